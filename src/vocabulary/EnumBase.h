@@ -49,7 +49,7 @@ public:
     using Id = IdT;
     using Row = RowT;
 
-    constexpr EnumBase(IdT id) noexcept : id_(id) {}  // NOLINT: implicit like a Java enum constant
+    constexpr EnumBase(IdT id) noexcept : id_(id) {}  // NOLINT: implicit, so a constant reads as its type
     constexpr operator IdT() const noexcept { return id_; }  // NOLINT: for switch statements
 
     constexpr IdT id() const noexcept { return id_; }

@@ -18,6 +18,9 @@ TEST(CoreErrorsTest, TextsAreExactToTheByte) {
               std::string_view("VORN Core - secondary communication error "));
     EXPECT_EQ(CoreErrors::UNSUPPORTED_FEATURE.back(), ' ');
     EXPECT_EQ(CoreErrors::SECONDARY_COMMUNICATION_ERROR.size(), 42u);
+    EXPECT_EQ(CoreErrors::UNSUPPORTED_OPERATION, std::string_view("UnsupportedOperationException"));
+    EXPECT_EQ(CoreErrors::PICTURE_BOARD_MODEL_MISSING, std::string_view("PictureBoardModel does not exist!"));
+    EXPECT_EQ(CoreErrors::DISPLAY_MESSAGE_PREFIX, std::string_view("displayMessage "));
 }
 
 TEST(CoreExceptionsTest, MessagesAndCauses) {
