@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "foundation/StringReader.h"
+
+namespace vorn {
+
+// The KSON tokenizer: a small state machine over a character source.
+class Lexan {
+public:
+    static constexpr int END = 0;
+    static constexpr int OBJECT_OPEN = 1;
+    static constexpr int OBJECT_CLOSE = 2;
+    static constexpr int LIST_OPEN = 3;
+    static constexpr int LIST_CLOSE = 4;
+    static constexpr int SEPARATOR = 5;
+    static constexpr int NAME = 6;
+    static constexpr int QUOTED = 7;
+    static constexpr int EQUALS = 8;
+    static constexpr int NULL_WORD = 9;
+    static constexpr int ERROR = -1;
+
+    explicit Lexan(StringReader& reader) : reader_(reader) {}
+    ~Lexan();
+    Lexan(const Lexan&) = delete;
+    Lexan& operator=(const Lexan&) = delete;
+
+    // The next token's code; space, tab and line feed between tokens are skipped.
+    int next();
+    // The text of the last name or quoted text (escapes resolved).
+    const std::string& getString() const noexcept { return token_; }
+
+    // Text for use between quotes: a backslash before every backslash and quote.
+    static std::string escapeValue(std::string_view text);
+
+    static bool isWhitespace(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+    static bool isSmallLetter(int c) { return c >= 'a' && c <= 'z'; }
+    static bool isBigLetter(int c) { return c >= 'A' && c <= 'Z'; }
+    static bool isLetter(int c) { return isSmallLetter(c) || isBigLetter(c); }
+    static bool isNumber(int c) { return c >= '0' && c <= '9'; }
+    static bool isLetterOrNumber(int c) { return isLetter(c) || isNumber(c); }
+
+private:
+    int get() { return reader_.read(); }
+    void unget() { reader_.skip(-1); }
+    void append(int c) { token_.push_back(static_cast<char>(c)); }
+
+    int stateS();
+    int stateN();
+    int stateC();
+    int stateNull(std::string_view word, std::size_t position);
+    int stateU();
+
+    StringReader& reader_;
+    std::string token_;
+};
+
+}  // namespace vorn

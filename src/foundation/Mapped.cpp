@@ -1,0 +1,115 @@
+#include "foundation/Mapped.h"
+
+#include <charconv>
+
+#include "foundation/Base64.h"
+#include "foundation/InstanceOfDefault.h"
+#include "foundation/MapingUtils.h"
+#include "foundation/MappedObject.h"
+#include "vocabulary/Exception.h"
+
+namespace vorn {
+
+namespace {
+
+[[noreturn]] void badObjectType() { throw RuntimeException(std::string("Bad object type!")); }
+
+template <class F>
+std::string floatText(F value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// The text of a value that passes instanceofPrimitive.
+std::string primitiveText(const MapValue& value) {
+    if (const auto* v = value.as<std::int32_t>()) {
+        return std::to_string(*v);
+    }
+    if (const auto* v = value.as<std::int8_t>()) {
+        return std::to_string(static_cast<int>(*v));
+    }
+    if (const auto* v = value.as<std::int64_t>()) {
+        return std::to_string(*v);
+    }
+    if (const auto* v = value.as<double>()) {
+        return floatText(*v);
+    }
+    if (const auto* v = value.as<float>()) {
+        return floatText(*v);
+    }
+    if (const auto* v = value.as<bool>()) {
+        return *v ? "true" : "false";
+    }
+    if (const auto* v = value.as<char16_t>()) {
+        return MapingUtils::toUtf8(CharArray{*v});
+    }
+    return *value.as<std::string>();
+}
+
+}  // namespace
+
+MappedObject& Mapped::asObject() { badObjectType(); }
+const MappedObject& Mapped::asObject() const { badObjectType(); }
+MappedSequence& Mapped::asSequence() { badObjectType(); }
+const MappedSequence& Mapped::asSequence() const { badObjectType(); }
+MappedPrimitive& Mapped::asPrimitive() { badObjectType(); }
+const MappedPrimitive& Mapped::asPrimitive() const { badObjectType(); }
+
+const InstanceOf& Mapped::instanceOf() {
+    static const InstanceOfDefault tests;
+    return tests;
+}
+
+bool Mapped::instanceofMaping(const MapValue& value) { return value.as<MapValue::Node>() != nullptr; }
+
+bool Mapped::instanceofPrimitive(const MapValue& value) {
+    const InstanceOf& is = instanceOf();
+    return is.oNumber(value) || is.oString(value) || is.oBoolean(value) || is.oChar(value);
+}
+
+bool Mapped::instanceofMapable(const MapValue& value) { return value.as<MapValue::Record>() != nullptr; }
+
+bool Mapped::instanceofCollection(const MapValue& value) { return value.as<MapValue::Collection>() != nullptr; }
+
+bool Mapped::instanceofArray(const MapValue& value) {
+    return instanceOf().oObjArray(value) || instanceofPrimitivesArray(value);
+}
+
+bool Mapped::instanceofPrimitivesArray(const MapValue& value) {
+    const InstanceOf& is = instanceOf();
+    return is.oByteArray(value) || is.oDoubleArray(value) || is.oFloatArray(value) || is.oIntArray(value) ||
+           is.oLongArray(value);
+}
+
+std::shared_ptr<Mapped> Mapped::createMapped(const MapValue& value) {
+    const InstanceOf& is = instanceOf();
+    if (value.isAbsent()) {
+        return std::make_shared<MappedNull>();
+    }
+    if (instanceofMaping(value)) {
+        return *value.as<MapValue::Node>();
+    }
+    if (instanceofPrimitive(value)) {
+        return std::make_shared<MappedPrimitive>(primitiveText(value));
+    }
+    if (is.oByteArray(value)) {
+        return std::make_shared<MappedPrimitive>(Base64::encode(*value.as<Bytes>()));
+    }
+    if (is.oCharArray(value)) {
+        return std::make_shared<MappedPrimitive>(MapingUtils::toUtf8(*value.as<CharArray>()));
+    }
+    if (instanceofMapable(value)) {
+        return createMappedObject(value.as<MapValue::Record>()->get());
+    }
+    if (instanceofCollection(value) || instanceofArray(value)) {
+        return std::make_shared<MappedSequence>(value);
+    }
+    throw RuntimeException("Non supported object for serialization!: " + value.typeName() + " " + value.text());
+}
+
+std::shared_ptr<MappedObject> Mapped::createMappedObject(const Mapable& record) {
+    return std::make_shared<MappedObject>(record);
+}
+
+}  // namespace vorn

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/InstanceOf.h"
+#include "foundation/MapValue.h"
+
+namespace vorn {
+
+class MappedObject;
+class MappedSequence;
+class MappedPrimitive;
+
+// A node of the record tree: an object (MappedObject), a sequence
+// (MappedSequence), a primitive holding one text (MappedPrimitive) or null
+// (MappedNull). Trees are built and read by one thread at a time.
+// Include "foundation/MappedObject.h" for the typed reads (get<T>).
+class Mapped {
+public:
+    virtual ~Mapped() = default;
+    Mapped(const Mapped&) = delete;
+    Mapped& operator=(const Mapped&) = delete;
+
+    // Diagnostic text only; the KSON form does not use it.
+    virtual std::string toString() const = 0;
+
+    // The node as that kind; callers test the kind first (a wrong kind raises
+    // "Bad object type!").
+    virtual MappedObject& asObject();
+    virtual const MappedObject& asObject() const;
+    virtual MappedSequence& asSequence();
+    virtual const MappedSequence& asSequence() const;
+    virtual MappedPrimitive& asPrimitive();
+    virtual const MappedPrimitive& asPrimitive() const;
+
+    virtual bool isNull() const { return false; }
+    virtual bool isPrimitive() const { return false; }
+    virtual bool isObject() const { return false; }
+    virtual bool isSequence() const { return false; }
+
+    // The node read back as one value of type T: absent for a null node, a
+    // record read by unmap for an object node, the converted text for a
+    // primitive; a sequence node fails ("Unsupported operation - maybe sequence
+    // inside sequence.").
+    template <class T>
+    std::optional<T> get() const;
+
+    // The node for a value (absent: null node; a node: itself; numbers, texts,
+    // booleans, characters, byte and char arrays: primitive; a record: object;
+    // a collection or array: sequence). Other kinds fail with
+    // "Non supported object for serialization!: " + type + " " + text.
+    static std::shared_ptr<Mapped> createMapped(const MapValue& value);
+    static std::shared_ptr<MappedObject> createMappedObject(const Mapable& record);
+    // A new record of type T read from the object node.
+    template <class T>
+    static T unmapFrom(const MappedObject& node);
+
+    static bool instanceofMaping(const MapValue& value);
+    static bool instanceofPrimitive(const MapValue& value);
+    static bool instanceofMapable(const MapValue& value);
+    static bool instanceofCollection(const MapValue& value);
+    static bool instanceofArray(const MapValue& value);
+    static bool instanceofPrimitivesArray(const MapValue& value);
+
+    // The process-wide type tests, made on first use.
+    static const InstanceOf& instanceOf();
+
+protected:
+    Mapped() = default;
+};
+
+}  // namespace vorn

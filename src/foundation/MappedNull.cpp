@@ -1,0 +1,7 @@
+#include "foundation/MappedNull.h"
+
+namespace vorn {
+
+std::string MappedNull::toString() const { return "null"; }
+
+}  // namespace vorn

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "foundation/CharArray.h"
+#include "foundation/Log.h"
+#include "foundation/Mapable.h"
+#include "foundation/Mapped.h"
+#include "foundation/MappedNull.h"
+#include "foundation/MappedPrimitive.h"
+#include "foundation/MappedSequence.h"
+#include "foundation/TypeName.h"
+#include "vocabulary/Bytes.h"
+#include "vocabulary/Exception.h"
+
+namespace vorn {
+
+// An object node: named entries, one per key, in the order of first insertion
+// (the order of the members in the stored text).
+class MappedObject : public Mapped {
+public:
+    using Entry = std::pair<std::string, std::shared_ptr<Mapped>>;
+
+    MappedObject();
+    // Empty, then filled by the record's map.
+    explicit MappedObject(const Mapable& record);
+
+    std::string toString() const override;
+    bool isObject() const override { return true; }
+    MappedObject& asObject() override { return *this; }
+    const MappedObject& asObject() const override { return *this; }
+
+    // Stores createMapped(value) under the key without the characters up to
+    // code 32 at both ends. A key already there keeps its place and gets the
+    // new node. Lookups use the key as passed.
+    void add(std::string_view key, const MapValue& value);
+
+    // The node under the key; "Key is not present! " + key when there is none.
+    const std::shared_ptr<Mapped>& getFromMap(std::string_view key) const;
+    bool containsKey(std::string_view key) const;
+
+    // Typed getters: a missing key fails ("Key is not present! " + key) unless
+    // a default is given; a null node gives absent (false for getBoolean); a
+    // node of another kind fails with "Bad object type!".
+    std::optional<std::string> getString(std::string_view key) const;
+    std::optional<std::string> getString(std::string_view key, std::optional<std::string> def) const;
+    std::optional<std::int32_t> getInt(std::string_view key) const;
+    std::optional<std::int32_t> getInt(std::string_view key, std::optional<std::int32_t> def) const;
+    std::optional<std::int64_t> getLong(std::string_view key) const;
+    std::optional<std::int64_t> getLong(std::string_view key, std::optional<std::int64_t> def) const;
+    bool getBoolean(std::string_view key) const;
+    bool getBoolean(std::string_view key, bool def) const;
+    std::optional<CharArray> getCharArray(std::string_view key) const;
+    std::optional<CharArray> getCharArray(std::string_view key, std::optional<CharArray> def) const;
+    OptBytes getByteArray(std::string_view key) const;
+    OptBytes getByteArray(std::string_view key, OptBytes def) const;
+
+    // A record of type T read from the object node under the key.
+    template <class T>
+    std::optional<T> getObject(std::string_view key) const;
+    template <class T>
+    std::optional<T> getObject(std::string_view key, std::optional<T> def) const;
+    // A new list, one item per element of the sequence under the key.
+    template <class T>
+    std::optional<std::vector<std::optional<T>>> getList(std::string_view key) const;
+    template <class T>
+    std::optional<std::vector<std::optional<T>>> getList(std::string_view key,
+                                                         std::optional<std::vector<std::optional<T>>> def) const;
+
+    // This node read back as a new record of type T (default-constructed, then
+    // unmap). A type that is no record fails with "Unable to create object: " + name.
+    template <class T>
+    T get() const;
+
+    // The ordered entries, for the KSON writer.
+    const std::vector<Entry>& getMap() const noexcept { return members_->entries; }
+    // Takes over the entries of another object node; the two share them after.
+    void insert(const MappedObject& other);
+
+private:
+    struct Members {
+        std::vector<Entry> entries;
+        std::unordered_map<std::string, std::size_t> index;
+    };
+
+    const Mapped* find(std::string_view key) const;
+    const Mapped& lookup(std::string_view key) const;
+    const MappedPrimitive* primitiveOrNull(std::string_view key) const;  // null for a null node
+    [[noreturn]] static void unableToCreate(const std::string& typeName);
+
+    std::shared_ptr<Members> members_;
+};
+
+// ---- typed reads of the tree
+
+template <class T>
+T MappedObject::get() const {
+    if constexpr (std::is_base_of_v<Mapable, T> && std::is_default_constructible_v<T>) {
+        std::optional<T> record;
+        try {
+            record.emplace();
+        } catch (const std::exception& error) {
+            Log::d("MappedObject", error.what());
+            unableToCreate(TypeName::of<T>());
+        }
+        record->unmap(*this);
+        return std::move(*record);
+    } else {
+        unableToCreate(TypeName::of<T>());
+    }
+}
+
+template <class T>
+std::optional<T> Mapped::get() const {
+    if (isNull()) {
+        return std::nullopt;
+    }
+    if (isObject()) {
+        if constexpr (std::is_base_of_v<Mapable, T> && std::is_default_constructible_v<T>) {
+            return asObject().template get<T>();
+        } else {
+            (void)asObject().template get<T>();  // fails: the type is no record
+            return std::nullopt;
+        }
+    }
+    if (isPrimitive()) {
+        return asPrimitive().template get<T>();
+    }
+    throw RuntimeException(std::string("Unsupported operation - maybe sequence inside sequence."));
+}
+
+template <class T>
+T Mapped::unmapFrom(const MappedObject& node) {
+    return node.template get<T>();
+}
+
+template <class T>
+std::vector<std::optional<T>>& MappedSequence::getCollection(std::vector<std::optional<T>>& collection) const {
+    for (const auto& element : elements_) {
+        collection.push_back(element->template get<T>());
+    }
+    return collection;
+}
+
+template <class T>
+std::vector<std::optional<T>> MappedSequence::getList() const {
+    std::vector<std::optional<T>> list;
+    list.reserve(elements_.size());
+    getCollection(list);
+    return list;
+}
+
+template <class T>
+std::optional<T> MappedObject::getObject(std::string_view key) const {
+    const Mapped& node = lookup(key);
+    if (node.isNull()) {
+        return std::nullopt;
+    }
+    if (!node.isObject()) {
+        throw RuntimeException(std::string("Bad object type!"));
+    }
+    return node.template get<T>();
+}
+
+template <class T>
+std::optional<T> MappedObject::getObject(std::string_view key, std::optional<T> def) const {
+    return containsKey(key) ? getObject<T>(key) : std::move(def);
+}
+
+template <class T>
+std::optional<std::vector<std::optional<T>>> MappedObject::getList(std::string_view key) const {
+    const Mapped& node = lookup(key);
+    if (node.isNull()) {
+        return std::nullopt;
+    }
+    if (!node.isSequence()) {
+        throw RuntimeException(std::string("Bad object type!"));
+    }
+    return node.asSequence().template getList<T>();
+}
+
+template <class T>
+std::optional<std::vector<std::optional<T>>> MappedObject::getList(
+    std::string_view key, std::optional<std::vector<std::optional<T>>> def) const {
+    return containsKey(key) ? getList<T>(key) : std::move(def);
+}
+
+}  // namespace vorn

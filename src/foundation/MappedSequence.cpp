@@ -1,0 +1,53 @@
+#include "foundation/MappedSequence.h"
+
+namespace vorn {
+
+namespace {
+
+template <class V>
+void addEach(MappedSequence& sequence, const std::vector<V>& items) {
+    for (const V& item : items) {
+        sequence.add(MapValue(item));
+    }
+}
+
+}  // namespace
+
+MappedSequence::MappedSequence(const MapValue& value) {
+    if (const auto* collection = value.as<MapValue::Collection>()) {
+        elements_.reserve(collection->items.size());
+        for (const MapValue& item : collection->items) {
+            add(item);
+        }
+    } else if (const auto* ints = value.as<std::vector<std::int32_t>>()) {
+        addEach(*this, *ints);
+    } else if (const auto* floats = value.as<std::vector<float>>()) {
+        addEach(*this, *floats);
+    } else if (const auto* doubles = value.as<std::vector<double>>()) {
+        addEach(*this, *doubles);
+    } else if (const auto* longs = value.as<std::vector<std::int64_t>>()) {
+        addEach(*this, *longs);
+    } else if (const auto* objects = value.as<MapValue::ObjArray>()) {
+        for (const MapValue& item : objects->items) {
+            add(item);
+        }
+    } else {
+        // Byte and character arrays become primitives before they get here.
+        add(value);
+    }
+}
+
+std::string MappedSequence::toString() const {
+    std::string out = "[";
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+        if (i > 0) {
+            out += ", ";
+        }
+        out += elements_[i]->toString();
+    }
+    return out + "]";
+}
+
+void MappedSequence::add(const MapValue& value) { elements_.push_back(Mapped::createMapped(value)); }
+
+}  // namespace vorn

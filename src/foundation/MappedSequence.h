@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Mapped.h"
+
+namespace vorn {
+
+// A sequence node: an ordered list of nodes that only grows. A null value is
+// held as a null node, never as an empty place.
+class MappedSequence : public Mapped {
+public:
+    MappedSequence() = default;
+    // Filled from a collection or an array, item by item (Mapped::createMapped).
+    explicit MappedSequence(const MapValue& value);
+
+    std::string toString() const override;
+    bool isSequence() const override { return true; }
+    MappedSequence& asSequence() override { return *this; }
+    const MappedSequence& asSequence() const override { return *this; }
+
+    // Appends createMapped(value): a node is appended itself, not copied.
+    void add(const MapValue& value);
+
+    const std::vector<std::shared_ptr<Mapped>>& getSequence() const noexcept { return elements_; }
+
+    // One item per element: get<T>() of each (absent for a null node; an
+    // element that is itself a sequence fails).
+    template <class T>
+    std::vector<std::optional<T>> getList() const;
+    template <class T>
+    std::vector<std::optional<T>>& getCollection(std::vector<std::optional<T>>& collection) const;
+
+private:
+    std::vector<std::shared_ptr<Mapped>> elements_;
+};
+
+}  // namespace vorn
+
+#include "foundation/MappedObject.h"

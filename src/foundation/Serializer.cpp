@@ -1,0 +1,17 @@
+#include "foundation/Serializer.h"
+
+namespace vorn {
+
+std::string Serializer::serialize(const Mapable& record) {
+    const std::shared_ptr<MappedObject> tree = Mapped::createMappedObject(record);
+    return *Mapped::unmapFrom<KSONStringMapable>(*tree).getString();
+}
+
+void Serializer::deserializeInto(std::string_view text, Mapable& record) { record.unmap(*parse(text)); }
+
+std::shared_ptr<MappedObject> Serializer::parse(std::string_view text) {
+    const KSONStringMapable source{std::string(text)};
+    return Mapped::createMappedObject(source);
+}
+
+}  // namespace vorn

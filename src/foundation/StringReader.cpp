@@ -1,0 +1,77 @@
+#include "foundation/StringReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include <openssl/crypto.h>
+
+#include "vocabulary/IllegalArgumentException.h"
+#include "vocabulary/IndexOutOfBoundsException.h"
+
+namespace vorn {
+
+StringReader::StringReader(std::optional<std::string> text) : text_(std::move(text)) {
+    if (text_) {
+        // Positions are 32-bit; a longer text is cut where they end.
+        length_ = static_cast<std::int32_t>(
+            std::min<std::size_t>(text_->size(), static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+    }
+}
+
+StringReader::~StringReader() { close(); }
+
+int StringReader::read() {
+    if (!text_ || next_ >= length_) {
+        return -1;
+    }
+    return static_cast<unsigned char>((*text_)[static_cast<std::size_t>(next_++)]);
+}
+
+int StringReader::read(char* buffer, std::size_t bufferLength, std::int32_t offset, std::int32_t count) {
+    if (offset < 0 || count < 0 ||
+        static_cast<std::size_t>(offset) + static_cast<std::size_t>(count) > bufferLength) {
+        throw IndexOutOfBoundsException(std::nullopt);
+    }
+    if (count == 0) {
+        return 0;
+    }
+    if (!text_ || next_ >= length_) {
+        return -1;
+    }
+    const std::int32_t n = std::min(count, length_ - next_);
+    std::memcpy(buffer + offset, text_->data() + next_, static_cast<std::size_t>(n));
+    next_ += n;
+    return n;
+}
+
+int StringReader::read(char* buffer, std::size_t bufferLength) {
+    const auto count = static_cast<std::int32_t>(
+        std::min<std::size_t>(bufferLength, static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+    return read(buffer, bufferLength, 0, count);
+}
+
+std::int64_t StringReader::skip(std::int64_t n) {
+    const std::int64_t target = std::clamp<std::int64_t>(n, -static_cast<std::int64_t>(next_),
+                                                         static_cast<std::int64_t>(length_ - next_));
+    next_ = static_cast<std::int32_t>(next_ + target);
+    return target;
+}
+
+void StringReader::mark(std::int32_t readAheadLimit) {
+    if (readAheadLimit < 0) {
+        throw IllegalArgumentException(std::string("Read-ahead limit < 0"));
+    }
+    mark_ = next_;
+}
+
+void StringReader::reset() { next_ = mark_; }
+
+void StringReader::close() {
+    if (text_ && !text_->empty()) {
+        OPENSSL_cleanse(text_->data(), text_->size());
+    }
+    text_.reset();
+}
+
+}  // namespace vorn

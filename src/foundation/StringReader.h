@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+// A character source over an in-memory text (UTF-8 code units), with the
+// one-character step-back the KSON lexer uses.
+class StringReader {
+public:
+    explicit StringReader(std::optional<std::string> text);
+    ~StringReader();  // wipes its copy of the text
+    StringReader(const StringReader&) = delete;
+    StringReader& operator=(const StringReader&) = delete;
+
+    // The next unit (0..255), or -1 at the end (without advancing).
+    int read();
+    // Copies up to count units into buffer at offset; 0 for count 0, -1 at the
+    // end. A bad range raises IndexOutOfBoundsException.
+    int read(char* buffer, std::size_t bufferLength, std::int32_t offset, std::int32_t count);
+    int read(char* buffer, std::size_t bufferLength);
+    // Moves by n (also backwards), clamped to the text; the distance moved.
+    std::int64_t skip(std::int64_t n);
+    bool ready() const { return true; }
+    bool markSupported() const { return true; }
+    // A negative limit raises IllegalArgumentException("Read-ahead limit < 0").
+    void mark(std::int32_t readAheadLimit);
+    void reset();
+    void close();
+
+private:
+    std::optional<std::string> text_;
+    std::int32_t length_ = 0;
+    std::int32_t next_ = 0;
+    std::int32_t mark_ = 0;
+};
+
+}  // namespace vorn

@@ -1,0 +1,7 @@
+#include "platform/Display.h"
+
+namespace vorn {
+
+Installed<Display> Display::ref;
+
+}  // namespace vorn

@@ -1,0 +1,7 @@
+#include "platform/LogSink.h"
+
+namespace vorn {
+
+Installed<LogSink> LogSink::ref;
+
+}  // namespace vorn
