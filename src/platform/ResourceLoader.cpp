@@ -1,7 +1,6 @@
 #include "platform/ResourceLoader.h"
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace vorn {
