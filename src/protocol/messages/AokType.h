@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/ExtObjectType.h"
+#include "protocol/messages/MessageFields.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// The server's final acknowledgement ("aok").
+class AokType {
+public:
+    const std::optional<std::string>& getReturnStatus() const { return returnStatus_; }
+    const std::optional<std::string>& getVornReturnName() const { return vornReturnName_; }
+    const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
+    const OptBytes& getSY() const { return sY_; }
+
+    void deserialize(const SOAPElement* element);
+
+    // The fields in wire order.
+    static std::span<const MessageField<AokType>> fields();
+
+private:
+    std::optional<std::string> returnStatus_;
+    std::optional<std::string> vornReturnName_;
+    std::shared_ptr<ExtObjectType> extObject_;
+    OptBytes sY_;
+};
+
+}  // namespace vorn

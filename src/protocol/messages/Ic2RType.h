@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/AuthenticationVectorType.h"
+#include "protocol/messages/ExtObjectType.h"
+#include "protocol/messages/MessageFields.h"
+#include "protocol/messages/PubKeyType.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// "ic2r": the client's second answer of a change, with proofs under the present and the new keys.
+class Ic2RType {
+public:
+    void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
+    void setUid(OptBytes value) { uid_ = std::move(value); }
+    void setUidVornn(OptBytes value) { uidVornn_ = std::move(value); }
+    void setUipkn(std::shared_ptr<PubKeyType> value) { uipkn_ = std::move(value); }
+    void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
+    // Created empty on first use; entries are added through it.
+    std::vector<std::shared_ptr<AuthenticationVectorType>>& getAuthenticationVector() {
+        return authenticationVector_.has_value() ? *authenticationVector_ : authenticationVector_.emplace();
+    }
+    void setSZ(OptBytes value) { sZ_ = std::move(value); }
+    void setNewSZ(OptBytes value) { newSZ_ = std::move(value); }
+
+    std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
+
+    // The fields in wire order.
+    static std::span<const MessageField<Ic2RType>> fields();
+
+private:
+    std::optional<std::string> statusVorn_;
+    OptBytes uid_;
+    OptBytes uidVornn_;
+    std::shared_ptr<PubKeyType> uipkn_;
+    OptBytes euipkn_;
+    OptBytes signItem_;
+    std::shared_ptr<ExtObjectType> extObject_;
+    std::optional<std::vector<std::shared_ptr<AuthenticationVectorType>>> authenticationVector_;
+    OptBytes sZ_;
+    OptBytes newSZ_;
+};
+
+}  // namespace vorn

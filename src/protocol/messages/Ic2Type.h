@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/ExtObjectType.h"
+#include "protocol/messages/MessageFields.h"
+#include "protocol/messages/PubKeyType.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// "ic2": the second step of a change: the provider's new uid and key, display data and signatures
+// under the old and new keys.
+class Ic2Type {
+public:
+    const std::optional<std::string>& getStatusSp() const { return statusSp_; }
+    const std::optional<std::string>& getSpId() const { return spId_; }
+    const OptBytes& getUidSpn() const { return uidSpn_; }
+    const std::shared_ptr<PubKeyType>& getSppukn() const { return sppukn_; }
+    const std::optional<std::string>& getDisplayNameSp() const { return displayNameSp_; }
+    const OptBytes& getDisplayIconSp() const { return displayIconSp_; }
+    const std::optional<std::string>& getHomeUrl() const { return homeUrl_; }
+    const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
+    const OptBytes& getEX() const { return eX_; }
+    const std::shared_ptr<PubKeyType>& getDhpuk2() const { return dhpuk2_; }
+    const OptBytes& getSY() const { return sY_; }
+    const OptBytes& getNewSY() const { return newSY_; }
+    const OptBytes& getSchnorrE() const { return schnorrE_; }
+    const OptBytes& getNewSchnorrE() const { return newSchnorrE_; }
+
+    void deserialize(const SOAPElement* element);
+
+    // The fields in wire order.
+    static std::span<const MessageField<Ic2Type>> fields();
+
+private:
+    std::optional<std::string> statusSp_;
+    std::optional<std::string> spId_;
+    OptBytes uidSpn_;
+    std::shared_ptr<PubKeyType> sppukn_;
+    OptBytes esppukn_;
+    OptBytes signItem_;
+    std::optional<std::string> displayNameSp_;
+    OptBytes displayIconSp_;
+    std::optional<std::string> homeUrl_;
+    std::shared_ptr<ExtObjectType> extObject_;
+    OptBytes eX_;
+    std::shared_ptr<PubKeyType> dhpuk2_;
+    OptBytes sY_;
+    OptBytes newSY_;
+    OptBytes schnorrE_;
+    OptBytes newSchnorrE_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/AuthenticationVectorType.h"
+#include "protocol/messages/ExtObjectType.h"
+#include "protocol/messages/MessageFields.h"
+#include "protocol/messages/MgmtVornType.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// "ic3r": the client's closing answer of a change.
+class Ic3RType {
+public:
+    void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
+    void setUid(OptBytes value) { uid_ = std::move(value); }
+    void setMgmtVorn(std::shared_ptr<MgmtVornType> value) { mgmtVorn_ = std::move(value); }
+    void setVornInputType(std::optional<std::string> value) { vornInputType_ = std::move(value); }
+    void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
+    // Created empty on first use; entries are added through it.
+    std::vector<std::shared_ptr<AuthenticationVectorType>>& getAuthenticationVector() {
+        return authenticationVector_.has_value() ? *authenticationVector_ : authenticationVector_.emplace();
+    }
+    void setSZ(OptBytes value) { sZ_ = std::move(value); }
+
+    std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
+
+    // The fields in wire order.
+    static std::span<const MessageField<Ic3RType>> fields();
+
+private:
+    std::optional<std::string> statusVorn_;
+    OptBytes uid_;
+    std::shared_ptr<MgmtVornType> mgmtVorn_;
+    std::optional<std::string> vornInputType_;
+    std::shared_ptr<ExtObjectType> extObject_;
+    std::optional<std::vector<std::shared_ptr<AuthenticationVectorType>>> authenticationVector_;
+    OptBytes sZ_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/MessageFields.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// "ie1": the server opens an erase and names the service provider.
+class Ie1Type {
+public:
+    const std::optional<std::string>& getSpId() const { return spId_; }
+
+    void deserialize(const SOAPElement* element);
+
+    // The fields in wire order.
+    static std::span<const MessageField<Ie1Type>> fields();
+
+private:
+    std::optional<std::string> spId_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/AuthenticationVectorType.h"
+#include "protocol/messages/MessageFields.h"
+#include "protocol/messages/MgmtVornType.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// "ie2r": the client's closing answer of an erase.
+class Ie2RType {
+public:
+    void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
+    void setUid(OptBytes value) { uid_ = std::move(value); }
+    void setMgmtVorn(std::shared_ptr<MgmtVornType> value) { mgmtVorn_ = std::move(value); }
+    void setVornInputType(std::optional<std::string> value) { vornInputType_ = std::move(value); }
+    // Created empty on first use; entries are added through it.
+    std::vector<std::shared_ptr<AuthenticationVectorType>>& getAuthenticationVector() {
+        return authenticationVector_.has_value() ? *authenticationVector_ : authenticationVector_.emplace();
+    }
+    void setSZ(OptBytes value) { sZ_ = std::move(value); }
+
+    std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
+
+    // The fields in wire order.
+    static std::span<const MessageField<Ie2RType>> fields();
+
+private:
+    std::optional<std::string> statusVorn_;
+    OptBytes uid_;
+    std::shared_ptr<MgmtVornType> mgmtVorn_;
+    std::optional<std::string> vornInputType_;
+    std::optional<std::vector<std::shared_ptr<AuthenticationVectorType>>> authenticationVector_;
+    OptBytes sZ_;
+};
+
+}  // namespace vorn

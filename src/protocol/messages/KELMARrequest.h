@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/ErrorEnvType.h"
+#include "protocol/messages/Ic1RType.h"
+#include "protocol/messages/Ic2RType.h"
+#include "protocol/messages/Ic3RType.h"
+#include "protocol/messages/Ie1RType.h"
+#include "protocol/messages/Ie2RType.h"
+#include "protocol/messages/Ii1RType.h"
+#include "protocol/messages/Ii2RType.h"
+#include "protocol/messages/Ii3RType.h"
+#include "protocol/messages/Iu1RType.h"
+#include "protocol/messages/Iu2RType.h"
+#include "protocol/messages/MessageFields.h"
+#include "protocol/messages/Rc1RType.h"
+#include "protocol/messages/Ri1RType.h"
+#include "protocol/messages/Ri2RType.h"
+#include "protocol/messages/SOAPRequestRoot.h"
+#include "protocol/messages/Sx1Type.h"
+#include "protocol/messages/Sx2Type.h"
+#include "protocol/messages/Sx3Type.h"
+#include "protocol/messages/SxwType.h"
+#include "protocol/messages/Xu1RType.h"
+#include "protocol/messages/Xu2RType.h"
+#include "protocol/messages/XuwType.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// The root of every request of a run: version, authId, the client's reply parts and its error element,
+// written in this fixed order into the operation element "ns1:KELMARrequest". The transport wraps it
+// into the whole SOAP message.
+class KELMARrequest final : public SOAPRequestRoot {
+public:
+    void setVersion(std::optional<std::string> value) { version_ = std::move(value); }
+    void setAuthId(OptBytes value) { authId_ = std::move(value); }
+    const std::shared_ptr<Ii1RType>& getIi1R() const { return ii1r_; }
+    void setIi1R(std::shared_ptr<Ii1RType> value) { ii1r_ = std::move(value); }
+    const std::shared_ptr<Ii2RType>& getIi2R() const { return ii2r_; }
+    void setIi2R(std::shared_ptr<Ii2RType> value) { ii2r_ = std::move(value); }
+    void setIi3R(std::shared_ptr<Ii3RType> value) { ii3r_ = std::move(value); }
+    void setRi1R(std::shared_ptr<Ri1RType> value) { ri1r_ = std::move(value); }
+    void setRi2R(std::shared_ptr<Ri2RType> value) { ri2r_ = std::move(value); }
+    const std::shared_ptr<Iu1RType>& getIu1R() const { return iu1r_; }
+    void setIu1R(std::shared_ptr<Iu1RType> value) { iu1r_ = std::move(value); }
+    const std::shared_ptr<Iu2RType>& getIu2R() const { return iu2r_; }
+    void setIu2R(std::shared_ptr<Iu2RType> value) { iu2r_ = std::move(value); }
+    const std::shared_ptr<Ic1RType>& getIc1R() const { return ic1r_; }
+    void setIc1R(std::shared_ptr<Ic1RType> value) { ic1r_ = std::move(value); }
+    const std::shared_ptr<Ic2RType>& getIc2R() const { return ic2r_; }
+    void setIc2R(std::shared_ptr<Ic2RType> value) { ic2r_ = std::move(value); }
+    void setIc3R(std::shared_ptr<Ic3RType> value) { ic3r_ = std::move(value); }
+    void setRc1R(std::shared_ptr<Rc1RType> value) { rc1r_ = std::move(value); }
+    const std::shared_ptr<Ie1RType>& getIe1R() const { return ie1r_; }
+    void setIe1R(std::shared_ptr<Ie1RType> value) { ie1r_ = std::move(value); }
+    const std::shared_ptr<Ie2RType>& getIe2R() const { return ie2r_; }
+    void setIe2R(std::shared_ptr<Ie2RType> value) { ie2r_ = std::move(value); }
+    void setXu1R(std::shared_ptr<Xu1RType> value) { xu1r_ = std::move(value); }
+    void setXu2R(std::shared_ptr<Xu2RType> value) { xu2r_ = std::move(value); }
+    void setXuw(std::shared_ptr<XuwType> value) { xuw_ = std::move(value); }
+    void setSx1(std::shared_ptr<Sx1Type> value) { sx1_ = std::move(value); }
+    const std::shared_ptr<Sx2Type>& getSx2() const { return sx2_; }
+    void setSx2(std::shared_ptr<Sx2Type> value) { sx2_ = std::move(value); }
+    void setSx3(std::shared_ptr<Sx3Type> value) { sx3_ = std::move(value); }
+    void setSxw(std::shared_ptr<SxwType> value) { sxw_ = std::move(value); }
+    void setErrorMessage(std::shared_ptr<ErrorEnvType> value) { errorMessage_ = std::move(value); }
+
+    std::string_view operationName() const override { return "KELMARrequest"; }
+    void serializeParts(SOAPElement& operation) const override;
+
+    // The fields in wire order.
+    static std::span<const MessageField<KELMARrequest>> fields();
+
+private:
+    std::optional<std::string> version_;
+    OptBytes authId_;
+    std::shared_ptr<Ii1RType> ii1r_;
+    std::shared_ptr<Ii2RType> ii2r_;
+    std::shared_ptr<Ii3RType> ii3r_;
+    std::shared_ptr<Ri1RType> ri1r_;
+    std::shared_ptr<Ri2RType> ri2r_;
+    std::shared_ptr<Iu1RType> iu1r_;
+    std::shared_ptr<Iu2RType> iu2r_;
+    std::shared_ptr<Ic1RType> ic1r_;
+    std::shared_ptr<Ic2RType> ic2r_;
+    std::shared_ptr<Ic3RType> ic3r_;
+    std::shared_ptr<Rc1RType> rc1r_;
+    std::shared_ptr<Ie1RType> ie1r_;
+    std::shared_ptr<Ie2RType> ie2r_;
+    std::shared_ptr<Xu1RType> xu1r_;
+    std::shared_ptr<Xu2RType> xu2r_;
+    std::shared_ptr<XuwType> xuw_;
+    std::shared_ptr<Sx1Type> sx1_;
+    std::shared_ptr<Sx2Type> sx2_;
+    std::shared_ptr<Sx3Type> sx3_;
+    std::shared_ptr<SxwType> sxw_;
+    std::shared_ptr<ErrorEnvType> errorMessage_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/MessageFields.h"
+#include "protocol/messages/PubKeyType.h"
+#include "protocol/messages/SecurityParametersType.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// "rc1r": the client's answer to "rc1", with the elements of "ic1r".
+class Rc1RType {
+public:
+    void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
+    void setSParn(std::shared_ptr<SecurityParametersType> value) { sParn_ = std::move(value); }
+    void setUid(OptBytes value) { uid_ = std::move(value); }
+    void setRs2(OptBytes value) { rs2_ = std::move(value); }
+    void setDhpuk1(std::shared_ptr<PubKeyType> value) { dhpuk1_ = std::move(value); }
+    void setVornInputType(std::optional<std::string> value) { vornInputType_ = std::move(value); }
+    void setVornCommit(OptBytes value) { vornCommit_ = std::move(value); }
+    void setNewVornCommit(OptBytes value) { newVornCommit_ = std::move(value); }
+
+    std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
+
+    // The fields in wire order.
+    static std::span<const MessageField<Rc1RType>> fields();
+
+private:
+    std::optional<std::string> statusVorn_;
+    std::shared_ptr<SecurityParametersType> sParn_;
+    OptBytes uid_;
+    OptBytes rs2_;
+    std::shared_ptr<PubKeyType> dhpuk1_;
+    std::optional<std::string> vornInputType_;
+    OptBytes vornCommit_;
+    OptBytes newVornCommit_;
+};
+
+}  // namespace vorn

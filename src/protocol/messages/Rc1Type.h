@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/MessageFields.h"
+#include "protocol/messages/SecurityParametersType.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// "rc1": the server opens a re-change with new security parameters.
+class Rc1Type {
+public:
+    const std::shared_ptr<SecurityParametersType>& getSParn() const { return sParn_; }
+    const std::optional<std::string>& getSpId() const { return spId_; }
+
+    void deserialize(const SOAPElement* element);
+
+    // The fields in wire order.
+    static std::span<const MessageField<Rc1Type>> fields();
+
+private:
+    std::shared_ptr<SecurityParametersType> sParn_;
+    std::optional<std::string> spId_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/ExtObjectType.h"
+#include "protocol/messages/MessageFields.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// "ri3": the server closes a re-init; no client part answers it.
+class Ri3Type {
+public:
+    const std::optional<std::string>& getReturnStatus() const { return returnStatus_; }
+    const std::optional<std::string>& getStatusSp() const { return statusSp_; }
+    const std::optional<std::string>& getSpId() const { return spId_; }
+    const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
+    const OptBytes& getSY() const { return sY_; }
+    const std::optional<std::string>& getVornReturnName() const { return vornReturnName_; }
+
+    void deserialize(const SOAPElement* element);
+
+    // The fields in wire order.
+    static std::span<const MessageField<Ri3Type>> fields();
+
+private:
+    std::optional<std::string> returnStatus_;
+    std::optional<std::string> statusSp_;
+    std::optional<std::string> spId_;
+    std::shared_ptr<ExtObjectType> extObject_;
+    OptBytes sY_;
+    std::optional<std::string> vornReturnName_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/MessageFields.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// "sx1r": the secondary server names its service provider.
+class Sx1RType {
+public:
+    const std::optional<std::string>& getSpId() const { return spId_; }
+
+    void deserialize(const SOAPElement* element);
+
+    // The fields in wire order.
+    static std::span<const MessageField<Sx1RType>> fields();
+
+private:
+    std::optional<std::string> spId_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/ExtObjectType.h"
+#include "protocol/messages/MessageFields.h"
+#include "protocol/messages/PubKeyType.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// "sx2r": the secondary server's second step; its status is read but not used.
+class Sx2RType {
+public:
+    const std::optional<std::string>& getSpId() const { return spId_; }
+    const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
+    const OptBytes& getEX() const { return eX_; }
+    const std::shared_ptr<PubKeyType>& getDhpuk2() const { return dhpuk2_; }
+    const OptBytes& getSY() const { return sY_; }
+    const OptBytes& getSchnorrE() const { return schnorrE_; }
+
+    void deserialize(const SOAPElement* element);
+
+    // The fields in wire order.
+    static std::span<const MessageField<Sx2RType>> fields();
+
+private:
+    std::optional<std::string> statusSp_;
+    std::optional<std::string> spId_;
+    std::shared_ptr<ExtObjectType> extObject_;
+    OptBytes eX_;
+    std::shared_ptr<PubKeyType> dhpuk2_;
+    OptBytes sY_;
+    OptBytes schnorrE_;
+};
+
+}  // namespace vorn

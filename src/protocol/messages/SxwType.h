@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/AuthenticationVectorType.h"
+#include "protocol/messages/ExtObjectType.h"
+#include "protocol/messages/MessageFields.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// "sxw": one wait message towards a secondary server.
+class SxwType {
+public:
+    void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
+    void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
+    // Created empty on first use; entries are added through it.
+    std::vector<std::shared_ptr<AuthenticationVectorType>>& getAuthenticationVector() {
+        return authenticationVector_.has_value() ? *authenticationVector_ : authenticationVector_.emplace();
+    }
+    void setSZ(OptBytes value) { sZ_ = std::move(value); }
+
+    std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
+
+    // The fields in wire order.
+    static std::span<const MessageField<SxwType>> fields();
+
+private:
+    std::optional<std::string> statusVorn_;
+    std::shared_ptr<ExtObjectType> extObject_;
+    std::optional<std::vector<std::shared_ptr<AuthenticationVectorType>>> authenticationVector_;
+    OptBytes sZ_;
+};
+
+}  // namespace vorn

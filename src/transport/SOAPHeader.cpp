@@ -1,0 +1,7 @@
+#include "transport/SOAPHeader.h"
+
+namespace vorn {
+
+SOAPHeader::SOAPHeader() : element_(std::make_unique<SOAPElement>("soapenv:Header")) {}
+
+}  // namespace vorn

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "protocol/messages/SOAPElement.h"
+#include "protocol/messages/SOAPUtils.h"
+#include "vocabulary/Exception.h"
+
+namespace vorn {
+namespace {
+
+std::unique_ptr<SOAPElement> parse(const std::string& xml) {
+    auto root = SOAPUtils::parse(xml);
+    EXPECT_NE(root, nullptr) << xml;
+    return root;
+}
+
+// The search: each child's inside before the child, prefix included, ASCII case ignored.
+TEST(SOAPElementTest, SearchTable) {
+    struct Row {
+        const char* name;
+        const char* xml;
+        const char* tag;
+        std::optional<std::string> first;  // text of the first match
+        std::vector<std::string> all;      // texts of every match, in order
+    } rows[] = {
+        {"earlier sibling's inside wins", "<a><b>1</b><c><b>2</b></c></a>", "b", "1", {"1", "2"}},
+        {"nested wins over later direct child", "<a><c><b>2</b></c><b>1</b></a>", "b", "2", {"2", "1"}},
+        {"inner before outer", "<a><b><b>2</b></b></a>", "b", "2", {"2", std::string()}},
+        {"start node never matches", "<b><x>1</x></b>", "b", std::nullopt, {}},
+        {"prefix is part of the name", "<a><ns1:version>1</ns1:version></a>", "version", std::nullopt, {}},
+        {"prefixed name found whole", "<a><ns1:version>1</ns1:version></a>", "ns1:version", "1", {"1"}},
+        {"letter case ignored", "<a><VERSION>7</VERSION></a>", "version", "7", {"7"}},
+        {"letter case ignored in the prefix too", "<a><NS1:Ii1>x</NS1:Ii1></a>", "ns1:ii1", "x", {"x"}},
+        {"any depth", "<a><b><c><d><e>deep</e></d></c></b></a>", "e", "deep", {"deep"}},
+        {"no match", "<a><b>1</b></a>", "z", std::nullopt, {}},
+        {"element without text", "<a><b></b></a>", "b", std::nullopt, {std::string()}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto root = parse(row.xml);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getElementTextValue(row.tag), row.first);
+        std::vector<std::string> texts;
+        for (const SOAPElement* found : root->getAllElementsByTagName(row.tag)) {
+            const SOAPElement* text = found->firstTextChild();
+            texts.push_back(text ? text->getText() : std::string());
+        }
+        EXPECT_EQ(texts, row.all);
+    }
+}
+
+TEST(SOAPElementTest, SearchFromTheOuterMatchFindsTheInnerOne) {
+    auto root = parse("<a><b><b>2</b></b></a>");
+    const SOAPElement* outer = &root->getChildAt(0);
+    EXPECT_EQ(outer->getElementTextValue("b"), "2");
+    const auto all = root->getAllElementsByTagName("b");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0], &outer->getChildAt(0));
+    EXPECT_EQ(all[1], outer);
+}
+
+TEST(SOAPElementTest, IntegerReaderTable) {
+    struct Row {
+        const char* name;
+        const char* xml;
+        std::optional<std::int32_t> value;
+    } rows[] = {
+        {"plain", "<a><n>42</n></a>", 42},
+        {"zero", "<a><n>0</n></a>", 0},
+        {"negative", "<a><n>-17</n></a>", -17},
+        {"smallest", "<a><n>-2147483648</n></a>", INT32_MIN},
+        {"largest", "<a><n>2147483647</n></a>", INT32_MAX},
+        {"leading plus", "<a><n>+5</n></a>", std::nullopt},
+        {"leading blank", "<a><n> 5</n></a>", std::nullopt},
+        {"trailing blank", "<a><n>5 </n></a>", std::nullopt},
+        {"decimal point", "<a><n>5.0</n></a>", std::nullopt},
+        {"too large", "<a><n>2147483648</n></a>", std::nullopt},
+        {"too small", "<a><n>-2147483649</n></a>", std::nullopt},
+        {"digits then letter", "<a><n>12a</n></a>", std::nullopt},
+        {"minus alone", "<a><n>-</n></a>", std::nullopt},
+        {"empty element", "<a><n></n></a>", std::nullopt},
+        {"self-closed element", "<a><n/></a>", std::nullopt},
+        {"missing", "<a><m>1</m></a>", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto root = parse(row.xml);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getElementIntegerValue("n"), row.value);
+    }
+}
+
+TEST(SOAPElementTest, ByteReaderGivesAbsentForWhatTheDecoderRefuses) {
+    struct Row {
+        const char* name;
+        const char* xml;
+        OptBytes value;
+    } rows[] = {
+        {"plain", "<a><b>AQID</b></a>", Bytes{1, 2, 3}},
+        {"padded", "<a><b>/w==</b></a>", Bytes{0xFF}},
+        {"white space anywhere", "<a><b> AQ\nI\tD\r\n</b></a>", Bytes{1, 2, 3}},
+        {"blanks only", "<a><b>   </b></a>", std::nullopt},
+        {"character outside the alphabet", "<a><b>AQ-D</b></a>", std::nullopt},
+        {"length not a multiple of four", "<a><b>AQIDB</b></a>", std::nullopt},
+        {"fewer than four characters", "<a><b>AQI</b></a>", std::nullopt},
+        {"character above 127", "<a><b>AQ\xC3\xA9" "D</b></a>", std::nullopt},
+        {"empty element", "<a><b></b></a>", std::nullopt},
+        {"element with child only", "<a><b><c>AQID</c></b></a>", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto root = parse(row.xml);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getElementByteArrayValue("b"), row.value);
+    }
+}
+
+TEST(SOAPElementTest, ValueConstructorsHoldOneTextChild) {
+    const SOAPElement text("t", std::string_view(""));
+    ASSERT_EQ(text.getNumChildren(), 1u) << "an empty text still makes a text node";
+    EXPECT_TRUE(text.getChildAt(0).isTextElement());
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(SOAPUtils::elementToString(SOAPElement("n", std::int64_t{-2147483648LL})), "<n>-2147483648</n>");
+    EXPECT_EQ(SOAPUtils::elementToString(SOAPElement("b", std::span<const std::uint8_t>(Bytes{1, 2, 3}))), "<b>AQID</b>");
+    EXPECT_EQ(SOAPUtils::elementToString(SOAPElement("b", std::span<const std::uint8_t>(Bytes{}))), "<b></b>");
+}
+
+TEST(SOAPElementTest, EmptyBytesReadBackThroughTextAsAbsent) {
+    SOAPElement root("a");
+    root.addChild(std::make_unique<SOAPElement>("b", std::span<const std::uint8_t>(Bytes{})));
+    EXPECT_EQ(root.getElementTextValue("b"), "") << "in memory the empty text node is there";
+    EXPECT_EQ(root.getElementByteArrayValue("b"), std::nullopt) << "fewer than four characters";
+    auto back = parse(SOAPUtils::elementToString(root));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->getChildAt(0).isEmpty());
+    EXPECT_EQ(back->getElementTextValue("b"), std::nullopt);
+    EXPECT_EQ(back->getElementByteArrayValue("b"), std::nullopt);
+}
+
+TEST(SOAPElementTest, TreeErrorsCarryTheirMessages) {
+    auto expectError = [](const std::function<void()>& action, const std::string& message) {
+        try {
+            action();
+            ADD_FAILURE() << "no error for " << message;
+        } catch (const RuntimeException& e) {
+            EXPECT_EQ(e.getMessage(), message);
+        }
+    };
+    auto text = SOAPElement::textNode("x");
+    expectError([&] { text->setAttribute("a", "b"); }, "Text elements cannot have attributes");
+    expectError([&] { text->addChild(std::make_unique<SOAPElement>("c")); }, "Text elements cannot have children");
+    expectError([&] { (void)text->getTagName(); }, "Text elements do not have a tag name");
+    SOAPElement element("e");
+    expectError([&] { (void)element.getText(); }, "Only text elements can get text");
+}
+
+TEST(SOAPElementTest, ANodeKeepsItsFirstParent) {
+    SOAPElement first("first");
+    SOAPElement second("second");
+    SOAPElement& child = first.addChild(std::make_unique<SOAPElement>("child"));
+    try {
+        second.addChild(std::unique_ptr<SOAPElement>(&child));
+        FAIL();
+    } catch (const RuntimeException& e) {
+        EXPECT_EQ(e.getMessage(), std::string("An Element can't have two parents."));
+    }
+    EXPECT_EQ(child.getParent(), &first);
+    EXPECT_EQ(first.getNumChildren(), 1u);
+    EXPECT_TRUE(second.isEmpty());
+}
+
+TEST(SOAPElementTest, AttributeWriteOrderTable) {
+    struct Row {
+        std::vector<std::string> set;
+        std::vector<std::string> written;
+    } rows[] = {
+        {{"xmlns:soapenv", "xmlns:xsd", "xmlns:xsi"}, {"xmlns:xsi", "xmlns:soapenv", "xmlns:xsd"}},
+        {{"xmlns:xsi", "xmlns:xsd", "xmlns:soapenv"}, {"xmlns:xsi", "xmlns:soapenv", "xmlns:xsd"}},
+        {{"xmlns:ns1"}, {"xmlns:ns1"}},
+        {{"xmlns:xsi", "xmlns:s5", "xsi:type"}, {"xsi:type", "xmlns:xsi", "xmlns:s5"}},
+        {{"xsi:type", "xmlns:s5", "xmlns:xsi"}, {"xsi:type", "xmlns:xsi", "xmlns:s5"}},
+        {{"xmlns:xsi", "xmlns:s7", "xsi:type"}, {"xsi:type", "xmlns:xsi", "xmlns:s7"}},
+        {{"xmlns:xsi", "xsi:type"}, {"xsi:type", "xmlns:xsi"}},
+        {{"xsi:type", "xmlns:xsi"}, {"xsi:type", "xmlns:xsi"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.set.front());
+        SOAPElement element("e");
+        for (const auto& name : row.set) {
+            element.setAttribute(name, "v");
+        }
+        std::vector<std::string> written;
+        for (const auto& attribute : element.attributesInWriteOrder()) {
+            written.push_back(attribute.first);
+        }
+        EXPECT_EQ(written, row.written);
+    }
+}
+
+TEST(SOAPElementTest, SettingAnAttributeAgainReplacesItsValue) {
+    SOAPElement element("e");
+    element.setAttribute("a", "1");
+    element.setAttribute("a", "2");
+    EXPECT_EQ(SOAPUtils::elementToString(element), "<e a=\"2\"></e>");
+}
+
+TEST(SOAPElementTest, TextFormEscapesAndReadsBack) {
+    SOAPElement root("ns1:root");
+    root.setAttribute("q", "a\"b&c<d");
+    root.addChild(std::make_unique<SOAPElement>("t", std::string_view("x & y < z > \"w\"")));
+    root.addChild(std::make_unique<SOAPElement>("empty"));
+    const std::string text = SOAPUtils::elementToString(root);
+    EXPECT_EQ(text,
+              "<ns1:root q=\"a&quot;b&amp;c&lt;d\"><t>x &amp; y &lt; z > \"w\"</t><empty></empty></ns1:root>");
+    auto back = parse(text);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getTagName(), "ns1:root");
+    EXPECT_EQ(back->getAttribute("q"), "a\"b&c<d");
+    EXPECT_EQ(back->getElementTextValue("t"), "x & y < z > \"w\"");
+    EXPECT_TRUE(back->getChildAt(1).isEmpty());
+}
+
+TEST(SOAPElementTest, ReaderTable) {
+    struct Row {
+        const char* name;
+        std::string xml;
+        bool tree;
+    } rows[] = {
+        {"declaration and white space between tags", "<?xml version=\"1.0\"?>\n<a>\n  <b>1</b>\n</a>\n", true},
+        {"comments and processing instructions are dropped", "<a><!-- c --><?pi x?><b>1</b></a>", true},
+        {"CDATA is text", "<a><b><![CDATA[1]]></b></a>", true},
+        {"entities decoded", "<a><b>&#49;</b></a>", true},
+        {"empty text", "", false},
+        {"not XML", "hello", false},
+        {"unclosed element", "<a><b>1</b>", false},
+        {"mismatched tags", "<a><b>1</c></a>", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto root = SOAPUtils::parse(row.xml);
+        ASSERT_EQ(root != nullptr, row.tree);
+        if (root) {
+            EXPECT_EQ(root->getTagName(), "a");
+            EXPECT_EQ(root->getElementTextValue("b"), "1");
+        }
+    }
+}
+
+// A document nested `levels` deep: "a", then c elements, then "b" holding 1.
+std::string nested(std::size_t levels) {
+    std::string xml = "<a>";
+    for (std::size_t i = 2; i < levels; ++i) xml += "<c>";
+    xml += "<b>1</b>";
+    for (std::size_t i = 2; i < levels; ++i) xml += "</c>";
+    return xml + "</a>";
+}
+
+TEST(SOAPElementTest, DocumentsNestedTooDeepAreRefused) {
+    auto deepest = SOAPUtils::parse(nested(SOAPUtils::MAX_DEPTH));
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(deepest->getElementTextValue("b"), "1");
+    EXPECT_EQ(SOAPUtils::parse(nested(SOAPUtils::MAX_DEPTH + 1)), nullptr);
+    EXPECT_EQ(SOAPUtils::parse(nested(100000)), nullptr);
+}
+
+TEST(SOAPElementTest, EveryPrefixOfADocumentIsSafeToRead) {
+    const std::string xml =
+        "<soapenv:Envelope xmlns:soapenv=\"e\"><soapenv:Body><ns1:r xmlns:ns1=\"n\"><version>1.1</version>"
+        "<iu1><spId>sp</spId></iu1><![CDATA[x]]></ns1:r></soapenv:Body></soapenv:Envelope>";
+    for (std::size_t n = 0; n <= xml.size(); ++n) {
+        auto root = SOAPUtils::parse(std::string_view(xml).substr(0, n));
+        if (n == xml.size()) {
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(root->getElementTextValue("spId"), "sp");
+        } else if (root) {
+            (void)root->getElementTextValue("spId");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/Base64.h"
+#include "protocol/messages/AokType.h"
+#include "protocol/messages/AuthenticationVectorType.h"
+#include "protocol/messages/EncryptedObjectParameterType.h"
+#include "protocol/messages/ErrorEnvType.h"
+#include "protocol/messages/ErrorMessageType.h"
+#include "protocol/messages/ExtObjectType.h"
+#include "protocol/messages/Ic1RType.h"
+#include "protocol/messages/Ic1Type.h"
+#include "protocol/messages/Ic2RType.h"
+#include "protocol/messages/Ic2Type.h"
+#include "protocol/messages/Ic3RType.h"
+#include "protocol/messages/Ic3Type.h"
+#include "protocol/messages/Ie1RType.h"
+#include "protocol/messages/Ie1Type.h"
+#include "protocol/messages/Ie2RType.h"
+#include "protocol/messages/Ie2Type.h"
+#include "protocol/messages/Ii1RType.h"
+#include "protocol/messages/Ii1Type.h"
+#include "protocol/messages/Ii2RType.h"
+#include "protocol/messages/Ii2Type.h"
+#include "protocol/messages/Ii3RType.h"
+#include "protocol/messages/Ii3Type.h"
+#include "protocol/messages/Iu1RType.h"
+#include "protocol/messages/Iu1Type.h"
+#include "protocol/messages/Iu2RType.h"
+#include "protocol/messages/Iu2Type.h"
+#include "protocol/messages/MgmtVornType.h"
+#include "protocol/messages/ModuleInfoType.h"
+#include "protocol/messages/PubKeyType.h"
+#include "protocol/messages/Rc1RType.h"
+#include "protocol/messages/Rc1Type.h"
+#include "protocol/messages/Ri1RType.h"
+#include "protocol/messages/Ri1Type.h"
+#include "protocol/messages/Ri2RType.h"
+#include "protocol/messages/Ri2Type.h"
+#include "protocol/messages/Ri3Type.h"
+#include "protocol/messages/Sx1RType.h"
+#include "protocol/messages/Sx1Type.h"
+#include "protocol/messages/Sx2RType.h"
+#include "protocol/messages/Sx2Type.h"
+#include "protocol/messages/Sx3RType.h"
+#include "protocol/messages/Sx3Type.h"
+#include "protocol/messages/SxwType.h"
+#include "protocol/messages/SxwrType.h"
+#include "protocol/messages/Xu1RType.h"
+#include "protocol/messages/Xu1Type.h"
+#include "protocol/messages/Xu2RType.h"
+#include "protocol/messages/Xu2Type.h"
+#include "protocol/messages/XuwType.h"
+#include "protocol/messages/XuwrType.h"
+#include "MessageTestSupport.h"
+
+namespace vorn {
+namespace {
+
+using test::describe;
+using test::words;
+
+// Child order, names and kinds of every part, as the exchanges list them:
+// t text, b bytes, n repeated text, v repeated component, and the components
+// k public key, x extension-object payload, p security parameters, m
+// management data (all written as nested elements).
+struct OrderRow {
+    const char* type;
+    const char* fields;
+    std::string (*actual)();
+};
+
+std::string asTableKinds(const std::string& fields) {
+    std::string out;
+    for (const auto& word : words(fields)) {
+        if (!out.empty()) out += ' ';
+        std::string w = word;
+        const char kind = w.back();
+        if (kind == 'k' || kind == 'x' || kind == 'p' || kind == 'm') w.back() = 'c';
+        out += w;
+    }
+    return out;
+}
+
+TEST(StepPartsTest, EveryTypeHasTheChildOrderOfItsExchange) {
+    const OrderRow rows[] = {
+        {"Ie1RType", "statusVorn:t uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b", &describe<Ie1RType>},
+        {"Ie2RType", "statusVorn:t uid:b mgmtVorn:m vornInputType:t authenticationVector:v sZ:b", &describe<Ie2RType>},
+        {"Ii1RType", "statusVorn:t sPar:p uidVorn:b uipk:k euipk:b rs2:b dhpuk1:k dhpuk2:k vornInputType:t", &describe<Ii1RType>},
+        {"Ii2RType", "statusVorn:t uid:b uidVorn:b uipk:k mgmtVorn:m vornInputType:t extObject:x authenticationVector:v sZ:b", &describe<Ii2RType>},
+        {"Ii3RType", "statusVorn:t extObject:x authenticationVector:v sZ:b", &describe<Ii3RType>},
+        {"Ri1RType", "statusVorn:t sPar:p uidVorn:b uids:b uipk:k euipk:b rs2:b dhpuk1:k dhpuk2:k vornInputType:t oldUid:b", &describe<Ri1RType>},
+        {"Ri2RType", "statusVorn:t uid:b uidVorn:b uipk:k mgmtVorn:m vornInputType:t extObject:x authenticationVector:v sZ:b", &describe<Ri2RType>},
+        {"Iu1RType", "statusVorn:t uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b", &describe<Iu1RType>},
+        {"Iu2RType", "statusVorn:t uid:b mgmtVorn:m vornInputType:t extObject:x authenticationVector:v sZ:b userProof:b", &describe<Iu2RType>},
+        {"Ic1RType", "statusVorn:t sParn:p uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b newVornCommit:b", &describe<Ic1RType>},
+        {"Ic2RType", "statusVorn:t uid:b uidVornn:b uipkn:k euipkn:b signItem:b extObject:x authenticationVector:v sZ:b newSZ:b", &describe<Ic2RType>},
+        {"Ic3RType", "statusVorn:t uid:b mgmtVorn:m vornInputType:t extObject:x authenticationVector:v sZ:b", &describe<Ic3RType>},
+        {"Rc1RType", "statusVorn:t sParn:p uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b newVornCommit:b", &describe<Rc1RType>},
+        {"Xu1RType", "statusVorn:t uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b", &describe<Xu1RType>},
+        {"Xu2RType", "statusVorn:t uid:b extObjectName:n extObject:x mgmtVorn:m vornInputType:t authenticationVector:v sZ:b", &describe<Xu2RType>},
+        {"XuwType", "statusVorn:t extObject:x authenticationVector:v sZ:b", &describe<XuwType>},
+        {"Sx1Type", "spId:t", &describe<Sx1Type>},
+        {"Sx2Type", "statusVorn:t uid:b rs2:b dhpuk1:k vornCommit:b", &describe<Sx2Type>},
+        {"Sx3Type", "statusVorn:t uid:b extObject:x authenticationVector:v sZ:b", &describe<Sx3Type>},
+        {"SxwType", "statusVorn:t extObject:x authenticationVector:v sZ:b", &describe<SxwType>},
+        {"PubKeyType", "KeyName:t KeyValue:b MgmtData:t PGPData:t RetrievalMethod:t SPKIData:t X509Data:t", &describe<PubKeyType>},
+        {"ExtObjectType", "version:t objectParameters:v", &describe<ExtObjectType>},
+        {"EncryptedObjectParameterType", "version:t parameterName:b parameterValue:b parameterSecondaryValue:b", &describe<EncryptedObjectParameterType>},
+        {"AuthenticationVectorType", "version:t index:t value:b", &describe<AuthenticationVectorType>},
+        {"MgmtVornType", "version:t vornName:b vornType:b vornColor:b vornSkin:b", &describe<MgmtVornType>},
+        {"ErrorEnvType", "status:t", &describe<ErrorEnvType>},
+        {"ErrorMessageType", "statusVux:t returnStatus:t vornReturnName:t", &describe<ErrorMessageType>},
+        {"AokType", "returnStatus:t vornReturnName:t extObject:x sY:b", &describe<AokType>},
+        {"ModuleInfoType", "technologyName:t moduleName:t moduleVersion:t moduleStatus:t", &describe<ModuleInfoType>},
+        {"Ie1Type", "spId:t", &describe<Ie1Type>},
+        {"Ie2Type", "spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &describe<Ie2Type>},
+        {"Ii1Type", "sPar:p spId:t uidSp:b sppuk:k esppuk:b dhpuk1:k displayNameSp:t displayIconSp:b homeUrl:t", &describe<Ii1Type>},
+        {"Ii2Type", "statusSp:t spId:t uidSp:b sppuk:k eX:b dhpuk2:k extObject:x sY:b schnorrE:b", &describe<Ii2Type>},
+        {"Ii3Type", "returnStatus:t statusSp:t spId:t extObject:x sY:b vornReturnName:t", &describe<Ii3Type>},
+        {"Ri1Type", "sPar:p spId:t uidSp:b sppuk:k esppuk:b dhpuk1:k displayNameSp:t displayIconSp:b homeUrl:t", &describe<Ri1Type>},
+        {"Ri2Type", "statusSp:t spId:t uidSp:b sppuk:k eX:b dhpuk2:k sY:b schnorrE:b", &describe<Ri2Type>},
+        {"Ri3Type", "returnStatus:t statusSp:t spId:t extObject:x sY:b vornReturnName:t", &describe<Ri3Type>},
+        {"Iu1Type", "spId:t", &describe<Iu1Type>},
+        {"Iu2Type", "spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &describe<Iu2Type>},
+        {"Ic1Type", "sParn:p spId:t dhpuk1:k", &describe<Ic1Type>},
+        {"Ic2Type", "statusSp:t spId:t uidSpn:b sppukn:k esppukn:b signItem:b displayNameSp:t displayIconSp:b homeUrl:t extObject:x eX:b dhpuk2:k sY:b newSY:b schnorrE:b newSchnorrE:b", &describe<Ic2Type>},
+        {"Ic3Type", "statusSp:t spId:t extObject:x sY:b", &describe<Ic3Type>},
+        {"Rc1Type", "sParn:p spId:t", &describe<Rc1Type>},
+        {"Xu1Type", "spId:t exMethod:t extObjectName:t", &describe<Xu1Type>},
+        {"Xu2Type", "spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &describe<Xu2Type>},
+        {"XuwrType", "statusSp:t extObject:x authenticationVector:v sY:b", &describe<XuwrType>},
+        {"Sx1RType", "spId:t", &describe<Sx1RType>},
+        {"Sx2RType", "statusSp:t spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &describe<Sx2RType>},
+        {"Sx3RType", "statusSp:t extObject:x authenticationVector:v sY:b", &describe<Sx3RType>},
+        {"SxwrType", "statusSp:t extObject:x authenticationVector:v sY:b", &describe<SxwrType>},
+        {"ErrorMessageType", "statusVux:t returnStatus:t vornReturnName:t", &describe<ErrorMessageType>},
+        {"AokType", "returnStatus:t vornReturnName:t extObject:x sY:b", &describe<AokType>},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        EXPECT_EQ(row.actual(), asTableKinds(row.fields));
+    }
+}
+
+// A sample element of each kind, its text distinct per field so that a field
+// read from the wrong element shows.
+std::string sample(const std::string& name, char kind) {
+    const std::string bytes = Base64::encode(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
+    auto wrap = [&](const std::string& inner) { return "<" + name + ">" + inner + "</" + name + ">"; };
+    switch (kind) {
+        case 't':
+            return wrap("v-" + name);
+        case 'b':
+            return wrap(bytes);
+        case 'k':
+            return wrap("<KeyValue>" + bytes + "</KeyValue>");
+        case 'x':
+            return wrap("<version>1.0</version><objectParameters><parameterName>" + bytes +
+                        "</parameterName></objectParameters><objectParameters><parameterValue>AQID"
+                        "</parameterValue></objectParameters>");
+        case 'p':
+            return wrap("<version>2.0</version><idLength>16</idLength>");
+        case 'v':
+            return wrap("<index>VPO/LocalFactor</index><value>" + bytes + "</value>") +
+                   wrap("<index>VPO/LocalFactor##2</index>");
+    }
+    return "?";
+}
+
+template <class T>
+std::string readAndRender(const std::string& elementName, const std::string& xml) {
+    return test::render(test::readPart<T>(xml), elementName);
+}
+
+// Every element of a server part is read, whatever order the server sends
+// them in: the part read from the reversed children and written back by the
+// generic writer gives the children in table order.
+TEST(StepPartsTest, ServerPartsReadEveryElementInAnyOrder) {
+    struct Row {
+        const char* element;
+        const char* fields;
+        std::string (*readAndRender)(const std::string&, const std::string&);
+    } rows[] = {
+        {"ie1", "spId:t", &readAndRender<Ie1Type>},
+        {"ie2", "spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &readAndRender<Ie2Type>},
+        {"ii1", "sPar:p spId:t uidSp:b sppuk:k esppuk:b dhpuk1:k displayNameSp:t displayIconSp:b homeUrl:t", &readAndRender<Ii1Type>},
+        {"ii2", "statusSp:t spId:t uidSp:b sppuk:k eX:b dhpuk2:k extObject:x sY:b schnorrE:b", &readAndRender<Ii2Type>},
+        {"ii3", "returnStatus:t statusSp:t spId:t extObject:x sY:b vornReturnName:t", &readAndRender<Ii3Type>},
+        {"ri1", "sPar:p spId:t uidSp:b sppuk:k esppuk:b dhpuk1:k displayNameSp:t displayIconSp:b homeUrl:t", &readAndRender<Ri1Type>},
+        {"ri2", "statusSp:t spId:t uidSp:b sppuk:k eX:b dhpuk2:k sY:b schnorrE:b", &readAndRender<Ri2Type>},
+        {"ri3", "returnStatus:t statusSp:t spId:t extObject:x sY:b vornReturnName:t", &readAndRender<Ri3Type>},
+        {"iu1", "spId:t", &readAndRender<Iu1Type>},
+        {"iu2", "spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &readAndRender<Iu2Type>},
+        {"ic1", "sParn:p spId:t dhpuk1:k", &readAndRender<Ic1Type>},
+        {"ic2", "statusSp:t spId:t uidSpn:b sppukn:k esppukn:b signItem:b displayNameSp:t displayIconSp:b homeUrl:t extObject:x eX:b dhpuk2:k sY:b newSY:b schnorrE:b newSchnorrE:b", &readAndRender<Ic2Type>},
+        {"ic3", "statusSp:t spId:t extObject:x sY:b", &readAndRender<Ic3Type>},
+        {"rc1", "sParn:p spId:t", &readAndRender<Rc1Type>},
+        {"xu1", "spId:t exMethod:t extObjectName:t", &readAndRender<Xu1Type>},
+        {"xu2", "spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &readAndRender<Xu2Type>},
+        {"xuwr", "statusSp:t extObject:x authenticationVector:v sY:b", &readAndRender<XuwrType>},
+        {"sx1r", "spId:t", &readAndRender<Sx1RType>},
+        {"sx2r", "statusSp:t spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &readAndRender<Sx2RType>},
+        {"sx3r", "statusSp:t extObject:x authenticationVector:v sY:b", &readAndRender<Sx3RType>},
+        {"sxwr", "statusSp:t extObject:x authenticationVector:v sY:b", &readAndRender<SxwrType>},
+        {"errorMessage", "statusVux:t returnStatus:t vornReturnName:t", &readAndRender<ErrorMessageType>},
+        {"aok", "returnStatus:t vornReturnName:t extObject:x sY:b", &readAndRender<AokType>},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.element);
+        std::string forward;
+        std::string reversed;
+        for (const auto& word : words(row.fields)) {
+            const std::string one = sample(word.substr(0, word.size() - 2), word.back());
+            forward += one;
+            reversed = one + reversed;
+        }
+        const std::string name = row.element;
+        EXPECT_EQ(row.readAndRender(name, "<" + name + ">" + reversed + "</" + name + ">"),
+                  "<" + name + ">" + forward + "</" + name + ">");
+    }
+}
+
+}  // namespace
+}  // namespace vorn
