@@ -1,0 +1,32 @@
+#include "core/VornCoreExtObjectAccessRightRecord.h"
+
+#include "foundation/MappedObject.h"
+
+namespace vorn {
+
+namespace {
+MapValue methodValue(VornObjectMethod method) {
+    const auto value = method.getValue();
+    return value ? MapValue(std::string(*value)) : MapValue(nullptr);
+}
+}  // namespace
+
+void VornCoreExtObjectAccessRightRecord::map(MappedObject& node) const {
+    node.add("enabledMethodString", methodValue(enabledMethod_));
+    node.add("enabledSpid", enabledSpid_ ? MapValue(*enabledSpid_) : MapValue(nullptr));
+    node.add("localInputObjectMethodString", methodValue(localInputObjectMethod_));
+    node.add("localIndex", localIndex_ ? MapValue(*localIndex_) : MapValue(nullptr));
+}
+
+void VornCoreExtObjectAccessRightRecord::unmap(const MappedObject& node) {
+    if (node.containsKey("enabledMethodString")) {
+        enabledMethod_ = VornObjectMethod::create(node.getString("enabledMethodString"));
+    }
+    enabledSpid_ = node.getCharArray("enabledSpid", enabledSpid_);
+    if (node.containsKey("localInputObjectMethodString")) {
+        localInputObjectMethod_ = VornObjectMethod::create(node.getString("localInputObjectMethodString"));
+    }
+    localIndex_ = node.getCharArray("localIndex", localIndex_);
+}
+
+}  // namespace vorn

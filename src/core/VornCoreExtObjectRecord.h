@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/VornCoreBrowserVariableRecord.h"
+#include "core/VornCoreChars.h"
+#include "foundation/Mapable.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// The stored record of one extension object of an identity.
+class VornCoreExtObjectRecord : public Mapable {
+public:
+    static constexpr std::int64_t NOT_SET = std::numeric_limits<std::int64_t>::min();
+
+    const OptChars& getObjectName() const { return objectName_; }
+    void setObjectName(OptChars name) { objectName_ = std::move(name); }
+    void setVuxUrl(std::optional<std::string> url) { vuxUrl_ = std::move(url); }
+    std::int64_t getLastVuxSyncTimeStamp() const { return lastVuxSyncTimeStamp_; }
+    void setLastVuxSyncTimeStamp(std::int64_t v) { lastVuxSyncTimeStamp_ = v; }
+    std::int64_t getLastVornSyncTimeStamp() const { return lastVornSyncTimeStamp_; }
+    void setLastVornSyncTimeStamp(std::int64_t v) { lastVornSyncTimeStamp_ = v; }
+    const OptBytes& getCryptoKey() const { return cryptoKey_; }
+    void setCryptoKey(OptBytes v) { cryptoKey_ = std::move(v); }
+    std::vector<std::shared_ptr<VornCoreBrowserVariableRecord>>& getEncryptedBrowserVariables() {
+        return encryptedBrowserVariables_;
+    }
+    const OptBytes& getEncryptionPublicKey() const { return encryptionPublicKey_; }
+    void setEncryptionPublicKey(OptBytes v) { encryptionPublicKey_ = std::move(v); }
+
+    void map(MappedObject& node) const override;
+    void unmap(const MappedObject& node) override;
+
+private:
+    OptChars objectName_;
+    std::optional<std::string> vuxUrl_;
+    std::int64_t lastVuxSyncTimeStamp_ = NOT_SET;
+    std::int64_t lastVornSyncTimeStamp_ = NOT_SET;
+    OptBytes cryptoKey_;
+    std::vector<std::shared_ptr<VornCoreBrowserVariableRecord>> encryptedBrowserVariables_;
+    OptBytes encryptionPublicKey_;
+};
+
+}  // namespace vorn

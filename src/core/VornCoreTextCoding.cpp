@@ -1,0 +1,233 @@
+#include "core/VornCoreTextCoding.h"
+
+#include <iconv.h>
+#include <locale.h>
+#include <wctype.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+
+#include "vocabulary/AsciiCase.h"
+#include "vocabulary/CoreErrors.h"
+#include "vocabulary/UnsupportedOperationException.h"
+
+namespace vorn {
+
+namespace {
+
+enum class Charset { Utf8, Ascii, Latin1, Utf16Bom, Utf16Be, Utf16Le };
+
+struct CharsetName {
+    std::string_view name;
+    Charset charset;
+};
+
+constexpr std::array kNames{
+    CharsetName{"UTF-8", Charset::Utf8},       CharsetName{"UTF8", Charset::Utf8},
+    CharsetName{"US-ASCII", Charset::Ascii},   CharsetName{"ASCII", Charset::Ascii},
+    CharsetName{"ISO-8859-1", Charset::Latin1}, CharsetName{"ISO8859_1", Charset::Latin1},
+    CharsetName{"UTF-16", Charset::Utf16Bom},  CharsetName{"UTF-16BE", Charset::Utf16Be},
+    CharsetName{"UTF-16LE", Charset::Utf16Le},
+};
+
+std::optional<Charset> lookup(std::string_view name) {
+    for (const auto& row : kNames) {
+        if (AsciiCase::equalsIgnoreCase(row.name, name)) {
+            return row.charset;
+        }
+    }
+    return std::nullopt;
+}
+
+// Decodes one code point; a malformed sequence yields nullopt and consumes one byte.
+std::optional<char32_t> nextCodePoint(std::string_view s, std::size_t& pos) {
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    std::size_t len = 0;
+    char32_t cp = 0;
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        cp = b0 & 0x1Fu;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        cp = b0 & 0x0Fu;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        cp = b0 & 0x07u;
+    } else {
+        ++pos;
+        return std::nullopt;
+    }
+    if (pos + len > s.size()) {
+        ++pos;
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(s[pos + i]);
+        if ((b & 0xC0u) != 0x80u) {
+            ++pos;
+            return std::nullopt;
+        }
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return std::nullopt;
+    }
+    pos += len;
+    return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Converts one well-formed code point with iconv; false when the set cannot hold it.
+class IconvEncoder {
+public:
+    explicit IconvEncoder(const char* target) : cd_(iconv_open(target, "UTF-8")) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        }
+    }
+    IconvEncoder(const IconvEncoder&) = delete;
+    IconvEncoder& operator=(const IconvEncoder&) = delete;
+    ~IconvEncoder() { iconv_close(cd_); }
+
+    bool append(std::string_view utf8Char, Bytes& out) {
+        std::array<char, 8> buffer{};
+        char* in = const_cast<char*>(utf8Char.data());
+        std::size_t inLeft = utf8Char.size();
+        char* dst = buffer.data();
+        std::size_t outLeft = buffer.size();
+        const std::size_t rc = iconv(cd_, &in, &inLeft, &dst, &outLeft);
+        if (rc == static_cast<std::size_t>(-1) || rc > 0) {
+            // rc > 0 counts irreversible (approximated) conversions: not an exact mapping.
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            return false;
+        }
+        out.insert(out.end(), buffer.data(), dst);
+        return true;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+locale_t rootLocale() {
+    static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+}  // namespace
+
+bool VornCoreTextCoding::isSupported(std::string_view charsetName) { return lookup(charsetName).has_value(); }
+
+Bytes VornCoreTextCoding::encode(std::string_view utf8, std::string_view charsetName) {
+    const auto charset = lookup(charsetName);
+    if (!charset) {
+        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+    }
+    Bytes out;
+    out.reserve(utf8.size());
+    const char* target = nullptr;
+    switch (*charset) {
+        case Charset::Utf8:
+            break;
+        case Charset::Ascii:
+            target = "US-ASCII";
+            break;
+        case Charset::Latin1:
+            target = "ISO-8859-1";
+            break;
+        case Charset::Utf16Bom:
+            out.push_back(0xFE);
+            out.push_back(0xFF);
+            target = "UTF-16BE";
+            break;
+        case Charset::Utf16Be:
+            target = "UTF-16BE";
+            break;
+        case Charset::Utf16Le:
+            target = "UTF-16LE";
+            break;
+    }
+    std::optional<IconvEncoder> encoder;
+    if (target != nullptr) {
+        encoder.emplace(target);
+    }
+    const bool wide = *charset == Charset::Utf16Bom || *charset == Charset::Utf16Be || *charset == Charset::Utf16Le;
+    auto appendReplacement = [&] {
+        if (!wide) {
+            out.push_back('?');
+        } else if (*charset == Charset::Utf16Le) {
+            out.push_back('?');
+            out.push_back(0);
+        } else {
+            out.push_back(0);
+            out.push_back('?');
+        }
+    };
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t start = pos;
+        const auto cp = nextCodePoint(utf8, pos);
+        if (!cp) {
+            appendReplacement();
+            continue;
+        }
+        const std::string_view one = utf8.substr(start, pos - start);
+        if (!encoder) {
+            out.insert(out.end(), one.begin(), one.end());
+        } else if (!encoder->append(one, out)) {
+            appendReplacement();
+        }
+    }
+    return out;
+}
+
+std::string VornCoreTextCoding::toUpperCase(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    const locale_t loc = rootLocale();
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t start = pos;
+        const auto cp = nextCodePoint(utf8, pos);
+        if (!cp) {
+            out.append(utf8.substr(start, pos - start));
+            continue;
+        }
+        if (*cp < 0x80) {
+            out.push_back(AsciiCase::toUpper(static_cast<char>(*cp)));
+        } else if (*cp == 0xDF) {
+            out.append("SS");  // the one-to-many mapping of sharp s
+        } else if (loc != static_cast<locale_t>(nullptr)) {
+            appendUtf8(out, static_cast<char32_t>(towupper_l(static_cast<wint_t>(*cp), loc)));
+        } else {
+            appendUtf8(out, *cp);
+        }
+    }
+    return out;
+}
+
+}  // namespace vorn

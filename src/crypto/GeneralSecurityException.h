@@ -1,0 +1,14 @@
+#pragma once
+
+#include "vocabulary/Exception.h"
+
+namespace vorn {
+
+// Root of the crypto layer's own failures (missing algorithm, refused key or
+// parameter, malformed key bytes). Translated from OpenSSL where it is called.
+class GeneralSecurityException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+}  // namespace vorn

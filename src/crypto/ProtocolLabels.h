@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string_view>
+
+namespace vorn {
+
+// The fixed ASCII labels that client and server mix into HMAC to derive keys,
+// IVs and secrets. They are protocol constants: every installation and the
+// identity servers (the reference server included) use exactly these texts.
+struct ProtocolLabels {
+    // Session protection.
+    static constexpr std::string_view SESSION_SIGNATURE = "VsSessSig";    // key of the session MAC
+    static constexpr std::string_view SESSION_ENCRYPTION = "VsSessEncr";  // key of session encryption
+    static constexpr std::string_view CLIENT_IV = "VsCliV";               // IV, client to server
+    static constexpr std::string_view SERVER_IV = "VsSrV";                // IV, server to client
+    // Local protection (key, and with "0" appended the IV).
+    static constexpr std::string_view LOCAL = "VsLoc";
+    // Local-factor synchronisation records.
+    static constexpr std::string_view SYNC = "VsSy";
+    static constexpr std::string_view LOCAL_FACTOR_IV = "VsLfSyIv";
+    // Derived secrets of the core.
+    static constexpr std::string_view AUTH_KEY = "VsAuthK";
+    static constexpr std::string_view ANTI_COPY = "VsAntiCopyK";
+    static constexpr std::string_view MEETING_ROOM = "VsMeetingRoom";
+    static constexpr std::string_view LOCAL_LINK = "VsLocalLinkS";
+    static constexpr std::string_view LOCAL_FACTOR = "VsLfInitSec";
+    static constexpr std::string_view OFF_LINE = "VsOffLn";
+    static constexpr std::string_view REPLICA = "VsReplicaInit";
+    // The engine's fixed IV secret of the off-line reference.
+    static constexpr std::string_view OFF_LINE_IV_SECRET = "VsOflIv";
+};
+
+static_assert(ProtocolLabels::SESSION_SIGNATURE.size() == 9);
+static_assert(ProtocolLabels::SESSION_ENCRYPTION.size() == 10);
+static_assert(ProtocolLabels::CLIENT_IV.size() == 6);
+static_assert(ProtocolLabels::SERVER_IV.size() == 5);
+static_assert(ProtocolLabels::LOCAL.size() == 5);
+static_assert(ProtocolLabels::SYNC.size() == 4);
+static_assert(ProtocolLabels::LOCAL_FACTOR_IV.size() == 8);
+static_assert(ProtocolLabels::AUTH_KEY.size() == 7);
+static_assert(ProtocolLabels::ANTI_COPY.size() == 11);
+static_assert(ProtocolLabels::MEETING_ROOM.size() == 13);
+static_assert(ProtocolLabels::LOCAL_LINK.size() == 12);
+static_assert(ProtocolLabels::LOCAL_FACTOR.size() == 11);
+static_assert(ProtocolLabels::OFF_LINE.size() == 7);
+static_assert(ProtocolLabels::REPLICA.size() == 13);
+static_assert(ProtocolLabels::OFF_LINE_IV_SECRET.size() == 7);
+
+}  // namespace vorn

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "crypto/EcPoint.h"
+#include "foundation/SecureBytes.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// The session key derived from the server's Schnorr signature, and the
+// recomputed commitment point T_v = G·s + P·e that the check hashes.
+struct SchnorrKdf {
+    Bytes sessionKey;
+    EcPoint tV;
+};
+
+}  // namespace vorn

@@ -1,0 +1,37 @@
+#include "crypto/SecureRandomImpl.h"
+
+#include "crypto/EngineException.h"
+#include "crypto/ProviderException.h"
+#include "foundation/Log.h"
+
+namespace vorn {
+
+void SecureRandomImpl::engineSetSeed(const OptBytes& seed) {
+    std::lock_guard lock(mutex_);
+    engine_.engineSetSeed(seed);
+}
+
+void SecureRandomImpl::engineNextBytes(std::span<std::uint8_t> output) {
+    std::lock_guard lock(mutex_);
+    try {
+        engine_.engineNextBytes(output);
+    } catch (const EngineException& e) {
+        std::string causeText;
+        try {
+            if (e.getCause()) {
+                std::rethrow_exception(e.getCause());
+            }
+        } catch (const std::exception& cause) {
+            causeText = cause.what();
+            Log::e("SecureRandomImpl", causeText, cause);
+        }
+        throw ProviderException(e.getMessage());
+    }
+}
+
+Bytes SecureRandomImpl::engineGenerateSeed(std::int32_t count) {
+    std::lock_guard lock(mutex_);
+    return engine_.engineGenerateSeed(count);
+}
+
+}  // namespace vorn
