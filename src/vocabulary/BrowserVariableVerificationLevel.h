@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "vocabulary/EnumBase.h"
 
 namespace vorn {
@@ -35,6 +37,8 @@ public:
     static BrowserVariableVerificationLevel create(std::optional<std::string_view> text) {
         return byValue(text);
     }
+    // An absent text is std::nullopt.
+    static BrowserVariableVerificationLevel create(std::nullptr_t) = delete;
     // The first level with the number `level`, else UNKNOWN.
     static BrowserVariableVerificationLevel create(std::int32_t level) { return byNumber(level); }
 };

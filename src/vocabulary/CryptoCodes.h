@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "vocabulary/EnumBase.h"
 
 namespace vorn {
@@ -75,6 +77,7 @@ public:
     // The first constant whose name equals `name` ignoring ASCII case, else
     // CC_UNKNOWN. A compound transformation is not split here.
     static CryptoCodes create(std::optional<std::string_view> name) { return byValue(name); }
+    static CryptoCodes create(std::nullptr_t) = delete;  // an absent text is std::nullopt
 };
 
 }  // namespace vorn

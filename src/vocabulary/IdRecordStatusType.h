@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "vocabulary/EnumBase.h"
 
 namespace vorn {
@@ -35,6 +37,7 @@ public:
     // The first status whose value equals `text` ignoring ASCII case, else
     // ID_RECORD_STATUS_UNKNOWN.
     static IdRecordStatusType create(std::optional<std::string_view> text) { return byValue(text); }
+    static IdRecordStatusType create(std::nullptr_t) = delete;  // an absent text is std::nullopt
 };
 
 }  // namespace vorn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "vocabulary/EnumBase.h"
 
 namespace vorn {
@@ -28,6 +30,7 @@ public:
     // The first role whose value equals `text` ignoring ASCII case, else
     // REPLICA_TYPE_UNKNOWN.
     static ReplicaType create(std::optional<std::string_view> text) { return byValue(text); }
+    static ReplicaType create(std::nullptr_t) = delete;  // an absent text is std::nullopt
 };
 
 }  // namespace vorn

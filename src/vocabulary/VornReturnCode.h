@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "vocabulary/EnumBase.h"
 
 namespace vorn {
@@ -172,6 +174,7 @@ public:
     // The first constant whose wire code equals `code` ignoring ASCII case,
     // else VORN_RC_UNKNOWN. There is no lookup by legacy number.
     static VornReturnCode create(std::optional<std::string_view> code) { return byValue(code); }
+    static VornReturnCode create(std::nullptr_t) = delete;  // an absent text is std::nullopt
 };
 
 }  // namespace vorn

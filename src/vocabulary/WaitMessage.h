@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "vocabulary/EnumBase.h"
 
 namespace vorn {
@@ -27,6 +29,7 @@ public:
     // The first command whose value equals `text` ignoring ASCII case, else
     // WAIT_MESSAGE_UNKNOWN.
     static WaitMessage create(std::optional<std::string_view> text) { return byValue(text); }
+    static WaitMessage create(std::nullptr_t) = delete;  // an absent text is std::nullopt
 };
 
 }  // namespace vorn

@@ -9,6 +9,8 @@
 namespace vorn {
 namespace {
 
+static_assert(!testing::TakesNullPointer<CryptoCodes>);
+
 TEST(CryptoCodesTest, ListShape) {
     const auto all = CryptoCodes::values();
     ASSERT_EQ(all.size(), 46u);

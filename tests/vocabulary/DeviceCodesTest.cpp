@@ -13,6 +13,8 @@
 namespace vorn {
 namespace {
 
+static_assert(!testing::TakesNullPointer<WaitMessage>);
+
 TEST(VornTypeTest, TextFormIsTheValue) {
     struct Row {
         VornType type;

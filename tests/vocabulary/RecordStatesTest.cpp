@@ -14,6 +14,10 @@
 namespace vorn {
 namespace {
 
+static_assert(!testing::TakesNullPointer<IdRecordStatusType>);
+static_assert(!testing::TakesNullPointer<ReplicaType>);
+static_assert(!testing::TakesNullPointer<BrowserVariableVerificationLevel>);
+
 TEST(RecordStatesTest, ListShapes) {
     EXPECT_EQ(IdRecordStatusType::values().size(), 12u);
     EXPECT_EQ(ReplicaType::values().size(), 5u);

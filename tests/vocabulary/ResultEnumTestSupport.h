@@ -11,6 +11,11 @@
 
 namespace vorn::testing {
 
+// A lookup by text must not take a null pointer: an absent text is
+// std::nullopt, and a string_view built from nullptr would read through it.
+template <class E>
+concept TakesNullPointer = requires { E::create(nullptr); };
+
 // Alternates the case of the letters, so a lookup that compares exactly fails.
 inline std::string mixedCase(std::string_view text) {
     std::string out(text);

@@ -11,6 +11,8 @@
 namespace vorn {
 namespace {
 
+static_assert(!testing::TakesNullPointer<VornReturnCode>);
+
 TEST(VornReturnCodeTest, ListShape) {
     const auto all = VornReturnCode::values();
     ASSERT_EQ(all.size(), 145u);
