@@ -10,6 +10,7 @@
 #include "protocol/messages/Ic2RType.h"
 #include "protocol/messages/Ic3RType.h"
 #include "protocol/messages/Ie1RType.h"
+#include "protocol/messages/Ie2RType.h"
 #include "protocol/messages/Ii1RType.h"
 #include "protocol/messages/Ii1Type.h"
 #include "protocol/messages/Ii2RType.h"
@@ -26,6 +27,7 @@
 #include "protocol/messages/Sx1Type.h"
 #include "protocol/messages/Sx2Type.h"
 #include "protocol/messages/Sx3Type.h"
+#include "protocol/messages/SxwType.h"
 #include "protocol/messages/Xu2RType.h"
 #include "protocol/messages/XuwType.h"
 
@@ -221,6 +223,35 @@ TEST(ClientPartsTest, InitAndReinitServerPartsEdgeCases) {
     EXPECT_EQ(test::render(emptyParameters, "ii1"), "<ii1><sPar></sPar><spId>sp</spId><homeUrl>h</homeUrl></ii1>");
     const auto ri2 = test::readPart<Ri2Type>("<ri2><spId>sp</spId><extObject><version>1</version></extObject></ri2>");
     EXPECT_EQ(test::render(ri2, "ri2"), "<ri2><spId>sp</spId></ri2>") << "no extObject in a re-init's second step";
+}
+
+// Null entries of an authentication-vector list are skipped by every reply
+// that carries one; a list created but left empty writes nothing.
+template <class T>
+std::vector<std::string> withVectorList(const char* name, bool empty) {
+    T part;
+    auto& list = part.getAuthenticationVector();
+    if (!empty) {
+        list = {item("a"), nullptr, item("b")};
+    }
+    part.setSZ(kBytes);
+    return children(part, name);
+}
+
+TEST(ClientPartsTest, NullAuthenticationVectorEntriesAreSkippedEverywhere) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> (*withList)(const char*, bool);
+    } rows[] = {
+        {"ie2r", &withVectorList<Ie2RType>}, {"ii3r", &withVectorList<Ii3RType>},
+        {"ic2r", &withVectorList<Ic2RType>}, {"ic3r", &withVectorList<Ic3RType>},
+        {"sxw", &withVectorList<SxwType>},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.withList(row.name, false), words("authenticationVector authenticationVector sZ"));
+        EXPECT_EQ(row.withList(row.name, true), words("sZ"));
+    }
 }
 
 }  // namespace

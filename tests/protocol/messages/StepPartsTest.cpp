@@ -223,5 +223,36 @@ TEST(StepPartsTest, ServerPartsReadEveryElementInAnyOrder) {
     }
 }
 
+// Empty or partial server parts: what is not sent stays unset, whatever the
+// part.
+TEST(StepPartsTest, EmptyAndPartialServerPartsLeaveTheRestUnset) {
+    struct Row {
+        const char* name;
+        const char* element;
+        const char* xml;
+        const char* read;  // the part written back by the generic writer
+        std::string (*readAndRender)(const std::string&, const std::string&);
+    } rows[] = {
+        {"empty ii1", "ii1", "<ii1/>", "<ii1></ii1>", &readAndRender<Ii1Type>},
+        {"empty ri1", "ri1", "<ri1></ri1>", "<ri1></ri1>", &readAndRender<Ri1Type>},
+        {"empty ie1", "ie1", "<ie1/>", "<ie1></ie1>", &readAndRender<Ie1Type>},
+        {"iu1 without spId", "iu1", "<iu1><other>x</other></iu1>", "<iu1></iu1>", &readAndRender<Iu1Type>},
+        {"empty xu1", "xu1", "<xu1/>", "<xu1></xu1>", &readAndRender<Xu1Type>},
+        {"empty sx1r", "sx1r", "<sx1r/>", "<sx1r></sx1r>", &readAndRender<Sx1RType>},
+        {"iu2 with spId and sY only", "iu2", "<iu2><sY>AQID</sY><spId>sp</spId></iu2>",
+         "<iu2><spId>sp</spId><sY>AQID</sY></iu2>", &readAndRender<Iu2Type>},
+        {"xu2 with spId and sY only", "xu2", "<xu2><sY>AQID</sY><spId>sp</spId></xu2>",
+         "<xu2><spId>sp</spId><sY>AQID</sY></xu2>", &readAndRender<Xu2Type>},
+        {"ic1 without dhpuk1", "ic1", "<ic1><spId>sp</spId><sParn><version>2</version></sParn></ic1>",
+         "<ic1><sParn><version>2</version></sParn><spId>sp</spId></ic1>", &readAndRender<Ic1Type>},
+        {"sx2r whose statusSp says ERR is read alike", "sx2r", "<sx2r><statusSp>ERR</statusSp><spId>sp</spId></sx2r>",
+         "<sx2r><statusSp>ERR</statusSp><spId>sp</spId></sx2r>", &readAndRender<Sx2RType>},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.readAndRender(row.element, row.xml), row.read);
+    }
+}
+
 }  // namespace
 }  // namespace vorn
