@@ -123,6 +123,33 @@ TEST(MathUtilTest, GeneralValuesAreWithinOneUnitOfTheLastPlace) {
     EXPECT_TRUE(sameDouble(MathUtil::pow(-3.0, 3.0), -27.0));
 }
 
+TEST(MathUtilTest, GeneralPathsMatchThePublishedAlgorithmBitForBit) {
+    // Results of fdlibm's e_pow off its special paths. The first seven differ
+    // from a correctly rounded power in the last bit, and dropping any of the
+    // small correction terms (dp_l, lg2_l, s_l, the low half of y) moves some
+    // of them: the one-unit bound above cannot see such a slip.
+    struct Row {
+        const char* name;
+        double x, y;
+        std::uint64_t bits;
+    };
+    const Row rows[] = {
+        {"mantissa between sqrt(3/2) and sqrt(3)", 0x1.a7ap+1, -0x1.3dcp+4, 0x3dca2beec04de590ULL},
+        {"the same interval, other y", 0x1.4cp+1, -0x1.65p+3, 0x3ef946befd62211eULL},
+        {"mantissa below sqrt(3/2)", 0x1.056p+1, 0x1.228p+4, 0x411a006624cd639cULL},
+        {"mantissa above sqrt(3)", 0x1.fep+1, -0x1.e9p+3, 0x3e0700eaaaaf593aULL},
+        {"x just above 1, |y| above 2^31", 0x1.0000004821c12p+0, 0x1.000001918p+33, 0x4cf17dba6969c434ULL},
+        {"x just below 1, |y| above 2^31", 0x1.ffffff58b405p-1, 0x1.0000010d8p+33, 0x30d8f68891b3c140ULL},
+        {"subnormal x", 0x0.00000000040a4p-1022, 0x1.6p-2, 0x2928c28f6138b892ULL},
+        {"subnormal result", 0x1.8p-1, 0x1.389p+11, 0x000000125cf0396bULL},
+        {"subnormal result, few bits", 0x1.ccccccccccccdp-1, 0x1.af44p+12, 0x0000000002346e71ULL},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(sameDouble(MathUtil::pow(row.x, row.y), std::bit_cast<double>(row.bits)));
+    }
+}
+
 TEST(MathUtilTest, ScalbAndCopySign) {
     EXPECT_TRUE(sameDouble(MathUtil::scalb(1.0, -1074), kMinSubnormal));
     EXPECT_TRUE(sameDouble(MathUtil::scalb(kNaN, 3), kNaN));
