@@ -4,7 +4,6 @@ namespace vorn {
 
 std::atomic<bool> Log::error_{false};
 std::atomic<bool> Log::info_{false};
-std::atomic<bool> Log::warning_{false};
 std::atomic<bool> Log::debug_{false};
 std::atomic<bool> Log::verbose_{false};
 Installed<ILog> Log::logger_;
@@ -23,7 +22,6 @@ std::shared_ptr<ILog> Log::when(const std::atomic<bool>& enabled) {
 bool Log::isDebugable() { return when(debug_) != nullptr; }
 bool Log::isVerboseable() { return when(verbose_) != nullptr; }
 bool Log::isInfoable() { return when(info_) != nullptr; }
-bool Log::isWarnable() { return when(warning_) != nullptr; }
 bool Log::isErrorable() { return when(error_) != nullptr; }
 
 void Log::v(LogText tag, LogText message) {
@@ -36,10 +34,6 @@ void Log::d(LogText tag, LogText message) {
 
 void Log::i(LogText tag, LogText message) {
     if (auto logger = when(info_)) logger->i(tag, message);
-}
-
-void Log::w(LogText tag, LogText message) {
-    if (auto logger = when(warning_)) logger->w(tag, message);
 }
 
 void Log::e(LogText tag, LogText message) {

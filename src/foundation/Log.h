@@ -12,7 +12,7 @@ namespace vorn {
 
 // The logging facade every layer writes through. Each call tests its level's
 // switch and the installed logger, then forwards once with the same arguments.
-// Only the debug switch can be turned on; verbose, info, warning and error
+// Only the debug switch can be turned on; verbose, info and error
 // calls write nothing for the life of the process.
 class Log {
 public:
@@ -24,13 +24,11 @@ public:
     static bool isDebugable();
     static bool isVerboseable();
     static bool isInfoable();
-    static bool isWarnable();
     static bool isErrorable();
 
     static void v(LogText tag, LogText message);
     static void d(LogText tag, LogText message);
     static void i(LogText tag, LogText message);
-    static void w(LogText tag, LogText message);
     static void e(LogText tag, LogText message);
     static void e(LogText tag, LogText message, const std::exception& error);
     static void e(LogText tag, LogText message, const std::exception* error);
@@ -47,7 +45,6 @@ private:
 
     static std::atomic<bool> error_;
     static std::atomic<bool> info_;
-    static std::atomic<bool> warning_;
     static std::atomic<bool> debug_;
     static std::atomic<bool> verbose_;
     static Installed<ILog> logger_;

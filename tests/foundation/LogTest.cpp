@@ -48,11 +48,10 @@ const std::vector<FacadeRow>& facadeRows() {
         {"d text", [](const std::exception&) { Log::d("M"); }, {{"M", 1}}},
         {"d text and error", [](const std::exception& e) { Log::d("T", e); }, {{"T", 1}}},
         {"d empty tag and message", [](const std::exception&) { Log::d("", ""); }, {{"[]: \n", 1}}},
-        // verbose, info, warning and error switches stay off
+        // verbose, info and error switches stay off
         {"v tag message", [](const std::exception&) { Log::v("T", "M"); }, {}},
         {"v text", [](const std::exception&) { Log::v("M"); }, {}},
         {"i tag message", [](const std::exception&) { Log::i("T", "M"); }, {}},
-        {"w tag message", [](const std::exception&) { Log::w("T", "M"); }, {}},
         {"e tag message", [](const std::exception&) { Log::e("T", "M"); }, {}},
         {"e tag message error", [](const std::exception& e) { Log::e("T", "M", e); }, {}},
         {"e text error", [](const std::exception& e) { Log::e("T", e); }, {}},
@@ -74,7 +73,7 @@ TEST_F(LogTest, DebugSwitchOnWritesOnlyTheDebugForms) {
     installLogger();
     Log::setDebug(true);
     EXPECT_TRUE(Log::isDebugable());
-    EXPECT_FALSE(Log::isVerboseable() || Log::isInfoable() || Log::isWarnable() || Log::isErrorable());
+    EXPECT_FALSE(Log::isVerboseable() || Log::isInfoable() || Log::isErrorable());
     for (const auto& row : facadeRows()) {
         SCOPED_TRACE(row.name);
         sink->clear();
