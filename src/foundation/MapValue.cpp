@@ -5,6 +5,7 @@
 
 #include "foundation/MapingUtils.h"
 #include "foundation/Mapped.h"
+#include "foundation/TypeName.h"
 
 namespace vorn {
 
@@ -44,44 +45,14 @@ std::string MapValue::typeName() const {
                 return "null";
             } else if constexpr (std::is_same_v<T, Node>) {
                 return "node";
-            } else if constexpr (std::is_same_v<T, std::int32_t>) {
-                return "int32";
-            } else if constexpr (std::is_same_v<T, std::int8_t>) {
-                return "int8";
-            } else if constexpr (std::is_same_v<T, std::int16_t>) {
-                return "int16";
-            } else if constexpr (std::is_same_v<T, std::int64_t>) {
-                return "int64";
-            } else if constexpr (std::is_same_v<T, float>) {
-                return "float";
-            } else if constexpr (std::is_same_v<T, double>) {
-                return "double";
-            } else if constexpr (std::is_same_v<T, std::string>) {
-                return "string";
-            } else if constexpr (std::is_same_v<T, bool>) {
-                return "boolean";
-            } else if constexpr (std::is_same_v<T, char16_t>) {
-                return "char";
-            } else if constexpr (std::is_same_v<T, Bytes>) {
-                return "byte[]";
-            } else if constexpr (std::is_same_v<T, CharArray>) {
-                return "char[]";
-            } else if constexpr (std::is_same_v<T, std::vector<std::int64_t>>) {
-                return "int64[]";
-            } else if constexpr (std::is_same_v<T, std::vector<std::int32_t>>) {
-                return "int32[]";
-            } else if constexpr (std::is_same_v<T, std::vector<float>>) {
-                return "float[]";
-            } else if constexpr (std::is_same_v<T, std::vector<double>>) {
-                return "double[]";
-            } else if constexpr (std::is_same_v<T, std::vector<bool>>) {
-                return "boolean[]";
             } else if constexpr (std::is_same_v<T, ObjArray>) {
                 return "object[]";
             } else if constexpr (std::is_same_v<T, Collection>) {
                 return "list";
-            } else {
+            } else if constexpr (std::is_same_v<T, Record>) {
                 return "record";
+            } else {
+                return TypeName::of<T>();
             }
         },
         value_);

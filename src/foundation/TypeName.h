@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 #include <typeinfo>
+#include <vector>
+
+#include "foundation/CharArray.h"
+#include "vocabulary/Bytes.h"
 
 namespace vorn {
 
@@ -31,6 +35,20 @@ public:
             return "double";
         } else if constexpr (std::is_same_v<T, std::string>) {
             return "string";
+        } else if constexpr (std::is_same_v<T, Bytes>) {
+            return "byte[]";
+        } else if constexpr (std::is_same_v<T, CharArray>) {
+            return "char[]";
+        } else if constexpr (std::is_same_v<T, std::vector<std::int64_t>>) {
+            return "int64[]";
+        } else if constexpr (std::is_same_v<T, std::vector<std::int32_t>>) {
+            return "int32[]";
+        } else if constexpr (std::is_same_v<T, std::vector<float>>) {
+            return "float[]";
+        } else if constexpr (std::is_same_v<T, std::vector<double>>) {
+            return "double[]";
+        } else if constexpr (std::is_same_v<T, std::vector<bool>>) {
+            return "boolean[]";
         } else {
             return demangle(typeid(T).name());
         }
