@@ -352,14 +352,23 @@ void VornCoreIdRecord::recryptOffLineAuthReference(VornCoreLocalFactorPort* /*lf
         }
         plain = VornCoreMath::getSpareLocalDecryptMessage(prof->getOffLineLocalEncryptionKeyLength() / 8);
     }
-    offLineBuffer_.clear();
-    OptBytes enc = VornCoreMath::getLocalEncryptMessage(plain, newSecret, text(prof->getOffLineReferenceHmacAlgorithmName()),
-                                                        text(prof->getOffLineLocalEncryptionAlgorithm()),
-                                                        prof->getOffLineLocalEncryptionKeyLength(),
-                                                        text(prof->getOffLineReferenceCodingName()), ivSecret);
+    // Encrypted before the old reference goes, so that a refused encryption loses nothing.
+    OptBytes enc;
+    try {
+        enc = VornCoreMath::getLocalEncryptMessage(plain, newSecret, text(prof->getOffLineReferenceHmacAlgorithmName()),
+                                                   text(prof->getOffLineLocalEncryptionAlgorithm()),
+                                                   prof->getOffLineLocalEncryptionKeyLength(),
+                                                   text(prof->getOffLineReferenceCodingName()), ivSecret);
+    } catch (...) {
+        if (plain) {
+            SecureBytes::wipe(*plain);
+        }
+        throw;
+    }
     if (plain) {
         SecureBytes::wipe(*plain);
     }
+    offLineBuffer_.clear();
     auto item = std::make_shared<VornCoreAuthVector>();
     item->setAuthValue(std::move(enc));
     item->setType(AuthVectorType::AUTH_VECTOR_ITEM_CORE_OFF_LINE_AUTH);

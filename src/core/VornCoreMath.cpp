@@ -24,6 +24,7 @@
 #include "vocabulary/IndexOutOfBoundsException.h"
 #include "vocabulary/LCParamName.h"
 #include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/VornSecondarySecurityException.h"
 
 namespace vorn {
 
@@ -100,6 +101,12 @@ bool versionIn(const std::optional<std::string>& version, const std::array<std::
         }
     }
     return false;
+}
+
+// A cipher name of "none" (any case) or an empty one asks for no protection.
+bool namesNoProtection(std::string_view transformation) {
+    return transformation.empty() ||
+           AsciiCase::equalsIgnoreCase(transformation, *CryptoCodes(CryptoCodes::CC_NONE).getValue());
 }
 
 bool isKnownWord(std::string_view word) {
@@ -412,7 +419,11 @@ OptBytes VornCoreMath::getLocalEncryptMessage(const OptBytes& message, const Opt
         return std::nullopt;
     }
     if (!secret) {
-        return message;
+        // Without a key the data would be stored in clear: only a cipher named "none" allows that.
+        if (namesNoProtection(transformation)) {
+            return message;
+        }
+        throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTOGRAPHIC_ERROR));
     }
     return VornCryptoServices::doLocalEncrypt(message, secret, hmac, transformation, keyBits, coding, ivSecret);
 }
@@ -425,7 +436,11 @@ OptBytes VornCoreMath::getLocalDecryptMessage(const OptBytes& message, const Opt
         return std::nullopt;
     }
     if (!secret) {
-        return message;
+        // Without a key stored bytes cannot be opened: only a cipher named "none" reads them as they are.
+        if (namesNoProtection(transformation)) {
+            return message;
+        }
+        throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTO_ERR));
     }
     return VornCryptoServices::doLocalDecrypt(message, secret, hmac, transformation, keyBits, coding, ivSecret);
 }

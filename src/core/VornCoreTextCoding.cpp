@@ -160,8 +160,11 @@ Bytes VornCoreTextCoding::encode(std::string_view utf8, std::string_view charset
             target = "ISO-8859-1";
             break;
         case Charset::Utf16Bom:
-            out.push_back(0xFE);
-            out.push_back(0xFF);
+            // The byte-order mark leads encoded text only: an empty text stays empty.
+            if (!utf8.empty()) {
+                out.push_back(0xFE);
+                out.push_back(0xFF);
+            }
             target = "UTF-16BE";
             break;
         case Charset::Utf16Be:

@@ -3,6 +3,7 @@
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreTextCoding.h"
+#include "vocabulary/AsciiCase.h"
 #include "vocabulary/ISLType.h"
 
 namespace vorn {
@@ -12,6 +13,31 @@ namespace {
 constexpr std::string_view kUnlimited = "unlimited";
 
 std::string codingOf(const VornCoreSecurityProfile& coding) { return coding.getSignatureCodingName().value_or(""); }
+
+bool isUtf8(std::string_view codingName) {
+    return AsciiCase::equalsIgnoreCase(codingName, "UTF-8") || AsciiCase::equalsIgnoreCase(codingName, "UTF8");
+}
+
+// The characters as text for the encoder. A lone surrogate cannot be written
+// in UTF-8: peers put the replacement '?' there, as for any unmappable
+// character; other sets receive U+FFFD and replace it by their own rule.
+std::string charsText(const CharArray& chars, std::string_view codingName) {
+    if (!isUtf8(codingName)) {
+        return VornCoreChars::toUtf8(chars);
+    }
+    CharArray cleaned(chars);
+    for (std::size_t i = 0; i < cleaned.size(); ++i) {
+        const char16_t c = cleaned[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && i + 1 < cleaned.size() && cleaned[i + 1] >= 0xDC00 && cleaned[i + 1] <= 0xDFFF) {
+            ++i;  // a complete pair
+        } else if (high || low) {
+            cleaned[i] = u'?';
+        }
+    }
+    return VornCoreChars::toUtf8(cleaned);
+}
 
 }  // namespace
 
@@ -48,7 +74,7 @@ VornCoreUkpY& VornCoreUkpY::update(const OptChars& text, const VornCoreSecurityP
 
 VornCoreUkpY& VornCoreUkpY::update(const OptChars& text, std::string_view codingName) {
     if (text) {
-        append(VornCoreChars::toUtf8(*text), codingName);
+        append(charsText(*text, codingName), codingName);
     }
     return *this;
 }

@@ -16,6 +16,7 @@
 #include "foundation/MappedObject.h"
 #include "vocabulary/CoreErrors.h"
 #include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/VornSecondarySecurityException.h"
 
 namespace vorn {
 namespace {
@@ -398,6 +399,17 @@ TEST(VornCoreIdRecordOperationsTest, RecryptOffLineReference) {
     r.recryptOffLineAuthReference(nullptr, oldSecret, newSecret);
     ASSERT_EQ(r.getOffLineBuffer().size(), 1u);
     EXPECT_EQ(decrypt(newSecret, r.getOffLineBuffer()[0]->getAuthValue())->size(), 16u);
+
+    // A missing new secret refuses the encryption and keeps the old reference.
+    const OptBytes before = r.getOffLineBuffer()[0]->getAuthValue();
+    try {
+        r.recryptOffLineAuthReference(nullptr, newSecret, std::nullopt);
+        ADD_FAILURE() << "reference stored in clear";
+    } catch (const VornSecondarySecurityException& e) {
+        EXPECT_TRUE(e.hasMessage(CoreErrors::CRYPTOGRAPHIC_ERROR));
+    }
+    ASSERT_EQ(r.getOffLineBuffer().size(), 1u);
+    EXPECT_EQ(r.getOffLineBuffer()[0]->getAuthValue(), before);
 
     // Without a management object the operation fails and changes nothing.
     VornCoreIdRecord bare;

@@ -18,6 +18,7 @@
 #include "vocabulary/IllegalArgumentException.h"
 #include "vocabulary/IndexOutOfBoundsException.h"
 #include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/VornSecondarySecurityException.h"
 
 namespace vorn {
 namespace {
@@ -584,10 +585,55 @@ TEST(VornCoreMathSecretTest, LocalLinkSecretAmongLocalParameters) {
     expectUnsupported([&] { (void)VornCoreMath::getLocalLinkSecretText(&parameters); });
 }
 
+// Local protection without a secret: stored data must never end up in clear
+// unless the profile names no cipher at all.
+TEST(VornCoreMathSecretTest, LocalProtectionWithoutSecret) {
+    struct Row {
+        const char* name;
+        bool encrypt;
+        const char* transformation;
+        const char* error;  // nullptr: the message passes unchanged
+    };
+    const Row rows[] = {
+        {"encrypt AES refuses", true, "AES/CBC/PKCS5Padding", "VORN Core - cryptographic error "},
+        {"decrypt AES refuses", false, "AES/CBC/PKCS5Padding", "CRYPTO_ERR"},
+        {"encrypt DESede refuses", true, "DESede/CBC/PKCS5Padding", "VORN Core - cryptographic error "},
+        {"decrypt GCM refuses", false, "AES/GCM/NoPadding", "CRYPTO_ERR"},
+        {"encrypt none passes", true, "none", nullptr},
+        {"decrypt NONE passes", false, "NONE", nullptr},
+        {"encrypt empty name passes", true, "", nullptr},
+        {"decrypt empty name passes", false, "", nullptr},
+    };
+    const OptBytes message = Bytes{9, 8, 7, 6};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto call = [&] {
+            return row.encrypt ? VornCoreMath::getLocalEncryptMessage(message, std::nullopt, "HmacSHA256",
+                                                                      row.transformation, 128, "UTF-8", Bytes{1})
+                               : VornCoreMath::getLocalDecryptMessage(message, std::nullopt, "HmacSHA256",
+                                                                      row.transformation, 128, "UTF-8", Bytes{1});
+        };
+        if (row.error == nullptr) {
+            EXPECT_EQ(call(), message);
+            continue;
+        }
+        try {
+            (void)call();
+            ADD_FAILURE() << "message passed in clear";
+        } catch (const VornSecondarySecurityException& e) {
+            EXPECT_TRUE(e.hasMessage(row.error));
+        }
+        // A null message stays null whatever the secret.
+        EXPECT_FALSE(VornCoreMath::getLocalDecryptMessage(std::nullopt, std::nullopt, "HmacSHA256", row.transformation,
+                                                          128, "UTF-8", Bytes{1})
+                         .has_value());
+    }
+}
+
 TEST(VornCoreMathSecretTest, LocalProtectionAndByteUtilities) {
     const OptBytes message = Bytes{1, 2, 3};
-    EXPECT_EQ(VornCoreMath::getLocalEncryptMessage(message, std::nullopt, "HmacSHA256", "AES/CBC/PKCS5Padding", 128,
-                                                   "UTF-8", Bytes{1}),
+    // No secret passes the message through only where the cipher asks for no protection.
+    EXPECT_EQ(VornCoreMath::getLocalEncryptMessage(message, std::nullopt, "HmacSHA256", "none", 128, "UTF-8", Bytes{1}),
               message);
     EXPECT_FALSE(VornCoreMath::getLocalEncryptMessage(std::nullopt, Bytes(16, 1), "HmacSHA256", "AES/CBC/PKCS5Padding",
                                                       128, "UTF-8", Bytes{1})

@@ -214,6 +214,7 @@ TEST(VornCoreTextCodingTest, CharsetsReplacementAndUpperCase) {
         {"ascii replaces e-acute", "a\xC3\xA9", "US-ASCII", {'a', '?'}},
         {"utf-16 writes a byte-order mark, big-endian", "A", "UTF-16", {0xFE, 0xFF, 0x00, 'A'}},
         {"utf-16le", "A", "UTF-16LE", {'A', 0x00}},
+        {"utf-16, an empty text has no byte-order mark", "", "UTF-16", {}},
         {"malformed utf-8 becomes a question mark", "\xFF" "b", "UTF-8", {'?', 'b'}},
     };
     for (const auto& row : rows) {
@@ -235,6 +236,52 @@ TEST(VornCoreTextCodingTest, CharsetsReplacementAndUpperCase) {
     VornCoreUkpY y;
     y.update("\xC3\xA9", coding("ISO-8859-1"));
     EXPECT_EQ(y.getY(), (Bytes{0xE9}));
+}
+
+// Character arrays with a surrogate that has no partner: no set can write it,
+// so it becomes the set's replacement, exactly as the peer encodes it.
+// The empty curve name appends no bytes, whatever the coding.
+TEST(VornCoreUkpYTest, FreshProfileInUtf16HasNoMarkForTheEmptyCurveName) {
+    VornCoreUkpY y;
+    const VornCoreSecurityProfile fresh;
+    y.update(&fresh, coding("UTF-16"));
+    // Each appended text is encoded on its own, so each carries its own mark.
+    Bytes expected;
+    for (const std::string text : {"0", "0", "0", "0", "0", "UCP", "0", "0", "0"}) {
+        expected.push_back(0xFE);
+        expected.push_back(0xFF);
+        for (const char c : text) {
+            expected.push_back(0x00);
+            expected.push_back(static_cast<std::uint8_t>(c));
+        }
+    }
+    EXPECT_EQ(y.getY(), expected);
+}
+
+TEST(VornCoreUkpYTest, LoneSurrogatesInCharacterArrays) {
+    struct Row {
+        const char* name;
+        CharArray chars;
+        const char* charset;
+        Bytes expected;
+    };
+    const std::vector<Row> rows{
+        {"utf-8, lone high", {u'a', 0xD800, u'b'}, "UTF-8", {'a', '?', 'b'}},
+        {"utf-8, lone low at the end", {u'a', 0xDC00}, "utf8", {'a', '?'}},
+        {"utf-8, reversed pair", {0xDC00, 0xD800}, "UTF-8", {'?', '?'}},
+        {"utf-8, complete pair", {0xD83D, 0xDE00}, "UTF-8", {0xF0, 0x9F, 0x98, 0x80}},
+        {"latin-1, lone high", {u'a', 0xD800}, "ISO-8859-1", {'a', '?'}},
+        {"utf-16be keeps the replacement character", {0xD800}, "UTF-16BE", {0xFF, 0xFD}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        VornCoreUkpY y;
+        y.update(OptChars(row.chars), std::string_view(row.charset));
+        EXPECT_EQ(y.getY(), row.expected);
+        VornCoreUkpY viaProfile;
+        viaProfile.update(OptChars(row.chars), coding(row.charset));
+        EXPECT_EQ(viaProfile.getY(), row.expected);
+    }
 }
 
 }  // namespace
