@@ -25,7 +25,7 @@ void SecureRandomImpl::engineNextBytes(std::span<std::uint8_t> output) {
             causeText = cause.what();
             Log::e("SecureRandomImpl", causeText, cause);
         }
-        throw ProviderException(e.getMessage());
+        throw ProviderException(e.getMessage(), e.getCause());
     }
 }
 

@@ -109,6 +109,74 @@ TEST(SecureRandomEngine, LongSeedsGiveOneStreamInAnySlicing) {
     }
 }
 
+// One compression of a hand-built block from the 20-byte chaining value `chain`.
+Bytes compressFrom(const Bytes& chain, const Bytes& block) {
+    Sha1Frame frame{};
+    for (std::size_t i = 0; i < 5; ++i) {
+        frame[82 + i] = static_cast<std::int32_t>((std::uint32_t{chain[4 * i]} << 24) |
+                                                  (std::uint32_t{chain[4 * i + 1]} << 16) |
+                                                  (std::uint32_t{chain[4 * i + 2]} << 8) | chain[4 * i + 3]);
+    }
+    SHA1Impl::updateHash(frame, block, 0, 63);
+    Bytes out;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto w = static_cast<std::uint32_t>(frame[82 + i]);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            out.push_back(static_cast<std::uint8_t>(w >> shift));
+        }
+    }
+    return out;
+}
+
+// Block layouts written out from the frame rules: with 48 seed bytes the
+// counter starts at word 13 (a four-byte gap after the seed), the marker
+// fills word 15 and the bit count goes to the overflow frame, which is never
+// compressed; with 49 bytes the counter starts at byte 1 of word 14, runs into
+// the overflow frame, and that frame (counter tail, marker, bit count
+// 49 x 8 + 64) is compressed after every block.
+TEST(SecureRandomEngine, SeedsOfFortyEightAndFortyNineBytesUseTheOverflowFrameAsLaidOut) {
+    const Bytes initial = [] {
+        Bytes b;
+        for (std::uint32_t w : SHA1Constants::INITIAL_HASH) {
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                b.push_back(static_cast<std::uint8_t>(w >> shift));
+            }
+        }
+        return b;
+    }();
+    for (std::size_t length : {48U, 49U}) {
+        SCOPED_TRACE(length);
+        Bytes seed(length);
+        for (std::size_t i = 0; i < length; ++i) {
+            seed[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        }
+        SecureRandomEngine engine;
+        engine.engineSetSeed(seed);
+        const Bytes out = next(engine, 40);
+        Bytes chain = initial;
+        Bytes expected;
+        for (std::uint8_t c = 0; c < 2; ++c) {  // counters 0 and 1
+            Bytes block(64);
+            std::copy(seed.begin(), seed.end(), block.begin());
+            if (length == 48) {
+                block[59] = c;  // counter in bytes 52..59
+                block[60] = 0x80;
+                chain = compressFrom(chain, block);
+            } else {
+                // counter bytes 0..6 in bytes 57..63 (all zero here), byte 7 overflows
+                Bytes overflow(64);
+                overflow[0] = c;
+                overflow[1] = 0x80;
+                overflow[63] = static_cast<std::uint8_t>((49 * 8 + 64) & 0xFF);
+                overflow[62] = static_cast<std::uint8_t>((49 * 8 + 64) >> 8);
+                chain = compressFrom(compressFrom(chain, block), overflow);
+            }
+            expected.insert(expected.end(), chain.begin(), chain.end());
+        }
+        EXPECT_EQ(toHex(out), toHex(expected));
+    }
+}
+
 TEST(SecureRandomEngine, ArgumentRulesAndStates) {
     SecureRandomEngine engine;
     EXPECT_EQ(engine.state(), SecureRandomEngine::State::UNSEEDED);
@@ -170,6 +238,15 @@ TEST(SecureRandomEngine, BrokenPoolReadIsAProviderFailureAndLeavesTheEngineUnsee
         FAIL();
     } catch (const ProviderException& e) {
         EXPECT_EQ(e.getMessage(), "reading 20 seed bytes failed");
+        // The failure that broke the read travels along as the cause.
+        ASSERT_TRUE(e.getCause());
+        try {
+            std::rethrow_exception(e.getCause());
+        } catch (const IllegalArgumentException& cause) {
+            EXPECT_EQ(cause.getMessage(), "pool broken");
+        } catch (...) {
+            ADD_FAILURE() << "cause of another kind";
+        }
     }
     EXPECT_EQ(random.engine().state(), SecureRandomEngine::State::UNSEEDED);
     EXPECT_THROW(SecureRandomEngine::getRandomBytes(0), IllegalArgumentException);
