@@ -8,44 +8,9 @@
 #include "foundation/KSONStringMapable.h"
 #include "foundation/MappedObject.h"
 #include "foundation/Serializer.h"
+#include "../tests/foundation/SameTree.h"
 
 namespace {
-
-bool sameTree(const vorn::Mapped& a, const vorn::Mapped& b) {
-    if (a.isNull() || b.isNull()) {
-        return a.isNull() && b.isNull();
-    }
-    if (a.isPrimitive() || b.isPrimitive()) {
-        return a.isPrimitive() && b.isPrimitive() && a.asPrimitive().getString() == b.asPrimitive().getString();
-    }
-    if (a.isSequence() || b.isSequence()) {
-        if (!a.isSequence() || !b.isSequence()) {
-            return false;
-        }
-        const auto& x = a.asSequence().getSequence();
-        const auto& y = b.asSequence().getSequence();
-        if (x.size() != y.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            if (!sameTree(*x[i], *y[i])) {
-                return false;
-            }
-        }
-        return true;
-    }
-    const auto& x = a.asObject().getMap();
-    const auto& y = b.asObject().getMap();
-    if (x.size() != y.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (x[i].first != y[i].first || !sameTree(*x[i].second, *y[i].second)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string write(const vorn::MappedObject& tree) {
     vorn::KSONStringMapable out;
@@ -66,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const std::string written = write(*first);
         const auto second = vorn::Serializer::parse(written);
-        if (!sameTree(*first, *second) || write(*second) != written) {
+        if (!vorn::testing::sameTree(*first, *second) || write(*second) != written) {
             std::abort();
         }
     } catch (const vorn::RuntimeException&) {

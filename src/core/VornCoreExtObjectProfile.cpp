@@ -2,34 +2,13 @@
 
 #include "core/VornCoreMapping.h"
 #include "foundation/MappedObject.h"
+#include "foundation/URLEncoder.h"
 
 namespace vorn {
 
 namespace {
 
 constexpr char16_t kWildcard = u'*';
-
-bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
-// The template text is kept percent-encoded in the stored form.
-std::string percentEncode(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c)) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
-        }
-    }
-    return out;
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -142,7 +121,10 @@ void VornCoreExtObjectProfile::map(MappedObject& node) const {
     node.add("offLineHardwareCheckOTPcharNumber", offLineHardwareCheckOTPcharNumber_);
     node.add("offLineLocalEncryptionAlgorithm", offLineLocalEncryptionAlgorithm_);
     node.add("offLineLocalEncryptionKeyLength", offLineLocalEncryptionKeyLength_);
-    node.add("offLineTransactionTemplate", offLineTransactionTemplate_ ? MapValue(percentEncode(*offLineTransactionTemplate_)) : MapValue(nullptr));
+    // The template text is kept percent-encoded in the stored form.
+    node.add("offLineTransactionTemplate", offLineTransactionTemplate_
+                                               ? MapValue(URLEncoder::encode(*offLineTransactionTemplate_))
+                                               : MapValue(nullptr));
     node.add("localFactorHmacAlgorithm", localFactorHmacAlgorithm_);
     node.add("localFactorCoding", localFactorCoding_);
     node.add("localFactorEncryptionAlgorithm", localFactorEncryptionAlgorithm_);

@@ -274,30 +274,42 @@ std::string initTransformation(const VornCoreSecurityProfile& p) {
 }
 }  // namespace
 
+namespace {
+enum class Direction { Encrypt, Decrypt };
+
+// The session cipher under the profile's HMAC, key length and coding.
+OptBytes sessionCipher(Direction direction, const OptBytes& message, const OptBytes& secret,
+                       const VornCoreSecurityProfile& p, std::string_view transformation, std::int32_t counter) {
+    const std::string hmac = text(p.getHmacAlgorithmName());
+    const std::string coding = text(p.getSignatureCodingName());
+    if (direction == Direction::Encrypt) {
+        return VornCryptoServices::doUkpSessionEncryptMessage(message, secret, hmac, transformation,
+                                                              p.getSymetricKeyLength(), counter, coding);
+    }
+    return VornCryptoServices::doUkpSessionDecryptMessage(message, secret, hmac, transformation,
+                                                          p.getSymetricKeyLength(), counter, coding);
+}
+
+Bytes sessionSignature(const Bytes& message, const OptBytes& secret, const VornCoreSecurityProfile& p) {
+    return VornCryptoServices::doUkpSessionSignature(message, secret, text(p.getHmacAlgorithmName()),
+                                                     text(p.getSignatureCodingName()));
+}
+}  // namespace
+
 OptBytes VornCoreMath::doInitEncryptMessage(const OptBytes& message, const OptBytes& secret,
                                             const VornCoreSecurityProfile& p) {
-    if (!message) {
-        return std::nullopt;
-    }
-    if (!isKeyAgreement(p)) {
+    if (!message || !isKeyAgreement(p)) {
         return message;
     }
-    return VornCryptoServices::doUkpSessionEncryptMessage(message, secret, text(p.getHmacAlgorithmName()),
-                                                          initTransformation(p), p.getSymetricKeyLength(), 0,
-                                                          text(p.getSignatureCodingName()));
+    return sessionCipher(Direction::Encrypt, message, secret, p, initTransformation(p), 0);
 }
 
 OptBytes VornCoreMath::doInitDecryptMessage(const OptBytes& message, const OptBytes& secret,
                                             const VornCoreSecurityProfile& p) {
-    if (!message) {
-        return std::nullopt;
-    }
-    if (!isKeyAgreement(p)) {
+    if (!message || !isKeyAgreement(p)) {
         return message;
     }
-    return VornCryptoServices::doUkpSessionDecryptMessage(message, secret, text(p.getHmacAlgorithmName()),
-                                                          initTransformation(p), p.getSymetricKeyLength(), 0,
-                                                          text(p.getSignatureCodingName()));
+    return sessionCipher(Direction::Decrypt, message, secret, p, initTransformation(p), 0);
 }
 
 OptBytes VornCoreMath::doInitUkpSign(const OptBytes& message, const OptBytes& secret,
@@ -306,8 +318,7 @@ OptBytes VornCoreMath::doInitUkpSign(const OptBytes& message, const OptBytes& se
         return std::nullopt;
     }
     if (isKeyAgreement(p)) {
-        return VornCryptoServices::doUkpSessionSignature(*message, secret, text(p.getHmacAlgorithmName()),
-                                                         text(p.getSignatureCodingName()));
+        return sessionSignature(*message, secret, p);
     }
     return VornCryptoServices::doDigest(message, text(p.getHashAlgorithm()));
 }
@@ -325,9 +336,8 @@ OptBytes VornCoreMath::doSessionUkpEncryptMessage(const OptBytes& message, const
     if (!message) {
         return std::nullopt;
     }
-    return VornCryptoServices::doUkpSessionEncryptMessage(
-        message, sessionSecret, text(p.getHmacAlgorithmName()), text(p.getSessionCipherTransformationName()),
-        p.getSymetricKeyLength(), counter, text(p.getSignatureCodingName()));
+    return sessionCipher(Direction::Encrypt, message, sessionSecret, p,
+                         text(p.getSessionCipherTransformationName()), counter);
 }
 
 OptBytes VornCoreMath::doSessionUkpDecryptMessage(const OptBytes& message, const OptBytes& sessionSecret,
@@ -335,9 +345,8 @@ OptBytes VornCoreMath::doSessionUkpDecryptMessage(const OptBytes& message, const
     if (!message) {
         return std::nullopt;
     }
-    return VornCryptoServices::doUkpSessionDecryptMessage(
-        message, sessionSecret, text(p.getHmacAlgorithmName()), text(p.getSessionCipherTransformationName()),
-        p.getSymetricKeyLength(), counter, text(p.getSignatureCodingName()));
+    return sessionCipher(Direction::Decrypt, message, sessionSecret, p,
+                         text(p.getSessionCipherTransformationName()), counter);
 }
 
 OptBytes VornCoreMath::doSessionUkpSign(const OptBytes& message, const OptBytes& sessionSecret,
@@ -345,8 +354,7 @@ OptBytes VornCoreMath::doSessionUkpSign(const OptBytes& message, const OptBytes&
     if (!message) {
         return std::nullopt;
     }
-    return VornCryptoServices::doUkpSessionSignature(*message, sessionSecret, text(p.getHmacAlgorithmName()),
-                                                     text(p.getSignatureCodingName()));
+    return sessionSignature(*message, sessionSecret, p);
 }
 
 bool VornCoreMath::doSessionUkpVerify(const OptBytes& message, const OptBytes& received,

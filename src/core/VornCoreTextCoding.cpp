@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "foundation/Utf8.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/CoreErrors.h"
 #include "vocabulary/UnsupportedOperationException.h"
@@ -38,67 +39,6 @@ std::optional<Charset> lookup(std::string_view name) {
         }
     }
     return std::nullopt;
-}
-
-// Decodes one code point; a malformed sequence yields nullopt and consumes one byte.
-std::optional<char32_t> nextCodePoint(std::string_view s, std::size_t& pos) {
-    const auto b0 = static_cast<unsigned char>(s[pos]);
-    std::size_t len = 0;
-    char32_t cp = 0;
-    if (b0 < 0x80) {
-        ++pos;
-        return b0;
-    }
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-        cp = b0 & 0x1Fu;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        cp = b0 & 0x0Fu;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        cp = b0 & 0x07u;
-    } else {
-        ++pos;
-        return std::nullopt;
-    }
-    if (pos + len > s.size()) {
-        ++pos;
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(s[pos + i]);
-        if ((b & 0xC0u) != 0x80u) {
-            ++pos;
-            return std::nullopt;
-        }
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++pos;
-        return std::nullopt;
-    }
-    pos += len;
-    return cp;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // Converts one well-formed code point with iconv; false when the set cannot hold it.
@@ -193,7 +133,7 @@ Bytes VornCoreTextCoding::encode(std::string_view utf8, std::string_view charset
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const std::size_t start = pos;
-        const auto cp = nextCodePoint(utf8, pos);
+        const auto cp = Utf8::decodeCodePoint(utf8, pos);
         if (!cp) {
             appendReplacement();
             continue;
@@ -215,7 +155,7 @@ std::string VornCoreTextCoding::toUpperCase(std::string_view utf8) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const std::size_t start = pos;
-        const auto cp = nextCodePoint(utf8, pos);
+        const auto cp = Utf8::decodeCodePoint(utf8, pos);
         if (!cp) {
             out.append(utf8.substr(start, pos - start));
             continue;
@@ -225,9 +165,9 @@ std::string VornCoreTextCoding::toUpperCase(std::string_view utf8) {
         } else if (*cp == 0xDF) {
             out.append("SS");  // the one-to-many mapping of sharp s
         } else if (loc != static_cast<locale_t>(nullptr)) {
-            appendUtf8(out, static_cast<char32_t>(towupper_l(static_cast<wint_t>(*cp), loc)));
+            Utf8::appendCodePoint(out, static_cast<char32_t>(towupper_l(static_cast<wint_t>(*cp), loc)));
         } else {
-            appendUtf8(out, *cp);
+            Utf8::appendCodePoint(out, *cp);
         }
     }
     return out;

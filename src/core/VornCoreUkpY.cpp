@@ -3,6 +3,7 @@
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreTextCoding.h"
+#include "foundation/Utf8.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/ISLType.h"
 
@@ -25,18 +26,7 @@ std::string charsText(const CharArray& chars, std::string_view codingName) {
     if (!isUtf8(codingName)) {
         return VornCoreChars::toUtf8(chars);
     }
-    CharArray cleaned(chars);
-    for (std::size_t i = 0; i < cleaned.size(); ++i) {
-        const char16_t c = cleaned[i];
-        const bool high = c >= 0xD800 && c <= 0xDBFF;
-        const bool low = c >= 0xDC00 && c <= 0xDFFF;
-        if (high && i + 1 < cleaned.size() && cleaned[i + 1] >= 0xDC00 && cleaned[i + 1] <= 0xDFFF) {
-            ++i;  // a complete pair
-        } else if (high || low) {
-            cleaned[i] = u'?';
-        }
-    }
-    return VornCoreChars::toUtf8(cleaned);
+    return Utf8::fromUtf16(chars, U'?');
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "foundation/Utf8.h"
 #include "foundation/Utf8Check.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/IllegalArgumentException.h"
@@ -51,13 +52,7 @@ void appendConverted(std::string& out, const std::string& bytes, Charset charset
             return;
         case Charset::Latin1:
             for (const char b : bytes) {
-                const auto c = static_cast<unsigned char>(b);
-                if (c < 0x80) {
-                    out.push_back(b);
-                } else {
-                    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-                    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-                }
+                Utf8::appendCodePoint(out, static_cast<unsigned char>(b));
             }
             return;
     }

@@ -1,21 +1,40 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/VornCoreChars.h"
 #include "core/VornCoreExObjectHandlers.h"
 #include "core/VornCoreExtObjectProfile.h"
 #include "core/VornCoreSystemIO.h"
 #include "crypto/RandomProvider.h"
 #include "crypto/SecureRandomSpi.h"
 #include "crypto/VornCryptoServices.h"
+#include "vocabulary/CoreErrors.h"
+#include "vocabulary/UnsupportedOperationException.h"
 
 namespace vorn::test {
+
+inline CharArray chars(std::string_view s) { return VornCoreChars::fromUtf8(s); }
+
+// Runs the call and expects the core's "unsupported feature" error.
+inline void expectUnsupported(const std::function<void()>& f) {
+    try {
+        f();
+        FAIL() << "no exception";
+    } catch (const UnsupportedOperationException& e) {
+        EXPECT_TRUE(e.hasMessage(CoreErrors::UNSUPPORTED_FEATURE));
+    }
+}
 
 // A clock the test sets.
 class FixedClock : public VornCoreSystemIO {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "CoreTestSupport.h"
 #include "core/VornCoreActionRecord.h"
 #include "foundation/NumberFormatException.h"
 #include "vocabulary/CoreErrors.h"
@@ -10,18 +11,10 @@
 namespace vorn {
 namespace {
 
+using test::chars;
+using test::expectUnsupported;
+
 using P = VornObjectParameter;
-
-CharArray chars(std::string_view s) { return VornCoreChars::fromUtf8(s); }
-
-void expectUnsupported(const std::function<void()>& f) {
-    try {
-        f();
-        FAIL() << "no exception";
-    } catch (const UnsupportedOperationException& e) {
-        EXPECT_TRUE(e.hasMessage(CoreErrors::UNSUPPORTED_FEATURE));
-    }
-}
 
 TEST(VornCoreActionRecordTest, EmptyRecordDefaults) {
     const VornCoreActionRecord r;

@@ -26,19 +26,10 @@ using M = VornObjectMethod;
 using test::ClockScope;
 using test::HandlersScope;
 using test::supports;
+using test::chars;
+using test::expectUnsupported;
 
 constexpr std::int64_t kNow = 1700000000000;
-
-CharArray chars(std::string_view s) { return VornCoreChars::fromUtf8(s); }
-
-void expectUnsupported(const std::function<void()>& f) {
-    try {
-        f();
-        FAIL() << "no exception";
-    } catch (const UnsupportedOperationException& e) {
-        EXPECT_TRUE(e.hasMessage(CoreErrors::UNSUPPORTED_FEATURE));
-    }
-}
 
 class LocalProfile : public VornCoreLocalSecurityProfile {
 public:

@@ -27,20 +27,11 @@ using test::ClockScope;
 using test::HandlersScope;
 using test::RandomScope;
 using test::supports;
+using test::chars;
+using test::expectUnsupported;
 
 constexpr std::int64_t kMaxLong = std::numeric_limits<std::int64_t>::max();
 constexpr std::int32_t kMaxInt = std::numeric_limits<std::int32_t>::max();
-
-void expectUnsupported(const std::function<void()>& f) {
-    try {
-        f();
-        FAIL() << "no exception";
-    } catch (const UnsupportedOperationException& e) {
-        EXPECT_TRUE(e.hasMessage(CoreErrors::UNSUPPORTED_FEATURE));
-    }
-}
-
-CharArray chars(std::string_view s) { return VornCoreChars::fromUtf8(s); }
 
 // ------------------------------------------------------------------ profile merge
 

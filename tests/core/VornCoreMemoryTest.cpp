@@ -13,8 +13,7 @@ namespace {
 using S = IdRecordStatusType;
 using test::HandlersScope;
 using test::supports;
-
-CharArray chars(std::string_view s) { return VornCoreChars::fromUtf8(s); }
+using test::chars;
 
 std::shared_ptr<VornCoreIdRecord> record(std::string_view spid, std::int32_t index, IdRecordStatusType status,
                                          Bytes publicKey = Bytes{1}) {

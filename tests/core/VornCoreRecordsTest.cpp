@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreTestSupport.h"
 #include "core/VornCoreAuthVector.h"
 #include "core/VornCoreBrowserVariableRecord.h"
 #include "core/VornCoreEventRecord.h"
@@ -20,6 +21,9 @@
 
 namespace vorn {
 namespace {
+
+using test::chars;
+using test::expectUnsupported;
 
 constexpr std::int64_t kMaxLong = std::numeric_limits<std::int64_t>::max();
 constexpr std::int32_t kMaxInt = std::numeric_limits<std::int32_t>::max();
@@ -60,17 +64,6 @@ T fromTree(const MappedObject& node) {
     record.unmap(*viaText(node));
     return record;
 }
-
-void expectUnsupported(const std::function<void()>& f) {
-    try {
-        f();
-        FAIL() << "no exception";
-    } catch (const UnsupportedOperationException& e) {
-        EXPECT_TRUE(e.hasMessage(CoreErrors::UNSUPPORTED_FEATURE));
-    }
-}
-
-CharArray chars(std::string_view s) { return VornCoreChars::fromUtf8(s); }
 
 VornCoreSecurityProfile fullProfile() {
     VornCoreSecurityProfile p;

@@ -6,6 +6,7 @@
 #include <openssl/param_build.h>
 #include <openssl/x509.h>
 
+#include "TestErrors.h"
 #include "TestHex.h"
 #include "TestProfile.h"
 #include "crypto/CryptoAdapter.h"
@@ -22,17 +23,8 @@ namespace {
 
 using test::ascii;
 using test::hex;
+using test::messageOf;
 using test::TestProfile;
-
-template <class F>
-std::string messageOf(F&& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.getMessage().value_or("<none>");
-    }
-    return "<no exception>";
-}
 
 const VornEncodedKeyPair& rsaPair() {
     static const VornEncodedKeyPair pair =

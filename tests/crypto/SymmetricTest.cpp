@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestErrors.h"
 #include "TestHex.h"
 #include "crypto/CryptoAdapter.h"
 #include "crypto/ProtocolLabels.h"
@@ -17,6 +18,7 @@ namespace {
 
 using test::ascii;
 using test::hex;
+using test::messageOf;
 using test::toHex;
 
 const Bytes KEY32 = hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
@@ -25,16 +27,6 @@ const Bytes FOX = ascii("The quick brown fox jumps over the lazy dog");
 
 SecretKey keyOf(std::size_t length, std::string algorithm) {
     return SecretKey(SecureBytes(std::span<const std::uint8_t>(KEY32).first(length)), std::move(algorithm));
-}
-
-template <class F>
-std::string messageOf(F&& f) {
-    try {
-        f();
-    } catch (const Exception& e) {
-        return e.getMessage().value_or("<none>");
-    }
-    return "<no exception>";
 }
 
 // Expected bytes computed once with the `openssl enc` command line

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "SameTree.h"
 #include "TreeTestSupport.h"
 #include "foundation/KSONStringMapable.h"
 #include "foundation/Lexan.h"
@@ -16,6 +17,7 @@ namespace vorn {
 namespace {
 
 using testing::expectRuntime;
+using testing::sameTree;
 
 // A record that stores a given tree as it is, to drive the writer.
 struct TreeRecord : Mapable {
@@ -31,43 +33,6 @@ std::string write(const std::shared_ptr<MappedObject>& tree) {
     TreeRecord record;
     record.tree = tree;
     return Serializer::serialize(record);
-}
-
-// Structural equality of two trees, order included.
-bool sameTree(const Mapped& a, const Mapped& b) {
-    if (a.isNull() || b.isNull()) {
-        return a.isNull() && b.isNull();
-    }
-    if (a.isPrimitive() || b.isPrimitive()) {
-        return a.isPrimitive() && b.isPrimitive() && a.asPrimitive().getString() == b.asPrimitive().getString();
-    }
-    if (a.isSequence() || b.isSequence()) {
-        if (!a.isSequence() || !b.isSequence()) {
-            return false;
-        }
-        const auto& x = a.asSequence().getSequence();
-        const auto& y = b.asSequence().getSequence();
-        if (x.size() != y.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            if (!sameTree(*x[i], *y[i])) {
-                return false;
-            }
-        }
-        return true;
-    }
-    const auto& x = a.asObject().getMap();
-    const auto& y = b.asObject().getMap();
-    if (x.size() != y.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (x[i].first != y[i].first || !sameTree(*x[i].second, *y[i].second)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // ---- the writer
