@@ -159,6 +159,7 @@ void VornCoreIdRecord::initLACIdRecord(const VornCoreSecurityProfile& profile, c
     sProf_ = VornCoreMath::getAbsoluteTimeSecurityParameters(profile);
     uidp_ = VornCoreMath::getNewUidP(profile, memory);
     Bytes fullUid = VornCoreMath::getFullUid(*uidp_, serverPart, profile);
+    clearPrivateKey();  // a record set up again does not leave the old key in freed memory
     switch (profile.getMethodIndex()) {
         case APTypeName::AP_4_UKP:
         case APTypeName::AP_5_UKP2: {
@@ -315,7 +316,9 @@ bool VornCoreIdRecord::doUkpVerifyFINAL(const Bytes& message, const Bytes& e, co
 }
 
 VornCoreSchnorrVornProof VornCoreIdRecord::doSchnorrVornProof(const Bytes& message, const BigInteger& r) const {
-    return VornCoreMath::schnorrVornProof(message, r, uidPrivateKey_.value_or(Bytes()), *sProf_);
+    // By reference: a copy of the key would be freed unwiped.
+    static const Bytes noKey;
+    return VornCoreMath::schnorrVornProof(message, r, uidPrivateKey_ ? *uidPrivateKey_ : noKey, *sProf_);
 }
 
 // ---------------------------------------------------------------- off-line reference

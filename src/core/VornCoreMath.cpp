@@ -1,5 +1,7 @@
 #include "core/VornCoreMath.h"
 
+#include "platform/ThreadSleeper.h"
+
 #include <algorithm>
 #include <array>
 

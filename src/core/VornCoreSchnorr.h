@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "crypto/EcPoint.h"
+#include "foundation/SecureBytes.h"
 #include "vocabulary/Bytes.h"
 
 namespace vorn {
@@ -13,6 +14,15 @@ public:
     // The session key derived from the server's signature and the recomputed point t_v.
     class KDF {
     public:
+        KDF() = default;
+        KDF(const KDF&) = default;
+        KDF& operator=(const KDF&) = default;
+        ~KDF() {
+            if (sessionKey_) {
+                SecureBytes::wipe(*sessionKey_);
+            }
+        }
+
         const OptBytes& getSessionKey() const { return sessionKey_; }
         void setSessionKey(OptBytes key) { sessionKey_ = std::move(key); }
         const std::optional<EcPoint>& getT_v() const { return tV_; }

@@ -619,14 +619,4 @@ std::string CryptoAdapter::curveName(std::string_view name) {
     return group ? std::string(OBJ_nid2sn(nid)) : std::string();
 }
 
-EcGroup CryptoAdapter::curveGroup(std::string_view name) {
-    const std::string ossl = curveName(name);
-    EcGroup group(ossl.empty() ? nullptr : EC_GROUP_new_by_curve_name(OBJ_sn2nid(ossl.c_str())));
-    if (!group) {
-        ERR_clear_error();
-        throw NoSuchAlgorithmException("unknown curve: " + std::string(name));
-    }
-    return group;
-}
-
 }  // namespace vorn

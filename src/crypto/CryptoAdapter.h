@@ -86,8 +86,6 @@ public:
     // The OpenSSL name of a named curve ("secp256r1" is "prime256v1"); empty
     // when OpenSSL does not know it.
     static std::string curveName(std::string_view name);
-    // NoSuchAlgorithmException for an unknown curve.
-    static EcGroup curveGroup(std::string_view name);
 
     // The pending OpenSSL error texts, and the queue cleared.
     static std::string takeErrors();

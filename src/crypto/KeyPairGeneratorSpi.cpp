@@ -65,18 +65,17 @@ std::mutex& deviceMutex() {
 
 KeyPairGeneratorSpi::KeyPairGeneratorSpi() : strength_(DEFAULT_STRENGTH), publicExponent_(DEFAULT_EXPONENT) {}
 
-void KeyPairGeneratorSpi::initialize(std::int32_t strength, SecureRandomSpi* random) {
+void KeyPairGeneratorSpi::initialize(std::int32_t strength, SecureRandomSpi* /*random*/) {
     Log::d(TAG, "initialize, strength = " + std::to_string(strength));
     if (strength < CERTAINTY) {
         throw IllegalArgumentException(std::string("key strength too small"));
     }
     strength_ = strength;
     publicExponent_ = BigInteger(DEFAULT_EXPONENT);
-    random_ = random;
     Log::d(TAG, "... done for RSA");
 }
 
-void KeyPairGeneratorSpi::initialize(const AlgorithmParameterSpec& parameters, SecureRandomSpi* random) {
+void KeyPairGeneratorSpi::initialize(const AlgorithmParameterSpec& parameters, SecureRandomSpi* /*random*/) {
     const auto* rsa = dynamic_cast<const RSAKeyGenParameterSpec*>(&parameters);
     if (rsa == nullptr) {
         throw InvalidAlgorithmParameterException(std::string("parameter object not a RSAKeyGenParameterSpec"));
@@ -89,7 +88,6 @@ void KeyPairGeneratorSpi::initialize(const AlgorithmParameterSpec& parameters, S
     }
     strength_ = rsa->getKeysize();
     publicExponent_ = rsa->getPublicExponent();
-    random_ = random;
 }
 
 std::optional<AsymmetricKeyPair> KeyPairGeneratorSpi::generateKeyPair() {

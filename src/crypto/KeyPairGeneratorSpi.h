@@ -20,7 +20,8 @@ public:
     KeyPairGeneratorSpi();
 
     // IllegalArgumentException("key strength too small") below 12 bits; the
-    // earlier parameters then stay.
+    // earlier parameters then stay. OpenSSL's generator draws from its own
+    // source, so a given random source is not consulted.
     void initialize(std::int32_t strength, SecureRandomSpi* random = nullptr);
     // InvalidAlgorithmParameterException("parameter object not a
     // RSAKeyGenParameterSpec") for another kind of set; IllegalArgumentException
@@ -47,7 +48,6 @@ private:
     static constexpr std::int32_t CERTAINTY = 12;
     std::int32_t strength_;
     BigInteger publicExponent_;
-    SecureRandomSpi* random_ = nullptr;  // unused by OpenSSL's generator; kept as given
 };
 
 }  // namespace vorn

@@ -11,6 +11,8 @@ namespace vorn {
 struct SchnorrKdf {
     Bytes sessionKey;
     EcPoint tV;
+
+    ~SchnorrKdf() { SecureBytes::wipe(sessionKey); }
 };
 
 }  // namespace vorn

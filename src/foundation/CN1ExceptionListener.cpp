@@ -19,9 +19,8 @@ void showDialog(std::string_view title, std::string_view text, std::string_view 
 
 }  // namespace
 
-CN1ExceptionListener::DialogTask::DialogTask(const CN1ExceptionListener* listener, std::string title,
-                                             const std::exception& error)
-    : listener_(listener), title_(std::move(title)), text_(messageOf(error).value_or(std::string(kStandIn))) {}
+CN1ExceptionListener::DialogTask::DialogTask(std::string title, const std::exception& error)
+    : title_(std::move(title)), text_(messageOf(error).value_or(std::string(kStandIn))) {}
 
 void CN1ExceptionListener::DialogTask::run() const { showDialog(title_, text_, "ok2"); }
 
@@ -66,7 +65,7 @@ void CN1ExceptionListener::displayError(std::string_view title, const std::excep
         if (!display) {
             return;  // no dispatch thread to show a dialog on
         }
-        DialogTask task(this, std::string(title), *shown);
+        DialogTask task(std::string(title), *shown);
         display->callSeriallyAndWait([&task] { task.run(); });
     } catch (...) {
         // reporting an error must not raise one

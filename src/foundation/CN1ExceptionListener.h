@@ -18,11 +18,10 @@ public:
     // The task that shows the dialog on the event-dispatch thread.
     class DialogTask {
     public:
-        DialogTask(const CN1ExceptionListener* listener, std::string title, const std::exception& error);
+        DialogTask(std::string title, const std::exception& error);
         void run() const;
 
     private:
-        [[maybe_unused]] const CN1ExceptionListener* listener_;  // kept, not used
         std::string title_;
         std::string text_;  // a copy of the error's message
     };

@@ -1,5 +1,7 @@
 #include "foundation/CoreUtils.h"
 
+#include "platform/ThreadSleeper.h"
+
 #include <openssl/rand.h>
 
 #include <cstddef>

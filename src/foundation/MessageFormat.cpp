@@ -36,7 +36,7 @@ std::string MessageFormat::format(std::string_view pattern, const std::vector<Ar
         }
         if (inPlaceholder && c == '}') {
             if (index && *index < args.size()) {
-                out += args[*index].text();
+                out += createString(args[*index]);
             }
         } else {
             out.push_back(c);

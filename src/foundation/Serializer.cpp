@@ -7,8 +7,6 @@ std::string Serializer::serialize(const Mapable& record) {
     return *Mapped::unmapFrom<KSONStringMapable>(*tree).getString();
 }
 
-void Serializer::deserializeInto(std::string_view text, Mapable& record) { record.unmap(*parse(text)); }
-
 std::shared_ptr<MappedObject> Serializer::parse(std::string_view text) {
     const KSONStringMapable source{std::string(text)};
     return Mapped::createMappedObject(source);

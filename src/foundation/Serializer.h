@@ -22,8 +22,6 @@ public:
     static T deserialize(std::string_view text) {
         return Mapped::unmapFrom<T>(*parse(text));
     }
-    // The same into an existing record.
-    static void deserializeInto(std::string_view text, Mapable& record);
     // The text's tree.
     static std::shared_ptr<MappedObject> parse(std::string_view text);
 };

@@ -13,7 +13,7 @@
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/MappedObject.h"
-#include "platform/Sleeper.h"
+#include "platform/RecordingSleeper.h"
 #include "vocabulary/CoreErrors.h"
 #include "vocabulary/IllegalArgumentException.h"
 #include "vocabulary/IndexOutOfBoundsException.h"
@@ -444,7 +444,10 @@ TEST(VornCoreMathOtpTest, PassNumbersAndPasswords) {
 
 TEST(VornCoreMathDelayTest, RandomDelayWithInjectedSleeper) {
     auto sleeper = std::make_shared<RecordingSleeper>();
-    VornCoreMath::sleeper.set(sleeper);
+    struct SleeperScope {
+        explicit SleeperScope(std::shared_ptr<Sleeper> s) { VornCoreMath::sleeper.set(std::move(s)); }
+        ~SleeperScope() { VornCoreMath::sleeper.set(nullptr); }
+    } scope(sleeper);
     struct Row {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -468,7 +471,6 @@ TEST(VornCoreMathDelayTest, RandomDelayWithInjectedSleeper) {
     }
     VornCoreMath::getWaitDelay(1000);
     EXPECT_EQ(sleeper->requests().back(), 1000);
-    VornCoreMath::sleeper.set(nullptr);
 }
 
 // ------------------------------------------------------------------ secrets and protection

@@ -95,6 +95,9 @@ TEST(CapabilityChecks, AnswersByServiceKey) {
 }
 
 TEST(CapabilityChecks, ConcurrentQuestionsRunOneTrial) {
+    // The answers are cached for the process: when an earlier run in this
+    // process already asked, no trial at all may run.
+    const bool askedBefore = JceProviderControl::cachedAnswer("Mac.HmacSHA224").has_value();
     const std::size_t before = JceProviderControl::trialCount();
     std::vector<std::thread> threads;
     std::atomic<int> yes{0};
@@ -105,7 +108,7 @@ TEST(CapabilityChecks, ConcurrentQuestionsRunOneTrial) {
         t.join();
     }
     EXPECT_EQ(yes.load(), 8);
-    EXPECT_EQ(JceProviderControl::trialCount(), before + 1);
+    EXPECT_EQ(JceProviderControl::trialCount(), before + (askedBefore ? 0U : 1U));
 }
 
 }  // namespace

@@ -230,7 +230,14 @@ public:
 };
 
 TEST(SecureRandomEngine, BrokenPoolReadIsAProviderFailureAndLeavesTheEngineUnseeded) {
-    EntropySeed::install(std::make_shared<BrokenPool>());
+    // The broken pool goes and the intake thread stops even when a check ends the test early.
+    struct PoolScope {
+        PoolScope() { EntropySeed::install(std::make_shared<BrokenPool>()); }
+        ~PoolScope() {
+            EntropySeed::install(nullptr);
+            EntropySeed::shutdown();
+        }
+    } scope;
     SecureRandomImpl random;
     Bytes out(20);
     try {
@@ -253,7 +260,6 @@ TEST(SecureRandomEngine, BrokenPoolReadIsAProviderFailureAndLeavesTheEngineUnsee
     EntropySeed::install(nullptr);
     random.engineNextBytes(out);  // the next request tries the pool again
     EXPECT_EQ(random.engine().state(), SecureRandomEngine::State::GENERATING);
-    EntropySeed::shutdown();
 }
 
 }  // namespace

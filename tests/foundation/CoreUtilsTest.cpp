@@ -12,6 +12,7 @@
 #include "foundation/Log.h"
 #include "foundation/URLEncoder.h"
 #include "platform/RecordingLogSink.h"
+#include "platform/RecordingSleeper.h"
 #include "vocabulary/IllegalArgumentException.h"
 
 namespace vorn {

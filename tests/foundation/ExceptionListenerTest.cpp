@@ -175,8 +175,7 @@ TEST_F(ExceptionListenerTest, WithoutADisplayNothingIsShownAndNothingRaised) {
 }
 
 TEST_F(ExceptionListenerTest, DialogTaskShowsTitleMessageAndOk2) {
-    CN1ExceptionListener listener;
-    const CN1ExceptionListener::DialogTask task(&listener, "General error", Exception(std::string("M")));
+    const CN1ExceptionListener::DialogTask task("General error", Exception(std::string("M")));
     task.run();
     const auto shown = dialogs->shown();
     ASSERT_EQ(shown.size(), 1u);

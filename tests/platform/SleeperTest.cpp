@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Sleeper.h"
+#include "platform/RecordingSleeper.h"
 
 namespace vorn {
 namespace {

@@ -1,16 +1,8 @@
-#include "platform/Sleeper.h"
+#include "platform/RecordingSleeper.h"
 
-#include <chrono>
 #include <numeric>
-#include <thread>
 
 namespace vorn {
-
-void ThreadSleeper::sleepMillis(std::int64_t millis) {
-    if (millis > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(millis));
-    }
-}
 
 void RecordingSleeper::sleepMillis(std::int64_t millis) {
     std::lock_guard lock(mutex_);

@@ -1,0 +1,14 @@
+#include "platform/ThreadSleeper.h"
+
+#include <chrono>
+#include <thread>
+
+namespace vorn {
+
+void ThreadSleeper::sleepMillis(std::int64_t millis) {
+    if (millis > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(millis));
+    }
+}
+
+}  // namespace vorn

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/Sleeper.h"
+
+namespace vorn {
+
+// Sleeps the calling thread.
+class ThreadSleeper : public Sleeper {
+public:
+    void sleepMillis(std::int64_t millis) override;
+};
+
+}  // namespace vorn
