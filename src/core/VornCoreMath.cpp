@@ -1,7 +1,5 @@
 #include "core/VornCoreMath.h"
 
-#include "platform/ThreadSleeper.h"
-
 #include <algorithm>
 #include <array>
 
@@ -27,6 +25,7 @@
 #include "vocabulary/LCParamName.h"
 #include "vocabulary/UnsupportedOperationException.h"
 #include "vocabulary/VornSecondarySecurityException.h"
+#include "platform/ThreadSleeper.h"
 
 namespace vorn {
 

@@ -1,7 +1,5 @@
 #include "foundation/CoreUtils.h"
 
-#include "platform/ThreadSleeper.h"
-
 #include <openssl/rand.h>
 
 #include <cstddef>
@@ -15,6 +13,7 @@
 #include "vocabulary/Exception.h"
 #include "vocabulary/IllegalArgumentException.h"
 #include "vocabulary/NullPointerException.h"
+#include "platform/ThreadSleeper.h"
 
 namespace vorn {
 
