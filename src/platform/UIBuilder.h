@@ -27,7 +27,7 @@ namespace vorn {
 // A forward move to another copy of the form on screen replaces that form:
 // nothing is stacked, and the copy keeps the way back of the form it
 // replaces, so showing the same form again and again never grows the stack.
-class UIBuilder {
+class UIBuilder : public std::enable_shared_from_this<UIBuilder> {
 public:
     using Factory = std::function<std::shared_ptr<Component>()>;
 
