@@ -37,8 +37,10 @@ std::shared_ptr<MainController> MainController::getInstance() {
 }
 
 void MainController::clearInstance() {
+    std::shared_ptr<MainController> dropped;
     std::lock_guard lock(stateMutex());
-    instanceSlot().reset();
+    dropped.swap(instanceSlot());
+    // declared before the lock, so it dies after the unlock: its controllers leave the listener list
 }
 
 void MainController::becomeInstance() {

@@ -75,8 +75,10 @@ void VornApplicationStub::applicationDidEnterBackground() {
     stopped_ = true;
     if (auto shown = display()) {
         const std::int64_t task = shown->beginBackgroundTask();
-        shown->callSerially([this, shown, task] {
-            app_->stop();
+        shown->callSerially([self = weak_from_this(), shown, task] {
+            if (auto stub = self.lock()) {
+                stub->app_->stop();
+            }
             shown->endBackgroundTask(task);
         });
     }
@@ -86,7 +88,11 @@ void VornApplicationStub::applicationDidEnterBackground() {
 void VornApplicationStub::applicationWillEnterForeground() {
     if (stopped_.exchange(false)) {
         if (auto shown = display()) {
-            shown->callSerially([this] { run(); });
+            shown->callSerially([self = weak_from_this()] {
+                if (auto stub = self.lock()) {
+                    stub->run();
+                }
+            });
         }
     }
     // On the dispatch thread, so the hook runs before the queued start.

@@ -19,8 +19,9 @@ namespace vorn {
 // application: it registers the native interfaces, makes the one
 // application object and turns the lifecycle events into `init` (once),
 // `start`, `stop` (in a background task) and `destroy`. Its hooks run on
-// the dispatch thread (the lifecycle driver delivers them there).
-class VornApplicationStub : public Lifecycle {
+// the dispatch thread (the lifecycle driver delivers them there). Made as a
+// shared object: the tasks it queues hold it only weakly.
+class VornApplicationStub : public Lifecycle, public std::enable_shared_from_this<VornApplicationStub> {
 public:
     using AppFactory = std::function<std::unique_ptr<VornApplication>()>;
     using NativeFactories = std::map<std::string, NativeLookup::Factory>;
