@@ -7,6 +7,7 @@
 #include "platform/BackgroundQueue.h"
 #include "platform/Form.h"
 #include "platform/LogSink.h"
+#include "platform/ThreadSleeper.h"
 
 namespace vorn {
 namespace {
@@ -42,7 +43,36 @@ Display::Display()
           logLine("Error in a background task: " + describe(error));
       })) {}
 
-Display::~Display() { joinThreads(); }
+Display::~Display() {
+    stopTimers();
+    joinThreads();
+}
+
+std::shared_ptr<OneShotTimers::Handle> Display::schedule(std::int64_t delayMillis, std::function<void()> task) {
+    std::lock_guard lock(timersMutex_);
+    if (!timers_) {
+        timers_ = std::make_unique<OneShotTimers>(
+            clock_ ? clock_ : Clock::get(), sleeper_ ? sleeper_ : std::make_shared<ThreadSleeper>(),
+            [](std::exception_ptr error) { logLine("Error in a timer task: " + describe(error)); });
+    }
+    return timers_->schedule(delayMillis, std::move(task));
+}
+
+void Display::setTimeSource(std::shared_ptr<Clock> clock, std::shared_ptr<Sleeper> sleeper) {
+    stopTimers();
+    std::lock_guard lock(timersMutex_);
+    clock_ = std::move(clock);
+    sleeper_ = std::move(sleeper);
+}
+
+void Display::stopTimers() {
+    std::unique_ptr<OneShotTimers> timers;
+    {
+        std::lock_guard lock(timersMutex_);
+        timers = std::move(timers_);
+    }
+    timers.reset();  // joins its thread outside the lock: a task may schedule another
+}
 
 void Display::addEdtErrorHandler(EdtErrorHandler handler) {
     std::lock_guard lock(mutex_);

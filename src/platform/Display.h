@@ -13,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Clock.h"
+#include "platform/OneShotTimers.h"
+#include "platform/Sleeper.h"
 #include "vocabulary/Installed.h"
 
 namespace vorn {
@@ -126,6 +129,12 @@ public:
     // The name a thread started by `startThread` runs under ("" elsewhere).
     static std::string currentThreadName();
 
+    // --- one-shot timers: the task runs once on the timers' thread after
+    // the delay, measured on the injected clock (the installed one, and the
+    // thread sleeper, unless a time source was set before the first timer).
+    std::shared_ptr<OneShotTimers::Handle> schedule(std::int64_t delayMillis, std::function<void()> task);
+    void setTimeSource(std::shared_ptr<Clock> clock, std::shared_ptr<Sleeper> sleeper);
+
     // --- leaving the application
     void exitApplication();
     bool isExitRequested() const;
@@ -137,6 +146,8 @@ public:
 protected:
     // Offers a task's error to the handlers; one unconsumed is logged once.
     void reportTaskError(std::exception_ptr error);
+    // Drops the timers not yet due and ends their thread.
+    void stopTimers();
 
 private:
     struct NamedThread {
@@ -160,6 +171,11 @@ private:
     std::mutex threadsMutex_;
     std::vector<NamedThread> threads_;
     std::unique_ptr<BackgroundQueue> background_;
+
+    std::mutex timersMutex_;
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<Sleeper> sleeper_;
+    std::unique_ptr<OneShotTimers> timers_;
 };
 
 }  // namespace vorn

@@ -9,6 +9,7 @@ namespace vorn {
 HeadlessDisplay::HeadlessDisplay() : thread_([this] { loop(); }) {}
 
 HeadlessDisplay::~HeadlessDisplay() {
+    stopTimers();
     joinThreads();  // workers may still hand tasks to the loop
     {
         std::lock_guard lock(mutex_);

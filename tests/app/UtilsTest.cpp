@@ -134,6 +134,7 @@ TEST_F(UtilsTest, AScanWaitUnderInvokeAndBlockLeavesTheDispatchThreadFreeForATap
     });
     display->callSerially([&] { gate->release(); });
     ended.get_future().wait();
+    flush();  // the task has returned before its locals go
     EXPECT_EQ(trace.take(), (Steps{"tap on the EDT", "scan ended, found true"}));
     EXPECT_EQ(gate->slept(), 600);  // three polls of fake time
 

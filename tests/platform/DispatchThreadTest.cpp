@@ -56,8 +56,9 @@ const EdtRow kEdtRows[] = {
 TEST(DispatchThreadTest, EachHandOverRunsWhereAndWhenItShould) {
     for (const EdtRow& row : kEdtRows) {
         SCOPED_TRACE(row.what);
-        HeadlessDisplay display;
+        Latch handedOver;  // both outlive the display, whose thread may still touch them
         Latch ran;
+        HeadlessDisplay display;
         bool onEdt = false;
         bool onCaller = false;
         bool doneBeforeReturn = false;
@@ -83,6 +84,14 @@ TEST(DispatchThreadTest, EachHandOverRunsWhereAndWhenItShould) {
         };
         if (row.caller == Caller::Edt) {
             display.callSeriallyAndWait(handOver);
+        } else if (!row.runsBeforeReturn) {
+            // The EDT is kept busy meanwhile, so the task cannot run before the call returns.
+            display.callSerially([&] { handedOver.wait(); });
+            std::thread worker([&] {
+                handOver();
+                handedOver.open();
+            });
+            worker.join();
         } else {
             std::thread worker(handOver);
             worker.join();
@@ -97,11 +106,11 @@ TEST(DispatchThreadTest, EachHandOverRunsWhereAndWhenItShould) {
 }
 
 TEST(DispatchThreadTest, InvokeAndBlockKeepsServingTheQueueAndNests) {
-    HeadlessDisplay display;
     Trace trace;
     Latch outerWaiting;
     Latch release;
     Latch finished;
+    HeadlessDisplay display;  // ends first: its thread may still touch the latches
     display.callSerially([&] {
         trace.add("outer start");
         display.invokeAndBlock([&] {
