@@ -50,6 +50,8 @@ int VornApplicationStub::main(const std::optional<std::vector<std::string>>& arg
     }
     driver.launch(launchUrl);
     driver.runUntilExit();
+    // The task that asked to exit may still run; the display must not end on its own thread.
+    display->callSeriallyAndWait([] {});
     return 0;
 }
 

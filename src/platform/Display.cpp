@@ -256,10 +256,9 @@ void Display::joinThreads() {
 std::string Display::currentThreadName() { return threadName; }
 
 void Display::exitApplication() {
-    {
-        std::lock_guard lock(mutex_);
-        exit_ = true;
-    }
+    // Notified under the lock: a waiter may end the display as soon as it wakes.
+    std::lock_guard lock(mutex_);
+    exit_ = true;
     exitWake_.notify_all();
 }
 

@@ -13,7 +13,7 @@ namespace vorn {
 // A dispatch thread without a screen: one loop thread that runs the queued
 // tasks in order. Errors of tasks go to the EDT's error handlers and never
 // stop the loop. Stopping joins the worker threads, runs what is queued, then
-// joins the loop thread.
+// joins the loop thread, so the last owner must not be a task of that thread.
 class HeadlessDisplay : public Display {
 public:
     HeadlessDisplay();

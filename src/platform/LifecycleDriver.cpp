@@ -6,6 +6,7 @@ LifecycleDriver::LifecycleDriver(std::shared_ptr<Display> display, std::shared_p
     : display_(std::move(display)), lifecycle_(std::move(lifecycle)) {}
 
 LifecycleDriver::~LifecycleDriver() {
+    std::lock_guard lock(finisherMutex_);
     if (finisher_.joinable()) {
         finisher_.join();
     }
@@ -52,6 +53,7 @@ void LifecycleDriver::terminate() {
     if (display_->isEdt()) {
         // Threads may wait for this thread: they are joined from another one.
         lifecycle_->applicationWillTerminate();
+        std::lock_guard lock(finisherMutex_);
         finisher_ = std::thread([this] { finish(); });
         return;
     }
@@ -66,8 +68,13 @@ void LifecycleDriver::finish() {
 
 void LifecycleDriver::runUntilExit() {
     display_->waitForExit();
-    if (finisher_.joinable()) {
-        finisher_.join();
+    std::thread finisher;
+    {
+        std::lock_guard lock(finisherMutex_);
+        finisher = std::move(finisher_);
+    }
+    if (finisher.joinable()) {
+        finisher.join();
     }
     display_->joinThreads();
 }

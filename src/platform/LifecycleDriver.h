@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -48,6 +49,7 @@ private:
     std::shared_ptr<Display> display_;
     std::shared_ptr<Lifecycle> lifecycle_;
     std::atomic<bool> terminated_{false};
+    std::mutex finisherMutex_;
     std::thread finisher_;
 };
 

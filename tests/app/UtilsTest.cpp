@@ -44,11 +44,11 @@ TEST_F(UtilsTest, CallSeriallyRunsAtOnceOrAfterTheGivenPasses) {
             trace.add("returned");
             display->callSerially([&] { trace.add("queued"); });
         };
+        std::mutex gate;  // outlives the row's queued tasks
         if (row.fromEdt) {
             onEdt(call);
         } else {
             // The EDT is kept busy meanwhile, so nothing queued can overtake the caller.
-            std::mutex gate;
             std::unique_lock hold(gate);
             display->callSerially([&gate] { std::lock_guard wait(gate); });
             call();

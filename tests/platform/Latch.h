@@ -8,11 +8,10 @@ namespace vorn {
 // A one-way gate for tests: threads wait until it is opened.
 class Latch {
 public:
+    // Notified under the lock: a waiter may end the latch as soon as it wakes.
     void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
+        std::lock_guard lock(mutex_);
+        open_ = true;
         changed_.notify_all();
     }
     void wait() {

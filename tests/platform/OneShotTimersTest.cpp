@@ -83,7 +83,8 @@ TEST(OneShotTimersTest, DisplayTimersUseTheTimeSourceAndSurviveAThrowingTask) {
     auto display = std::make_shared<HeadlessDisplay>();
     display->setTimeSource(clock, std::make_shared<AdvancingSleeper>(clock));
     std::promise<std::int64_t> ranAt;
-    display->schedule(100, [] { throw std::runtime_error("the next timer still runs"); });
+    // Due at once, so the fake clock has not moved when the next one is planned.
+    display->schedule(0, [] { throw std::runtime_error("the next timer still runs"); });
     display->schedule(100, [&] { ranAt.set_value(clock->nowMillis()); });
     EXPECT_EQ(ranAt.get_future().get(), 100);  // 100 ms of fake time, none real
     display->schedule(60'000, [] {});  // dropped when the display ends
