@@ -4,7 +4,12 @@
 #include <iostream>
 
 #include "platform/Container.h"
+#include "foundation/Log.h"
 #include "platform/Display.h"
+#include "platform/PngReader.h"
+#include "platform/PngWriter.h"
+#include "platform/Storage.h"
+#include "vocabulary/Exception.h"
 
 namespace vorn {
 namespace {
@@ -131,6 +136,42 @@ void UIUtils::debugComponents(const std::shared_ptr<Component>& component, const
         for (const auto& child : container->children()) {
             debugComponents(child, lead + "-");
         }
+    }
+}
+
+OptBytes UIUtils::createByteImage(std::span<const std::uint8_t> picture, std::int32_t width, std::int32_t height,
+                                  float) {
+    std::optional<PngReader::Picture> read = PngReader::read(picture);
+    if (!read || width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    return PngWriter::write(read->argb, read->width, read->height, width, height);
+}
+
+bool UIUtils::saveStorageByteImage(const std::string& name, std::span<const std::uint8_t> bytes) {
+    std::shared_ptr<Storage> storage = Storage::get();
+    try {
+        storage->write(name, bytes);
+    } catch (const Exception&) {
+        // the answer below tells
+    }
+    try {
+        return storage->exists(name);
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+OptBytes UIUtils::getStorageByteImage(const std::string& name) {
+    std::shared_ptr<Storage> storage = Storage::get();
+    try {
+        if (!storage->exists(name)) {
+            return std::nullopt;
+        }
+        return storage->read(name);
+    } catch (const Exception& error) {
+        Log::e("UIUtils", error.getMessage());
+        return std::nullopt;
     }
 }
 

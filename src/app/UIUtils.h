@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/Component.h"
 #include "platform/PeerComponent.h"
+#include "vocabulary/Bytes.h"
 
 namespace vorn {
 
@@ -43,6 +45,17 @@ public:
     // Prints the tree to standard output, one "-" more per level after "|".
     static void debugComponents(const std::shared_ptr<Component>& component,
                                 const std::optional<std::string>& prefix = std::nullopt);
+
+    // The picture (a PNG) scaled to width x height, as PNG; absent when it
+    // cannot be read. PNG has no quality setting: `quality` is taken and unused.
+    static OptBytes createByteImage(std::span<const std::uint8_t> picture, std::int32_t width, std::int32_t height,
+                                    float quality);
+    // Writes the entry of the installed storage; answers whether it exists
+    // afterwards (a failed write is not reported otherwise).
+    static bool saveStorageByteImage(const std::string& name, std::span<const std::uint8_t> bytes);
+    // The stored bytes; absent without such an entry, or (logged) when it
+    // cannot be read.
+    static OptBytes getStorageByteImage(const std::string& name);
 };
 
 }  // namespace vorn

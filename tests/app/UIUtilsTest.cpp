@@ -5,7 +5,11 @@
 
 #include "ShellFixture.h"
 #include "app/UIUtils.h"
+#include "vocabulary/IllegalArgumentException.h"
+#include "platform/MemoryStorage.h"
 #include "platform/PeerComponent.h"
+#include "platform/PngReader.h"
+#include "platform/PngWriter.h"
 
 namespace vorn {
 namespace {
@@ -115,6 +119,40 @@ TEST_F(UIUtilsTest, DebugDumpAddsOneDashPerLevel) {
               "| Root = Container[name=null, uiid=Root]\n"
               "|- Inner = Container[name=null, uiid=Inner]\n"
               "|-- Ok = Button[name=ok, uiid=Ok]\n");
+}
+
+TEST_F(UIUtilsTest, PicturesAreScaledToTheAskedSizeAsPng) {
+    // 2x2: red, green / blue, half-transparent white.
+    const std::vector<std::uint32_t> pixels = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF};
+    const Bytes source = PngWriter::write(pixels, 2, 2);
+    std::optional<PngReader::Picture> same = PngReader::read(source);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->argb, pixels);  // written and read back exactly
+
+    OptBytes scaled = UIUtils::createByteImage(source, 4, 4, 1.0f);
+    ASSERT_TRUE(scaled);
+    std::optional<PngReader::Picture> read = PngReader::read(*scaled);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->width, 4);
+    EXPECT_EQ(read->height, 4);
+    EXPECT_EQ(read->argb.front(), 0xFFFF0000u);  // the corners keep their colours
+    EXPECT_EQ(read->argb.back(), 0x80FFFFFFu);
+
+    EXPECT_FALSE(UIUtils::createByteImage(std::vector<std::uint8_t>{1, 2, 3}, 4, 4, 1.0f));  // no picture
+    EXPECT_FALSE(UIUtils::createByteImage(source, 0, 4, 1.0f));
+    EXPECT_THROW(PngWriter::write(pixels, 3, 2), IllegalArgumentException);
+}
+
+TEST_F(UIUtilsTest, StoredPicturesComeBackAsTheyWereWritten) {
+    Storage::ref.set(std::make_shared<MemoryStorage>());
+    const Bytes png = PngWriter::write(std::vector<std::uint32_t>{0xFF123456}, 1, 1);
+    EXPECT_TRUE(UIUtils::saveStorageByteImage("PBM-board", png));
+    EXPECT_EQ(UIUtils::getStorageByteImage("PBM-board"), png);
+    sink->clear();
+    EXPECT_EQ(UIUtils::getStorageByteImage("missing"), std::nullopt);
+    EXPECT_TRUE(sink->lines().empty());  // a missing entry is no error
+    EXPECT_FALSE(UIUtils::saveStorageByteImage("", png));  // refused name: not stored
+    Storage::ref.set(nullptr);
 }
 
 }  // namespace
