@@ -297,6 +297,19 @@ TEST_F(StateMachineTest, ComponentActionsGoToTheirHandlers) {
     EXPECT_EQ(trace.take(), (Steps{"main#1 loginButtonCmd"}));
 }
 
+TEST_F(StateMachineTest, TurningTheScreenReachesTheCurrentControllerOnce) {
+    start();
+    onEdt([this] {
+        machine->next("HtmlForm");
+        machine->getController()->refreshForm();  // shown again: still one listener
+        EXPECT_EQ(current()->orientationListenerCount(), 1u);
+    });
+    sink->clear();
+    display->setPortrait(false);
+    flush();
+    EXPECT_EQ(logged("TraceController"), (std::vector<std::string>{"Orientation changed to portrait? false"}));
+}
+
 TEST_F(StateMachineTest, FindersSearchTheCurrentFormThenTheContainerBeingShown) {
     start();
     onEdt([this] {
