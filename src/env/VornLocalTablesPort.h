@@ -29,8 +29,9 @@ public:
     virtual void insertOrUpdate(const VornProviderHistoryEntry& entry) = 0;
     // The last history id as a number; -1 when the history is empty.
     virtual std::int32_t getProviderHistoryLastId() = 0;
-    // Empties the providers and the history (bookmarks, services and
-    // sessions stay) and reloads both.
+    // Empties every local table (providers, services, history, bookmarks
+    // with the browser history, sessions) and removes the providers'
+    // pictures; the files are written when it returns.
     virtual void wipeData() = 0;
 };
 
