@@ -22,7 +22,7 @@ namespace vorn {
 // marks the table and wakes its writer (TableWriter), which turns the whole
 // table into KSON under the table's lock and writes it with the disc's
 // verified write. Changing operations hold the lock for their whole run,
-// the observer calls included.
+// the observer calls included (so an observer never waits for flush()).
 //
 // The writer calls the table's map(), so a concrete table stops the writer
 // in its own destructor (stopWriting()) before its members go.

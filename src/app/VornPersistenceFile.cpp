@@ -83,10 +83,18 @@ std::shared_ptr<T> VornPersistenceFile::loaded(std::shared_ptr<T>& table, void (
 template <class T>
 std::shared_ptr<T> VornPersistenceFile::read(const std::optional<std::string>& name, std::string_view what) {
     auto table = std::make_shared<T>();
-    if (!name || !disc_->ExistsFile(*name)) {
+    if (!name) {
         return table;
     }
-    const auto text = disc_->readTxtFile(*name);
+    std::optional<std::string> text;
+    try {
+        if (!disc_->ExistsFile(*name)) {
+            return table;
+        }
+        text = disc_->readTxtFile(*name);
+    } catch (const std::exception& error) {
+        Log::e(TAG, error.what(), error);
+    }
     if (!text) {
         Log::d(TAG, "cannot read " + *name + "; " + std::string(what) + " start empty");
         return table;

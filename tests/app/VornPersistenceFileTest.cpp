@@ -11,6 +11,7 @@
 #include "app/VornPersistenceFileCN1.h"
 #include "foundation/Base64.h"
 #include "foundation/Serializer.h"
+#include "platform/MemoryStorage.h"
 
 namespace vorn {
 namespace {
@@ -174,6 +175,25 @@ TEST(VornPersistenceFileTest, ADamagedFileThatCannotBeSetAsideStays) {
     EXPECT_TRUE(tables->getProviders().empty());
     EXPECT_EQ(store.text("Providers.dat"), "{providers=[{}]}");
     EXPECT_FALSE(store.exists("Providers.dat.bad"));
+}
+
+// A store that cannot tell whether the providers file exists.
+class UnsureStorage : public MemoryStorage {
+public:
+    bool exists(std::string_view name) override {
+        if (name == "Providers.dat") {
+            throw IOException(std::string("device not ready"));
+        }
+        return MemoryStorage::exists(name);
+    }
+};
+
+TEST(VornPersistenceFileTest, AStoreThatCannotTellDoesNotStopTheStart) {
+    auto disc = std::make_shared<VornStoreDiscCN1>(std::make_shared<VornBuildParamsImpl00CN1>(),
+                                                   std::make_shared<UnsureStorage>());
+    std::unique_ptr<VornPersistenceFileCN1> tables;
+    ASSERT_NO_THROW(tables = std::make_unique<VornPersistenceFileCN1>(disc));
+    EXPECT_TRUE(tables->getProviders().empty());
 }
 
 TEST(VornPersistenceFileTest, IconNamesAreEscaped) {
