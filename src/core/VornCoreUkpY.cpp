@@ -162,13 +162,18 @@ VornCoreUkpY& VornCoreUkpY::oldUpdate1(const VornCoreSecurityProfile* profile, c
 
 VornCoreUkpY& VornCoreUkpY::oldUpdate2(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
                                        const VornCoreLocalFactorPort& localFactors) {
+    return oldUpdate2(profile, coding, localFactors.getLocalSecurityProfile().getReplicaKeyLenght());
+}
+
+VornCoreUkpY& VornCoreUkpY::oldUpdate2(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
+                                       std::int32_t replicaKeyLength) {
     if (profile == nullptr) {
         return *this;
     }
     const std::string c = codingOf(coding);
     appendUpper(std::string(*ISLType(ISLType::ISL_LAC).getValue()), c);
     items1to13(*profile, c);
-    appendNumber(localFactors.getLocalSecurityProfile().getReplicaKeyLenght(), c);
+    appendNumber(replicaKeyLength, c);
     items14and15(*profile, c);
     return *this;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ public:
     VornCoreUkpY& oldUpdate1(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding);
     VornCoreUkpY& oldUpdate2(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
                              const VornCoreLocalFactorPort& localFactors);
+    // The same with the replica key length given (the server's side knows it as a number).
+    VornCoreUkpY& oldUpdate2(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
+                             std::int32_t replicaKeyLength);
 
 private:
     void append(std::string_view text, std::string_view codingName);

@@ -156,7 +156,7 @@ EvpPkey ecKeyFromParts(const EcCurve& curve, const BIGNUM* privateScalar, const 
     return EvpPkey(raw);
 }
 
-EvpPkey generateDhKey() {
+EvpPkey dhGroupKey() {
     const BigInteger& p = VornCryptoServices::getDhModulus();
     const BigInteger& g = VornCryptoServices::getDhGenerator();
     std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> bld(OSSL_PARAM_BLD_new(), OSSL_PARAM_BLD_free);
@@ -584,6 +584,8 @@ OptBytes VornCryptoServices::doAsymetricMessageDecrypt(const OptBytes& data, con
     return CryptoAdapter::rsaCipher(false, transformation, key.get(), *data);
 }
 
+AsymmetricKey VornCryptoServices::generateDhKey() { return AsymmetricKey(share(dhGroupKey())); }
+
 KeyAgreementStep1Out VornCryptoServices::keyAgreementProtocolStep1(const CryptoProfile& profile) {
     const std::vector<std::string> tokens = split(profile.getInitKeyAgreementAlgorithmName().value_or(""), "/");
     const std::string& agreement = token(tokens, 0);
@@ -613,7 +615,7 @@ KeyAgreementStep2Out VornCryptoServices::keyAgreementProtocolStep2(std::span<con
         return out;
     }
     EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, "DH");
-    EvpPkey own = generateDhKey();
+    EvpPkey own = dhGroupKey();
     // Padded to the modulus length; a TLS premaster secret drops leading zeros.
     out.secret = CryptoAdapter::derive(own.get(), peer.get(), secretName != "TlsPremasterSecret");
     out.publicKey = CryptoAdapter::encodePublicKey(own.get());

@@ -22,6 +22,7 @@ public:
     std::vector<std::shared_ptr<EncryptedObjectParameterType>>& getObjectParameters() {
         return objectParameters_.has_value() ? *objectParameters_ : objectParameters_.emplace();
     }
+    const std::optional<std::string>& getVersion() const { return version_; }
 
     std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
     void deserialize(const SOAPElement* element);
