@@ -23,6 +23,10 @@ public:
         return objectParameters_.has_value() ? *objectParameters_ : objectParameters_.emplace();
     }
     const std::optional<std::string>& getVersion() const { return version_; }
+    // The list as read; none when the element held none and nothing was added.
+    const std::optional<std::vector<std::shared_ptr<EncryptedObjectParameterType>>>& findObjectParameters() const {
+        return objectParameters_;
+    }
 
     std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
     void deserialize(const SOAPElement* element);
