@@ -35,6 +35,7 @@ public:
     // Current form of the profile block; nothing for an absent profile.
     VornCoreUkpY& update(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding);
     VornCoreUkpY& update(const std::vector<std::shared_ptr<VornCoreExObjectEncryptedMethodParameter>>* parameters);
+    VornCoreUkpY& update(const std::vector<VornCoreExObjectEncryptedMethodParameter>& parameters);
     Bytes getY() const { return y_; }
     VornCoreUkpY& update(const VornCoreEncryptedVornManagementRecord* record);
     VornCoreUkpY& updateInputType(VornInputType type, const VornCoreSecurityProfile& coding);

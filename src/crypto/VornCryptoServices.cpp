@@ -181,6 +181,16 @@ EvpPkey dhGroupKey() {
     return EvpPkey(raw);
 }
 
+// A fresh key of the same group as `peer`.
+EvpPkey sameGroupKey(EVP_PKEY* peer) {
+    EvpPkeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, peer, nullptr));
+    EVP_PKEY* raw = nullptr;
+    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &raw) != 1) {
+        throw CryptoOperationException("EC key generation failed: " + CryptoAdapter::takeErrors());
+    }
+    return EvpPkey(raw);
+}
+
 }  // namespace
 
 // --- random numbers, identifiers, digests, check digits
@@ -608,8 +618,10 @@ KeyAgreementStep2Out VornCryptoServices::keyAgreementProtocolStep2(std::span<con
     if (AsciiCase::equalsIgnoreCase(agreement, "ECDH")) {
         EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, "EC");
         // The own key is an EC key on the profile's curve, whatever the
-        // identity's own key algorithm is.
-        EvpPkey own = CryptoAdapter::generateEcKey(profile.getECGenParameterSpec().value_or(""));
+        // identity's own key algorithm is; a profile without a curve (an RSA
+        // identity, which may name none) takes the curve of the peer's key.
+        const std::optional<std::string> curve = profile.getECGenParameterSpec();
+        EvpPkey own = isNoneName(curve) ? sameGroupKey(peer.get()) : CryptoAdapter::generateEcKey(*curve);
         out.secret = CryptoAdapter::derive(own.get(), peer.get(), false);
         out.publicKey = CryptoAdapter::encodePublicKey(own.get());
         return out;

@@ -73,9 +73,10 @@ VornCoreSecurityProfile PeerProfile::offered(const PeerSetup& s) {
     p.setSymetricKeyLength(s.symmetricKeyLength);
     p.setHmacAlgorithmName(std::string("HmacSHA256"));
     p.setSignatureCodingName(std::string("UTF-8"));
-    // What the client reads of the element only from later generations.
+    // The client reads the anti-copy length from generation 3 on.
     p.setAnticopyVectorLength(s.outVersion >= 3 ? s.anticopyLength : 0);
-    p.setECGenParameterSpec(s.outVersion >= 5 ? s.curve : std::string());
+    // An RSA identity names no curve (its key agreement takes the server key's).
+    p.setECGenParameterSpec(s.variant == APTypeName::AP_4_UKP ? std::string() : s.curve);
     return p;
 }
 
@@ -102,7 +103,9 @@ std::shared_ptr<SecurityParametersType> PeerProfile::element(const VornCoreSecur
     e->setHmacAlgorithmName(p.getHmacAlgorithmName());
     e->setSignatureCodingName(p.getSignatureCodingName());
     e->setAnticopyVectorLength(s.anticopyLength);
-    e->setEcGenParameterSpec(s.curve);
+    if (!p.getECGenParameterSpec().value_or("").empty()) {
+        e->setEcGenParameterSpec(p.getECGenParameterSpec());
+    }
     return e;
 }
 
