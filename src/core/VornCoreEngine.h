@@ -109,7 +109,7 @@ public:
     void setAuthVectorResult(std::optional<std::vector<std::shared_ptr<VornCoreAuthVectorResult>>> list);
     std::shared_ptr<VornCoreAuthVectorResult> getAuthVectorResultItem(AuthVectorType type) const;
     AuthVectors& getInputAuthVector() { return inputAuthVector_; }
-    void addInputAuthVector(std::shared_ptr<VornCoreAuthVector> v);
+    void addInputAuthVector(std::shared_ptr<VornCoreAuthVector> v) override;
     void cleanInputAuthVector() override;
     // The record that goes to the server: made and listed when there is none.
     VornCoreActionRecord& getActionOutputRecord();
@@ -117,7 +117,7 @@ public:
     void addActionOutputRecord(std::shared_ptr<VornCoreActionRecord> record) override;
     ActionRecords getAllActionOutputRecords() const override { return allActionOutputRecords_; }
     // The first received record, or a fresh empty one that is not listed.
-    std::shared_ptr<VornCoreActionRecord> getActionInputRecord() const;
+    std::shared_ptr<VornCoreActionRecord> getActionInputRecord() const override;
     void setActionInputRecord(std::shared_ptr<VornCoreActionRecord> record);
     ActionRecords getAllActionInputRecords() const override { return allActionInputRecords_; }
     void setAllActionInputRecords(ActionRecords list) { allActionInputRecords_ = std::move(list); }
@@ -147,7 +147,7 @@ public:
     bool isSecondaryUpdate() const { return secondaryUpdate_; }
     void setSecondaryUpdate(bool flag) { secondaryUpdate_ = flag; }
     bool isPrimaryErrorTransfer() const { return primaryErrorTransfer_; }
-    void setPrimaryErrorTransfer(bool flag) { primaryErrorTransfer_ = flag; }
+    void setPrimaryErrorTransfer(bool flag) override { primaryErrorTransfer_ = flag; }
     void setReplicaIdentityLinkInit(bool flag) { replicaIdentityLinkInit_ = flag; }
     bool isRevokedRf() const { return revokedRf_; }
     void setRevokedRf(bool flag) { revokedRf_ = flag; }

@@ -19,6 +19,11 @@ std::shared_ptr<VornCoreOffLineLoginData> VornCoreExObjectPort::legacyOtpLoginGu
     unsupported();
 }
 
+void VornCoreExObjectPort::doOneVuxRemove(VornCoreRunEngine&, const std::shared_ptr<VornCoreIdRecord>&, std::int64_t,
+                                          const OptChars&, bool) {
+    unsupported();
+}
+
 bool VornCoreExObjectPort::secondaryLocalLinkQr(const VornCoreInput&, std::int32_t, const VornCoreEnv&,
                                                 const std::shared_ptr<VornSender>&) {
     unsupported();

@@ -91,6 +91,21 @@ public:
         const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine, bool flag,
         const VornCoreResult& result);
 
+    // Removes the user's identity at that server: notes the removal event
+    // (nothing when the same event was noted already), tells the server, then
+    // drops the server's provider records from the local factors. Raises the
+    // secondary-communication error, before any local change, when the
+    // server cannot be reached.
+    virtual void doOneVuxRemove(VornCoreRunEngine& engine, const std::shared_ptr<VornCoreIdRecord>& record,
+                                std::int64_t timeStamp, const OptChars& eventId, bool replicaRemove);
+    // Has the home server drop a removed server from its map of the user's
+    // servers: VORN_RC_NTD without a home server or for the home server
+    // itself, else VORN_RC_OK or the status the home server reported.
+    virtual VornReturnCode cleanupHomeVornMap(const OptChars& /*spId*/, const std::optional<std::string>& /*url*/,
+                                              VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {
+        return VornReturnCode::VORN_RC_NTD;
+    }
+
     // --- local link
     // The secondary side of the local link from a scanned local request; true when the link went through.
     virtual bool secondaryLocalLinkQr(const VornCoreInput& input, std::int32_t index, const VornCoreEnv& env,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
+#include "RecordTestSupport.h"
 #include "core/VornCoreAuthVector.h"
 #include "core/VornCoreBrowserVariableRecord.h"
 #include "core/VornCoreEventRecord.h"
@@ -24,46 +25,13 @@ namespace {
 
 using test::chars;
 using test::expectUnsupported;
+using test::fromTree;
+using test::keysOf;
+using test::throughText;
+using test::viaText;
 
 constexpr std::int64_t kMaxLong = std::numeric_limits<std::int64_t>::max();
 constexpr std::int32_t kMaxInt = std::numeric_limits<std::int32_t>::max();
-
-std::vector<std::string> keysOf(const Mapable& record) {
-    MappedObject node(record);
-    std::vector<std::string> keys;
-    for (const auto& entry : node.getMap()) {
-        keys.push_back(entry.first);
-    }
-    return keys;
-}
-
-template <class T>
-T throughText(const T& record) {
-    return Serializer::deserialize<T>(Serializer::serialize(record));
-}
-
-// A hand-made tree, as an older or foreign file holds it.
-class TreeRecord : public Mapable {
-public:
-    explicit TreeRecord(const MappedObject& node) : node_(node) {}
-    void map(MappedObject& target) const override { target.insert(node_); }
-    void unmap(const MappedObject&) override {}
-
-private:
-    const MappedObject& node_;
-};
-
-// The tree written as KSON text and parsed back.
-std::shared_ptr<MappedObject> viaText(const MappedObject& node) {
-    return Serializer::parse(Serializer::serialize(TreeRecord(node)));
-}
-
-template <class T>
-T fromTree(const MappedObject& node) {
-    T record;
-    record.unmap(*viaText(node));
-    return record;
-}
 
 VornCoreSecurityProfile fullProfile() {
     VornCoreSecurityProfile p;
