@@ -1,13 +1,23 @@
 #include "platform/PngReader.h"
 
+#include <limits>
+
 #include <png.h>
 
 namespace vorn {
 
 std::optional<PngReader::Picture> PngReader::read(std::span<const std::uint8_t> png) {
+    return read(png, std::numeric_limits<std::int64_t>::max());
+}
+
+std::optional<PngReader::Picture> PngReader::read(std::span<const std::uint8_t> png, std::int64_t maxPixels) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (png.empty() || !png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    if (std::int64_t{image.width} * std::int64_t{image.height} > maxPixels) {
         png_image_free(&image);
         return std::nullopt;
     }

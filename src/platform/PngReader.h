@@ -20,6 +20,9 @@ public:
 
     // None for bytes that are no readable PNG.
     static std::optional<Picture> read(std::span<const std::uint8_t> png);
+    // The same, and none for a picture of more than `maxPixels`, which is
+    // refused before its pixels are unpacked.
+    static std::optional<Picture> read(std::span<const std::uint8_t> png, std::int64_t maxPixels);
 };
 
 }  // namespace vorn

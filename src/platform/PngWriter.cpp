@@ -54,6 +54,41 @@ std::vector<std::uint32_t> scale(std::span<const std::uint32_t> argb, std::int32
     return out;
 }
 
+// Each target pixel the mean of the source pixels it covers: a picture made
+// much smaller (a photo for a keyboard button) keeps its detail without the
+// speckles that sampling a few source pixels would give.
+std::vector<std::uint32_t> shrink(std::span<const std::uint32_t> argb, std::int32_t width, std::int32_t height,
+                                  std::int32_t outWidth, std::int32_t outHeight) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(outWidth) * static_cast<std::size_t>(outHeight));
+    auto span = [](std::int32_t i, std::int32_t size, std::int32_t outSize) {
+        const auto first = static_cast<std::int32_t>(std::int64_t{i} * size / outSize);
+        const auto last = static_cast<std::int32_t>((std::int64_t{i} + 1) * size / outSize);
+        return std::pair{first, std::max(last, first + 1)};
+    };
+    for (std::int32_t y = 0; y < outHeight; ++y) {
+        const auto [y0, y1] = span(y, height, outHeight);
+        for (std::int32_t x = 0; x < outWidth; ++x) {
+            const auto [x0, x1] = span(x, width, outWidth);
+            std::uint64_t sum[4] = {0, 0, 0, 0};
+            for (std::int32_t sy = y0; sy < y1; ++sy) {
+                const std::uint32_t* row = argb.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(width);
+                for (std::int32_t sx = x0; sx < x1; ++sx) {
+                    const std::uint32_t pixel = row[sx];
+                    sum[0] += channel(pixel, 24);
+                    sum[1] += channel(pixel, 16);
+                    sum[2] += channel(pixel, 8);
+                    sum[3] += channel(pixel, 0);
+                }
+            }
+            const std::uint64_t count = static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
+            auto mean = [&](int i) { return static_cast<std::uint32_t>((sum[i] + count / 2) / count); };
+            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(outWidth) + static_cast<std::size_t>(x)] =
+                mean(0) << 24 | mean(1) << 16 | mean(2) << 8 | mean(3);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 Bytes PngWriter::write(std::span<const std::uint32_t> argb, std::int32_t width, std::int32_t height) {
@@ -93,6 +128,9 @@ Bytes PngWriter::write(std::span<const std::uint32_t> argb, std::int32_t width, 
     }
     if (outWidth == width && outHeight == height) {
         return write(argb, width, height);
+    }
+    if (outWidth < width && outHeight < height) {
+        return write(shrink(argb, width, height, outWidth, outHeight), outWidth, outHeight);
     }
     return write(scale(argb, width, height, outWidth, outHeight), outWidth, outHeight);
 }

@@ -9,7 +9,8 @@ namespace vorn {
 
 // Writes pictures as PNG: ARGB pixels (0xAARRGGBB, row by row, the top row
 // first) become an 8-bit RGBA PNG. The sized form scales the picture to the
-// given size first (bilinear). IllegalArgumentException for a size that
+// given size first: averaged over the covered pixels when it shrinks both
+// ways, bilinear otherwise. IllegalArgumentException for a size that
 // does not match the pixels or is not positive.
 class PngWriter {
 public:
