@@ -1,0 +1,346 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/VornCoreChars.h"
+#include "core/VornCoreLocalFactorPort.h"
+#include "core/VornCoreMemory.h"
+#include "core/VornCoreVuxIdRecord.h"
+#include "core/VornLocalFactorMemRecord.h"
+#include "localfactor/VornLocalFactorIndex.h"
+#include "localfactor/VornLocalSecurityProfile.h"
+#include "vocabulary/AuthVectorType.h"
+#include "vocabulary/LocalFactorIndex.h"
+#include "vocabulary/LocalFactorTechnology.h"
+#include "vocabulary/ReplicaType.h"
+#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/VornReturnCode.h"
+
+namespace vorn {
+
+class VornCoreActionRecord;
+class VornCoreEnv;
+class VornCoreEventRecord;
+class VornCoreIOEnv;
+class VornCoreIdRecord;
+class VornCoreRunEngine;
+class VornCoreRunPort;
+class VornCoreStoreEnv;
+class VornLocalFactorBackupData;
+class VornLocalFactorBaseRecord;
+class VornLocalFactorControl;
+class VornLocalFactorExchange;
+class VornLocalFactorProviderRecord;
+class VornLocalFactorReplica;
+class VornLocalFactorSecretArchiveRecord;
+class VornLocalFactorSynchronization;
+class VornLocalFactorTemporaryBaseRecord;
+class VornLocalFactorTimeLock;
+class VornLocalFactorUpdate;
+class VornLocalFactorUtils;
+class VornLocalFactorWorkers;
+
+// The local-factor manager of one run, or of one factor or server operation
+// of the public entry. It keeps no stored state: the current user's memory
+// record is read from the store's list anew for every operation (changes of
+// any manager are seen at once and are written with the identity file). It
+// holds the run's state: the working time locks (one per factor position),
+// the kind of factor really entered, revocation and link flags, the staged
+// home server and the servers of secondary exchanges; and its five workers.
+//
+// Positions and reference ids are NOT_FOUND (INT_MIN) when there is none.
+// Spids are character arrays, equal when their characters are. Operations
+// that change the memory record raise "unsupported feature" when the manager
+// has no current user; queries answer none, false or NOT_FOUND.
+//
+// The store's lock is held while the manager reads or changes the records,
+// never while it waits for the user or a nested run.
+class VornLocalFactorMain : public VornCoreLocalFactorPort {
+public:
+    static constexpr std::int32_t NOT_FOUND = std::numeric_limits<std::int32_t>::min();
+    using LfRecords = VornLocalFactorMemRecord::LfRecords;
+    using TmpLfRecords = VornLocalFactorMemRecord::TmpLfRecords;
+    using TimeLocks = std::vector<std::shared_ptr<VornLocalFactorTimeLock>>;
+    using Spids = std::vector<CharArray>;
+
+    // `lfUserIndex` is the position of the user's memory record (-1 for none).
+    VornLocalFactorMain(VornCoreRunPort& vornCore, std::int32_t lfUserIndex, std::int32_t index,
+                        const VornCoreEnv& vornCoreEnv);
+    VornLocalFactorMain(VornCoreRunPort& vornCore, std::int32_t lfUserIndex, std::int32_t index,
+                        const VornCoreEnv& vornCoreEnv, const VornLocalFactorWorkers& workers);
+    ~VornLocalFactorMain() override;
+    VornLocalFactorMain(const VornLocalFactorMain&) = delete;
+    VornLocalFactorMain& operator=(const VornLocalFactorMain&) = delete;
+
+    // Makes every run's manager this one (with the given workers, or this layer's).
+    static void install(std::shared_ptr<const VornLocalFactorWorkers> workers = nullptr);
+
+    // --- workers and environment
+    VornCoreRunEngine& getEngine();
+    VornLocalFactorControl& getControl() { return *control_; }
+    VornLocalFactorSynchronization& getSynchro() { return *synchro_; }
+    VornLocalFactorUpdate& getUpdate() { return *update_; }
+    VornLocalFactorUtils& getUtils() { return *utils_; }
+    VornLocalFactorReplica& getReplica() { return *replica_; }
+    const VornLocalSecurityProfile& getLocalSecurityProfile() const override { return localSecurityProfile_; }
+    VornCoreMemory& getCoreMemory() override { return memory_; }
+    VornCoreIOEnv& getIO() { return io_; }
+    std::int32_t getIndex() const { return index_; }
+    std::int32_t getLfUserIndex() const { return lfUserIndex_; }
+    // The store's lock, for workers that change the records; never held
+    // while waiting for the user or a nested run.
+    std::unique_lock<std::recursive_mutex> lockStore();
+    // A new run for the manager's index and environment with the run's sender.
+    std::unique_ptr<VornCoreRunPort> newVornCore();
+
+    // --- run state kept for the workers
+    TimeLocks& getTimeLock() { return timeLock_; }
+    LocalFactorIndex getReallyUsedLF() const { return reallyUsedLF_; }
+    bool isImplicitFailureCounted() const { return implicitFailureCounted_; }
+    void setImplicitFailureCounted(bool counted) { implicitFailureCounted_ = counted; }
+    VornReturnCode getLfUpdateStatus() const { return lfUpdateStatus_; }
+    void setLfUpdateStatus(VornReturnCode status) { lfUpdateStatus_ = status; }
+    VornReturnCode getReplicaUpdateStatus() const { return replicaUpdateStatus_; }
+    void setReplicaUpdateStatus(VornReturnCode status) { replicaUpdateStatus_ = status; }
+    bool isLfSync() const { return lfSync_; }
+    void setLfSync(bool sync) { lfSync_ = sync; }
+    bool isSpRecordRemoved() const { return spRecordRemoved_; }
+    void setSpRecordRemoved(bool removed) { spRecordRemoved_ = removed; }
+    bool isNewRf() const { return newRf_; }
+    void setNewRf(bool newRf) { newRf_ = newRf; }
+
+    // --- the user's records (each call reads the store's list anew)
+    bool hasCurrentUser();
+    // None without a current user.
+    std::shared_ptr<VornLocalFactorMemRecord> getCurrentLfMemRecord();
+    // Copies of the lists (the records themselves are shared); empty without a user.
+    LfRecords getCurrentLfRecord();
+    TmpLfRecords getCurrentTmpLfRecord();
+    // The record or buffer at a position; none outside the list.
+    std::shared_ptr<VornLocalFactorBaseRecord> getLfRecordAt(std::int32_t position);
+    std::shared_ptr<VornLocalFactorTemporaryBaseRecord> getTmpRecordAt(std::int32_t position);
+    std::int32_t getPersonalFactorIndex();
+    std::int32_t getComfortFactorIndex();
+    std::int32_t getTmpPersonalFactorIndex();
+    std::int32_t getTmpComfortFactorIndex();
+    std::shared_ptr<VornLocalFactorBaseRecord> getPersonalFactorRecord();
+    std::shared_ptr<VornLocalFactorBaseRecord> getComfortFactorRecord();
+    std::shared_ptr<VornLocalFactorTemporaryBaseRecord> getTmpPersonalFactorRecord();
+    std::shared_ptr<VornLocalFactorTemporaryBaseRecord> getTmpComfortFactorRecord();
+    std::int32_t getLfRecordByName(const std::optional<std::string>& lfId);
+    VornLocalFactorIndex getLocalFactorIndexByMethod(VornObjectParameter method, const OptChars& spid);
+    VornLocalFactorIndex getLocalFactorIndexByAuthVector(AuthVectorType item, const OptChars& spid);
+    VornLocalFactorIndex getLocalFactorIndexCommon(const OptChars& spid, VornLocalFactorIndex result);
+    bool isAnyLf();
+    bool isPersonalFactor();
+    bool isPersonalFactor(const OptChars& spid) override;
+    bool isPersonalFactor(std::int32_t lfIndex);
+    bool isVornEncryption() override;
+    std::shared_ptr<VornCoreIdRecord> findRecord(const OptChars& spid);
+    std::optional<std::vector<VornCoreVuxIdRecord>> findSpids();
+    std::int32_t syncStore();
+    bool isEmptyLf() const { return lfUserIndex_ == NOT_FOUND; }
+    bool isUserLf();
+    std::int32_t revokeRecord(const OptChars& spid);
+
+    // --- time locks and buffer
+    bool isLfLockedDual(const OptChars& spid1, const OptChars& spid2, std::int32_t lfIndex);
+    bool isLfLockedByAnySp();
+    void displayLfIsLocked(const OptChars& spid, std::int32_t lfIndex);
+    void displayLfIsLocked(const OptChars& spid1, const OptChars& spid2, std::int32_t lfIndex);
+    std::shared_ptr<VornLocalFactorTimeLock> getMaxTimeLock(
+        const std::vector<std::shared_ptr<VornLocalFactorProviderRecord>>& records);
+    std::shared_ptr<VornLocalFactorTimeLock> getNewTimeLock(const VornLocalFactorBaseRecord& lfRecord,
+                                                            const VornCoreIdRecord& idRecord);
+    void mergeTimeLock(const TimeLocks& locks, const OptChars& spid, LocalFactorIndex used);
+    void setLocalFactorBufferMultiuse(std::int32_t position);
+    void resetLocalFactorBufferMultiuse(std::int32_t position);
+    void cleanLocalFactorBufferMultiuse();
+    void cleanCurrentTmpLfRecord();
+    bool isPfMultiuse() override;
+    std::int32_t getLocalFactorBufferTime(std::int32_t lfIndex);
+    std::int32_t getLocalFactorBufferTime(std::int32_t lfIndex, const OptChars& spid);
+
+    // --- verification outcome and final update
+    void prepareLfVerification(VornCoreRunEngine& engine, AuthVectorType item, const OptBytes& value,
+                               std::int32_t secondaryIndex) override;
+    // Carries the run's failures into the stored locks, or confirms its
+    // success; runs once per manager (later calls do nothing), so every
+    // path that ends an operation may call it.
+    void finalLfUpdate(const std::shared_ptr<VornCoreIdRecord>& record) override;
+    void confirmLFSuccess(const OptChars& spid);
+    void confirmSuccessOther(const OptChars& spid);
+    std::shared_ptr<VornCoreActionRecord> getLfConfirmation() override;
+    std::shared_ptr<VornCoreActionRecord> getLfReconfirmation(VornCoreEventRecord& event);
+
+    // --- home server and replica servers
+    OptChars getMyHomeVuxSpid();
+    std::optional<std::string> getMyHomeVuxR3Url();
+    std::optional<std::string> getMyHomeVuxGuiUrl() override;
+    bool isHomeVux() override;
+    bool isMyHomeVux(const OptChars& spid);
+    bool isMyHomeVux(const std::optional<std::string>& spid) override;
+    void setNewMyHomeVuxGuiUrl(const std::optional<std::string>& url) override;
+    void resetMyHomeVuxGuiUrl();
+    void setMyHomeVux(const OptChars& spid, const std::optional<std::string>& r3Url);
+    void setMyHomeVux(const VornCoreIdRecord& record, VornCoreRunEngine& engine);
+    void setReplicaHomeVuxParams(VornCoreRunEngine& engine);
+    // Writes the home server a request names only when it is one of the
+    // user's identities (same spid and URL, ASCII case ignored in the URL);
+    // otherwise "unsupported feature" and the stored home stays.
+    void setReplicaHomeVux(const VornCoreIdRecord& record, VornCoreRunEngine& engine);
+    // The same check guards the change of the home server.
+    void changeMyHomeVux(const VornCoreIdRecord& record, const OptChars& spid, const std::optional<std::string>& r3Url,
+                         const std::optional<std::string>& guiUrl);
+    void resetMyHomeVux() override;
+    void initHomeVuxParams();
+    void initHomeVuxParams(const VornCoreIdRecord& record);
+    bool isHomeVuxReplica() const { return homeVuxReplica_; }
+    const std::optional<std::string>& getReplicaHomeVuxSpid() const { return replicaHomeVuxSpid_; }
+    const std::optional<std::string>& getReplicaHomeVuxR3Url() const { return replicaHomeVuxR3Url_; }
+    const std::optional<std::string>& getReplicaHomeVuxGuiUrl() const { return replicaHomeVuxGuiUrl_; }
+    OptChars getReplicaVuxSpid() override;
+    void setReplicaVuxSpid(const OptChars& spid, ReplicaType type);
+    void clearReplicaVuxSpid();
+    bool isOtherReplicaVuxSpid(const OptChars& spid);
+    ReplicaType getReplicaType() override;
+    const Spids& getSxSpid() const { return sxSpid_; }
+    void addSxSpid(const OptChars& spid);
+
+    // --- shared secret, revocation and replica-factor state
+    bool isCurrentVornSharedSecretEmpty();
+    OptBytes getCurrentVornSharedSecret();
+    void setCurrentVornSharedSecret(const OptBytes& secret);
+    std::int64_t getCurrentVornSharedSecretId();
+    void setCurrentVornSharedSecretId(std::int64_t id);
+    VornLocalFactorMemRecord::Archive getCurrentVornSharedSecretArchive();
+    void addCurrentVornSharedSecretArchive(std::shared_ptr<VornLocalFactorSecretArchiveRecord> item);
+    void clearCurrentVornSharedSecretArchive();
+    void setCurrentDummyVornSharedSecret();
+    void resetVornSharedSecret() override;
+    bool isLfRevocation() const { return lfRevocation_; }
+    void setLfRevocation(bool revocation) { lfRevocation_ = revocation; }
+    bool isPrimaryLfRevocation() const { return primaryLfRevocation_; }
+    void setPrimaryLfRevocation(bool revocation) { primaryLfRevocation_ = revocation; }
+    std::int64_t getLfRevocationTimeStamp() const { return lfRevocationTimeStamp_; }
+    void setLfRevocationTimeStamp(std::int64_t time) { lfRevocationTimeStamp_ = time; }
+    // Now, unless a time is kept already: the run's first revocation time stays.
+    void setLfRevocationTimeStamp();
+    bool isReplicaSharedSecretSync() const { return replicaSharedSecretSync_; }
+    void setReplicaSharedSecretSync(bool sync) { replicaSharedSecretSync_ = sync; }
+    bool isForcedReplicaLf() const { return forcedReplicaLf_; }
+    void setForcedReplicaLf(bool forced) { forcedReplicaLf_ = forced; }
+    std::int32_t getReplicaFactorIndex();
+    void confirmReplicaFactor();
+    void cleanTmpReplicaFactor();
+    // Without a replica factor nothing happens.
+    void recallReplicaFactor();
+    OptBytes getReferenceValue(std::int32_t lfIndex, const OptChars& spid);
+    std::int32_t getReferenceId(std::int32_t lfIndex, const OptChars& spid, bool flag);
+    bool isLfReference(const VornLocalFactorIndex& lookup);
+    std::optional<ReplicaReference> getReplicaReference(const OptChars& spId) override;
+
+    // --- removal of a server and recall
+    // With a personal factor the user proves presence first. The entered
+    // attempt is always stored: the final update and the store's save also
+    // run when the removal raises, before the error goes on.
+    VornReturnCode removeTheVux(const OptChars& spId) override;
+    VornReturnCode removeTheVux(const std::shared_ptr<VornCoreIdRecord>& record, const OptChars& spid,
+                                const std::shared_ptr<VornLocalFactorExchange>& factor);
+    void recallLocalFactor(const std::optional<std::string>& lfId);
+
+    // --- the user-interface calls
+    std::shared_ptr<VornLocalFactorExchange> getNewPersonalFactor();
+    std::shared_ptr<VornLocalFactorExchange> getPersonalFactor(const std::shared_ptr<VornLocalFactorBaseRecord>& record,
+                                                               std::int32_t lfIndex);
+    std::shared_ptr<VornLocalFactorExchange> getComfortFactor(
+        const std::shared_ptr<VornLocalFactorBaseRecord>& comfortRecord,
+        const std::shared_ptr<VornLocalFactorBaseRecord>& personalRecord, std::int32_t comfortIndex,
+        std::int32_t personalIndex);
+    std::shared_ptr<VornLocalFactorExchange> getNewComfortFactor(const std::vector<LocalFactorTechnology>& technologies);
+    std::vector<LocalFactorTechnology> getAvailableComfortFactorTechnology();
+    bool isBtDeviceVisible();
+    bool displayLfMergeConfirmation(const std::optional<std::string>& first, const std::optional<std::string>& second);
+    void displayLfMissingReplica(const std::vector<std::string>& spids);
+    void displayLfCommunicationProblem(const std::vector<std::string>& spids);
+    std::shared_ptr<VornLocalFactorBackupData> getLocalFactorKeyboardData(const std::optional<std::string>& boardId);
+    bool setLocalFactorKeyBoardData(const std::shared_ptr<VornLocalFactorBackupData>& data);
+
+    // --- what the core reaches through its port
+    void removeMyReplicaFactor(const OptChars& spid, const OptBytes& uid, bool temporary) override;
+    void updateLf(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
+                  const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
+                  const ActionRecords& actionInputRecords) override;
+    bool isReplicaFactor(const std::shared_ptr<VornCoreIdRecord>& record) override;
+    void doRfReferenceChange(VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
+    void confirmRfChangeSuccess(VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
+    void createReplicaFactor(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool reinit) override;
+    void removeServiceProvider(VornCoreIdRecord& record) override;
+    void prepareSyncLfData(VornCoreRunEngine& engine, VornCoreLocalLink* localLink) override;
+    VornReturnCode changePersonalFactor() override;
+    VornReturnCode recoverPersonalFactor() override;
+    VornReturnCode addComfortFactor(VornCoreRunPort& core) override;
+    VornReturnCode removeComfortFactor(VornCoreRunPort& core) override;
+    bool isAvailablePersonalFactor() override;
+    bool isAvailableComfortFactor() override;
+    bool allowAddComfortFactor() override;
+
+private:
+    using Lock = std::unique_lock<std::recursive_mutex>;
+
+    Lock lock();
+    // Under the lock: the memory record, or none.
+    std::shared_ptr<VornLocalFactorMemRecord> memoryRecord();
+    // Under the lock: the memory record; "unsupported feature" without one.
+    VornLocalFactorMemRecord& requireMemoryRecord();
+    void alignTemporaryRecords();
+    void implicitFailure(std::int32_t position);
+    // Whether the user has an identity at that server under that URL.
+    bool isUserIdentity(const std::optional<std::string>& spid, const std::optional<std::string>& url);
+    void countFailure(VornLocalFactorBaseRecord& record, const OptChars& spid, const VornLocalFactorTimeLock& working);
+    void finishRemoval(const std::shared_ptr<VornCoreIdRecord>& record);
+    std::shared_ptr<VornLocalFactorBaseRecord> bufferedFactor(std::int32_t lfIndex);
+
+    VornCoreRunPort& vornCore_;
+    std::int32_t lfUserIndex_;
+    std::int32_t index_;
+    VornCoreStoreEnv& store_;
+    VornCoreMemory memory_;
+    VornCoreIOEnv& io_;
+    VornLocalSecurityProfile localSecurityProfile_;
+    std::unique_ptr<VornLocalFactorSynchronization> synchro_;
+    std::unique_ptr<VornLocalFactorUpdate> update_;
+    std::unique_ptr<VornLocalFactorControl> control_;
+    std::unique_ptr<VornLocalFactorUtils> utils_;
+    std::unique_ptr<VornLocalFactorReplica> replica_;
+    TimeLocks timeLock_;
+    LocalFactorIndex reallyUsedLF_ = LocalFactorIndex::UNKNOWN;
+    bool implicitFailureCounted_ = false;
+    VornReturnCode lfUpdateStatus_ = VornReturnCode::VORN_RC_UNKNOWN;
+    VornReturnCode replicaUpdateStatus_ = VornReturnCode::VORN_RC_UNKNOWN;
+    bool lfSync_ = false;
+    bool spRecordRemoved_ = false;
+    bool newRf_ = false;
+    bool finalLfUpdateDone_ = false;
+    // Home and replica servers of the run.
+    Spids sxSpid_;
+    bool homeVuxReplica_ = true;
+    std::optional<std::string> replicaHomeVuxSpid_;
+    std::optional<std::string> replicaHomeVuxR3Url_;
+    std::optional<std::string> replicaHomeVuxGuiUrl_;
+    // Revocation and link state of the run.
+    bool lfRevocation_ = false;
+    bool primaryLfRevocation_ = false;
+    std::int64_t lfRevocationTimeStamp_ = std::numeric_limits<std::int64_t>::min();
+    bool replicaSharedSecretSync_ = false;
+    bool forcedReplicaLf_ = false;
+};
+
+}  // namespace vorn
