@@ -6,8 +6,7 @@
 #include "platform/Container.h"
 #include "foundation/Log.h"
 #include "platform/Display.h"
-#include "platform/PngReader.h"
-#include "platform/PngWriter.h"
+#include "platform/PictureConverter.h"
 #include "platform/Storage.h"
 #include "vocabulary/Exception.h"
 
@@ -141,11 +140,7 @@ void UIUtils::debugComponents(const std::shared_ptr<Component>& component, const
 
 OptBytes UIUtils::createByteImage(std::span<const std::uint8_t> picture, std::int32_t width, std::int32_t height,
                                   float) {
-    std::optional<PngReader::Picture> read = PngReader::read(picture);
-    if (!read || width <= 0 || height <= 0) {
-        return std::nullopt;
-    }
-    return PngWriter::write(read->argb, read->width, read->height, width, height);
+    return PictureConverter::toPng(picture, width, height);
 }
 
 bool UIUtils::saveStorageByteImage(const std::string& name, std::span<const std::uint8_t> bytes) {

@@ -46,8 +46,8 @@ public:
     static void debugComponents(const std::shared_ptr<Component>& component,
                                 const std::optional<std::string>& prefix = std::nullopt);
 
-    // The picture (a PNG) scaled to width x height, as PNG; absent when it
-    // cannot be read. PNG has no quality setting: `quality` is taken and unused.
+    // The picture (a PNG or a JPEG) scaled to width x height, as PNG; absent
+    // when it cannot be read. PNG has no quality setting: `quality` is taken and unused.
     static OptBytes createByteImage(std::span<const std::uint8_t> picture, std::int32_t width, std::int32_t height,
                                     float quality);
     // Writes the entry of the installed storage; answers whether it exists
