@@ -1038,6 +1038,9 @@ bool VornLocalFactorMain::isUserIdentity(const std::optional<std::string>& spid,
 }
 
 void VornLocalFactorMain::setReplicaHomeVux(const VornCoreIdRecord&, VornCoreRunEngine& engine) {
+    const auto stagedSpid = replicaHomeVuxSpid_;
+    const auto stagedR3Url = replicaHomeVuxR3Url_;
+    const auto stagedGuiUrl = replicaHomeVuxGuiUrl_;
     setReplicaHomeVuxParams(engine);
     if (!homeVuxReplica_) {
         return;
@@ -1049,6 +1052,10 @@ void VornLocalFactorMain::setReplicaHomeVux(const VornCoreIdRecord&, VornCoreRun
         return;  // the stored home stays
     }
     if (!isUserIdentity(replicaHomeVuxSpid_, replicaHomeVuxR3Url_)) {
+        // Refused, it does not count as the home server for the rest of the run either.
+        replicaHomeVuxSpid_ = stagedSpid;
+        replicaHomeVuxR3Url_ = stagedR3Url;
+        replicaHomeVuxGuiUrl_ = stagedGuiUrl;
         Log::d(TAG, "a named home server that is none of the user's identities is not taken");
         unsupported();
     }

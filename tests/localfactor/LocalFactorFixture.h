@@ -1,0 +1,444 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../core/CoreTestSupport.h"
+#include "../platform/TempDirectory.h"
+#include "../tools/RecordingIOEnv.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreEnv.h"
+#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectProfile.h"
+#include "core/VornCoreExtObjectRecord.h"
+#include "core/VornCoreIdRecord.h"
+#include "core/VornCoreMemory.h"
+#include "core/VornCoreRunPort.h"
+#include "core/VornCoreStoreEnv.h"
+#include "core/VornLocalFactorBaseRecord.h"
+#include "core/VornLocalFactorExchange.h"
+#include "core/VornLocalFactorMemRecord.h"
+#include "core/VornLocalFactorProviderRecord.h"
+#include "core/VornLocalFactorTimeLock.h"
+#include "crypto/RandomProvider.h"
+#include "crypto/SecureRandomSpi.h"
+#include "crypto/VornCryptoServices.h"
+#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornStoreDiscCN1.h"
+#include "localfactor/VornLocalFactorMain.h"
+#include "localfactor/VornLocalFactorSynchronization.h"
+#include "localfactor/VornLocalFactorUtils.h"
+#include "localfactor/VornLocalFactorWorkers.h"
+#include "platform/DirectoryStorage.h"
+#include "vocabulary/CoreErrors.h"
+#include "vocabulary/UnsupportedOperationException.h"
+
+namespace vorn::test {
+
+constexpr std::int64_t T0 = 1'600'000'000'000;
+
+// Random numbers from a fixed seed, so that a test draws the same sequence
+// every time (splitmix64).
+class SeededRandom : public RandomProvider {
+public:
+    explicit SeededRandom(std::uint64_t seed) : RandomProvider("Seeded", 1.0, "test"), state_(std::make_shared<State>()) {
+        state_->value = seed;
+    }
+    std::unique_ptr<SecureRandomSpi> newSecureRandom(std::string_view) const override {
+        return std::make_unique<Spi>(state_);
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::uint64_t value = 0;
+    };
+    class Spi : public SecureRandomSpi {
+    public:
+        explicit Spi(std::shared_ptr<State> state) : state_(std::move(state)) {}
+        void engineSetSeed(const OptBytes&) override {}
+        void engineNextBytes(std::span<std::uint8_t> output) override {
+            std::lock_guard lock(state_->mutex);
+            for (std::size_t i = 0; i < output.size(); i += 8) {
+                std::uint64_t z = (state_->value += 0x9E3779B97F4A7C15ull);
+                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+                z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+                z ^= z >> 31;
+                for (std::size_t k = 0; k < 8 && i + k < output.size(); ++k) {
+                    output[i + k] = static_cast<std::uint8_t>(z >> (8 * k));
+                }
+            }
+        }
+        Bytes engineGenerateSeed(std::int32_t count) override { return Bytes(static_cast<std::size_t>(count), 0); }
+
+    private:
+        std::shared_ptr<State> state_;
+    };
+    std::shared_ptr<State> state_;
+};
+
+class SeededRandomScope {
+public:
+    explicit SeededRandomScope(std::uint64_t seed) {
+        VornCryptoServices::setRandomProvider(std::make_shared<SeededRandom>(seed));
+    }
+    ~SeededRandomScope() { VornCryptoServices::setRandomProvider(nullptr); }
+};
+
+// A storage disc over a fresh private directory.
+struct DiscDirectory {
+    TempDirectory dir;
+    std::shared_ptr<DirectoryStorage> storage = std::make_shared<DirectoryStorage>(dir.sub("store"));
+    std::shared_ptr<VornStoreDisc> disc =
+        std::make_shared<VornStoreDiscCN1>(std::make_shared<VornBuildParamsImpl00CN1>(), storage);
+
+    bool has(const std::string& name) const { return storage->exists(name); }
+};
+
+// --- scripted neighbours of the manager
+
+// What the management object does when a server is removed.
+struct ObjectScript {
+    enum class Removal { REMOVED, UNREACHABLE, REFUSED };
+    Removal removal = Removal::REMOVED;
+    VornReturnCode homeCleanup = VornReturnCode::VORN_RC_NTD;
+    bool homeUnreachable = false;
+    std::vector<std::string> calls;
+    // What else a removal does (the test drops the identity from its store).
+    std::function<void(const std::shared_ptr<VornCoreIdRecord>&)> onRemoved;
+};
+
+class ScriptedObjects : public VornCoreExObjectPort {
+public:
+    explicit ScriptedObjects(std::shared_ptr<ObjectScript> script) : script_(std::move(script)) {}
+    void doOneVuxRemove(VornCoreRunEngine&, const std::shared_ptr<VornCoreIdRecord>& record, std::int64_t time,
+                        const OptChars& eventId, bool) override {
+        script_->calls.push_back("remove " + VornCoreChars::toUtf8(record->getSpid()).value_or("") + " at " +
+                                 std::to_string(time) + (eventId ? " with event" : ""));
+        switch (script_->removal) {
+            case ObjectScript::Removal::REMOVED:
+                if (script_->onRemoved) {
+                    script_->onRemoved(record);
+                }
+                return;
+            case ObjectScript::Removal::UNREACHABLE:
+                throw UnsupportedOperationException(std::string(CoreErrors::SECONDARY_COMMUNICATION_ERROR));
+            case ObjectScript::Removal::REFUSED:
+                throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        }
+    }
+    VornReturnCode cleanupHomeVornMap(const OptChars& spId, const std::optional<std::string>&, VornCoreIdRecord&,
+                                      VornCoreRunEngine&) override {
+        script_->calls.push_back("clean home map of " + VornCoreChars::toUtf8(spId).value_or(""));
+        if (script_->homeUnreachable) {
+            throw UnsupportedOperationException(std::string(CoreErrors::SECONDARY_COMMUNICATION_ERROR));
+        }
+        return script_->homeCleanup;
+    }
+
+private:
+    std::shared_ptr<ObjectScript> script_;
+};
+
+class ScriptedHandlers : public VornCoreExObjectHandlers {
+public:
+    explicit ScriptedHandlers(std::shared_ptr<ObjectScript> script) : script_(std::move(script)) {}
+    bool isMethodSupported(EOPTypeName type, VornObjectMethod method) const override {
+        return type == EOPTypeName::EOP_TYPE_0_VORN_MGMT && method == VornObjectMethod::VOM_INIT;
+    }
+    bool verifySecurityProfile(EOPTypeName, const VornCoreExtObjectProfile&) const override { return true; }
+    std::unique_ptr<VornCoreExObjectPort> newObjectPort() const override {
+        return std::make_unique<ScriptedObjects>(script_);
+    }
+
+private:
+    std::shared_ptr<ObjectScript> script_;
+};
+
+// What the workers built elsewhere answer.
+struct WorkerScript {
+    std::deque<VornReturnCode> verdicts;  // of verifications through another server; then UNKNOWN
+    std::vector<std::pair<std::int32_t, Bytes>> verifications;  // factor position, secret sent
+    VornReturnCode broadcast = VornReturnCode::VORN_RC_OK;
+    std::vector<std::vector<std::string>> broadcasts;  // servers reached, by spid
+    std::vector<std::shared_ptr<VornCoreActionRecord>> messages;
+    std::int32_t recoveries = 0;
+};
+
+class ScriptedUtils : public VornLocalFactorUtils {
+public:
+    ScriptedUtils(VornLocalFactorMain& main, std::shared_ptr<WorkerScript> script)
+        : VornLocalFactorUtils(main), script_(std::move(script)) {}
+    VornReturnCode secondaryVerifyLocalFactor(SecretView secret, std::int32_t lfIndex, std::int64_t,
+                                              VornCoreRunEngine*) override {
+        script_->verifications.emplace_back(lfIndex, secret ? Bytes(secret->begin(), secret->end()) : Bytes{});
+        if (script_->verdicts.empty()) {
+            return VornReturnCode::VORN_RC_UNKNOWN;
+        }
+        const VornReturnCode verdict = script_->verdicts.front();
+        script_->verdicts.pop_front();
+        return verdict;
+    }
+    VornReturnCode doRecoverPersonalFactor(bool revocation, const std::vector<std::string>* servers) override {
+        ++script_->recoveries;
+        return VornLocalFactorUtils::doRecoverPersonalFactor(revocation, servers);
+    }
+
+private:
+    std::shared_ptr<WorkerScript> script_;
+};
+
+class ScriptedSynchro : public VornLocalFactorSynchronization {
+public:
+    ScriptedSynchro(VornLocalFactorMain& main, std::shared_ptr<WorkerScript> script)
+        : VornLocalFactorSynchronization(main), script_(std::move(script)) {}
+    VornReturnCode doBroadcastToAll(const Servers& servers, const ActionRecords& actions, bool) override {
+        std::vector<std::string> spids;
+        for (const auto& server : servers) {
+            spids.push_back(VornCoreChars::toUtf8(server->getSpid()).value_or(""));
+        }
+        script_->broadcasts.push_back(spids);
+        script_->messages.insert(script_->messages.end(), actions.begin(), actions.end());
+        return script_->broadcast;
+    }
+
+private:
+    std::shared_ptr<WorkerScript> script_;
+};
+
+class ScriptedWorkers : public VornLocalFactorWorkers {
+public:
+    explicit ScriptedWorkers(std::shared_ptr<WorkerScript> script) : script_(std::move(script)) {}
+    std::unique_ptr<VornLocalFactorUtils> newUtils(VornLocalFactorMain& main) const override {
+        return std::make_unique<ScriptedUtils>(main, script_);
+    }
+    std::unique_ptr<VornLocalFactorSynchronization> newSynchronization(VornLocalFactorMain& main) const override {
+        return std::make_unique<ScriptedSynchro>(main, script_);
+    }
+
+private:
+    std::shared_ptr<WorkerScript> script_;
+};
+
+// The user: enters the scripted factors (each answer once, then none) and
+// notes what the run showed.
+class FactorIO : public RecordingIOEnv {
+public:
+    std::deque<std::shared_ptr<VornLocalFactorExchange>> answers;
+    std::int32_t questions = 0;
+    std::vector<std::shared_ptr<VornLocalFactorTimeLock>> locksShown;
+    std::int32_t lockDisplays = 0;
+    std::vector<OptChars> providersDropped;
+    std::vector<std::string> boardsDeleted;
+
+    static std::shared_ptr<VornLocalFactorExchange> entered(const Bytes& secret,
+                                                            LocalFactorTechnology technology =
+                                                                LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD) {
+        auto exchange = std::make_shared<VornLocalFactorExchange>();
+        exchange->setReturnCode(VornReturnCode::VORN_RC_OK);
+        exchange->setLocalFactorTechnologyIndex(technology);
+        exchange->setLocalFactorSecret(secret);
+        return exchange;
+    }
+    static std::shared_ptr<VornLocalFactorExchange> cancelled() {
+        auto exchange = std::make_shared<VornLocalFactorExchange>();
+        exchange->setReturnCode(VornReturnCode::VORN_RC_NAU);
+        return exchange;
+    }
+
+    std::shared_ptr<VornLocalFactorExchange> next() {
+        ++questions;
+        if (answers.empty()) {
+            return cancelled();
+        }
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::shared_ptr<VornLocalFactorExchange> getPersonalFactor(const std::shared_ptr<VornLocalFactorBaseRecord>&,
+                                                               std::int32_t) override {
+        return next();
+    }
+    std::shared_ptr<VornLocalFactorExchange> getComfortFactor(const std::shared_ptr<VornLocalFactorBaseRecord>&,
+                                                              const std::shared_ptr<VornLocalFactorBaseRecord>&,
+                                                              std::int32_t) override {
+        return next();
+    }
+    void displayLockedLF(const std::shared_ptr<VornLocalFactorTimeLock>& lock) override {
+        ++lockDisplays;
+        locksShown.push_back(lock);
+    }
+    void deleteDisplaySP(const OptChars& spId, std::int32_t) override { providersDropped.push_back(spId); }
+    bool localFactorDeleted(const Text& id) override {
+        boardsDeleted.push_back(id.value_or(""));
+        return onDeleted ? onDeleted(id) : false;
+    }
+    std::function<bool(const Text&)> onDeleted;
+};
+
+// A run for the manager: a real engine over an in-memory store, no server.
+class FactorRun : public VornCoreRunPort {
+public:
+    FactorRun(std::shared_ptr<VornCoreInMemoryStore> store, std::shared_ptr<FactorIO> io, std::int32_t index = 0)
+        : store_(std::move(store)), io_(std::move(io)), env_(store_, io_), memory_(*store_), index_(index) {
+        engine_ = std::make_unique<VornCoreEngine>(*this, index_);
+    }
+
+    bool directInit = false;
+    VornCoreEngine& engine() { return *engine_; }
+
+    std::int32_t getIndex() const override { return index_; }
+    VornCoreMemory& getMemory() override { return memory_; }
+    VornCoreStoreEnv& getStore() override { return *store_; }
+    VornCoreIOEnv& getIO() override { return *io_; }
+    const VornCoreEnv& getVornCoreEnv() const override { return env_; }
+    const std::shared_ptr<VornSender>& getR5Sender() const override { return sender_; }
+    VornCoreRunEngine& getEngine() override { return *engine_; }
+    std::int32_t getOutVersion() const override { return 10; }
+    std::int32_t getSecondaryOutVersion() const override { return 0; }
+    const OptBytes& getAuthId() const override { return none_; }
+    const OptBytes& getAuthId2() const override { return none_; }
+    VornInputType getInputType() const override { return VornInputType::VORN_INP_TYPE_QR_CODE; }
+    const std::optional<std::string>& getGuiControl() const override { return noText_; }
+    const std::optional<std::string>& getVuxUrl() const override { return noText_; }
+    const OptBytes& getBindingKey() const override { return none_; }
+    const OptBytes& getTlsBindingCert() const override { return none_; }
+    const OptBytes& getTlsR3BindingCert() const override { return none_; }
+    const OptChars& getVornReturnName() const override { return noChars_; }
+    bool wasDirectInit() const override { return directInit; }
+    bool isSecondaryVuxCommunication() const override { return false; }
+    void setAuthKey(const OptBytes&) override {}
+    void setVornReturnName(const OptChars&) override {}
+    void setEnforcedHomeVux(bool) override {}
+    const OptBytes& getSecAuthKey() const override { return none_; }
+    void setSecAuthKey(const OptBytes&) override {}
+    const OptChars& getSecondaryVornReturnName() const override { return noChars_; }
+    void setSecondaryVornReturnName(const OptChars&) override {}
+    void setUpdatedLfSpid(const OptChars&) override {}
+    const OptChars& getUpdatedLfSync() const override { return noChars_; }
+    const OptChars& getRevokeOrigineVux() const override { return noChars_; }
+    void setRevokeOrigineVux(const OptChars&) override {}
+    void addSxSpid(const OptChars&) override {}
+    void stamp(KELMARrequest&) const override {}
+    std::shared_ptr<KELMARresponse> doRequestVUX(const KELMARrequest&) override { unsupported(); }
+    std::shared_ptr<KELMARresponse> doRequestTheVUX(const KELMARrequest&, const std::string&) override {
+        unsupported();
+    }
+    bool isVORN2Ready() override { return false; }
+    void doRequestVORN2Async(const LocalRequestType&) override {}
+    void waitDelay(std::int64_t) override {}
+    std::unique_ptr<VornCoreRunPort> newVornCore() override { unsupported(); }
+    VornReturnCode secondaryVuxCommunication(VornCoreRunEngine*, const std::string&, const OptChars&,
+                                             const ActionRecords*, std::int32_t, bool, bool) override {
+        unsupported();
+    }
+    void secondaryVuxWaitServiceCall(const std::string&) override { unsupported(); }
+    void doUpdateLocalFactor(const std::shared_ptr<VornCoreIdRecord>&) override {}
+    void waitingError(const KELMARresponse&) override {}
+    VornReturnCode processException(const std::exception&) override { return VornReturnCode::VORN_RC_KO; }
+
+private:
+    [[noreturn]] static void unsupported() {
+        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+    }
+
+    std::shared_ptr<VornCoreInMemoryStore> store_;
+    std::shared_ptr<FactorIO> io_;
+    VornCoreEnv env_;
+    VornCoreMemory memory_;
+    std::int32_t index_;
+    std::unique_ptr<VornCoreEngine> engine_;
+    const std::shared_ptr<VornSender> sender_;
+    const OptBytes none_;
+    const OptChars noChars_;
+    const std::optional<std::string> noText_;
+};
+
+// A manager over a user's stored factors, with the extension objects, the
+// workers and the user scripted.
+class ManagerTest : public ::testing::Test {
+public:
+    ManagerTest() {
+        VornCoreExObjectHandlers::ref.set(std::make_shared<const ScriptedHandlers>(objects));
+        VornLocalFactorMain::install(std::make_shared<const ScriptedWorkers>(workers));
+    }
+    ~ManagerTest() override {
+        VornCoreLocalFactorPort::ref.set(nullptr);
+        VornCoreExObjectHandlers::ref.set(nullptr);
+    }
+
+    // The run, made when first asked for (after the test has set the store up).
+    FactorRun& run() {
+        if (!run_) {
+            run_ = std::make_unique<FactorRun>(store, io);
+        }
+        return *run_;
+    }
+    std::unique_ptr<VornLocalFactorMain> newManager() {
+        VornCoreMemory memory(*store);
+        return std::make_unique<VornLocalFactorMain>(run(), memory.findLFUser(0), 0, run().getVornCoreEnv(),
+                                                     ScriptedWorkers(workers));
+    }
+    VornLocalFactorMemRecord& memoryRecord() {
+        if (store->getLf().empty()) {
+            store->getLf().push_back(std::make_shared<VornLocalFactorMemRecord>());
+        }
+        return *store->getLf().front();
+    }
+    std::shared_ptr<VornLocalFactorBaseRecord> addFactor(LocalFactorTechnology technology,
+                                                         const std::string& lfId = "") {
+        auto factor = std::make_shared<VornLocalFactorBaseRecord>();
+        factor->setLocalFactorTechnologyIndex(technology);
+        factor->setLfId(lfId.empty() ? std::nullopt : std::optional<std::string>(lfId));
+        memoryRecord().getLFRecord().push_back(factor);
+        return factor;
+    }
+    static std::shared_ptr<VornLocalFactorProviderRecord> addProvider(VornLocalFactorBaseRecord& factor,
+                                                                      const std::string& spid,
+                                                                      OptBytes reference = Bytes{1}) {
+        auto provider = std::make_shared<VornLocalFactorProviderRecord>();
+        provider->setSpid(chars(spid));
+        provider->setVuxUrl("https://" + spid + "/VUX/services/R3");
+        provider->setAuthVectorType(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+        provider->setReferenceAuthValue(reference);
+        provider->setTimeLock(std::make_shared<VornLocalFactorTimeLock>());
+        factor.getSpRecordList().push_back(provider);
+        return provider;
+    }
+    // An identity at that server, with a management object of those lock settings.
+    std::shared_ptr<VornCoreIdRecord> addIdentity(const std::string& spid, std::int32_t lockDelay = 0,
+                                                  std::int32_t bundleCount = 0) {
+        auto record = VornCoreIdRecord::newIdRecord();
+        record->setSpid(chars(spid));
+        record->setVuxUrl("https://" + spid + "/VUX/services/R3");
+        record->setIndex(0);
+        record->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_ON);
+        auto profile = std::make_shared<VornCoreExtObjectProfile>();
+        profile->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
+        profile->setLfLockDelay(lockDelay);
+        profile->setLfLockBundleCount(bundleCount);
+        record->addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profile);
+        VornCoreMemory(*store).addRecord(record);
+        return record;
+    }
+
+    ClockScope clock{T0};
+    std::shared_ptr<ObjectScript> objects = std::make_shared<ObjectScript>();
+    std::shared_ptr<WorkerScript> workers = std::make_shared<WorkerScript>();
+    std::shared_ptr<VornCoreInMemoryStore> store = std::make_shared<VornCoreInMemoryStore>();
+    std::shared_ptr<FactorIO> io = std::make_shared<FactorIO>();
+
+private:
+    std::unique_ptr<FactorRun> run_;
+};
+
+}  // namespace vorn::test
