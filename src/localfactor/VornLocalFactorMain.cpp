@@ -1473,6 +1473,18 @@ void VornLocalFactorMain::recallLocalFactor(const std::optional<std::string>& lf
 
 // ---------------------------------------------------------------- the user-interface calls
 
+// A dialog that gave no answer at all (a board that could not be stored, say)
+// is a factor the user did not give.
+std::shared_ptr<VornLocalFactorExchange> VornLocalFactorMain::orRefused(
+    std::shared_ptr<VornLocalFactorExchange> exchange) {
+    if (exchange) {
+        return exchange;
+    }
+    auto refused = std::make_shared<VornLocalFactorExchange>();
+    refused->setReturnCode(VornReturnCode::VORN_RC_NAU);
+    return refused;
+}
+
 void VornLocalFactorMain::implicitFailure(std::int32_t position) {
     if (position < 0) {
         return;
@@ -1491,13 +1503,13 @@ void VornLocalFactorMain::implicitFailure(std::int32_t position) {
 }
 
 std::shared_ptr<VornLocalFactorExchange> VornLocalFactorMain::getNewPersonalFactor() {
-    return io_.getNewPersonalFactor(localSecurityProfile_, lfUserIndex_);
+    return orRefused(io_.getNewPersonalFactor(localSecurityProfile_, lfUserIndex_));
 }
 
 std::shared_ptr<VornLocalFactorExchange> VornLocalFactorMain::getPersonalFactor(
     const std::shared_ptr<VornLocalFactorBaseRecord>& record, std::int32_t lfIndex) {
-    auto exchange = io_.getPersonalFactor(record, lfUserIndex_);
-    if (!exchange || exchange->getReturnCode() != VornReturnCode::VORN_RC_OK) {
+    auto exchange = orRefused(io_.getPersonalFactor(record, lfUserIndex_));
+    if (exchange->getReturnCode() != VornReturnCode::VORN_RC_OK) {
         return exchange;
     }
     reallyUsedLF_ = LocalFactorIndex::PERSONAL_FACTOR;
@@ -1509,8 +1521,8 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorMain::getComfortFactor(
     const std::shared_ptr<VornLocalFactorBaseRecord>& comfortRecord,
     const std::shared_ptr<VornLocalFactorBaseRecord>& personalRecord, std::int32_t comfortIndex,
     std::int32_t personalIndex) {
-    auto exchange = io_.getComfortFactor(comfortRecord, personalRecord, lfUserIndex_);
-    if (!exchange || exchange->getReturnCode() != VornReturnCode::VORN_RC_OK) {
+    auto exchange = orRefused(io_.getComfortFactor(comfortRecord, personalRecord, lfUserIndex_));
+    if (exchange->getReturnCode() != VornReturnCode::VORN_RC_OK) {
         return exchange;
     }
     if (exchange->getLocalFactorTechnologyIndex() == Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD) {
@@ -1525,7 +1537,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorMain::getComfortFactor(
 
 std::shared_ptr<VornLocalFactorExchange> VornLocalFactorMain::getNewComfortFactor(
     const std::vector<LocalFactorTechnology>& technologies) {
-    return io_.getNewComfortFactor(technologies, localSecurityProfile_, lfUserIndex_);
+    return orRefused(io_.getNewComfortFactor(technologies, localSecurityProfile_, lfUserIndex_));
 }
 
 std::vector<LocalFactorTechnology> VornLocalFactorMain::getAvailableComfortFactorTechnology() {

@@ -256,7 +256,7 @@ public:
                                 const std::shared_ptr<VornLocalFactorExchange>& factor);
     void recallLocalFactor(const std::optional<std::string>& lfId);
 
-    // --- the user-interface calls
+    // --- the user-interface calls; a dialog without an answer counts as VORN_RC_NAU
     std::shared_ptr<VornLocalFactorExchange> getNewPersonalFactor();
     std::shared_ptr<VornLocalFactorExchange> getPersonalFactor(const std::shared_ptr<VornLocalFactorBaseRecord>& record,
                                                                std::int32_t lfIndex);
@@ -307,6 +307,7 @@ private:
     void countFailure(VornLocalFactorBaseRecord& record, const OptChars& spid, const VornLocalFactorTimeLock& working);
     void finishRemoval(const std::shared_ptr<VornCoreIdRecord>& record);
     std::shared_ptr<VornLocalFactorBaseRecord> bufferedFactor(std::int32_t lfIndex);
+    static std::shared_ptr<VornLocalFactorExchange> orRefused(std::shared_ptr<VornLocalFactorExchange> exchange);
 
     VornCoreRunPort& vornCore_;
     std::int32_t lfUserIndex_;

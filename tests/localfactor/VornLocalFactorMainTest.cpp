@@ -238,6 +238,17 @@ TEST_F(Manager, AnEntryCountsOneFailureInAdvanceOnlyWhenTheUserGaveOne) {
     EXPECT_EQ(manager->getReallyUsedLF(), LocalFactorIndex::COMFORT_FACTOR);
 }
 
+TEST_F(Manager, ADialogWithoutAnswerIsAFactorNotGiven) {
+    // The recording user answers nothing for a new factor (as a workflow
+    // whose keyboard could not be stored).
+    const auto manager = newManager();
+    const auto none = manager->getNewPersonalFactor();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->getReturnCode(), VornReturnCode::VORN_RC_NAU);
+    EXPECT_EQ(manager->getNewComfortFactor({})->getReturnCode(), VornReturnCode::VORN_RC_NAU);
+    EXPECT_EQ(manager->getReallyUsedLF(), LocalFactorIndex::UNKNOWN);
+}
+
 TEST_F(Manager, MergedLocksTakeTheEarlierAttemptAndTheHigherCount) {
     const auto manager = newManager();
     manager->getTimeLock()[0]->setLastAttempTime(2000);
