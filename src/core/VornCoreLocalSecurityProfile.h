@@ -20,6 +20,12 @@ public:
     virtual std::optional<std::string> getLocalFactorHashMethod() const = 0;
     virtual std::int32_t getLocalFactorHashMethodRandomLength() const = 0;
     virtual std::int32_t getReplicaKeyLenght() const = 0;
+    // The shortest personal factor a new entry accepts.
+    virtual std::int32_t getLocalFactorMinPwdLength() const { return 4; }
+    // The digest that turns a Bluetooth device's identifier into its help text.
+    virtual std::optional<std::string> getLocalFactorBluetoothHelperHashMethod() const {
+        return std::string("SHA-256");
+    }
 };
 
 }  // namespace vorn
