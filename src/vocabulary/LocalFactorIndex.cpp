@@ -11,13 +11,6 @@ static_assert(kRows.size() == 4);
 
 std::span<const EnumRow> LocalFactorIndex::table() { return kRows; }
 
-std::optional<LocalFactorIndex> LocalFactorIndex::valueOf(std::string_view name) {
-    for (std::size_t i = 0; i < kRows.size(); ++i) {
-        if (kRows[i].name == name) {
-            return LocalFactorIndex(static_cast<LocalFactorIndexId>(i));
-        }
-    }
-    return std::nullopt;
-}
+std::optional<LocalFactorIndex> LocalFactorIndex::valueOf(std::string_view name) { return byName(name); }
 
 }  // namespace vorn
