@@ -17,4 +17,9 @@ void MemoryPreferences::set(std::string_view key, const std::optional<std::strin
     }
 }
 
+std::map<std::string, std::string, std::less<>> MemoryPreferences::snapshot() {
+    std::lock_guard lock(mutex_);
+    return values_;
+}
+
 }  // namespace vorn

@@ -15,6 +15,9 @@ public:
     std::optional<std::string> get(std::string_view key) override;
     void set(std::string_view key, const std::optional<std::string>& value) override;
 
+protected:
+    std::map<std::string, std::string, std::less<>> snapshot();
+
 private:
     std::mutex mutex_;
     std::map<std::string, std::string, std::less<>> values_;

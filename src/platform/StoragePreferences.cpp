@@ -68,18 +68,20 @@ void StoragePreferences::load() {
             }
             const std::string_view line = text.substr(start, end - start);
             if (const auto eq = line.find('='); eq != std::string_view::npos) {
-                values_.insert_or_assign(decode(line.substr(0, eq)), decode(line.substr(eq + 1)));
+                MemoryPreferences::set(decode(line.substr(0, eq)), decode(line.substr(eq + 1)));
             }
             start = end + 1;
         }
     } catch (const std::exception&) {
-        values_.clear();
+        for (const auto& entry : snapshot()) {
+            MemoryPreferences::set(entry.first, std::nullopt);
+        }
     }
 }
 
 void StoragePreferences::save() {
     std::string text;
-    for (const auto& [key, value] : values_) {
+    for (const auto& [key, value] : snapshot()) {
         text += encode(key) + "=" + encode(value) + "\n";
     }
     try {
@@ -89,19 +91,9 @@ void StoragePreferences::save() {
     }
 }
 
-std::optional<std::string> StoragePreferences::get(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    const auto found = values_.find(key);
-    return found == values_.end() ? std::nullopt : std::optional<std::string>(found->second);
-}
-
 void StoragePreferences::set(std::string_view key, const std::optional<std::string>& value) {
-    std::lock_guard lock(mutex_);
-    if (value) {
-        values_.insert_or_assign(std::string(key), *value);
-    } else if (const auto found = values_.find(key); found != values_.end()) {
-        values_.erase(found);
-    }
+    std::lock_guard lock(writeMutex_);
+    MemoryPreferences::set(key, value);
     save();
 }
 

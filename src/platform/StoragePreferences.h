@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Preferences.h"
+#include "platform/MemoryPreferences.h"
 #include "platform/Storage.h"
 
 namespace vorn {
@@ -14,14 +14,13 @@ namespace vorn {
 // Preferences kept as one entry of the private storage, rewritten whole on
 // every change: one "name=value" line per key, with "%", "=", line ends and
 // NUL written as "%XX". An entry that cannot be read starts empty.
-class StoragePreferences : public Preferences {
+class StoragePreferences : public MemoryPreferences {
 public:
     static constexpr std::string_view ENTRY = "preferences";
 
     explicit StoragePreferences(std::shared_ptr<Storage> storage);
 
-    using Preferences::get;
-    std::optional<std::string> get(std::string_view key) override;
+    using MemoryPreferences::get;
     // A failed write keeps the value in memory and the old entry on the disc.
     void set(std::string_view key, const std::optional<std::string>& value) override;
 
@@ -30,8 +29,7 @@ private:
     void save();
 
     std::shared_ptr<Storage> storage_;
-    std::mutex mutex_;
-    std::map<std::string, std::string, std::less<>> values_;
+    std::mutex writeMutex_;  // one change and its write at a time
 };
 
 }  // namespace vorn
