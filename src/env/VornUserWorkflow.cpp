@@ -895,7 +895,10 @@ std::string VornUserWorkflow::qrLogText(const std::string& qrText, const VornCor
                 }
             }
         }
-        out += (firstPiece ? "" : "&") + std::string(local ? piece.substr(0, eq + 1) : piece);
+        if (!firstPiece) {
+            out.push_back('&');
+        }
+        out.append(local ? piece.substr(0, eq + 1) : piece);
         firstPiece = false;
         if (amp == std::string_view::npos) {
             break;
