@@ -21,7 +21,10 @@ std::optional<std::string_view> afterHost(std::string_view url) {
 
 }  // namespace
 
-bool DirectiveUrl::isDirective(std::string_view url) { return afterHost(url).has_value(); }
+bool DirectiveUrl::isDirective(std::string_view url) {
+    const auto address = WebAddress::split(url);
+    return address && AsciiCase::equalsIgnoreCase(address->authority, HOST);
+}
 
 bool DirectiveUrl::isControlPage(std::string_view url) {
     if (url.size() == PAGE.size() + 1 && url.back() == '/') {

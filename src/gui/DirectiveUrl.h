@@ -19,7 +19,8 @@ public:
     // The control page's own address, the one the control view may load.
     static constexpr std::string_view PAGE = "vorndirective://vorndirective";
 
-    // Whether the address is the directive host, with or without a query.
+    // Whether the address is on the directive host, whatever follows it;
+    // such an address never goes to the network.
     static bool isDirective(std::string_view url);
     // Whether it is the control page (also with a final "/").
     static bool isControlPage(std::string_view url);

@@ -771,6 +771,7 @@ WebGuiAction WebGuiPrototype::processControlUrl(const std::string& url) {
         {
             std::lock_guard lock(guiMutex_);
             setAnswerStr(text);
+            setAnswer(1);  // a text always answers as button 1
             processButton(1);
         }
         refreshResources();
