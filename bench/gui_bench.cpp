@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestGui.h"
 #include "foundation/Base64.h"
 #include "foundation/HtmlText.h"
 #include "gui/PageSecurityPolicy.h"
@@ -13,20 +14,17 @@ namespace vorn {
 namespace {
 
 // The main screen with a favourites grid of `count` entries, each with an
-// icon, a link, a title and a remove handler, as the main page writes them.
-class FavouritesGui : public WebGuiPrototype {
+// icon, a link, a title and a remove handler, as the main page writes them;
+// the other screens' parts are the tests' marked stand-ins.
+class FavouritesGui : public test::TestGui {
 public:
-    explicit FavouritesGui(int count) : prefs_(std::make_shared<Prefs>()) {
-        prefs_->setSetup(2);
+    explicit FavouritesGui(int count) {
         const std::string icon = Base64::encode(Bytes(1500, 0x5A));
         for (int i = 0; i < count; ++i) {
             favourites_.push_back({"https://service" + std::to_string(i) + ".example/login?next=%2Fhome",
                                    "Service " + std::to_string(i) + " & \"Friends\"", icon, std::to_string(i)});
         }
     }
-    ~FavouritesGui() override { shutdown(); }
-
-    std::shared_ptr<Prefs> getPrefs() override { return prefs_; }
     std::string htmlMainMenuBookmark() override {
         std::string out = "<div class='d-flex'>";
         for (const auto& f : favourites_) {
@@ -41,7 +39,6 @@ private:
     struct Favourite {
         std::string url, title, icon, id;
     };
-    std::shared_ptr<Prefs> prefs_;
     std::vector<Favourite> favourites_;
 };
 

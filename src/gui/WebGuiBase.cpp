@@ -19,9 +19,29 @@ std::optional<std::string> WebGuiBase::getMainStatus() const {
     return mainStatus_;
 }
 
-void WebGuiBase::setMainStatus(std::optional<std::string> status, const void* /*ignored*/) {
+void WebGuiBase::setMainStatus(const Text& status, const Text& /*detail*/) {
     std::lock_guard lock(baseMutex_);
-    mainStatus_ = std::move(status);
+    mainStatus_ = status;
+}
+
+std::shared_ptr<VornLocalTablesPort> WebGuiBase::getPersistence1() const {
+    std::lock_guard lock(baseMutex_);
+    return persistence_;
+}
+
+void WebGuiBase::setPersistence(std::shared_ptr<VornLocalTablesPort> tables) {
+    std::lock_guard lock(baseMutex_);
+    persistence_ = std::move(tables);
+}
+
+std::shared_ptr<VornScreenPort> WebGuiBase::getWorkflow() const {
+    std::lock_guard lock(baseMutex_);
+    return workflow_;
+}
+
+void WebGuiBase::setUserWorkflow(std::shared_ptr<VornScreenPort> workflow) {
+    std::lock_guard lock(baseMutex_);
+    workflow_ = std::move(workflow);
 }
 
 std::optional<std::string> WebGuiBase::getMyVornAddressLink() {
@@ -66,6 +86,51 @@ std::shared_ptr<ServerCommands> WebGuiBase::getServerCommands() {
         readServerCommands();
     }
     return currentServerCommands();
+}
+
+void WebGuiBase::updateBrowserControl(const OptChars& /*spId*/, const Text& /*value*/, const Text& /*url*/) {
+    readServerCommands();
+}
+
+bool WebGuiBase::updateProviderFromBrowserControl(const ServerCommand& command, const std::optional<std::string>& scope) {
+    const ControlType type = command.getType();
+    if (type != ControlType::BROWSER && type != ControlType::INDIVIDUAL && type != ControlType::USER &&
+        type != ControlType::USER_TEST) {
+        return false;
+    }
+    const auto tables = getPersistence1();
+    if (!tables) {
+        Log::d("WebGui", "updateProviderFromBrowserControl: no local tables");
+        return false;
+    }
+    if (!command.getName()) {
+        Log::d("WebGui", "updateProviderFromBrowserControl: a command without name");
+        return false;
+    }
+    const std::string name = *command.getName();
+    auto service = tables->getServiceBySpId(name);
+    if (command.isDisabled()) {
+        tables->deleteServiceBySpId(name);
+        return false;
+    }
+    bool created = false;
+    if (!service) {
+        service = tables->newService();
+        service->setVisibility(1);
+        created = true;
+    }
+    service->setProviderName(command.getDisplayName());
+    service->setName(command.getName());
+    service->setProviderUrl(command.getUrl());
+    if (command.getIcon() && !command.getIcon()->empty()) {
+        service->setImage(command.getIcon());
+    }
+    service->setScope(scope);
+    if (type == ControlType::USER || type == ControlType::USER_TEST) {
+        service->setDeleted(true);
+    }
+    tables->insertOrUpdateService(service);
+    return created;
 }
 
 std::shared_ptr<ServerCommand> WebGuiBase::parseCommand(const std::optional<std::string>& text) {

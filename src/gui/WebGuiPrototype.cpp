@@ -1,6 +1,7 @@
 #include "gui/WebGuiPrototype.h"
 
 #include "core/VornCoreDecimal.h"
+#include "core/VornCoreEnv.h"
 #include "foundation/Base64.h"
 #include "foundation/HtmlText.h"
 #include "foundation/Log.h"
@@ -87,9 +88,38 @@ std::shared_ptr<VornRes> WebGuiPrototype::getVornRes() const {
     return vornRes_;
 }
 
+VornGuiPrefs WebGuiPrototype::getPrefs() {
+    const auto record = getPrefsRecord();
+    const Prefs fresh;
+    const Prefs& prefs = record ? *record : fresh;
+    VornGuiPrefs out;
+    out.appName = prefs.getAppName();
+    out.realColor = prefs.getRealColor();
+    out.securityLevel = prefs.getSecurityLevel();
+    return out;
+}
+
+std::vector<std::shared_ptr<BrowserControlSet>> WebGuiPrototype::storedBrowserControls() {
+    std::vector<std::shared_ptr<BrowserControlSet>> copies;
+    const auto workflow = getWorkflow();
+    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+    if (!env) {
+        return copies;
+    }
+    VornCoreStoreEnv& store = env->getStore();
+    std::lock_guard lock(store.getStoreLock());
+    for (const auto& control : store.getBrowserControl()) {
+        if (control) {
+            copies.push_back(std::make_shared<BrowserControlSet>(*control));
+        }
+    }
+    return copies;
+}
+
 void WebGuiPrototype::readServerCommands() {
     auto commands = std::make_shared<ServerCommands>();
     std::int32_t step = 0;
+    bool refresh = false;
     for (const auto& record : storedBrowserControls()) {
         if (!record) {
             continue;
@@ -100,9 +130,11 @@ void WebGuiPrototype::readServerCommands() {
                 continue;
             }
             const ControlType type = command->getType();
+            const auto scope = VornCoreChars::toUtf8(record->getBcSpid());
             if (command->isDisabled() || type == ControlType::USER || type == ControlType::USER_TEST ||
                 type == ControlType::DEFAULT || type == ControlType::TEMPLATE) {
                 command->setDisabled(true);
+                refresh = updateProviderFromBrowserControl(*command, scope) || refresh;
             } else if (type == ControlType::PROOFING) {
                 step = 2;
             } else if (type == ControlType::WORKSPACE) {
@@ -112,17 +144,25 @@ void WebGuiPrototype::readServerCommands() {
                 }
             } else {
                 command->setName(record->getBcId());
-                command->setSpid(VornCoreChars::toUtf8(record->getBcSpid()));
+                command->setSpid(scope);
                 commands->insertOrUpdate(command);
+                refresh = updateProviderFromBrowserControl(*command, scope) || refresh;
             }
         } catch (const std::exception& error) {
             Log::d(TAG, std::string("readServerCommands: ") + error.what());
         }
     }
     setServerCommands(std::move(commands));
-    if (const auto prefs = getPrefs()) {
+    if (const auto prefs = getPrefsRecord()) {
         Log::d(TAG, "Setup: " + std::to_string(prefs->getSetup()) + " > " + std::to_string(step));
         prefs->setSetup(step);
+    }
+    if (refresh) {
+        invokeLater([this] {
+            if (const auto tables = getPersistence1()) {
+                tables->storeServices(getSyncServer());
+            }
+        });
     }
 }
 
@@ -632,7 +672,9 @@ std::string WebGuiPrototype::htmlImage(const std::optional<std::string>& base64,
 std::string WebGuiPrototype::htmlMain() {
     std::string out = "<div id='main-normal'>";
     out += htmlMainMenuBookmark();
-    out += hasServices() ? htmlMainMenuIcons() : htmlMainMenuEmpty();
+    const auto tables = getPersistence1();
+    const bool services = tables && !tables->getServices().empty();
+    out += services ? htmlMainMenuIcons() : htmlMainMenuEmpty();
     out += "</div>";
     out += "<div id='main-search' class='hidden d-flex justify-content-center'>";
     out += "</div>";
@@ -645,7 +687,7 @@ std::string WebGuiPrototype::updateDialog() {
 }
 
 std::int32_t WebGuiPrototype::setupStep() {
-    const auto prefs = getPrefs();
+    const auto prefs = getPrefsRecord();
     return prefs ? prefs->getSetup() : 0;
 }
 

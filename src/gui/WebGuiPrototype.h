@@ -51,8 +51,11 @@ public:
     void setVornRes(std::shared_ptr<VornRes> res) override;
     std::shared_ptr<VornRes> getVornRes() const override;
     void readServerCommands() override;
-    void clearContentCache() override {}
-    void wipe() override {}
+    // The settings record's name, colour and level (a new record's without one).
+    VornGuiPrefs getPrefs() override;
+    // Closes the open dialog (cancelled), renews both registries, re-renders.
+    void cleanup() override;
+    void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
 
     // ---- screen state
     VornCommand getScreenType() const { return screenType_.load(); }
@@ -76,8 +79,6 @@ public:
     // Markup of a dialog nobody waits for; one that replaces a blocking
     // dialog cancels it. None closes the open dialog (cancelled), no render.
     virtual void setDialog(std::optional<std::string> markup);
-    // Closes the open dialog (cancelled), renews both registries, re-renders.
-    virtual void cleanup();
     virtual void resetNames();
 
     // Under the GUI lock: cancels any open dialog, renews both registries,
@@ -134,7 +135,8 @@ public:
     // The web search for a typed text: this address + the text URL-encoded.
     std::string getWebSearchPrefix() const;
     void setWebSearchPrefix(std::string prefix);
-    virtual std::shared_ptr<Prefs> getPrefs() { return nullptr; }
+    // The settings record (the binding's); none here.
+    virtual std::shared_ptr<Prefs> getPrefsRecord() { return nullptr; }
     virtual std::optional<std::string> getContentUrl() { return std::nullopt; }
     virtual std::optional<std::string> getGovServerPrefix() { return std::nullopt; }
     virtual void executeSrcipt(const std::string& /*script*/) {}
@@ -198,8 +200,6 @@ public:
     virtual void addBrowserHistory(const std::optional<std::string>& /*title*/,
                                    const std::optional<std::string>& /*url*/,
                                    const std::optional<std::string>& /*icon*/) {}
-    // Whether the local tables hold services (the main page's icon menu).
-    virtual bool hasServices() { return false; }
 
 protected:
     // The command branch of the dispatcher: the search position reset, the
@@ -209,8 +209,9 @@ protected:
     virtual void processCommand(const DirectiveUrl& directive, WebGuiAction& action);
     // The open picture keyboard records a tapped cell.
     virtual void addRealChosen(std::int32_t /*answer*/) {}
-    // The stored browser controls, in store order.
-    virtual std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls() { return {}; }
+    // Copies of the identity store's browser controls, in store order, taken
+    // under the store lock (the workflow's core environment); none without one.
+    virtual std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls();
 
 private:
     std::int32_t setupStep();

@@ -80,7 +80,7 @@ TEST(PageAssemblyTest, MainPageSkeleton) {
     EXPECT_EQ(dom.links(), (std::vector<std::string>{"style.css", "vorn.js"}));
     expectHandlersAllowed(page);
 
-    gui.services = true;
+    gui.addService("mail");
     const PageDom withServices(gui.renderScreen());
     EXPECT_NE(withServices.byId("test-icons"), nullptr);
     EXPECT_EQ(withServices.byId("test-empty"), nullptr);

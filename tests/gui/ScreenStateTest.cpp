@@ -8,6 +8,8 @@
 #include "LogCapture.h"
 #include "TestGui.h"
 #include "core/VornCoreChars.h"
+#include "core/VornCoreEnv.h"
+#include "env/VornScreenPort.h"
 #include "vocabulary/IndexOutOfBoundsException.h"
 
 namespace vorn {
@@ -257,7 +259,7 @@ TEST(ServerCommandReadingTest, TheListIsReadOnceUntilTheControlsChange) {
     const auto first = gui.getServerCommands();
     gui.controls = {control("{type=\"REFRESH\"}", "b")};
     EXPECT_EQ(gui.getServerCommands(), first);
-    gui.updateBrowserControl();
+    gui.updateBrowserControl(std::nullopt, std::nullopt, std::nullopt);
     EXPECT_NE(gui.getServerCommands(), first);
     EXPECT_EQ(listed(gui), "b@sp:REFRESH");
     // A workspace read earlier stays when no workspace command is left.
@@ -278,6 +280,170 @@ TEST(ServerCommandReadingTest, ParsingBadTextGivesNoneAndOneLine) {
     const auto command = gui.parseCommand(std::string("{name=\"n\",type=\"browser\"}"));
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->getType(), ControlType::BROWSER);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+using test::TestGui;
+
+std::shared_ptr<ServerCommand> command(ControlType type, const std::string& name) {
+    auto c = std::make_shared<ServerCommand>();
+    c->setType(type);
+    c->setName(name);
+    c->setDisplayName(std::string("Mail"));
+    c->setUrl(std::string("https://mail.example"));
+    c->setIcon(std::string("iVBOR"));
+    return c;
+}
+
+TEST(ServiceEntriesTest, UpdateFromABrowserControlByType) {
+    struct Row {
+        ControlType type;
+        bool disabled;
+        bool existed;
+        bool answer;
+        bool servicePresent;
+        bool deletedMark;
+    };
+    const std::vector<Row> rows = {
+        {ControlType::BROWSER, false, false, true, true, false},
+        {ControlType::BROWSER, false, true, false, true, false},
+        {ControlType::INDIVIDUAL, false, false, true, true, false},
+        {ControlType::USER_TEST, false, false, true, true, true},
+        {ControlType::BROWSER, true, true, false, false, false},
+        {ControlType::BROWSER, true, false, false, false, false},
+        {ControlType::COMMAND, false, false, false, false, false},
+        {ControlType::REFRESH, true, true, false, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type.toString() + (row.disabled ? " disabled" : "") + (row.existed ? " existing" : ""));
+        TestGui gui;
+        if (row.existed) {
+            auto old = std::make_shared<VornServiceRecord>();
+            old->setName(std::string("mail"));
+            old->setImage(std::string("old-image"));
+            old->setVisibility(0);
+            gui.tables().insertOrUpdateService(old);
+        }
+        auto c = command(row.type, "mail");
+        c->setDisabled(row.disabled);
+        EXPECT_EQ(gui.updateProviderFromBrowserControl(*c, std::string("sp-1")), row.answer);
+        const auto service = gui.tables().getServiceBySpId("mail");
+        ASSERT_EQ(service != nullptr, row.servicePresent);
+        if (service && row.type != ControlType::REFRESH) {
+            EXPECT_EQ(service->getProviderName(), std::optional<std::string>("Mail"));
+            EXPECT_EQ(service->getProviderUrl(), std::optional<std::string>("https://mail.example"));
+            EXPECT_EQ(service->getScope(), std::optional<std::string>("sp-1"));
+            EXPECT_EQ(service->getImage(), std::optional<std::string>("iVBOR"));
+            EXPECT_EQ(service->getVisibility(), row.existed ? 0 : 1);
+            EXPECT_EQ(service->isDeleted(), row.deletedMark);
+        }
+    }
+}
+
+TEST(ServiceEntriesTest, AnEmptyIconKeepsTheStoredImage) {
+    TestGui gui;
+    auto old = std::make_shared<VornServiceRecord>();
+    old->setName(std::string("mail"));
+    old->setImage(std::string("old-image"));
+    gui.tables().insertOrUpdateService(old);
+    auto c = command(ControlType::BROWSER, "mail");
+    c->setIcon(std::string());
+    gui.updateProviderFromBrowserControl(*c, std::nullopt);
+    EXPECT_EQ(gui.tables().getServiceBySpId("mail")->getImage(), std::optional<std::string>("old-image"));
+    // A user's command is "USER" in the tables, whatever it was called.
+    auto user = command(ControlType::USER, "shop.example");
+    EXPECT_TRUE(gui.updateProviderFromBrowserControl(*user, std::nullopt));
+    EXPECT_NE(gui.tables().getServiceBySpId("USER"), nullptr);
+    EXPECT_TRUE(gui.tables().getServiceBySpId("USER")->isDeleted());
+}
+
+TEST(ServiceEntriesTest, ReadingKeepsServicesAndStoresThemOnItsOwnThread) {
+    TestGui gui;
+    auto enabled = std::make_shared<BrowserControlSet>();
+    enabled->setBcValue(std::string("{type=\"BROWSER\",displayName=\"Mail\",url=\"https://mail.example\"}"));
+    enabled->setBcId(std::string("mail"));
+    enabled->setBcSpid(VornCoreChars::fromUtf8(std::string_view("sp")));
+    auto gone = std::make_shared<BrowserControlSet>();
+    gone->setBcValue(std::string("{name=\"old\",type=\"BROWSER\",disabled=\"true\"}"));
+    gone->setBcId(std::string("ignored"));
+    auto old = std::make_shared<VornServiceRecord>();
+    old->setName(std::string("old"));
+    gui.tables().insertOrUpdateService(old);
+    gui.controls = {enabled, gone};
+    gui.readServerCommands();
+    gui.shutdown();  // joins the store task
+    EXPECT_NE(gui.tables().getServiceBySpId("mail"), nullptr);
+    EXPECT_EQ(gui.tables().getServiceBySpId("mail")->getScope(), std::optional<std::string>("sp"));
+    EXPECT_EQ(gui.tables().getServiceBySpId("old"), nullptr);  // deleted by the name in its record
+    EXPECT_EQ(gui.tables().stores(), (std::vector<std::string>{"home.example"}));
+
+    TestGui unchanged;
+    unchanged.controls = {gone};
+    unchanged.readServerCommands();
+    unchanged.shutdown();
+    EXPECT_TRUE(unchanged.tables().stores().empty());  // nothing created: no store
+}
+
+// An identity store of the core with browser controls, reached through the
+// workflow's core environment.
+class ControlStore : public VornCoreStoreEnv {
+public:
+    std::int32_t syncStore() override { return 1; }
+    bool syncMemory() override { return true; }
+    bool isStandbyMode() override { return false; }
+};
+
+class StoreWorkflow : public VornScreenPort {
+public:
+    explicit StoreWorkflow(std::shared_ptr<VornCoreEnv> env) : env_(std::move(env)) {}
+    std::optional<VornTechnology> getVornTechnology() override { return std::nullopt; }
+    void setRecallConfirmReplica(bool) override {}
+    bool getRecallConfirmReplica() override { return false; }
+    std::shared_ptr<VornCoreEnv> getVornCoreEnv() override { return env_; }
+
+private:
+    std::shared_ptr<VornCoreEnv> env_;
+};
+
+// The generator itself, reading the real store (not the tests' stand-in list).
+class StoreGui : public TestGui {
+protected:
+    std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls() override {
+        return WebGuiPrototype::storedBrowserControls();
+    }
+};
+
+TEST(ServiceEntriesTest, CommandsAreReadFromTheWorkflowsStore) {
+    auto store = std::make_shared<ControlStore>();
+    auto set = std::make_shared<BrowserControlSet>();
+    set->setBcValue(std::string("{type=\"REFRESH\",url=\"https://w.example/refresh\"}"));
+    set->setBcId(std::string("r"));
+    store->getBrowserControl().push_back(set);
+    StoreGui gui;
+    EXPECT_TRUE(gui.getServerCommands()->getServerCommands().empty());  // no workflow yet
+    gui.setUserWorkflow(std::make_shared<StoreWorkflow>(std::make_shared<VornCoreEnv>(store, nullptr)));
+    gui.readServerCommands();
+    ASSERT_EQ(gui.getServerCommands()->getServerCommands().size(), 1u);
+    // The commands are the generator's copies: the store's record is untouched.
+    EXPECT_EQ(set->getBcId(), std::optional<std::string>("r"));
+    EXPECT_EQ(gui.getServerCommands()->getServerCommands()[0]->getUrl(),
+              std::optional<std::string>("https://w.example/refresh"));
+}
+
+TEST(ServiceEntriesTest, TheWorkflowReadsTheSettingsRecord) {
+    TestGui gui;
+    gui.prefs().setAppName(std::string("Desk"));
+    gui.prefs().setAppColor(3);
+    gui.prefs().setSecurityLevel(2);
+    const VornGuiPrefs prefs = gui.getPrefs();
+    EXPECT_EQ(prefs.appName, std::optional<std::string>("Desk"));
+    EXPECT_EQ(prefs.realColor, 3);
+    EXPECT_EQ(prefs.securityLevel, 2);
 }
 
 }  // namespace

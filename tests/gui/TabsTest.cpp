@@ -6,13 +6,13 @@
 
 #include "gui/Tab.h"
 #include "gui/TabControl.h"
-#include "gui/WebGuiPrototype.h"
+#include "TestGui.h"
 
 namespace vorn {
 namespace {
 
 // Records what tabs hand on to the persistent browsing history.
-class HistoryGui : public WebGuiPrototype {
+class HistoryGui : public test::TestGui {
 public:
     void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
                            const std::optional<std::string>& /*icon*/) override {

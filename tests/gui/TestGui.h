@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeTables.h"
 #include "core/BrowserControlSet.h"
 #include "gui/Prefs.h"
 #include "gui/WebGuiPrototype.h"
@@ -18,7 +19,10 @@ namespace vorn::test {
 // counts refreshes; a test can wait for the next refresh without sleeping.
 class TestGui : public WebGuiPrototype {
 public:
-    TestGui() : prefs_(std::make_shared<Prefs>()) { prefs_->setSetup(2); }
+    TestGui() : prefs_(std::make_shared<Prefs>()), tables_(std::make_shared<FakeTables>()) {
+        prefs_->setSetup(2);
+        setPersistence(tables_);
+    }
     ~TestGui() override {
         cancelDialogs();
         shutdown();
@@ -36,8 +40,7 @@ public:
     std::string htmlMainMenuBookmark() override { return "<nav id='test-bookmarks'></nav>"; }
     std::string htmlMainMenuIcons() override { return "<nav id='test-icons'></nav>"; }
     std::string htmlMainMenuEmpty() override { return "<nav id='test-empty'></nav>"; }
-    bool hasServices() override { return services; }
-    std::shared_ptr<Prefs> getPrefs() override { return prefs_; }
+    std::shared_ptr<Prefs> getPrefsRecord() override { return prefs_; }
     std::optional<std::string> getMyVornAddress() override { return home; }
     std::optional<std::string> findUrl(const std::string& text) override {
         return text == "mail" ? std::optional<std::string>("https://mail.example/") : std::nullopt;
@@ -67,11 +70,35 @@ public:
         return refreshes_;
     }
 
+    // ---- the screens' dialogs and the browser's operations, not drawn here
+    void setupDisplay(const Text&, std::optional<VornProcessStatus>, const Text&, const Text&, const Text&,
+                      std::int32_t, const Text&) override {}
+    void authenticationFinished(const Text&) override {}
+    void displayWarning(const Text&, const Text&, const Text&) override {}
+    void displayNonBlockingDialog(const Text&, const Text&) override {}
+    void displayIconBlockingDialog(const Text&, const Text&) override {}
+    void displayBlockingHtmlDialog(const Text&) override {}
+    void displayLockedLf(const VornLocalFactorTimeLock&) override {}
+    void hideDialog() override {}
+    void hideQRCode() override {}
+    void htmlWaitingReplicaDialog(const Text&, const OptBytes&, VornScreenPort&) override {}
+    void displayQRCode(const Text&, std::function<void()>) override {}
+    void storeProvider(const std::shared_ptr<VornProviderRecord>&, const OptBytes&) override {}
+    void wipe() override {}
+    void clearContentCache() override {}
+
+    // Services the main page finds in the tables.
+    void addService(const std::string& name) {
+        auto service = std::make_shared<VornServiceRecord>();
+        service->setName(name);
+        tables_->insertOrUpdateService(service);
+    }
+    FakeTables& tables() { return *tables_; }
+
     // Closes whatever dialog is open, so waiting threads end.
     void cancelDialogs() { setDialog(std::nullopt); }
 
     Prefs& prefs() { return *prefs_; }
-    bool services = false;
     std::optional<std::string> home = std::string("home.example");
     std::vector<std::string> loads;
     int alertsStopped = 0;
@@ -82,6 +109,7 @@ protected:
 
 private:
     std::shared_ptr<Prefs> prefs_;
+    std::shared_ptr<FakeTables> tables_;
     mutable std::mutex refreshMutex_;
     std::condition_variable refreshed_;
     int refreshes_ = 0;
