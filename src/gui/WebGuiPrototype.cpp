@@ -692,16 +692,11 @@ std::int32_t WebGuiPrototype::setupStep() {
 }
 
 std::string WebGuiPrototype::renderScreen() {
-    std::lock_guard lock(guiMutex_);
     Log::d(TAG, "Render screen, screenType=" + getScreenType().toString() +
                     " last screen=" + getLastScreen().toString());
-    std::string head = "<html><head><meta charset=\"UTF-8\" />";
-    std::string rest =
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, minimum-scale=1.0, "
-        "maximum-scale=1.0, user-scalable=no\" />";
-    rest += manageStyle();
-    rest += "</head>";
-    std::string body = "<body id='vorn-" + AsciiCase::lower(getScreenType().name()) + "' class=''>";
+    const std::string bodyId = "vorn-" + AsciiCase::lower(getScreenType().name());
+    // Reading the store and loading a page happen before the GUI lock is
+    // taken: the store has its own lock, and a page load may wait.
     if ((setupStep() <= 1 && getScreenType() == VornCommand::MAIN) || setupStep() == 1) {
         readServerCommands();
     }
@@ -713,6 +708,14 @@ std::string WebGuiPrototype::renderScreen() {
             loadPage(*workspace);
         }
     }
+    std::lock_guard lock(guiMutex_);
+    std::string head = "<html><head><meta charset=\"UTF-8\" />";
+    std::string rest =
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, minimum-scale=1.0, "
+        "maximum-scale=1.0, user-scalable=no\" />";
+    rest += manageStyle();
+    rest += "</head>";
+    std::string body = "<body id='" + bodyId + "' class=''>";
     body += htmlTopBar();
     switch (getScreenType()) {
         case VornCommand::MAIN:
