@@ -308,6 +308,109 @@ void WebGuiPrototype::setWorkspaceUrl(std::optional<std::string> url) {
     workspaceUrl_ = std::move(url);
 }
 
+
+// ---- the rest of the screen state
+
+std::optional<std::string> WebGuiPrototype::getPreAuthUrl() const {
+    std::lock_guard lock(guiMutex_);
+    return preAuthUrl_;
+}
+
+void WebGuiPrototype::setPreAuthUrl(std::optional<std::string> url) {
+    std::lock_guard lock(guiMutex_);
+    preAuthUrl_ = std::move(url);
+}
+
+std::shared_ptr<ServerMethod> WebGuiPrototype::getPreAuthMethod() const {
+    std::lock_guard lock(guiMutex_);
+    return preAuthMethod_;
+}
+
+void WebGuiPrototype::setPreAuthMethod(std::shared_ptr<ServerMethod> method) {
+    std::lock_guard lock(guiMutex_);
+    preAuthMethod_ = std::move(method);
+}
+
+std::optional<VornProcessStatus> WebGuiPrototype::getProcessStatus() const {
+    std::lock_guard lock(guiMutex_);
+    return processStatus_;
+}
+
+void WebGuiPrototype::setProcessStatus(std::optional<VornProcessStatus> status) {
+    std::lock_guard lock(guiMutex_);
+    processStatus_ = std::move(status);
+}
+
+std::optional<std::string> WebGuiPrototype::getDisplayName() const {
+    std::lock_guard lock(guiMutex_);
+    return displayName_;
+}
+
+void WebGuiPrototype::setDisplayName(std::optional<std::string> name) {
+    std::lock_guard lock(guiMutex_);
+    displayName_ = std::move(name);
+}
+
+std::optional<std::string> WebGuiPrototype::getProviderName() const {
+    std::lock_guard lock(guiMutex_);
+    return providerName_;
+}
+
+void WebGuiPrototype::setProviderName(std::optional<std::string> name) {
+    std::lock_guard lock(guiMutex_);
+    providerName_ = std::move(name);
+}
+
+std::shared_ptr<VornProviderRecord> WebGuiPrototype::getCurrentProvider() const {
+    std::lock_guard lock(guiMutex_);
+    return currentProvider_;
+}
+
+void WebGuiPrototype::setCurrentProvider(std::shared_ptr<VornProviderRecord> provider) {
+    std::lock_guard lock(guiMutex_);
+    currentProvider_ = std::move(provider);
+}
+
+std::shared_ptr<VornServiceRecord> WebGuiPrototype::getCurrentService() const {
+    std::lock_guard lock(guiMutex_);
+    return currentService_;
+}
+
+void WebGuiPrototype::setCurrentService(std::shared_ptr<VornServiceRecord> service) {
+    std::lock_guard lock(guiMutex_);
+    currentService_ = std::move(service);
+}
+
+std::optional<std::string> WebGuiPrototype::getUbcIdSelector() const {
+    std::lock_guard lock(guiMutex_);
+    return ubcIdSelector_;
+}
+
+void WebGuiPrototype::setUbcIdSelector(std::optional<std::string> selector) {
+    std::lock_guard lock(guiMutex_);
+    ubcIdSelector_ = std::move(selector);
+}
+
+std::optional<std::string> WebGuiPrototype::getStoryTitle() const {
+    std::lock_guard lock(guiMutex_);
+    return storyTitle_;
+}
+
+void WebGuiPrototype::setStoryTitle(std::optional<std::string> title) {
+    std::lock_guard lock(guiMutex_);
+    storyTitle_ = std::move(title);
+}
+
+std::optional<std::string> WebGuiPrototype::getStoryText() const {
+    std::lock_guard lock(guiMutex_);
+    return storyText_;
+}
+
+void WebGuiPrototype::setStoryText(std::optional<std::string> text) {
+    std::lock_guard lock(guiMutex_);
+    storyText_ = std::move(text);
+}
+
 // ---- dialog state
 
 std::optional<std::string> WebGuiPrototype::getDialog() const {

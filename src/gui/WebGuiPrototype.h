@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,10 +12,14 @@
 #include <vector>
 
 #include "core/BrowserControlSet.h"
+#include "env/VornProcessStatus.h"
+#include "env/VornProviderRecord.h"
+#include "env/VornServiceRecord.h"
 #include "gui/DialogTicket.h"
 #include "gui/DirectiveUrl.h"
 #include "gui/HtmlButton.h"
 #include "gui/Prefs.h"
+#include "gui/ServerMethod.h"
 #include "gui/TabControl.h"
 #include "gui/VornCommand.h"
 #include "gui/WebGuiBase.h"
@@ -71,6 +76,45 @@ public:
     void setSearchPosition(std::int32_t position) { searchPosition_.store(position); }
     std::optional<std::string> getWorkspaceUrl() const;
     void setWorkspaceUrl(std::optional<std::string> url);
+    // The running pre-authentication: its start (-1 when none runs), the
+    // content address it interrupted and its method.
+    std::int64_t getPreAuthTime() const { return preAuthTime_.load(); }
+    void setPreAuthTime(std::int64_t millis) { preAuthTime_.store(millis); }
+    std::optional<std::string> getPreAuthUrl() const;
+    void setPreAuthUrl(std::optional<std::string> url);
+    std::shared_ptr<ServerMethod> getPreAuthMethod() const;
+    void setPreAuthMethod(std::shared_ptr<ServerMethod> method);
+    // What the display of a process records: its status, the name and the
+    // provider's name (the last two cleared by resetNames).
+    std::optional<VornProcessStatus> getProcessStatus() const;
+    void setProcessStatus(std::optional<VornProcessStatus> status);
+    std::optional<std::string> getDisplayName() const;
+    void setDisplayName(std::optional<std::string> name);
+    std::optional<std::string> getProviderName() const;
+    void setProviderName(std::optional<std::string> name);
+    // The pause of the comfort-factor selector's wait loop.
+    std::int32_t getSelectorPollMillis() const { return selectorPollMillis_; }
+    // The provider and service the provider and service commands act on.
+    std::shared_ptr<VornProviderRecord> getCurrentProvider() const;
+    void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);
+    std::shared_ptr<VornServiceRecord> getCurrentService() const;
+    void setCurrentService(std::shared_ptr<VornServiceRecord> service);
+    // The element selector of the user command being captured.
+    std::optional<std::string> getUbcIdSelector() const;
+    void setUbcIdSelector(std::optional<std::string> selector);
+    // 1 while the provider values are read, resp. a site certificate is checked.
+    std::atomic<std::int32_t>& readingValues() { return readingValues_; }
+    std::atomic<std::int32_t>& checkingCertificate() { return checkingCertificate_; }
+    // The personal-code dialog's heading and text, and whether a new code is made.
+    std::optional<std::string> getStoryTitle() const;
+    void setStoryTitle(std::optional<std::string> title);
+    std::optional<std::string> getStoryText() const;
+    void setStoryText(std::optional<std::string> text);
+    std::int32_t getNewFactor() const { return newFactor_.load(); }
+    void setNewFactor(std::int32_t newFactor) { newFactor_.store(newFactor); }
+    // The site certificates the user accepted, by host (Base64 of the DER).
+    std::map<std::string, std::string>& authCertificates() { return authCertificates_; }
+
     std::shared_ptr<TabControl> getTabControl() const { return tabControl_; }
     void setTabControl(std::shared_ptr<TabControl> tabs) { tabControl_ = std::move(tabs); }
 
@@ -227,6 +271,11 @@ private:
     std::atomic<std::int32_t> answer_{0};
     std::atomic<std::int32_t> byteResponseCount_{0};
     std::atomic<std::int32_t> searchPosition_{0};
+    std::atomic<std::int64_t> preAuthTime_{-1};
+    std::atomic<std::int32_t> readingValues_{0};
+    std::atomic<std::int32_t> checkingCertificate_{0};
+    std::atomic<std::int32_t> newFactor_{0};
+    const std::int32_t selectorPollMillis_ = 300;
 
     // Guarded by guiMutex_.
     std::optional<std::string> dialog_;
@@ -235,8 +284,17 @@ private:
     std::vector<std::shared_ptr<HtmlButton>> pinButtons_;
     std::optional<std::string> answerStr_;
     OptBytes byteResponse_;
+    std::optional<std::string> preAuthUrl_;
+    std::shared_ptr<ServerMethod> preAuthMethod_;
+    std::optional<VornProcessStatus> processStatus_;
     std::optional<std::string> displayName_;
     std::optional<std::string> providerName_;
+    std::shared_ptr<VornProviderRecord> currentProvider_;
+    std::shared_ptr<VornServiceRecord> currentService_;
+    std::optional<std::string> ubcIdSelector_;
+    std::optional<std::string> storyTitle_;
+    std::optional<std::string> storyText_;
+    std::map<std::string, std::string> authCertificates_;
     std::string searchText_;
     std::optional<std::string> workspaceUrl_;
     std::string catalogHost_ = "catalog.invalid";

@@ -33,6 +33,35 @@ TEST(ScreenStateTest, StartsOnTheMainScreen) {
     EXPECT_EQ(gui.getDialog(), std::nullopt);
     EXPECT_EQ(gui.getAnswer(), 0);
     EXPECT_EQ(gui.getSearchText(), "");
+    EXPECT_EQ(gui.getSearchPosition(), 0);
+    EXPECT_EQ(gui.getPreAuthTime(), -1);
+    EXPECT_EQ(gui.getPreAuthUrl(), std::nullopt);
+    EXPECT_EQ(gui.getPreAuthMethod(), nullptr);
+    EXPECT_EQ(gui.getProcessStatus(), std::nullopt);
+    EXPECT_EQ(gui.getSelectorPollMillis(), 300);
+    EXPECT_EQ(gui.getByteResponse(), std::nullopt);
+    EXPECT_EQ(gui.getByteResponseCount(), 0);
+    EXPECT_EQ(gui.getAnswerStr(), std::nullopt);
+    EXPECT_EQ(gui.getCurrentProvider(), nullptr);
+    EXPECT_EQ(gui.getCurrentService(), nullptr);
+    EXPECT_EQ(gui.getWorkspaceUrl(), std::nullopt);
+    EXPECT_EQ(gui.getStoryTitle(), std::nullopt);
+    EXPECT_EQ(gui.getNewFactor(), 0);
+    EXPECT_EQ(gui.getFileCss(), "");
+    EXPECT_EQ(gui.getFileJs(), std::optional<std::string>(""));
+}
+
+TEST(ScreenStateTest, ResetNamesForgetsTheNamesAndClosesTheDialog) {
+    TestGui gui;
+    gui.setDisplayName(std::string("Alice"));
+    gui.setProviderName(std::string("Bank"));
+    gui.setDialog(std::string("<p>x</p>"));
+    gui.addButton("OK", 1, nullptr, std::nullopt);
+    gui.resetNames();
+    EXPECT_EQ(gui.getDisplayName(), std::nullopt);
+    EXPECT_EQ(gui.getProviderName(), std::nullopt);
+    EXPECT_EQ(gui.getDialog(), std::nullopt);
+    EXPECT_EQ(gui.getButton(1), nullptr);
 }
 
 TEST(ScreenStateTest, TransitionTable) {
