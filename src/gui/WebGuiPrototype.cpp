@@ -751,7 +751,7 @@ std::string WebGuiPrototype::htmlCall(VornCommand command) {
 
 std::string WebGuiPrototype::htmlCall(VornCommand command, std::string_view value) {
     return " onclick='event.stopPropagation(); callVorn(\"" + getVornDirective() + "?command=" + command.toString() +
-           "&VALUE=" + HtmlText::queryValue(value) + "\"); return true;' ";
+           "&VALUE=" + HtmlText::handlerString(HtmlText::queryValue(value)) + "\"); return true;' ";
 }
 
 std::string WebGuiPrototype::htmlHref(std::string_view url) {

@@ -156,6 +156,52 @@ TEST(DispatcherTest, AddressBarAndOpenUrl) {
     EXPECT_EQ(gui.getSearchPosition(), 0);
 }
 
+TEST(DispatcherTest, TheFirstParameterInTheOrderDecides) {
+    // Each address holds the parameter of one step and of every later one.
+    const std::string later = "&selection=0&button=1&textresult=t&openurl=o.example&search=s&websearch=w";
+    struct OrderRow {
+        const char* name;
+        std::string query;
+        Type type;
+        const char* effect;
+    };
+    const std::vector<OrderRow> rows = {
+        {"command", "command=SETTINGS&pin=0" + later, Type::REFRESH, "screen"},
+        {"pin", "pin=0" + later, Type::NTD, "pin"},
+        {"selection", later.substr(1), Type::NTD, "selection"},
+        {"button", "button=1&textresult=t&openurl=o.example&search=s&websearch=w", Type::NTD, "button"},
+        {"textresult", "textresult=t&openurl=o.example&search=s&websearch=w", Type::NTD, "text"},
+        {"openurl", "openurl=o.example&search=s&websearch=w", Type::OPEN, "https://o.example"},
+        {"search", "search=s.example&websearch=w", Type::OPEN, "https://s.example"},
+        {"websearch", "websearch=w&xopen=1&xurl=x", Type::NTD, "w"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestGui gui;
+        gui.setScreen(VornCommand::WORKING);
+        const auto ticket = gui.openDialog([&gui] {
+            gui.addPinButton(0, std::nullopt, Bytes{7}, ButtonType::REPLICA);
+            return std::string("<p>q</p>");
+        });
+        const auto action = gui.processControlUrl("http://vorndirective?" + row.query);
+        EXPECT_EQ(action.getActionType(), row.type);
+        const std::string effect = row.effect;
+        EXPECT_EQ(gui.getScreenType() == VornCommand::SETTINGS, effect == "screen");
+        EXPECT_EQ(gui.getByteResponseCount() == 1, effect == "pin");
+        EXPECT_EQ(ticket->isClosed() && !ticket->await().cancelled, effect == "selection" || effect == "button" ||
+                                                                       effect == "text");
+        if (effect == "selection") {
+            EXPECT_EQ(ticket->await().byteResponse, std::optional<Bytes>(Bytes{7}));
+        }
+        EXPECT_EQ(gui.getAnswerStr().has_value(), effect == "text");
+        if (effect.rfind("https://", 0) == 0) {
+            EXPECT_EQ(action.getUrl(), effect);
+        }
+        EXPECT_EQ(gui.getSearchText() == "w", effect == "w");
+        gui.cancelDialog(ticket);
+    }
+}
+
 // What the page script does with typed text.
 std::string encodeUriComponent(const std::string& text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
