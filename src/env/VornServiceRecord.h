@@ -11,7 +11,7 @@ namespace vorn {
 // display name and address, a description, the picture (Base64 text of PNG
 // data), the scope (provider id), visibility (0 hidden, 1 shown) and the
 // deleted mark of a user's own commands. The tables' own record derives from
-// it and adds what else it stores.
+// it and adds what else it stores (the description comes from its file).
 class VornServiceRecord {
 public:
     VornServiceRecord() = default;
@@ -33,7 +33,7 @@ public:
     void setScope(std::optional<std::string> v) { scope_ = std::move(v); }
     std::int32_t getVisibility() const { return visibility_; }
     void setVisibility(std::int32_t v) { visibility_ = v; }
-    bool isVisible() const { return visibility_ > 0; }
+    bool isVisible() const { return visibility_ == 1; }
     bool isDeleted() const { return deleted_; }
     void setDeleted(bool v) { deleted_ = v; }
 
