@@ -112,7 +112,8 @@ public:
     void setStoryText(std::optional<std::string> text);
     std::int32_t getNewFactor() const { return newFactor_.load(); }
     void setNewFactor(std::int32_t newFactor) { newFactor_.store(newFactor); }
-    // The site certificates the user accepted, by host (Base64 of the DER).
+    // The site certificates the user accepted, by host (Base64 of the DER);
+    // read and change it while holding guiMutex().
     std::map<std::string, std::string>& authCertificates() { return authCertificates_; }
 
     std::shared_ptr<TabControl> getTabControl() const { return tabControl_; }
