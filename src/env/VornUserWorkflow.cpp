@@ -133,7 +133,7 @@ void VornUserWorkflow::setVornRes(std::shared_ptr<VornRes> res) {
     res_ = std::move(res);
 }
 
-std::optional<VornCoreEnv> VornUserWorkflow::getVornCoreEnv() const {
+std::shared_ptr<VornCoreEnv> VornUserWorkflow::getVornCoreEnv() {
     std::shared_ptr<VornCoreStoreEnv> store;
     std::shared_ptr<VornCoreIOEnv> io;
     {
@@ -142,9 +142,9 @@ std::optional<VornCoreEnv> VornUserWorkflow::getVornCoreEnv() const {
         io = io_.lock();
     }
     if (!store || !io) {
-        return std::nullopt;
+        return nullptr;
     }
-    return VornCoreEnv(std::move(store), std::move(io));
+    return std::make_shared<VornCoreEnv>(std::move(store), std::move(io));
 }
 
 void VornUserWorkflow::setVornCoreEnv(const VornCoreEnv& env) {

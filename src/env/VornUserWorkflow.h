@@ -63,7 +63,8 @@ public:
     // --- accessors
     std::shared_ptr<VornRes> getVornRes() const;
     void setVornRes(std::shared_ptr<VornRes> res);
-    std::optional<VornCoreEnv> getVornCoreEnv() const;
+    // The environment this workflow serves; none before it is set or once it is gone.
+    std::shared_ptr<VornCoreEnv> getVornCoreEnv() override;
     void setVornCoreEnv(const VornCoreEnv& env);
     const std::shared_ptr<VornLocalTablesPort>& getVornPersistence() const { return tables_; }
     const std::shared_ptr<VornStoreDisc>& getVornDisc() const { return disc_; }

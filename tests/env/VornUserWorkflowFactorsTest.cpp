@@ -254,6 +254,17 @@ TEST(VornUserWorkflowFactors, ANewBluetoothFactorLeavesItsHelpText) {
     EXPECT_EQ(rig.storage->read("bt-help.sec"), test::bytesOf(help));
     EXPECT_EQ(rig.gui->calls(), std::vector<std::string>{"htmlBluetoothSelector()"});
 
+    // A digest that cannot be made leaves the help files as they are.
+    WorkflowRig noDigest;
+    noDigest.storage->write("bt-help.dat", test::bytesOf("older"));
+    noDigest.gui->byteAnswers = {Bytes{'d', 'e', 'v'}};
+    EXPECT_EQ(noDigest.workflow
+                  ->getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE}, test::TestLocalProfile(4, "NO-SUCH"), 0)
+                  ->getReturnCode(),
+              RC::VORN_RC_OK);
+    EXPECT_EQ(noDigest.storage->read("bt-help.dat"), test::bytesOf("older"));
+    EXPECT_FALSE(noDigest.storage->exists("bt-help.sec"));
+
     WorkflowRig none;
     EXPECT_EQ(none.workflow->getBtHashHelp(), std::nullopt);
     EXPECT_EQ(none.workflow->getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE}, test::TestLocalProfile(), 0)

@@ -205,6 +205,23 @@ TEST_F(FinishTest, MeetingRoomTimeoutsCloseTheirDialogs) {
     EXPECT_EQ(rig_.gui->calls()[2], "hideDialog()");
 }
 
+TEST(VornUserWorkflowEnvironment, KeptWithoutOwningIt) {
+    WorkflowRig rig;
+    EXPECT_EQ(rig.workflow->getVornCoreEnv(), nullptr);
+    auto store = std::make_shared<VornCoreInMemoryStore>();
+    rig.workflow->setVornCoreEnv(VornCoreEnv(store, rig.workflow));
+    auto env = rig.workflow->getVornCoreEnv();
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(&env->getStore(), store.get());
+    EXPECT_EQ(&env->getIO(), rig.workflow.get());
+    const std::weak_ptr<VornCoreInMemoryStore> watch = store;
+    store.reset();
+    EXPECT_FALSE(watch.expired());  // the environment handed out still holds it
+    env.reset();
+    EXPECT_TRUE(watch.expired());   // the workflow itself never did
+    EXPECT_EQ(rig.workflow->getVornCoreEnv(), nullptr);
+}
+
 // --- texts of message codes
 
 TEST(VornUserWorkflowMessages, EveryCodeHasItsKey) {

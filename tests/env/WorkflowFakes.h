@@ -61,6 +61,11 @@ public:
         return history.empty() ? -1 : std::stoi(history.back().id);
     }
     void wipeData() override { ++wipes; }
+    std::vector<std::shared_ptr<VornServiceRecord>> getServices() override { return {}; }
+    std::shared_ptr<VornServiceRecord> getServiceBySpId(const std::string&) override { return nullptr; }
+    std::shared_ptr<VornServiceRecord> newService() override { return std::make_shared<VornServiceRecord>(); }
+    void insertOrUpdateService(const std::shared_ptr<VornServiceRecord>&) override {}
+    void deleteServiceBySpId(const std::string&) override {}
 
     std::shared_ptr<VornProviderRecord> add(const std::string& spId, std::int32_t level, const char* image = nullptr) {
         auto record = std::make_shared<VornProviderRecord>();
@@ -149,7 +154,8 @@ public:
 // A local profile with the defaults (and a chosen minimum length).
 class TestLocalProfile : public VornCoreLocalSecurityProfile {
 public:
-    explicit TestLocalProfile(std::int32_t minLength = 4) : minLength_(minLength) {}
+    explicit TestLocalProfile(std::int32_t minLength = 4, std::optional<std::string> btDigest = std::string("SHA-256"))
+        : minLength_(minLength), btDigest_(std::move(btDigest)) {}
     std::int64_t getValidityTimeId() const override { return 0; }
     std::int64_t getOrangeTimeId() const override { return 0; }
     std::int32_t getValidityCountId() const override { return 0; }
@@ -161,9 +167,11 @@ public:
     std::int32_t getLocalFactorHashMethodRandomLength() const override { return 0; }
     std::int32_t getReplicaKeyLenght() const override { return 0; }
     std::int32_t getLocalFactorMinPwdLength() const override { return minLength_; }
+    std::optional<std::string> getLocalFactorBluetoothHelperHashMethod() const override { return btDigest_; }
 
 private:
     std::int32_t minLength_;
+    std::optional<std::string> btDigest_;
 };
 
 // The device workflow over fakes, as the start-up wiring builds it.
