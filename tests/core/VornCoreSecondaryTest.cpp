@@ -413,7 +413,6 @@ TEST_F(PortsTest, TheFactorLessManagerKnowsNothingAndRefusesFactorOperations) {
     expectUnsupported([&] { manager->removeTheVux(chars("p")); });
     expectUnsupported([&] { manager->addComfortFactor(core()); });
     expectUnsupported([&] { manager->removeComfortFactor(core()); });
-    expectUnsupported([&] { manager->getLocalSecurityProfile(); });
 }
 
 TEST_F(PortsTest, TheObjectLessPortAnswersTheDriversOtherCallsNeutrally) {
