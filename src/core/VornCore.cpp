@@ -71,6 +71,41 @@ RC tolerantStatus(const std::optional<std::string>& text) {
 
 bool sameChars(const OptChars& a, const OptChars& b) { return a && b && *a == *b; }
 
+using FA = VornFinalActionType;
+
+// What a final status asks for: the action, and whether the result carries
+// the return name and the authentication key.
+struct FinalAction {
+    FA action;
+    bool name;
+    bool key;
+};
+
+std::optional<FinalAction> finalActionOf(RC status) {
+    switch (status.id()) {
+        case RC::VORN_CC_CLOSE_VORN:
+            return FinalAction{FA::CLOSE_VORN, true, false};
+        case RC::VORN_CC_SEND_VIA_CMD:
+            return FinalAction{FA::SEND_URL_CMD, true, true};
+        case RC::VORN_CC_OPEN_URL:
+            return FinalAction{FA::OPEN_URL, true, true};
+        case RC::VORN_CC_BACK_TO_CALLER:
+            return FinalAction{FA::BACK_TO_CALLER, true, true};
+        case RC::VORN_CC_BACK_TO_QR:
+            return FinalAction{FA::BACK_TO_READER, false, false};
+        case RC::VORN_RC_NTD:
+            return FinalAction{FA::NOTHING_TO_DO, false, false};
+        case RC::VORN_CC_CALL_VORN_GUI:
+            return FinalAction{FA::USE_VORN_GUI, false, true};
+        case RC::VORN_CC_OPEN_INTERNAL_BROWSER:
+            return FinalAction{FA::OPEN_INTERNAL_BROWSER, true, true};
+        case RC::VORN_CC_OPEN_INTERNAL_SECURED_BROWSER:
+            return FinalAction{FA::OPEN_SECURED_INTERNAL_BROWSER, true, true};
+        default:
+            return std::nullopt;
+    }
+}
+
 std::shared_ptr<Sleeper> sleeper() {
     static const auto thread = std::make_shared<ThreadSleeper>();
     auto installed = VornCoreMath::sleeper.get();
@@ -402,62 +437,19 @@ VornCoreResult VornCore::getResult(bool skipLocalFactorUpdate) {
     if (authId_) {
         result.setAuthId(authId_);
     }
-    const auto name = [&] {
-        if (vornReturnName_) {
-            result.setVornReturnName(VornCoreChars::toUtf8(*vornReturnName_));
-        }
-    };
-    const auto key = [&] { result.setAuthKey(authKey_); };
-    using FA = VornFinalActionType;
-    switch (returnStatus_.id()) {
-        case RC::VORN_CC_CLOSE_VORN:
-            name();
-            result.setVornFinalAction(FA::CLOSE_VORN);
-            break;
-        case RC::VORN_CC_SEND_VIA_CMD:
-            name();
-            key();
-            result.setVornFinalAction(FA::SEND_URL_CMD);
-            break;
-        case RC::VORN_CC_OPEN_URL:
-            name();
-            key();
-            result.setVornFinalAction(FA::OPEN_URL);
-            break;
-        case RC::VORN_CC_BACK_TO_CALLER:
-            name();
-            key();
-            result.setVornFinalAction(FA::BACK_TO_CALLER);
-            break;
-        case RC::VORN_CC_BACK_TO_QR:
-            result.setVornFinalAction(FA::BACK_TO_READER);
-            break;
-        case RC::VORN_RC_NTD:
-            result.setVornFinalAction(FA::NOTHING_TO_DO);
-            break;
-        case RC::VORN_CC_CALL_VORN_GUI:
-            key();
-            result.setVornFinalAction(FA::USE_VORN_GUI);
-            break;
-        case RC::VORN_CC_OPEN_INTERNAL_BROWSER:
-            name();
-            key();
-            result.setVornFinalAction(FA::OPEN_INTERNAL_BROWSER);
-            break;
-        case RC::VORN_CC_OPEN_INTERNAL_SECURED_BROWSER:
-            name();
-            key();
-            result.setVornFinalAction(FA::OPEN_SECURED_INTERNAL_BROWSER);
-            break;
-        default:
-            if (outVersion_ >= 6) {
-                unsupported();
-            }
-            name();
-            key();
-            result.setVornFinalAction(FA::VERSION_3_1_COMPATIBILITY);
-            break;
+    const auto choice = finalActionOf(returnStatus_);
+    if (!choice && outVersion_ >= 6) {
+        unsupported();
     }
+    // Older servers' other statuses keep the compatible action with name and key.
+    const FinalAction chosen = choice.value_or(FinalAction{FA::VERSION_3_1_COMPATIBILITY, true, true});
+    if (chosen.name && vornReturnName_) {
+        result.setVornReturnName(VornCoreChars::toUtf8(*vornReturnName_));
+    }
+    if (chosen.key) {
+        result.setAuthKey(authKey_);
+    }
+    result.setVornFinalAction(chosen.action);
     if (returnStatus_ != RC::VORN_RC_NTD) {
         engine_->setFinalGuiSignals(engine_->getStatusVorn());
     }

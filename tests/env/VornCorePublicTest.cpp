@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "../platform/Latch.h"
 #include "RunFakes.h"
 #include "env/VornCorePublic.h"
 #include "foundation/CN1Log.h"
@@ -24,27 +25,6 @@ namespace {
 using namespace test;
 using RC = VornReturnCode;
 using FA = VornFinalActionType;
-
-// A one-shot signal between threads.
-class Latch {
-public:
-    void open() {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 // The waits of the run lock: each look is counted; the first one opens a
 // latch, and every look blocks until the test lets waiters go on.
