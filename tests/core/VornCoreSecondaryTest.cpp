@@ -121,6 +121,23 @@ TEST_F(SecondaryTest, CreationModeOneCreatesTheIdentityAndSendsSx2AgainFromTheFi
     EXPECT_TRUE(contains(sender->xmlAt(2), "<version>ii1</version><authId>BQY=</authId>"));
 }
 
+TEST_F(SecondaryTest, TheIi3ReplyOfASecondaryCreationGoesToTheSecondaryServerToo) {
+    secondary().setStatusVorn(RC::VORN_RC_OK);
+    secondary().on("ii3", [](const KELMARresponse&) { return ScriptedEngine::marked("ii3"); });
+    openWith("1.9", "<sx1r/>");
+    sender->thenParts("<ii1/>");
+    sender->thenParts("<ii2/>");
+    sender->thenParts("<ii3/>");
+    sender->thenParts("<created/>");
+    sender->thenParts("<sx2r/>");
+    sender->thenParts("<sx3r/>");
+    EXPECT_EQ(communicate(1), RC::VORN_RC_OK);
+    const auto sent = sender->sent();
+    ASSERT_EQ(sent.size(), 7u);
+    EXPECT_TRUE(contains(sent[4].xml, "<version>ii3</version><authId>BQY=</authId>"));
+    EXPECT_EQ(sent[4].url, std::optional<std::string>(kUrl));
+}
+
 TEST_F(SecondaryTest, ACreationEndingOnAnErrorLeavesTheEngineStatus) {
     secondary().setStatusVorn(RC::VORN_RC_OK);
     openWith("1.5", "<sx1r/>");
