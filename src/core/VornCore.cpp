@@ -405,7 +405,10 @@ VornCoreResult VornCore::end(std::shared_ptr<KELMARresponse> answer) {
     if (hasError(*answer)) {
         return errend(answer.get());
     }
-    if (const auto& aok = answer->getAok()) {
+    // The third init message closes its exchange itself: the engine's ii3
+    // handler runs the final-acknowledgement step on it, so an aok part in the
+    // same message is not handed to the engine a second time.
+    if (const auto& aok = answer->getAok(); aok && !answer->getIi3()) {
         engine_->aok(*answer);
         returnStatus_ = R5.doVornStatusSP(aok->getReturnStatus());
     }

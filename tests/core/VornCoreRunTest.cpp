@@ -271,6 +271,15 @@ TEST_F(RunTest, AnIi3ReplyIsSentAndItsAokDecidesWithoutTheEnginesAok) {
     EXPECT_TRUE(contains(sender->xmlAt(3), "<version>ii3</version><authId>AQID</authId>"));
 }
 
+TEST_F(RunTest, AThirdInitMessageWithAnAokIsClosedByTheIi3HandlerAlone) {
+    sender->thenParts(version("1.9") + "<ii1/>");
+    sender->thenParts("<ii2/>");
+    sender->thenParts("<ii3><returnStatus>CC_CLV</returnStatus></ii3>" + aokWith("CC_OUR"));
+    const auto result = start();
+    EXPECT_EQ(handled(), (std::vector<std::string>{"ii1", "ii2", "ii3"}));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::CLOSE_VORN));
+}
+
 TEST_F(RunTest, AnEnforcedHomeServerOpensItsPageWhateverTheStatus) {
     engine().localFactors().homeUrl = "https://home.test/";
     engine().on("iu2", [this](const KELMARresponse&) {
