@@ -88,6 +88,9 @@ public:
     }
 
     VornCoreEngine& engine() { return *engine_; }
+    // The version index for handlers called without a run.
+    void setOutVersion(std::int32_t version) { outVersion_ = version; }
+    void setSecondaryOutVersion(std::int32_t version) { secondaryOutVersion_ = version; }
     std::int32_t requestsSent() const { return sent_; }
     const OptChars& returnName() const { return returnName_; }
 
@@ -100,7 +103,7 @@ public:
     const std::shared_ptr<VornSender>& getR5Sender() const override { return sender_; }
     VornCoreRunEngine& getEngine() override { return *engine_; }
     std::int32_t getOutVersion() const override { return outVersion_; }
-    std::int32_t getSecondaryOutVersion() const override { return 0; }
+    std::int32_t getSecondaryOutVersion() const override { return secondaryOutVersion_; }
     const OptBytes& getAuthId() const override { return authId; }
     const OptBytes& getAuthId2() const override { return none_; }
     VornInputType getInputType() const override { return inputType; }
@@ -235,6 +238,7 @@ private:
     std::int32_t index_;
     std::unique_ptr<VornCoreEngine> engine_;
     std::int32_t outVersion_ = 0;
+    std::int32_t secondaryOutVersion_ = 0;
     std::int32_t sent_ = 0;
     std::vector<std::shared_ptr<KELMARrequest>> requests_;
     OptBytes authKey_;
