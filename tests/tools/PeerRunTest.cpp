@@ -93,13 +93,17 @@ TEST(PeerRunReinit, ReplacesTheIdentityAndTheNextOpenUsesTheNewOne) {
     const Bytes oldUid = *f.store->getMemory()[0]->getUid();
     const RunOutcome reinit = f.run(VornPeer::Operation::REINIT);
     ASSERT_FALSE(reinit.error) << *reinit.error << " / " << f.peer.lastFailure();
+    EXPECT_TRUE(f.peer.completed()) << f.peer.lastFailure();
     EXPECT_EQ(reinit.status, VornReturnCode::VORN_RC_OK);
+    ASSERT_TRUE(reinit.authKey);
     EXPECT_EQ(reinit.authKey, f.peer.expectedAuthKey());
     ASSERT_EQ(f.store->getMemory().size(), 1u);
     EXPECT_NE(*f.store->getMemory()[0]->getUid(), oldUid);
     EXPECT_EQ(f.store->getMemory()[0]->getUid(), f.peer.identities()[0].uid);
     const RunOutcome open = f.run(VornPeer::Operation::OPEN);
     ASSERT_FALSE(open.error) << *open.error << " / " << f.peer.lastFailure();
+    EXPECT_TRUE(f.peer.completed()) << f.peer.lastFailure();
+    ASSERT_TRUE(open.authKey);
     EXPECT_EQ(open.authKey, f.peer.expectedAuthKey());
 }
 
@@ -112,7 +116,8 @@ TEST(PeerRunReinit, AnIdentityCreatedAgainAfterRemovalIsTheOneThatOpens) {
     ASSERT_EQ(f.store->getMemory().size(), 2u);
     const RunOutcome open = f.run(VornPeer::Operation::OPEN);
     ASSERT_FALSE(open.error) << *open.error << " / " << f.peer.lastFailure();
-    EXPECT_TRUE(f.peer.completed());
+    EXPECT_TRUE(f.peer.completed()) << f.peer.lastFailure();
+    ASSERT_TRUE(open.authKey);
     EXPECT_EQ(open.authKey, f.peer.expectedAuthKey());
     EXPECT_EQ(f.peer.identities()[1].opens, 1);
     EXPECT_EQ(f.peer.identities()[0].opens, 0);
@@ -221,9 +226,12 @@ TEST(PeerRunPlainSessionKey, IsRefusedUnlessTheSettingAllowsIt) {
     PeerRunFixture f(setup);
     const RunOutcome init = f.run(VornPeer::Operation::INIT);
     ASSERT_FALSE(init.error) << *init.error << " / " << f.peer.lastFailure();
+    ASSERT_TRUE(init.authKey);
     EXPECT_EQ(init.authKey, f.peer.expectedAuthKey());
     const RunOutcome open = f.run(VornPeer::Operation::OPEN);
     ASSERT_FALSE(open.error) << *open.error << " / " << f.peer.lastFailure();
+    EXPECT_TRUE(f.peer.completed()) << f.peer.lastFailure();
+    ASSERT_TRUE(open.authKey);
     EXPECT_EQ(open.authKey, f.peer.expectedAuthKey());
 }
 
