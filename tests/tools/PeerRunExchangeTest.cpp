@@ -229,6 +229,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "removeServiceProvider", "syncVornMaps"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Received key material goes to the entropy pool; a pool that refuses it
+// never costs the exchange its key.
+TEST(PeerRunEntropy, AFailingPoolNeverSpoilsTheSessionKey) {
+    for (const auto& [variant, agreement] :
+         std::vector<std::pair<APTypeName, std::string>>{{APTypeName::AP_4_UKP, "DH/AES/CBC/PKCS5Padding"},
+                                                         {APTypeName::AP_5_UKP2, "ECDH/AES/CBC/PKCS5Padding"},
+                                                         {APTypeName::AP_6_UKP3, "ECDH/AES/CBC/PKCS5Padding"}}) {
+        SCOPED_TRACE(std::string(variant.name()));
+        PeerSetup setup;
+        setup.variant = variant;
+        setup.keyAgreement = agreement;
+        Installation i(setup);
+        i.io->entropyFails = true;
+        i.completes(Op::INIT);
+        i.completes(Op::OPEN);
+        EXPECT_GT(i.io->entropyFeeds, 0);
+        EXPECT_TRUE(i.io->warnings.empty());
+    }
+}
+
 TEST(PeerRunDuplicates, ASecondInitForAHeldIdentityIsAnsweredAsDuplicate) {
     Installation i;
     i.completes(Op::INIT);
