@@ -16,11 +16,14 @@ namespace vorn {
 // A factor passed between the core and the user interface: what it is, the
 // secret the user entered (or a biometric verdict, with no secret) and
 // whether the entry succeeded (VORN_RC_OK) or not (VORN_RC_NAU). Not stored.
-// The secret is kept in a buffer that is wiped when replaced and with the
-// exchange; it is never logged.
+// The secret is wiped when it is replaced and with the exchange; it is never
+// logged.
 class VornLocalFactorExchange {
 public:
-    using SecretView = std::optional<std::span<const std::uint8_t>>;
+    VornLocalFactorExchange() = default;
+    VornLocalFactorExchange(const VornLocalFactorExchange&) = default;
+    VornLocalFactorExchange& operator=(const VornLocalFactorExchange& other);
+    ~VornLocalFactorExchange();
 
     VornReturnCode getReturnCode() const { return returnCode_; }
     void setReturnCode(VornReturnCode code) { returnCode_ = code; }
@@ -32,8 +35,8 @@ public:
     void setLfDisplayName(std::optional<std::string> name) { lfDisplayName_ = std::move(name); }
     const std::optional<std::string>& getLfInternalId() const { return lfInternalId_; }
     void setLfInternalId(std::optional<std::string> id) { lfInternalId_ = std::move(id); }
-    // A view of the kept secret, valid until the secret is replaced; none without one.
-    SecretView getLocalFactorSecret() const;
+    // The kept secret itself, valid until it is replaced; none without one.
+    const OptBytes& getLocalFactorSecret() const { return secret_; }
     // Keeps a copy; none clears it.
     void setLocalFactorSecret(const OptBytes& secret);
     void setLocalFactorSecret(const SecureBytes& secret);
@@ -50,7 +53,7 @@ private:
     std::optional<std::string> lfId_;
     std::optional<std::string> lfDisplayName_;
     std::optional<std::string> lfInternalId_;
-    std::optional<SecureBytes> secret_;
+    OptBytes secret_;
     bool isNew_ = false;
     bool bioVerificationOk_ = false;
     LocalFactorIndex lfType_ = LocalFactorIndex::UNKNOWN;

@@ -1401,7 +1401,10 @@ VornReturnCode VornLocalFactorMain::removeTheVux(const std::shared_ptr<VornCoreI
         if (entered->getReturnCode() != VornReturnCode::VORN_RC_OK) {
             return entered->getReturnCode();
         }
-        if (utils_->secondaryVerifyLocalFactor(entered->getLocalFactorSecret(), lfIndex, 0, nullptr) !=
+        const OptBytes& secret = entered->getLocalFactorSecret();
+        const VornLocalFactorUtils::SecretView view =
+            secret ? VornLocalFactorUtils::SecretView(std::span<const std::uint8_t>(*secret)) : std::nullopt;
+        if (utils_->secondaryVerifyLocalFactor(view, lfIndex, 0, nullptr) !=
             VornReturnCode::VORN_RC_OK) {
             return VornReturnCode::VORN_RC_KO;
         }

@@ -40,7 +40,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getPersonalFactor
     if (!entered) {
         return refused();
     }
-    const auto secret = entered->getLocalFactorSecret();
+    const OptBytes& secret = entered->getLocalFactorSecret();
     if (entered->getReturnCode() != VornReturnCode::VORN_RC_OK || !secret) {
         return entered;
     }

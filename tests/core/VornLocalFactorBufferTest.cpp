@@ -19,7 +19,8 @@ constexpr std::int64_t t0 = 1'600'000'000'000;
 constexpr std::int32_t kBuffer = 300;  // seconds
 const Bytes kSecret{0xC0, 0xDE};
 
-Bytes bytesOf(const VornLocalFactorExchange::SecretView& view) { return Bytes(view->begin(), view->end()); }
+Bytes bytesOf(const Buffer::SecretView& view) { return Bytes(view->begin(), view->end()); }
+Bytes bytesOf(const OptBytes& secret) { return *secret; }
 
 TEST(LocalFactorBuffer, TheReuseDecision) {
     enum class Want { NOTHING, SECRET, BIOMETRIC, EMPTY };

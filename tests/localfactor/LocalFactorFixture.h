@@ -13,7 +13,7 @@
 
 #include "../core/CoreTestSupport.h"
 #include "../platform/TempDirectory.h"
-#include "../tools/RecordingIOEnv.h"
+#include "../core/RecordingIOEnv.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreEnv.h"
 #include "core/VornCoreExObjectHandlers.h"
