@@ -58,6 +58,15 @@ void VornCoreExtObjectProfile::setObjectLocalExecuteRight(const OptChars& localI
     enabledRight_.push_back(std::move(right));
 }
 
+bool VornCoreExtObjectProfile::deleteObjectLocalExecuteRight(const OptChars& localIndex, VornObjectMethod method) {
+    const auto before = enabledRight_.size();
+    std::erase_if(enabledRight_, [&](const std::shared_ptr<VornCoreExtObjectAccessRightRecord>& right) {
+        return right && right->getLocalIndex() && right->getLocalIndex() == localIndex &&
+               right->getLocalInputObjectMethod() == method;
+    });
+    return enabledRight_.size() != before;
+}
+
 std::int32_t VornCoreExtObjectProfile::locateObjectExecuteRight(const OptChars& spid, VornObjectMethod method) const {
     for (std::size_t i = 0; i < enabledRight_.size(); ++i) {
         const auto& right = enabledRight_[i];
