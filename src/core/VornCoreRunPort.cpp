@@ -1,7 +1,7 @@
 #include "core/VornCoreRunPort.h"
 
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "core/VornCore.h"
+
 
 namespace vorn {
 
@@ -9,11 +9,10 @@ Installed<const VornCoreRunPort::Factory> VornCoreRunPort::ref;
 
 std::unique_ptr<VornCoreRunPort> VornCoreRunPort::create(std::int32_t index, const VornCoreEnv& env,
                                                          const std::shared_ptr<VornSender>& sender) {
-    const auto factory = ref.get();
-    if (!factory) {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+    if (const auto factory = ref.get()) {
+        return factory->create(index, env, sender);
     }
-    return factory->create(index, env, sender);
+    return std::make_unique<VornCore>(index, env, sender);
 }
 
 }  // namespace vorn

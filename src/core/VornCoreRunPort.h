@@ -107,9 +107,8 @@ public:
     // The failure code of a factor or server operation: VORN_RC_KO.
     virtual VornReturnCode processException(const std::exception& error) = 0;
 
-    // Makes a run outside any run (the local server's fix code): the run
-    // driver installs its factory; without one, making a run raises the
-    // unsupported-feature error.
+    // Makes a run outside any run (the local server's fix code): the
+    // installed factory's, else the core's run driver.
     class Factory {
     public:
         virtual ~Factory() = default;

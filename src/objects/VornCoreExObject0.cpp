@@ -14,6 +14,7 @@
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreInput.h"
 #include "core/VornCoreLocalFactorPort.h"
+#include "core/VornCoreLocalServer.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreR5Convertor.h"
@@ -638,14 +639,14 @@ void VornCoreExObject0::doVornSecretUpdate(VornCoreIdRecord& /*idRecord*/, VornC
             OptBytes next;
             try {
                 next = VornCoreMath::getHash(data, *hashName);
-            } catch (...) {
-                SecureBytes::wipe(data);
-                SecureBytes::wipe(*current);
-                SecureBytes::wipe(*refresh);
-                throw;
+            } catch (const std::exception&) {
+                // A digest name the crypto layer does not know is a malformed record.
+                next.reset();
             }
             SecureBytes::wipe(data);
-            SecureBytes::wipe(*refresh);
+            if (refresh) {
+                SecureBytes::wipe(*refresh);
+            }
             if (!next) {
                 SecureBytes::wipe(*current);
                 unsupported();
@@ -781,10 +782,6 @@ struct LocalInputRequest {
 
 }  // namespace
 
-// PENDING: the local server's index registry.
-static void registerLocalIndex(const OptChars&, VornObjectMethod, std::int32_t, const std::shared_ptr<VornCoreIdRecord>&) {}
-static void unregisterLocalIndex(const OptChars&, VornObjectMethod, const std::shared_ptr<VornCoreIdRecord>&) {}
-
 void VornCoreExObject0::enableLocalInput(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const LocalInputRequest request = LocalInputRequest::of(*engine.getActionInputRecord());
     const std::int32_t index = findOrCreate(idRecord, M::VOM_ENABLE_LOCAL_INPUT);
@@ -794,7 +791,7 @@ void VornCoreExObject0::enableLocalInput(VornCoreIdRecord& idRecord, VornCoreEng
         profile->setSignatureCodingName(*request.signatureCoding);
     }
     profile->setObjectLocalExecuteRight(request.localIndex, request.method);
-    registerLocalIndex(request.localIndex, request.method, engine.getExObjectIndex(), shared(idRecord));
+    VornCoreLocalServer::addMapIndex(request.localIndex, request.method, engine.getExObjectIndex(), shared(idRecord));
     engine.getActionOutputRecord().setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
 }
 
@@ -807,7 +804,7 @@ void VornCoreExObject0::disableLocalInput(VornCoreIdRecord& idRecord, VornCoreEn
         profile->setSignatureCodingName(*request.signatureCoding);
     }
     profile->deleteObjectLocalExecuteRight(request.localIndex, request.method);
-    unregisterLocalIndex(request.localIndex, request.method, shared(idRecord));
+    VornCoreLocalServer::removeMapIndex(request.localIndex, request.method, idRecord);
     engine.getActionOutputRecord().setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
 }
 

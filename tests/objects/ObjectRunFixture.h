@@ -87,19 +87,48 @@ inline std::vector<std::string> names(const VornCoreActionRecord& record) {
     return out;
 }
 
-// How one server answers the nested runs sent to it.
+// How one server answers the nested runs sent to it; built with the chained
+// setters, e.g. NestedScript().returns(VUX_RC_UU).answers({...}).
 struct NestedScript {
-    VornReturnCode status = VornReturnCode::VORN_RC_OK;
-    // Raise the secondary-communication failure: the server cannot be reached.
-    bool unreachable = false;
-    std::vector<std::shared_ptr<VornCoreActionRecord>> answer;
+    using Records = std::vector<std::shared_ptr<VornCoreActionRecord>>;
+
+    // The server cannot be reached: the nested run raises the secondary-communication failure.
+    static NestedScript failing() {
+        NestedScript script;
+        script.unreachable = true;
+        return script;
+    }
+    NestedScript& returns(VornReturnCode code) {
+        status = code;
+        return *this;
+    }
+    NestedScript& answers(Records records) {
+        answer = std::move(records);
+        return *this;
+    }
     // The answer of the wait step that follows (fix code).
-    std::vector<std::shared_ptr<VornCoreActionRecord>> waitAnswer;
+    NestedScript& waitAnswers(Records records) {
+        waitAnswer = std::move(records);
+        return *this;
+    }
     // The server's provider; by default the one the run asked for.
+    NestedScript& provider(std::string_view spid) {
+        this->spid = VornCoreChars::fromUtf8(spid);
+        return *this;
+    }
+    // Runs inside the exchange, on the nested run (e.g. the secondary objects' steps).
+    NestedScript& onExchange(std::function<void(class ScriptedRun&)> call) {
+        during = std::move(call);
+        return *this;
+    }
+
+    VornReturnCode status{VornReturnCode::VORN_RC_OK};
+    bool unreachable = false;
+    Records answer;
+    Records waitAnswer;
     OptChars spid;
     // With creation mode 2 the server makes the identity: it joins the store.
     bool createsIdentity = true;
-    // Runs inside the exchange, on the nested run (e.g. the secondary objects' steps).
     std::function<void(class ScriptedRun&)> during;
 };
 
@@ -130,6 +159,8 @@ struct ObjectWorld {
     std::int32_t runsMade = 0;
     LocalFactorScript factors;
     std::vector<std::string> factorLog;
+    // The end of the user's display, as every run of the world signalled it.
+    std::vector<VornReturnCode> finalSignals;
 
     std::optional<NestedScript> next(const std::string& url) {
         auto it = servers.find(url);
@@ -192,7 +223,10 @@ public:
     // --- both facets
     VornReturnCode getStatusVorn() const override { return status_.value_or(VornReturnCode::VORN_RC_UNKNOWN); }
     void setStatusVorn(VornReturnCode code) override { status_ = code; }
-    void setFinalGuiSignals(VornReturnCode code) override { finalSignals_.push_back(code); }
+    void setFinalGuiSignals(VornReturnCode code) override {
+        finalSignals_.push_back(code);
+        world_->finalSignals.push_back(code);
+    }
     void setAsked() override { asked_ = true; }
     OptChars getSpid() const override { return spid_; }
     std::int32_t getIndex() const override { return index_; }
@@ -315,6 +349,7 @@ private:
     }
 
     ScriptedRun* core_;
+    ObjectWorld* world_;
     std::int32_t index_;
     std::unique_ptr<VornCoreLocalFactorPort> localFactors_;
     std::unique_ptr<VornCoreExObjectPort> objects_;
@@ -504,7 +539,7 @@ private:
 };
 
 inline ScriptedEngine::ScriptedEngine(ScriptedRun& core, ObjectWorld& world)
-    : core_(&core), index_(world.index),
+    : core_(&core), world_(&world), index_(world.index),
       localFactors_(std::make_unique<ScriptedLocalFactors>(core, world.factors, world.factorLog)),
       objects_(VornCoreExObjectHandlers::get()->newObjectPort()) {}
 
@@ -538,6 +573,7 @@ protected:
         world.factorLog.clear();
         world.workflow->dialogs.clear();
         world.workflow->sms.clear();
+        world.finalSignals.clear();
         run = std::make_unique<ScriptedRun>(world);
     }
 
