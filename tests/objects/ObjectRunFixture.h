@@ -41,6 +41,19 @@
 
 namespace vorn::test {
 
+// Short names the object tests use.
+namespace shorthand {
+using E = EOPTypeName;
+using M = VornObjectMethod;
+using P = VornObjectParameter;
+using RC = VornReturnCode;
+inline const EOPTypeName MGMT{EOPTypeName::EOP_TYPE_0_VORN_MGMT};
+// Addresses of the servers of a test.
+inline constexpr const char* kA = "https://a.example/VUX/services/R3";
+inline constexpr const char* kB = "https://b.example/VUX/services/R3";
+inline constexpr const char* kHome = "https://home.example/VUX/services/R3";
+}  // namespace shorthand
+
 inline CharArray chars(std::string_view text) { return VornCoreChars::fromUtf8(text); }
 inline std::string text(const OptChars& value) { return VornCoreChars::toUtf8(value).value_or("(none)"); }
 

@@ -11,15 +11,7 @@
 namespace vorn::test {
 namespace {
 
-using E = EOPTypeName;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
-const EOPTypeName MGMT{E::EOP_TYPE_0_VORN_MGMT};
-
-constexpr const char* kA = "https://a.example/VUX/services/R3";
-constexpr const char* kB = "https://b.example/VUX/services/R3";
-constexpr const char* kHome = "https://home.example/VUX/services/R3";
+using namespace shorthand;
 
 std::shared_ptr<VornCoreActionRecord> mapUpdate(std::initializer_list<Param> parameters) {
     return action(MGMT, M::VOM_SYNCHRONIZE_UPDATE_VORN_MAP, parameters);

@@ -10,15 +10,7 @@
 namespace vorn::test {
 namespace {
 
-using E = EOPTypeName;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
-const EOPTypeName MGMT{E::EOP_TYPE_0_VORN_MGMT};
-
-constexpr const char* kA = "https://a.example/VUX/services/R3";
-constexpr const char* kB = "https://b.example/VUX/services/R3";
-constexpr const char* kHome = "https://home.example/VUX/services/R3";
+using namespace shorthand;
 
 class ServersTest : public ObjectRunFixture {
 protected:

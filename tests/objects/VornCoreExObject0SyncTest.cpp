@@ -9,11 +9,7 @@
 namespace vorn::test {
 namespace {
 
-using E = EOPTypeName;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
-const EOPTypeName MGMT{E::EOP_TYPE_0_VORN_MGMT};
+using namespace shorthand;
 
 // SHA-256 straight from OpenSSL, apart from the client's crypto layer.
 Bytes sha256(const Bytes& data) {

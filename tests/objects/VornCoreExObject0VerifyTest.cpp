@@ -13,11 +13,7 @@
 namespace vorn::test {
 namespace {
 
-using E = EOPTypeName;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
-const EOPTypeName MGMT{E::EOP_TYPE_0_VORN_MGMT};
+using namespace shorthand;
 
 KELMARresponse waitAnswer(std::optional<std::string> status) {
     KELMARresponse response;
@@ -341,6 +337,65 @@ TEST_F(VerifyTest, RecoveryRevokesAndInits) {
     EXPECT_TRUE(postponed(M::VOM_INIT));
     ASSERT_NE(engine().getWaitingControl(), nullptr);
     EXPECT_TRUE(workflow().dialogs.empty());
+}
+
+// The other servers meet the revocation in their updates: the revocation is
+// fetched once from the server that holds it, then the factors are removed
+// once, newest record first.
+TEST_F(VerifyTest, RevocationFetchedOnceAndAppliedOnce) {
+    identity("sp.holder", kA);
+    engine().setActSecIdRecord(identity("sp.second", kB));
+    factors().recordCount = 2;
+    server(kA, NestedScript().answers({action(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO, M::VOM_SYNCHRONIZE_REVOKED_LF,
+                                              {{P::VOMP_SYNC_LF_VORN_TIME_STAMP, "900"}}),
+                                       action(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO, M::VOM_SYNCHRONIZE_REVOKED_LF,
+                                              {{P::VOMP_SYNC_LF_VORN_TIME_STAMP, "950"}})}));
+    const auto revocation = [] {
+        return action(MGMT, M::VOM_SYNCHRONIZE_PERSONAL_FACTOR_REVOCATION,
+                      {{P::VO_PAR_SYNC_OBJECT_TYPE, "KELMAR###VORN-MGMT"}, {P::VOMP_REMOTE_VUX, "sp.holder"}});
+    };
+    request({revocation(), revocation()});
+    objects().recoverLocalFactorWithInit2(*source, engine(), true);
+
+    const auto calls = world.exchanges();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].url, kA);
+    EXPECT_EQ(calls[0].mode, 0);
+    EXPECT_TRUE(calls[0].calling);
+    EXPECT_TRUE(calls[0].sent.empty());
+    EXPECT_EQ(engine().getAllActionInputRecords().size(), 4u);
+    EXPECT_EQ(factorLog(), (std::vector<std::string>{"setLfRevocation true", "removeLocalFactorData 1",
+                                                     "removeLocalFactorData 0", "setLfRecoveryTimeStamp 900",
+                                                     "setLocalFactorBufferMultiuse 0", "updateLf sp.source 4"}));
+    EXPECT_TRUE(postponed(M::VOM_INIT));
+}
+
+TEST_F(VerifyTest, RevocationCases) {
+    struct Row {
+        std::string name;
+        bool primary;
+        std::vector<std::int64_t> references;
+        bool removes;
+    };
+    const std::vector<Row> rows = {
+        {"secondary step: no fetch, the request's revocation applies", false, {}, true},
+        {"a reference as new as the revocation stops it", true, {100, 500}, false},
+        {"older references only", true, {100, 499}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        source = runIdentity();
+        engine().setActSecIdRecord(identity("sp.second", kB));
+        factors().revocation = false;
+        factors().recordCount = 1;
+        factors().referenceTimes = row.references;
+        request({action(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO, M::VOM_SYNCHRONIZE_REVOKED_LF,
+                        {{P::VOMP_SYNC_LF_VORN_TIME_STAMP, "500"}})});
+        objects().recoverLocalFactorWithInit2(*source, engine(), row.primary);
+        EXPECT_TRUE(world.exchanges().empty());
+        EXPECT_EQ(logged("removeLocalFactorData 0"), row.removes);
+    }
 }
 
 }  // namespace

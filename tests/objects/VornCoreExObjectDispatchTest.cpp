@@ -12,8 +12,7 @@
 namespace vorn::test {
 namespace {
 
-using E = EOPTypeName;
-using M = VornObjectMethod;
+using namespace shorthand;
 using Phase = VornCoreExObjectSet::Phase;
 using Set = VornCoreExObjectSet;
 
