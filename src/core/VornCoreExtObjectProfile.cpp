@@ -142,11 +142,7 @@ void VornCoreExtObjectProfile::map(MappedObject& node) const {
 }
 
 void VornCoreExtObjectProfile::unmap(const MappedObject& node) {
-    if (node.containsKey("extObjectTypeString")) {
-        extObjectType_ = EOPTypeName::create(node.getString("extObjectTypeString"));
-    } else if (node.containsKey("extObjectType")) {
-        extObjectType_ = EOPTypeName::create(VornCoreMapping::requireInt(node, "extObjectType", -1));
-    }
+    extObjectType_ = VornCoreMapping::readConstant<EOPTypeName>(node, "extObjectTypeString", "extObjectType");
     asymetricKeyAlgorithm_ = node.getString("asymetricKeyAlgorithmName", asymetricKeyAlgorithm_);
     asymetricKeySize_ = VornCoreMapping::requireInt(node, "asymetricKeyLenght", asymetricKeySize_);
     signatureAlgorithm_ = node.getString("signatureAlgorithmName", signatureAlgorithm_);
