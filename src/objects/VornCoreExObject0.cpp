@@ -108,6 +108,25 @@ std::int64_t vornTimeOf(const VornCoreActionRecord& record) {
     return readNumber([&] { return record.getVornTimeStamp(); });
 }
 
+// Wipes a copy of a chain value or secret when the operation ends, however it ends.
+struct WipeOnExit {
+    OptBytes& bytes;
+    ~WipeOnExit() {
+        if (bytes) {
+            SecureBytes::wipe(*bytes);
+        }
+    }
+};
+
+// The status a parameter carries; a text that is no status is malformed.
+VornReturnCode statusOf(const VornCoreActionRecord& record, P name) {
+    const VornReturnCode status = record.getExObjectStatus(name);
+    if (status == VornReturnCode::VORN_RC_UNKNOWN) {
+        unsupported();
+    }
+    return status;
+}
+
 // The waiting message of a request; a missing or unknown one is malformed.
 WaitMessage waitingCommandOf(const VornCoreActionRecord& record) {
     const WaitMessage command = record.getActionWaitingCommand();
@@ -1179,7 +1198,7 @@ std::optional<VornCoreResult> VornCoreExObject0::fixCode(const std::optional<std
     RC status = RC::VORN_RC_UNKNOWN;
     const auto answer = e.getActionInputRecord();
     if (!answer->isClearEmpty() && answer->isActionParameter(P::VOMP_R_STATUS)) {
-        status = answer->getExObjectStatus(P::VOMP_R_STATUS);
+        status = statusOf(*answer, P::VOMP_R_STATUS);
     }
     VornCoreResult result;
     if (status == RC::VORN_RC_OK && answer->isActionParameter(P::VOMP_R_RETURN_URI)) {
@@ -1315,6 +1334,7 @@ VornReturnCode VornCoreExObject0::cleanupHomeVornMap(const OptChars& targetSpid,
     auto request = mgmtRequest(M::VOM_SYNCHRONIZE_CLEANUP_VORN_MAP);
     request->addActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, targetSpid, chars(targetUrl));
     OptBytes valueK;
+    const WipeOnExit wipeK{valueK};
     std::optional<std::string> algorithm;
     const bool chain = addChainRequest(*engine.getActionInputRecord(), *request, valueK, algorithm);
     auto nested = engine.getVornCore().newVornCore();
@@ -1364,7 +1384,7 @@ std::optional<std::vector<std::shared_ptr<VornCoreActionParameter>>> VornCoreExO
             result.push_back(parameter);
         }
         if (record->isActionParameter(P::VOMP_R_STATUS)) {
-            status = record->getExObjectStatus(P::VOMP_R_STATUS);
+            status = statusOf(*record, P::VOMP_R_STATUS);
         }
     }
     if (status != RC::VORN_RC_OK) {
@@ -1413,7 +1433,7 @@ void VornCoreExObject0::evalSyncVornMaps(VornCoreEnginePort& engine) {
     // The status is always the first record's, whichever record carries one.
     for (const auto& record : all) {
         if (record && record->isActionParameter(P::VOMP_R_STATUS) && first->isActionParameter(P::VOMP_R_STATUS)) {
-            status = first->getExObjectStatus(P::VOMP_R_STATUS);
+            status = statusOf(*first, P::VOMP_R_STATUS);
         }
     }
     if (status == RC::VORN_RC_REP) {
@@ -1694,7 +1714,7 @@ void VornCoreExObject0::identityLinkFactors(VornCoreIdRecord& idRecord, VornCore
         } else {
             const auto answer = secondaryEngine.getActionInputRecord();
             if (answer->isActionParameter(P::VO_PROF_LF_STATUS)) {
-                secondaryLfStatus_ = answer->getExObjectStatus(P::VO_PROF_LF_STATUS);
+                secondaryLfStatus_ = statusOf(*answer, P::VO_PROF_LF_STATUS);
                 reply.addStatusParameter(P::VOMP_R_SECONDARY_LF_STATUS, secondaryLfStatus_);
             }
         }
@@ -1944,6 +1964,7 @@ std::shared_ptr<VornCoreActionRecord> VornCoreExObject0::getHomeVornMap(const Op
     auto request = mgmtRequest(M::VOM_SYNCHRONIZE_GET_VORN_MAP);
     request->addActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, spid, chars(vuxUrl));
     OptBytes valueK;
+    const WipeOnExit wipeK{valueK};
     std::optional<std::string> algorithm;
     const bool chain = addChainRequest(*engine.getActionInputRecord(), *request, valueK, algorithm);
     auto nested = engine.getVornCore().newVornCore();
@@ -1970,6 +1991,7 @@ std::shared_ptr<VornCoreActionRecord> VornCoreExObject0::getHomeVornMap(const Op
     };
     bool found = false;
     OptBytes valuePK;
+    const WipeOnExit wipePK{valuePK};
     for (const auto& record : nestedEngine.getAllActionInputRecords()) {
         if (!record) {
             continue;
@@ -1984,7 +2006,7 @@ std::shared_ptr<VornCoreActionRecord> VornCoreExObject0::getHomeVornMap(const Op
             valuePK = record->getByteActionParameter(P::VOMP_VSA_VALUE_PK);
         }
         if (record->isActionParameter(P::VOMP_R_STATUS)) {
-            const RC refused = record->getExObjectStatus(P::VOMP_R_STATUS);
+            const RC refused = statusOf(*record, P::VOMP_R_STATUS);
             if (refused != RC::VORN_RC_OK) {
                 return refuse(refused);
             }

@@ -166,6 +166,14 @@ TEST_F(ServersTest, FixCodeOutcomes) {
     }
 }
 
+// A status text that is no status is a malformed answer.
+TEST_F(ServersTest, UnknownStatusTextIsUnsupported) {
+    server(kA, NestedScript().waitAnswers({params({{P::VOMP_R_STATUS, "MAYBE"}})}));
+    expectUnsupported([&] { objects().fixCodeQr(fixCodeInput({}), 0, world.env, nullptr); });
+    request({params({{P::VOMP_R_STATUS, "MAYBE"}})});
+    expectUnsupported([&] { mgmt().evalSyncVornMaps(engine()); });
+}
+
 // ------------------------------------------------------------------ server maps
 
 // The list of the user's other servers: one entry per server with a URL,

@@ -204,6 +204,29 @@ TEST_F(SyncTest, SecretRefreshCases) {
     }
 }
 
+// The init steps' update: the records a secondary run received come first,
+// then the run's own references.
+TEST_F(SyncTest, AsyncInitTakesTheSecondaryRunsRecordsFirst) {
+    auto secondary = run->newVornCore();
+    auto& secondaryEngine = static_cast<ScriptedRun&>(*secondary).engine();
+    secondaryEngine.setInput({action(E::IDO_TYPE_XOBJECT_PARAMS, M::EOM_SYNCHRONIZE_XOBJECT,
+                                     {{P::VO_PROF_LF_BUFFER_TIME, "12"}})});
+    request({params({{P::VOMP_USE_COMFORT_FACTOR}, {P::VO_PROF_LF_LOCK_DELAY, "3"}})});
+    mgmt().asyncInitMgmtObject(*source, engine(), secondary.get());
+    const auto profile = source->getExtObjectProfile(0);
+    EXPECT_EQ(profile->getLfBufferTime(), 12);
+    EXPECT_EQ(profile->getLfLockDelay(), 3);
+    EXPECT_TRUE(mgmt().isUseCf());
+    EXPECT_EQ(factorLog(), (std::vector<std::string>{"verifyVornVersion 1", "updateLf sp.source 1",
+                                                     "doUpdateSyncVuxLfReference", "updateLf sp.source 1",
+                                                     "doUpdateSyncVuxLfReference"}));
+
+    // Without a secondary run only the run's own references are taken.
+    world.factorLog.clear();
+    mgmt().asyncInitMgmtObject(*source, engine(), nullptr);
+    EXPECT_EQ(factorLog(), (std::vector<std::string>{"updateLf sp.source 1", "doUpdateSyncVuxLfReference"}));
+}
+
 // An action to a list of servers: an unreachable one is passed over; a
 // revocation that a server no longer knows removes that identity unless it
 // belongs to a replica factor.
