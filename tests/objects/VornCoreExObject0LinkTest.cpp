@@ -84,7 +84,7 @@ TEST_F(LinkTest, CandidatesAndDialogs) {
         // The run's server is the home server: the replica list comes with the request.
         factors().homeSpid = chars("sp.source");
         factors().homeUrl = std::string(kHome);
-        workflow().consent = row.consent;
+        workflow().agrees = row.consent;
         workflow().selection = row.selection;
         for (const std::string& url : {std::string(kA), std::string(kB), std::string("https://new.example/R3")}) {
             server(url, NestedScript().answers({mapUpdate({{P::VOMP_SYNC_VORN_MAP_IL_VID, "il"}})}));

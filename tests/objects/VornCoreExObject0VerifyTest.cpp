@@ -79,7 +79,7 @@ TEST_F(VerifyTest, MessageConfirmedOrRefused) {
         fresh();
         run->outVersion = 7;
         source = runIdentity();
-        workflow().consent = row.consent;
+        workflow().agrees = row.consent;
         if (row.factor) {
             request({action(MGMT, M::VOM_VERIFY_MESSAGE,
                             {{P::VOMP_VORN_MESSAGE, "Pay 5 EUR"}, {P::VOMP_USE_PERSONAL_FACTOR},
