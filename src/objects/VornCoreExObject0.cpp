@@ -1320,6 +1320,28 @@ bool addChainRequest(const VornCoreActionRecord& input, VornCoreActionRecord& re
     return true;
 }
 
+// One exchange with the user's home server (creation mode 1, the run's
+// secondary servers handed on) carrying `request`, with the run's chain
+// request added when `chain` is asked for; the nested run is returned for its
+// answer, and the home server's provider joins the run's secondary servers.
+std::unique_ptr<VornCoreRunPort> askHomeServer(VornCoreEnginePort& engine,
+                                               const std::shared_ptr<VornCoreActionRecord>& request, OptBytes* valueK,
+                                               std::optional<std::string>* algorithm) {
+    VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
+    const std::optional<std::string> homeUrl = lf.getMyHomeVuxR3Url();
+    const std::string& url = requireUrl(homeUrl);
+    const bool chain = valueK != nullptr && addChainRequest(*engine.getActionInputRecord(), *request, *valueK, *algorithm);
+    auto nested = engine.getVornCore().newVornCore();
+    VornCoreEnginePort& nestedEngine = enginePort(*nested);
+    if (chain) {
+        nestedEngine.setValueK(*valueK);
+    }
+    copySxSpids(engine, nestedEngine);
+    exchange(*nested, &nested->getEngine(), url, lf.getMyHomeVuxSpid(), {request}, 1, false, true);
+    engine.addSxSpid(nestedEngine.getSecSpid());
+    return nested;
+}
+
 }  // namespace
 
 VornReturnCode VornCoreExObject0::cleanupHomeVornMap(const OptChars& targetSpid,
@@ -1329,23 +1351,13 @@ VornReturnCode VornCoreExObject0::cleanupHomeVornMap(const OptChars& targetSpid,
     if (!lf.isHomeVux() || lf.isMyHomeVux(text(targetSpid))) {
         return RC::VORN_RC_NTD;
     }
-    const std::optional<std::string> homeUrl = lf.getMyHomeVuxR3Url();
-    const std::string& url = requireUrl(homeUrl);
     auto request = mgmtRequest(M::VOM_SYNCHRONIZE_CLEANUP_VORN_MAP);
     request->addActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, targetSpid, chars(targetUrl));
     OptBytes valueK;
     const WipeOnExit wipeK{valueK};
     std::optional<std::string> algorithm;
-    const bool chain = addChainRequest(*engine.getActionInputRecord(), *request, valueK, algorithm);
-    auto nested = engine.getVornCore().newVornCore();
-    VornCoreEnginePort& nestedEngine = enginePort(*nested);
-    if (chain) {
-        nestedEngine.setValueK(valueK);
-    }
-    copySxSpids(engine, nestedEngine);
-    exchange(*nested, &nested->getEngine(), url, lf.getMyHomeVuxSpid(), {request}, 1, false, true);
-    engine.addSxSpid(nestedEngine.getSecSpid());
-    const RC status = nestedEngine.getStatusVorn();
+    const auto nested = askHomeServer(engine, request, &valueK, &algorithm);
+    const RC status = enginePort(*nested).getStatusVorn();
     if (status == RC::VORN_RC_UI) {
         engine.setStatusVorn(status);
         return status;
@@ -1363,17 +1375,12 @@ std::optional<std::vector<std::shared_ptr<VornCoreActionParameter>>> VornCoreExO
     if (!lf.isHomeVux()) {
         return std::nullopt;
     }
-    const std::optional<std::string> homeUrl = lf.getMyHomeVuxR3Url();
-    const std::string& url = requireUrl(homeUrl);
     auto request = mgmtRequest(M::VOM_SYNCHRONIZE_REMOTE_VUX_LIST);
     for (const auto& parameter : remoteVuxParameters) {
         request->addActionParameter(P::VOMP_REMOTE_VUX, parameter->getCharParameterValue());
     }
-    auto nested = engine.getVornCore().newVornCore();
+    auto nested = askHomeServer(engine, request, nullptr, nullptr);
     VornCoreEnginePort& nestedEngine = enginePort(*nested);
-    copySxSpids(engine, nestedEngine);
-    exchange(*nested, &nested->getEngine(), url, lf.getMyHomeVuxSpid(), {request}, 1, false, true);
-    engine.addSxSpid(nestedEngine.getSecSpid());
     std::vector<std::shared_ptr<VornCoreActionParameter>> result;
     RC status = RC::VORN_RC_UNKNOWN;
     for (const auto& record : nestedEngine.getAllActionInputRecords()) {
@@ -1958,23 +1965,14 @@ std::shared_ptr<VornCoreActionRecord> VornCoreExObject0::getHomeVornMap(const Op
     if (!lf.isHomeVux() || lf.isMyHomeVux(text(spid))) {
         return nullptr;
     }
-    const std::optional<std::string> homeUrl = lf.getMyHomeVuxR3Url();
-    const std::string& url = requireUrl(homeUrl);
     const OptChars homeSpid = lf.getMyHomeVuxSpid();
     auto request = mgmtRequest(M::VOM_SYNCHRONIZE_GET_VORN_MAP);
     request->addActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, spid, chars(vuxUrl));
     OptBytes valueK;
     const WipeOnExit wipeK{valueK};
     std::optional<std::string> algorithm;
-    const bool chain = addChainRequest(*engine.getActionInputRecord(), *request, valueK, algorithm);
-    auto nested = engine.getVornCore().newVornCore();
+    auto nested = askHomeServer(engine, request, &valueK, &algorithm);
     VornCoreEnginePort& nestedEngine = enginePort(*nested);
-    if (chain) {
-        nestedEngine.setValueK(valueK);
-    }
-    copySxSpids(engine, nestedEngine);
-    exchange(*nested, &nested->getEngine(), url, homeSpid, {request}, 1, false, true);
-    engine.addSxSpid(nestedEngine.getSecSpid());
     const RC status = nestedEngine.getStatusVorn();
     if (status == RC::VUX_RC_UU) {
         return nullptr;
