@@ -1,16 +1,11 @@
 #include "core/VornCoreRunEngine.h"
 
-#include "core/VornCoreActionRecord.h"
 #include "vocabulary/CoreErrors.h"
 #include "vocabulary/UnsupportedOperationException.h"
 
 namespace vorn {
 
 Installed<const VornCoreRunEngine::Factory> VornCoreRunEngine::ref;
-
-std::shared_ptr<VornCoreActionRecord> VornCoreRunEngine::getActionInputRecord() const {
-    return std::make_shared<VornCoreActionRecord>();
-}
 
 std::unique_ptr<VornCoreRunEngine> VornCoreRunEngine::create(VornCoreRunPort& core, std::int32_t index) {
     const auto factory = ref.get();

@@ -16,7 +16,6 @@
 namespace vorn {
 
 class VornCoreActionRecord;
-class VornCoreAuthVector;
 class VornCoreExObjectPort;
 class VornCoreIdRecord;
 class VornCoreLocalFactorPort;
@@ -62,12 +61,6 @@ public:
     // Providers reached through secondary servers in this run.
     virtual std::vector<CharArray> getSxSpid() const = 0;
     virtual void addSxSpid(const OptChars& spId) = 0;
-    // The first received action record, or an empty one (this base: always an empty one).
-    virtual std::shared_ptr<VornCoreActionRecord> getActionInputRecord() const;
-    // Appends an item to the vectors the run sends to its server (this base drops it).
-    virtual void addInputAuthVector(std::shared_ptr<VornCoreAuthVector> /*vector*/) {}
-    // Whether a failure of a nested run is reported to this run's server.
-    virtual void setPrimaryErrorTransfer(bool /*flag*/) {}
     // A core that the management object registered, or none.
     virtual VornCoreRunPort* getSecondaryVornCore() const = 0;
     // The web address of the user's home server, as the local factors know it.

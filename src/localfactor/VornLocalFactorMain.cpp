@@ -3,6 +3,7 @@
 #include "core/VornCoreActionRecord.h"
 #include "core/VornCoreAuthVector.h"
 #include "core/VornCoreConstants.h"
+#include "core/VornCoreEnginePort.h"
 #include "core/VornCoreEnv.h"
 #include "core/VornCoreEventRecord.h"
 #include "core/VornCoreExObjectPort.h"
@@ -582,6 +583,13 @@ void VornLocalFactorMain::mergeTimeLock(const TimeLocks& locks, const OptChars& 
     }
 }
 
+void VornLocalFactorMain::mergeTimeLock(VornCoreLocalFactorPort& other) {
+    auto* nested = dynamic_cast<VornLocalFactorMain*>(&other);
+    if (nested != nullptr && nested != this) {
+        mergeTimeLock(nested->getTimeLock(), std::nullopt, nested->getReallyUsedLF());
+    }
+}
+
 void VornLocalFactorMain::setLocalFactorBufferMultiuse(std::int32_t position) {
     if (const auto tmp = getTmpRecordAt(position)) {
         tmp->setMultiUse(true);
@@ -655,7 +663,7 @@ void VornLocalFactorMain::prepareLfVerification(VornCoreRunEngine& engine, AuthV
     vector->setType(item);
     vector->setAuthValue(value);
     vector->setSecondaryIndex(secondaryIndex);
-    engine.addInputAuthVector(std::move(vector));
+    VornCoreEnginePort::of(engine).addInputAuthVector(std::move(vector));
 }
 
 void VornLocalFactorMain::countFailure(VornLocalFactorBaseRecord& record, const OptChars& spid,
@@ -806,7 +814,7 @@ void VornLocalFactorMain::confirmSuccessOther(const OptChars& spid) {
     }
     bool ok = isMyHomeVux(spid);
     if (!ok) {
-        getEngine().setPrimaryErrorTransfer(false);
+        VornCoreEnginePort::of(getEngine()).setPrimaryErrorTransfer(false);
         utils_->getSecondaryLfVerifiedVuxList().push_back(spid ? VornCoreChars::toUtf8(*spid) : std::string());
         VornReturnCode rc = VornReturnCode::VORN_RC_UNKNOWN;
         if (reallyUsedLF_ == LocalFactorIndex::PERSONAL_FACTOR) {
@@ -945,7 +953,7 @@ void VornLocalFactorMain::setMyHomeVux(const OptChars& spid, const std::optional
     record.setHomeVuxR3Url(r3Url);
 }
 
-void VornLocalFactorMain::setMyHomeVux(const VornCoreIdRecord& idRecord, VornCoreRunEngine& engine) {
+void VornLocalFactorMain::settleMyHomeVux(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     using Mode = HomeVuxMode;
     std::optional<Mode> mode = Mode::HOME_VUX_MODE_NONE;
     std::optional<std::string> homeSpid;
@@ -1001,7 +1009,7 @@ void VornLocalFactorMain::setMyHomeVux(const VornCoreIdRecord& idRecord, VornCor
     }
 }
 
-void VornLocalFactorMain::setReplicaHomeVuxParams(VornCoreRunEngine& engine) {
+void VornLocalFactorMain::setReplicaHomeVuxParams(VornCoreEnginePort& engine) {
     const auto input = engine.getActionInputRecord();
     if (!input) {
         return;
@@ -1037,7 +1045,7 @@ bool VornLocalFactorMain::isUserIdentity(const std::optional<std::string>& spid,
     return false;
 }
 
-void VornLocalFactorMain::setReplicaHomeVux(const VornCoreIdRecord&, VornCoreRunEngine& engine) {
+void VornLocalFactorMain::setReplicaHomeVux(VornCoreIdRecord&, VornCoreEnginePort& engine) {
     const auto stagedSpid = replicaHomeVuxSpid_;
     const auto stagedR3Url = replicaHomeVuxR3Url_;
     const auto stagedGuiUrl = replicaHomeVuxGuiUrl_;
@@ -1179,6 +1187,10 @@ VornLocalFactorMemRecord::Archive VornLocalFactorMain::getCurrentVornSharedSecre
 void VornLocalFactorMain::addCurrentVornSharedSecretArchive(std::shared_ptr<VornLocalFactorSecretArchiveRecord> item) {
     Lock guard = lock();
     requireMemoryRecord().addVornSharedSecretArchiveItem(std::move(item));
+}
+
+void VornLocalFactorMain::addCurrentVornSharedSecretArchive(const OptBytes& secret, std::int64_t id) {
+    addCurrentVornSharedSecretArchive(std::make_shared<VornLocalFactorSecretArchiveRecord>(secret, id));
 }
 
 void VornLocalFactorMain::clearCurrentVornSharedSecretArchive() {
@@ -1372,7 +1384,7 @@ VornReturnCode VornLocalFactorMain::removeTheVux(const OptChars& spId) {
         throw;
     }
     if (memory_.isEmpty(index_)) {
-        utils_->doRecoverPersonalFactor(false, nullptr);
+        utils_->doRecoverPersonalFactor(false, {});
     }
     finishRemoval(record);
     return rc;
@@ -1434,7 +1446,8 @@ VornReturnCode VornLocalFactorMain::removeTheVux(const std::shared_ptr<VornCoreI
     }
     VornCoreRunEngine& engine = getEngine();
     try {
-        engine.getExtObjects().doOneVuxRemove(engine, record, time, VornCoreChars::fromUtf8(std::string_view(eventId)), false);
+        engine.getExtObjects().doOneVuxRemove(engine, *record, time, VornCoreChars::fromUtf8(std::string_view(eventId)),
+                                              false);
     } catch (const std::exception& error) {
         if (!isSecondaryCommunicationError(error)) {
             throw;
@@ -1572,6 +1585,41 @@ bool VornLocalFactorMain::setLocalFactorKeyBoardData(const std::shared_ptr<VornL
 }
 
 // ---------------------------------------------------------------- the core's calls, forwarded to the workers
+
+std::int32_t VornLocalFactorMain::getCurrentLfRecordCount() {
+    return static_cast<std::int32_t>(getCurrentLfRecord().size());
+}
+
+std::vector<std::int64_t> VornLocalFactorMain::getNewReferenceTimeStamps() {
+    Lock guard = lock();
+    std::vector<std::int64_t> stamps;
+    for (const auto& record : getCurrentLfRecord()) {
+        for (const auto& provider : record->getSpRecordList()) {
+            stamps.push_back(provider->getNewReferenceTimeStamp());
+        }
+    }
+    return stamps;
+}
+
+bool VornLocalFactorMain::hasSpRecord(const VornLocalFactorIndex& factor, const OptChars& spId, AuthVectorType item) {
+    const auto record = getLfRecordAt(factor.getLocalFactorIndex());
+    if (!record) {
+        return false;
+    }
+    Lock guard = lock();
+    return record->getSpRecordBySpid(spId, item) != nullptr;
+}
+
+std::shared_ptr<VornLocalFactorExchange> VornLocalFactorMain::getPersonalFactorSecret(std::int32_t index,
+                                                                                      std::int32_t bufferTime) {
+    return utils_->getPersonalFactorSecret(index, bufferTime);
+}
+
+void VornLocalFactorMain::doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds) {
+    utils_->doRecoverPersonalFactor(others, spIds);
+}
+
+void VornLocalFactorMain::removeLocalFactorData(std::int32_t n) { utils_->removeLocalFactorData(n); }
 
 void VornLocalFactorMain::removeMyReplicaFactor(const OptChars& spid, const OptBytes& uid, bool temporary) {
     Lock guard = lock();

@@ -14,7 +14,7 @@
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreVuxIdRecord.h"
 #include "core/VornLocalFactorMemRecord.h"
-#include "localfactor/VornLocalFactorIndex.h"
+#include "core/VornLocalFactorIndex.h"
 #include "localfactor/VornLocalSecurityProfile.h"
 #include "vocabulary/AuthVectorType.h"
 #include "vocabulary/LocalFactorIndex.h"
@@ -26,6 +26,7 @@
 namespace vorn {
 
 class VornCoreActionRecord;
+class VornCoreEnginePort;
 class VornCoreEnv;
 class VornCoreEventRecord;
 class VornCoreIOEnv;
@@ -64,7 +65,7 @@ class VornLocalFactorWorkers;
 // never while it waits for the user or a nested run.
 class VornLocalFactorMain : public VornCoreLocalFactorPort {
 public:
-    static constexpr std::int32_t NOT_FOUND = std::numeric_limits<std::int32_t>::min();
+    static constexpr std::int32_t NOT_FOUND = VornLocalFactorIndex::NONE;
     using LfRecords = VornLocalFactorMemRecord::LfRecords;
     using TmpLfRecords = VornLocalFactorMemRecord::TmpLfRecords;
     using TimeLocks = std::vector<std::shared_ptr<VornLocalFactorTimeLock>>;
@@ -126,8 +127,8 @@ public:
     // The record or buffer at a position; none outside the list.
     std::shared_ptr<VornLocalFactorBaseRecord> getLfRecordAt(std::int32_t position);
     std::shared_ptr<VornLocalFactorTemporaryBaseRecord> getTmpRecordAt(std::int32_t position);
-    std::int32_t getPersonalFactorIndex();
-    std::int32_t getComfortFactorIndex();
+    std::int32_t getPersonalFactorIndex() override;
+    std::int32_t getComfortFactorIndex() override;
     std::int32_t getTmpPersonalFactorIndex();
     std::int32_t getTmpComfortFactorIndex();
     std::shared_ptr<VornLocalFactorBaseRecord> getPersonalFactorRecord();
@@ -135,15 +136,16 @@ public:
     std::shared_ptr<VornLocalFactorTemporaryBaseRecord> getTmpPersonalFactorRecord();
     std::shared_ptr<VornLocalFactorTemporaryBaseRecord> getTmpComfortFactorRecord();
     std::int32_t getLfRecordByName(const std::optional<std::string>& lfId);
-    VornLocalFactorIndex getLocalFactorIndexByMethod(VornObjectParameter method, const OptChars& spid);
-    VornLocalFactorIndex getLocalFactorIndexByAuthVector(AuthVectorType item, const OptChars& spid);
+    VornLocalFactorIndex getLocalFactorIndexByMethod(VornObjectParameter method, const OptChars& spid) override;
+    VornLocalFactorIndex getLocalFactorIndexByAuthVector(AuthVectorType item, const OptChars& spid) override;
     VornLocalFactorIndex getLocalFactorIndexCommon(const OptChars& spid, VornLocalFactorIndex result);
     bool isAnyLf();
     bool isPersonalFactor();
+    bool hasPersonalFactor() override { return isPersonalFactor(); }
     bool isPersonalFactor(const OptChars& spid) override;
     bool isPersonalFactor(std::int32_t lfIndex);
     bool isVornEncryption() override;
-    std::shared_ptr<VornCoreIdRecord> findRecord(const OptChars& spid);
+    std::shared_ptr<VornCoreIdRecord> findRecord(const OptChars& spid) override;
     std::optional<std::vector<VornCoreVuxIdRecord>> findSpids();
     std::int32_t syncStore();
     bool isEmptyLf() const { return lfUserIndex_ == NOT_FOUND; }
@@ -151,21 +153,23 @@ public:
     std::int32_t revokeRecord(const OptChars& spid);
 
     // --- time locks and buffer
-    bool isLfLockedDual(const OptChars& spid1, const OptChars& spid2, std::int32_t lfIndex);
+    bool isLfLockedDual(const OptChars& spid1, const OptChars& spid2, std::int32_t lfIndex) override;
     bool isLfLockedByAnySp();
     void displayLfIsLocked(const OptChars& spid, std::int32_t lfIndex);
-    void displayLfIsLocked(const OptChars& spid1, const OptChars& spid2, std::int32_t lfIndex);
+    void displayLfIsLocked(const OptChars& spid1, const OptChars& spid2, std::int32_t lfIndex) override;
     std::shared_ptr<VornLocalFactorTimeLock> getMaxTimeLock(
         const std::vector<std::shared_ptr<VornLocalFactorProviderRecord>>& records);
     std::shared_ptr<VornLocalFactorTimeLock> getNewTimeLock(const VornLocalFactorBaseRecord& lfRecord,
                                                             const VornCoreIdRecord& idRecord);
     void mergeTimeLock(const TimeLocks& locks, const OptChars& spid, LocalFactorIndex used);
-    void setLocalFactorBufferMultiuse(std::int32_t position);
-    void resetLocalFactorBufferMultiuse(std::int32_t position);
-    void cleanLocalFactorBufferMultiuse();
+    // Takes over the working locks and the factor really used of a nested run's manager.
+    void mergeTimeLock(VornCoreLocalFactorPort& other) override;
+    void setLocalFactorBufferMultiuse(std::int32_t position) override;
+    void resetLocalFactorBufferMultiuse(std::int32_t position) override;
+    void cleanLocalFactorBufferMultiuse() override;
     void cleanCurrentTmpLfRecord();
     bool isPfMultiuse() override;
-    std::int32_t getLocalFactorBufferTime(std::int32_t lfIndex);
+    std::int32_t getLocalFactorBufferTime(std::int32_t lfIndex) override;
     std::int32_t getLocalFactorBufferTime(std::int32_t lfIndex, const OptChars& spid);
 
     // --- verification outcome and final update
@@ -181,33 +185,36 @@ public:
     std::shared_ptr<VornCoreActionRecord> getLfReconfirmation(VornCoreEventRecord& event);
 
     // --- home server and replica servers
-    OptChars getMyHomeVuxSpid();
-    std::optional<std::string> getMyHomeVuxR3Url();
+    OptChars getMyHomeVuxSpid() override;
+    std::optional<std::string> getMyHomeVuxR3Url() override;
     std::optional<std::string> getMyHomeVuxGuiUrl() override;
     bool isHomeVux() override;
     bool isMyHomeVux(const OptChars& spid);
     bool isMyHomeVux(const std::optional<std::string>& spid) override;
     void setNewMyHomeVuxGuiUrl(const std::optional<std::string>& url) override;
     void resetMyHomeVuxGuiUrl();
-    void setMyHomeVux(const OptChars& spid, const std::optional<std::string>& r3Url);
-    void setMyHomeVux(const VornCoreIdRecord& record, VornCoreRunEngine& engine);
-    void setReplicaHomeVuxParams(VornCoreRunEngine& engine);
+    void setMyHomeVux(const OptChars& spid, const std::optional<std::string>& r3Url) override;
+    // The home server from the home-server settings of the slot's identities,
+    // adopted in the run with the home server itself; VORN_RC_IHE on the
+    // engine when the identities name different ones.
+    void settleMyHomeVux(VornCoreIdRecord& record, VornCoreEnginePort& engine) override;
+    void setReplicaHomeVuxParams(VornCoreEnginePort& engine);
     // Writes the home server a request names only when it is one of the
     // user's identities (same spid and URL, ASCII case ignored in the URL);
     // otherwise "unsupported feature" and the stored home stays.
-    void setReplicaHomeVux(const VornCoreIdRecord& record, VornCoreRunEngine& engine);
+    void setReplicaHomeVux(VornCoreIdRecord& record, VornCoreEnginePort& engine) override;
     // The same check guards the change of the home server.
     void changeMyHomeVux(const VornCoreIdRecord& record, const OptChars& spid, const std::optional<std::string>& r3Url,
                          const std::optional<std::string>& guiUrl);
     void resetMyHomeVux() override;
     void initHomeVuxParams();
     void initHomeVuxParams(const VornCoreIdRecord& record);
-    bool isHomeVuxReplica() const { return homeVuxReplica_; }
+    bool isHomeVuxReplica() override { return homeVuxReplica_; }
     const std::optional<std::string>& getReplicaHomeVuxSpid() const { return replicaHomeVuxSpid_; }
     const std::optional<std::string>& getReplicaHomeVuxR3Url() const { return replicaHomeVuxR3Url_; }
     const std::optional<std::string>& getReplicaHomeVuxGuiUrl() const { return replicaHomeVuxGuiUrl_; }
     OptChars getReplicaVuxSpid() override;
-    void setReplicaVuxSpid(const OptChars& spid, ReplicaType type);
+    void setReplicaVuxSpid(const OptChars& spid, ReplicaType type) override;
     void clearReplicaVuxSpid();
     bool isOtherReplicaVuxSpid(const OptChars& spid);
     ReplicaType getReplicaType() override;
@@ -215,24 +222,25 @@ public:
     void addSxSpid(const OptChars& spid);
 
     // --- shared secret, revocation and replica-factor state
-    bool isCurrentVornSharedSecretEmpty();
-    OptBytes getCurrentVornSharedSecret();
-    void setCurrentVornSharedSecret(const OptBytes& secret);
-    std::int64_t getCurrentVornSharedSecretId();
-    void setCurrentVornSharedSecretId(std::int64_t id);
+    bool isCurrentVornSharedSecretEmpty() override;
+    OptBytes getCurrentVornSharedSecret() override;
+    void setCurrentVornSharedSecret(const OptBytes& secret) override;
+    std::int64_t getCurrentVornSharedSecretId() override;
+    void setCurrentVornSharedSecretId(std::int64_t id) override;
     VornLocalFactorMemRecord::Archive getCurrentVornSharedSecretArchive();
     void addCurrentVornSharedSecretArchive(std::shared_ptr<VornLocalFactorSecretArchiveRecord> item);
+    void addCurrentVornSharedSecretArchive(const OptBytes& secret, std::int64_t id) override;
     void clearCurrentVornSharedSecretArchive();
     void setCurrentDummyVornSharedSecret();
     void resetVornSharedSecret() override;
-    bool isLfRevocation() const { return lfRevocation_; }
-    void setLfRevocation(bool revocation) { lfRevocation_ = revocation; }
-    bool isPrimaryLfRevocation() const { return primaryLfRevocation_; }
-    void setPrimaryLfRevocation(bool revocation) { primaryLfRevocation_ = revocation; }
+    bool isLfRevocation() override { return lfRevocation_; }
+    void setLfRevocation(bool revocation) override { lfRevocation_ = revocation; }
+    bool isPrimaryLfRevocation() override { return primaryLfRevocation_; }
+    void setPrimaryLfRevocation(bool revocation) override { primaryLfRevocation_ = revocation; }
     std::int64_t getLfRevocationTimeStamp() const { return lfRevocationTimeStamp_; }
     void setLfRevocationTimeStamp(std::int64_t time) { lfRevocationTimeStamp_ = time; }
     // Now, unless a time is kept already: the run's first revocation time stays.
-    void setLfRevocationTimeStamp();
+    void setLfRevocationTimeStamp() override;
     bool isReplicaSharedSecretSync() const { return replicaSharedSecretSync_; }
     void setReplicaSharedSecretSync(bool sync) { replicaSharedSecretSync_ = sync; }
     bool isForcedReplicaLf() const { return forcedReplicaLf_; }
@@ -243,7 +251,7 @@ public:
     // Without a replica factor nothing happens.
     void recallReplicaFactor();
     OptBytes getReferenceValue(std::int32_t lfIndex, const OptChars& spid);
-    std::int32_t getReferenceId(std::int32_t lfIndex, const OptChars& spid, bool flag);
+    std::int32_t getReferenceId(std::int32_t lfIndex, const OptChars& spid, bool flag) override;
     bool isLfReference(const VornLocalFactorIndex& lookup);
     std::optional<ReplicaReference> getReplicaReference(const OptChars& spId) override;
 
@@ -274,6 +282,13 @@ public:
     bool setLocalFactorKeyBoardData(const std::shared_ptr<VornLocalFactorBackupData>& data);
 
     // --- what the core reaches through its port
+    std::int32_t getCurrentLfRecordCount() override;
+    std::vector<std::int64_t> getNewReferenceTimeStamps() override;
+    bool hasSpRecord(const VornLocalFactorIndex& factor, const OptChars& spId, AuthVectorType item) override;
+    std::shared_ptr<VornLocalFactorExchange> getPersonalFactorSecret(std::int32_t index,
+                                                                     std::int32_t bufferTime) override;
+    void doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds) override;
+    void removeLocalFactorData(std::int32_t n) override;
     void removeMyReplicaFactor(const OptChars& spid, const OptBytes& uid, bool temporary) override;
     void updateLf(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
                   const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,

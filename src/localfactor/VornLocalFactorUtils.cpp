@@ -59,9 +59,8 @@ VornReturnCode VornLocalFactorUtils::secondaryVerifyLocalFactor(SecretView, std:
     return VornReturnCode::VORN_RC_UNKNOWN;
 }
 
-VornReturnCode VornLocalFactorUtils::doRecoverPersonalFactor(bool revocation,
-                                                             const std::vector<std::string>* servers) {
-    if (revocation || servers != nullptr) {
+VornReturnCode VornLocalFactorUtils::doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds) {
+    if (others || !spIds.empty()) {
         unsupported();  // the recovery by revocation at the user's servers
     }
     auto guard = main_.lockStore();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CharArray.h"
+
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
@@ -46,7 +48,7 @@ public:
     // removal of the last server asks): removes every factor and, unless a
     // revocation is pending in the run, the replica server, the shared secret
     // and the home server; writes the identity file.
-    virtual VornReturnCode doRecoverPersonalFactor(bool revocation, const std::vector<std::string>* servers);
+    virtual VornReturnCode doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds);
     // Removes the factor at `position` with its buffer, repairs the links
     // between alternative factors and writes the identity file.
     virtual void removeLocalFactorData(std::int32_t position);

@@ -114,20 +114,20 @@ struct ObjectScript {
     bool homeUnreachable = false;
     std::vector<std::string> calls;
     // What else a removal does (the test drops the identity from its store).
-    std::function<void(const std::shared_ptr<VornCoreIdRecord>&)> onRemoved;
+    std::function<void(const OptChars&)> onRemoved;
 };
 
 class ScriptedObjects : public VornCoreExObjectPort {
 public:
     explicit ScriptedObjects(std::shared_ptr<ObjectScript> script) : script_(std::move(script)) {}
-    void doOneVuxRemove(VornCoreRunEngine&, const std::shared_ptr<VornCoreIdRecord>& record, std::int64_t time,
-                        const OptChars& eventId, bool) override {
-        script_->calls.push_back("remove " + VornCoreChars::toUtf8(record->getSpid()).value_or("") + " at " +
+    void doOneVuxRemove(VornCoreRunEngine&, const VornCoreIdRecord& record, std::int64_t time, const OptChars& eventId,
+                        bool) override {
+        script_->calls.push_back("remove " + VornCoreChars::toUtf8(record.getSpid()).value_or("") + " at " +
                                  std::to_string(time) + (eventId ? " with event" : ""));
         switch (script_->removal) {
             case ObjectScript::Removal::REMOVED:
                 if (script_->onRemoved) {
-                    script_->onRemoved(record);
+                    script_->onRemoved(record.getSpid());
                 }
                 return;
             case ObjectScript::Removal::UNREACHABLE:
@@ -188,9 +188,9 @@ public:
         script_->verdicts.pop_front();
         return verdict;
     }
-    VornReturnCode doRecoverPersonalFactor(bool revocation, const std::vector<std::string>* servers) override {
+    VornReturnCode doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds) override {
         ++script_->recoveries;
-        return VornLocalFactorUtils::doRecoverPersonalFactor(revocation, servers);
+        return VornLocalFactorUtils::doRecoverPersonalFactor(others, spIds);
     }
 
 private:

@@ -472,7 +472,7 @@ TEST_F(Manager, AHomeNamedByAServerIsTakenOnlyWhenItIsOneOfTheUsersIdentities) {
         auto input = std::make_shared<VornCoreActionRecord>();
         input->addActionParameter(VornObjectParameter::VOMP_SYNC_REPLICA_HOME_VUX_SPID, chars(c.spid), chars(c.url));
         run().engine().setActionInputRecord(input);
-        const auto record = *store->getMemory().front();
+        auto& record = *store->getMemory().front();
         if (c.taken) {
             manager->setReplicaHomeVux(record, run().engine());
             EXPECT_EQ(memoryRecord().getHomeSpid(), chars(c.spid));
@@ -493,7 +493,7 @@ TEST_F(Manager, AReplicaHomeWithoutParametersKeepsTheStoredHome) {
     memoryRecord().setHomeSpid(chars("home"));
     memoryRecord().setHomeVuxR3Url(std::string("https://home/r3"));
     const auto manager = newManager();
-    const auto record = *addIdentity("x");
+    auto& record = *addIdentity("x");
     manager->setReplicaHomeVux(record, run().engine());
     EXPECT_EQ(memoryRecord().getHomeSpid(), chars("home"));
     memoryRecord().setHomeSpid(std::nullopt);  // no home at all: a named one is needed
@@ -526,15 +526,14 @@ TEST_F(Manager, TheHomeFromTheIdentitiesProfiles) {
         SCOPED_TRACE("the active home after one without a mode is adopted at the home server");
         withHome("first", HomeVuxMode::HOME_VUX_MODE_NONE, "x", "g");
         const auto homeServer = withHome("h", HomeVuxMode::HOME_VUX_MODE_ACTIVE, "h", "https://h/gui");
-        newManager()->setMyHomeVux(*homeServer, run().engine());
+        newManager()->settleMyHomeVux(*homeServer, run().engine());
         EXPECT_EQ(memoryRecord().getHomeSpid(), chars("h"));
         EXPECT_EQ(memoryRecord().getHomeVuxGuiUrl(), std::string("https://h/gui"));
     }
     {
         SCOPED_TRACE("an existing home is never overwritten");
-        const auto homeServer = *store->getMemory().back();
         memoryRecord().setHomeSpid(chars("kept"));
-        newManager()->setMyHomeVux(homeServer, run().engine());
+        newManager()->settleMyHomeVux(*store->getMemory().back(), run().engine());
         EXPECT_EQ(memoryRecord().getHomeSpid(), chars("kept"));
     }
     {
@@ -542,7 +541,7 @@ TEST_F(Manager, TheHomeFromTheIdentitiesProfiles) {
         store->getLf().clear();
         withHome("second", HomeVuxMode::HOME_VUX_MODE_PASSIVE, "h", "https://other/gui");
         const auto manager = newManager();
-        manager->setMyHomeVux(*store->getMemory()[1], run().engine());
+        manager->settleMyHomeVux(*store->getMemory()[1], run().engine());
         EXPECT_EQ(run().engine().getStatusVorn(), VornReturnCode::VORN_RC_IHE);
         EXPECT_FALSE(memoryRecord().getHomeSpid());
     }
@@ -673,9 +672,10 @@ public:
         memoryRecord().setVornSharedSecret(Bytes(32, 3));
         target = addIdentity("target");
         addIdentity("home");
-        objects->onRemoved = [this](const std::shared_ptr<VornCoreIdRecord>& record) {
+        objects->onRemoved = [this](const OptChars& spid) {
             auto& list = store->getMemory();
-            list.erase(std::remove(list.begin(), list.end(), record), list.end());
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& r) { return r->getSpid() == spid; }),
+                       list.end());
         };
         manager = newManager();
     }
@@ -795,7 +795,7 @@ TEST_F(Removal, WithoutFactorOrSharedSecretNothingIsAskedOrSentAndTheLastServerT
     store->getLf().clear();
     store->getMemory().clear();
     target = addIdentity("target");
-    objects->onRemoved = [this](const std::shared_ptr<VornCoreIdRecord>&) { store->getMemory().clear(); };
+    objects->onRemoved = [this](const OptChars&) { store->getMemory().clear(); };
     memoryRecord().setHomeSpid(chars("target"));
     memoryRecord().setHomeVuxR3Url(std::string("https://target/VUX/services/R3"));
     memoryRecord().setReplicaVuxSpid(chars("rep"));
