@@ -28,6 +28,8 @@ struct ProtocolLabels {
     static constexpr std::string_view REPLICA = "VsReplicaInit";
     // The engine's fixed IV secret of the off-line reference.
     static constexpr std::string_view OFF_LINE_IV_SECRET = "VsOflIv";
+    // Head of the transcript that signs a binding answer (upper-case letters).
+    static constexpr std::string_view BINDING_TRANSCRIPT = "VPBT";
 };
 
 static_assert(ProtocolLabels::SESSION_SIGNATURE.size() == 9);
@@ -45,5 +47,6 @@ static_assert(ProtocolLabels::LOCAL_FACTOR.size() == 11);
 static_assert(ProtocolLabels::OFF_LINE.size() == 7);
 static_assert(ProtocolLabels::REPLICA.size() == 13);
 static_assert(ProtocolLabels::OFF_LINE_IV_SECRET.size() == 7);
+static_assert(ProtocolLabels::BINDING_TRANSCRIPT.size() == 4);
 
 }  // namespace vorn
