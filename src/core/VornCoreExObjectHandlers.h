@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/VornCoreExObjectPort.h"
 #include "vocabulary/EOPTypeName.h"
 #include "vocabulary/Installed.h"
 #include "vocabulary/VornObjectMethod.h"
@@ -10,16 +11,21 @@ namespace vorn {
 
 class VornCoreExtObjectProfile;
 
-// The answers of the four extension-object handlers (management, crypto,
-// template, browser control) that the core relies on. The extension-object
-// layer installs its handlers' answers in `ref`; until then every profile is
-// accepted and no method is supported.
+// The four extension-object handlers (management, crypto, template, browser
+// control) as the core relies on them: their answers on methods and profiles,
+// and the objects of each run. The extension-object layer installs its
+// handlers in `ref`; until then every profile is accepted, no method is
+// supported and runs get the object-less port.
 class VornCoreExObjectHandlers {
 public:
     virtual ~VornCoreExObjectHandlers() = default;
     // Called only for the four handled types.
     virtual bool isMethodSupported(EOPTypeName type, VornObjectMethod method) const = 0;
     virtual bool verifySecurityProfile(EOPTypeName type, const VornCoreExtObjectProfile& profile) const = 0;
+    // New objects for one run (or one local request).
+    virtual std::unique_ptr<VornCoreExObjectPort> newObjectPort() const {
+        return std::make_unique<VornCoreExObjectPort>();
+    }
 
     static Installed<const VornCoreExObjectHandlers> ref;
     static std::shared_ptr<const VornCoreExObjectHandlers> get();

@@ -10,7 +10,7 @@
 #include "core/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreSystemIO.h"
-#include "core/VornCoreVersionTables.h"
+#include "core/VornCoreConstants.h"
 #include "core/VornCoreVornId.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
@@ -721,7 +721,7 @@ bool VornCoreMath::isSpidEqual(const OptChars& first, const OptChars& second) {
 }
 
 bool VornCoreMath::isSpidIncluded(const OptChars& spid, const OptChars& allowed) {
-    if (allowed && std::u16string_view(allowed->data(), allowed->size()) == VornCoreVersionTables::SPID_WILDCARD) {
+    if (allowed && std::u16string_view(allowed->data(), allowed->size()) == VornCoreConstants::SPID_WILDCARD) {
         return true;
     }
     return spid == allowed;
@@ -749,15 +749,15 @@ bool VornCoreMath::isVornIdChanged(const VornCoreVornId* vornId, const VornCoreI
 // ---------------------------------------------------------------- versions
 
 bool VornCoreMath::isSParVersionValid(const std::optional<std::string>& version) {
-    return versionIn(version, VornCoreVersionTables::SECURITY_PARAMETERS);
+    return versionIn(version, VornCoreConstants::SPAR_VERSIONS);
 }
 
 bool VornCoreMath::isR2InterfaceVersionValid(const std::optional<std::string>& inputVersion) {
-    return versionIn(inputVersion, VornCoreVersionTables::R2_INTERFACE);
+    return versionIn(inputVersion, VornCoreConstants::R2_INTERFACE_VERSIONS);
 }
 
 bool VornCoreMath::isR3InterfaceVersionValid(const std::optional<std::string>& version) {
-    return versionIn(version, VornCoreVersionTables::R3_INTERFACE);
+    return versionIn(version, VornCoreConstants::R3_INTERFACE_VERSIONS);
 }
 
 bool VornCoreMath::isVornStoreVersionValid(std::string_view version) {

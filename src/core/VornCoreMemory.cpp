@@ -26,13 +26,13 @@ bool sameKey(const VornCoreIdRecord& r, const OptChars& spid, std::int32_t index
 }  // namespace
 
 bool VornCoreMemory::addRecord(RecordPtr record) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     storeEnv_.getMemory().push_back(std::move(record));
     return true;
 }
 
 std::int32_t VornCoreMemory::findRecordIndex(const OptChars& spid, std::int32_t index) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     const auto& list = storeEnv_.getMemory();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i] && sameKey(*list[i], spid, index) && isActive(list[i]->getIdStatus())) {
@@ -48,7 +48,7 @@ std::int32_t VornCoreMemory::findRecordIndex(const OptChars& spid, std::int32_t 
 }
 
 VornCoreMemory::RecordPtr VornCoreMemory::findRecord(const OptChars& spid, std::int32_t index) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     const std::int32_t pos = findRecordIndex(spid, index);
     return pos < 0 ? nullptr : storeEnv_.getMemory()[static_cast<std::size_t>(pos)];
 }
@@ -84,17 +84,17 @@ std::int32_t VornCoreMemory::replaceAt(const VornCoreIdRecord& oldRecord, const 
 }
 
 std::int32_t VornCoreMemory::changeRecord(const VornCoreIdRecord& oldRecord, RecordPtr newRecord) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     return replaceAt(oldRecord, newRecord, true);
 }
 
 std::int32_t VornCoreMemory::reinitRecord(const VornCoreIdRecord& oldRecord, RecordPtr newRecord) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     return replaceAt(oldRecord, newRecord, false);
 }
 
 std::int32_t VornCoreMemory::refreshIdRecord(RecordPtr record) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     auto& list = storeEnv_.getMemory();
     for (std::size_t i = list.size(); i-- > 0;) {
         if (list[i] && sameKey(*list[i], record->getSpid(), record->getIndex()) &&
@@ -107,7 +107,7 @@ std::int32_t VornCoreMemory::refreshIdRecord(RecordPtr record) {
 }
 
 std::int32_t VornCoreMemory::cleanPrivateKeyInIdRecord(const RecordPtr& record) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     if (!record) {
         return -1;
     }
@@ -124,7 +124,7 @@ std::int32_t VornCoreMemory::cleanPrivateKeyInIdRecord(const RecordPtr& record) 
 }
 
 std::int32_t VornCoreMemory::revokeRecord(const OptChars& spid, std::int32_t index) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     if (storeEnv_.getMemory().empty()) {
         return -1;
     }
@@ -137,7 +137,7 @@ std::int32_t VornCoreMemory::revokeRecord(const OptChars& spid, std::int32_t ind
 }
 
 void VornCoreMemory::incrementValidityCount(const VornCoreIdRecord& record) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     const std::int32_t pos = findRecordIndex(record.getSpid(), record.getIndex());
     if (pos < 0) {
         return;
@@ -151,7 +151,7 @@ void VornCoreMemory::incrementValidityCount(const VornCoreIdRecord& record) {
 }
 
 std::int32_t VornCoreMemory::getSystemIndex(const OptChars& spid, std::int32_t fromIndex) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
     std::int32_t best = kNone;
     for (const auto& r : storeEnv_.getMemory()) {
@@ -163,7 +163,7 @@ std::int32_t VornCoreMemory::getSystemIndex(const OptChars& spid, std::int32_t f
 }
 
 std::optional<std::vector<VornCoreVuxIdRecord>> VornCoreMemory::findSpids(std::int32_t index) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     const auto& list = storeEnv_.getMemory();
     if (list.empty()) {
         return std::nullopt;
@@ -184,7 +184,7 @@ std::optional<std::vector<VornCoreVuxIdRecord>> VornCoreMemory::findSpids(std::i
 VornCoreMemory::RecordPtr VornCoreMemory::findExtObjectRecord(const OptChars& objectName, EOPTypeName objectType,
                                                               VornObjectMethod method, const OptChars& spid,
                                                               std::int32_t index) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     const auto& list = storeEnv_.getMemory();
     if (list.empty()) {
         return nullptr;
@@ -234,20 +234,20 @@ VornCoreMemory::RecordPtr VornCoreMemory::findExtObjectRecord(const OptChars& ob
 }
 
 bool VornCoreMemory::isEmpty(std::int32_t index) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     const auto& list = storeEnv_.getMemory();
     return std::none_of(list.begin(), list.end(), [&](const RecordPtr& r) { return r && r->getIndex() == index; });
 }
 
 bool VornCoreMemory::isSpidUniqueAllVorns(const OptChars& spid) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     const auto& list = storeEnv_.getMemory();
     return std::none_of(list.begin(), list.end(),
                         [&](const RecordPtr& r) { return r && VornCoreMath::isSpidEqual(r->getSpid(), spid); });
 }
 
 bool VornCoreMemory::isSpidUnique(const OptChars& spid, std::int32_t index) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     const auto& list = storeEnv_.getMemory();
     return std::none_of(list.begin(), list.end(), [&](const RecordPtr& r) {
         const Status s = r ? r->getIdStatus() : Status(Status::ID_RECORD_STATUS_UNKNOWN);
@@ -256,13 +256,13 @@ bool VornCoreMemory::isSpidUnique(const OptChars& spid, std::int32_t index) {
 }
 
 bool VornCoreMemory::isSpidDuplicit(const OptChars& spid, std::int32_t index) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     const auto& list = storeEnv_.getMemory();
     return std::any_of(list.begin(), list.end(), [&](const RecordPtr& r) { return r && sameKey(*r, spid, index); });
 }
 
 bool VornCoreMemory::isUidVornUnique(const Bytes& uidp) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     bool unique = true;
     for (const auto& r : storeEnv_.getMemory()) {
         if (!r || !r->getSecurityProfile()) {
@@ -278,6 +278,7 @@ bool VornCoreMemory::isUidVornUnique(const Bytes& uidp) {
 }
 
 void VornCoreMemory::initLFMemory() {
+    Lock lock(storeEnv_.getStoreLock());
     // Only an empty list gets its first record; records already there are kept.
     if (!storeEnv_.getLf().empty()) {
         return;
@@ -289,9 +290,13 @@ void VornCoreMemory::initLFMemory() {
     storeEnv_.setLf(std::move(list));
 }
 
-bool VornCoreMemory::lfMemoryExists() const { return !storeEnv_.getLf().empty(); }
+bool VornCoreMemory::lfMemoryExists() const {
+    Lock lock(storeEnv_.getStoreLock());
+    return !storeEnv_.getLf().empty();
+}
 
 std::int32_t VornCoreMemory::findLFUser(std::int32_t userId) const {
+    Lock lock(storeEnv_.getStoreLock());
     const auto& list = storeEnv_.getLf();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i] && list[i]->getUserId() == userId) {
@@ -302,14 +307,14 @@ std::int32_t VornCoreMemory::findLFUser(std::int32_t userId) const {
 }
 
 bool VornCoreMemory::addEvent(std::shared_ptr<VornCoreEventRecord> event) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     storeEnv_.getEvent().push_back(std::move(event));
     return true;
 }
 
 std::shared_ptr<VornCoreEventRecord> VornCoreMemory::findEvent(const OptChars& id, std::int32_t index,
                                                                VornCoreEventType type) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     for (const auto& e : storeEnv_.getEvent()) {
         if (e && e->getId() == id && e->getIndex() == index && e->getType() == type) {
             return e;
@@ -319,7 +324,7 @@ std::shared_ptr<VornCoreEventRecord> VornCoreMemory::findEvent(const OptChars& i
 }
 
 void VornCoreMemory::clearEvents(std::int32_t index) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     auto& list = storeEnv_.getEvent();
     list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& e) { return e && e->getIndex() == index; }),
                list.end());
@@ -328,7 +333,7 @@ void VornCoreMemory::clearEvents(std::int32_t index) {
 void VornCoreMemory::updateBrowserControl(const OptChars& spid, const std::optional<std::string>& value,
                                           const std::optional<std::string>& id, const std::optional<std::string>& url,
                                           std::int32_t index) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     auto& list = storeEnv_.getBrowserControl();
     for (const auto& bc : list) {
         // An absent id matches no entry.
@@ -350,7 +355,7 @@ void VornCoreMemory::updateBrowserControl(const OptChars& spid, const std::optio
 
 std::vector<std::shared_ptr<BrowserControlSet>> VornCoreMemory::getBrowserControls(const OptChars& spid,
                                                                                    std::int32_t index) {
-    Lock lock(mutex_);
+    Lock lock(storeEnv_.getStoreLock());
     std::vector<std::shared_ptr<BrowserControlSet>> out;
     for (const auto& bc : storeEnv_.getBrowserControl()) {
         if (bc && bc->getBcSpid() == spid && bc->getIndex() == index) {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +21,8 @@ namespace vorn {
 // The operations through which the core finds, adds, changes and revokes
 // identity records, over the live lists of one store environment. Records
 // are addressed by (spid, index); their status decides which one a lookup
-// returns. Every record operation holds this object's re-entrant lock.
+// returns. Every operation holds the store's lock, so memories of several
+// runs over one store, and the store's own readers, never overlap.
 class VornCoreMemory {
 public:
     using RecordPtr = std::shared_ptr<VornCoreIdRecord>;
@@ -68,7 +68,6 @@ private:
     std::int32_t replaceAt(const VornCoreIdRecord& oldRecord, const RecordPtr& newRecord, bool keepOldData);
 
     VornCoreStoreEnv& storeEnv_;
-    std::recursive_mutex mutex_;
 };
 
 }  // namespace vorn

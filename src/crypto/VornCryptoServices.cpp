@@ -245,6 +245,26 @@ Bytes VornCryptoServices::generateRandom(std::int32_t count) {
     return out;
 }
 
+std::uint64_t VornCryptoServices::uniformBelow(std::uint64_t n) {
+    if (n == 0) {
+        throw IllegalArgumentException(std::string("empty range"));
+    }
+    // 2^64 mod n values at the bottom would be drawn once more often than the rest.
+    const std::uint64_t threshold = (0 - n) % n;
+    const auto generator = newSecureRandom();
+    for (;;) {
+        std::array<std::uint8_t, 8> b{};
+        generator->engineNextBytes(b);
+        std::uint64_t r = 0;
+        for (const std::uint8_t byte : b) {
+            r = (r << 8) | byte;
+        }
+        if (r >= threshold) {
+            return r % n;
+        }
+    }
+}
+
 std::string VornCryptoServices::generateUUID() {
     Bytes b = generateRandom(16);
     b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);

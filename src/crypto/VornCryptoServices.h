@@ -58,6 +58,10 @@ public:
     static const std::array<std::int64_t, 11>& getPowersOfTen();
 
     static Bytes generateRandom(std::int32_t count);
+    // A number uniform in [0, n) from the installed provider: 64-bit draws,
+    // the few that would favour small results drawn again. n = 0 throws
+    // IllegalArgumentException.
+    static std::uint64_t uniformBelow(std::uint64_t n);
     static std::string generateUUID();
     static std::string digits(std::int64_t value, std::int32_t count);
     static Bytes newFileDigest(std::string_view algorithm, std::span<const std::uint8_t> first,

@@ -11,4 +11,6 @@ void ThreadSleeper::sleepMillis(std::int64_t millis) {
     }
 }
 
+void ThreadSleeper::sleepInterruptibly(std::int64_t millis, SleepInterrupt& interrupt) { interrupt.waitFor(millis); }
+
 }  // namespace vorn

@@ -55,7 +55,7 @@ public:
         bool temporary;
     };
 
-    VornCoreStoreEnv env;
+    VornCoreInMemoryStore env;
     VornCoreMemory memory{env};
     LocalProfile local;
     std::vector<Removal> removals;

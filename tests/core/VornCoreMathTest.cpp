@@ -642,7 +642,7 @@ TEST(VornCoreMathSecretTest, LocalProtectionAndByteUtilities) {
 }
 
 TEST(VornCoreMathSecretTest, NewIdentifierHalvesAndKeyIdOffset) {
-    VornCoreStoreEnv env;
+    VornCoreInMemoryStore env;
     VornCoreMemory memory(env);
     VornCoreSecurityProfile p;
     p.setIdentificatorLength(33);

@@ -29,7 +29,7 @@ std::shared_ptr<VornCoreIdRecord> record(std::string_view spid, std::int32_t ind
 
 class MemoryTest : public ::testing::Test {
 protected:
-    VornCoreStoreEnv env;
+    VornCoreInMemoryStore env;
     VornCoreMemory memory{env};
 
     void add(const std::shared_ptr<VornCoreIdRecord>& r) { memory.addRecord(r); }
@@ -52,7 +52,7 @@ TEST_F(MemoryTest, FindRecordIndexByStatus) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        VornCoreStoreEnv e;
+        VornCoreInMemoryStore e;
         VornCoreMemory m(e);
         m.addRecord(record("sp", 1, row.first));
         m.addRecord(record("sp", 1, row.second));
@@ -205,7 +205,7 @@ TEST_F(MemoryTest, FindExtObjectRecordHolders) {
     };
     const OptChars name = chars("shared");
     {
-        VornCoreStoreEnv e;
+        VornCoreInMemoryStore e;
         VornCoreMemory m(e);
         m.addRecord(record("me", 0, S::ID_RECORD_STATUS_ON));
         m.addRecord(withTemplate(record("a", 0, S::ID_RECORD_STATUS_ON), "me"));
@@ -213,7 +213,7 @@ TEST_F(MemoryTest, FindExtObjectRecordHolders) {
         EXPECT_EQ(m.findExtObjectRecord(name, E::EOP_TYPE_2_TEMPLATE, M::VOM_INIT, chars("me"), 0), nullptr);
     }
     {
-        VornCoreStoreEnv e;
+        VornCoreInMemoryStore e;
         VornCoreMemory m(e);
         auto own = withTemplate(record("me", 0, S::ID_RECORD_STATUS_ON), "nobody");
         m.addRecord(own);
@@ -223,7 +223,7 @@ TEST_F(MemoryTest, FindExtObjectRecordHolders) {
         EXPECT_EQ(m.findExtObjectRecord(name, E::EOP_TYPE_2_TEMPLATE, M::VOM_INIT, chars("me"), 0), nullptr);
     }
     {
-        VornCoreStoreEnv e;
+        VornCoreInMemoryStore e;
         VornCoreMemory m(e);
         m.addRecord(record("me", 0, S::ID_RECORD_STATUS_ON));
         auto other = withTemplate(record("a", 0, S::ID_RECORD_STATUS_ON), "me");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <regex>
 #include <set>
 
@@ -154,6 +155,58 @@ TEST(VornCryptoServicesDh, SkipModulusIsASafePrime) {
     ASSERT_EQ(BN_rshift1(q.get(), p.get()), 1);
     EXPECT_EQ(BN_check_prime(q.get(), ctx.get(), nullptr), 1);
     EXPECT_EQ(VornCryptoServices::getDhGenerator().toString(), "2");
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Random bytes from a script; zeros once it is used up.
+class ScriptRandom : public RandomProvider {
+public:
+    explicit ScriptRandom(std::vector<std::uint8_t> script)
+        : RandomProvider("Script", 1.0, "test"), script_(std::make_shared<std::deque<std::uint8_t>>(script.begin(), script.end())) {}
+    std::unique_ptr<SecureRandomSpi> newSecureRandom(std::string_view) const override {
+        return std::make_unique<Spi>(script_);
+    }
+
+private:
+    class Spi : public SecureRandomSpi {
+    public:
+        explicit Spi(std::shared_ptr<std::deque<std::uint8_t>> script) : script_(std::move(script)) {}
+        void engineSetSeed(const OptBytes&) override {}
+        void engineNextBytes(std::span<std::uint8_t> out) override {
+            for (auto& b : out) {
+                b = script_->empty() ? 0 : script_->front();
+                if (!script_->empty()) {
+                    script_->pop_front();
+                }
+            }
+        }
+        Bytes engineGenerateSeed(std::int32_t count) override { return Bytes(static_cast<std::size_t>(count)); }
+
+    private:
+        std::shared_ptr<std::deque<std::uint8_t>> script_;
+    };
+    std::shared_ptr<std::deque<std::uint8_t>> script_;
+};
+
+TEST(VornCryptoServicesRandom, UniformBelowDrawsAgainInTheBiasedPart) {
+    // For n = 3, 2^64 mod 3 = 1: a draw of 0 would make 0 the likeliest result.
+    VornCryptoServices::setRandomProvider(std::make_shared<ScriptRandom>(
+        std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5}));
+    EXPECT_EQ(VornCryptoServices::uniformBelow(3), 2u);
+    VornCryptoServices::setRandomProvider(std::make_shared<ScriptRandom>(
+        std::vector<std::uint8_t>(16, 0xFF)));
+    EXPECT_EQ(VornCryptoServices::uniformBelow(1), 0u);
+    EXPECT_EQ(VornCryptoServices::uniformBelow(UINT64_MAX), 0u);  // a draw equal to n gives 0
+    VornCryptoServices::setRandomProvider(nullptr);
+    EXPECT_THROW(VornCryptoServices::uniformBelow(0), IllegalArgumentException);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_LT(VornCryptoServices::uniformBelow(16), 16u);
+    }
 }
 
 }  // namespace

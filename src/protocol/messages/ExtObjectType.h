@@ -22,6 +22,10 @@ public:
     std::vector<std::shared_ptr<EncryptedObjectParameterType>>& getObjectParameters() {
         return objectParameters_.has_value() ? *objectParameters_ : objectParameters_.emplace();
     }
+    // The list as read; none when the element held none and nothing was added.
+    const std::optional<std::vector<std::shared_ptr<EncryptedObjectParameterType>>>& findObjectParameters() const {
+        return objectParameters_;
+    }
 
     std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
     void deserialize(const SOAPElement* element);

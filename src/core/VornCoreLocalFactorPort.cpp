@@ -1,0 +1,45 @@
+#include "core/VornCoreLocalFactorPort.h"
+
+#include "core/VornCoreMemory.h"
+#include "core/VornCoreRunPort.h"
+#include "vocabulary/CoreErrors.h"
+#include "vocabulary/UnsupportedOperationException.h"
+
+namespace vorn {
+
+namespace {
+
+[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
+
+// The manager of a run without a local-factor layer.
+class NoLocalFactors : public VornCoreLocalFactorPort {
+public:
+    explicit NoLocalFactors(VornCoreRunPort& core) : core_(core) {}
+    void removeMyReplicaFactor(const OptChars&, const OptBytes&, bool) override {}
+    VornCoreMemory& getCoreMemory() override { return core_.getMemory(); }
+    const VornCoreLocalSecurityProfile& getLocalSecurityProfile() const override { unsupported(); }
+
+private:
+    VornCoreRunPort& core_;
+};
+
+}  // namespace
+
+Installed<const VornCoreLocalFactorPort::Factory> VornCoreLocalFactorPort::ref;
+
+VornReturnCode VornCoreLocalFactorPort::changePersonalFactor() { unsupported(); }
+VornReturnCode VornCoreLocalFactorPort::recoverPersonalFactor() { unsupported(); }
+VornReturnCode VornCoreLocalFactorPort::removeTheVux(const OptChars&) { unsupported(); }
+VornReturnCode VornCoreLocalFactorPort::addComfortFactor(VornCoreRunPort&) { unsupported(); }
+VornReturnCode VornCoreLocalFactorPort::removeComfortFactor(VornCoreRunPort&) { unsupported(); }
+
+std::unique_ptr<VornCoreLocalFactorPort> VornCoreLocalFactorPort::create(VornCoreRunPort& core, std::int32_t position,
+                                                                         std::int32_t index, const VornCoreEnv& env) {
+    const auto factory = ref.get();
+    if (factory) {
+        return factory->create(core, position, index, env);
+    }
+    return std::make_unique<NoLocalFactors>(core);
+}
+
+}  // namespace vorn

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/VornCoreChars.h"
+#include "env/PictureKeyboardDialog.h"
+#include "env/VornGuiPrefs.h"
+#include "env/VornProcessStatus.h"
+#include "env/VornProviderRecord.h"
+#include "vocabulary/Bytes.h"
+#include "vocabulary/LocalFactorTechnology.h"
+#include "vocabulary/VornCoreMessageCode.h"
+
+namespace vorn {
+
+class VornLocalFactorExchange;
+class VornLocalFactorTimeLock;
+class VornScreenPort;
+
+// The web user interface as the HTML workflow calls it. Blocking dialogs
+// hold the calling thread (a run's) until the user answers: 1 for the
+// confirming button, 0 for the other; non-blocking ones return once the
+// screen is re-rendered. Texts that come from servers are escaped by the
+// implementation, except the dialog HTML of verifyHtmlDialog and
+// displayBlockingHtmlDialog, which the workflow has already filtered.
+class VornGuiPort : public PictureKeyboardDialog {
+public:
+    using Text = std::optional<std::string>;
+
+    ~VornGuiPort() override = default;
+
+    // The settings the workflow reads.
+    virtual VornGuiPrefs getPrefs() = 0;
+
+    // --- screens and statuses
+    // Keeps the status of the main screen; `detail` is not kept. No re-render.
+    virtual void setMainStatus(const Text& status, const Text& detail) = 0;
+    virtual void refreshResources() = 0;
+    // Working switches to the authentication screen; Green, Red, Orange and
+    // KO end a process. `picture` is the provider's Base64 picture.
+    virtual void setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& picture,
+                              const Text& providerName, const Text& name, std::int32_t securityLevel,
+                              const Text& guiControl) = 0;
+    virtual void authenticationFinished(const Text& returnUrl) = 0;
+
+    // --- dialogs
+    // Shows nothing when `other` is present; else blocking, one OK button.
+    virtual void displayWarning(const Text& heading, const Text& topLine, const Text& other) = 0;
+    // Shows nothing when `other` is present; else a "done" dialog, non-blocking.
+    virtual void displayNonBlockingDialog(const Text& text, const Text& other) = 0;
+    virtual void errorBlockingDialog(const Text& text) = 0;
+    virtual std::int32_t verifyHtmlDialog(const Text& html) = 0;
+    virtual std::int32_t verifyDialog(const Text& text, const Text& heading) = 0;
+    virtual std::int32_t verifyDialog(const Text& message, const Text& title, const Text& yesText,
+                                      const Text& noText) = 0;
+    virtual std::int32_t verifyIcon(const Text& text, const OptBytes& iconData) = 0;
+    virtual std::int32_t verifyDialog(const Text& dialogText, const Text& dialogTitle, const OptBytes& iconData) = 0;
+    virtual void displayIconConfirmationNonBlocking(const Text& text, const OptBytes& iconData) = 0;
+    virtual void displayIconBlockingDialog(const Text& heading, const Text& topLine) = 0;
+    virtual void displayBlockingHtmlDialog(const Text& html) = 0;
+    virtual void displayLockedLf(const VornLocalFactorTimeLock& timeLock) = 0;
+    virtual void cleanup() = 0;
+    virtual void hideDialog() = 0;
+    virtual void hideQRCode() = 0;
+    // The cancel button calls workflow.setRecallConfirmReplica(true).
+    virtual void htmlWaitingReplicaDialog(const Text& text, const OptBytes& code, VornScreenPort& workflow) = 0;
+    virtual void displayQRCode(const Text& qrText, std::function<void()> cancelAction) = 0;
+    virtual std::optional<std::string> confirmGenericTransactionWithSelection(
+        const OptChars& spId, const Text& message, const std::vector<std::string>& choices) = 0;
+
+    // --- factors and replica codes
+    virtual OptBytes getReplicaStory(std::int32_t sizeA, std::int32_t sizeB, const std::vector<Bytes>& pictures) = 0;
+    // Four pictures drawn uniformly from the first sizeA*sizeB, with dividers.
+    virtual OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
+                                        const std::vector<Bytes>& pictures) = 0;
+    virtual std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorTechnologySelector(
+        const Text& title, const Text& text, const Text& detail,
+        const std::vector<LocalFactorTechnology>& technologies) = 0;
+    // The identifier of the nearby device whose digest is `expectedDigest`, or none.
+    virtual OptBytes htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
+                                          const Text& factorName) = 0;
+    virtual OptBytes htmlBluetoothSelector() = 0;
+    virtual std::int32_t htmlFingerprintTouchId(const Text& title, const Text& text, const Text& factorName) = 0;
+    virtual OptBytes htmlNfc(const Text& title, const Text& text, const Text& factorName) = 0;
+
+    // --- providers, tables, browser control
+    // The picture becomes the provider's Base64 image; the provider is
+    // written to the local tables off the calling thread.
+    virtual void storeProvider(const std::shared_ptr<VornProviderRecord>& provider, const OptBytes& picture) = 0;
+    virtual void updateBrowserControl(const OptChars& spId, const Text& value, const Text& url) = 0;
+    virtual void wipe() = 0;
+    virtual void signalReplicaUse(VornCoreMessageCode code) = 0;
+    virtual void cancelReplicaUse() = 0;
+    virtual void signalReplicaFinish() = 0;
+    virtual void enforceHomeVux(const OptChars& providerId, const Text& url) = 0;
+};
+
+}  // namespace vorn

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+#include "vocabulary/VornTechnology.h"
+
+namespace vorn {
+
+// What the screens ask of the workflow: the client technology they show, and
+// the recall flag that a cancelled replica dialog sets. The workflow
+// implements it; the flag is written on the screens' thread and read on the
+// run's.
+class VornScreenPort {
+public:
+    virtual ~VornScreenPort() = default;
+
+    virtual std::optional<VornTechnology> getVornTechnology() = 0;
+    virtual void setRecallConfirmReplica(bool recall) = 0;
+    virtual bool getRecallConfirmReplica() = 0;
+};
+
+}  // namespace vorn

@@ -1,0 +1,149 @@
+#include "env/VornStoreDisc.h"
+
+#include "env/VornSaveLoadInfo.h"
+
+#include "core/VornCoreMath.h"
+#include "crypto/EntropySeed.h"
+#include "crypto/NoSuchAlgorithmException.h"
+#include "crypto/VornCryptoServices.h"
+#include "foundation/ExceptionListener.h"
+#include "foundation/Log.h"
+#include "foundation/Serializer.h"
+#include "vocabulary/AsciiCase.h"
+#include "vocabulary/IOException.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr std::string_view TAG = "VornStoreDisc";
+
+std::span<const std::uint8_t> utf8Bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The pool's accumulated value as its preferences hold it now.
+OptBytes currentGlobalAcu() {
+    auto pool = EntropySeed::getInstance();
+    auto preferences = pool->getSharedPreferences();
+    return preferences ? preferences->getBytes(EntropySeed::GLOBAL_ACU, std::nullopt) : std::nullopt;
+}
+
+}  // namespace
+
+VornStoreDisc::VornStoreDisc(std::shared_ptr<VornBuildParams> params) : params_(std::move(params)) {}
+
+void VornStoreDisc::notifyUpdate(const Bytes& notice) {
+    std::shared_ptr<OnGlobalUpdateSeedNotifyListener> listener;
+    {
+        std::lock_guard lock(listenerMutex_);
+        listener = globalUpdateListener_;
+    }
+    if (listener) {
+        listener->notifyUpdate(notice);
+    }
+}
+
+void VornStoreDisc::setGlobalUpdateListener(std::shared_ptr<OnGlobalUpdateSeedNotifyListener> listener) {
+    std::lock_guard lock(listenerMutex_);
+    globalUpdateListener_ = std::move(listener);
+}
+
+std::int32_t VornStoreDisc::writeFileTxt(const std::string& name, const std::string& text) {
+    const auto bytes = utf8Bytes(text);
+    return writeFile(name, Bytes(bytes.begin(), bytes.end()));
+}
+
+std::int32_t VornStoreDisc::secureWriteTxtFile(const std::string& name, const std::string& text) {
+    std::int32_t result = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        result = writeFileTxt(name, text);
+        if (result == 1) {
+            const auto back = readTxtFile(name);
+            if (back && *back == text) {
+                return 1;
+            }
+            result = -1;
+        }
+    }
+    return result;
+}
+
+Bytes VornStoreDisc::createHash(std::string_view text, const std::optional<std::string>& method) {
+    // The file names its own digest: only the two known ones are taken.
+    std::string_view algorithm;
+    if (method && AsciiCase::equalsIgnoreCase(*method, "SHA-256")) {
+        algorithm = "SHA-256";
+    } else if (method && AsciiCase::equalsIgnoreCase(*method, "SHA-1")) {
+        algorithm = "SHA-1";
+    } else {
+        throw NoSuchAlgorithmException("no file digest " + method.value_or("null"));
+    }
+    return VornCryptoServices::newFileDigest(algorithm, utf8Bytes(text), Bytes{});
+}
+
+std::int32_t VornStoreDisc::writeOne(const VornSaveLoad& body, const std::string& name) {
+    try {
+        const std::string bodyText = Serializer::serialize(body);
+        VornSaveLoadInfo header(body.getMemVersion(), createHash(bodyText, body.getHashMethod()));
+        header.setGlobalacu(currentGlobalAcu());
+        const std::string headerText = Serializer::serialize(header);
+        return secureWriteTxtFile(name, headerText + "#" + bodyText);
+    } catch (const std::exception& error) {
+        Log::e(TAG, error.what(), error);
+        return -1;
+    }
+}
+
+std::int32_t VornStoreDisc::saveVorn(const VornSaveLoad& body, const std::string& mainName,
+                                     const std::string& secondaryName) {
+    const std::int32_t result = writeOne(body, mainName);
+    if (result == 1) {
+        writeOne(body, secondaryName);
+    }
+    return result;
+}
+
+std::shared_ptr<VornSaveLoad> VornStoreDisc::loadVorn(const std::string& name) {
+    std::lock_guard lock(monitor_);
+    if (!ExistsFile(name)) {
+        return nullptr;
+    }
+    try {
+        const auto text = readTxtFile(name);
+        if (!text) {
+            throw IOException("cannot read " + name);
+        }
+        const std::size_t split = text->find('#');
+        if (split == std::string::npos) {
+            throw IOException("no header in " + name);
+        }
+        const std::string_view headerText = std::string_view(*text).substr(0, split);
+        const std::string_view bodyText = std::string_view(*text).substr(split + 1);
+        const auto header = Serializer::deserialize<VornSaveLoadInfo>(headerText);
+        auto body = std::make_shared<VornSaveLoad>(Serializer::deserialize<VornSaveLoad>(bodyText));
+        const Bytes computed = createHash(bodyText, body->getHashMethod());
+        body->setHashValid(VornCoreMath::isHashEqual(computed, header.getHash()));
+        // Stored pool state is only ever extra input, and only from a file
+        // that proved itself whole.
+        if (body->isHashValid() && header.getGlobalacu()) {
+            EntropySeed::addBytes(header.getGlobalacu());
+        }
+        return body;
+    } catch (const std::exception& error) {
+        ExceptionListener::catchGeneralException(error);
+        return nullptr;
+    }
+}
+
+bool VornStoreDisc::ExistsAnyFile(const std::string& first, const std::string& second) {
+    std::lock_guard lock(monitor_);
+    return ExistsFile(first) || ExistsFile(second);
+}
+
+bool VornStoreDisc::ExistsBothFiles(const std::string& first, const std::string& second) {
+    std::lock_guard lock(monitor_);
+    return ExistsFile(first) && ExistsFile(second);
+}
+
+}  // namespace vorn

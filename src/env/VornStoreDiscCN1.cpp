@@ -1,0 +1,103 @@
+#include "env/VornStoreDiscCN1.h"
+
+#include "crypto/NoSuchAlgorithmException.h"
+#include "foundation/ExceptionListener.h"
+#include "foundation/Log.h"
+#include "foundation/Utf8.h"
+#include "foundation/Utf8Check.h"
+#include "vocabulary/CoreErrors.h"
+#include "vocabulary/IOException.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr std::string_view TAG = "VornStoreDiscCN1";
+
+std::string decodeUtf8(const Bytes& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    if (Utf8Check::isValid(text)) {
+        return text;
+    }
+    return Utf8::fromUtf16(Utf8::toUtf16(text, Utf8::Surrogates::Reject), std::nullopt);
+}
+
+}  // namespace
+
+VornStoreDiscCN1::VornStoreDiscCN1(std::shared_ptr<VornBuildParams> params)
+    : VornStoreDiscCN1(std::move(params), Storage::get()) {}
+
+VornStoreDiscCN1::VornStoreDiscCN1(std::shared_ptr<VornBuildParams> params, std::shared_ptr<Storage> storage)
+    : VornStoreDisc(std::move(params)), storage_(std::move(storage)) {}
+
+OptBytes VornStoreDiscCN1::readFile(const std::string& name) {
+    Log::d(TAG, "Reading file: " + name);
+    try {
+        return storage_->read(name);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> VornStoreDiscCN1::readTxtFile(const std::string& name) {
+    Log::d(TAG, "Reading: " + name);
+    try {
+        return decodeUtf8(storage_->read(name));
+    } catch (const std::exception& error) {
+        Log::e(TAG, error.what(), error);
+        return std::nullopt;
+    }
+}
+
+bool VornStoreDiscCN1::writeSync(const std::string& name, const Bytes& bytes) {
+    Log::d(TAG, "Writing: " + name);
+    try {
+        storage_->write(name, bytes);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::int32_t VornStoreDiscCN1::resultOf(const std::string& name, const Bytes& bytes) {
+    try {
+        return writeSync(name, bytes) ? 1 : -1;
+    } catch (const IOException&) {
+        ExceptionListener::catchGeneralException(
+            NoSuchAlgorithmException(std::string(CoreErrors::UNSUPPORTED_FEATURE)));
+        return -9;
+    }
+}
+
+std::int32_t VornStoreDiscCN1::writeFile(const std::string& name, const Bytes& bytes) {
+    return resultOf(name, bytes);
+}
+
+std::int32_t VornStoreDiscCN1::writeFileTxt(const std::string& name, const std::string& text) {
+    std::lock_guard lock(monitor());
+    return resultOf(name, Bytes(text.begin(), text.end()));
+}
+
+bool VornStoreDiscCN1::deleteFile(const std::string& name) {
+    try {
+        storage_->remove(name);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool VornStoreDiscCN1::ExistsFile(const std::string& name) {
+    std::lock_guard lock(monitor());
+    return storage_->exists(name);
+}
+
+void VornStoreDiscCN1::removeLeftovers() {
+    try {
+        storage_->removeLeftovers();
+    } catch (const std::exception& error) {
+        Log::e(TAG, error.what(), error);
+    }
+}
+
+}  // namespace vorn

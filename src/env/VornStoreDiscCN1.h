@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include "env/VornStoreDisc.h"
+#include "platform/Storage.h"
+
+namespace vorn {
+
+// The storage disc over the platform's store of named entries.
+class VornStoreDiscCN1 : public VornStoreDisc {
+public:
+    // Over the installed platform storage.
+    explicit VornStoreDiscCN1(std::shared_ptr<VornBuildParams> params);
+    VornStoreDiscCN1(std::shared_ptr<VornBuildParams> params, std::shared_ptr<Storage> storage);
+
+    // None for a missing or unreadable entry, silently.
+    OptBytes readFile(const std::string& name) override;
+    std::int32_t writeFile(const std::string& name, const Bytes& bytes) override;
+    std::int32_t writeFileTxt(const std::string& name, const std::string& text) override;
+    // None for a missing or unreadable entry (logged); bytes that are not
+    // UTF-8 read as U+FFFD.
+    std::optional<std::string> readTxtFile(const std::string& name) override;
+    bool writeSync(const std::string& name, const Bytes& bytes) override;
+    bool deleteFile(const std::string& name) override;
+    bool ExistsFile(const std::string& name) override;
+    void removeLeftovers() override;
+
+    const std::shared_ptr<Storage>& getStorage() const { return storage_; }
+
+private:
+    std::int32_t resultOf(const std::string& name, const Bytes& bytes);
+
+    std::shared_ptr<Storage> storage_;
+};
+
+}  // namespace vorn
