@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "foundation/Log.h"
+#include "foundation/LogRedact.h"
 #include "platform/ConnectionManager.h"
 #include "transport/TransportSettings.h"
 
@@ -51,7 +52,7 @@ bool CommunicationTests::testCommuncation(const std::optional<std::string>& url,
         HttpRequest request;
         request.url = *url + "/ping";
         request.timeoutMillis = client.settings().pingTimeoutMillis;
-        Log::d(kTag, "Commnunication test to: " + request.url);
+        Log::d(kTag, "Commnunication test to: " + LogRedact::url(request.url));
         Log::d(kTag, "Add to queue and wait");
         const HttpReply reply = client.exchange(request);
         Log::d(kTag, "Done");
@@ -77,7 +78,7 @@ std::unique_ptr<ActionConnectionRequest> CommunicationTests::checkSslCertificate
     auto request = std::make_unique<ActionConnectionRequest>();
     request->setPost(false);
     request->setTimeout(client.settings().probeTimeoutMillis);
-    Log::d(kTag, "Check SSL Certificate: " + url);
+    Log::d(kTag, "Check SSL Certificate: " + LogRedact::url(url));
     request->setUrl(url);
     try {
         Log::d(kTag, "Add to queue and wait");

@@ -433,6 +433,8 @@ struct RefServer::Impl {
     }
 
     void routes(httplib::Server& server, bool tls) {
+        // An idle kept-alive connection holds up a stop this long at most.
+        server.set_keep_alive_timeout(1);
         const std::string r3(R3_PATH);
         server.Post(r3, [this, tls](const httplib::Request& request, httplib::Response& response) {
             onPost(request, response, tls);
