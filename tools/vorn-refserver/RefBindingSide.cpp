@@ -151,6 +151,7 @@ void RefBindingSide::script(Kind kind, std::vector<RefBindingStep> steps) {
 
 void RefBindingSide::clearScripts() {
     scripts_.clear();
+    stopped_.clear();
 }
 
 void RefBindingSide::registerLaunch(const Bytes& id, const OptBytes& authId, const OptBytes& launchBindingKey) {
@@ -197,8 +198,17 @@ OptBytes RefBindingSide::deriveBindingKey(const RefBindingStep& step, const Outc
 }
 
 std::string RefBindingSide::answer(const Request& request, const OptBytes& serverCertificate) {
-    const RefBindingStep step = next(request.kind);
     const Bytes id = request.bindingId.value_or(Bytes{});
+    RefBindingStep step;
+    if (request.kind == Kind::WAIT && stopped_.contains(id)) {
+        step.statusSp = "STO";
+        step.returnStatus = "NTD";
+    } else {
+        step = next(request.kind);
+    }
+    if (request.kind == Kind::STOP && request.bindingId) {
+        stopped_[id] = true;
+    }
     Outcome& state = outcomes_[id];
     if (request.publicKey) {
         state.clientPublicKey = request.publicKey;
@@ -262,7 +272,9 @@ std::string RefBindingSide::answer(const Request& request, const OptBytes& serve
     if (step.returnUri) {
         operation.addChild(std::make_unique<SOAPElement>("returnUri", *step.returnUri));
     }
-    operation.addChild(std::make_unique<SOAPElement>("statusSp", step.statusSp));
+    if (!step.omitStatus) {
+        operation.addChild(std::make_unique<SOAPElement>("statusSp", step.statusSp));
+    }
     if (step.returnStatus) {
         operation.addChild(std::make_unique<SOAPElement>("returnStatus", *step.returnStatus));
     }

@@ -48,7 +48,9 @@ public:
     static std::optional<Request> read(const SOAPElement& envelope);
 
     // Appends to the script of that kind. When a script is used up the
-    // default answers are: binding "SLP", wait "OK", stop "NTD".
+    // default answers are: binding "SLP", wait "OK", stop "NTD". Once a stop
+    // for a binding identifier came, its waits answer "STO" with the return
+    // status "NTD" (the user refused the QR code).
     void script(Kind kind, std::vector<RefBindingStep> steps);
     void clearScripts();
     // The launch values a binding key draws on, for binding identifier `id`.
@@ -73,6 +75,7 @@ private:
     std::map<Kind, std::deque<RefBindingStep>> scripts_;
     std::map<Bytes, Launch> launches_;
     std::map<Bytes, Outcome> outcomes_;
+    std::map<Bytes, bool> stopped_;
 };
 
 }  // namespace vorn

@@ -17,6 +17,7 @@ struct RefBindingStep {
     bool withSecret = true;        // a binding answer carries eX (a new session secret)
     bool secretInWait = false;     // a wait answer carries eX as well
     bool errorMessage = false;     // carry an errorMessage element
+    bool omitStatus = false;       // no statusSp element
     bool sticky = false;           // stays at the head of its script instead of being used up
 };
 

@@ -297,18 +297,23 @@ struct RefServer::Impl {
         const std::string operation = envelope ? operationOf(*envelope) : std::string();
         std::unique_lock lock(mutex);
         record(request, tls, operation);
+        std::optional<RefFault> fault = takeFault(operation, false);
+        // A held request is answered as the server stands when it lets go.
+        if (fault && fault->kind == RefFault::Kind::SLOW) {
+            holdSlow(lock);
+            fault.reset();
+        }
         std::optional<std::string> normal;
         try {
             normal = answer(envelope.get(), operation, request);
         } catch (const std::exception&) {
             normal.reset();
         }
-        const std::optional<RefFault> fault = takeFault(operation, false);
         if (wrongCertificatePending()) {
             response.set_header("Connection", "close");
         }
         if (fault) {
-            apply(*fault, response, normal.value_or(std::string()), lock, tls ? baseOf(true) : baseOf(false));
+            apply(*fault, response, normal.value_or(std::string()), lock, baseOf(tls));
             return;
         }
         if (!normal) {
