@@ -36,8 +36,7 @@ bool CommunicationTests::testConnectionUrl(std::string_view /*url*/) {
 
 bool CommunicationTests::testCommuncation(const std::optional<std::string>& url) {
     try {
-        HttpClient client;
-        return testCommuncation(url, client);
+        return testCommuncation(url, *HttpClient::shared());
     } catch (const std::exception&) {
         return false;
     }
@@ -68,8 +67,7 @@ bool CommunicationTests::testCommuncation(const std::optional<std::string>& url,
 }
 
 std::unique_ptr<ActionConnectionRequest> CommunicationTests::checkSslCertificate(const std::string& url) {
-    HttpClient client;
-    return checkSslCertificate(url, client);
+    return checkSslCertificate(url, *HttpClient::shared());
 }
 
 std::unique_ptr<ActionConnectionRequest> CommunicationTests::checkSslCertificate(const std::string& url,

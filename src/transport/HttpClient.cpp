@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <string_view>
 
 #include "transport/ServerUrl.h"
@@ -160,9 +161,11 @@ HttpReply failed(HttpFailure failure, std::string reason) {
 
 }  // namespace
 
-// The extra certificate authorities of the CA file, read once.
+// The trusted authorities: the system's bundle and the CA file, made into
+// one store on first use and shared by every connection of the client (a
+// store of its own per connection would read the bundle each time).
 struct HttpClient::Trust {
-    std::vector<X509*> certificates;
+    std::vector<X509*> extra;
     std::optional<std::string> error;
 
     explicit Trust(const std::optional<std::string>& path) {
@@ -176,31 +179,65 @@ struct HttpClient::Trust {
             return;
         }
         while (X509* certificate = PEM_read_bio_X509(in, nullptr, nullptr, nullptr)) {
-            certificates.push_back(certificate);
+            extra.push_back(certificate);
         }
         BIO_free(in);
         ERR_clear_error();
-        if (certificates.empty()) {
+        if (extra.empty()) {
             error = "CA file holds no certificate: " + *path;
         }
     }
     ~Trust() {
-        for (X509* certificate : certificates) {
+        for (X509* certificate : extra) {
             X509_free(certificate);
         }
+        X509_STORE_free(store_);
     }
     Trust(const Trust&) = delete;
     Trust& operator=(const Trust&) = delete;
 
-    static CURLcode addTo(CURL* /*curl*/, void* context, void* self) {
-        const auto& trust = *static_cast<const Trust*>(self);
-        X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(context));
-        for (X509* certificate : trust.certificates) {
-            X509_STORE_add_cert(store, certificate);  // a duplicate is refused, harmlessly
+    X509_STORE* store() const {
+        std::call_once(once_, [this] {
+            X509_STORE* made = X509_STORE_new();
+            if (made == nullptr) {
+                return;
+            }
+            if (const std::optional<std::string> bundle = systemBundle()) {
+                X509_STORE_load_file(made, bundle->c_str());
+            } else {
+                X509_STORE_set_default_paths(made);
+            }
+            for (X509* certificate : extra) {
+                X509_STORE_add_cert(made, certificate);  // a duplicate is refused, harmlessly
+            }
+            ERR_clear_error();
+            store_ = made;
+        });
+        return store_;
+    }
+
+    static CURLcode install(CURL* /*curl*/, void* context, void* self) {
+        X509_STORE* trusted = static_cast<const Trust*>(self)->store();
+        if (trusted == nullptr) {
+            return CURLE_SSL_CACERT_BADFILE;
         }
-        ERR_clear_error();
+        SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), trusted);
         return CURLE_OK;
     }
+
+private:
+    // libcurl's own default bundle.
+    static std::optional<std::string> systemBundle() {
+        CurlHandle probe;
+        char* path = nullptr;
+        if (probe && curl_easy_getinfo(probe.get(), CURLINFO_CAINFO, &path) == CURLE_OK && path != nullptr) {
+            return std::string(path);
+        }
+        return std::nullopt;
+    }
+
+    mutable std::once_flag once_;
+    mutable X509_STORE* store_ = nullptr;
 };
 
 HttpClient::HttpClient(std::shared_ptr<const TransportSettings> settings)
@@ -208,6 +245,17 @@ HttpClient::HttpClient(std::shared_ptr<const TransportSettings> settings)
       trust_(std::make_unique<const Trust>(settings_->caFile)) {}
 
 HttpClient::~HttpClient() = default;
+
+std::shared_ptr<HttpClient> HttpClient::shared() {
+    static std::mutex mutex;
+    static std::shared_ptr<HttpClient> client;
+    const std::shared_ptr<const TransportSettings> settings = TransportSettings::get();
+    std::lock_guard lock(mutex);
+    if (!client || client->settings_ != settings) {
+        client = std::make_shared<HttpClient>(settings);
+    }
+    return client;
+}
 
 CurlHandle HttpClient::take() {
     {
@@ -288,10 +336,11 @@ HttpReply HttpClient::exchange(CurlHandle& handle, const HttpRequest& request) n
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!trust_->certificates.empty()) {
-            curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Trust::addTo);
-            curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<Trust*>(trust_.get()));
-        }
+        // The shared store stands in for libcurl's own reading of the bundle.
+        curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Trust::install);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<Trust*>(trust_.get()));
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);

@@ -31,6 +31,11 @@ public:
 
     const TransportSettings& settings() const { return *settings_; }
 
+    // One client for the process, over the installed settings (a new one
+    // once other settings are installed), so connections are kept across
+    // senders and tests of connectivity.
+    static std::shared_ptr<HttpClient> shared();
+
 private:
     struct Trust;
 

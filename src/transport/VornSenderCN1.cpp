@@ -85,7 +85,7 @@ void registerRoundTripSeed() {
 }  // namespace
 
 VornSenderCN1::VornSenderCN1(std::string vux, std::shared_ptr<HttpClient> client)
-    : VornSender(std::move(vux)), client_(client ? std::move(client) : std::make_shared<HttpClient>()) {
+    : VornSender(std::move(vux)), client_(client ? std::move(client) : HttpClient::shared()) {
     registerRoundTripSeed();
     Log::d(kTag, "New instance");
 }

@@ -440,6 +440,10 @@ struct RefServer::Impl {
     void routes(httplib::Server& server, bool tls) {
         // An idle kept-alive connection holds up a stop this long at most.
         server.set_keep_alive_timeout(1);
+        server.set_keep_alive_max_count(1000);
+        // A reply goes out in more than one write; without this, delayed
+        // acknowledgements hold every reply on a kept connection.
+        server.set_tcp_nodelay(true);
         const std::string r3(R3_PATH);
         server.Post(r3, [this, tls](const httplib::Request& request, httplib::Response& response) {
             onPost(request, response, tls);
