@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "crypto/ProtocolLabels.h"
+
 namespace vorn {
 
 // The client's version vocabulary: for each versioned interface and message
@@ -44,6 +46,8 @@ struct VornCoreConstants {
     // Turns the local-factor time lock's delay into milliseconds.
     static constexpr std::int32_t LOCK_DELAY_UNIT_MS = 1000;
     static constexpr std::string_view LF_SECRET_SYNC_CIPHER = "AES/CBC/NoPadding";
+    // Mixed into the digest that refreshes a shared secret of synchronisation.
+    static constexpr std::string_view SHARED_SECRET_UPDATE_LABEL = ProtocolLabels::SHARED_SECRET_UPDATE;
 
     // The table's entry at `index`; "UNKNOWN" outside 0 to 12.
     static std::string_view versionAt(const VersionTable& table, std::int32_t index);

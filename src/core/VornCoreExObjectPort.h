@@ -9,12 +9,17 @@
 #include "core/VornCoreBrowserVariable.h"
 #include "core/VornCoreChars.h"
 #include "core/VornCoreResult.h"
+#include "vocabulary/EOPTypeName.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
 
+class KELMARresponse;
+class VornCoreActionRecord;
 class VornCoreEnv;
 class VornCoreIdRecord;
+class VornCoreLocalLink;
+class VornCoreRunPort;
 class VornCoreInput;
 class VornCoreOffLineLoginData;
 class VornCoreRunEngine;
@@ -27,7 +32,55 @@ class VornSender;
 // so object requests are unsupported and the rest does nothing.
 class VornCoreExObjectPort {
 public:
+    using ActionRecords = std::vector<std::shared_ptr<VornCoreActionRecord>>;
+
     virtual ~VornCoreExObjectPort() = default;
+
+    // --- what the protocol engine calls during an init, re-init or open
+    // The home server's identity map for the provider, fetched through a
+    // secondary exchange; none when there is none.
+    virtual std::shared_ptr<VornCoreActionRecord> getHomeVornMap(const OptChars& /*spId*/,
+                                                                 const std::optional<std::string>& /*url*/,
+                                                                 VornCoreIdRecord& /*record*/,
+                                                                 VornCoreRunEngine& /*engine*/) {
+        return nullptr;
+    }
+    // Adds the action record that lists the client's servers.
+    virtual void writeVuxMap(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
+    virtual void asyncInitMgmtObject(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/,
+                                     VornCoreRunPort* /*secondaryCore*/) {}
+    virtual void setHomeVux(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
+    virtual void syncVornMaps(VornCoreRunEngine& /*engine*/) {}
+    virtual void setLfSupport(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
+    virtual void setOffLineSupport(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
+    // True when the link produced something to send.
+    virtual bool replicaIdentityLink(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/, bool /*init*/) {
+        return false;
+    }
+    // The implicit work of an init of the crypto and browser-control objects;
+    // true when it produced something to send.
+    virtual bool implicitInit(EOPTypeName /*type*/, VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {
+        return false;
+    }
+    // The second half of a factor recovery, at the start of every object update.
+    virtual void recoverLocalFactorWithInit2(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/,
+                                             bool /*primary*/) {}
+    // Applies one object's synchronisation records (management, crypto, template, browser control).
+    virtual void doUpdate(EOPTypeName /*type*/, VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/,
+                          const ActionRecords& /*records*/, VornCoreLocalLink* /*localLink*/) {}
+    // Writes the synchronisation records of the object at `objectIndex` (the
+    // crypto object's with index -1, once for the identity).
+    virtual void doSynchronize(EOPTypeName /*type*/, VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/,
+                               std::int32_t /*objectIndex*/) {}
+    // The second halves that wait for the final acknowledgement.
+    virtual void verifyLocalFactorWithInit2(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
+    virtual void verifyLocalFactor2(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
+    virtual void identityLinkEnd(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/,
+                                 const KELMARresponse& /*response*/) {}
+    virtual void createMeetingRoomByStory2(VornCoreRunEngine& /*engine*/) {}
+    virtual void enterMeetingRoomByStory2(VornCoreRunEngine& /*engine*/) {}
+    virtual void primaryLocalLink2(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/, bool /*flag*/) {}
+    virtual void templateInit2(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
 
     // --- management object
     // Serves a local fix-code request read from a scanned code.

@@ -1,5 +1,6 @@
 #include "core/VornCoreLocalFactorPort.h"
 
+#include "core/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreRunPort.h"
 #include "vocabulary/CoreErrors.h"
@@ -17,10 +18,11 @@ public:
     explicit NoLocalFactors(VornCoreRunPort& core) : core_(core) {}
     void removeMyReplicaFactor(const OptChars&, const OptBytes&, bool) override {}
     VornCoreMemory& getCoreMemory() override { return core_.getMemory(); }
-    const VornCoreLocalSecurityProfile& getLocalSecurityProfile() const override { unsupported(); }
+    const VornCoreLocalSecurityProfile& getLocalSecurityProfile() const override { return profile_; }
 
 private:
     VornCoreRunPort& core_;
+    VornCoreLocalSecurityProfile profile_;
 };
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include "core/VornCoreChars.h"
 #include "vocabulary/Bytes.h"
+#include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Installed.h"
+#include "vocabulary/ReplicaType.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
@@ -17,6 +19,7 @@ class VornCoreActionRecord;
 class VornCoreEnv;
 class VornCoreExtObjectRecord;
 class VornCoreIdRecord;
+class VornCoreLocalLink;
 class VornCoreLocalSecurityProfile;
 class VornCoreMemory;
 class VornCoreRunEngine;
@@ -51,6 +54,38 @@ public:
     virtual std::shared_ptr<VornCoreActionRecord> getLfConfirmation() { return nullptr; }
     virtual bool isReplicaFactor(const std::shared_ptr<VornCoreIdRecord>& /*record*/) { return false; }
     virtual bool isMyHomeVux(const std::optional<std::string>& /*url*/) { return false; }
+
+    // --- what the protocol engine calls
+    virtual bool isHomeVux() { return false; }
+    virtual void setNewMyHomeVuxGuiUrl(const std::optional<std::string>& /*url*/) {}
+    // Clears the home server and revokes every replica factor.
+    virtual void resetMyHomeVux() {}
+    virtual void resetVornSharedSecret() {}
+    // A shared secret of its own is set.
+    virtual bool isVornEncryption() { return false; }
+    virtual ReplicaType getReplicaType() { return ReplicaType::REPLICA_TYPE_UNKNOWN; }
+    // The user's personal factor already holds this provider.
+    virtual bool isPersonalFactor(const OptChars& /*spId*/) { return false; }
+    // The replica factor's provider record for a provider: its reference id,
+    // the id of a revoked factor (each INT_MIN when absent) and the reference
+    // value. None when there is no replica factor or no record for the provider.
+    struct ReplicaReference {
+        std::int32_t referenceId;
+        std::int32_t revokedId;
+        OptBytes value;
+    };
+    virtual std::optional<ReplicaReference> getReplicaReference(const OptChars& /*spId*/) { return std::nullopt; }
+    // Appends a vector of that type, value and secondary index to the engine's input vectors.
+    virtual void prepareLfVerification(VornCoreRunEngine& /*engine*/, AuthVectorType /*type*/,
+                                       const OptBytes& /*value*/, std::int32_t /*index*/) {}
+    // Prepares the next replica-factor reference for the record's provider.
+    virtual void doRfReferenceChange(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
+    virtual void confirmRfChangeSuccess(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
+    virtual void createReplicaFactor(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/, bool /*reinit*/) {}
+    // Removes the provider from every local-factor record.
+    virtual void removeServiceProvider(VornCoreIdRecord& /*record*/) {}
+    // The local-factor data of a synchronisation record, before the objects write theirs.
+    virtual void prepareSyncLfData(VornCoreRunEngine& /*engine*/, VornCoreLocalLink* /*localLink*/) {}
 
     // --- what the public entry calls; each saves the store itself
     virtual VornReturnCode changePersonalFactor();

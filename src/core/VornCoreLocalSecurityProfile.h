@@ -6,20 +6,28 @@
 
 namespace vorn {
 
-// The installation's local security limits, as the local-factor manager keeps them.
+// The installation's fixed local security parameters, as the local-factor
+// manager keeps them; this base answers the installation's defaults, which the
+// local-factor layer's profile extends.
 class VornCoreLocalSecurityProfile {
 public:
     virtual ~VornCoreLocalSecurityProfile() = default;
-    virtual std::int64_t getValidityTimeId() const = 0;
-    virtual std::int64_t getOrangeTimeId() const = 0;
-    virtual std::int32_t getValidityCountId() const = 0;
-    virtual std::int32_t getOrangeCountId() const = 0;
-    virtual std::int32_t getAsymetricKeyLenght() const = 0;
-    virtual std::int32_t getRandomStringLenght() const = 0;
-    virtual std::int32_t getSymetricKeyLength() const = 0;
-    virtual std::optional<std::string> getLocalFactorHashMethod() const = 0;
-    virtual std::int32_t getLocalFactorHashMethodRandomLength() const = 0;
-    virtual std::int32_t getReplicaKeyLenght() const = 0;
+    // The security parameters of the client's own side of a negotiation.
+    virtual std::int64_t getValidityTimeId() const { return 94608000; }
+    virtual std::int64_t getOrangeTimeId() const { return 31536000; }
+    virtual std::int32_t getValidityCountId() const { return 2147483647; }
+    virtual std::int32_t getOrangeCountId() const { return 20; }
+    virtual std::int32_t getAsymetricKeyLenght() const { return 1024; }
+    virtual std::int32_t getRandomStringLenght() const { return 24; }
+    virtual std::int32_t getSymetricKeyLength() const { return 128; }
+    virtual std::optional<std::string> getLocalFactorHashMethod() const { return std::string("SHA-256"); }
+    virtual std::int32_t getLocalFactorHashMethodRandomLength() const { return 20; }
+    virtual std::int32_t getReplicaKeyLenght() const { return 5; }
+    // The protection of references kept on the device (hardware check).
+    virtual std::string getAuthVectorLocalEncryptionHmacAlgorithm() const { return "HmacSHA256"; }
+    virtual std::string getAuthVectorLocalHwEncryptionAlgorithm() const { return "AES/CBC/PKCS5Padding"; }
+    virtual std::int32_t getAuthVectorLocalEncryptionKeyLength() const { return 128; }
+    virtual std::string getLocalFactorCoding() const { return "UTF-8"; }
 };
 
 }  // namespace vorn

@@ -53,17 +53,6 @@ void sleepFor(std::int64_t millis) {
     }
 }
 
-bool isSupportedMethod(APTypeName method) {
-    switch (method) {
-        case APTypeName::AP_4_UKP:
-        case APTypeName::AP_5_UKP2:
-        case APTypeName::AP_6_UKP3:
-            return true;
-        case APTypeName::AP_UNKNOWN:
-            return false;
-    }
-    return false;
-}
 
 // now + seconds * 1000, saturating: past the largest time it is unlimited,
 // below the smallest it stays the smallest (long expired).
@@ -151,6 +140,18 @@ Bytes shortened(Bytes s, std::int32_t keyBits) {
 }
 
 }  // namespace
+
+bool VornCoreMath::isSupportedMethod(APTypeName method) {
+    switch (method) {
+        case APTypeName::AP_4_UKP:
+        case APTypeName::AP_5_UKP2:
+        case APTypeName::AP_6_UKP3:
+            return true;
+        case APTypeName::AP_UNKNOWN:
+            return false;
+    }
+    return false;
+}
 
 // ---------------------------------------------------------------- identifiers
 

@@ -140,6 +140,8 @@ public:
     static bool areEqual(const OptBytes& first, const OptBytes& second);
 
     // --- security parameters
+    // One of the three protocol variants.
+    static bool isSupportedMethod(APTypeName method);
     static APTypeName getAuthMethod(const VornCoreSecurityProfile* serverProfile);
     static bool isKnownCryptoName(const std::optional<std::string>& name);
     static std::shared_ptr<VornCoreSecurityProfile> getSecurityParametersLocalControl(

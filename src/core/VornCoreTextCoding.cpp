@@ -148,6 +148,62 @@ Bytes VornCoreTextCoding::encode(std::string_view utf8, std::string_view charset
     return out;
 }
 
+Bytes VornCoreTextCoding::encodeChars(const CharArray& chars, std::string_view charsetName) {
+    const auto charset = lookup(charsetName);
+    // UTF-8 writes '?' for a lone surrogate, as for any unmappable character;
+    // other sets receive U+FFFD and replace it by their own rule.
+    if (charset == Charset::Utf8) {
+        return encode(Utf8::fromUtf16(chars, U'?'), charsetName);
+    }
+    return encode(Utf8::fromUtf16(chars, U'\uFFFD'), charsetName);
+}
+
+CharArray VornCoreTextCoding::decodeChars(std::span<const std::uint8_t> bytes, std::string_view charsetName) {
+    const auto charset = lookup(charsetName);
+    if (!charset) {
+        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+    }
+    CharArray out;
+    const auto wideUnits = [&](bool bigEndian, std::size_t from) {
+        CharArray units;
+        for (std::size_t i = from; i + 1 < bytes.size(); i += 2) {
+            units.push_back(bigEndian ? static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1])
+                                      : static_cast<char16_t>((bytes[i + 1] << 8) | bytes[i]));
+        }
+        // A lone surrogate reads as U+FFFD, as does a trailing odd byte.
+        std::string utf8 = Utf8::fromUtf16(units, U'\uFFFD');
+        if ((bytes.size() - from) % 2 != 0) {
+            Utf8::appendCodePoint(utf8, U'\uFFFD');
+        }
+        return Utf8::toUtf16(utf8, Utf8::Surrogates::Reject);
+    };
+    switch (*charset) {
+        case Charset::Utf8:
+            return Utf8::toUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                 Utf8::Surrogates::Reject);
+        case Charset::Ascii:
+            for (const std::uint8_t b : bytes) {
+                out.push_back(b < 0x80 ? static_cast<char16_t>(b) : u'\uFFFD');
+            }
+            return out;
+        case Charset::Latin1:
+            for (const std::uint8_t b : bytes) {
+                out.push_back(static_cast<char16_t>(b));
+            }
+            return out;
+        case Charset::Utf16Bom:
+            if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+                return wideUnits(false, 2);
+            }
+            return wideUnits(true, bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF ? 2 : 0);
+        case Charset::Utf16Be:
+            return wideUnits(true, 0);
+        case Charset::Utf16Le:
+            return wideUnits(false, 0);
+    }
+    return out;
+}
+
 std::string VornCoreTextCoding::toUpperCase(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "foundation/CharArray.h"
 #include "vocabulary/Bytes.h"
 
 namespace vorn {
@@ -17,6 +20,11 @@ public:
     // cannot hold, or a malformed input byte, becomes '?'. Any other set name
     // throws UnsupportedOperationException with the unsupported-feature text.
     static Bytes encode(std::string_view utf8, std::string_view charsetName);
+
+    // Characters encoded in the set; a lone surrogate is unmappable ('?').
+    static Bytes encodeChars(const CharArray& chars, std::string_view charsetName);
+    // Bytes of the set back as characters; what does not decode becomes U+FFFD.
+    static CharArray decodeChars(std::span<const std::uint8_t> bytes, std::string_view charsetName);
 
     static bool isSupported(std::string_view charsetName);
 

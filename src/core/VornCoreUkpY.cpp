@@ -3,7 +3,6 @@
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreTextCoding.h"
-#include "foundation/Utf8.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/ISLType.h"
 
@@ -14,20 +13,6 @@ namespace {
 constexpr std::string_view kUnlimited = "unlimited";
 
 std::string codingOf(const VornCoreSecurityProfile& coding) { return coding.getSignatureCodingName().value_or(""); }
-
-bool isUtf8(std::string_view codingName) {
-    return AsciiCase::equalsIgnoreCase(codingName, "UTF-8") || AsciiCase::equalsIgnoreCase(codingName, "UTF8");
-}
-
-// The characters as text for the encoder. A lone surrogate cannot be written
-// in UTF-8: peers put the replacement '?' there, as for any unmappable
-// character; other sets receive U+FFFD and replace it by their own rule.
-std::string charsText(const CharArray& chars, std::string_view codingName) {
-    if (!isUtf8(codingName)) {
-        return VornCoreChars::toUtf8(chars);
-    }
-    return Utf8::fromUtf16(chars, U'?');
-}
 
 }  // namespace
 
@@ -64,7 +49,8 @@ VornCoreUkpY& VornCoreUkpY::update(const OptChars& text, const VornCoreSecurityP
 
 VornCoreUkpY& VornCoreUkpY::update(const OptChars& text, std::string_view codingName) {
     if (text) {
-        append(charsText(*text, codingName), codingName);
+        const Bytes bytes = VornCoreTextCoding::encodeChars(*text, codingName);
+        y_.insert(y_.end(), bytes.begin(), bytes.end());
     }
     return *this;
 }
@@ -162,13 +148,18 @@ VornCoreUkpY& VornCoreUkpY::oldUpdate1(const VornCoreSecurityProfile* profile, c
 
 VornCoreUkpY& VornCoreUkpY::oldUpdate2(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
                                        const VornCoreLocalFactorPort& localFactors) {
+    return oldUpdate2(profile, coding, localFactors.getLocalSecurityProfile().getReplicaKeyLenght());
+}
+
+VornCoreUkpY& VornCoreUkpY::oldUpdate2(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
+                                       std::int32_t replicaKeyLength) {
     if (profile == nullptr) {
         return *this;
     }
     const std::string c = codingOf(coding);
     appendUpper(std::string(*ISLType(ISLType::ISL_LAC).getValue()), c);
     items1to13(*profile, c);
-    appendNumber(localFactors.getLocalSecurityProfile().getReplicaKeyLenght(), c);
+    appendNumber(replicaKeyLength, c);
     items14and15(*profile, c);
     return *this;
 }
@@ -183,6 +174,17 @@ VornCoreUkpY& VornCoreUkpY::update(
         update(parameter->getParameterValue());
         if (parameter->getParameterSecondaryValue()) {
             update(parameter->getParameterValue());  // the value again, never the secondary bytes
+        }
+    }
+    return *this;
+}
+
+VornCoreUkpY& VornCoreUkpY::update(const std::vector<VornCoreExObjectEncryptedMethodParameter>& parameters) {
+    for (const auto& parameter : parameters) {
+        update(parameter.getParameterName());
+        update(parameter.getParameterValue());
+        if (parameter.getParameterSecondaryValue()) {
+            update(parameter.getParameterValue());  // the value again, never the secondary bytes
         }
     }
     return *this;

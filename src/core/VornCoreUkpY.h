@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ public:
     // Current form of the profile block; nothing for an absent profile.
     VornCoreUkpY& update(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding);
     VornCoreUkpY& update(const std::vector<std::shared_ptr<VornCoreExObjectEncryptedMethodParameter>>* parameters);
+    VornCoreUkpY& update(const std::vector<VornCoreExObjectEncryptedMethodParameter>& parameters);
     Bytes getY() const { return y_; }
     VornCoreUkpY& update(const VornCoreEncryptedVornManagementRecord* record);
     VornCoreUkpY& updateInputType(VornInputType type, const VornCoreSecurityProfile& coding);
@@ -45,6 +47,9 @@ public:
     VornCoreUkpY& oldUpdate1(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding);
     VornCoreUkpY& oldUpdate2(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
                              const VornCoreLocalFactorPort& localFactors);
+    // The same with the replica key length given (the server's side knows it as a number).
+    VornCoreUkpY& oldUpdate2(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
+                             std::int32_t replicaKeyLength);
 
 private:
     void append(std::string_view text, std::string_view codingName);

@@ -26,8 +26,11 @@ struct ProtocolLabels {
     static constexpr std::string_view LOCAL_FACTOR = "VsLfInitSec";
     static constexpr std::string_view OFF_LINE = "VsOffLn";
     static constexpr std::string_view REPLICA = "VsReplicaInit";
-    // The engine's fixed IV secret of the off-line reference.
+    // The engine's fixed IV secrets of the off-line and the hardware-check references.
     static constexpr std::string_view OFF_LINE_IV_SECRET = "VsOflIv";
+    static constexpr std::string_view HW_CHECK_IV_SECRET = "VsHwC";
+    // Mixed into the digest that refreshes a shared secret of synchronisation.
+    static constexpr std::string_view SHARED_SECRET_UPDATE = "VsSharedSecUpd";
     // Head of the transcript that signs a binding answer (upper-case letters).
     static constexpr std::string_view BINDING_TRANSCRIPT = "VPBT";
 };
@@ -47,6 +50,8 @@ static_assert(ProtocolLabels::LOCAL_FACTOR.size() == 11);
 static_assert(ProtocolLabels::OFF_LINE.size() == 7);
 static_assert(ProtocolLabels::REPLICA.size() == 13);
 static_assert(ProtocolLabels::OFF_LINE_IV_SECRET.size() == 7);
+static_assert(ProtocolLabels::HW_CHECK_IV_SECRET.size() == 5);
+static_assert(ProtocolLabels::SHARED_SECRET_UPDATE.size() == 14);
 static_assert(ProtocolLabels::BINDING_TRANSCRIPT.size() == 4);
 
 }  // namespace vorn

@@ -156,7 +156,7 @@ EvpPkey ecKeyFromParts(const EcCurve& curve, const BIGNUM* privateScalar, const 
     return EvpPkey(raw);
 }
 
-EvpPkey generateDhKey() {
+EvpPkey dhGroupKey() {
     const BigInteger& p = VornCryptoServices::getDhModulus();
     const BigInteger& g = VornCryptoServices::getDhGenerator();
     std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> bld(OSSL_PARAM_BLD_new(), OSSL_PARAM_BLD_free);
@@ -177,6 +177,16 @@ EvpPkey generateDhKey() {
     EVP_PKEY* raw = nullptr;
     if (!gen || EVP_PKEY_keygen_init(gen.get()) != 1 || EVP_PKEY_keygen(gen.get(), &raw) != 1) {
         throw CryptoOperationException("DH key generation failed: " + CryptoAdapter::takeErrors());
+    }
+    return EvpPkey(raw);
+}
+
+// A fresh key of the same group as `peer`.
+EvpPkey sameGroupKey(EVP_PKEY* peer) {
+    EvpPkeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, peer, nullptr));
+    EVP_PKEY* raw = nullptr;
+    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &raw) != 1) {
+        throw CryptoOperationException("EC key generation failed: " + CryptoAdapter::takeErrors());
     }
     return EvpPkey(raw);
 }
@@ -604,6 +614,8 @@ OptBytes VornCryptoServices::doAsymetricMessageDecrypt(const OptBytes& data, con
     return CryptoAdapter::rsaCipher(false, transformation, key.get(), *data);
 }
 
+AsymmetricKey VornCryptoServices::generateDhKey() { return AsymmetricKey(share(dhGroupKey())); }
+
 KeyAgreementStep1Out VornCryptoServices::keyAgreementProtocolStep1(const CryptoProfile& profile) {
     const std::vector<std::string> tokens = split(profile.getInitKeyAgreementAlgorithmName().value_or(""), "/");
     const std::string& agreement = token(tokens, 0);
@@ -626,14 +638,16 @@ KeyAgreementStep2Out VornCryptoServices::keyAgreementProtocolStep2(std::span<con
     if (AsciiCase::equalsIgnoreCase(agreement, "ECDH")) {
         EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, "EC");
         // The own key is an EC key on the profile's curve, whatever the
-        // identity's own key algorithm is.
-        EvpPkey own = CryptoAdapter::generateEcKey(profile.getECGenParameterSpec().value_or(""));
+        // identity's own key algorithm is; a profile without a curve (an RSA
+        // identity, which may name none) takes the curve of the peer's key.
+        const std::optional<std::string> curve = profile.getECGenParameterSpec();
+        EvpPkey own = isNoneName(curve) ? sameGroupKey(peer.get()) : CryptoAdapter::generateEcKey(*curve);
         out.secret = CryptoAdapter::derive(own.get(), peer.get(), false);
         out.publicKey = CryptoAdapter::encodePublicKey(own.get());
         return out;
     }
     EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, "DH");
-    EvpPkey own = generateDhKey();
+    EvpPkey own = dhGroupKey();
     // Padded to the modulus length; a TLS premaster secret drops leading zeros.
     out.secret = CryptoAdapter::derive(own.get(), peer.get(), secretName != "TlsPremasterSecret");
     out.publicKey = CryptoAdapter::encodePublicKey(own.get());

@@ -133,6 +133,8 @@ public:
     static OptBytes doAsymetricMessageDecrypt(const OptBytes& data, const AsymmetricKey& key,
                                               std::string_view transformation);
 
+    // A fresh key of the fixed Diffie-Hellman group (the server's side of the first exchange).
+    static AsymmetricKey generateDhKey();
     static KeyAgreementStep1Out keyAgreementProtocolStep1(const CryptoProfile& profile);
     static KeyAgreementStep2Out keyAgreementProtocolStep2(std::span<const std::uint8_t> peerPublicKey,
                                                           const CryptoProfile& profile);

@@ -25,12 +25,13 @@ public:
     virtual void insertOrUpdateProvider(const std::shared_ptr<VornProviderRecord>& provider) = 0;
     // Deletes the provider, its stored picture and its history; nothing when unknown.
     virtual void deleteProviderBySpId(const std::string& spId) = 0;
-    // Inserts the record, or replaces the one with the same id.
+    // Appends the record to the provider history, which keeps the newest 30.
     virtual void insertOrUpdate(const VornProviderHistoryEntry& entry) = 0;
     // The last history id as a number; -1 when the history is empty.
     virtual std::int32_t getProviderHistoryLastId() = 0;
-    // Empties the providers and the history (bookmarks, services and
-    // sessions stay) and reloads both.
+    // Empties every local table (providers, services, history, bookmarks
+    // with the browser history, sessions) and removes the providers'
+    // pictures; the files are written when it returns.
     virtual void wipeData() = 0;
 };
 

@@ -24,9 +24,12 @@ public:
     const std::optional<std::string>& getProviderUrl() const { return providerUrl_; }
     void setProviderUrl(std::optional<std::string> v) { providerUrl_ = std::move(v); }
     std::int32_t getSecurityLevel() const { return securityLevel_; }
-    void setSecurityLevel(std::int32_t v) { securityLevel_ = v; }
-    bool isVisibility() const { return visibility_; }
-    void setVisibility(bool v) { visibility_ = v; }
+    // A level below -1 or above 2 is stored as -1.
+    void setSecurityLevel(std::int32_t v) { securityLevel_ = (v < -1 || v > 2) ? -1 : v; }
+    // 1 means visible; new providers of the workflow get 1.
+    std::int32_t getVisibility() const { return visibility_; }
+    void setVisibility(std::int32_t v) { visibility_ = v; }
+    bool isVisibility() const { return visibility_ == 1; }
     const std::optional<std::string>& getImage() const { return image_; }
     void setImage(std::optional<std::string> v) { image_ = std::move(v); }
 
@@ -35,7 +38,7 @@ private:
     std::optional<std::string> providerName_;
     std::optional<std::string> providerUrl_;
     std::int32_t securityLevel_ = 0;
-    bool visibility_ = false;
+    std::int32_t visibility_ = 0;
     std::optional<std::string> image_;
 };
 

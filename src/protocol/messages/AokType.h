@@ -21,6 +21,10 @@ public:
     const std::optional<std::string>& getVornReturnName() const { return vornReturnName_; }
     const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
     const OptBytes& getSY() const { return sY_; }
+    void setReturnStatus(std::optional<std::string> value) { returnStatus_ = std::move(value); }
+    void setVornReturnName(std::optional<std::string> value) { vornReturnName_ = std::move(value); }
+    void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
+    void setSY(OptBytes value) { sY_ = std::move(value); }
 
     void deserialize(const SOAPElement* element);
 

@@ -22,6 +22,7 @@ public:
     void setIndex(std::optional<std::string> value) { index_ = std::move(value); }
     const OptBytes& getValue() const { return value_; }
     void setValue(OptBytes value) { value_ = std::move(value); }
+    const std::optional<std::string>& getVersion() const { return version_; }
 
     std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
     void deserialize(const SOAPElement* element);

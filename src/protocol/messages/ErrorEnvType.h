@@ -17,6 +17,7 @@ namespace vorn {
 class ErrorEnvType {
 public:
     void setStatus(std::optional<std::string> value) { status_ = std::move(value); }
+    const std::optional<std::string>& getStatus() const { return status_; }
 
     std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
 

@@ -19,6 +19,9 @@ public:
     const std::optional<std::string>& getStatusVux() const { return statusVux_; }
     const std::optional<std::string>& getReturnStatus() const { return returnStatus_; }
     const std::optional<std::string>& getVornReturnName() const { return vornReturnName_; }
+    void setStatusVux(std::optional<std::string> value) { statusVux_ = std::move(value); }
+    void setReturnStatus(std::optional<std::string> value) { returnStatus_ = std::move(value); }
+    void setVornReturnName(std::optional<std::string> value) { vornReturnName_ = std::move(value); }
 
     void deserialize(const SOAPElement* element);
 

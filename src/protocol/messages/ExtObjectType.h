@@ -22,6 +22,7 @@ public:
     std::vector<std::shared_ptr<EncryptedObjectParameterType>>& getObjectParameters() {
         return objectParameters_.has_value() ? *objectParameters_ : objectParameters_.emplace();
     }
+    const std::optional<std::string>& getVersion() const { return version_; }
     // The list as read; none when the element held none and nothing was added.
     const std::optional<std::vector<std::shared_ptr<EncryptedObjectParameterType>>>& findObjectParameters() const {
         return objectParameters_;

@@ -33,6 +33,7 @@ public:
     const OptBytes& getDisplayIconSp() const { return displayIconSp_; }
     void setDisplayIconSp(OptBytes value) { displayIconSp_ = std::move(value); }
     const std::optional<std::string>& getHomeUrl() const { return homeUrl_; }
+    void setHomeUrl(std::optional<std::string> value) { homeUrl_ = std::move(value); }
 
     void deserialize(const SOAPElement* element);
 

@@ -35,6 +35,7 @@ public:
     void setSY(OptBytes value) { sY_ = std::move(value); }
     const OptBytes& getSchnorrE() const { return schnorrE_; }
     void setSchnorrE(OptBytes value) { schnorrE_ = std::move(value); }
+    void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
 
     void deserialize(const SOAPElement* element);
 

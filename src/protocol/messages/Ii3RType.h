@@ -25,6 +25,9 @@ public:
         return authenticationVector_.has_value() ? *authenticationVector_ : authenticationVector_.emplace();
     }
     void setSZ(OptBytes value) { sZ_ = std::move(value); }
+    const std::optional<std::string>& getStatusVorn() const { return statusVorn_; }
+    const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
+    const OptBytes& getSZ() const { return sZ_; }
 
     std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
 

@@ -17,6 +17,7 @@ namespace vorn {
 class Iu1Type {
 public:
     const std::optional<std::string>& getSpId() const { return spId_; }
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
 
     void deserialize(const SOAPElement* element);
 

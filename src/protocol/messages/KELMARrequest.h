@@ -72,6 +72,12 @@ public:
     void setSx3(std::shared_ptr<Sx3Type> value) { sx3_ = std::move(value); }
     void setSxw(std::shared_ptr<SxwType> value) { sxw_ = std::move(value); }
     void setErrorMessage(std::shared_ptr<ErrorEnvType> value) { errorMessage_ = std::move(value); }
+    const std::optional<std::string>& getVersion() const { return version_; }
+    const OptBytes& getAuthId() const { return authId_; }
+    const std::shared_ptr<Ii3RType>& getIi3R() const { return ii3r_; }
+    const std::shared_ptr<Ri1RType>& getRi1R() const { return ri1r_; }
+    const std::shared_ptr<Ri2RType>& getRi2R() const { return ri2r_; }
+    const std::shared_ptr<ErrorEnvType>& getErrorMessage() const { return errorMessage_; }
 
     std::string_view operationName() const override { return "KELMARrequest"; }
     void serializeParts(SOAPElement& operation) const override;

@@ -70,6 +70,15 @@ public:
     void setSxwr(std::shared_ptr<SxwrType> value) { sxwr_ = std::move(value); }
     const std::shared_ptr<ErrorMessageType>& getErrorMessage() const { return errorMessage_; }
     const std::shared_ptr<AokType>& getAok() const { return aok_; }
+    void setVersion(std::optional<std::string> value) { version_ = std::move(value); }
+    void setAuthId(OptBytes value) { authId_ = std::move(value); }
+    void setRi1(std::shared_ptr<Ri1Type> value) { ri1_ = std::move(value); }
+    void setRi2(std::shared_ptr<Ri2Type> value) { ri2_ = std::move(value); }
+    void setRi3(std::shared_ptr<Ri3Type> value) { ri3_ = std::move(value); }
+    void setIu1(std::shared_ptr<Iu1Type> value) { iu1_ = std::move(value); }
+    void setIu2(std::shared_ptr<Iu2Type> value) { iu2_ = std::move(value); }
+    void setAok(std::shared_ptr<AokType> value) { aok_ = std::move(value); }
+    void setErrorMessage(std::shared_ptr<ErrorMessageType> value) { errorMessage_ = std::move(value); }
 
     void deserialize(const SOAPElement* element);
 

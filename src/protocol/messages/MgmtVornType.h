@@ -20,6 +20,10 @@ public:
     void setVornName(OptBytes value) { vornName_ = std::move(value); }
     void setVornType(OptBytes value) { vornType_ = std::move(value); }
     void setVornColor(OptBytes value) { vornColor_ = std::move(value); }
+    const std::optional<std::string>& getVersion() const { return version_; }
+    const OptBytes& getVornName() const { return vornName_; }
+    const OptBytes& getVornType() const { return vornType_; }
+    const OptBytes& getVornColor() const { return vornColor_; }
 
     std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
 

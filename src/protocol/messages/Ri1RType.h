@@ -28,6 +28,16 @@ public:
     void setDhpuk2(std::shared_ptr<PubKeyType> value) { dhpuk2_ = std::move(value); }
     void setVornInputType(std::optional<std::string> value) { vornInputType_ = std::move(value); }
     void setOldUid(OptBytes value) { oldUid_ = std::move(value); }
+    const std::optional<std::string>& getStatusVorn() const { return statusVorn_; }
+    const std::shared_ptr<SecurityParametersType>& getSPar() const { return sPar_; }
+    const OptBytes& getUidVorn() const { return uidVorn_; }
+    const std::shared_ptr<PubKeyType>& getUipk() const { return uipk_; }
+    const OptBytes& getEuipk() const { return euipk_; }
+    const OptBytes& getRs2() const { return rs2_; }
+    const std::shared_ptr<PubKeyType>& getDhpuk1() const { return dhpuk1_; }
+    const std::shared_ptr<PubKeyType>& getDhpuk2() const { return dhpuk2_; }
+    const std::optional<std::string>& getVornInputType() const { return vornInputType_; }
+    const OptBytes& getOldUid() const { return oldUid_; }
 
     std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
 

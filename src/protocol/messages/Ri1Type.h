@@ -27,6 +27,15 @@ public:
     const std::optional<std::string>& getDisplayNameSp() const { return displayNameSp_; }
     const OptBytes& getDisplayIconSp() const { return displayIconSp_; }
     const std::optional<std::string>& getHomeUrl() const { return homeUrl_; }
+    void setSPar(std::shared_ptr<SecurityParametersType> value) { sPar_ = std::move(value); }
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
+    void setUidSp(OptBytes value) { uidSp_ = std::move(value); }
+    void setSppuk(std::shared_ptr<PubKeyType> value) { sppuk_ = std::move(value); }
+    void setEsppuk(OptBytes value) { esppuk_ = std::move(value); }
+    void setDhpuk1(std::shared_ptr<PubKeyType> value) { dhpuk1_ = std::move(value); }
+    void setDisplayNameSp(std::optional<std::string> value) { displayNameSp_ = std::move(value); }
+    void setDisplayIconSp(OptBytes value) { displayIconSp_ = std::move(value); }
+    void setHomeUrl(std::optional<std::string> value) { homeUrl_ = std::move(value); }
 
     void deserialize(const SOAPElement* element);
 

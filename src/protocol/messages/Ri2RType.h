@@ -31,6 +31,13 @@ public:
         return authenticationVector_.has_value() ? *authenticationVector_ : authenticationVector_.emplace();
     }
     void setSZ(OptBytes value) { sZ_ = std::move(value); }
+    const std::optional<std::string>& getStatusVorn() const { return statusVorn_; }
+    const OptBytes& getUidVorn() const { return uidVorn_; }
+    const std::shared_ptr<PubKeyType>& getUipk() const { return uipk_; }
+    const std::shared_ptr<MgmtVornType>& getMgmtVorn() const { return mgmtVorn_; }
+    const std::optional<std::string>& getVornInputType() const { return vornInputType_; }
+    const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
+    const OptBytes& getSZ() const { return sZ_; }
 
     std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
 

@@ -25,6 +25,14 @@ public:
     const std::shared_ptr<PubKeyType>& getDhpuk2() const { return dhpuk2_; }
     const OptBytes& getSY() const { return sY_; }
     const OptBytes& getSchnorrE() const { return schnorrE_; }
+    void setStatusSp(std::optional<std::string> value) { statusSp_ = std::move(value); }
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
+    void setUidSp(OptBytes value) { uidSp_ = std::move(value); }
+    void setSppuk(std::shared_ptr<PubKeyType> value) { sppuk_ = std::move(value); }
+    void setEX(OptBytes value) { eX_ = std::move(value); }
+    void setDhpuk2(std::shared_ptr<PubKeyType> value) { dhpuk2_ = std::move(value); }
+    void setSY(OptBytes value) { sY_ = std::move(value); }
+    void setSchnorrE(OptBytes value) { schnorrE_ = std::move(value); }
 
     void deserialize(const SOAPElement* element);
 

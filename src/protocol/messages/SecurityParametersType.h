@@ -66,6 +66,8 @@ public:
     const std::optional<std::string>& getHomeVuxUserGuiUri() const { return homeVuxUserGuiUri_; }
     const std::optional<std::string>& getHomeVuxName() const { return homeVuxName_; }
     const std::optional<std::string>& getHomeVuxMode() const { return homeVuxMode_; }
+    void setAnticopyVectorLength(std::optional<std::int32_t> value) { anticopyVectorLength_ = std::move(value); }
+    void setEcGenParameterSpec(std::optional<std::string> value) { ecGenParameterSpec_ = std::move(value); }
 
     std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
     void deserialize(const SOAPElement* element);

@@ -1,0 +1,834 @@
+#include "core/VornCoreAuthMethod4.h"
+
+#include <algorithm>
+
+#include "core/VornCoreAuthMethodRules.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreExtObjectProfile.h"
+#include "core/VornCoreIOEnv.h"
+#include "core/VornCoreIdRecord.h"
+#include "core/VornCoreLocalSecurityProfile.h"
+#include "core/VornCoreMath.h"
+#include "core/VornCoreMemory.h"
+#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreRunPort.h"
+#include "core/VornCoreTextCoding.h"
+#include "core/VornCoreVornId.h"
+#include "crypto/VornCryptoServices.h"
+#include "foundation/SecureBytes.h"
+#include "vocabulary/CoreErrors.h"
+#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/VornSecondarySecurityException.h"
+
+namespace vorn {
+
+namespace {
+
+[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
+
+template <class T>
+const T& required(const std::shared_ptr<T>& part) {
+    if (!part) {
+        unsupported();
+    }
+    return *part;
+}
+
+template <class T>
+const T& required(const std::optional<T>& value) {
+    if (!value) {
+        unsupported();
+    }
+    return *value;
+}
+
+void wipe(OptBytes& value) {
+    if (value) {
+        SecureBytes::wipe(*value);
+        value.reset();
+    }
+}
+
+const VornCoreSecurityProfile& profileOf(const VornCoreIdRecord& record) {
+    return required(record.getSecurityProfile());
+}
+
+std::string codingOf(const VornCoreSecurityProfile& p) { return p.getSignatureCodingName().value_or(""); }
+
+const VornCoreR5Convertor::Holder& R5 = VornCoreR5Convertor::ref;
+
+}  // namespace
+
+VornCoreAuthMethod4::VornCoreAuthMethod4(VornCoreEngine& engine) : engine_(engine) {}
+
+VornCoreAuthMethod4::~VornCoreAuthMethod4() {
+    wipe(sessionKey_);
+    wipe(secSessionKey_);
+    wipe(dhSecret_);
+}
+
+bool VornCoreAuthMethod4::verifySecurityProfile(const VornCoreSecurityProfile& profile) {
+    return VornCoreAuthMethodRules::get()->verifySecurityProfile(profile);
+}
+
+VornCoreSecurityProfile& VornCoreAuthMethod4::securityParametersLocalControl(VornCoreSecurityProfile& target,
+                                                                            const VornCoreSecurityProfile& server,
+                                                                            const VornCoreSecurityProfile* local) {
+    return VornCoreAuthMethodRules::get()->securityParametersLocalControl(target, server, local);
+}
+
+std::int32_t VornCoreAuthMethod4::outVersion() const { return engine_.getVornCore().getOutVersion(); }
+
+// Received key material goes to the entropy pool, best effort: a failure of
+// the pool never touches the exchange.
+void VornCoreAuthMethod4::feedEntropy(const OptBytes& bytes) const {
+    if (!bytes) {
+        return;
+    }
+    try {
+        engine_.getVornCore().getIO().addEntropySeed(bytes);
+    } catch (const std::exception&) {
+    }
+}
+
+void VornCoreAuthMethod4::replaceSessionKey(OptBytes key) {
+    wipe(sessionKey_);
+    sessionKey_ = std::move(key);
+}
+
+// ------------------------------------------------------------------ frame
+
+OptBytes VornCoreAuthMethod4::encryptMessage(const OptBytes& message, const VornCoreIdRecord& record) {
+    ++encryptCounter_;
+    return VornCoreMath::doSessionUkpEncryptMessage(message, sessionKey_, profileOf(record), encryptCounter_);
+}
+
+OptBytes VornCoreAuthMethod4::decryptMessage(const OptBytes& message, const VornCoreIdRecord& record) {
+    ++decryptCounter_;
+    return VornCoreMath::doSessionUkpDecryptMessage(message, sessionKey_, profileOf(record), decryptCounter_);
+}
+
+OptBytes VornCoreAuthMethod4::secEncryptMessage(const OptBytes& message, const VornCoreIdRecord& record) {
+    ++secEncryptCounter_;
+    return VornCoreMath::doSessionUkpEncryptMessage(message, secSessionKey_, profileOf(record), secEncryptCounter_);
+}
+
+OptBytes VornCoreAuthMethod4::secDecryptMessage(const OptBytes& message, const VornCoreIdRecord& record) {
+    ++secDecryptCounter_;
+    return VornCoreMath::doSessionUkpDecryptMessage(message, secSessionKey_, profileOf(record), secDecryptCounter_);
+}
+
+std::optional<VornCoreAuthMethod4::AuthVectors> VornCoreAuthMethod4::doVectorAuthentication(
+    const AuthVectors* vectors, const VornCoreSecurityProfile& profile) const {
+    if (vectors == nullptr) {
+        return std::nullopt;
+    }
+    AuthVectors out;
+    out.reserve(vectors->size());
+    for (const auto& in : *vectors) {
+        auto signedVector = std::make_shared<VornCoreAuthVector>();
+        signedVector->setType(in->getType());
+        signedVector->setSecondaryIndex(in->getSecondaryIndex());
+        signedVector->setAuthValue(VornCoreMath::doSessionUkpSign(in->getAuthValue(), sessionKey_, profile));
+        out.push_back(std::move(signedVector));
+    }
+    return out;
+}
+
+OptBytes VornCoreAuthMethod4::getSecondaryLF(const OptBytes& value, const VornCoreSecurityProfile& profile) const {
+    if (!value) {
+        return std::nullopt;
+    }
+    return VornCoreMath::doSessionUkpSign(value, secSessionKey_, profile);
+}
+
+VornCoreEncryptedVornManagementRecord VornCoreAuthMethod4::encryptMgmtVorn(const VornCoreVornManagementRecord& record,
+                                                                          const VornCoreIdRecord& idRecord) {
+    VornCoreEncryptedVornManagementRecord out;
+    const std::string coding = codingOf(profileOf(idRecord));
+    if (record.getVornColor()) {
+        out.setVornColor(
+            encryptMessage(VornCoreTextCoding::encode(std::to_string(record.getVornColor()->getRGB()), coding), idRecord));
+    }
+    if (record.getVornName()) {
+        out.setVornName(encryptMessage(VornCoreTextCoding::encode(*record.getVornName(), coding), idRecord));
+    }
+    if (record.getVornType()) {
+        out.setVornType(encryptMessage(VornCoreTextCoding::encode(*record.getVornType(), coding), idRecord));
+    }
+    return out;
+}
+
+Bytes VornCoreAuthMethod4::getNewHwLocalReference(const VornCoreIdRecord& idRecord) const {
+    const OptBytes& key = sessionKey_ ? sessionKey_ : secSessionKey_;
+    if (!key) {
+        unsupported();
+    }
+    return required(VornCoreMath::getHash(key, profileOf(idRecord).getHashAlgorithm().value_or("")));
+}
+
+std::shared_ptr<VornCoreAuthVector> VornCoreAuthMethod4::getAuthVectorResult(AuthVectorType type) const {
+    for (const auto& v : signedAuthVectors_) {
+        if (v && v->getType() == type) {
+            return v;
+        }
+    }
+    return nullptr;
+}
+
+void VornCoreAuthMethod4::openingValue(const VornCoreSecurityProfile& profile) {
+    switch (profile.getMethodIndex()) {
+        case APTypeName::AP_4_UKP:
+            rs_ = VornCoreMath::getNewRs(profile);
+            return;
+        case APTypeName::AP_5_UKP2: {
+            auto step1 = VornCoreMath::keyAgreementProtocolStep1(profile);
+            keyAgree_ = step1.getKeyAgree();
+            dhPublicKey_ = step1.getPubKey();
+            rs_.reset();
+            return;
+        }
+        case APTypeName::AP_6_UKP3: {
+            vornCommit_ = VornCoreMath::genVornCommit(profile);
+            commitEncoded_ = required(vornCommit_->getVornCommit()).getEncoded();
+            rs_.reset();
+            return;
+        }
+        case APTypeName::AP_UNKNOWN:
+            break;
+    }
+    unsupported();
+}
+
+void VornCoreAuthMethod4::completeAgreement(const std::shared_ptr<PubKeyType>& serverKey,
+                                            const VornCoreSecurityProfile& profile) {
+    if (!serverKey) {
+        unsupported();
+    }
+    serverDhPublicKey_ = R5.doVornPubKey(serverKey.get());
+    wipe(dhSecret_);
+    dhSecret_ = VornCoreMath::keyAgreementProtocolStep3(required(serverDhPublicKey_), required(keyAgree_), profile);
+    feedEntropy(serverDhPublicKey_);
+}
+
+void VornCoreAuthMethod4::appendVariant(VornCoreUkpY& y, const OptBytes& ex, APTypeName variant) const {
+    switch (variant) {
+        case APTypeName::AP_4_UKP:
+            y.update(rs_).update(ex);
+            return;
+        case APTypeName::AP_5_UKP2:
+            y.update(dhPublicKey_).update(serverDhPublicKey_).update(dhSecret_);
+            return;
+        case APTypeName::AP_6_UKP3:
+            y.update(sessionKey_);
+            return;
+        case APTypeName::AP_UNKNOWN:
+            break;
+    }
+    unsupported();
+}
+
+VornCoreAuthMethod4::AuthVectors VornCoreAuthMethod4::replyVectors(const VornCoreSecurityProfile& profile) const {
+    const AuthVectors& input = engine_.getInputAuthVector();
+    if (outVersion() < 3 || input.empty()) {
+        return {};
+    }
+    return *doVectorAuthentication(&input, profile);
+}
+
+// ------------------------------------------------------------------ init
+
+VornCoreAuthMethod4::Request VornCoreAuthMethod4::ii1(const VornCoreSecurityProfile* outputProfile,
+                                                     const VornCoreSecurityProfile& finalProfile,
+                                                     const KELMARresponse& response) {
+    const Ii1Type& ii1 = required(response.getIi1());
+    decryptCounter_ = 0;
+    encryptCounter_ = 0;
+    displayIconSp_ = R5.doVornSpDisplayIcon(ii1.getDisplayIconSp());
+    displayNameSp_ = R5.doVornSpDisplayName(ii1.getDisplayNameSp());
+    auto part = std::make_shared<Ii1RType>();
+    part->setStatusVorn(R5.doR5StatusVORN(VornReturnCode::VORN_RC_OK));
+    part->setSPar(R5.doR5SecurityParam(outputProfile, outVersion()));
+    switch (finalProfile.getMethodIndex()) {
+        case APTypeName::AP_4_UKP:
+            openingValue(finalProfile);
+            part->setRs2(R5.doR5Rs(rs_));
+            if (VornCoreMath::isKeyAgreement(finalProfile)) {
+                const OptBytes serverKey = R5.doVornPubKey(ii1.getDhpuk1().get());
+                auto step2 = VornCoreMath::keyAgreementProtocolStep2(required(serverKey), finalProfile);
+                wipe(dhSecret_);
+                dhSecret_ = step2.getSecretKey();
+                part->setDhpuk2(R5.doR5PubKey(step2.getPubKey()));
+            }
+            break;
+        case APTypeName::AP_5_UKP2:
+            openingValue(finalProfile);
+            part->setDhpuk1(R5.doR5PubKey(dhPublicKey_));
+            break;
+        case APTypeName::AP_6_UKP3:
+            openingValue(finalProfile);
+            part->setDhpuk1(R5.doR5PubKey(commitEncoded_));
+            break;
+        case APTypeName::AP_UNKNOWN:
+            unsupported();
+    }
+    if (outVersion() >= 7) {
+        part->setVornInputType(R5.doR5VornInputType(engine_.getVornCore().getInputType()));
+    }
+    auto request = std::make_shared<KELMARrequest>();
+    request->setIi1R(std::move(part));
+    return request;
+}
+
+void VornCoreAuthMethod4::ii2check(const VornCoreSecurityProfile& p, const KELMARresponse& response,
+                                   std::string_view label) {
+    const Ii2Type& ii2 = required(response.getIi2());
+    const std::int32_t version = outVersion();
+    VornCoreEngine::EncryptedParameters received;
+    if (version >= 10 && ii2.getExtObject()) {
+        received = R5.doVornEncryptedAction(ii2.getExtObject().get(), version).value_or(received);
+    }
+    serverDhPublicKey_.reset();
+    switch (p.getMethodIndex()) {
+        case APTypeName::AP_4_UKP:
+            break;
+        case APTypeName::AP_5_UKP2:
+            completeAgreement(ii2.getDhpuk2(), p);
+            break;
+        case APTypeName::AP_6_UKP3: {
+            schnorrE_ = R5.doVornEnX(ii2.getSchnorrE());
+            kdf_ = VornCoreMath::schnorrSig_KDF(required(schnorrE_), required(R5.doVornSignedItem(ii2.getSY())),
+                                                required(required(vornCommit_).getR()),
+                                                required(R5.doVornPubKey(ii2.getSppuk().get())), p);
+            replaceSessionKey(kdf_->getSessionKey());
+            wipe(dhSecret_);
+            dhSecret_ = sessionKey_;
+            feedEntropy(sessionKey_);
+            break;
+        }
+        case APTypeName::AP_UNKNOWN:
+            unsupported();
+    }
+    uidSp_ = R5.doVornUidSP(ii2.getUidSp());
+    serverY_.emplace();
+    clientY_.emplace();
+    VornCoreUkpY& y = *serverY_;
+    y.update(label, p);
+    y.update(engine_.getVornCore().getAuthId());
+    y.updateStatus(R5.doVornStatusSP(ii2.getStatusSp()), p);
+    y.update(R5.doVornSpId(ii2.getSpId()), p);
+    if (version >= 10) {
+        y.update(engine_.getInpSecProf().get(), p);
+    } else {
+        y.oldUpdate1(engine_.getInpSecProf().get(), p);
+    }
+    y.update(uidSp_);
+    const OptBytes serverKey = R5.doVornPubKey(ii2.getSppuk().get());
+    y.update(serverKey);
+    feedEntropy(serverKey);
+    y.update(displayNameSp_, p);
+    y.update(displayIconSp_);
+    if (version >= 10) {
+        y.update(received);
+    }
+    const OptBytes ex = R5.doVornEnX(ii2.getEX());
+    appendVariant(y, ex, p.getMethodIndex());
+    switch (p.getMethodIndex()) {
+        case APTypeName::AP_4_UKP:
+        case APTypeName::AP_5_UKP2:
+            if (!VornCoreMath::doInitUkpVerify(y.getY(), R5.doVornSignedItem(ii2.getSY()), dhSecret_, p)) {
+                throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTOGRAPHIC_ERROR));
+            }
+            replaceSessionKey(p.getMethodIndex() == APTypeName::AP_4_UKP
+                                  ? VornCoreMath::doInitDecryptMessage(ex, dhSecret_, p)
+                                  : dhSecret_);
+            break;
+        case APTypeName::AP_6_UKP3:
+            if (!VornCoreMath::schnorrSigVerify(schnorrE_, required(kdf_->getT_v()), y.getY(), p)) {
+                throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTO_ERR));
+            }
+            break;
+        case APTypeName::AP_UNKNOWN:
+            unsupported();
+    }
+    feedEntropy(sessionKey_);
+    if (version >= 10 && !received.empty()) {
+        VornCoreIdRecord temporary;
+        temporary.setsProf(std::make_shared<VornCoreSecurityProfile>(p));
+        engine_.setAllActionInputRecords(engine_.multiDecryptActionParameters(received, temporary));
+    }
+    engine_.setPrimarySessionKey(sessionKey_);
+}
+
+VornCoreAuthMethod4::Request VornCoreAuthMethod4::ii2(const VornCoreSecurityProfile& p, VornCoreIdRecord& record,
+                                                     const KELMARresponse& response, std::string_view label) {
+    const Ii2Type& ii2 = required(response.getIi2());
+    const std::int32_t version = outVersion();
+    VornCoreRunPort& core = engine_.getVornCore();
+    OptBytes serverPart = VornCoreMath::doInitDecryptMessage(uidSp_, dhSecret_, p);
+    record.initLACIdRecord(p, required(serverPart), R5.doVornSpId(ii2.getSpId()), R5.doVornPubKey(ii2.getSppuk().get()),
+                           engine_.getIndex(), core.getVuxUrl(), core.getMemory());
+    wipe(serverPart);
+    if (version >= 4) {
+        initAnticopy(record);
+        if (version <= 5) {
+            newHwCheckReference(record);
+        }
+    }
+    std::optional<VornCoreEncryptedVornManagementRecord> management;
+    if (version >= 3) {
+        vornMgmt_ = record.getVornMgmt() ? record.getVornMgmt() : std::make_shared<VornCoreVornManagementRecord>();
+        vornMgmt_->doVornIdUpdate(core.getIO().getVornId().get());
+        management = encryptMgmtVorn(*vornMgmt_, record);
+    }
+    if (version >= 6 && !engine_.getActionOutputRecord().isClearEmpty()) {
+        engine_.setOutputEncryptedParameters(
+            engine_.multiEncryptActionParameters(engine_.getAllActionOutputRecords(), &record).value_or(
+                VornCoreEngine::EncryptedParameters()));
+    }
+    if (version >= 10 && engine_.getValuePK()) {
+        engine_.prepareLocalLinkAntiAttack(&record, engine_.getValuePK(), AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK,
+                                           version);
+    }
+    engine_.prepareBinding(record);
+    const AuthVectors vectors = replyVectors(profileOf(record));
+    const OptBytes encryptedUid = VornCoreMath::doInitEncryptMessage(record.getUidp(), dhSecret_, p);
+
+    VornCoreUkpY& z = *clientY_;
+    z.update(label, p);
+    z.update(core.getAuthId());
+    z.updateStatus(VornReturnCode::VORN_RC_OK, p);
+    z.update(record.getSpid(), p);
+    z.update(encryptedUid);
+    if (version >= 10) {
+        z.update(engine_.getOutputSecProf().get(), p);
+    } else {
+        z.oldUpdate2(engine_.getOutputSecProf().get(), p, engine_.getLocalFactorMain());
+    }
+    z.update(record.getUidEnPublicKey());
+    if (version >= 3) {
+        z.update(management ? &*management : nullptr);
+        z.updateInputType(core.getInputType(), p);
+        if (version >= 6) {
+            z.update(engine_.getOutputEncryptedParameters());
+        }
+        z.update(&vectors, profileOf(record));
+    }
+    appendVariant(z, R5.doVornEnX(ii2.getEX()), p.getMethodIndex());
+    z.update(R5.doVornSignedItem(ii2.getSY()));
+
+    auto part = std::make_shared<Ii2RType>();
+    if (version >= 3) {
+        part->setMgmtVorn(R5.doR5MgmtVorn(management ? &*management : nullptr, version));
+        part->setVornInputType(R5.doR5VornInputType(core.getInputType()));
+        if (version >= 6 && !engine_.isOutputEncryptedEmpty()) {
+            part->setExtObject(R5.doR5EncryptedAction(&engine_.getOutputEncryptedParameters(), version));
+        }
+        for (const auto& v : vectors) {
+            if (auto item = R5.doR5AuthVectorItem(v.get(), version)) {
+                part->getAuthenticationVector().push_back(std::move(item));
+            }
+        }
+    }
+    part->setStatusVorn(R5.doR5StatusVORN(VornReturnCode::VORN_RC_OK));
+    part->setUidVorn(R5.doR5Uid(encryptedUid));
+    part->setUipk(R5.doR5PubKey(record.getUidEnPublicKey()));
+    signedZ_ = VornCoreMath::doInitUkpSign(z.getY(), dhSecret_, p);
+    part->setSZ(R5.doR5SignedZ(signedZ_));
+    auto request = std::make_shared<KELMARrequest>();
+    request->setIi2R(std::move(part));
+    return request;
+}
+
+bool VornCoreAuthMethod4::ii3(const VornCoreSecurityProfile& p, VornCoreIdRecord& record, VornCoreRunPort& core,
+                              const KELMARresponse& response) {
+    const Ii3Type& ii3 = required(response.getIi3());
+    const std::int32_t version = outVersion();
+    if (!serverY_) {
+        unsupported();
+    }
+    if (version >= 6 && ii3.getExtObject()) {
+        engine_.setInputEncryptedParameters(
+            R5.doVornEncryptedAction(ii3.getExtObject().get(), version).value_or(VornCoreEngine::EncryptedParameters()));
+    }
+    VornCoreUkpY& y = *serverY_;
+    if (version >= 6) {
+        y.updateStatus(R5.doVornStatusSP(ii3.getReturnStatus()), p);
+    }
+    y.updateStatus(R5.doVornStatusSP(ii3.getStatusSp()), p);
+    if (ii3.getVornReturnName()) {
+        const OptChars name = R5.doVornReturnName(ii3.getVornReturnName());
+        y.update(name, profileOf(record));
+        core.setVornReturnName(name);
+    }
+    if (version >= 6) {
+        y.update(engine_.getInputEncryptedParameters());
+    }
+    y.update(signedZ_);
+    if (!VornCoreMath::doInitUkpVerify(y.getY(), R5.doVornSignedItem(ii3.getSY()), dhSecret_, p)) {
+        throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTOGRAPHIC_ERROR));
+    }
+    record.setVornMgmt(vornMgmt_);
+    return true;
+}
+
+VornCoreAuthMethod4::Request VornCoreAuthMethod4::ii3r(VornCoreIdRecord& record, const KELMARresponse& response,
+                                                      std::string_view label) {
+    const Ii3Type& ii3 = required(response.getIi3());
+    const std::int32_t version = outVersion();
+    if (!clientY_) {
+        unsupported();
+    }
+    const VornCoreSecurityProfile& p = profileOf(record);
+    const VornReturnCode status = engine_.getStatusVorn();
+    if (!engine_.getActionOutputRecord().isClearEmpty()) {
+        engine_.setOutputEncryptedParameters(
+            engine_.multiEncryptActionParameters(engine_.getAllActionOutputRecords(), &record).value_or(
+                VornCoreEngine::EncryptedParameters()));
+    }
+    const AuthVectors vectors = replyVectors(p);
+    VornCoreUkpY& z = *clientY_;
+    z.update(label, p);
+    z.update(engine_.getVornCore().getAuthId());
+    z.updateStatus(status, p);
+    z.update(engine_.getOutputEncryptedParameters());
+    z.update(&vectors, p);
+    z.update(R5.doVornSignedItem(ii3.getSY()));
+    auto part = std::make_shared<Ii3RType>();
+    if (!engine_.isOutputEncryptedEmpty()) {
+        part->setExtObject(R5.doR5EncryptedAction(&engine_.getOutputEncryptedParameters(), version));
+    }
+    for (const auto& v : vectors) {
+        if (auto item = R5.doR5AuthVectorItem(v.get(), version)) {
+            part->getAuthenticationVector().push_back(std::move(item));
+        }
+    }
+    part->setStatusVorn(R5.doR5StatusVORN(status));
+    signedZ_ = record.doUkpSign(z.getY());
+    part->setSZ(R5.doR5SignedZ(signedZ_));
+    auto request = std::make_shared<KELMARrequest>();
+    request->setIi3R(std::move(part));
+    return request;
+}
+
+void VornCoreAuthMethod4::initAnticopy(VornCoreIdRecord& record) {
+    const VornCoreSecurityProfile& p = profileOf(record);
+    for (std::int32_t round = 0; round < p.getAnticopyVectorLength(); ++round) {
+        engine_.cleanInputAuthVector();
+        Bytes key = VornCoreMath::doUkpAnticopyKey(sessionKey_, p, round);
+        engine_.prepareAnticopy(record, key);
+        SecureBytes::wipe(key);
+        engine_.anticopyIsPrepared(record.getSpid());
+    }
+}
+
+void VornCoreAuthMethod4::newHwCheckReference(VornCoreIdRecord& record) {
+    record.getHwCheckBuffer().clear();
+    VornCoreRunPort& core = engine_.getVornCore();
+    const OptBytes hwIdentification = core.getIO().getHwIdentification(0);
+    OptBytes value;
+    if (outVersion() > 5 || core.getSecondaryOutVersion() >= 6) {
+        // An identity without a management object takes the object's default
+        // protection of local references.
+        const std::int32_t m = VornCoreMath::findExtObject(std::nullopt, EOPTypeName::EOP_TYPE_0_VORN_MGMT,
+                                                           VornObjectMethod::VOM_INIT, &record);
+        auto profile = record.getExtObjectProfile(m);
+        if (!profile) {
+            profile = std::make_shared<VornCoreExtObjectProfile>();
+        }
+        Bytes reference = getNewHwLocalReference(record);
+        value = VornCoreMath::getLocalEncryptMessage(
+            reference, hwIdentification, profile->getOffLineReferenceHmacAlgorithmName().value_or(""),
+            profile->getOffLineLocalEncryptionAlgorithm().value_or(""), profile->getOffLineLocalEncryptionKeyLength(),
+            profile->getOffLineReferenceCodingName().value_or(""), VornCoreEngine::hwCheckLabel());
+        SecureBytes::wipe(reference);
+    } else {
+        const VornCoreLocalSecurityProfile& local = engine_.getLocalFactorMain().getLocalSecurityProfile();
+        value = VornCoreMath::getLocalEncryptMessage(
+            sessionKey_, hwIdentification, local.getAuthVectorLocalEncryptionHmacAlgorithm(),
+            local.getAuthVectorLocalHwEncryptionAlgorithm(), local.getAuthVectorLocalEncryptionKeyLength(),
+            local.getLocalFactorCoding(), VornCoreEngine::hwCheckLabel());
+    }
+    auto vector = std::make_shared<VornCoreAuthVector>();
+    vector->setAuthValue(std::move(value));
+    vector->setType(AuthVectorType::AUTH_VECTOR_ITEM_CORE_HW_CHECK);
+    vector->setSecondaryIndex(0);
+    record.getHwCheckBuffer().push_back(std::move(vector));
+}
+
+// ------------------------------------------------------------------ open
+
+VornCoreAuthMethod4::Request VornCoreAuthMethod4::iu1(const VornCoreIdRecord& record) {
+    const VornCoreSecurityProfile& p = profileOf(record);
+    decryptCounter_ = 0;
+    encryptCounter_ = 0;
+    const VornReturnCode status = record.getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_REVOKED
+                                      ? VornReturnCode::VORN_RC_PIR
+                                      : VornReturnCode::VORN_RC_OK;
+    auto part = std::make_shared<Iu1RType>();
+    part->setStatusVorn(R5.doR5StatusVORN(status));
+    part->setUid(R5.doR5Uid(record.getUid()));
+    openingValue(p);
+    switch (p.getMethodIndex()) {
+        case APTypeName::AP_4_UKP:
+            part->setRs2(R5.doR5Rs(rs_));
+            break;
+        case APTypeName::AP_5_UKP2:
+            part->setDhpuk1(R5.doR5PubKey(dhPublicKey_));
+            break;
+        case APTypeName::AP_6_UKP3:
+            part->setVornCommit(R5.doR5Rs(commitEncoded_));
+            break;
+        case APTypeName::AP_UNKNOWN:
+            unsupported();
+    }
+    if (outVersion() >= 7) {
+        part->setVornInputType(R5.doR5VornInputType(engine_.getVornCore().getInputType()));
+    }
+    auto request = std::make_shared<KELMARrequest>();
+    request->setIu1R(std::move(part));
+    return request;
+}
+
+void VornCoreAuthMethod4::iu2check(VornCoreIdRecord& record, const KELMARresponse& response, std::string_view label) {
+    const Iu2Type& iu2 = required(response.getIu2());
+    const VornCoreSecurityProfile& p = profileOf(record);
+    const std::int32_t version = outVersion();
+    VornCoreRunPort& core = engine_.getVornCore();
+    if (version >= 8 && iu2.getExtObject()) {
+        engine_.setInputEncryptedParameters(
+            R5.doVornEncryptedAction(iu2.getExtObject().get(), version).value_or(VornCoreEngine::EncryptedParameters()));
+    }
+    serverDhPublicKey_.reset();
+    switch (p.getMethodIndex()) {
+        case APTypeName::AP_4_UKP:
+            break;
+        case APTypeName::AP_5_UKP2:
+            completeAgreement(iu2.getDhpuk2(), p);
+            break;
+        case APTypeName::AP_6_UKP3:
+            schnorrE_ = R5.doVornEnX(iu2.getSchnorrE());
+            kdf_ = record.doUkpVerifyKDF(required(schnorrE_), required(R5.doVornSignedItem(iu2.getSY())),
+                                         required(required(vornCommit_).getR()));
+            replaceSessionKey(kdf_->getSessionKey());
+            feedEntropy(schnorrE_);
+            break;
+        case APTypeName::AP_UNKNOWN:
+            unsupported();
+    }
+    serverY_.emplace();
+    clientY_.emplace();
+    VornCoreUkpY& y = *serverY_;
+    y.update(label, p);
+    y.update(core.getAuthId());
+    y.update(R5.doVornSpId(iu2.getSpId()), p);
+    y.update(record.getUid());
+    if (version >= 8) {
+        y.update(engine_.getInputEncryptedParameters());
+    }
+    const OptBytes ex = R5.doVornEnX(iu2.getEX());
+    appendVariant(y, ex, p.getMethodIndex());
+
+    // Any failure of the check, whatever raised it, is a faked server to the user.
+    bool proved = false;
+    try {
+        proved = p.getMethodIndex() == APTypeName::AP_6_UKP3
+                     ? record.doUkpVerifyFINAL(y.getY(), required(schnorrE_), required(kdf_))
+                     : record.doUkpVerify(y.getY(), R5.doVornSignedItem(iu2.getSY()));
+    } catch (const std::exception&) {
+        proved = false;
+    }
+    if (!proved) {
+        core.getIO().displayEmergencyWarning(VornCoreMessageCode::FAKED_SERVICE_PROVIDER);
+        throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTO_ERR));
+    }
+
+    const std::int32_t failuresBefore = checkErrorCount_;
+    switch (p.getMethodIndex()) {
+        case APTypeName::AP_4_UKP: {
+            // An EX the identity's key cannot open is counted; the exchange goes
+            // on under a fresh random key, never under the received bytes.
+            OptBytes key;
+            try {
+                key = record.doUkpDecryptMessage(ex);
+            } catch (const std::exception&) {
+                key.reset();
+            }
+            if (!key) {
+                ++checkErrorCount_;
+                const std::int32_t length = p.getSymetricKeyLength() >= 8 ? p.getSymetricKeyLength() / 8 : 16;
+                key = VornCryptoServices::generateRandom(length);
+            }
+            replaceSessionKey(std::move(key));
+            feedEntropy(sessionKey_);
+            break;
+        }
+        case APTypeName::AP_5_UKP2:
+            replaceSessionKey(dhSecret_);
+            break;
+        case APTypeName::AP_6_UKP3:
+            break;
+        case APTypeName::AP_UNKNOWN:
+            unsupported();
+    }
+    if (version >= 8 && !engine_.isInputEncryptedEmpty()) {
+        engine_.setAllActionInputRecords(engine_.multiDecryptActionParameters(engine_.getInputEncryptedParameters(), record));
+    }
+    // A session key that is not genuine never advances the stored anti-copy values.
+    if (version >= 4 && checkErrorCount_ == failuresBefore) {
+        Bytes key = VornCoreMath::doUkpAnticopyKey(sessionKey_, p);
+        engine_.prepareAnticopy(record, key);
+        SecureBytes::wipe(key);
+        engine_.anticopyIsPrepared(record.getSpid());
+    }
+}
+
+VornCoreAuthMethod4::Request VornCoreAuthMethod4::iu2(VornCoreIdRecord& record, const KELMARresponse& response,
+                                                     std::string_view label) {
+    const Iu2Type& iu2 = required(response.getIu2());
+    const VornCoreSecurityProfile& p = profileOf(record);
+    const std::int32_t version = outVersion();
+    VornCoreRunPort& core = engine_.getVornCore();
+    if (!clientY_) {
+        unsupported();
+    }
+    const VornReturnCode status = engine_.getStatusVorn();
+    if (version >= 10) {
+        engine_.prepareRfVerification(record);
+    }
+    if (version >= 6 && !engine_.getActionOutputRecord().isClearEmpty()) {
+        engine_.setOutputEncryptedParameters(
+            engine_.multiEncryptActionParameters(engine_.getAllActionOutputRecords(), &record).value_or(
+                VornCoreEngine::EncryptedParameters()));
+    }
+    std::optional<VornCoreEncryptedVornManagementRecord> management;
+    if (version >= 3) {
+        vornMgmt_.reset();
+        const auto vornId = core.getIO().getVornId();
+        if (VornCoreMath::isVornIdChanged(vornId.get(), record)) {
+            vornMgmt_ = record.getVornMgmt() ? record.getVornMgmt() : std::make_shared<VornCoreVornManagementRecord>();
+            vornMgmt_->doVornIdUpdate(vornId.get());
+            management = encryptMgmtVorn(*vornMgmt_, record);
+        }
+    }
+    const AuthVectors vectors = replyVectors(p);
+    VornCoreUkpY& z = *clientY_;
+    z.update(label, p);
+    z.update(core.getAuthId());
+    z.updateStatus(status, p);
+    z.update(record.getSpid(), p);
+    z.update(record.getUid());
+    if (version >= 3) {
+        z.update(management ? &*management : nullptr);
+        z.updateInputType(core.getInputType(), p);
+        z.update(&vectors, p);
+    }
+    if (version >= 6) {
+        z.update(engine_.getOutputEncryptedParameters());
+    }
+    appendVariant(z, R5.doVornEnX(iu2.getEX()), p.getMethodIndex());
+    z.update(R5.doVornSignedItem(iu2.getSY()));
+
+    auto part = std::make_shared<Iu2RType>();
+    if (version >= 3) {
+        part->setMgmtVorn(R5.doR5MgmtVorn(management ? &*management : nullptr, version));
+        part->setVornInputType(R5.doR5VornInputType(core.getInputType()));
+        for (const auto& v : vectors) {
+            if (auto item = R5.doR5AuthVectorItem(v.get(), version)) {
+                part->getAuthenticationVector().push_back(std::move(item));
+            }
+        }
+    }
+    if (version >= 6 && !engine_.isOutputEncryptedEmpty()) {
+        part->setExtObject(R5.doR5EncryptedAction(&engine_.getOutputEncryptedParameters(), version));
+    }
+    part->setStatusVorn(R5.doR5StatusVORN(status));
+    part->setUid(R5.doR5Uid(record.getUid()));
+    switch (p.getMethodIndex()) {
+        case APTypeName::AP_4_UKP:
+        case APTypeName::AP_5_UKP2:
+            signedZ_ = record.doUkpSign(z.getY());
+            break;
+        case APTypeName::AP_6_UKP3: {
+            const auto proof = record.doSchnorrVornProof(z.getY(), required(required(vornCommit_).getR()));
+            signedZ_ = required(proof.getS()).toByteArray();
+            break;
+        }
+        case APTypeName::AP_UNKNOWN:
+            unsupported();
+    }
+    part->setSZ(R5.doR5SignedZ(signedZ_));
+    auto request = std::make_shared<KELMARrequest>();
+    request->setIu2R(std::move(part));
+    return request;
+}
+
+// ------------------------------------------------------------------ final acknowledgement
+
+std::int32_t VornCoreAuthMethod4::aok(VornCoreIdRecord& record, VornCoreRunPort& core, const KELMARresponse& response) {
+    const VornCoreSecurityProfile& p = profileOf(record);
+    const std::int32_t version = core.getOutVersion();
+    if (checkErrorCount_ > 0) {
+        core.setAuthKey(std::nullopt);
+        core.getIO().displayEmergencyWarning(VornCoreMessageCode::FAKED_SERVICE_PROVIDER);
+        return -1;
+    }
+    // The key is derived here but handed to the run only once the server's
+    // final signature held.
+    OptBytes authKey;
+    if (p.getAuthKeyLength() > 0) {
+        authKey = VornCoreMath::doUkpAuthKey(sessionKey_, p);
+    }
+    if (const auto& aok = response.getAok()) {
+        if (!serverY_) {
+            unsupported();
+        }
+        VornCoreUkpY& y = *serverY_;
+        if (aok->getVornReturnName()) {
+            const OptChars name = R5.doVornReturnName(aok->getVornReturnName());
+            y.update(name, p);
+            core.setVornReturnName(name);
+        }
+        if (aok->getExtObject()) {
+            engine_.setInputEncryptedParameters(
+                R5.doVornEncryptedAction(aok->getExtObject().get(), version).value_or(VornCoreEngine::EncryptedParameters()));
+        }
+        if (version >= 6) {
+            y.updateStatus(R5.doVornStatusSP(aok->getReturnStatus()), p);
+        }
+        y.update(engine_.getInputEncryptedParameters());
+        const bool checked = version >= 3 || core.getVornReturnName() || aok->getExtObject();
+        if (version >= 3) {
+            y.update(signedZ_);
+        }
+        if (checked) {
+            bool proved = false;
+            try {
+                proved = record.doUkpVerify(y.getY(), R5.doVornSignedItem(aok->getSY()));
+            } catch (const std::exception&) {
+                proved = false;
+            }
+            if (!proved) {
+                wipe(authKey);
+                core.setAuthKey(std::nullopt);
+                if (version >= 3) {
+                    core.getIO().displayEmergencyWarning(VornCoreMessageCode::FAKED_SERVICE_PROVIDER);
+                }
+                throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTO_ERR));
+            }
+        }
+    }
+    if (authKey) {
+        core.setAuthKey(authKey);
+        wipe(authKey);
+    }
+    if (vornMgmt_) {
+        record.setVornMgmt(vornMgmt_);
+    }
+    if (!engine_.isInputEncryptedEmpty()) {
+        engine_.setAllActionInputRecords(engine_.multiDecryptActionParameters(engine_.getInputEncryptedParameters(), record));
+    }
+    return 1;
+}
+
+}  // namespace vorn

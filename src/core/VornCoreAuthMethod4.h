@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/VornCoreAuthVector.h"
+#include "core/VornCoreEncryptedVornManagementRecord.h"
+#include "core/VornCoreSchnorr.h"
+#include "core/VornCoreSchnorrVornCommit.h"
+#include "core/VornCoreSecurityProfile.h"
+#include "core/VornCoreUkpY.h"
+#include "core/VornCoreVornManagementRecord.h"
+#include "crypto/KeyAgreement.h"
+#include "protocol/messages/KELMARrequest.h"
+#include "protocol/messages/KELMARresponse.h"
+#include "vocabulary/AuthVectorType.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+class VornCoreEngine;
+class VornCoreIdRecord;
+class VornCoreRunPort;
+
+// The client's side of the authentication protocol in its three variants: for
+// every server message a check (the server's proof, the session key) and a
+// reply builder (the signed reply). One method belongs to each engine and
+// reaches the run only through it. Transcripts, proofs and session keys live
+// here between the steps of one exchange; secrets are wiped when replaced and
+// when the method ends.
+class VornCoreAuthMethod4 {
+public:
+    using Request = std::shared_ptr<KELMARrequest>;
+    using AuthVectors = std::vector<std::shared_ptr<VornCoreAuthVector>>;
+
+    explicit VornCoreAuthMethod4(VornCoreEngine& engine);
+    ~VornCoreAuthMethod4();
+    VornCoreAuthMethod4(const VornCoreAuthMethod4&) = delete;
+    VornCoreAuthMethod4& operator=(const VornCoreAuthMethod4&) = delete;
+
+    // The profile rules the identity code asks (one implementation: the rules' own).
+    static bool verifySecurityProfile(const VornCoreSecurityProfile& profile);
+    static VornCoreSecurityProfile& securityParametersLocalControl(VornCoreSecurityProfile& target,
+                                                                   const VornCoreSecurityProfile& server,
+                                                                   const VornCoreSecurityProfile* local);
+
+    // Session ciphers: each call first raises its direction's counter; null in, null out.
+    OptBytes encryptMessage(const OptBytes& message, const VornCoreIdRecord& record);
+    OptBytes decryptMessage(const OptBytes& message, const VornCoreIdRecord& record);
+    OptBytes secEncryptMessage(const OptBytes& message, const VornCoreIdRecord& record);
+    OptBytes secDecryptMessage(const OptBytes& message, const VornCoreIdRecord& record);
+    // One new vector per input vector, valued by the session MAC of its value; none for none.
+    std::optional<AuthVectors> doVectorAuthentication(const AuthVectors* vectors,
+                                                      const VornCoreSecurityProfile& profile) const;
+    OptBytes getSecondaryLF(const OptBytes& value, const VornCoreSecurityProfile& profile) const;
+    // Colour, name and type, each when present, in this order of the counter.
+    VornCoreEncryptedVornManagementRecord encryptMgmtVorn(const VornCoreVornManagementRecord& record,
+                                                          const VornCoreIdRecord& idRecord);
+    // The digest of the session key (the secondary one when there is no primary).
+    Bytes getNewHwLocalReference(const VornCoreIdRecord& idRecord) const;
+    std::shared_ptr<VornCoreAuthVector> getAuthVectorResult(AuthVectorType type) const;
+
+    // --- init (and, with the step label "RI", re-init)
+    Request ii1(const VornCoreSecurityProfile* outputProfile, const VornCoreSecurityProfile& finalProfile,
+                const KELMARresponse& response);
+    void ii2check(const VornCoreSecurityProfile& finalProfile, const KELMARresponse& response,
+                  std::string_view label);
+    Request ii2(const VornCoreSecurityProfile& finalProfile, VornCoreIdRecord& record, const KELMARresponse& response,
+                std::string_view label);
+    bool ii3(const VornCoreSecurityProfile& finalProfile, VornCoreIdRecord& record, VornCoreRunPort& core,
+             const KELMARresponse& response);
+    Request ii3r(VornCoreIdRecord& record, const KELMARresponse& response, std::string_view label);
+    void initAnticopy(VornCoreIdRecord& record);
+    void newHwCheckReference(VornCoreIdRecord& record);
+
+    // --- open
+    Request iu1(const VornCoreIdRecord& record);
+    void iu2check(VornCoreIdRecord& record, const KELMARresponse& response, std::string_view label);
+    Request iu2(VornCoreIdRecord& record, const KELMARresponse& response, std::string_view label);
+
+    // --- final acknowledgement: 1 done, -1 when a check of the exchange had failed.
+    std::int32_t aok(VornCoreIdRecord& record, VornCoreRunPort& core, const KELMARresponse& response);
+
+private:
+    std::int32_t outVersion() const;
+    void feedEntropy(const OptBytes& bytes) const;
+    void appendVariant(VornCoreUkpY& y, const OptBytes& ex, APTypeName variant) const;
+    void replaceSessionKey(OptBytes key);
+    // The first step of an exchange's opening reply by variant: Rs, the
+    // client's key-agreement key or the commitment.
+    void openingValue(const VornCoreSecurityProfile& profile);
+    // The key agreement of the second variant with the server's Dhpuk2.
+    void completeAgreement(const std::shared_ptr<PubKeyType>& serverKey, const VornCoreSecurityProfile& profile);
+    // The signed vectors of a reply, when the version has them and there are any.
+    AuthVectors replyVectors(const VornCoreSecurityProfile& profile) const;
+
+    VornCoreEngine& engine_;
+    OptBytes rs_;
+    OptBytes sessionKey_;
+    std::optional<VornCoreUkpY> serverY_;
+    std::optional<VornCoreUkpY> clientY_;
+    OptBytes signedZ_;
+    OptBytes uidSp_;
+    OptBytes secSessionKey_;
+    std::int32_t decryptCounter_ = 0;
+    std::int32_t encryptCounter_ = 0;
+    std::int32_t secDecryptCounter_ = 0;
+    std::int32_t secEncryptCounter_ = 0;
+    std::shared_ptr<KeyAgreement> keyAgree_;
+    OptBytes dhSecret_;
+    OptBytes dhPublicKey_;
+    OptBytes serverDhPublicKey_;
+    OptChars displayNameSp_;
+    OptBytes displayIconSp_;
+    std::shared_ptr<VornCoreVornManagementRecord> vornMgmt_;
+    std::int32_t checkErrorCount_ = 0;
+    AuthVectors signedAuthVectors_;
+    std::optional<VornCoreSchnorr::KDF> kdf_;
+    std::optional<VornCoreSchnorrVornCommit> vornCommit_;
+    OptBytes commitEncoded_;
+    OptBytes schnorrE_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace vorn {
+
+// An empty holder of the application's constants.
+class MainConstants {};
+
+}  // namespace vorn

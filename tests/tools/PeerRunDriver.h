@@ -1,0 +1,244 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "RecordingIOEnv.h"
+#include "VornPeer.h"
+#include "VornPeerSender.h"
+#include "core/VornCoreConstants.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreEnv.h"
+#include "core/VornCoreMemory.h"
+#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreRunPort.h"
+#include "core/VornCoreStoreEnv.h"
+#include "vocabulary/Exception.h"
+#include "vocabulary/UnsupportedOperationException.h"
+
+namespace vorn::test {
+
+// How a run against the peer ended.
+struct RunOutcome {
+    VornReturnCode status = VornReturnCode::VORN_RC_UNKNOWN;
+    OptBytes authKey;
+    // The message of the exception that ended the run, when one did.
+    std::optional<std::string> error;
+    // The server ended the run with an error message.
+    bool serverError = false;
+};
+
+// A small run driver for tests: one run of one engine against a peer, its
+// requests through the peer's sender, the engine's handlers called in the
+// order the run driver calls them (first request, init or re-init or open,
+// then the end of the exchange).
+class PeerRunDriver : public VornCoreRunPort {
+public:
+    PeerRunDriver(std::shared_ptr<VornCoreInMemoryStore> store, std::shared_ptr<RecordingIOEnv> io,
+                  std::shared_ptr<VornSender> sender, std::int32_t index = 0)
+        : store_(std::move(store)),
+          io_(std::move(io)),
+          env_(store_, io_),
+          memory_(*store_),
+          sender_(std::move(sender)),
+          index_(index) {
+        engine_ = std::make_unique<VornCoreEngine>(*this, index_);
+    }
+
+    // The version index of every run, when a test sets it instead of the negotiation.
+    std::optional<std::int32_t> forcedOutVersion;
+    OptBytes authId = Bytes{'a', 'u', 't', 'h', '-', '7'};
+    OptBytes bindingKey;
+    VornInputType inputType = VornInputType::VORN_INP_TYPE_QR_CODE;
+    std::optional<std::string> url = std::string("https://peer.example/VUX/services/R3");
+
+    RunOutcome run() {
+        RunOutcome outcome;
+        try {
+            KELMARrequest first;
+            first.setVersion(VornCoreR5Convertor::ref.doR5R3IntefaceVersion());
+            stamp(first);
+            auto answer = doRequestVUX(first);
+            outVersion_ = forcedOutVersion ? *forcedOutVersion
+                                           : VornCoreConstants::getCompatibleVersion(answer->getVersion());
+            engine_->setEnforcedDelete(true);
+            if (answer->getIi1()) {
+                answer = init(answer, outcome);
+            } else if (answer->getRi1()) {
+                answer = reinit(answer, outcome);
+            } else if (answer->getIu1()) {
+                answer = open(answer, outcome);
+            } else {
+                outcome.serverError = answer->getErrorMessage() != nullptr;
+                answer = nullptr;
+            }
+            if (answer && answer->getErrorMessage()) {
+                outcome.serverError = true;
+            }
+        } catch (const Exception& e) {
+            outcome.error = e.getMessage().value_or("");
+        }
+        if (!outcome.error && !outcome.serverError && outcome.status == VornReturnCode::VORN_RC_UNKNOWN) {
+            outcome.status = engine_->getStatusVorn();
+        }
+        outcome.authKey = authKey_;
+        return outcome;
+    }
+
+    VornCoreEngine& engine() { return *engine_; }
+    std::int32_t requestsSent() const { return sent_; }
+    const OptChars& returnName() const { return returnName_; }
+
+    // --- the run port
+    std::int32_t getIndex() const override { return index_; }
+    VornCoreMemory& getMemory() override { return memory_; }
+    VornCoreStoreEnv& getStore() override { return *store_; }
+    VornCoreIOEnv& getIO() override { return *io_; }
+    const VornCoreEnv& getVornCoreEnv() const override { return env_; }
+    const std::shared_ptr<VornSender>& getR5Sender() const override { return sender_; }
+    VornCoreRunEngine& getEngine() override { return *engine_; }
+    std::int32_t getOutVersion() const override { return outVersion_; }
+    std::int32_t getSecondaryOutVersion() const override { return 0; }
+    const OptBytes& getAuthId() const override { return authId; }
+    const OptBytes& getAuthId2() const override { return none_; }
+    VornInputType getInputType() const override { return inputType; }
+    const std::optional<std::string>& getGuiControl() const override { return guiControl_; }
+    const std::optional<std::string>& getVuxUrl() const override { return url; }
+    const OptBytes& getBindingKey() const override { return bindingKey; }
+    const OptBytes& getTlsBindingCert() const override { return none_; }
+    const OptBytes& getTlsR3BindingCert() const override { return none_; }
+    const OptChars& getVornReturnName() const override { return returnName_; }
+    bool wasDirectInit() const override { return false; }
+    bool isSecondaryVuxCommunication() const override { return false; }
+    void setAuthKey(const OptBytes& key) override { authKey_ = key; }
+    void setVornReturnName(const OptChars& name) override { returnName_ = name; }
+    void setEnforcedHomeVux(bool) override {}
+    const OptBytes& getSecAuthKey() const override { return none_; }
+    void setSecAuthKey(const OptBytes&) override {}
+    const OptChars& getSecondaryVornReturnName() const override { return noChars_; }
+    void setSecondaryVornReturnName(const OptChars&) override {}
+    void setUpdatedLfSpid(const OptChars&) override {}
+    const OptChars& getUpdatedLfSync() const override { return noChars_; }
+    const OptChars& getRevokeOrigineVux() const override { return noChars_; }
+    void setRevokeOrigineVux(const OptChars&) override {}
+    void addSxSpid(const OptChars&) override {}
+    void stamp(KELMARrequest& request) const override {
+        if (authId) {
+            request.setAuthId(authId);
+        }
+    }
+    std::shared_ptr<KELMARresponse> doRequestVUX(const KELMARrequest& request) override {
+        ++sent_;
+        return sender_->transportXML(request);
+    }
+    std::shared_ptr<KELMARresponse> doRequestTheVUX(const KELMARrequest& request, const std::string&) override {
+        return doRequestVUX(request);
+    }
+    bool isVORN2Ready() override { return false; }
+    void doRequestVORN2Async(const LocalRequestType&) override {}
+    void waitDelay(std::int64_t) override {}
+    std::unique_ptr<VornCoreRunPort> newVornCore() override { unsupported(); }
+    VornReturnCode secondaryVuxCommunication(VornCoreRunEngine*, const std::string&, const OptChars&,
+                                             const ActionRecords*, std::int32_t, bool, bool) override {
+        unsupported();
+    }
+    void secondaryVuxWaitServiceCall(const std::string&) override { unsupported(); }
+    void doUpdateLocalFactor(const std::shared_ptr<VornCoreIdRecord>&) override {}
+    void waitingError(const KELMARresponse&) override {}
+    VornReturnCode processException(const std::exception&) override { return VornReturnCode::VORN_RC_KO; }
+
+private:
+    [[noreturn]] static void unsupported() {
+        throw UnsupportedOperationException(std::string("VORN Core - unsupported feature "));
+    }
+
+    std::shared_ptr<KELMARresponse> send(const std::shared_ptr<KELMARrequest>& request) {
+        stamp(*request);
+        return doRequestVUX(*request);
+    }
+
+    static VornReturnCode statusOf(const std::optional<std::string>& text) {
+        return VornCoreR5Convertor::ref.doVornStatusSP(text);
+    }
+
+    std::shared_ptr<KELMARresponse> init(std::shared_ptr<KELMARresponse> answer, RunOutcome& outcome) {
+        for (std::int32_t round = 0; answer->getIi1(); ++round) {
+            if (round >= 30) {
+                unsupported();
+            }
+            answer = send(engine_->ii1(*answer, true, true));
+        }
+        if (!answer->getIi2()) {
+            return answer;
+        }
+        answer = send(engine_->ii2(*answer, true));
+        return end(answer, outcome);
+    }
+
+    std::shared_ptr<KELMARresponse> reinit(std::shared_ptr<KELMARresponse> answer, RunOutcome& outcome) {
+        while (answer->getRi1()) {
+            answer = send(engine_->ri1(*answer));
+        }
+        if (!answer->getRi2()) {
+            return answer;
+        }
+        answer = send(engine_->ri2(*answer));
+        return end(answer, outcome);
+    }
+
+    std::shared_ptr<KELMARresponse> end(std::shared_ptr<KELMARresponse> answer, RunOutcome& outcome) {
+        if (const auto& ii3 = answer->getIi3()) {
+            const auto request = engine_->ii3(*answer, true);
+            if (request) {
+                answer = send(request);
+                return finish(answer, outcome);
+            }
+            outcome.status = statusOf(ii3->getReturnStatus());
+            return answer;
+        }
+        if (const auto& ri3 = answer->getRi3()) {
+            engine_->ri3(*answer);
+            outcome.status = statusOf(ri3->getReturnStatus());
+        }
+        return answer;
+    }
+
+    std::shared_ptr<KELMARresponse> open(std::shared_ptr<KELMARresponse> answer, RunOutcome& outcome) {
+        answer = send(engine_->iu1(*answer));
+        if (!answer->getIu2()) {
+            return answer;
+        }
+        answer = send(engine_->iu2(*answer));
+        return finish(answer, outcome);
+    }
+
+    // The final acknowledgement: the run's status is the server's, unless the
+    // engine found the exchange failed.
+    std::shared_ptr<KELMARresponse> finish(std::shared_ptr<KELMARresponse> answer, RunOutcome& outcome) {
+        if (const auto& aok = answer->getAok()) {
+            engine_->aok(*answer);
+            outcome.status = engine_->getStatusVorn() == VornReturnCode::VORN_RC_ERR ? VornReturnCode(VornReturnCode::VORN_RC_ERR)
+                                                                                     : statusOf(aok->getReturnStatus());
+        }
+        return answer;
+    }
+
+    std::shared_ptr<VornCoreInMemoryStore> store_;
+    std::shared_ptr<RecordingIOEnv> io_;
+    VornCoreEnv env_;
+    VornCoreMemory memory_;
+    std::shared_ptr<VornSender> sender_;
+    std::int32_t index_;
+    std::unique_ptr<VornCoreEngine> engine_;
+    std::int32_t outVersion_ = 0;
+    std::int32_t sent_ = 0;
+    OptBytes authKey_;
+    OptChars returnName_;
+    const OptBytes none_;
+    const OptChars noChars_;
+    const std::optional<std::string> guiControl_;
+};
+
+}  // namespace vorn::test

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "PeerCrypto.h"
+#include "core/VornCoreMath.h"
+#include "core/VornCoreSecurityProfile.h"
+#include "crypto/BigInteger.h"
+#include "crypto/EcCurve.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+namespace {
+
+// The reference values of vectors/protocol_vectors.py, computed outside the
+// client and the peer: both must reproduce them.
+class ProtocolVectors : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::ifstream in(std::string(VORN_SOURCE_DIR) + "/tests/tools/vectors/protocol-vectors.txt");
+        ASSERT_TRUE(in) << "protocol-vectors.txt";
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') {
+                continue;
+            }
+            std::istringstream fields(line);
+            std::string name;
+            std::string value;
+            fields >> name >> value;
+            values()[name] = value;
+        }
+    }
+
+    static std::map<std::string, std::string>& values() {
+        static std::map<std::string, std::string> v;
+        return v;
+    }
+
+    static Bytes hex(const std::string& name) {
+        const auto found = values().find(name);
+        EXPECT_NE(found, values().end()) << name;
+        Bytes out;
+        if (found == values().end()) {
+            return out;
+        }
+        for (std::size_t i = 0; i + 1 < found->second.size(); i += 2) {
+            out.push_back(static_cast<std::uint8_t>(std::stoi(found->second.substr(i, 2), nullptr, 16)));
+        }
+        return out;
+    }
+
+    // HmacSHA256, AES/CBC/PKCS5Padding with 128-bit keys, SHA-256, UTF-8, secp256r1.
+    static VornCoreSecurityProfile profile() {
+        VornCoreSecurityProfile p;
+        p.setMethodIndex(APTypeName::AP_6_UKP3);
+        p.setHmacAlgorithmName(std::string("HmacSHA256"));
+        p.setSessionCipherTransformationName(std::string("AES/CBC/PKCS5Padding"));
+        p.setSymetricKeyLength(128);
+        p.setHashAlgorithm(std::string("SHA-256"));
+        p.setSignatureCodingName(std::string("UTF-8"));
+        p.setECGenParameterSpec(std::string("secp256r1"));
+        p.setAuthKeyLength(std::stoi(values().at("auth.length")));
+        return p;
+    }
+
+    static const EcCurve& curve() {
+        static const EcCurve c = *EcCurve::byName("secp256r1");
+        return c;
+    }
+};
+
+TEST_F(ProtocolVectors, ClientSessionCipherAndVectorMac) {
+    const auto p = profile();
+    const Bytes key = hex("session.key");
+    EXPECT_EQ(VornCoreMath::doSessionUkpEncryptMessage(hex("session.plain"), key, p, 1), hex("session.clientCipher1"));
+    EXPECT_EQ(VornCoreMath::doSessionUkpDecryptMessage(hex("session.serverCipher1"), key, p, 1), hex("session.plain"));
+    EXPECT_EQ(VornCoreMath::doSessionUkpSign(hex("session.vectorValue"), key, p), hex("session.vectorMac"));
+}
+
+TEST_F(ProtocolVectors, ClientDerivedSecrets) {
+    const auto p = profile();
+    const Bytes key = hex("session.key");
+    EXPECT_EQ(VornCoreMath::doUkpAnticopyKey(key, p), hex("anticopy.key"));
+    EXPECT_EQ(VornCoreMath::doUkpAnticopyKey(key, p, 2), hex("anticopy.key2"));
+    EXPECT_EQ(VornCoreMath::getHash(hex("anticopy.key"), "SHA-256"), hex("anticopy.value"));
+    // Longer than the HMAC: filled with zero bytes.
+    const Bytes auth = VornCoreMath::doUkpAuthKey(key, p);
+    EXPECT_EQ(auth, hex("auth.key"));
+    EXPECT_EQ(auth.size(), 40u);
+}
+
+TEST_F(ProtocolVectors, ClientSchnorrKeyDerivationAndCheck) {
+    const auto p = profile();
+    const auto kdf = VornCoreMath::schnorrSig_KDF(hex("schnorr.e"), hex("schnorr.s"),
+                                                  BigInteger::fromByteArray(hex("schnorr.r")),
+                                                  hex("schnorr.serverKey"), p);
+    EXPECT_EQ(kdf.getSessionKey(), hex("schnorr.sessionKey"));
+    ASSERT_TRUE(kdf.getT_v());
+    EXPECT_EQ(kdf.getT_v()->getEncoded(), hex("schnorr.tv"));
+    EXPECT_TRUE(VornCoreMath::schnorrSigVerify(hex("schnorr.e"), *kdf.getT_v(), hex("schnorr.serverTranscript"), p));
+    Bytes other = hex("schnorr.serverTranscript");
+    other.back() ^= 1;
+    EXPECT_FALSE(VornCoreMath::schnorrSigVerify(hex("schnorr.e"), *kdf.getT_v(), other, p));
+}
+
+TEST_F(ProtocolVectors, ClientSchnorrProofInItsTwoEncodings) {
+    const auto p = profile();
+    for (const std::string name : {"proof.topBit", "proof.short"}) {
+        SCOPED_TRACE(name);
+        const auto proof = VornCoreMath::schnorrVornProof(hex(name + ".message"),
+                                                          BigInteger::fromByteArray(hex("schnorr.r")),
+                                                          hex("proof.x"), p);
+        ASSERT_TRUE(proof.getS());
+        EXPECT_EQ(proof.getS()->toByteArray(), hex(name + ".s"));
+    }
+    EXPECT_EQ(hex("proof.topBit.s").size(), 33u);
+    EXPECT_EQ(hex("proof.topBit.s")[0], 0x00);
+    EXPECT_LT(hex("proof.short.s").size(), 32u);
+}
+
+TEST_F(ProtocolVectors, PeerSessionCipherAndVectorMac) {
+    const auto p = profile();
+    const Bytes key = hex("session.key");
+    const std::string t = "AES/CBC/PKCS5Padding";
+    EXPECT_EQ(PeerCrypto::decryptFromClient(hex("session.clientCipher1"), key, p, t, 1), hex("session.plain"));
+    EXPECT_EQ(PeerCrypto::encryptToClient(hex("session.plain"), key, p, t, 1), hex("session.serverCipher1"));
+    EXPECT_EQ(PeerCrypto::sessionMac(hex("session.vectorValue"), key, p), hex("session.vectorMac"));
+}
+
+TEST_F(ProtocolVectors, PeerDerivedSecrets) {
+    const auto p = profile();
+    const Bytes key = hex("session.key");
+    EXPECT_EQ(PeerCrypto::anticopyKey(key, p, std::nullopt), hex("anticopy.key"));
+    EXPECT_EQ(PeerCrypto::anticopyKey(key, p, 2), hex("anticopy.key2"));
+    EXPECT_EQ(PeerCrypto::digest(hex("anticopy.key"), p), hex("anticopy.value"));
+    EXPECT_EQ(PeerCrypto::authKey(key, p), hex("auth.key"));
+}
+
+TEST_F(ProtocolVectors, PeerSchnorrSignatureAndProofCheck) {
+    const auto p = profile();
+    const BigInteger k = BigInteger::fromByteArray(hex("schnorr.k"));
+    const EcPoint commit = curve().decodePoint(hex("schnorr.commit"));
+    EXPECT_EQ(PeerCrypto::schnorrSessionKey(k, commit, p), hex("schnorr.sessionKey"));
+    const auto signature = PeerCrypto::schnorrSign(hex("schnorr.serverTranscript"), k,
+                                                   BigInteger::fromByteArray(hex("schnorr.serverScalar")), curve(), p);
+    EXPECT_EQ(signature.e, hex("schnorr.e"));
+    EXPECT_EQ(signature.s, hex("schnorr.s"));
+    const EcPoint clientKey = curve().decodePoint(hex("proof.publicKey"));
+    for (const std::string name : {"proof.topBit", "proof.short"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(PeerCrypto::schnorrProofHolds(hex(name + ".message"), hex(name + ".s"), clientKey, commit,
+                                                  curve(), p));
+    }
+    EXPECT_FALSE(PeerCrypto::schnorrProofHolds(hex("proof.short.message"), hex("proof.topBit.s"), clientKey, commit,
+                                               curve(), p));
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Independent reference values of the protocol's key derivations and proofs.
+
+Computed from fixed inputs with Python's own cryptography and ecdsa packages and
+this file's own copy of the labels, never with the client's or the peer's code,
+so that the two cannot agree on one mistake. Run without arguments to print the
+values, with --check FILE to compare them with a committed copy.
+"""
+
+import hashlib
+import hmac
+import sys
+
+from cryptography.hazmat.primitives import padding
+from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
+from ecdsa import NIST256p
+
+# The labels, as fixed ASCII texts shared by client and server.
+SESSION_ENCRYPTION = b"VsSessEncr"
+SESSION_SIGNATURE = b"VsSessSig"
+CLIENT_IV = b"VsCliV"
+SERVER_IV = b"VsSrV"
+AUTH_KEY = b"VsAuthK"
+ANTI_COPY = b"VsAntiCopyK"
+
+CURVE = NIST256p
+G = CURVE.generator
+N = G.order()
+
+
+def mac(key, data):
+    return hmac.new(key, data, hashlib.sha256).digest()
+
+
+def signed(data):
+    """A byte string read as a signed big-endian integer."""
+    return int.from_bytes(data, "big", signed=True)
+
+
+def twos_complement(value):
+    """The minimal big-endian two's-complement form of a non-negative integer."""
+    return value.to_bytes(value.bit_length() // 8 + 1, "big")
+
+
+def point(p):
+    """The uncompressed encoding of a point."""
+    return b"\x04" + p.x().to_bytes(32, "big") + p.y().to_bytes(32, "big")
+
+
+def aes_cbc(key, iv, plain):
+    padder = padding.PKCS7(128).padder()
+    data = padder.update(plain) + padder.finalize()
+    encryptor = Cipher(algorithms.AES(key), modes.CBC(iv)).encryptor()
+    return encryptor.update(data) + encryptor.finalize()
+
+
+def vectors():
+    out = []
+
+    def put(name, value):
+        out.append((name, value.hex() if isinstance(value, bytes) else str(value)))
+
+    # Session protection: HmacSHA256, AES/CBC/PKCS5Padding with 128-bit keys, UTF-8.
+    session_key = bytes(range(0x40, 0x60))
+    put("session.key", session_key)
+    cipher_key = mac(session_key, SESSION_ENCRYPTION)[:16]
+    client_iv = mac(session_key, CLIENT_IV + b"1")[:16]
+    server_iv = mac(session_key, SERVER_IV + b"1")[:16]
+    put("session.cipherKey", cipher_key)
+    put("session.clientIv1", client_iv)
+    put("session.serverIv1", server_iv)
+    plain = "VornName-\u00e9".encode("utf-8")
+    put("session.plain", plain)
+    put("session.clientCipher1", aes_cbc(cipher_key, client_iv, plain))
+    put("session.serverCipher1", aes_cbc(cipher_key, server_iv, plain))
+    vector_value = b"CORE/Binding-value"
+    put("session.vectorValue", vector_value)
+    put("session.vectorMac", mac(mac(session_key, SESSION_SIGNATURE), vector_value))
+
+    # Derived secrets: the anti-copy key (plain and for round 2) and an
+    # authentication key of 40 bytes, longer than the 32-byte HMAC.
+    put("anticopy.key", mac(session_key, ANTI_COPY))
+    put("anticopy.key2", mac(session_key, ANTI_COPY + b"2"))
+    put("anticopy.value", hashlib.sha256(mac(session_key, ANTI_COPY)).digest())
+    auth = mac(session_key, AUTH_KEY)
+    put("auth.length", 40)
+    put("auth.key", auth + bytes(40 - len(auth)))
+
+    # Schnorr on secp256r1 with SHA-256 and a 128-bit session key.
+    server_x = int("5f1c0a2b3c4d5e6f708192a3b4c5d6e7f8091a2b3c4d5e6f708192a3b4c5d6e7", 16)
+    server_p = server_x * G
+    put("schnorr.serverScalar", twos_complement(server_x))
+    put("schnorr.serverKey", point(server_p))
+    r = int("1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f90a", 16)
+    commit = r * G
+    put("schnorr.r", twos_complement(r))
+    put("schnorr.commit", point(commit))
+    k = int("2468ace02468ace02468ace02468ace02468ace02468ace02468ace02468ace0", 16)
+    t = k * G
+    put("schnorr.k", twos_complement(k))
+    session = hashlib.sha256(point(k * commit)).digest()[:16]
+    # The server's transcript: chosen so that E has its top bit set (a negative challenge).
+    for i in range(1000):
+        transcript = b"IU" + b"auth-0001" + b"provider" + i.to_bytes(2, "big") + session
+        e_bytes = hashlib.sha256(transcript + point(t)).digest()
+        if e_bytes[0] & 0x80:
+            break
+    s = (k - signed(e_bytes) * server_x) % N
+    put("schnorr.serverTranscript", transcript)
+    put("schnorr.e", e_bytes)
+    put("schnorr.s", twos_complement(s))
+    # What the client derives from E and s: T_v = s*G + E*P and its session key.
+    t_v = s * G + (signed(e_bytes) % N) * server_p
+    assert t_v == t
+    put("schnorr.tv", point(t_v))
+    put("schnorr.sessionKey", hashlib.sha256(point(r * t_v)).digest()[:16])
+
+    # The client's proof s = (r - e*x) mod n, once with the top bit of s set
+    # (a leading zero byte) and once with a short s (fewer than 32 bytes).
+    client_x = int("0d1e2f30415263748596a7b8c9daebfc0d1e2f30415263748596a7b8c9daebfc", 16)
+    put("proof.x", twos_complement(client_x))
+    put("proof.publicKey", point(client_x * G))
+
+    def proof(name, accept):
+        for i in range(100000):
+            message = b"IU-client-" + str(i).encode("ascii")
+            e = signed(hashlib.sha256(message).digest())
+            s = (r - e * client_x) % N
+            if accept(s):
+                put(name + ".message", message)
+                put(name + ".s", twos_complement(s))
+                assert (s * G + (e % N) * (client_x * G)) == commit
+                return
+        raise AssertionError(name)
+
+    proof("proof.topBit", lambda s: s.bit_length() == 256)
+    proof("proof.short", lambda s: s.bit_length() <= 248)
+    return out
+
+
+def render(values):
+    lines = ["# name value (hex unless a number); made by protocol_vectors.py"]
+    lines += ["%s %s" % (name, value) for name, value in values]
+    return "\n".join(lines) + "\n"
+
+
+def main(argv):
+    text = render(vectors())
+    if len(argv) == 3 and argv[1] == "--check":
+        with open(argv[2], encoding="ascii") as committed:
+            if committed.read() != text:
+                sys.stderr.write("protocol vectors differ from " + argv[2] + "\n")
+                return 1
+        return 0
+    if len(argv) != 1:
+        sys.stderr.write("usage: protocol_vectors.py [--check FILE]\n")
+        return 2
+    sys.stdout.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/VornCoreSecurityProfile.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// What the peer keeps of one identity it created on a client.
+struct PeerIdentity {
+    Bytes uid;
+    Bytes clientKey;                  // the identity's public key as the client sent it
+    VornCoreSecurityProfile profile;  // the agreed profile
+    std::int32_t outVersion = 0;      // the generation of the init
+    // The anti-copy values, newest first; the client sends all but its own newest.
+    std::vector<Bytes> anticopy;
+    // The plain hardware-check reference the client keeps encrypted, when it made one.
+    OptBytes hwReference;
+    std::int32_t opens = 0;
+};
+
+}  // namespace vorn

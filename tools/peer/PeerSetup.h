@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/Sleeper.h"
+#include "vocabulary/APTypeName.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// What a test peer speaks and how it misbehaves. A default setup is an honest
+// server of the current generation with the Schnorr variant.
+struct PeerSetup {
+    // The ways a peer can damage what it sends or what it receives.
+    enum class Tamper : std::uint8_t {
+        II2_SY,         // one byte of the second init message's signature
+        II3_SY,         // one byte of the third init message's signature
+        IU2_SY,         // one byte of the open message's signature
+        AOK_SY,         // one byte of the final acknowledgement's signature
+        EX,             // the encrypted session key: one byte flipped and the last one dropped
+        CLIENT_VECTOR,  // one byte of the first vector MAC the client sent, as if damaged on the way
+        INIT_LABEL,     // a re-init signed with the init exchange's step label
+    };
+
+    APTypeName variant = APTypeName::AP_6_UKP3;
+    // The init key agreement of the profile: "DH/...", "ECDH/..." or none
+    // (only the first variant takes none). The part after "/" ciphers the
+    // first exchange in the first variant.
+    std::optional<std::string> keyAgreement = std::string("ECDH/AES/CBC/PKCS5Padding");
+    // The generation the peer speaks (the run's out version).
+    std::int32_t outVersion = 10;
+    // The interface version it announces; absent: the generation's own text.
+    std::optional<std::string> versionText;
+    // No version element at all in the replies.
+    bool omitVersion = false;
+
+    std::string spid = "peer.example";
+    std::string displayName = "Peer Example";
+    Bytes displayIcon{0x89, 'P', 'N', 'G'};
+    std::string homeUrl = "https://peer.example/";
+    std::optional<std::string> returnName = std::string("https://peer.example/welcome");
+    std::int32_t identificatorLength = 32;
+    std::int32_t randomStringLength = 16;
+    std::int32_t authKeyLength = 32;
+    std::int32_t anticopyLength = 3;
+    std::int32_t symmetricKeyLength = 128;
+    std::string sessionCipher = "AES/CBC/PKCS5Padding";
+    std::string curve = "secp256r1";
+
+    // The binding key the client's run holds, checked in its vectors.
+    OptBytes bindingKey;
+
+    // Status texts of the final messages ("OK" when honest).
+    std::string ii3Status = "OK";
+    std::string ri3Status = "OK";
+    std::string aokStatus = "OK";
+    // Answer the first request with an error message of this status.
+    std::optional<std::string> refuseWith;
+    // Send the first init message this many extra times before the second.
+    std::int32_t repeatIi1 = 0;
+    // Go on with the exchange when a check of the client's reply failed.
+    bool answerDespiteFailure = false;
+    std::set<Tamper> tamper;
+
+    // Waiting before every answer, through the given sleeper.
+    std::int64_t delayMillis = 0;
+    Sleeper* sleeper = nullptr;
+
+    bool has(Tamper t) const { return tamper.count(t) > 0; }
+};
+
+}  // namespace vorn

@@ -1,0 +1,862 @@
+#include "VornPeer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "PeerCrypto.h"
+#include "PeerProfile.h"
+#include "PeerSoap.h"
+#include "core/VornCoreEncryptedVornManagementRecord.h"
+#include "core/VornCoreExObjectEncryptedMethodParameter.h"
+#include "crypto/EcCurve.h"
+#include "crypto/VornCryptoServices.h"
+#include "vocabulary/AuthVectorType.h"
+#include "vocabulary/VornReturnCode.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr std::string_view kOk = "OK";
+// The client's local profile's replica key length, in its older signed profile form.
+constexpr std::int32_t kReplicaKeyLength = 5;
+
+// The R3 interface versions by generation, as the server announces them.
+constexpr std::array<const char*, 13> kR3Versions{"UNKNOWN", "1.1", "1.2", "1.3", "1.4", "1.5", "1.6",
+                                                  "1.7",     "1.8", "1.8", "1.9", "1.10", "UNKNOWN"};
+
+void flip(OptBytes& value) {
+    if (value && !value->empty()) {
+        value->back() ^= 0x5a;
+    }
+}
+
+std::shared_ptr<PubKeyType> pubKey(const Bytes& key) {
+    auto p = std::make_shared<PubKeyType>();
+    p->setKeyValue(key);
+    return p;
+}
+
+Bytes keyOf(const std::shared_ptr<PubKeyType>& p) { return p && p->getKeyValue() ? *p->getKeyValue() : Bytes(); }
+
+std::vector<std::shared_ptr<VornCoreExObjectEncryptedMethodParameter>> parametersOf(
+    const std::shared_ptr<ExtObjectType>& e) {
+    std::vector<std::shared_ptr<VornCoreExObjectEncryptedMethodParameter>> out;
+    if (!e) {
+        return out;
+    }
+    for (const auto& p : e->getObjectParameters()) {
+        auto q = std::make_shared<VornCoreExObjectEncryptedMethodParameter>();
+        q->setParameterName(p->getParameterName());
+        q->setParameterValue(p->getParameterValue());
+        q->setParameterSecondaryValue(p->getParameterSecondaryValue());
+        out.push_back(std::move(q));
+    }
+    return out;
+}
+
+std::optional<VornCoreEncryptedVornManagementRecord> managementOf(const std::shared_ptr<MgmtVornType>& m) {
+    if (!m) {
+        return std::nullopt;
+    }
+    VornCoreEncryptedVornManagementRecord r;
+    r.setVornName(m->getVornName());
+    r.setVornType(m->getVornType());
+    r.setVornColor(m->getVornColor());
+    return r;
+}
+
+Bytes concat(std::initializer_list<const Bytes*> parts) {
+    Bytes out;
+    for (const Bytes* p : parts) {
+        out.insert(out.end(), p->begin(), p->end());
+    }
+    return out;
+}
+
+}  // namespace
+
+struct VornPeer::Exchange {
+    enum class Step : std::uint8_t { FIRST, SECOND, DONE };
+    Operation kind = Operation::INIT;
+    Step step = Step::FIRST;
+    OptBytes authId;
+    std::string label;
+    VornCoreSecurityProfile offered;
+    VornCoreSecurityProfile clients;
+    VornCoreSecurityProfile agreed;  // with the curve, for the computations
+    PeerProviderKey provider;
+    AsymmetricKey agreement;
+    Bytes serverAgreementKey;
+    Bytes clientAgreementKey;
+    Bytes dhSecret;
+    Bytes sessionKey;
+    Bytes rs;
+    Bytes ex;
+    Bytes commit;
+    BigInteger k;
+    Bytes serverPart;
+    Bytes uidSp;
+    Bytes sySent;
+    VornCoreUkpY serverY;
+    std::int32_t ii1Repeats = 0;
+    std::size_t identity = 0;  // the stored identity an open or re-init works on
+    PeerIdentity pending;
+};
+
+// The second reply of an init and of a re-init carry the same elements.
+template <class Part>
+VornPeer::ClientReply VornPeer::initReply(Part& part) {
+    ClientReply reply;
+    reply.kind = ClientReply::Kind::INIT;
+    reply.status = part.getStatusVorn().value_or("");
+    reply.encryptedUid = part.getUidVorn();
+    reply.publicKey = part.getUipk() ? part.getUipk()->getKeyValue() : std::nullopt;
+    reply.management = part.getMgmtVorn();
+    reply.inputType = part.getVornInputType();
+    reply.extObject = part.getExtObject();
+    reply.vectors = &part.getAuthenticationVector();
+    reply.sZ = part.getSZ();
+    return reply;
+}
+
+// The second message of an init and of a re-init carry the same elements.
+template <class Part>
+std::shared_ptr<Part> VornPeer::secondPart(const SecondAnswer& second) const {
+    auto part = std::make_shared<Part>();
+    part->setSpId(setup_.spid);
+    part->setStatusSp(std::string(kOk));
+    part->setUidSp(second.uidSp);
+    part->setSppuk(pubKey(ex_->provider.publicKey()));
+    part->setEX(second.eX);
+    part->setDhpuk2(second.dhpuk2 ? pubKey(*second.dhpuk2) : nullptr);
+    part->setSY(second.sY);
+    part->setSchnorrE(second.schnorrE);
+    return part;
+}
+
+VornPeer::VornPeer(PeerSetup setup) : setup_(std::move(setup)) {}
+
+VornPeer::~VornPeer() = default;
+
+std::string VornPeer::answerText(std::string_view envelope) {
+    const auto request = PeerSoap::readRequest(envelope);
+    return PeerSoap::writeResponse(*answer(*request));
+}
+
+void VornPeer::delay() const {
+    if (setup_.delayMillis > 0 && setup_.sleeper != nullptr) {
+        setup_.sleeper->sleepMillis(setup_.delayMillis);
+    }
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::reply() const {
+    auto r = std::make_shared<KELMARresponse>();
+    if (!setup_.omitVersion) {
+        const auto index = static_cast<std::size_t>(std::clamp(setup_.outVersion, 0, 12));
+        r->setVersion(setup_.versionText ? *setup_.versionText : std::string(kR3Versions[index]));
+    }
+    if (ex_) {
+        r->setAuthId(ex_->authId);
+    }
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::refuse(std::string reason, std::string status) {
+    lastFailure_ = std::move(reason);
+    if (ex_) {
+        ex_->step = Exchange::Step::DONE;
+    }
+    auto r = reply();
+    auto error = std::make_shared<ErrorMessageType>();
+    error->setStatusVux(std::move(status));
+    r->setErrorMessage(std::move(error));
+    return r;
+}
+
+bool VornPeer::failed(std::string reason) {
+    lastFailure_ = std::move(reason);
+    return !setup_.answerDespiteFailure;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::clientRefused(const std::optional<std::string>& status) {
+    clientStatus_ = status.value_or("");
+    return refuse("the client answered " + *clientStatus_, *clientStatus_);
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::answer(const KELMARrequest& request) {
+    ++requests_;
+    delay();
+    if (request.getErrorMessage()) {
+        // The client's report of its failure ends the exchange.
+        clientStatus_ = request.getErrorMessage()->getStatus().value_or("");
+        if (ex_) {
+            ex_->step = Exchange::Step::DONE;
+        }
+        return reply();
+    }
+    if (request.getIi1R()) {
+        return onIi1R(request);
+    }
+    if (request.getIi2R()) {
+        return onIi2R(request);
+    }
+    if (request.getRi1R()) {
+        return onRi1R(request);
+    }
+    if (request.getRi2R()) {
+        return onRi2R(request);
+    }
+    if (request.getIu1R()) {
+        return onIu1R(request);
+    }
+    if (request.getIu2R()) {
+        return onIu2R(request);
+    }
+    return start(request);
+}
+
+// ------------------------------------------------------------------ opening
+
+std::shared_ptr<KELMARresponse> VornPeer::start(const KELMARrequest& request) {
+    ex_ = std::make_unique<Exchange>();
+    ex_->kind = next_;
+    ex_->authId = request.getAuthId();
+    expectedAuthKey_.reset();
+    lastFailure_.clear();
+    clientStatus_.reset();
+    completed_ = false;
+    if (setup_.refuseWith) {
+        return refuse("refused by setup", *setup_.refuseWith);
+    }
+    ex_->offered = PeerProfile::offered(setup_);
+    ex_->provider = PeerProviderKey::forVariant(setup_.variant, setup_.curve);
+    auto r = reply();
+    switch (ex_->kind) {
+        case Operation::INIT:
+            ex_->label = "II";
+            r->setIi1(firstInit());
+            return r;
+        case Operation::REINIT: {
+            if (identities_.empty()) {
+                return refuse("no identity to renew", "MI");
+            }
+            ex_->identity = identities_.size() - 1;
+            ex_->label = setup_.has(PeerSetup::Tamper::INIT_LABEL) ? "II" : "RI";
+            const auto ii1 = firstInit();
+            auto ri1 = std::make_shared<Ri1Type>();
+            ri1->setSPar(ii1->getSPar());
+            ri1->setSpId(ii1->getSpId());
+            ri1->setSppuk(pubKey(ex_->provider.publicKey()));
+            ri1->setDhpuk1(ii1->getDhpuk1());
+            ri1->setDisplayNameSp(ii1->getDisplayNameSp());
+            ri1->setDisplayIconSp(ii1->getDisplayIconSp());
+            ri1->setHomeUrl(ii1->getHomeUrl());
+            r->setRi1(std::move(ri1));
+            return r;
+        }
+        case Operation::OPEN: {
+            ex_->label = "IU";
+            auto iu1 = std::make_shared<Iu1Type>();
+            iu1->setSpId(setup_.spid);
+            r->setIu1(std::move(iu1));
+            return r;
+        }
+    }
+    return r;
+}
+
+std::shared_ptr<Ii1Type> VornPeer::firstInit() {
+    auto ii1 = std::make_shared<Ii1Type>();
+    ii1->setSpId(setup_.spid);
+    ii1->setSPar(PeerProfile::element(ex_->offered, setup_));
+    ii1->setDisplayIconSp(setup_.displayIcon);
+    ii1->setDisplayNameSp(setup_.displayName);
+    ii1->setHomeUrl(setup_.homeUrl);
+    if (setup_.variant == APTypeName::AP_4_UKP && PeerCrypto::hasKeyAgreement(ex_->offered)) {
+        VornCoreSecurityProfile crypto = ex_->offered;
+        crypto.setECGenParameterSpec(setup_.curve);
+        ex_->agreement = PeerCrypto::agreementKey(crypto);
+        ex_->serverAgreementKey = PeerCrypto::agreementPublicKey(ex_->agreement);
+        ii1->setDhpuk1(pubKey(ex_->serverAgreementKey));
+    }
+    return ii1;
+}
+
+// ------------------------------------------------------------------ init and re-init
+
+std::shared_ptr<KELMARresponse> VornPeer::onIi1R(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::INIT || ex_->step != Exchange::Step::FIRST) {
+        return refuse("unexpected first init reply", "ERR");
+    }
+    const auto& ii1r = *request.getIi1R();
+    if (ii1r.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(ii1r.getStatusVorn());
+    }
+    if (ex_->ii1Repeats < setup_.repeatIi1) {
+        ++ex_->ii1Repeats;
+        auto r = reply();
+        r->setIi1(firstInit());
+        return r;
+    }
+    const SecondAnswer second = secondAnswer(ii1r.getSPar(), ii1r.getRs2(),
+                                             keyOf(setup_.variant == APTypeName::AP_4_UKP ? ii1r.getDhpuk2()
+                                                                                          : ii1r.getDhpuk1()));
+    if (second.failure) {
+        return refuse(*second.failure, "ERR");
+    }
+    auto r = reply();
+    r->setIi2(secondPart<Ii2Type>(second));
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onRi1R(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::REINIT || ex_->step != Exchange::Step::FIRST) {
+        return refuse("unexpected first re-init reply", "ERR");
+    }
+    const auto& ri1r = *request.getRi1R();
+    if (ri1r.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(ri1r.getStatusVorn());
+    }
+    if (!ri1r.getOldUid() || *ri1r.getOldUid() != identities_[ex_->identity].uid) {
+        return refuse("the re-init names another identity", "MI");
+    }
+    const SecondAnswer second = secondAnswer(ri1r.getSPar(), ri1r.getRs2(),
+                                             keyOf(setup_.variant == APTypeName::AP_4_UKP ? ri1r.getDhpuk2()
+                                                                                          : ri1r.getDhpuk1()));
+    if (second.failure) {
+        return refuse(*second.failure, "ERR");
+    }
+    auto r = reply();
+    r->setRi2(secondPart<Ri2Type>(second));
+    return r;
+}
+
+VornPeer::SecondAnswer VornPeer::secondAnswer(const std::shared_ptr<SecurityParametersType>& clientParameters,
+                                              const OptBytes& rs2, const Bytes& clientAgreementKey) {
+    SecondAnswer out;
+    Exchange& x = *ex_;
+    if (!clientParameters) {
+        out.failure = "the client sent no security parameters";
+        return out;
+    }
+    x.clients = PeerProfile::clients(*clientParameters);
+    x.agreed = PeerProfile::agreed(x.offered, x.clients);
+    x.agreed.setECGenParameterSpec(setup_.curve);
+    const VornCoreSecurityProfile& p = x.agreed;
+    const auto curve = EcCurve::byName(setup_.curve);
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP:
+            if (!rs2) {
+                out.failure = "no random string";
+                return out;
+            }
+            x.rs = *rs2;
+            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
+            if (PeerCrypto::hasKeyAgreement(p)) {
+                x.clientAgreementKey = clientAgreementKey;
+                x.dhSecret = PeerCrypto::agree(x.agreement, clientAgreementKey, p);
+            }
+            x.ex = PeerCrypto::initEncrypt(x.sessionKey, x.dhSecret, p);
+            if (setup_.has(PeerSetup::Tamper::EX)) {
+                x.ex.front() ^= 0x5a;
+                x.ex.pop_back();
+            }
+            out.eX = x.ex;
+            break;
+        case APTypeName::AP_5_UKP2:
+            x.clientAgreementKey = clientAgreementKey;
+            x.agreement = PeerCrypto::agreementKey(p);
+            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
+            x.dhSecret = PeerCrypto::agree(x.agreement, clientAgreementKey, p);
+            x.sessionKey = x.dhSecret;
+            out.dhpuk2 = x.serverAgreementKey;
+            break;
+        case APTypeName::AP_6_UKP3:
+            x.commit = clientAgreementKey;
+            x.k = VornCryptoServices::genRandomInQ(*curve);
+            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
+            x.dhSecret = x.sessionKey;
+            break;
+        case APTypeName::AP_UNKNOWN:
+            out.failure = "no variant";
+            return out;
+    }
+    x.serverPart = VornCryptoServices::generateRandom(p.getIdentificatorLength() / 2);
+    x.uidSp = PeerCrypto::initEncrypt(x.serverPart, x.dhSecret, p);
+    out.uidSp = x.uidSp;
+
+    VornCoreUkpY& y = x.serverY;
+    y = VornCoreUkpY();
+    y.update(x.label, p);
+    y.update(x.authId);
+    y.updateStatus(VornReturnCode::VORN_RC_OK, p);
+    y.update(std::string_view(setup_.spid), p);
+    if (setup_.outVersion >= 10) {
+        y.update(&x.offered, p);
+    } else {
+        y.oldUpdate1(&x.offered, p);
+    }
+    y.update(x.uidSp);
+    y.update(x.provider.publicKey());
+    y.update(std::string_view(setup_.displayName), p);
+    y.update(setup_.displayIcon);
+    appendVariant(y);
+    if (setup_.variant == APTypeName::AP_6_UKP3) {
+        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
+        out.schnorrE = signature.e;
+        out.sY = signature.s;
+    } else {
+        out.sY = PeerCrypto::initSign(y.getY(), x.dhSecret, p);
+    }
+    if (setup_.has(PeerSetup::Tamper::II2_SY)) {
+        flip(out.sY);
+    }
+    x.sySent = *out.sY;
+    x.step = Exchange::Step::SECOND;
+    return out;
+}
+
+void VornPeer::appendVariant(VornCoreUkpY& y) const {
+    const Exchange& x = *ex_;
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP:
+            y.update(x.rs);
+            y.update(x.ex);
+            break;
+        case APTypeName::AP_5_UKP2:
+            y.update(x.clientAgreementKey);
+            y.update(x.serverAgreementKey);
+            y.update(x.dhSecret);
+            break;
+        case APTypeName::AP_6_UKP3:
+            y.update(x.sessionKey);
+            break;
+        case APTypeName::AP_UNKNOWN:
+            break;
+    }
+}
+
+std::vector<std::shared_ptr<VornCoreAuthVector>> VornPeer::receivedVectors(
+    std::vector<std::shared_ptr<AuthenticationVectorType>>* elements) {
+    std::vector<std::shared_ptr<VornCoreAuthVector>> out;
+    if (elements == nullptr) {
+        return out;
+    }
+    bool first = true;
+    for (const auto& e : *elements) {
+        auto v = std::make_shared<VornCoreAuthVector>();
+        const std::string index = e->getIndex().value_or("");
+        const auto sep = index.find("##");
+        const std::string item = index.substr(0, sep);
+        v->setType(AuthVectorType::create(std::optional<std::string_view>(item)));
+        if (sep != std::string::npos) {
+            v->setSecondaryIndex(std::stoi(index.substr(sep + 2)));
+        }
+        OptBytes value = e->getValue();
+        if (first && setup_.has(PeerSetup::Tamper::CLIENT_VECTOR)) {
+            flip(value);
+        }
+        first = false;
+        v->setAuthValue(std::move(value));
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+std::vector<VornPeer::Expected> VornPeer::bindingVectors(const Bytes& clientKey) const {
+    std::vector<Expected> out;
+    if (setup_.outVersion >= 3 && setup_.bindingKey) {
+        out.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_BINDING, -1, *setup_.bindingKey});
+        out.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_ATTACK_CHECK, -1,
+                       concat({&*setup_.bindingKey, &clientKey, &ex_->provider.publicKey()})});
+    }
+    return out;
+}
+
+bool VornPeer::vectorsHold(const std::vector<std::shared_ptr<VornCoreAuthVector>>& received,
+                           const std::vector<Expected>& expected) {
+    if (received.size() != expected.size()) {
+        return false;
+    }
+    for (const auto& e : expected) {
+        const auto found = std::find_if(received.begin(), received.end(), [&](const auto& v) {
+            return v->getType() == e.type && v->getSecondaryIndex() == e.index;
+        });
+        if (found == received.end() ||
+            !VornCryptoServices::isMacEqual((*found)->getAuthValue(),
+                                            PeerCrypto::sessionMac(e.value, ex_->sessionKey, ex_->agreed))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Bytes VornPeer::anticopyValue(const Bytes& key) const {
+    return setup_.outVersion >= 6 ? PeerCrypto::digest(key, ex_->agreed) : key;
+}
+
+Bytes VornPeer::providerSign(const Bytes& data) const {
+    return ex_->provider.sign(data, ex_->agreed.getSignatureAlgorithm().value_or(""));
+}
+
+void VornPeer::appendClientPart(VornCoreUkpY& y, const ClientReply& reply,
+                                const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors) const {
+    const VornCoreSecurityProfile& p = ex_->agreed;
+    if (setup_.outVersion >= 3) {
+        const auto management = managementOf(reply.management);
+        y.update(management ? &*management : nullptr);
+        // The input type as the client wrote it (nothing for an unknown one).
+        if (reply.inputType) {
+            y.update(std::string_view(*reply.inputType), p);
+        }
+        if (setup_.outVersion >= 6 && reply.kind == ClientReply::Kind::INIT) {
+            const auto parameters = parametersOf(reply.extObject);
+            y.update(&parameters);
+        }
+        y.update(&vectors, p);
+        if (setup_.outVersion >= 6 && reply.kind == ClientReply::Kind::OPEN) {
+            const auto parameters = parametersOf(reply.extObject);
+            y.update(&parameters);
+        }
+    }
+}
+
+bool VornPeer::checkInitReply(const ClientReply& reply) {
+    Exchange& x = *ex_;
+    const VornCoreSecurityProfile& p = x.agreed;
+    if (!reply.encryptedUid || !reply.publicKey || !reply.sZ) {
+        return !failed("the init reply lacks its uid, key or signature");
+    }
+    Bytes uidPart;
+    try {
+        uidPart = PeerCrypto::initDecrypt(*reply.encryptedUid, x.dhSecret, p);
+    } catch (const std::exception&) {
+        return !failed("the client's uid part does not decrypt");
+    }
+    const auto half = static_cast<std::size_t>(p.getIdentificatorLength() / 2);
+    if (uidPart.size() < half || x.serverPart.size() < half) {
+        return !failed("the client's uid part is too short");
+    }
+    PeerIdentity& id = x.pending;
+    id.uid.assign(uidPart.begin(), uidPart.begin() + static_cast<std::ptrdiff_t>(half));
+    id.uid.insert(id.uid.end(), x.serverPart.begin(), x.serverPart.begin() + static_cast<std::ptrdiff_t>(half));
+    id.clientKey = *reply.publicKey;
+    id.profile = p;
+    id.outVersion = setup_.outVersion;
+
+    // The anti-copy rounds of the init: the client keeps n values and sends
+    // all but the newest.
+    std::vector<Expected> expected;
+    id.anticopy.clear();
+    if (setup_.outVersion >= 4) {
+        const std::int32_t n = p.getAnticopyVectorLength();
+        for (std::int32_t round = 0; round < n; ++round) {
+            id.anticopy.insert(id.anticopy.begin(), anticopyValue(PeerCrypto::anticopyKey(x.sessionKey, p, round)));
+        }
+        for (std::size_t i = 1; i < id.anticopy.size(); ++i) {
+            expected.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_ANTICOPY, static_cast<std::int32_t>(i),
+                                id.anticopy[i]});
+        }
+        // The hardware-check reference: the session key itself at first, its digest from generation 6.
+        id.hwReference = setup_.outVersion >= 6 ? PeerCrypto::digest(x.sessionKey, p) : x.sessionKey;
+    }
+    for (auto& b : bindingVectors(id.clientKey)) {
+        expected.push_back(std::move(b));
+    }
+    const auto vectors = receivedVectors(reply.vectors);
+    if (!vectorsHold(vectors, expected) && failed("a vector MAC of the init reply does not hold")) {
+        return false;
+    }
+
+    VornCoreUkpY z;
+    z.update(x.label, p);
+    z.update(x.authId);
+    z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(reply.status)), p);
+    z.update(std::string_view(setup_.spid), p);
+    z.update(reply.encryptedUid);
+    if (setup_.outVersion >= 10) {
+        z.update(&x.clients, p);
+    } else {
+        z.oldUpdate2(&x.clients, p, kReplicaKeyLength);
+    }
+    z.update(reply.publicKey);
+    appendClientPart(z, reply, vectors);
+    appendVariant(z);
+    z.update(x.sySent);
+    if (!VornCryptoServices::isMacEqual(PeerCrypto::initSign(z.getY(), x.dhSecret, p), reply.sZ) &&
+        failed("the client's init signature does not hold")) {
+        return false;
+    }
+    return true;
+}
+
+template <class Part>
+std::shared_ptr<KELMARresponse> VornPeer::onSecondReply(Operation kind, Part& part, const std::string& finalStatus) {
+    if (!ex_ || ex_->kind != kind || ex_->step != Exchange::Step::SECOND) {
+        return refuse("unexpected second reply", "ERR");
+    }
+    if (part.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(part.getStatusVorn());
+    }
+    const ClientReply reply = initReply(part);
+    if (!checkInitReply(reply)) {
+        return refuse(lastFailure_, "ERR");
+    }
+    return finishInit(finalStatus, *reply.sZ);
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onIi2R(const KELMARrequest& request) {
+    return onSecondReply(Operation::INIT, *request.getIi2R(), setup_.ii3Status);
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onRi2R(const KELMARrequest& request) {
+    return onSecondReply(Operation::REINIT, *request.getRi2R(), setup_.ri3Status);
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, const Bytes& clientSignature) {
+    Exchange& x = *ex_;
+    const VornCoreSecurityProfile& p = x.agreed;
+    const bool reinit = x.kind == Operation::REINIT;
+    VornCoreUkpY& y = x.serverY;
+    const VornReturnCode code = VornReturnCode::create(std::optional<std::string_view>(status));
+    if (setup_.outVersion >= 6) {
+        y.updateStatus(code, p);
+    }
+    y.updateStatus(code, p);
+    if (setup_.returnName) {
+        y.update(std::string_view(*setup_.returnName), p);
+    }
+    y.update(clientSignature);
+    OptBytes sY = PeerCrypto::initSign(y.getY(), x.dhSecret, p);
+    if (setup_.has(PeerSetup::Tamper::II3_SY)) {
+        flip(sY);
+    }
+    auto r = reply();
+    if (reinit) {
+        auto ri3 = std::make_shared<Ri3Type>();
+        ri3->setReturnStatus(status);
+        ri3->setStatusSp(status);
+        ri3->setSpId(setup_.spid);
+        ri3->setVornReturnName(setup_.returnName);
+        ri3->setSY(sY);
+        r->setRi3(std::move(ri3));
+        // A re-init ends without a final acknowledgement: the key follows from the session.
+        if (p.getAuthKeyLength() > 0) {
+            expectedAuthKey_ = PeerCrypto::authKey(x.sessionKey, p);
+        }
+    } else {
+        auto ii3 = std::make_shared<Ii3Type>();
+        ii3->setReturnStatus(status);
+        ii3->setStatusSp(status);
+        ii3->setSpId(setup_.spid);
+        ii3->setVornReturnName(setup_.returnName);
+        ii3->setSY(sY);
+        r->setIi3(std::move(ii3));
+        r->setAok(finalAcknowledgement(y, clientSignature));
+    }
+    if (status == kOk) {
+        if (reinit) {
+            identities_[x.identity] = x.pending;
+        } else {
+            identities_.push_back(x.pending);
+        }
+    }
+    x.step = Exchange::Step::DONE;
+    completed_ = true;
+    return r;
+}
+
+std::shared_ptr<AokType> VornPeer::finalAcknowledgement(VornCoreUkpY& y, const OptBytes& clientSignature) {
+    const Exchange& x = *ex_;
+    const VornCoreSecurityProfile& p = x.agreed;
+    auto aok = std::make_shared<AokType>();
+    aok->setReturnStatus(setup_.aokStatus);
+    aok->setVornReturnName(setup_.returnName);
+    if (setup_.returnName) {
+        y.update(std::string_view(*setup_.returnName), p);
+    }
+    if (setup_.outVersion >= 6) {
+        y.updateStatus(VornReturnCode::create(std::optional<std::string_view>(setup_.aokStatus)), p);
+    }
+    // Signed from generation 3; below only a return name asks for a signature.
+    if (setup_.outVersion >= 3) {
+        y.update(clientSignature);
+    }
+    if (setup_.outVersion >= 3 || setup_.returnName) {
+        OptBytes sY = providerSign(y.getY());
+        if (setup_.has(PeerSetup::Tamper::AOK_SY)) {
+            flip(sY);
+        }
+        aok->setSY(std::move(sY));
+    }
+    if (p.getAuthKeyLength() > 0) {
+        expectedAuthKey_ = PeerCrypto::authKey(x.sessionKey, p);
+    }
+    return aok;
+}
+
+// ------------------------------------------------------------------ open
+
+std::shared_ptr<KELMARresponse> VornPeer::onIu1R(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::OPEN || ex_->step != Exchange::Step::FIRST) {
+        return refuse("unexpected first open reply", "ERR");
+    }
+    const auto& iu1r = *request.getIu1R();
+    if (iu1r.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(iu1r.getStatusVorn());
+    }
+    const auto found = std::find_if(identities_.begin(), identities_.end(),
+                                    [&](const PeerIdentity& id) { return iu1r.getUid() && id.uid == *iu1r.getUid(); });
+    if (found == identities_.end()) {
+        return refuse("unknown identity", "UU");
+    }
+    Exchange& x = *ex_;
+    x.identity = static_cast<std::size_t>(found - identities_.begin());
+    x.agreed = found->profile;
+    const VornCoreSecurityProfile& p = x.agreed;
+    const auto curve = EcCurve::byName(setup_.curve);
+    auto iu2 = std::make_shared<Iu2Type>();
+    iu2->setSpId(setup_.spid);
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP: {
+            if (!iu1r.getRs2()) {
+                return refuse("no random string", "ERR");
+            }
+            x.rs = *iu1r.getRs2();
+            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
+            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, found->clientKey,
+                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
+                                                                  p.getCipherTransformation().value_or(""));
+            if (setup_.has(PeerSetup::Tamper::EX)) {
+                x.ex.front() ^= 0x5a;
+                x.ex.pop_back();
+            }
+            iu2->setEX(x.ex);
+            break;
+        }
+        case APTypeName::AP_5_UKP2:
+            x.clientAgreementKey = keyOf(iu1r.getDhpuk1());
+            x.agreement = PeerCrypto::agreementKey(p);
+            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
+            x.dhSecret = PeerCrypto::agree(x.agreement, x.clientAgreementKey, p);
+            x.sessionKey = x.dhSecret;
+            iu2->setDhpuk2(pubKey(x.serverAgreementKey));
+            break;
+        case APTypeName::AP_6_UKP3:
+            if (!iu1r.getVornCommit()) {
+                return refuse("no commitment", "ERR");
+            }
+            x.commit = *iu1r.getVornCommit();
+            x.k = VornCryptoServices::genRandomInQ(*curve);
+            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
+            break;
+        case APTypeName::AP_UNKNOWN:
+            return refuse("no variant", "ERR");
+    }
+    VornCoreUkpY& y = x.serverY;
+    y = VornCoreUkpY();
+    y.update(x.label, p);
+    y.update(x.authId);
+    y.update(std::string_view(setup_.spid), p);
+    y.update(found->uid);
+    appendVariant(y);
+    OptBytes sY;
+    if (setup_.variant == APTypeName::AP_6_UKP3) {
+        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
+        iu2->setSchnorrE(signature.e);
+        sY = signature.s;
+    } else {
+        sY = providerSign(y.getY());
+    }
+    if (setup_.has(PeerSetup::Tamper::IU2_SY)) {
+        flip(sY);
+    }
+    x.sySent = *sY;
+    iu2->setSY(std::move(sY));
+    x.step = Exchange::Step::SECOND;
+    auto r = reply();
+    r->setIu2(std::move(iu2));
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onIu2R(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::OPEN || ex_->step != Exchange::Step::SECOND) {
+        return refuse("unexpected second open reply", "ERR");
+    }
+    auto& iu2r = *request.getIu2R();
+    if (iu2r.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(iu2r.getStatusVorn());
+    }
+    Exchange& x = *ex_;
+    PeerIdentity& id = identities_[x.identity];
+    const VornCoreSecurityProfile& p = x.agreed;
+    if (!iu2r.getUid() || *iu2r.getUid() != id.uid || !iu2r.getSZ()) {
+        return refuse("the open reply names another identity or is unsigned", "ERR");
+    }
+    ClientReply client;
+    client.kind = ClientReply::Kind::OPEN;
+    client.status = *iu2r.getStatusVorn();
+    client.management = iu2r.getMgmtVorn();
+    client.inputType = iu2r.getVornInputType();
+    client.extObject = iu2r.getExtObject();
+    client.vectors = &iu2r.getAuthenticationVector();
+    client.sZ = iu2r.getSZ();
+
+    // Binding first, then the anti-copy history the client holds, then its hardware check.
+    std::vector<Expected> expected = bindingVectors(id.clientKey);
+    const std::int32_t n = p.getAnticopyVectorLength();
+    if (setup_.outVersion >= 4) {
+        if (n >= 1) {
+            const auto sent = std::min(id.anticopy.size(), static_cast<std::size_t>(n));
+            for (std::size_t i = 0; i < sent; ++i) {
+                expected.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_ANTICOPY,
+                                    static_cast<std::int32_t>(i + 1), id.anticopy[i]});
+            }
+        }
+        if (id.hwReference) {
+            expected.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_HW_CHECK, 0, *id.hwReference});
+        }
+    }
+    const auto vectors = receivedVectors(client.vectors);
+    if (!vectorsHold(vectors, expected) && failed("a vector MAC of the open reply does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+
+    VornCoreUkpY z;
+    z.update(x.label, p);
+    z.update(x.authId);
+    z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(client.status)), p);
+    z.update(std::string_view(setup_.spid), p);
+    z.update(id.uid);
+    appendClientPart(z, client, vectors);
+    appendVariant(z);
+    z.update(x.sySent);
+    bool holds = false;
+    if (setup_.variant == APTypeName::AP_6_UKP3) {
+        const auto curve = EcCurve::byName(setup_.curve);
+        holds = PeerCrypto::schnorrProofHolds(z.getY(), *client.sZ, curve->decodePoint(id.clientKey),
+                                              curve->decodePoint(x.commit), *curve, p);
+    } else {
+        holds = VornCryptoServices::isMessageAsymmetricSignatureEqual(
+            z.getY(), client.sZ, id.clientKey, p.getAsymetricKeyAlgorithm().value_or(""),
+            p.getSignatureAlgorithm().value_or(""), setup_.variant, setup_.curve);
+    }
+    if (!holds && failed("the client's open signature does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    if (setup_.outVersion >= 4 && n >= 1) {
+        id.anticopy.insert(id.anticopy.begin(), anticopyValue(PeerCrypto::anticopyKey(x.sessionKey, p, std::nullopt)));
+        if (id.anticopy.size() > static_cast<std::size_t>(n) + 1) {
+            id.anticopy.resize(static_cast<std::size_t>(n) + 1);
+        }
+    }
+    ++id.opens;
+    auto r = reply();
+    r->setAok(finalAcknowledgement(x.serverY, client.sZ));
+    x.step = Exchange::Step::DONE;
+    completed_ = true;
+    return r;
+}
+
+}  // namespace vorn

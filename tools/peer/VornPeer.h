@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PeerIdentity.h"
+#include "PeerProviderKey.h"
+#include "PeerSetup.h"
+#include "core/VornCoreAuthVector.h"
+#include "core/VornCoreUkpY.h"
+#include "vocabulary/AuthVectorType.h"
+#include "crypto/AsymmetricKey.h"
+#include "crypto/BigInteger.h"
+#include "protocol/messages/KELMARrequest.h"
+#include "protocol/messages/KELMARresponse.h"
+
+namespace vorn {
+
+// A test identity server: the server side of init, re-init and open, in the
+// process of the test that makes it (no thread, no socket). It answers each
+// request of a client's run with the setup's profile and variant, proves
+// itself with fixed provider keys, checks the client's signatures, proofs and
+// vector MACs, keeps its own identity records with their anti-copy history,
+// and tells the authentication key it expects the client to hold.
+class VornPeer {
+public:
+    explicit VornPeer(PeerSetup setup = {});
+    ~VornPeer();
+    VornPeer(const VornPeer&) = delete;
+    VornPeer& operator=(const VornPeer&) = delete;
+
+    // What the next run that starts (a request without parts) meets.
+    enum class Operation : std::uint8_t { INIT, REINIT, OPEN };
+    void expect(Operation operation) { next_ = operation; }
+
+    std::shared_ptr<KELMARresponse> answer(const KELMARrequest& request);
+    // The same over SOAP envelopes as text, both ways.
+    std::string answerText(std::string_view envelope);
+
+    PeerSetup& setup() { return setup_; }
+    // The authentication key the client holds after the exchange, when the
+    // peer's side completed.
+    const OptBytes& expectedAuthKey() const { return expectedAuthKey_; }
+    // Why the peer last refused a client's reply; empty while every check held.
+    const std::string& lastFailure() const { return lastFailure_; }
+    // The status the client last sent when it was not "OK".
+    const std::optional<std::string>& clientStatus() const { return clientStatus_; }
+    const std::vector<PeerIdentity>& identities() const { return identities_; }
+    std::int32_t requests() const { return requests_; }
+    // True when the last exchange ran to its final message without a refusal.
+    bool completed() const { return completed_; }
+
+private:
+    struct Exchange;
+    // A client's second reply of an init or re-init, or its open reply.
+    struct ClientReply {
+        enum class Kind : std::uint8_t { INIT, OPEN };
+        Kind kind = Kind::INIT;
+        std::string status;
+        OptBytes encryptedUid;
+        OptBytes publicKey;
+        std::shared_ptr<MgmtVornType> management;
+        std::optional<std::string> inputType;
+        std::shared_ptr<ExtObjectType> extObject;
+        std::vector<std::shared_ptr<AuthenticationVectorType>>* vectors = nullptr;
+        OptBytes sZ;
+    };
+    struct SecondAnswer {
+        std::optional<std::string> failure;
+        OptBytes uidSp, eX, sY, schnorrE, dhpuk2;
+    };
+    struct Expected {
+        AuthVectorType type;
+        std::int32_t index;
+        Bytes value;
+    };
+
+    std::shared_ptr<KELMARresponse> start(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onIi1R(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onIi2R(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onRi1R(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onRi2R(const KELMARrequest& request);
+    template <class Part>
+    std::shared_ptr<KELMARresponse> onSecondReply(Operation kind, Part& part, const std::string& finalStatus);
+    std::shared_ptr<KELMARresponse> onIu1R(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onIu2R(const KELMARrequest& request);
+
+    std::shared_ptr<KELMARresponse> reply() const;
+    std::shared_ptr<KELMARresponse> refuse(std::string reason, std::string status);
+    // Notes a failed check; true when the peer stops there.
+    bool failed(std::string reason);
+    std::shared_ptr<KELMARresponse> clientRefused(const std::optional<std::string>& status);
+
+    std::shared_ptr<Ii1Type> firstInit();
+    template <class Part>
+    static ClientReply initReply(Part& part);
+    template <class Part>
+    std::shared_ptr<Part> secondPart(const SecondAnswer& second) const;
+    SecondAnswer secondAnswer(const std::shared_ptr<SecurityParametersType>& clientParameters, const OptBytes& rs2,
+                              const Bytes& clientAgreementKey);
+    bool checkInitReply(const ClientReply& reply);
+    std::shared_ptr<KELMARresponse> finishInit(const std::string& status, const Bytes& clientSignature);
+    std::shared_ptr<AokType> finalAcknowledgement(VornCoreUkpY& y, const OptBytes& clientSignature);
+
+    std::vector<std::shared_ptr<VornCoreAuthVector>> receivedVectors(
+        std::vector<std::shared_ptr<AuthenticationVectorType>>* elements);
+    std::vector<Expected> bindingVectors(const Bytes& clientKey) const;
+    bool vectorsHold(const std::vector<std::shared_ptr<VornCoreAuthVector>>& received,
+                     const std::vector<Expected>& expected);
+    void appendVariant(VornCoreUkpY& y) const;
+    void appendClientPart(VornCoreUkpY& y, const ClientReply& reply,
+                          const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors) const;
+    Bytes anticopyValue(const Bytes& key) const;
+    Bytes providerSign(const Bytes& data) const;
+    void delay() const;
+
+    PeerSetup setup_;
+    Operation next_ = Operation::INIT;
+    std::unique_ptr<Exchange> ex_;
+    std::vector<PeerIdentity> identities_;
+    OptBytes expectedAuthKey_;
+    std::string lastFailure_;
+    std::optional<std::string> clientStatus_;
+    std::int32_t requests_ = 0;
+    bool completed_ = false;
+};
+
+}  // namespace vorn
