@@ -7,8 +7,7 @@
 
 namespace vorn {
 
-ActionConnectionRequest::ActionConnectionRequest()
-    : timeoutMillis_(TransportSettings::get()->postTimeoutMillis) {}
+ActionConnectionRequest::ActionConnectionRequest() = default;
 
 void ActionConnectionRequest::addRequestHeader(std::string name, std::string value) {
     headers_.emplace_back(std::move(name), std::move(value));
@@ -23,7 +22,7 @@ void ActionConnectionRequest::postRequest(HttpClient& client) {
         HttpRequest request;
         request.method = post_ ? HttpRequest::Method::POST : HttpRequest::Method::GET;
         request.url = *url_;
-        request.timeoutMillis = timeoutMillis_;
+        request.timeoutMillis = timeoutMillis_.value_or(client.settings().postTimeoutMillis);
         request.headers = headers_;
         if (contentType_) {
             request.headers.emplace_back("Content-Type", *contentType_);

@@ -26,8 +26,9 @@ public:
     const std::optional<std::string>& getUrl() const { return url_; }
     void setPost(bool post) { post_ = post; }
     bool isPost() const { return post_; }
+    // The post time-out of the client's settings unless set.
     void setTimeout(std::int64_t millis) { timeoutMillis_ = millis; }
-    std::int64_t getTimeout() const { return timeoutMillis_; }
+    const std::optional<std::int64_t>& getTimeout() const { return timeoutMillis_; }
     void setContentType(std::string contentType) { contentType_ = std::move(contentType); }
     void addRequestHeader(std::string name, std::string value);
     // Nothing sets it: every request is sent once.
@@ -61,7 +62,7 @@ private:
 
     std::optional<std::string> url_;
     bool post_ = false;
-    std::int64_t timeoutMillis_;
+    std::optional<std::int64_t> timeoutMillis_;
     std::optional<std::string> contentType_;
     std::vector<std::pair<std::string, std::string>> headers_;
     std::int32_t maxRetries_ = 0;

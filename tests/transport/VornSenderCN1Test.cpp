@@ -182,7 +182,7 @@ TEST_F(VornSenderCN1Test, ASimulatorReportsTheConfiguredCertificate) {
 class SlowAnswer : public RefProtocolSide {
 public:
     explicit SlowAnswer(std::shared_ptr<FakeClock> clock) : clock_(std::move(clock)) {}
-    std::optional<std::string> answer(const SOAPElement&) override {
+    std::optional<std::string> answer(const SOAPElement&, std::string_view) override {
         clock_->advance(1234);
         return test::cannedReply();
     }

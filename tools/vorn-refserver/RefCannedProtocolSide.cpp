@@ -2,7 +2,7 @@
 
 namespace vorn {
 
-std::optional<std::string> RefCannedProtocolSide::answer(const SOAPElement& /*envelope*/) {
+std::optional<std::string> RefCannedProtocolSide::answer(const SOAPElement& /*envelope*/, std::string_view /*text*/) {
     if (replies_.empty()) {
         return fallback_;
     }

@@ -16,7 +16,7 @@ public:
         : fallback_(std::move(fallback)) {}
 
     void push(std::string reply) { replies_.push_back(std::move(reply)); }
-    std::optional<std::string> answer(const SOAPElement& envelope) override;
+    std::optional<std::string> answer(const SOAPElement& envelope, std::string_view text) override;
 
 private:
     std::deque<std::string> replies_;

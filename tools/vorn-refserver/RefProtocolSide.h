@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "protocol/messages/SOAPElement.h"
+#include "vocabulary/Bytes.h"
 
 namespace vorn {
 
@@ -11,9 +13,19 @@ namespace vorn {
 // reference server. The server calls it under its one lock.
 class RefProtocolSide {
 public:
+    enum class Run { INIT, OPEN };
+
     virtual ~RefProtocolSide() = default;
-    // The reply envelope's text for a request envelope; none answers 500.
-    virtual std::optional<std::string> answer(const SOAPElement& envelope) = 0;
+    // The reply envelope's text for a request envelope (parsed and as sent);
+    // none answers 500.
+    virtual std::optional<std::string> answer(const SOAPElement& envelope, std::string_view text) = 0;
+    // A new launch: the next run that starts is of this kind, and the run's
+    // binding key is the launch's until a binding derives another.
+    virtual void prepare(Run /*run*/, const OptBytes& /*launchBindingKey*/) {}
+    // The key a binding derived for the run that follows it.
+    virtual void onBindingKey(const OptBytes& /*bindingKey*/) {}
+    // The authentication key a client holds after the last run, when known.
+    virtual OptBytes expectedAuthKey() const { return std::nullopt; }
 };
 
 }  // namespace vorn

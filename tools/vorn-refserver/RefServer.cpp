@@ -12,7 +12,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "crypto/VornCryptoServices.h"
 #include "foundation/Base64.h"
+#include "foundation/URLEncoder.h"
 #include "protocol/messages/SOAPUtils.h"
 
 namespace vorn {
@@ -284,10 +286,16 @@ struct RefServer::Impl {
             if (request.ssl != nullptr) {
                 certificate = derOf(SSL_get_certificate(request.ssl));
             }
-            return binding.answer(*parsed, certificate);
+            std::string reply = binding.answer(*parsed, certificate);
+            if (parsed->kind == RefBindingSide::Kind::BIND && parsed->bindingId && protocol) {
+                if (const auto outcome = binding.outcome(*parsed->bindingId)) {
+                    protocol->onBindingKey(outcome->bindingKey);
+                }
+            }
+            return reply;
         }
         if (operation == "KELMARrequest" && protocol) {
-            return protocol->answer(*envelope);
+            return protocol->answer(*envelope, request.body);
         }
         return std::nullopt;
     }
@@ -412,6 +420,28 @@ struct RefServer::Impl {
             binding.script(kind, std::move(steps));
             response.set_content("{}", "application/json");
         });
+        server.Post("/control/launch", [this](const httplib::Request& request, httplib::Response& response) {
+            const std::string op = request.has_param("op") ? request.get_param_value("op") : std::string("open");
+            if (op != "init" && op != "open") {
+                response.status = 400;
+                return;
+            }
+            const bool https = !request.has_param("scheme") || request.get_param_value("scheme") != "http";
+            const RefServer::Launch launch =
+                issue(op == "init" ? RefProtocolSide::Run::INIT : RefProtocolSide::Run::OPEN, https);
+            response.set_content(nlohmann::json{{"launch", launch.callback},
+                                                {"link", launch.link},
+                                                {"bindingId", Base64::encode(launch.bindingId)}}
+                                     .dump(),
+                                 "application/json");
+        });
+        server.Get("/control/authkey", [this](const httplib::Request&, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            const OptBytes key = protocol ? protocol->expectedAuthKey() : std::nullopt;
+            response.set_content(
+                nlohmann::json{{"authKey", key ? nlohmann::json(Base64::encode(*key)) : nlohmann::json()}}.dump(),
+                "application/json");
+        });
         server.Get("/control/outcome", [this](const httplib::Request& request, httplib::Response& response) {
             Bytes id;
             try {
@@ -460,6 +490,26 @@ struct RefServer::Impl {
         };
         server.Get(".*", unknown);
         server.Post(".*", unknown);
+    }
+
+    RefServer::Launch issue(RefProtocolSide::Run run, bool https) {
+        RefServer::Launch launch;
+        launch.authId = VornCryptoServices::generateRandom(16);
+        launch.bindingId = VornCryptoServices::generateRandom(16);
+        launch.bindingKey = VornCryptoServices::generateRandom(16);
+        const std::string r3 = baseOf(https) + std::string(R3_PATH);
+        const std::string query = "authId=" + URLEncoder::encode(Base64::encode(launch.authId)) +
+                                  "&bindingId=" + URLEncoder::encode(Base64::encode(launch.bindingId)) +
+                                  "&bindingKey=" + URLEncoder::encode(Base64::encode(launch.bindingKey));
+        launch.callback = "kelmar://callback?" + query + "&r3Url=" + URLEncoder::encode(r3);
+        // The link form names no endpoint: it is the one on the link's own host.
+        launch.link = baseOf(https) + "/VUX/launch?" + query;
+        std::lock_guard lock(mutex);
+        binding.registerLaunch(launch.bindingId, launch.authId, launch.bindingKey);
+        if (protocol) {
+            protocol->prepare(run, launch.bindingKey);
+        }
+        return launch;
     }
 
     void add(const RefFault& fault) {
@@ -638,6 +688,15 @@ void RefServer::scriptBinding(RefBindingSide::Kind kind, std::vector<RefBindingS
 void RefServer::registerLaunch(const Bytes& bindingId, const OptBytes& authId, const OptBytes& launchBindingKey) {
     std::lock_guard lock(impl_->mutex);
     impl_->binding.registerLaunch(bindingId, authId, launchBindingKey);
+}
+
+RefServer::Launch RefServer::newLaunch(RefProtocolSide::Run run, bool https) {
+    return impl_->issue(run, https);
+}
+
+OptBytes RefServer::expectedAuthKey() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->protocol ? impl_->protocol->expectedAuthKey() : std::nullopt;
 }
 
 std::optional<RefBindingSide::Outcome> RefServer::bindingOutcome(const Bytes& bindingId) const {

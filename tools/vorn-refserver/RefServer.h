@@ -54,6 +54,21 @@ public:
     const RefServerCertificates& certificates() const;
 
     void setProtocolSide(std::shared_ptr<RefProtocolSide> protocol);
+
+    // A launch the server issues: fresh authId, binding identifier and launch
+    // binding key, as a "kelmar://callback?..." text naming the endpoint and
+    // as a link on the server itself (which names none). The protocol side
+    // learns what the next run is.
+    struct Launch {
+        Bytes authId;
+        Bytes bindingId;
+        Bytes bindingKey;
+        std::string callback;
+        std::string link;
+    };
+    Launch newLaunch(RefProtocolSide::Run run, bool https);
+    // The authentication key the client holds after the last run, when known.
+    OptBytes expectedAuthKey() const;
     void addFault(const RefFault& fault);
     void clearFaults();
     // Ends the wait of every request held by a "slow" fault.

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "RefCannedProtocolSide.h"
+#include "RefPeerProtocolSide.h"
 #include "RefServer.h"
 
 namespace {
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     try {
-        vorn::RefServer server(options, std::make_shared<vorn::RefCannedProtocolSide>());
+        vorn::RefServer server(options, std::make_shared<vorn::RefPeerProtocolSide>());
         server.start();
         if (caOut) {
             std::ofstream out(*caOut, std::ios::trunc);
