@@ -6,29 +6,29 @@
 namespace vorn {
 
 void ServiceVO::map(MappedObject& target) const {
-    target.add("name", name_);
+    target.add("name", getName());
     target.add("version", version_);
-    target.add("providerName", providerName_);
-    target.add("description", description_);
-    target.add("providerUrl", providerUrl_);
-    target.add("visibility", visibility_);
-    if (image_) {
-        target.add("image", *image_);
+    target.add("providerName", getProviderName());
+    target.add("description", getDescription());
+    target.add("providerUrl", getProviderUrl());
+    target.add("visibility", getVisibility());
+    if (getImage()) {
+        target.add("image", *getImage());
     }
-    target.add("scope", scope_);
-    target.add("deleted", deleted_);
+    target.add("scope", getScope());
+    target.add("deleted", isDeleted());
 }
 
 void ServiceVO::unmap(const MappedObject& source) {
-    name_ = source.getString("name");
+    setName(source.getString("name"));
     version_ = source.getString("version");
-    providerName_ = source.getString("providerName");
-    description_ = source.getString("description");
-    providerUrl_ = source.getString("providerUrl");
-    visibility_ = TableRecords::requiredInt(source, "visibility");
-    image_ = source.getString("image", std::nullopt);
-    scope_ = source.getString("scope", std::nullopt);
-    deleted_ = source.getBoolean("deleted", false);
+    setProviderName(source.getString("providerName"));
+    setDescription(source.getString("description"));
+    setProviderUrl(source.getString("providerUrl"));
+    setVisibility(TableRecords::requiredInt(source, "visibility"));
+    setImage(source.getString("image", std::nullopt));
+    setScope(source.getString("scope", std::nullopt));
+    setDeleted(source.getBoolean("deleted", false));
 }
 
 }  // namespace vorn

@@ -177,15 +177,29 @@ std::shared_ptr<ProviderTable> VornPersistenceFile::getProviderTable() { return 
 
 // ---- services
 
-VornPersistenceFile::ServiceRef VornPersistenceFile::getServiceBySpId(const std::string& spId) {
+std::shared_ptr<VornServiceRecord> VornPersistenceFile::getServiceBySpId(const std::string& spId) {
     return getServicesTable()->getBy("spid", spId);
 }
 
+std::shared_ptr<VornServiceRecord> VornPersistenceFile::newService() { return std::make_shared<ServiceVO>(); }
+
 void VornPersistenceFile::deleteServiceBySpId(const std::string& spId) { getServicesTable()->deleteBy("spid", spId); }
 
-void VornPersistenceFile::insertOrUpdateService(const ServiceRef& service) { getServicesTable()->update(service); }
+void VornPersistenceFile::insertOrUpdateService(const std::shared_ptr<VornServiceRecord>& service) {
+    if (!service) {
+        return;
+    }
+    ServiceRef stored = std::dynamic_pointer_cast<ServiceVO>(service);
+    if (!stored) {
+        stored = std::make_shared<ServiceVO>(*service);
+    }
+    getServicesTable()->update(stored);
+}
 
-std::vector<VornPersistenceFile::ServiceRef> VornPersistenceFile::getServices() { return getServicesTable()->getAll(); }
+std::vector<std::shared_ptr<VornServiceRecord>> VornPersistenceFile::getServices() {
+    const auto all = getServicesTable()->getAll();
+    return std::vector<std::shared_ptr<VornServiceRecord>>(all.begin(), all.end());
+}
 
 void VornPersistenceFile::loadServices() {
     auto table = read<ServiceTable>(params().getVornServicesFileFullName(), "the services");

@@ -73,12 +73,14 @@ public:
     virtual std::shared_ptr<ProviderTable> getProviderTable();
 
     // ---- services
-    virtual ServiceRef getServiceBySpId(const std::string& spId);
+    std::shared_ptr<VornServiceRecord> getServiceBySpId(const std::string& spId) override;
+    std::shared_ptr<VornServiceRecord> newService() override;
     // Removes the service record only: a provider of the same name keeps its
     // icon and history.
-    virtual void deleteServiceBySpId(const std::string& spId);
-    virtual void insertOrUpdateService(const ServiceRef& service);
-    virtual std::vector<ServiceRef> getServices();
+    void deleteServiceBySpId(const std::string& spId) override;
+    // A record of another kind is stored as a copy.
+    void insertOrUpdateService(const std::shared_ptr<VornServiceRecord>& service) override;
+    std::vector<std::shared_ptr<VornServiceRecord>> getServices() override;
     virtual void loadServices();
     virtual std::shared_ptr<ServiceTable> getServicesTable();
 

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "core/VornCoreChars.h"
+#include "foundation/Mapable.h"
 
 namespace vorn {
 
-// One browser control kept in the core store for a provider and identity index.
-class BrowserControlSet {
+// One browser control that a server pushed for a provider and identity index,
+// kept in the identity file under "browserControl". Its value is the KSON text
+// of one server command.
+class BrowserControlSet : public Mapable {
 public:
     const std::optional<std::string>& getBcValue() const { return bcValue_; }
     const std::optional<std::string>& getBcId() const { return bcId_; }
@@ -20,8 +23,17 @@ public:
     void setBcValue(std::optional<std::string> value) { bcValue_ = std::move(value); }
     void setBcId(std::optional<std::string> id) { bcId_ = std::move(id); }
     void setBcUrl(std::optional<std::string> url) { bcUrl_ = std::move(url); }
+    // Keeps a copy of the characters.
     void setBcSpid(OptChars spid) { bcSpid_ = std::move(spid); }
     void setIndex(std::int32_t index) { index_ = index; }
+
+    // "bcValue", "bcId", "bcUrl", "bcSpid" (as text), "index", in this order.
+    void map(MappedObject& node) const override;
+    // A missing key keeps the field's current value.
+    void unmap(const MappedObject& node) override;
+
+    // The command text itself is never shown, only its length in UTF-16 units.
+    std::string toString() const;
 
 private:
     std::optional<std::string> bcValue_;

@@ -1241,6 +1241,23 @@ bool VornCoreEngine::askHomeVornMap() {
     }
 }
 
+// A new identity the server did not confirm is marked temporarily removed. One
+// that never reached the memory is only marked and its key wiped: there is no
+// stored self to refresh, and the provider's replica factor belongs to the
+// identity that stays.
+void VornCoreEngine::dropUnconfirmed(const RecordPtr& record) {
+    {
+        std::lock_guard lock(vornCore_->getStore().getStoreLock());
+        const auto& stored = vornCore_->getStore().getMemory();
+        if (std::find(stored.begin(), stored.end(), record) != stored.end()) {
+            record->deleteTmpIdRecord(*localFactorMain_);
+            return;
+        }
+    }
+    record->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_TMP_REMOVED);
+    record->clearPrivateKey();
+}
+
 void VornCoreEngine::setNewHomeVuxGuiUrl(const std::optional<std::string>& url) {
     localFactorMain_->setNewMyHomeVuxGuiUrl(url);
 }
@@ -1439,7 +1456,7 @@ VornCoreEngine::Request VornCoreEngine::ii3(const KELMARresponse& response, bool
         memory.addRecord(idBuffer_);
         actIdRecord_ = idBuffer_;
     } else {
-        idBuffer_->deleteTmpIdRecord(*localFactorMain_);
+        dropUnconfirmed(idBuffer_);
     }
     spid_ = idBuffer_->getSpid();
     if (allActionInputRecords_.empty()) {
@@ -1653,7 +1670,7 @@ void VornCoreEngine::ri3(const KELMARresponse& response) {
         actIdRecord_ = idBuffer_;
     } else {
         statusVorn_ = VornReturnCode::VORN_RC_CR;
-        idBuffer_->deleteTmpIdRecord(*localFactorMain_);
+        dropUnconfirmed(idBuffer_);
     }
     spid_ = idBuffer_->getSpid();
 }

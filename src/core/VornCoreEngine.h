@@ -254,6 +254,7 @@ private:
     // the run must answer with a status reply.
     bool askHomeVornMap();
     void setNewHomeVuxGuiUrl(const std::optional<std::string>& url);
+    void dropUnconfirmed(const RecordPtr& record);
     std::optional<std::string> spidText() const;
 
     VornCoreRunPort* vornCore_;

@@ -9,6 +9,7 @@
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreSystemIO.h"
 #include "crypto/ProtocolLabels.h"
+#include "crypto/VornCryptoServices.h"
 #include "foundation/MappedObject.h"
 #include "foundation/SecureBytes.h"
 #include "vocabulary/AsciiCase.h"
@@ -40,6 +41,7 @@ VornCoreIdRecord::~VornCoreIdRecord() { clearPrivateKey(); }
 
 void VornCoreIdRecord::clearPrivateKey() {
     if (uidPrivateKey_) {
+        VornCryptoServices::forgetPrivateKey(uidPrivateKey_);
         SecureBytes::wipe(*uidPrivateKey_);
         uidPrivateKey_.reset();
     }

@@ -913,17 +913,20 @@ VornCoreOffLineLoginData VornCoreMath::convertToOTP(const Bytes& mac, const Vorn
 
 void VornCoreMath::getWaitDelay(std::int32_t milliseconds) { sleepFor(milliseconds); }
 
-void VornCoreMath::getRandomDelay(std::int32_t factor) {
+std::int64_t VornCoreMath::randomDelayMillis(std::int32_t factor) {
     const std::int64_t f = factor < 1 ? 1 : factor;
-    std::int64_t delay = 5000;
     try {
         const Bytes b = VornCryptoServices::generateRandom(3);
         const std::int64_t v = static_cast<std::int64_t>(b.at(0)) + static_cast<std::int64_t>(b.at(1)) * 256 +
                                static_cast<std::int64_t>(b.at(2)) * 65536;
-        delay = 5000 * v / 16777215 * f;
+        return 5000 * v / 16777215 * f;
     } catch (const std::exception&) {
-        delay = 5000;
+        return 5000;
     }
+}
+
+void VornCoreMath::getRandomDelay(std::int32_t factor) {
+    const std::int64_t delay = randomDelayMillis(factor);
     try {
         sleepFor(delay);
     } catch (const std::exception&) {

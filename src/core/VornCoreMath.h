@@ -185,6 +185,9 @@ public:
     static VornCoreOffLineLoginData convertToOTP(const Bytes& mac, const VornCoreExtObjectProfile& extProfile);
     static void getWaitDelay(std::int32_t milliseconds);
     static void getRandomDelay(std::int32_t factor);
+    // The pause getRandomDelay sleeps: 5000 x r / 16777215 x factor ms for
+    // three random bytes r (little-endian), 5000 when drawing fails.
+    static std::int64_t randomDelayMillis(std::int32_t factor);
 
     // --- Schnorr operations with the profile's curve, digest and key length
     static VornCoreSchnorrKeyPair genKeyPair(const VornCoreSecurityProfile& profile);

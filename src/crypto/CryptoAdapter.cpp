@@ -1,5 +1,6 @@
 #include "crypto/CryptoAdapter.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -370,10 +371,210 @@ Bytes CryptoAdapter::symmetric(bool encrypt, std::string_view transformation, st
     return out;
 }
 
+namespace {
+
+// Decoding a key costs more than using it; the public keys a run meets repeat
+// (a provider's key at every exchange), so decoded ones are kept, a bounded
+// number, shared read-only between calls.
+class PublicKeyCache {
+public:
+    EvpPkey find(std::span<const std::uint8_t> der) {
+        std::lock_guard lock(mutex_);
+        const auto found = keys_.find(Bytes(der.begin(), der.end()));
+        if (found == keys_.end() || EVP_PKEY_up_ref(found->second.get()) != 1) {
+            return EvpPkey();
+        }
+        return EvpPkey(found->second.get());
+    }
+    void keep(std::span<const std::uint8_t> der, EVP_PKEY* key) {
+        std::lock_guard lock(mutex_);
+        if (keys_.size() >= kLimit) {
+            keys_.clear();
+        }
+        if (EVP_PKEY_up_ref(key) == 1) {
+            keys_.emplace(Bytes(der.begin(), der.end()), EvpPkey(key));
+        }
+    }
+
+private:
+    static constexpr std::size_t kLimit = 64;
+    std::mutex mutex_;
+    std::map<Bytes, EvpPkey> keys_;
+};
+
+PublicKeyCache& publicKeys() {
+    static PublicKeyCache cache;
+    return cache;
+}
+
+// Decoded private keys of the identities in use, found by the digest of their
+// encoding (never by the secret itself) and dropped when their owner wipes
+// the encoding; a bounded number, the oldest first.
+class PrivateKeyCache {
+public:
+    EvpPkey find(const Bytes& fingerprint) {
+        std::lock_guard lock(mutex_);
+        for (auto& entry : keys_) {
+            if (entry.first == fingerprint && EVP_PKEY_up_ref(entry.second.get()) == 1) {
+                return EvpPkey(entry.second.get());
+            }
+        }
+        return EvpPkey();
+    }
+    void keep(Bytes fingerprint, EVP_PKEY* key) {
+        std::lock_guard lock(mutex_);
+        if (keys_.size() >= kLimit) {
+            keys_.erase(keys_.begin());
+        }
+        if (EVP_PKEY_up_ref(key) == 1) {
+            keys_.emplace_back(std::move(fingerprint), EvpPkey(key));
+        }
+    }
+    void forget(const Bytes& fingerprint) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(keys_, [&](const auto& entry) { return entry.first == fingerprint; });
+    }
+
+private:
+    static constexpr std::size_t kLimit = 8;
+    std::mutex mutex_;
+    std::vector<std::pair<Bytes, EvpPkey>> keys_;
+};
+
+PrivateKeyCache& privateKeys() {
+    static PrivateKeyCache cache;
+    return cache;
+}
+
+Bytes fingerprintOf(std::span<const std::uint8_t> pkcs8) { return CryptoAdapter::digestOf("SHA-256", pkcs8); }
+
+// The DER of an EC key on a named curve, read and written without OpenSSL's
+// decoder and encoder framework (which costs several times the agreement
+// itself): SEQUENCE { SEQUENCE { id-ecPublicKey, curve }, BIT STRING point }.
+// Anything else goes the general way.
+constexpr std::uint8_t kEcPublicKeyOid[] = {0x06, 0x07, 0x2a, 0x86, 0x48, 0xce, 0x3d, 0x02, 0x01};
+
+// One DER element at `pos`: its tag, and the span of its contents.
+bool derElement(std::span<const std::uint8_t> der, std::size_t& pos, std::uint8_t tag,
+                std::span<const std::uint8_t>& contents) {
+    if (pos + 2 > der.size() || der[pos] != tag) {
+        return false;
+    }
+    std::size_t length = der[pos + 1];
+    std::size_t header = 2;
+    if (length == 0x81) {
+        if (pos + 3 > der.size() || der[pos + 2] < 0x80) {
+            return false;
+        }
+        length = der[pos + 2];
+        header = 3;
+    } else if (length > 0x80) {
+        return false;
+    }
+    if (pos + header + length > der.size()) {
+        return false;
+    }
+    contents = der.subspan(pos + header, length);
+    pos += header + length;
+    return true;
+}
+
+EvpPkey namedCurveKey(std::span<const std::uint8_t> der) {
+    std::size_t pos = 0;
+    std::span<const std::uint8_t> outer;
+    if (!derElement(der, pos, 0x30, outer) || pos != der.size()) {
+        return EvpPkey();
+    }
+    std::size_t inner = 0;
+    std::span<const std::uint8_t> algorithm;
+    std::span<const std::uint8_t> bits;
+    if (!derElement(outer, inner, 0x30, algorithm) || !derElement(outer, inner, 0x03, bits) ||
+        inner != outer.size() || bits.size() < 2 || bits[0] != 0) {
+        return EvpPkey();
+    }
+    if (algorithm.size() <= sizeof kEcPublicKeyOid ||
+        !std::equal(std::begin(kEcPublicKeyOid), std::end(kEcPublicKeyOid), algorithm.begin())) {
+        return EvpPkey();
+    }
+    const std::span<const std::uint8_t> curve = algorithm.subspan(sizeof kEcPublicKeyOid);
+    const unsigned char* p = curve.data();
+    std::unique_ptr<ASN1_OBJECT, decltype(&ASN1_OBJECT_free)> oid(
+        d2i_ASN1_OBJECT(nullptr, &p, static_cast<long>(curve.size())), ASN1_OBJECT_free);
+    const int nid = oid && p == curve.data() + curve.size() ? OBJ_obj2nid(oid.get()) : NID_undef;
+    const char* group = nid == NID_undef ? nullptr : OBJ_nid2sn(nid);
+    if (group == nullptr) {
+        return EvpPkey();
+    }
+    const std::span<const std::uint8_t> point = bits.subspan(1);
+    OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, const_cast<char*>(group), 0),
+        OSSL_PARAM_construct_octet_string(OSSL_PKEY_PARAM_PUB_KEY, const_cast<std::uint8_t*>(point.data()),
+                                          point.size()),
+        OSSL_PARAM_construct_end()};
+    EvpPkeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
+    EVP_PKEY* key = nullptr;
+    if (!ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
+        EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_PUBLIC_KEY, params) != 1) {
+        ERR_clear_error();
+        return EvpPkey();
+    }
+    return EvpPkey(key);
+}
+
+// The encoding of an EC key on a named curve, as i2d_PUBKEY writes it; empty
+// for any other key.
+Bytes namedCurveEncoding(EVP_PKEY* key) {
+    char group[80] = {};
+    std::uint8_t point[256] = {};
+    std::size_t length = 0;
+    if (EVP_PKEY_is_a(key, "EC") != 1 ||
+        EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, group, sizeof group, nullptr) != 1 ||
+        EVP_PKEY_get_octet_string_param(key, OSSL_PKEY_PARAM_ENCODED_PUBLIC_KEY, point, sizeof point, &length) != 1 ||
+        length == 0 || point[0] != 0x04) {
+        ERR_clear_error();
+        return {};
+    }
+    const int nid = OBJ_sn2nid(group);
+    if (nid == NID_undef) {
+        return {};
+    }
+    std::unique_ptr<X509_PUBKEY, decltype(&X509_PUBKEY_free)> spki(X509_PUBKEY_new(), X509_PUBKEY_free);
+    unsigned char* copy = static_cast<unsigned char*>(OPENSSL_memdup(point, length));
+    if (!spki || copy == nullptr ||
+        X509_PUBKEY_set0_param(spki.get(), OBJ_nid2obj(NID_X9_62_id_ecPublicKey), V_ASN1_OBJECT, OBJ_nid2obj(nid), copy,
+                               static_cast<int>(length)) != 1) {
+        OPENSSL_free(copy);
+        ERR_clear_error();
+        return {};
+    }
+    unsigned char* der = nullptr;
+    const int size = i2d_X509_PUBKEY(spki.get(), &der);
+    if (size <= 0) {
+        ERR_clear_error();
+        return {};
+    }
+    Bytes out(der, der + size);
+    OPENSSL_free(der);
+    return out;
+}
+
+}  // namespace
+
 EvpPkey CryptoAdapter::decodePublicKey(std::span<const std::uint8_t> x509, std::string_view algorithm) {
     loadProviders();
+    if (EvpPkey kept = publicKeys().find(x509)) {
+        if (!keyIsA(kept.get(), algorithm)) {
+            throw InvalidKeySpecException(std::string("key is no ") + std::string(algorithm) + " key");
+        }
+        return kept;
+    }
     const unsigned char* p = x509.data();
-    EvpPkey key(d2i_PUBKEY(nullptr, &p, static_cast<long>(x509.size())));
+    EvpPkey key = namedCurveKey(x509);
+    if (key) {
+        p = x509.data() + x509.size();
+    } else {
+        key.reset(d2i_PUBKEY(nullptr, &p, static_cast<long>(x509.size())));
+    }
     if (!key || p != x509.data() + x509.size()) {
         ERR_clear_error();
         throw InvalidKeySpecException(std::string("encoded key spec not recognized"));
@@ -391,11 +592,23 @@ EvpPkey CryptoAdapter::decodePublicKey(std::span<const std::uint8_t> x509, std::
             throw InvalidKeySpecException(std::string("explicit curve parameters are not accepted"));
         }
     }
+    publicKeys().keep(x509, key.get());
     return key;
+}
+
+void CryptoAdapter::forgetPrivateKey(std::span<const std::uint8_t> pkcs8) {
+    privateKeys().forget(fingerprintOf(pkcs8));
 }
 
 EvpPkey CryptoAdapter::decodePrivateKey(std::span<const std::uint8_t> pkcs8, std::string_view algorithm) {
     loadProviders();
+    const Bytes fingerprint = fingerprintOf(pkcs8);
+    if (EvpPkey kept = privateKeys().find(fingerprint)) {
+        if (!keyIsA(kept.get(), algorithm)) {
+            throw InvalidKeySpecException(std::string("key is no ") + std::string(algorithm) + " key");
+        }
+        return kept;
+    }
     const unsigned char* p = pkcs8.data();
     PKCS8_PRIV_KEY_INFO* info = d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, static_cast<long>(pkcs8.size()));
     const bool whole = p == pkcs8.data() + pkcs8.size();
@@ -408,10 +621,14 @@ EvpPkey CryptoAdapter::decodePrivateKey(std::span<const std::uint8_t> pkcs8, std
     if (!keyIsA(key.get(), algorithm)) {
         throw InvalidKeySpecException(std::string("key is no ") + std::string(algorithm) + " key");
     }
+    privateKeys().keep(fingerprint, key.get());
     return key;
 }
 
 Bytes CryptoAdapter::encodePublicKey(EVP_PKEY* key) {
+    if (Bytes named = namedCurveEncoding(key); !named.empty()) {
+        return named;
+    }
     unsigned char* der = nullptr;
     const int length = i2d_PUBKEY(key, &der);
     if (length <= 0) {

@@ -58,7 +58,11 @@ public:
     // Keys. `algorithm` is the key-factory name ("RSA", "EC", "ECDSA",
     // "ECDH", "DH"); InvalidKeySpecException for bytes that are no key of it.
     static EvpPkey decodePublicKey(std::span<const std::uint8_t> x509, std::string_view algorithm);
+    // Decoded keys are kept for later calls with the same encoding (decoding
+    // costs more than a signature); the owner of a private key forgets it when
+    // it wipes the encoding.
     static EvpPkey decodePrivateKey(std::span<const std::uint8_t> pkcs8, std::string_view algorithm);
+    static void forgetPrivateKey(std::span<const std::uint8_t> pkcs8);
     static Bytes encodePublicKey(EVP_PKEY* key);
     static Bytes encodePrivateKey(EVP_PKEY* key);
     static EvpPkey generateEcKey(std::string_view curveName);

@@ -614,6 +614,12 @@ OptBytes VornCryptoServices::doAsymetricMessageDecrypt(const OptBytes& data, con
     return CryptoAdapter::rsaCipher(false, transformation, key.get(), *data);
 }
 
+void VornCryptoServices::forgetPrivateKey(const OptBytes& encoded) {
+    if (encoded) {
+        CryptoAdapter::forgetPrivateKey(*encoded);
+    }
+}
+
 AsymmetricKey VornCryptoServices::generateDhKey() { return AsymmetricKey(share(dhGroupKey())); }
 
 KeyAgreementStep1Out VornCryptoServices::keyAgreementProtocolStep1(const CryptoProfile& profile) {

@@ -124,6 +124,8 @@ public:
     static AsymmetricKeyPair generateAssymetricKeyPair(const CryptoProfile& profile);
     static VornEncodedKeyPair generateEncodedAssymetricKeyPair(const CryptoProfile& profile);
     static AsymmetricKey decodePubKey(const OptBytes& encoded, std::string_view algorithm);
+    // Drops what was kept of a decoded private key; called before its encoding is wiped.
+    static void forgetPrivateKey(const OptBytes& encoded);
     // Without a key the value is not sent in the clear: an absent key is the
     // cryptographic error, unless the transformation is "none" (or empty).
     static OptBytes doAsymetricMessageEncrypt(const OptBytes& data, const OptBytes& encodedPublicKey,

@@ -469,5 +469,29 @@ TEST(VornPersistenceFileTest, ThroughTheWorkflowsPort) {
     EXPECT_EQ(port.getProviderHistoryLastId(), 0);
 }
 
+TEST(VornPersistenceFileTest, ServicesThroughTheScreensPort) {
+    TableStore store;
+    auto tables = store.open();
+    VornLocalTablesPort& port = *tables;
+    auto fresh = port.newService();
+    ASSERT_NE(std::dynamic_pointer_cast<ServiceVO>(fresh), nullptr);
+    fresh->setName("mail");
+    fresh->setVisibility(1);
+    port.insertOrUpdateService(fresh);
+    // A record of the screens' own kind is kept as a copy.
+    auto plain = std::make_shared<VornServiceRecord>();
+    plain->setName("docs");
+    plain->setScope("sp");
+    port.insertOrUpdateService(plain);
+    port.insertOrUpdateService(nullptr);
+    EXPECT_EQ(port.getServiceBySpId("mail"), fresh);
+    EXPECT_NE(port.getServiceBySpId("docs"), plain);
+    EXPECT_EQ(port.getServiceBySpId("docs")->getScope(), std::optional<std::string>("sp"));
+    EXPECT_EQ(port.getServices().size(), 2u);
+    port.deleteServiceBySpId("docs");
+    EXPECT_EQ(port.getServiceBySpId("docs"), nullptr);
+    EXPECT_EQ(tables->getServicesTable()->getAll().size(), 1u);
+}
+
 }  // namespace
 }  // namespace vorn

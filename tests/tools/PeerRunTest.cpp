@@ -4,16 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "PeerRunDriver.h"
+#include "TestRunDriver.h"
 #include "RecordingIOEnv.h"
 #include "VornPeer.h"
 #include "VornPeerSender.h"
+#include "core/VornCoreEngineSettings.h"
 #include "core/VornCoreStoreEnv.h"
 
 namespace vorn {
 namespace {
 
-using test::PeerRunDriver;
+using test::TestRunDriver;
 using test::RecordingIOEnv;
 using test::RunOutcome;
 
@@ -24,7 +25,7 @@ public:
 
     RunOutcome run(VornPeer::Operation operation, std::optional<std::int32_t> outVersion = std::nullopt) {
         peer.expect(operation);
-        PeerRunDriver driver(store, io, sender);
+        TestRunDriver driver(store, io, sender);
         driver.forcedOutVersion = outVersion;
         return driver.run();
     }
@@ -66,6 +67,15 @@ TEST_P(PeerRunVariants, InitThenTwoOpensAgreeOnTheAuthenticationKey) {
         ASSERT_TRUE(open.authKey);
         EXPECT_EQ(open.authKey, f.peer.expectedAuthKey());
         EXPECT_NE(open.authKey, init.authKey);
+        // The anti-copy history the client keeps is the one the peer checked:
+        // the init's 3 values, then one more per use up to 4.
+        const auto& buffer = f.store->getMemory()[0]->getAnticopyBuffer();
+        const auto& history = f.peer.identities()[0].anticopy;
+        ASSERT_EQ(buffer.size(), 4u);
+        ASSERT_EQ(history.size(), 4u);
+        for (std::size_t i = 0; i < buffer.size(); ++i) {
+            EXPECT_EQ(buffer[i]->getAuthValue(), history[i]) << i;
+        }
     }
     EXPECT_TRUE(f.io->warnings.empty());
 }
@@ -76,6 +86,154 @@ INSTANTIATE_TEST_SUITE_P(PeerRun, PeerRunVariants,
                                            Variant{"AgreedKeys", APTypeName::AP_5_UKP2, "ECDH/AES/CBC/PKCS5Padding"},
                                            Variant{"Schnorr", APTypeName::AP_6_UKP3, "ECDH/AES/CBC/PKCS5Padding"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PeerRunReinit, ReplacesTheIdentityAndTheNextOpenUsesTheNewOne) {
+    PeerRunFixture f{PeerSetup{}};
+    ASSERT_FALSE(f.run(VornPeer::Operation::INIT).error);
+    const Bytes oldUid = *f.store->getMemory()[0]->getUid();
+    const RunOutcome reinit = f.run(VornPeer::Operation::REINIT);
+    ASSERT_FALSE(reinit.error) << *reinit.error << " / " << f.peer.lastFailure();
+    EXPECT_TRUE(f.peer.completed()) << f.peer.lastFailure();
+    EXPECT_EQ(reinit.status, VornReturnCode::VORN_RC_OK);
+    ASSERT_TRUE(reinit.authKey);
+    EXPECT_EQ(reinit.authKey, f.peer.expectedAuthKey());
+    ASSERT_EQ(f.store->getMemory().size(), 1u);
+    EXPECT_NE(*f.store->getMemory()[0]->getUid(), oldUid);
+    EXPECT_EQ(f.store->getMemory()[0]->getUid(), f.peer.identities()[0].uid);
+    const RunOutcome open = f.run(VornPeer::Operation::OPEN);
+    ASSERT_FALSE(open.error) << *open.error << " / " << f.peer.lastFailure();
+    EXPECT_TRUE(f.peer.completed()) << f.peer.lastFailure();
+    ASSERT_TRUE(open.authKey);
+    EXPECT_EQ(open.authKey, f.peer.expectedAuthKey());
+}
+
+TEST(PeerRunReinit, AnIdentityCreatedAgainAfterRemovalIsTheOneThatOpens) {
+    PeerRunFixture f{PeerSetup{}};
+    ASSERT_FALSE(f.run(VornPeer::Operation::INIT).error);
+    f.store->getMemory()[0]->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
+    const RunOutcome again = f.run(VornPeer::Operation::INIT);
+    ASSERT_FALSE(again.error) << *again.error << " / " << f.peer.lastFailure();
+    ASSERT_EQ(f.store->getMemory().size(), 2u);
+    const RunOutcome open = f.run(VornPeer::Operation::OPEN);
+    ASSERT_FALSE(open.error) << *open.error << " / " << f.peer.lastFailure();
+    EXPECT_TRUE(f.peer.completed()) << f.peer.lastFailure();
+    ASSERT_TRUE(open.authKey);
+    EXPECT_EQ(open.authKey, f.peer.expectedAuthKey());
+    EXPECT_EQ(f.peer.identities()[1].opens, 1);
+    EXPECT_EQ(f.peer.identities()[0].opens, 0);
+}
+
+// Installs engine settings for the lifetime of the object.
+class SettingsScope {
+public:
+    explicit SettingsScope(VornCoreEngineSettings settings) {
+        VornCoreEngineSettings::ref.set(std::make_shared<const VornCoreEngineSettings>(settings));
+    }
+    ~SettingsScope() { VornCoreEngineSettings::ref.set(nullptr); }
+};
+
+// What one generation's replies carry, from the version thresholds of the
+// exchanges: the input type from 7, management record and input type of the
+// init's reply from 3, encrypted parameters (the client's software version)
+// from 6, the binding vectors from 3, the anti-copy and hardware-check vectors
+// from 4, the security parameters' own version by generation.
+struct VersionRow {
+    std::int32_t version;
+    const char* parameterVersion;
+    bool firstInputType;
+    bool management;
+    bool parameters;
+    std::size_t initVectors;
+    std::size_t openVectors;
+};
+
+class PeerRunVersions : public ::testing::TestWithParam<VersionRow> {};
+
+TEST_P(PeerRunVersions, InitAndOpenCarryTheElementsOfTheirGeneration) {
+    const VersionRow row = GetParam();
+    SettingsScope settings(VornCoreEngineSettings{2, false});
+    PeerSetup setup;
+    setup.variant = APTypeName::AP_4_UKP;
+    setup.keyAgreement = std::string("DH/AES/CBC/PKCS5Padding");
+    setup.outVersion = row.version;
+    setup.bindingKey = Bytes{'b', 'i', 'n', 'd'};
+    PeerRunFixture f(setup);
+
+    const auto run = [&](VornPeer::Operation operation) {
+        f.peer.expect(operation);
+        auto driver = std::make_unique<TestRunDriver>(f.store, f.io, f.sender);
+        driver->forcedOutVersion = row.version;
+        driver->bindingKey = setup.bindingKey;
+        const RunOutcome outcome = driver->run();
+        EXPECT_FALSE(outcome.error) << outcome.error.value_or("") << " / " << f.peer.lastFailure();
+        EXPECT_TRUE(f.peer.completed()) << f.peer.lastFailure();
+        EXPECT_EQ(outcome.authKey, f.peer.expectedAuthKey());
+        EXPECT_TRUE(outcome.authKey);
+        return driver;
+    };
+
+    const auto init = run(VornPeer::Operation::INIT);
+    ASSERT_EQ(init->requests().size(), 2u);
+    const Ii1RType& ii1r = *init->requests()[0]->getIi1R();
+    EXPECT_EQ(ii1r.getVornInputType().has_value(), row.firstInputType);
+    ASSERT_TRUE(ii1r.getSPar());
+    EXPECT_EQ(ii1r.getSPar()->getVersion(), row.parameterVersion);
+    Ii2RType& ii2r = *init->requests()[1]->getIi2R();
+    EXPECT_EQ(ii2r.getMgmtVorn() != nullptr, row.management);
+    EXPECT_EQ(ii2r.getVornInputType().has_value(), row.management);
+    EXPECT_EQ(ii2r.getExtObject() != nullptr, row.parameters);
+    EXPECT_EQ(ii2r.getAuthenticationVector().size(), row.initVectors);
+
+    const auto open = run(VornPeer::Operation::OPEN);
+    ASSERT_EQ(open->requests().size(), 2u);
+    EXPECT_EQ(open->requests()[0]->getIu1R()->getVornInputType().has_value(), row.firstInputType);
+    Iu2RType& iu2r = *open->requests()[1]->getIu2R();
+    // The installation's identity data did not change since the init.
+    EXPECT_EQ(iu2r.getMgmtVorn(), nullptr);
+    EXPECT_EQ(iu2r.getVornInputType().has_value(), row.management);
+    EXPECT_EQ(iu2r.getExtObject() != nullptr, row.parameters);
+    EXPECT_EQ(iu2r.getAuthenticationVector().size(), row.openVectors);
+}
+
+// Anti-copy length 3: the init sends 2 of its 3 values, an open all 3 and the
+// hardware check; the binding adds 2.
+INSTANTIATE_TEST_SUITE_P(PeerRun, PeerRunVersions,
+                         ::testing::Values(VersionRow{2, "1.1", false, false, false, 0, 0},
+                                           VersionRow{3, "1.1", false, true, false, 2, 2},
+                                           VersionRow{5, "1.1", false, true, false, 4, 6},
+                                           VersionRow{6, "1.1", false, true, true, 4, 6},
+                                           VersionRow{7, "1.1", true, true, true, 4, 6},
+                                           VersionRow{8, "1.1", true, true, true, 4, 6},
+                                           VersionRow{9, "1.1", true, true, true, 4, 6},
+                                           VersionRow{10, "1.2", true, true, true, 4, 6},
+                                           VersionRow{11, "1.2", true, true, true, 4, 6}),
+                         [](const auto& info) { return "Version" + std::to_string(info.param.version); });
+
+// The first variant without a key agreement sends the session key in the
+// clear: refused unless a setting allows it.
+TEST(PeerRunPlainSessionKey, IsRefusedUnlessTheSettingAllowsIt) {
+    PeerSetup setup;
+    setup.variant = APTypeName::AP_4_UKP;
+    setup.keyAgreement.reset();
+    {
+        PeerRunFixture f(setup);
+        const RunOutcome refused = f.run(VornPeer::Operation::INIT);
+        EXPECT_FALSE(refused.authKey);
+        EXPECT_EQ(f.peer.clientStatus(), std::optional<std::string>("UPR"));
+        EXPECT_TRUE(f.store->getMemory().empty());
+    }
+    SettingsScope allowed(VornCoreEngineSettings{3, true});
+    PeerRunFixture f(setup);
+    const RunOutcome init = f.run(VornPeer::Operation::INIT);
+    ASSERT_FALSE(init.error) << *init.error << " / " << f.peer.lastFailure();
+    ASSERT_TRUE(init.authKey);
+    EXPECT_EQ(init.authKey, f.peer.expectedAuthKey());
+    const RunOutcome open = f.run(VornPeer::Operation::OPEN);
+    ASSERT_FALSE(open.error) << *open.error << " / " << f.peer.lastFailure();
+    EXPECT_TRUE(f.peer.completed()) << f.peer.lastFailure();
+    ASSERT_TRUE(open.authKey);
+    EXPECT_EQ(open.authKey, f.peer.expectedAuthKey());
+}
 
 }  // namespace
 }  // namespace vorn

@@ -18,6 +18,8 @@ struct PeerIdentity {
     std::vector<Bytes> anticopy;
     // The plain hardware-check reference the client keeps encrypted, when it made one.
     OptBytes hwReference;
+    // The software version the client keeps for the identity.
+    std::int32_t swVersion = 10;
     std::int32_t opens = 0;
 };
 

@@ -4,12 +4,21 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/Sleeper.h"
 #include "vocabulary/APTypeName.h"
 #include "vocabulary/Bytes.h"
 
 namespace vorn {
+
+// One action parameter in the clear: its wire name (with "@@@" and a record
+// position when several records share a list), value and secondary value.
+struct PeerParameter {
+    std::string name;
+    OptBytes value;
+    OptBytes secondary;
+};
 
 // What a test peer speaks and how it misbehaves. A default setup is an honest
 // server of the current generation with the Schnorr variant.
@@ -57,6 +66,8 @@ struct PeerSetup {
     std::string ii3Status = "OK";
     std::string ri3Status = "OK";
     std::string aokStatus = "OK";
+    // Parameters the final acknowledgement carries, enciphered for the client.
+    std::vector<PeerParameter> aokParameters;
     // Answer the first request with an error message of this status.
     std::optional<std::string> refuseWith;
     // Send the first init message this many extra times before the second.

@@ -11,6 +11,7 @@
 #include "crypto/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
 #include "vocabulary/AuthVectorType.h"
+#include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
@@ -101,6 +102,10 @@ struct VornPeer::Exchange {
     VornCoreUkpY serverY;
     std::int32_t ii1Repeats = 0;
     std::size_t identity = 0;  // the stored identity an open or re-init works on
+    // The session counters, mirrored: what the client enciphers and deciphers.
+    std::int32_t fromClient = 0;
+    std::int32_t toClient = 0;
+    std::vector<VornCoreExObjectEncryptedMethodParameter> sentParameters;
     PeerIdentity pending;
 };
 
@@ -214,6 +219,89 @@ std::shared_ptr<KELMARresponse> VornPeer::answer(const KELMARrequest& request) {
         return onIu2R(request);
     }
     return start(request);
+}
+
+std::optional<std::int32_t> VornPeer::numberOf(const std::vector<PeerParameter>& parameters, std::string_view name) {
+    std::optional<std::int32_t> found;
+    for (const auto& p : parameters) {
+        if (p.name == name && p.value) {
+            found = std::stoi(std::string(p.value->begin(), p.value->end()));
+        }
+    }
+    return found;
+}
+
+bool VornPeer::readClientSecrets(const ClientReply& reply) {
+    Exchange& x = *ex_;
+    const VornCoreSecurityProfile& p = x.agreed;
+    const std::string t = p.getSessionCipherTransformationName().value_or("");
+    const auto decipher = [&](const OptBytes& data) -> OptBytes {
+        if (!data) {
+            return std::nullopt;
+        }
+        return PeerCrypto::decryptFromClient(*data, x.sessionKey, p, t, ++x.fromClient);
+    };
+    clientParameters_.clear();
+    clientManagement_.reset();
+    try {
+        const auto management = [&] {
+            if (reply.management) {
+                // The colour first, then the name, then the type.
+                OptBytes colour = decipher(reply.management->getVornColor());
+                OptBytes name = decipher(reply.management->getVornName());
+                OptBytes type = decipher(reply.management->getVornType());
+                clientManagement_ = std::vector<OptBytes>{name, type, colour};
+            }
+        };
+        if (reply.kind == ClientReply::Kind::INIT) {
+            management();
+        }
+        for (const auto& e : parametersOf(reply.extObject)) {
+            PeerParameter q;
+            const OptBytes name = decipher(e->getParameterName());
+            q.name = name ? std::string(name->begin(), name->end()) : std::string();
+            q.value = decipher(e->getParameterValue());
+            q.secondary = decipher(e->getParameterSecondaryValue());
+            clientParameters_.push_back(std::move(q));
+        }
+        if (reply.kind == ClientReply::Kind::OPEN) {
+            management();
+        }
+    } catch (const std::exception&) {
+        return !failed("the client's enciphered values do not decipher");
+    }
+    return true;
+}
+
+std::shared_ptr<ExtObjectType> VornPeer::encipherParameters(const std::vector<PeerParameter>& parameters) {
+    Exchange& x = *ex_;
+    x.sentParameters.clear();
+    if (parameters.empty()) {
+        return nullptr;
+    }
+    const VornCoreSecurityProfile& p = x.agreed;
+    const std::string t = p.getSessionCipherTransformationName().value_or("");
+    const auto encipher = [&](const OptBytes& data) -> OptBytes {
+        if (!data) {
+            return std::nullopt;
+        }
+        return PeerCrypto::encryptToClient(*data, x.sessionKey, p, t, ++x.toClient);
+    };
+    auto element = std::make_shared<ExtObjectType>();
+    element->setVersion(std::string("1.0"));
+    for (const auto& q : parameters) {
+        VornCoreExObjectEncryptedMethodParameter sent;
+        sent.setParameterName(encipher(Bytes(q.name.begin(), q.name.end())));
+        sent.setParameterValue(encipher(q.value));
+        sent.setParameterSecondaryValue(encipher(q.secondary));
+        auto wire = std::make_shared<EncryptedObjectParameterType>();
+        wire->setParameterName(sent.getParameterName());
+        wire->setParameterValue(sent.getParameterValue());
+        wire->setParameterSecondaryValue(sent.getParameterSecondaryValue());
+        element->getObjectParameters().push_back(std::move(wire));
+        x.sentParameters.push_back(std::move(sent));
+    }
+    return element;
 }
 
 // ------------------------------------------------------------------ opening
@@ -340,6 +428,8 @@ VornPeer::SecondAnswer VornPeer::secondAnswer(const std::shared_ptr<SecurityPara
         out.failure = "the client sent no security parameters";
         return out;
     }
+    x.fromClient = 0;
+    x.toClient = 0;
     x.clients = PeerProfile::clients(*clientParameters);
     x.agreed = PeerProfile::agreed(x.offered, x.clients);
     x.agreed.setECGenParameterSpec(setup_.curve);
@@ -588,7 +678,16 @@ bool VornPeer::checkInitReply(const ClientReply& reply) {
         failed("the client's init signature does not hold")) {
         return false;
     }
-    return true;
+    // An init keeps the server's software version when it names an older one,
+    // else the current one; a re-init leaves the new identity's version unset.
+    const auto vuxVersion =
+        numberOf(setup_.aokParameters, *VornObjectParameter(VornObjectParameter::VOMP_VUX_SW_VERSION).getValue());
+    if (x.kind == Operation::REINIT) {
+        id.swVersion = 0;
+    } else {
+        id.swVersion = vuxVersion && *vuxVersion >= 1 && *vuxVersion < 10 ? *vuxVersion : 10;
+    }
+    return readClientSecrets(reply);
 }
 
 template <class Part>
@@ -668,7 +767,7 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
 }
 
 std::shared_ptr<AokType> VornPeer::finalAcknowledgement(VornCoreUkpY& y, const OptBytes& clientSignature) {
-    const Exchange& x = *ex_;
+    Exchange& x = *ex_;
     const VornCoreSecurityProfile& p = x.agreed;
     auto aok = std::make_shared<AokType>();
     aok->setReturnStatus(setup_.aokStatus);
@@ -676,14 +775,17 @@ std::shared_ptr<AokType> VornPeer::finalAcknowledgement(VornCoreUkpY& y, const O
     if (setup_.returnName) {
         y.update(std::string_view(*setup_.returnName), p);
     }
+    const auto parameters = encipherParameters(setup_.aokParameters);
+    aok->setExtObject(parameters);
     if (setup_.outVersion >= 6) {
         y.updateStatus(VornReturnCode::create(std::optional<std::string_view>(setup_.aokStatus)), p);
     }
-    // Signed from generation 3; below only a return name asks for a signature.
+    y.update(x.sentParameters);
+    // Signed from generation 3; below only a return name or parameters ask for a signature.
     if (setup_.outVersion >= 3) {
         y.update(clientSignature);
     }
-    if (setup_.outVersion >= 3 || setup_.returnName) {
+    if (setup_.outVersion >= 3 || setup_.returnName || parameters) {
         OptBytes sY = providerSign(y.getY());
         if (setup_.has(PeerSetup::Tamper::AOK_SY)) {
             flip(sY);
@@ -714,6 +816,8 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu1R(const KELMARrequest& request) {
     Exchange& x = *ex_;
     x.identity = static_cast<std::size_t>(found - identities_.begin());
     x.agreed = found->profile;
+    x.fromClient = 0;
+    x.toClient = 0;
     const VornCoreSecurityProfile& p = x.agreed;
     const auto curve = EcCurve::byName(setup_.curve);
     auto iu2 = std::make_shared<Iu2Type>();
@@ -816,6 +920,11 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu2R(const KELMARrequest& request) {
         }
         if (id.hwReference) {
             expected.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_HW_CHECK, 0, *id.hwReference});
+            // A reference made by another generation is renewed from this session.
+            if (setup_.outVersion >= 6 && id.swVersion != 10) {
+                expected.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_HW_CHECK_UPGRADE, 0,
+                                    PeerCrypto::digest(x.sessionKey, p)});
+            }
         }
     }
     const auto vectors = receivedVectors(client.vectors);
@@ -845,6 +954,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu2R(const KELMARrequest& request) {
     if (!holds && failed("the client's open signature does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
+    if (!readClientSecrets(client)) {
+        return refuse(lastFailure_, "ERR");
+    }
     if (setup_.outVersion >= 4 && n >= 1) {
         id.anticopy.insert(id.anticopy.begin(), anticopyValue(PeerCrypto::anticopyKey(x.sessionKey, p, std::nullopt)));
         if (id.anticopy.size() > static_cast<std::size_t>(n) + 1) {
@@ -854,6 +966,18 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu2R(const KELMARrequest& request) {
     ++id.opens;
     auto r = reply();
     r->setAok(finalAcknowledgement(x.serverY, client.sZ));
+    // A confirmed upgrade: the client takes the version and the renewed reference.
+    const auto confirmed = numberOf(setup_.aokParameters,
+                                    *VornObjectParameter(VornObjectParameter::VOMP_VUX_SW_VERSION_UPGRADE_CONFIRMATION).getValue());
+    const bool hwConfirmed = std::any_of(setup_.aokParameters.begin(), setup_.aokParameters.end(), [](const PeerParameter& q) {
+        return q.name == *VornObjectParameter(VornObjectParameter::VOMP_VUX_HW_CHECK_REFERENCE_UPGRADE_CONFIRMATION).getValue();
+    });
+    if (confirmed && *confirmed > id.swVersion) {
+        if (hwConfirmed && id.hwReference) {
+            id.hwReference = PeerCrypto::digest(x.sessionKey, p);
+        }
+        id.swVersion = *confirmed;
+    }
     x.step = Exchange::Step::DONE;
     completed_ = true;
     return r;

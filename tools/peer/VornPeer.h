@@ -51,6 +51,10 @@ public:
     const std::optional<std::string>& clientStatus() const { return clientStatus_; }
     const std::vector<PeerIdentity>& identities() const { return identities_; }
     std::int32_t requests() const { return requests_; }
+    // What the client's last reply carried enciphered: its action parameters
+    // and its management record (name, type, colour), deciphered.
+    const std::vector<PeerParameter>& clientParameters() const { return clientParameters_; }
+    const std::optional<std::vector<OptBytes>>& clientManagement() const { return clientManagement_; }
     // True when the last exchange ran to its final message without a refusal.
     bool completed() const { return completed_; }
 
@@ -117,6 +121,11 @@ private:
     Bytes anticopyValue(const Bytes& key) const;
     Bytes providerSign(const Bytes& data) const;
     void delay() const;
+    // The client's enciphered management record and parameters, in the order
+    // its counter took them (the init enciphers the record first, the open last).
+    bool readClientSecrets(const ClientReply& reply);
+    std::shared_ptr<ExtObjectType> encipherParameters(const std::vector<PeerParameter>& parameters);
+    static std::optional<std::int32_t> numberOf(const std::vector<PeerParameter>& parameters, std::string_view name);
 
     PeerSetup setup_;
     Operation next_ = Operation::INIT;
@@ -126,6 +135,8 @@ private:
     std::string lastFailure_;
     std::optional<std::string> clientStatus_;
     std::int32_t requests_ = 0;
+    std::vector<PeerParameter> clientParameters_;
+    std::optional<std::vector<OptBytes>> clientManagement_;
     bool completed_ = false;
 };
 

@@ -4,10 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "RecordingIOEnv.h"
-#include "VornPeer.h"
-#include "VornPeerSender.h"
 #include "core/VornCoreConstants.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreEnv.h"
@@ -15,12 +14,13 @@
 #include "core/VornCoreR5Convertor.h"
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreStoreEnv.h"
+#include "core/VornSender.h"
 #include "vocabulary/Exception.h"
 #include "vocabulary/UnsupportedOperationException.h"
 
 namespace vorn::test {
 
-// How a run against the peer ended.
+// How a test run ended.
 struct RunOutcome {
     VornReturnCode status = VornReturnCode::VORN_RC_UNKNOWN;
     OptBytes authKey;
@@ -30,13 +30,13 @@ struct RunOutcome {
     bool serverError = false;
 };
 
-// A small run driver for tests: one run of one engine against a peer, its
-// requests through the peer's sender, the engine's handlers called in the
-// order the run driver calls them (first request, init or re-init or open,
-// then the end of the exchange).
-class PeerRunDriver : public VornCoreRunPort {
+// A small run driver for tests: one run of one engine, its requests through
+// the given sender, the engine's handlers called in the order the run driver
+// calls them (first request, init or re-init or open, then the end of the
+// exchange). Every request sent is kept.
+class TestRunDriver : public VornCoreRunPort {
 public:
-    PeerRunDriver(std::shared_ptr<VornCoreInMemoryStore> store, std::shared_ptr<RecordingIOEnv> io,
+    TestRunDriver(std::shared_ptr<VornCoreInMemoryStore> store, std::shared_ptr<RecordingIOEnv> io,
                   std::shared_ptr<VornSender> sender, std::int32_t index = 0)
         : store_(std::move(store)),
           io_(std::move(io)),
@@ -88,6 +88,9 @@ public:
     }
 
     VornCoreEngine& engine() { return *engine_; }
+    // The version index for handlers called without a run.
+    void setOutVersion(std::int32_t version) { outVersion_ = version; }
+    void setSecondaryOutVersion(std::int32_t version) { secondaryOutVersion_ = version; }
     std::int32_t requestsSent() const { return sent_; }
     const OptChars& returnName() const { return returnName_; }
 
@@ -100,7 +103,7 @@ public:
     const std::shared_ptr<VornSender>& getR5Sender() const override { return sender_; }
     VornCoreRunEngine& getEngine() override { return *engine_; }
     std::int32_t getOutVersion() const override { return outVersion_; }
-    std::int32_t getSecondaryOutVersion() const override { return 0; }
+    std::int32_t getSecondaryOutVersion() const override { return secondaryOutVersion_; }
     const OptBytes& getAuthId() const override { return authId; }
     const OptBytes& getAuthId2() const override { return none_; }
     VornInputType getInputType() const override { return inputType; }
@@ -133,6 +136,7 @@ public:
         ++sent_;
         return sender_->transportXML(request);
     }
+    const std::vector<std::shared_ptr<KELMARrequest>>& requests() const { return requests_; }
     std::shared_ptr<KELMARresponse> doRequestTheVUX(const KELMARrequest& request, const std::string&) override {
         return doRequestVUX(request);
     }
@@ -155,6 +159,7 @@ private:
     }
 
     std::shared_ptr<KELMARresponse> send(const std::shared_ptr<KELMARrequest>& request) {
+        requests_.push_back(request);
         stamp(*request);
         return doRequestVUX(*request);
     }
@@ -233,7 +238,9 @@ private:
     std::int32_t index_;
     std::unique_ptr<VornCoreEngine> engine_;
     std::int32_t outVersion_ = 0;
+    std::int32_t secondaryOutVersion_ = 0;
     std::int32_t sent_ = 0;
+    std::vector<std::shared_ptr<KELMARrequest>> requests_;
     OptBytes authKey_;
     OptChars returnName_;
     const OptBytes none_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     std::int32_t consentQuestions = 0;
     std::int32_t providersShown = 0;
     std::int32_t entropyFeeds = 0;
+    // The entropy pool refuses every feed.
+    bool entropyFails = false;
 
     void startDisplayActivity(const Text&) override {}
     void finishAuthnectication(VornCoreMessageCode code, bool, const OptChars&, const Text&, std::int32_t) override {
@@ -95,8 +98,8 @@ public:
     bool isBtDeviceVisible(std::int32_t) override { return false; }
     std::shared_ptr<VornCoreSecurityProfile> getSecurityParameters(APTypeName) override { return nullptr; }
     std::shared_ptr<VornCoreExtObjectProfile> getExtObjectParameters(EOPTypeName) override { return nullptr; }
-    void addEntropySeed(std::int64_t) override { ++entropyFeeds; }
-    void addEntropySeed(const OptBytes&) override { ++entropyFeeds; }
+    void addEntropySeed(std::int64_t) override { feed(); }
+    void addEntropySeed(const OptBytes&) override { feed(); }
     OptBytes getEntropySeed() override { return std::nullopt; }
     void displayOffLineAuthData(const std::shared_ptr<VornCoreOffLineLoginData>&) override {}
     Text getPushToken() override { return pushToken; }
@@ -107,6 +110,14 @@ public:
     void updateBrowserControl(const OptChars&, const Text&, const Text&, const Text&, std::int32_t) override {}
     void enforceHomeVux(const OptChars&, const Text&, std::int32_t) override {}
     VornReturnCode sendSms(const Text&, const Text&, std::int32_t) override { return VornReturnCode::VORN_RC_ERR; }
+
+private:
+    void feed() {
+        ++entropyFeeds;
+        if (entropyFails) {
+            throw std::runtime_error("entropy queue full");
+        }
+    }
 };
 
 }  // namespace vorn::test

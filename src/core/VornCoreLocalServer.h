@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/VornCoreChars.h"
+#include "core/VornCoreEnv.h"
+#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreInput.h"
+#include "core/VornCoreLocalControlRecord.h"
+#include "core/VornCoreResult.h"
+#include "core/VornSender.h"
+#include "vocabulary/VornObjectMethod.h"
+
+namespace vorn {
+
+// Answers requests that carry a local index, read from another installation's
+// code, on the device without the network: the secondary side of the local
+// link and the management object's fix-code request. Any other index, and any
+// failure, gives a result with nothing to do.
+class VornCoreLocalServer {
+public:
+    static constexpr std::string_view LOCAL_LINK_INDEX = "KELMAR###VORN-MGMT/localLink";
+    static constexpr std::string_view FIX_CODE_INDEX = "KELMAR###VORN-MGMT/fixCode";
+
+    // `pause` sleeps the random delay before a failure is reported; by default
+    // the core's random delay.
+    explicit VornCoreLocalServer(std::int32_t index, std::function<void()> pause = {});
+
+    VornCoreResult procesLocalRequest(const VornCoreInput& input, const VornCoreEnv& env,
+                                      const std::shared_ptr<VornSender>& sender);
+
+    // Registers local input that a server enabled; the list lives for the process.
+    static void addMapIndex(const OptChars& localIndex, VornObjectMethod method, std::int32_t objectIndex,
+                            std::shared_ptr<VornCoreIdRecord> record);
+    static std::vector<VornCoreLocalControlRecord> mapIndexSnapshot();
+
+private:
+    VornCoreResult serve(const VornCoreInput& input, const VornCoreEnv& env,
+                         const std::shared_ptr<VornSender>& sender);
+
+    std::unique_ptr<VornCoreExObjectPort> objects_;
+    std::int32_t index_;
+    std::function<void()> pause_;
+};
+
+}  // namespace vorn

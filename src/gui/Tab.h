@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/BrowserHistory.h"
+
+namespace vorn {
+
+class CustomBrowserComponent;
+class TabControl;
+
+// One tab of the client's browser: its key in the tab set, the shadow mark of
+// a tab added without being shown, its own back and forward list with the
+// current position (-1: before the first entry, the main screen shows), and
+// the content view bound to it. Takes no lock: one tab is changed from the
+// user-interface side, one call after the other.
+class Tab {
+public:
+    const std::string& getIndex() const { return index_; }
+    void setIndex(std::string index) { index_ = std::move(index); }
+    bool isShadow() const { return shadow_; }
+    void setShadow(bool shadow) { shadow_ = shadow; }
+    const std::shared_ptr<CustomBrowserComponent>& getBrowser() const { return browser_; }
+    void setBrowser(std::shared_ptr<CustomBrowserComponent> browser) { browser_ = std::move(browser); }
+    TabControl* getTabControl() const { return tabControl_; }
+    void setTabControl(TabControl* tabControl) { tabControl_ = tabControl; }
+
+    const std::vector<BrowserHistory>& getHistory() const { return history_; }
+    std::int32_t getPosition() const { return position_; }
+
+    // The entry at the position; none when the list is empty or before it.
+    const BrowserHistory* getCurrent() const;
+    std::optional<std::string> getUrl() const;
+    std::optional<std::string> getTitle() const;
+    std::optional<std::string> getIcon() const;
+
+    void addHistory(std::optional<std::string> title, std::optional<std::string> url, bool confirmed);
+    // Records a page: the title loses every "https://" and "http://"; the tab
+    // set's interface hears of it first (also without an address); the same
+    // address as the current entry updates it; otherwise the forward entries
+    // are dropped and a new entry is appended, or an unconfirmed last entry
+    // is reused.
+    void addHistory(std::optional<std::string> title, std::optional<std::string> url,
+                    std::optional<std::string> icon, bool confirmed);
+
+    // Back to -1 at the lowest; forward to the last entry at the highest.
+    void switchPreviousHistory();
+    void switchNextHistory();
+    bool canGoBack() const { return position_ > 0; }
+    std::optional<std::string> getPreviousUrl() const;
+    std::optional<std::string> getNextUrl() const;
+    // Empties the list; the position stays.
+    void clear();
+
+private:
+    std::string index_;
+    bool shadow_ = false;
+    std::vector<BrowserHistory> history_;
+    std::shared_ptr<CustomBrowserComponent> browser_;
+    std::int32_t position_ = 0;
+    TabControl* tabControl_ = nullptr;
+};
+
+}  // namespace vorn

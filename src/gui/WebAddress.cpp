@@ -1,0 +1,34 @@
+#include "gui/WebAddress.h"
+
+#include "vocabulary/AsciiCase.h"
+
+namespace vorn {
+
+std::optional<WebAddress> WebAddress::split(std::string_view url) {
+    std::size_t start = 0;
+    if (url.size() >= 8 && AsciiCase::equalsIgnoreCase(url.substr(0, 8), "https://")) {
+        start = 8;
+    } else if (url.size() >= 7 && AsciiCase::equalsIgnoreCase(url.substr(0, 7), "http://")) {
+        start = 7;
+    } else {
+        return std::nullopt;
+    }
+    std::size_t end = start;
+    while (end < url.size() && url[end] != '/' && url[end] != '?' && url[end] != '#') {
+        ++end;
+    }
+    return WebAddress{url.substr(0, start - 3), url.substr(start, end - start), url.substr(end)};
+}
+
+std::optional<std::string_view> WebAddress::atHostOnly() const {
+    std::string_view after = rest;
+    if (!after.empty() && after.front() == '/') {
+        after.remove_prefix(1);
+    }
+    if (!after.empty() && after.front() != '?' && after.front() != '#') {
+        return std::nullopt;
+    }
+    return after;
+}
+
+}  // namespace vorn

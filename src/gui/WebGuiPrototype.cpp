@@ -1,0 +1,1045 @@
+#include "gui/WebGuiPrototype.h"
+
+#include "core/VornCoreDecimal.h"
+#include "core/VornCoreEnv.h"
+#include "foundation/Base64.h"
+#include "foundation/HtmlText.h"
+#include "foundation/Log.h"
+#include "foundation/LogRedact.h"
+#include "foundation/StringUtils.h"
+#include "foundation/URLEncoder.h"
+#include "foundation/VornRes.h"
+#include "gui/PageSecurityPolicy.h"
+#include "gui/UrlEntity.h"
+#include "gui/WebAddress.h"
+#include "vocabulary/AsciiCase.h"
+#include "vocabulary/IndexOutOfBoundsException.h"
+
+namespace vorn {
+namespace {
+
+constexpr std::string_view TAG = "WebGuiPrototype";
+
+bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && AsciiCase::equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The target of a load link ("https://load?target", also with "/" before the
+// "?"), or none when the address is no load link.
+std::optional<std::string> loadTarget(std::string_view url) {
+    const auto address = WebAddress::split(url);
+    if (!address || !AsciiCase::equalsIgnoreCase(address->authority, "load")) {
+        return std::nullopt;
+    }
+    const auto after = address->atHostOnly();
+    if (!after || after->empty() || after->front() != '?') {
+        return std::string();
+    }
+    return std::string(after->substr(1));
+}
+
+// A launch URL counts at the start of the address or right after the last
+// "?INNER_URI=" marker; the address is cut to it.
+std::optional<std::string> launchUrl(std::string_view url) {
+    constexpr std::string_view kScheme = "kelmar://";
+    constexpr std::string_view kMarker = "?INNER_URI=";
+    if (startsWithIgnoreCase(url, kScheme)) {
+        return std::string(url);
+    }
+    const std::size_t marker = url.rfind(kMarker);
+    if (marker != std::string_view::npos) {
+        const std::string_view inner = url.substr(marker + kMarker.size());
+        if (startsWithIgnoreCase(inner, kScheme)) {
+            return std::string(inner);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const Bytes& WebGuiPrototype::pictureDivider() {
+    static const Bytes divider = [] {
+        constexpr std::string_view text = "PICTURE_DIVIDER";
+        return Bytes(text.begin(), text.end());
+    }();
+    return divider;
+}
+
+WebGuiPrototype::WebGuiPrototype() = default;
+
+WebGuiPrototype::~WebGuiPrototype() {
+    // Waiting dialogs end as cancelled, so their threads can be joined.
+    closeOpenDialog(false);
+    shutdown();
+}
+
+// ---- contract
+
+void WebGuiPrototype::init() { readServerCommands(); }
+
+void WebGuiPrototype::setVornRes(std::shared_ptr<VornRes> res) {
+    std::lock_guard lock(guiMutex_);
+    vornRes_ = std::move(res);
+}
+
+std::shared_ptr<VornRes> WebGuiPrototype::getVornRes() const {
+    std::lock_guard lock(guiMutex_);
+    return vornRes_;
+}
+
+VornGuiPrefs WebGuiPrototype::getPrefs() {
+    const auto record = getPrefsRecord();
+    const Prefs fresh;
+    const Prefs& prefs = record ? *record : fresh;
+    VornGuiPrefs out;
+    out.appName = prefs.getAppName();
+    out.realColor = prefs.getRealColor();
+    out.securityLevel = prefs.getSecurityLevel();
+    return out;
+}
+
+std::vector<std::shared_ptr<BrowserControlSet>> WebGuiPrototype::storedBrowserControls() {
+    std::vector<std::shared_ptr<BrowserControlSet>> copies;
+    const auto workflow = getWorkflow();
+    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+    if (!env) {
+        return copies;
+    }
+    VornCoreStoreEnv& store = env->getStore();
+    std::lock_guard lock(store.getStoreLock());
+    for (const auto& control : store.getBrowserControl()) {
+        if (control) {
+            copies.push_back(std::make_shared<BrowserControlSet>(*control));
+        }
+    }
+    return copies;
+}
+
+void WebGuiPrototype::readServerCommands() {
+    auto commands = std::make_shared<ServerCommands>();
+    std::int32_t step = 0;
+    bool refresh = false;
+    for (const auto& record : storedBrowserControls()) {
+        if (!record) {
+            continue;
+        }
+        try {
+            auto command = parseCommand(record->getBcValue());
+            if (!command) {
+                continue;
+            }
+            const ControlType type = command->getType();
+            const auto scope = VornCoreChars::toUtf8(record->getBcSpid());
+            if (command->isDisabled() || type == ControlType::USER || type == ControlType::USER_TEST ||
+                type == ControlType::DEFAULT || type == ControlType::TEMPLATE) {
+                command->setDisabled(true);
+                refresh = updateProviderFromBrowserControl(*command, scope) || refresh;
+            } else if (type == ControlType::PROOFING) {
+                step = 2;
+            } else if (type == ControlType::WORKSPACE) {
+                setWorkspaceUrl(command->getUrl());
+                if (step == 0) {
+                    step = 1;
+                }
+            } else {
+                command->setName(record->getBcId());
+                command->setSpid(scope);
+                commands->insertOrUpdate(command);
+                refresh = updateProviderFromBrowserControl(*command, scope) || refresh;
+            }
+        } catch (const std::exception& error) {
+            Log::d(TAG, std::string("readServerCommands: ") + error.what());
+        }
+    }
+    setServerCommands(std::move(commands));
+    if (const auto prefs = getPrefsRecord()) {
+        Log::d(TAG, "Setup: " + std::to_string(prefs->getSetup()) + " > " + std::to_string(step));
+        prefs->setSetup(step);
+    }
+    if (refresh) {
+        invokeLater([this] {
+            if (const auto tables = getPersistence1()) {
+                tables->storeServices(getSyncServer());
+            }
+        });
+    }
+}
+
+// ---- screen state
+
+void WebGuiPrototype::setScreen(std::optional<VornCommand> screen) {
+    if (!screen) {
+        Log::d(TAG, "SetScreenType: no screen");
+        return;
+    }
+    Log::d(TAG, "SetScreenType: " + screen->toString());
+    cancelSoundPlay();
+    cancelVibration();
+    screenType_.store(screen->id());
+    switch (*screen) {
+        case VornCommand::MAIN:
+            setDisplayMode(DisplayMode::DEFAULT);
+            resetNames();
+            break;
+        case VornCommand::SETTINGS:
+            setDisplayMode(DisplayMode::DEFAULT);
+            setMainStatus(std::nullopt);
+            resetNames();
+            break;
+        case VornCommand::TABS_MOBILE:
+            setLastScreen(VornCommand::TABS_MOBILE);
+            setDisplayMode(DisplayMode::DEFAULT);
+            setMainStatus(std::nullopt);
+            resetNames();
+            break;
+        case VornCommand::DELETE_PROVIDER:
+            setDisplayMode(DisplayMode::DEFAULT);
+            dialogDeleteProvider();
+            break;
+        case VornCommand::WORKING:
+            setDisplayMode(DisplayMode::DEFAULT);
+            break;
+        case VornCommand::BROWSER:
+            setDisplayMode(DisplayMode::BROWSER);
+            break;
+        case VornCommand::MYVORN:
+            setDisplayMode(DisplayMode::BROWSER);
+            setLastScreen(VornCommand::MAIN);
+            loadMyVorn("/vornsPage");
+            break;
+        case VornCommand::BACKUP:
+            setDisplayMode(DisplayMode::BROWSER);
+            setLastScreen(VornCommand::MYVORN);
+            loadMyVorn("/backupPage");
+            break;
+        case VornCommand::UBC_SHOW_DIALOG:
+            setDisplayMode(DisplayMode::DEFAULT);
+            if (const auto command = getUserCommand()) {
+                command->setType(ControlType::USER);
+            }
+            break;
+        case VornCommand::UBC_INIT_CAPTURE:
+            setDisplayMode(DisplayMode::BROWSER);
+            break;
+        case VornCommand::AUTH:
+        case VornCommand::SET_NAME:
+        case VornCommand::FINISH:
+        case VornCommand::DELETE_SERVICE:
+        case VornCommand::SCAN:
+        case VornCommand::STOP_SCAN:
+        case VornCommand::SET_LANGUAGE:
+        case VornCommand::RECOVER_VORN:
+        case VornCommand::CHANGE_PF:
+        case VornCommand::RECOVER_PF:
+        case VornCommand::VALUE:
+        case VornCommand::ADD_CF:
+        case VornCommand::REMOVE_CF:
+        case VornCommand::CONFIRMATION:
+        case VornCommand::ACTIVATE_BROWSER_TAB:
+        case VornCommand::CLOSE_BROWSER_TAB:
+        case VornCommand::CLOSE_BROWSER:
+        case VornCommand::BROWSER_BOOKMARK:
+        case VornCommand::CHANGE_PROVIDER_LEVEL:
+        case VornCommand::CHANGE_SERVICE_VISIBILITY:
+        case VornCommand::CHANGE_SERVICE_VALUES:
+        case VornCommand::DELETE_SERVICE_VALUES:
+        case VornCommand::POSITION:
+        case VornCommand::CF_BIOMETRIC:
+        case VornCommand::CF_BLUETOOTH:
+        case VornCommand::CF_NFC:
+        case VornCommand::SHOW_BROWSER:
+        case VornCommand::BROWSER_BACK:
+        case VornCommand::BROWSER_FORWARD:
+        case VornCommand::BROWSER_RELOAD:
+        case VornCommand::ADD_BROWSER_TAB:
+        case VornCommand::WELCOME:
+        case VornCommand::WORKSPACE:
+        case VornCommand::REMOVE_STAR:
+            break;
+    }
+    if (*screen != VornCommand::MAIN) {
+        setSearchText(std::string());
+    }
+}
+
+void WebGuiPrototype::stopScan() {
+    setScreen(getLastScreen() == VornCommand::MYVORN ? VornCommand::MYVORN : VornCommand::MAIN);
+    refreshResources();
+}
+
+void WebGuiPrototype::loadPage(const std::string& url) {
+    Log::d(TAG, "loadPage: " + LogRedact::url(url));
+    if (tabControl_) {
+        if (const auto tab = tabControl_->getCurrent()) {
+            tab->addHistory(url, url, false);
+        }
+    }
+    setScreen(VornCommand::BROWSER);
+    setDisplayMode(DisplayMode::BROWSER);
+}
+
+void WebGuiPrototype::loadMyVorn(const std::string& path) {
+    const auto link = getMyVornAddressLink();
+    if (!link) {
+        Log::d(TAG, "loadMyVorn: no home address");
+        return;
+    }
+    loadPage(*link + path);
+}
+
+std::string WebGuiPrototype::getSearchText() const {
+    std::lock_guard lock(guiMutex_);
+    return searchText_;
+}
+
+void WebGuiPrototype::setSearchText(std::string text) {
+    std::lock_guard lock(guiMutex_);
+    searchText_ = std::move(text);
+}
+
+std::optional<std::string> WebGuiPrototype::getWorkspaceUrl() const {
+    std::lock_guard lock(guiMutex_);
+    return workspaceUrl_;
+}
+
+void WebGuiPrototype::setWorkspaceUrl(std::optional<std::string> url) {
+    std::lock_guard lock(guiMutex_);
+    workspaceUrl_ = std::move(url);
+}
+
+
+// ---- the rest of the screen state
+
+std::optional<std::string> WebGuiPrototype::getPreAuthUrl() const {
+    std::lock_guard lock(guiMutex_);
+    return preAuthUrl_;
+}
+
+void WebGuiPrototype::setPreAuthUrl(std::optional<std::string> url) {
+    std::lock_guard lock(guiMutex_);
+    preAuthUrl_ = std::move(url);
+}
+
+std::shared_ptr<ServerMethod> WebGuiPrototype::getPreAuthMethod() const {
+    std::lock_guard lock(guiMutex_);
+    return preAuthMethod_;
+}
+
+void WebGuiPrototype::setPreAuthMethod(std::shared_ptr<ServerMethod> method) {
+    std::lock_guard lock(guiMutex_);
+    preAuthMethod_ = std::move(method);
+}
+
+std::optional<VornProcessStatus> WebGuiPrototype::getProcessStatus() const {
+    std::lock_guard lock(guiMutex_);
+    return processStatus_;
+}
+
+void WebGuiPrototype::setProcessStatus(std::optional<VornProcessStatus> status) {
+    std::lock_guard lock(guiMutex_);
+    processStatus_ = std::move(status);
+}
+
+std::optional<std::string> WebGuiPrototype::getDisplayName() const {
+    std::lock_guard lock(guiMutex_);
+    return displayName_;
+}
+
+void WebGuiPrototype::setDisplayName(std::optional<std::string> name) {
+    std::lock_guard lock(guiMutex_);
+    displayName_ = std::move(name);
+}
+
+std::optional<std::string> WebGuiPrototype::getProviderName() const {
+    std::lock_guard lock(guiMutex_);
+    return providerName_;
+}
+
+void WebGuiPrototype::setProviderName(std::optional<std::string> name) {
+    std::lock_guard lock(guiMutex_);
+    providerName_ = std::move(name);
+}
+
+std::shared_ptr<VornProviderRecord> WebGuiPrototype::getCurrentProvider() const {
+    std::lock_guard lock(guiMutex_);
+    return currentProvider_;
+}
+
+void WebGuiPrototype::setCurrentProvider(std::shared_ptr<VornProviderRecord> provider) {
+    std::lock_guard lock(guiMutex_);
+    currentProvider_ = std::move(provider);
+}
+
+std::shared_ptr<VornServiceRecord> WebGuiPrototype::getCurrentService() const {
+    std::lock_guard lock(guiMutex_);
+    return currentService_;
+}
+
+void WebGuiPrototype::setCurrentService(std::shared_ptr<VornServiceRecord> service) {
+    std::lock_guard lock(guiMutex_);
+    currentService_ = std::move(service);
+}
+
+std::optional<std::string> WebGuiPrototype::getUbcIdSelector() const {
+    std::lock_guard lock(guiMutex_);
+    return ubcIdSelector_;
+}
+
+void WebGuiPrototype::setUbcIdSelector(std::optional<std::string> selector) {
+    std::lock_guard lock(guiMutex_);
+    ubcIdSelector_ = std::move(selector);
+}
+
+std::optional<std::string> WebGuiPrototype::getStoryTitle() const {
+    std::lock_guard lock(guiMutex_);
+    return storyTitle_;
+}
+
+void WebGuiPrototype::setStoryTitle(std::optional<std::string> title) {
+    std::lock_guard lock(guiMutex_);
+    storyTitle_ = std::move(title);
+}
+
+std::optional<std::string> WebGuiPrototype::getStoryText() const {
+    std::lock_guard lock(guiMutex_);
+    return storyText_;
+}
+
+void WebGuiPrototype::setStoryText(std::optional<std::string> text) {
+    std::lock_guard lock(guiMutex_);
+    storyText_ = std::move(text);
+}
+
+// ---- dialog state
+
+std::optional<std::string> WebGuiPrototype::getDialog() const {
+    std::lock_guard lock(guiMutex_);
+    return dialog_;
+}
+
+void WebGuiPrototype::closeOpenDialog(bool answered) {
+    std::lock_guard lock(guiMutex_);
+    dialog_.reset();
+    if (!openTicket_) {
+        return;
+    }
+    DialogTicket::Result result;
+    if (answered) {
+        result.answer = answer_.load();
+        result.answerStr = answerStr_;
+        result.byteResponse = byteResponse_;
+        result.byteResponseCount = byteResponseCount_.load();
+        result.cancelled = false;
+    }
+    openTicket_->close(std::move(result));
+    openTicket_.reset();
+}
+
+void WebGuiPrototype::setDialog(std::optional<std::string> markup) {
+    std::lock_guard lock(guiMutex_);
+    if (!markup) {
+        closeOpenDialog(false);
+        return;
+    }
+    if (openTicket_) {
+        closeOpenDialog(false);  // a dialog nobody waits for takes the screen
+    }
+    dialog_ = std::move(markup);
+}
+
+void WebGuiPrototype::cleanup() {
+    {
+        std::lock_guard lock(guiMutex_);
+        closeOpenDialog(false);
+        renewButtons();
+    }
+    refreshResources();
+}
+
+void WebGuiPrototype::resetNames() {
+    {
+        std::lock_guard lock(guiMutex_);
+        displayName_.reset();
+        providerName_.reset();
+    }
+    cleanup();
+}
+
+std::shared_ptr<DialogTicket> WebGuiPrototype::openDialog(const std::function<std::string()>& build) {
+    std::lock_guard lock(guiMutex_);
+    closeOpenDialog(false);
+    renewButtons();
+    answer_.store(0);
+    answerStr_.reset();
+    byteResponse_.reset();
+    byteResponseCount_.store(0);
+    std::string markup = build();
+    dialog_ = std::move(markup);
+    openTicket_ = std::make_shared<DialogTicket>();
+    return openTicket_;
+}
+
+bool WebGuiPrototype::updateDialogMarkup(const std::shared_ptr<DialogTicket>& ticket, std::string markup) {
+    std::lock_guard lock(guiMutex_);
+    if (!ticket || ticket != openTicket_) {
+        return false;
+    }
+    dialog_ = std::move(markup);
+    return true;
+}
+
+void WebGuiPrototype::cancelDialog(const std::shared_ptr<DialogTicket>& ticket) {
+    std::lock_guard lock(guiMutex_);
+    if (ticket && ticket == openTicket_) {
+        closeOpenDialog(false);
+    } else if (ticket) {
+        ticket->close(DialogTicket::Result());
+    }
+}
+
+// ---- answers
+
+void WebGuiPrototype::stopAlerts() {
+    cancelSoundPlay();
+    cancelVibration();
+}
+
+void WebGuiPrototype::setAnswerStr(std::optional<std::string> text) {
+    stopAlerts();
+    std::lock_guard lock(guiMutex_);
+    answerStr_ = std::move(text);
+}
+
+std::optional<std::string> WebGuiPrototype::getAnswerStr() const {
+    std::lock_guard lock(guiMutex_);
+    return answerStr_;
+}
+
+std::optional<std::string> WebGuiPrototype::takeAnswerStr() {
+    std::lock_guard lock(guiMutex_);
+    std::optional<std::string> text = std::move(answerStr_);
+    answerStr_.reset();
+    return text;
+}
+
+OptBytes WebGuiPrototype::getByteResponse() const {
+    std::lock_guard lock(guiMutex_);
+    return byteResponse_;
+}
+
+void WebGuiPrototype::resetByteResponse() {
+    std::lock_guard lock(guiMutex_);
+    byteResponse_.reset();
+    byteResponseCount_.store(0);
+}
+
+void WebGuiPrototype::processButton(std::int32_t answer) {
+    std::lock_guard lock(guiMutex_);
+    const auto button = getButton(answer);
+    if (button && button->getAction()) {
+        invokeLater(button->getAction());
+        return;
+    }
+    closeOpenDialog(true);
+}
+
+void WebGuiPrototype::processSelection(std::int32_t answer) {
+    std::lock_guard lock(guiMutex_);
+    const auto button = getPinButton(answer);
+    if (!button) {
+        closeOpenDialog(true);
+        return;
+    }
+    byteResponse_ = button->getValue();
+    if (button->getAction()) {
+        invokeLater(button->getAction());
+    } else {
+        closeOpenDialog(true);
+    }
+}
+
+void WebGuiPrototype::setPin(std::int32_t answer) {
+    std::lock_guard lock(guiMutex_);
+    const auto button = getPinButton(answer);
+    if (!button) {
+        Log::d(TAG, "setPin: no key " + std::to_string(answer));
+        return;
+    }
+    if (button->getType() == ButtonType::KEYBOARD) {
+        addRealChosen(button->getAnswer());
+        return;
+    }
+    addByteResponse(button->getValue());
+    addByteDivider();
+}
+
+void WebGuiPrototype::addByteResponse(const OptBytes& value) {
+    stopAlerts();
+    std::lock_guard lock(guiMutex_);
+    const Bytes& bytes = value ? *value : Bytes();
+    if (!byteResponse_) {
+        byteResponse_ = bytes;
+        byteResponseCount_.store(1);
+    } else {
+        byteResponse_->insert(byteResponse_->end(), bytes.begin(), bytes.end());
+        byteResponseCount_.fetch_add(1);
+    }
+}
+
+void WebGuiPrototype::addByteDivider() {
+    std::lock_guard lock(guiMutex_);
+    const Bytes& divider = pictureDivider();
+    if (!byteResponse_) {
+        byteResponse_ = divider;
+    } else {
+        byteResponse_->insert(byteResponse_->end(), divider.begin(), divider.end());
+    }
+}
+
+// ---- buttons
+
+std::shared_ptr<HtmlButton> WebGuiPrototype::addButton(std::string text, std::int32_t answer,
+                                                       HtmlButton::Action action, std::optional<std::string> css) {
+    auto button = std::make_shared<HtmlButton>();
+    button->setAnswer(answer);
+    button->setText(std::move(text));
+    button->setAction(std::move(action));
+    if (css) {
+        button->setCss(std::move(*css));
+    }
+    std::lock_guard lock(guiMutex_);
+    buttons_.push_back(button);
+    return button;
+}
+
+std::shared_ptr<HtmlButton> WebGuiPrototype::addMenuButton(std::string text, std::int32_t answer,
+                                                           HtmlButton::Action action, std::optional<std::string> css) {
+    auto button = addButton(std::move(text), answer, std::move(action), std::move(css));
+    button->setType(ButtonType::NAVIGATION);
+    return button;
+}
+
+std::shared_ptr<HtmlButton> WebGuiPrototype::addPinButton(std::int32_t answer, std::optional<std::string> id,
+                                                          OptBytes value, ButtonType type) {
+    auto button = std::make_shared<HtmlButton>();
+    button->setValue(std::move(value));
+    button->setAnswer(answer);
+    button->setType(type);
+    button->setId(std::move(id));
+    std::lock_guard lock(guiMutex_);
+    pinButtons_.push_back(button);
+    return button;
+}
+
+std::shared_ptr<HtmlButton> WebGuiPrototype::getButton(std::int32_t answer) const {
+    std::lock_guard lock(guiMutex_);
+    for (const auto& button : buttons_) {
+        if (button->getAnswer() == answer) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<HtmlButton> WebGuiPrototype::getPinButton(std::int32_t answer) const {
+    std::lock_guard lock(guiMutex_);
+    for (const auto& button : pinButtons_) {
+        if (button->getAnswer() == answer) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void WebGuiPrototype::renewButtons() {
+    std::lock_guard lock(guiMutex_);
+    buttons_.clear();
+    pinButtons_.clear();
+}
+
+void WebGuiPrototype::cleanButtons() {
+    std::lock_guard lock(guiMutex_);
+    if (dialog_) {
+        Log::d(TAG, "cleanButtons: a dialog is open, its buttons stay");
+        return;
+    }
+    renewButtons();
+}
+
+std::string WebGuiPrototype::createCancelButton(std::string text, HtmlButton::Action action) {
+    return addButton(std::move(text), 0, std::move(action), std::string())->html();
+}
+
+std::string WebGuiPrototype::createBackButton(std::string /*text*/, HtmlButton::Action action) {
+    HtmlButton::Action task;
+    if (action) {
+        task = [action = std::move(action)]() { action(); };
+    }
+    auto button = addButton(std::string(), 0, std::move(task), std::string("app-button "));
+    button->setIcon(TrustedMarkup::spriteIcon("chevron-left"));
+    return button->html();
+}
+
+// ---- addresses and settings
+
+std::string WebGuiPrototype::getCatalogAddress() {
+    std::lock_guard lock(guiMutex_);
+    return "https://" + catalogHost_ + "/workspace/find?name=";
+}
+
+void WebGuiPrototype::setCatalogHost(std::string host) {
+    std::lock_guard lock(guiMutex_);
+    catalogHost_ = std::move(host);
+}
+
+std::string WebGuiPrototype::getWebSearchPrefix() const {
+    std::lock_guard lock(guiMutex_);
+    return webSearchPrefix_;
+}
+
+void WebGuiPrototype::setWebSearchPrefix(std::string prefix) {
+    std::lock_guard lock(guiMutex_);
+    webSearchPrefix_ = std::move(prefix);
+}
+
+// ---- web assets
+
+void WebGuiPrototype::setFileJs(std::optional<std::string> text) {
+    if (text) {
+        text = StringUtils::replace(*text, "CATALOG_ADDRESS", getCatalogAddress());
+    }
+    fileJs_ = std::move(text);
+}
+
+void WebGuiPrototype::addFileFont(OptBytes bytes) {
+    if (bytes) {
+        fileFonts_.push_back(std::move(*bytes));
+    }
+}
+
+const Bytes& WebGuiPrototype::getFileFont(std::size_t index) const {
+    if (index >= fileFonts_.size()) {
+        throw IndexOutOfBoundsException("font " + std::to_string(index));
+    }
+    return fileFonts_[index];
+}
+
+void WebGuiPrototype::addFileImg(OptBytes bytes) {
+    if (bytes) {
+        fileImgs_.push_back(std::move(*bytes));
+    }
+}
+
+const Bytes& WebGuiPrototype::getFileImg(std::size_t index) const {
+    if (index >= fileImgs_.size()) {
+        throw IndexOutOfBoundsException("image " + std::to_string(index));
+    }
+    return fileImgs_[index];
+}
+
+// ---- page assembly and markup
+
+std::string WebGuiPrototype::manageStyle() { return "<link rel='stylesheet' href='style.css'>"; }
+
+std::string WebGuiPrototype::manageJs() { return "<script src='vorn.js' type='text/javascript'></script>"; }
+
+std::string WebGuiPrototype::htmlCall(VornCommand command) {
+    return " onclick='callVorn(\"" + getVornDirective() + "?command=" + command.toString() +
+           "\"); return true;' ";
+}
+
+std::string WebGuiPrototype::htmlCall(VornCommand command, std::string_view value) {
+    return " onclick='event.stopPropagation(); callVorn(\"" + getVornDirective() + "?command=" + command.toString() +
+           "&VALUE=" + HtmlText::handlerString(HtmlText::queryValue(value)) + "\"); return true;' ";
+}
+
+std::string WebGuiPrototype::htmlHref(std::string_view url) {
+    std::optional<std::string> target = HtmlText::httpUrl(url);
+    if (!target && url.find(':') == std::string_view::npos) {
+        // A host without scheme loads over https all the same.
+        target = HtmlText::httpUrl("https://" + std::string(url));
+    }
+    return " href='https://load?" + HtmlText::escape(target.value_or(std::string())) + "' ";
+}
+
+std::string WebGuiPrototype::htmlImage(const Bytes& png, std::string_view css) {
+    return "<img class='" + HtmlText::escape(css) + "' src='data:image/png;base64," + Base64::encode(png) + "' />";
+}
+
+std::string WebGuiPrototype::htmlImage(const std::optional<std::string>& base64, std::string_view css) {
+    return "<img class='" + HtmlText::escape(css) + "' src='data:image/png;base64," +
+           HtmlText::base64(base64.value_or(std::string())) + "' />";
+}
+
+std::string WebGuiPrototype::htmlMain() {
+    std::string out = "<div id='main-normal'>";
+    out += htmlMainMenuBookmark();
+    const auto tables = getPersistence1();
+    const bool services = tables && !tables->getServices().empty();
+    out += services ? htmlMainMenuIcons() : htmlMainMenuEmpty();
+    out += "</div>";
+    out += "<div id='main-search' class='hidden d-flex justify-content-center'>";
+    out += "</div>";
+    return out;
+}
+
+std::string WebGuiPrototype::updateDialog() {
+    std::lock_guard lock(guiMutex_);
+    return dialog_.value_or(std::string());
+}
+
+std::int32_t WebGuiPrototype::setupStep() {
+    const auto prefs = getPrefsRecord();
+    return prefs ? prefs->getSetup() : 0;
+}
+
+std::string WebGuiPrototype::renderScreen() {
+    Log::d(TAG, "Render screen, screenType=" + getScreenType().toString() +
+                    " last screen=" + getLastScreen().toString());
+    const std::string bodyId = "vorn-" + AsciiCase::lower(getScreenType().name());
+    // Reading the store and loading a page happen before the GUI lock is
+    // taken: the store has its own lock, and a page load may wait.
+    if ((setupStep() <= 1 && getScreenType() == VornCommand::MAIN) || setupStep() == 1) {
+        readServerCommands();
+    }
+    if (setupStep() <= 1 && getScreenType() == VornCommand::MAIN) {
+        screenType_.store(VornCommandId::WELCOME);
+    }
+    if (getScreenType() == VornCommand::WELCOME && setupStep() <= 1) {
+        if (const auto workspace = getWorkspaceUrl()) {
+            loadPage(*workspace);
+        }
+    }
+    std::lock_guard lock(guiMutex_);
+    std::string head = "<html><head><meta charset=\"UTF-8\" />";
+    std::string rest =
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, minimum-scale=1.0, "
+        "maximum-scale=1.0, user-scalable=no\" />";
+    rest += manageStyle();
+    rest += "</head>";
+    std::string body = "<body id='" + bodyId + "' class=''>";
+    body += htmlTopBar();
+    switch (getScreenType()) {
+        case VornCommand::MAIN:
+            body += "<div class='app-container'>" + htmlMain() + "</div>";
+            break;
+        case VornCommand::WELCOME:
+            body += htmlWelcome();
+            break;
+        case VornCommand::WORKSPACE:
+            body += htmlWorkspace();
+            break;
+        case VornCommand::SETTINGS:
+            body += htmlSettings();
+            break;
+        case VornCommand::TABS_MOBILE:
+            body += htmlTabsMobile();
+            break;
+        case VornCommand::AUTH:
+            body += dialog_ ? updateDialog() : htmlWorking();
+            break;
+        case VornCommand::WORKING:
+            body += htmlWorking();
+            break;
+        case VornCommand::FINISH:
+            body += htmlFinish();
+            break;
+        case VornCommand::UBC_SHOW_DIALOG:
+            body += htmlUBCDialog();
+            break;
+        default:
+            break;  // the scanner or the content view covers the page
+    }
+    body += manageJs();
+    body += "</body></html>";
+    const auto found = PageSecurityPolicy::collect(body);
+    head += PageSecurityPolicy::meta(
+        PageSecurityPolicy::policy(found, PageSecurityPolicy::originOf(getCatalogAddress())));
+    return head + rest + body;
+}
+
+// ---- dispatcher
+
+bool WebGuiPrototype::parseNumber(const DirectiveUrl& directive, std::string_view name, std::int32_t& number) {
+    const auto text = directive.get(name);
+    try {
+        if (text) {
+            number = VornCoreDecimal::parseInt(*text);
+            return true;
+        }
+    } catch (const Exception&) {
+    }
+    Log::d(TAG, "processControlUrl: " + std::string(name) + " is no number");
+    return false;
+}
+
+WebGuiAction WebGuiPrototype::processControlUrl(const std::string& url) {
+    WebGuiAction action;
+    action.setActionType(WebGuiActionType::NTD);
+    const std::optional<DirectiveUrl> directive = DirectiveUrl::parse(url);
+    if (!directive) {
+        return dispatchOther(url, std::move(action));
+    }
+    if (directive->has("command")) {
+        processCommand(*directive, action);
+        return action;
+    }
+    std::int32_t number = 0;
+    if (directive->has("pin")) {
+        stopAlerts();
+        if (parseNumber(*directive, "pin", number)) {
+            setPin(number);
+        }
+        return action;
+    }
+    if (directive->has("selection")) {
+        stopAlerts();
+        if (parseNumber(*directive, "selection", number)) {
+            processSelection(number);
+        }
+        return action;
+    }
+    if (directive->has("button")) {
+        stopAlerts();
+        if (parseNumber(*directive, "button", number)) {
+            std::lock_guard lock(guiMutex_);
+            setAnswer(number);
+            processButton(number);
+        }
+        return action;
+    }
+    if (directive->has("textresult")) {
+        stopAlerts();
+        const auto text = directive->get("textresult");
+        if (!text) {
+            Log::d(TAG, "processControlUrl: textresult is no valid text");
+            return action;
+        }
+        {
+            std::lock_guard lock(guiMutex_);
+            setAnswerStr(text);
+            setAnswer(1);  // a text always answers as button 1
+            processButton(1);
+        }
+        refreshResources();
+        return action;
+    }
+    if (directive->has("openurl")) {
+        setSearchText(std::string());
+        const std::string typed = directive->get("openurl").value_or(std::string());
+        const std::string lower = AsciiCase::lower(typed);
+        if (lower.empty()) {
+            setScreen(VornCommand::MAIN);
+            action.setActionType(WebGuiActionType::REFRESH);
+        } else if (lower.find('.') != std::string::npos) {
+            action.setUrl(lower.rfind("http", 0) == 0 ? typed : "https://" + typed);
+            action.setActionType(WebGuiActionType::OPEN);
+            setLastScreen(VornCommand::BROWSER);
+            displayLoading();
+        } else {
+            action.setUrl(getWebSearchPrefix() + URLEncoder::encode(typed));
+            action.setActionType(WebGuiActionType::OPEN);
+            displayLoading();
+        }
+        return action;
+    }
+    if (directive->has("search")) {
+        const std::string text = directive->get("search").value_or(std::string());
+        setSearchText(std::string());
+        if (text.empty()) {
+            setScreen(getScreenType() == VornCommand::BROWSER ? VornCommand::BROWSER : VornCommand::MAIN);
+            action.setActionType(WebGuiActionType::REFRESH);
+        } else if (text.find('.') != std::string::npos) {
+            action.setActionType(WebGuiActionType::OPEN);
+            setLastScreen(VornCommand::BROWSER);
+            action.setUrl(text.rfind("http", 0) == 0 ? text : "https://" + text);
+        } else if (const auto found = findUrl(text)) {
+            setLastScreen(VornCommand::BROWSER);
+            action.setActionType(WebGuiActionType::OPEN);
+            action.setUrl(*found);
+        } else {
+            action.setActionType(WebGuiActionType::OPEN);
+            action.setUrl(getWebSearchPrefix() + URLEncoder::encode(text));
+        }
+        return action;
+    }
+    if (directive->has("websearch")) {
+        std::int32_t position = 0;
+        if (const auto text = directive->get("position")) {
+            try {
+                position = VornCoreDecimal::parseInt(*text);
+            } catch (const Exception&) {
+                position = 0;
+            }
+        }
+        setSearchPosition(position);
+        setLastScreen(VornCommand::BROWSER);
+        setSearchText(directive->get("websearch").value_or(std::string()));
+        setScreen(VornCommand::MAIN);
+        return action;
+    }
+    return dispatchOther(url, std::move(action));
+}
+
+// Launch URLs, load links, outside views, and addresses that are no
+// directive: the control view loads only its own page.
+WebGuiAction WebGuiPrototype::dispatchOther(const std::string& url, WebGuiAction action) {
+    if (const auto launch = launchUrl(url)) {
+        action.setActionType(WebGuiActionType::KELMAR);
+        action.setUrl(*launch);
+        setScreen(VornCommand::AUTH);
+        setDisplayMode(DisplayMode::AUTH);
+        return action;
+    }
+    if (const auto target = loadTarget(url)) {
+        setSearchText(std::string());
+        if (target->empty()) {
+            Log::d(TAG, "processControlUrl: load link without target");
+            action.setActionType(WebGuiActionType::NTD);
+            return action;
+        }
+        action.setUrl(WebAddress::isWebAddress(*target) ? *target : "https://" + *target);
+        action.setActionType(WebGuiActionType::OPEN);
+        return action;
+    }
+    UrlEntity entity = UrlEntity::parse(url);
+    if (entity.containsParam("xopen")) {
+        action.setActionType(WebGuiActionType::XOPEN);
+        action.setXUrl(entity.getParam("xurl"));
+        entity.removeParam("xopen");
+        entity.removeParam("xurl");
+        action.setUrl(entity.stringValue());
+        return action;
+    }
+    action.setUrl(url);
+    if (DirectiveUrl::isDirective(url)) {
+        Log::d(TAG, "processControlUrl: directive not acted on");
+        action.setActionType(WebGuiActionType::NTD);
+    } else if (DirectiveUrl::isControlPage(url)) {
+        action.setActionType(WebGuiActionType::PASS);
+    } else if (WebAddress::isWebAddress(url)) {
+        action.setActionType(WebGuiActionType::OPEN);
+    } else {
+        Log::d(TAG, "processControlUrl: refused " + LogRedact::url(url));
+        action.setActionType(WebGuiActionType::NTD);
+    }
+    return action;
+}
+
+void WebGuiPrototype::processCommand(const DirectiveUrl& directive, WebGuiAction& action) {
+    setSearchPosition(0);
+    const auto command = VornCommand::create(directive.get("command"));
+    if (command != VornCommand::SCAN && getScreenType() == VornCommand::SCAN) {
+        stopScan();
+    }
+    if (!command) {
+        Log::d(TAG, "processControlUrl: unknown command");
+        action.setActionType(WebGuiActionType::NTD);
+        return;
+    }
+    action.setActionType(WebGuiActionType::REFRESH);
+    setScreen(command);
+}
+
+}  // namespace vorn

@@ -1,0 +1,316 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/BrowserControlSet.h"
+#include "env/VornProcessStatus.h"
+#include "env/VornProviderRecord.h"
+#include "env/VornServiceRecord.h"
+#include "gui/DialogTicket.h"
+#include "gui/DirectiveUrl.h"
+#include "gui/HtmlButton.h"
+#include "gui/Prefs.h"
+#include "gui/ServerMethod.h"
+#include "gui/TabControl.h"
+#include "gui/VornCommand.h"
+#include "gui/WebGuiBase.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// The HTML user interface: the screen state, the page of the current screen
+// (rebuilt on every request), the buttons of that page, and the dispatcher
+// that turns the addresses the views are about to load into actions and
+// answers. Screens other than the skeleton come through the html... hooks,
+// which the screens' code fills; the platform binding fills the view hooks.
+//
+// One GUI lock (guiMutex) covers rendering, the button registries, the open
+// dialog and its answer, so a dialog's buttons and markup appear together and
+// a render never clears the registry of an open dialog. A blocking dialog
+// opens with openDialog, which first closes any open one as cancelled; it
+// waits on its own ticket; a tap answers the ticket, a close from outside
+// (cleanup, a screen change that closes dialogs) cancels it.
+class WebGuiPrototype : public WebGuiBase {
+public:
+    // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
+    static const Bytes& pictureDivider();
+
+    WebGuiPrototype();
+    ~WebGuiPrototype() override;
+
+    // ---- contract
+    void init() override;
+    void refreshResources() override {}
+    std::string renderScreen() override;
+    void loadPage(const std::string& url) override;
+    WebGuiAction processControlUrl(const std::string& url) override;
+    void setVornRes(std::shared_ptr<VornRes> res) override;
+    std::shared_ptr<VornRes> getVornRes() const override;
+    void readServerCommands() override;
+    // The settings record's name, colour and level (a new record's without one).
+    VornGuiPrefs getPrefs() override;
+    // Closes the open dialog (cancelled), renews both registries, re-renders.
+    void cleanup() override;
+    void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
+
+    // ---- screen state
+    VornCommand getScreenType() const { return screenType_.load(); }
+    VornCommand getLastScreen() const { return lastScreen_.load(); }
+    void setLastScreen(VornCommand screen) { lastScreen_.store(screen.id()); }
+    // No screen (a command text that names none) changes nothing.
+    virtual void setScreen(std::optional<VornCommand> screen);
+    virtual void stopScan();
+    virtual void loadMyVorn(const std::string& path);
+    std::string getSearchText() const;
+    void setSearchText(std::string text);
+    std::int32_t getSearchPosition() const { return searchPosition_.load(); }
+    void setSearchPosition(std::int32_t position) { searchPosition_.store(position); }
+    std::optional<std::string> getWorkspaceUrl() const;
+    void setWorkspaceUrl(std::optional<std::string> url);
+    // The running pre-authentication: its start (-1 when none runs), the
+    // content address it interrupted and its method.
+    std::int64_t getPreAuthTime() const { return preAuthTime_.load(); }
+    void setPreAuthTime(std::int64_t millis) { preAuthTime_.store(millis); }
+    std::optional<std::string> getPreAuthUrl() const;
+    void setPreAuthUrl(std::optional<std::string> url);
+    std::shared_ptr<ServerMethod> getPreAuthMethod() const;
+    void setPreAuthMethod(std::shared_ptr<ServerMethod> method);
+    // What the display of a process records: its status, the name and the
+    // provider's name (the last two cleared by resetNames).
+    std::optional<VornProcessStatus> getProcessStatus() const;
+    void setProcessStatus(std::optional<VornProcessStatus> status);
+    std::optional<std::string> getDisplayName() const;
+    void setDisplayName(std::optional<std::string> name);
+    std::optional<std::string> getProviderName() const;
+    void setProviderName(std::optional<std::string> name);
+    // The pause of the comfort-factor selector's wait loop.
+    std::int32_t getSelectorPollMillis() const { return selectorPollMillis_; }
+    // The provider and service the provider and service commands act on.
+    std::shared_ptr<VornProviderRecord> getCurrentProvider() const;
+    void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);
+    std::shared_ptr<VornServiceRecord> getCurrentService() const;
+    void setCurrentService(std::shared_ptr<VornServiceRecord> service);
+    // The element selector of the user command being captured.
+    std::optional<std::string> getUbcIdSelector() const;
+    void setUbcIdSelector(std::optional<std::string> selector);
+    // 1 while the provider values are read, resp. a site certificate is checked.
+    std::atomic<std::int32_t>& readingValues() { return readingValues_; }
+    std::atomic<std::int32_t>& checkingCertificate() { return checkingCertificate_; }
+    // The personal-code dialog's heading and text, and whether a new code is made.
+    std::optional<std::string> getStoryTitle() const;
+    void setStoryTitle(std::optional<std::string> title);
+    std::optional<std::string> getStoryText() const;
+    void setStoryText(std::optional<std::string> text);
+    std::int32_t getNewFactor() const { return newFactor_.load(); }
+    void setNewFactor(std::int32_t newFactor) { newFactor_.store(newFactor); }
+    // The site certificates the user accepted, by host (Base64 of the DER);
+    // read and change it while holding guiMutex().
+    std::map<std::string, std::string>& authCertificates() { return authCertificates_; }
+
+    std::shared_ptr<TabControl> getTabControl() const { return tabControl_; }
+    void setTabControl(std::shared_ptr<TabControl> tabs) { tabControl_ = std::move(tabs); }
+
+    // ---- dialog state
+    std::optional<std::string> getDialog() const;
+    // Markup of a dialog nobody waits for; one that replaces a blocking
+    // dialog cancels it. None closes the open dialog (cancelled), no render.
+    virtual void setDialog(std::optional<std::string> markup);
+    virtual void resetNames();
+
+    // Under the GUI lock: cancels any open dialog, renews both registries,
+    // resets the answers (0, no text, no bytes), runs `build` (which registers
+    // the buttons and returns the markup) and opens the dialog with it.
+    std::shared_ptr<DialogTicket> openDialog(const std::function<std::string()>& build);
+    // New markup for the dialog of this ticket, while it is still the open one.
+    bool updateDialogMarkup(const std::shared_ptr<DialogTicket>& ticket, std::string markup);
+    // Cancels this ticket's dialog when it is the open one (a run's cancel).
+    void cancelDialog(const std::shared_ptr<DialogTicket>& ticket);
+    std::recursive_mutex& guiMutex() const { return guiMutex_; }
+
+    // ---- answers (the dispatcher's side)
+    void setAnswer(std::int32_t answer) { answer_.store(answer); }
+    std::int32_t getAnswer() const { return answer_.load(); }
+    virtual void setAnswerStr(std::optional<std::string> text);
+    std::optional<std::string> getAnswerStr() const;
+    // Takes the text answer and clears it.
+    std::optional<std::string> takeAnswerStr();
+    OptBytes getByteResponse() const;
+    std::int32_t getByteResponseCount() const { return byteResponseCount_.load(); }
+    void resetByteResponse();
+    // A button with an action runs it on its own thread and the dialog stays
+    // open; otherwise (no such button, or none with an action) the open
+    // dialog is answered.
+    virtual void processButton(std::int32_t answer);
+    virtual void processSelection(std::int32_t answer);
+    // A keyboard cell is recorded by the open picture keyboard; any other key
+    // adds its value and the divider to the byte answer. An unknown key does
+    // nothing (one log line).
+    virtual void setPin(std::int32_t answer);
+    void addByteResponse(const OptBytes& value);
+    void addByteDivider();
+
+    // ---- buttons
+    std::shared_ptr<HtmlButton> addButton(std::string text, std::int32_t answer, HtmlButton::Action action,
+                                          std::optional<std::string> css);
+    std::shared_ptr<HtmlButton> addMenuButton(std::string text, std::int32_t answer, HtmlButton::Action action,
+                                              std::optional<std::string> css);
+    std::shared_ptr<HtmlButton> addPinButton(std::int32_t answer, std::optional<std::string> id, OptBytes value,
+                                             ButtonType type);
+    std::shared_ptr<HtmlButton> getButton(std::int32_t answer) const;
+    std::shared_ptr<HtmlButton> getPinButton(std::int32_t answer) const;
+    // Empties both registries, unless a dialog is open (its buttons stay).
+    void cleanButtons();
+    std::string createCancelButton(std::string text, HtmlButton::Action action);
+    std::string createBackButton(std::string text, HtmlButton::Action action);
+
+    // ---- addresses and settings
+    virtual std::string getVornDirective() { return "http://vorndirective"; }
+    // "https://" + the catalogue host + "/workspace/find?name=".
+    virtual std::string getCatalogAddress();
+    void setCatalogHost(std::string host);
+    // The web search for a typed text: this address + the text URL-encoded.
+    std::string getWebSearchPrefix() const;
+    void setWebSearchPrefix(std::string prefix);
+    // The settings record (the binding's); none here.
+    virtual std::shared_ptr<Prefs> getPrefsRecord() { return nullptr; }
+    virtual std::optional<std::string> getContentUrl() { return std::nullopt; }
+    virtual std::optional<std::string> getGovServerPrefix() { return std::nullopt; }
+    virtual void executeSrcipt(const std::string& /*script*/) {}
+    virtual void displayLoading() {}
+    virtual void cancelSoundPlay() {}
+    virtual void cancelVibration() {}
+    virtual void onPageFinished() {}
+    virtual void stopBrowserActions() {}
+
+    // ---- web assets
+    const std::string& getFileCss() const { return fileCss_; }
+    void setFileCss(std::string text) { fileCss_ = std::move(text); }
+    const std::optional<std::string>& getFileJs() const { return fileJs_; }
+    // Every "CATALOG_ADDRESS" becomes getCatalogAddress().
+    void setFileJs(std::optional<std::string> text);
+    const std::string& getFilejQuery() const { return filejQuery_; }
+    void setFilejQuery(std::string text) { filejQuery_ = std::move(text); }
+    const std::string& getFileSprite() const { return fileSprite_; }
+    void setFileSprite(std::string text) { fileSprite_ = std::move(text); }
+    void addFileFont(OptBytes bytes);
+    // IndexOutOfBoundsException outside the list.
+    const Bytes& getFileFont(std::size_t index) const;
+    void addFileImg(OptBytes bytes);
+    const Bytes& getFileImg(std::size_t index) const;
+    virtual std::string getFontResource(const std::string& /*name*/) { return std::string(); }
+    virtual std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
+
+    // ---- page assembly and markup
+    virtual std::string manageStyle();
+    virtual std::string manageJs();
+    // " onclick='callVorn(\"<directive>?command=NAME\"); return true;' "
+    std::string htmlCall(VornCommand command);
+    // The same with "event.stopPropagation(); " first and "&VALUE=" and the
+    // value (URL-encoded) after the name.
+    std::string htmlCall(VornCommand command, std::string_view value);
+    // " href='https://load?" + the address + "' "; an address that is not
+    // http(s) (or a host without scheme) gives an empty target.
+    std::string htmlHref(std::string_view url);
+    std::string htmlImage(const Bytes& png, std::string_view css);
+    // A text that is not Base64 (or none) gives an empty image.
+    std::string htmlImage(const std::optional<std::string>& base64, std::string_view css);
+    virtual std::string htmlMain();
+
+    // ---- screens' hooks (empty here)
+    virtual std::string htmlTopBar() { return std::string(); }
+    virtual std::string htmlWelcome() { return std::string(); }
+    virtual std::string htmlWorkspace() { return std::string(); }
+    virtual std::string htmlSettings() { return std::string(); }
+    virtual std::string htmlTabsMobile() { return std::string(); }
+    virtual std::string htmlWorking() { return std::string(); }
+    virtual std::string htmlFinish() { return std::string(); }
+    virtual std::string htmlUBCDialog() { return std::string(); }
+    virtual std::string htmlMainMenuBookmark() { return std::string(); }
+    virtual std::string htmlMainMenuIcons() { return std::string(); }
+    virtual std::string htmlMainMenuEmpty() { return std::string(); }
+    // The open dialog's markup with its placeholders filled; as it stands here.
+    virtual std::string updateDialog();
+    virtual void dialogDeleteProvider() {}
+    virtual std::shared_ptr<ServerCommand> getUserCommand() { return nullptr; }
+    virtual std::optional<std::string> findUrl(const std::string& /*text*/) { return std::nullopt; }
+    virtual void addBrowserHistory(const std::optional<std::string>& /*title*/,
+                                   const std::optional<std::string>& /*url*/,
+                                   const std::optional<std::string>& /*icon*/) {}
+
+protected:
+    // The command branch of the dispatcher: the search position reset, the
+    // scanner stopped unless the command is SCAN, then the command. Here every
+    // command that names a screen shows it (REFRESH); an unknown one does
+    // nothing (NTD, one log line).
+    virtual void processCommand(const DirectiveUrl& directive, WebGuiAction& action);
+    // The open picture keyboard records a tapped cell.
+    virtual void addRealChosen(std::int32_t /*answer*/) {}
+    // Copies of the identity store's browser controls, in store order, taken
+    // under the store lock (the workflow's core environment); none without one.
+    virtual std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls();
+
+private:
+    std::int32_t setupStep();
+    void closeOpenDialog(bool answered);
+    void renewButtons();
+    bool parseNumber(const DirectiveUrl& directive, std::string_view name, std::int32_t& number);
+    void stopAlerts();
+    WebGuiAction dispatchOther(const std::string& url, WebGuiAction action);
+
+    mutable std::recursive_mutex guiMutex_;
+    std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};
+    std::atomic<VornCommandId> lastScreen_{VornCommandId::MAIN};
+    std::atomic<std::int32_t> answer_{0};
+    std::atomic<std::int32_t> byteResponseCount_{0};
+    std::atomic<std::int32_t> searchPosition_{0};
+    std::atomic<std::int64_t> preAuthTime_{-1};
+    std::atomic<std::int32_t> readingValues_{0};
+    std::atomic<std::int32_t> checkingCertificate_{0};
+    std::atomic<std::int32_t> newFactor_{0};
+    const std::int32_t selectorPollMillis_ = 300;
+
+    // Guarded by guiMutex_.
+    std::optional<std::string> dialog_;
+    std::shared_ptr<DialogTicket> openTicket_;
+    std::vector<std::shared_ptr<HtmlButton>> buttons_;
+    std::vector<std::shared_ptr<HtmlButton>> pinButtons_;
+    std::optional<std::string> answerStr_;
+    OptBytes byteResponse_;
+    std::optional<std::string> preAuthUrl_;
+    std::shared_ptr<ServerMethod> preAuthMethod_;
+    std::optional<VornProcessStatus> processStatus_;
+    std::optional<std::string> displayName_;
+    std::optional<std::string> providerName_;
+    std::shared_ptr<VornProviderRecord> currentProvider_;
+    std::shared_ptr<VornServiceRecord> currentService_;
+    std::optional<std::string> ubcIdSelector_;
+    std::optional<std::string> storyTitle_;
+    std::optional<std::string> storyText_;
+    std::map<std::string, std::string> authCertificates_;
+    std::string searchText_;
+    std::optional<std::string> workspaceUrl_;
+    std::string catalogHost_ = "catalog.invalid";
+    std::string webSearchPrefix_ = "https://www.google.com/search?q=";
+    std::shared_ptr<VornRes> vornRes_;
+
+    std::shared_ptr<TabControl> tabControl_;
+
+    // Set once at start-up, before the object is shared.
+    std::string fileCss_;
+    std::optional<std::string> fileJs_ = std::string();
+    std::string filejQuery_;
+    std::string fileSprite_;
+    std::vector<Bytes> fileFonts_;
+    std::vector<Bytes> fileImgs_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/VornCoreActionRecord.h"
+#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreLocalFactorPort.h"
+#include "core/VornCoreLocalSecurityProfile.h"
+#include "core/VornCoreMemory.h"
+#include "core/VornCoreRunEngine.h"
+#include "core/VornCoreRunPort.h"
+
+namespace vorn::test {
+
+// The calls the engine made on the run's objects and local-factor manager, as
+// "name" or "name:detail" in call order.
+using CallLog = std::shared_ptr<std::vector<std::string>>;
+
+class RecordingObjectPort : public VornCoreExObjectPort {
+public:
+    explicit RecordingObjectPort(CallLog log) : log_(std::move(log)) {}
+
+    // Called at the start of every object update: lets a test act as an object
+    // method that postpones its second half.
+    std::function<void(VornCoreRunEngine&)> onUpdate;
+
+    std::shared_ptr<VornCoreActionRecord> getHomeVornMap(const OptChars&, const std::optional<std::string>&,
+                                                         VornCoreIdRecord&, VornCoreRunEngine&) override {
+        log_->push_back("getHomeVornMap");
+        return nullptr;
+    }
+    void writeVuxMap(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("writeVuxMap"); }
+    void asyncInitMgmtObject(VornCoreIdRecord&, VornCoreRunEngine&, VornCoreRunPort*) override {
+        log_->push_back("asyncInitMgmtObject");
+    }
+    void setHomeVux(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("setHomeVux"); }
+    void syncVornMaps(VornCoreRunEngine&) override { log_->push_back("syncVornMaps"); }
+    void setLfSupport(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("setLfSupport"); }
+    void setOffLineSupport(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("setOffLineSupport"); }
+    void recoverLocalFactorWithInit2(VornCoreIdRecord&, VornCoreRunEngine& engine, bool primary) override {
+        log_->push_back(std::string("recoverLocalFactorWithInit2:") + (primary ? "primary" : "secondary"));
+        if (onUpdate) {
+            onUpdate(engine);
+        }
+    }
+    void doUpdate(EOPTypeName type, VornCoreIdRecord&, VornCoreRunEngine&, const ActionRecords& records,
+                  VornCoreLocalLink*) override {
+        log_->push_back("doUpdate:" + std::string(type.name()) + ":" + std::to_string(records.size()));
+    }
+    void doSynchronize(EOPTypeName type, VornCoreIdRecord&, VornCoreRunEngine&, std::int32_t index) override {
+        log_->push_back("doSynchronize:" + std::string(type.name()) + ":" + std::to_string(index));
+    }
+    void verifyLocalFactorWithInit2(VornCoreIdRecord&, VornCoreRunEngine&) override {
+        log_->push_back("verifyLocalFactorWithInit2");
+    }
+    void verifyLocalFactor2(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("verifyLocalFactor2"); }
+    void identityLinkEnd(VornCoreIdRecord&, VornCoreRunEngine&, const KELMARresponse&) override {
+        log_->push_back("identityLinkEnd");
+    }
+    void createMeetingRoomByStory2(VornCoreRunEngine&) override { log_->push_back("createMeetingRoomByStory2"); }
+    void enterMeetingRoomByStory2(VornCoreRunEngine&) override { log_->push_back("enterMeetingRoomByStory2"); }
+    void primaryLocalLink2(VornCoreIdRecord&, VornCoreRunEngine&, bool) override {
+        log_->push_back("primaryLocalLink2");
+    }
+    void templateInit2(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("templateInit2"); }
+
+private:
+    CallLog log_;
+};
+
+// Runs made while it lives get recording objects; `configure` shapes each.
+class ObjectPortScope {
+public:
+    explicit ObjectPortScope(CallLog log, std::function<void(RecordingObjectPort&)> configure = nullptr) {
+        VornCoreExObjectHandlers::ref.set(std::make_shared<const Handlers>(std::move(log), std::move(configure)));
+    }
+    ~ObjectPortScope() { VornCoreExObjectHandlers::ref.set(nullptr); }
+
+private:
+    class Handlers : public VornCoreExObjectHandlers {
+    public:
+        Handlers(CallLog log, std::function<void(RecordingObjectPort&)> configure)
+            : log_(std::move(log)), configure_(std::move(configure)) {}
+        bool isMethodSupported(EOPTypeName, VornObjectMethod) const override { return false; }
+        bool verifySecurityProfile(EOPTypeName, const VornCoreExtObjectProfile&) const override { return true; }
+        std::unique_ptr<VornCoreExObjectPort> newObjectPort() const override {
+            auto port = std::make_unique<RecordingObjectPort>(log_);
+            if (configure_) {
+                configure_(*port);
+            }
+            return port;
+        }
+
+    private:
+        CallLog log_;
+        std::function<void(RecordingObjectPort&)> configure_;
+    };
+};
+
+// A local-factor manager with chosen answers that logs what the engine asked of it.
+class RecordingLocalFactorPort : public VornCoreLocalFactorPort {
+public:
+    struct Answers {
+        bool homeVux = false;
+        bool myHomeVux = false;
+        std::optional<ReplicaReference> replica;
+    };
+
+    RecordingLocalFactorPort(VornCoreRunPort& core, CallLog log, Answers answers)
+        : core_(core), log_(std::move(log)), answers_(std::move(answers)) {}
+
+    void removeMyReplicaFactor(const OptChars&, const OptBytes&, bool temporary) override {
+        log_->push_back(std::string("removeMyReplicaFactor:") + (temporary ? "temporary" : "final"));
+    }
+    VornCoreMemory& getCoreMemory() override { return core_.getMemory(); }
+    const VornCoreLocalSecurityProfile& getLocalSecurityProfile() const override { return profile_; }
+    bool isHomeVux() override { return answers_.homeVux; }
+    bool isMyHomeVux(const std::optional<std::string>&) override { return answers_.myHomeVux; }
+    void setNewMyHomeVuxGuiUrl(const std::optional<std::string>&) override { log_->push_back("setNewMyHomeVuxGuiUrl"); }
+    void resetMyHomeVux() override { log_->push_back("resetMyHomeVux"); }
+    void resetVornSharedSecret() override { log_->push_back("resetVornSharedSecret"); }
+    std::optional<ReplicaReference> getReplicaReference(const OptChars&) override { return answers_.replica; }
+    void prepareLfVerification(VornCoreRunEngine&, AuthVectorType type, const OptBytes&, std::int32_t index) override {
+        log_->push_back("prepareLfVerification:" + std::string(type.name()) + ":" + std::to_string(index));
+    }
+    void doRfReferenceChange(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("doRfReferenceChange"); }
+    void confirmRfChangeSuccess(VornCoreIdRecord&, VornCoreRunEngine&) override {
+        log_->push_back("confirmRfChangeSuccess");
+    }
+    void createReplicaFactor(VornCoreIdRecord&, VornCoreRunEngine&, bool reinit) override {
+        log_->push_back(std::string("createReplicaFactor:") + (reinit ? "reinit" : "init"));
+    }
+    void removeServiceProvider(VornCoreIdRecord&) override { log_->push_back("removeServiceProvider"); }
+    void prepareSyncLfData(VornCoreRunEngine&, VornCoreLocalLink*) override { log_->push_back("prepareSyncLfData"); }
+
+private:
+    VornCoreRunPort& core_;
+    CallLog log_;
+    Answers answers_;
+    VornCoreLocalSecurityProfile profile_;
+};
+
+class LocalFactorScope {
+public:
+    LocalFactorScope(CallLog log, RecordingLocalFactorPort::Answers answers = {}) {
+        VornCoreLocalFactorPort::ref.set(std::make_shared<const Factory>(std::move(log), std::move(answers)));
+    }
+    ~LocalFactorScope() { VornCoreLocalFactorPort::ref.set(nullptr); }
+
+private:
+    class Factory : public VornCoreLocalFactorPort::Factory {
+    public:
+        Factory(CallLog log, RecordingLocalFactorPort::Answers answers)
+            : log_(std::move(log)), answers_(std::move(answers)) {}
+        std::unique_ptr<VornCoreLocalFactorPort> create(VornCoreRunPort& core, std::int32_t, std::int32_t,
+                                                        const VornCoreEnv&) const override {
+            return std::make_unique<RecordingLocalFactorPort>(core, log_, answers_);
+        }
+
+    private:
+        CallLog log_;
+        RecordingLocalFactorPort::Answers answers_;
+    };
+};
+
+}  // namespace vorn::test

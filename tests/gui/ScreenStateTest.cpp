@@ -1,0 +1,479 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "TestGui.h"
+#include "core/VornCoreChars.h"
+#include "core/VornCoreEnv.h"
+#include "env/VornScreenPort.h"
+#include "vocabulary/IndexOutOfBoundsException.h"
+
+namespace vorn {
+namespace {
+
+using test::TestGui;
+
+class ScreenGui : public TestGui {
+public:
+    void dialogDeleteProvider() override { ++deleteDialogs; }
+    std::shared_ptr<ServerCommand> getUserCommand() override { return userCommand; }
+    int deleteDialogs = 0;
+    std::shared_ptr<ServerCommand> userCommand = std::make_shared<ServerCommand>();
+};
+
+TEST(ScreenStateTest, StartsOnTheMainScreen) {
+    const TestGui gui;
+    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.getLastScreen(), VornCommand::MAIN);
+    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::DEFAULT);
+    EXPECT_EQ(gui.getDialog(), std::nullopt);
+    EXPECT_EQ(gui.getAnswer(), 0);
+    EXPECT_EQ(gui.getSearchText(), "");
+    EXPECT_EQ(gui.getSearchPosition(), 0);
+    EXPECT_EQ(gui.getPreAuthTime(), -1);
+    EXPECT_EQ(gui.getPreAuthUrl(), std::nullopt);
+    EXPECT_EQ(gui.getPreAuthMethod(), nullptr);
+    EXPECT_EQ(gui.getProcessStatus(), std::nullopt);
+    EXPECT_EQ(gui.getSelectorPollMillis(), 300);
+    EXPECT_EQ(gui.getByteResponse(), std::nullopt);
+    EXPECT_EQ(gui.getByteResponseCount(), 0);
+    EXPECT_EQ(gui.getAnswerStr(), std::nullopt);
+    EXPECT_EQ(gui.getCurrentProvider(), nullptr);
+    EXPECT_EQ(gui.getCurrentService(), nullptr);
+    EXPECT_EQ(gui.getWorkspaceUrl(), std::nullopt);
+    EXPECT_EQ(gui.getStoryTitle(), std::nullopt);
+    EXPECT_EQ(gui.getNewFactor(), 0);
+    EXPECT_EQ(gui.getFileCss(), "");
+    EXPECT_EQ(gui.getFileJs(), std::optional<std::string>(""));
+}
+
+TEST(ScreenStateTest, ResetNamesForgetsTheNamesAndClosesTheDialog) {
+    TestGui gui;
+    gui.setDisplayName(std::string("Alice"));
+    gui.setProviderName(std::string("Bank"));
+    gui.setDialog(std::string("<p>x</p>"));
+    gui.addButton("OK", 1, nullptr, std::nullopt);
+    gui.resetNames();
+    EXPECT_EQ(gui.getDisplayName(), std::nullopt);
+    EXPECT_EQ(gui.getProviderName(), std::nullopt);
+    EXPECT_EQ(gui.getDialog(), std::nullopt);
+    EXPECT_EQ(gui.getButton(1), nullptr);
+}
+
+TEST(ScreenStateTest, TransitionTable) {
+    struct Row {
+        VornCommand screen;
+        DisplayMode mode;
+        VornCommand lastScreen;   // MAIN unless the screen changes it
+        bool statusCleared;
+        bool dialogClosed;
+        std::vector<std::string> loads;
+    };
+    const std::vector<Row> rows = {
+        {VornCommand::MAIN, DisplayMode::DEFAULT, VornCommand::MAIN, false, true, {}},
+        {VornCommand::SETTINGS, DisplayMode::DEFAULT, VornCommand::MAIN, true, true, {}},
+        {VornCommand::TABS_MOBILE, DisplayMode::DEFAULT, VornCommand::TABS_MOBILE, true, true, {}},
+        {VornCommand::DELETE_PROVIDER, DisplayMode::DEFAULT, VornCommand::MAIN, false, false, {}},
+        {VornCommand::AUTH, DisplayMode::MYVORN, VornCommand::MAIN, false, false, {}},
+        {VornCommand::WORKING, DisplayMode::DEFAULT, VornCommand::MAIN, false, false, {}},
+        {VornCommand::BROWSER, DisplayMode::BROWSER, VornCommand::MAIN, false, false, {}},
+        {VornCommand::MYVORN, DisplayMode::BROWSER, VornCommand::MAIN, false, false, {"https://home.example/vornsPage"}},
+        {VornCommand::BACKUP, DisplayMode::BROWSER, VornCommand::MYVORN, false, false,
+         {"https://home.example/backupPage"}},
+        {VornCommand::UBC_SHOW_DIALOG, DisplayMode::DEFAULT, VornCommand::MAIN, false, false, {}},
+        {VornCommand::UBC_INIT_CAPTURE, DisplayMode::BROWSER, VornCommand::MAIN, false, false, {}},
+        {VornCommand::FINISH, DisplayMode::MYVORN, VornCommand::MAIN, false, false, {}},
+        {VornCommand::SCAN, DisplayMode::MYVORN, VornCommand::MAIN, false, false, {}},
+        {VornCommand::WELCOME, DisplayMode::MYVORN, VornCommand::MAIN, false, false, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.screen.toString());
+        ScreenGui gui;
+        gui.setDisplayMode(DisplayMode::MYVORN);  // shows which screens set a mode
+        gui.setMainStatus(std::string("status"));
+        gui.setSearchText("typed");
+        gui.setDialog(std::string("<p>note</p>"));
+        gui.setScreen(row.screen);
+        EXPECT_EQ(gui.getDisplayMode(), row.mode);
+        EXPECT_EQ(gui.getLastScreen(), row.lastScreen);
+        EXPECT_EQ(gui.getMainStatus().has_value(), !row.statusCleared);
+        EXPECT_EQ(gui.getDialog().has_value(), !row.dialogClosed);
+        EXPECT_EQ(gui.loads, row.loads);
+        // Only the main screen keeps the address bar's text.
+        EXPECT_EQ(gui.getSearchText(), row.screen == VornCommand::MAIN ? "typed" : "");
+        EXPECT_EQ(gui.deleteDialogs, row.screen == VornCommand::DELETE_PROVIDER ? 1 : 0);
+        EXPECT_EQ(gui.userCommand->getType(),
+                  row.screen == VornCommand::UBC_SHOW_DIALOG ? ControlType::USER : ControlType::BROWSER);
+    }
+}
+
+TEST(ScreenStateTest, NoScreenChangesNothing) {
+    TestGui gui;
+    gui.setScreen(VornCommand::SETTINGS);
+    gui.setScreen(std::nullopt);
+    EXPECT_EQ(gui.getScreenType(), VornCommand::SETTINGS);
+}
+
+TEST(ScreenStateTest, StoppingTheScanReturnsByTheLastScreen) {
+    TestGui gui;
+    gui.setScreen(VornCommand::MYVORN);
+    gui.setScreen(VornCommand::SCAN);
+    gui.stopScan();
+    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    gui.setScreen(VornCommand::BACKUP);
+    gui.setScreen(VornCommand::SCAN);
+    const int refreshes = gui.refreshes();
+    gui.stopScan();
+    EXPECT_EQ(gui.getLastScreen(), VornCommand::MAIN);  // the home page sets it back
+    EXPECT_GT(gui.refreshes(), refreshes);
+    EXPECT_EQ(gui.loads.back(), "https://home.example/vornsPage");
+}
+
+TEST(ScreenStateTest, AHomeAddressWithoutSchemeGetsHttps) {
+    TestGui gui;
+    gui.home = std::string("https://home.example");
+    EXPECT_EQ(gui.getMyVornAddressLink(), std::optional<std::string>("https://home.example"));
+    gui.home = std::string("");
+    EXPECT_EQ(gui.getMyVornAddressLink(), std::optional<std::string>("https://"));
+    gui.home = std::nullopt;
+    EXPECT_EQ(gui.getMyVornAddressLink(), std::nullopt);
+    gui.setScreen(VornCommand::MYVORN);
+    EXPECT_TRUE(gui.loads.empty());  // no home: nothing to load
+}
+
+TEST(ScreenStateTest, LoadingAPageRecordsItInTheCurrentTab) {
+    TestGui gui;
+    gui.loadPage("https://a.example/");
+    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::BROWSER);
+    gui.setTabControl(std::make_shared<TabControl>(&gui));
+    gui.getTabControl()->addTab();
+    gui.loadPage("https://b.example/");
+    const auto tab = gui.getTabControl()->getCurrent();
+    ASSERT_NE(tab->getCurrent(), nullptr);
+    EXPECT_EQ(tab->getUrl(), std::optional<std::string>("https://b.example/"));
+    EXPECT_EQ(tab->getTitle(), std::optional<std::string>("b.example/"));
+    EXPECT_FALSE(tab->getCurrent()->isConfimred());
+}
+
+TEST(ScreenStateTest, WebAssets) {
+    TestGui gui;
+    gui.setCatalogHost("catalog.example");
+    gui.setFileJs(std::string("var a='CATALOG_ADDRESS'; var b='CATALOG_ADDRESS';"));
+    EXPECT_EQ(gui.getFileJs(), std::optional<std::string>("var a='https://catalog.example/workspace/find?name='; "
+                                                          "var b='https://catalog.example/workspace/find?name=';"));
+    gui.setFileJs(std::string("plain"));
+    EXPECT_EQ(gui.getFileJs(), std::optional<std::string>("plain"));
+    gui.setFileJs(std::nullopt);
+    EXPECT_EQ(gui.getFileJs(), std::nullopt);
+    gui.addFileFont(Bytes{1});
+    gui.addFileFont(std::nullopt);
+    gui.addFileFont(Bytes{2});
+    EXPECT_EQ(gui.getFileFont(1), Bytes{2});
+    EXPECT_THROW(gui.getFileFont(2), IndexOutOfBoundsException);
+    EXPECT_THROW(gui.getFileImg(0), IndexOutOfBoundsException);
+    EXPECT_EQ(gui.manageStyle(), "<link rel='stylesheet' href='style.css'>");
+    EXPECT_EQ(gui.manageJs(), "<script src='vorn.js' type='text/javascript'></script>");
+}
+
+TEST(ButtonRegistryTest, AddFindAndClean) {
+    TestGui gui;
+    EXPECT_EQ(gui.getButton(0), nullptr);
+    const auto first = gui.addButton("A", 0, nullptr, std::nullopt);
+    const auto second = gui.addButton("B", 0, [] {}, std::string("x"));
+    EXPECT_EQ(gui.getButton(0), first);  // the first of a number
+    EXPECT_EQ(first->getCss(), "vorn-button");
+    EXPECT_EQ(second->getCss(), "x");
+    EXPECT_EQ(gui.addMenuButton("M", 3, nullptr, std::nullopt)->getType(), ButtonType::NAVIGATION);
+    const auto key = gui.addPinButton(3, std::string("pin-3"), Bytes{9}, ButtonType::KEYBOARD);
+    EXPECT_EQ(gui.getPinButton(3), key);
+    EXPECT_EQ(key->getText(), "OK");
+    EXPECT_EQ(key->getCss(), "vorn-button");
+    gui.cleanButtons();
+    EXPECT_EQ(gui.getButton(0), nullptr);
+    EXPECT_EQ(gui.getPinButton(3), nullptr);
+}
+
+TEST(ButtonRegistryTest, CancelAndBackButtons) {
+    TestGui gui;
+    EXPECT_EQ(gui.createCancelButton("Cancel", nullptr), "<a class='  '  href='http://vorndirective?button=0'>Cancel</a>   ");
+    EXPECT_FALSE(gui.getButton(0)->getAction());
+    gui.cleanButtons();
+    bool back = false;
+    EXPECT_EQ(gui.createBackButton("unused", [&back] { back = true; }),
+              "<a class=' app-button  '  href='http://vorndirective?button=0'><svg><use "
+              "xlink:href='sprite.svg#icon-chevron-left'></use></svg></a>   ");
+    gui.getButton(0)->getAction()();
+    EXPECT_TRUE(back);
+}
+
+std::shared_ptr<BrowserControlSet> control(const std::string& value, const std::string& id = "c",
+                                           const std::string& spid = "sp") {
+    auto set = std::make_shared<BrowserControlSet>();
+    set->setBcValue(value);
+    set->setBcId(id);
+    set->setBcSpid(VornCoreChars::fromUtf8(std::string_view(spid)));
+    return set;
+}
+
+std::string listed(const WebGuiPrototype& gui) {
+    std::string out;
+    for (const auto& command : const_cast<WebGuiPrototype&>(gui).getServerCommands()->getServerCommands()) {
+        out += (out.empty() ? "" : ",") + command->getName().value_or("<none>") + "@" +
+               command->getSpid().value_or("") + ":" + command->getType().toString();
+    }
+    return out;
+}
+
+TEST(ServerCommandReadingTest, WhatIsKeptAndTheSetupStep) {
+    struct Row {
+        const char* name;
+        std::vector<std::shared_ptr<BrowserControlSet>> controls;
+        std::string listed;
+        int step;
+        std::optional<std::string> workspace;
+    };
+    const std::vector<Row> rows = {
+        {"empty store", {}, "", 0, std::nullopt},
+        {"browser command under the control's id",
+         {control("{name=\"ignored\",type=\"BROWSER\",url=\"https://mail.example\"}", "c-1", "sp-1")},
+         "c-1@sp-1:BROWSER", 0, std::nullopt},
+        {"disabled is not kept", {control("{name=\"n\",type=\"BROWSER\",disabled=\"true\"}")}, "", 0, std::nullopt},
+        {"user, test, default and template commands are not kept",
+         {control("{type=\"USER\"}", "1"), control("{type=\"USER_TEST\"}", "2"), control("{}", "3"),
+          control("{type=\"TEMPLATE\"}", "4")},
+         "", 0, std::nullopt},
+        {"the other kinds are kept",
+         {control("{type=\"REFRESH\"}", "r"), control("{type=\"BROWSER_TITLE\"}", "t"),
+          control("{type=\"COMMAND\"}", "c"), control("{type=\"REPLICA_PATH\"}", "p"),
+          control("{type=\"AUTHENTICATION\"}", "a"), control("{type=\"INDIVIDUAL\"}", "i")},
+         "r@sp:REFRESH,t@sp:BROWSER_TITLE,c@sp:COMMAND,p@sp:REPLICA_PATH,a@sp:AUTHENTICATION,i@sp:INDIVIDUAL", 0,
+         std::nullopt},
+        {"proofing then workspace",
+         {control("{type=\"PROOFING\"}"), control("{type=\"WORKSPACE\",url=\"https://w.example\"}")}, "", 2,
+         "https://w.example"},
+        {"workspace then proofing",
+         {control("{type=\"WORKSPACE\",url=\"https://w.example\"}"), control("{type=\"PROOFING\"}")}, "", 2,
+         "https://w.example"},
+        {"the last workspace wins",
+         {control("{type=\"WORKSPACE\",url=\"https://one.example\"}"),
+          control("{type=\"WORKSPACE\",url=\"https://two.example\"}")},
+         "", 1, "https://two.example"},
+        {"the same id twice: replaced in place",
+         {control("{type=\"REFRESH\",url=\"1\"}", "x"), control("{type=\"REFRESH\"}", "y"),
+          control("{type=\"BROWSER_TITLE\",url=\"2\"}", "x")},
+         "x@sp:BROWSER_TITLE,y@sp:REFRESH", 0, std::nullopt},
+        {"text that cannot be read is skipped",
+         {control("not kson"), control("{type=\"REFRESH\"}", "ok")}, "ok@sp:REFRESH", 0, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestGui gui;
+        gui.prefs().setSetup(5);
+        gui.controls = row.controls;
+        gui.readServerCommands();
+        EXPECT_EQ(listed(gui), row.listed);
+        EXPECT_EQ(gui.prefs().getSetup(), row.step);
+        EXPECT_EQ(gui.getWorkspaceUrl(), row.workspace);
+    }
+}
+
+TEST(ServerCommandReadingTest, TheListIsReadOnceUntilTheControlsChange) {
+    TestGui gui;
+    gui.controls = {control("{type=\"REFRESH\"}", "a")};
+    const auto first = gui.getServerCommands();
+    gui.controls = {control("{type=\"REFRESH\"}", "b")};
+    EXPECT_EQ(gui.getServerCommands(), first);
+    gui.updateBrowserControl(std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_NE(gui.getServerCommands(), first);
+    EXPECT_EQ(listed(gui), "b@sp:REFRESH");
+    // A workspace read earlier stays when no workspace command is left.
+    gui.controls = {control("{type=\"WORKSPACE\",url=\"https://w.example\"}")};
+    gui.init();
+    gui.controls = {};
+    gui.init();
+    EXPECT_EQ(gui.getWorkspaceUrl(), std::optional<std::string>("https://w.example"));
+}
+
+TEST(ServerCommandReadingTest, ParsingBadTextGivesNoneAndOneLine) {
+    TestGui gui;
+    test::LogCapture log;
+    EXPECT_EQ(gui.parseCommand(std::string("{unclosed")), nullptr);
+    EXPECT_EQ(log.linesWith("[WebGui]").size(), 1u);
+    EXPECT_EQ(gui.parseCommand(std::nullopt), nullptr);
+    EXPECT_EQ(log.linesWith("[WebGui]").size(), 2u);
+    const auto command = gui.parseCommand(std::string("{name=\"n\",type=\"browser\"}"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->getType(), ControlType::BROWSER);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+using test::TestGui;
+
+std::shared_ptr<ServerCommand> command(ControlType type, const std::string& name) {
+    auto c = std::make_shared<ServerCommand>();
+    c->setType(type);
+    c->setName(name);
+    c->setDisplayName(std::string("Mail"));
+    c->setUrl(std::string("https://mail.example"));
+    c->setIcon(std::string("iVBOR"));
+    return c;
+}
+
+TEST(ServiceEntriesTest, UpdateFromABrowserControlByType) {
+    struct Row {
+        ControlType type;
+        bool disabled;
+        bool existed;
+        bool answer;
+        bool servicePresent;
+        bool deletedMark;
+    };
+    const std::vector<Row> rows = {
+        {ControlType::BROWSER, false, false, true, true, false},
+        {ControlType::BROWSER, false, true, false, true, false},
+        {ControlType::INDIVIDUAL, false, false, true, true, false},
+        {ControlType::USER_TEST, false, false, true, true, true},
+        {ControlType::BROWSER, true, true, false, false, false},
+        {ControlType::BROWSER, true, false, false, false, false},
+        {ControlType::COMMAND, false, false, false, false, false},
+        {ControlType::REFRESH, true, true, false, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type.toString() + (row.disabled ? " disabled" : "") + (row.existed ? " existing" : ""));
+        TestGui gui;
+        if (row.existed) {
+            auto old = std::make_shared<VornServiceRecord>();
+            old->setName(std::string("mail"));
+            old->setImage(std::string("old-image"));
+            old->setVisibility(0);
+            gui.tables().insertOrUpdateService(old);
+        }
+        auto c = command(row.type, "mail");
+        c->setDisabled(row.disabled);
+        EXPECT_EQ(gui.updateProviderFromBrowserControl(*c, std::string("sp-1")), row.answer);
+        const auto service = gui.tables().getServiceBySpId("mail");
+        ASSERT_EQ(service != nullptr, row.servicePresent);
+        if (service && row.type != ControlType::REFRESH) {
+            EXPECT_EQ(service->getProviderName(), std::optional<std::string>("Mail"));
+            EXPECT_EQ(service->getProviderUrl(), std::optional<std::string>("https://mail.example"));
+            EXPECT_EQ(service->getScope(), std::optional<std::string>("sp-1"));
+            EXPECT_EQ(service->getImage(), std::optional<std::string>("iVBOR"));
+            EXPECT_EQ(service->getVisibility(), row.existed ? 0 : 1);
+            EXPECT_EQ(service->isDeleted(), row.deletedMark);
+        }
+    }
+}
+
+TEST(ServiceEntriesTest, AnEmptyIconKeepsTheStoredImage) {
+    TestGui gui;
+    auto old = std::make_shared<VornServiceRecord>();
+    old->setName(std::string("mail"));
+    old->setImage(std::string("old-image"));
+    gui.tables().insertOrUpdateService(old);
+    auto c = command(ControlType::BROWSER, "mail");
+    c->setIcon(std::string());
+    gui.updateProviderFromBrowserControl(*c, std::nullopt);
+    EXPECT_EQ(gui.tables().getServiceBySpId("mail")->getImage(), std::optional<std::string>("old-image"));
+    // A user's command is "USER" in the tables, whatever it was called.
+    auto user = command(ControlType::USER, "shop.example");
+    EXPECT_TRUE(gui.updateProviderFromBrowserControl(*user, std::nullopt));
+    EXPECT_NE(gui.tables().getServiceBySpId("USER"), nullptr);
+    EXPECT_TRUE(gui.tables().getServiceBySpId("USER")->isDeleted());
+}
+
+TEST(ServiceEntriesTest, ReadingKeepsServicesAndStoresThemOnItsOwnThread) {
+    TestGui gui;
+    auto enabled = std::make_shared<BrowserControlSet>();
+    enabled->setBcValue(std::string("{type=\"BROWSER\",displayName=\"Mail\",url=\"https://mail.example\"}"));
+    enabled->setBcId(std::string("mail"));
+    enabled->setBcSpid(VornCoreChars::fromUtf8(std::string_view("sp")));
+    auto gone = std::make_shared<BrowserControlSet>();
+    gone->setBcValue(std::string("{name=\"old\",type=\"BROWSER\",disabled=\"true\"}"));
+    gone->setBcId(std::string("ignored"));
+    auto old = std::make_shared<VornServiceRecord>();
+    old->setName(std::string("old"));
+    gui.tables().insertOrUpdateService(old);
+    gui.controls = {enabled, gone};
+    gui.readServerCommands();
+    gui.shutdown();  // joins the store task
+    EXPECT_NE(gui.tables().getServiceBySpId("mail"), nullptr);
+    EXPECT_EQ(gui.tables().getServiceBySpId("mail")->getScope(), std::optional<std::string>("sp"));
+    EXPECT_EQ(gui.tables().getServiceBySpId("old"), nullptr);  // deleted by the name in its record
+    EXPECT_EQ(gui.tables().stores(), (std::vector<std::string>{"home.example"}));
+
+    TestGui unchanged;
+    unchanged.controls = {gone};
+    unchanged.readServerCommands();
+    unchanged.shutdown();
+    EXPECT_TRUE(unchanged.tables().stores().empty());  // nothing created: no store
+}
+
+// An identity store of the core with browser controls, reached through the
+// workflow's core environment.
+class ControlStore : public VornCoreStoreEnv {
+public:
+    std::int32_t syncStore() override { return 1; }
+    bool syncMemory() override { return true; }
+    bool isStandbyMode() override { return false; }
+};
+
+class StoreWorkflow : public VornScreenPort {
+public:
+    explicit StoreWorkflow(std::shared_ptr<VornCoreEnv> env) : env_(std::move(env)) {}
+    std::optional<VornTechnology> getVornTechnology() override { return std::nullopt; }
+    void setRecallConfirmReplica(bool) override {}
+    bool getRecallConfirmReplica() override { return false; }
+    std::shared_ptr<VornCoreEnv> getVornCoreEnv() override { return env_; }
+
+private:
+    std::shared_ptr<VornCoreEnv> env_;
+};
+
+// The generator itself, reading the real store (not the tests' stand-in list).
+class StoreGui : public TestGui {
+protected:
+    std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls() override {
+        return WebGuiPrototype::storedBrowserControls();
+    }
+};
+
+TEST(ServiceEntriesTest, CommandsAreReadFromTheWorkflowsStore) {
+    auto store = std::make_shared<ControlStore>();
+    auto set = std::make_shared<BrowserControlSet>();
+    set->setBcValue(std::string("{type=\"REFRESH\",url=\"https://w.example/refresh\"}"));
+    set->setBcId(std::string("r"));
+    store->getBrowserControl().push_back(set);
+    StoreGui gui;
+    EXPECT_TRUE(gui.getServerCommands()->getServerCommands().empty());  // no workflow yet
+    gui.setUserWorkflow(std::make_shared<StoreWorkflow>(std::make_shared<VornCoreEnv>(store, nullptr)));
+    gui.readServerCommands();
+    ASSERT_EQ(gui.getServerCommands()->getServerCommands().size(), 1u);
+    // The commands are the generator's copies: the store's record is untouched.
+    EXPECT_EQ(set->getBcId(), std::optional<std::string>("r"));
+    EXPECT_EQ(gui.getServerCommands()->getServerCommands()[0]->getUrl(),
+              std::optional<std::string>("https://w.example/refresh"));
+}
+
+TEST(ServiceEntriesTest, TheWorkflowReadsTheSettingsRecord) {
+    TestGui gui;
+    gui.prefs().setAppName(std::string("Desk"));
+    gui.prefs().setAppColor(3);
+    gui.prefs().setSecurityLevel(2);
+    const VornGuiPrefs prefs = gui.getPrefs();
+    EXPECT_EQ(prefs.appName, std::optional<std::string>("Desk"));
+    EXPECT_EQ(prefs.realColor, 3);
+    EXPECT_EQ(prefs.securityLevel, 2);
+}
+
+}  // namespace
+}  // namespace vorn

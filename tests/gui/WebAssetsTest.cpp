@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestGui.h"
+
+namespace vorn {
+namespace {
+
+std::optional<std::string> asset(const std::string& name) {
+    std::ifstream in(std::string(VORN_WEB_ASSETS_DIR) + "/" + name, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(WebAssetsTest, TheThirteenAssetsAreThereInTheirFormats) {
+    struct Row {
+        const char* name;
+        std::string magic;  // how the file begins
+    };
+    const std::vector<Row> rows = {
+        {"style.css", "/*"},
+        {"style2.css", "/*"},
+        {"style_ios.css", "/*"},
+        {"jquery.js", ""},
+        {"vorn.js", "/*"},
+        {"poppins_medium.ttf", std::string("\x00\x01\x00\x00", 4)},
+        {"poppins_semibold.ttf", std::string("\x00\x01\x00\x00", 4)},
+        {"poppins_bold.ttf", std::string("\x00\x01\x00\x00", 4)},
+        {"poppins_italic.ttf", std::string("\x00\x01\x00\x00", 4)},
+        {"bcg_home_0.jpg", "\xFF\xD8\xFF"},
+        {"bcg_home_in.jpg", "\xFF\xD8\xFF"},
+        {"bcg_home_2.png", "\x89PNG\r\n\x1A\n"},
+        {"sprite.svg", "<svg"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto bytes = asset(row.name);
+        ASSERT_TRUE(bytes.has_value());
+        EXPECT_GT(bytes->size(), 100u);
+        EXPECT_EQ(bytes->substr(0, row.magic.size()), row.magic);
+    }
+    const auto jpeg = asset("bcg_home_0.jpg");
+    EXPECT_EQ(jpeg->substr(jpeg->size() - 2), "\xFF\xD9");
+    EXPECT_NE(asset("jquery.js")->find("jQuery"), std::string::npos);
+}
+
+TEST(WebAssetsTest, TheSpriteHasEveryIconThePagesUse) {
+    const auto sprite = asset("sprite.svg");
+    ASSERT_TRUE(sprite.has_value());
+    for (const char* icon : {"chevron-left", "chevron-right", "refresh", "close", "plus-squared", "dots", "cube",
+                             "plus", "star", "star-full", "settings", "trash", "checkmark-circle",
+                             "exclamation-circle", "qr-code", "mobile-devices", "switch", "question-mark-comment",
+                             "search-loupe"}) {
+        SCOPED_TRACE(icon);
+        EXPECT_NE(sprite->find("<symbol id=\"icon-" + std::string(icon) + "\""), std::string::npos);
+    }
+}
+
+TEST(WebAssetsTest, TheScriptHasEveryFunctionTheMarkupCallsAndTheCatalogueToken) {
+    const auto script = asset("vorn.js");
+    ASSERT_TRUE(script.has_value());
+    for (const char* function : {"callVorn", "sendText", "checkWorkspace", "confirmWorkspace", "changePin",
+                                 "openSearch", "openPage", "clearSearch", "bookmark", "showStarredAll",
+                                 "hideStarredAll", "toggleStarredConfig", "showSettings", "fixFocus", "fixBlur"}) {
+        SCOPED_TRACE(function);
+        EXPECT_NE(script->find("window." + std::string(function) + " = function"), std::string::npos);
+    }
+    // Outside text goes into the page as text only.
+    EXPECT_EQ(script->find("document.write"), std::string::npos);
+    EXPECT_EQ(script->find("eval("), std::string::npos);
+    test::TestGui gui;
+    gui.setCatalogHost("catalog.example");
+    gui.setFileJs(*script);
+    EXPECT_EQ(gui.getFileJs()->find("CATALOG_ADDRESS"), std::string::npos);
+    EXPECT_NE(gui.getFileJs()->find("'https://catalog.example/workspace/find?name='"), std::string::npos);
+}
+
+TEST(WebAssetsTest, TheStyleSheetsUseTheNamesTheSchemeServes) {
+    const auto css = asset("style.css");
+    ASSERT_TRUE(css.has_value());
+    for (const char* name : {"poppins_medium.ttf", "poppins_semibold.ttf", "poppins_bold.ttf", "poppins_italic.ttf",
+                             "bcg-home.jpg", "bcg-home-in.jpg", "bcg-home-2.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(css->find(std::string("url('") + name + "')"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "RecordingIOEnv.h"
+#include "VornPeer.h"
+#include "VornPeerSender.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreMath.h"
+#include "core/VornCoreRunEngine.h"
+#include "core/VornCoreStoreEnv.h"
+#include "env/VornCorePublic.h"
+#include "platform/RecordingSleeper.h"
+
+namespace vorn {
+namespace {
+
+using test::RecordingIOEnv;
+
+// Whole runs through the public entry and the run driver, with the protocol
+// engine, against the test peer.
+class PeerRunThroughTheEntry : public ::testing::Test {
+protected:
+    PeerRunThroughTheEntry() {
+        VornCoreEngine::install();
+        VornCoreMath::sleeper.set(sleeper);
+    }
+    ~PeerRunThroughTheEntry() override {
+        VornCoreRunEngine::ref.set(nullptr);
+        VornCoreMath::sleeper.set(nullptr);
+    }
+
+    VornCoreResult run(VornPeer& peer, VornPeer::Operation operation) {
+        peer.expect(operation);
+        VornCorePublic entry(0, VornCoreEnv(store, io));
+        VornCoreInput input;
+        input.setAuthId(Bytes{'a', 'u', 't', 'h', '-', '7'});
+        input.setVuxUrl(std::string("https://peer.example/VUX/services/R3"));
+        return entry.start(std::make_shared<VornPeerSender>(peer), input, VornInputType::VORN_INP_TYPE_QR_CODE);
+    }
+
+    std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
+    std::shared_ptr<VornCoreInMemoryStore> store = std::make_shared<VornCoreInMemoryStore>();
+    std::shared_ptr<RecordingIOEnv> io = std::make_shared<RecordingIOEnv>();
+};
+
+TEST_F(PeerRunThroughTheEntry, AnInitAndAnOpenEndWithTheServersFinalActionAndItsKey) {
+    // A server of generation 5: its final status "OK" asks for the compatible
+    // final action, with return name and key.
+    PeerSetup setup;
+    setup.outVersion = 5;
+    VornPeer peer(setup);
+
+    const auto init = run(peer, VornPeer::Operation::INIT);
+    ASSERT_TRUE(peer.completed()) << peer.lastFailure();
+    EXPECT_EQ(init.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::VERSION_3_1_COMPATIBILITY));
+    EXPECT_EQ(init.getAuthKey(), peer.expectedAuthKey());
+    EXPECT_EQ(init.getVornReturnName(), setup.returnName);
+    ASSERT_EQ(store->getMemory().size(), 1u);
+
+    const auto open = run(peer, VornPeer::Operation::OPEN);
+    ASSERT_TRUE(peer.completed()) << peer.lastFailure();
+    EXPECT_EQ(open.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::VERSION_3_1_COMPATIBILITY));
+    ASSERT_TRUE(open.getAuthKey());
+    EXPECT_EQ(open.getAuthKey(), peer.expectedAuthKey());
+    EXPECT_NE(open.getAuthKey(), init.getAuthKey());
+    EXPECT_EQ(open.getAuthId(), OptBytes(Bytes{'a', 'u', 't', 'h', '-', '7'}));
+    EXPECT_TRUE(io->warnings.empty());
+    EXPECT_FALSE(VornCorePublic::isAuthLocked());
+}
+
+TEST_F(PeerRunThroughTheEntry, AServerThatRefusesEndsTheRunWithItsErrorEnd) {
+    PeerSetup setup;
+    setup.refuseWith = "LI";
+    VornPeer peer(setup);
+    const auto result = run(peer, VornPeer::Operation::INIT);
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::NOTHING_TO_DO));
+    EXPECT_FALSE(result.getAuthKey());
+    EXPECT_TRUE(store->getMemory().empty());
+}
+
+}  // namespace
+}  // namespace vorn
