@@ -2,25 +2,29 @@
 
 #include <fstream>
 
-#include "PeerRunDriver.h"
 #include "RecordingIOEnv.h"
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreMath.h"
+#include "core/VornCoreRunEngine.h"
+#include "env/VornCorePublic.h"
 #include "foundation/Serializer.h"
+#include "platform/RecordingSleeper.h"
 #include "transport/VornSenderCN1.h"
 
 namespace vorn {
 namespace {
 
-using test::PeerRunDriver;
 using test::RecordingIOEnv;
-using test::RunOutcome;
 
 // The client's runs through the SOAP sender, over HTTPS to the reference
 // server with the test peer behind it.
 class PeerRunOverHttps : public ::testing::Test {
 protected:
     void SetUp() override {
+        VornCoreEngine::install();
+        VornCoreMath::sleeper.set(sleeper);
         server.start();
         caFile = ::testing::TempDir() + "vorn-peer-ca-" + std::to_string(server.httpsPort()) + ".pem";
         std::ofstream(caFile, std::ios::trunc) << server.certificates().authorityPem();
@@ -30,19 +34,24 @@ protected:
         client = std::make_shared<HttpClient>(settings);
     }
     void TearDown() override {
+        VornCoreRunEngine::ref.set(nullptr);
+        VornCoreMath::sleeper.set(nullptr);
         server.stop();
         std::remove(caFile.c_str());
     }
 
-    RunOutcome run(RefProtocolSide::Run kind, std::shared_ptr<HttpClient> over = nullptr) {
+    // A run of a scanned request (no binding) with the launch's values.
+    VornCoreResult run(RefProtocolSide::Run kind, std::shared_ptr<HttpClient> over = nullptr) {
         const RefServer::Launch launch = server.newLaunch(kind, true);
         auto sender = std::make_shared<VornSenderCN1>(server.r3Url(true), over ? over : client);
-        PeerRunDriver driver(store, io, sender);
-        driver.url = server.r3Url(true);
-        driver.authId = launch.authId;
-        driver.bindingKey = launch.bindingKey;
-        return driver.run();
+        VornCorePublic entry(0, VornCoreEnv(store, io));
+        VornCoreInput input;
+        input.setAuthId(launch.authId);
+        input.setVuxUrl(server.r3Url(true));
+        input.setBindingKey(launch.bindingKey);
+        return entry.start(sender, input, VornInputType::VORN_INP_TYPE_QR_CODE);
     }
+    static bool succeeded(const VornCoreResult& result) { return result.getAuthKey().has_value(); }
 
     std::string records() const {
         std::string text;
@@ -52,6 +61,7 @@ protected:
         return text;
     }
 
+    std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
     std::shared_ptr<RefPeerProtocolSide> peer = std::make_shared<RefPeerProtocolSide>();
     RefServer server{RefServerOptions{}, peer};
     std::string caFile;
@@ -61,15 +71,14 @@ protected:
 };
 
 TEST_F(PeerRunOverHttps, InitThenOpenAgreeOnTheAuthenticationKey) {
-    const RunOutcome init = run(RefProtocolSide::Run::INIT);
-    ASSERT_FALSE(init.error) << *init.error << " / " << peer->peer().lastFailure();
-    EXPECT_EQ(init.status, VornReturnCode::VORN_RC_OK);
+    const VornCoreResult init = run(RefProtocolSide::Run::INIT);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
     ASSERT_EQ(store->getMemory().size(), 1U);
-    const RunOutcome open = run(RefProtocolSide::Run::OPEN);
-    ASSERT_FALSE(open.error) << *open.error << " / " << peer->peer().lastFailure();
-    EXPECT_EQ(open.status, VornReturnCode::VORN_RC_OK);
-    ASSERT_TRUE(open.authKey.has_value());
-    EXPECT_EQ(open.authKey, server.expectedAuthKey());
+    const VornCoreResult open = run(RefProtocolSide::Run::OPEN);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    ASSERT_TRUE(open.getAuthKey().has_value());
+    EXPECT_EQ(open.getAuthKey(), server.expectedAuthKey());
+    EXPECT_NE(open.getAuthKey(), init.getAuthKey());
     for (const auto& request : server.requests()) {
         EXPECT_TRUE(request.tls);
         EXPECT_EQ(request.headerCount("Content-Length"), 1U);
@@ -77,7 +86,7 @@ TEST_F(PeerRunOverHttps, InitThenOpenAgreeOnTheAuthenticationKey) {
 }
 
 TEST_F(PeerRunOverHttps, AHostileServerMidwayLeavesTheIdentityAsItWas) {
-    ASSERT_EQ(run(RefProtocolSide::Run::INIT).status, VornReturnCode::VORN_RC_OK);
+    ASSERT_TRUE(succeeded(run(RefProtocolSide::Run::INIT)));
     const std::string before = records();
     const RefFault::Kind kinds[] = {
         RefFault::Kind::TRUNCATED, RefFault::Kind::OVERSIZED, RefFault::Kind::SLOW,
@@ -95,18 +104,18 @@ TEST_F(PeerRunOverHttps, AHostileServerMidwayLeavesTheIdentityAsItWas) {
         server.addFault(fault);
         TransportSettings impatient = client->settings();
         impatient.postTimeoutMillis = 200;
-        const RunOutcome open =
+        const VornCoreResult open =
             run(RefProtocolSide::Run::OPEN, kind == RefFault::Kind::SLOW
                                                 ? std::make_shared<HttpClient>(
                                                       std::make_shared<const TransportSettings>(impatient))
                                                 : nullptr);
-        EXPECT_NE(open.status, VornReturnCode::VORN_RC_OK);
+        EXPECT_FALSE(succeeded(open));
         EXPECT_EQ(records(), before);
         server.releaseSlow();
         server.clearFaults();
     }
     // And the next clean open goes through.
-    EXPECT_EQ(run(RefProtocolSide::Run::OPEN).status, VornReturnCode::VORN_RC_OK);
+    EXPECT_TRUE(succeeded(run(RefProtocolSide::Run::OPEN)));
 }
 
 }  // namespace

@@ -4,6 +4,13 @@
 
 namespace vorn {
 
+PeerSetup RefPeerProtocolSide::referenceSetup() {
+    PeerSetup setup;
+    setup.finalReturnStatus = "CC_BCL";
+    setup.aokStatus = "CC_BCL";
+    return setup;
+}
+
 std::optional<std::string> RefPeerProtocolSide::answer(const SOAPElement& /*envelope*/, std::string_view text) {
     try {
         return peer_.answerText(text);

@@ -12,11 +12,17 @@ namespace vorn {
 // open, answering over the envelopes' text.
 class RefPeerProtocolSide : public RefProtocolSide {
 public:
-    explicit RefPeerProtocolSide(PeerSetup setup = {}) : peer_(std::move(setup)) {}
+    // What the reference server speaks: the peer's honest server of the
+    // current generation, whose runs end by sending the user back to the
+    // caller (with the return name and the authentication key).
+    static PeerSetup referenceSetup();
+
+    explicit RefPeerProtocolSide(PeerSetup setup = referenceSetup()) : peer_(std::move(setup)) {}
 
     std::optional<std::string> answer(const SOAPElement& envelope, std::string_view text) override;
     void prepare(Run run, const OptBytes& launchBindingKey) override;
     void onBindingKey(const OptBytes& bindingKey) override;
+    void onServerCertificate(const OptBytes& certificate) override { peer_.setup().r3Certificate = certificate; }
     OptBytes expectedAuthKey() const override { return peer_.expectedAuthKey(); }
 
     VornPeer& peer() { return peer_; }

@@ -24,6 +24,9 @@ public:
     virtual void prepare(Run /*run*/, const OptBytes& /*launchBindingKey*/) {}
     // The key a binding derived for the run that follows it.
     virtual void onBindingKey(const OptBytes& /*bindingKey*/) {}
+    // The certificate of the connection the next request came over; none
+    // over plain http.
+    virtual void onServerCertificate(const OptBytes& /*certificate*/) {}
     // The authentication key a client holds after the last run, when known.
     virtual OptBytes expectedAuthKey() const { return std::nullopt; }
 };

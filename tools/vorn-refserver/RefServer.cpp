@@ -295,6 +295,8 @@ struct RefServer::Impl {
             return reply;
         }
         if (operation == "KELMARrequest" && protocol) {
+            protocol->onServerCertificate(request.ssl != nullptr ? derOf(SSL_get_certificate(request.ssl))
+                                                                 : std::nullopt);
             return protocol->answer(*envelope, request.body);
         }
         return std::nullopt;
