@@ -28,6 +28,12 @@ public:
     virtual std::string getAuthVectorLocalHwEncryptionAlgorithm() const { return "AES/CBC/PKCS5Padding"; }
     virtual std::int32_t getAuthVectorLocalEncryptionKeyLength() const { return 128; }
     virtual std::string getLocalFactorCoding() const { return "UTF-8"; }
+    // The shortest personal factor a new entry accepts.
+    virtual std::int32_t getLocalFactorMinPwdLength() const { return 4; }
+    // The digest that turns a Bluetooth device's identifier into its help text.
+    virtual std::optional<std::string> getLocalFactorBluetoothHelperHashMethod() const {
+        return std::string("SHA-256");
+    }
 };
 
 }  // namespace vorn

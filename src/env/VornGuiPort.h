@@ -63,7 +63,7 @@ public:
     virtual void displayIconConfirmationNonBlocking(const Text& text, const OptBytes& iconData) = 0;
     virtual void displayIconBlockingDialog(const Text& heading, const Text& topLine) = 0;
     virtual void displayBlockingHtmlDialog(const Text& html) = 0;
-    virtual void displayLockedLf(const VornLocalFactorTimeLock& timeLock) = 0;
+    virtual void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& timeLock) = 0;
     virtual void cleanup() = 0;
     virtual void hideDialog() = 0;
     virtual void hideQRCode() = 0;
@@ -74,10 +74,12 @@ public:
         const OptChars& spId, const Text& message, const std::vector<std::string>& choices) = 0;
 
     // --- factors and replica codes
-    virtual OptBytes getReplicaStory(std::int32_t sizeA, std::int32_t sizeB, const std::vector<Bytes>& pictures) = 0;
-    // Four pictures drawn uniformly from the first sizeA*sizeB, with dividers.
+    // `pictures` holds exactly sizeA*sizeB pictures (sizes above 0).
+    virtual OptBytes getReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
+                                     const std::vector<OptBytes>& pictures) = 0;
+    // Four pictures drawn uniformly from the sizeA*sizeB (VornCryptoServices::uniformBelow), with dividers.
     virtual OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
-                                        const std::vector<Bytes>& pictures) = 0;
+                                        const std::vector<OptBytes>& pictures) = 0;
     virtual std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorTechnologySelector(
         const Text& title, const Text& text, const Text& detail,
         const std::vector<LocalFactorTechnology>& technologies) = 0;

@@ -11,13 +11,6 @@ static_assert(kRows.size() == 6);
 
 std::span<const EnumNameRow> VornProcessStatus::table() { return kRows; }
 
-std::optional<VornProcessStatus> VornProcessStatus::valueOf(std::string_view name) {
-    for (std::size_t i = 0; i < kRows.size(); ++i) {
-        if (kRows[i].name == name) {
-            return VornProcessStatus(static_cast<VornProcessStatusId>(i));
-        }
-    }
-    return std::nullopt;
-}
+std::optional<VornProcessStatus> VornProcessStatus::valueOf(std::string_view name) { return byName(name); }
 
 }  // namespace vorn

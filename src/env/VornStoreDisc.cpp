@@ -82,13 +82,16 @@ Bytes VornStoreDisc::createHash(std::string_view text, const std::optional<std::
     return VornCryptoServices::newFileDigest(algorithm, utf8Bytes(text), Bytes{});
 }
 
-std::int32_t VornStoreDisc::writeOne(const VornSaveLoad& body, const std::string& name) {
+std::int32_t VornStoreDisc::writeOne(const VornSaveLoad& body, const std::optional<std::string>& bodyText,
+                                    const std::string& name) {
     try {
-        const std::string bodyText = Serializer::serialize(body);
-        VornSaveLoadInfo header(body.getMemVersion(), createHash(bodyText, body.getHashMethod()));
+        if (!bodyText) {
+            throw IOException("the body could not be serialised");
+        }
+        VornSaveLoadInfo header(body.getMemVersion(), createHash(*bodyText, body.getHashMethod()));
         header.setGlobalacu(currentGlobalAcu());
         const std::string headerText = Serializer::serialize(header);
-        return secureWriteTxtFile(name, headerText + "#" + bodyText);
+        return secureWriteTxtFile(name, headerText + "#" + *bodyText);
     } catch (const std::exception& error) {
         Log::e(TAG, error.what(), error);
         return -1;
@@ -97,9 +100,17 @@ std::int32_t VornStoreDisc::writeOne(const VornSaveLoad& body, const std::string
 
 std::int32_t VornStoreDisc::saveVorn(const VornSaveLoad& body, const std::string& mainName,
                                      const std::string& secondaryName) {
-    const std::int32_t result = writeOne(body, mainName);
+    // The body's text is the same for both copies; each gets a header of its own.
+    std::optional<std::string> bodyText;
+    try {
+        bodyText = Serializer::serialize(body);
+    } catch (const std::exception& error) {
+        Log::e(TAG, error.what(), error);
+        return -1;
+    }
+    const std::int32_t result = writeOne(body, bodyText, mainName);
     if (result == 1) {
-        writeOne(body, secondaryName);
+        writeOne(body, bodyText, secondaryName);
     }
     return result;
 }

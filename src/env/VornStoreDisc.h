@@ -74,7 +74,8 @@ protected:
     std::recursive_mutex& monitor() { return monitor_; }
 
 private:
-    std::int32_t writeOne(const VornSaveLoad& body, const std::string& name);
+    std::int32_t writeOne(const VornSaveLoad& body, const std::optional<std::string>& bodyText,
+                          const std::string& name);
 
     std::shared_ptr<VornBuildParams> params_;
     OptBytes tokenIdentification_;

@@ -1,5 +1,7 @@
 #include "env/VornStoreDiscCN1.h"
 
+#include <algorithm>
+
 #include "crypto/NoSuchAlgorithmException.h"
 #include "foundation/ExceptionListener.h"
 #include "foundation/Log.h"
@@ -16,7 +18,9 @@ constexpr std::string_view TAG = "VornStoreDiscCN1";
 
 std::string decodeUtf8(const Bytes& bytes) {
     std::string text(bytes.begin(), bytes.end());
-    if (Utf8Check::isValid(text)) {
+    // Stored files are mostly ASCII: only text with other bytes needs the full check.
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; });
+    if (ascii || Utf8Check::isValid(text)) {
         return text;
     }
     return Utf8::fromUtf16(Utf8::toUtf16(text, Utf8::Surrogates::Reject), std::nullopt);

@@ -88,8 +88,8 @@ public:
                                                const Text& /*value*/) {
         return std::nullopt;
     }
-    OptBytes getReplicaStory(std::int32_t, std::int32_t, const std::vector<Bytes>&) override { return std::nullopt; }
-    OptBytes createReplicaStory(std::int32_t, std::int32_t, const std::vector<Bytes>&) override {
+    OptBytes getReplicaStory(std::int32_t, std::int32_t, const std::vector<OptBytes>&) override { return std::nullopt; }
+    OptBytes createReplicaStory(std::int32_t, std::int32_t, const std::vector<OptBytes>&) override {
         return std::nullopt;
     }
     OptBytes getPictureBoardStory(PictureBoardModelPort& /*board*/, const Text& /*title*/, const Text& /*text*/,

@@ -91,6 +91,17 @@ protected:
         return Derived(static_cast<IdT>(0));
     }
 
+    // The constant declared with exactly this name, or none.
+    static std::optional<Derived> byName(std::string_view name) {
+        const auto rows = Derived::table();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].name == name) {
+                return Derived(static_cast<IdT>(i));
+            }
+        }
+        return std::nullopt;
+    }
+
     // First constant whose legacy number equals `number`, else the fallback.
     static Derived byNumber(std::int32_t number) {
         const auto rows = Derived::table();

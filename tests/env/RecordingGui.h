@@ -95,7 +95,7 @@ public:
     void displayBlockingHtmlDialog(const Text& html) override {
         record("displayBlockingHtmlDialog(" + show(html) + ")");
     }
-    void displayLockedLf(const VornLocalFactorTimeLock&) override { record("displayLockedLf()"); }
+    void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>&) override { record("displayLockedLf()"); }
     void cleanup() override { record("cleanup()"); }
     void hideDialog() override { record("hideDialog()"); }
     void hideQRCode() override { record("hideQRCode()"); }
@@ -112,12 +112,12 @@ public:
         record("confirmGenericTransactionWithSelection(" + show(spId) + "|" + show(message) + ")");
         return std::nullopt;
     }
-    OptBytes getReplicaStory(std::int32_t a, std::int32_t b, const std::vector<Bytes>& pictures) override {
+    OptBytes getReplicaStory(std::int32_t a, std::int32_t b, const std::vector<OptBytes>& pictures) override {
         record("getReplicaStory(" + std::to_string(a) + "|" + std::to_string(b) + "|" +
                std::to_string(pictures.size()) + ")");
         return byteAnswer();
     }
-    OptBytes createReplicaStory(std::int32_t a, std::int32_t b, const std::vector<Bytes>& pictures) override {
+    OptBytes createReplicaStory(std::int32_t a, std::int32_t b, const std::vector<OptBytes>& pictures) override {
         record("createReplicaStory(" + std::to_string(a) + "|" + std::to_string(b) + "|" +
                std::to_string(pictures.size()) + ")");
         return byteAnswer();

@@ -305,6 +305,26 @@ TEST_F(IdentityFile, MissingKeysKeepTheDefaults) {
     EXPECT_EQ(withNulls->getItems(), std::nullopt);
 }
 
+TEST_F(IdentityFile, LocalFactorMemoryAndBrowserControlsTravelWithTheIdentities) {
+    test::PoolScope pool;
+    VornSaveLoad body = sampleBody();
+    body.setLfMemRecord({std::make_shared<VornLocalFactorMemRecord>(), std::make_shared<VornLocalFactorMemRecord>()});
+    auto control = std::make_shared<BrowserControlSet>();
+    control->setBcId(std::string("cmd-1"));
+    control->setBcUrl(std::string("https://shop.example/"));
+    control->setIndex(3);
+    body.setBrowserControl({control});
+    ASSERT_EQ(disc_.saveVorn(body, "M", "S"), 1);
+    const auto back = disc_.loadVorn("M");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isHashValid());
+    EXPECT_EQ(back->getLfMemRecord().size(), 2u);
+    ASSERT_EQ(back->getBrowserControl().size(), 1u);
+    EXPECT_EQ(back->getBrowserControl()[0]->getBcId(), "cmd-1");
+    EXPECT_EQ(back->getBrowserControl()[0]->getBcUrl(), "https://shop.example/");
+    EXPECT_EQ(back->getBrowserControl()[0]->getIndex(), 3);
+}
+
 TEST_F(IdentityFile, PoolStateIsWrittenAndReturnsOnlyAsExtraInputOfAGoodFile) {
     const Bytes acu = bytesOf("accumulated-value-20");
     test::PoolScope pool(acu);

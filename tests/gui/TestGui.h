@@ -78,7 +78,7 @@ public:
     void displayNonBlockingDialog(const Text&, const Text&) override {}
     void displayIconBlockingDialog(const Text&, const Text&) override {}
     void displayBlockingHtmlDialog(const Text&) override {}
-    void displayLockedLf(const VornLocalFactorTimeLock&) override {}
+    void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>&) override {}
     void hideDialog() override {}
     void hideQRCode() override {}
     void htmlWaitingReplicaDialog(const Text&, const OptBytes&, VornScreenPort&) override {}

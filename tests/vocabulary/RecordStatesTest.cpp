@@ -6,6 +6,7 @@
 
 #include "vocabulary/BrowserVariableVerificationLevel.h"
 #include "vocabulary/IdRecordStatusType.h"
+#include "vocabulary/LocalFactorIndex.h"
 #include "vocabulary/LocalFactorStatus.h"
 #include "vocabulary/LocalFactorTechnology.h"
 #include "vocabulary/ReplicaType.h"
@@ -231,6 +232,33 @@ TEST(BrowserVariableVerificationLevelTest, ErrorAndUnknownSortBelowEveryRealLeve
     EXPECT_LT(Level(Level::UNKNOWN).getLevel(), Level(Level::NO_VUX_PROTECTION).getLevel());
     EXPECT_LT(Level(Level::ONE_FACTOR_PROTECTION).getLevel(), Level(Level::COMFORT_FACTOR_PROTECTION).getLevel());
     EXPECT_LT(Level(Level::COMFORT_FACTOR_PROTECTION).getLevel(), Level(Level::PERSONAL_FACTOR_PROTECTION).getLevel());
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(LocalFactorIndexTest, KindsNumbersAndNames) {
+    struct Row {
+        LocalFactorIndex kind;
+        const char* name;
+        std::int32_t number;
+    } rows[] = {
+        {LocalFactorIndex::UNKNOWN, "UNKNOWN", -2147483647 - 1},
+        {LocalFactorIndex::REPLICA_FACTOR, "REPLICA_FACTOR", 0},
+        {LocalFactorIndex::PERSONAL_FACTOR, "PERSONAL_FACTOR", 1},
+        {LocalFactorIndex::COMFORT_FACTOR, "COMFORT_FACTOR", 2},
+    };
+    ASSERT_EQ(LocalFactorIndex::values().size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i].kind.ordinal(), static_cast<int>(i));
+        EXPECT_EQ(rows[i].kind.name(), rows[i].name);
+        EXPECT_EQ(rows[i].kind.getNumber(), rows[i].number);
+        EXPECT_EQ(LocalFactorIndex::valueOf(rows[i].name), rows[i].kind);
+    }
+    EXPECT_EQ(LocalFactorIndex::valueOf("personal_factor"), std::nullopt);
 }
 
 }  // namespace

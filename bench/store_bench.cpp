@@ -1,0 +1,113 @@
+// The identity store's two file paths: every save writes the whole store
+// twice (main file and secondary copy, each serialised, digested, written to
+// a temporary file, flushed, renamed and read back), every start reads and
+// checks one. Both grow with the number of identities.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "../tests/env/QuietWorkflow.h"
+#include "../tests/platform/TempDirectory.h"
+#include "core/VornCoreChars.h"
+#include "core/VornCoreExtObjectProfile.h"
+#include "core/VornCoreExtObjectRecord.h"
+#include "core/VornCoreSecurityProfile.h"
+#include "crypto/EntropySeed.h"
+#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornCoreStore.h"
+#include "env/VornStoreDiscCN1.h"
+#include "platform/DirectoryStorage.h"
+
+namespace vorn {
+namespace {
+
+// One identity as a run leaves it: keys, a negotiated profile and one
+// extension object with its profile.
+std::shared_ptr<VornCoreIdRecord> identity(std::int64_t n) {
+    auto record = VornCoreIdRecord::newIdRecord();
+    record->setSpid(VornCoreChars::fromUtf8(std::string_view("provider-" + std::to_string(n))));
+    record->setVuxUrl("https://vux" + std::to_string(n) + ".example/VUX/services/R3");
+    auto profile = std::make_shared<VornCoreSecurityProfile>();
+    profile->setSecurityProfileName(std::string("LAC"));
+    profile->setHashAlgorithm(std::string("SHA-256"));
+    profile->setAsymetricKeyAlgorithm(std::string("EC"));
+    profile->setAsymetricKeySize(256);
+    profile->setHmacAlgorithmName(std::string("HmacSHA256"));
+    profile->setECGenParameterSpec(std::string("secp256r1"));
+    record->setsProf(profile);
+    auto object = std::make_shared<VornCoreExtObjectRecord>();
+    object->setObjectName(VornCoreChars::fromUtf8("KELMAR###VORN-MGMT"));
+    object->setVuxUrl(record->getVuxUrl());
+    object->setCryptoKey(Bytes(32, static_cast<std::uint8_t>(n)));
+    auto objectProfile = std::make_shared<VornCoreExtObjectProfile>();
+    objectProfile->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
+    record->addExObjectRecord(object, objectProfile);
+    return record;
+}
+
+struct Rig {
+    explicit Rig(const std::string& directory)
+        : params(std::make_shared<VornBuildParamsImpl00CN1>()),
+          disc(std::make_shared<VornStoreDiscCN1>(params, std::make_shared<DirectoryStorage>(directory))),
+          store(std::make_shared<VornCoreStore>(disc, std::make_shared<test::QuietWorkflow>(), params)) {}
+    std::shared_ptr<VornBuildParams> params;
+    std::shared_ptr<VornStoreDiscCN1> disc;
+    std::shared_ptr<VornCoreStore> store;
+};
+
+void fill(VornCoreStore& store, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) {
+        store.getMemory().push_back(identity(i));
+    }
+}
+
+void BM_StoreSave(benchmark::State& state) {
+    test::TempDirectory dir;
+    Rig rig(dir.sub("store"));
+    fill(*rig.store, state.range(0));
+    for (auto _ : state) {
+        if (rig.store->syncStore() != 1) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    const auto file = rig.disc->readFile("KELMAR-VORN.dat");
+    state.counters["file_bytes"] = static_cast<double>(file ? file->size() : 0);
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_StoreLoad(benchmark::State& state) {
+    test::TempDirectory dir;
+    {
+        Rig writer(dir.sub("store"));
+        fill(*writer.store, state.range(0));
+        if (writer.store->syncStore() != 1) {
+            state.SkipWithError("save failed");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        Rig reader(dir.sub("store"));
+        if (reader.store->switchOn() != 1) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(reader.store->getMemory().size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_StoreSave)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_StoreLoad)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace
+}  // namespace vorn
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    vorn::EntropySeed::shutdown();
+    return 0;
+}

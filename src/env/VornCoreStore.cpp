@@ -1,0 +1,245 @@
+#include "env/VornCoreStore.h"
+
+#include <mutex>
+
+#include "core/VornCoreMath.h"
+#include "core/VornCoreMemory.h"
+#include "core/VornCoreSystemIO.h"
+#include "foundation/ExceptionListener.h"
+#include "foundation/Log.h"
+#include "vocabulary/CoreErrors.h"
+#include "vocabulary/IdRecordStatusType.h"
+#include "vocabulary/UnsupportedOperationException.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr std::string_view TAG = "VornCoreStore";
+
+void reportUnsupported() {
+    ExceptionListener::catchGeneralException(UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)));
+}
+
+}  // namespace
+
+VornCoreStore::VornCoreStore(std::shared_ptr<VornStoreDisc> disc, std::shared_ptr<VornCoreIOEnv> workflow,
+                             std::shared_ptr<VornBuildParams> params, std::shared_ptr<PictureBoardPort> boards)
+    : disc_(std::move(disc)),
+      workflow_(std::move(workflow)),
+      params_(std::move(params)),
+      boards_(std::move(boards)),
+      mainFileName_(params_->getVornFileFullName().value_or("")),
+      secondaryFileName_(params_->getVornSecondaryFileFullName().value_or("")) {}
+
+void VornCoreStore::showWarnings() {
+    std::vector<VornCoreMessageCode> warnings;
+    {
+        std::lock_guard lock(getStoreLock());
+        warnings.swap(pendingWarnings_);
+    }
+    for (const VornCoreMessageCode code : warnings) {
+        if (workflow_) {
+            workflow_->displayEmergencyWarning(code);
+        }
+    }
+}
+
+std::int32_t VornCoreStore::switchOn() {
+    std::int32_t result = 0;
+    try {
+        std::lock_guard lock(getStoreLock());
+        setIsolatedMode(false);
+        // What an interrupted write left is never read.
+        disc_->removeLeftovers();
+        if (!disc_->ExistsAnyFile(mainFileName_, secondaryFileName_)) {
+            return 0;
+        }
+        result = loadLocked(mainFileName_);
+        if (result <= 0) {
+            eraseLocked();
+            result = loadLocked(secondaryFileName_);
+            if (result < 1) {
+                warn(VornCoreMessageCode::VORN_STORE_READ_ERROR);
+                // Neither copy loaded: nothing may overwrite them until a reset.
+                setIsolatedMode(true);
+            }
+        }
+        // Only a store that was read knows which picture keyboards its
+        // factors use; after a failed load every keyboard would look unused.
+        if (result == 1 && boards_ && workflow_) {
+            boards_->checkUnused(disc_, *this, *workflow_);
+        }
+    } catch (...) {
+        showWarnings();
+        throw;
+    }
+    showWarnings();
+    return result;
+}
+
+std::int32_t VornCoreStore::loadVornToMemory(const std::string& fileName) {
+    std::int32_t result = 0;
+    {
+        std::lock_guard lock(getStoreLock());
+        result = loadLocked(fileName);
+    }
+    showWarnings();
+    return result;
+}
+
+void VornCoreStore::migrate31(VornCoreIdRecord& record, const LfRecords& lf, std::int64_t nowMillis) {
+    record.setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_ON);
+    record.setBirthTimeStamp(nowMillis);
+    if (lf.empty() || !lf.front()) {
+        return;
+    }
+    for (const auto& factor : lf.front()->getLFRecord()) {
+        if (!factor) {
+            continue;
+        }
+        for (const auto& provider : factor->getSpRecordList()) {
+            if (provider && provider->getSpid() == record.getSpid()) {
+                record.setVuxUrl(provider->getVuxUrl());
+            }
+        }
+    }
+}
+
+std::int32_t VornCoreStore::loadLocked(const std::string& fileName) {
+    setIsolatedMode(false);
+    try {
+        const std::shared_ptr<VornSaveLoad> body = disc_->loadVorn(fileName);
+        if (!body || !body->getMemVersion()) {
+            return -1;
+        }
+        const std::string version = *body->getMemVersion();
+        if (!VornCoreMath::isVornStoreVersionValid(version) || VornCoreMath::isVornStoreOther(version)) {
+            warn(VornCoreMessageCode::UCOMPATIBLE_VORN_STORE_VERSION);
+            setIsolatedMode(true);
+            return -1;
+        }
+        setMemory(IdRecords{});
+        const bool migrate = version == disc_->get31StoreVersion();
+        const std::int64_t now = migrate ? VornCoreSystemIO::getInstance().getUtcCurrentTimeMillis() : 0;
+        if (body->getItems()) {
+            for (const VornSaveLoadItem& item : *body->getItems()) {
+                if (migrate) {
+                    migrate31(*item.getMemRecord(), body->getLfMemRecord(), now);
+                }
+                getMemory().push_back(item.getMemRecord());
+            }
+        }
+        setLf(body->getLfMemRecord());
+        setBrowserControl(body->getBrowserControl());
+        if (getLf().empty()) {
+            auto first = std::make_shared<VornLocalFactorMemRecord>();
+            first->setUserId(0);
+            setLf(LfRecords{std::move(first)});
+        }
+        if (!body->isHashValid()) {
+            setIsolatedMode(true);
+            return -1;
+        }
+        return 1;
+    } catch (const std::exception& error) {
+        Log::d(TAG, error.what());
+        warn(VornCoreMessageCode::VORN_STORE_READ_ERROR);
+        reportUnsupported();
+        setIsolatedMode(true);
+        return -1;
+    }
+}
+
+void VornCoreStore::eraseVornMemory() {
+    std::lock_guard lock(getStoreLock());
+    eraseLocked();
+}
+
+void VornCoreStore::eraseLocked() {
+    getMemory().clear();
+    getLf().clear();
+    getBrowserControl().clear();
+    VornCoreMemory(*this).initLFMemory();
+}
+
+std::shared_ptr<VornSaveLoad> VornCoreStore::prepareVornSave() {
+    std::shared_ptr<VornSaveLoad> body;
+    try {
+        std::lock_guard lock(getStoreLock());
+        body = prepareLocked();
+    } catch (const StoreException&) {
+        showWarnings();
+        throw;
+    }
+    showWarnings();
+    return body;
+}
+
+std::shared_ptr<VornSaveLoad> VornCoreStore::prepareLocked() {
+    if (isStandbyMode()) {
+        throw StoreException(-1);
+    }
+    auto body = std::make_shared<VornSaveLoad>();
+    body->setLfMemRecord(getLf());
+    body->setBrowserControl(getBrowserControl());
+    body->setHashMethod(params_->getVornFileDigestMethod());
+    try {
+        body->setMemVersion(disc_->getActualStoreVersion());
+        VornSaveLoad::Items items;
+        items.reserve(getMemory().size());
+        for (const auto& record : getMemory()) {
+            if (record) {
+                items.emplace_back(record);
+            }
+        }
+        body->setItems(std::move(items));
+    } catch (const std::exception& error) {
+        Log::d(TAG, error.what());
+        warn(VornCoreMessageCode::VORN_STORE_WRITE_ERROR);
+        reportUnsupported();
+        throw StoreException(-1);
+    }
+    return body;
+}
+
+std::int32_t VornCoreStore::syncStore() {
+    std::int32_t result = 0;
+    {
+        std::lock_guard lock(getStoreLock());
+        result = syncLocked();
+    }
+    showWarnings();
+    return result;
+}
+
+std::int32_t VornCoreStore::syncLocked() {
+    try {
+        const auto body = prepareLocked();
+        const std::int32_t result = disc_->saveVorn(*body, mainFileName_, secondaryFileName_);
+        if (result < 0) {
+            throw StoreException(-9);
+        }
+        return result;
+    } catch (const StoreException& error) {
+        return error.getCode();
+    } catch (const std::exception& error) {
+        Log::d(TAG, error.what());
+        return -1;
+    }
+}
+
+std::int32_t VornCoreStore::switchOff() { return syncStore(); }
+
+bool VornCoreStore::syncMemory() {
+    std::lock_guard lock(getStoreLock());
+    return disc_->ExistsFile(mainFileName_);
+}
+
+void VornCoreStore::deleteStore() {
+    std::lock_guard lock(getStoreLock());
+    disc_->deleteFile(mainFileName_);
+    disc_->deleteFile(secondaryFileName_);
+}
+
+}  // namespace vorn
