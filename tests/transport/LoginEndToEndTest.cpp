@@ -151,6 +151,46 @@ TEST_F(LoginEndToEnd, AHostileServerDuringAnOpenLeavesTheIdentityFileAsItWas) {
     EXPECT_EQ(processor->getResult()->getAuthKey(), server.expectedAuthKey());
 }
 
+TEST_F(LoginEndToEnd, NoKeyOrQrTextReachesTheLog) {
+    request(server.newLaunch(RefProtocolSide::Run::INIT, true).callback);
+    ASSERT_EQ(last, 1);
+    test::LogCapture log;
+    RefBindingStep qr;
+    qr.statusSp = "DQC0";
+    qr.returnUri = "https://sp.example/done";
+    server.scriptBinding(RefBindingSide::Kind::BIND, {qr});
+    RefBindingStep ok;
+    ok.statusSp = "OK";
+    ok.returnStatus = "CC_BCL";
+    server.scriptBinding(RefBindingSide::Kind::WAIT, {ok});
+    std::string qrText;
+    rig->workflow->onQrShown = [&](std::function<void()>) {
+        const auto calls = rig->calls();
+        for (const auto& call : calls) {
+            if (call.starts_with("displayQRCode(")) {
+                qrText = call.substr(14, call.size() - 15);
+            }
+        }
+    };
+    const RefServer::Launch launch = server.newLaunch(RefProtocolSide::Run::OPEN, true);
+    const auto processor = request(launch.callback);
+    ASSERT_NE(processor->getReturnUrl(), std::nullopt);
+    const auto outcome = server.bindingOutcome(launch.bindingId);
+    ASSERT_TRUE(outcome && outcome->bindingKey && outcome->authKey);
+    ASSERT_FALSE(qrText.empty());
+    ASSERT_FALSE(log.lines().empty());
+    const std::vector<std::string> secrets = {
+        Base64::encode(launch.bindingKey), URLEncoder::encode(Base64::encode(launch.bindingKey)),
+        Base64::encode(*outcome->bindingKey), URLEncoder::encode(Base64::encode(*outcome->bindingKey)),
+        Base64::encode(*outcome->authKey), URLEncoder::encode(Base64::encode(*outcome->authKey)),
+        *processor->getReturnUrl(), qrText};
+    for (const std::string& line : log.lines()) {
+        for (const std::string& secret : secrets) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
+    }
+}
+
 TEST_F(LoginEndToEnd, ClosingTheQrCodeCancelsTheBinding) {
     RefBindingStep qr;
     qr.statusSp = "DQC0";

@@ -136,6 +136,28 @@ TEST_F(SOAPRequestServerTest, HostileRepliesLeaveNoReplyWithTheReasonLogged) {
     }
 }
 
+TEST_F(SOAPRequestServerTest, MessagesAreDumpedOnlyWhenTheSettingAsksForIt) {
+    for (const bool dump : {false, true}) {
+        SCOPED_TRACE(dump ? "dump on" : "dump off");
+        TransportSettings settings;
+        settings.soapDump = dump;
+        test::SettingsScope scope(settings);
+        LogCapture log;
+        HttpClient client(scope.get());
+        SOAPRequest request(message("secret-looking"));
+        request.setUrl(server().r3Url(false));
+        request.postRequest(client);
+        ASSERT_FALSE(request.isEmpty());
+#ifdef NDEBUG
+        EXPECT_FALSE(log.mentions("[SOAPService]")) << "never in a release build";
+#else
+        EXPECT_EQ(log.mentions("[SOAPService]: ***\n\n>>> <soapenv:Envelope"), dump);
+        EXPECT_EQ(log.mentions("[SOAPService]: ***\n\n <<< <soapenv:Envelope"), dump);
+        EXPECT_EQ(log.mentions("secret-looking"), dump);
+#endif
+    }
+}
+
 TEST_F(SOAPRequestServerTest, ARequestWithoutUrlSendsNothing) {
     HttpClient client;
     SOAPRequest request(message());
