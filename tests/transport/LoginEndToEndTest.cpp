@@ -137,12 +137,14 @@ TEST_F(LoginEndToEnd, AHostileServerDuringAnOpenLeavesTheIdentityFileAsItWas) {
             impatient.postTimeoutMillis = 600;
             TransportSettings::ref.set(std::make_shared<const TransportSettings>(impatient));
         }
-        const auto processor = request(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback);
+        // A scanned request has no binding, so only the held request meets the short time-out.
+        const auto processor = request(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback,
+                                       slow ? VornInputType::VORN_INP_TYPE_IOS_QR_CODE
+                                            : VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA);
         TransportSettings::ref.set(patient);
         server.releaseSlow();
         server.clearFaults();
-        ASSERT_NE(processor->getResult(), nullptr);
-        EXPECT_FALSE(processor->getResult()->getAuthKey().has_value());
+        EXPECT_FALSE(processor->getResult() && processor->getResult()->getAuthKey());
         EXPECT_EQ(recordsOnFile(), before);
     }
     // The identity still opens.

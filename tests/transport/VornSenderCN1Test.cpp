@@ -118,11 +118,14 @@ TEST_F(VornSenderCN1Test, HostileServersFailTheExchangeWithAReason) {
         {RefFault::Kind::DROPPED, "transfer closed"},
         {RefFault::Kind::WRONG_CERTIFICATE, "certificate subject name"},
     };
-    TransportSettings settings = trusting();
-    settings.postTimeoutMillis = 300;
-    test::SettingsScope scope(settings);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reason);
+        // A short time-out only where the server is meant to be too slow.
+        TransportSettings settings = trusting();
+        if (row.kind == RefFault::Kind::SLOW) {
+            settings.postTimeoutMillis = 300;
+        }
+        test::SettingsScope scope(settings);
         server().reset();
         RefFault fault;
         fault.kind = row.kind;
