@@ -121,6 +121,9 @@ public:
     void setActionInputRecord(std::shared_ptr<VornCoreActionRecord> record);
     ActionRecords getAllActionInputRecords() const override { return allActionInputRecords_; }
     void setAllActionInputRecords(ActionRecords list) { allActionInputRecords_ = std::move(list); }
+    void addActionInputRecord(std::shared_ptr<VornCoreActionRecord> record) override {
+        allActionInputRecords_.push_back(std::move(record));
+    }
     const ActionRecords& getAllSecActionInputRecords() const { return allSecActionInputRecords_; }
     const EncryptedParameters& getInputEncryptedParameters() const { return inputEncryptedParameters_; }
     void setInputEncryptedParameters(EncryptedParameters list) { inputEncryptedParameters_ = std::move(list); }

@@ -24,4 +24,39 @@ bool VornCoreExObjectPort::secondaryLocalLinkQr(const VornCoreInput&, std::int32
     unsupported();
 }
 
+void VornCoreExObjectPort::xu2(EOPTypeName, VornObjectMethod, VornCoreIdRecord&, VornCoreRunEngine&) { unsupported(); }
+
+void VornCoreExObjectPort::aok(EOPTypeName, VornObjectMethod, VornCoreIdRecord&, VornCoreRunEngine&,
+                               const KELMARresponse&) {
+    unsupported();
+}
+
+void VornCoreExObjectPort::xuwr(EOPTypeName, VornObjectMethod, VornCoreIdRecord&, VornCoreRunEngine&,
+                                const KELMARresponse&) {
+    unsupported();
+}
+
+void VornCoreExObjectPort::doSmsProofing2(VornCoreIdRecord&, VornCoreRunEngine&, const VornCoreAuthVector*) {
+    unsupported();
+}
+
+void VornCoreExObjectPort::doOneVuxRemove(VornCoreRunEngine&, const VornCoreIdRecord&, std::int64_t, const OptChars&,
+                                          bool) {
+    unsupported();
+}
+
+VornReturnCode VornCoreExObjectPort::cleanupHomeVornMap(const OptChars&, const std::optional<std::string>&,
+                                                        VornCoreIdRecord&, VornCoreRunEngine&) {
+    return VornReturnCode::VORN_RC_NTD;
+}
+
+void VornCoreExObjectPort::doSynchronizeVornAction(VornCoreRunEngine&, const VornCoreActionRecord&,
+                                                   const std::vector<VornCoreVuxIdRecord>&, std::int32_t) {
+    unsupported();
+}
+
+void VornCoreExObjectPort::doVornSecretUpdate(VornCoreIdRecord&, VornCoreRunEngine&, const VornCoreActionRecord&) {
+    unsupported();
+}
+
 }  // namespace vorn

@@ -10,12 +10,14 @@
 #include "core/VornCoreChars.h"
 #include "core/VornCoreResult.h"
 #include "vocabulary/EOPTypeName.h"
+#include "vocabulary/VornObjectMethod.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
 
 class KELMARresponse;
 class VornCoreActionRecord;
+class VornCoreAuthVector;
 class VornCoreEnv;
 class VornCoreIdRecord;
 class VornCoreLocalLink;
@@ -23,6 +25,7 @@ class VornCoreRunPort;
 class VornCoreInput;
 class VornCoreOffLineLoginData;
 class VornCoreRunEngine;
+class VornCoreVuxIdRecord;
 class VornSender;
 
 // The extension objects of one run (management object with its local link,
@@ -115,6 +118,56 @@ public:
                                                      const std::vector<VornCoreBrowserVariable>& /*variables*/) {
         return VornReturnCode::VORN_RC_NTD;
     }
+    // --- the objects' steps in the engine's exchanges, by object type and method
+    // Extended use: one requested method of an object, after the engine's
+    // rights check. The methods' tables live with the objects; a (type,
+    // method) that no object serves raises the unsupported-feature error, as
+    // every step does here without objects.
+    virtual void xu2(EOPTypeName type, VornObjectMethod method, VornCoreIdRecord& record, VornCoreRunEngine& engine);
+    // The final acknowledgement, for one postponed pair.
+    virtual void aok(EOPTypeName type, VornObjectMethod method, VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                     const KELMARresponse& response);
+    // One wait answer, for the pair that the wait record names.
+    virtual void xuwr(EOPTypeName type, VornObjectMethod method, VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                      const KELMARresponse& response);
+    // After the authentication method built the extended-use reply of an SMS
+    // proof: `result` is its result entry of the SMS-binding item.
+    virtual void doSmsProofing2(VornCoreIdRecord& record, VornCoreRunEngine& engine, const VornCoreAuthVector* result);
+
+    // --- further engine steps of the management object
+    // The secondary answer steps: the first half of a factor verification with
+    // init, and the secondary side of an identity link.
+    virtual void verifyLocalFactorWithInit1(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/,
+                                            bool /*cleanBuffer*/) {}
+    virtual void secondaryLink(VornCoreRunEngine& /*engine*/, bool /*verify*/) {}
+    virtual void setCentralReplica(bool /*value*/) {}
+    // The start of an extended use.
+    virtual void evalSyncVornMaps(VornCoreRunEngine& /*engine*/) {}
+    // The erase step: whether the request carries a server removal.
+    virtual bool isVuxRemove(VornCoreRunEngine& /*engine*/) { return false; }
+    // The local link that the run's management object owns; none without objects.
+    virtual VornCoreLocalLink* getLocalLink() { return nullptr; }
+
+    // --- what the local-factor code calls on the run's management object
+    virtual bool isLfSyncComfirmed() const { return false; }
+    virtual void setLfSyncIsComfirmed() {}
+    virtual void setAutoVerifyLocalFactorInit(bool /*value*/) {}
+    virtual bool isAutoVerifyLocalFactorInit() const { return false; }
+    // A server removal: asks the removed server in a nested run, once per
+    // event (id, time stamp, provider).
+    virtual void doOneVuxRemove(VornCoreRunEngine& engine, const VornCoreIdRecord& removed, std::int64_t timeStamp,
+                                const OptChars& eventId, bool replica);
+    // Asks the home server to drop a server from its map: VORN_RC_NTD when
+    // there is no home server or the target is the home server.
+    virtual VornReturnCode cleanupHomeVornMap(const OptChars& targetSpid, const std::optional<std::string>& targetUrl,
+                                              VornCoreIdRecord& record, VornCoreRunEngine& engine);
+    // Sends one synchronisation action to each server in a nested run
+    // (`initMode` 0 or 2), passing over those that cannot be reached.
+    virtual void doSynchronizeVornAction(VornCoreRunEngine& engine, const VornCoreActionRecord& action,
+                                         const std::vector<VornCoreVuxIdRecord>& servers, std::int32_t initMode);
+    // Applies one shared-secret refresh record and confirms it.
+    virtual void doVornSecretUpdate(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                                    const VornCoreActionRecord& action);
 };
 
 }  // namespace vorn

@@ -1,5 +1,6 @@
 #include "core/VornCoreExtObjectAccessRightRecord.h"
 
+#include "core/VornCoreMapping.h"
 #include "foundation/MappedObject.h"
 
 namespace vorn {
@@ -19,13 +20,10 @@ void VornCoreExtObjectAccessRightRecord::map(MappedObject& node) const {
 }
 
 void VornCoreExtObjectAccessRightRecord::unmap(const MappedObject& node) {
-    if (node.containsKey("enabledMethodString")) {
-        enabledMethod_ = VornObjectMethod::create(node.getString("enabledMethodString"));
-    }
+    enabledMethod_ = VornCoreMapping::readConstant<VornObjectMethod>(node, "enabledMethodString", "enabledMethod");
     enabledSpid_ = node.getCharArray("enabledSpid", enabledSpid_);
-    if (node.containsKey("localInputObjectMethodString")) {
-        localInputObjectMethod_ = VornObjectMethod::create(node.getString("localInputObjectMethodString"));
-    }
+    localInputObjectMethod_ =
+        VornCoreMapping::readConstant<VornObjectMethod>(node, "localInputObjectMethodString", "localInputObjectMethod");
     localIndex_ = node.getCharArray("localIndex", localIndex_);
 }
 

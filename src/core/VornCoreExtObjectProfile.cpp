@@ -58,6 +58,15 @@ void VornCoreExtObjectProfile::setObjectLocalExecuteRight(const OptChars& localI
     enabledRight_.push_back(std::move(right));
 }
 
+bool VornCoreExtObjectProfile::deleteObjectLocalExecuteRight(const OptChars& localIndex, VornObjectMethod method) {
+    const auto before = enabledRight_.size();
+    std::erase_if(enabledRight_, [&](const std::shared_ptr<VornCoreExtObjectAccessRightRecord>& right) {
+        return right && right->getLocalIndex() && right->getLocalIndex() == localIndex &&
+               right->getLocalInputObjectMethod() == method;
+    });
+    return enabledRight_.size() != before;
+}
+
 std::int32_t VornCoreExtObjectProfile::locateObjectExecuteRight(const OptChars& spid, VornObjectMethod method) const {
     for (std::size_t i = 0; i < enabledRight_.size(); ++i) {
         const auto& right = enabledRight_[i];
@@ -133,11 +142,7 @@ void VornCoreExtObjectProfile::map(MappedObject& node) const {
 }
 
 void VornCoreExtObjectProfile::unmap(const MappedObject& node) {
-    if (node.containsKey("extObjectTypeString")) {
-        extObjectType_ = EOPTypeName::create(node.getString("extObjectTypeString"));
-    } else if (node.containsKey("extObjectType")) {
-        extObjectType_ = EOPTypeName::create(VornCoreMapping::requireInt(node, "extObjectType", -1));
-    }
+    extObjectType_ = VornCoreMapping::readConstant<EOPTypeName>(node, "extObjectTypeString", "extObjectType");
     asymetricKeyAlgorithm_ = node.getString("asymetricKeyAlgorithmName", asymetricKeyAlgorithm_);
     asymetricKeySize_ = VornCoreMapping::requireInt(node, "asymetricKeyLenght", asymetricKeySize_);
     signatureAlgorithm_ = node.getString("signatureAlgorithmName", signatureAlgorithm_);

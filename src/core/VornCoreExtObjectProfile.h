@@ -88,6 +88,8 @@ public:
     // Execute rights: a server right admits the provider for the method.
     void addObjectExecuteRight(const OptChars& spid, VornObjectMethod method);
     void setObjectLocalExecuteRight(const OptChars& localIndex, VornObjectMethod method);
+    // Removes every local right of that local index and local-input method; true when one went.
+    bool deleteObjectLocalExecuteRight(const OptChars& localIndex, VornObjectMethod method);
     std::int32_t locateObjectExecuteRight(const OptChars& spid, VornObjectMethod method) const;
     bool isObjectExecuteRight(const OptChars& spid, VornObjectMethod method) const;
     void deleteObjectExecuteRight(const OptChars& spid, VornObjectMethod method);

@@ -2,8 +2,20 @@
 
 #include "core/VornCoreMapping.h"
 #include "foundation/MappedObject.h"
+#include "vocabulary/CoreErrors.h"
+#include "vocabulary/UnsupportedOperationException.h"
 
 namespace vorn {
+
+std::int64_t VornCoreExtObjectRecord::checkedTimeStamp(std::int64_t value, std::int64_t current) {
+    if (value == std::numeric_limits<std::int64_t>::max()) {
+        return current;
+    }
+    if (value <= 0) {
+        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+    }
+    return value;
+}
 
 void VornCoreExtObjectRecord::map(MappedObject& node) const {
     node.add("objectName", VornCoreChars::toUtf8(objectName_));

@@ -23,9 +23,15 @@ public:
     void setObjectName(OptChars name) { objectName_ = std::move(name); }
     void setVuxUrl(std::optional<std::string> url) { vuxUrl_ = std::move(url); }
     std::int64_t getLastVuxSyncTimeStamp() const { return lastVuxSyncTimeStamp_; }
-    void setLastVuxSyncTimeStamp(std::int64_t v) { lastVuxSyncTimeStamp_ = v; }
+    // The largest value stands for "no time stamp" and leaves the field as it
+    // is; 0 or less is refused with the unsupported-feature error.
+    void setLastVuxSyncTimeStamp(std::int64_t v) {
+        lastVuxSyncTimeStamp_ = checkedTimeStamp(v, lastVuxSyncTimeStamp_);
+    }
     std::int64_t getLastVornSyncTimeStamp() const { return lastVornSyncTimeStamp_; }
-    void setLastVornSyncTimeStamp(std::int64_t v) { lastVornSyncTimeStamp_ = v; }
+    void setLastVornSyncTimeStamp(std::int64_t v) {
+        lastVornSyncTimeStamp_ = checkedTimeStamp(v, lastVornSyncTimeStamp_);
+    }
     const OptBytes& getCryptoKey() const { return cryptoKey_; }
     void setCryptoKey(OptBytes v) { cryptoKey_ = std::move(v); }
     std::vector<std::shared_ptr<VornCoreBrowserVariableRecord>>& getEncryptedBrowserVariables() {
@@ -38,6 +44,8 @@ public:
     void unmap(const MappedObject& node) override;
 
 private:
+    static std::int64_t checkedTimeStamp(std::int64_t value, std::int64_t current);
+
     OptChars objectName_;
     std::optional<std::string> vuxUrl_;
     std::int64_t lastVuxSyncTimeStamp_ = NOT_SET;

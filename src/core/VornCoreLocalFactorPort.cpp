@@ -35,6 +35,34 @@ VornReturnCode VornCoreLocalFactorPort::removeTheVux(const OptChars&) { unsuppor
 VornReturnCode VornCoreLocalFactorPort::addComfortFactor(VornCoreRunPort&) { unsupported(); }
 VornReturnCode VornCoreLocalFactorPort::removeComfortFactor(VornCoreRunPort&) { unsupported(); }
 
+VornReturnCode VornCoreLocalFactorPort::verifyLocalFactor(VornCoreIdRecord&, VornCoreEnginePort&, VornObjectParameter,
+                                                          bool, bool) {
+    unsupported();
+}
+VornLocalFactorIndex VornCoreLocalFactorPort::createLocalFactor(VornCoreIdRecord&, VornCoreEnginePort&, std::int32_t,
+                                                                VornObjectParameter, AuthVectorType,
+                                                                VornObjectParameter) {
+    unsupported();
+}
+void VornCoreLocalFactorPort::createLocalFactorHome(VornCoreIdRecord&, VornCoreEnginePort&, AuthVectorType) {
+    unsupported();
+}
+std::shared_ptr<VornLocalFactorExchange> VornCoreLocalFactorPort::getPersonalFactorSecret(std::int32_t, std::int32_t) {
+    unsupported();
+}
+VornReturnCode VornCoreLocalFactorPort::askVuxLF(std::int32_t, std::int32_t, const OptBytes&, const ActionRecords&,
+                                                 VornCoreRunPort&, VornCoreEnginePort&, const OptChars&) {
+    unsupported();
+}
+void VornCoreLocalFactorPort::doRecoverPersonalFactor(bool, const std::vector<CharArray>&) { unsupported(); }
+OptBytes VornCoreLocalFactorPort::doVornEncryption(const OptBytes&, const OptBytes&, std::int32_t) { unsupported(); }
+OptBytes VornCoreLocalFactorPort::doVornDecryption(const OptBytes&, const OptBytes&, std::int32_t, std::int64_t) {
+    unsupported();
+}
+VornReturnCode VornCoreLocalFactorPort::doSynchronizeReplica(const ActionRecords&, bool, VornCoreEnginePort&) {
+    unsupported();
+}
+
 std::unique_ptr<VornCoreLocalFactorPort> VornCoreLocalFactorPort::create(VornCoreRunPort& core, std::int32_t position,
                                                                          std::int32_t index, const VornCoreEnv& env) {
     const auto factory = ref.get();

@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
+#include "core/VornLocalFactorIndex.h"
 #include "vocabulary/Bytes.h"
 #include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Installed.h"
 #include "vocabulary/ReplicaType.h"
+#include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
 
 class VornCoreActionRecord;
+class VornCoreEnginePort;
 class VornCoreEnv;
 class VornCoreExtObjectRecord;
 class VornCoreIdRecord;
@@ -24,6 +27,7 @@ class VornCoreLocalSecurityProfile;
 class VornCoreMemory;
 class VornCoreRunEngine;
 class VornCoreRunPort;
+class VornLocalFactorExchange;
 
 // The local-factor manager of one run as the identity core, the run driver
 // and the public entry reach it. The local-factor layer installs its factory
@@ -86,6 +90,136 @@ public:
     virtual void removeServiceProvider(VornCoreIdRecord& /*record*/) {}
     // The local-factor data of a synchronisation record, before the objects write theirs.
     virtual void prepareSyncLfData(VornCoreRunEngine& /*engine*/, VornCoreLocalLink* /*localLink*/) {}
+
+    // --- what the extension objects call: the manager and its workers (the
+    // factor control and utilities, the replica, update and synchronisation
+    // workers), reached through the manager. Factor indexes are buffer
+    // indexes, VornLocalFactorIndex::NONE when there is no such factor.
+    // The manager's factors and buffer.
+    virtual bool hasPersonalFactor() { return false; }
+    virtual std::int32_t getPersonalFactorIndex() { return VornLocalFactorIndex::NONE; }
+    virtual std::int32_t getComfortFactorIndex() { return VornLocalFactorIndex::NONE; }
+    // The factor of VOMP_USE_PERSONAL_FACTOR or VOMP_USE_COMFORT_FACTOR, or of
+    // the item, at the provider.
+    virtual VornLocalFactorIndex getLocalFactorIndexByMethod(VornObjectParameter /*method*/, const OptChars& /*spId*/) {
+        return {};
+    }
+    virtual VornLocalFactorIndex getLocalFactorIndexByAuthVector(AuthVectorType /*item*/, const OptChars& /*spId*/) {
+        return {};
+    }
+    virtual std::int32_t getLocalFactorBufferTime(std::int32_t /*index*/) { return 0; }
+    virtual std::int32_t getReferenceId(std::int32_t /*index*/, const OptChars& /*spId*/, bool /*flag*/) {
+        return VornLocalFactorIndex::NONE;
+    }
+    // A marked buffer entry serves more than one verification in the run.
+    virtual void cleanLocalFactorBufferMultiuse() {}
+    virtual void setLocalFactorBufferMultiuse(std::int32_t /*index*/) {}
+    virtual void resetLocalFactorBufferMultiuse(std::int32_t /*index*/) {}
+    // Under its time lock for the identity, or for the linked identity when one is named.
+    virtual bool isLfLockedDual(const OptChars& /*spId*/, const OptChars& /*linkedSpId*/, std::int32_t /*index*/) {
+        return false;
+    }
+    // Tells the user that the factor is locked; `linkedSpId` none for the one-provider form.
+    virtual void displayLfIsLocked(const OptChars& /*spId*/, const OptChars& /*linkedSpId*/, std::int32_t /*index*/) {}
+    // Takes over the time-lock state and the factor really used of another run's manager.
+    virtual void mergeTimeLock(VornCoreLocalFactorPort& /*other*/) {}
+    virtual void setLfRevocation(bool /*flag*/) {}
+    virtual bool isLfRevocation() { return false; }
+    virtual void setLfRevocationTimeStamp() {}
+    virtual void setPrimaryLfRevocation(bool /*flag*/) {}
+    virtual bool isPrimaryLfRevocation() { return false; }
+    // The user's factor records as the objects read them: how many there are,
+    // the new-reference time stamps of all their provider entries, and whether
+    // the record of a factor has an entry for the provider and item.
+    virtual std::int32_t getCurrentLfRecordCount() { return 0; }
+    virtual std::vector<std::int64_t> getNewReferenceTimeStamps() { return {}; }
+    virtual bool hasSpRecord(const VornLocalFactorIndex& /*factor*/, const OptChars& /*spId*/, AuthVectorType /*item*/) {
+        return false;
+    }
+    virtual std::shared_ptr<VornCoreIdRecord> findRecord(const OptChars& /*spId*/) { return nullptr; }
+
+    // The user's servers.
+    virtual OptChars getMyHomeVuxSpid() { return std::nullopt; }
+    virtual std::optional<std::string> getMyHomeVuxR3Url() { return std::nullopt; }
+    virtual bool isHomeVuxReplica() { return false; }
+    virtual void setMyHomeVux(const OptChars& /*spId*/, const std::optional<std::string>& /*url*/) {}
+    // Settles the home server from the home-server settings of the slot's identities.
+    virtual void settleMyHomeVux(VornCoreIdRecord& /*record*/, VornCoreEnginePort& /*engine*/) {}
+    // Takes the replica installation's home server from the run's current input record.
+    virtual void setReplicaHomeVux(VornCoreIdRecord& /*record*/, VornCoreEnginePort& /*engine*/) {}
+    virtual void setReplicaVuxSpid(const OptChars& /*spId*/, ReplicaType /*type*/) {}
+
+    // The installation's shared secret: a copy that the caller wipes.
+    virtual OptBytes getCurrentVornSharedSecret() { return std::nullopt; }
+    virtual std::int64_t getCurrentVornSharedSecretId() { return 0; }
+    virtual bool isCurrentVornSharedSecretEmpty() { return true; }
+    virtual void setCurrentVornSharedSecret(const OptBytes& /*secret*/) {}
+    virtual void setCurrentVornSharedSecretId(std::int64_t /*id*/) {}
+    // Keeps an earlier secret for later decryption.
+    virtual void addCurrentVornSharedSecretArchive(const OptBytes& /*secret*/, std::int64_t /*id*/) {}
+
+    // The factor control: verification and creation ask the user.
+    virtual VornReturnCode verifyLocalFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                             VornObjectParameter kind, bool flag1, bool flag2);
+    virtual VornLocalFactorIndex createLocalFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                   std::int32_t objectIndex, VornObjectParameter kind,
+                                                   AuthVectorType item, VornObjectParameter action);
+    // Has the home server initialise the factor through a nested run.
+    virtual void createLocalFactorHome(VornCoreIdRecord& record, VornCoreEnginePort& engine, AuthVectorType item);
+    virtual bool canLocalFactorBeVeryfied(VornCoreIdRecord& /*record*/, AuthVectorType /*item*/,
+                                          VornCoreEnginePort& /*engine*/) {
+        return false;
+    }
+    virtual void finishAddTheComfortFactor(VornCoreIdRecord& /*record*/, VornCoreEnginePort& /*engine*/) {}
+    virtual void doUpdateSyncVuxLfReference(VornCoreEnginePort& /*engine*/) {}
+    virtual void setInitPersonalFactorReferenceId(const std::vector<std::int32_t>& /*ids*/) {}
+    virtual void setInitComfortFactorReferenceId(const std::vector<std::int32_t>& /*ids*/) {}
+    virtual bool isLfLocked(VornCoreIdRecord& /*record*/, std::int32_t /*index*/, bool /*flag*/) { return false; }
+    // Adds to the run's input vectors an entry of the item that says the factor is locked.
+    virtual void setLfIsLocked(VornCoreIdRecord& /*record*/, VornCoreEnginePort& /*engine*/, AuthVectorType /*item*/,
+                               std::int32_t /*referenceId*/) {}
+
+    // The factor utilities.
+    virtual void confirmPersonalFactorSuccess(VornCoreIdRecord& /*record*/, VornCoreEnginePort& /*engine*/,
+                                              const VornLocalFactorIndex& /*factor*/, VornObjectParameter /*action*/) {}
+    virtual void confirmComfortFactorSuccess(VornCoreIdRecord& /*record*/, VornCoreEnginePort& /*engine*/,
+                                             VornObjectParameter /*action*/) {}
+    virtual void setPersonalFactorSubstitutesComfortFactor(bool /*flag*/) {}
+    virtual bool isPersonalFactorSubstitutesComfortFactor() { return false; }
+    virtual void copyPersonalFactorSubstitutesComfortFactor(bool /*flag*/) {}
+    // The factor's secret from the buffer or the user, or a return code.
+    virtual std::shared_ptr<VornLocalFactorExchange> getPersonalFactorSecret(std::int32_t index,
+                                                                             std::int32_t bufferTime);
+    // A secondary run to the provider's server that then proves the factor.
+    virtual VornReturnCode askVuxLF(std::int32_t factorIndex, std::int32_t providerIndex, const OptBytes& authValue,
+                                    const ActionRecords& records, VornCoreRunPort& nested,
+                                    VornCoreEnginePort& primary, const OptChars& spId);
+    // Revokes the personal factor at the user's servers (other than `spIds` when `others`).
+    virtual void doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds);
+    virtual void removeLocalFactorData(std::int32_t /*n*/) {}
+    virtual void removeTheVuxLfs(const OptChars& /*spId*/) {}
+
+    // The update and synchronisation workers.
+    // updateLf with the management object's local link (none outside one).
+    virtual void updateLfWithLink(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
+                                  const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
+                                  const ActionRecords& actionInputRecords, VornCoreLocalLink* /*localLink*/) {
+        updateLf(record, engine, objectRecord, actionInputRecords);
+    }
+    virtual void verifyVornVersion(const ActionRecords& /*records*/) {}
+    // A synchronisation event not yet applied to the identity.
+    virtual bool isFirstPfSync(const VornCoreActionRecord& /*record*/,
+                               const std::shared_ptr<VornCoreExtObjectRecord>& /*managementRecord*/) {
+        return false;
+    }
+    virtual void setLfRecoveryTimeStamp(std::int64_t /*time*/) {}
+    virtual OptBytes doVornEncryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber);
+    virtual OptBytes doVornDecryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber,
+                                      std::int64_t secretId);
+    // Appends the local-factor link record of the object at `position`.
+    virtual void prepareSyncLfLink(VornCoreIdRecord& /*record*/, VornCoreEnginePort& /*engine*/,
+                                   std::int32_t /*position*/) {}
+    virtual VornReturnCode doSynchronizeReplica(const ActionRecords& records, bool flag, VornCoreEnginePort& engine);
 
     // --- what the public entry calls; each saves the store itself
     virtual VornReturnCode changePersonalFactor();

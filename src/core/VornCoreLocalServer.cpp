@@ -80,6 +80,19 @@ void VornCoreLocalServer::addMapIndex(const OptChars& localIndex, VornObjectMeth
     mapIndex().push_back(std::move(entry));
 }
 
+bool VornCoreLocalServer::removeMapIndex(const OptChars& localIndex, VornObjectMethod method,
+                                         const VornCoreIdRecord& record) {
+    std::lock_guard lock(mapMutex());
+    auto& list = mapIndex();
+    const auto before = list.size();
+    std::erase_if(list, [&](const VornCoreLocalControlRecord& entry) {
+        const auto& owner = entry.getIdRecord();
+        return entry.getLocalIndex() == localIndex && entry.getExObjectMethod() == method && owner &&
+               owner->getIndex() == record.getIndex() && VornCoreMath::isSpidEqual(owner->getSpid(), record.getSpid());
+    });
+    return list.size() != before;
+}
+
 std::vector<VornCoreLocalControlRecord> VornCoreLocalServer::mapIndexSnapshot() {
     std::lock_guard lock(mapMutex());
     return mapIndex();

@@ -35,6 +35,10 @@ public:
     // Registers local input that a server enabled; the list lives for the process.
     static void addMapIndex(const OptChars& localIndex, VornObjectMethod method, std::int32_t objectIndex,
                             std::shared_ptr<VornCoreIdRecord> record);
+    // Unregisters local input that a server disabled: every registration of
+    // that local index and method for the identity (its provider and index);
+    // true when one went.
+    static bool removeMapIndex(const OptChars& localIndex, VornObjectMethod method, const VornCoreIdRecord& record);
     static std::vector<VornCoreLocalControlRecord> mapIndexSnapshot();
 
 private:

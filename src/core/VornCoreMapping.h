@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "foundation/MappedObject.h"
+#include "vocabulary/CoreErrors.h"
 #include "vocabulary/Exception.h"
+#include "vocabulary/UnsupportedOperationException.h"
 
 namespace vorn {
 
@@ -61,6 +63,34 @@ public:
             out.push_back(std::move(item));
         }
         return out;
+    }
+
+    // A constant stored by its value text under `textKey` (a null entry is the
+    // unknown constant), else, when that key is missing or holds no text, by
+    // the older number under `numberKey`; without either the read fails with
+    // the unsupported-feature error.
+    template <class T>
+    static T readConstant(const MappedObject& node, std::string_view textKey, std::string_view numberKey) {
+        if (node.containsKey(textKey)) {
+            const auto& value = node.getFromMap(textKey);
+            if (value->isNull() || value->isPrimitive()) {
+                const auto text = node.getString(textKey);
+                return text ? T::create(std::optional<std::string_view>(*text)) : T::create(std::nullopt);
+            }
+        }
+        if (node.containsKey(numberKey)) {
+            const auto& value = node.getFromMap(numberKey);
+            if (value->isPrimitive()) {
+                try {
+                    if (const auto number = node.getInt(numberKey)) {
+                        return T::create(*number);
+                    }
+                } catch (const RuntimeException&) {
+                    // not a number: refused below
+                }
+            }
+        }
+        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
     }
 
     // The nested record under the key read into a new object; default and null as above.

@@ -14,6 +14,7 @@
 #include "protocol/messages/KELMARresponse.h"
 #include "protocol/messages/LocalRequestType.h"
 #include "vocabulary/Bytes.h"
+#include "vocabulary/Installed.h"
 #include "vocabulary/VornInputType.h"
 #include "vocabulary/VornReturnCode.h"
 
@@ -105,6 +106,18 @@ public:
     virtual void waitingError(const KELMARresponse& answer) = 0;
     // The failure code of a factor or server operation: VORN_RC_KO.
     virtual VornReturnCode processException(const std::exception& error) = 0;
+
+    // Makes a run outside any run (the local server's fix code): the
+    // installed factory's, else the core's run driver.
+    class Factory {
+    public:
+        virtual ~Factory() = default;
+        virtual std::unique_ptr<VornCoreRunPort> create(std::int32_t index, const VornCoreEnv& env,
+                                                        const std::shared_ptr<VornSender>& sender) const = 0;
+    };
+    static Installed<const Factory> ref;
+    static std::unique_ptr<VornCoreRunPort> create(std::int32_t index, const VornCoreEnv& env,
+                                                   const std::shared_ptr<VornSender>& sender);
 };
 
 }  // namespace vorn

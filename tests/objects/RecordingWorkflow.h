@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/VornCoreChars.h"
+#include "../core/RecordingIOEnv.h"
+
+namespace vorn::test {
+
+// The user-workflow callbacks of an object test: the core's recording
+// workflow, whose dialogs of consent and selection answer from the script and
+// whose messages, SMS and displays the objects produce are recorded.
+class RecordingWorkflow : public RecordingIOEnv {
+public:
+    struct Dialog {
+        std::optional<std::string> spid;
+        Text message;
+        std::vector<std::string> choices;  // empty for a plain confirmation
+    };
+    struct Sms {
+        Text phoneNumber;
+        Text text;
+        std::int32_t index;
+    };
+
+    // --- the script
+    bool agrees = true;
+    // The provider the user chooses; none cancels the selection.
+    Text selection;
+    VornReturnCode smsAnswer = VornReturnCode::VUX_RC_STN;
+
+    // --- what was shown and sent
+    std::vector<Dialog> dialogs;
+    std::vector<Sms> sms;
+    std::vector<std::string> deletedProviders;
+    std::vector<std::string> shownProviders;
+
+    static std::string spidText(const OptChars& spId) { return VornCoreChars::toUtf8(spId).value_or("(none)"); }
+
+    bool confirmGenericTransaction(const OptChars& spId, const Text& message) override {
+        dialogs.push_back({VornCoreChars::toUtf8(spId), message, {}});
+        return agrees;
+    }
+    Text confirmGenericTransactionWithSelection(const OptChars& spId, const Text& message,
+                                                const std::vector<std::string>& choices) override {
+        dialogs.push_back({VornCoreChars::toUtf8(spId), message, choices});
+        return selection;
+    }
+    VornReturnCode sendSms(const Text& phoneNumber, const Text& text, std::int32_t index) override {
+        sms.push_back({phoneNumber, text, index});
+        return smsAnswer;
+    }
+    void deleteDisplaySP(const OptChars& spId, std::int32_t /*index*/) override {
+        deletedProviders.push_back(spidText(spId));
+    }
+    void showDisplay(const OptChars& spId, const Text& /*guiControl*/, std::int32_t /*index*/) override {
+        shownProviders.push_back(spidText(spId));
+    }
+};
+
+}  // namespace vorn::test

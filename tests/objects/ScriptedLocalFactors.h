@@ -1,0 +1,250 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/VornCoreChars.h"
+#include "core/VornCoreEnginePort.h"
+#include "core/VornCoreIdRecord.h"
+#include "core/VornCoreLocalFactorPort.h"
+#include "core/VornCoreMemory.h"
+#include "core/VornCoreRunPort.h"
+
+namespace vorn::test {
+
+// The local-factor state that every manager of a test shares (one user, one
+// factor store), and how the managers answer.
+struct LocalFactorScript {
+    // Buffer indexes of the two factors; NONE when the user has no such factor.
+    std::int32_t personalIndex = 0;
+    std::int32_t comfortIndex = 1;
+    // Answers of verification and creation by kind ("PF", "CF"); OK when not named.
+    std::map<std::string, std::optional<VornReturnCode>> verify;
+    std::map<std::string, std::optional<VornReturnCode>> create;
+    // Factors ("PF", "CF") under their time lock.
+    std::set<std::string> locked;
+    bool replicaFactor = false;
+    bool substitutes = false;
+    bool firstPfSync = true;
+    bool revocation = false;
+    bool primaryRevocation = false;
+    OptChars replicaVuxSpid;
+    // Provider entries ("spid/item") of the user's factor records.
+    std::set<std::string> spRecords;
+    std::int32_t recordCount = 0;
+    std::vector<std::int64_t> referenceTimes;
+    // The home server.
+    OptChars homeSpid;
+    std::optional<std::string> homeUrl;
+    bool homeReplica = false;
+    // The installation's shared secret and its archive.
+    OptBytes secret;
+    std::int64_t secretId = 0;
+    std::vector<std::pair<OptBytes, std::int64_t>> archive;
+};
+
+// The run's local-factor manager as a script: every call the objects make is
+// logged as one line ("verifyLocalFactor PF sp.a"), queries answer from the
+// shared script.
+class ScriptedLocalFactors : public VornCoreLocalFactorPort {
+public:
+    ScriptedLocalFactors(VornCoreRunPort& core, LocalFactorScript& script, std::vector<std::string>& log)
+        : core_(core), script_(script), log_(log) {}
+
+    static std::string text(const OptChars& spid) { return VornCoreChars::toUtf8(spid).value_or("(none)"); }
+    static std::string kind(VornObjectParameter p) {
+        return p == VornObjectParameter::VOMP_USE_PERSONAL_FACTOR ? "PF" : p == VornObjectParameter::VOMP_USE_COMFORT_FACTOR ? "CF" : "?";
+    }
+    static std::string kind(AuthVectorType item) {
+        return item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR  ? "PF"
+               : item == AuthVectorType::AUTH_VECTOR_ITEM_COMFORT_FACTOR ? "CF"
+                                                                         : "?";
+    }
+
+    void removeMyReplicaFactor(const OptChars& spid, const OptBytes&, bool) override {
+        log("removeMyReplicaFactor " + text(spid));
+    }
+    VornCoreMemory& getCoreMemory() override { return core_.getMemory(); }
+    const VornCoreLocalSecurityProfile& getLocalSecurityProfile() const override { throw std::logic_error("profile"); }
+    void updateLf(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine&,
+                  const std::shared_ptr<VornCoreExtObjectRecord>&, const ActionRecords& records) override {
+        log("updateLf " + text(record ? record->getSpid() : OptChars()) + " " + std::to_string(records.size()));
+    }
+    void updateLfWithLink(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
+                          const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord, const ActionRecords& records,
+                          VornCoreLocalLink*) override {
+        updateLf(record, engine, objectRecord, records);
+    }
+    OptChars getReplicaVuxSpid() override { return script_.replicaVuxSpid; }
+    bool isReplicaFactor(const std::shared_ptr<VornCoreIdRecord>&) override { return script_.replicaFactor; }
+    bool isMyHomeVux(const std::optional<std::string>& spid) override {
+        return script_.homeSpid && spid && VornCoreChars::toUtf8(*script_.homeSpid) == *spid;
+    }
+    bool isHomeVux() override { return script_.homeSpid.has_value() && script_.homeUrl.has_value(); }
+
+    // --- factors and buffer
+    bool hasPersonalFactor() override { return script_.personalIndex != VornLocalFactorIndex::NONE; }
+    std::int32_t getPersonalFactorIndex() override { return script_.personalIndex; }
+    std::int32_t getComfortFactorIndex() override { return script_.comfortIndex; }
+    VornLocalFactorIndex getLocalFactorIndexByMethod(VornObjectParameter method, const OptChars&) override {
+        return method == VornObjectParameter::VOMP_USE_PERSONAL_FACTOR
+                   ? factor(script_.personalIndex, AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)
+                   : factor(script_.comfortIndex, AuthVectorType::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
+    }
+    VornLocalFactorIndex getLocalFactorIndexByAuthVector(AuthVectorType item, const OptChars&) override {
+        return item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR ? factor(script_.personalIndex, item)
+                                                                        : factor(script_.comfortIndex, item);
+    }
+    std::int32_t getReferenceId(std::int32_t index, const OptChars&, bool) override { return 100 + index; }
+    void cleanLocalFactorBufferMultiuse() override { log("cleanLocalFactorBufferMultiuse"); }
+    void setLocalFactorBufferMultiuse(std::int32_t index) override {
+        log("setLocalFactorBufferMultiuse " + std::to_string(index));
+    }
+    void resetLocalFactorBufferMultiuse(std::int32_t index) override {
+        log("resetLocalFactorBufferMultiuse " + std::to_string(index));
+    }
+    bool isLfLockedDual(const OptChars&, const OptChars&, std::int32_t index) override { return isLocked(index); }
+    bool isLfLocked(VornCoreIdRecord&, std::int32_t index, bool) override { return isLocked(index); }
+    void displayLfIsLocked(const OptChars& spid, const OptChars& linked, std::int32_t index) override {
+        log("displayLfIsLocked " + text(spid) + " " + text(linked) + " " + std::to_string(index));
+    }
+    void setLfIsLocked(VornCoreIdRecord&, VornCoreEnginePort&, AuthVectorType item, std::int32_t reference) override {
+        log("setLfIsLocked " + kind(item) + " " + std::to_string(reference));
+    }
+    void mergeTimeLock(VornCoreLocalFactorPort&) override { log("mergeTimeLock"); }
+    void setLfRevocation(bool flag) override {
+        script_.revocation = flag;
+        log(std::string("setLfRevocation ") + (flag ? "true" : "false"));
+    }
+    bool isLfRevocation() override { return script_.revocation; }
+    void setLfRevocationTimeStamp() override { log("setLfRevocationTimeStamp"); }
+    void setPrimaryLfRevocation(bool flag) override { script_.primaryRevocation = flag; }
+    bool isPrimaryLfRevocation() override { return script_.primaryRevocation; }
+    std::int32_t getCurrentLfRecordCount() override { return script_.recordCount; }
+    std::vector<std::int64_t> getNewReferenceTimeStamps() override { return script_.referenceTimes; }
+    bool hasSpRecord(const VornLocalFactorIndex&, const OptChars& spid, AuthVectorType item) override {
+        return script_.spRecords.count(text(spid) + "/" + kind(item)) != 0;
+    }
+    std::shared_ptr<VornCoreIdRecord> findRecord(const OptChars& spid) override {
+        return core_.getMemory().findRecord(spid, core_.getIndex());
+    }
+
+    // --- servers
+    OptChars getMyHomeVuxSpid() override { return script_.homeSpid; }
+    std::optional<std::string> getMyHomeVuxR3Url() override { return script_.homeUrl; }
+    bool isHomeVuxReplica() override { return script_.homeReplica; }
+    void setMyHomeVux(const OptChars& spid, const std::optional<std::string>& url) override {
+        script_.homeSpid = spid;
+        script_.homeUrl = url;
+        log("setMyHomeVux " + text(spid));
+    }
+    void settleMyHomeVux(VornCoreIdRecord& record, VornCoreEnginePort&) override {
+        log("settleMyHomeVux " + text(record.getSpid()));
+    }
+    void setReplicaHomeVux(VornCoreIdRecord& record, VornCoreEnginePort&) override {
+        log("setReplicaHomeVux " + text(record.getSpid()));
+    }
+
+    // --- the shared secret
+    OptBytes getCurrentVornSharedSecret() override { return script_.secret; }
+    std::int64_t getCurrentVornSharedSecretId() override { return script_.secretId; }
+    bool isCurrentVornSharedSecretEmpty() override { return !script_.secret.has_value(); }
+    void setCurrentVornSharedSecret(const OptBytes& secret) override { script_.secret = secret; }
+    void setCurrentVornSharedSecretId(std::int64_t id) override { script_.secretId = id; }
+    void addCurrentVornSharedSecretArchive(const OptBytes& secret, std::int64_t id) override {
+        script_.archive.emplace_back(secret, id);
+    }
+
+    // --- the workers
+    VornReturnCode verifyLocalFactor(VornCoreIdRecord& record, VornCoreEnginePort&, VornObjectParameter k, bool flag1,
+                                     bool) override {
+        log("verifyLocalFactor " + kind(k) + " " + text(record.getSpid()) + (flag1 ? " link" : ""));
+        const auto it = script_.verify.find(kind(k));
+        return it == script_.verify.end() || !it->second ? VornReturnCode(VornReturnCode::VORN_RC_OK) : *it->second;
+    }
+    VornLocalFactorIndex createLocalFactor(VornCoreIdRecord& record, VornCoreEnginePort&, std::int32_t objectIndex,
+                                           VornObjectParameter k, AuthVectorType item, VornObjectParameter) override {
+        log("createLocalFactor " + kind(k) + " " + text(record.getSpid()) + " " + std::to_string(objectIndex));
+        const auto it = script_.create.find(kind(k));
+        const VornReturnCode status =
+            it == script_.create.end() || !it->second ? VornReturnCode(VornReturnCode::VORN_RC_OK) : *it->second;
+        return VornLocalFactorIndex(0, status, item);
+    }
+    void createLocalFactorHome(VornCoreIdRecord& record, VornCoreEnginePort&, AuthVectorType item) override {
+        log("createLocalFactorHome " + kind(item) + " " + text(record.getSpid()));
+    }
+    void finishAddTheComfortFactor(VornCoreIdRecord& record, VornCoreEnginePort&) override {
+        log("finishAddTheComfortFactor " + text(record.getSpid()));
+    }
+    void doUpdateSyncVuxLfReference(VornCoreEnginePort&) override { log("doUpdateSyncVuxLfReference"); }
+    void setInitPersonalFactorReferenceId(const std::vector<std::int32_t>& ids) override {
+        log("setInitPersonalFactorReferenceId " + numbers(ids));
+    }
+    void setInitComfortFactorReferenceId(const std::vector<std::int32_t>& ids) override {
+        log("setInitComfortFactorReferenceId " + numbers(ids));
+    }
+    void confirmPersonalFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort&, const VornLocalFactorIndex&,
+                                      VornObjectParameter) override {
+        log("confirmPersonalFactorSuccess " + text(record.getSpid()));
+    }
+    void confirmComfortFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort&, VornObjectParameter) override {
+        log("confirmComfortFactorSuccess " + text(record.getSpid()));
+    }
+    void setPersonalFactorSubstitutesComfortFactor(bool flag) override {
+        script_.substitutes = flag;
+        log(std::string("setPersonalFactorSubstitutesComfortFactor ") + (flag ? "true" : "false"));
+    }
+    bool isPersonalFactorSubstitutesComfortFactor() override { return script_.substitutes; }
+    void copyPersonalFactorSubstitutesComfortFactor(bool flag) override {
+        log(std::string("copyPersonalFactorSubstitutesComfortFactor ") + (flag ? "true" : "false"));
+    }
+    void doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spids) override {
+        std::string line = std::string("doRecoverPersonalFactor ") + (others ? "others" : "all");
+        for (const auto& spid : spids) {
+            line += " " + VornCoreChars::toUtf8(spid);
+        }
+        log(line);
+    }
+    void removeLocalFactorData(std::int32_t n) override { log("removeLocalFactorData " + std::to_string(n)); }
+    void removeTheVuxLfs(const OptChars& spid) override { log("removeTheVuxLfs " + text(spid)); }
+    void verifyVornVersion(const ActionRecords& records) override {
+        log("verifyVornVersion " + std::to_string(records.size()));
+    }
+    bool isFirstPfSync(const VornCoreActionRecord&, const std::shared_ptr<VornCoreExtObjectRecord>&) override {
+        return script_.firstPfSync;
+    }
+    void setLfRecoveryTimeStamp(std::int64_t time) override { log("setLfRecoveryTimeStamp " + std::to_string(time)); }
+    void prepareSyncLfLink(VornCoreIdRecord& record, VornCoreEnginePort&, std::int32_t position) override {
+        log("prepareSyncLfLink " + text(record.getSpid()) + " " + std::to_string(position));
+    }
+
+private:
+    static std::string numbers(const std::vector<std::int32_t>& ids) {
+        std::string out;
+        for (const auto id : ids) {
+            out += (out.empty() ? "" : ",") + std::to_string(id);
+        }
+        return out;
+    }
+    static VornLocalFactorIndex factor(std::int32_t index, AuthVectorType item) {
+        return VornLocalFactorIndex(index, VornReturnCode::VORN_RC_OK, item);
+    }
+    bool isLocked(std::int32_t index) const {
+        return (index == script_.personalIndex && script_.locked.count("PF")) ||
+               (index == script_.comfortIndex && script_.locked.count("CF"));
+    }
+    void log(std::string line) { log_.push_back(std::move(line)); }
+
+    VornCoreRunPort& core_;
+    LocalFactorScript& script_;
+    std::vector<std::string>& log_;
+};
+
+}  // namespace vorn::test

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <string>
+#include <vector>
+
+#include "ObjectRunFixture.h"
+#include "protocol/messages/AokType.h"
+#include "protocol/messages/KELMARresponse.h"
+
+namespace vorn::test {
+namespace {
+
+using namespace shorthand;
+
+std::shared_ptr<VornCoreActionRecord> mapUpdate(std::initializer_list<Param> parameters) {
+    return action(MGMT, M::VOM_SYNCHRONIZE_UPDATE_VORN_MAP, parameters);
+}
+
+class LinkTest : public ObjectRunFixture {
+protected:
+    LinkTest() { source = runIdentity(); }
+
+    void link(VornObjectMethod method, std::initializer_list<Param> parameters) {
+        engine().setoMethod(method);
+        request({action(MGMT, method, parameters)});
+        objects().xu2(MGMT, method, *source, engine());
+    }
+
+    std::shared_ptr<VornCoreIdRecord> source;
+};
+
+// Which server the link goes to, and what the user is asked, by the
+// candidates the request names and the dialogs' answers.
+TEST_F(LinkTest, CandidatesAndDialogs) {
+    struct Row {
+        std::string name;
+        std::vector<Param> request;
+        bool consent;
+        std::optional<std::string> selection;
+        std::size_t confirmations;
+        std::size_t selections;
+        std::optional<VornReturnCode> status;  // none: the link went ahead
+        std::string url;
+        std::int32_t mode;
+    };
+    const Param message{P::VOMP_VORN_MESSAGE, "Link your accounts?"};
+    const std::vector<Row> rows = {
+        {"no candidates", {}, true, std::nullopt, 0, 0, RC::VORN_RC_NTD, "", -1},
+        {"own identity, no message", {{P::VOMP_REMOTE_VUX, "sp.a"}}, true, std::nullopt, 0, 0, std::nullopt, kA, 0},
+        {"one candidate confirmed", {{P::VOMP_REMOTE_VUX, "sp.a"}, message}, true, std::nullopt, 1, 0, std::nullopt,
+         kA, 0},
+        {"one candidate refused", {{P::VOMP_REMOTE_VUX, "sp.a"}, message}, false, std::nullopt, 1, 0, RC::VORN_RC_NAU,
+         "", -1},
+        {"two candidates chosen", {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_REMOTE_VUX, "sp.b"}, message}, true,
+         std::string("sp.b"), 0, 1, std::nullopt, kB, 0},
+        {"two candidates cancelled", {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_REMOTE_VUX, "sp.b"}, message}, true,
+         std::nullopt, 0, 1, RC::VORN_RC_NAU, "", -1},
+        {"two candidates, no message", {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_REMOTE_VUX, "sp.b"}}, true,
+         std::nullopt, 0, 0, RC::VORN_RC_NTD, "", -1},
+        {"new server from the replica list",
+         {{P::VOMP_REMOTE_VUX, "sp.new"}, {P::VOMP_REPLICA_REMOTE_VUX, "sp.new", "https://new.example/R3"}}, true,
+         std::nullopt, 0, 0, std::nullopt, "https://new.example/R3", 2},
+        {"candidate that matches nothing", {{P::VOMP_REMOTE_VUX, "sp.unknown"}}, true, std::nullopt, 0, 0,
+         RC::VORN_RC_USSP, "", -1},
+        {"server URL with user information",
+         {{P::VOMP_REMOTE_VUX, "sp.new"}, {P::VOMP_REPLICA_REMOTE_VUX, "sp.new", "https://user@new.example/R3"}}, true,
+         std::nullopt, 0, 0, RC::VORN_RC_USSP, "", -1},
+        {"server URL of another scheme",
+         {{P::VOMP_REMOTE_VUX, "sp.new"}, {P::VOMP_REPLICA_REMOTE_VUX, "sp.new", "file:///etc/passwd"}}, true,
+         std::nullopt, 0, 0, RC::VORN_RC_USSP, "", -1},
+        {"server without a URL", {{P::VOMP_REMOTE_VUX, "sp.new"}, {P::VOMP_REPLICA_REMOTE_VUX, "sp.new"}}, true,
+         std::nullopt, 0, 0, RC::VORN_RC_USSP, "", -1},
+        {"identity not switched on", {{P::VOMP_REMOTE_VUX, "sp.off"}}, true, std::nullopt, 0, 0, RC::VORN_RC_USSP, "",
+         -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        source = runIdentity();
+        identity("sp.a", kA);
+        identity("sp.b", kB);
+        identity("sp.off", "https://off.example/R3", IdRecordStatusType::ID_RECORD_STATUS_OFF);
+        // The run's server is the home server: the replica list comes with the request.
+        factors().homeSpid = chars("sp.source");
+        factors().homeUrl = std::string(kHome);
+        workflow().agrees = row.consent;
+        workflow().selection = row.selection;
+        for (const std::string& url : {std::string(kA), std::string(kB), std::string("https://new.example/R3")}) {
+            server(url, NestedScript().answers({mapUpdate({{P::VOMP_SYNC_VORN_MAP_IL_VID, "il"}})}));
+        }
+        engine().setStatusVorn(RC::VORN_RC_OK);
+        engine().setoMethod(M::VOM_IDENTITY_LINK);
+        auto record = action(MGMT, M::VOM_IDENTITY_LINK);
+        for (const auto& p : row.request) {
+            auto parameter = std::make_shared<VornCoreActionParameter>();
+            parameter->setParameterName(p.name);
+            parameter->setCharParameterValue(VornCoreChars::fromUtf8(p.value));
+            parameter->setCharParameterSecondaryValue(VornCoreChars::fromUtf8(p.secondary));
+            record->addParameter(parameter);
+        }
+        request({record});
+        objects().xu2(MGMT, M::VOM_IDENTITY_LINK, *source, engine());
+
+        std::size_t confirmations = 0;
+        std::size_t selections = 0;
+        for (const auto& dialog : workflow().dialogs) {
+            (dialog.choices.empty() ? confirmations : selections) += 1;
+        }
+        EXPECT_EQ(confirmations, row.confirmations);
+        EXPECT_EQ(selections, row.selections);
+        const auto calls = world.exchanges();
+        if (row.status) {
+            EXPECT_EQ(engine().getStatusVorn(), *row.status);
+            EXPECT_TRUE(calls.empty());
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].url, row.url);
+        EXPECT_EQ(calls[0].mode, row.mode);
+        EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
+        EXPECT_NE(mgmt().getLinkedIdRecord(), nullptr);
+    }
+}
+
+// The request carried to the target, and what of the target's map update the
+// source server receives.
+TEST_F(LinkTest, TargetRequestAndMapUpdateCopy) {
+    auto target = identity("sp.a", kA);
+    server(kA, NestedScript().answers({mapUpdate({{P::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, "ref"},
+                                      {P::VOMP_SYNC_VORN_MAP_VORN_ID, "not for the source"},
+                                      {P::VOMP_SYNC_VORN_MAP_IL_VID, "il"},
+                                      {P::VOMP_SYNC_USER_ONE_TIME_ID, "once"},
+                                      {P::VOMP_SYNC_VORN_MAP_SIGNATURE, "sig"}})}));
+    engine().setStatusVorn(RC::VORN_RC_OK);
+    link(M::VOM_ONE_TIME_LINK_WITH_INIT, {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_VORN_MESSAGE_DATA, "opaque"}});
+
+    const auto calls = world.exchanges();
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].sent.size(), 1u);
+    const auto& sent = calls[0].sent[0];
+    EXPECT_EQ(text(sent.getCharActionParameter(P::VO_PAR_ACTION)), "OneTimeLink");
+    EXPECT_EQ(text(sent.getCharActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID)), "sp.source");
+    // Without a message the empty message text goes along.
+    EXPECT_EQ(text(sent.getCharActionParameter(P::VOMP_SYNC_LINKED_ID_MESSAGE)), "");
+    EXPECT_FALSE(sent.isActionParameter(P::VOMP_SYNC_LINKED_ID_MESSAGE_DATA));
+
+    EXPECT_EQ(names(reply()), (std::vector<std::string>{"VoPar##Method", "VornMap##ReferenceVuxSpid", "VornMap##IlVid",
+                                                        "Synchronize##UserOneTimeId", "VornMap##Signature",
+                                                        "RemoteVux"}));
+    EXPECT_EQ(text(reply().getCharActionParameter(P::VO_PAR_ACTION)), "Synchronize##UpdateVornMap");
+    EXPECT_EQ(text(reply().getCharActionSecondaryParameter(P::VOMP_REMOTE_VUX)), kA);
+    EXPECT_NE(engine().getSecondaryVornCore(), nullptr);
+    EXPECT_EQ(engine().getSxSpid(), std::vector<CharArray>{chars("sp.a")});
+    EXPECT_EQ(target->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
+}
+
+TEST_F(LinkTest, SecondaryFailuresEndTheLink) {
+    identity("sp.a", kA);
+    server(kA, NestedScript::failing());
+    link(M::VOM_IDENTITY_LINK, {{P::VOMP_REMOTE_VUX, "sp.a"}});
+    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_SCE);
+
+    fresh();
+    source = runIdentity();
+    identity("sp.a", kA);
+    server(kA, NestedScript().returns(RC::VORN_RC_NAP));
+    link(M::VOM_DELETE_IDENTITY_LINK, {{P::VOMP_REMOTE_VUX, "sp.a"}});
+    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_NAP);
+    EXPECT_EQ(text(world.exchanges().at(0).sent.at(0).getCharActionParameter(P::VO_PAR_ACTION)), "DeleteIdentityLink");
+    EXPECT_EQ(engine().getSecondaryVornCore(), nullptr);
+}
+
+TEST_F(LinkTest, OnlyLinkMethodsLink) {
+    engine().setoMethod(M::VOM_READ);
+    request({action(MGMT, M::VOM_IDENTITY_LINK, {{P::VOMP_REMOTE_VUX, "sp.a"}})});
+    expectUnsupported([&] { mgmt().identityLink(*source, engine()); });
+}
+
+// A requested factor under its time lock stops the link before any nested run.
+TEST_F(LinkTest, TimeLockStopsTheLink) {
+    identity("sp.a", kA);
+    factors().locked = {"CF"};
+    link(M::VOM_IDENTITY_LINK, {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_USE_PERSONAL_FACTOR}, {P::VOMP_USE_COMFORT_FACTOR}});
+    EXPECT_TRUE(world.exchanges().empty());
+    EXPECT_EQ(names(reply()), (std::vector<std::string>{"Prof_LfStatus", "Return_SecondaryLfStatus"}));
+    EXPECT_EQ(text(reply().getCharActionParameter(P::VO_PROF_LF_STATUS)), "LLF");
+    EXPECT_EQ(text(reply().getCharActionParameter(P::VOMP_R_SECONDARY_LF_STATUS)), "LLF");
+    EXPECT_TRUE(logged("displayLfIsLocked sp.source (none) 1"));
+    EXPECT_TRUE(logged("setLfIsLocked CF 101"));
+    EXPECT_FALSE(logged("setLfIsLocked PF 100"));
+}
+
+// One factor entry serves both identities: verified in the target's run,
+// marked for more than one use, verified for the source, released; the link
+// ends at the final acknowledgement.
+TEST_F(LinkTest, FactorVerifiedForBothIdentities) {
+    identity("sp.a", kA);
+    server(kA, NestedScript().answers({mapUpdate({{P::VOMP_SYNC_VORN_MAP_IL_VID, "il"}})}).onExchange([](ScriptedRun& nested) { nested.engine().getExtObjects().secondaryLink(nested.engine(), true); }));
+    link(M::VOM_IDENTITY_LINK, {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_USE_PERSONAL_FACTOR}});
+    EXPECT_EQ(factorLog(),
+              (std::vector<std::string>{
+                  "cleanLocalFactorBufferMultiuse", "updateLf sp.source 1",
+                  // the target's run
+                  "updateLf sp.a 1", "cleanLocalFactorBufferMultiuse", "verifyLocalFactor PF sp.a link",
+                  "setLocalFactorBufferMultiuse 0",
+                  // back in the source run
+                  "finishAddTheComfortFactor sp.a", "finishAddTheComfortFactor sp.source",
+                  "verifyLocalFactor PF sp.source link", "confirmPersonalFactorSuccess sp.a",
+                  "resetLocalFactorBufferMultiuse 0", "copyPersonalFactorSubstitutesComfortFactor false",
+                  "mergeTimeLock"}));
+    EXPECT_EQ(text(reply().getCharActionParameter(P::VOMP_R_SECONDARY_LF_STATUS)), "OK");
+    EXPECT_EQ(text(reply().getCharActionParameter(P::VO_PROF_LF_STATUS)), "OK");
+    ASSERT_EQ(engine().postponed().size(), 1u);
+    EXPECT_EQ(engine().postponed()[0].second, M::VOM_VORN_IDENTITY_LINK_END);
+
+    KELMARresponse acknowledgement;
+    acknowledgement.setAok(std::make_shared<AokType>());
+    objects().aok(MGMT, M::VOM_VORN_IDENTITY_LINK_END, *source, engine(), acknowledgement);
+    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
+}
+
+// The source's verification by the target's outcome.
+TEST_F(LinkTest, SourceVerificationByTheTargetsOutcome) {
+    struct Row {
+        std::optional<VornReturnCode> target;
+        bool verifiesSource;
+    };
+    const std::vector<Row> rows = {
+        {RC::VORN_RC_OK, true},
+        {RC::VORN_RC_ALF, true},
+        {RC::VORN_RC_KO, true},
+        {RC::VORN_RC_WLF, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.target->name());
+        fresh();
+        source = runIdentity();
+        identity("sp.a", kA);
+        factors().verify["PF"] = row.target;
+        server(kA, NestedScript().onExchange([](ScriptedRun& nested) {
+                        nested.engine().getExtObjects().secondaryLink(nested.engine(), true);
+                    }));
+        link(M::VOM_IDENTITY_LINK, {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_USE_PERSONAL_FACTOR}});
+        factors().verify["PF"] = std::nullopt;
+        EXPECT_EQ(logged("verifyLocalFactor PF sp.source link"), row.verifiesSource);
+        EXPECT_EQ(logged("confirmPersonalFactorSuccess sp.a"), row.target == RC::VORN_RC_OK);
+        const auto statuses = reply().getParameters(P::VO_PROF_LF_STATUS);
+        ASSERT_EQ(statuses.size(), 1u);
+        const std::string expected = row.verifiesSource ? std::string(row.target->getValue()) : "NTD";
+        EXPECT_EQ(text(statuses[0]->getCharParameterValue()), expected);
+    }
+}
+
+// ------------------------------------------------------------------ replica link and home map
+
+// Every server of a replica link gets its own request list: the home map
+// fetched for one server never goes to another.
+TEST_F(LinkTest, ReplicaLinkOverTwoServersSendsEachItsOwnMap) {
+    factors().homeSpid = chars("sp.home");
+    factors().homeUrl = std::string(kHome);
+    server(kHome, NestedScript().answers({params({{P::VOMP_SYNC_VORN_MAP_VORN_ID, "vorn-for-r1"}})}));
+    server(kHome, NestedScript().answers({params({{P::VOMP_SYNC_VORN_MAP_VORN_ID, "vorn-for-r2"}})}));
+    server("https://r1.example/R3", NestedScript().answers({mapUpdate({{P::VOMP_SYNC_VORN_MAP_IL_VID, "il-1"}})}));
+    server("https://r2.example/R3", NestedScript().answers({mapUpdate({{P::VOMP_SYNC_VORN_MAP_IL_VID, "il-2"}})}));
+    engine().setStatusVorn(RC::VORN_RC_OK);
+    request({action(MGMT, M::VOM_REPLICA_IDENTITY_LINK,
+                    {{P::VOMP_REPLICA_REMOTE_VUX, "sp.r1", "https://r1.example/R3"},
+                     {P::VOMP_REPLICA_REMOTE_VUX, "sp.r2", "https://r2.example/R3"}})});
+    ASSERT_TRUE(objects().replicaIdentityLink(*source, engine(), true));
+
+    const auto calls = world.exchanges();
+    ASSERT_EQ(calls.size(), 4u);  // home, r1, home, r2
+    for (const std::size_t i : {1u, 3u}) {
+        ASSERT_EQ(calls[i].sent.size(), 2u) << calls[i].url;
+        EXPECT_EQ(calls[i].mode, 2);
+        EXPECT_EQ(text(calls[i].sent[0].getCharActionParameter(P::VO_PAR_ACTION)), "ReplicaIdentityLink");
+    }
+    EXPECT_EQ(text(calls[1].sent[1].getCharActionParameter(P::VOMP_SYNC_VORN_MAP_VORN_ID)), "vorn-for-r1");
+    EXPECT_EQ(text(calls[3].sent[1].getCharActionParameter(P::VOMP_SYNC_VORN_MAP_VORN_ID)), "vorn-for-r2");
+    EXPECT_EQ(text(calls[0].sent[0].getCharActionSecondaryParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID)),
+              "https://r1.example/R3");
+    ASSERT_EQ(engine().outputs().size(), 2u);
+    EXPECT_EQ(text(engine().outputs()[1]->getCharActionParameter(P::VOMP_SYNC_VORN_MAP_IL_VID)), "il-2");
+    EXPECT_NE(engine().getSecondaryVornCore(), nullptr);
+}
+
+TEST_F(LinkTest, ReplicaLinkEnds) {
+    // Inside a secondary exchange nothing is done.
+    run->secondary = true;
+    EXPECT_FALSE(objects().replicaIdentityLink(*source, engine(), false));
+    run->secondary = false;
+    // No usable server.
+    request({action(MGMT, M::VOM_REPLICA_IDENTITY_LINK)});
+    expectUnsupported([&] { objects().replicaIdentityLink(*source, engine(), false); });
+    // A server's refusal stops the walk; its status becomes the run's.
+    identity("sp.r1", "https://r1.example/R3");
+    server("https://r1.example/R3", NestedScript().returns(RC::VORN_RC_NAP));
+    engine().setStatusVorn(RC::VORN_RC_OK);
+    request({action(MGMT, M::VOM_REPLICA_IDENTITY_LINK, {{P::VOMP_REPLICA_REMOTE_VUX, "sp.r1"}})});
+    EXPECT_FALSE(objects().replicaIdentityLink(*source, engine(), false));
+    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_NAP);
+    EXPECT_EQ(world.exchanges().at(0).mode, 0);
+}
+
+Bytes sha256(const Bytes& data) {
+    Bytes out(32);
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), out.data(), &length, EVP_sha256(), nullptr);
+    return out;
+}
+
+// The home map: the chain's predecessor value must hash to the current one.
+TEST_F(LinkTest, HomeMapChainCheck) {
+    const Bytes pk{7, 7, 7};
+    const Bytes k = sha256(pk);
+    struct Row {
+        std::string name;
+        NestedScript home;
+        std::string outcome;  // "map", "ICF", "none", or a status
+        VornReturnCode runStatus;
+    };
+    const std::vector<Row> rows = {
+        {"chain holds", NestedScript().answers({params({{P::VOMP_SYNC_VORN_MAP_VORN_ID, "v"}, {P::VOMP_VSA_VALUE_PK, {}, {}, pk}})}),
+         "map", RC::VORN_RC_OK},
+        {"chain broken",
+         NestedScript().answers({params({{P::VOMP_SYNC_VORN_MAP_VORN_ID, "v"}, {P::VOMP_VSA_VALUE_PK, {}, {}, Bytes{8}}})}), "ICF",
+         RC::VORN_RC_OK},
+        {"home refuses", NestedScript().answers({params({{P::VOMP_SYNC_VORN_MAP_VORN_ID, "v"}}), params({{P::VOMP_R_STATUS, "KO"}})}),
+         "KO", RC::VORN_RC_OK},
+        {"user unknown", NestedScript().returns(RC::VUX_RC_UU), "none", RC::VORN_RC_OK},
+        {"identity unknown", NestedScript().returns(RC::VORN_RC_UI), "none", RC::VORN_RC_UI},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        source = runIdentity();
+        engine().setStatusVorn(RC::VORN_RC_OK);
+        factors().homeSpid = chars("sp.home");
+        factors().homeUrl = std::string(kHome);
+        server(kHome, row.home);
+        request({params({{P::VOMP_VSA_SECRET_ID, "chain"}, {P::VOMP_VSA_VALUE_K, {}, {}, k},
+                         {P::VOMP_VSA_HASH_ALGORITHM, "SHA-256"}})});
+        const auto map = mgmt().getHomeVornMap(chars("sp.new"), std::string("https://new.example/R3"), *source, engine());
+        EXPECT_EQ(engine().getStatusVorn(), row.runStatus);
+        if (row.outcome == "none") {
+            EXPECT_EQ(map, nullptr);
+            continue;
+        }
+        ASSERT_NE(map, nullptr);
+        if (row.outcome == "map") {
+            EXPECT_EQ(names(*map), (std::vector<std::string>{"VornMap##VornId", "VornMap##HomeVuxSpid"}));
+            EXPECT_EQ(engine().valuePK, OptBytes(pk));
+            EXPECT_NE(engine().getSecondaryVornCore(), nullptr);
+        } else {
+            EXPECT_EQ(text(map->getCharActionParameter(P::VOMP_R_STATUS)), row.outcome);
+            EXPECT_FALSE(engine().valuePK);
+        }
+    }
+}
+
+TEST_F(LinkTest, HomeMapWithoutAMapIsASecondaryFailure) {
+    factors().homeSpid = chars("sp.home");
+    factors().homeUrl = std::string(kHome);
+    server(kHome, {});
+    try {
+        mgmt().getHomeVornMap(chars("sp.new"), std::string("https://new.example/R3"), *source, engine());
+        ADD_FAILURE();
+    } catch (const NetworkOperationException& error) {
+        EXPECT_TRUE(error.hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR));
+    }
+    // No home server, or the home server itself: no map is needed.
+    EXPECT_EQ(mgmt().getHomeVornMap(chars("sp.home"), std::nullopt, *source, engine()), nullptr);
+    factors().homeSpid = std::nullopt;
+    EXPECT_EQ(mgmt().getHomeVornMap(chars("sp.new"), std::nullopt, *source, engine()), nullptr);
+    EXPECT_EQ(world.exchanges().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorn::test

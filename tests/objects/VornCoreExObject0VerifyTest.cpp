@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ObjectRunFixture.h"
+#include "core/VornCoreSecurityProfile.h"
+#include "foundation/Base64.h"
+#include "protocol/messages/AokType.h"
+#include "protocol/messages/KELMARresponse.h"
+#include "protocol/messages/XuwrType.h"
+
+namespace vorn::test {
+namespace {
+
+using namespace shorthand;
+
+KELMARresponse waitAnswer(std::optional<std::string> status) {
+    KELMARresponse response;
+    auto xuwr = std::make_shared<XuwrType>();
+    xuwr->setStatusSp(std::move(status));
+    response.setXuwr(xuwr);
+    return response;
+}
+
+std::string statusOf(const VornCoreActionRecord& record, P name) {
+    return text(record.getCharActionParameter(name));
+}
+
+std::vector<std::string> statusesOf(const VornCoreActionRecord& record, P name) {
+    std::vector<std::string> out;
+    for (const auto& p : record.getParameters(name)) {
+        out.push_back(text(p->getCharParameterValue()));
+    }
+    return out;
+}
+
+class VerifyTest : public ObjectRunFixture {
+protected:
+    VerifyTest() { source = runIdentity(); }
+
+    void xu2(VornObjectMethod method) { objects().xu2(MGMT, method, *source, engine()); }
+    void aok(VornObjectMethod method) {
+        const KELMARresponse response;
+        objects().aok(MGMT, method, *source, engine(), response);
+    }
+    void xuwr(VornObjectMethod method, const KELMARresponse& response) {
+        objects().xuwr(MGMT, method, *source, engine(), response);
+    }
+    bool postponed(VornObjectMethod method) const {
+        for (const auto& pair : const_cast<VerifyTest*>(this)->engine().postponed()) {
+            if (pair.first == MGMT && pair.second == method) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::shared_ptr<VornCoreIdRecord> source;
+};
+
+// The server's message is shown once; the user's answer goes back as the
+// status, and a message without a factor ends the verification there.
+TEST_F(VerifyTest, MessageConfirmedOrRefused) {
+    struct Row {
+        bool consent;
+        bool factor;
+        std::string status;
+        bool postponesAndWaits;
+    };
+    const std::vector<Row> rows = {
+        {true, false, "AU", false},
+        {false, false, "NAU", false},
+        {true, true, "AU", true},
+        {false, true, "NAU", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.consent) + std::to_string(row.factor));
+        fresh();
+        run->outVersion = 7;
+        source = runIdentity();
+        workflow().agrees = row.consent;
+        if (row.factor) {
+            request({action(MGMT, M::VOM_VERIFY_MESSAGE,
+                            {{P::VOMP_VORN_MESSAGE, "Pay 5 EUR"}, {P::VOMP_USE_PERSONAL_FACTOR},
+                             {P::VO_PAR_WAITING_MESSAGE, "XW"}, {P::VO_PAR_WAITING_DELAY, "250"}})});
+        } else {
+            request({action(MGMT, M::VOM_VERIFY_MESSAGE, {{P::VOMP_VORN_MESSAGE, "Pay 5 EUR"}})});
+        }
+        xu2(M::VOM_VERIFY_MESSAGE);
+        ASSERT_EQ(workflow().dialogs.size(), 1u);
+        EXPECT_EQ(workflow().dialogs[0].message, std::optional<std::string>("Pay 5 EUR"));
+        EXPECT_EQ(workflow().dialogs[0].spid, std::optional<std::string>("sp.source"));
+        EXPECT_EQ(statusOf(reply(), P::VOMP_R_STATUS), row.status);
+        EXPECT_EQ(postponed(M::VOM_VERIFY_LF), row.postponesAndWaits);
+        EXPECT_EQ(engine().getWaitingControl() != nullptr, row.postponesAndWaits);
+        if (!row.postponesAndWaits) {
+            EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
+            EXPECT_FALSE(mgmt().isUsePf());
+        }
+    }
+}
+
+// A message in the first record ends the walk there: factors asked for in a
+// later record are not verified.
+TEST_F(VerifyTest, MessageBeforeTheFactorRecordEndsTheWalk) {
+    run->outVersion = 7;
+    request({action(MGMT, M::VOM_VERIFY_LF, {{P::VOMP_VORN_MESSAGE, "Hi"}}),
+             params({{P::VOMP_USE_PERSONAL_FACTOR}})});
+    xu2(M::VOM_VERIFY_LF);
+    EXPECT_EQ(statusOf(reply(), P::VOMP_R_STATUS), "AU");
+    EXPECT_TRUE(engine().postponed().empty());
+    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
+}
+
+// The three steps on one object: the request's factors, the wait it asks for,
+// one status for both factors (the comfort factor's), and the server's verdict.
+TEST_F(VerifyTest, ThreeStepsWithBothFactors) {
+    run->outVersion = 7;
+    factors().verify["PF"] = RC::VORN_RC_LLF;
+    factors().verify["CF"] = RC::VORN_RC_OK;
+    request({action(MGMT, M::VOM_VERIFY_LF,
+                    {{P::VOMP_USE_PERSONAL_FACTOR}, {P::VOMP_USE_COMFORT_FACTOR}, {P::VO_PAR_WAITING_MESSAGE, "XW"},
+                     {P::VO_PAR_WAITING_DELAY, "1500"}})});
+    xu2(M::VOM_VERIFY_LF);
+    ASSERT_NE(engine().getWaitingControl(), nullptr);
+    const auto& wait = *engine().getWaitingControl();
+    EXPECT_TRUE(wait.isWaitingRequest());
+    EXPECT_EQ(wait.getCommand(), WaitMessage::WAIT_MESSAGE_XW);
+    EXPECT_EQ(wait.getDelay(), 1500);
+    EXPECT_EQ(wait.getPersonalObjectType(), MGMT);
+    EXPECT_EQ(wait.getPersonalObjectMethod(), M::VOM_VERIFY_LF);
+    EXPECT_TRUE(postponed(M::VOM_VERIFY_LF));
+    EXPECT_TRUE(logged("updateLf sp.source 1"));
+
+    aok(M::VOM_VERIFY_LF);
+    EXPECT_TRUE(logged("verifyLocalFactor PF sp.source"));
+    EXPECT_TRUE(logged("verifyLocalFactor CF sp.source"));
+    EXPECT_EQ(statusesOf(reply(), P::VO_PROF_LF_STATUS), std::vector<std::string>{"OK"});
+
+    // The verdict: only the first status counts; a wait answer that is not OK goes on waiting.
+    request({params({{P::VO_PROF_LF_STATUS, "OK", "VPO/ComfortFactor"}, {P::VO_PROF_LF_STATUS, "OK", "VPO/LocalFactor"}})});
+    xuwr(M::VOM_VERIFY_LF, waitAnswer("WBK"));
+    EXPECT_TRUE(logged("confirmComfortFactorSuccess sp.source"));
+    EXPECT_FALSE(logged("confirmPersonalFactorSuccess sp.source"));
+    EXPECT_TRUE(logged("finishAddTheComfortFactor sp.source"));
+    EXPECT_TRUE(engine().getWaitingControl()->isWaitingRequest());
+    xuwr(M::VOM_VERIFY_LF, waitAnswer("OK"));
+    EXPECT_FALSE(engine().getWaitingControl()->isWaitingRequest());
+    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
+}
+
+// The server's verdict on the personal factor decides the pending off-line reference.
+TEST_F(VerifyTest, PersonalFactorVerdictConfirmsOrDropsTheOffLineReference) {
+    run->outVersion = 7;
+    request({action(MGMT, M::VOM_VERIFY_LF,
+                    {{P::VOMP_USE_PERSONAL_FACTOR}, {P::VO_PAR_WAITING_MESSAGE, "XW"}, {P::VO_PAR_WAITING_DELAY, "1"}})});
+    xu2(M::VOM_VERIFY_LF);
+    request({params({{P::VO_PROF_LF_STATUS, "OK", "VPO/LocalFactor"}})});
+    xuwr(M::VOM_VERIFY_LF, waitAnswer("OK"));
+    request({params({{P::VO_PROF_LF_STATUS, "KO", "VPO/LocalFactor"}})});
+    xuwr(M::VOM_VERIFY_LF, waitAnswer("OK"));
+    EXPECT_EQ(engine().offLineConfirmations, (std::vector<std::string>{"confirm sp.source", "failure sp.source"}));
+    EXPECT_TRUE(logged("confirmPersonalFactorSuccess sp.source"));
+}
+
+// From output version 8 an init's factors are verified through the
+// ordinary verification, which confirms the server's message; before, the
+// init only asks to wait.
+TEST_F(VerifyTest, InitPathAtVersionsSevenAndEight) {
+    for (const std::int32_t version : {7, 8}) {
+        SCOPED_TRACE(version);
+        fresh();
+        run->outVersion = version;
+        source = runIdentity("sp.v" + std::to_string(version));
+        request({action(MGMT, M::VOM_INIT,
+                        {{P::VOMP_USE_PERSONAL_FACTOR}, {P::VOMP_VORN_MESSAGE, "Enrol"},
+                         {P::VO_PROF_LF_LOCK_DELAY, "30"}, {P::VO_PAR_WAITING_MESSAGE, "XW"},
+                         {P::VO_PAR_WAITING_DELAY, "2"}})});
+        xu2(M::VOM_INIT);
+        EXPECT_EQ(workflow().dialogs.size(), version == 8 ? 1u : 0u);
+        EXPECT_TRUE(postponed(M::VOM_INIT));
+        ASSERT_NE(engine().getWaitingControl(), nullptr);
+        EXPECT_EQ(engine().getWaitingControl()->getPersonalObjectMethod(), M::VOM_INIT);
+        EXPECT_EQ(reply().getObjectType(), MGMT);
+        // The management object was made and took the request's settings.
+        ASSERT_EQ(source->getLastExtObjectIndex(), 0);
+        EXPECT_EQ(source->getExtObjectProfile(0)->getLfLockDelay(), 30);
+
+        aok(M::VOM_INIT);
+        EXPECT_TRUE(logged("createLocalFactor PF sp.v" + std::to_string(version) + " 0"));
+        EXPECT_EQ(statusesOf(reply(), P::VO_PROF_LF_STATUS), std::vector<std::string>{"OK"});
+
+        xuwr(M::VOM_INIT, waitAnswer("OK"));
+        EXPECT_FALSE(engine().getWaitingControl()->isWaitingRequest());
+    }
+}
+
+// A failed creation of the personal factor stops before the comfort factor.
+TEST_F(VerifyTest, FailedPersonalCreationStopsTheInit) {
+    factors().create["PF"] = RC::VORN_RC_WLF;
+    request({action(MGMT, M::VOM_INIT,
+                    {{P::VOMP_USE_PERSONAL_FACTOR}, {P::VOMP_USE_COMFORT_FACTOR}, {P::VO_PAR_WAITING_MESSAGE, "XW"},
+                     {P::VO_PAR_WAITING_DELAY, "1"}})});
+    xu2(M::VOM_INIT);
+    aok(M::VOM_INIT);
+    EXPECT_TRUE(logged("createLocalFactor PF sp.source 0"));
+    EXPECT_FALSE(logged("createLocalFactor CF sp.source 0"));
+    EXPECT_EQ(statusesOf(reply(), P::VO_PROF_LF_STATUS), std::vector<std::string>{"WLF"});
+    EXPECT_EQ(reply().getObjectType(), MGMT);
+}
+
+// As the central replica with a replica factor, the existing factors are
+// verified; a missing comfort factor is replaced by the personal one.
+TEST_F(VerifyTest, CentralReplicaVerifiesAndSubstitutesThePersonalFactor) {
+    factors().replicaFactor = true;
+    factors().verify["CF"] = RC::VORN_RC_ALF;
+    factors().verify["PF"] = RC::VORN_RC_OK;
+    objects().setCentralReplica(true);
+    request({action(MGMT, M::VOM_INIT,
+                    {{P::VOMP_USE_COMFORT_FACTOR}, {P::VO_PAR_WAITING_MESSAGE, "XW"}, {P::VO_PAR_WAITING_DELAY, "1"}})});
+    xu2(M::VOM_INIT);
+    world.factorLog.clear();
+    aok(M::VOM_INIT);
+    EXPECT_EQ(factorLog(), (std::vector<std::string>{"verifyLocalFactor CF sp.source", "verifyLocalFactor PF sp.source",
+                                                     "setPersonalFactorSubstitutesComfortFactor true"}));
+    EXPECT_EQ(statusesOf(reply(), P::VO_PROF_LF_STATUS), std::vector<std::string>{"OK"});
+    EXPECT_TRUE(postponed(M::VOM_INIT));
+}
+
+// A request that asks to finish the personal factor's init at version 8
+// verifies with init, which comes back to the verification: the nested pass
+// goes on with the ordinary verification instead of recursing without end.
+TEST_F(VerifyTest, FinishingThePersonalInitDoesNotRecurse) {
+    run->outVersion = 8;
+    request({action(MGMT, M::VOM_VERIFY_LF,
+                    {{P::VOMP_USE_PERSONAL_FACTOR}, {P::VOMP_FINISH_PERSONAL_FACTOR_INIT},
+                     {P::VO_PAR_WAITING_MESSAGE, "XW"}, {P::VO_PAR_WAITING_DELAY, "3"}})});
+    xu2(M::VOM_VERIFY_LF);
+    EXPECT_EQ(engine().getoMethod(), M::VOM_INIT);
+    EXPECT_TRUE(postponed(M::VOM_INIT));
+    ASSERT_NE(engine().getWaitingControl(), nullptr);
+    EXPECT_EQ(engine().getWaitingControl()->getPersonalObjectMethod(), M::VOM_INIT);
+}
+
+// Without a personal factor on the device the finish answers ALF.
+TEST_F(VerifyTest, FinishingWithoutAPersonalFactorAnswersAlf) {
+    run->outVersion = 7;
+    factors().personalIndex = VornLocalFactorIndex::NONE;
+    request({action(MGMT, M::VOM_VERIFY_LF, {{P::VOMP_USE_PERSONAL_FACTOR}, {P::VOMP_FINISH_PERSONAL_FACTOR_INIT}})});
+    xu2(M::VOM_VERIFY_LF);
+    EXPECT_EQ(statusesOf(reply(), P::VO_PROF_LF_STATUS), std::vector<std::string>{"ALF"});
+    EXPECT_TRUE(engine().postponed().empty());
+}
+
+// Requests the object cannot serve fail before anything is created or postponed.
+TEST_F(VerifyTest, MalformedInitRequestsFailBeforeAnythingIsStored) {
+    run->outVersion = 7;
+    const std::vector<std::shared_ptr<VornCoreActionRecord>> requests = {
+        action(MGMT, M::VOM_INIT, {{P::VOMP_USE_PERSONAL_FACTOR}, {P::VO_PAR_WAITING_DELAY, "3"}}),
+        action(MGMT, M::VOM_INIT, {{P::VOMP_USE_PERSONAL_FACTOR}, {P::VO_PAR_WAITING_MESSAGE, "ZZ"}}),
+        action(MGMT, M::VOM_INIT,
+               {{P::VOMP_USE_PERSONAL_FACTOR}, {P::VO_PAR_WAITING_MESSAGE, "XW"}, {P::VO_PAR_WAITING_DELAY, "3s"}}),
+    };
+    for (const auto& record : requests) {
+        request({record});
+        expectUnsupported([&] { xu2(M::VOM_INIT); });
+        EXPECT_EQ(source->getLastExtObjectIndex(), -1);
+        EXPECT_TRUE(engine().postponed().empty());
+        EXPECT_EQ(engine().getWaitingControl(), nullptr);
+    }
+}
+
+TEST_F(VerifyTest, EmptyRequestHasNothingToDo) {
+    run->outVersion = 7;
+    xu2(M::VOM_VERIFY_LF);
+    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_NTD);
+    EXPECT_TRUE(engine().postponed().empty());
+    EXPECT_EQ(engine().getWaitingControl(), nullptr);
+}
+
+// A wait step without its wait part is a request the object cannot serve.
+TEST_F(VerifyTest, WaitAnswerWithoutItsPartIsUnsupported) {
+    request({action(MGMT, M::VOM_INIT,
+                    {{P::VOMP_USE_PERSONAL_FACTOR}, {P::VO_PAR_WAITING_MESSAGE, "XW"}, {P::VO_PAR_WAITING_DELAY, "1"}})});
+    xu2(M::VOM_INIT);
+    const KELMARresponse noPart;
+    expectUnsupported([&] { xuwr(M::VOM_INIT, noPart); });
+}
+
+// SMS proofing: the binding vector, the SMS text and its wait.
+TEST_F(VerifyTest, SmsProofingSendsAndWaits) {
+    source->setsProf(std::make_shared<VornCoreSecurityProfile>());
+    request({action(MGMT, M::VOM_SMS_PROOFING,
+                    {{P::VOMP_SMS_RECEIVER_PHONE_NUMBER, "+41 79 000 00 00"}, {P::VO_PAR_WAITING_DELAY, "7"}})});
+    xu2(M::VOM_SMS_PROOFING);
+    ASSERT_EQ(engine().inputVectors().size(), 1u);
+    EXPECT_EQ(engine().inputVectors()[0]->getType(), AuthVectorType::AUTH_VECTOR_ITEM_SMS_BINDING);
+    EXPECT_EQ(engine().inputVectors()[0]->getAuthValue(), run->authId);
+
+    VornCoreAuthVector result;
+    result.setAuthValue(Bytes{0x01, 0x02});
+    // The workflows of this system send nothing: the answer becomes the run status.
+    objects().doSmsProofing2(*source, engine(), &result);
+    ASSERT_EQ(workflow().sms.size(), 1u);
+    EXPECT_EQ(workflow().sms[0].phoneNumber, std::optional<std::string>("+41 79 000 00 00"));
+    EXPECT_EQ(workflow().sms[0].text, std::optional<std::string>(Base64::encode(*run->authId) + "#AQI="));
+    EXPECT_EQ(engine().getStatusVorn(), RC::VUX_RC_STN);
+
+    workflow().smsAnswer = RC::VORN_RC_OK;
+    objects().doSmsProofing2(*source, engine(), &result);
+    ASSERT_NE(engine().getWaitingControl(), nullptr);
+    EXPECT_EQ(engine().getWaitingControl()->getPersonalObjectMethod(), M::VOM_SMS_PROOFING);
+    EXPECT_EQ(engine().getWaitingControl()->getDelay(), 7);
+    request({params({{P::VOMP_R_STATUS, "OK"}})});
+    xuwr(M::VOM_SMS_PROOFING, waitAnswer("OK"));
+    EXPECT_TRUE(engine().getWaitingControl()->isWaitingRequest());
+    request({params({{P::VOMP_SMS_RECEIVED}})});
+    xuwr(M::VOM_SMS_PROOFING, waitAnswer("OK"));
+    EXPECT_FALSE(engine().getWaitingControl()->isWaitingRequest());
+    expectUnsupported([&] { objects().doSmsProofing2(*source, engine(), nullptr); });
+}
+
+// Recovery of the personal factor: revoked everywhere else, then an init.
+TEST_F(VerifyTest, RecoveryRevokesAndInits) {
+    run->outVersion = 7;
+    run->secondaryOutVersion = 8;
+    request({action(MGMT, M::VOM_RECOVER_PERSONAL_FACTOR,
+                    {{P::VOMP_USE_PERSONAL_FACTOR}, {P::VOMP_SYNC_LF_INIT_REFERENCE_ID, "VPO/LocalFactor", "5"},
+                     {P::VOMP_SYNC_LF_INIT_REFERENCE_ID, "VPO/LocalFactor", "6"}, {P::VO_PAR_WAITING_MESSAGE, "XW"},
+                     {P::VO_PAR_WAITING_DELAY, "1"}})});
+    xu2(M::VOM_RECOVER_PERSONAL_FACTOR);
+    EXPECT_TRUE(logged("doRecoverPersonalFactor others sp.source"));
+    EXPECT_TRUE(logged("setInitPersonalFactorReferenceId 5,6"));
+    EXPECT_TRUE(factors().primaryRevocation);
+    // Only the run's own version counts here: a wait, where an init with verification would verify at once.
+    EXPECT_TRUE(postponed(M::VOM_INIT));
+    ASSERT_NE(engine().getWaitingControl(), nullptr);
+    EXPECT_TRUE(workflow().dialogs.empty());
+}
+
+// The other servers meet the revocation in their updates: the revocation is
+// fetched once from the server that holds it, then the factors are removed
+// once, newest record first.
+TEST_F(VerifyTest, RevocationFetchedOnceAndAppliedOnce) {
+    identity("sp.holder", kA);
+    engine().setActSecIdRecord(identity("sp.second", kB));
+    factors().recordCount = 2;
+    server(kA, NestedScript().answers({action(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO, M::VOM_SYNCHRONIZE_REVOKED_LF,
+                                              {{P::VOMP_SYNC_LF_VORN_TIME_STAMP, "900"}}),
+                                       action(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO, M::VOM_SYNCHRONIZE_REVOKED_LF,
+                                              {{P::VOMP_SYNC_LF_VORN_TIME_STAMP, "950"}})}));
+    const auto revocation = [] {
+        return action(MGMT, M::VOM_SYNCHRONIZE_PERSONAL_FACTOR_REVOCATION,
+                      {{P::VO_PAR_SYNC_OBJECT_TYPE, "KELMAR###VORN-MGMT"}, {P::VOMP_REMOTE_VUX, "sp.holder"}});
+    };
+    request({revocation(), revocation()});
+    objects().recoverLocalFactorWithInit2(*source, engine(), true);
+
+    const auto calls = world.exchanges();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].url, kA);
+    EXPECT_EQ(calls[0].mode, 0);
+    EXPECT_TRUE(calls[0].calling);
+    EXPECT_TRUE(calls[0].sent.empty());
+    EXPECT_EQ(engine().getAllActionInputRecords().size(), 4u);
+    EXPECT_EQ(factorLog(), (std::vector<std::string>{"setLfRevocation true", "removeLocalFactorData 1",
+                                                     "removeLocalFactorData 0", "setLfRecoveryTimeStamp 900",
+                                                     "setLocalFactorBufferMultiuse 0", "updateLf sp.source 4"}));
+    EXPECT_TRUE(postponed(M::VOM_INIT));
+}
+
+TEST_F(VerifyTest, RevocationCases) {
+    struct Row {
+        std::string name;
+        bool primary;
+        std::vector<std::int64_t> references;
+        bool removes;
+    };
+    const std::vector<Row> rows = {
+        {"secondary step: no fetch, the request's revocation applies", false, {}, true},
+        {"a reference as new as the revocation stops it", true, {100, 500}, false},
+        {"older references only", true, {100, 499}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        source = runIdentity();
+        engine().setActSecIdRecord(identity("sp.second", kB));
+        factors().revocation = false;
+        factors().recordCount = 1;
+        factors().referenceTimes = row.references;
+        request({action(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO, M::VOM_SYNCHRONIZE_REVOKED_LF,
+                        {{P::VOMP_SYNC_LF_VORN_TIME_STAMP, "500"}})});
+        objects().recoverLocalFactorWithInit2(*source, engine(), row.primary);
+        EXPECT_TRUE(world.exchanges().empty());
+        EXPECT_EQ(logged("removeLocalFactorData 0"), row.removes);
+    }
+}
+
+}  // namespace
+}  // namespace vorn::test
