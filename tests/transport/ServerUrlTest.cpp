@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "transport/ServerUrl.h"
 
 namespace vorn {
@@ -50,6 +53,37 @@ TEST(ServerUrl, RefusedUrls) {
         EXPECT_FALSE(ServerUrl::parse(row).has_value());
     }
     EXPECT_FALSE(ServerUrl::isAcceptable(std::nullopt));
+}
+
+// The address check for servers that another server names.
+TEST(ServerUrl, AddressesThatAnotherServerNames) {
+    struct Row {
+        std::string url;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {"https://vux.example/VUX/services/R3", true},
+        {"HTTP://vux.example:8080/R3", true},
+        {"https://[::1]:8443/R3", true},
+        {"https://vux.example", true},
+        {"https://vux.example?x=1", true},
+        {"ftp://vux.example/R3", false},
+        {"file:///etc/passwd", false},
+        {"https:///R3", false},
+        {"https://user@vux.example/R3", false},
+        {"https://user:secret@vux.example/R3", false},
+        {"https://@vux.example/R3", false},
+        {"https://vux.example:0/R3", false},
+        {"https://vux.example:65536/R3", false},
+        {"https://vux.example:80x/R3", false},
+        {"https://vux .example/R3", false},
+        {"https://vux.example/R3\n", false},
+        {"vux.example/R3", false},
+        {"", false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ServerUrl::isAcceptable(row.url), row.accepted) << row.url;
+    }
 }
 
 }  // namespace
