@@ -10,54 +10,11 @@
 #include <vector>
 
 #include "RefCannedProtocolSide.h"
+#include "../foundation/LogCapture.h"
 #include "RefServer.h"
-#include "foundation/CN1Log.h"
-#include "foundation/Log.h"
-#include "platform/LogSink.h"
-#include "platform/RecordingLogSink.h"
 #include "transport/TransportSettings.h"
 
 namespace vorn::test {
-
-// Debug logging into a recording sink for the life of the object.
-class LogCapture {
-public:
-    LogCapture() : sink_(std::make_shared<RecordingLogSink>()) {
-        LogSink::ref.set(sink_);
-        Log::setImpl(std::make_shared<CN1Log>());
-        Log::setDebug(true);
-    }
-    ~LogCapture() {
-        Log::setDebug(false);
-        Log::setImpl(nullptr);
-        LogSink::ref.set(nullptr);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        for (const auto& line : sink_->lines()) {
-            out.push_back(line.text);
-        }
-        return out;
-    }
-    std::size_t count(std::string_view line) const {
-        const auto all = lines();
-        return static_cast<std::size_t>(std::count(all.begin(), all.end(), std::string(line)));
-    }
-    bool mentions(std::string_view text) const {
-        for (const auto& line : lines()) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::shared_ptr<RecordingLogSink> sink_;
-};
 
 // Installs transport settings for the life of the object.
 class SettingsScope {
