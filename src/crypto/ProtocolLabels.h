@@ -31,6 +31,8 @@ struct ProtocolLabels {
     static constexpr std::string_view HW_CHECK_IV_SECRET = "VsHwC";
     // Mixed into the digest that refreshes a shared secret of synchronisation.
     static constexpr std::string_view SHARED_SECRET_UPDATE = "VsSharedSecUpd";
+    // Head of the transcript that signs a binding answer (upper-case letters).
+    static constexpr std::string_view BINDING_TRANSCRIPT = "VPBT";
 };
 
 static_assert(ProtocolLabels::SESSION_SIGNATURE.size() == 9);
@@ -50,5 +52,6 @@ static_assert(ProtocolLabels::REPLICA.size() == 13);
 static_assert(ProtocolLabels::OFF_LINE_IV_SECRET.size() == 7);
 static_assert(ProtocolLabels::HW_CHECK_IV_SECRET.size() == 5);
 static_assert(ProtocolLabels::SHARED_SECRET_UPDATE.size() == 14);
+static_assert(ProtocolLabels::BINDING_TRANSCRIPT.size() == 4);
 
 }  // namespace vorn

@@ -20,7 +20,6 @@
 #include "core/VornCoreR5Convertor.h"
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreRunPort.h"
-#include "core/VornCoreServerAddress.h"
 #include "core/VornCoreWaitControlRecord.h"
 #include "foundation/Base64.h"
 #include "foundation/NumberFormatException.h"
@@ -28,6 +27,7 @@
 #include "objects/VornCoreExObjectMethods.h"
 #include "objects/VornCoreExObjectSet.h"
 #include "protocol/messages/KELMARresponse.h"
+#include "transport/ServerUrl.h"
 #include "vocabulary/CoreErrors.h"
 #include "vocabulary/NetworkOperationException.h"
 #include "vocabulary/UnsupportedOperationException.h"
@@ -1613,7 +1613,7 @@ void VornCoreExObject0::identityLink(VornCoreIdRecord& idRecord, VornCoreEngineP
     // or a server named in the request whose URL is an acceptable server
     // address. Anything else is not linked and nothing is sent.
     const std::optional<std::string> url = linkedIdRecord_ ? linkedIdRecord_->getVuxUrl() : target.getVuxUrl();
-    if (!url || (!linkedIdRecord_ && !VornCoreServerAddress::isAcceptable(*url))) {
+    if (!url || (!linkedIdRecord_ && !ServerUrl::isAcceptable(*url))) {
         engine.setStatusVorn(RC::VORN_RC_USSP);
         return;
     }
@@ -1915,7 +1915,7 @@ bool VornCoreExObject0::replicaIdentityLink(VornCoreIdRecord& idRecord, VornCore
                 if (map) {
                     list.push_back(map);
                 }
-                if (!entry.getVuxUrl() || !VornCoreServerAddress::isAcceptable(*entry.getVuxUrl())) {
+                if (!entry.getVuxUrl() || !ServerUrl::isAcceptable(*entry.getVuxUrl())) {
                     engine.setStatusVorn(RC::VORN_RC_USSP);
                     return false;
                 }

@@ -18,6 +18,9 @@ public:
     virtual std::string getBuildVersion() = 0;
     virtual std::string getBuildNumber() = 0;
     virtual std::string getCurrentDeviceModel() = 0;
+    // Posts a SOAP text to the URL through the device's own interface and
+    // reads no answer. Without a device side the text goes nowhere.
+    virtual void sendHttpPost(const std::string& /*url*/, const std::string& /*text*/) {}
 
     // The installed manager; the headless one (empty texts) when nothing is installed.
     static std::shared_ptr<DeviceManager> get();

@@ -11,7 +11,6 @@
 #include "core/VornCoreExtObjectRecord.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreLocalServer.h"
-#include "core/VornCoreServerAddress.h"
 #include "foundation/MappedObject.h"
 #include "foundation/Serializer.h"
 #include "vocabulary/CoreErrors.h"
@@ -178,37 +177,6 @@ TEST(VornCoreExtObjectRecordTest, TimeStampRules) {
     expectUnsupported([&] { record.setLastVornSyncTimeStamp(-5); });
     EXPECT_EQ(record.getLastVuxSyncTimeStamp(), 1700);
     EXPECT_EQ(record.getLastVornSyncTimeStamp(), std::numeric_limits<std::int64_t>::min());
-}
-
-// The address check for servers that another server names.
-TEST(VornCoreServerAddressTest, AcceptsOnlyHttpServersWithAHost) {
-    struct Row {
-        std::string url;
-        bool accepted;
-    };
-    const std::vector<Row> rows = {
-        {"https://vux.example/VUX/services/R3", true},
-        {"HTTP://vux.example:8080/R3", true},
-        {"https://[::1]:8443/R3", true},
-        {"https://vux.example", true},
-        {"https://vux.example?x=1", true},
-        {"ftp://vux.example/R3", false},
-        {"file:///etc/passwd", false},
-        {"https:///R3", false},
-        {"https://user@vux.example/R3", false},
-        {"https://user:secret@vux.example/R3", false},
-        {"https://@vux.example/R3", false},
-        {"https://vux.example:0/R3", false},
-        {"https://vux.example:65536/R3", false},
-        {"https://vux.example:80x/R3", false},
-        {"https://vux .example/R3", false},
-        {"https://vux.example/R3\n", false},
-        {"vux.example/R3", false},
-        {"", false},
-    };
-    for (const auto& row : rows) {
-        EXPECT_EQ(VornCoreServerAddress::isAcceptable(row.url), row.accepted) << row.url;
-    }
 }
 
 TEST(VornCoreLocalServerTest, RemovingLocalInputLeavesOtherRegistrations) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
+#include "../foundation/LogCapture.h"
 #include "TestGui.h"
 #include "gui/WebGuiAction.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "LogCapture.h"
+#include "../foundation/LogCapture.h"
 #include "TestGui.h"
 #include "core/VornCoreChars.h"
 #include "core/VornCoreEnv.h"

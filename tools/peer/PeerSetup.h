@@ -61,9 +61,16 @@ struct PeerSetup {
 
     // The binding key the client's run holds, checked in its vectors.
     OptBytes bindingKey;
+    // The server certificate of the connection the client's run came over
+    // (from generation 10 the client reports it in its vectors); none over
+    // plain http and in process.
+    OptBytes r3Certificate;
 
     // Status texts of the final messages ("OK" when honest).
     std::string ii3Status = "OK";
+    // The return status of the third init and re-init messages, which picks
+    // the client's final action; their status when none.
+    std::optional<std::string> finalReturnStatus;
     std::string ri3Status = "OK";
     std::string aokStatus = "OK";
     // Parameters the final acknowledgement carries, enciphered for the client.

@@ -561,6 +561,9 @@ std::vector<VornPeer::Expected> VornPeer::bindingVectors(const Bytes& clientKey)
         out.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_ATTACK_CHECK, -1,
                        concat({&*setup_.bindingKey, &clientKey, &ex_->provider.publicKey()})});
     }
+    if (setup_.outVersion >= 10 && setup_.r3Certificate) {
+        out.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_R3_TLS_CERTIFICATE, -1, *setup_.r3Certificate});
+    }
     return out;
 }
 
@@ -719,8 +722,9 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
     const bool reinit = x.kind == Operation::REINIT;
     VornCoreUkpY& y = x.serverY;
     const VornReturnCode code = VornReturnCode::create(std::optional<std::string_view>(status));
+    const std::string returnStatus = setup_.finalReturnStatus.value_or(status);
     if (setup_.outVersion >= 6) {
-        y.updateStatus(code, p);
+        y.updateStatus(VornReturnCode::create(std::optional<std::string_view>(returnStatus)), p);
     }
     y.updateStatus(code, p);
     if (setup_.returnName) {
@@ -734,7 +738,7 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
     auto r = reply();
     if (reinit) {
         auto ri3 = std::make_shared<Ri3Type>();
-        ri3->setReturnStatus(status);
+        ri3->setReturnStatus(returnStatus);
         ri3->setStatusSp(status);
         ri3->setSpId(setup_.spid);
         ri3->setVornReturnName(setup_.returnName);
@@ -746,7 +750,7 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
         }
     } else {
         auto ii3 = std::make_shared<Ii3Type>();
-        ii3->setReturnStatus(status);
+        ii3->setReturnStatus(returnStatus);
         ii3->setStatusSp(status);
         ii3->setSpId(setup_.spid);
         ii3->setVornReturnName(setup_.returnName);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ public:
         }
         return out;
     }
+    std::size_t count(const std::string& line) const {
+        const auto all = lines();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), line));
+    }
+    bool mentions(const std::string& text) const { return !linesWith(text).empty(); }
     void clear() { sink_->clear(); }
 
 private:

@@ -1,0 +1,34 @@
+#include "transport/LoginProcessorHtml.h"
+
+#include "foundation/Log.h"
+#include "platform/ConnectionManager.h"
+#include "platform/DeviceManager.h"
+#include "transport/CommunicationTests.h"
+#include "transport/SOAPMessage.h"
+#include "transport/TransportSettings.h"
+#include "transport/VornSenderCN1.h"
+
+namespace vorn {
+
+bool LoginProcessorHtml::hasVuxConnection(const std::optional<std::string>& vuxUrl) {
+    if (!ConnectionManager::get()->reachabilityForInternetConnection() || !CommunicationTests::testBaseConnectivity() ||
+        !CommunicationTests::testCommuncation(vuxUrl)) {
+        return false;
+    }
+    Log::d("LoginProcessorHtml", "Has VUX Connection: true");
+    return true;
+}
+
+std::shared_ptr<VornSender> LoginProcessorHtml::getVornSender(const std::string& vuxUrl) {
+    return std::make_shared<VornSenderCN1>(vuxUrl);
+}
+
+bool LoginProcessorHtml::isCN1Emulator() const {
+    return TransportSettings::get()->simulatorCertificate.has_value();
+}
+
+void LoginProcessorHtml::doRequest(const KELMARrequest& request, const std::string& url) {
+    DeviceManager::get()->sendHttpPost(url, SOAPMessage::of(request).envelopeText());
+}
+
+}  // namespace vorn

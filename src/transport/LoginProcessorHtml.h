@@ -1,0 +1,21 @@
+#pragma once
+
+#include "transport/LoginProcessor.h"
+
+namespace vorn {
+
+// The login processor of this client: reachability through the connection
+// manager and the ping, a new SOAP sender per use.
+class LoginProcessorHtml : public LoginProcessor {
+public:
+    explicit LoginProcessorHtml(VornCoreEnv env) : LoginProcessor(std::move(env)) {}
+
+    bool hasVuxConnection(const std::optional<std::string>& vuxUrl) override;
+    std::shared_ptr<VornSender> getVornSender(const std::string& vuxUrl) override;
+    bool isCN1Emulator() const override;
+    // Posts the request's envelope through the device's interface; nothing
+    // reads an answer.
+    void doRequest(const KELMARrequest& request, const std::string& url) override;
+};
+
+}  // namespace vorn

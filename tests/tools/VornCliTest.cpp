@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "../platform/TempDirectory.h"
+#include "RefPeerProtocolSide.h"
+#include "RefServer.h"
+#include "ConsoleGui.h"
+#include "VornCli.h"
+#include "foundation/Base64.h"
+#include "foundation/URLDecoder.h"
+
+namespace vorn {
+namespace {
+
+// The command line in process, against the reference server with the test peer.
+class VornCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.start();
+        caFile = directory.sub("ca.pem");
+        std::ofstream(caFile, std::ios::trunc) << server.certificates().authorityPem();
+    }
+    void TearDown() override { server.stop(); }
+
+    int cli(const std::string& launch, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--store", directory.sub("store"), "--ca-file", caFile, "--yes"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(launch);
+        std::istringstream in;
+        out.str("");
+        err.str("");
+        return VornCli::run(args, in, out, err);
+    }
+    std::string line(const std::string& prefix) const {
+        std::istringstream lines(out.str());
+        for (std::string l; std::getline(lines, l);) {
+            if (l.starts_with(prefix)) {
+                return l.substr(prefix.size());
+            }
+        }
+        return "(missing)";
+    }
+
+    test::TempDirectory directory;
+    std::shared_ptr<RefPeerProtocolSide> peer = std::make_shared<RefPeerProtocolSide>();
+    RefServer server{RefServerOptions{}, peer};
+    std::string caFile;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(VornCliTest, InitThenOpenOverHttps) {
+    ASSERT_EQ(cli(server.newLaunch(RefProtocolSide::Run::INIT, true).callback), VornCli::SUCCESS) << err.str();
+    EXPECT_EQ(line("status: "), "OK");
+    EXPECT_EQ(line("final action: "), "BACK_TO_CALLER");
+    ASSERT_EQ(cli(server.newLaunch(RefProtocolSide::Run::OPEN, true).link), VornCli::SUCCESS) << err.str();
+    const std::string url = line("return URL: ");
+    const std::size_t key = url.find("&authKey=");
+    ASSERT_NE(key, std::string::npos) << url;
+    EXPECT_EQ(URLDecoder::decode(url.substr(key + 9), "UTF-8"), Base64::encode(*server.expectedAuthKey()));
+    // Progress names servers and parts; no key or QR text reaches it.
+    EXPECT_NE(err.str().find("KELMARbinding [version bindingId"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("KELMARrequest [authId iu1r]"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("authKey"), std::string::npos);
+    EXPECT_EQ(err.str().find(url.substr(key + 9)), std::string::npos);
+}
+
+TEST_F(VornCliTest, ExitStatusOfEachWayToFail) {
+    // A closed port: a server that was there a moment ago.
+    RefServer gone(RefServerOptions{.http = false});
+    gone.start();
+    const std::string closed = gone.newLaunch(RefProtocolSide::Run::INIT, true).callback;
+    gone.stop();
+    const auto refuseBinding = [this] {
+        RefBindingStep refusal;
+        refusal.statusSp = "ERR";
+        server.scriptBinding(RefBindingSide::Kind::BIND, {refusal});
+    };
+    const auto refuseRun = [this] { peer->peer().setup().refuseWith = "LI"; };
+    struct Row {
+        const char* name;
+        std::function<std::string()> launch;
+        std::function<void()> before;
+        int status;
+    };
+    const auto text = [](std::string t) { return [t] { return t; }; };
+    const auto issued = [this] { return server.newLaunch(RefProtocolSide::Run::INIT, true).callback; };
+    const Row rows[] = {
+        {"not a launch text", text("ftp://127.0.0.1/x?authId=QUJD"), nullptr, VornCli::BAD_LAUNCH},
+        {"an authId that does not decode", text("kelmar://callback?authId=%C3%A9&r3Url=https%3A%2F%2F127.0.0.1%2FR3"),
+         nullptr, VornCli::BAD_LAUNCH},
+        {"no server URL", text("kelmar://callback?authId=QUJD"), nullptr, VornCli::NO_CONNECTION},
+        {"a closed port", text(closed), nullptr, VornCli::NO_CONNECTION},
+        {"the server refuses the binding", issued, refuseBinding, VornCli::REFUSED},
+        {"the server refuses the run", issued, refuseRun, VornCli::REFUSED},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.before) {
+            row.before();
+        }
+        EXPECT_EQ(cli(row.launch()), row.status) << err.str();
+        EXPECT_NE(line("status: "), "OK");
+        EXPECT_EQ(line("return URL: ").find("authKey"), std::string::npos);
+    }
+    std::istringstream in;
+    EXPECT_EQ(VornCli::run({"--store"}, in, out, err), VornCli::BAD_LAUNCH);
+    EXPECT_NE(err.str().find("usage: vorn-cli"), std::string::npos);
+}
+
+TEST(ConsoleGui, QuestionsAreAnsweredFromTheInputUnlessYesWasGiven) {
+    struct Row {
+        const char* input;
+        bool yes;
+        std::int32_t answer;
+    };
+    const Row rows[] = {{"y\n", false, 1}, {"YES\n", false, 1}, {"n\n", false, 0}, {"", false, 0}, {"n\n", true, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        std::istringstream in(row.input);
+        std::ostringstream err;
+        ConsoleGui gui(err, in, row.yes, nullptr);
+        EXPECT_EQ(gui.verifyDialog(std::string("Remove the provider?"), std::string("Provider")), row.answer);
+        EXPECT_NE(err.str().find("Remove the provider?"), std::string::npos);
+    }
+}
+
+TEST(ConsoleGui, AQrCodeIsAnnouncedNotPrinted) {
+    std::istringstream in;
+    std::ostringstream err;
+    ConsoleGui gui(err, in, true, nullptr);
+    gui.displayQRCode(std::string("kelmar://callback?authId=QUJD&bindingKey=c2VjcmV0&type=qr"), [] {});
+    EXPECT_EQ(err.str().find("c2VjcmV0"), std::string::npos);
+    EXPECT_NE(err.str().find("QR code"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,200 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BindingTestSupport.h"
+#include "WorkflowFakes.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreLocalFactorPort.h"
+#include "core/VornCoreMath.h"
+#include "core/VornCoreRunEngine.h"
+#include "core/VornCoreRunPort.h"
+#include "vocabulary/UnsupportedOperationException.h"
+#include "env/VornCorePublic.h"
+#include "env/VornCoreStore.h"
+#include "foundation/CoreUtils.h"
+#include "platform/RecordingSleeper.h"
+#include "transport/LoginProcessorHtml.h"
+#include "transport/R2StringUtil.h"
+#include "transport/VornProxyBindingControl.h"
+
+namespace vorn::test {
+
+// The device workflow over the recording GUI, telling the general and the
+// network error apart (both draw the same warning).
+class SpyWorkflow : public VornUserWorkflowHtmlCN1 {
+public:
+    using VornUserWorkflowHtmlCN1::VornUserWorkflowHtmlCN1;
+
+    void guiSetupDisplayGeneralError(const Text& message) override {
+        if (!inNetworkError_) {
+            errors.push_back("general " + RecordingGui::show(message));
+        }
+        VornUserWorkflowHtmlCN1::guiSetupDisplayGeneralError(message);
+    }
+    // The network error draws through the general one.
+    void guiSetupDisplayNetworkError(const Text& message) override {
+        errors.push_back("network " + RecordingGui::show(message));
+        inNetworkError_ = true;
+        VornUserWorkflowHtmlCN1::guiSetupDisplayNetworkError(message);
+        inNetworkError_ = false;
+    }
+    void guiDisplayQRCode(const Text& qrText, const Text& caption, std::function<void()> cancelAction) override {
+        VornUserWorkflowHtmlCN1::guiDisplayQRCode(qrText, caption, cancelAction);
+        if (onQrShown) {
+            onQrShown(cancelAction);
+        }
+    }
+
+    std::vector<std::string> errors;
+    std::function<void(std::function<void()>)> onQrShown;
+
+private:
+    bool inNetworkError_ = false;
+};
+
+// What a local-factor manager answers, for the screens' operations.
+struct FactorScript {
+    std::optional<VornReturnCode> code;      // none: the operation raises
+    std::optional<std::string> raise = std::string("VORN Core - unsupported feature ");
+    bool personalFactor = false;
+    bool comfortFactor = false;
+    bool allowComfortFactor = false;
+    int calls = 0;
+};
+
+class ScriptedFactors : public VornCoreLocalFactorPort {
+public:
+    ScriptedFactors(VornCoreRunPort& core, FactorScript& script) : core_(core), script_(script) {}
+    void removeMyReplicaFactor(const OptChars&, const OptBytes&, bool) override {}
+    VornCoreMemory& getCoreMemory() override { return core_.getMemory(); }
+    const VornCoreLocalSecurityProfile& getLocalSecurityProfile() const override { return profile_; }
+    VornReturnCode changePersonalFactor() override { return answer(); }
+    VornReturnCode recoverPersonalFactor() override { return answer(); }
+    VornReturnCode removeTheVux(const OptChars&) override { return answer(); }
+    VornReturnCode addComfortFactor(VornCoreRunPort&) override { return answer(); }
+    VornReturnCode removeComfortFactor(VornCoreRunPort&) override { return answer(); }
+    bool isAvailablePersonalFactor() override { return script_.personalFactor; }
+    bool isAvailableComfortFactor() override { return script_.comfortFactor; }
+    bool allowAddComfortFactor() override { return script_.allowComfortFactor; }
+
+private:
+    VornReturnCode answer() {
+        ++script_.calls;
+        if (!script_.code) {
+            throw UnsupportedOperationException(script_.raise);
+        }
+        return *script_.code;
+    }
+    VornCoreRunPort& core_;
+    FactorScript& script_;
+    VornCoreLocalSecurityProfile profile_;
+};
+
+class ScriptedFactorFactory : public VornCoreLocalFactorPort::Factory {
+public:
+    explicit ScriptedFactorFactory(FactorScript& script) : script_(script) {}
+    std::unique_ptr<VornCoreLocalFactorPort> create(VornCoreRunPort& core, std::int32_t, std::int32_t,
+                                                    const VornCoreEnv&) const override {
+        return std::make_unique<ScriptedFactors>(core, script_);
+    }
+
+private:
+    FactorScript& script_;
+};
+
+// A login processor whose servers answer the connectivity test as scripted
+// and whose error reports are kept.
+class TestLoginProcessor : public LoginProcessorHtml {
+public:
+    explicit TestLoginProcessor(VornCoreEnv env)
+        : LoginProcessorHtml(std::move(env)), sender(std::make_shared<InProcessBindingSender>()) {}
+    std::shared_ptr<VornSender> getVornSender(const std::string&) override { return sender; }
+    bool hasVuxConnection(const std::optional<std::string>& vuxUrl) override {
+        tested.push_back(vuxUrl.value_or("null"));
+        return vuxUrl && !down.contains(*vuxUrl);
+    }
+    void doRequest(const KELMARrequest& request, const std::string& url) override {
+        reports.push_back(url + " " + SOAPMessage::of(request).envelopeText());
+    }
+    // Every use gets this one: the binding side in process, no run answers.
+    std::shared_ptr<InProcessBindingSender> sender;
+    std::set<std::string> down;
+    std::vector<std::string> tested;
+    std::vector<std::string> reports;
+};
+
+// A client installation: the workflow over the recording GUI, its store over
+// a storage (in memory unless one is given), the engine installed, and the
+// installed services reset on the way out.
+struct LoginRig {
+    explicit LoginRig(std::shared_ptr<Storage> over = std::make_shared<MemoryStorage>())
+        : gui(std::make_shared<RecordingGui>()),
+          boards(std::make_shared<FakeBoards>()),
+          params(std::make_shared<VornBuildParamsImpl00CN1>()),
+          storage(std::move(over)),
+          disc(std::make_shared<VornStoreDiscCN1>(params, storage)),
+          tables(std::make_shared<FakeTables>()),
+          res(std::make_shared<KeyRes>()),
+          workflow(std::make_shared<SpyWorkflow>(gui, boards, disc, tables, res)),
+          store(std::make_shared<VornCoreStore>(disc, workflow, params, nullptr)),
+          env(store, workflow) {
+        workflow->setVornCoreEnv(env);
+        workflow->setLaunchText([](const VornCoreInput& input) { return R2StringUtil::inputToString(input); });
+        VornCoreEngine::install();
+        VornCoreMath::sleeper.set(sleeper);
+        VornCorePublic::sleeper.set(sleeper);
+        CoreUtils::sleeper.set(sleeper);
+        if (!VornProxyBindingControl::isPoweredOn()) {
+            VornProxyBindingControl::powerOn();
+        }
+        LoginProcessor::setVornStatus(true);
+    }
+    ~LoginRig() {
+        LoginProcessor::setVornStatus(true);
+        VornCoreLocalFactorPort::ref.set(nullptr);
+        VornCoreRunEngine::ref.set(nullptr);
+        VornCoreMath::sleeper.set(nullptr);
+        VornCorePublic::sleeper.set(nullptr);
+        CoreUtils::sleeper.set(nullptr);
+    }
+    LoginRig(const LoginRig&) = delete;
+    LoginRig& operator=(const LoginRig&) = delete;
+
+    template <class P = TestLoginProcessor>
+    std::shared_ptr<P> processor() {
+        return std::make_shared<P>(env);
+    }
+
+    std::vector<std::string> calls() const { return gui->calls(); }
+
+    // The runs' local-factor managers answer from `factors`.
+    FactorScript& scriptFactors(std::optional<VornReturnCode> code) {
+        factors.code = code;
+        VornCoreLocalFactorPort::ref.set(std::make_shared<ScriptedFactorFactory>(factors));
+        return factors;
+    }
+    FactorScript factors;
+
+    std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
+    std::shared_ptr<RecordingGui> gui;
+    std::shared_ptr<FakeBoards> boards;
+    std::shared_ptr<VornBuildParamsImpl00CN1> params;
+    std::shared_ptr<Storage> storage;
+    std::shared_ptr<VornStoreDiscCN1> disc;
+    std::shared_ptr<FakeTables> tables;
+    std::shared_ptr<KeyRes> res;
+    std::shared_ptr<SpyWorkflow> workflow;
+    std::shared_ptr<VornCoreStore> store;
+    VornCoreEnv env;
+};
+
+}  // namespace vorn::test

@@ -1,0 +1,221 @@
+#include "ConsoleGui.h"
+
+#include "foundation/Base64.h"
+#include "vocabulary/AsciiCase.h"
+
+namespace vorn {
+
+namespace {
+
+std::string show(const std::optional<std::string>& text) {
+    return text.value_or("");
+}
+
+}  // namespace
+
+ConsoleGui::ConsoleGui(std::ostream& err, std::istream& in, bool yes, std::shared_ptr<VornLocalTablesPort> tables)
+    : err_(err), in_(in), yes_(yes), tables_(std::move(tables)) {}
+
+std::vector<std::string> ConsoleGui::warnings() const {
+    std::lock_guard lock(mutex_);
+    return warnings_;
+}
+
+std::optional<bool> ConsoleGui::finished() const {
+    std::lock_guard lock(mutex_);
+    return finished_;
+}
+
+void ConsoleGui::line(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    err_ << "vorn: " << text << std::endl;
+}
+
+std::int32_t ConsoleGui::ask(const std::string& question) {
+    if (yes_) {
+        line(question + " yes");
+        return 1;
+    }
+    std::lock_guard lock(mutex_);
+    err_ << "vorn: " << question << " [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(in_, answer)) {
+        return 0;
+    }
+    const std::string lower = AsciiCase::lower(answer);
+    return lower == "y" || lower == "yes" ? 1 : 0;
+}
+
+VornGuiPrefs ConsoleGui::getPrefs() {
+    VornGuiPrefs prefs;
+    prefs.appName = std::string("vorn-cli");
+    return prefs;
+}
+
+void ConsoleGui::setMainStatus(const Text& status, const Text& /*detail*/) {
+    if (status) {
+        line(*status);
+    }
+}
+
+void ConsoleGui::setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& /*picture*/,
+                              const Text& providerName, const Text& /*name*/, std::int32_t /*securityLevel*/,
+                              const Text& /*guiControl*/) {
+    if (status == VornProcessStatus::Green || status == VornProcessStatus::Orange) {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    } else if (status == VornProcessStatus::Red || status == VornProcessStatus::KO) {
+        std::lock_guard lock(mutex_);
+        finished_ = false;
+    }
+    if (providerName) {
+        line("provider " + *providerName);
+    }
+    if (text) {
+        line(*text + (status ? " (" + status->toString() + ")" : ""));
+    }
+}
+
+void ConsoleGui::authenticationFinished(const Text& /*returnUrl*/) {
+    // The return URL carries the auth key: the command's result shows it once, here nothing does.
+}
+
+void ConsoleGui::displayWarning(const Text& heading, const Text& topLine, const Text& other) {
+    if (other) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        warnings_.push_back(show(topLine));
+    }
+    line(show(heading) + ": " + show(topLine));
+}
+
+void ConsoleGui::displayNonBlockingDialog(const Text& text, const Text& other) {
+    if (!other) {
+        line(show(text));
+    }
+}
+
+void ConsoleGui::errorBlockingDialog(const Text& text) {
+    line("error: " + show(text));
+}
+
+std::int32_t ConsoleGui::verifyHtmlDialog(const Text& html) {
+    return ask(show(html));
+}
+
+std::int32_t ConsoleGui::verifyDialog(const Text& text, const Text& heading) {
+    return ask(show(heading) + ": " + show(text));
+}
+
+std::int32_t ConsoleGui::verifyDialog(const Text& message, const Text& title, const Text& /*yesText*/,
+                                      const Text& /*noText*/) {
+    return ask(show(title) + ": " + show(message));
+}
+
+std::int32_t ConsoleGui::verifyIcon(const Text& text, const OptBytes& /*iconData*/) {
+    return ask(show(text));
+}
+
+std::int32_t ConsoleGui::verifyDialog(const Text& dialogText, const Text& dialogTitle, const OptBytes& /*iconData*/) {
+    return ask(show(dialogTitle) + ": " + show(dialogText));
+}
+
+void ConsoleGui::displayIconConfirmationNonBlocking(const Text& text, const OptBytes& /*iconData*/) {
+    line(show(text));
+}
+
+void ConsoleGui::displayIconBlockingDialog(const Text& heading, const Text& topLine) {
+    line(show(heading) + ": " + show(topLine));
+}
+
+void ConsoleGui::displayBlockingHtmlDialog(const Text& html) {
+    line(show(html));
+}
+
+void ConsoleGui::displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& /*timeLock*/) {
+    line("the local factor is locked for a while");
+}
+
+void ConsoleGui::hideQRCode() {
+    line("the QR code is gone");
+}
+
+void ConsoleGui::htmlWaitingReplicaDialog(const Text& text, const OptBytes& /*code*/, VornScreenPort& /*workflow*/) {
+    line(show(text));
+}
+
+void ConsoleGui::displayQRCode(const Text& /*qrText*/, std::function<void()> /*cancelAction*/) {
+    // The text holds the binding key: nothing of it goes to the stream.
+    line("a QR code for another installation is shown; the server waits for it");
+}
+
+std::optional<std::string> ConsoleGui::confirmGenericTransactionWithSelection(
+    const OptChars& /*spId*/, const Text& message, const std::vector<std::string>& choices) {
+    if (choices.empty() || ask(show(message) + " (" + choices.front() + ")") != 1) {
+        return std::nullopt;
+    }
+    return choices.front();
+}
+
+OptBytes ConsoleGui::getReplicaStory(std::int32_t, std::int32_t, const std::vector<OptBytes>&) {
+    line("replica codes cannot be entered here");
+    return std::nullopt;
+}
+
+OptBytes ConsoleGui::createReplicaStory(std::int32_t, std::int32_t, const std::vector<OptBytes>&) {
+    line("replica codes cannot be created here");
+    return std::nullopt;
+}
+
+std::shared_ptr<VornLocalFactorExchange> ConsoleGui::invokeLocalFactorTechnologySelector(
+    const Text& title, const Text&, const Text&, const std::vector<LocalFactorTechnology>&) {
+    line(show(title) + ": no local factor can be chosen here");
+    return nullptr;
+}
+
+OptBytes ConsoleGui::htmlBluetoothConfirm(const Text&, const Text&, const Text&, const Text&) {
+    return std::nullopt;
+}
+
+OptBytes ConsoleGui::htmlBluetoothSelector() {
+    return std::nullopt;
+}
+
+std::int32_t ConsoleGui::htmlFingerprintTouchId(const Text&, const Text&, const Text&) {
+    return 0;
+}
+
+OptBytes ConsoleGui::htmlNfc(const Text&, const Text&, const Text&) {
+    return std::nullopt;
+}
+
+OptBytes ConsoleGui::getPictureBoardStory(PictureBoardModelPort&, const Text& title, const Text&, const Text&,
+                                          std::int32_t) {
+    line(show(title) + ": the picture keyboard cannot be shown here");
+    return std::nullopt;
+}
+
+void ConsoleGui::storeProvider(const std::shared_ptr<VornProviderRecord>& provider, const OptBytes& picture) {
+    if (picture) {
+        provider->setImage(Base64::encode(*picture));
+    }
+    if (tables_) {
+        tables_->insertOrUpdateProvider(provider);
+    }
+}
+
+void ConsoleGui::updateBrowserControl(const OptChars&, const Text&, const Text&) {}
+
+void ConsoleGui::wipe() {
+    line("the identity container was reset");
+}
+
+void ConsoleGui::signalReplicaUse(VornCoreMessageCode code) {
+    line("replica: " + code.toString());
+}
+
+void ConsoleGui::enforceHomeVux(const OptChars&, const Text&) {}
+
+}  // namespace vorn

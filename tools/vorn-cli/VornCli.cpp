@@ -1,0 +1,249 @@
+#include "VornCli.h"
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "ConsoleGui.h"
+#include "app/LaunchChannel.h"
+#include "app/VornPersistenceFileCN1.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreRunEngine.h"
+#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornCoreStore.h"
+#include "env/VornStoreDiscCN1.h"
+#include "env/VornUserWorkflowHtmlCN1.h"
+#include "foundation/VornRes.h"
+#include "platform/ConnectionManager.h"
+#include "platform/DeviceManager.h"
+#include "platform/DirectoryStorage.h"
+#include "platform/HeadlessConnectionManager.h"
+#include "platform/LocalDeviceManager.h"
+#include "platform/ResourceLoader.h"
+#include "platform/Storage.h"
+#include "transport/BindingCore.h"
+#include "transport/ExchangeObserver.h"
+#include "transport/LoginProcessorHtml.h"
+#include "transport/R2StringUtil.h"
+#include "transport/TransportSettings.h"
+
+namespace vorn {
+
+namespace {
+
+struct Options {
+    std::optional<std::string> store;
+    std::optional<std::string> caFile;
+    bool yes = false;
+    std::string launch;
+};
+
+void usage(std::ostream& err) {
+    err << "usage: vorn-cli [--store DIR] [--ca-file PEM] [--yes] LAUNCH\n"
+           "  LAUNCH         a \"kelmar://callback?...\" launch text or its https link\n"
+           "  --store DIR    the client's identity file and tables (default ~/.local/share/vorn-cli)\n"
+           "  --ca-file PEM  certificate authorities trusted besides the system's\n"
+           "  --yes          answer every question yes\n"
+           "exit status: 0 success, 2 bad launch text, 3 server unreachable or transport failed, 4 run refused\n";
+}
+
+std::optional<Options> parse(const std::vector<std::string>& args) {
+    Options options;
+    bool haveLaunch = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--store" && hasValue) {
+            options.store = args[++i];
+        } else if (arg == "--ca-file" && hasValue) {
+            options.caFile = args[++i];
+        } else if (arg == "--yes") {
+            options.yes = true;
+        } else if (!arg.starts_with("--") && !haveLaunch) {
+            options.launch = arg;
+            haveLaunch = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return haveLaunch ? std::optional<Options>(options) : std::nullopt;
+}
+
+std::string defaultStore() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0') {
+        return std::string(data) + "/vorn-cli";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return std::string(home) + "/.local/share/vorn-cli";
+    }
+    return ".vorn-cli";
+}
+
+// Each exchange as one progress line: server, what went and what came back.
+class ProgressPrinter : public ExchangeObserver {
+public:
+    explicit ProgressPrinter(std::ostream& err) : err_(err) {}
+
+    void onExchange(const ExchangeReport& report) override {
+        std::lock_guard lock(mutex_);
+        err_ << "vorn: " << report.url << " " << report.operation << " [" << join(report.sent) << "]";
+        if (report.ok) {
+            err_ << " -> [" << join(report.received) << "]";
+        } else {
+            failed_ = true;
+            err_ << " failed: " << report.failure.value_or("no reply");
+        }
+        err_ << std::endl;
+    }
+    bool anyFailed() const {
+        std::lock_guard lock(mutex_);
+        return failed_;
+    }
+
+private:
+    static std::string join(const std::vector<std::string>& names) {
+        std::string out;
+        for (const auto& name : names) {
+            out += (out.empty() ? "" : " ") + name;
+        }
+        return out;
+    }
+
+    mutable std::mutex mutex_;
+    std::ostream& err_;
+    bool failed_ = false;
+};
+
+// The services the run reaches through installed holders, for the life of
+// one command (tests run the command in process, one after another).
+class Installation {
+public:
+    Installation(std::shared_ptr<const TransportSettings> settings, std::shared_ptr<Storage> storage,
+                 std::shared_ptr<ExchangeObserver> observer) {
+        TransportSettings::ref.set(std::move(settings));
+        ConnectionManager::ref.set(std::make_shared<HeadlessConnectionManager>());
+        Storage::ref.set(storage);
+        DeviceManager::ref.set(std::make_shared<LocalDeviceManager>(storage, LocalDeviceManager::Texts{}));
+        ExchangeObserver::ref.set(std::move(observer));
+        VornCoreEngine::install();
+        if (!VornProxyBindingControl::isPoweredOn()) {
+            BindingCore::powerOn();
+        }
+    }
+    ~Installation() {
+        VornCoreRunEngine::ref.set(nullptr);
+        ExchangeObserver::ref.set(nullptr);
+        DeviceManager::ref.set(nullptr);
+        Storage::ref.set(nullptr);
+        ConnectionManager::ref.set(nullptr);
+        TransportSettings::ref.set(nullptr);
+    }
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+};
+
+// The exit status from what the user was told and what came back.
+int outcomeOf(std::int32_t started, const ConsoleGui& gui, const ProgressPrinter& progress, const VornRes& res,
+              const LoginProcessor& processor) {
+    const auto is = [&](const std::string& warning, std::optional<std::string> (VornRes::*key)() const) {
+        const std::optional<std::string> text = (res.*key)();
+        return text && *text == warning;
+    };
+    for (const std::string& warning : gui.warnings()) {
+        if (is(warning, &VornRes::get_qr_error)) {
+            return VornCli::BAD_LAUNCH;
+        }
+        if (is(warning, &VornRes::get_connection_error) || is(warning, &VornRes::get_reason_failure_comm_error)) {
+            return VornCli::NO_CONNECTION;
+        }
+    }
+    if (started == 0) {
+        return gui.warnings().empty() ? VornCli::BAD_LAUNCH : VornCli::REFUSED;
+    }
+    if (progress.anyFailed()) {
+        return VornCli::NO_CONNECTION;
+    }
+    if (!gui.warnings().empty() || gui.finished() != true || !processor.getResult()) {
+        return VornCli::REFUSED;
+    }
+    return VornCli::SUCCESS;
+}
+
+const char* statusText(int code) {
+    switch (code) {
+        case VornCli::SUCCESS:
+            return "OK";
+        case VornCli::BAD_LAUNCH:
+            return "bad launch text";
+        case VornCli::NO_CONNECTION:
+            return "no connection";
+        default:
+            return "refused";
+    }
+}
+
+}  // namespace
+
+int VornCli::run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    const std::optional<Options> options = parse(args);
+    if (!options) {
+        usage(err);
+        return BAD_LAUNCH;
+    }
+    try {
+        const std::string directory = options->store.value_or(defaultStore());
+        std::filesystem::create_directories(directory);
+        std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+
+        auto settings = std::make_shared<TransportSettings>();
+        settings->caFile = options->caFile;
+        const auto storage = std::make_shared<DirectoryStorage>(directory);
+        const auto progress = std::make_shared<ProgressPrinter>(err);
+        const Installation installation(settings, storage, progress);
+
+        const auto params = std::make_shared<VornBuildParamsImpl00CN1>();
+        const auto disc = std::make_shared<VornStoreDiscCN1>(params, storage);
+        const auto tables = std::make_shared<VornPersistenceFileCN1>(disc);
+        tables->load();
+        std::shared_ptr<VornRes> res = VornRes::fromResource(DirectoryResourceLoader(VORN_RESOURCE_DIR));
+        if (!res) {
+            err << "vorn-cli: the text table cannot be read from " << VORN_RESOURCE_DIR << "\n";
+            return REFUSED;
+        }
+        const auto gui = std::make_shared<ConsoleGui>(err, in, options->yes, tables);
+        const auto workflow = std::make_shared<VornUserWorkflowHtmlCN1>(gui, nullptr, disc, tables, res);
+        const auto store = std::make_shared<VornCoreStore>(disc, workflow, params, nullptr);
+        const VornCoreEnv env(store, workflow);
+        workflow->setVornCoreEnv(env);
+        workflow->setLaunchText([](const VornCoreInput& input) { return R2StringUtil::inputToString(input); });
+        if (store->switchOn() < 0) {
+            err << "vorn-cli: the identity file in " << directory << " cannot be read\n";
+            return REFUSED;
+        }
+
+        const std::string text = LaunchChannel::normalized(options->launch);
+        const VornInputType channel = LaunchChannel::of(text, false);
+        const auto processor = std::make_shared<LoginProcessorHtml>(env);
+        LoginProcessor::setVornStatus(true);
+        const std::int32_t started = processor->startAuthentication(text, channel);
+        tables->stop();
+
+        const int code = outcomeOf(started, *gui, *progress, *res, *processor);
+        const auto& result = processor->getResult();
+        out << "status: " << statusText(code) << "\n";
+        out << "final action: "
+            << (result && result->getVornFinalAction() ? result->getVornFinalAction()->name() : std::string("none"))
+            << "\n";
+        out << "return URL: " << processor->getReturnUrl().value_or("none") << "\n";
+        return code;
+    } catch (const std::exception& error) {
+        err << "vorn-cli: " << error.what() << "\n";
+        return REFUSED;
+    }
+}
+
+}  // namespace vorn

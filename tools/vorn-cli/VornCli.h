@@ -1,0 +1,26 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+// vorn-cli [--store DIR] [--ca-file PEM] [--yes] LAUNCH: runs one launch text
+// ("kelmar://callback?..." or its https link) through the login processor
+// and the SOAP sender, shows progress on the error stream (each exchange's
+// server and part names) and ends with the status, the final action and the
+// return URL on the output stream.
+class VornCli {
+public:
+    static constexpr int SUCCESS = 0;
+    static constexpr int BAD_LAUNCH = 2;     // also a bad command line
+    static constexpr int NO_CONNECTION = 3;  // the server cannot be reached, or an exchange failed
+    static constexpr int REFUSED = 4;        // the server or the client refused the run
+
+    // `args` without the program name.
+    static int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+};
+
+}  // namespace vorn

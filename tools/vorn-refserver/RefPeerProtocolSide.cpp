@@ -1,0 +1,31 @@
+#include "RefPeerProtocolSide.h"
+
+#include <exception>
+
+namespace vorn {
+
+PeerSetup RefPeerProtocolSide::referenceSetup() {
+    PeerSetup setup;
+    setup.finalReturnStatus = "CC_BCL";
+    setup.aokStatus = "CC_BCL";
+    return setup;
+}
+
+std::optional<std::string> RefPeerProtocolSide::answer(const SOAPElement& /*envelope*/, std::string_view text) {
+    try {
+        return peer_.answerText(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void RefPeerProtocolSide::prepare(Run run, const OptBytes& launchBindingKey) {
+    peer_.expect(run == Run::INIT ? VornPeer::Operation::INIT : VornPeer::Operation::OPEN);
+    peer_.setup().bindingKey = launchBindingKey;
+}
+
+void RefPeerProtocolSide::onBindingKey(const OptBytes& bindingKey) {
+    peer_.setup().bindingKey = bindingKey;
+}
+
+}  // namespace vorn

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "RefProtocolSide.h"
+#include "VornPeer.h"
+
+namespace vorn {
+
+// The test peer behind the reference server: the server side of init and
+// open, answering over the envelopes' text.
+class RefPeerProtocolSide : public RefProtocolSide {
+public:
+    // What the reference server speaks: the peer's honest server of the
+    // current generation, whose runs end by sending the user back to the
+    // caller (with the return name and the authentication key).
+    static PeerSetup referenceSetup();
+
+    explicit RefPeerProtocolSide(PeerSetup setup = referenceSetup()) : peer_(std::move(setup)) {}
+
+    std::optional<std::string> answer(const SOAPElement& envelope, std::string_view text) override;
+    void prepare(Run run, const OptBytes& launchBindingKey) override;
+    void onBindingKey(const OptBytes& bindingKey) override;
+    void onServerCertificate(const OptBytes& certificate) override { peer_.setup().r3Certificate = certificate; }
+    OptBytes expectedAuthKey() const override { return peer_.expectedAuthKey(); }
+
+    VornPeer& peer() { return peer_; }
+
+private:
+    VornPeer peer_;
+};
+
+}  // namespace vorn

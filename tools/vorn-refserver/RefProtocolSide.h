@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "protocol/messages/SOAPElement.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// What answers the protocol's requests ("KELMARrequest") behind the
+// reference server. The server calls it under its one lock.
+class RefProtocolSide {
+public:
+    enum class Run { INIT, OPEN };
+
+    virtual ~RefProtocolSide() = default;
+    // The reply envelope's text for a request envelope (parsed and as sent);
+    // none answers 500.
+    virtual std::optional<std::string> answer(const SOAPElement& envelope, std::string_view text) = 0;
+    // A new launch: the next run that starts is of this kind, and the run's
+    // binding key is the launch's until a binding derives another.
+    virtual void prepare(Run /*run*/, const OptBytes& /*launchBindingKey*/) {}
+    // The key a binding derived for the run that follows it.
+    virtual void onBindingKey(const OptBytes& /*bindingKey*/) {}
+    // The certificate of the connection the next request came over; none
+    // over plain http.
+    virtual void onServerCertificate(const OptBytes& /*certificate*/) {}
+    // The authentication key a client holds after the last run, when known.
+    virtual OptBytes expectedAuthKey() const { return std::nullopt; }
+};
+
+}  // namespace vorn

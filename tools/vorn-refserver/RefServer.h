@@ -1,0 +1,92 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "RefBindingSide.h"
+#include "RefBindingStep.h"
+#include "RefFault.h"
+#include "RefProtocolSide.h"
+#include "RefRequestRecord.h"
+#include "RefServerCertificates.h"
+
+namespace vorn {
+
+struct RefServerOptions {
+    std::string host = "127.0.0.1";
+    // 0: any free port.
+    std::uint16_t httpPort = 0;
+    std::uint16_t httpsPort = 0;
+    bool http = true;
+    bool https = true;
+};
+
+// The reference identity server on the loopback interface: the protocol
+// endpoint "/VUX/services/R3" and its "/ping" over HTTP and HTTPS, the
+// binding side, and a control path ("/control/...") through which a test or
+// a script issues faults, scripts binding verdicts and reads back the
+// requests seen. Runs its listeners on threads of its own until stopped.
+class RefServer {
+public:
+    static constexpr std::string_view R3_PATH = "/VUX/services/R3";
+
+    explicit RefServer(RefServerOptions options = {}, std::shared_ptr<RefProtocolSide> protocol = nullptr);
+    ~RefServer();
+    RefServer(const RefServer&) = delete;
+    RefServer& operator=(const RefServer&) = delete;
+
+    // Binds and starts listening; throws when a port cannot be bound.
+    void start();
+    // Wakes every waiting handler, stops the listeners and joins them.
+    void stop();
+
+    std::uint16_t httpPort() const;
+    std::uint16_t httpsPort() const;
+    // "http://127.0.0.1:port" and "https://127.0.0.1:port".
+    std::string httpBase() const;
+    std::string httpsBase() const;
+    // The protocol endpoint on either.
+    std::string r3Url(bool https) const;
+    const RefServerCertificates& certificates() const;
+
+    void setProtocolSide(std::shared_ptr<RefProtocolSide> protocol);
+
+    // A launch the server issues: fresh authId, binding identifier and launch
+    // binding key, as a "kelmar://callback?..." text naming the endpoint and
+    // as a link on the server itself (which names none). The protocol side
+    // learns what the next run is.
+    struct Launch {
+        Bytes authId;
+        Bytes bindingId;
+        Bytes bindingKey;
+        std::string callback;
+        std::string link;
+    };
+    Launch newLaunch(RefProtocolSide::Run run, bool https);
+    // The authentication key the client holds after the last run, when known.
+    OptBytes expectedAuthKey() const;
+    void addFault(const RefFault& fault);
+    void clearFaults();
+    // Ends the wait of every request held by a "slow" fault.
+    void releaseSlow();
+    // The ping's answer; 200 "KELMAR reference server" by default.
+    void setPingReply(std::int32_t status, std::string body);
+    void scriptBinding(RefBindingSide::Kind kind, std::vector<RefBindingStep> steps);
+    void registerLaunch(const Bytes& bindingId, const OptBytes& authId, const OptBytes& launchBindingKey);
+    std::optional<RefBindingSide::Outcome> bindingOutcome(const Bytes& bindingId) const;
+    std::vector<RefRequestRecord> requests() const;
+    // Waits until at least `count` requests were seen; false when the limit passed.
+    bool waitForRequests(std::size_t count, std::chrono::milliseconds limit) const;
+    // Forgets requests, faults, binding scripts and the ping's answer.
+    void reset();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vorn

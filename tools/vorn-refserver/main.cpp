@@ -1,0 +1,95 @@
+// vorn-refserver: the reference identity server on 127.0.0.1, until SIGINT or
+// SIGTERM. Prints "http PORT" and "https PORT" once it listens.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "RefPeerProtocolSide.h"
+#include "RefServer.h"
+
+namespace {
+
+void usage() {
+    std::cerr << "usage: vorn-refserver [--port N] [--http-port N] [--https-port N] [--ca-out FILE]\n"
+                 "  --port N        HTTP on N and HTTPS on N+1; 0 picks two free ports (the default)\n"
+                 "  --ca-out FILE   write the server's certificate authority (PEM) to FILE\n";
+}
+
+std::optional<std::uint16_t> portOf(std::string_view text) {
+    try {
+        std::size_t used = 0;
+        const unsigned long value = std::stoul(std::string(text), &used);
+        if (used != text.size() || value > 65535) {
+            return std::nullopt;
+        }
+        return static_cast<std::uint16_t>(value);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vorn::RefServerOptions options;
+    std::optional<std::string> caOut;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        const bool hasValue = i + 1 < argc;
+        if ((arg == "--port" || arg == "--http-port" || arg == "--https-port") && hasValue) {
+            const auto port = portOf(argv[++i]);
+            if (!port) {
+                usage();
+                return 2;
+            }
+            if (arg == "--port") {
+                options.httpPort = *port;
+                options.httpsPort = *port == 0 ? 0 : static_cast<std::uint16_t>(*port + 1);
+            } else if (arg == "--http-port") {
+                options.httpPort = *port;
+            } else {
+                options.httpsPort = *port;
+            }
+        } else if (arg == "--ca-out" && hasValue) {
+            caOut = argv[++i];
+        } else {
+            usage();
+            return 2;
+        }
+    }
+
+    // Every thread started below inherits the blocked signals; the main
+    // thread takes them with sigwait.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    try {
+        vorn::RefServer server(options, std::make_shared<vorn::RefPeerProtocolSide>());
+        server.start();
+        if (caOut) {
+            std::ofstream out(*caOut, std::ios::trunc);
+            out << server.certificates().authorityPem();
+            if (!out) {
+                std::cerr << "vorn-refserver: cannot write " << *caOut << "\n";
+                return 1;
+            }
+        }
+        std::cout << "http " << server.httpPort() << "\nhttps " << server.httpsPort() << std::endl;
+        int received = 0;
+        sigwait(&signals, &received);
+        server.stop();
+    } catch (const std::exception& error) {
+        std::cerr << "vorn-refserver: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
