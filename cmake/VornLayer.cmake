@@ -8,7 +8,7 @@ function(vorn_layer name)
 endfunction()
 
 # vorn_test(NAME SOURCES... LINKS libs...): one GoogleTest executable; tests find
-# the project root (and ../shared beside it) through VORN_SOURCE_DIR.
+# the project root through VORN_SOURCE_DIR.
 function(vorn_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -18,8 +19,11 @@ using nlohmann::json;
 using test::hex;
 
 json load(const std::string& name) {
-    std::ifstream in(std::string(VORN_SOURCE_DIR) + "/../shared/test-vectors/wycheproof/" + name);
-    EXPECT_TRUE(in.good()) << name;
+    const std::string path = std::string(VORN_SOURCE_DIR) + "/tests/vectors/wycheproof/" + name;
+    std::ifstream in(path);
+    if (!in.good()) {
+        throw std::runtime_error("Wycheproof vector file missing or unreadable: " + path);
+    }
     return json::parse(in);
 }
 
