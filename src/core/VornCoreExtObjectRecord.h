@@ -21,6 +21,7 @@ public:
 
     const OptChars& getObjectName() const { return objectName_; }
     void setObjectName(OptChars name) { objectName_ = std::move(name); }
+    const std::optional<std::string>& getVuxUrl() const { return vuxUrl_; }
     void setVuxUrl(std::optional<std::string> url) { vuxUrl_ = std::move(url); }
     std::int64_t getLastVuxSyncTimeStamp() const { return lastVuxSyncTimeStamp_; }
     // The largest value stands for "no time stamp" and leaves the field as it

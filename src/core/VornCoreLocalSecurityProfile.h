@@ -36,6 +36,8 @@ public:
     }
     // The length in bytes of a new shared secret and of the internal keys of local factors.
     virtual std::int32_t getLfInternalPrimaryKeyLength() const { return 32; }
+    // The cipher of keys and values that the extension objects keep on the device.
+    virtual std::string getLocalEncryptionAlgorithm() const { return "AES/CBC/PKCS5Padding"; }
 };
 
 }  // namespace vorn

@@ -31,6 +31,10 @@ struct ProtocolLabels {
     static constexpr std::string_view HW_CHECK_IV_SECRET = "VsHwC";
     // Mixed into the digest that refreshes a shared secret of synchronisation.
     static constexpr std::string_view SHARED_SECRET_UPDATE = "VsSharedSecUpd";
+    // IV secret of the crypto object's local encryption of private and target keys.
+    static constexpr std::string_view CRYPTO_OBJECT_IV = "VsCrOb";
+    // IV secret of the browser-control object's local encryption of variable values (letters only).
+    static constexpr std::string_view BROWSER_VARIABLE_IV = "VsBrowserValue";
     // Head of the transcript that signs a binding answer (upper-case letters).
     static constexpr std::string_view BINDING_TRANSCRIPT = "VPBT";
 };
@@ -53,5 +57,8 @@ static_assert(ProtocolLabels::OFF_LINE_IV_SECRET.size() == 7);
 static_assert(ProtocolLabels::HW_CHECK_IV_SECRET.size() == 5);
 static_assert(ProtocolLabels::SHARED_SECRET_UPDATE.size() == 14);
 static_assert(ProtocolLabels::BINDING_TRANSCRIPT.size() == 4);
+static_assert(ProtocolLabels::CRYPTO_OBJECT_IV.size() == 6);
+static_assert(ProtocolLabels::BROWSER_VARIABLE_IV.size() == 14);
+static_assert(ProtocolLabels::BROWSER_VARIABLE_IV != ProtocolLabels::SHARED_SECRET_UPDATE);
 
 }  // namespace vorn

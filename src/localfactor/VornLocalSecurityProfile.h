@@ -31,7 +31,7 @@ public:
     std::int32_t getLocalFactorMinPwdLength() const override { return minPwdLength_; }
     void setLocalFactorMinPwdLength(std::int32_t length) { minPwdLength_ = length; }
     void setLocalFactorPwdRepeatDisabled(std::int32_t limit) { pwdRepeatDisabled_ = limit; }
-    std::string getLocalEncryptionAlgorithm() const { return "AES/CBC/PKCS5Padding"; }
+    std::string getLocalEncryptionAlgorithm() const override { return "AES/CBC/PKCS5Padding"; }
     std::int64_t getValidityTimeId() const override { return 94608000; }
     std::int64_t getOrangeTimeId() const override { return 31536000; }
     std::int32_t getValidityCountId() const override { return 2147483647; }

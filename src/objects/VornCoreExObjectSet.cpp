@@ -231,21 +231,100 @@ void VornCoreExObjectSet::run(Operation operation, VornObjectMethod method, Vorn
     }
 }
 
+bool VornCoreExObjectSet::runOther(Phase phase, EOPTypeName type, VornObjectMethod method,
+                                   VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                   const KELMARresponse* response) {
+    if (type == E::EOP_TYPE_1_CRYPTO && phase == Phase::XU2) {
+        VornCoreExObject1& c = crypto_;
+        // The factor is verified first; the crypto answer goes in the same reply.
+        const auto verify = [&] { management_.verifyLocalFactorWithInit1(record, engine, true); };
+        switch (method) {
+            case M::VOM_INIT: c.init(record, engine, false); return true;
+            case M::VOM_READ: c.read(record, engine); return true;
+            case M::VOM_DELETE: c.deleteObject(record, engine); return true;
+            case M::VOM_REFRESH_ENCRYPTION_KEYS: c.refreshEncryptionKeys(record, engine); return true;
+            case M::VOM_AUTHENTICATED_ENCRYPT: c.encrypt(record, engine); return true;
+            case M::VOM_AUTHENTICATED_DECRYPT: c.decrypt(record, engine); return true;
+            case M::VOM_AUTHENTICATED_READ_KEY: c.readKey(record, engine); return true;
+            case M::VOM_AUTHENTICATED_DECRYPT_WITH_READ_KEY:
+                c.decrypt(record, engine);
+                c.readKey(record, engine);
+                return true;
+            case M::VOM_AUTHENTICATED_ENCRYPT_WITH_LF:
+                verify();
+                c.encrypt(record, engine);
+                return true;
+            case M::VOM_AUTHENTICATED_DECRYPT_WITH_LF:
+                verify();
+                c.decrypt(record, engine);
+                return true;
+            case M::VOM_AUTHENTICATED_READ_KEY_WITH_LF:
+                verify();
+                c.readKey(record, engine);
+                return true;
+            case M::VOM_AUTHENTICATED_DECRYPT_WITH_READ_KEY_WITH_LF:
+                verify();
+                c.decrypt(record, engine);
+                c.readKey(record, engine);
+                return true;
+            default: unsupported();
+        }
+    }
+    if (type == E::EOP_TYPE_2_TEMPLATE) {
+        VornCoreExObject2Example& t = template_;
+        switch (phase) {
+            case Phase::XU2:
+                switch (method.id()) {
+                    case M::VOM_INIT: t.init1(record, engine); return true;
+                    case M::VOM_READ: t.read(record, engine); return true;
+                    case M::VOM_DELETE: t.deleteObject(record, engine); return true;
+                    case M::VOM_SET_EXECUTE_RIGHT: t.setExecuteRight(record, engine); return true;
+                    case M::VOM_CLEAR_EXECUTE_RIGHT: t.clearExecuteRight(record, engine); return true;
+                    case M::VOM_TEMPLATE_A:
+                    case M::VOM_TEMPLATE_B: t.templateA(record, engine); return true;
+                    default: unsupported();
+                }
+            case Phase::AOK:
+                if (method != M::VOM_INIT) {
+                    unsupported();
+                }
+                t.init2(record, engine);
+                return true;
+            case Phase::XUWR:
+                if (method != M::VOM_INIT) {
+                    unsupported();
+                }
+                t.finishCommunication(engine, *response);
+                return true;
+        }
+    }
+    return false;
+}
+
 void VornCoreExObjectSet::xu2(EOPTypeName type, VornObjectMethod method, VornCoreIdRecord& record,
                               VornCoreRunEngine& engine) {
     VornCoreEnginePort& e = port(engine);
+    if (runOther(Phase::XU2, type, method, record, e, nullptr)) {
+        return;
+    }
     run(operationFor(Phase::XU2, type, method, e.getVornCore().getOutVersion()), method, record, e, nullptr);
 }
 
 void VornCoreExObjectSet::aok(EOPTypeName type, VornObjectMethod method, VornCoreIdRecord& record,
                               VornCoreRunEngine& engine, const KELMARresponse& response) {
     VornCoreEnginePort& e = port(engine);
+    if (runOther(Phase::AOK, type, method, record, e, &response)) {
+        return;
+    }
     run(operationFor(Phase::AOK, type, method, e.getVornCore().getOutVersion()), method, record, e, &response);
 }
 
 void VornCoreExObjectSet::xuwr(EOPTypeName type, VornObjectMethod method, VornCoreIdRecord& record,
                                VornCoreRunEngine& engine, const KELMARresponse& response) {
     VornCoreEnginePort& e = port(engine);
+    if (runOther(Phase::XUWR, type, method, record, e, &response)) {
+        return;
+    }
     run(operationFor(Phase::XUWR, type, method, e.getVornCore().getOutVersion()), method, record, e, &response);
 }
 
@@ -288,6 +367,13 @@ bool VornCoreExObjectSet::replicaIdentityLink(VornCoreIdRecord& record, VornCore
     return management_.replicaIdentityLink(record, port(engine), init);
 }
 
+bool VornCoreExObjectSet::implicitInit(EOPTypeName type, VornCoreIdRecord& record, VornCoreRunEngine& engine) {
+    if (type == E::EOP_TYPE_1_CRYPTO) {
+        return crypto_.implicitInit(record, port(engine));
+    }
+    return false;
+}
+
 void VornCoreExObjectSet::recoverLocalFactorWithInit2(VornCoreIdRecord& record, VornCoreRunEngine& engine,
                                                       bool primary) {
     management_.recoverLocalFactorWithInit2(record, port(engine), primary);
@@ -297,6 +383,10 @@ void VornCoreExObjectSet::doUpdate(EOPTypeName type, VornCoreIdRecord& record, V
                                    const ActionRecords& records, VornCoreLocalLink* localLink) {
     if (type == E::EOP_TYPE_0_VORN_MGMT) {
         management_.doUpdate(record, port(engine), records, localLink);
+    } else if (type == E::EOP_TYPE_1_CRYPTO) {
+        crypto_.doUpdate(port(engine), records);
+    } else if (type == E::EOP_TYPE_2_TEMPLATE) {
+        template_.doUpdate(record, port(engine), records, localLink);
     }
 }
 
@@ -304,6 +394,10 @@ void VornCoreExObjectSet::doSynchronize(EOPTypeName type, VornCoreIdRecord& reco
                                         std::int32_t objectIndex) {
     if (type == E::EOP_TYPE_0_VORN_MGMT) {
         management_.doSynchronize(record, port(engine), objectIndex);
+    } else if (type == E::EOP_TYPE_1_CRYPTO) {
+        crypto_.doSynchronize(port(engine));
+    } else if (type == E::EOP_TYPE_2_TEMPLATE) {
+        template_.doSynchronize(record, port(engine), objectIndex);
     }
 }
 
@@ -340,6 +434,10 @@ void VornCoreExObjectSet::enterMeetingRoomByStory2(VornCoreRunEngine& engine) {
 
 void VornCoreExObjectSet::primaryLocalLink2(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool /*flag*/) {
     management_.getLocalLink().secondStep(M::VOM_VORN_LOCAL_LINK, record, port(engine));
+}
+
+void VornCoreExObjectSet::templateInit2(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
+    template_.init2(record, port(engine));
 }
 
 void VornCoreExObjectSet::verifyLocalFactorWithInit1(VornCoreIdRecord& record, VornCoreRunEngine& engine,

@@ -7,6 +7,8 @@
 #include "core/VornCoreExObjectHandlers.h"
 #include "core/VornCoreExObjectPort.h"
 #include "objects/VornCoreExObject0.h"
+#include "objects/VornCoreExObject1.h"
+#include "objects/VornCoreExObject2Example.h"
 #include "vocabulary/EOPTypeName.h"
 #include "vocabulary/VornObjectMethod.h"
 
@@ -59,6 +61,8 @@ public:
     static VornCoreExObjectSet& of(VornCoreExObjectPort& port);
 
     VornCoreExObject0& management() { return management_; }
+    VornCoreExObject1& crypto() { return crypto_; }
+    VornCoreExObject2Example& templateObject() { return template_; }
 
     // --- the engine's steps by type and method
     void xu2(EOPTypeName type, VornObjectMethod method, VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
@@ -79,6 +83,7 @@ public:
     void setLfSupport(VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
     void setOffLineSupport(VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
     bool replicaIdentityLink(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool init) override;
+    bool implicitInit(EOPTypeName type, VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
     void recoverLocalFactorWithInit2(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool primary) override;
     void doUpdate(EOPTypeName type, VornCoreIdRecord& record, VornCoreRunEngine& engine, const ActionRecords& records,
                   VornCoreLocalLink* localLink) override;
@@ -90,6 +95,7 @@ public:
     void createMeetingRoomByStory2(VornCoreRunEngine& engine) override;
     void enterMeetingRoomByStory2(VornCoreRunEngine& engine) override;
     void primaryLocalLink2(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool flag) override;
+    void templateInit2(VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
 
     // --- secondary steps and the rest of the run
     void verifyLocalFactorWithInit1(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool cleanBuffer) override;
@@ -124,10 +130,15 @@ public:
     void replicaEnd(const OptChars& spId, VornCoreRunEngine& engine) override;
 
 private:
+    // The steps of the template, crypto and browser-control objects; false for the management object.
+    bool runOther(Phase phase, EOPTypeName type, VornObjectMethod method, VornCoreIdRecord& record,
+                  VornCoreEnginePort& engine, const KELMARresponse* response);
     void run(Operation operation, VornObjectMethod method, VornCoreIdRecord& record, VornCoreEnginePort& engine,
              const KELMARresponse* response);
 
     VornCoreExObject0 management_;
+    VornCoreExObject1 crypto_;
+    VornCoreExObject2Example template_;
 };
 
 }  // namespace vorn

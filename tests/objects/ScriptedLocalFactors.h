@@ -14,6 +14,7 @@
 #include "core/VornCoreEnginePort.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreLocalFactorPort.h"
+#include "core/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreRunPort.h"
 
@@ -48,6 +49,8 @@ struct LocalFactorScript {
     OptBytes secret;
     std::int64_t secretId = 0;
     std::vector<std::pair<OptBytes, std::int64_t>> archive;
+    // Factors ("PF", "CF") whose reference the identity's server already holds.
+    std::set<std::string> verifiable;
 };
 
 // The run's local-factor manager as a script: every call the objects make is
@@ -72,7 +75,10 @@ public:
         log("removeMyReplicaFactor " + text(spid));
     }
     VornCoreMemory& getCoreMemory() override { return core_.getMemory(); }
-    const VornCoreLocalSecurityProfile& getLocalSecurityProfile() const override { throw std::logic_error("profile"); }
+    const VornCoreLocalSecurityProfile& getLocalSecurityProfile() const override {
+        static const VornCoreLocalSecurityProfile profile;
+        return profile;
+    }
     void updateLf(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine&,
                   const std::shared_ptr<VornCoreExtObjectRecord>&, const ActionRecords& records) override {
         log("updateLf " + text(record ? record->getSpid() : OptChars()) + " " + std::to_string(records.size()));
@@ -221,6 +227,11 @@ public:
         return script_.firstPfSync;
     }
     void setLfRecoveryTimeStamp(std::int64_t time) override { log("setLfRecoveryTimeStamp " + std::to_string(time)); }
+    bool canLocalFactorBeVeryfied(VornCoreIdRecord&, AuthVectorType item, VornCoreEnginePort&) override {
+        return script_.verifiable.count(kind(item)) != 0;
+    }
+    bool isVornEncryption() override { return script_.secret.has_value(); }
+    void prepareSyncLfData(VornCoreRunEngine&, VornCoreLocalLink*) override { log("prepareSyncLfData"); }
     void prepareSyncLfLink(VornCoreIdRecord& record, VornCoreEnginePort&, std::int32_t position) override {
         log("prepareSyncLfLink " + text(record.getSpid()) + " " + std::to_string(position));
     }
