@@ -125,6 +125,17 @@ std::shared_ptr<VornCoreExtObjectProfile> newProfile(VornCoreEnginePort& engine)
     return profile;
 }
 
+// The management object is always an identity's first object: an identity
+// without objects gets it before its first object of another type, so that
+// the management object's initialisation finds it.
+void addManagementFirst(VornCoreIdRecord& identity) {
+    if (identity.getLastExtObjectIndex() < 0) {
+        auto management = std::make_shared<VornCoreExtObjectProfile>();
+        management->setExtObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        identity.addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(management));
+    }
+}
+
 }  // namespace
 
 bool VornCoreExObject1::isMethodSupported(VornObjectMethod method) { return VornCoreExObjectMethods::crypto(method); }
@@ -176,6 +187,7 @@ void VornCoreExObject1::init(VornCoreIdRecord& idRecord, VornCoreEnginePort& eng
         }
         auto profile = newProfile(engine);
         takeKeySettings(*request, *profile);
+        addManagementFirst(idRecord);
         idRecord.addExObjectRecord(std::move(record), std::move(profile));
         index = find(objectName_, M::VOM_INIT, idRecord);
         if (!isPosition(index, idRecord)) {
@@ -387,11 +399,7 @@ void VornCoreExObject1::doUpdate(VornCoreEnginePort& engine, const ActionRecords
         unsupported();
     }
     if (isMissing(index)) {
-        if (identity->getLastExtObjectIndex() < 0) {
-            auto management = std::make_shared<VornCoreExtObjectProfile>();
-            management->setExtObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-            identity->addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(management));
-        }
+        addManagementFirst(*identity);
         auto record = std::make_shared<VornCoreExtObjectRecord>();
         record->setObjectName(objectName_);
         identity->addExObjectRecord(std::move(record), newProfile(engine));

@@ -15,7 +15,10 @@
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreLocalSecurityProfile.h"
+#include "core/VornCoreMath.h"
 #include "core/VornCoreMemory.h"
+#include "vocabulary/CoreErrors.h"
+#include "vocabulary/UnsupportedOperationException.h"
 #include "core/VornCoreRunPort.h"
 
 namespace vorn::test {
@@ -231,6 +234,35 @@ public:
         return script_.verifiable.count(kind(item)) != 0;
     }
     bool isVornEncryption() override { return script_.secret.has_value(); }
+    // Synchronisation under the shared secret (or an archived one by id), as the manager does it.
+    OptBytes doVornEncryption(const OptBytes& data, const OptBytes&, std::int32_t ivNumber) override {
+        if (!script_.secret) {
+            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        }
+        return VornCoreMath::doLfSyncEncrypt(data, script_.secret, "HmacSHA256", "AES/CBC/PKCS5Padding", 128,
+                                             std::nullopt, ivNumber, "UTF-8");
+    }
+    OptBytes doVornDecryption(const OptBytes& data, const OptBytes&, std::int32_t ivNumber,
+                              std::int64_t secretId) override {
+        OptBytes secret;
+        if (secretId == script_.secretId) {
+            secret = script_.secret;
+        }
+        for (const auto& [archived, id] : script_.archive) {
+            if (id == secretId) {
+                secret = archived;
+            }
+        }
+        if (!secret) {
+            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        }
+        return VornCoreMath::doLfSyncDecrypt(data, secret, "HmacSHA256", "AES/CBC/PKCS5Padding", 128, std::nullopt,
+                                             ivNumber, "UTF-8");
+    }
+    void setReplicaVuxSpid(const OptChars& spid, ReplicaType) override {
+        script_.replicaVuxSpid = spid;
+        log("setReplicaVuxSpid " + text(spid));
+    }
     void prepareSyncLfData(VornCoreRunEngine&, VornCoreLocalLink*) override { log("prepareSyncLfData"); }
     void prepareSyncLfLink(VornCoreIdRecord& record, VornCoreEnginePort&, std::int32_t position) override {
         log("prepareSyncLfLink " + text(record.getSpid()) + " " + std::to_string(position));
