@@ -179,7 +179,7 @@ TEST_F(HttpClientTest, HeadAsksForNoBodyAndTheHandleServesAGetAfterwards) {
     HttpClient client(std::make_shared<const TransportSettings>(trusting()));
     HttpRequest head;
     head.method = HttpRequest::Method::HEAD;
-    head.url = server().httpsBase() + "/ping";
+    head.url = server().r3Url(true) + "/ping";
     head.timeoutMillis = 5000;
     const HttpReply probed = client.exchange(head);
     ASSERT_TRUE(probed.ok()) << probed.reason;
