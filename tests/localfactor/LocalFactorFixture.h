@@ -178,8 +178,8 @@ class ScriptedUtils : public VornLocalFactorUtils {
 public:
     ScriptedUtils(VornLocalFactorMain& main, std::shared_ptr<WorkerScript> script)
         : VornLocalFactorUtils(main), script_(std::move(script)) {}
-    VornReturnCode secondaryVerifyLocalFactor(SecretView secret, std::int32_t lfIndex, std::int64_t,
-                                              VornCoreRunEngine*) override {
+    VornReturnCode secondaryVerifyLocalFactor(SecretView secret, std::int32_t lfIndex, const ActionRecords*,
+                                              VornCoreRunEngine*, VornCoreRunEngine*) override {
         script_->verifications.emplace_back(lfIndex, secret ? Bytes(secret->begin(), secret->end()) : Bytes{});
         if (script_->verdicts.empty()) {
             return VornReturnCode::VORN_RC_UNKNOWN;
