@@ -413,7 +413,9 @@ VornReturnCode VornLocalFactorUtils::askVuxLF(std::int32_t lfIndex, std::int32_t
     const ActionRecords before = engine.getAllActionInputRecords();
     auto request = std::make_shared<VornCoreActionRecord>();
     request->setAction(VornObjectMethod::VOM_VERIFY_LF_BY_SECONDARY_VUX);
-    request->setObjectName(provider->getVoName());
+    if (provider->getVoName()) {
+        request->setObjectName(provider->getVoName());
+    }
     if (provider->getExtObjectType()) {
         request->setObjectType(*provider->getExtObjectType());
     }
