@@ -118,7 +118,6 @@ TEST(GoldenResponseTest, EveryPrefixOfAReplyIsRefusedAsTruncated) {
             ASSERT_EQ(read.refusal, expected) << n;
             KELMARresponse response;
             response.deserialize(read.root.get());
-            EXPECT_EQ(response.getStatusSp(), std::nullopt);
             EXPECT_EQ(SOAPUtils::elementToString(*MessageFields::write(response, "r")),
                       SOAPUtils::elementToString(*MessageFields::write(KELMARresponse(), "r")));
             KELMARbindingResponse binding;

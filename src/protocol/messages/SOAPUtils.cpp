@@ -11,8 +11,8 @@ namespace vorn {
 
 namespace {
 
-std::atomic<std::size_t> maxBytes{SOAPUtils::DEFAULT_MAX_REPLY_BYTES};
-std::atomic<std::size_t> maxNodes{SOAPUtils::DEFAULT_MAX_REPLY_ELEMENTS};
+std::atomic<std::size_t> replyBytes{SOAPUtils::DEFAULT_MAX_REPLY_BYTES};
+std::atomic<std::size_t> replyNodes{SOAPUtils::DEFAULT_MAX_REPLY_ELEMENTS};
 
 SOAPReadResult refused(SOAPRefusal refusal) {
     SOAPReadResult result;
@@ -95,19 +95,19 @@ std::string SOAPUtils::elementToString(const SOAPElement& node) {
 }
 
 std::size_t SOAPUtils::maxReplyBytes() noexcept {
-    return maxBytes.load();
+    return replyBytes.load();
 }
 
 void SOAPUtils::setMaxReplyBytes(std::size_t bytes) noexcept {
-    maxBytes.store(bytes);
+    replyBytes.store(bytes);
 }
 
 std::size_t SOAPUtils::maxReplyElements() noexcept {
-    return maxNodes.load();
+    return replyNodes.load();
 }
 
 void SOAPUtils::setMaxReplyElements(std::size_t nodes) noexcept {
-    maxNodes.store(nodes);
+    replyNodes.store(nodes);
 }
 
 std::unique_ptr<SOAPElement> SOAPUtils::parse(std::string_view xml) {
@@ -115,10 +115,13 @@ std::unique_ptr<SOAPElement> SOAPUtils::parse(std::string_view xml) {
 }
 
 SOAPReadResult SOAPUtils::read(std::string_view xml) {
-    if (xml.size() > maxReplyBytes()) {
+    return read(xml, maxReplyBytes(), maxReplyElements());
+}
+
+SOAPReadResult SOAPUtils::read(std::string_view xml, std::size_t maxBytes, std::size_t nodeCap) {
+    if (xml.size() > maxBytes) {
         return refused(SOAPRefusal::TOO_LARGE);
     }
-    const std::size_t nodeCap = maxReplyElements();
     pugi::xml_document document;
     const pugi::xml_parse_result result =
         document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);

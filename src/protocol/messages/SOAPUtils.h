@@ -37,6 +37,8 @@ public:
     // that is no well-formed XML, is cut short, nests deeper than MAX_DEPTH or
     // exceeds a cap, no tree and the reason. The cost is linear in the text.
     static SOAPReadResult read(std::string_view xml);
+    // The same with caps of the caller's own (a server reading requests).
+    static SOAPReadResult read(std::string_view xml, std::size_t maxBytes, std::size_t maxElements);
     // The root of read(xml), null on any refusal.
     static std::unique_ptr<SOAPElement> parse(std::string_view xml);
 };
