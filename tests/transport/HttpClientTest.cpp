@@ -4,6 +4,7 @@
 
 #include "TransportTestSupport.h"
 #include "protocol/messages/KELMARrequest.h"
+#include "protocol/messages/SOAPUtils.h"
 #include "transport/HttpClient.h"
 #include "transport/SOAPMessage.h"
 
@@ -121,9 +122,13 @@ TEST_F(HttpClientTest, HostileRepliesFailWithTheirReason) {
         {"redirect", RefFault::Kind::REDIRECT, HttpFailure::NONE, 302},
         {"error status", RefFault::Kind::ERROR_STATUS, HttpFailure::NONE, 500},
     };
-    TransportSettings settings = trusting();
-    settings.maxReplyBytes = 4096;
-    HttpClient client(std::make_shared<const TransportSettings>(settings));
+    // The reader's cap is the HTTP layer's too.
+    struct CapGuard {
+        std::size_t before = SOAPUtils::maxReplyBytes();
+        CapGuard() { SOAPUtils::setMaxReplyBytes(4096); }
+        ~CapGuard() { SOAPUtils::setMaxReplyBytes(before); }
+    } cap;
+    HttpClient client(std::make_shared<const TransportSettings>(trusting()));
     for (const bool https : {false, true}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.name) + (https ? " over https" : " over http"));
