@@ -1665,6 +1665,12 @@ bool VornLocalFactorMain::canLocalFactorBeVeryfied(VornCoreIdRecord& record, Aut
     return control_->canLocalFactorBeVeryfied(record, item, engine);
 }
 
+VornLocalFactorIndex VornLocalFactorMain::createLocalFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                           std::int32_t objectIndex, VornObjectParameter kind,
+                                                           AuthVectorType item, VornObjectParameter action) {
+    return control_->createLocalFactor(record, engine, objectIndex, kind, item, action);
+}
+
 bool VornLocalFactorMain::isLfLocked(VornCoreIdRecord& record, std::int32_t index, bool tolerant) {
     return control_->isLfLocked(record, index, tolerant);
 }

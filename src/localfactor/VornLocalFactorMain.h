@@ -303,6 +303,9 @@ public:
                                      bool skipLockCheck, bool initNewReferences) override;
     bool canLocalFactorBeVeryfied(VornCoreIdRecord& record, AuthVectorType item, VornCoreEnginePort& engine) override;
     bool isLfLocked(VornCoreIdRecord& record, std::int32_t index, bool tolerant) override;
+    VornLocalFactorIndex createLocalFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                           std::int32_t objectIndex, VornObjectParameter kind, AuthVectorType item,
+                                           VornObjectParameter action) override;
     void setLfIsLocked(VornCoreIdRecord& record, VornCoreEnginePort& engine, AuthVectorType item,
                        std::int32_t referenceId) override;
     void setInitPersonalFactorReferenceId(const std::vector<std::int32_t>& ids) override;
