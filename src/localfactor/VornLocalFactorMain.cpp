@@ -1133,6 +1133,8 @@ void VornLocalFactorMain::setReplicaVuxSpid(const OptChars& spid, ReplicaType ty
     record.setReplicaType(type);
 }
 
+void VornLocalFactorMain::resetLocalReplica() { utils_->resetLocalReplica(); }
+
 void VornLocalFactorMain::clearReplicaVuxSpid() { setReplicaVuxSpid(std::nullopt, ReplicaType::REPLICA_TYPE_UNKNOWN); }
 
 bool VornLocalFactorMain::isOtherReplicaVuxSpid(const OptChars& spid) {
