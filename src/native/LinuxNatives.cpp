@@ -1,6 +1,7 @@
 #include "native/LinuxNatives.h"
 
 #include "native/CoreMotionSeed.h"
+#include "native/LinuxConnectionManager.h"
 #include "native/LinuxDeviceManager.h"
 #include "native/SessionIDUpdateSeed.h"
 
@@ -9,6 +10,7 @@ namespace vorn {
 VornApplicationStub::NativeFactories LinuxNatives::factories(std::shared_ptr<Storage> storage) {
     VornApplicationStub::NativeFactories natives;
     natives[DeviceManager::NAME] = [storage] { return std::make_shared<LinuxDeviceManager>(storage); };
+    natives[ConnectionManager::NAME] = [] { return std::make_shared<LinuxConnectionManager>(); };
     return natives;
 }
 
