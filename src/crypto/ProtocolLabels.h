@@ -35,6 +35,10 @@ struct ProtocolLabels {
     static constexpr std::string_view CRYPTO_OBJECT_IV = "VsCrOb";
     // IV secret of the browser-control object's local encryption of variable values (letters only).
     static constexpr std::string_view BROWSER_VARIABLE_IV = "VsBrowserValue";
+    // Heads of the transcripts that prove the new keys of a change: the
+    // server's and the client's (one each, never a session label).
+    static constexpr std::string_view SERVER_NEW_KEY = "VsSrvNewK";
+    static constexpr std::string_view CLIENT_NEW_KEY = "VsCliNewK";
     // Head of the transcript that signs a binding answer (upper-case letters).
     static constexpr std::string_view BINDING_TRANSCRIPT = "VPBT";
 };
@@ -60,5 +64,10 @@ static_assert(ProtocolLabels::BINDING_TRANSCRIPT.size() == 4);
 static_assert(ProtocolLabels::CRYPTO_OBJECT_IV.size() == 6);
 static_assert(ProtocolLabels::BROWSER_VARIABLE_IV.size() == 14);
 static_assert(ProtocolLabels::BROWSER_VARIABLE_IV != ProtocolLabels::SHARED_SECRET_UPDATE);
+static_assert(ProtocolLabels::SERVER_NEW_KEY.size() == 9);
+static_assert(ProtocolLabels::CLIENT_NEW_KEY.size() == 9);
+static_assert(ProtocolLabels::SERVER_NEW_KEY != ProtocolLabels::CLIENT_NEW_KEY);
+static_assert(ProtocolLabels::SERVER_NEW_KEY != ProtocolLabels::SESSION_SIGNATURE);
+static_assert(ProtocolLabels::CLIENT_NEW_KEY != ProtocolLabels::SESSION_SIGNATURE);
 
 }  // namespace vorn
