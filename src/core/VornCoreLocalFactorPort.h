@@ -146,6 +146,19 @@ public:
         return false;
     }
     virtual std::shared_ptr<VornCoreIdRecord> findRecord(const OptChars& /*spId*/) { return nullptr; }
+    // The alternative factor of the user's factor record at `index`; negative for none.
+    virtual std::int32_t getAlternativeLf(std::int32_t /*index*/) { return -1; }
+    // The provider entry of the factor record at `index` for the provider (the
+    // last one): its position and its reference value; none without one.
+    struct ProviderReference {
+        std::int32_t position;
+        OptBytes value;
+    };
+    virtual std::optional<ProviderReference> getProviderReference(std::int32_t /*index*/, const OptChars& /*spId*/) {
+        return std::nullopt;
+    }
+    // The id of the factor record at `index`, which labels its reference values.
+    virtual std::optional<std::string> getLfId(std::int32_t /*index*/) { return std::nullopt; }
 
     // The user's servers.
     virtual OptChars getMyHomeVuxSpid() { return std::nullopt; }

@@ -26,6 +26,8 @@ public:
     // The protection of references kept on the device (hardware check).
     virtual std::string getAuthVectorLocalEncryptionHmacAlgorithm() const { return "HmacSHA256"; }
     virtual std::string getAuthVectorLocalHwEncryptionAlgorithm() const { return "AES/CBC/PKCS5Padding"; }
+    // The protection of a factor's reference value for a provider.
+    virtual std::string getAuthVectorLocalEncryptionAlgorithm() const { return "AES/CBC/NoPadding"; }
     virtual std::int32_t getAuthVectorLocalEncryptionKeyLength() const { return 128; }
     virtual std::string getLocalFactorCoding() const { return "UTF-8"; }
     // The shortest personal factor a new entry accepts.

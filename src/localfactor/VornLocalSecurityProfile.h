@@ -15,7 +15,7 @@ namespace vorn {
 class VornLocalSecurityProfile : public VornCoreLocalSecurityProfile {
 public:
     std::int32_t getLfInternalPrimaryKeyLength() const override { return 32; }
-    std::string getAuthVectorLocalEncryptionAlgorithm() const { return "AES/CBC/NoPadding"; }
+    std::string getAuthVectorLocalEncryptionAlgorithm() const override { return "AES/CBC/NoPadding"; }
     std::string getAuthVectorLocalHwEncryptionAlgorithm() const override { return "AES/CBC/PKCS5Padding"; }
     std::int32_t getAuthVectorLocalEncryptionKeyLength() const override { return 128; }
     std::string getAuthVectorLocalEncryptionHmacAlgorithm() const override { return "HmacSHA256"; }

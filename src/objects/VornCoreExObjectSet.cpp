@@ -270,6 +270,17 @@ bool VornCoreExObjectSet::runOther(Phase phase, EOPTypeName type, VornObjectMeth
             default: unsupported();
         }
     }
+    if (type == E::EOP_TYPE_3_BROWSER_CONTROL) {
+        if (phase != Phase::XU2) {
+            unsupported();
+        }
+        switch (method) {
+            case M::VOM_INIT: browser_.init(record, engine, false); return true;
+            case M::VOM_READ: browser_.read(record, engine); return true;
+            case M::VOM_DELETE: browser_.deleteObject(record, engine); return true;
+            default: unsupported();
+        }
+    }
     if (type == E::EOP_TYPE_2_TEMPLATE) {
         VornCoreExObject2Example& t = template_;
         switch (phase) {
@@ -371,6 +382,9 @@ bool VornCoreExObjectSet::implicitInit(EOPTypeName type, VornCoreIdRecord& recor
     if (type == E::EOP_TYPE_1_CRYPTO) {
         return crypto_.implicitInit(record, port(engine));
     }
+    if (type == E::EOP_TYPE_3_BROWSER_CONTROL) {
+        return browser_.implicitInit(record, port(engine));
+    }
     return false;
 }
 
@@ -387,6 +401,8 @@ void VornCoreExObjectSet::doUpdate(EOPTypeName type, VornCoreIdRecord& record, V
         crypto_.doUpdate(port(engine), records);
     } else if (type == E::EOP_TYPE_2_TEMPLATE) {
         template_.doUpdate(record, port(engine), records, localLink);
+    } else if (type == E::EOP_TYPE_3_BROWSER_CONTROL) {
+        browser_.doUpdate(record, port(engine), records);
     }
 }
 
@@ -398,6 +414,8 @@ void VornCoreExObjectSet::doSynchronize(EOPTypeName type, VornCoreIdRecord& reco
         crypto_.doSynchronize(port(engine));
     } else if (type == E::EOP_TYPE_2_TEMPLATE) {
         template_.doSynchronize(record, port(engine), objectIndex);
+    } else if (type == E::EOP_TYPE_3_BROWSER_CONTROL) {
+        browser_.doSynchronize(record, port(engine), objectIndex);
     }
 }
 
@@ -434,6 +452,20 @@ void VornCoreExObjectSet::enterMeetingRoomByStory2(VornCoreRunEngine& engine) {
 
 void VornCoreExObjectSet::primaryLocalLink2(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool /*flag*/) {
     management_.getLocalLink().secondStep(M::VOM_VORN_LOCAL_LINK, record, port(engine));
+}
+
+std::optional<std::vector<VornCoreBrowserVariable>> VornCoreExObjectSet::readBrowserVariables(
+    VornCoreRunEngine& engine, const OptChars& spId, const std::vector<std::string>& names) {
+    return browser_.readBrowserVariables(port(engine), spId, names);
+}
+
+bool VornCoreExObjectSet::isBrowserVariable(VornCoreRunEngine& engine, const OptChars& spId, const std::string& name) {
+    return browser_.isBrowserVariable(port(engine), spId, name);
+}
+
+VornReturnCode VornCoreExObjectSet::writeBrowserVariableValue(VornCoreRunEngine& engine,
+                                                              const std::vector<VornCoreBrowserVariable>& variables) {
+    return browser_.writeBrowserVariableValue(port(engine), variables);
 }
 
 void VornCoreExObjectSet::templateInit2(VornCoreIdRecord& record, VornCoreRunEngine& engine) {

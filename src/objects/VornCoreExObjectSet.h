@@ -9,6 +9,7 @@
 #include "objects/VornCoreExObject0.h"
 #include "objects/VornCoreExObject1.h"
 #include "objects/VornCoreExObject2Example.h"
+#include "objects/VornCoreExObject3.h"
 #include "vocabulary/EOPTypeName.h"
 #include "vocabulary/VornObjectMethod.h"
 
@@ -63,6 +64,7 @@ public:
     VornCoreExObject0& management() { return management_; }
     VornCoreExObject1& crypto() { return crypto_; }
     VornCoreExObject2Example& templateObject() { return template_; }
+    VornCoreExObject3& browserControl() { return browser_; }
 
     // --- the engine's steps by type and method
     void xu2(EOPTypeName type, VornObjectMethod method, VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
@@ -126,6 +128,13 @@ public:
     bool secondaryLocalLinkQr(const VornCoreInput& input, std::int32_t index, const VornCoreEnv& env,
                               const std::shared_ptr<VornSender>& sender) override;
     OptChars getLocalLinkSecondaryVornReturnName() const override;
+
+    // --- the browser-control object's variables, for the public entry
+    std::optional<std::vector<VornCoreBrowserVariable>> readBrowserVariables(
+        VornCoreRunEngine& engine, const OptChars& spId, const std::vector<std::string>& names) override;
+    bool isBrowserVariable(VornCoreRunEngine& engine, const OptChars& spId, const std::string& name) override;
+    VornReturnCode writeBrowserVariableValue(VornCoreRunEngine& engine,
+                                             const std::vector<VornCoreBrowserVariable>& variables) override;
     void displayMeetingRoomUserMessage(VornCoreRunEngine& engine) override;
     void replicaEnd(const OptChars& spId, VornCoreRunEngine& engine) override;
 
@@ -139,6 +148,7 @@ private:
     VornCoreExObject0 management_;
     VornCoreExObject1 crypto_;
     VornCoreExObject2Example template_;
+    VornCoreExObject3 browser_;
 };
 
 }  // namespace vorn

@@ -581,6 +581,8 @@ protected:
         run.reset();
         world.store->getMemory().clear();
         world.store->getEvent().clear();
+        world.store->getBrowserControl().clear();
+        world.workflow->browserControls.clear();
         world.calls.clear();
         world.servers.clear();
         world.factorLog.clear();

@@ -38,6 +38,8 @@ public:
     std::vector<Sms> sms;
     std::vector<std::string> deletedProviders;
     std::vector<std::string> shownProviders;
+    // Pushed browser controls: "spid id value url".
+    std::vector<std::string> browserControls;
 
     static std::string spidText(const OptChars& spId) { return VornCoreChars::toUtf8(spId).value_or("(none)"); }
 
@@ -59,6 +61,11 @@ public:
     }
     void showDisplay(const OptChars& spId, const Text& /*guiControl*/, std::int32_t /*index*/) override {
         shownProviders.push_back(spidText(spId));
+    }
+    void updateBrowserControl(const OptChars& spId, const Text& value, const Text& id, const Text& url,
+                              std::int32_t /*index*/) override {
+        browserControls.push_back(spidText(spId) + " " + id.value_or("") + " " + value.value_or("") + " " +
+                                  url.value_or(""));
     }
 };
 

@@ -16,6 +16,7 @@
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreMath.h"
+#include "core/VornLocalFactorExchange.h"
 #include "core/VornCoreMemory.h"
 #include "vocabulary/CoreErrors.h"
 #include "vocabulary/UnsupportedOperationException.h"
@@ -54,6 +55,16 @@ struct LocalFactorScript {
     std::vector<std::pair<OptBytes, std::int64_t>> archive;
     // Factors ("PF", "CF") whose reference the identity's server already holds.
     std::set<std::string> verifiable;
+    // Factor records by index: the alternative factor, reference values by
+    // provider ("index/spid"); the secret the user enters and its answer; the
+    // authentication value the servers accept as the factor's proof.
+    std::map<std::int32_t, std::int32_t> alternatives;
+    std::map<std::string, Bytes> references;
+    OptBytes entered;
+    VornReturnCode enteredCode{VornReturnCode::VORN_RC_OK};
+    OptBytes proof;
+    // What the replica synchronisation was given to send.
+    std::vector<VornCoreActionRecord> replicaRecords;
 };
 
 // The run's local-factor manager as a script: every call the objects make is
@@ -104,8 +115,8 @@ public:
     std::int32_t getComfortFactorIndex() override { return script_.comfortIndex; }
     VornLocalFactorIndex getLocalFactorIndexByMethod(VornObjectParameter method, const OptChars&) override {
         return method == VornObjectParameter::VOMP_USE_PERSONAL_FACTOR
-                   ? factor(script_.personalIndex, AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)
-                   : factor(script_.comfortIndex, AuthVectorType::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
+                   ? factor(script_.personalIndex, AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, method)
+                   : factor(script_.comfortIndex, AuthVectorType::AUTH_VECTOR_ITEM_COMFORT_FACTOR, method);
     }
     VornLocalFactorIndex getLocalFactorIndexByAuthVector(AuthVectorType item, const OptChars&) override {
         return item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR ? factor(script_.personalIndex, item)
@@ -234,6 +245,48 @@ public:
         return script_.verifiable.count(kind(item)) != 0;
     }
     bool isVornEncryption() override { return script_.secret.has_value(); }
+    std::int32_t getAlternativeLf(std::int32_t index) override {
+        const auto it = script_.alternatives.find(index);
+        return it == script_.alternatives.end() ? -1 : it->second;
+    }
+    std::optional<ProviderReference> getProviderReference(std::int32_t index, const OptChars& spid) override {
+        const auto it = script_.references.find(std::to_string(index) + "/" + text(spid));
+        if (it == script_.references.end()) {
+            return std::nullopt;
+        }
+        return ProviderReference{0, it->second};
+    }
+    std::optional<std::string> getLfId(std::int32_t index) override { return "lf-" + std::to_string(index); }
+    std::shared_ptr<VornLocalFactorExchange> getPersonalFactorSecret(std::int32_t index, std::int32_t) override {
+        log("getPersonalFactorSecret " + std::to_string(index));
+        auto exchange = std::make_shared<VornLocalFactorExchange>();
+        exchange->setReturnCode(script_.enteredCode);
+        exchange->setLocalFactorSecret(script_.entered);
+        return exchange;
+    }
+    // A secondary run to the provider's server with the records, then the factor's proof.
+    VornReturnCode askVuxLF(std::int32_t factorIndex, std::int32_t, const OptBytes& authValue,
+                            const ActionRecords& records, VornCoreRunPort& nested, VornCoreEnginePort&,
+                            const OptChars& spid) override {
+        log("askVuxLF " + text(spid) + " " + (factorIndex < 0 ? std::string("none") : std::to_string(factorIndex)));
+        const auto identity = findRecord(spid);
+        const std::string url = identity && identity->getVuxUrl() ? *identity->getVuxUrl() : std::string();
+        if (nested.secondaryVuxCommunication(nullptr, url, spid, &records, 0, true, false) != VornReturnCode::VORN_RC_OK) {
+            return VornReturnCode::VORN_RC_ERR;
+        }
+        if (factorIndex < 0) {
+            return VornReturnCode::VORN_RC_UNKNOWN;
+        }
+        return script_.proof && authValue == script_.proof ? VornReturnCode(VornReturnCode::VORN_RC_OK)
+                                                           : VornReturnCode(VornReturnCode::VORN_RC_KO);
+    }
+    VornReturnCode doSynchronizeReplica(const ActionRecords& records, bool, VornCoreEnginePort&) override {
+        log("doSynchronizeReplica " + text(script_.replicaVuxSpid) + " " + std::to_string(records.size()));
+        for (const auto& record : records) {
+            script_.replicaRecords.push_back(record->duplicate());
+        }
+        return VornReturnCode::VORN_RC_OK;
+    }
     // Synchronisation under the shared secret (or an archived one by id), as the manager does it.
     OptBytes doVornEncryption(const OptBytes& data, const OptBytes&, std::int32_t ivNumber) override {
         if (!script_.secret) {
@@ -276,8 +329,11 @@ private:
         }
         return out;
     }
-    static VornLocalFactorIndex factor(std::int32_t index, AuthVectorType item) {
-        return VornLocalFactorIndex(index, VornReturnCode::VORN_RC_OK, item);
+    static VornLocalFactorIndex factor(std::int32_t index, AuthVectorType item,
+                                       VornObjectParameter method = VornObjectParameter::VOMP_NONE) {
+        VornLocalFactorIndex found(index, VornReturnCode::VORN_RC_OK, item);
+        found.setLocalFactorMethodAttribute(method);
+        return found;
     }
     bool isLocked(std::int32_t index) const {
         return (index == script_.personalIndex && script_.locked.count("PF")) ||
