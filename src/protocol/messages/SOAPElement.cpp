@@ -3,7 +3,7 @@
 #include <charconv>
 #include <utility>
 
-#include "foundation/Base64.h"
+#include "protocol/messages/Base64.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/Exception.h"
 #include "vocabulary/IndexOutOfBoundsException.h"
@@ -81,7 +81,7 @@ SOAPElement::SOAPElement(std::string tagName, std::string_view text) : value_(st
 }
 
 SOAPElement::SOAPElement(std::string tagName, std::span<const std::uint8_t> bytes) : value_(std::move(tagName)) {
-    addChild(textNode(Base64::encode(bytes)));
+    addChild(textNode(soap::Base64::encode(bytes)));
 }
 
 SOAPElement::SOAPElement(std::string tagName, std::int64_t number) : value_(std::move(tagName)) {
@@ -268,18 +268,9 @@ OptBytes SOAPElement::getElementByteArrayValue(std::string_view tagName) const {
     // White space is skipped anywhere, as peers break long values; fewer than
     // four significant characters, or any character outside the alphabet,
     // gives no value rather than made-up bytes.
-    std::string significant;
-    significant.reserve(text->size());
-    for (const char c : *text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-            significant.push_back(c);
-        }
-    }
-    if (significant.size() < 4) {
-        return std::nullopt;
-    }
     try {
-        return Base64::decode(significant);
+        return soap::Base64::decode(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
     } catch (const Exception&) {
         return std::nullopt;
     }
