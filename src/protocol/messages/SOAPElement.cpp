@@ -173,12 +173,22 @@ void SOAPElement::setAttribute(std::string name, std::string value) {
     }
     attributes_.emplace_back(std::move(name), std::move(value));
     if (attributes_.size() > kScannedAttributes) {
+        reserveAttributes(attributes_.size() * 2);
+    }
+}
+
+void SOAPElement::reserveAttributes(std::size_t count) {
+    attributes_.reserve(count);
+    if (count <= kScannedAttributes) {
+        return;
+    }
+    if (!attributeIndex_) {
         attributeIndex_ = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-        attributeIndex_->reserve(attributes_.size() * 2);
         for (std::size_t i = 0; i < attributes_.size(); ++i) {
             attributeIndex_->emplace(attributes_[i].first, i);
         }
     }
+    attributeIndex_->reserve(count);
 }
 
 std::optional<std::string> SOAPElement::getAttribute(std::string_view name) const {
