@@ -349,11 +349,13 @@ HttpReply HttpClient::exchange(CurlHandle& handle, const HttpRequest& request) n
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+        // Handles are reused: every exchange sets its method afresh.
+        curl_easy_setopt(curl, CURLOPT_NOBODY, request.method == HttpRequest::Method::HEAD ? 1L : 0L);
         if (request.method == HttpRequest::Method::POST) {
             curl_easy_setopt(curl, CURLOPT_POST, 1L);
             curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
             curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        } else {
+        } else if (request.method == HttpRequest::Method::GET) {
             curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         }
 

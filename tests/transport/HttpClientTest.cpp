@@ -180,6 +180,27 @@ TEST_F(HttpClientTest, AReusedConnectionStillYieldsTheLeafCertificate) {
     EXPECT_EQ(second.leafCertificate, server().certificates().serverDer());
 }
 
+TEST_F(HttpClientTest, HeadAsksForNoBodyAndTheHandleServesAGetAfterwards) {
+    HttpClient client(std::make_shared<const TransportSettings>(trusting()));
+    HttpRequest head;
+    head.method = HttpRequest::Method::HEAD;
+    head.url = server().r3Url(true) + "/ping";
+    head.timeoutMillis = 5000;
+    const HttpReply probed = client.exchange(head);
+    ASSERT_TRUE(probed.ok()) << probed.reason;
+    EXPECT_EQ(probed.status, 200);
+    EXPECT_EQ(probed.body, "");
+    EXPECT_EQ(probed.leafCertificate, server().certificates().serverDer());
+    HttpRequest get = head;
+    get.method = HttpRequest::Method::GET;
+    const HttpReply fetched = client.exchange(get);
+    ASSERT_TRUE(fetched.ok()) << fetched.reason;
+    EXPECT_EQ(fetched.body.rfind("KELMAR", 0), 0U) << fetched.body;
+    const HttpReply posted = client.exchange(post(server().r3Url(true)));
+    ASSERT_TRUE(posted.ok()) << posted.reason;
+    EXPECT_EQ(posted.body, test::cannedReply());
+}
+
 TEST_F(HttpClientTest, AWrongCertificateArmedMidwayMeetsTheNextConnection) {
     HttpClient client(std::make_shared<const TransportSettings>(trusting()));
     ASSERT_TRUE(client.exchange(post(server().r3Url(true))).ok());
