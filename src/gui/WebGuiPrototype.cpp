@@ -1444,4 +1444,112 @@ bool WebGuiPrototype::checkWholeRegex(const std::string& pattern, const std::str
     return compiled.ok() && RE2::FullMatch(text, compiled);
 }
 
+// ---- tabs and browser navigation
+
+void WebGuiPrototype::showTabScreen() {
+    const auto tab = tabControl_ ? tabControl_->getCurrent() : nullptr;
+    setScreen(tab && tab->getUrl() ? VornCommand::BROWSER : VornCommand::MAIN);
+}
+
+std::shared_ptr<Tab> WebGuiPrototype::addTab() {
+    setSearchText(std::string());
+    return tabControl_ ? tabControl_->addTab() : nullptr;
+}
+
+std::shared_ptr<Tab> WebGuiPrototype::addTab(const std::string& url) {
+    setSearchText(std::string());
+    if (!tabControl_) {
+        return nullptr;
+    }
+    auto tab = tabControl_->addTab(url);
+    loadPage(url);
+    return tab;
+}
+
+std::shared_ptr<Tab> WebGuiPrototype::addShadowTab(const std::string& url) {
+    setSearchText(std::string());
+    return tabControl_ ? tabControl_->addShadowTab(url) : nullptr;
+}
+
+std::shared_ptr<Tab> WebGuiPrototype::selectTab(const std::string& index) {
+    Log::d(TAG, "selectTab index: " + index);
+    setSearchText(std::string());
+    if (!tabControl_) {
+        return nullptr;
+    }
+    auto tab = tabControl_->selectTab(index);
+    if (tab && tab->getUrl()) {
+        setScreen(VornCommand::BROWSER);
+        setDisplayMode(DisplayMode::BROWSER);
+        if (tab->isShadow()) {
+            tab->setShadow(false);
+            loadPage(*tab->getUrl());
+        }
+    } else {
+        setScreen(VornCommand::MAIN);
+    }
+    return tab;
+}
+
+std::shared_ptr<Tab> WebGuiPrototype::closeTab(const std::string& index) {
+    setSearchText(std::string());
+    if (!tabControl_) {
+        return nullptr;
+    }
+    auto removed = tabControl_->closeTab(index);
+    if (removed && removed->getIndex() == tabControl_->getCurrentTab()) {
+        tabControl_->selectLastTab();
+    }
+    showTabScreen();
+    return removed;
+}
+
+void WebGuiPrototype::nextTab() {
+    if (tabControl_) {
+        selectTab(tabControl_->nextTab());
+    }
+}
+
+void WebGuiPrototype::previousTab() {
+    if (tabControl_) {
+        selectTab(tabControl_->previousTab());
+    }
+}
+
+void WebGuiPrototype::browserForward() {
+    const auto tab = tabControl_ ? tabControl_->getCurrent() : nullptr;
+    const auto next = tab ? tab->getNextUrl() : std::nullopt;
+    if (!next) {
+        setScreen(VornCommand::MAIN);
+        return;
+    }
+    tab->switchNextHistory();
+    loadPage(*next);
+}
+
+void WebGuiPrototype::browserBack() {
+    const auto tab = tabControl_ ? tabControl_->getCurrent() : nullptr;
+    if (!tab) {
+        setScreen(VornCommand::MAIN);
+        return;
+    }
+    const auto previous = tab->getPreviousUrl();
+    tab->switchPreviousHistory();
+    if (previous) {
+        loadPage(*previous);
+    } else {
+        setScreen(VornCommand::MAIN);
+    }
+}
+
+bool WebGuiPrototype::canGoBack() {
+    const auto tab = tabControl_ ? tabControl_->getCurrent() : nullptr;
+    return tab && tab->getPosition() > 0;
+}
+
+bool WebGuiPrototype::canGoForward() {
+    const auto tab = tabControl_ ? tabControl_->getCurrent() : nullptr;
+    return tab && tab->getNextUrl().has_value();
+}
+
 }  // namespace vorn

@@ -250,6 +250,28 @@ public:
                                    const std::optional<std::string>& /*url*/,
                                    const std::optional<std::string>& /*icon*/) {}
 
+    // ---- tabs and browser navigation; each change of the tab set clears the
+    // address-bar text, then shows BROWSER when the current tab has a page,
+    // MAIN otherwise. Without a tab set they do nothing.
+    virtual std::shared_ptr<Tab> addTab();
+    // A new current tab that opens the address.
+    virtual std::shared_ptr<Tab> addTab(const std::string& url);
+    // A tab for the address, not shown and not loaded until first selected.
+    virtual std::shared_ptr<Tab> addShadowTab(const std::string& url);
+    // An unknown key selects the first tab.
+    virtual std::shared_ptr<Tab> selectTab(const std::string& index);
+    // A key that names no tab closes nothing and shows the screen again.
+    virtual std::shared_ptr<Tab> closeTab(const std::string& index);
+    virtual void nextTab();
+    virtual void previousTab();
+    virtual void browserForward();
+    virtual void browserBack();
+    // The platform binding reloads, resp. bookmarks, the current page.
+    virtual void browserReload() {}
+    virtual void browserBookmark() {}
+    virtual bool canGoBack();
+    virtual bool canGoForward();
+
     // ---- content views: the decision for each navigation of a tab
     // A content page may use only its own few directives (MAIN, SCAN,
     // "openurl", "search"), none while a dialog is open; every answer or
@@ -318,6 +340,7 @@ private:
     void stopAlerts();
     WebGuiAction dispatchOther(const std::string& url, WebGuiAction action);
     WebGuiAction contentDirective(const std::string& url);
+    void showTabScreen();
     std::int64_t now() const;
     // Ends a running pre-authentication that is over its time or whose tab
     // is no longer current; true while one is still running.
