@@ -103,7 +103,6 @@ protected:
         });
     }
 
-    GtkWebHost host_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Event> navigations_;
@@ -113,6 +112,8 @@ protected:
     std::function<bool(const ViewId&, const std::string&)> allow_ = [](const ViewId&, const std::string& url) {
         return url.find("//vorndirective") == std::string::npos || url.rfind("vorndirective://", 0) == 0;
     };
+    // Last, so it goes first: its callbacks use the records above.
+    GtkWebHost host_;
 };
 
 TEST_F(GtkWebHostTest, APageGivenAsTextIsShownWithItsTitleWithoutANavigationToDecide) {
