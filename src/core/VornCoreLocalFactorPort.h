@@ -149,6 +149,33 @@ public:
     virtual void setReplicaHomeVux(VornCoreIdRecord& /*record*/, VornCoreEnginePort& /*engine*/) {}
     virtual void setReplicaVuxSpid(const OptChars& /*spId*/, ReplicaType /*type*/) {}
 
+    // --- what the local link needs
+    // A replica server other than `spId` is recorded.
+    virtual bool isOtherReplicaVuxSpid(const OptChars& /*spId*/) { return false; }
+    // Drops the local replica state (replica server and type).
+    virtual void resetLocalReplica() {}
+    // Keeps the meeting-room id of the current link for the replica-factor steps.
+    virtual void setMeetingRoomId(const OptBytes& /*id*/) {}
+    // Stages the current home server, or the one `record`'s security profile names.
+    virtual void initHomeVuxParams() {}
+    virtual void initHomeVuxParams(const VornCoreIdRecord& /*record*/) {}
+    // Takes the replica-home parameters of the engine's current answer.
+    virtual void setReplicaHomeVuxParams(VornCoreEnginePort& /*engine*/) {}
+    // Makes the named server the home server; refuses with the unsupported-feature
+    // error, the stored home unchanged, unless it is one of the user's identities.
+    virtual void changeMyHomeVux(const VornCoreIdRecord* record, const OptChars& spId,
+                                 const std::optional<std::string>& r3Url, const std::optional<std::string>& guiUrl);
+    virtual void setForcedReplicaLf(bool /*forced*/) {}
+    virtual void setReplicaSharedSecretSync(bool /*sync*/) {}
+    // A new shared secret of the local profile's internal-key length, with id 0.
+    virtual void initVornEncryption();
+    // Puts this installation's shared secret, encrypted under a key derived from
+    // the link secret, with its id, or the note "VornSecret##No", into `record`.
+    virtual void doBackwardVornSharedSecretSync(VornCoreActionRecord& record, VornCoreLocalLink& link,
+                                                const OptChars& spId);
+    // The peer's shared secret sent over the link, decrypted; a copy the caller wipes.
+    virtual OptBytes doVornPrimaryDecryption(const OptBytes& encrypted, VornCoreLocalLink& link);
+
     // The installation's shared secret: a copy that the caller wipes.
     virtual OptBytes getCurrentVornSharedSecret() { return std::nullopt; }
     virtual std::int64_t getCurrentVornSharedSecretId() { return 0; }

@@ -15,9 +15,10 @@ static_assert(!testing::TakesNullPointer<VornReturnCode>);
 
 TEST(VornReturnCodeTest, ListShape) {
     const auto all = VornReturnCode::values();
-    ASSERT_EQ(all.size(), 145u);
+    ASSERT_EQ(all.size(), 146u);
     EXPECT_EQ(all.front(), VornReturnCode::VORN_RC_UNKNOWN);
-    EXPECT_EQ(all.back(), VornReturnCode::VUX_RC_SRU);
+    // The local link's "no local connection" code follows the server codes.
+    EXPECT_EQ(all.back(), VornReturnCode::VORN_RC_SPE);
 
     std::map<std::string, int> families;
     std::map<std::size_t, int> lengths;
@@ -32,9 +33,9 @@ TEST(VornReturnCodeTest, ListShape) {
         }
         withoutNumber += code.getOldValue() == -100 ? 1 : 0;
     }
-    EXPECT_EQ(families, (std::map<std::string, int>{{"VORN_RC", 69}, {"VUX_RC", 68}, {"VORN_CC", 8}}));
-    EXPECT_EQ(lengths, (std::map<std::size_t, int>{{2, 14}, {3, 117}, {4, 5}, {6, 7}, {7, 2}}));
-    EXPECT_EQ(withoutNumber, 63);
+    EXPECT_EQ(families, (std::map<std::string, int>{{"VORN_RC", 70}, {"VUX_RC", 68}, {"VORN_CC", 8}}));
+    EXPECT_EQ(lengths, (std::map<std::size_t, int>{{2, 14}, {3, 118}, {4, 5}, {6, 7}, {7, 2}}));
+    EXPECT_EQ(withoutNumber, 64);
 }
 
 TEST(VornReturnCodeTest, LegacyNumbersCoverTheOldNumbering) {
@@ -129,6 +130,7 @@ TEST(VornReturnCodeTest, PositionsCodesAndNumbersAtEveryBlockEdge) {
         {138, VornReturnCode::VUX_RC_PNR, "PNR", -100},
         {139, VornReturnCode::VUX_RC_SPM, "SPM", -100},
         {144, VornReturnCode::VUX_RC_SRU, "SRU", -100},
+        {145, VornReturnCode::VORN_RC_SPE, "SPE", -100},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.constant.name()));
