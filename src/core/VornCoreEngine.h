@@ -205,8 +205,8 @@ public:
 
     // --- objects
     void doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* localLink, bool primary,
-                            bool updateObjects);
-    void doSynchronizeAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* localLink);
+                            bool updateObjects) override;
+    void doSynchronizeAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* localLink) override;
     void setAokPosponedExtObject(EOPTypeName type, VornObjectMethod method);
     void resetAokPosponedExtObject(EOPTypeName type, VornObjectMethod method);
     bool isAokPosponedExtObject() const { return aokPosponedExtObject_; }

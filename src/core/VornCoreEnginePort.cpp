@@ -80,5 +80,7 @@ std::shared_ptr<VornCoreAuthVectorResult> VornCoreEnginePort::getAuthVectorResul
 }
 void VornCoreEnginePort::setLfReferenceStatus(VornReturnCode) { unsupported(); }
 void VornCoreEnginePort::setReplicaRfSync(bool) { unsupported(); }
+void VornCoreEnginePort::doUpdateAllObjects(VornCoreIdRecord&, VornCoreLocalLink*, bool, bool) { unsupported(); }
+void VornCoreEnginePort::doSynchronizeAllObjects(VornCoreIdRecord&, VornCoreLocalLink*) { unsupported(); }
 
 }  // namespace vorn

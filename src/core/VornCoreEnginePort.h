@@ -19,6 +19,7 @@ class VornCoreAuthVectorResult;
 class VornCoreExObjectPort;
 class VornCoreIdRecord;
 class VornCoreLocalFactorPort;
+class VornCoreLocalLink;
 class VornCoreMemory;
 class VornCoreRunEngine;
 class VornCoreRunPort;
@@ -113,6 +114,10 @@ public:
     virtual std::shared_ptr<VornCoreAuthVectorResult> getAuthVectorResultItem(AuthVectorType type) const;
     virtual void setLfReferenceStatus(VornReturnCode code);
     virtual void setReplicaRfSync(bool flag);
+    // Applies the objects' synchronisation records of the answer; sends this identity's.
+    virtual void doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* link, bool primary,
+                                    bool updateObjects);
+    virtual void doSynchronizeAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* link);
 
     // --- off-line reference and the user's display
     virtual void confirmOffLineAuthReference(VornCoreIdRecord& record);

@@ -64,6 +64,14 @@ void VornCoreLocalFactorPort::doBackwardVornSharedSecretSync(VornCoreActionRecor
     unsupported();
 }
 OptBytes VornCoreLocalFactorPort::doVornPrimaryDecryption(const OptBytes&, VornCoreLocalLink&) { unsupported(); }
+VornReturnCode VornCoreLocalFactorPort::verifyReplicaLocalFactor1(VornCoreIdRecord&, VornCoreEnginePort&, bool,
+                                                                  VornObjectParameter) {
+    unsupported();
+}
+VornReturnCode VornCoreLocalFactorPort::verifyReplicaLocalFactor2(VornCoreIdRecord&, VornCoreEnginePort&,
+                                                                  VornObjectParameter) {
+    unsupported();
+}
 OptBytes VornCoreLocalFactorPort::doVornEncryption(const OptBytes&, const OptBytes&, std::int32_t) { unsupported(); }
 OptBytes VornCoreLocalFactorPort::doVornDecryption(const OptBytes&, const OptBytes&, std::int32_t, std::int64_t) {
     unsupported();

@@ -12,6 +12,7 @@
 #include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Installed.h"
 #include "vocabulary/ReplicaType.h"
+#include "vocabulary/VornObjectMethod.h"
 #include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
@@ -175,6 +176,22 @@ public:
                                                 const OptChars& spId);
     // The peer's shared secret sent over the link, decrypted; a copy the caller wipes.
     virtual OptBytes doVornPrimaryDecryption(const OptBytes& encrypted, VornCoreLocalLink& link);
+    // Marks the user's temporary personal-factor record confirmed (not for a replica factor).
+    virtual void confirmLfVerificationSuccess() {}
+    // The two steps of verifying the replica factor across a link.
+    virtual VornReturnCode verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreEnginePort& engine, bool flag,
+                                                     VornObjectParameter direction);
+    virtual VornReturnCode verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                     VornObjectParameter direction);
+    // The replica factor's acknowledgement and its complete synchronisation in the engine's last answer.
+    virtual bool checkRfAck(VornCoreEnginePort& /*engine*/) { return false; }
+    virtual bool checkRfSync(VornCoreEnginePort& /*engine*/) { return false; }
+    // Appends the replica factor's synchronisation records for the server `spId` to `records`.
+    virtual ActionRecords doPrepareSynchronizeRf(ActionRecords records, const OptChars& /*spId*/,
+                                                 VornCoreEnginePort& /*engine*/, VornObjectMethod /*method*/,
+                                                 bool /*target*/) {
+        return records;
+    }
 
     // The installation's shared secret: a copy that the caller wipes.
     virtual OptBytes getCurrentVornSharedSecret() { return std::nullopt; }

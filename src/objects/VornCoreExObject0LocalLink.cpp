@@ -25,6 +25,7 @@
 #include "foundation/Base64.h"
 #include "foundation/NumberFormatException.h"
 #include "objects/VornCoreExObject0.h"
+#include "objects/VornCoreExObjectSet.h"
 #include "objects/VornCoreLocalLinkRules.h"
 #include "platform/SleepInterrupt.h"
 #include "platform/Sleeper.h"
@@ -1168,16 +1169,7 @@ void VornCoreExObject0LocalLink::primaryLocalLinkSharedSecret(VornCoreEnginePort
     const auto input = inputOf(engine);
     const RC status = statusOf(*input);
     if (status == RC::VORN_RC_RHM) {
-        if (!input->isActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID)) {
-            // A redirection that names no home cannot be followed.
-            return finish(engine, RC::VORN_RC_ERR);
-        }
-        engine.setStatusVorn(RC::VORN_RC_RHM);
-        replicaHomeVuxUrl_ = input->getStringSecondaryActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID);
-        takeReplicaDirection(*input, action_);
-        changeMyHomeVux(engine);
-        linkStatus_ = RC::VORN_RC_RHM;
-        return;
+        return redirect(engine);
     }
     if (status != RC::VORN_RC_UNKNOWN && status != RC::VORN_RC_OK) {
         io(engine).confirmReplica(Msg::FINISH_CONFIRMATION, confirmationIcon_, engine.getIndex(), std::nullopt);
@@ -1231,20 +1223,397 @@ void VornCoreExObject0LocalLink::primaryLocalLinkSharedSecret(VornCoreEnginePort
 
 // ---------------------------------------------------------------- the later steps
 
-void VornCoreExObject0LocalLink::primaryLocalLink3(VornCoreIdRecord&, VornCoreEnginePort&) { unsupported(); }
+namespace {
+
+bool isReplicaValue(P action) {
+    return isOneOf(action, {P::VOMP_PRIMARY_REPLICA, P::VOMP_SECONDARY_REPLICA, P::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA,
+                            P::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA});
+}
+
+bool isReplicaLink(P action) { return isOneOf(action, {P::VOMP_PRIMARY_REPLICA, P::VOMP_SECONDARY_REPLICA}); }
+
+bool isVerificationLink(P action) {
+    return isOneOf(action, {P::VOMP_PRIMARY_VERIFICATION, P::VOMP_SECONDARY_VERIFICATION, P::VOMP_PRIMARY_RECOVERY,
+                            P::VOMP_SECONDARY_RECOVERY});
+}
+
+VornCoreExObject0& managementOf(VornCoreEnginePort& engine) {
+    return VornCoreExObjectSet::of(engine.getExtObjects()).management();
+}
+
+void addLfStatus(VornCoreEnginePort& engine, RC code) {
+    engine.getActionOutputRecord().addStatusParameter(P::VO_PROF_LF_STATUS, code);
+}
+
+void addStatus(VornCoreEnginePort& engine, RC code) {
+    engine.getActionOutputRecord().addStatusParameter(P::VOMP_R_STATUS, code);
+}
+
+void markMgmt(VornCoreEnginePort& engine) {
+    engine.getActionOutputRecord().setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+}
+
+}  // namespace
+
+void VornCoreExObject0LocalLink::redirect(VornCoreEnginePort& engine) {
+    const auto input = inputOf(engine);
+    if (!input->isActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID)) {
+        // A redirection that names no home cannot be followed.
+        return finish(engine, RC::VORN_RC_ERR);
+    }
+    engine.setStatusVorn(RC::VORN_RC_RHM);
+    replicaHomeVuxUrl_ = input->getStringSecondaryActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID);
+    takeReplicaDirection(*input, action_);
+    changeMyHomeVux(engine);
+    linkStatus_ = RC::VORN_RC_RHM;
+}
+
+void VornCoreExObject0LocalLink::showEnd(VornCoreEnginePort& engine) {
+    io(engine).confirmReplica(Msg::FINISH_CONFIRMATION, confirmationIcon_, engine.getIndex(), std::nullopt);
+}
+
+void VornCoreExObject0LocalLink::showPreparation(VornCoreEnginePort& engine, bool working) {
+    if (working) {
+        io(engine).startDisplayActivity(engine.getVornCore().getGuiControl());
+        io(engine).displayUidWait();
+    }
+    if (!prepareConfirmationShown_) {
+        io(engine).confirmReplica(Msg::PREPARE_CONFIRMATION, confirmationIcon_, engine.getIndex(), std::nullopt);
+        prepareConfirmationShown_ = true;
+    }
+    report(engine, RC::VUX_RC_MRR);
+    state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+}
+
+void VornCoreExObject0LocalLink::refreshRfProgress(VornCoreEnginePort& engine, bool ack, bool sync) {
+    VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
+    if (ack && !rfAckDone_) {
+        rfAckDone_ = lf.checkRfAck(engine);
+    }
+    if (sync && !rfSyncDone_) {
+        rfSyncDone_ = lf.checkRfSync(engine);
+    }
+}
+
+bool VornCoreExObject0LocalLink::sendReplicaFactorRecords(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    const auto records = engine.getLocalFactorMain().doPrepareSynchronizeRf(
+        {}, idRecord.getSpid(), engine, M::VOM_SYNCHRONIZE_REPLICA_RF, targetVornRf_);
+    for (const auto& record : records) {
+        engine.addActionOutputRecord(record);
+    }
+    return !records.empty();
+}
+
+void VornCoreExObject0LocalLink::applyFactorRecords(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                                    VornObjectMethod method) {
+    const std::int32_t index = findMgmt(idRecord, method);
+    engine.getLocalFactorMain().updateLfWithLink(shared(idRecord), runEngine(engine), objectAt(idRecord, index),
+                                                 engine.getAllActionInputRecords(), this);
+}
+
+void VornCoreExObject0LocalLink::closeWithOk(VornCoreEnginePort& engine) {
+    engine.getLocalFactorMain().confirmLfVerificationSuccess();
+    setWaiting(engine, true);
+    report(engine, RC::VORN_RC_OK);
+    engine.setStatusVorn(RC::VORN_RC_OK);
+    state_ = S::OIS_DO_FINISH;
+}
+
+void VornCoreExObject0LocalLink::askForReplicaFactor(VornCoreEnginePort& engine) {
+    VornCoreActionRecord& output = engine.getActionOutputRecord();
+    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    output.setAction(M::VOM_VORN_LOCAL_LINK);
+    output.addStatusParameter(P::VOMP_R_STATUS, RC::VUX_RC_RFC);
+}
+
+void VornCoreExObject0LocalLink::markLfSyncConfirmed(VornCoreEnginePort& engine, bool direct) {
+    (direct ? owner_ : managementOf(engine)).setLfSyncIsComfirmed();
+}
+
+void VornCoreExObject0LocalLink::primaryLocalLink3(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    require(S::OIS_CONFIRM_MEETING_ROOM);
+    const auto input = engine.getActionInputRecord();
+    if (!input || input->isClearEmpty()) {
+        setWaiting(engine, true);
+        engine.setStatusVorn(RC::VORN_RC_OK);
+        return;
+    }
+    if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
+        confirmationIcon_ = input->getByteActionParameter(P::VOMP_R_CONFIRMATION_ICON);
+    }
+    const auto has = [&](P::Id name) { return input->isActionParameter(name); };
+    // A failed factor operation: reported with OIS_DO_FINISH, the run goes on to the end step.
+    const auto failWith = [&](RC code) {
+        report(engine, code);
+        addLfStatus(engine, code);
+        setWaiting(engine, true);
+        engine.setStatusVorn(RC::VORN_RC_OK);
+        state_ = S::OIS_DO_FINISH;
+    };
+    const auto verifyPersonalFactor = [&]() -> std::optional<RC> {
+        const std::int32_t index = findMgmt(idRecord, M::VOM_VERIFY_LF);
+        if (index == NOT_CREATED) {
+            return std::nullopt;
+        }
+        const RC result = engine.getLocalFactorMain().verifyLocalFactor(idRecord, engine, P::VOMP_USE_PERSONAL_FACTOR,
+                                                                         false, false);
+        if (result != RC::VORN_RC_UNKNOWN && result != RC::VORN_RC_OK) {
+            return result;
+        }
+        return std::nullopt;
+    };
+    if (has(P::VOMP_SECONDARY_REPLICA)) {
+        action_ = P::VOMP_SECONDARY_REPLICA;
+        io(engine).startDisplayActivity(engine.getVornCore().getGuiControl());
+        io(engine).displayUidWait();
+        if (!confirmationIcon_) {
+            if (has(P::VOMP_R_STATUS) && input->getExObjectStatus(P::VOMP_R_STATUS) == RC::VORN_RC_RHM) {
+                redirect(engine);
+            }
+            return;
+        }
+        showPreparation(engine, false);
+    }
+    if (has(P::VOMP_PRIMARY_REPLICA)) {
+        action_ = P::VOMP_PRIMARY_REPLICA;
+        state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
+    }
+    if (has(P::VOMP_SECONDARY_VERIFICATION)) {
+        action_ = P::VOMP_SECONDARY_VERIFICATION;
+    }
+    if (action_ == P::VOMP_SECONDARY_VERIFICATION) {
+        if (has(P::VOMP_USE_PRIMARY_PERSONAL_FACTOR)) {
+            usePrimaryPersonalFactor_ = true;
+            owner_.setUsePf(true);
+            if (const auto failed = verifyPersonalFactor()) {
+                return failWith(*failed);
+            }
+        }
+        if (has(P::VOMP_INIT_PRIMARY_PERSONAL_FACTOR)) {
+            initPrimaryPersonalFactor_ = true;
+            owner_.setUsePf(true);
+            const std::int32_t index = findMgmt(idRecord, M::VOM_VERIFY_LF);
+            if (index != NOT_CREATED) {
+                const auto created = engine.getLocalFactorMain().createLocalFactor(
+                    idRecord, engine, index, P::VOMP_USE_PERSONAL_FACTOR,
+                    AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, action_);
+                if (created.getStatus() != RC::VORN_RC_OK) {
+                    report(engine, created.getStatus());
+                    setWaiting(engine, true);
+                    engine.setStatusVorn(RC::VORN_RC_OK);
+                    state_ = S::OIS_DO_FINISH;
+                    return;
+                }
+            }
+        }
+        if (has(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
+            useSecondaryPersonalFactor_ = true;
+        }
+        if (!confirmationIcon_) {
+            setWaiting(engine, true);
+            engine.setStatusVorn(RC::VORN_RC_OK);
+            return;
+        }
+        showPreparation(engine, true);
+    }
+    if (has(P::VOMP_PRIMARY_VERIFICATION)) {
+        action_ = P::VOMP_PRIMARY_VERIFICATION;
+    }
+    if (action_ == P::VOMP_PRIMARY_VERIFICATION) {
+        state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
+        if (has(P::VOMP_USE_PRIMARY_PERSONAL_FACTOR)) {
+            usePrimaryPersonalFactor_ = true;
+            owner_.setUsePf(true);
+        }
+        if (has(P::VOMP_INIT_SECONDARY_PERSONAL_FACTOR)) {
+            initSecondaryPersonalFactor_ = true;
+        }
+    }
+    if (has(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
+        useSecondaryPersonalFactor_ = true;
+    }
+    if (has(P::VOMP_PRIMARY_RECOVERY)) {
+        action_ = P::VOMP_PRIMARY_RECOVERY;
+        usePrimaryPersonalFactor_ = true;
+        state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
+    }
+    if (has(P::VOMP_SECONDARY_RECOVERY)) {
+        action_ = P::VOMP_SECONDARY_RECOVERY;
+        if (const auto failed = verifyPersonalFactor()) {
+            return failWith(*failed);
+        }
+        showPreparation(engine, true);
+    }
+    if (has(P::VOMP_R_STATUS)) {
+        const RC peer = statusOf(*input);
+        if (isOneOf(peer, {RC::VUX_RC_MRR, RC::VORN_RC_NAU, RC::VORN_RC_ALF, RC::VORN_RC_LLF, RC::VORN_RC_DGR,
+                           RC::VORN_RC_URM, RC::VORN_RC_RHE, RC::VORN_RC_DR})) {
+            if (action_ == P::VOMP_PRIMARY_REPLICA) {
+                state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
+            } else if (action_ == P::VOMP_SECONDARY_REPLICA) {
+                state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+            }
+        } else if (peer == RC::VORN_RC_RHM) {
+            return redirect(engine);
+        } else if (peer == RC::VORN_RC_NTD) {
+            addStatus(engine, RC::VORN_RC_WFC);
+        }
+    }
+    setWaiting(engine, true);
+    engine.setStatusVorn(RC::VORN_RC_OK);
+}
+
 void VornCoreExObject0LocalLink::primaryLocalLinkEnd(VornCoreEnginePort& engine) {
     require(S::OIS_DO_FINISH);
     setWaiting(engine, false);
     state_ = S::OIS_FINISHED;
 }
-void VornCoreExObject0LocalLink::primaryLocalLinkWait2Prim(VornCoreIdRecord&, VornCoreEnginePort&) { unsupported(); }
-void VornCoreExObject0LocalLink::primaryLocalLinkWait3Prim(VornCoreIdRecord&, VornCoreEnginePort&) { unsupported(); }
-void VornCoreExObject0LocalLink::primaryLocalLinkWait4Prim(VornCoreIdRecord&, VornCoreEnginePort&) { unsupported(); }
-void VornCoreExObject0LocalLink::primaryLocalLinkWait5Prim(VornCoreIdRecord&, VornCoreEnginePort&) { unsupported(); }
-void VornCoreExObject0LocalLink::primaryLocalLinkWait6Sec(VornCoreIdRecord&, VornCoreEnginePort&) { unsupported(); }
-void VornCoreExObject0LocalLink::primaryLocalLinkWait7Sec(VornCoreEnginePort&) { unsupported(); }
-void VornCoreExObject0LocalLink::primaryLfVerification1(VornCoreIdRecord&, VornCoreEnginePort&, bool) { unsupported(); }
-void VornCoreExObject0LocalLink::primaryLfVerification2(VornCoreIdRecord&, VornCoreEnginePort&, bool) { unsupported(); }
+
+// ---------------------------------------------------------------- verification across the link
+
+void VornCoreExObject0LocalLink::primaryLfVerification1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                                        bool direct) {
+    if (!io(engine).confirmReplica(Msg::CONFIRM_REPLICA, confirmationIcon_, engine.getIndex(), std::nullopt)) {
+        report(engine, RC::VORN_RC_NAU);
+        if (direct) {
+            setWaiting(engine, true);
+        }
+        return;
+    }
+    state_ = S::OIS_MEETING_ROOM_COMFIRMED;
+    markMgmt(engine);
+    RC outcome{RC::VORN_RC_UNKNOWN};
+    const bool replica = isReplicaLink(action_);
+    if (replica) {
+        replicaInitMgmtObject(idRecord, engine);
+        outcome = engine.getLocalFactorMain().verifyReplicaLocalFactor1(idRecord, engine, true, action_);
+    } else if (isVerificationLink(action_)) {
+        if ((usePrimaryPersonalFactor_ && direct) || (useSecondaryPersonalFactor_ && !direct)) {
+            if (findMgmt(idRecord, M::VOM_VERIFY_LF) != NOT_CREATED) {
+                const RC factor = engine.getLocalFactorMain().verifyLocalFactor(idRecord, engine,
+                                                                                 P::VOMP_USE_PERSONAL_FACTOR, false,
+                                                                                 false);
+                owner_.setUsePf(true);
+                outcome = RC::VORN_RC_DLV;
+                if (factor != RC::VORN_RC_UNKNOWN) {
+                    outcome = factor;
+                    addLfStatus(engine, factor);
+                }
+            }
+        } else {
+            outcome = RC::VORN_RC_OK;
+        }
+    }
+    const auto waitIfDirect = [&] {
+        if (direct) {
+            setWaiting(engine, true);
+        }
+    };
+    switch (outcome) {
+        case RC::VORN_RC_DLV:
+            engine.setStatusVorn(RC::VORN_RC_DLV);
+            addStatus(engine, RC::VORN_RC_DLV);
+            waitIfDirect();
+            state_ = S::OIS_VERIFY_LOCAL_FACTOR;
+            return;
+        case RC::VORN_RC_LLF:
+            addStatus(engine, replica ? RC(RC::VORN_RC_BLR) : RC(RC::VORN_RC_LLF));
+            addLfStatus(engine, RC::VORN_RC_LLF);
+            return;
+        case RC::VORN_RC_ULF:
+            addStatus(engine, RC::VORN_RC_AU);
+            waitIfDirect();
+            engine.doSynchronizeAllObjects(idRecord, this);
+            state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
+            return;
+        case RC::VORN_RC_NAU:
+            if (isVerificationLink(action_)) {
+                addStatus(engine, RC::VORN_RC_NAU);
+                engine.setStatusVorn(RC::VORN_RC_OK);
+            } else {
+                engine.setStatusVorn(RC::VORN_RC_NAU);
+                report(engine, RC::VORN_RC_NAU);
+                waitIfDirect();
+            }
+            return;
+        case RC::VORN_RC_KO:
+            addStatus(engine, replica ? RC(RC::VORN_RC_BLR) : RC(RC::VORN_RC_KO));
+            addLfStatus(engine, RC::VORN_RC_KO);
+            engine.setStatusVorn(RC::VORN_RC_BLR);
+            state_ = S::OIS_DO_FINISH;
+            return;
+        case RC::VORN_RC_DSV:
+            addStatus(engine, replica ? RC(RC::VORN_RC_DSV) : RC(RC::VORN_RC_KO));
+            addLfStatus(engine, RC::VORN_RC_DSV);
+            return;
+        case RC::VORN_RC_RLI:
+            addStatus(engine, RC::VORN_RC_RLI);
+            engine.doSynchronizeAllObjects(idRecord, this);
+            return;
+        case RC::VORN_RC_ALF:
+            if (engine.getVornCore().getOutVersion() >= 8) {
+                unsupported();
+            }
+            markMgmt(engine);
+            if (direct) {
+                addStatus(engine, RC::VORN_RC_DLV);
+                setWaiting(engine, true);
+            } else {
+                addStatus(engine, RC::VORN_RC_ALF);
+                engine.setStatusVorn(RC::VORN_RC_OK);
+            }
+            return;
+        case RC::VORN_RC_FLS:
+            addStatus(engine, replica ? RC(RC::VORN_RC_FLS) : RC(RC::VORN_RC_KO));
+            addLfStatus(engine, RC::VORN_RC_FLS);
+            return;
+        case RC::VORN_RC_OK:
+            markLfSyncConfirmed(engine, direct);
+            addStatus(engine, RC::VORN_RC_COR);
+            waitIfDirect();
+            if (replica) {
+                engine.doSynchronizeAllObjects(idRecord, this);
+            }
+            state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
+            return;
+        default:
+            unsupported();
+    }
+}
+
+void VornCoreExObject0LocalLink::primaryLfVerification2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                                        bool direct) {
+    markMgmt(engine);
+    const RC outcome = engine.getLocalFactorMain().verifyReplicaLocalFactor2(idRecord, engine, action_);
+    if (outcome == RC::VORN_RC_OK) {
+        markLfSyncConfirmed(engine, direct);
+        addStatus(engine, RC::VORN_RC_COR);
+        addLfStatus(engine, RC::VORN_RC_OK);
+        if (direct) {
+            setWaiting(engine, true);
+        }
+        if (isReplicaLink(action_)) {
+            engine.doSynchronizeAllObjects(idRecord, this);
+        }
+        state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
+        return;
+    }
+    if (outcome == RC::VORN_RC_ALF) {
+        if (engine.getVornCore().getOutVersion() >= 8) {
+            unsupported();
+        }
+        addStatus(engine, RC::VORN_RC_BLR);
+        engine.setStatusVorn(RC::VORN_RC_ALF);
+    } else {
+        addStatus(engine, RC::VORN_RC_BLR);
+        addLfStatus(engine, outcome);
+        engine.setStatusVorn(RC::VORN_RC_BLR);
+    }
+    if (direct) {
+        setWaiting(engine, true);
+    }
+}
+
 std::vector<std::string> VornCoreExObject0LocalLink::getReplicaLfList(VornCoreEnginePort& engine) const {
     std::vector<std::string> ids;
     for (const auto& record : engine.getAllActionInputRecords()) {
@@ -1253,6 +1622,554 @@ std::vector<std::string> VornCoreExObject0LocalLink::getReplicaLfList(VornCoreEn
         }
     }
     return ids;
+}
+
+void VornCoreExObject0LocalLink::replicaInitMgmtObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    const bool created = findMgmt(idRecord, M::VOM_INIT) == NOT_CREATED;
+    const std::int32_t index = findOrCreate(idRecord, M::VOM_INIT);
+    const auto input = inputOf(engine);
+    if (input->isClearEmpty()) {
+        if (created) {
+            unsupported();
+        }
+        return;
+    }
+    auto profile = profileAt(&idRecord, index);
+    takeLockSettings(*input, profile.get());
+    takeAlgorithmSettings(*input, profile.get());
+}
+
+void VornCoreExObject0LocalLink::refreshOffLineSupport(VornCoreIdRecord& idRecord) {
+    std::shared_ptr<VornCoreExtObjectProfile> source;
+    if (const auto& saved = idRecord.getRollBackExtProf()) {
+        for (const auto& profile : *saved) {
+            if (profile && profile->getExtObjectType() == E::EOP_TYPE_0_VORN_MGMT) {
+                source = profile;
+            }
+        }
+    }
+    if (!source) {
+        unsupported();
+    }
+    const auto target = profileAt(&idRecord, findOrCreate(idRecord, M::VOM_INIT));
+    if (!target) {
+        unsupported();
+    }
+    target->setOffLineOTPdigitsNumber(source->getOffLineOTPdigitsNumber());
+    target->setOffLineOTPtruncationOffset(source->getOffLineOTPtruncationOffset());
+    target->setOffLineOTPtimeStepLength(source->getOffLineOTPtimeStepLength());
+    target->setOffLineOTPaddChecksum(source->isOffLineOTPaddChecksum());
+    target->setOffLineChallengeOtpEnabled(source->isOffLineChallengeOtpEnabled());
+    target->setOffLineGuiOtpEnabled(source->isOffLineGuiOtpEnabled());
+    target->setOffLineReferenceHmacAlgorithmName(source->getOffLineReferenceHmacAlgorithmName());
+    target->setOffLineReferenceCodingName(source->getOffLineReferenceCodingName());
+    target->setOffLineOTPcharNumber(source->getOffLineOTPcharNumber());
+    target->setOffLineHardwareCheckOTPdigitsNumber(source->getOffLineHardwareCheckOTPdigitsNumber());
+    target->setOffLineHardwareCheckOTPtruncationOffset(source->getOffLineHardwareCheckOTPtruncationOffset());
+    target->setOffLineHardwareCheckOTPaddChecksum(source->isOffLineHardwareCheckOTPaddChecksum());
+    target->setOffLineHardwareCheckOTPcharNumber(source->getOffLineHardwareCheckOTPcharNumber());
+    target->setOffLineLocalEncryptionAlgorithm(source->getOffLineLocalEncryptionAlgorithm());
+    target->setOffLineLocalEncryptionKeyLength(source->getOffLineLocalEncryptionKeyLength());
+    target->setOffLineTransactionTemplate(source->getOffLineTransactionTemplate());
+}
+
+// The secondary side's steps belong to the secondary link; until it runs here they refuse.
+void VornCoreExObject0LocalLink::secondaryLfVerification1(VornCoreIdRecord&, VornCoreEnginePort&, bool,
+                                                          const std::optional<std::string>&,
+                                                          const std::vector<std::string>&) {
+    unsupported();
+}
+
+void VornCoreExObject0LocalLink::secondaryLfVerification2(VornCoreIdRecord&, VornCoreEnginePort&, bool,
+                                                          const std::optional<std::string>&,
+                                                          const std::vector<std::string>&) {
+    unsupported();
+}
+
+void VornCoreExObject0LocalLink::recallReplica(VornCoreEnginePort&, const std::vector<std::string>&) {
+    unsupported();
+}
+
+// ---------------------------------------------------------------- wait steps of the primary directions
+
+void VornCoreExObject0LocalLink::primaryLocalLinkWait2Prim(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    require(S::OIS_DO_MEETING_ROOM_COMFIRMATION);
+    const auto input = inputOf(engine);
+    if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
+        confirmationIcon_ = input->getByteActionParameter(P::VOMP_R_CONFIRMATION_ICON);
+    }
+    const RC peer = statusOf(*input);
+    switch (peer) {
+        case RC::VORN_RC_DR:
+        case RC::VORN_RC_ERR:
+            showEnd(engine);
+            return finish(engine, peer);
+        case RC::VORN_RC_NAU:
+        case RC::VORN_RC_RHE:
+            return finish(engine, peer);
+        case RC::VORN_RC_RHM:
+            return redirect(engine);
+        default:
+            primaryLfVerification1(idRecord, engine, true);
+            if ((state_ == S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT || state_ == S::OIS_MEETING_ROOM_COMFIRMED) &&
+                isReplicaValue(action_)) {
+                sendReplicaFactorRecords(idRecord, engine);
+            }
+    }
+}
+
+void VornCoreExObject0LocalLink::primaryLocalLinkWait3Prim(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    require(S::OIS_MEETING_ROOM_COMFIRMED);
+    engine.getActionOutputRecord().setAction(M::VOM_DUMMY);
+    applyFactorRecords(idRecord, engine, M::VOM_VERIFY_LF);
+    const RC peer = statusOf(*inputOf(engine));
+    const auto requireAck = [&] {
+        refreshRfProgress(engine, true, false);
+        if (!rfAckDone_) {
+            unsupported();
+        }
+    };
+    const bool verifiesPrimaryFactor = (action_ == P::VOMP_PRIMARY_VERIFICATION && usePrimaryPersonalFactor_) ||
+                                       action_ == P::VOMP_PRIMARY_RECOVERY;
+    switch (peer) {
+        case RC::VUX_RC_MRC:
+            primaryLfVerification1(idRecord, engine, true);
+            if (state_ == S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT) {
+                requireAck();
+                if (isReplicaValue(action_)) {
+                    sendReplicaFactorRecords(idRecord, engine);
+                }
+            }
+            return;
+        case RC::VORN_RC_DLV:
+            if (!verifiesPrimaryFactor) {
+                unsupported();
+            }
+            owner_.finishVerifyLocalFactor(idRecord, engine, nullptr, nullptr, action_);
+            report(engine, RC::VORN_RC_WFC);
+            setWaiting(engine, true);
+            engine.setStatusVorn(RC::VORN_RC_WFC);
+            return;
+        case RC::VORN_RC_COR: {
+            engine.getLocalFactorMain().confirmLfVerificationSuccess();
+            setWaiting(engine, false);
+            engine.setStatusVorn(RC::VORN_RC_OK);
+            state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
+            requireAck();
+            const auto records = engine.getLocalFactorMain().doPrepareSynchronizeRf(
+                {}, idRecord.getSpid(), engine, M::VOM_SYNCHRONIZE_REPLICA_RF, targetVornRf_);
+            if (!records.empty()) {
+                setWaiting(engine, true);
+                report(engine, RC::VORN_RC_OK);
+                state_ = S::OIS_DO_FINISH;
+                for (const auto& record : records) {
+                    engine.addActionOutputRecord(record);
+                }
+            }
+            return;
+        }
+        case RC::VORN_RC_BLR:
+        case RC::VORN_RC_ULF:
+            return finish(engine, RC::VORN_RC_KO);
+        case RC::VORN_RC_LLF:
+        case RC::VORN_RC_URM:
+        case RC::VORN_RC_GRR:
+        case RC::VORN_RC_DGR:
+        case RC::VORN_RC_RHE:
+        case RC::VORN_RC_NAU:
+            return finish(engine, peer);
+        case RC::VORN_RC_WFC:
+            report(engine, RC::VORN_RC_WFC);
+            setWaiting(engine, true);
+            engine.setStatusVorn(RC::VORN_RC_WFC);
+            return;
+        case RC::VORN_RC_NTD:
+            if (engine.getStatusVorn() != RC::VORN_RC_WFC && engine.getStatusVorn() != RC::VORN_RC_OK) {
+                unsupported();
+            }
+            report(engine, RC::VORN_RC_WFC);
+            setWaiting(engine, true);
+            return;
+        default:
+            return;
+    }
+}
+
+void VornCoreExObject0LocalLink::primaryLocalLinkWait4Prim(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    require(S::OIS_VERIFY_LOCAL_FACTOR);
+    const RC peer = statusOf(*inputOf(engine));
+    if (peer == RC::VORN_RC_DLV) {
+        if ((action_ == P::VOMP_PRIMARY_VERIFICATION && usePrimaryPersonalFactor_) ||
+            action_ == P::VOMP_PRIMARY_RECOVERY) {
+            owner_.finishVerifyLocalFactor(idRecord, engine, nullptr, nullptr, action_);
+            report(engine, RC::VORN_RC_WFC);
+            setWaiting(engine, true);
+            engine.setStatusVorn(RC::VORN_RC_WFC);
+        } else {
+            primaryLfVerification2(idRecord, engine, true);
+            setWaiting(engine, true);
+        }
+        state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
+        sendReplicaFactorRecords(idRecord, engine);
+        return;
+    }
+    if (isOneOf(peer, {RC::VORN_RC_BLR, RC::VORN_RC_DR, RC::VORN_RC_URM, RC::VORN_RC_LLF, RC::VORN_RC_ULF,
+                       RC::VORN_RC_NAU, RC::VORN_RC_GRR, RC::VORN_RC_DGR, RC::VORN_RC_RHE})) {
+        finish(engine, RC::VORN_RC_KO);
+    }
+}
+
+void VornCoreExObject0LocalLink::primaryLocalLinkWait5Prim(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    require(S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT);
+    engine.getLocalFactorMain().setReplicaHomeVuxParams(engine);
+    pauseForWaitDelay(engine);
+    refreshRfProgress(engine, true, true);
+    const std::int32_t index = findMgmt(idRecord, M::VOM_VERIFY_LF);
+    engine.getLocalFactorMain().updateLfWithLink(shared(idRecord), runEngine(engine), objectAt(idRecord, index),
+                                                 engine.getAllActionInputRecords(), this);
+    const RC peer = statusOf(*inputOf(engine));
+    const auto replicaResult = [&] {
+        if (rfAckDone_ && rfSyncDone_) {
+            closeWithOk(engine);
+        } else {
+            askForReplicaFactor(engine);
+        }
+    };
+    switch (peer) {
+        case RC::VORN_RC_BLR:
+        case RC::VORN_RC_ULF:
+            return finish(engine, RC::VORN_RC_KO);
+        case RC::VORN_RC_LLF:
+            return finish(engine, RC::VORN_RC_LLF);
+        case RC::VORN_RC_AU:
+            if ((action_ == P::VOMP_PRIMARY_VERIFICATION && (useSecondaryPersonalFactor_ || initSecondaryPersonalFactor_)) ||
+                action_ == P::VOMP_PRIMARY_RECOVERY) {
+                return finish(engine, RC::VORN_RC_OK);
+            }
+            report(engine, RC::VORN_RC_WFC);
+            setWaiting(engine, true);
+            engine.setStatusVorn(RC::VORN_RC_AU);
+            return;
+        case RC::VORN_RC_ERR:
+            showEnd(engine);
+            return finish(engine, RC::VORN_RC_ERR);
+        case RC::VORN_RC_COR:
+            if (isReplicaLink(action_)) {
+                engine.doUpdateAllObjects(idRecord, this, false, true);
+            }
+            if (!isReplicaValue(action_)) {
+                return closeWithOk(engine);
+            }
+            replicaResultReceived_ = true;
+            return replicaResult();
+        case RC::VORN_RC_WFC:
+        case RC::VORN_RC_UNKNOWN:
+            if (replicaResultReceived_) {
+                return replicaResult();
+            }
+            report(engine, RC::VORN_RC_WFC);
+            setWaiting(engine, true);
+            engine.setStatusVorn(RC::VORN_RC_WFC);
+            return;
+        case RC::VORN_RC_DSV: {
+            initPrimaryPersonalFactor_ = true;
+            if (index == NOT_CREATED) {
+                return;
+            }
+            const auto created = engine.getLocalFactorMain().createLocalFactor(
+                idRecord, engine, index, P::VOMP_USE_PERSONAL_FACTOR, AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR,
+                action_);
+            if (created.getStatus() == RC::VORN_RC_OK) {
+                addLfStatus(engine, created.getStatus());
+                engine.getLocalFactorMain().prepareSyncLfData(runEngine(engine), this);
+                report(engine, RC::VORN_RC_FLS);
+                setWaiting(engine, true);
+                engine.setStatusVorn(RC::VORN_RC_FLS);
+            } else {
+                addStatus(engine, RC::VORN_RC_BLR);
+                engine.setStatusVorn(RC::VORN_RC_BLR);
+                addLfStatus(engine, created.getStatus());
+                setWaiting(engine, true);
+                state_ = S::OIS_DO_FINISH;
+            }
+            return;
+        }
+        case RC::VORN_RC_RHM:
+            return redirect(engine);
+        case RC::VUX_RC_RFC:
+            refreshRfProgress(engine, true, true);
+            if (rfAckDone_ && rfSyncDone_) {
+                state_ = S::OIS_DO_FINISH;
+                engine.setStatusVorn(RC::VORN_RC_OK);
+                VornCoreActionRecord& output = engine.getActionOutputRecord();
+                output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+                output.setAction(M::VOM_VORN_LOCAL_LINK);
+                output.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_OK);
+            } else {
+                askForReplicaFactor(engine);
+            }
+            return;
+        case RC::VORN_RC_DR:
+        case RC::VORN_RC_URM:
+        case RC::VORN_RC_NAU:
+        case RC::VORN_RC_GRR:
+        case RC::VORN_RC_DGR:
+        case RC::VORN_RC_RHE:
+        case RC::VORN_RC_NAP:
+        case RC::VUX_RC_MET:
+        case RC::VUX_RC_MCT:
+        case RC::VORN_RC_KO:
+        case RC::VORN_RC_UTR:
+            return finish(engine, peer);
+        default:
+            unsupported();
+    }
+}
+
+// ---------------------------------------------------------------- wait steps of the secondary directions
+
+void VornCoreExObject0LocalLink::breakReplica(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, VornReturnCode code,
+                                              std::optional<VornReturnCode> lfStatus) {
+    idRecord.rollBackAllExtObjectRecords();
+    VornCoreActionRecord& output = engine.getActionOutputRecord();
+    output.addActionParameter(P::VOMP_BREAK_REPLICA);
+    output.addStatusParameter(P::VOMP_R_STATUS, code);
+    if (lfStatus) {
+        output.addStatusParameter(P::VO_PROF_LF_STATUS, *lfStatus);
+    }
+    engine.setStatusVorn(code);
+    state_ = S::OIS_DO_FINISH;
+}
+
+void VornCoreExObject0LocalLink::replicaUpdate(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    const auto sendRecords = [&] {
+        if (sendReplicaFactorRecords(idRecord, engine)) {
+            state_ = S::OIS_WAIT_FOR_REPLICA_FACTOR_ACK;
+        }
+    };
+    const VornCoreActionRecord& output = engine.getActionOutputRecord();
+    const bool lfReported = output.isActionParameter(P::VOMP_SYNC_LF_STATUS);
+    const RC lf = lfReported ? output.getExObjectStatus(P::VOMP_SYNC_LF_STATUS) : RC(RC::VORN_RC_UNKNOWN);
+    if (action_ == P::VOMP_SECONDARY_REPLICA) {
+        idRecord.deleteAllExtObjectRecords(engine);
+        refreshOffLineSupport(idRecord);
+        showEnd(engine);
+        state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+        if (lfReported && lf != RC::VORN_RC_SLS) {
+            syncStatus_ = lf;
+            switch (lf) {
+                case RC::VORN_RC_URM:
+                case RC::VORN_RC_GRR:
+                case RC::VORN_RC_RHE:
+                    breakReplica(idRecord, engine, lf, std::nullopt);
+                    break;
+                case RC::VORN_RC_LLF:
+                case RC::VORN_RC_ULF:
+                case RC::VORN_RC_NAU:
+                    breakReplica(idRecord, engine, lf, lf);
+                    break;
+                case RC::VORN_RC_KO:
+                    breakReplica(idRecord, engine, RC::VORN_RC_BLR, lf);
+                    break;
+                case RC::VORN_RC_BLS: {
+                    backwardLfSync_ = true;
+                    owner_.resetLfSyncIsComfirmed();
+                    idRecord.rollBackMgmtExtObjectRecords();
+                    replicaLfIds_ = getReplicaLfList(engine);
+                    secondaryLfVerification1(idRecord, engine, true, std::nullopt, *replicaLfIds_);
+                    syncStatus_ = engine.getStatusVorn();
+                    break;
+                }
+                default:
+                    unsupported();
+            }
+            if (state_ != S::OIS_DO_FINISH) {
+                engine.doUpdateAllObjects(idRecord, this, false, true);
+            }
+            setWaiting(engine, true);
+            return;
+        }
+        // The objects are replaced: received ones applied, the replica factor's records sent with "COR".
+        engine.doUpdateAllObjects(idRecord, this, false, true);
+    }
+    sendRecords();
+    setWaiting(engine, true);
+    addStatus(engine, RC::VORN_RC_COR);
+    engine.setStatusVorn(RC::VORN_RC_COR);
+    syncStatus_ = RC::VORN_RC_COR;
+}
+
+void VornCoreExObject0LocalLink::primaryLocalLinkWait6Sec(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    engine.getActionOutputRecord().setAction(M::VOM_DUMMY);
+    const std::int32_t index = findMgmt(idRecord, M::VOM_VORN_LOCAL_LINK);
+    const auto input = inputOf(engine);
+    const RC peer = statusOf(*input);
+    require(S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION);
+    if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
+        confirmationIcon_ = input->getByteActionParameter(P::VOMP_R_CONFIRMATION_ICON);
+    }
+    refreshRfProgress(engine, false, true);
+    if (peer == RC::VORN_RC_RHM) {
+        return redirect(engine);
+    }
+    if (peer == RC::VORN_RC_NAP) {
+        setWaiting(engine, false);
+        state_ = S::OIS_FINISHED;
+        return;
+    }
+    if (isOneOf(peer, {RC::VUX_RC_MET, RC::VUX_RC_MCT, RC::VORN_RC_DR, RC::VUX_RC_MAD, RC::VORN_RC_OPV,
+                       RC::VORN_RC_GRR, RC::VORN_RC_DGR, RC::VORN_RC_RHE, RC::VORN_RC_URM, RC::VORN_RC_EOP,
+                       RC::VORN_RC_BLR})) {
+        return finish(engine, peer);
+    }
+    if (peer == RC::VORN_RC_NTD && !prepareConfirmationShown_) {
+        io(engine).confirmReplica(Msg::PREPARE_CONFIRMATION, confirmationIcon_, engine.getIndex(), std::nullopt);
+        prepareConfirmationShown_ = true;
+    }
+    engine.getLocalFactorMain().updateLfWithLink(shared(idRecord), runEngine(engine), objectAt(idRecord, index),
+                                                 engine.getAllActionInputRecords(), this);
+    pauseForWaitDelay(engine);
+    if (!input->isActionParameter(P::VOMP_R_SECONDARY_STATUS)) {
+        VornCoreActionRecord& output = engine.getActionOutputRecord();
+        output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        output.setAction(M::VOM_VORN_LOCAL_LINK);
+        output.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_WFC);
+        return;
+    }
+    if (usePrimaryPersonalFactor_ || owner_.isAutoVerifyLocalFactorInit()) {
+        owner_.finishVerifyLocalFactor(idRecord, engine, nullptr, nullptr, action_);
+    }
+    const RC secondary = input->getExObjectStatus(P::VOMP_R_SECONDARY_STATUS);
+    const auto sendRecords = [&] {
+        if (sendReplicaFactorRecords(idRecord, engine)) {
+            state_ = S::OIS_WAIT_FOR_REPLICA_FACTOR_ACK;
+        }
+    };
+    const std::vector<std::string> noIds;
+    switch (secondary) {
+        case RC::VORN_RC_DLV:
+            secondaryLfVerification2(idRecord, engine, true, std::nullopt, replicaLfIds_.value_or(noIds));
+            syncStatus_ = engine.getStatusVorn();
+            if (syncStatus_ == RC::VORN_RC_COR) {
+                sendRecords();
+            }
+            return;
+        case RC::VORN_RC_BLR:
+        case RC::VORN_RC_URM:
+        case RC::VORN_RC_LLF:
+        case RC::VORN_RC_ULF:
+            showEnd(engine);
+            recallReplica(engine, replicaLfIds_.value_or(noIds));
+            setWaiting(engine, false);
+            engine.setStatusVorn(secondary);
+            state_ = S::OIS_FINISHED;
+            return;
+        case RC::VORN_RC_NAU:
+            showEnd(engine);
+            return finish(engine, RC::VORN_RC_NAU);
+        case RC::VORN_RC_AU:
+            if ((action_ == P::VOMP_SECONDARY_VERIFICATION && useSecondaryPersonalFactor_) ||
+                action_ == P::VOMP_SECONDARY_RECOVERY) {
+                setWaiting(engine, false);
+                engine.setStatusVorn(RC::VORN_RC_OK);
+                syncStatus_ = RC::VORN_RC_OK;
+                sendRecords();
+                return;
+            }
+            replicaLfIds_ = getReplicaLfList(engine);
+            secondaryLfVerification1(idRecord, engine, true, std::nullopt, *replicaLfIds_);
+            syncStatus_ = engine.getStatusVorn();
+            if (isOneOf(syncStatus_, {RC::VORN_RC_OK, RC::VORN_RC_COR})) {
+                sendRecords();
+            }
+            return;
+        case RC::VORN_RC_COR:
+        case RC::VORN_RC_RLI:
+            return replicaUpdate(idRecord, engine);
+        case RC::VUX_RC_MET:
+        case RC::VUX_RC_MCT:
+            showEnd(engine);
+            return finish(engine, secondary);
+        case RC::VORN_RC_WFC:
+            setWaiting(engine, false);
+            if (syncStatus_ == RC::VORN_RC_COR) {
+                engine.setStatusVorn(RC::VORN_RC_OK);
+            } else if (syncStatus_ != RC::VORN_RC_OK) {
+                engine.setStatusVorn(syncStatus_);
+            }
+            if (engine.getStatusVorn() == RC::VORN_RC_OK) {
+                owner_.setReplicaHomeVux(idRecord, engine);
+            }
+            sendRecords();
+            return;
+        case RC::VORN_RC_ALF:
+            if (engine.getVornCore().getOutVersion() >= 8) {
+                unsupported();
+            }
+            showEnd(engine);
+            setWaiting(engine, false);
+            engine.setStatusVorn(peer == RC::VORN_RC_AU ? RC(RC::VORN_RC_OK) : RC(RC::VORN_RC_KO));
+            sendRecords();
+            return;
+        case RC::VORN_RC_EOP:
+            showEnd(engine);
+            return finish(engine, RC::VORN_RC_KO);
+        case RC::VORN_RC_FLS: {
+            for (const auto& record : engine.getAllActionInputRecords()) {
+                if (record && record->getObjectType() == E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO) {
+                    engine.doUpdateAllObjects(idRecord, this, false, true);
+                    setWaiting(engine, false);
+                    engine.setStatusVorn(RC::VORN_RC_OK);
+                    refreshRfProgress(engine, false, true);
+                    sendRecords();
+                    return;
+                }
+            }
+            setWaiting(engine, true);
+            state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+            VornCoreActionRecord& output = engine.getActionOutputRecord();
+            output.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_FLS);
+            output.setAction(M::VOM_VORN_LOCAL_LINK);
+            output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+            syncStatus_ = RC::VORN_RC_FLS;
+            return;
+        }
+        default: {
+            VornCoreActionRecord& output = engine.getActionOutputRecord();
+            output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+            output.setAction(M::VOM_VORN_LOCAL_LINK);
+            if (io(engine).confirmReplica(Msg::RECALL_LOCAL_LINK, std::nullopt, engine.getIndex(), std::nullopt)) {
+                setWaiting(engine, true);
+                engine.setStatusVorn(RC::VORN_RC_NAU);
+                report(engine, RC::VORN_RC_NAU);
+                syncStatus_ = RC::VORN_RC_NAU;
+            } else {
+                setWaiting(engine, true);
+                engine.setStatusVorn(RC::VORN_RC_OK);
+            }
+            return;
+        }
+    }
+}
+
+void VornCoreExObject0LocalLink::primaryLocalLinkWait7Sec(VornCoreEnginePort& engine) {
+    require(S::OIS_WAIT_FOR_REPLICA_FACTOR_ACK);
+    engine.getLocalFactorMain().setReplicaHomeVuxParams(engine);
+    const RC peer = statusOf(*inputOf(engine));
+    if (peer == RC::VUX_RC_MET || peer == RC::VUX_RC_MCT) {
+        return finish(engine, peer);
+    }
+    refreshRfProgress(engine, true, true);
+    if (rfAckDone_ && rfSyncDone_) {
+        state_ = S::OIS_DO_FINISH;
+        engine.setStatusVorn(RC::VORN_RC_OK);
+        VornCoreActionRecord& output = engine.getActionOutputRecord();
+        output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        output.setAction(M::VOM_VORN_LOCAL_LINK);
+        output.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_OK);
+    } else {
+        askForReplicaFactor(engine);
+    }
 }
 
 }  // namespace vorn

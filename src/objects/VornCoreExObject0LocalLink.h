@@ -105,6 +105,16 @@ public:
     void primaryLfVerification1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct);
     void primaryLfVerification2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct);
     std::vector<std::string> getReplicaLfList(VornCoreEnginePort& engine) const;
+    // The management object's record made sure of, with the answer's factor settings.
+    void replicaInitMgmtObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // The off-line settings back from the saved management-object profile.
+    void refreshOffLineSupport(VornCoreIdRecord& idRecord);
+    // The secondary side's verification across the link and its withdrawal of received factors.
+    void secondaryLfVerification1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct,
+                                  const std::optional<std::string>& vuxUrl, const std::vector<std::string>& lfIds);
+    void secondaryLfVerification2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct,
+                                  const std::optional<std::string>& vuxUrl, const std::vector<std::string>& lfIds);
+    void recallReplica(VornCoreEnginePort& engine, const std::vector<std::string>& lfIds);
 
     // --- state and fields, for the steps' callers and their tests
     State getState() const { return state_; }
@@ -139,6 +149,11 @@ public:
     void setLinkSecret(OptBytes secret);
     // The polling pauses saw a second interruption: passed on to the run's owner.
     bool isInterrupted() const { return interrupted_; }
+    bool isRfAckDone() const { return rfAckDone_; }
+    bool isRfSyncDone() const { return rfSyncDone_; }
+    bool isReplicaResultReceived() const { return replicaResultReceived_; }
+    bool isBackwardLfSync() const { return backwardLfSync_; }
+    const std::optional<std::vector<std::string>>& getReplicaLfIds() const { return replicaLfIds_; }
     // The secondary round of the replica-home polling; by default the
     // secondary side of the link.
     void setSecondaryRound(SecondaryRound round) { secondaryRound_ = std::move(round); }
@@ -169,7 +184,20 @@ private:
                             VornCoreEnginePort& engine);
     // The replica-home redirection of a later step.
     void redirect(VornCoreEnginePort& engine);
+    // The working screen (when `working`), the preparation display once, "MRR".
     void showPreparation(VornCoreEnginePort& engine, bool working);
+    // The replica factor's acknowledgement and synchronisation, once found, stay found.
+    void refreshRfProgress(VornCoreEnginePort& engine, bool ack, bool sync);
+    // The replica factor's records added to the output; whether there were any.
+    bool sendReplicaFactorRecords(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    void applyFactorRecords(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, VornObjectMethod method);
+    void closeWithOk(VornCoreEnginePort& engine);
+    void askForReplicaFactor(VornCoreEnginePort& engine);
+    void showEnd(VornCoreEnginePort& engine);
+    void markLfSyncConfirmed(VornCoreEnginePort& engine, bool direct);
+    void replicaUpdate(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    void breakReplica(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, VornReturnCode code,
+                      std::optional<VornReturnCode> lfStatus);
 
     VornCoreExObject0& owner_;
     VornObjectParameter action_{VornObjectParameter::VOMP_UNKNOWN};
