@@ -362,6 +362,14 @@ public:
         return result;
     }
     void setLfReferenceStatus(VornReturnCode code) override { lfReferenceStatus = code; }
+    // The objects' updates and synchronisations the link asked for: "update sp", "synchronize sp".
+    std::vector<std::string> objectCalls;
+    void doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalLink*, bool, bool) override {
+        objectCalls.push_back("update " + text(record.getSpid()));
+    }
+    void doSynchronizeAllObjects(VornCoreIdRecord& record, VornCoreLocalLink*) override {
+        objectCalls.push_back("synchronize " + text(record.getSpid()));
+    }
     void setReplicaRfSync(bool flag) override { replicaRfSync = flag; }
 
     void confirmOffLineAuthReference(VornCoreIdRecord& record) override {

@@ -57,6 +57,15 @@ struct LocalFactorScript {
     OptBytes meetingRoomId;
     bool forcedReplicaLf = false;
     bool replicaSharedSecretSync = false;
+    // The replica factor across a link: the two verification steps' answers
+    // (OK when none), its acknowledgement and synchronisation, the number of
+    // its synchronisation records, and the status the factor update reports.
+    std::optional<VornReturnCode> replicaVerify1;
+    std::optional<VornReturnCode> replicaVerify2;
+    bool rfAck = false;
+    bool rfSync = false;
+    std::int32_t rfRecords = 0;
+    std::optional<VornReturnCode> updateStatus;
 };
 
 // The run's local-factor manager as a script: every call the objects make is
@@ -90,6 +99,10 @@ public:
                           const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord, const ActionRecords& records,
                           VornCoreLocalLink*) override {
         updateLf(record, engine, objectRecord, records);
+        if (script_.updateStatus) {
+            VornCoreEnginePort::of(engine).getActionOutputRecord().addStatusParameter(
+                VornObjectParameter::VOMP_SYNC_LF_STATUS, *script_.updateStatus);
+        }
     }
     OptChars getReplicaVuxSpid() override { return script_.replicaVuxSpid; }
     bool isReplicaFactor(const std::shared_ptr<VornCoreIdRecord>&) override { return script_.replicaFactor; }
@@ -218,6 +231,33 @@ public:
     OptBytes doVornPrimaryDecryption(const OptBytes& encrypted, VornCoreLocalLink& link) override {
         return xorWith(encrypted, link.getLinkSecondarySecret("HmacSHA256", "UTF-8"));
     }
+
+    void confirmLfVerificationSuccess() override { log("confirmLfVerificationSuccess"); }
+    VornReturnCode verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreEnginePort&, bool,
+                                             VornObjectParameter) override {
+        log("verifyReplicaLocalFactor1 " + text(record.getSpid()));
+        return script_.replicaVerify1.value_or(VornReturnCode(VornReturnCode::VORN_RC_OK));
+    }
+    VornReturnCode verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreEnginePort&,
+                                             VornObjectParameter) override {
+        log("verifyReplicaLocalFactor2 " + text(record.getSpid()));
+        return script_.replicaVerify2.value_or(VornReturnCode(VornReturnCode::VORN_RC_OK));
+    }
+    bool checkRfAck(VornCoreEnginePort&) override { return script_.rfAck; }
+    bool checkRfSync(VornCoreEnginePort&) override { return script_.rfSync; }
+    ActionRecords doPrepareSynchronizeRf(ActionRecords records, const OptChars& spid, VornCoreEnginePort&,
+                                         VornObjectMethod method, bool target) override {
+        log("doPrepareSynchronizeRf " + text(spid) + (target ? " target" : ""));
+        for (std::int32_t i = 0; i < script_.rfRecords; ++i) {
+            auto record = std::make_shared<VornCoreActionRecord>();
+            record->setObjectType(EOPTypeName(EOPTypeName::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
+            record->setAction(method);
+            record->addActionParameter(VornObjectParameter::VOMP_VERIFY_LF_ID, "rf" + std::to_string(i));
+            records.push_back(std::move(record));
+        }
+        return records;
+    }
+    void prepareSyncLfData(VornCoreRunEngine&, VornCoreLocalLink*) override { log("prepareSyncLfData"); }
 
     // --- the shared secret
     OptBytes getCurrentVornSharedSecret() override { return script_.secret; }

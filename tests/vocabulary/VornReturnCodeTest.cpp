@@ -154,7 +154,7 @@ TEST(VornReturnCodeTest, WireCodesAndNumbersInDeclarationOrder) {
         "UFO", "ASE", "RSE", "DSV", "FLS", "RLI", "REP", "IDP", "REV", "NIL", "IFF", "NOL", "LCI", "FAD",
         "HAR", "PIR", "RIM", "RBE", "NBR", "IHE", "RHE", "RHM", "RFM", "RFE", "RFC", "RRF", "CC_CLV",
         "CC_SCM", "CC_OUR", "CC_BQR", "CC_BCL", "CC_CVG", "CC_OIB", "CC_OISB", "ORM", "ORE", "PNE", "PNM",
-        "PNR", "SPM", "SVE", "SDO", "WSN", "STN", "SRU"};
+        "PNR", "SPM", "SVE", "SDO", "WSN", "STN", "SRU", "SPE"};
     const std::int32_t numbers[] = {
         -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 16, 17, 18, 19, 20, 67, 68, 69, 70, 71, 72, 73, 21,
         34, 39, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 35, 36, 37, 38, 40, 41, 42, 43, 44, 45, 46,
@@ -162,7 +162,7 @@ TEST(VornReturnCodeTest, WireCodesAndNumbersInDeclarationOrder) {
         77, 78, 58, 59, 60, 61, 62, 63, 79, 64, 65, 66, 67, 74, 75, -100, -100, -100, -100, -100, -100, -100,
         -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100,
         -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100,
-        -100, -100, -100, -100, 74, 75, -100, -100, -100, -100, -100, -100, -100, -100, -100};
+        -100, -100, -100, -100, 74, 75, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100};
     const auto all = VornReturnCode::values();
     ASSERT_EQ(all.size(), std::size(codes));
     ASSERT_EQ(all.size(), std::size(numbers));
