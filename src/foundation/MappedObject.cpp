@@ -24,6 +24,22 @@ MappedObject::MappedObject() : members_(std::make_shared<Members>()) {}
 
 MappedObject::MappedObject(const Mapable& record) : MappedObject() { record.map(*this); }
 
+MappedObject::~MappedObject() {
+    std::vector<std::shared_ptr<Mapped>> pending;
+    releaseChildren(pending);
+    dismantle(pending);
+}
+
+void MappedObject::releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) noexcept {
+    // Entries shared with another object node (insert) stay with it.
+    if (!members_ || members_.use_count() != 1) {
+        return;
+    }
+    for (auto& entry : members_->entries) {
+        releaseChild(entry.second, out);
+    }
+}
+
 std::string MappedObject::toString() const {
     std::string out = "{";
     bool first = true;

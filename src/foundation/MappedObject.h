@@ -31,6 +31,7 @@ public:
     MappedObject();
     // Empty, then filled by the record's map.
     explicit MappedObject(const Mapable& record);
+    ~MappedObject() override;
 
     std::string toString() const override;
     bool isObject() const override { return true; }
@@ -83,6 +84,9 @@ public:
     const std::vector<Entry>& getMap() const noexcept { return members_->entries; }
     // Takes over the entries of another object node; the two share them after.
     void insert(const MappedObject& other);
+
+protected:
+    void releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) noexcept override;
 
 private:
     struct Members {

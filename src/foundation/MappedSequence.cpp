@@ -37,6 +37,18 @@ MappedSequence::MappedSequence(const MapValue& value) {
     }
 }
 
+MappedSequence::~MappedSequence() {
+    std::vector<std::shared_ptr<Mapped>> pending;
+    releaseChildren(pending);
+    dismantle(pending);
+}
+
+void MappedSequence::releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) noexcept {
+    for (auto& element : elements_) {
+        releaseChild(element, out);
+    }
+}
+
 std::string MappedSequence::toString() const {
     std::string out = "[";
     for (std::size_t i = 0; i < elements_.size(); ++i) {

@@ -16,6 +16,7 @@ public:
     MappedSequence() = default;
     // Filled from a collection or an array, item by item (Mapped::createMapped).
     explicit MappedSequence(const MapValue& value);
+    ~MappedSequence() override;
 
     std::string toString() const override;
     bool isSequence() const override { return true; }
@@ -33,6 +34,9 @@ public:
     std::vector<std::optional<T>> getList() const;
     template <class T>
     std::vector<std::optional<T>>& getCollection(std::vector<std::optional<T>>& collection) const;
+
+protected:
+    void releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) noexcept override;
 
 private:
     std::vector<std::shared_ptr<Mapped>> elements_;

@@ -237,6 +237,9 @@ public:
     virtual std::string htmlMainMenuBookmark() { return std::string(); }
     virtual std::string htmlMainMenuIcons() { return std::string(); }
     virtual std::string htmlMainMenuEmpty() { return std::string(); }
+    // The search panel for the whole address the page script asked it under
+    // (the typed text in its query parameter "q").
+    virtual std::string htmlMainSearch(const std::string& /*url*/) { return std::string(); }
     // The open dialog's markup with its placeholders filled; as it stands here.
     virtual std::string updateDialog();
     virtual void dialogDeleteProvider() {}

@@ -147,7 +147,7 @@ public:
     bool isVornEncryption() override;
     std::shared_ptr<VornCoreIdRecord> findRecord(const OptChars& spid) override;
     std::optional<std::vector<VornCoreVuxIdRecord>> findSpids();
-    std::int32_t syncStore();
+    std::int32_t syncStore() override;
     bool isEmptyLf() const { return lfUserIndex_ == NOT_FOUND; }
     bool isUserLf();
     std::int32_t revokeRecord(const OptChars& spid);
@@ -218,9 +218,9 @@ public:
     const std::optional<std::string>& getReplicaHomeVuxGuiUrl() const { return replicaHomeVuxGuiUrl_; }
     OptChars getReplicaVuxSpid() override;
     void setReplicaVuxSpid(const OptChars& spid, ReplicaType type) override;
-    void clearReplicaVuxSpid();
-    bool isOtherReplicaVuxSpid(const OptChars& spid) override;
+    void clearReplicaVuxSpid() override;
     void resetLocalReplica() override;
+    bool isOtherReplicaVuxSpid(const OptChars& spid) override;
     ReplicaType getReplicaType() override;
     const Spids& getSxSpid() const { return sxSpid_; }
     void addSxSpid(const OptChars& spid);
@@ -234,8 +234,8 @@ public:
     VornLocalFactorMemRecord::Archive getCurrentVornSharedSecretArchive();
     void addCurrentVornSharedSecretArchive(std::shared_ptr<VornLocalFactorSecretArchiveRecord> item);
     void addCurrentVornSharedSecretArchive(const OptBytes& secret, std::int64_t id) override;
-    void clearCurrentVornSharedSecretArchive();
-    void setCurrentDummyVornSharedSecret();
+    void clearCurrentVornSharedSecretArchive() override;
+    void setCurrentDummyVornSharedSecret() override;
     void resetVornSharedSecret() override;
     bool isLfRevocation() override { return lfRevocation_; }
     void setLfRevocation(bool revocation) override { lfRevocation_ = revocation; }
@@ -303,6 +303,30 @@ public:
     void createReplicaFactor(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool reinit) override;
     void removeServiceProvider(VornCoreIdRecord& record) override;
     void prepareSyncLfData(VornCoreRunEngine& engine, VornCoreLocalLink* localLink) override;
+    VornReturnCode verifyLocalFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine, VornObjectParameter kind,
+                                     bool skipLockCheck, bool initNewReferences) override;
+    bool canLocalFactorBeVeryfied(VornCoreIdRecord& record, AuthVectorType item, VornCoreEnginePort& engine) override;
+    bool isLfLocked(VornCoreIdRecord& record, std::int32_t index, bool tolerant) override;
+    VornLocalFactorIndex createLocalFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                           std::int32_t objectIndex, VornObjectParameter kind, AuthVectorType item,
+                                           VornObjectParameter action) override;
+    void setLfIsLocked(VornCoreIdRecord& record, VornCoreEnginePort& engine, AuthVectorType item,
+                       std::int32_t referenceId) override;
+    void setInitPersonalFactorReferenceId(const std::vector<std::int32_t>& ids) override;
+    void setInitComfortFactorReferenceId(const std::vector<std::int32_t>& ids) override;
+    void confirmPersonalFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                      const VornLocalFactorIndex& factor, VornObjectParameter action) override;
+    void confirmComfortFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                     VornObjectParameter action) override;
+    void setPersonalFactorSubstitutesComfortFactor(bool flag) override;
+    bool isPersonalFactorSubstitutesComfortFactor() override;
+    VornReturnCode askVuxLF(std::int32_t factorIndex, std::int32_t providerIndex, const OptBytes& authValue,
+                            const ActionRecords& records, VornCoreRunPort& nested, VornCoreEnginePort& primary,
+                            const OptChars& spId) override;
+    void removeTheVuxLfs(const OptChars& spId) override;
+    // Removes the record at the position with its buffer and working lock
+    // and renumbers the links of the others; nothing outside the list.
+    void removeFactorRecord(std::int32_t position);
     VornReturnCode changePersonalFactor() override;
     VornReturnCode recoverPersonalFactor() override;
     VornReturnCode addComfortFactor(VornCoreRunPort& core) override;

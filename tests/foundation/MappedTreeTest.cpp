@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <list>
+#include <string_view>
 
 #include "TreeTestSupport.h"
 #include "foundation/Base64.h"
@@ -329,6 +330,66 @@ TEST(MappedSequenceTest, DiagnosticText) {
     two.add("b");
     EXPECT_EQ(two.toString(), "[a, b]");
     EXPECT_EQ(MappedNull().toString(), "null");
+}
+
+// ---- teardown
+
+// A chain of nodes built in code, far deeper than a parsed text may be: the
+// kinds of the levels cycle through the given pattern ('o' object, 's' sequence).
+std::shared_ptr<Mapped> deepChain(std::size_t levels, std::string_view pattern) {
+    std::shared_ptr<Mapped> inner = std::make_shared<MappedPrimitive>(std::string("leaf"));
+    for (std::size_t i = 0; i < levels; ++i) {
+        if (pattern[i % pattern.size()] == 'o') {
+            auto object = std::make_shared<MappedObject>();
+            object->add("a", 1);
+            object->add("next", std::move(inner));
+            inner = std::move(object);
+        } else {
+            auto sequence = std::make_shared<MappedSequence>();
+            sequence->add(std::move(inner));
+            sequence->add(nullptr);
+            inner = std::move(sequence);
+        }
+    }
+    return inner;
+}
+
+TEST(MappedTeardownTest, MillionLevelsDeepGoWithoutRecursion) {
+    constexpr std::size_t LEVELS = 1'000'000;
+    for (const std::string_view pattern : {"o", "s", "os"}) {
+        SCOPED_TRACE(pattern);
+        std::shared_ptr<Mapped> root = deepChain(LEVELS, pattern);
+        ASSERT_TRUE(root->isObject() || root->isSequence());
+        root.reset();  // overflowed the stack when each level destroyed the next
+    }
+}
+
+TEST(MappedTeardownTest, NodesHeldElsewhereSurviveWhole) {
+    // A subtree another owner still holds keeps all its levels.
+    std::shared_ptr<Mapped> kept = deepChain(1000, "os");
+    auto holder = std::make_shared<MappedSequence>();
+    holder->add(kept);
+    auto top = std::make_shared<MappedObject>();
+    top->add("held", holder);
+    holder.reset();
+    top.reset();
+    std::size_t depth = 0;
+    const Mapped* node = kept.get();
+    while (!node->isPrimitive()) {
+        node = node->isObject() ? node->asObject().getFromMap("next").get() : node->asSequence().getSequence()[0].get();
+        ++depth;
+    }
+    EXPECT_EQ(depth, 1000u);
+    EXPECT_EQ(node->asPrimitive().getString(), "leaf");
+
+    // Entries shared by insert stay with the other object node.
+    MappedObject copy;
+    {
+        MappedObject source;
+        source.add("inner", deepChain(10, "o"));
+        copy.insert(source);
+    }
+    EXPECT_TRUE(copy.getFromMap("inner")->asObject().containsKey("next"));
 }
 
 TEST(MapingUtilsTest, CharArraysAndTexts) {

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gui/DisplayMode.h"
+#include "gui/WebLayout.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// The web views the user interface is shown in: one control view (every
+// screen and dialog; its taps come back as navigations) and one content view
+// per browser tab, of which the selected one is shown under the control view.
+// A web engine binding implements it; HeadlessWebHost is the one without a
+// screen.
+//
+// Threads: every operation may be called from any thread. The host carries
+// it out on its UI thread: the installed Display's dispatch thread, or a
+// thread of its own when none is installed. Operations with a result wait for
+// it (at once when called on the UI thread); the others only post. Never call
+// a waiting operation while holding a lock that a callback takes. Every
+// callback (scheme request, navigation decision, page events) runs on the UI
+// thread.
+class WebHost {
+public:
+    // A view: CONTROL_VIEW, or the content view of a tab by the tab's index
+    // text (a decimal number, so never the control view's name).
+    using ViewId = std::string;
+    static constexpr std::string_view CONTROL_VIEW = "control";
+    static constexpr std::string_view SCHEME = "vorndirective";
+
+    // The answer to one request of the "vorndirective" scheme. A refused
+    // request fails in the view as a load error; an answer without MIME type
+    // has an empty body. noStore marks answers the engine must not cache.
+    struct SchemeAnswer {
+        bool refused = false;
+        std::optional<std::string> mimeType;
+        Bytes body;
+        bool noStore = true;
+    };
+    using SchemeHandler = std::function<SchemeAnswer(const ViewId& view, const std::string& url)>;
+    // Asked before the view loads an address (a load the program starts, a
+    // link, a script's navigation): true lets the view load it, false means
+    // the handler has dealt with it. Without a handler every load goes ahead.
+    using NavigationHandler = std::function<bool(const ViewId& view, const std::string& url)>;
+    // A load began, resp. finished (the view's address, as getUrl gives it).
+    using PageHandler = std::function<void(const ViewId& view, const std::string& url)>;
+
+    virtual ~WebHost() = default;
+
+    // ---- callbacks (set before the first load)
+    virtual void setSchemeHandler(SchemeHandler handler) = 0;
+    virtual void setNavigationHandler(NavigationHandler handler) = 0;
+    virtual void setPageStartedHandler(PageHandler handler) = 0;
+    virtual void setPageLoadedHandler(PageHandler handler) = 0;
+
+    // ---- loading; the control view always exists
+    // The address goes through the navigation decision first.
+    virtual void loadUrl(const ViewId& view, const std::string& url) = 0;
+    // The page text, with no base address.
+    virtual void loadHtml(const ViewId& view, const std::string& html) = 0;
+
+    // ---- content views, one per tab
+    virtual void addContentView(const ViewId& tab) = 0;
+    // Shows the tab's content view under the control view.
+    virtual void selectContentView(const ViewId& tab) = 0;
+    virtual void removeContentView(const ViewId& tab) = 0;
+    // The tab whose content view is shown; none before the first is added.
+    virtual std::optional<ViewId> currentContentView() = 0;
+
+    // ---- the page a view shows
+    // The address of the view's last finished load; none without one.
+    virtual std::optional<std::string> getUrl(const ViewId& view) = 0;
+    virtual std::optional<std::string> getTitle(const ViewId& view) = 0;
+    // The DER certificate of the connection that carried the page; none for
+    // a page without one.
+    virtual OptBytes getCertificate(const ViewId& view) = 0;
+    virtual void executeScript(const ViewId& view, const std::string& script) = 0;
+    virtual void reload(const ViewId& view) = 0;
+    // Cookies and cached data of every content view.
+    virtual void clearCookiesAndCache() = 0;
+
+    // ---- layout
+    virtual void applyDisplayMode(DisplayMode mode) = 0;
+    virtual WebLayout getLayout() = 0;
+
+    // ---- an external browser view over the application (a sign-in page the
+    // server wants seen outside the tabs); `closed` runs on the UI thread once
+    // the user has closed it.
+    virtual void openExternalView(const std::string& url, std::function<void()> closed) = 0;
+
+    // ---- the UI thread
+    virtual bool isUiThread() = 0;
+    virtual void runOnUiThread(std::function<void()> task) = 0;
+    // Runs the task on the UI thread and returns when it has run (at once on
+    // the UI thread). An error of the task reaches the caller.
+    virtual void runOnUiThreadAndWait(std::function<void()> task) = 0;
+};
+
+}  // namespace vorn
