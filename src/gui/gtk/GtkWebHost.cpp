@@ -414,6 +414,11 @@ GtkWebHost::GtkWebHost(Options options) : impl_(std::make_shared<Impl>(std::move
 
 GtkWebHost::~GtkWebHost() {
     auto impl = impl_;
+    {
+        // No callback reaches the owner once it is going.
+        std::lock_guard<std::mutex> lock(impl->mutex_);
+        impl->handlers_ = Impl::Handlers{};
+    }
     try {
         GtkUiThread::runAndWait([impl] { impl->destroy(); });
     } catch (...) {

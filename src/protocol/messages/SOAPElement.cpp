@@ -3,7 +3,7 @@
 #include <charconv>
 #include <utility>
 
-#include "foundation/Base64.h"
+#include "protocol/messages/Base64.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/Exception.h"
 #include "vocabulary/IndexOutOfBoundsException.h"
@@ -81,7 +81,7 @@ SOAPElement::SOAPElement(std::string tagName, std::string_view text) : value_(st
 }
 
 SOAPElement::SOAPElement(std::string tagName, std::span<const std::uint8_t> bytes) : value_(std::move(tagName)) {
-    addChild(textNode(Base64::encode(bytes)));
+    addChild(textNode(soap::Base64::encode(bytes)));
 }
 
 SOAPElement::SOAPElement(std::string tagName, std::int64_t number) : value_(std::move(tagName)) {
@@ -173,12 +173,22 @@ void SOAPElement::setAttribute(std::string name, std::string value) {
     }
     attributes_.emplace_back(std::move(name), std::move(value));
     if (attributes_.size() > kScannedAttributes) {
+        reserveAttributes(attributes_.size() * 2);
+    }
+}
+
+void SOAPElement::reserveAttributes(std::size_t count) {
+    attributes_.reserve(count);
+    if (count <= kScannedAttributes) {
+        return;
+    }
+    if (!attributeIndex_) {
         attributeIndex_ = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-        attributeIndex_->reserve(attributes_.size() * 2);
         for (std::size_t i = 0; i < attributes_.size(); ++i) {
             attributeIndex_->emplace(attributes_[i].first, i);
         }
     }
+    attributeIndex_->reserve(count);
 }
 
 std::optional<std::string> SOAPElement::getAttribute(std::string_view name) const {
@@ -268,18 +278,9 @@ OptBytes SOAPElement::getElementByteArrayValue(std::string_view tagName) const {
     // White space is skipped anywhere, as peers break long values; fewer than
     // four significant characters, or any character outside the alphabet,
     // gives no value rather than made-up bytes.
-    std::string significant;
-    significant.reserve(text->size());
-    for (const char c : *text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-            significant.push_back(c);
-        }
-    }
-    if (significant.size() < 4) {
-        return std::nullopt;
-    }
     try {
-        return Base64::decode(significant);
+        return soap::Base64::decode(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
     } catch (const Exception&) {
         return std::nullopt;
     }

@@ -57,6 +57,8 @@ public:
     // time on average, so a tree read from many attributes costs linear time.
     void setAttribute(std::string name, std::string value);
     std::optional<std::string> getAttribute(std::string_view name) const;
+    // Makes room for `count` attributes in all, for a reader that knows them.
+    void reserveAttributes(std::size_t count);
     // In the order first set.
     const std::vector<Attribute>& getAttributes() const noexcept { return attributes_; }
     // In the order peers see them written: that of an 11-bucket string-hash

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -80,7 +81,9 @@ void write(std::string& out, const SOAPElement& node) {
 
 std::unique_ptr<SOAPElement> copyElement(const pugi::xml_node& source) {
     auto element = std::make_unique<SOAPElement>(source.name());
-    for (const auto& attribute : source.attributes()) {
+    const auto attributes = source.attributes();
+    element->reserveAttributes(static_cast<std::size_t>(std::distance(attributes.begin(), attributes.end())));
+    for (const auto& attribute : attributes) {
         element->setAttribute(attribute.name(), attribute.value());
     }
     return element;

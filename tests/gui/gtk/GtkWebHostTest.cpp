@@ -103,7 +103,6 @@ protected:
         });
     }
 
-    GtkWebHost host_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Event> navigations_;
@@ -113,12 +112,22 @@ protected:
     std::function<bool(const ViewId&, const std::string&)> allow_ = [](const ViewId&, const std::string& url) {
         return url.find("//vorndirective") == std::string::npos || url.rfind("vorndirective://", 0) == 0;
     };
+    // Last, so it goes first: its callbacks use the records above.
+    GtkWebHost host_;
 };
 
 TEST_F(GtkWebHostTest, APageGivenAsTextIsShownWithItsTitleWithoutANavigationToDecide) {
     show(CONTROL, "<html><head><title>Screen</title></head><body>x</body></html>");
     EXPECT_EQ(host_.getUrl(CONTROL), std::optional<std::string>("about:blank"));
-    EXPECT_EQ(host_.getTitle(CONTROL), std::optional<std::string>("Screen"));
+    EXPECT_EQ(host_.evaluate(CONTROL, "document.title"), std::optional<std::string>("Screen"));
+    // The engine hands the title over on its own after the load; each script
+    // round trip gives it a turn.
+    std::optional<std::string> title = host_.getTitle(CONTROL);
+    for (int turn = 0; turn < 100 && title != std::optional<std::string>("Screen"); ++turn) {
+        host_.evaluate(CONTROL, "0");
+        title = host_.getTitle(CONTROL);
+    }
+    EXPECT_EQ(title, std::optional<std::string>("Screen"));
     std::lock_guard<std::mutex> lock(mutex_);
     EXPECT_TRUE(navigations_.empty());
 }
