@@ -96,6 +96,11 @@ public:
     virtual void removeMyReplicaFactor(const OptChars& spid, const OptBytes& uid, bool wipe);
     // Whether the user has a replica factor.
     virtual bool isReplicaFactor();
+    // Whether this installation's replica factor is live at the record's server.
+    virtual bool isMyReplicaFactor(const VornCoreIdRecord& record);
+    // Whether the id a server sends clashes with the live replica factor there
+    // (its current or previous revoked id is accepted).
+    virtual bool isReplicaFactorSyncConflict(const VornCoreIdRecord& record, std::int32_t id);
     // Creates or renews the replica factor's reference at the record's server.
     virtual void createReplicaFactor(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool reinit);
 
