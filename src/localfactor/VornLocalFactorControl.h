@@ -9,6 +9,7 @@
 #include "foundation/SecureBytes.h"
 #include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Bytes.h"
+#include "vocabulary/LocalFactorTechnology.h"
 #include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
@@ -21,6 +22,7 @@ class VornLocalFactorExchange;
 class VornCoreRunPort;
 class VornLocalFactorBaseRecord;
 class VornLocalFactorMain;
+class VornLocalFactorProviderRecord;
 
 // The lifecycle worker of a manager: verifying, creating and changing the
 // user's factors, the comfort factors and the replica factor.
@@ -81,6 +83,9 @@ public:
                                     const VornLocalFactorExchange& entry);
     virtual VornReturnCode addTheComfortFactor(VornCoreEnginePort& engine, std::int32_t lfIndex,
                                                const VornLocalFactorExchange& entry);
+    // The server answered the registration: the comfort factor's provider record for it.
+    virtual void finishAddTheComfortFactor(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    static bool isDualVerificationComfortFactor(const VornLocalFactorExchange& exchange);
 
     // The user's first factor that is no replica factor, or none.
     virtual std::shared_ptr<VornLocalFactorBaseRecord> getPersonalFactor();
@@ -91,6 +96,11 @@ public:
     virtual void removeMyReplicaFactor(const OptChars& spid, const OptBytes& uid, bool wipe);
     // Whether the user has a replica factor.
     virtual bool isReplicaFactor();
+    // Whether this installation's replica factor is live at the record's server.
+    virtual bool isMyReplicaFactor(const VornCoreIdRecord& record);
+    // Whether the id a server sends clashes with the live replica factor there
+    // (its current or previous revoked id is accepted).
+    virtual bool isReplicaFactorSyncConflict(const VornCoreIdRecord& record, std::int32_t id);
     // Creates or renews the replica factor's reference at the record's server.
     virtual void createReplicaFactor(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool reinit);
 
@@ -118,6 +128,20 @@ protected:
     std::shared_ptr<VornLocalFactorExchange> addedComfortFactorExchange_;
     bool addedComfortFactorPending_ = false;
     VornReturnCode primaryBioLfVerification_ = VornReturnCode::VORN_RC_UNKNOWN;
+
+    // The settings' addition once the personal factor is named.
+    virtual VornReturnCode addTheComfortFactor(const VornLocalFactorExchange& personal, VornCoreRunPort& core);
+    // A possession factor's record with a reference at every reachable server
+    // of the personal factor: OK, SCE when no server could be reached, NAU
+    // when none took it; nothing is kept without a reference.
+    virtual VornReturnCode createComfortFactorReferences(const VornLocalFactorExchange& exchange,
+                                                         std::int32_t personalIndex, VornCoreRunPort& core);
+    // Revokes the references at every server; the first server failure, or OK.
+    virtual VornReturnCode removeComfortFactorReferences(std::int32_t comfortIndex, VornCoreRunPort& core);
+    std::shared_ptr<VornLocalFactorProviderRecord> newComfortProvider(
+        VornCoreIdRecord& identity, const VornLocalFactorBaseRecord& personal, const VornLocalFactorBaseRecord& comfort,
+        LocalFactorTechnology technology, const OptBytes& sessionKey, const OptBytes& secret, std::int32_t referenceId,
+        const VornLocalFactorBaseRecord& lockSource);
 
 private:
     // Revokes the replica factor's references, last first: at one server, or at all (none).

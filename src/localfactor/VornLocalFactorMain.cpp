@@ -1686,6 +1686,10 @@ void VornLocalFactorMain::setInitPersonalFactorReferenceId(const std::vector<std
     control_->setInitPersonalFactorReferenceId(ids);
 }
 
+void VornLocalFactorMain::finishAddTheComfortFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine) {
+    control_->finishAddTheComfortFactor(record, engine);
+}
+
 void VornLocalFactorMain::setInitComfortFactorReferenceId(const std::vector<std::int32_t>& ids) {
     control_->setInitComfortFactorReferenceId(ids);
 }

@@ -3,7 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/VornCoreChars.h"
 #include "core/VornLocalFactorIndex.h"
+#include "vocabulary/VornObjectMethod.h"
 #include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
@@ -39,6 +41,18 @@ public:
     virtual void doSynchronizeNewLf(std::int32_t /*lfIndex*/, std::int32_t /*providerIndex*/,
                                     const VornLocalFactorIndex& /*result*/, VornCoreRunEngine& /*engine*/,
                                     VornObjectParameter /*linkAction*/) {}
+    // Appends to the batch the replica records of the method for the server;
+    // the batch is returned (nothing is appended until the replica records are written).
+    virtual ActionRecords& doPrepareSynchronizeRf(ActionRecords& batch, const OptChars& /*spid*/,
+                                                  VornCoreRunEngine& /*engine*/, VornObjectMethod /*method*/,
+                                                  bool /*skipOwn*/) {
+        return batch;
+    }
+    // Sends the batch to the user's replica installations through nested runs.
+    virtual VornReturnCode doSynchronizeReplica(const ActionRecords& /*batch*/, bool /*flag*/,
+                                                VornCoreRunEngine& /*engine*/) {
+        return VornReturnCode::VORN_RC_OK;
+    }
     // The data of a newly created personal factor for the run's output.
     virtual void prepareSyncLfData(VornCoreRunEngine& /*engine*/, VornCoreLocalLink* /*localLink*/) {}
 

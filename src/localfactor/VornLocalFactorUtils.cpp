@@ -541,7 +541,13 @@ void VornLocalFactorUtils::removeLocalFactorData(std::int32_t position) {
 
 void VornLocalFactorUtils::removeTheVuxLfs(const OptChars& spid) {
     const auto guard = main_.lockStore();
-    for (const auto& record : main_.getCurrentLfRecord()) {
+    const auto records = main_.getCurrentLfRecord();
+    const std::int32_t replica = main_.getReplicaFactorIndex();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (static_cast<std::int32_t>(i) == replica) {
+            continue;  // the replica factor is revoked, not removed
+        }
+        const auto& record = records[i];
         auto& providers = record->getSpRecordList();
         providers.erase(std::remove_if(providers.begin(), providers.end(),
                                        [&](const auto& provider) { return provider->getSpid() == spid; }),
