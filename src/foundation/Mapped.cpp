@@ -133,6 +133,13 @@ std::shared_ptr<Mapped> Mapped::createMapped(const MapValue& value) {
     throw RuntimeException("Non supported object for serialization!: " + value.typeName() + " " + value.text());
 }
 
+std::shared_ptr<Mapped> Mapped::createMapped(MapValue&& value) {
+    if (std::string* text = value.asMutable<std::string>()) {
+        return std::make_shared<MappedPrimitive>(std::move(*text));
+    }
+    return createMapped(static_cast<const MapValue&>(value));
+}
+
 std::shared_ptr<MappedObject> Mapped::createMappedObject(const Mapable& record) {
     return std::make_shared<MappedObject>(record);
 }

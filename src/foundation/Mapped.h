@@ -53,6 +53,8 @@ public:
     // a collection or array: sequence). Other kinds fail with
     // "Non supported object for serialization!: " + type + " " + text.
     static std::shared_ptr<Mapped> createMapped(const MapValue& value);
+    // The same; a text is moved into its node rather than copied.
+    static std::shared_ptr<Mapped> createMapped(MapValue&& value);
     static std::shared_ptr<MappedObject> createMappedObject(const Mapable& record);
     // A new record of type T read from the object node.
     template <class T>

@@ -60,6 +60,13 @@ std::string MappedSequence::toString() const {
     return out + "]";
 }
 
-void MappedSequence::add(const MapValue& value) { elements_.push_back(Mapped::createMapped(value)); }
+void MappedSequence::add(MapValue value) { elements_.push_back(Mapped::createMapped(std::move(value))); }
+
+void MappedSequence::addNode(std::shared_ptr<Mapped> node) {
+    if (!node) {
+        node = std::make_shared<MappedNull>();
+    }
+    elements_.push_back(std::move(node));
+}
 
 }  // namespace vorn

@@ -24,7 +24,9 @@ public:
     const MappedSequence& asSequence() const override { return *this; }
 
     // Appends createMapped(value): a node is appended itself, not copied.
-    void add(const MapValue& value);
+    void add(MapValue value);
+    // A node in hand (a null pointer appends a null node).
+    void addNode(std::shared_ptr<Mapped> node);
 
     const std::vector<std::shared_ptr<Mapped>>& getSequence() const noexcept { return elements_; }
 

@@ -53,6 +53,44 @@ TEST(MappedObjectTest, RepeatedKeyKeepsFirstPlaceTakesLastValue) {
     EXPECT_EQ(o.getInt("a"), 3);
 }
 
+TEST(MappedObjectTest, LargeObjectsKeepOrderAndFindEveryKey) {
+    // Past a few members the object keeps an index: the same answers as the
+    // search in order, at every size it grows through.
+    for (const int count : {1, 8, 9, 33, 64, 65, 1000}) {
+        SCOPED_TRACE(count);
+        MappedObject o;
+        for (int i = 0; i < count; ++i) {
+            o.add("k" + std::to_string(i), i);
+        }
+        o.add(" k0 ", "again");  // a key already there keeps its place
+        ASSERT_EQ(o.getMap().size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(o.getMap().front().first, "k0");
+        EXPECT_EQ(o.getString("k0"), "again");
+        for (int i = count - 1; i > 0; --i) {  // backwards: no help from the order
+            ASSERT_EQ(o.getInt("k" + std::to_string(i)), i);
+            EXPECT_EQ(o.getMap()[static_cast<std::size_t>(i)].first, "k" + std::to_string(i));
+        }
+        EXPECT_FALSE(o.containsKey("k" + std::to_string(count)));
+        EXPECT_FALSE(o.containsKey("k"));
+        expectRuntime([&] { o.getString("missing"); }, "Key is not present! missing");
+    }
+}
+
+TEST(MappedObjectTest, NodesInHandAreStoredAsGiven) {
+    MappedObject o;
+    auto inner = std::make_shared<MappedObject>();
+    o.addNode("inner", inner);
+    o.addNode(" \tgap\n", nullptr);  // trimmed; no node is a null node
+    EXPECT_EQ(o.getFromMap("inner").get(), inner.get());
+    EXPECT_TRUE(o.getFromMap("gap")->isNull());
+    MappedSequence s;
+    s.addNode(inner);
+    s.addNode(nullptr);
+    ASSERT_EQ(s.getSequence().size(), 2u);
+    EXPECT_EQ(s.getSequence()[0].get(), inner.get());
+    EXPECT_TRUE(s.getSequence()[1]->isNull());
+}
+
 TEST(MappedObjectTest, FailedAddLeavesEarlierEntries) {
     MappedObject o;
     o.add("a", 1);
