@@ -64,6 +64,11 @@ public:
     void setSyncVuxPersonalFactorReference(const OptBytes& value, const Ids& ids);
     void setSyncVuxComfortFactorReference(const OptBytes& value, const Ids& ids);
 
+    // --- change of the personal factor from the settings
+    // The new code re-encrypts every reference and off-line reference; a
+    // failure anywhere leaves all of them as they were (VORN_RC_ERR).
+    virtual VornReturnCode changeTheLocalFactor(const VornLocalFactorExchange& current);
+
     // --- creation
     // Makes the reference of the record's server: verifies directly where the
     // factor already has one, else takes a new personal factor or proves the

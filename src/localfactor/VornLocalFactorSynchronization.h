@@ -53,6 +53,8 @@ public:
                                                 VornCoreRunEngine& /*engine*/) {
         return VornReturnCode::VORN_RC_OK;
     }
+    // Sends the changed factor to the user's servers; VORN_RC_NTD when there is nothing to send.
+    virtual VornReturnCode doSynchronizeChangedLf(std::int32_t /*lfIndex*/) { return VornReturnCode::VORN_RC_NTD; }
     // The data of a newly created personal factor for the run's output.
     virtual void prepareSyncLfData(VornCoreRunEngine& /*engine*/, VornCoreLocalLink* /*localLink*/) {}
 

@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "core/VornCoreActionRecord.h"
+#include "core/VornCoreConstants.h"
+#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreVuxIdRecord.h"
+#include "crypto/VornCryptoServices.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreEnginePort.h"
 #include "core/VornCoreIdRecord.h"
@@ -482,37 +486,116 @@ void VornLocalFactorUtils::secondaryVuxConfirmSuccess(VornCoreRunEngine& nested,
     }
 }
 
+void VornLocalFactorUtils::updateLfFromHomeVux() {
+    if (!main_.isHomeVux()) {
+        return;
+    }
+    const OptChars spid = main_.getMyHomeVuxSpid();
+    const auto url = main_.getMyHomeVuxR3Url();
+    try {
+        const std::unique_ptr<VornCoreRunPort> nested = main_.newVornCore();
+        nested->secondaryVuxCommunication(&nested->getEngine(), url.value_or(""), spid, nullptr, 0, true, false);
+    } catch (const std::exception&) {
+        return;  // the change goes on with the factors as they are here
+    }
+    main_.addSxSpid(spid);
+}
+
 // ---------------------------------------------------------------- recovery and removal
 
-VornReturnCode VornLocalFactorUtils::doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds) {
-    if (others || !spIds.empty()) {
-        unsupported();  // the recovery by revocation at the user's servers
-    }
-    auto guard = main_.lockStore();
-    const auto memory = main_.getCurrentLfMemRecord();
-    if (!memory) {
+VornReturnCode VornLocalFactorUtils::doRecoverPersonalFactor(bool tell, const std::vector<CharArray>& leaveOut) {
+    if (!main_.getCurrentLfMemRecord()) {
         unsupported();
     }
-    for (const auto& tmp : memory->getTmpLfRecord()) {
-        if (tmp) {
-            tmp->resetLocalFactorSecret();
+    const bool pending = main_.isLfRevocation();
+    const std::int64_t time = main_.getLfRevocationTimeStamp();
+    const std::string eventId = VornCryptoServices::generateUUID();
+    VornCoreRunEngine& engine = main_.getEngine();
+    if (!pending) {
+        engine.setAsked();
+    }
+    if (tell) {
+        const auto identities = main_.findSpids().value_or(std::vector<VornCoreVuxIdRecord>{});
+        const OptChars first = leaveOut.empty() ? OptChars() : OptChars(leaveOut.front());
+        std::vector<VornCoreVuxIdRecord> targets;
+        for (const auto& identity : identities) {
+            if (!(first && identity.getSpid() == first)) {
+                targets.push_back(identity);
+            }
+        }
+        if (!targets.empty()) {
+            VornCoreActionRecord message;
+            if (pending) {
+                message.setObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
+                message.setSyncObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
+                message.setAction(VornObjectMethod::VOM_SYNCHRONIZE_PERSONAL_FACTOR_REVOCATION);
+                message.addActionParameter(P::VOMP_REMOTE_VUX, main_.getReplicaVuxSpid());
+            } else {
+                message.setAction(VornObjectMethod::VOM_SYNCHRONIZE_MY_REVOCATION);
+            }
+            message.addVornTimestampParameter(time);
+            message.addActionParameter(P::VOMP_SYNC_EVENT_ID, eventId);
+            message.addActionParameter(P::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
+            VornCoreEnginePort::of(engine).setMyRevocation(true);
+            engine.getExtObjects().doSynchronizeVornAction(engine, message, targets, 0);
+            if (pending) {
+                // Servers only the factors know hear of it too.
+                std::vector<VornCoreVuxIdRecord> others;
+                {
+                    const auto guard = main_.lockStore();
+                    for (const auto& record : main_.getCurrentLfRecord()) {
+                        if (record->getLocalFactorTechnologyIndex() == Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA) {
+                            continue;
+                        }
+                        for (const auto& provider : record->getSpRecordList()) {
+                            const OptChars& spid = provider->getSpid();
+                            const bool known = std::any_of(targets.begin(), targets.end(), [&](const auto& target) {
+                                return target.getSpid() == spid;
+                            });
+                            if (!known && !(first && spid == first)) {
+                                VornCoreVuxIdRecord entry;
+                                entry.setSpid(spid);
+                                entry.setVuxUrl(provider->getVuxUrl());
+                                others.push_back(std::move(entry));
+                            }
+                        }
+                    }
+                }
+                if (!others.empty()) {
+                    engine.getExtObjects().doSynchronizeVornAction(engine, message, others, 2);
+                }
+            } else {
+                for (const auto& identity : identities) {
+                    main_.revokeRecord(identity.getSpid());
+                }
+                removeAllRf();
+            }
         }
     }
-    memory->getTmpLfRecord().clear();
-    memory->getLFRecord().clear();
-    main_.getTimeLock().clear();
-    if (!main_.isLfRevocation()) {
-        main_.clearReplicaVuxSpid();
+    for (auto n = static_cast<std::int32_t>(main_.getCurrentLfRecord().size()); n-- > 0;) {
+        removeLocalFactorData(n);
+    }
+    if (!pending) {
+        resetLocalReplica();
         main_.setCurrentVornSharedSecret(std::nullopt);
         main_.setCurrentVornSharedSecretId(VornLocalFactorMemRecord::UNSET_ID);
-        memory->setHomeSpid(std::nullopt);
-        memory->setHomeVuxR3Url(std::nullopt);
-        memory->setHomeVuxGuiUrl(std::nullopt);
+        main_.resetMyHomeVux();
+        main_.resetMyHomeVuxGuiUrl();
+        main_.clearReplicaVuxSpid();
+        main_.syncStore();
+        engine.resetAsked();
     }
-    guard.unlock();
-    main_.syncStore();
-    main_.getEngine().resetAsked();
     return RC::VORN_RC_OK;
+}
+
+void VornLocalFactorUtils::removeAllRf() {
+    if (main_.isEmptyLf() || main_.getCurrentLfRecord().empty()) {
+        return;
+    }
+    const std::int32_t replica = main_.getReplicaFactorIndex();
+    if (replica != NOT_FOUND) {
+        main_.removeFactorRecord(replica);
+    }
 }
 
 void VornLocalFactorUtils::removeLocalFactorData(std::int32_t position) {

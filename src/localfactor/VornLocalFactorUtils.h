@@ -81,12 +81,18 @@ public:
     virtual void secondaryVuxConfirmSuccess(VornCoreRunEngine& nested, std::int32_t lfIndex,
                                             std::int32_t providerIndex);
 
+    // One secondary exchange with the home server, bringing the factors up to
+    // date; a failure is silent.
+    virtual void updateLfFromHomeVux();
+
     // --- recovery and removal
-    // Recovery of the personal factor. Without a revocation list (as the
-    // removal of the last server asks): removes every factor and, unless a
-    // revocation is pending in the run, the replica server, the shared secret
-    // and the home server; writes the identity file.
-    virtual VornReturnCode doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds);
+    // Recovery of the personal factor by revocation: tells the user's servers
+    // (but the first left out) when `tell`, then removes every factor. Without
+    // a revocation a server ordered, the identities here are revoked and the
+    // replica, shared secret and home server go too; the identity file is written.
+    virtual VornReturnCode doRecoverPersonalFactor(bool tell, const std::vector<CharArray>& leaveOut);
+    // Removes the replica factor's record.
+    virtual void removeAllRf();
     // Removes the factor at `position` with its buffer and working lock, and
     // the comfort factor linked after it; renumbers the links; writes the identity file.
     virtual void removeLocalFactorData(std::int32_t position);
