@@ -1386,6 +1386,8 @@ VornReturnCode VornLocalFactorMain::removeTheVux(const OptChars& spId) {
         throw;
     }
     if (memory_.isEmpty(index_)) {
+        // The last server takes every factor along, the replica factor too.
+        utils_->removeAllRf();
         utils_->doRecoverPersonalFactor(false, {});
     }
     finishRemoval(record);
