@@ -6,12 +6,14 @@
 #include "core/VornCoreChars.h"
 #include "core/VornLocalFactorIndex.h"
 #include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/Bytes.h"
 #include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
 
 class VornCoreActionRecord;
+class VornCoreIdRecord;
 class VornCoreLocalLink;
 class VornCoreRunEngine;
 class VornLocalFactorMain;
@@ -55,6 +57,9 @@ public:
     }
     // Sends the changed factor to the user's servers; VORN_RC_NTD when there is nothing to send.
     virtual VornReturnCode doSynchronizeChangedLf(std::int32_t /*lfIndex*/) { return VornReturnCode::VORN_RC_NTD; }
+    // The merge records of the incoming personal factor replacing the current one (positions before the merge).
+    virtual void prepareSyncMergedLf(std::int32_t /*incoming*/, std::int32_t /*current*/, VornCoreIdRecord& /*record*/,
+                                     VornCoreRunEngine& /*engine*/, const OptBytes& /*value*/) {}
     // The data of a newly created personal factor for the run's output.
     virtual void prepareSyncLfData(VornCoreRunEngine& /*engine*/, VornCoreLocalLink* /*localLink*/) {}
 

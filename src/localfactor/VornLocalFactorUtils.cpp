@@ -24,6 +24,7 @@
 #include "foundation/Base64.h"
 #include "foundation/SecureBytes.h"
 #include "localfactor/VornLocalFactorMain.h"
+#include "localfactor/VornLocalFactorSynchronization.h"
 #include "protocol/messages/KELMARresponse.h"
 #include "protocol/messages/XuwrType.h"
 #include "vocabulary/CoreErrors.h"
@@ -450,6 +451,88 @@ VornReturnCode VornLocalFactorUtils::askVuxLF(std::int32_t lfIndex, std::int32_t
     return verdict;
 }
 
+VornReturnCode VornLocalFactorUtils::mergePersonalFactor(const VornLocalFactorExchange& incoming,
+                                                         const OptBytes& incomingSecret,
+                                                         const VornLocalFactorExchange& current,
+                                                         const OptBytes& currentSecret, VornCoreIdRecord& record,
+                                                         VornCoreRunEngine& engine, const OptBytes& value) {
+    const std::int32_t c = main_.getLfRecordByName(current.getLfId());
+    const std::int32_t i = main_.getLfRecordByName(incoming.getLfId());
+    meetingRoomRequest_ = true;
+    const auto currentRecord = main_.getLfRecordAt(c);
+    const auto incomingRecord = main_.getLfRecordAt(i);
+    if (!currentRecord || !incomingRecord || c == i) {
+        unsupported();
+    }
+    {
+        const SecretView view =
+            incomingSecret ? SecretView(std::span<const std::uint8_t>(*incomingSecret)) : std::nullopt;
+        const RC proved = secondaryVerifyLocalFactor(view, i, nullptr, nullptr, &engine);
+        if (proved != RC::VORN_RC_OK) {
+            return proved;
+        }
+    }
+    const VornLocalSecurityProfile& profile = main_.getLocalSecurityProfile();
+    const std::int32_t keyBits = profile.getAuthVectorLocalEncryptionKeyLength();
+    std::vector<std::shared_ptr<VornLocalFactorProviderRecord>> providers;
+    {
+        const auto guard = main_.lockStore();
+        providers = currentRecord->getSpRecordList();
+    }
+    for (const auto& source : providers) {
+        {
+            const auto guard = main_.lockStore();
+            if (incomingRecord->getSpRecordBySpid(source->getSpid(), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)) {
+                continue;  // that server keeps the incoming factor's reference
+            }
+        }
+        WipedBytes init;
+        try {
+            init.value = VornCoreMath::getLocalDecryptMessage(
+                source->getReferenceAuthValue(), currentSecret, profile.getAuthVectorLocalEncryptionHmacAlgorithm(),
+                profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
+                utf8(currentRecord->getLfId()));
+            if (!init.value) {
+                unsupported();
+            }
+        } catch (const std::exception&) {
+            return RC::VORN_RC_ERR;
+        }
+        auto provider = std::make_shared<VornLocalFactorProviderRecord>();
+        provider->setExtObjectType(source->getExtObjectType());
+        provider->setAuthVectorType(source->getAuthVectorType());
+        provider->setLocalFactorBufferTime(source->getLocalFactorBufferTime());
+        provider->setLocalFactorBufferRefreshEnabled(source->isLocalFactorBufferRefreshEnabled());
+        provider->setLocalFactorType(source->getLocalFactorType());
+        provider->setVoName(source->getVoName());
+        provider->setSpid(source->getSpid());
+        provider->setTimeLock(source->getTimeLock());
+        provider->setReferenceAuthValue(VornCoreMath::getLocalEncryptMessage(
+            init.value, incomingSecret, profile.getAuthVectorLocalEncryptionHmacAlgorithm(),
+            profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
+            utf8(incomingRecord->getLfId())));
+        provider->setReferenceId(source->getReferenceId());
+        const auto guard = main_.lockStore();
+        incomingRecord->addSpRecord(std::move(provider), false);
+    }
+    main_.getSynchro().prepareSyncMergedLf(i, c, record, engine, value);
+    main_.cleanCurrentTmpLfRecord();
+    {
+        const auto guard = main_.lockStore();
+        const auto memory = main_.getCurrentLfMemRecord();
+        if (!memory) {
+            unsupported();
+        }
+        incomingRecord->setAlternativeLf(currentRecord->getAlternativeLf());
+        // The incoming record takes the current one's place (not the first
+        // keyboard's, which may be the incoming one); its old place goes.
+        memory->getLFRecord()[static_cast<std::size_t>(c)] = incomingRecord;
+        main_.removeFactorRecord(i);
+    }
+    main_.syncStore();
+    return RC::VORN_RC_OK;
+}
+
 void VornLocalFactorUtils::secondaryVuxConfirmSuccess(VornCoreRunEngine& nested, std::int32_t lfIndex,
                                                       std::int32_t providerIndex) {
     const auto record = main_.getLfRecordAt(lfIndex);
@@ -499,6 +582,84 @@ void VornLocalFactorUtils::updateLfFromHomeVux() {
         return;  // the change goes on with the factors as they are here
     }
     main_.addSxSpid(spid);
+}
+
+// ---------------------------------------------------------------- replica-factor acknowledgements
+
+namespace {
+
+bool isFactorRecordType(const VornCoreActionRecord& record) {
+    const EOPTypeName type = record.getObjectType();
+    return type == EOPTypeName::IDO_TYPE_LOCAL_FACTOR_SYNCHRO || type == EOPTypeName::EOP_TYPE_0_VORN_MGMT;
+}
+
+}  // namespace
+
+bool VornLocalFactorUtils::checkRfAck(VornCoreRunEngine& engine) {
+    std::vector<OptChars> acknowledged;
+    bool found = false;
+    for (const auto& record : engine.getAllActionInputRecords()) {
+        if (!record || !isFactorRecordType(*record) ||
+            record->getAction() != VornObjectMethod::VOM_SYNCHRONIZE_RF_ACK) {
+            continue;
+        }
+        if (!record->isActionParameter(P::VOMP_USE_REPLICA_FACTOR)) {
+            unsupported();
+        }
+        for (std::int32_t j = 0;; ++j) {
+            const OptChars spid = record->getCharActionParameter(P::VOMP_SYNC_LF_SPID, j);
+            if (!spid) {
+                break;
+            }
+            acknowledged.push_back(spid);
+        }
+        found = true;
+    }
+    if (!found) {
+        return false;
+    }
+    const auto replica = main_.getLfRecordAt(main_.getReplicaFactorIndex());
+    if (!replica) {
+        unsupported();
+    }
+    const auto guard = main_.lockStore();
+    for (const auto& provider : replica->getSpRecordList()) {
+        const bool listed = std::find(acknowledged.begin(), acknowledged.end(), provider->getSpid()) != acknowledged.end();
+        if (provider->getAuthVectorType() != A::AUTH_VECTOR_ITEM_REPLICA_FACTOR || !listed) {
+            unsupported();
+        }
+    }
+    return true;
+}
+
+bool VornLocalFactorUtils::checkRfSync(VornCoreRunEngine& engine) {
+    for (const auto& record : engine.getAllActionInputRecords()) {
+        if (record && isFactorRecordType(*record) &&
+            record->getAction() == VornObjectMethod::VOM_SYNCHRONIZE_REPLICA_RF) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void VornLocalFactorUtils::setRfAckBuffer(VornCoreRunEngine& engine) {
+    for (const auto& record : engine.getAllActionOutputRecords()) {
+        if (record && record->getAction() == VornObjectMethod::VOM_SYNCHRONIZE_RF_ACK) {
+            rfAckBuffer_ = record;
+        }
+    }
+}
+
+void VornLocalFactorUtils::addFromRfAckBuffer(VornCoreRunEngine& engine) {
+    for (const auto& record : engine.getAllActionOutputRecords()) {
+        if (record && record->getAction() == VornObjectMethod::VOM_SYNCHRONIZE_RF_ACK) {
+            return;
+        }
+    }
+    if (!rfAckBuffer_) {
+        rfAckBuffer_ = std::make_shared<VornCoreActionRecord>();
+    }
+    engine.addActionOutputRecord(rfAckBuffer_);
 }
 
 // ---------------------------------------------------------------- recovery and removal

@@ -77,6 +77,14 @@ public:
     virtual VornReturnCode askVuxLF(std::int32_t lfIndex, std::int32_t providerIndex, const OptBytes& value,
                                     const ActionRecords* actions, VornCoreRunPort& nested,
                                     VornCoreRunEngine* primary, const OptChars& spid);
+    // The incoming personal factor, proved at one of its servers, takes over
+    // the servers only the current one had (their references reopened under
+    // the incoming secret) and the current one's place; OK, the proof's code,
+    // or ERR when a reference of the current one cannot be opened.
+    virtual VornReturnCode mergePersonalFactor(const VornLocalFactorExchange& incoming, const OptBytes& incomingSecret,
+                                               const VornLocalFactorExchange& current, const OptBytes& currentSecret,
+                                               VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                                               const OptBytes& value);
     // After another server accepted the factor: its failure no longer counts.
     virtual void secondaryVuxConfirmSuccess(VornCoreRunEngine& nested, std::int32_t lfIndex,
                                             std::int32_t providerIndex);
@@ -110,6 +118,16 @@ public:
                                                std::int32_t lfIndex, std::int32_t referenceId,
                                                const VornLocalFactorExchange& entry, const OptBytes& value);
 
+    // --- replica-factor acknowledgements in a local link
+    // Whether the received records hold an acknowledgement of the replica
+    // factor; "unsupported" when it does not list every server of the replica factor.
+    virtual bool checkRfAck(VornCoreRunEngine& engine);
+    // Whether the received records hold a replica-factor synchronisation.
+    virtual bool checkRfSync(VornCoreRunEngine& engine);
+    // Keeps the last outgoing acknowledgement, to send again in later rounds.
+    virtual void setRfAckBuffer(VornCoreRunEngine& engine);
+    virtual void addFromRfAckBuffer(VornCoreRunEngine& engine);
+
     // --- run flags
     bool isPersonalFactorSubstitutesComfortFactor() const { return personalFactorSubstitutesComfortFactor_; }
     void setPersonalFactorSubstitutesComfortFactor(bool flag) { personalFactorSubstitutesComfortFactor_ = flag; }
@@ -133,6 +151,7 @@ private:
     bool comfortFactorReferenceChange_ = false;
     bool meetingRoomRequest_ = false;
     OptBytes meetingRoomId_;
+    std::shared_ptr<VornCoreActionRecord> rfAckBuffer_;
 };
 
 }  // namespace vorn
