@@ -167,6 +167,8 @@ TEST_F(ChangeFactor, RemovalsKeepPositionsBuffersLocksAndLinksConsistent) {
          {"other", PF_ID}},
         {"a position outside the list", [](VornLocalFactorMain& m) { m.removeLocalFactorData(7); },
          {"other", PF_ID, "cf"}},
+        {"the personal factor's only server", [](VornLocalFactorMain& m) { m.removeServiceProvider(*m.findRecord(chars("home"))); },
+         {"other"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

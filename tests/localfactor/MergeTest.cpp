@@ -178,3 +178,54 @@ TEST_F(RfAcknowledgement, TheOwnAcknowledgementIsSentAgainInLaterRounds) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+using test::chars;
+using RC = VornReturnCode;
+
+class ReplicaWorker : public test::ControlTest {
+public:
+    std::shared_ptr<VornCoreIdRecord> home = addIdentity("home");
+};
+
+TEST_F(ReplicaWorker, AServersRemovalTakesOnlyTheFactorsLeftWithoutServers) {
+    auto manager = controlManager();
+    EXPECT_EQ(manager->getReplica().removeServiceProvider(*home), RC::VORN_RC_NTD);
+    auto pf = personalAt({"home", "beta"});
+    auto cf = addFactor(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, "cf");
+    addProvider(*cf, "home")->setAuthVectorType(AuthVectorType::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
+    pf->setAlternativeLf(1);
+    cf->setAlternativeLf(0);
+    auto again = controlManager();
+    EXPECT_EQ(again->getReplica().removeServiceProvider(*home), RC::VORN_RC_OK);
+    ASSERT_EQ(memoryRecord().getLFRecord().size(), 1u);
+    EXPECT_EQ(memoryRecord().getTmpLfRecord().size(), 1u);
+    EXPECT_EQ(pf->getSpRecordList().size(), 1u);
+    EXPECT_EQ(pf->getAlternativeLf(), VornLocalFactorMain::NOT_FOUND);
+    EXPECT_TRUE(again->isSpRecordRemoved());
+}
+
+TEST_F(ReplicaWorker, TheServersStatusesAreReadAndEachOkIsConfirmed) {
+    auto pf = personalAt({"home"});
+    auto manager = controlManager();
+    manager->getTimeLock()[0]->setSpFailureCount(1);
+    auto answer = std::make_shared<VornCoreActionRecord>();
+    answer->addStatusParameter(VornObjectParameter::VO_PROF_LF_STATUS, RC::VORN_RC_OK);
+    answer->addStatusParameter(VornObjectParameter::VO_PROF_LF_STATUS, RC::VORN_RC_KO);
+    run().engine().setActionInputRecord(answer);
+    EXPECT_EQ(manager->getReplica().verifyReplicaLocalFactor2(*home, run().engine(), VornObjectParameter::VOMP_NONE),
+              RC::VORN_RC_KO);
+    EXPECT_EQ(manager->getTimeLock()[0]->getSpFailureCount(), 0);  // the OK was confirmed
+    // The newest init id names the reference of the link's server.
+    EXPECT_FALSE(manager->getReplica().isReplicaLocalFactor(*home));
+    manager->setInitPersonalFactorReferenceId({2, 7});
+    EXPECT_TRUE(manager->getReplica().isReplicaLocalFactor(*home));
+    // The picture keyboard is always there; the headless device has nothing else.
+    EXPECT_TRUE(manager->getReplica().isLfTechnologySupported(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD));
+    EXPECT_FALSE(manager->getReplica().isLfTechnologySupported(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE));
+}
+
+}  // namespace
+}  // namespace vorn
