@@ -153,7 +153,7 @@ TEST_F(RfAcknowledgement, AnAcknowledgementMustListEveryServerOfTheReplicaFactor
     }
     // Records of another object type are not acknowledgements.
     run().engine().setAllActionInputRecords({});
-    receive(EOPTypeName::EOP_TYPE_UNKNOWN, {});
+    receive(EOPTypeName::IDO_TYPE_LOCAL_FACTOR_LINK, {});
     EXPECT_FALSE(controlManager()->getUtils().checkRfAck(run().engine()));
     EXPECT_FALSE(controlManager()->getUtils().checkRfSync(run().engine()));
 }
@@ -161,9 +161,8 @@ TEST_F(RfAcknowledgement, AnAcknowledgementMustListEveryServerOfTheReplicaFactor
 TEST_F(RfAcknowledgement, TheOwnAcknowledgementIsSentAgainInLaterRounds) {
     auto manager = controlManager();
     auto& utils = manager->getUtils();
-    utils.addFromRfAckBuffer(run().engine());  // nothing buffered yet: an empty record goes
-    ASSERT_EQ(run().engine().getAllActionOutputRecords().size(), 1u);
-    run().engine().cleanOutputActionRecord();
+    utils.addFromRfAckBuffer(run().engine());  // nothing buffered yet: an empty record, which the engine drops
+    EXPECT_TRUE(run().engine().getAllActionOutputRecords().empty());
     auto ack = std::make_shared<VornCoreActionRecord>();
     ack->setAction(VornObjectMethod::VOM_SYNCHRONIZE_RF_ACK);
     run().engine().addActionOutputRecord(ack);
