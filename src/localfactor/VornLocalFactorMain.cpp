@@ -1393,6 +1393,8 @@ VornReturnCode VornLocalFactorMain::removeTheVux(const OptChars& spId) {
         throw;
     }
     if (memory_.isEmpty(index_)) {
+        // The last server takes every factor along, the replica factor too.
+        utils_->removeAllRf();
         utils_->doRecoverPersonalFactor(false, {});
     }
     finishRemoval(record);
@@ -1691,6 +1693,10 @@ void VornLocalFactorMain::setLfIsLocked(VornCoreIdRecord& record, VornCoreEngine
 
 void VornLocalFactorMain::setInitPersonalFactorReferenceId(const std::vector<std::int32_t>& ids) {
     control_->setInitPersonalFactorReferenceId(ids);
+}
+
+void VornLocalFactorMain::finishAddTheComfortFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine) {
+    control_->finishAddTheComfortFactor(record, engine);
 }
 
 void VornLocalFactorMain::setInitComfortFactorReferenceId(const std::vector<std::int32_t>& ids) {

@@ -313,6 +313,7 @@ public:
     void setLfIsLocked(VornCoreIdRecord& record, VornCoreEnginePort& engine, AuthVectorType item,
                        std::int32_t referenceId) override;
     void setInitPersonalFactorReferenceId(const std::vector<std::int32_t>& ids) override;
+    void finishAddTheComfortFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine) override;
     void setInitComfortFactorReferenceId(const std::vector<std::int32_t>& ids) override;
     void confirmPersonalFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
                                       const VornLocalFactorIndex& factor, VornObjectParameter action) override;

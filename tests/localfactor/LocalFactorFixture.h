@@ -24,6 +24,7 @@
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreStoreEnv.h"
+#include "core/VornCoreVuxIdRecord.h"
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorExchange.h"
 #include "core/VornLocalFactorMemRecord.h"
@@ -113,6 +114,8 @@ struct ObjectScript {
     VornReturnCode homeCleanup = VornReturnCode::VORN_RC_NTD;
     bool homeUnreachable = false;
     std::vector<std::string> calls;
+    // Synchronisation actions sent to servers: the method and the spids.
+    std::vector<std::pair<std::string, std::vector<std::string>>> revocations;
     // What else a removal does (the test drops the identity from its store).
     std::function<void(const OptChars&)> onRemoved;
 };
@@ -135,6 +138,14 @@ public:
             case ObjectScript::Removal::REFUSED:
                 throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
         }
+    }
+    void doSynchronizeVornAction(VornCoreRunEngine&, const VornCoreActionRecord& action,
+                                 const std::vector<VornCoreVuxIdRecord>& servers, std::int32_t) override {
+        std::vector<std::string> spids;
+        for (const auto& server : servers) {
+            spids.push_back(VornCoreChars::toUtf8(server.getSpid()).value_or(""));
+        }
+        script_->revocations.emplace_back(std::string(action.getAction().getValue().value_or("")), spids);
     }
     VornReturnCode cleanupHomeVornMap(const OptChars& spId, const std::optional<std::string>&, VornCoreIdRecord&,
                                       VornCoreRunEngine&) override {
