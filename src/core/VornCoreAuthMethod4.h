@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/VornCoreAuthVector.h"
+#include "core/VornCoreAuthVectorResult.h"
 #include "core/VornCoreEncryptedVornManagementRecord.h"
 #include "core/VornCoreSchnorr.h"
 #include "core/VornCoreSchnorrVornCommit.h"
@@ -19,6 +20,7 @@
 #include "protocol/messages/KELMARresponse.h"
 #include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Bytes.h"
+#include "vocabulary/VornObjectMethod.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
@@ -98,6 +100,16 @@ public:
     Request ie1(VornCoreIdRecord& record);
     void ie2check(VornCoreIdRecord& record, const KELMARresponse& response);
     Request ie2(VornCoreIdRecord& record, const KELMARresponse& response);
+
+    // --- extended use and its wait rounds
+    void xu2check(VornCoreIdRecord& record, const KELMARresponse& response, bool anticopyRequested);
+    std::shared_ptr<Xu2RType> xu2(VornCoreIdRecord& record, const KELMARresponse& response, VornObjectMethod oMethod);
+    std::shared_ptr<XuwType> xuw(VornCoreIdRecord& record, const KELMARresponse& response);
+    void xuwrCheck(VornCoreIdRecord& record, const KELMARresponse& response);
+    // One result per reference vector the server answered: success for the
+    // session MAC of the reference value, locked for the MAC of "LLF".
+    std::optional<std::vector<std::shared_ptr<VornCoreAuthVectorResult>>> doVectorAuthenticationEvaluation(
+        const AuthVectors& received, const AuthVectors* reference, const VornCoreSecurityProfile& profile) const;
 
     // The failed checks the exchange went on after (an EX that did not open).
     std::int32_t getCheckErrorCount() const { return checkErrorCount_; }

@@ -8,6 +8,7 @@
 
 #include "platform/Sleeper.h"
 #include "vocabulary/APTypeName.h"
+#include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Bytes.h"
 
 namespace vorn {
@@ -36,6 +37,7 @@ struct PeerSetup {
         IC2_NEW_SY,     // one byte of the change's proof with the new key
         IC3_SY,         // one byte of the change's confirmation signature
         IE2_SY,         // one byte of the erase message's signature
+        XUWR_SY,        // one byte of every wait answer's signature
     };
 
     APTypeName variant = APTypeName::AP_6_UKP3;
@@ -83,6 +85,23 @@ struct PeerSetup {
     std::string ic3Status = "OK";
     // Parameters the erase message carries, enciphered for the client.
     std::vector<PeerParameter> ie2Parameters;
+
+    // Extended use: the method and object the server asks for, the action
+    // parameters of its second message, and the wait rounds that follow: the
+    // peer's answers say "WFC" in VOMP_R_STATUS until the last round says "OK",
+    // each with these parameters and vectors to evaluate.
+    std::string xuMethod = "VerifyLF";
+    std::optional<std::string> xuObjectName;
+    std::vector<PeerParameter> xu2Parameters;
+    std::int32_t waitRounds = 1;
+    std::vector<PeerParameter> xuwrParameters;
+    enum class Outcome : std::uint8_t { SUCCESS, LOCKED, FAILURE };
+    struct ReturnedVector {
+        AuthVectorType type;
+        Bytes reference;  // the value the client holds for the item
+        Outcome outcome;
+    };
+    std::vector<ReturnedVector> xuwrVectors;
     // Parameters the final acknowledgement carries, enciphered for the client.
     std::vector<PeerParameter> aokParameters;
     // Answer the first request with an error message of this status.

@@ -34,7 +34,7 @@ public:
     VornPeer& operator=(const VornPeer&) = delete;
 
     // What the next run that starts (a request without parts) meets.
-    enum class Operation : std::uint8_t { INIT, REINIT, OPEN, CHANGE, RECHANGE, ERASE };
+    enum class Operation : std::uint8_t { INIT, REINIT, OPEN, CHANGE, RECHANGE, ERASE, EXUSE };
     void expect(Operation operation) { next_ = operation; }
 
     std::shared_ptr<KELMARresponse> answer(const KELMARrequest& request);
@@ -57,6 +57,10 @@ public:
     const std::optional<std::vector<OptBytes>>& clientManagement() const { return clientManagement_; }
     // True when the last exchange ran to its final message without a refusal.
     bool completed() const { return completed_; }
+    // The wait rounds the peer answered since it was made, and the object
+    // names the client's last extended-use reply listed.
+    std::int32_t waitRounds() const { return waitRounds_; }
+    const std::vector<std::string>& clientObjectNames() const { return clientNames_; }
 
 private:
     struct Exchange;
@@ -107,6 +111,9 @@ private:
     std::shared_ptr<KELMARresponse> onIc3R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onIe1R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onIe2R(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onXu1R(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onXu2R(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onXuw(const KELMARrequest& request);
     // The vectors a client sends with an identity in use: binding, the
     // anti-copy history, the hardware check.
     std::vector<Expected> useVectors(const PeerIdentity& id) const;
@@ -159,6 +166,8 @@ private:
     std::vector<PeerParameter> clientParameters_;
     std::optional<std::vector<OptBytes>> clientManagement_;
     bool completed_ = false;
+    std::int32_t waitRounds_ = 0;
+    std::vector<std::string> clientNames_;
 };
 
 }  // namespace vorn
