@@ -102,6 +102,13 @@ struct PeerSetup {
         Outcome outcome;
     };
     std::vector<ReturnedVector> xuwrVectors;
+
+    // As the secondary server of a run: the authId it gives the exchange and
+    // the parameters of its messages (the second one's from generation 8).
+    Bytes secondaryAuthId{'s', 'x', '-', '0', '0', '0', '1'};
+    std::vector<PeerParameter> sx2Parameters;
+    std::vector<PeerParameter> sx3Parameters;
+    std::vector<PeerParameter> sxwrParameters;
     // Parameters the final acknowledgement carries, enciphered for the client.
     std::vector<PeerParameter> aokParameters;
     // Answer the first request with an error message of this status.
