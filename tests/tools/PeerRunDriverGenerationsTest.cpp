@@ -90,6 +90,18 @@ TEST_P(PeerRunDriverGenerations, AnExThatDoesNotOpenEndsTheRunAsAnError) {
     EXPECT_EQ(peer.clientStatus(), std::optional<std::string>("ERR"));
 }
 
+TEST_P(PeerRunDriverGenerations, AServerMayEraseTheIdentityInPlaceOfTheOpensSecondStep) {
+    VornPeer peer(setupAt(GetParam()));
+    run(peer, VornPeer::Operation::INIT);
+    ASSERT_TRUE(peer.completed()) << peer.lastFailure();
+    peer.setup().eraseInsteadOfNext = true;
+    const auto open = run(peer, VornPeer::Operation::OPEN);
+    EXPECT_TRUE(peer.completed()) << peer.lastFailure();
+    EXPECT_TRUE(peer.identities()[0].erased);
+    EXPECT_EQ(open.getVornFinalAction(), std::optional<VornFinalActionType>(FA::BACK_TO_CALLER));
+    EXPECT_EQ(store->getMemory()[0]->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
+}
+
 INSTANTIATE_TEST_SUITE_P(PeerRun, PeerRunDriverGenerations, ::testing::Values(6, 7, 8, 9, 10, 11),
                          [](const auto& info) { return "Generation" + std::to_string(info.param); });
 

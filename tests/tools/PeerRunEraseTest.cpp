@@ -269,5 +269,30 @@ TEST(PeerRunErase, AnUnreachableHomeServerDoesNotStopTheErase) {
     EXPECT_EQ(f.store->getMemory().at(0)->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
 }
 
+TEST(PeerRunErase, InPlaceOfTheChangesSecondStepFromGenerationSix) {
+    for (const std::int32_t version : {5, 6, 10}) {
+        SCOPED_TRACE(version);
+        PeerSetup setup;
+        setup.outVersion = version;
+        EraseFixture f(setup);
+        ASSERT_FALSE(f.run(VornPeer::Operation::INIT).error);
+        f.peer.setup().eraseInsteadOfNext = true;
+        const RunOutcome change = f.run(VornPeer::Operation::CHANGE);
+        ASSERT_FALSE(change.error) << *change.error << " / " << f.peer.lastFailure();
+        const auto record = f.store->getMemory().at(0);
+        if (version >= 6) {
+            EXPECT_TRUE(f.peer.completed()) << f.peer.lastFailure();
+            EXPECT_TRUE(f.peer.identities()[0].erased);
+            EXPECT_EQ(record->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
+            EXPECT_EQ(f.io->providersRemoved, 1);
+        } else {
+            // An older server's erase there is not one the client follows.
+            EXPECT_FALSE(f.peer.identities()[0].erased);
+            EXPECT_EQ(record->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
+            EXPECT_EQ(f.io->providersRemoved, 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorn

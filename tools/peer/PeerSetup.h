@@ -83,6 +83,9 @@ struct PeerSetup {
     // the change is confirmed); the status of its confirmation.
     APTypeName changeVariant = APTypeName::AP_6_UKP3;
     std::string ic3Status = "OK";
+    // Once: answer the client's first reply of an open, change or extended use
+    // with an erase of that identity instead of the exchange's next step.
+    bool eraseInsteadOfNext = false;
     // Parameters the erase message carries, enciphered for the client.
     std::vector<PeerParameter> ie2Parameters;
 

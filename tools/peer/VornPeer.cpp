@@ -935,6 +935,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu1R(const KELMARrequest& request) {
     }
     Exchange& x = *ex_;
     x.identity = static_cast<std::size_t>(found - identities_.begin());
+    if (setup_.eraseInsteadOfNext) {
+        return eraseInstead();
+    }
     x.agreed = found->profile;
     x.fromClient = 0;
     x.toClient = 0;
@@ -1169,6 +1172,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const 
     const PeerIdentity& id = identities_[x.identity];
     if (!part.uid || *part.uid != id.uid) {
         return refuse("the change names another identity", "UU");
+    }
+    if (setup_.eraseInsteadOfNext) {
+        return eraseInstead();
     }
     if (!part.sParn) {
         return refuse("the client sent no security parameters", "ERR");
@@ -1469,6 +1475,18 @@ std::shared_ptr<KELMARresponse> VornPeer::onIc3R(const KELMARrequest& request) {
 }
 
 // ------------------------------------------------------------------ erase
+
+std::shared_ptr<KELMARresponse> VornPeer::eraseInstead() {
+    setup_.eraseInsteadOfNext = false;
+    ex_->kind = Operation::ERASE;
+    ex_->label = "IE";
+    ex_->step = Exchange::Step::FIRST;
+    auto ie1 = std::make_shared<Ie1Type>();
+    ie1->setSpId(setup_.spid);
+    auto r = reply();
+    r->setIe1(std::move(ie1));
+    return r;
+}
 
 std::shared_ptr<KELMARresponse> VornPeer::onIe1R(const KELMARrequest& request) {
     if (!ex_ || ex_->kind != Operation::ERASE || ex_->step != Exchange::Step::FIRST) {

@@ -114,6 +114,8 @@ private:
     std::shared_ptr<KELMARresponse> onIc2R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onIc3R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onIe1R(const KELMARrequest& request);
+    // Turns the exchange into an erase of its identity, when the setup asks for it once.
+    std::shared_ptr<KELMARresponse> eraseInstead();
     std::shared_ptr<KELMARresponse> onIe2R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onXu1R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onXu2R(const KELMARrequest& request);
