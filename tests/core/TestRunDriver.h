@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RecordingIOEnv.h"
+#include "core/VornCore.h"
 #include "core/VornCoreConstants.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreEnv.h"
@@ -61,6 +62,8 @@ public:
     using Secondary = std::function<VornReturnCode(TestRunDriver& nested, const std::string& url, const OptChars& spid,
                                                    const ActionRecords* records)>;
     Secondary secondary;
+    // Or: nested runs are the run driver's own, talking to this sender.
+    std::shared_ptr<VornSender> secondarySender;
     // The pauses between wait rounds go here; a run stops after this many rounds.
     Sleeper* sleeper = nullptr;
     std::int32_t waitRoundLimit = 30;
@@ -163,6 +166,9 @@ public:
     void doRequestVORN2Async(const LocalRequestType&) override {}
     void waitDelay(std::int64_t) override {}
     std::unique_ptr<VornCoreRunPort> newVornCore() override {
+        if (secondarySender) {
+            return std::make_unique<VornCore>(index_, env_, secondarySender);
+        }
         if (!secondary) {
             unsupported();
         }
