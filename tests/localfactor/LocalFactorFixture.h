@@ -172,14 +172,15 @@ struct WorkerScript {
     std::vector<std::vector<std::string>> broadcasts;  // servers reached, by spid
     std::vector<std::shared_ptr<VornCoreActionRecord>> messages;
     std::int32_t recoveries = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> announced;  // factor and provider positions
 };
 
 class ScriptedUtils : public VornLocalFactorUtils {
 public:
     ScriptedUtils(VornLocalFactorMain& main, std::shared_ptr<WorkerScript> script)
         : VornLocalFactorUtils(main), script_(std::move(script)) {}
-    VornReturnCode secondaryVerifyLocalFactor(SecretView secret, std::int32_t lfIndex, std::int64_t,
-                                              VornCoreRunEngine*) override {
+    VornReturnCode secondaryVerifyLocalFactor(SecretView secret, std::int32_t lfIndex, const ActionRecords*,
+                                              VornCoreRunEngine*, VornCoreRunEngine*) override {
         script_->verifications.emplace_back(lfIndex, secret ? Bytes(secret->begin(), secret->end()) : Bytes{});
         if (script_->verdicts.empty()) {
             return VornReturnCode::VORN_RC_UNKNOWN;
@@ -209,6 +210,10 @@ public:
         script_->broadcasts.push_back(spids);
         script_->messages.insert(script_->messages.end(), actions.begin(), actions.end());
         return script_->broadcast;
+    }
+    void doSynchronizeNewLf(std::int32_t lfIndex, std::int32_t providerIndex, const VornLocalFactorIndex&,
+                            VornCoreRunEngine&, VornObjectParameter) override {
+        script_->announced.emplace_back(lfIndex, providerIndex);
     }
 
 private:
@@ -273,11 +278,33 @@ public:
                                                               std::int32_t) override {
         return next();
     }
+    std::shared_ptr<VornLocalFactorExchange> getNewPersonalFactor(const VornCoreLocalSecurityProfile&,
+                                                                  std::int32_t) override {
+        return next();
+    }
+    // The comfort technologies the device offers, and the registrations of new comfort factors.
+    std::vector<LocalFactorTechnology> technologies;
+    std::vector<std::vector<LocalFactorTechnology>> offered;
+    std::vector<LocalFactorTechnology> getAvailableComfortFactorTechnology(std::int32_t) override {
+        return technologies;
+    }
+    std::shared_ptr<VornLocalFactorExchange> getNewComfortFactor(const std::vector<LocalFactorTechnology>& list,
+                                                                 const VornCoreLocalSecurityProfile&,
+                                                                 std::int32_t) override {
+        offered.push_back(list);
+        return next();
+    }
     void displayLockedLF(const std::shared_ptr<VornLocalFactorTimeLock>& lock) override {
         ++lockDisplays;
         locksShown.push_back(lock);
     }
     void deleteDisplaySP(const OptChars& spId, std::int32_t) override { providersDropped.push_back(spId); }
+    std::vector<std::vector<std::string>> missingShown;
+    std::vector<std::vector<std::string>> problemsShown;
+    void displayLfMissingReplica(const std::vector<std::string>& spids) override { missingShown.push_back(spids); }
+    void displayLfCommunicationProblem(const std::vector<std::string>& spids) override {
+        problemsShown.push_back(spids);
+    }
     bool localFactorDeleted(const Text& id) override {
         boardsDeleted.push_back(id.value_or(""));
         return onDeleted ? onDeleted(id) : false;
@@ -294,6 +321,10 @@ public:
     }
 
     bool directInit = false;
+    std::int32_t outVersion = 10;
+    std::int32_t secondaryVersion = 0;
+    // Makes the nested runs (none: they are refused).
+    std::function<std::unique_ptr<VornCoreRunPort>()> nested;
     VornCoreEngine& engine() { return *engine_; }
 
     std::int32_t getIndex() const override { return index_; }
@@ -303,8 +334,8 @@ public:
     const VornCoreEnv& getVornCoreEnv() const override { return env_; }
     const std::shared_ptr<VornSender>& getR5Sender() const override { return sender_; }
     VornCoreRunEngine& getEngine() override { return *engine_; }
-    std::int32_t getOutVersion() const override { return 10; }
-    std::int32_t getSecondaryOutVersion() const override { return 0; }
+    std::int32_t getOutVersion() const override { return outVersion; }
+    std::int32_t getSecondaryOutVersion() const override { return secondaryVersion; }
     const OptBytes& getAuthId() const override { return none_; }
     const OptBytes& getAuthId2() const override { return none_; }
     VornInputType getInputType() const override { return VornInputType::VORN_INP_TYPE_QR_CODE; }
@@ -336,7 +367,12 @@ public:
     bool isVORN2Ready() override { return false; }
     void doRequestVORN2Async(const LocalRequestType&) override {}
     void waitDelay(std::int64_t) override {}
-    std::unique_ptr<VornCoreRunPort> newVornCore() override { unsupported(); }
+    std::unique_ptr<VornCoreRunPort> newVornCore() override {
+        if (!nested) {
+            unsupported();
+        }
+        return nested();
+    }
     VornReturnCode secondaryVuxCommunication(VornCoreRunEngine*, const std::string&, const OptChars&,
                                              const ActionRecords*, std::int32_t, bool, bool) override {
         unsupported();

@@ -13,6 +13,8 @@ namespace vorn {
 namespace {
 
 constexpr std::size_t kAttributeBuckets = 11;
+// Up to this many attributes a scan is cheaper than an index.
+constexpr std::size_t kScannedAttributes = 8;
 
 // The string hash peers' attribute tables use: h = 31*h + unit over UTF-16
 // code units, wrapping at 32 bits.
@@ -154,6 +156,15 @@ void SOAPElement::setAttribute(std::string name, std::string value) {
     if (isText_) {
         throw RuntimeException(std::string("Text elements cannot have attributes"));
     }
+    if (attributeIndex_) {
+        const auto [it, added] = attributeIndex_->try_emplace(name, attributes_.size());
+        if (!added) {
+            attributes_[it->second].second = std::move(value);
+            return;
+        }
+        attributes_.emplace_back(std::move(name), std::move(value));
+        return;
+    }
     for (auto& attribute : attributes_) {
         if (attribute.first == name) {
             attribute.second = std::move(value);
@@ -161,9 +172,23 @@ void SOAPElement::setAttribute(std::string name, std::string value) {
         }
     }
     attributes_.emplace_back(std::move(name), std::move(value));
+    if (attributes_.size() > kScannedAttributes) {
+        attributeIndex_ = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+        attributeIndex_->reserve(attributes_.size() * 2);
+        for (std::size_t i = 0; i < attributes_.size(); ++i) {
+            attributeIndex_->emplace(attributes_[i].first, i);
+        }
+    }
 }
 
 std::optional<std::string> SOAPElement::getAttribute(std::string_view name) const {
+    if (attributeIndex_) {
+        const auto it = attributeIndex_->find(std::string(name));
+        if (it == attributeIndex_->end()) {
+            return std::nullopt;
+        }
+        return attributes_[it->second].second;
+    }
     for (const auto& attribute : attributes_) {
         if (attribute.first == name) {
             return attribute.second;
@@ -173,11 +198,15 @@ std::optional<std::string> SOAPElement::getAttribute(std::string_view name) cons
 }
 
 std::vector<SOAPElement::Attribute> SOAPElement::attributesInWriteOrder() const {
+    std::vector<std::size_t> bucketOf(attributes_.size());
+    for (std::size_t i = 0; i < attributes_.size(); ++i) {
+        bucketOf[i] = (utf16Hash(attributes_[i].first) & 0x7FFFFFFFu) % kAttributeBuckets;
+    }
     std::vector<Attribute> out;
     out.reserve(attributes_.size());
     for (std::size_t bucket = kAttributeBuckets; bucket-- > 0;) {
         for (std::size_t i = attributes_.size(); i-- > 0;) {
-            if ((utf16Hash(attributes_[i].first) & 0x7FFFFFFFu) % kAttributeBuckets == bucket) {
+            if (bucketOf[i] == bucket) {
                 out.push_back(attributes_[i]);
             }
         }
