@@ -8,6 +8,8 @@
 #include "foundation/Base64.h"
 #include "gui/HeadlessWebHost.h"
 #include "native/LinuxConnectionManager.h"
+#include "native/LinuxDeviceManager.h"
+#include "platform/MemoryStorage.h"
 #include "platform/NativeLookup.h"
 #include "transport/HttpClient.h"
 
@@ -147,6 +149,27 @@ TEST_F(LinuxConnectionManagerTest, WebViewsAreReachedThroughTheHost) {
     EXPECT_EQ(hostless.getBrowserTitleWithPeer(0), std::nullopt);
     hostless.reloadBrowser(0);
     hostless.clearBrowserCache(0);
+}
+
+TEST_F(LinuxConnectionManagerTest, TheDevicesSoapPostCarriesItsTypeAndTheUtf8Length) {
+    test::SettingsScope scope(trusting());
+    LinuxDeviceManager device(std::make_shared<MemoryStorage>());
+    const std::string body = "<x>Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC</x>";
+    device.sendHttpPost(server().r3Url(false), body);
+    device.flushPosts();
+    const auto seen = server().requests();
+    ASSERT_EQ(seen.size(), 1U);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].body, body);
+    for (const auto& [name, value] : seen[0].headers) {
+        if (name == "Content-Length") {
+            EXPECT_EQ(value, std::to_string(body.size()));
+        }
+        if (name == "Content-type" || name == "Content-Type") {
+            EXPECT_EQ(value, "application/soap+xml;charset=UTF-8;");
+        }
+    }
+    EXPECT_EQ(seen[0].headerCount("Content-Length"), 1U);
 }
 
 TEST_F(LinuxConnectionManagerTest, TheManagerForwardsToTheRegisteredSide) {
