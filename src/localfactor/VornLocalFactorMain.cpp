@@ -1218,6 +1218,19 @@ void VornLocalFactorMain::setCurrentDummyVornSharedSecret() {
     SecureBytes::wipe(secret);
 }
 
+void VornLocalFactorMain::setMeetingRoomId(const OptBytes& id) { utils_->setMeetingRoomId(id); }
+
+void VornLocalFactorMain::initVornEncryption() {
+    VornCoreSecurityProfile profile;
+    profile.setRandomStringLength(localSecurityProfile_.getLfInternalPrimaryKeyLength());
+    Bytes secret = VornCoreMath::getNewRs(profile);
+    Lock guard = lock();
+    VornLocalFactorMemRecord& record = requireMemoryRecord();
+    record.setVornSharedSecret(secret);
+    record.setVornSharedSecretId(0);
+    SecureBytes::wipe(secret);
+}
+
 void VornLocalFactorMain::resetVornSharedSecret() {
     const auto identities = findSpids();
     if (identities && !identities->empty()) {

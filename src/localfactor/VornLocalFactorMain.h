@@ -236,6 +236,10 @@ public:
     void addCurrentVornSharedSecretArchive(const OptBytes& secret, std::int64_t id) override;
     void clearCurrentVornSharedSecretArchive() override;
     void setCurrentDummyVornSharedSecret() override;
+    // A new shared secret of the internal-key length with the id 0, for a link
+    // on which neither installation had one.
+    void initVornEncryption() override;
+    void setMeetingRoomId(const OptBytes& id) override;
     void resetVornSharedSecret() override;
     bool isLfRevocation() override { return lfRevocation_; }
     void setLfRevocation(bool revocation) override { lfRevocation_ = revocation; }
