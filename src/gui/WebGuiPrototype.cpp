@@ -10,6 +10,8 @@
 #include "foundation/URLEncoder.h"
 #include "foundation/VornRes.h"
 #include "gui/PageSecurityPolicy.h"
+#include "gui/QRGenerator.h"
+#include "platform/PngWriter.h"
 #include "gui/UrlEntity.h"
 #include "gui/WebAddress.h"
 #include "vocabulary/AsciiCase.h"
@@ -736,6 +738,19 @@ const Bytes& WebGuiPrototype::getFileImg(std::size_t index) const {
         throw IndexOutOfBoundsException("image " + std::to_string(index));
     }
     return fileImgs_[index];
+}
+
+OptBytes WebGuiPrototype::generateQRCode(const std::string& text) {
+    try {
+        QRGenerator generator;
+        generator.generate(text, 400);
+        if (const auto& pixels = generator.getRgb()) {
+            return PngWriter::write(*pixels, generator.getWidth(), generator.getHeight());
+        }
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("generateQRCode: ") + error.what());
+    }
+    return std::nullopt;
 }
 
 // ---- page assembly and markup

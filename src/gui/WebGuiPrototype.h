@@ -185,6 +185,8 @@ public:
     virtual std::optional<std::string> getContentUrl() { return std::nullopt; }
     virtual std::optional<std::string> getGovServerPrefix() { return std::nullopt; }
     virtual void executeSrcipt(const std::string& /*script*/) {}
+    // The text as a 400x400 PNG QR code; none (one log line) when it cannot be encoded.
+    virtual OptBytes generateQRCode(const std::string& text);
     virtual void displayLoading() {}
     virtual void cancelSoundPlay() {}
     virtual void cancelVibration() {}
