@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "protocol/messages/KELMARresponse.h"
 #include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Bytes.h"
+#include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
 
@@ -81,6 +83,20 @@ public:
     void iu2check(VornCoreIdRecord& record, const KELMARresponse& response, std::string_view label);
     Request iu2(VornCoreIdRecord& record, const KELMARresponse& response, std::string_view label);
 
+    // --- change and re-change: the exchange is proved with the old record, the
+    // new keys (from out version 10) with the new one in its own variant.
+    Request ic1(const VornCoreIdRecord& oldRecord, const VornCoreSecurityProfile* outputProfile,
+                const VornCoreSecurityProfile& newProfile);
+    VornReturnCode ic2check(VornCoreIdRecord& oldRecord, VornCoreIdRecord& newRecord,
+                            const VornCoreSecurityProfile& newProfile, const KELMARresponse& response,
+                            std::string_view label);
+    Request ic2(VornCoreIdRecord& oldRecord, VornCoreIdRecord& newRecord, const VornCoreSecurityProfile& newProfile,
+                const KELMARresponse& response, std::string_view label);
+    Request ic3(VornCoreIdRecord& record, VornReturnCode status, const KELMARresponse& response);
+
+    // The failed checks the exchange went on after (an EX that did not open).
+    std::int32_t getCheckErrorCount() const { return checkErrorCount_; }
+
     // --- final acknowledgement: 1 done, -1 when a check of the exchange had failed.
     std::int32_t aok(VornCoreIdRecord& record, VornCoreRunPort& core, const KELMARresponse& response);
 
@@ -94,6 +110,12 @@ private:
     void openingValue(const VornCoreSecurityProfile& profile);
     // The key agreement of the second variant with the server's Dhpuk2.
     void completeAgreement(const std::shared_ptr<PubKeyType>& serverKey, const VornCoreSecurityProfile& profile);
+    // The session key by variant once the server's proof held; an EX the
+    // identity's key cannot open is counted and replaced by a random key.
+    void takeSessionKey(const VornCoreIdRecord& record, const OptBytes& ex);
+    // Raises the faked-server failure unless the check holds; an exception
+    // inside the check counts as a failed check.
+    void requireProof(const std::function<bool()>& check);
     // The signed vectors of a reply, when the version has them and there are any.
     AuthVectors replyVectors(const VornCoreSecurityProfile& profile) const;
 
@@ -122,6 +144,13 @@ private:
     std::optional<VornCoreSchnorrVornCommit> vornCommit_;
     OptBytes commitEncoded_;
     OptBytes schnorrE_;
+    // The change's new-key proofs.
+    std::optional<VornCoreSchnorrVornCommit> newVornCommit_;
+    OptBytes newCommitEncoded_;
+    OptBytes newSchnorrE_;
+    std::optional<VornCoreSchnorr::KDF> newKdf_;
+    OptBytes newSignedY_;
+    OptBytes newSignedZ_;
 };
 
 }  // namespace vorn

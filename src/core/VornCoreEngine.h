@@ -256,6 +256,12 @@ private:
     // The home server's map, asked for during an init or re-init; false when
     // the run must answer with a status reply.
     bool askHomeVornMap();
+    // The same during a change, for the stored identity.
+    bool askMapForChange();
+    // The first reply of a change or re-change (an Ic1R; a status reply in the
+    // re-change's own part).
+    Request openChange(const KELMARresponse& response, const std::optional<std::string>& spId,
+                       const std::shared_ptr<SecurityParametersType>& proposal, bool rechange);
     void setNewHomeVuxGuiUrl(const std::optional<std::string>& url);
     void dropUnconfirmed(const RecordPtr& record);
     std::optional<std::string> spidText() const;

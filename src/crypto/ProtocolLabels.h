@@ -31,6 +31,10 @@ struct ProtocolLabels {
     static constexpr std::string_view HW_CHECK_IV_SECRET = "VsHwC";
     // Mixed into the digest that refreshes a shared secret of synchronisation.
     static constexpr std::string_view SHARED_SECRET_UPDATE = "VsSharedSecUpd";
+    // Heads of the transcripts that prove the new keys of a change: the
+    // server's and the client's (one each, never a session label).
+    static constexpr std::string_view SERVER_NEW_KEY = "VsSrvNewK";
+    static constexpr std::string_view CLIENT_NEW_KEY = "VsCliNewK";
     // Head of the transcript that signs a binding answer (upper-case letters).
     static constexpr std::string_view BINDING_TRANSCRIPT = "VPBT";
 };
@@ -53,5 +57,10 @@ static_assert(ProtocolLabels::OFF_LINE_IV_SECRET.size() == 7);
 static_assert(ProtocolLabels::HW_CHECK_IV_SECRET.size() == 5);
 static_assert(ProtocolLabels::SHARED_SECRET_UPDATE.size() == 14);
 static_assert(ProtocolLabels::BINDING_TRANSCRIPT.size() == 4);
+static_assert(ProtocolLabels::SERVER_NEW_KEY.size() == 9);
+static_assert(ProtocolLabels::CLIENT_NEW_KEY.size() == 9);
+static_assert(ProtocolLabels::SERVER_NEW_KEY != ProtocolLabels::CLIENT_NEW_KEY);
+static_assert(ProtocolLabels::SERVER_NEW_KEY != ProtocolLabels::SESSION_SIGNATURE);
+static_assert(ProtocolLabels::CLIENT_NEW_KEY != ProtocolLabels::SESSION_SIGNATURE);
 
 }  // namespace vorn

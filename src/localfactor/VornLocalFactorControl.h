@@ -2,29 +2,73 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/VornCoreChars.h"
+#include "core/VornLocalFactorIndex.h"
+#include "foundation/SecureBytes.h"
+#include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Bytes.h"
+#include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
 
+class VornCoreEnginePort;
 class VornCoreIdRecord;
 class VornCoreRunEngine;
+class VornLocalFactorExchange;
 class VornCoreRunPort;
 class VornLocalFactorBaseRecord;
 class VornLocalFactorMain;
 
 // The lifecycle worker of a manager: verifying, creating and changing the
-// user's factors, the comfort factors and the replica factor. What the
-// manager itself needs of it is here; the factor operations of the settings
-// raise "unsupported feature" until they are built.
+// user's factors, the comfort factors and the replica factor.
+//
+// A factor's secret is never compared on the device: the stored reference
+// of a server opens, under the digest of whatever was entered, to some
+// bytes, and those go to the server, which decides. Only a biometric check
+// of the device itself decides locally.
 class VornLocalFactorControl {
 public:
+    using Ids = std::vector<std::int32_t>;
+
     explicit VornLocalFactorControl(VornLocalFactorMain& main) : main_(main) {}
     virtual ~VornLocalFactorControl() = default;
     VornLocalFactorControl(const VornLocalFactorControl&) = delete;
     VornLocalFactorControl& operator=(const VornLocalFactorControl&) = delete;
+
+    // --- verification
+    // Hands the opened reference of the factor `method` names to the engine
+    // (VORN_RC_UNKNOWN: the server decides), or answers a code for the server:
+    // ALF without a factor, LLF when locked, the entry's code when none was
+    // given, OK/KO for a biometric check.
+    virtual VornReturnCode verifyLocalFactor(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                             VornObjectParameter method, bool skipLockCheck, bool initNewReferences);
+    // Whether the factor of the item has a usable reference at the record's server.
+    virtual bool canLocalFactorBeVeryfied(VornCoreIdRecord& idRecord, AuthVectorType item, VornCoreEnginePort& engine);
+    virtual bool isLfLocked(VornCoreIdRecord& idRecord, std::int32_t lfIndex, bool tolerant);
+    // Tells the server that the factor is locked: a vector of the item whose value is "LLF".
+    virtual void setLfIsLocked(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, AuthVectorType item,
+                               std::int32_t referenceId);
+    // The largest id, NOT_FOUND for none.
+    static std::int32_t getLastId(const Ids& ids);
+    Ids& getInitPersonalFactorReferenceId() { return initPersonalFactorReferenceId_; }
+    Ids& getInitComfortFactorReferenceId() { return initComfortFactorReferenceId_; }
+    void setInitPersonalFactorReferenceId(const Ids& ids) { initPersonalFactorReferenceId_ = ids; }
+    void setInitComfortFactorReferenceId(const Ids& ids) { initComfortFactorReferenceId_ = ids; }
+    VornReturnCode getPrimaryBioLfVerification() const { return primaryBioLfVerification_; }
+    // Init values a server supplied for new references (kept until the run ends, then wiped).
+    void setSyncVuxPersonalFactorReference(const OptBytes& value, const Ids& ids);
+    void setSyncVuxComfortFactorReference(const OptBytes& value, const Ids& ids);
+
+    // Whether the entry is a comfort factor still to be registered at the
+    // record's server; registering it (none of this before comfort factors
+    // are added) answers the server's code.
+    virtual bool isNewComfortFactor(VornCoreIdRecord& idRecord, std::int32_t lfIndex,
+                                    const VornLocalFactorExchange& entry);
+    virtual VornReturnCode addTheComfortFactor(VornCoreEnginePort& engine, std::int32_t lfIndex,
+                                               const VornLocalFactorExchange& entry);
 
     // The user's first factor that is no replica factor, or none.
     virtual std::shared_ptr<VornLocalFactorBaseRecord> getPersonalFactor();
@@ -49,6 +93,19 @@ public:
 
 protected:
     VornLocalFactorMain& main_;
+    VornReturnCode newLocalFactorReturnCode_ = VornReturnCode::VORN_RC_UNKNOWN;
+    Ids initPersonalFactorReferenceId_;
+    Ids initComfortFactorReferenceId_;
+    bool syncVuxPersonalFactorReferenceSet_ = false;
+    bool syncVuxComfortFactorReferenceSet_ = false;
+    std::optional<SecureBytes> syncVuxPersonalFactorReference_;
+    std::optional<SecureBytes> syncVuxComfortFactorReference_;
+    Ids syncPersonalFactorInitReferenceIds_;
+    Ids syncComfortFactorInitReferenceIds_;
+    std::int32_t addedComfortFactorIndex_ = VornLocalFactorIndex::NONE;
+    std::shared_ptr<VornLocalFactorExchange> addedComfortFactorExchange_;
+    bool addedComfortFactorPending_ = false;
+    VornReturnCode primaryBioLfVerification_ = VornReturnCode::VORN_RC_UNKNOWN;
 
 private:
     // Revokes the replica factor's references, last first: at one server, or at all (none).

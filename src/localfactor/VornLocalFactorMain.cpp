@@ -820,11 +820,11 @@ void VornLocalFactorMain::confirmSuccessOther(const OptChars& spid) {
         if (reallyUsedLF_ == LocalFactorIndex::PERSONAL_FACTOR) {
             const auto tmp = getTmpPersonalFactorRecord();
             rc = utils_->secondaryVerifyLocalFactor(tmp ? tmp->getLocalFactorSecret() : std::nullopt,
-                                                    getPersonalFactorIndex(), 0, &getEngine());
+                                                    getPersonalFactorIndex(), nullptr, nullptr, &getEngine());
         } else if (reallyUsedLF_ == LocalFactorIndex::COMFORT_FACTOR) {
             const auto tmp = getTmpComfortFactorRecord();
             rc = utils_->secondaryVerifyLocalFactor(tmp ? tmp->getLocalFactorSecret() : std::nullopt,
-                                                    getComfortFactorIndex(), 0, &getEngine());
+                                                    getComfortFactorIndex(), nullptr, nullptr, &getEngine());
         }
         ok = rc == VornReturnCode::VORN_RC_OK;
     }
@@ -1416,7 +1416,7 @@ VornReturnCode VornLocalFactorMain::removeTheVux(const std::shared_ptr<VornCoreI
         const OptBytes& secret = entered->getLocalFactorSecret();
         const VornLocalFactorUtils::SecretView view =
             secret ? VornLocalFactorUtils::SecretView(std::span<const std::uint8_t>(*secret)) : std::nullopt;
-        if (utils_->secondaryVerifyLocalFactor(view, lfIndex, 0, nullptr) !=
+        if (utils_->secondaryVerifyLocalFactor(view, lfIndex, nullptr, nullptr, nullptr) !=
             VornReturnCode::VORN_RC_OK) {
             return VornReturnCode::VORN_RC_KO;
         }
@@ -1652,6 +1652,91 @@ void VornLocalFactorMain::removeServiceProvider(VornCoreIdRecord& record) { repl
 
 void VornLocalFactorMain::prepareSyncLfData(VornCoreRunEngine& engine, VornCoreLocalLink* localLink) {
     synchro_->prepareSyncLfData(engine, localLink);
+}
+
+VornReturnCode VornLocalFactorMain::verifyLocalFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                      VornObjectParameter kind, bool skipLockCheck,
+                                                      bool initNewReferences) {
+    return control_->verifyLocalFactor(record, engine, kind, skipLockCheck, initNewReferences);
+}
+
+bool VornLocalFactorMain::canLocalFactorBeVeryfied(VornCoreIdRecord& record, AuthVectorType item,
+                                                   VornCoreEnginePort& engine) {
+    return control_->canLocalFactorBeVeryfied(record, item, engine);
+}
+
+bool VornLocalFactorMain::isLfLocked(VornCoreIdRecord& record, std::int32_t index, bool tolerant) {
+    return control_->isLfLocked(record, index, tolerant);
+}
+
+void VornLocalFactorMain::setLfIsLocked(VornCoreIdRecord& record, VornCoreEnginePort& engine, AuthVectorType item,
+                                        std::int32_t referenceId) {
+    control_->setLfIsLocked(record, engine, item, referenceId);
+}
+
+void VornLocalFactorMain::setInitPersonalFactorReferenceId(const std::vector<std::int32_t>& ids) {
+    control_->setInitPersonalFactorReferenceId(ids);
+}
+
+void VornLocalFactorMain::setInitComfortFactorReferenceId(const std::vector<std::int32_t>& ids) {
+    control_->setInitComfortFactorReferenceId(ids);
+}
+
+void VornLocalFactorMain::confirmPersonalFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                       const VornLocalFactorIndex& factor, VornObjectParameter action) {
+    utils_->confirmPersonalFactorSuccess(record, engine, factor, action);
+}
+
+void VornLocalFactorMain::confirmComfortFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                      VornObjectParameter action) {
+    utils_->confirmComfortFactorSuccess(record, engine, action);
+}
+
+void VornLocalFactorMain::setPersonalFactorSubstitutesComfortFactor(bool flag) {
+    utils_->setPersonalFactorSubstitutesComfortFactor(flag);
+}
+
+bool VornLocalFactorMain::isPersonalFactorSubstitutesComfortFactor() {
+    return utils_->isPersonalFactorSubstitutesComfortFactor();
+}
+
+VornReturnCode VornLocalFactorMain::askVuxLF(std::int32_t factorIndex, std::int32_t providerIndex,
+                                             const OptBytes& authValue, const ActionRecords& records,
+                                             VornCoreRunPort& nested, VornCoreEnginePort& primary,
+                                             const OptChars& spId) {
+    VornCoreRunEngine& engine = primary.getVornCore().getEngine();
+    return utils_->askVuxLF(factorIndex, providerIndex, authValue, &records, nested, &engine, spId);
+}
+
+void VornLocalFactorMain::removeTheVuxLfs(const OptChars& spId) { utils_->removeTheVuxLfs(spId); }
+
+void VornLocalFactorMain::removeFactorRecord(std::int32_t position) {
+    Lock guard = lock();
+    VornLocalFactorMemRecord& memory = requireMemoryRecord();
+    auto& records = memory.getLFRecord();
+    if (!within(position, records.size())) {
+        return;
+    }
+    records.erase(records.begin() + position);
+    // The buffer and the run's lock of a factor go with it, so positions stay parallel.
+    auto& buffers = memory.getTmpLfRecord();
+    if (within(position, buffers.size())) {
+        if (buffers[static_cast<std::size_t>(position)]) {
+            buffers[static_cast<std::size_t>(position)]->resetLocalFactorSecret();
+        }
+        buffers.erase(buffers.begin() + position);
+    }
+    if (within(position, timeLock_.size())) {
+        timeLock_.erase(timeLock_.begin() + position);
+    }
+    for (const auto& record : records) {
+        const std::int32_t alternative = record->getAlternativeLf();
+        if (alternative == position) {
+            record->setAlternativeLf(NOT_FOUND);
+        } else if (alternative > position) {
+            record->setAlternativeLf(alternative - 1);
+        }
+    }
 }
 
 VornReturnCode VornLocalFactorMain::changePersonalFactor() { return control_->changePersonalFactor(); }

@@ -299,6 +299,27 @@ public:
     void createReplicaFactor(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool reinit) override;
     void removeServiceProvider(VornCoreIdRecord& record) override;
     void prepareSyncLfData(VornCoreRunEngine& engine, VornCoreLocalLink* localLink) override;
+    VornReturnCode verifyLocalFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine, VornObjectParameter kind,
+                                     bool skipLockCheck, bool initNewReferences) override;
+    bool canLocalFactorBeVeryfied(VornCoreIdRecord& record, AuthVectorType item, VornCoreEnginePort& engine) override;
+    bool isLfLocked(VornCoreIdRecord& record, std::int32_t index, bool tolerant) override;
+    void setLfIsLocked(VornCoreIdRecord& record, VornCoreEnginePort& engine, AuthVectorType item,
+                       std::int32_t referenceId) override;
+    void setInitPersonalFactorReferenceId(const std::vector<std::int32_t>& ids) override;
+    void setInitComfortFactorReferenceId(const std::vector<std::int32_t>& ids) override;
+    void confirmPersonalFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                      const VornLocalFactorIndex& factor, VornObjectParameter action) override;
+    void confirmComfortFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                     VornObjectParameter action) override;
+    void setPersonalFactorSubstitutesComfortFactor(bool flag) override;
+    bool isPersonalFactorSubstitutesComfortFactor() override;
+    VornReturnCode askVuxLF(std::int32_t factorIndex, std::int32_t providerIndex, const OptBytes& authValue,
+                            const ActionRecords& records, VornCoreRunPort& nested, VornCoreEnginePort& primary,
+                            const OptChars& spId) override;
+    void removeTheVuxLfs(const OptChars& spId) override;
+    // Removes the record at the position with its buffer and working lock
+    // and renumbers the links of the others; nothing outside the list.
+    void removeFactorRecord(std::int32_t position);
     VornReturnCode changePersonalFactor() override;
     VornReturnCode recoverPersonalFactor() override;
     VornReturnCode addComfortFactor(VornCoreRunPort& core) override;

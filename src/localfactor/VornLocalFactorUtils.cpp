@@ -1,63 +1,488 @@
 #include "localfactor/VornLocalFactorUtils.h"
 
+#include <algorithm>
+
+#include "core/VornCoreActionRecord.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreEnginePort.h"
+#include "core/VornCoreIdRecord.h"
+#include "core/VornCoreMath.h"
+#include "core/VornCoreR5Convertor.h"
 #include "core/VornCoreRunEngine.h"
+#include "core/VornCoreRunPort.h"
+#include "core/VornCoreSystemIO.h"
+#include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorExchange.h"
 #include "core/VornLocalFactorMemRecord.h"
-#include "crypto/VornCryptoServices.h"
+#include "core/VornLocalFactorProviderRecord.h"
+#include "core/VornLocalFactorTemporaryBaseRecord.h"
+#include "core/VornLocalFactorTimeLock.h"
+#include "foundation/Base64.h"
 #include "foundation/SecureBytes.h"
 #include "localfactor/VornLocalFactorMain.h"
+#include "protocol/messages/KELMARresponse.h"
+#include "protocol/messages/XuwrType.h"
 #include "vocabulary/CoreErrors.h"
+#include "vocabulary/IdRecordStatusType.h"
 #include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/VornObjectMethod.h"
 
 namespace vorn {
 
 namespace {
 
+using Tech = LocalFactorTechnology;
+using RC = VornReturnCode;
+using P = VornObjectParameter;
+using A = AuthVectorType;
+constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
+
 [[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
-std::shared_ptr<VornLocalFactorExchange> refused() {
-    auto exchange = std::make_shared<VornLocalFactorExchange>();
-    exchange->setReturnCode(VornReturnCode::VORN_RC_NAU);
-    return exchange;
+bool isSecondaryCommunicationError(const std::exception& error) {
+    const auto* core = dynamic_cast<const UnsupportedOperationException*>(&error);
+    return core != nullptr && core->hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
+}
+
+bool isBiometric(Tech t) {
+    return t == Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID || t == Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID;
+}
+
+OptBytes utf8(const std::optional<std::string>& text) {
+    return text ? OptBytes(Bytes(text->begin(), text->end())) : OptBytes(Bytes{});
+}
+
+std::string spidText(const OptChars& spid) { return spid ? VornCoreChars::toUtf8(*spid) : std::string(); }
+
+// A copy of a secret for the crypto calls, wiped when it goes.
+struct WipedBytes {
+    OptBytes value;
+    WipedBytes() = default;
+    explicit WipedBytes(OptBytes v) : value(std::move(v)) {}
+    WipedBytes(const WipedBytes&) = delete;
+    WipedBytes& operator=(const WipedBytes&) = delete;
+    ~WipedBytes() {
+        if (value) {
+            SecureBytes::wipe(*value);
+        }
+    }
+};
+
+OptBytes copyOf(VornLocalFactorUtils::SecretView view) {
+    if (!view) {
+        return std::nullopt;
+    }
+    return Bytes(view->begin(), view->end());
 }
 
 }  // namespace
 
+// ---------------------------------------------------------------- secrets
+
+std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getLocalFactorSecretFromBuffer(
+    VornObjectParameter kind, std::int32_t bufferTime) {
+    if (kind != P::VOMP_USE_PERSONAL_FACTOR && kind != P::VOMP_USE_COMFORT_FACTOR) {
+        unsupported();
+    }
+    const auto buffers = main_.getCurrentTmpLfRecord();
+    if (buffers.empty()) {
+        return nullptr;
+    }
+    const bool personal =
+        kind == P::VOMP_USE_PERSONAL_FACTOR || (kind == P::VOMP_USE_COMFORT_FACTOR && personalFactorSubstitutesComfortFactor_);
+    const auto named = personal ? main_.getPersonalFactorRecord() : main_.getComfortFactorRecord();
+    const LocalFactorIndex wanted = personal ? LocalFactorIndex::PERSONAL_FACTOR : LocalFactorIndex::COMFORT_FACTOR;
+    for (const auto& tmp : buffers) {
+        if (!tmp) {
+            continue;
+        }
+        auto exchange = tmp->getTmpLocalFactor(bufferTime);
+        if (!exchange || exchange->getLfType() != wanted) {
+            continue;
+        }
+        if (named) {
+            exchange->setLfId(named->getLfId());
+            exchange->setLfDisplayName(named->getLfDisplayName());
+        }
+        return exchange;
+    }
+    return nullptr;
+}
+
 std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getPersonalFactorSecret(std::int32_t position,
                                                                                        std::int32_t bufferTime) {
-    const auto tmp = main_.getTmpRecordAt(position);
-    if (tmp) {
-        auto buffered = tmp->getTmpLocalFactor(bufferTime);
-        if (buffered && buffered->getLocalFactorSecret()) {
-            return buffered;
-        }
+    if (auto buffered = getLocalFactorSecretFromBuffer(P::VOMP_USE_PERSONAL_FACTOR, bufferTime)) {
+        return buffered;
     }
     const auto record = main_.getLfRecordAt(position);
     if (!record) {
-        return refused();
+        return nullptr;
     }
     auto entered = main_.getPersonalFactor(record, position);
     if (!entered) {
-        return refused();
+        return nullptr;
     }
-    const OptBytes& secret = entered->getLocalFactorSecret();
-    if (entered->getReturnCode() != VornReturnCode::VORN_RC_OK || !secret) {
+    entered->setIsNew(false);
+    if (entered->getReturnCode() != RC::VORN_RC_OK) {
         return entered;
     }
     const auto method = main_.getLocalSecurityProfile().getLocalFactorHashMethod();
-    SecureBytes digest(VornCryptoServices::newFileDigest(method.value_or(""), *secret, std::nullopt));
-    if (tmp) {
-        tmp->setLocalFactorSecret(digest.view(), entered->getLocalFactorTechnologyIndex(),
-                                  LocalFactorIndex::PERSONAL_FACTOR);
+    WipedBytes digest(VornCoreMath::getLocalFactorSecret(entered->getLocalFactorSecret(), method.value_or("")));
+    entered->setLocalFactorSecret(digest.value);
+    if (digest.value) {
+        if (const auto tmp = main_.getTmpRecordAt(main_.getTmpPersonalFactorIndex())) {
+            tmp->setLocalFactorSecret(std::span<const std::uint8_t>(*digest.value),
+                                      entered->getLocalFactorTechnologyIndex(), LocalFactorIndex::PERSONAL_FACTOR);
+        }
     }
-    entered->setLocalFactorSecret(digest);
     return entered;
 }
 
-VornReturnCode VornLocalFactorUtils::secondaryVerifyLocalFactor(SecretView, std::int32_t, std::int64_t,
-                                                                VornCoreRunEngine*) {
-    return VornReturnCode::VORN_RC_UNKNOWN;
+std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getComfortFactorSecret(std::int32_t comfortIndex,
+                                                                                      std::int32_t personalIndex,
+                                                                                      std::int32_t bufferTime) {
+    if (auto buffered = getLocalFactorSecretFromBuffer(P::VOMP_USE_COMFORT_FACTOR, bufferTime)) {
+        return buffered;
+    }
+    auto entered = main_.getComfortFactor(main_.getLfRecordAt(comfortIndex), main_.getLfRecordAt(personalIndex),
+                                          comfortIndex, personalIndex);
+    if (!entered || entered->getReturnCode() != RC::VORN_RC_OK) {
+        return entered;
+    }
+    const auto method = main_.getLocalSecurityProfile().getLocalFactorHashMethod();
+    WipedBytes digest(VornCoreMath::getLocalFactorSecret(entered->getLocalFactorSecret(), method.value_or("")));
+    entered->setLocalFactorSecret(digest.value);
+    const Tech technology = entered->getLocalFactorTechnologyIndex();
+    const auto tmpComfort = main_.getTmpRecordAt(main_.getTmpComfortFactorIndex());
+    if (digest.value && tmpComfort) {
+        tmpComfort->setLocalFactorSecret(std::span<const std::uint8_t>(*digest.value), technology,
+                                         LocalFactorIndex::COMFORT_FACTOR);
+    }
+    if (isBiometric(technology) && tmpComfort && entered->isBioVerificationOk()) {
+        tmpComfort->setBiometricLocalFactor(technology);
+    }
+    if (main_.getReallyUsedLF() == LocalFactorIndex::PERSONAL_FACTOR && digest.value) {
+        if (const auto tmpPersonal = main_.getTmpRecordAt(main_.getTmpPersonalFactorIndex())) {
+            tmpPersonal->setLocalFactorSecret(std::span<const std::uint8_t>(*digest.value), technology,
+                                              LocalFactorIndex::PERSONAL_FACTOR);
+        }
+    }
+    return entered;
 }
+
+// ---------------------------------------------------------------- success confirmation
+
+void VornLocalFactorUtils::confirmSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine, std::int32_t lfIndex,
+                                          AuthVectorType item, VornObjectParameter) {
+    if (main_.getPersonalFactorIndex() == NOT_FOUND) {
+        return;
+    }
+    auto& locks = main_.getTimeLock();
+    if (lfIndex >= 0 && static_cast<std::size_t>(lfIndex) < locks.size() && locks[static_cast<std::size_t>(lfIndex)]) {
+        locks[static_cast<std::size_t>(lfIndex)]->clearSpFailureCount();
+    }
+    const auto factor = main_.getLfRecordAt(lfIndex);
+    if (!factor) {
+        return;
+    }
+    auto promote = [&](VornLocalFactorProviderRecord& provider) {
+        provider.setReferenceAuthValue(provider.getNewReferenceAuthValue());
+        provider.setReferenceId(provider.getNewReferenceId());
+        provider.setNewReferenceAuthValue(std::nullopt);
+        provider.setNewReferenceId(NOT_FOUND);
+        provider.setNewReferenceTimeStamp(VornCoreSystemIO::getInstance().getUtcCurrentTimeMillis());
+    };
+    const auto guard = main_.lockStore();
+    const auto provider = factor->getSpRecordBySpid(record.getSpid(), item);
+    if (!provider || !provider->getNewReferenceAuthValue()) {
+        return;
+    }
+    // A pending reference becomes the reference only when the server said it took it.
+    const bool accepted = engine.getActionInputRecord()->getExObjectStatus(P::VO_PROF_LF_NEW_REFERENCE_STATUS) ==
+                          RC::VORN_RC_OK;
+    if (personalFactorReferenceChange_ && item == A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && accepted) {
+        promote(*provider);
+    } else if (comfortFactorReferenceChange_ && item == A::AUTH_VECTOR_ITEM_COMFORT_FACTOR && accepted) {
+        promote(*provider);
+    }
+}
+
+void VornLocalFactorUtils::confirmPersonalFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                        const VornLocalFactorIndex& factor,
+                                                        VornObjectParameter replicaRole) {
+    if (factor.getAuthVectorItem() != A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
+        unsupported();
+    }
+    confirmSuccess(record, engine, factor.getLocalFactorIndex(), factor.getAuthVectorItem(), replicaRole);
+}
+
+void VornLocalFactorUtils::confirmComfortFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                       VornObjectParameter replicaRole) {
+    if (personalFactorSubstitutesComfortFactor_) {
+        confirmSuccess(record, engine, main_.getPersonalFactorIndex(), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR,
+                       replicaRole);
+    } else {
+        confirmSuccess(record, engine, main_.getComfortFactorIndex(), A::AUTH_VECTOR_ITEM_COMFORT_FACTOR,
+                       replicaRole);
+    }
+}
+
+// ---------------------------------------------------------------- verification through another server
+
+OptBytes VornLocalFactorUtils::secondaryValue(VornCoreRunEngine& nested, const OptBytes& opened) {
+    auto* engine = dynamic_cast<VornCoreEngine*>(&nested);
+    if (engine == nullptr) {
+        unsupported();
+    }
+    return engine->getSecondaryLF(opened);
+}
+
+VornReturnCode VornLocalFactorUtils::secondaryVerifyLocalFactor(SecretView secret, std::int32_t lfIndex,
+                                                                const ActionRecords* actions,
+                                                                VornCoreRunEngine* receiving,
+                                                                VornCoreRunEngine* primary) {
+    std::vector<std::string> missing;
+    std::vector<std::string> problems;
+    const auto record = main_.getLfRecordAt(lfIndex);
+    if (!record) {
+        return RC::VORN_RC_ULF;
+    }
+    const VornLocalSecurityProfile& profile = main_.getLocalSecurityProfile();
+    const std::int32_t keyBits = profile.getAuthVectorLocalEncryptionKeyLength();
+    WipedBytes key(copyOf(secret));
+    std::unique_ptr<VornCoreRunPort> nested = main_.newVornCore();
+    auto providerCount = [&] {
+        const auto guard = main_.lockStore();
+        return static_cast<std::int32_t>(record->getSpRecordList().size());
+    };
+    auto note = [](std::vector<std::string>& list, const std::string& text) {
+        if (std::find(list.begin(), list.end(), text) == list.end()) {
+            list.push_back(text);
+        }
+    };
+    // One server: UNKNOWN when it could not decide.
+    auto ask = [&](const OptChars& spid, const OptBytes& stored, std::int32_t position) -> RC {
+        WipedBytes reference(stored);
+        const std::string text = spidText(spid);
+        auto& asked = secondaryLfVerifiedVuxList_;
+        if (!spid || !reference.value || std::find(asked.begin(), asked.end(), text) != asked.end()) {
+            return RC::VORN_RC_UNKNOWN;
+        }
+        const auto identity = main_.findRecord(spid);
+        if (!identity) {
+            note(missing, text);
+            return RC::VORN_RC_UNKNOWN;
+        }
+        if (identity->getIdStatus() != IdRecordStatusType::ID_RECORD_STATUS_ON) {
+            note(problems, text);
+            return RC::VORN_RC_UNKNOWN;
+        }
+        WipedBytes opened;
+        try {
+            opened.value = VornCoreMath::getLocalDecryptMessage(
+                reference.value, key.value, profile.getAuthVectorLocalEncryptionHmacAlgorithm(),
+                profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
+                utf8(record->getLfId()));
+            if (!opened.value) {
+                unsupported();
+            }
+        } catch (const std::exception&) {
+            // The server gets other bytes, never the absence of a value.
+            opened.value = VornCoreMath::getSpareLocalDecryptMessage(keyBits / 8);
+        }
+        RC answer = RC::VORN_RC_UNKNOWN;
+        try {
+            answer = askVuxLF(lfIndex, position, opened.value, actions, *nested, primary, spid);
+        } catch (const std::exception& error) {
+            if (!isSecondaryCommunicationError(error)) {
+                throw;
+            }
+            note(problems, text);
+        }
+        if (actions != nullptr && receiving != nullptr) {
+            VornCoreEnginePort& target = VornCoreEnginePort::of(*receiving);
+            for (const auto& received : nested->getEngine().getAllActionInputRecords()) {
+                target.addActionInputRecord(received);
+            }
+        }
+        asked.push_back(text);
+        if (answer == RC::VORN_RC_OK || answer == RC::VORN_RC_KO) {
+            main_.mergeTimeLock(nested->getEngine().getLocalFactorMain());
+            if (answer == RC::VORN_RC_OK) {
+                const OptChars& sec = VornCoreEnginePort::of(nested->getEngine()).getSecSpid();
+                main_.confirmLFSuccess(sec ? sec : spid);
+            }
+            return answer;
+        }
+        return RC::VORN_RC_UNKNOWN;
+    };
+    // The home (or replica) server first, then every provider record in order.
+    OptChars preferred;
+    if (main_.isHomeVux()) {
+        preferred = main_.getMyHomeVuxSpid();
+    } else {
+        preferred = main_.getReplicaVuxSpid();
+    }
+    if (preferred) {
+        OptBytes reference;
+        std::int32_t position = NOT_FOUND;
+        {
+            const auto guard = main_.lockStore();
+            const auto& providers = record->getSpRecordList();
+            for (std::size_t k = 0; k < providers.size(); ++k) {
+                if (providers[k]->getSpid() == preferred && providers[k]->getReferenceId() != NOT_FOUND) {
+                    reference = providers[k]->getReferenceAuthValue();
+                    position = static_cast<std::int32_t>(k);
+                }
+            }
+        }
+        if (position != NOT_FOUND) {
+            const RC answer = ask(preferred, reference, position);
+            if (answer != RC::VORN_RC_UNKNOWN) {
+                return answer;
+            }
+        }
+    }
+    for (std::int32_t k = 0; k < providerCount(); ++k) {
+        OptChars spid;
+        OptBytes reference;
+        {
+            const auto guard = main_.lockStore();
+            const auto& provider = record->getSpRecord(k);
+            spid = provider->getSpid();
+            reference = provider->getReferenceAuthValue();
+        }
+        const RC answer = ask(spid, reference, k);
+        if (answer != RC::VORN_RC_UNKNOWN) {
+            return answer;
+        }
+    }
+    if (!missing.empty()) {
+        main_.displayLfMissingReplica(missing);
+    }
+    if (!problems.empty()) {
+        main_.displayLfCommunicationProblem(problems);
+    }
+    return !missing.empty() && problems.empty() ? RC::VORN_RC_NLF : RC::VORN_RC_ULF;
+}
+
+VornReturnCode VornLocalFactorUtils::askVuxLF(std::int32_t lfIndex, std::int32_t providerIndex, const OptBytes& value,
+                                              const ActionRecords* actions, VornCoreRunPort& nested,
+                                              VornCoreRunEngine* primary, const OptChars& spid) {
+    std::shared_ptr<VornLocalFactorProviderRecord> provider;
+    if (lfIndex >= 0) {
+        if (const auto record = main_.getLfRecordAt(lfIndex)) {
+            const auto guard = main_.lockStore();
+            if (providerIndex >= 0 && static_cast<std::size_t>(providerIndex) < record->getSpRecordList().size()) {
+                provider = record->getSpRecord(providerIndex);
+            }
+        }
+    }
+    const auto identity = main_.findRecord(spid);
+    if (!identity || !identity->getVuxUrl()) {
+        unsupported();
+    }
+    const std::string url = *identity->getVuxUrl();
+    if (primary == nullptr) {
+        for (const auto& known : main_.getSxSpid()) {
+            nested.addSxSpid(known);
+        }
+    }
+    nested.secondaryVuxCommunication(primary, url, spid, actions, 0, true, false);
+    VornCoreRunEngine& engine = nested.getEngine();
+    if (primary == nullptr) {
+        main_.addSxSpid(spid);
+        if (engine.getStatusVorn() != RC::VORN_RC_OK) {
+            return RC::VORN_RC_ERR;
+        }
+    }
+    if (engine.getStatusVorn() != RC::VORN_RC_OK) {
+        auto* full = dynamic_cast<VornCoreEngine*>(primary);
+        if (full != nullptr && full->isPrimaryErrorTransfer()) {
+            KELMARresponse report;
+            auto part = std::make_shared<XuwrType>();
+            part->setStatusSp(VornCoreR5Convertor::ref.doR5StatusVORN(engine.getStatusVorn()));
+            report.setXuwr(std::move(part));
+            full->getVornCore().waitingError(report);
+        }
+        return RC::VORN_RC_ERR;
+    }
+    if (!provider) {
+        return RC::VORN_RC_UNKNOWN;
+    }
+    const ActionRecords before = engine.getAllActionInputRecords();
+    auto request = std::make_shared<VornCoreActionRecord>();
+    request->setAction(VornObjectMethod::VOM_VERIFY_LF_BY_SECONDARY_VUX);
+    if (provider->getVoName()) {
+        request->setObjectName(provider->getVoName());
+    }
+    if (provider->getExtObjectType()) {
+        request->setObjectType(*provider->getExtObjectType());
+    }
+    std::string item(provider->getAuthVectorType().getValue().value_or(""));
+    if (provider->getReferenceId() != NOT_FOUND) {
+        item += "##" + std::to_string(provider->getReferenceId());
+    }
+    {
+        WipedBytes secondary(secondaryValue(engine, value));
+        request->addActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, VornCoreChars::fromUtf8(std::string_view(item)),
+                                    secondary.value);
+    }
+    if (meetingRoomRequest_ && meetingRoomId_) {
+        request->addActionParameter(P::VOMP_MEETING_ROOM_ID, Base64::encode(*meetingRoomId_));
+    }
+    VornCoreEnginePort& port = VornCoreEnginePort::of(engine);
+    port.setActionOutputRecord(std::move(request));
+    nested.secondaryVuxWaitServiceCall(url);
+    const RC verdict = port.getActionInputRecord()->getExObjectStatus(P::VOMP_R_STATUS);
+    if (actions != nullptr) {
+        for (const auto& kept : before) {
+            port.addActionInputRecord(kept);
+        }
+    }
+    if (verdict == RC::VORN_RC_OK) {
+        secondaryVuxConfirmSuccess(engine, lfIndex, providerIndex);
+    }
+    return verdict;
+}
+
+void VornLocalFactorUtils::secondaryVuxConfirmSuccess(VornCoreRunEngine& nested, std::int32_t lfIndex,
+                                                      std::int32_t providerIndex) {
+    const auto record = main_.getLfRecordAt(lfIndex);
+    if (!record) {
+        return;
+    }
+    const std::int32_t pf = main_.getPersonalFactorIndex();
+    if (pf == NOT_FOUND) {
+        return;
+    }
+    OptChars asked = VornCoreEnginePort::of(nested).getSecSpid();
+    AuthVectorType item = A::AUTH_VECTOR_UNUSED;
+    bool clear = false;
+    {
+        const auto guard = main_.lockStore();
+        const auto& providers = record->getSpRecordList();
+        if (providerIndex < 0 || static_cast<std::size_t>(providerIndex) >= providers.size()) {
+            return;
+        }
+        item = providers[static_cast<std::size_t>(providerIndex)]->getAuthVectorType();
+        if (!asked) {
+            asked = providers[static_cast<std::size_t>(providerIndex)]->getSpid();
+        }
+        for (const auto& provider : providers) {
+            clear = clear || (provider->getSpid() == asked && provider->getAuthVectorType() == item && lfIndex == pf);
+        }
+    }
+    auto& locks = main_.getTimeLock();
+    if (clear && static_cast<std::size_t>(pf) < locks.size() && locks[static_cast<std::size_t>(pf)]) {
+        locks[static_cast<std::size_t>(pf)]->clearSpFailureCount();
+    }
+    if (const auto tmp = main_.getTmpRecordAt(lfIndex)) {
+        tmp->confirmLf();
+    }
+}
+
+// ---------------------------------------------------------------- recovery and removal
 
 VornReturnCode VornLocalFactorUtils::doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds) {
     if (others || !spIds.empty()) {
@@ -75,6 +500,7 @@ VornReturnCode VornLocalFactorUtils::doRecoverPersonalFactor(bool others, const 
     }
     memory->getTmpLfRecord().clear();
     memory->getLFRecord().clear();
+    main_.getTimeLock().clear();
     if (!main_.isLfRevocation()) {
         main_.clearReplicaVuxSpid();
         main_.setCurrentVornSharedSecret(std::nullopt);
@@ -86,7 +512,7 @@ VornReturnCode VornLocalFactorUtils::doRecoverPersonalFactor(bool others, const 
     guard.unlock();
     main_.syncStore();
     main_.getEngine().resetAsked();
-    return VornReturnCode::VORN_RC_OK;
+    return RC::VORN_RC_OK;
 }
 
 void VornLocalFactorUtils::removeLocalFactorData(std::int32_t position) {
@@ -95,29 +521,32 @@ void VornLocalFactorUtils::removeLocalFactorData(std::int32_t position) {
     if (!memory) {
         unsupported();
     }
-    auto& records = memory->getLFRecord();
-    if (position < 0 || static_cast<std::size_t>(position) >= records.size()) {
-        unsupported();
+    const auto& records = memory->getLFRecord();
+    if (position < 0 || static_cast<std::size_t>(position) >= records.size() ||
+        position == main_.getReplicaFactorIndex()) {
+        return;
     }
-    records.erase(records.begin() + position);
-    // The buffer goes with its factor, so the lists stay parallel.
-    auto& buffers = memory->getTmpLfRecord();
-    if (static_cast<std::size_t>(position) < buffers.size()) {
-        if (buffers[static_cast<std::size_t>(position)]) {
-            buffers[static_cast<std::size_t>(position)]->resetLocalFactorSecret();
-        }
-        buffers.erase(buffers.begin() + position);
+    if (const auto tmp = main_.getTmpRecordAt(position)) {
+        tmp->resetLocalFactorSecret();
     }
-    for (const auto& record : records) {
-        const std::int32_t alternative = record->getAlternativeLf();
-        if (alternative == position) {
-            record->setAlternativeLf(VornLocalFactorMain::NOT_FOUND);
-        } else if (alternative > position) {
-            record->setAlternativeLf(alternative - 1);
-        }
+    const std::int32_t alternative = records[static_cast<std::size_t>(position)]->getAlternativeLf();
+    // The personal factor takes its comfort factor with it (the one linked after it).
+    if (alternative > position && static_cast<std::size_t>(alternative) < records.size()) {
+        main_.removeFactorRecord(alternative);
     }
+    main_.removeFactorRecord(position);
     guard.unlock();
     main_.syncStore();
+}
+
+void VornLocalFactorUtils::removeTheVuxLfs(const OptChars& spid) {
+    const auto guard = main_.lockStore();
+    for (const auto& record : main_.getCurrentLfRecord()) {
+        auto& providers = record->getSpRecordList();
+        providers.erase(std::remove_if(providers.begin(), providers.end(),
+                                       [&](const auto& provider) { return provider->getSpid() == spid; }),
+                        providers.end());
+    }
 }
 
 void VornLocalFactorUtils::resetLocalReplica() {
@@ -133,5 +562,11 @@ void VornLocalFactorUtils::resetLocalReplica() {
 void VornLocalFactorUtils::doRfReferenceChange(VornCoreIdRecord&, VornCoreRunEngine&) {}
 
 void VornLocalFactorUtils::confirmRfChangeSuccess(VornCoreIdRecord&, VornCoreRunEngine&) {}
+
+VornReturnCode VornLocalFactorUtils::doLfReferenceChange(VornCoreIdRecord&, VornCoreEnginePort&, std::int32_t,
+                                                         std::int32_t, const VornLocalFactorExchange&,
+                                                         const OptBytes&) {
+    return RC::VORN_RC_UNKNOWN;
+}
 
 }  // namespace vorn

@@ -7,62 +7,126 @@
 #include <string>
 #include <vector>
 
+#include "core/VornCoreChars.h"
+#include "core/VornLocalFactorIndex.h"
 #include "foundation/CharArray.h"
-
+#include "vocabulary/AuthVectorType.h"
+#include "vocabulary/Bytes.h"
+#include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
 
+class VornCoreActionRecord;
+class VornCoreEnginePort;
 class VornCoreIdRecord;
 class VornCoreRunEngine;
+class VornCoreRunPort;
 class VornLocalFactorExchange;
 class VornLocalFactorMain;
 
 // The utility worker of a manager: the factor secrets and their buffer, the
-// verification through the user's other servers, recovery and removal of
-// factor data, reference changes. What the manager itself needs of it is
-// here; verification through another server answers "no verification took
-// place" (VORN_RC_UNKNOWN) until it is built.
+// verification through the user's other servers, success confirmation,
+// recovery and removal of factor data, reference changes.
 class VornLocalFactorUtils {
 public:
     using SecretView = std::optional<std::span<const std::uint8_t>>;
+    using ActionRecords = std::vector<std::shared_ptr<VornCoreActionRecord>>;
 
     explicit VornLocalFactorUtils(VornLocalFactorMain& main) : main_(main) {}
     virtual ~VornLocalFactorUtils() = default;
     VornLocalFactorUtils(const VornLocalFactorUtils&) = delete;
     VornLocalFactorUtils& operator=(const VornLocalFactorUtils&) = delete;
 
-    // The servers (spid texts) that accepted the factor in this run; the manager appends.
+    // The servers (spid texts) asked to verify the factor in this run; the manager appends.
     std::vector<std::string>& getSecondaryLfVerifiedVuxList() { return secondaryLfVerifiedVuxList_; }
 
+    // --- secrets
     // The personal factor of the record at `position`: the buffered digest
     // while the buffer allows, else the user's entry, digested with the local
     // hash method and buffered. VORN_RC_OK with a secret, the entry's code otherwise.
     virtual std::shared_ptr<VornLocalFactorExchange> getPersonalFactorSecret(std::int32_t position,
                                                                              std::int32_t bufferTime);
-    // Verifies the entered factor through the user's home or replica server
-    // in a nested run; VORN_RC_OK when that server accepted it.
-    virtual VornReturnCode secondaryVerifyLocalFactor(SecretView secret, std::int32_t lfIndex, std::int64_t value,
-                                                      VornCoreRunEngine* engine);
+    // The comfort factor, or the personal factor the user answered with instead.
+    virtual std::shared_ptr<VornLocalFactorExchange> getComfortFactorSecret(std::int32_t comfortIndex,
+                                                                            std::int32_t personalIndex,
+                                                                            std::int32_t bufferTime);
+    // A buffered secret of the kind (VOMP_USE_PERSONAL_FACTOR or VOMP_USE_COMFORT_FACTOR), or none.
+    virtual std::shared_ptr<VornLocalFactorExchange> getLocalFactorSecretFromBuffer(VornObjectParameter kind,
+                                                                                    std::int32_t bufferTime);
+
+    // --- success confirmation
+    virtual void confirmSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine, std::int32_t lfIndex,
+                                AuthVectorType item, VornObjectParameter replicaRole);
+    virtual void confirmPersonalFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                              const VornLocalFactorIndex& factor, VornObjectParameter replicaRole);
+    virtual void confirmComfortFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                             VornObjectParameter replicaRole);
+
+    // --- verification through another server
+    // Opens the factor's reference for the home (or replica) server, then for
+    // each other server that holds one, and asks that server in a nested run
+    // until one answers OK or KO. NLF when only servers without an identity
+    // were left, ULF when none could decide.
+    virtual VornReturnCode secondaryVerifyLocalFactor(SecretView secret, std::int32_t lfIndex,
+                                                      const ActionRecords* actions, VornCoreRunEngine* receiving,
+                                                      VornCoreRunEngine* primary);
+    // One secondary exchange with the server, then its verdict on the opened
+    // value: OK, KO, another status, ERR when the exchange failed, UNKNOWN
+    // without a factor.
+    virtual VornReturnCode askVuxLF(std::int32_t lfIndex, std::int32_t providerIndex, const OptBytes& value,
+                                    const ActionRecords* actions, VornCoreRunPort& nested,
+                                    VornCoreRunEngine* primary, const OptChars& spid);
+    // After another server accepted the factor: its failure no longer counts.
+    virtual void secondaryVuxConfirmSuccess(VornCoreRunEngine& nested, std::int32_t lfIndex,
+                                            std::int32_t providerIndex);
+
+    // --- recovery and removal
     // Recovery of the personal factor. Without a revocation list (as the
     // removal of the last server asks): removes every factor and, unless a
     // revocation is pending in the run, the replica server, the shared secret
     // and the home server; writes the identity file.
     virtual VornReturnCode doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds);
-    // Removes the factor at `position` with its buffer, repairs the links
-    // between alternative factors and writes the identity file.
+    // Removes the factor at `position` with its buffer and working lock, and
+    // the comfort factor linked after it; renumbers the links; writes the identity file.
     virtual void removeLocalFactorData(std::int32_t position);
+    // Drops the server's provider records from every factor.
+    virtual void removeTheVuxLfs(const OptChars& spid);
     // Clears the replica server and sets the role REPLICA_TYPE_NONE.
     virtual void resetLocalReplica();
     // A server-ordered new reference of the replica factor: proved, then confirmed.
     virtual void doRfReferenceChange(VornCoreIdRecord& record, VornCoreRunEngine& engine);
     virtual void confirmRfChangeSuccess(VornCoreIdRecord& record, VornCoreRunEngine& engine);
 
+    // --- reference change of the personal or comfort factor
+    virtual bool isLfReferenceChange() { return personalFactorReferenceChange_ || comfortFactorReferenceChange_; }
+    virtual VornReturnCode doLfReferenceChange(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                               std::int32_t lfIndex, std::int32_t referenceId,
+                                               const VornLocalFactorExchange& entry, const OptBytes& value);
+
+    // --- run flags
+    bool isPersonalFactorSubstitutesComfortFactor() const { return personalFactorSubstitutesComfortFactor_; }
+    void setPersonalFactorSubstitutesComfortFactor(bool flag) { personalFactorSubstitutesComfortFactor_ = flag; }
+    bool isMeetingRoomRequest() const { return meetingRoomRequest_; }
+    void setMeetingRoomRequest(bool flag) { meetingRoomRequest_ = flag; }
+    void setMeetingRoomId(const OptBytes& id) { meetingRoomId_ = id; }
+    void setPersonalFactorReferenceChange(bool flag) { personalFactorReferenceChange_ = flag; }
+    void setComfortFactorReferenceChange(bool flag) { comfortFactorReferenceChange_ = flag; }
+
 protected:
+    // What goes to the server of a secondary exchange for the opened value:
+    // the nested engine's secondary form of it.
+    virtual OptBytes secondaryValue(VornCoreRunEngine& nested, const OptBytes& opened);
+
     VornLocalFactorMain& main_;
 
 private:
     std::vector<std::string> secondaryLfVerifiedVuxList_;
+    bool personalFactorSubstitutesComfortFactor_ = false;
+    bool personalFactorReferenceChange_ = false;
+    bool comfortFactorReferenceChange_ = false;
+    bool meetingRoomRequest_ = false;
+    OptBytes meetingRoomId_;
 };
 
 }  // namespace vorn

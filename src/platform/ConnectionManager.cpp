@@ -1,8 +1,17 @@
 #include "platform/ConnectionManager.h"
 
 #include "platform/HeadlessConnectionManager.h"
+#include "platform/NativeSide.h"
 
 namespace vorn {
+namespace {
+
+NativeSide<ConnectionManager>& side() {
+    static NativeSide<ConnectionManager> held(ConnectionManager::NAME);
+    return held;
+}
+
+}  // namespace
 
 Installed<ConnectionManager> ConnectionManager::ref;
 
@@ -10,8 +19,13 @@ std::shared_ptr<ConnectionManager> ConnectionManager::get() {
     if (auto installed = ref.get()) {
         return installed;
     }
+    if (auto found = side().check()) {
+        return found;
+    }
     static const std::shared_ptr<ConnectionManager> none = std::make_shared<HeadlessConnectionManager>(false);
     return none;
 }
+
+void ConnectionManager::forgetNative() { side().forget(); }
 
 }  // namespace vorn

@@ -5,7 +5,7 @@
 namespace vorn {
 
 // No device network monitor: reachability is a setting (a route by default);
-// there is no native certificate check.
+// there is no certificate check and no web view.
 class HeadlessConnectionManager : public ConnectionManager {
 public:
     explicit HeadlessConnectionManager(bool reachable = true) : reachable_(reachable) {}

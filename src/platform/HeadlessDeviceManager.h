@@ -4,9 +4,11 @@
 
 namespace vorn {
 
-// No device side: every value is the empty text.
+// No device side: every text is empty, there is no device name, nothing is
+// marked and every service does nothing.
 class HeadlessDeviceManager : public DeviceManager {
 public:
+    bool isSupported() override { return false; }
     std::string getUUID() override { return {}; }
     std::string getBuildVersion() override { return {}; }
     std::string getBuildNumber() override { return {}; }

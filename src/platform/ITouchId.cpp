@@ -1,12 +1,16 @@
 #include "platform/ITouchId.h"
 
+#include "platform/NativeLookup.h"
+
 namespace vorn {
 
 Installed<ITouchId::Lookup> ITouchId::ref;
 
 std::shared_ptr<ITouchId> ITouchId::create() {
-    const auto lookup = ref.get();
-    return lookup ? lookup->create() : nullptr;
+    if (const auto lookup = ref.get()) {
+        return lookup->create();
+    }
+    return NativeLookup::create<ITouchId>(NAME);
 }
 
 }  // namespace vorn

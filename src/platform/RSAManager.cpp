@@ -1,8 +1,17 @@
 #include "platform/RSAManager.h"
 
 #include "platform/HeadlessRSAManager.h"
+#include "platform/NativeSide.h"
 
 namespace vorn {
+namespace {
+
+NativeSide<RSAManager>& side() {
+    static NativeSide<RSAManager> held(RSAManager::NAME);
+    return held;
+}
+
+}  // namespace
 
 Installed<RSAManager> RSAManager::ref;
 
@@ -10,8 +19,13 @@ std::shared_ptr<RSAManager> RSAManager::get() {
     if (auto installed = ref.get()) {
         return installed;
     }
+    if (auto found = side().check()) {
+        return found;
+    }
     static const std::shared_ptr<RSAManager> headless = std::make_shared<HeadlessRSAManager>();
     return headless;
 }
+
+void RSAManager::forgetNative() { side().forget(); }
 
 }  // namespace vorn

@@ -70,6 +70,10 @@ public:
                 answer = reinit(answer, outcome);
             } else if (answer->getIu1()) {
                 answer = open(answer, outcome);
+            } else if (answer->getIc1()) {
+                answer = change(answer, outcome, false);
+            } else if (answer->getRc1()) {
+                answer = change(answer, outcome, true);
             } else {
                 outcome.serverError = answer->getErrorMessage() != nullptr;
                 answer = nullptr;
@@ -216,6 +220,27 @@ private:
             return answer;
         }
         answer = send(engine_->iu2(*answer));
+        return finish(answer, outcome);
+    }
+
+    // A change or re-change: the first step while the server repeats it (30
+    // rounds at most), then the second and third, then the final acknowledgement.
+    std::shared_ptr<KELMARresponse> change(std::shared_ptr<KELMARresponse> answer, RunOutcome& outcome,
+                                           bool rechange) {
+        for (std::int32_t round = 0; rechange ? bool(answer->getRc1()) : bool(answer->getIc1()); ++round) {
+            if (round >= 30) {
+                unsupported();
+            }
+            answer = send(rechange ? engine_->rc1(*answer) : engine_->ic1(*answer));
+        }
+        if (!answer->getIc2()) {
+            return answer;
+        }
+        answer = send(engine_->ic2(*answer));
+        if (!answer->getIc3()) {
+            return answer;
+        }
+        answer = send(engine_->ic3(*answer));
         return finish(answer, outcome);
     }
 

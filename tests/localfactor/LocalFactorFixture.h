@@ -178,8 +178,8 @@ class ScriptedUtils : public VornLocalFactorUtils {
 public:
     ScriptedUtils(VornLocalFactorMain& main, std::shared_ptr<WorkerScript> script)
         : VornLocalFactorUtils(main), script_(std::move(script)) {}
-    VornReturnCode secondaryVerifyLocalFactor(SecretView secret, std::int32_t lfIndex, std::int64_t,
-                                              VornCoreRunEngine*) override {
+    VornReturnCode secondaryVerifyLocalFactor(SecretView secret, std::int32_t lfIndex, const ActionRecords*,
+                                              VornCoreRunEngine*, VornCoreRunEngine*) override {
         script_->verifications.emplace_back(lfIndex, secret ? Bytes(secret->begin(), secret->end()) : Bytes{});
         if (script_->verdicts.empty()) {
             return VornReturnCode::VORN_RC_UNKNOWN;
@@ -278,6 +278,12 @@ public:
         locksShown.push_back(lock);
     }
     void deleteDisplaySP(const OptChars& spId, std::int32_t) override { providersDropped.push_back(spId); }
+    std::vector<std::vector<std::string>> missingShown;
+    std::vector<std::vector<std::string>> problemsShown;
+    void displayLfMissingReplica(const std::vector<std::string>& spids) override { missingShown.push_back(spids); }
+    void displayLfCommunicationProblem(const std::vector<std::string>& spids) override {
+        problemsShown.push_back(spids);
+    }
     bool localFactorDeleted(const Text& id) override {
         boardsDeleted.push_back(id.value_or(""));
         return onDeleted ? onDeleted(id) : false;
@@ -294,6 +300,10 @@ public:
     }
 
     bool directInit = false;
+    std::int32_t outVersion = 10;
+    std::int32_t secondaryVersion = 0;
+    // Makes the nested runs (none: they are refused).
+    std::function<std::unique_ptr<VornCoreRunPort>()> nested;
     VornCoreEngine& engine() { return *engine_; }
 
     std::int32_t getIndex() const override { return index_; }
@@ -303,8 +313,8 @@ public:
     const VornCoreEnv& getVornCoreEnv() const override { return env_; }
     const std::shared_ptr<VornSender>& getR5Sender() const override { return sender_; }
     VornCoreRunEngine& getEngine() override { return *engine_; }
-    std::int32_t getOutVersion() const override { return 10; }
-    std::int32_t getSecondaryOutVersion() const override { return 0; }
+    std::int32_t getOutVersion() const override { return outVersion; }
+    std::int32_t getSecondaryOutVersion() const override { return secondaryVersion; }
     const OptBytes& getAuthId() const override { return none_; }
     const OptBytes& getAuthId2() const override { return none_; }
     VornInputType getInputType() const override { return VornInputType::VORN_INP_TYPE_QR_CODE; }
@@ -336,7 +346,12 @@ public:
     bool isVORN2Ready() override { return false; }
     void doRequestVORN2Async(const LocalRequestType&) override {}
     void waitDelay(std::int64_t) override {}
-    std::unique_ptr<VornCoreRunPort> newVornCore() override { unsupported(); }
+    std::unique_ptr<VornCoreRunPort> newVornCore() override {
+        if (!nested) {
+            unsupported();
+        }
+        return nested();
+    }
     VornReturnCode secondaryVuxCommunication(VornCoreRunEngine*, const std::string&, const OptChars&,
                                              const ActionRecords*, std::int32_t, bool, bool) override {
         unsupported();

@@ -8,6 +8,8 @@
 #include "PeerCrypto.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreSecurityProfile.h"
+#include "core/VornCoreUkpY.h"
+#include "crypto/ProtocolLabels.h"
 #include "crypto/BigInteger.h"
 #include "crypto/EcCurve.h"
 #include "vocabulary/Bytes.h"
@@ -157,6 +159,50 @@ TEST_F(ProtocolVectors, PeerSchnorrSignatureAndProofCheck) {
     }
     EXPECT_FALSE(PeerCrypto::schnorrProofHolds(hex("proof.short.message"), hex("proof.topBit.s"), clientKey, commit,
                                                curve(), p));
+}
+
+// The new-key transcripts of a change: each side's own label, then the whole
+// transcript of the exchange.
+Bytes newKeyTranscript(std::string_view label, const Bytes& transcript) {
+    VornCoreUkpY y;
+    y.update(Bytes(label.begin(), label.end()));
+    y.update(transcript);
+    return y.getY();
+}
+
+TEST_F(ProtocolVectors, ClientChecksTheServersNewKeyAndProvesItsOwn) {
+    const auto p = profile();
+    const Bytes yPrime = newKeyTranscript(ProtocolLabels::SERVER_NEW_KEY, hex("newkey.y"));
+    EXPECT_EQ(yPrime, hex("newkey.yPrime"));
+    const auto kdf = VornCoreMath::schnorrSig_KDF(hex("newkey.serverE"), hex("newkey.serverS"),
+                                                  BigInteger::fromByteArray(hex("schnorr.r")),
+                                                  hex("schnorr.serverKey"), p);
+    ASSERT_TRUE(kdf.getT_v());
+    EXPECT_TRUE(VornCoreMath::schnorrSigVerify(hex("newkey.serverE"), *kdf.getT_v(), yPrime, p));
+    // The same signature does not hold over Y without the label, nor under the client's label.
+    EXPECT_FALSE(VornCoreMath::schnorrSigVerify(hex("newkey.serverE"), *kdf.getT_v(), hex("newkey.y"), p));
+    EXPECT_FALSE(VornCoreMath::schnorrSigVerify(hex("newkey.serverE"), *kdf.getT_v(),
+                                                newKeyTranscript(ProtocolLabels::CLIENT_NEW_KEY, hex("newkey.y")), p));
+
+    const Bytes zPrime = newKeyTranscript(ProtocolLabels::CLIENT_NEW_KEY, hex("newkey.z"));
+    EXPECT_EQ(zPrime, hex("newkey.zPrime"));
+    const auto proof = VornCoreMath::schnorrVornProof(zPrime, BigInteger::fromByteArray(hex("schnorr.r")),
+                                                      hex("proof.x"), p);
+    ASSERT_TRUE(proof.getS());
+    EXPECT_EQ(proof.getS()->toByteArray(), hex("newkey.clientS"));
+}
+
+TEST_F(ProtocolVectors, PeerSignsTheNewKeyAndChecksTheClientsProof) {
+    const auto p = profile();
+    const auto signature = PeerCrypto::schnorrSign(hex("newkey.yPrime"), BigInteger::fromByteArray(hex("schnorr.k")),
+                                                   BigInteger::fromByteArray(hex("schnorr.serverScalar")), curve(), p);
+    EXPECT_EQ(signature.e, hex("newkey.serverE"));
+    EXPECT_EQ(signature.s, hex("newkey.serverS"));
+    const EcPoint clientKey = curve().decodePoint(hex("proof.publicKey"));
+    const EcPoint commit = curve().decodePoint(hex("schnorr.commit"));
+    EXPECT_TRUE(PeerCrypto::schnorrProofHolds(hex("newkey.zPrime"), hex("newkey.clientS"), clientKey, commit,
+                                              curve(), p));
+    EXPECT_FALSE(PeerCrypto::schnorrProofHolds(hex("newkey.z"), hex("newkey.clientS"), clientKey, commit, curve(), p));
 }
 
 }  // namespace

@@ -81,4 +81,12 @@ Bytes PeerProviderKey::sign(const Bytes& data, std::string_view signatureAlgorit
     return CryptoAdapter::sign(signatureAlgorithm, privateKey_.get(), data);
 }
 
+Bytes PeerProviderKey::decrypt(const Bytes& data, std::string_view transformation) const {
+    const OptBytes plain = VornCryptoServices::doAsymetricMessageDecrypt(data, privateKey_, transformation);
+    if (!plain) {
+        throw IllegalArgumentException(std::string("nothing to decrypt"));
+    }
+    return *plain;
+}
+
 }  // namespace vorn

@@ -21,6 +21,8 @@ public:
     // first two variants, the uncompressed point for the third.
     const Bytes& publicKey() const { return publicKey_; }
     Bytes sign(const Bytes& data, std::string_view signatureAlgorithm) const;
+    // What a client enciphered for the first variant's key.
+    Bytes decrypt(const Bytes& data, std::string_view transformation) const;
     // The third variant's private scalar.
     const BigInteger& scalar() const { return scalar_; }
 

@@ -32,6 +32,9 @@ struct PeerSetup {
         EX,             // the encrypted session key: one byte flipped and the last one dropped
         CLIENT_VECTOR,  // one byte of the first vector MAC the client sent, as if damaged on the way
         INIT_LABEL,     // a re-init signed with the init exchange's step label
+        IC2_SY,         // one byte of the change's proof with the old key
+        IC2_NEW_SY,     // one byte of the change's proof with the new key
+        IC3_SY,         // one byte of the change's confirmation signature
     };
 
     APTypeName variant = APTypeName::AP_6_UKP3;
@@ -73,6 +76,10 @@ struct PeerSetup {
     std::optional<std::string> finalReturnStatus;
     std::string ri3Status = "OK";
     std::string aokStatus = "OK";
+    // A change moves the identity to this variant (and the peer with it once
+    // the change is confirmed); the status of its confirmation.
+    APTypeName changeVariant = APTypeName::AP_6_UKP3;
+    std::string ic3Status = "OK";
     // Parameters the final acknowledgement carries, enciphered for the client.
     std::vector<PeerParameter> aokParameters;
     // Answer the first request with an error message of this status.

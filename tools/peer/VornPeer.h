@@ -34,7 +34,7 @@ public:
     VornPeer& operator=(const VornPeer&) = delete;
 
     // What the next run that starts (a request without parts) meets.
-    enum class Operation : std::uint8_t { INIT, REINIT, OPEN };
+    enum class Operation : std::uint8_t { INIT, REINIT, OPEN, CHANGE, RECHANGE };
     void expect(Operation operation) { next_ = operation; }
 
     std::shared_ptr<KELMARresponse> answer(const KELMARrequest& request);
@@ -92,6 +92,25 @@ private:
     std::shared_ptr<KELMARresponse> onSecondReply(Operation kind, Part& part, const std::string& finalStatus);
     std::shared_ptr<KELMARresponse> onIu1R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onIu2R(const KELMARrequest& request);
+    // The change: the first reply of a change or re-change, then Ic2R and Ic3R.
+    struct ChangeOpening {
+        std::optional<std::string> status;
+        std::shared_ptr<SecurityParametersType> sParn;
+        OptBytes uid, rs2;
+        std::shared_ptr<PubKeyType> dhpuk1;
+        OptBytes vornCommit, newVornCommit;
+    };
+    template <class Part>
+    static ChangeOpening openingOf(const Part& part);
+    std::shared_ptr<KELMARresponse> onChangeOpening(Operation kind, const ChangeOpening& part);
+    std::shared_ptr<KELMARresponse> onIc2R(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onIc3R(const KELMARrequest& request);
+    // The vectors a client sends with an identity in use: binding, the
+    // anti-copy history, the hardware check.
+    std::vector<Expected> useVectors(const PeerIdentity& id) const;
+    void advanceAnticopy(PeerIdentity& id) const;
+    bool clientSignatureHolds(const Bytes& transcript, const Bytes& signature, const Bytes& clientKey,
+                              APTypeName variant, const VornCoreSecurityProfile& profile, const Bytes& commit) const;
 
     std::shared_ptr<KELMARresponse> reply() const;
     std::shared_ptr<KELMARresponse> refuse(std::string reason, std::string status);

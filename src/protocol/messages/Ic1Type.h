@@ -18,6 +18,9 @@ namespace vorn {
 // "ic1": the server offers new security parameters for an identity.
 class Ic1Type {
 public:
+    void setSParn(std::shared_ptr<SecurityParametersType> value) { sParn_ = std::move(value); }
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
+    void setDhpuk1(std::shared_ptr<PubKeyType> value) { dhpuk1_ = std::move(value); }
     const std::shared_ptr<SecurityParametersType>& getSParn() const { return sParn_; }
     const std::optional<std::string>& getSpId() const { return spId_; }
 

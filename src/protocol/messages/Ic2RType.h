@@ -19,6 +19,15 @@ namespace vorn {
 // "ic2r": the client's second answer of a change, with proofs under the present and the new keys.
 class Ic2RType {
 public:
+    const std::optional<std::string>& getStatusVorn() const { return statusVorn_; }
+    const OptBytes& getUid() const { return uid_; }
+    const OptBytes& getUidVornn() const { return uidVornn_; }
+    const std::shared_ptr<PubKeyType>& getUipkn() const { return uipkn_; }
+    const OptBytes& getEuipkn() const { return euipkn_; }
+    const OptBytes& getSignItem() const { return signItem_; }
+    const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
+    const OptBytes& getSZ() const { return sZ_; }
+    const OptBytes& getNewSZ() const { return newSZ_; }
     void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
     void setUid(OptBytes value) { uid_ = std::move(value); }
     void setUidVornn(OptBytes value) { uidVornn_ = std::move(value); }

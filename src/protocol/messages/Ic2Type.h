@@ -19,6 +19,22 @@ namespace vorn {
 // under the old and new keys.
 class Ic2Type {
 public:
+    void setStatusSp(std::optional<std::string> value) { statusSp_ = std::move(value); }
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
+    void setUidSpn(OptBytes value) { uidSpn_ = std::move(value); }
+    void setSppukn(std::shared_ptr<PubKeyType> value) { sppukn_ = std::move(value); }
+    void setEsppukn(OptBytes value) { esppukn_ = std::move(value); }
+    void setSignItem(OptBytes value) { signItem_ = std::move(value); }
+    void setDisplayNameSp(std::optional<std::string> value) { displayNameSp_ = std::move(value); }
+    void setDisplayIconSp(OptBytes value) { displayIconSp_ = std::move(value); }
+    void setHomeUrl(std::optional<std::string> value) { homeUrl_ = std::move(value); }
+    void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
+    void setEX(OptBytes value) { eX_ = std::move(value); }
+    void setDhpuk2(std::shared_ptr<PubKeyType> value) { dhpuk2_ = std::move(value); }
+    void setSY(OptBytes value) { sY_ = std::move(value); }
+    void setNewSY(OptBytes value) { newSY_ = std::move(value); }
+    void setSchnorrE(OptBytes value) { schnorrE_ = std::move(value); }
+    void setNewSchnorrE(OptBytes value) { newSchnorrE_ = std::move(value); }
     const std::optional<std::string>& getStatusSp() const { return statusSp_; }
     const std::optional<std::string>& getSpId() const { return spId_; }
     const OptBytes& getUidSpn() const { return uidSpn_; }

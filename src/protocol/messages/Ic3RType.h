@@ -19,6 +19,12 @@ namespace vorn {
 // "ic3r": the client's closing answer of a change.
 class Ic3RType {
 public:
+    const std::optional<std::string>& getStatusVorn() const { return statusVorn_; }
+    const OptBytes& getUid() const { return uid_; }
+    const std::shared_ptr<MgmtVornType>& getMgmtVorn() const { return mgmtVorn_; }
+    const std::optional<std::string>& getVornInputType() const { return vornInputType_; }
+    const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
+    const OptBytes& getSZ() const { return sZ_; }
     void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
     void setUid(OptBytes value) { uid_ = std::move(value); }
     void setMgmtVorn(std::shared_ptr<MgmtVornType> value) { mgmtVorn_ = std::move(value); }

@@ -17,6 +17,10 @@ namespace vorn {
 // "ic3": the server confirms a change.
 class Ic3Type {
 public:
+    void setStatusSp(std::optional<std::string> value) { statusSp_ = std::move(value); }
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
+    void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
+    void setSY(OptBytes value) { sY_ = std::move(value); }
     const std::optional<std::string>& getStatusSp() const { return statusSp_; }
     const std::optional<std::string>& getSpId() const { return spId_; }
     const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }

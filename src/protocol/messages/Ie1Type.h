@@ -16,6 +16,7 @@ namespace vorn {
 // "ie1": the server opens an erase and names the service provider.
 class Ie1Type {
 public:
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
     const std::optional<std::string>& getSpId() const { return spId_; }
 
     void deserialize(const SOAPElement* element);

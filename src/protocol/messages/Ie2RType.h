@@ -18,6 +18,11 @@ namespace vorn {
 // "ie2r": the client's closing answer of an erase.
 class Ie2RType {
 public:
+    const std::optional<std::string>& getStatusVorn() const { return statusVorn_; }
+    const OptBytes& getUid() const { return uid_; }
+    const std::shared_ptr<MgmtVornType>& getMgmtVorn() const { return mgmtVorn_; }
+    const std::optional<std::string>& getVornInputType() const { return vornInputType_; }
+    const OptBytes& getSZ() const { return sZ_; }
     void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
     void setUid(OptBytes value) { uid_ = std::move(value); }
     void setMgmtVorn(std::shared_ptr<MgmtVornType> value) { mgmtVorn_ = std::move(value); }

@@ -80,6 +80,14 @@ public:
     const std::shared_ptr<ErrorEnvType>& getErrorMessage() const { return errorMessage_; }
 
     std::string_view operationName() const override { return "KELMARrequest"; }
+    const std::shared_ptr<Ic3RType>& getIc3R() const { return ic3r_; }
+    const std::shared_ptr<Rc1RType>& getRc1R() const { return rc1r_; }
+    const std::shared_ptr<Xu1RType>& getXu1R() const { return xu1r_; }
+    const std::shared_ptr<Xu2RType>& getXu2R() const { return xu2r_; }
+    const std::shared_ptr<XuwType>& getXuw() const { return xuw_; }
+    const std::shared_ptr<Sx1Type>& getSx1() const { return sx1_; }
+    const std::shared_ptr<Sx3Type>& getSx3() const { return sx3_; }
+    const std::shared_ptr<SxwType>& getSxw() const { return sxw_; }
     void serializeParts(SOAPElement& operation) const override;
 
     // The fields in wire order.

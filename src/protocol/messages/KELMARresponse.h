@@ -80,6 +80,17 @@ public:
     void setAok(std::shared_ptr<AokType> value) { aok_ = std::move(value); }
     void setErrorMessage(std::shared_ptr<ErrorMessageType> value) { errorMessage_ = std::move(value); }
 
+    void setIc1(std::shared_ptr<Ic1Type> value) { ic1_ = std::move(value); }
+    void setIc2(std::shared_ptr<Ic2Type> value) { ic2_ = std::move(value); }
+    void setIc3(std::shared_ptr<Ic3Type> value) { ic3_ = std::move(value); }
+    void setRc1(std::shared_ptr<Rc1Type> value) { rc1_ = std::move(value); }
+    void setIe1(std::shared_ptr<Ie1Type> value) { ie1_ = std::move(value); }
+    void setIe2(std::shared_ptr<Ie2Type> value) { ie2_ = std::move(value); }
+    void setXu1(std::shared_ptr<Xu1Type> value) { xu1_ = std::move(value); }
+    void setXu2(std::shared_ptr<Xu2Type> value) { xu2_ = std::move(value); }
+    void setSx1R(std::shared_ptr<Sx1RType> value) { sx1r_ = std::move(value); }
+    void setSx2R(std::shared_ptr<Sx2RType> value) { sx2r_ = std::move(value); }
+    void setSx3R(std::shared_ptr<Sx3RType> value) { sx3r_ = std::move(value); }
     void deserialize(const SOAPElement* element);
 
     // The fields in wire order.

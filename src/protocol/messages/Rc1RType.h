@@ -18,6 +18,14 @@ namespace vorn {
 // "rc1r": the client's answer to "rc1", with the elements of "ic1r".
 class Rc1RType {
 public:
+    const std::optional<std::string>& getStatusVorn() const { return statusVorn_; }
+    const std::shared_ptr<SecurityParametersType>& getSParn() const { return sParn_; }
+    const OptBytes& getUid() const { return uid_; }
+    const OptBytes& getRs2() const { return rs2_; }
+    const std::shared_ptr<PubKeyType>& getDhpuk1() const { return dhpuk1_; }
+    const std::optional<std::string>& getVornInputType() const { return vornInputType_; }
+    const OptBytes& getVornCommit() const { return vornCommit_; }
+    const OptBytes& getNewVornCommit() const { return newVornCommit_; }
     void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
     void setSParn(std::shared_ptr<SecurityParametersType> value) { sParn_ = std::move(value); }
     void setUid(OptBytes value) { uid_ = std::move(value); }

@@ -17,6 +17,8 @@ namespace vorn {
 // "rc1": the server opens a re-change with new security parameters.
 class Rc1Type {
 public:
+    void setSParn(std::shared_ptr<SecurityParametersType> value) { sParn_ = std::move(value); }
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
     const std::shared_ptr<SecurityParametersType>& getSParn() const { return sParn_; }
     const std::optional<std::string>& getSpId() const { return spId_; }
 

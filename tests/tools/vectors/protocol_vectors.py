@@ -22,6 +22,8 @@ CLIENT_IV = b"VsCliV"
 SERVER_IV = b"VsSrV"
 AUTH_KEY = b"VsAuthK"
 ANTI_COPY = b"VsAntiCopyK"
+SERVER_NEW_KEY = b"VsSrvNewK"
+CLIENT_NEW_KEY = b"VsCliNewK"
 
 CURVE = NIST256p
 G = CURVE.generator
@@ -135,6 +137,27 @@ def vectors():
 
     proof("proof.topBit", lambda s: s.bit_length() == 256)
     proof("proof.short", lambda s: s.bit_length() <= 248)
+
+    # The new-key proofs of a change. The server signs its label followed by
+    # the whole transcript Y with the new key (Schnorr, nonce k); the client
+    # proves its new key over its own label followed by the whole Z.
+    y = b"IC" + b"auth-0001" + b"provider" + b"uid-part" + b"new-server-key"
+    y_new = SERVER_NEW_KEY + y
+    put("newkey.y", y)
+    put("newkey.yPrime", y_new)
+    e_new = hashlib.sha256(y_new + point(t)).digest()
+    s_new = (k - signed(e_new) * server_x) % N
+    put("newkey.serverE", e_new)
+    put("newkey.serverS", twos_complement(s_new))
+    assert s_new * G + (signed(e_new) % N) * server_p == t
+    z = b"IC" + b"auth-0001" + b"OK" + b"provider" + b"new-uid-part"
+    z_new = CLIENT_NEW_KEY + z
+    put("newkey.z", z)
+    put("newkey.zPrime", z_new)
+    e_client = signed(hashlib.sha256(z_new).digest())
+    s_client = (r - e_client * client_x) % N
+    assert s_client * G + (e_client % N) * (client_x * G) == commit
+    put("newkey.clientS", twos_complement(s_client))
     return out
 
 

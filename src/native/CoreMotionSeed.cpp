@@ -1,0 +1,12 @@
+#include "native/CoreMotionSeed.h"
+
+#include "platform/DeviceManager.h"
+
+namespace vorn {
+
+Bytes CoreMotionSeed::onUpdate() {
+    const std::string samples = DeviceManager::get()->getMotionData();
+    return Bytes(samples.begin(), samples.end());
+}
+
+}  // namespace vorn

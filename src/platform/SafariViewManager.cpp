@@ -1,0 +1,36 @@
+#include "platform/SafariViewManager.h"
+
+#include "platform/NativeSide.h"
+
+namespace vorn {
+namespace {
+
+NativeSide<SafariViewManager>& side() {
+    static NativeSide<SafariViewManager> held(SafariViewManager::NAME);
+    return held;
+}
+
+// No in-app browser.
+class NoSafariView : public SafariViewManager {
+public:
+    bool isSupported() override { return false; }
+};
+
+}  // namespace
+
+Installed<SafariViewManager> SafariViewManager::ref;
+
+std::shared_ptr<SafariViewManager> SafariViewManager::get() {
+    if (auto installed = ref.get()) {
+        return installed;
+    }
+    if (auto found = side().check()) {
+        return found;
+    }
+    static const std::shared_ptr<SafariViewManager> none = std::make_shared<NoSafariView>();
+    return none;
+}
+
+void SafariViewManager::forgetNative() { side().forget(); }
+
+}  // namespace vorn

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "native/LinuxNatives.h"
+#include "platform/ConnectionManager.h"
+#include "platform/DeviceManager.h"
+#include "platform/IBluetooth.h"
+#include "platform/ITouchId.h"
+#include "platform/LocalDeviceManager.h"
+#include "platform/MemoryStorage.h"
+#include "platform/NativeLookup.h"
+#include "platform/RSAManager.h"
+
+namespace vorn {
+namespace {
+
+class LinuxNativesTest : public ::testing::Test {
+protected:
+    void SetUp() override { forget(); }
+    void TearDown() override { forget(); }
+    static void forget() {
+        NativeLookup::clear();
+        DeviceManager::forgetNative();
+        ConnectionManager::forgetNative();
+        RSAManager::forgetNative();
+    }
+};
+
+TEST_F(LinuxNativesTest, TheEntryRegistersTheDesktopsDeviceSide) {
+    auto storage = std::make_shared<MemoryStorage>();
+    VornApplicationStub::registerNatives(std::nullopt, LinuxNatives::factories(storage));
+    const std::string id = DeviceManager::get()->getUUID();
+    EXPECT_TRUE(LocalDeviceManager::isValidId(id)) << id;
+    EXPECT_EQ(DeviceManager::get()->getUUID(), id);
+    EXPECT_TRUE(storage->exists(LocalDeviceManager::DEVICE_ID_ENTRY));
+    EXPECT_FALSE(DeviceManager::get()->getCurrentDeviceModel().empty());
+    // Not served on a desktop: the callers see no device side.
+    EXPECT_EQ(ITouchId::create(), nullptr);
+    EXPECT_EQ(IBluetooth::create(), nullptr);
+    EXPECT_FALSE(RSAManager::get()->isSupported());
+}
+
+TEST_F(LinuxNativesTest, IgnoreNativeLeavesTheDefaults) {
+    VornApplicationStub::registerNatives(std::vector<std::string>{"ignoreNative"},
+                                         LinuxNatives::factories(std::make_shared<MemoryStorage>()));
+    EXPECT_TRUE(NativeLookup::registeredNames().empty());
+    EXPECT_EQ(DeviceManager::get()->getUUID(), "");
+    EXPECT_EQ(DeviceManager::get()->getCurrentDeviceName(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vorn
