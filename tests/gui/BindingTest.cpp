@@ -37,20 +37,6 @@ public:
         setPrefsRecord(prefs);
     }
     ~Binding() override { cleanup(); }
-    void setupDisplay(const Text&, std::optional<VornProcessStatus>, const Text&, const Text&, const Text&,
-                      std::int32_t, const Text&) override {}
-    void authenticationFinished(const Text&) override {}
-    void displayWarning(const Text&, const Text&, const Text&) override {}
-    void displayNonBlockingDialog(const Text&, const Text&) override {}
-    void displayIconBlockingDialog(const Text&, const Text&) override {}
-    void displayBlockingHtmlDialog(const Text&) override {}
-    void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>&) override {}
-    void hideDialog() override {}
-    void hideQRCode() override {}
-    void htmlWaitingReplicaDialog(const Text&, const OptBytes&, VornScreenPort&) override {}
-    void displayQRCode(const Text&, std::function<void()>) override {}
-    void storeProvider(const std::shared_ptr<VornProviderRecord>&, const OptBytes&) override {}
-    void wipe() override {}
 };
 
 std::shared_ptr<MemoryResourceLoader> namedAssets(const std::vector<std::string>& skip = {}) {
