@@ -83,10 +83,10 @@ public:
 
     // ---- Bluetooth listening: a second start stops the first
     void setBluetoothDiscovery(std::function<std::shared_ptr<BluetoothDiscovery>()> factory);
-    void initBtListening();
-    void destroyBtListening();
+    void initBtListening() override;
+    void destroyBtListening() override;
     // A copy of the devices found since listening began, in report order.
-    std::vector<std::shared_ptr<DeviceInfo>> getBtList() const;
+    std::vector<std::shared_ptr<DeviceInfo>> getBtList() const override;
 
     // The control view's navigation decision: true lets it load.
     bool decideControl(const std::string& url);

@@ -15,6 +15,8 @@
 #include "core/VornLocalFactorTimeLock.h"
 #include "crypto/VornCryptoServices.h"
 #include "env/VornScreenPort.h"
+#include "env/VornUserWorkflowHtml.h"
+#include "core/VornLocalFactorExchange.h"
 #include "localfactor/PictureKeyboardEntry.h"
 #include "platform/ITouchId.h"
 #include "platform/ThreadSleeper.h"
@@ -1831,6 +1833,149 @@ void WebGuiPrototype::wipe() {
     if (const auto tables = getPersistence1()) {
         tables->wipeData();
     }
+}
+
+
+// ---- comfort factors
+
+namespace {
+
+TrustedMarkup technologyIcon(LocalFactorTechnology technology) {
+    switch (technology) {
+        case LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID:
+            return TrustedMarkup::literal(
+                "<svg viewBox='0 0 48 48' stroke='#fff' fill='none'><title>touch id</title><g id='touch-id'>"
+                "<path d='M14 30c0-8 4-14 10-14s10 6 10 14'/><path d='M19 34c0-6 2-12 5-12s5 6 5 12'/>"
+                "<path d='M24 28v10'/></g></svg>");
+        case LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_FACE_ID:
+            return TrustedMarkup::literal(
+                "<svg viewBox='0 0 48 48' stroke='#fff' fill='none'><title>face id</title><g id='face-id'>"
+                "<path d='M8 16V8h8M32 8h8v8M40 32v8h-8M16 40H8v-8'/><path d='M18 20v3M30 20v3M24 20v8h-2'/>"
+                "<path d='M18 32c4 3 8 3 12 0'/></g></svg>");
+        case LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG:
+            return TrustedMarkup::literal(
+                "<svg viewBox='0 0 48 48' stroke='#fff' fill='none'><title>nfc</title><g id='nfc'>"
+                "<rect x='10' y='10' width='28' height='28' rx='4'/><path d='M18 30V18l12 12V18'/></g></svg>");
+        case LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE:
+            return TrustedMarkup::literal(
+                "<svg viewBox='0 0 48 48' stroke='#fff' fill='none'><title>bluetooth</title><g id='bluetooth'>"
+                "<path d='M16 16l16 16-8 8V8l8 8-16 16'/></g></svg>");
+        default:
+            return TrustedMarkup();
+    }
+}
+
+TrustedMarkup headsetIcon() {
+    return TrustedMarkup::literal(
+        "<svg viewBox='0 0 48 48' stroke='#fff' fill='none'><title>bluetooth</title><g id='bluetooth'>"
+        "<path d='M8 30v-6a16 16 0 0 1 32 0v6'/><rect x='6' y='28' width='8' height='12' rx='2'/>"
+        "<rect x='34' y='28' width='8' height='12' rx='2'/><path d='M20 18l8 8-4 4V14l4 4-8 8'/></g></svg>");
+}
+
+}  // namespace
+
+std::shared_ptr<VornLocalFactorExchange> WebGuiPrototype::invokeLocalFactorTechnologySelector(
+    const Text& /*title*/, const Text& /*text*/, const Text& /*detail*/,
+    const std::vector<LocalFactorTechnology>& technologies) {
+    BlockingDialog dialog;
+    dialog.log = "invokeLocalFactorTechnologySelector";
+    dialog.pollMillis = getSelectorPollMillis();
+    dialog.build = [&] {
+        std::string out;
+        for (std::size_t i = 0; i < technologies.size(); ++i) {
+            const auto answer = static_cast<std::int32_t>(i);
+            auto icon = addButton(std::string(), answer, nullptr, std::string());
+            icon->setIcon(technologyIcon(technologies[i]));
+            HtmlButton name(std::string(technologies[i].getStringValue().value_or("")), answer, ButtonType::NUMBER,
+                            "");
+            out += "<div class=''><div class=''>" + icon->html() + "</div><div class=''>" + name.html() +
+                   "</div></div>";
+        }
+        return out;
+    };
+    const auto result = runBlocking(dialog);
+    if (result.cancelled || result.answer < 0 || result.answer >= static_cast<std::int32_t>(technologies.size())) {
+        return nullptr;
+    }
+    auto exchange = std::make_shared<VornLocalFactorExchange>();
+    exchange->setLocalFactorTechnologyIndex(technologies[static_cast<std::size_t>(result.answer)]);
+    exchange->setLfType(LocalFactorIndex::COMFORT_FACTOR);
+    return exchange;
+}
+
+std::string WebGuiPrototype::htmlRenderBtList() {
+    std::lock_guard lock(guiMutex_);
+    pinButtons_.clear();
+    std::string out = "<div class=''><div class=''>";
+    const auto devices = getBtList();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const auto& device = devices[i];
+        const auto n = static_cast<std::int32_t>(i);
+        // Ids by list place: a device's name is outside text.
+        const std::string id = "device-" + std::to_string(i);
+        auto icon = addPinButton(n, id, device->getUuid(), ButtonType::SELECTION);
+        icon->setText(std::string());
+        icon->setIcon(device->getType() == 1 ? headsetIcon() : technologyIcon(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE));
+        auto name = addPinButton(n, id, device->getUuid(), ButtonType::SELECTION);
+        name->setText(device->getName().value_or(std::string()));
+        out += "<div class=''><div class=''>" + icon->html() + "</div><div class=''>" + name->html() + "</div></div>";
+    }
+    out += "</div></div>";
+    return out;
+}
+
+OptBytes WebGuiPrototype::htmlBluetoothSelector() {
+    initBtListening();
+    std::size_t listed = 0;
+    BlockingDialog dialog;
+    dialog.log = "htmlBluetoothSelector";
+    dialog.pollMillis = 1000;
+    dialog.build = [&] {
+        return "<div class=' '>" + res(&VornRes::get_lf_bt_select_device_desc) + "</div><div class=' '>" +
+               res(&VornRes::get_lf_bt_select_device) + "</div>/*BTLIST*/";
+    };
+    // Drawn again when more devices are found.
+    dialog.poll = [&](const std::shared_ptr<DialogTicket>&) {
+        const std::size_t now = getBtList().size();
+        if (now != listed) {
+            listed = now;
+            refreshResources();
+        }
+        return false;
+    };
+    const auto result = runBlocking(dialog);
+    destroyBtListening();
+    if (result.cancelled) {
+        return std::nullopt;
+    }
+    return result.byteResponse;
+}
+
+OptBytes WebGuiPrototype::htmlBluetoothConfirm(const Text& expectedDigest, const Text& /*title*/, const Text& /*text*/,
+                                               const Text& /*factorName*/) {
+    initBtListening();
+    OptBytes found;
+    BlockingDialog dialog;
+    dialog.log = "htmlBluetooth";
+    dialog.pollMillis = 1000;
+    dialog.build = [&] {
+        return addButton(res(&VornRes::get_cancel), 0, nullptr, std::string("btn btn-secondary  btn-1 "))->html();
+    };
+    dialog.poll = [&](const std::shared_ptr<DialogTicket>&) {
+        if (!expectedDigest) {
+            return false;
+        }
+        for (const auto& device : getBtList()) {
+            if (device && device->getUuid() && VornUserWorkflowHtml::doHexDigest(device->getUuid()) == expectedDigest) {
+                found = device->getUuid();
+                return true;
+            }
+        }
+        return false;
+    };
+    runBlocking(dialog);
+    destroyBtListening();
+    return found;
 }
 
 }  // namespace vorn

@@ -14,6 +14,7 @@
 #include "core/BrowserControlSet.h"
 #include "env/VornProcessStatus.h"
 #include "env/VornProviderRecord.h"
+#include "env/DeviceInfo.h"
 #include "env/VornServiceRecord.h"
 #include "gui/DialogQueue.h"
 #include "gui/DialogTicket.h"
@@ -197,8 +198,23 @@ public:
     static std::int32_t findArrayDivider(const Bytes& data, const Bytes& divider);
     virtual std::string htmlPersonalCodeDialog();
     virtual std::string htmlReplica();
-    virtual std::string htmlRenderBtList() { return std::string(); }
+    // The devices found so far, each an icon and a name entry (ids by list place).
+    virtual std::string htmlRenderBtList();
     std::string renderPinButtons();
+
+    // ---- comfort factors: the technology selector and the Bluetooth screens
+    std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorTechnologySelector(
+        const Text& title, const Text& text, const Text& detail,
+        const std::vector<LocalFactorTechnology>& technologies) override;
+    // The identifier of the device the user picks from those found meanwhile.
+    OptBytes htmlBluetoothSelector() override;
+    // The identifier of the first device found whose digest is `expectedDigest`.
+    OptBytes htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
+                                  const Text& factorName) override;
+    // Bluetooth listening; nothing is found here (the binding listens).
+    virtual void initBtListening() {}
+    virtual void destroyBtListening() {}
+    virtual std::vector<std::shared_ptr<DeviceInfo>> getBtList() const { return {}; }
 
     // ---- locked factor, biometric check, NFC
     void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& timeLock) override;

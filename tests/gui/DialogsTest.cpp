@@ -13,7 +13,10 @@
 #include "Golden.h"
 #include "PageDom.h"
 #include "ScreensFixture.h"
+#include "core/VornLocalFactorExchange.h"
 #include "core/VornLocalFactorTimeLock.h"
+#include "env/VornUserWorkflowHtml.h"
+#include "gui/BluetoothDiscovery.h"
 #include "foundation/Base64.h"
 #include "foundation/HtmlText.h"
 #include "gui/DialogMarkup.h"
@@ -515,6 +518,93 @@ TEST_F(DialogsTest, HostileValuesStayText) {
             EXPECT_EQ(handler.find("alert"), std::string::npos) << handler;
         }
     }
+}
+
+
+// ---- comfort factors
+
+// A discovery that reports its devices at once and then waits to be stopped.
+class FoundDevices : public BluetoothDiscovery {
+public:
+    explicit FoundDevices(std::vector<std::shared_ptr<DeviceInfo>> devices) : devices_(std::move(devices)) {}
+    void run(Report report) override {
+        report(devices_);
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stopped_; });
+    }
+    void stop() override {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        wake_.notify_all();
+    }
+
+private:
+    std::vector<std::shared_ptr<DeviceInfo>> devices_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopped_ = false;
+};
+
+TEST_F(DialogsTest, TheTechnologySelectorGivesTheTappedComfortFactor) {
+    using T = LocalFactorTechnology;
+    const std::vector<LocalFactorTechnology> offered = {T::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID,
+                                                        T::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE};
+    user.mark();
+    auto chosen = background([&] { return gui->invokeLocalFactorTechnologySelector(Text("a"), Text("b"), Text("c"), offered); });
+    ASSERT_TRUE(user.waitForText("BlueTooth Device"));
+    const PageDom page = user.dom();
+    EXPECT_NE(page.bodyText().find("TouchID"), std::string::npos);
+    std::vector<std::string> titles;
+    for (const auto* title : page.byTag("title")) {
+        titles.push_back(title->text);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"touch id", "bluetooth"}));
+    ASSERT_TRUE(user.tapText("BlueTooth Device"));
+    const auto exchange = chosen.get();
+    ASSERT_NE(exchange, nullptr);
+    EXPECT_EQ(exchange->getLocalFactorTechnologyIndex(), T::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE);
+    EXPECT_EQ(exchange->getLfType(), LocalFactorIndex::COMFORT_FACTOR);
+
+    user.mark();
+    auto closed = background([&] { return gui->invokeLocalFactorTechnologySelector(Text("a"), Text("b"), Text("c"), offered); });
+    ASSERT_TRUE(user.waitForText("TouchID"));
+    gui->cleanup();
+    EXPECT_EQ(closed.get(), nullptr);
+}
+
+TEST_F(DialogsTest, TheBluetoothSelectorListsDevicesByPlaceAndGivesTheTappedOne) {
+    const std::string hostile = "<img src=x onerror=alert(1)>";
+    auto devices = std::vector<std::shared_ptr<DeviceInfo>>{
+        std::make_shared<DeviceInfo>(hostile, Bytes{1, 1}, std::nullopt, 1),
+        std::make_shared<DeviceInfo>(std::string("Watch"), Bytes{2, 2}, std::nullopt, 0)};
+    gui->setBluetoothDiscovery([&] { return std::make_shared<FoundDevices>(devices); });
+    user.mark();
+    auto chosen = background([&] { return gui->htmlBluetoothSelector(); });
+    ASSERT_TRUE(user.waitForText("Watch"));
+    const PageDom page = user.dom();
+    EXPECT_NE(page.bodyText().find(hostile), std::string::npos);  // a name is text
+    EXPECT_TRUE(page.byTag("img").empty());
+    EXPECT_NE(page.byId("device-0"), nullptr);
+    EXPECT_NE(page.byId("device-1"), nullptr);
+    ASSERT_TRUE(user.tapText("Watch"));
+    EXPECT_EQ(chosen.get(), (Bytes{2, 2}));
+    EXPECT_TRUE(gui->getBtList().empty());  // listening stopped
+}
+
+TEST_F(DialogsTest, TheBluetoothConfirmationTakesTheDeviceOfTheDigest) {
+    auto devices = std::vector<std::shared_ptr<DeviceInfo>>{
+        std::make_shared<DeviceInfo>(std::string("Other"), Bytes{9}, std::nullopt, 0),
+        std::make_shared<DeviceInfo>(std::string("Mine"), Bytes{4, 2}, std::nullopt, 0)};
+    gui->setBluetoothDiscovery([&] { return std::make_shared<FoundDevices>(devices); });
+    EXPECT_EQ(gui->htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(Bytes{4, 2}), Text("t"), Text("x"), Text("f")),
+              (Bytes{4, 2}));
+    user.mark();
+    auto none = background([&] {
+        return gui->htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(Bytes{7}), Text("t"), Text("x"), Text("f"));
+    });
+    ASSERT_TRUE(user.waitForText(res(&VornRes::get_cancel)));
+    ASSERT_TRUE(user.tapText(res(&VornRes::get_cancel)));
+    EXPECT_EQ(none.get(), std::nullopt);
 }
 
 }  // namespace
