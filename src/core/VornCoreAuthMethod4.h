@@ -94,6 +94,11 @@ public:
                 const KELMARresponse& response, std::string_view label);
     Request ic3(VornCoreIdRecord& record, VornReturnCode status, const KELMARresponse& response);
 
+    // --- erase
+    Request ie1(VornCoreIdRecord& record);
+    void ie2check(VornCoreIdRecord& record, const KELMARresponse& response);
+    Request ie2(VornCoreIdRecord& record, const KELMARresponse& response);
+
     // The failed checks the exchange went on after (an EX that did not open).
     std::int32_t getCheckErrorCount() const { return checkErrorCount_; }
 

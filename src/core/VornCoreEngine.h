@@ -256,6 +256,9 @@ private:
     // The home server's map, asked for during an init or re-init; false when
     // the run must answer with a status reply.
     bool askHomeVornMap();
+    // Whether the primary run's engine erases its own identity.
+    bool primaryMyRevocation() const;
+    void verifyRevocationAtHome(const VornCoreActionRecord& input);
     // The same during a change, for the stored identity.
     bool askMapForChange();
     // The first reply of a change or re-change (an Ic1R; a status reply in the

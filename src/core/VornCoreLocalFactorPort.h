@@ -88,6 +88,15 @@ public:
     virtual void createReplicaFactor(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/, bool /*reinit*/) {}
     // Removes the provider from every local-factor record.
     virtual void removeServiceProvider(VornCoreIdRecord& /*record*/) {}
+    // The clean-up of an erased identity: the archive of earlier shared
+    // secrets, the provider's replica factor, a dummy secret in place of none,
+    // the local replica and its server, and the store written at once.
+    virtual void clearCurrentVornSharedSecretArchive() {}
+    virtual void removeRF(const OptChars& /*spId*/) {}
+    virtual void setCurrentDummyVornSharedSecret() {}
+    virtual void resetLocalReplica() {}
+    virtual void clearReplicaVuxSpid() {}
+    virtual std::int32_t syncStore() { return 0; }
     // The local-factor data of a synchronisation record, before the objects write theirs.
     virtual void prepareSyncLfData(VornCoreRunEngine& /*engine*/, VornCoreLocalLink* /*localLink*/) {}
 

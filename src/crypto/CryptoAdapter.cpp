@@ -81,6 +81,49 @@ EVP_MAC* hmacAlgorithm() {
     return holder.mac;
 }
 
+// One keyless HMAC context per digest, set up once: a MAC starts from a copy
+// of it, so the digest is not looked up by name again for every message.
+// The copies take the key and are freed (and cleansed) after use.
+class HmacTemplates {
+public:
+    ~HmacTemplates() {
+        for (auto& [md, ctx] : templates_) {
+            EVP_MAC_CTX_free(ctx);
+        }
+    }
+    EVP_MAC_CTX* copyFor(const EVP_MD* md) {
+        std::lock_guard lock(mutex_);
+        auto it = templates_.find(md);
+        if (it == templates_.end()) {
+            EVP_MAC* mac = hmacAlgorithm();
+            EVP_MAC_CTX* ctx = mac == nullptr ? nullptr : EVP_MAC_CTX_new(mac);
+            OSSL_PARAM params[] = {
+                OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>(EVP_MD_get0_name(md)), 0),
+                OSSL_PARAM_construct_end(),
+            };
+            if (ctx != nullptr && EVP_MAC_CTX_set_params(ctx, params) != 1) {
+                EVP_MAC_CTX_free(ctx);
+                ctx = nullptr;
+            }
+            if (ctx == nullptr) {
+                ERR_clear_error();
+                return nullptr;
+            }
+            it = templates_.emplace(md, ctx).first;
+        }
+        return EVP_MAC_CTX_dup(it->second);
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<const EVP_MD*, EVP_MAC_CTX*> templates_;
+};
+
+HmacTemplates& hmacTemplates() {
+    static HmacTemplates templates;
+    return templates;
+}
+
 // Profile digest names and their OpenSSL names.
 std::string opensslDigestName(std::string_view name) {
     static const std::map<std::string, std::string> names = {
@@ -184,6 +227,20 @@ Bytes CryptoAdapter::digestOf(std::string_view name, std::span<const std::uint8_
 }
 
 const EVP_MD* CryptoAdapter::hmacDigest(std::string_view macName) {
+    // Every message names the same MAC: the last name found is kept per
+    // thread (digests live for the process), so it is not parsed again.
+    thread_local std::string lastName;
+    thread_local const EVP_MD* lastDigest = nullptr;
+    if (lastDigest != nullptr && macName == lastName) {
+        return lastDigest;
+    }
+    const EVP_MD* md = findHmacDigest(macName);
+    lastName.assign(macName);
+    lastDigest = md;
+    return md;
+}
+
+const EVP_MD* CryptoAdapter::findHmacDigest(std::string_view macName) {
     constexpr std::string_view prefix = "hmac";
     const std::string lower = AsciiCase::lower(macName);
     if (lower.size() <= prefix.size() || lower.compare(0, prefix.size(), prefix) != 0) {
@@ -206,18 +263,13 @@ Bytes CryptoAdapter::hmac(std::string_view macName, std::span<const std::uint8_t
         // A secret key is never empty.
         throw IllegalArgumentException(std::string("Empty key"));
     }
-    EVP_MAC* mac = hmacAlgorithm();
-    EvpMacCtx ctx(mac == nullptr ? nullptr : EVP_MAC_CTX_new(mac));
+    EvpMacCtx ctx(hmacTemplates().copyFor(md));
     if (!ctx) {
         noSuchAlgorithm("Mac", macName);
     }
-    OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>(EVP_MD_get0_name(md)), 0),
-        OSSL_PARAM_construct_end(),
-    };
     Bytes out(static_cast<std::size_t>(EVP_MD_get_size(md)));
     std::size_t length = 0;
-    if (EVP_MAC_init(ctx.get(), key.data(), key.size(), params) != 1 ||
+    if (EVP_MAC_init(ctx.get(), key.data(), key.size(), nullptr) != 1 ||
         EVP_MAC_update(ctx.get(), data.data(), data.size()) != 1 ||
         EVP_MAC_final(ctx.get(), out.data(), &length, out.size()) != 1) {
         throw CryptoOperationException("HMAC failed: " + takeErrors());
@@ -310,8 +362,26 @@ std::size_t CryptoAdapter::ivLength(const Transformation& t) {
 
 Bytes CryptoAdapter::symmetric(bool encrypt, std::string_view transformation, std::span<const std::uint8_t> key,
                                std::optional<std::span<const std::uint8_t>> iv, std::span<const std::uint8_t> data) {
-    const Transformation t = parseTransformation(transformation);
-    const EVP_CIPHER* c = cipher(t, key.size());
+    // The same transformation and key length come at every message: the last
+    // pair resolved is kept per thread (ciphers live for the process).
+    struct Resolved {
+        std::string transformation;
+        std::size_t keyLength = 0;
+        Transformation t;
+        const EVP_CIPHER* c = nullptr;
+    };
+    thread_local Resolved last;
+    if (last.c == nullptr || last.keyLength != key.size() || last.transformation != transformation) {
+        Transformation parsed = parseTransformation(transformation);
+        const EVP_CIPHER* found = cipher(parsed, key.size());
+        last.c = nullptr;
+        last.transformation.assign(transformation);
+        last.keyLength = key.size();
+        last.t = std::move(parsed);
+        last.c = found;
+    }
+    const Transformation& t = last.t;
+    const EVP_CIPHER* c = last.c;
     const std::size_t ivLen = ivLength(t);
     if (ivLen > 0 && (!iv || iv->size() != ivLen)) {
         throw InvalidAlgorithmParameterException("Wrong IV length: must be " + std::to_string(ivLen) + " bytes long");

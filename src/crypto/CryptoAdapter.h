@@ -36,6 +36,11 @@ public:
     static Bytes hmac(std::string_view macName, std::span<const std::uint8_t> key,
                       std::span<const std::uint8_t> data);
 
+private:
+    static const EVP_MD* findHmacDigest(std::string_view macName);
+
+public:
+
     // A symmetric transformation "alg[/mode[/padding]]"; mode and padding
     // default to ECB and PKCS5Padding. NoSuchAlgorithmException when OpenSSL
     // has no cipher for it.

@@ -95,7 +95,8 @@ std::optional<AsymmetricKeyPair> KeyPairGeneratorSpi::generateKeyPair() {
     std::optional<AsymmetricKeyPair> result;
     if (RSAManager::get()->isSupported()) {
         result = generateOnDevice();
-    } else {
+    }
+    if (!result) {  // no device store, or it made no usable pair
         const BN_ULONG e = BN_get_word(publicExponent_.get());
         std::shared_ptr<EVP_PKEY> key(CryptoAdapter::generateRsaKey(strength_, e).release(), EVP_PKEY_free);
         result = AsymmetricKeyPair{AsymmetricKey(key), AsymmetricKey(key)};
@@ -112,7 +113,9 @@ std::optional<AsymmetricKeyPair> KeyPairGeneratorSpi::generateOnDevice() {
         {
             std::lock_guard lock(deviceMutex());
             std::shared_ptr<RSAManager> manager = RSAManager::get();
-            manager->generateKeyPair(n);
+            if (!manager->generateKeyPair(n)) {
+                throw IllegalArgumentException(std::string("device made no key pair"));
+            }
             privateText = manager->getPrivateKey();
             publicText = manager->getPublicKey();
         }

@@ -48,6 +48,24 @@ std::string indexError(std::size_t index, std::size_t length) {
     return "Index " + std::to_string(index) + " out of bounds for length " + std::to_string(length);
 }
 
+// The index-th non-empty piece of a name split at "/", as split() gives it,
+// without building the list; absent when there are fewer pieces.
+std::optional<std::string_view> piece(std::string_view text, std::size_t index) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t slash = text.find('/', start);
+        const std::size_t end = slash == std::string_view::npos ? text.size() : slash;
+        if (end > start) {
+            if (index == 0) {
+                return text.substr(start, end - start);
+            }
+            --index;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
 const std::string& token(const std::vector<std::string>& tokens, std::size_t index) {
     if (index >= tokens.size()) {
         throw IndexOutOfBoundsException(indexError(index, tokens.size()));
@@ -55,8 +73,29 @@ const std::string& token(const std::vector<std::string>& tokens, std::size_t ind
     return tokens[index];
 }
 
+bool isAsciiText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Codings under which ASCII text is its own bytes.
+bool keepsAscii(std::string_view coding) {
+    for (const std::string_view name : {"UTF-8", "UTF8", "US-ASCII", "ASCII", "ISO-8859-1", "ISO8859-1", "LATIN1"}) {
+        if (AsciiCase::equalsIgnoreCase(coding, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Bytes labelBytes(std::string_view label, const std::optional<std::u16string>& extra, std::string_view counter,
                  std::string_view coding) {
+    if (!extra && isAsciiText(label) && isAsciiText(counter) && keepsAscii(coding)) {
+        Bytes out;
+        out.reserve(label.size() + counter.size());
+        out.insert(out.end(), label.begin(), label.end());
+        out.insert(out.end(), counter.begin(), counter.end());
+        return out;
+    }
     std::u16string text = TextEncoding::fromAscii(label);
     if (extra) {
         text += *extra;
@@ -395,7 +434,11 @@ bool VornCryptoServices::isInicialzationVector(std::string_view transformation) 
     if (!contains(transformation, "/")) {
         return false;
     }
-    const std::string mode = token(split(transformation, "/"), 1);
+    const std::optional<std::string_view> found = piece(transformation, 1);
+    if (!found) {
+        (void)token(split(transformation, "/"), 1);  // fails as a short list does
+    }
+    const std::string_view mode = *found;
     return AsciiCase::equalsIgnoreCase(mode, "CBC") || AsciiCase::equalsIgnoreCase(mode, "GCM");
 }
 
@@ -410,7 +453,10 @@ std::int32_t VornCryptoServices::getInitVectorLenght(std::string_view keyAlgorit
 }
 
 std::string VornCryptoServices::getKeyAlgoritm(std::string_view transformation) {
-    return token(split(transformation, "/"), 0);
+    if (const std::optional<std::string_view> first = piece(transformation, 0)) {
+        return std::string(*first);
+    }
+    return token(split(transformation, "/"), 0);  // fails as an empty list does
 }
 
 std::int32_t VornCryptoServices::getSymetricKeyLenght(std::string_view keyAlgorithm, std::int32_t keyBits) {

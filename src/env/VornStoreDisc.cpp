@@ -83,12 +83,16 @@ Bytes VornStoreDisc::createHash(std::string_view text, const std::optional<std::
 }
 
 std::int32_t VornStoreDisc::writeOne(const VornSaveLoad& body, const std::optional<std::string>& bodyText,
-                                    const std::string& name) {
+                                    const std::string& name, OptBytes& hash) {
     try {
         if (!bodyText) {
             throw IOException("the body could not be serialised");
         }
-        VornSaveLoadInfo header(body.getMemVersion(), createHash(*bodyText, body.getHashMethod()));
+        // Both copies carry the same body: its digest is made once.
+        if (!hash) {
+            hash = createHash(*bodyText, body.getHashMethod());
+        }
+        VornSaveLoadInfo header(body.getMemVersion(), *hash);
         header.setGlobalacu(currentGlobalAcu());
         const std::string headerText = Serializer::serialize(header);
         return secureWriteTxtFile(name, headerText + "#" + *bodyText);
@@ -108,9 +112,10 @@ std::int32_t VornStoreDisc::saveVorn(const VornSaveLoad& body, const std::string
         Log::e(TAG, error.what(), error);
         return -1;
     }
-    const std::int32_t result = writeOne(body, bodyText, mainName);
+    OptBytes hash;
+    const std::int32_t result = writeOne(body, bodyText, mainName, hash);
     if (result == 1) {
-        writeOne(body, bodyText, secondaryName);
+        writeOne(body, bodyText, secondaryName, hash);
     }
     return result;
 }

@@ -75,7 +75,7 @@ protected:
 
 private:
     std::int32_t writeOne(const VornSaveLoad& body, const std::optional<std::string>& bodyText,
-                          const std::string& name);
+                          const std::string& name, OptBytes& hash);
 
     std::shared_ptr<VornBuildParams> params_;
     OptBytes tokenIdentification_;

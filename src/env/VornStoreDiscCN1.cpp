@@ -53,7 +53,9 @@ std::optional<std::string> VornStoreDiscCN1::readTxtFile(const std::string& name
     }
 }
 
-bool VornStoreDiscCN1::writeSync(const std::string& name, const Bytes& bytes) {
+bool VornStoreDiscCN1::writeSync(const std::string& name, const Bytes& bytes) { return writeBytes(name, bytes); }
+
+bool VornStoreDiscCN1::writeBytes(const std::string& name, std::span<const std::uint8_t> bytes) {
     Log::d(TAG, "Writing: " + name);
     try {
         storage_->write(name, bytes);
@@ -63,9 +65,9 @@ bool VornStoreDiscCN1::writeSync(const std::string& name, const Bytes& bytes) {
     }
 }
 
-std::int32_t VornStoreDiscCN1::resultOf(const std::string& name, const Bytes& bytes) {
+std::int32_t VornStoreDiscCN1::resultOf(const std::string& name, std::span<const std::uint8_t> bytes) {
     try {
-        return writeSync(name, bytes) ? 1 : -1;
+        return writeBytes(name, bytes) ? 1 : -1;
     } catch (const IOException&) {
         ExceptionListener::catchGeneralException(
             NoSuchAlgorithmException(std::string(CoreErrors::UNSUPPORTED_FEATURE)));
@@ -79,7 +81,8 @@ std::int32_t VornStoreDiscCN1::writeFile(const std::string& name, const Bytes& b
 
 std::int32_t VornStoreDiscCN1::writeFileTxt(const std::string& name, const std::string& text) {
     std::lock_guard lock(monitor());
-    return resultOf(name, Bytes(text.begin(), text.end()));
+    // The text is written as it is, without a copy.
+    return resultOf(name, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 bool VornStoreDiscCN1::deleteFile(const std::string& name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "env/VornStoreDisc.h"
 #include "platform/Storage.h"
@@ -29,7 +30,8 @@ public:
     const std::shared_ptr<Storage>& getStorage() const { return storage_; }
 
 private:
-    std::int32_t resultOf(const std::string& name, const Bytes& bytes);
+    std::int32_t resultOf(const std::string& name, std::span<const std::uint8_t> bytes);
+    bool writeBytes(const std::string& name, std::span<const std::uint8_t> bytes);
 
     std::shared_ptr<Storage> storage_;
 };

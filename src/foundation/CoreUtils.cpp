@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -84,6 +85,36 @@ bool isHostChar(char c) {
 
 bool isIpv6Char(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == ':' || c == '.';
+}
+
+// Whether the path (before any query or fragment) holds a ".." segment, the
+// dots written plainly or as "%2e".
+bool hasDotDotSegment(std::string_view rest) {
+    const std::string_view path = rest.substr(0, rest.find_first_of("?#"));
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        std::string_view segment = path.substr(start, end - start);
+        int dots = 0;
+        bool onlyDots = true;
+        while (!segment.empty() && onlyDots) {
+            if (segment.front() == '.') {
+                segment.remove_prefix(1);
+                ++dots;
+            } else if (segment.size() >= 3 && segment[0] == '%' && segment[1] == '2' &&
+                       (segment[2] == 'e' || segment[2] == 'E')) {
+                segment.remove_prefix(3);
+                ++dots;
+            } else {
+                onlyDots = false;
+            }
+        }
+        if (onlyDots && dots == 2) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 // scheme "://" [host [":" port]] rest. No user information, host of
@@ -310,7 +341,21 @@ bool CoreUtils::checkBrowserControlDomain(std::optional<std::string_view> url,
     if (allowed->port && allowed->port != target->port) {
         return false;
     }
-    return target->rest.starts_with(allowed->rest);
+    if (!target->rest.starts_with(allowed->rest)) {
+        return false;
+    }
+    // The prefix ends at a boundary: "/app" admits "/app", "/app/x", "/app?q"
+    // and "/app#f", never "/app-other".
+    if (!allowed->rest.empty() && target->rest.size() > allowed->rest.size()) {
+        const char last = allowed->rest.back();
+        const char next = target->rest[allowed->rest.size()];
+        const bool boundary = last == '/' || last == '?' || last == '#' || next == '/' || next == '?' || next == '#';
+        if (!boundary) {
+            return false;
+        }
+    }
+    // Nor does a ".." segment lead out of the path again.
+    return !hasDotDotSegment(target->rest);
 }
 
 }  // namespace vorn

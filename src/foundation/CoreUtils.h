@@ -67,8 +67,10 @@ public:
 
     // Whether the URL is one of the domain's: the domain is either a bare
     // scheme ("http" admits http and https URLs with a host) or a URL prefix
-    // whose scheme, host, port and path the URL must match. URLs with user
-    // information are refused; "*" matches nothing.
+    // whose scheme, host, port and path the URL must match, the path ending at
+    // a segment boundary ("/app" admits "/app/x" and "/app?q", not
+    // "/app-other"). URLs with user information or a ".." path segment are
+    // refused; "*" matches nothing.
     static bool checkBrowserControlDomain(std::optional<std::string_view> url,
                                           std::optional<std::string_view> domain);
 

@@ -16,30 +16,52 @@ KSONStringMapable::~KSONStringMapable() {
     }
 }
 
+namespace {
+
+struct NameCharacters {
+    bool allowed[256] = {};
+    NameCharacters() {
+        for (int c = 0; c < 256; ++c) {
+            allowed[c] = Lexan::isLetterOrNumber(c);
+        }
+    }
+};
+
+}  // namespace
+
 bool KSONStringMapable::isValidName(std::string_view name) {
     if (name.empty() || !Lexan::isLetter(static_cast<unsigned char>(name.front())) || name == "null") {
         return false;
     }
+    static const NameCharacters table;
     for (char c : name) {
-        if (!Lexan::isLetterOrNumber(static_cast<unsigned char>(c))) {
+        if (!table.allowed[static_cast<unsigned char>(c)]) {
             return false;
         }
     }
     return true;
 }
 
+std::shared_ptr<MappedObject> KSONStringMapable::toTree(std::string_view text) {
+    StringReader reader(StringReader::Borrowed{}, text);
+    Parser parser(reader);
+    return parser.parse();
+}
+
+std::string KSONStringMapable::toText(const MappedObject& source) {
+    std::string out;
+    unmapObject(source, out, 1);
+    return out;
+}
+
 void KSONStringMapable::map(MappedObject& target) const {
-    StringReader reader(text_);
+    StringReader reader(StringReader::Borrowed{}, text_ ? std::string_view(*text_) : std::string_view());
     Parser parser(reader);
     const std::shared_ptr<MappedObject> parsed = parser.parse();
     target.insert(*parsed);
 }
 
-void KSONStringMapable::unmap(const MappedObject& source) {
-    std::string out;
-    unmapObject(source, out, 1);
-    text_ = std::move(out);
-}
+void KSONStringMapable::unmap(const MappedObject& source) { text_ = toText(source); }
 
 void KSONStringMapable::unmapObject(const MappedObject& node, std::string& out, std::size_t depth) {
     // What the reader would refuse is refused here, so that a saved file loads.
@@ -84,7 +106,7 @@ void KSONStringMapable::unmapNode(const Mapped& node, std::string& out, std::siz
         const auto& text = node.asPrimitive().getString();
         if (text) {
             out.push_back('"');
-            out += Lexan::escapeValue(*text);
+            Lexan::appendEscaped(out, *text);
             out.push_back('"');
         } else {
             out += "null";

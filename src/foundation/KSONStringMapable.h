@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "foundation/Mapable.h"
 
@@ -32,6 +34,11 @@ public:
 
     // Whether the reader takes the text as a member name.
     static bool isValidName(std::string_view name);
+
+    // The KSON text of a tree (what unmap holds after) and the tree of a text
+    // (what map inserts), without a record in between.
+    static std::string toText(const MappedObject& source);
+    static std::shared_ptr<MappedObject> toTree(std::string_view text);
 
 private:
     static void unmapNode(const Mapped& node, std::string& out, std::size_t depth);

@@ -67,14 +67,14 @@ int Lexan::stateN() {
 }
 
 int Lexan::stateC() {
-    int c = get();
-    while (isLetterOrNumber(c)) {
-        append(c);
-        c = get();
+    // The rest of the name, letters and digits, as one run.
+    const std::string_view rest = reader_.remaining();
+    std::size_t n = 0;
+    while (n < rest.size() && isLetterOrNumber(static_cast<unsigned char>(rest[n]))) {
+        ++n;
     }
-    if (c != -1) {
-        unget();
-    }
+    token_.append(rest.data(), n);
+    reader_.skip(static_cast<std::int64_t>(n));
     return NAME;
 }
 
@@ -105,6 +105,14 @@ int Lexan::stateNull(std::string_view word, std::size_t position) {
 
 int Lexan::stateU() {
     while (true) {
+        // Plain text up to the next backslash or quote, as one run.
+        const std::string_view rest = reader_.remaining();
+        std::size_t n = 0;
+        while (n < rest.size() && rest[n] != '"' && rest[n] != '\\') {
+            ++n;
+        }
+        token_.append(rest.data(), n);
+        reader_.skip(static_cast<std::int64_t>(n));
         int c = get();
         if (c == -1) {
             return ERROR;
@@ -127,13 +135,21 @@ int Lexan::stateU() {
 std::string Lexan::escapeValue(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
-    for (char c : text) {
-        if (c == '\\' || c == '"') {
-            out.push_back('\\');
-        }
-        out.push_back(c);
-    }
+    appendEscaped(out, text);
     return out;
+}
+
+void Lexan::appendEscaped(std::string& out, std::string_view text) {
+    // Runs without a backslash or quote go in whole.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' || text[i] == '"') {
+            out.append(text, start, i - start);
+            out.push_back('\\');
+            start = i;
+        }
+    }
+    out.append(text, start, text.size() - start);
 }
 
 }  // namespace vorn

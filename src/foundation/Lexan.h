@@ -34,6 +34,7 @@ public:
 
     // Text for use between quotes: a backslash before every backslash and quote.
     static std::string escapeValue(std::string_view text);
+    static void appendEscaped(std::string& out, std::string_view text);
 
     static bool isWhitespace(int c) { return c == ' ' || c == '\t' || c == '\n'; }
     static bool isSmallLetter(int c) { return c >= 'a' && c <= 'z'; }

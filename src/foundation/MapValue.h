@@ -112,6 +112,10 @@ public:
     const T* as() const noexcept {
         return std::get_if<T>(&value_);
     }
+    template <class T>
+    T* asMutable() noexcept {
+        return std::get_if<T>(&value_);
+    }
     bool isAbsent() const noexcept { return std::holds_alternative<Null>(value_); }
 
     // The value's type name and its own text, as error messages show them.

@@ -56,6 +56,31 @@ const MappedSequence& Mapped::asSequence() const { badObjectType(); }
 MappedPrimitive& Mapped::asPrimitive() { badObjectType(); }
 const MappedPrimitive& Mapped::asPrimitive() const { badObjectType(); }
 
+void Mapped::releaseChildren(std::vector<std::shared_ptr<Mapped>>& /*out*/) noexcept {}
+
+void Mapped::releaseChild(std::shared_ptr<Mapped>& child, std::vector<std::shared_ptr<Mapped>>& out) noexcept {
+    // Leaves have nothing beneath them; a node shared with another owner is not ours to take apart.
+    if (!child || child.use_count() != 1 || !(child->isObject() || child->isSequence())) {
+        return;
+    }
+    try {
+        out.push_back(std::move(child));
+    } catch (...) {
+        // No memory for the list: this child is destroyed the ordinary way.
+    }
+}
+
+void Mapped::dismantle(std::vector<std::shared_ptr<Mapped>>& pending) noexcept {
+    while (!pending.empty()) {
+        std::shared_ptr<Mapped> node = std::move(pending.back());
+        pending.pop_back();
+        if (node.use_count() == 1) {
+            node->releaseChildren(pending);
+        }
+        // node goes here, with no object or sequence left beneath it
+    }
+}
+
 const InstanceOf& Mapped::instanceOf() {
     static const InstanceOfDefault tests;
     return tests;
@@ -106,6 +131,13 @@ std::shared_ptr<Mapped> Mapped::createMapped(const MapValue& value) {
         return std::make_shared<MappedSequence>(value);
     }
     throw RuntimeException("Non supported object for serialization!: " + value.typeName() + " " + value.text());
+}
+
+std::shared_ptr<Mapped> Mapped::createMapped(MapValue&& value) {
+    if (std::string* text = value.asMutable<std::string>()) {
+        return std::make_shared<MappedPrimitive>(std::move(*text));
+    }
+    return createMapped(static_cast<const MapValue&>(value));
 }
 
 std::shared_ptr<MappedObject> Mapped::createMappedObject(const Mapable& record) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/InstanceOf.h"
 #include "foundation/MapValue.h"
@@ -52,6 +53,8 @@ public:
     // a collection or array: sequence). Other kinds fail with
     // "Non supported object for serialization!: " + type + " " + text.
     static std::shared_ptr<Mapped> createMapped(const MapValue& value);
+    // The same; a text is moved into its node rather than copied.
+    static std::shared_ptr<Mapped> createMapped(MapValue&& value);
     static std::shared_ptr<MappedObject> createMappedObject(const Mapable& record);
     // A new record of type T read from the object node.
     template <class T>
@@ -69,6 +72,13 @@ public:
 
 protected:
     Mapped() = default;
+
+    // Teardown without recursion: a node moves the object and sequence nodes
+    // it alone owns into the list, and the list is emptied in a loop, so a
+    // tree nested a million levels deep does not exhaust the stack.
+    virtual void releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) noexcept;
+    static void releaseChild(std::shared_ptr<Mapped>& child, std::vector<std::shared_ptr<Mapped>>& out) noexcept;
+    static void dismantle(std::vector<std::shared_ptr<Mapped>>& pending) noexcept;
 };
 
 }  // namespace vorn

@@ -1,5 +1,8 @@
 #include "foundation/MappedObject.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace vorn {
 
 namespace {
@@ -24,6 +27,22 @@ MappedObject::MappedObject() : members_(std::make_shared<Members>()) {}
 
 MappedObject::MappedObject(const Mapable& record) : MappedObject() { record.map(*this); }
 
+MappedObject::~MappedObject() {
+    std::vector<std::shared_ptr<Mapped>> pending;
+    releaseChildren(pending);
+    dismantle(pending);
+}
+
+void MappedObject::releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) noexcept {
+    // Entries shared with another object node (insert) stay with it.
+    if (!members_ || members_.use_count() != 1) {
+        return;
+    }
+    for (auto& entry : members_->entries) {
+        releaseChild(entry.second, out);
+    }
+}
+
 std::string MappedObject::toString() const {
     std::string out = "{";
     bool first = true;
@@ -35,31 +54,107 @@ std::string MappedObject::toString() const {
     return out + "}";
 }
 
-void MappedObject::add(std::string_view key, const MapValue& value) {
-    std::shared_ptr<Mapped> node = Mapped::createMapped(value);  // a failure adds nothing
-    std::string name(trimmed(key));
-    const auto found = members_->index.find(name);
-    if (found != members_->index.end()) {
-        members_->entries[found->second].second = std::move(node);
+void MappedObject::add(std::string_view key, MapValue value) {
+    std::shared_ptr<Mapped> node = Mapped::createMapped(std::move(value));  // a failure adds nothing
+    put(std::string(trimmed(key)), std::move(node));
+}
+
+void MappedObject::addNode(std::string key, std::shared_ptr<Mapped> node) {
+    if (!node) {
+        node = std::make_shared<MappedNull>();
+    }
+    const std::string_view name = trimmed(key);
+    if (name.size() != key.size()) {
+        key = std::string(name);
+    }
+    put(std::move(key), std::move(node));
+}
+
+std::size_t MappedObject::position(std::string_view key) const {
+    Members& m = *members_;
+    if (!m.slots.empty()) {
+        const std::size_t mask = m.slots.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = m.slots[i];
+            if (slot == 0) {
+                return NOT_FOUND;
+            }
+            if (m.entries[slot - 1].first == key) {
+                return slot - 1;
+            }
+        }
+    }
+    const std::size_t count = m.entries.size();
+    std::size_t at = m.hint < count ? m.hint : 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (m.entries[at].first == key) {
+            m.hint = at;
+            return at;
+        }
+        if (++at == count) {
+            at = 0;
+        }
+    }
+    return NOT_FOUND;
+}
+
+void MappedObject::put(std::string name, std::shared_ptr<Mapped> node) {
+    Members& m = *members_;
+    const std::size_t at = position(name);
+    if (at != NOT_FOUND) {
+        m.entries[at].second = std::move(node);
         return;
     }
-    members_->index.emplace(name, members_->entries.size());
-    members_->entries.emplace_back(std::move(name), std::move(node));
+    if (m.entries.empty()) {
+        m.entries.reserve(8);  // records have several members: fewer steps of growth
+    }
+    m.entries.emplace_back(std::move(name), std::move(node));
+    const std::size_t count = m.entries.size();
+    try {
+        if (count * 2 > m.slots.size() && count > INDEXED_FROM) {
+            index(m, std::max<std::size_t>(64, m.slots.size() * 2));
+        } else if (!m.slots.empty()) {
+            const std::size_t mask = m.slots.size() - 1;
+            std::size_t i = std::hash<std::string_view>{}(m.entries.back().first) & mask;
+            while (m.slots[i] != 0) {
+                i = (i + 1) & mask;
+            }
+            m.slots[i] = static_cast<std::uint32_t>(count);
+        }
+    } catch (...) {
+        // Without an index the entries are searched in order.
+        m.slots.clear();
+        m.entries.pop_back();
+        throw;
+    }
+}
+
+void MappedObject::index(Members& m, std::size_t slotCount) {
+    std::vector<std::uint32_t> slots(slotCount, 0);
+    const std::size_t mask = slotCount - 1;
+    for (std::size_t at = 0; at < m.entries.size(); ++at) {
+        std::size_t i = std::hash<std::string_view>{}(m.entries[at].first) & mask;
+        while (slots[i] != 0) {
+            i = (i + 1) & mask;
+        }
+        slots[i] = static_cast<std::uint32_t>(at + 1);
+    }
+    m.slots.swap(slots);
 }
 
 const Mapped* MappedObject::find(std::string_view key) const {
-    const auto found = members_->index.find(std::string(key));
-    return found == members_->index.end() ? nullptr : members_->entries[found->second].second.get();
+    const std::size_t at = position(key);
+    return at == NOT_FOUND ? nullptr : members_->entries[at].second.get();
 }
 
 bool MappedObject::containsKey(std::string_view key) const { return find(key) != nullptr; }
 
 const std::shared_ptr<Mapped>& MappedObject::getFromMap(std::string_view key) const {
-    const auto found = members_->index.find(std::string(key));
-    if (found == members_->index.end()) {
+    const std::size_t at = position(key);
+    if (at == NOT_FOUND) {
         throw RuntimeException("Key is not present! " + std::string(key));
     }
-    return members_->entries[found->second].second;
+    return members_->entries[at].second;
 }
 
 const Mapped& MappedObject::lookup(std::string_view key) const { return *getFromMap(key); }

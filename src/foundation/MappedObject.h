@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +30,7 @@ public:
     MappedObject();
     // Empty, then filled by the record's map.
     explicit MappedObject(const Mapable& record);
+    ~MappedObject() override;
 
     std::string toString() const override;
     bool isObject() const override { return true; }
@@ -40,7 +40,10 @@ public:
     // Stores createMapped(value) under the key without the characters up to
     // code 32 at both ends. A key already there keeps its place and gets the
     // new node. Lookups use the key as passed.
-    void add(std::string_view key, const MapValue& value);
+    void add(std::string_view key, MapValue value);
+    // The same for a node in hand (a null pointer stores a null node), with
+    // no value to convert: what the parser builds trees with.
+    void addNode(std::string key, std::shared_ptr<Mapped> node);
 
     // The node under the key; "Key is not present! " + key when there is none.
     const std::shared_ptr<Mapped>& getFromMap(std::string_view key) const;
@@ -84,12 +87,26 @@ public:
     // Takes over the entries of another object node; the two share them after.
     void insert(const MappedObject& other);
 
+protected:
+    void releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) noexcept override;
+
 private:
+    // Records are read back in the order they were written: a small object
+    // is searched in order from where the last key was found. Past
+    // INDEXED_FROM members a hash index (open addressing over the entries'
+    // positions, at most half full) keeps every lookup and every new member
+    // cheap, however many members a text holds.
+    static constexpr std::size_t INDEXED_FROM = 8;
+    static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
     struct Members {
         std::vector<Entry> entries;
-        std::unordered_map<std::string, std::size_t> index;
+        std::vector<std::uint32_t> slots;  // entry position + 1; 0 is a free slot
+        std::size_t hint = 0;              // where the last search in order found its key
     };
 
+    std::size_t position(std::string_view key) const;
+    void put(std::string name, std::shared_ptr<Mapped> node);
+    static void index(Members& m, std::size_t slotCount);
     const Mapped* find(std::string_view key) const;
     const Mapped& lookup(std::string_view key) const;
     const MappedPrimitive* primitiveOrNull(std::string_view key) const;  // null for a null node

@@ -37,6 +37,18 @@ MappedSequence::MappedSequence(const MapValue& value) {
     }
 }
 
+MappedSequence::~MappedSequence() {
+    std::vector<std::shared_ptr<Mapped>> pending;
+    releaseChildren(pending);
+    dismantle(pending);
+}
+
+void MappedSequence::releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) noexcept {
+    for (auto& element : elements_) {
+        releaseChild(element, out);
+    }
+}
+
 std::string MappedSequence::toString() const {
     std::string out = "[";
     for (std::size_t i = 0; i < elements_.size(); ++i) {
@@ -48,6 +60,13 @@ std::string MappedSequence::toString() const {
     return out + "]";
 }
 
-void MappedSequence::add(const MapValue& value) { elements_.push_back(Mapped::createMapped(value)); }
+void MappedSequence::add(MapValue value) { elements_.push_back(Mapped::createMapped(std::move(value))); }
+
+void MappedSequence::addNode(std::shared_ptr<Mapped> node) {
+    if (!node) {
+        node = std::make_shared<MappedNull>();
+    }
+    elements_.push_back(std::move(node));
+}
 
 }  // namespace vorn

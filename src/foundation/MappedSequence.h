@@ -16,6 +16,7 @@ public:
     MappedSequence() = default;
     // Filled from a collection or an array, item by item (Mapped::createMapped).
     explicit MappedSequence(const MapValue& value);
+    ~MappedSequence() override;
 
     std::string toString() const override;
     bool isSequence() const override { return true; }
@@ -23,7 +24,9 @@ public:
     const MappedSequence& asSequence() const override { return *this; }
 
     // Appends createMapped(value): a node is appended itself, not copied.
-    void add(const MapValue& value);
+    void add(MapValue value);
+    // A node in hand (a null pointer appends a null node).
+    void addNode(std::shared_ptr<Mapped> node);
 
     const std::vector<std::shared_ptr<Mapped>>& getSequence() const noexcept { return elements_; }
 
@@ -33,6 +36,9 @@ public:
     std::vector<std::optional<T>> getList() const;
     template <class T>
     std::vector<std::optional<T>>& getCollection(std::vector<std::optional<T>>& collection) const;
+
+protected:
+    void releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) noexcept override;
 
 private:
     std::vector<std::shared_ptr<Mapped>> elements_;

@@ -52,17 +52,18 @@ std::shared_ptr<MappedObject> Parser::parse() {
 
     // A finished value goes to the member or list that waits for it; the top
     // object ends the walk.
-    const auto deliver = [&](MapValue value) {
+    const auto deliver = [&](std::shared_ptr<Mapped> node) {
         if (stack.empty()) {
-            root = std::static_pointer_cast<MappedObject>(*value.as<MapValue::Node>());
+            root = std::static_pointer_cast<MappedObject>(std::move(node));
             return;
         }
         Frame& top = stack.back();
         if (top.object) {
-            top.object->add(top.name, value);
+            top.object->addNode(std::move(top.name), std::move(node));
+            top.name.clear();
             step = Step::MoreMembers;
         } else {
-            top.sequence->add(value);
+            top.sequence->addNode(std::move(node));
             step = Step::MoreItems;
         }
     };
@@ -99,7 +100,7 @@ std::shared_ptr<MappedObject> Parser::parse() {
                     deliver(std::make_shared<MappedPrimitive>(lexan_.getString()));
                 } else if (token == Lexan::NULL_WORD) {
                     lookahead_ = NO_TOKEN;
-                    deliver(MapValue());
+                    deliver(std::make_shared<MappedNull>());
                 } else {
                     error();
                 }

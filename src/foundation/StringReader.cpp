@@ -11,22 +11,26 @@
 
 namespace vorn {
 
+namespace {
+
+// Positions are 32-bit; a longer text is cut where they end.
+std::int32_t lengthOf(std::string_view text) {
+    return static_cast<std::int32_t>(
+        std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+}
+
+}  // namespace
+
 StringReader::StringReader(std::optional<std::string> text) : text_(std::move(text)) {
     if (text_) {
-        // Positions are 32-bit; a longer text is cut where they end.
-        length_ = static_cast<std::int32_t>(
-            std::min<std::size_t>(text_->size(), static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+        view_ = *text_;
+        length_ = lengthOf(view_);
     }
 }
+
+StringReader::StringReader(Borrowed, std::string_view text) : view_(text), length_(lengthOf(text)) {}
 
 StringReader::~StringReader() { close(); }
-
-int StringReader::read() {
-    if (!text_ || next_ >= length_) {
-        return -1;
-    }
-    return static_cast<unsigned char>((*text_)[static_cast<std::size_t>(next_++)]);
-}
 
 int StringReader::read(char* buffer, std::size_t bufferLength, std::int32_t offset, std::int32_t count) {
     if (offset < 0 || count < 0 ||
@@ -36,11 +40,11 @@ int StringReader::read(char* buffer, std::size_t bufferLength, std::int32_t offs
     if (count == 0) {
         return 0;
     }
-    if (!text_ || next_ >= length_) {
+    if (next_ >= length_) {
         return -1;
     }
     const std::int32_t n = std::min(count, length_ - next_);
-    std::memcpy(buffer + offset, text_->data() + next_, static_cast<std::size_t>(n));
+    std::memcpy(buffer + offset, view_.data() + next_, static_cast<std::size_t>(n));
     next_ += n;
     return n;
 }
@@ -72,6 +76,10 @@ void StringReader::close() {
         OPENSSL_cleanse(text_->data(), text_->size());
     }
     text_.reset();
+    view_ = {};
+    length_ = 0;
+    next_ = 0;
+    mark_ = 0;
 }
 
 }  // namespace vorn

@@ -12,12 +12,24 @@ namespace vorn {
 class StringReader {
 public:
     explicit StringReader(std::optional<std::string> text);
+    // Reads a text its owner keeps (and wipes) for as long as the reader is used: nothing is copied.
+    struct Borrowed {};
+    StringReader(Borrowed, std::string_view text);
     ~StringReader();  // wipes its copy of the text
     StringReader(const StringReader&) = delete;
     StringReader& operator=(const StringReader&) = delete;
 
     // The next unit (0..255), or -1 at the end (without advancing).
-    int read();
+    int read() {
+        if (next_ >= length_) {
+            return -1;
+        }
+        return static_cast<unsigned char>(view_[static_cast<std::size_t>(next_++)]);
+    }
+    // The units not read yet, for scanners that take a run at once (with skip).
+    std::string_view remaining() const noexcept {
+        return view_.substr(static_cast<std::size_t>(next_), static_cast<std::size_t>(length_ - next_));
+    }
     // Copies up to count units into buffer at offset; 0 for count 0, -1 at the
     // end. A bad range raises IndexOutOfBoundsException.
     int read(char* buffer, std::size_t bufferLength, std::int32_t offset, std::int32_t count);
@@ -32,7 +44,8 @@ public:
     void close();
 
 private:
-    std::optional<std::string> text_;
+    std::optional<std::string> text_;  // the own copy, if any
+    std::string_view view_;            // what is read: the own copy or the borrowed text
     std::int32_t length_ = 0;
     std::int32_t next_ = 0;
     std::int32_t mark_ = 0;

@@ -1,7 +1,5 @@
 #include "gui/WebGuiCN1.h"
 
-#include <re2/re2.h>
-
 #include <exception>
 
 #include "foundation/Log.h"
@@ -302,17 +300,6 @@ OptBytes WebGuiCN1::getBrowserCertificate() {
     }
     const auto view = host->currentContentView();
     return view ? host->getCertificate(*view) : std::nullopt;
-}
-
-bool WebGuiCN1::checkRegex(const std::string& pattern, const std::string& text) {
-    RE2::Options options;
-    options.set_log_errors(false);
-    const RE2 re(pattern, options);
-    if (!re.ok()) {
-        Log::e(TAG, "checkRegex: pattern refused: " + re.error());
-        return false;
-    }
-    return RE2::PartialMatch(text, re);
 }
 
 // ---- Bluetooth

@@ -75,9 +75,6 @@ public:
     void executeSrcipt(const std::string& script) override;
     void clearContentCache() override;
     OptBytes getBrowserCertificate();
-    // A partial match of the pattern anywhere in the text; a pattern that
-    // cannot be compiled gives false and one log line.
-    bool checkRegex(const std::string& pattern, const std::string& text) override;
     std::shared_ptr<Prefs> getPrefsRecord() override { return prefs_; }
     void setPrefsRecord(std::shared_ptr<Prefs> prefs) { prefs_ = std::move(prefs); }
 

@@ -19,6 +19,7 @@
 #include "gui/DialogQueue.h"
 #include "gui/DialogTicket.h"
 #include "gui/DirectiveUrl.h"
+#include "gui/CommandType.h"
 #include "gui/HtmlButton.h"
 #include "gui/Prefs.h"
 #include "gui/ServerMethod.h"
@@ -343,6 +344,74 @@ public:
                                    const std::optional<std::string>& /*url*/,
                                    const std::optional<std::string>& /*icon*/) {}
 
+    // ---- tabs and browser navigation; each change of the tab set clears the
+    // address-bar text, then shows BROWSER when the current tab has a page,
+    // MAIN otherwise. Without a tab set they do nothing.
+    virtual std::shared_ptr<Tab> addTab();
+    // A new current tab that opens the address.
+    virtual std::shared_ptr<Tab> addTab(const std::string& url);
+    // A tab for the address, not shown and not loaded until first selected.
+    virtual std::shared_ptr<Tab> addShadowTab(const std::string& url);
+    // An unknown key selects the first tab.
+    virtual std::shared_ptr<Tab> selectTab(const std::string& index);
+    // A key that names no tab closes nothing and shows the screen again.
+    virtual std::shared_ptr<Tab> closeTab(const std::string& index);
+    virtual void nextTab();
+    virtual void previousTab();
+    virtual void browserForward();
+    virtual void browserBack();
+    // The platform binding reloads, resp. bookmarks, the current page.
+    virtual void browserReload() {}
+    virtual void browserBookmark() {}
+    virtual bool canGoBack();
+    virtual bool canGoForward();
+
+    // ---- content views: the decision for each navigation of a tab
+    // A content page may use only its own few directives (MAIN, SCAN,
+    // "openurl", "search"), none while a dialog is open; every answer or
+    // other directive from a content page, and the control scheme, is refused
+    // (NTD). Launch URLs count at the start or after the last "?INNER_URI=".
+    WebGuiAction processContentUrl(const std::string& url) override;
+    bool processReturnUrl(const std::string& url) override;
+    // Whether the current content page lies under the home server's address.
+    virtual bool isMyvorn();
+    // The home server's GUI address as the identity store knows it.
+    std::optional<std::string> getMyVornAddress() override;
+    virtual std::optional<std::string> getLastUrl();
+    // False under a server method of type UPLOAD (DOWNLOAD) for the page.
+    bool canUpload(const std::optional<std::string>& url) override;
+    bool canDownload(const std::optional<std::string>& url) override;
+    virtual void checkHiding(const std::string& /*url*/) {}
+    virtual void processUserCommands() {}
+
+    // ---- server-pushed commands applied to content pages
+    // After a content page has loaded: the first login or pre-authentication
+    // method for it reads the provider values; scripts for it run while the
+    // current content page is still that page. Nothing runs while the page's
+    // certificate is being checked.
+    virtual void checkServerCommands(const std::optional<std::string>& url);
+    // The first enabled command named like the service.
+    std::shared_ptr<ServerCommand> getServerCommand(const VornServiceRecord& service);
+    // Whether the page stays out of the browsing history and the sessions.
+    virtual bool isFilteredUrl(const std::optional<std::string>& url);
+    // The pre-authentication method the page calls for: a PREAUTH method,
+    // not done, whose address pattern matches the whole page address and
+    // which names a web address to redirect to. None while one runs.
+    std::shared_ptr<ServerMethod> getPreAauth(const std::optional<std::string>& url);
+    // Whether the page ends the running pre-authentication.
+    bool isAfterPreAuth(const std::optional<std::string>& url);
+    // The pattern (RE2) matches somewhere in the text; a pattern that does
+    // not compile matches nothing.
+    bool checkRegex(const std::string& pattern, const std::string& text) override;
+    // The pattern matches the whole text.
+    bool checkWholeRegex(const std::string& pattern, const std::string& text);
+    // Reads the provider values or fills a login for a matched page.
+    virtual void readProviderValues(const std::shared_ptr<ServerCommand>& /*command*/,
+                                    const std::shared_ptr<ServerMethod>& /*method*/) {}
+    // A pre-authentication that has not come back ends after this long, or
+    // when its tab is no longer the current one.
+    static constexpr std::int64_t PRE_AUTH_MILLIS = 10000;
+
 protected:
     // The command branch of the dispatcher: the search position reset, the
     // scanner stopped unless the command is SCAN, then the command. Here every
@@ -379,6 +448,14 @@ private:
     bool parseNumber(const DirectiveUrl& directive, std::string_view name, std::int32_t& number);
     void stopAlerts();
     WebGuiAction dispatchOther(const std::string& url, WebGuiAction action);
+    WebGuiAction contentDirective(const std::string& url);
+    void showTabScreen();
+    std::int64_t now() const;
+    // Ends a running pre-authentication that is over its time or whose tab
+    // is no longer current; true while one is still running.
+    bool preAuthRunning();
+    void clearPreAuth();
+    bool transferAllowed(const std::optional<std::string>& url, CommandType forbidden);
 
     mutable std::recursive_mutex guiMutex_;
     DialogQueue dialogQueue_;
@@ -404,6 +481,7 @@ private:
     OptBytes byteResponse_;
     std::optional<std::string> preAuthUrl_;
     std::shared_ptr<ServerMethod> preAuthMethod_;
+    std::optional<std::string> preAuthTab_;
     std::optional<VornProcessStatus> processStatus_;
     std::optional<std::string> displayName_;
     std::optional<std::string> providerName_;

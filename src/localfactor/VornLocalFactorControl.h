@@ -62,6 +62,18 @@ public:
     void setSyncVuxPersonalFactorReference(const OptBytes& value, const Ids& ids);
     void setSyncVuxComfortFactorReference(const OptBytes& value, const Ids& ids);
 
+    // --- creation
+    // Makes the reference of the record's server: verifies directly where the
+    // factor already has one, else takes a new personal factor or proves the
+    // existing one through another of the user's servers. The result's status is the outcome.
+    virtual VornLocalFactorIndex createLocalFactor(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                                   std::int32_t extObjectIndex, VornObjectParameter method,
+                                                   AuthVectorType item, VornObjectParameter linkAction);
+    // The factor entry for a creation (never none); its outcome is getNewLocalFactorReturnCode().
+    virtual std::shared_ptr<VornLocalFactorExchange> getNewLocalFactor(VornCoreEnginePort& engine,
+                                                                       VornCoreIdRecord& idRecord, AuthVectorType item);
+    VornReturnCode getNewLocalFactorReturnCode() const { return newLocalFactorReturnCode_; }
+
     // Whether the entry is a comfort factor still to be registered at the
     // record's server; registering it (none of this before comfort factors
     // are added) answers the server's code.

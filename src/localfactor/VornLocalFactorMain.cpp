@@ -1133,6 +1133,8 @@ void VornLocalFactorMain::setReplicaVuxSpid(const OptChars& spid, ReplicaType ty
     record.setReplicaType(type);
 }
 
+void VornLocalFactorMain::resetLocalReplica() { utils_->resetLocalReplica(); }
+
 void VornLocalFactorMain::clearReplicaVuxSpid() { setReplicaVuxSpid(std::nullopt, ReplicaType::REPLICA_TYPE_UNKNOWN); }
 
 bool VornLocalFactorMain::isOtherReplicaVuxSpid(const OptChars& spid) {
@@ -1663,6 +1665,12 @@ VornReturnCode VornLocalFactorMain::verifyLocalFactor(VornCoreIdRecord& record, 
 bool VornLocalFactorMain::canLocalFactorBeVeryfied(VornCoreIdRecord& record, AuthVectorType item,
                                                    VornCoreEnginePort& engine) {
     return control_->canLocalFactorBeVeryfied(record, item, engine);
+}
+
+VornLocalFactorIndex VornLocalFactorMain::createLocalFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                           std::int32_t objectIndex, VornObjectParameter kind,
+                                                           AuthVectorType item, VornObjectParameter action) {
+    return control_->createLocalFactor(record, engine, objectIndex, kind, item, action);
 }
 
 bool VornLocalFactorMain::isLfLocked(VornCoreIdRecord& record, std::int32_t index, bool tolerant) {

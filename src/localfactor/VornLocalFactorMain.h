@@ -147,7 +147,7 @@ public:
     bool isVornEncryption() override;
     std::shared_ptr<VornCoreIdRecord> findRecord(const OptChars& spid) override;
     std::optional<std::vector<VornCoreVuxIdRecord>> findSpids();
-    std::int32_t syncStore();
+    std::int32_t syncStore() override;
     bool isEmptyLf() const { return lfUserIndex_ == NOT_FOUND; }
     bool isUserLf();
     std::int32_t revokeRecord(const OptChars& spid);
@@ -215,7 +215,8 @@ public:
     const std::optional<std::string>& getReplicaHomeVuxGuiUrl() const { return replicaHomeVuxGuiUrl_; }
     OptChars getReplicaVuxSpid() override;
     void setReplicaVuxSpid(const OptChars& spid, ReplicaType type) override;
-    void clearReplicaVuxSpid();
+    void clearReplicaVuxSpid() override;
+    void resetLocalReplica() override;
     bool isOtherReplicaVuxSpid(const OptChars& spid);
     ReplicaType getReplicaType() override;
     const Spids& getSxSpid() const { return sxSpid_; }
@@ -230,8 +231,8 @@ public:
     VornLocalFactorMemRecord::Archive getCurrentVornSharedSecretArchive();
     void addCurrentVornSharedSecretArchive(std::shared_ptr<VornLocalFactorSecretArchiveRecord> item);
     void addCurrentVornSharedSecretArchive(const OptBytes& secret, std::int64_t id) override;
-    void clearCurrentVornSharedSecretArchive();
-    void setCurrentDummyVornSharedSecret();
+    void clearCurrentVornSharedSecretArchive() override;
+    void setCurrentDummyVornSharedSecret() override;
     void resetVornSharedSecret() override;
     bool isLfRevocation() override { return lfRevocation_; }
     void setLfRevocation(bool revocation) override { lfRevocation_ = revocation; }
@@ -303,6 +304,9 @@ public:
                                      bool skipLockCheck, bool initNewReferences) override;
     bool canLocalFactorBeVeryfied(VornCoreIdRecord& record, AuthVectorType item, VornCoreEnginePort& engine) override;
     bool isLfLocked(VornCoreIdRecord& record, std::int32_t index, bool tolerant) override;
+    VornLocalFactorIndex createLocalFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                           std::int32_t objectIndex, VornObjectParameter kind, AuthVectorType item,
+                                           VornObjectParameter action) override;
     void setLfIsLocked(VornCoreIdRecord& record, VornCoreEnginePort& engine, AuthVectorType item,
                        std::int32_t referenceId) override;
     void setInitPersonalFactorReferenceId(const std::vector<std::int32_t>& ids) override;

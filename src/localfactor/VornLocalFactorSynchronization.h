@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/VornLocalFactorIndex.h"
+#include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
@@ -32,6 +34,11 @@ public:
     // answered OK (or NTD), else the first other status; VORN_RC_SCE when a
     // server could not be reached.
     virtual VornReturnCode doBroadcastToAll(const Servers& servers, const ActionRecords& actions, bool flag);
+    // Announces a new or renewed reference (factor and provider position) to
+    // the user's other servers; nothing without a shared secret.
+    virtual void doSynchronizeNewLf(std::int32_t /*lfIndex*/, std::int32_t /*providerIndex*/,
+                                    const VornLocalFactorIndex& /*result*/, VornCoreRunEngine& /*engine*/,
+                                    VornObjectParameter /*linkAction*/) {}
     // The data of a newly created personal factor for the run's output.
     virtual void prepareSyncLfData(VornCoreRunEngine& /*engine*/, VornCoreLocalLink* /*localLink*/) {}
 

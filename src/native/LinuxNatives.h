@@ -9,9 +9,11 @@
 namespace vorn {
 
 // What this desktop serves of the native interfaces, for the process entry
-// to register. Not served: Bluetooth discovery, biometrics, device-held RSA
-// keys, the QR camera view and the in-app browser, so their callers take the
-// path without a device side.
+// to register: device data, the network side and an RSA key store that
+// reports no support. Not served: Bluetooth discovery (an address any
+// nearby device can show is no proof of presence), biometrics (no verdict
+// here is bound to a key), the QR camera view and the in-app browser, so
+// their callers take the path without a device side.
 class LinuxNatives {
 public:
     LinuxNatives() = delete;
@@ -20,6 +22,9 @@ public:
     static VornApplicationStub::NativeFactories factories(std::shared_ptr<Storage> storage);
     // The device's two entropy sources, the session identifier first.
     static void addDeviceSeeds(EntropySeed& pool);
+    // The key store of generic passwords: the desktop's Secret Service,
+    // under a schema named by the application's identifier.
+    static void installKeychain();
 };
 
 }  // namespace vorn

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "protocol/messages/SOAPUtils.h"
 #include "transport/ServerUrl.h"
 #include "vocabulary/AsciiCase.h"
 
@@ -308,7 +309,8 @@ HttpReply HttpClient::exchange(CurlHandle& handle, const HttpRequest& request) n
         HttpReply reply;
         Transfer transfer;
         transfer.curl = curl;
-        transfer.cap = settings_->maxReplyBytes;
+        // One cap for the HTTP body and the XML reader behind it.
+        transfer.cap = SOAPUtils::maxReplyBytes();
         transfer.reply = &reply;
         char errorText[CURL_ERROR_SIZE] = {};
 
@@ -347,11 +349,13 @@ HttpReply HttpClient::exchange(CurlHandle& handle, const HttpRequest& request) n
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+        // Handles are reused: every exchange sets its method afresh.
+        curl_easy_setopt(curl, CURLOPT_NOBODY, request.method == HttpRequest::Method::HEAD ? 1L : 0L);
         if (request.method == HttpRequest::Method::POST) {
             curl_easy_setopt(curl, CURLOPT_POST, 1L);
             curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
             curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        } else {
+        } else if (request.method == HttpRequest::Method::GET) {
             curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         }
 
@@ -360,7 +364,7 @@ HttpReply HttpClient::exchange(CurlHandle& handle, const HttpRequest& request) n
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         if (transfer.tooLarge) {
             return failed(HttpFailure::TOO_LARGE,
-                          "reply longer than " + std::to_string(settings_->maxReplyBytes) + " bytes");
+                          "reply longer than " + std::to_string(transfer.cap) + " bytes");
         }
         if (code != CURLE_OK) {
             const std::string detail = errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(code);

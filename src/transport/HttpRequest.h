@@ -7,9 +7,10 @@
 
 namespace vorn {
 
-// One HTTP exchange to make: GET, or POST with a body.
+// One HTTP exchange to make: GET, HEAD (a reply without body), or POST
+// with a body.
 struct HttpRequest {
-    enum class Method { GET, POST };
+    enum class Method { GET, HEAD, POST };
 
     Method method = Method::GET;
     std::string url;

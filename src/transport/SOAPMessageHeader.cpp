@@ -5,13 +5,17 @@
 namespace vorn {
 
 namespace {
+// Blanks are the space and every control character below it (tab, CR, LF...).
+bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
 std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
+    while (!text.empty() && isBlank(text.front())) {
+        text.remove_prefix(1);
     }
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
+    while (!text.empty() && isBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 }  // namespace
 

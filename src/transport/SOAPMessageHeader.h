@@ -12,7 +12,8 @@ public:
     const std::optional<std::string>& getContentType() const { return contentType_; }
     void setContentType(std::optional<std::string> contentType) { contentType_ = std::move(contentType); }
     const std::map<std::string, std::string>& getMimeExtraHeader() const { return mimeExtraHeader_; }
-    // A "content-type" header (any case, surrounding blanks ignored) is not
+    // A "content-type" header (any case, surrounding spaces, tabs and other
+    // control characters ignored) is not
     // stored: the content type has its own field.
     void addMimeHeader(const std::string& name, const std::string& value);
 

@@ -101,14 +101,15 @@ void SOAPRequest::readResponse(const HttpReply& reply) {
 }
 
 void SOAPRequest::setXML(std::string_view xml) {
-    std::unique_ptr<SOAPElement> root = SOAPUtils::parse(xml);
-    if (!root) {
-        throw NetworkOperationException(std::string("reply is no well-formed XML"));
+    // The error texts name the fault, never the reply's content.
+    SOAPReadResult read = SOAPUtils::read(xml);
+    if (!read) {
+        throw NetworkOperationException("reply refused: " + std::string(read.reason()));
     }
-    if (root->isTextElement() || localName(root->getTagName()) != "Envelope") {
-        throw NetworkOperationException("reply root is no envelope: " + root->getTagName());
+    if (read.root->isTextElement() || localName(read.root->getTagName()) != "Envelope") {
+        throw NetworkOperationException(std::string("reply refused: root is no envelope"));
     }
-    bodyXML_ = std::move(root);
+    bodyXML_ = std::move(read.root);
 }
 
 }  // namespace vorn

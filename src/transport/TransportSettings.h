@@ -18,8 +18,6 @@ struct TransportSettings {
     std::int64_t postTimeoutMillis = 20000;
     std::int64_t probeTimeoutMillis = 20000;
     std::int64_t pingTimeoutMillis = 10000;
-    // Largest reply body read; a longer one fails the exchange.
-    std::size_t maxReplyBytes = std::size_t{1} << 20;
     // A PEM file of certificates trusted in addition to the system's (the
     // reference server's own authority); none by default.
     std::optional<std::string> caFile;

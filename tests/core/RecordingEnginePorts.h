@@ -108,6 +108,10 @@ public:
         bool homeVux = false;
         bool myHomeVux = false;
         std::optional<ReplicaReference> replica;
+        OptChars homeSpid;
+        std::optional<std::string> homeUrl;
+        OptChars replicaSpid;
+        bool sharedSecretEmpty = true;
     };
 
     RecordingLocalFactorPort(VornCoreRunPort& core, CallLog log, Answers answers)
@@ -136,6 +140,35 @@ public:
     }
     void removeServiceProvider(VornCoreIdRecord&) override { log_->push_back("removeServiceProvider"); }
     void prepareSyncLfData(VornCoreRunEngine&, VornCoreLocalLink*) override { log_->push_back("prepareSyncLfData"); }
+    OptChars getMyHomeVuxSpid() override { return answers_.homeSpid; }
+    std::optional<std::string> getMyHomeVuxR3Url() override { return answers_.homeUrl; }
+    OptChars getReplicaVuxSpid() override { return answers_.replicaSpid; }
+    bool isCurrentVornSharedSecretEmpty() override { return answers_.sharedSecretEmpty; }
+    void clearCurrentVornSharedSecretArchive() override { log_->push_back("clearCurrentVornSharedSecretArchive"); }
+    void removeRF(const OptChars&) override { log_->push_back("removeRF"); }
+    void setCurrentDummyVornSharedSecret() override { log_->push_back("setCurrentDummyVornSharedSecret"); }
+    void updateLf(const std::shared_ptr<VornCoreIdRecord>&, VornCoreRunEngine&,
+                  const std::shared_ptr<VornCoreExtObjectRecord>&, const ActionRecords& records) override {
+        log_->push_back("updateLf:" + std::to_string(records.size()));
+    }
+    void resetLocalReplica() override { log_->push_back("resetLocalReplica"); }
+    void clearReplicaVuxSpid() override { log_->push_back("clearReplicaVuxSpid"); }
+    std::int32_t syncStore() override {
+        log_->push_back("syncStore");
+        return 1;
+    }
+    void removeTheVuxLfs(const OptChars&) override { log_->push_back("removeTheVuxLfs"); }
+    void setCurrentVornSharedSecret(const OptBytes& secret) override {
+        log_->push_back(secret ? "setCurrentVornSharedSecret" : "setCurrentVornSharedSecret:none");
+    }
+    void setCurrentVornSharedSecretId(std::int64_t) override { log_->push_back("setCurrentVornSharedSecretId"); }
+    void doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds) override {
+        std::string entry = std::string("doRecoverPersonalFactor:") + (others ? "others" : "these");
+        for (const auto& spid : spIds) {
+            entry += ":" + VornCoreChars::toUtf8(spid);
+        }
+        log_->push_back(entry);
+    }
 
 private:
     VornCoreRunPort& core_;

@@ -32,6 +32,7 @@ public:
     std::vector<VornCoreMessageCode> finished;
     std::int32_t consentQuestions = 0;
     std::int32_t providersShown = 0;
+    std::int32_t providersRemoved = 0;
     std::int32_t entropyFeeds = 0;
     // The entropy pool refuses every feed.
     bool entropyFails = false;
@@ -44,7 +45,7 @@ public:
         ++providersShown;
     }
     void changeDisplaySP(const OptBytes&, const OptChars&, const OptChars&, const OptChars&, std::int32_t) override {}
-    void deleteDisplaySP(const OptChars&, std::int32_t) override {}
+    void deleteDisplaySP(const OptChars&, std::int32_t) override { ++providersRemoved; }
     void showDisplay(const OptChars&, const Text&, std::int32_t) override {}
     std::int32_t verifyAction(AOType, VornObjectMethod, const OptChars&, std::int32_t) override {
         ++consentQuestions;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,11 @@ public:
     OptBytes bindingKey;
     VornInputType inputType = VornInputType::VORN_INP_TYPE_QR_CODE;
     std::optional<std::string> url = std::string("https://peer.example/VUX/services/R3");
+    // What a nested run does in place of its secondary exchange; without one
+    // a nested run is refused.
+    using Secondary = std::function<VornReturnCode(TestRunDriver& nested, const std::string& url, const OptChars& spid,
+                                                   const ActionRecords* records)>;
+    Secondary secondary;
 
     RunOutcome run() {
         RunOutcome outcome;
@@ -70,6 +76,8 @@ public:
                 answer = reinit(answer, outcome);
             } else if (answer->getIu1()) {
                 answer = open(answer, outcome);
+            } else if (answer->getIe1()) {
+                answer = erase(answer, outcome);
             } else if (answer->getIc1()) {
                 answer = change(answer, outcome, false);
             } else if (answer->getRc1()) {
@@ -128,8 +136,8 @@ public:
     void setSecondaryVornReturnName(const OptChars&) override {}
     void setUpdatedLfSpid(const OptChars&) override {}
     const OptChars& getUpdatedLfSync() const override { return noChars_; }
-    const OptChars& getRevokeOrigineVux() const override { return noChars_; }
-    void setRevokeOrigineVux(const OptChars&) override {}
+    const OptChars& getRevokeOrigineVux() const override { return revokeOrigin_; }
+    void setRevokeOrigineVux(const OptChars& spid) override { revokeOrigin_ = spid; }
     void addSxSpid(const OptChars&) override {}
     void stamp(KELMARrequest& request) const override {
         if (authId) {
@@ -147,10 +155,21 @@ public:
     bool isVORN2Ready() override { return false; }
     void doRequestVORN2Async(const LocalRequestType&) override {}
     void waitDelay(std::int64_t) override {}
-    std::unique_ptr<VornCoreRunPort> newVornCore() override { unsupported(); }
-    VornReturnCode secondaryVuxCommunication(VornCoreRunEngine*, const std::string&, const OptChars&,
-                                             const ActionRecords*, std::int32_t, bool, bool) override {
-        unsupported();
+    std::unique_ptr<VornCoreRunPort> newVornCore() override {
+        if (!secondary) {
+            unsupported();
+        }
+        auto nested = std::make_unique<TestRunDriver>(store_, io_, sender_, index_);
+        nested->secondary = secondary;
+        nested->setOutVersion(outVersion_);
+        return nested;
+    }
+    VornReturnCode secondaryVuxCommunication(VornCoreRunEngine*, const std::string& url, const OptChars& spid,
+                                             const ActionRecords* records, std::int32_t, bool, bool) override {
+        if (!secondary) {
+            unsupported();
+        }
+        return secondary(*this, url, spid, records);
     }
     void secondaryVuxWaitServiceCall(const std::string&) override { unsupported(); }
     void doUpdateLocalFactor(const std::shared_ptr<VornCoreIdRecord>&) override {}
@@ -223,6 +242,17 @@ private:
         return finish(answer, outcome);
     }
 
+    // An erase: the driver always erases on the server's word.
+    std::shared_ptr<KELMARresponse> erase(std::shared_ptr<KELMARresponse> answer, RunOutcome& outcome) {
+        engine_->setEnforcedDelete(true);
+        answer = send(engine_->ie1(*answer));
+        if (!answer->getIe2()) {
+            return answer;
+        }
+        answer = send(engine_->ie2(*answer));
+        return finish(answer, outcome);
+    }
+
     // A change or re-change: the first step while the server repeats it (30
     // rounds at most), then the second and third, then the final acknowledgement.
     std::shared_ptr<KELMARresponse> change(std::shared_ptr<KELMARresponse> answer, RunOutcome& outcome,
@@ -232,6 +262,9 @@ private:
                 unsupported();
             }
             answer = send(rechange ? engine_->rc1(*answer) : engine_->ic1(*answer));
+            if (outVersion_ >= 6 && answer->getIe1()) {
+                return erase(answer, outcome);
+            }
         }
         if (!answer->getIc2()) {
             return answer;
@@ -268,6 +301,7 @@ private:
     std::vector<std::shared_ptr<KELMARrequest>> requests_;
     OptBytes authKey_;
     OptChars returnName_;
+    OptChars revokeOrigin_;
     const OptBytes none_;
     const OptChars noChars_;
     const std::optional<std::string> guiControl_;

@@ -366,7 +366,7 @@ TEST(VornCoreEngineTest, TheReplicaFactorIsVerifiedByItsReferenceOrItsRevokedId)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto log = std::make_shared<std::vector<std::string>>();
-        test::LocalFactorScope scope(log, {false, false, row.reference});
+        test::LocalFactorScope scope(log, {false, false, row.reference, {}, {}, {}, true});
         EngineFixture f;
         auto record = EngineFixture::identity(0);
         if (row.raises) {

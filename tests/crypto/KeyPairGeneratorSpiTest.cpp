@@ -190,16 +190,42 @@ TEST_F(KeyPairGeneratorSpiTest, DevicePathWrapsThePkcs1KeysExactly) {
         EXPECT_EQ(EVP_PKEY_eq(pair->publicKey.get(), pair->privateKey.get()), 1);
     }
     EXPECT_EQ(fake->requests, (std::vector<int>{512, 1024, 2048}));
-    // 4096 bits get the 1024-bit header: refused, no software fallback.
+    // 4096 bits get the 1024-bit header: the device's pair is refused and
+    // the pair is made in software.
     KeyPairGeneratorSpi big;
     big.initialize(4096);
     log_->lines.clear();
-    EXPECT_FALSE(big.generateKeyPair().has_value());
+    const auto software = big.generateKeyPair();
+    ASSERT_TRUE(software.has_value());
+    EXPECT_EQ(EVP_PKEY_get_bits(software->publicKey.get()), 4096);
     EXPECT_EQ(log_->lines.back(), "... done");
-    // No key text from the device.
+    // No key text from the device: software again.
     fake->keys.clear();
     KeyPairGeneratorSpi none;
-    EXPECT_FALSE(none.generateKeyPair().has_value());
+    const auto fallback = none.generateKeyPair();
+    ASSERT_TRUE(fallback.has_value());
+    EXPECT_EQ(EVP_PKEY_get_bits(fallback->publicKey.get()), 2048);
+}
+
+TEST_F(KeyPairGeneratorSpiTest, ADeviceThatMadeNoPairLeavesItToSoftware) {
+    class Failing : public FakeRSAManager {
+    public:
+        bool generateKeyPair(std::int32_t bits) override {
+            FakeRSAManager::generateKeyPair(bits);
+            return false;  // keys of an earlier pair are still there
+        }
+    };
+    auto failing = std::make_shared<Failing>();
+    EvpPkey key = CryptoAdapter::generateRsaKey(1024, 65537);
+    const auto [privateKey, publicKey] = pkcs1(key.get());
+    failing->keys[1024] = {Base64::encode(privateKey), Base64::encode(publicKey)};
+    RSAManager::ref.set(failing);
+    KeyPairGeneratorSpi generator;
+    generator.initialize(1024);
+    const auto pair = generator.generateKeyPair();
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(failing->requests, std::vector<int>{1024});
+    EXPECT_NE(EVP_PKEY_eq(pair->publicKey.get(), key.get()), 1);  // not the stale device pair
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -31,21 +32,32 @@ Bytes field(const json& test, const char* key) {
     return hex(test.at(key).get<std::string>());
 }
 
+// Cases run by verdict, and those of a shape the system never uses.
 struct Tally {
     int valid = 0;
     int invalid = 0;
     int acceptable = 0;
+    int skipped = 0;
 };
 
-// Runs every case: `accepts` answers whether the implementation accepted the
-// case with the right output (any exception counts as a rejection). Invalid
-// cases the system must accept are listed in `mustAccept` with their reason.
-template <class F>
-Tally runAll(const std::string& file, F&& accepts, const std::map<int, const char*>& mustAccept = {}) {
+bool always(const json&, const json&) { return true; }
+
+// Runs every case that `applies` to the system: `accepts` answers whether the
+// implementation accepted the case with the right output (any exception
+// counts as a rejection). Invalid cases the system must accept are listed in
+// `mustAccept` with their reason. The others are counted as skipped, never as
+// passed. Each file must have run valid and invalid cases.
+template <class F, class A = bool (*)(const json&, const json&)>
+Tally runAll(const std::string& file, F&& accepts, A&& applies = &always, bool hasInvalid = true,
+             const std::map<int, const char*>& mustAccept = {}) {
     Tally tally;
     const json doc = load(file);
     for (const json& group : doc.at("testGroups")) {
         for (const json& test : group.at("tests")) {
+            if (!applies(group, test)) {
+                ++tally.skipped;
+                continue;
+            }
             const int id = test.at("tcId").get<int>();
             const std::string result = test.at("result").get<std::string>();
             SCOPED_TRACE(file + " tcId " + std::to_string(id) + " " + test.at("comment").get<std::string>());
@@ -66,6 +78,14 @@ Tally runAll(const std::string& file, F&& accepts, const std::map<int, const cha
             }
         }
     }
+    EXPECT_GT(tally.valid, 0) << file;
+    if (hasInvalid) {
+        EXPECT_GT(tally.invalid, 0) << file << ": no invalid case ran";
+    }
+    if (tally.skipped > 0) {
+        ::testing::Test::RecordProperty("skipped_cases", tally.skipped);
+        std::cout << "[ SKIPPED  ] " << file << ": " << tally.skipped << " cases of a shape not used\n";
+    }
     return tally;
 }
 
@@ -83,8 +103,7 @@ bool ecdhAccepts(const json& group, const json& test) {
 TEST(Wycheproof, EcdhOnP256P384AndSect283k1) {
     for (const char* file : {"ecdh_secp256r1_test.json", "ecdh_secp384r1_test.json", "ecdh_sect283k1_test.json"}) {
         const Tally t = runAll(file, ecdhAccepts);
-        EXPECT_GT(t.valid, 0) << file;
-        EXPECT_GT(t.invalid, 0) << file;
+        EXPECT_EQ(t.skipped, 0) << file;
     }
 }
 
@@ -96,7 +115,7 @@ TEST(Wycheproof, EcdhWithRawPointsAsTheThirdVariantSendsThem) {
         const AsymmetricKey peer = VornCryptoServices::getEcdsaPublicKeyFromBytes(field(test, "public"), curve);
         return CryptoAdapter::derive(own.get(), peer.get(), false) == field(test, "shared");
     });
-    EXPECT_GT(t.invalid, 0);
+    EXPECT_EQ(t.skipped, 0);
 }
 
 TEST(Wycheproof, Hmac) {
@@ -110,12 +129,12 @@ TEST(Wycheproof, Hmac) {
             mac.resize(tagBytes);
             return VornCryptoServices::isMacEqual(mac, field(test, "tag"));
         });
-        EXPECT_GT(t.invalid, 0) << file;
+        EXPECT_EQ(t.skipped, 0) << file;
     }
 }
 
 TEST(Wycheproof, AesCbcPkcs5) {
-    runAll("aes_cbc_pkcs5_test.json", [](const json&, const json& test) {
+    (void)runAll("aes_cbc_pkcs5_test.json", [](const json&, const json& test) {
         const SecretKey key(SecureBytes(field(test, "key")), "AES");
         const Bytes iv = field(test, "iv");
         const Bytes msg = field(test, "msg");
@@ -127,29 +146,67 @@ TEST(Wycheproof, AesCbcPkcs5) {
 
 // The protection layer runs GCM only with the 16-byte IV it derives, a full
 // 16-byte tag and no associated data: the cases of that shape are run, the
-// others (other IV sizes, associated data) do not apply.
+// others (other IV sizes, associated data) do not apply and are skipped.
+bool gcmApplies(const json& group, const json& test) {
+    return group.at("ivSize").get<int>() == 128 && group.at("tagSize").get<int>() == 128 &&
+           test.at("aad").get<std::string>().empty();
+}
+
+// The file has no invalid case of that shape: each valid one is also run
+// tampered (one bit of the tag, one of the ciphertext), which must be refused.
 TEST(Wycheproof, AesGcmWithSixteenByteIvs) {
-    int ran = 0;
-    runAll("aes_gcm_test.json", [&](const json& group, const json& test) {
-        if (group.at("ivSize").get<int>() != 128 || !test.at("aad").get<std::string>().empty()) {
-            const bool valid = test.at("result").get<std::string>() == "valid";
-            return valid;  // not applicable: counted as its own verdict
-        }
-        ++ran;
+    int tamperedRefused = 0;
+    const auto open = [](const json& test, const Bytes& sealed) {
         const SecretKey key(SecureBytes(field(test, "key")), "AES");
-        const Bytes iv = field(test, "iv");
-        Bytes sealed = field(test, "ct");
-        const Bytes tag = field(test, "tag");
-        sealed.insert(sealed.end(), tag.begin(), tag.end());
-        const Bytes plain = VornCryptoServices::symmetricDecrypt(sealed, key, "AES/GCM/NoPadding", iv);
-        return plain == field(test, "msg") &&
-               *VornCryptoServices::symmetricEncrypt(plain, key, "AES/GCM/NoPadding", iv) == sealed;
-    });
-    EXPECT_GE(ran, 50);
+        return VornCryptoServices::symmetricDecrypt(sealed, key, "AES/GCM/NoPadding", field(test, "iv"));
+    };
+    const Tally t = runAll(
+        "aes_gcm_test.json",
+        [&](const json&, const json& test) {
+            const SecretKey key(SecureBytes(field(test, "key")), "AES");
+            const Bytes iv = field(test, "iv");
+            Bytes sealed = field(test, "ct");
+            const Bytes tag = field(test, "tag");
+            sealed.insert(sealed.end(), tag.begin(), tag.end());
+            const Bytes plain = open(test, sealed);
+            const bool accepted = plain == field(test, "msg") &&
+                                  *VornCryptoServices::symmetricEncrypt(plain, key, "AES/GCM/NoPadding", iv) == sealed;
+            for (const std::size_t at : {sealed.size() - 1, std::size_t{0}}) {
+                Bytes tampered = sealed;
+                tampered[at] ^= 0x01;
+                bool refused = false;
+                try {
+                    refused = open(test, tampered) != field(test, "msg");
+                } catch (const std::exception&) {
+                    refused = true;
+                }
+                EXPECT_TRUE(refused) << "tampered at " << at;
+                tamperedRefused += refused ? 1 : 0;
+            }
+            return accepted;
+        },
+        &gcmApplies, false);
+    EXPECT_GE(t.valid, 50);
+    EXPECT_GT(tamperedRefused, 100);
+    EXPECT_GT(t.skipped, 0);
+}
+
+// The cases of other shapes, reported as skipped by name and number.
+TEST(Wycheproof, AesGcmWithOtherIvSizesDoesNotApply) {
+    int other = 0;
+    const json doc = load("aes_gcm_test.json");
+    for (const json& group : doc.at("testGroups")) {
+        for (const json& test : group.at("tests")) {
+            other += gcmApplies(group, test) ? 0 : 1;
+        }
+    }
+    ASSERT_GT(other, 0);
+    GTEST_SKIP() << other << " GCM cases with an IV other than 16 bytes, a shorter tag or associated data: "
+                 << "the protection layer never uses that shape";
 }
 
 TEST(Wycheproof, RsaPkcs1Decryption) {
-    runAll("rsa_pkcs1_2048_test.json", [](const json& group, const json& test) {
+    (void)runAll("rsa_pkcs1_2048_test.json", [](const json& group, const json& test) {
         const OptBytes plain = VornCryptoServices::doAsymetricMessageDecrypt(
             field(test, "ct"), hex(group.at("privateKeyPkcs8").get<std::string>()), "RSA", "RSA/ECB/PKCS1Padding");
         return plain == field(test, "msg");
@@ -157,7 +214,7 @@ TEST(Wycheproof, RsaPkcs1Decryption) {
 }
 
 TEST(Wycheproof, RsaPkcs1Signatures) {
-    runAll("rsa_signature_2048_sha256_test.json", [](const json& group, const json& test) {
+    (void)runAll("rsa_signature_2048_sha256_test.json", [](const json& group, const json& test) {
         return VornCryptoServices::isMessageAsymmetricSignatureEqual(
             field(test, "msg"), field(test, "sig"), hex(group.at("publicKeyDer").get<std::string>()), "RSA",
             "SHA256withRSA", APTypeName::AP_4_UKP, "");
@@ -165,7 +222,7 @@ TEST(Wycheproof, RsaPkcs1Signatures) {
 }
 
 TEST(Wycheproof, EcdsaP256InEncodedAndRawKeyForms) {
-    runAll("ecdsa_secp256r1_sha256_test.json", [](const json& group, const json& test) {
+    (void)runAll("ecdsa_secp256r1_sha256_test.json", [](const json& group, const json& test) {
         const bool encoded = VornCryptoServices::isMessageAsymmetricSignatureEqual(
             field(test, "msg"), field(test, "sig"), hex(group.at("publicKeyDer").get<std::string>()), "EC",
             "SHA256withECDSA", APTypeName::AP_5_UKP2, "secp256r1");

@@ -267,5 +267,50 @@ TEST(CoreUtilsTest, CheckBrowserControlDomain) {
     }
 }
 
+// An allowed path ends at a segment boundary of the URL's path.
+TEST(CoreUtilsTest, BrowserControlPathEndsAtASegmentBoundary) {
+    struct Row {
+        const char* url;
+        const char* domain;
+        bool admitted;
+    } rows[] = {
+        {"https://h/app", "https://h/app", true},
+        {"https://h/app/", "https://h/app", true},
+        {"https://h/app/x", "https://h/app", true},
+        {"https://h/app/x/y?z=1#f", "https://h/app", true},
+        {"https://h/app?q", "https://h/app", true},
+        {"https://h/app#f", "https://h/app", true},
+        {"https://h/app-other", "https://h/app", false},
+        {"https://h/apps", "https://h/app", false},
+        {"https://h/app.evil", "https://h/app", false},
+        {"https://h/app%2fx", "https://h/app", false},
+        {"https://h/ap", "https://h/app", false},
+        {"https://h/", "https://h/app", false},
+        {"https://h", "https://h/app", false},
+        // A domain ending in "/" is a boundary of its own.
+        {"https://h/app/x", "https://h/app/", true},
+        {"https://h/app/", "https://h/app/", true},
+        {"https://h/app", "https://h/app/", false},
+        // No path in the domain: any path of that host.
+        {"https://h/anything", "https://h", true},
+        {"https://h?q", "https://h", true},
+        {"https://h:8443/app/x", "https://h:8443/app", true},
+        {"https://h:8443/app-x", "https://h:8443/app", false},
+        // A ".." segment would lead out of the allowed path again.
+        {"https://h/app/../admin", "https://h/app", false},
+        {"https://h/app/%2e%2e/admin", "https://h/app", false},
+        {"https://h/app/.%2E/admin", "https://h/app", false},
+        {"https://h/app/..", "https://h/app", false},
+        {"https://h/app/..x/y", "https://h/app", true},
+        {"https://h/app/./x", "https://h/app", true},
+        {"https://h/app/x?next=../admin", "https://h/app", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.url) + " in " + row.domain);
+        EXPECT_EQ(CoreUtils::checkBrowserControlDomain(std::string_view(row.url), std::string_view(row.domain)),
+                  row.admitted);
+    }
+}
+
 }  // namespace
 }  // namespace vorn

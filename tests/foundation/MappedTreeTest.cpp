@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <list>
+#include <string_view>
 
 #include "TreeTestSupport.h"
 #include "foundation/Base64.h"
@@ -50,6 +51,44 @@ TEST(MappedObjectTest, RepeatedKeyKeepsFirstPlaceTakesLastValue) {
     EXPECT_EQ(o.getMap()[0].first, "a");
     EXPECT_EQ(o.getMap()[1].first, "b");
     EXPECT_EQ(o.getInt("a"), 3);
+}
+
+TEST(MappedObjectTest, LargeObjectsKeepOrderAndFindEveryKey) {
+    // Past a few members the object keeps an index: the same answers as the
+    // search in order, at every size it grows through.
+    for (const int count : {1, 8, 9, 33, 64, 65, 1000}) {
+        SCOPED_TRACE(count);
+        MappedObject o;
+        for (int i = 0; i < count; ++i) {
+            o.add("k" + std::to_string(i), i);
+        }
+        o.add(" k0 ", "again");  // a key already there keeps its place
+        ASSERT_EQ(o.getMap().size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(o.getMap().front().first, "k0");
+        EXPECT_EQ(o.getString("k0"), "again");
+        for (int i = count - 1; i > 0; --i) {  // backwards: no help from the order
+            ASSERT_EQ(o.getInt("k" + std::to_string(i)), i);
+            EXPECT_EQ(o.getMap()[static_cast<std::size_t>(i)].first, "k" + std::to_string(i));
+        }
+        EXPECT_FALSE(o.containsKey("k" + std::to_string(count)));
+        EXPECT_FALSE(o.containsKey("k"));
+        expectRuntime([&] { o.getString("missing"); }, "Key is not present! missing");
+    }
+}
+
+TEST(MappedObjectTest, NodesInHandAreStoredAsGiven) {
+    MappedObject o;
+    auto inner = std::make_shared<MappedObject>();
+    o.addNode("inner", inner);
+    o.addNode(" \tgap\n", nullptr);  // trimmed; no node is a null node
+    EXPECT_EQ(o.getFromMap("inner").get(), inner.get());
+    EXPECT_TRUE(o.getFromMap("gap")->isNull());
+    MappedSequence s;
+    s.addNode(inner);
+    s.addNode(nullptr);
+    ASSERT_EQ(s.getSequence().size(), 2u);
+    EXPECT_EQ(s.getSequence()[0].get(), inner.get());
+    EXPECT_TRUE(s.getSequence()[1]->isNull());
 }
 
 TEST(MappedObjectTest, FailedAddLeavesEarlierEntries) {
@@ -329,6 +368,66 @@ TEST(MappedSequenceTest, DiagnosticText) {
     two.add("b");
     EXPECT_EQ(two.toString(), "[a, b]");
     EXPECT_EQ(MappedNull().toString(), "null");
+}
+
+// ---- teardown
+
+// A chain of nodes built in code, far deeper than a parsed text may be: the
+// kinds of the levels cycle through the given pattern ('o' object, 's' sequence).
+std::shared_ptr<Mapped> deepChain(std::size_t levels, std::string_view pattern) {
+    std::shared_ptr<Mapped> inner = std::make_shared<MappedPrimitive>(std::string("leaf"));
+    for (std::size_t i = 0; i < levels; ++i) {
+        if (pattern[i % pattern.size()] == 'o') {
+            auto object = std::make_shared<MappedObject>();
+            object->add("a", 1);
+            object->add("next", std::move(inner));
+            inner = std::move(object);
+        } else {
+            auto sequence = std::make_shared<MappedSequence>();
+            sequence->add(std::move(inner));
+            sequence->add(nullptr);
+            inner = std::move(sequence);
+        }
+    }
+    return inner;
+}
+
+TEST(MappedTeardownTest, MillionLevelsDeepGoWithoutRecursion) {
+    constexpr std::size_t LEVELS = 1'000'000;
+    for (const std::string_view pattern : {"o", "s", "os"}) {
+        SCOPED_TRACE(pattern);
+        std::shared_ptr<Mapped> root = deepChain(LEVELS, pattern);
+        ASSERT_TRUE(root->isObject() || root->isSequence());
+        root.reset();  // overflowed the stack when each level destroyed the next
+    }
+}
+
+TEST(MappedTeardownTest, NodesHeldElsewhereSurviveWhole) {
+    // A subtree another owner still holds keeps all its levels.
+    std::shared_ptr<Mapped> kept = deepChain(1000, "os");
+    auto holder = std::make_shared<MappedSequence>();
+    holder->add(kept);
+    auto top = std::make_shared<MappedObject>();
+    top->add("held", holder);
+    holder.reset();
+    top.reset();
+    std::size_t depth = 0;
+    const Mapped* node = kept.get();
+    while (!node->isPrimitive()) {
+        node = node->isObject() ? node->asObject().getFromMap("next").get() : node->asSequence().getSequence()[0].get();
+        ++depth;
+    }
+    EXPECT_EQ(depth, 1000u);
+    EXPECT_EQ(node->asPrimitive().getString(), "leaf");
+
+    // Entries shared by insert stay with the other object node.
+    MappedObject copy;
+    {
+        MappedObject source;
+        source.add("inner", deepChain(10, "o"));
+        copy.insert(source);
+    }
+    EXPECT_TRUE(copy.getFromMap("inner")->asObject().containsKey("next"));
 }
 
 TEST(MapingUtilsTest, CharArraysAndTexts) {

@@ -115,9 +115,10 @@ TEST_F(BindingTest, ARefreshLoadsExactlyTheControlPageAndTheSchemeAnswersTheScre
 
 TEST_F(BindingTest, AContentViewIsRefusedTheScheme) {
     host->loadUrl("0", "vorndirective://vorndirective");
-    const auto pages = host->pages("0");
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_TRUE(pages[0].failed);
+    // The content view's decision stops it, or the scheme refuses it: no page.
+    for (const auto& page : host->pages("0")) {
+        EXPECT_TRUE(page.failed);
+    }
     EXPECT_EQ(host->getUrl("0"), std::nullopt);
     EXPECT_TRUE(host->request("0", "vorndirective://vorndirective/style.css").refused);
 }

@@ -172,6 +172,7 @@ struct WorkerScript {
     std::vector<std::vector<std::string>> broadcasts;  // servers reached, by spid
     std::vector<std::shared_ptr<VornCoreActionRecord>> messages;
     std::int32_t recoveries = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> announced;  // factor and provider positions
 };
 
 class ScriptedUtils : public VornLocalFactorUtils {
@@ -209,6 +210,10 @@ public:
         script_->broadcasts.push_back(spids);
         script_->messages.insert(script_->messages.end(), actions.begin(), actions.end());
         return script_->broadcast;
+    }
+    void doSynchronizeNewLf(std::int32_t lfIndex, std::int32_t providerIndex, const VornLocalFactorIndex&,
+                            VornCoreRunEngine&, VornObjectParameter) override {
+        script_->announced.emplace_back(lfIndex, providerIndex);
     }
 
 private:
@@ -271,6 +276,22 @@ public:
     std::shared_ptr<VornLocalFactorExchange> getComfortFactor(const std::shared_ptr<VornLocalFactorBaseRecord>&,
                                                               const std::shared_ptr<VornLocalFactorBaseRecord>&,
                                                               std::int32_t) override {
+        return next();
+    }
+    std::shared_ptr<VornLocalFactorExchange> getNewPersonalFactor(const VornCoreLocalSecurityProfile&,
+                                                                  std::int32_t) override {
+        return next();
+    }
+    // The comfort technologies the device offers, and the registrations of new comfort factors.
+    std::vector<LocalFactorTechnology> technologies;
+    std::vector<std::vector<LocalFactorTechnology>> offered;
+    std::vector<LocalFactorTechnology> getAvailableComfortFactorTechnology(std::int32_t) override {
+        return technologies;
+    }
+    std::shared_ptr<VornLocalFactorExchange> getNewComfortFactor(const std::vector<LocalFactorTechnology>& list,
+                                                                 const VornCoreLocalSecurityProfile&,
+                                                                 std::int32_t) override {
+        offered.push_back(list);
         return next();
     }
     void displayLockedLF(const std::shared_ptr<VornLocalFactorTimeLock>& lock) override {

@@ -41,6 +41,10 @@ TEST_F(LinuxNativesTest, TheEntryRegistersTheDesktopsDeviceSide) {
     EXPECT_EQ(ITouchId::create(), nullptr);
     EXPECT_EQ(IBluetooth::create(), nullptr);
     EXPECT_FALSE(RSAManager::get()->isSupported());
+    EXPECT_FALSE(RSAManager::get()->generateKeyPair(2048));
+    EXPECT_EQ(RSAManager::get()->getPrivateKey(), std::nullopt);
+    EXPECT_EQ(NativeLookup::registeredNames(),
+              (std::vector<std::string>{"IRSAManager", "IDeviceManager", "IConnectionManager"}));
 }
 
 TEST_F(LinuxNativesTest, IgnoreNativeLeavesTheDefaults) {

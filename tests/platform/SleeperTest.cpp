@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "platform/FakeClock.h"
 #include "platform/RecordingSleeper.h"
@@ -19,23 +22,60 @@ TEST(RecordingSleeperTest, RecordsEveryRequestWithoutWaiting) {
     EXPECT_EQ(sleeper.total(), 1100);
 }
 
+// Callers hold a Sleeper: the blocking sleeper's own interruptible wait must
+// be the one they reach through it, or a raised interrupt would not end it.
 TEST(SleepInterruptTest, ARaisedInterruptEndsEveryLaterSleepAtOnce) {
     SleepInterrupt interrupt;
     interrupt.raise();
-    ThreadSleeper sleeper;
+    ThreadSleeper threadSleeper;
+    Sleeper& sleeper = threadSleeper;
     // An hour each: the test finishes only because the interrupt is honoured.
     sleeper.sleepInterruptibly(3600 * 1000, interrupt);
     sleeper.sleepInterruptibly(3600 * 1000, interrupt);
     EXPECT_TRUE(interrupt.waitFor(3600 * 1000));
+    EXPECT_TRUE(interrupt.waitFor(0));
 }
 
 TEST(SleepInterruptTest, RaisingFromAnotherThreadWakesASleeper) {
     SleepInterrupt interrupt;
-    ThreadSleeper sleeper;
+    ThreadSleeper threadSleeper;
+    Sleeper& sleeper = threadSleeper;
     std::thread raiser([&] { interrupt.raise(); });
     sleeper.sleepInterruptibly(3600 * 1000, interrupt);
     raiser.join();
     EXPECT_TRUE(interrupt.isRaised());
+}
+
+TEST(SleepInterruptTest, ANonPositiveWaitReturnsAtOnceWithTheState) {
+    SleepInterrupt interrupt;
+    EXPECT_FALSE(interrupt.waitFor(0));
+    EXPECT_FALSE(interrupt.waitFor(-1));
+    EXPECT_FALSE(interrupt.waitFor(INT64_MIN));
+    ThreadSleeper sleeper;
+    sleeper.sleepMillis(0);
+    sleeper.sleepMillis(INT64_MIN);
+    sleeper.sleepInterruptibly(-5, interrupt);
+    interrupt.raise();
+    EXPECT_TRUE(interrupt.waitFor(-1));
+}
+
+// Tests read the recorded waits after the work of several threads: none may
+// be lost.
+TEST(RecordingSleeperTest, KeepsEveryRequestOfConcurrentCallers) {
+    RecordingSleeper sleeper;
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t) {
+        callers.emplace_back([&sleeper, t] {
+            for (int i = 0; i < 500; ++i) {
+                sleeper.sleepMillis(t + 1);
+            }
+        });
+    }
+    for (auto& caller : callers) {
+        caller.join();
+    }
+    EXPECT_EQ(sleeper.requests().size(), 2000u);
+    EXPECT_EQ(sleeper.total(), 500 * (1 + 2 + 3 + 4));
 }
 
 TEST(SleepInterruptTest, HeadlessSleepersRecordUnlessRaised) {

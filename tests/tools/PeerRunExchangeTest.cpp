@@ -196,7 +196,7 @@ TEST_P(PeerRunCommit, OnlyAConfirmedIdentityChangesWhatElseTheClientHolds) {
     const CommitRow row = GetParam();
     auto log = std::make_shared<std::vector<std::string>>();
     test::ObjectPortScope objects(log);
-    test::LocalFactorScope factors(log, {true, true, std::nullopt});
+    test::LocalFactorScope factors(log, {true, true, std::nullopt, {}, {}, {}, true});
     Installation i;
     if (row.operation == Op::REINIT) {
         i.completes(Op::INIT);

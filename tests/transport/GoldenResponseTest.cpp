@@ -99,20 +99,32 @@ TEST(GoldenResponseTest, BindingResponse) {
     EXPECT_NE(response.getErrorMessage(), nullptr) << "an empty error element still counts";
 }
 
-// Cut short anywhere, a reply is refused or read in part, never more.
-TEST(GoldenResponseTest, EveryPrefixOfAReplyIsSafeToRead) {
-    for (const auto& [name, stride] : {std::pair{"binding-response.xml", 1}, std::pair{"response-all-parts.xml", 61}}) {
+// Cut short anywhere before its root ends, a reply is refused as truncated
+// (as no XML while nothing of the markup has come) and fills nothing.
+TEST(GoldenResponseTest, EveryPrefixOfAReplyIsRefusedAsTruncated) {
+    for (const auto& [name, stride] : {std::pair{"binding-response.xml", 1}, std::pair{"response-all-parts.xml", 7}}) {
         SCOPED_TRACE(name);
         const std::string text = test::readGolden(name);
-        ASSERT_FALSE(text.empty());
-        for (std::size_t n = 0; n < text.size(); n += static_cast<std::size_t>(stride)) {
-            auto tree = SOAPUtils::parse(std::string_view(text).substr(0, n));
+        const std::size_t end = text.rfind('>') + 1;
+        ASSERT_NE(SOAPUtils::parse(text), nullptr);
+        ASSERT_NE(SOAPUtils::parse(std::string_view(text).substr(0, end)), nullptr);
+        std::size_t refused = 0;
+        for (std::size_t n = 0; n < end; n += static_cast<std::size_t>(stride)) {
+            const std::string_view prefix = std::string_view(text).substr(0, n);
+            const SOAPReadResult read = SOAPUtils::read(prefix);
+            ASSERT_EQ(read.root, nullptr) << n;
+            const SOAPRefusal expected =
+                prefix.find('<') == std::string_view::npos ? SOAPRefusal::NOT_XML : SOAPRefusal::TRUNCATED;
+            ASSERT_EQ(read.refusal, expected) << n;
             KELMARresponse response;
-            response.deserialize(tree.get());
+            response.deserialize(read.root.get());
+            EXPECT_EQ(SOAPUtils::elementToString(*MessageFields::write(response, "r")),
+                      SOAPUtils::elementToString(*MessageFields::write(KELMARresponse(), "r")));
             KELMARbindingResponse binding;
-            binding.deserialize(tree.get());
-            (void)MessageFields::write(response, "r");
+            binding.deserialize(read.root.get());
+            ++refused;
         }
+        EXPECT_GT(refused, 100U);
     }
 }
 

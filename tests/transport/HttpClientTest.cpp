@@ -4,6 +4,7 @@
 
 #include "TransportTestSupport.h"
 #include "protocol/messages/KELMARrequest.h"
+#include "protocol/messages/SOAPUtils.h"
 #include "transport/HttpClient.h"
 #include "transport/SOAPMessage.h"
 
@@ -121,9 +122,13 @@ TEST_F(HttpClientTest, HostileRepliesFailWithTheirReason) {
         {"redirect", RefFault::Kind::REDIRECT, HttpFailure::NONE, 302},
         {"error status", RefFault::Kind::ERROR_STATUS, HttpFailure::NONE, 500},
     };
-    TransportSettings settings = trusting();
-    settings.maxReplyBytes = 4096;
-    HttpClient client(std::make_shared<const TransportSettings>(settings));
+    // The reader's cap is the HTTP layer's too.
+    struct CapGuard {
+        std::size_t before = SOAPUtils::maxReplyBytes();
+        CapGuard() { SOAPUtils::setMaxReplyBytes(4096); }
+        ~CapGuard() { SOAPUtils::setMaxReplyBytes(before); }
+    } cap;
+    HttpClient client(std::make_shared<const TransportSettings>(trusting()));
     for (const bool https : {false, true}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.name) + (https ? " over https" : " over http"));
@@ -173,6 +178,27 @@ TEST_F(HttpClientTest, AReusedConnectionStillYieldsTheLeafCertificate) {
     ASSERT_EQ(seen.size(), 2U);
     EXPECT_EQ(seen[0].remotePort, seen[1].remotePort) << "the second exchange opened a new connection";
     EXPECT_EQ(second.leafCertificate, server().certificates().serverDer());
+}
+
+TEST_F(HttpClientTest, HeadAsksForNoBodyAndTheHandleServesAGetAfterwards) {
+    HttpClient client(std::make_shared<const TransportSettings>(trusting()));
+    HttpRequest head;
+    head.method = HttpRequest::Method::HEAD;
+    head.url = server().r3Url(true) + "/ping";
+    head.timeoutMillis = 5000;
+    const HttpReply probed = client.exchange(head);
+    ASSERT_TRUE(probed.ok()) << probed.reason;
+    EXPECT_EQ(probed.status, 200);
+    EXPECT_EQ(probed.body, "");
+    EXPECT_EQ(probed.leafCertificate, server().certificates().serverDer());
+    HttpRequest get = head;
+    get.method = HttpRequest::Method::GET;
+    const HttpReply fetched = client.exchange(get);
+    ASSERT_TRUE(fetched.ok()) << fetched.reason;
+    EXPECT_EQ(fetched.body.rfind("KELMAR", 0), 0U) << fetched.body;
+    const HttpReply posted = client.exchange(post(server().r3Url(true)));
+    ASSERT_TRUE(posted.ok()) << posted.reason;
+    EXPECT_EQ(posted.body, test::cannedReply());
 }
 
 TEST_F(HttpClientTest, AWrongCertificateArmedMidwayMeetsTheNextConnection) {

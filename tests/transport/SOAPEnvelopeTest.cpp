@@ -214,6 +214,28 @@ TEST_F(SOAPEnvelopeTest, BodyDefaultsAndMimeHeaders) {
     EXPECT_EQ(header.getContentType(), std::nullopt);
 }
 
+// Only the content type itself, in any case and with any surrounding blanks,
+// is kept out of the extra headers.
+TEST_F(SOAPEnvelopeTest, ContentTypeHeadersAreRecognisedPastSurroundingBlanks) {
+    struct Row {
+        const char* name;
+        bool stored;
+    } rows[] = {
+        {"content-type", false},     {"Content-Type", false},     {" Content-Type ", false},
+        {"\tcontent-type\t", false}, {"\r\nCONTENT-TYPE\n", false}, {" \t content-type", false},
+        {"content-type2", true},     {"content type", true},      {"content-\ttype", true},
+        {"x-content-type", true},    {"", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SOAPMessageHeader header;
+        header.addMimeHeader(row.name, "text/plain");
+        EXPECT_EQ(header.getMimeExtraHeader().count(row.name), row.stored ? 1u : 0u);
+        EXPECT_EQ(header.getMimeExtraHeader().size(), row.stored ? 1u : 0u);
+        EXPECT_EQ(header.getContentType(), std::nullopt);
+    }
+}
+
 TEST_F(SOAPEnvelopeTest, TheRequestReadsBackThroughXml) {
     const std::string text = SOAPMessage::of(fullRequest()).envelopeText();
     auto tree = SOAPUtils::parse(text);

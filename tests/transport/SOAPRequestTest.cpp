@@ -2,6 +2,7 @@
 
 #include "TransportTestSupport.h"
 #include "protocol/messages/KELMARrequest.h"
+#include "protocol/messages/SOAPUtils.h"
 #include "transport/HttpClient.h"
 #include "transport/SOAPRequest.h"
 
@@ -23,6 +24,14 @@ public:
     ReplyReader() : SOAPRequest(message()) {}
     void read(const HttpReply& reply) { readResponse(reply); }
 };
+
+// An envelope with elements nested `levels` deep inside.
+std::string nestedEnvelope(int levels) {
+    std::string xml = "<soapenv:Envelope>";
+    for (int i = 0; i < levels; ++i) xml += "<e>";
+    for (int i = 0; i < levels; ++i) xml += "</e>";
+    return xml + "</soapenv:Envelope>";
+}
 
 HttpReply replyOf(std::optional<std::string> contentType, std::string body) {
     HttpReply reply;
@@ -51,30 +60,38 @@ TEST(SOAPRequest, OnlySoapAndXmlRepliesWithAnEnvelopeRootAreRead) {
         const char* name;
         std::optional<std::string> contentType;
         std::string body;
-        bool read;
+        const char* error;  // none: the reply is read
     };
     const std::string envelope = test::cannedReply();
     const Row rows[] = {
-        {"SOAP", "application/soap+xml; charset=UTF-8", envelope, true},
-        {"SOAP in capitals", "APPLICATION/SOAP+XML", envelope, true},
-        {"text XML", "text/xml", envelope, true},
-        {"application XML with a charset", "application/xml;charset=utf-8", envelope, true},
-        {"no content type", std::nullopt, envelope, true},
-        {"another prefix", "text/xml", "<env:Envelope xmlns:env=\"urn:x\"><env:Body/></env:Envelope>", true},
-        {"plain text", "text/plain", envelope, false},
-        {"HTML page", "text/html; charset=utf-8", "<html><body><p>down</p></body></html>", false},
-        {"HTML as XML", "text/xml", "<html><body><p>down</p></body></html>", false},
-        {"not XML", "application/soap+xml", "<soapenv:Envelope", false},
-        {"empty", "application/soap+xml", "", false},
+        {"SOAP", "application/soap+xml; charset=UTF-8", envelope, nullptr},
+        {"SOAP in capitals", "APPLICATION/SOAP+XML", envelope, nullptr},
+        {"text XML", "text/xml", envelope, nullptr},
+        {"application XML with a charset", "application/xml;charset=utf-8", envelope, nullptr},
+        {"no content type", std::nullopt, envelope, nullptr},
+        {"another prefix", "text/xml", "<env:Envelope xmlns:env=\"urn:x\"><env:Body/></env:Envelope>", nullptr},
+        {"plain text", "text/plain", envelope, "reply content type refused: text/plain"},
+        {"HTML page", "text/html; charset=utf-8", "<html><body><p>down</p></body></html>",
+         "reply content type refused: text/html; charset=utf-8"},
+        {"HTML as XML", "text/xml", "<html><body><p>down</p></body></html>", "reply refused: root is no envelope"},
+        {"cut short", "application/soap+xml", "<soapenv:Envelope", "reply refused: truncated"},
+        {"not XML", "application/soap+xml", "<soapenv:Envelope></soapenv:Body>", "reply refused: not XML"},
+        {"empty", "application/soap+xml", "", "reply refused: not XML"},
+        {"too deep", "text/xml", nestedEnvelope(100), "reply refused: too deep"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ReplyReader request;
-        if (row.read) {
+        if (row.error == nullptr) {
             request.read(replyOf(row.contentType, row.body));
             ASSERT_FALSE(request.isEmpty());
         } else {
-            EXPECT_THROW(request.read(replyOf(row.contentType, row.body)), Exception);
+            try {
+                request.read(replyOf(row.contentType, row.body));
+                ADD_FAILURE() << "read";
+            } catch (const Exception& error) {
+                EXPECT_EQ(error.getMessage(), row.error);
+            }
             EXPECT_TRUE(request.isEmpty());
         }
     }
@@ -134,6 +151,26 @@ TEST_F(SOAPRequestServerTest, HostileRepliesLeaveNoReplyWithTheReasonLogged) {
             << request.getErrors()[0].value_or("");
         EXPECT_TRUE(log.mentions(row.reason));
     }
+}
+
+// A reply the reader refuses is logged by its reason, with nothing of the
+// reply itself.
+TEST_F(SOAPRequestServerTest, AReplyTheReaderRefusesIsLoggedByItsReasonOnly) {
+    struct Caps {
+        std::size_t elements = SOAPUtils::maxReplyElements();
+        ~Caps() { SOAPUtils::setMaxReplyElements(elements); }
+    } caps;
+    SOAPUtils::setMaxReplyElements(3);
+    LogCapture log;
+    HttpClient client;
+    SOAPRequest request(message());
+    request.setUrl(server().r3Url(false));
+    request.postRequest(client);
+    EXPECT_TRUE(request.isEmpty());
+    EXPECT_EQ(request.getErrors(), (std::vector<std::optional<std::string>>{"reply refused: too many elements"}));
+    EXPECT_EQ(log.count("[SOPAService]: reply refused: too many elements\n"), 1U);
+    EXPECT_FALSE(log.mentions("Envelope"));
+    EXPECT_FALSE(log.mentions("KELMARresponse"));
 }
 
 TEST_F(SOAPRequestServerTest, MessagesAreDumpedOnlyWhenTheSettingAsksForIt) {

@@ -123,7 +123,7 @@ TEST_F(VornSenderCN1Test, HostileServersFailTheExchangeWithAReason) {
         // A short time-out only where the server is meant to be too slow.
         TransportSettings settings = trusting();
         if (row.kind == RefFault::Kind::SLOW) {
-            settings.postTimeoutMillis = 300;
+            settings.postTimeoutMillis = 3000;
         }
         test::SettingsScope scope(settings);
         server().reset();

@@ -21,6 +21,8 @@ struct PeerIdentity {
     // The software version the client keeps for the identity.
     std::int32_t swVersion = 10;
     std::int32_t opens = 0;
+    // The client erased it at the peer's request.
+    bool erased = false;
 };
 
 }  // namespace vorn

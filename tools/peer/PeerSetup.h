@@ -35,6 +35,7 @@ struct PeerSetup {
         IC2_SY,         // one byte of the change's proof with the old key
         IC2_NEW_SY,     // one byte of the change's proof with the new key
         IC3_SY,         // one byte of the change's confirmation signature
+        IE2_SY,         // one byte of the erase message's signature
     };
 
     APTypeName variant = APTypeName::AP_6_UKP3;
@@ -80,6 +81,8 @@ struct PeerSetup {
     // the change is confirmed); the status of its confirmation.
     APTypeName changeVariant = APTypeName::AP_6_UKP3;
     std::string ic3Status = "OK";
+    // Parameters the erase message carries, enciphered for the client.
+    std::vector<PeerParameter> ie2Parameters;
     // Parameters the final acknowledgement carries, enciphered for the client.
     std::vector<PeerParameter> aokParameters;
     // Answer the first request with an error message of this status.

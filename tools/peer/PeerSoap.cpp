@@ -28,7 +28,9 @@ private:
 }  // namespace
 
 std::shared_ptr<KELMARrequest> PeerSoap::readRequest(std::string_view envelope) {
-    const auto tree = SOAPUtils::parse(envelope);
+    // The server's own caps, not the client's reply caps.
+    const auto tree =
+        SOAPUtils::read(envelope, SOAPUtils::DEFAULT_MAX_REPLY_BYTES, SOAPUtils::DEFAULT_MAX_REPLY_ELEMENTS).root;
     if (!tree) {
         throw IllegalArgumentException(std::string("no XML"));
     }

@@ -34,7 +34,7 @@ public:
     VornPeer& operator=(const VornPeer&) = delete;
 
     // What the next run that starts (a request without parts) meets.
-    enum class Operation : std::uint8_t { INIT, REINIT, OPEN, CHANGE, RECHANGE };
+    enum class Operation : std::uint8_t { INIT, REINIT, OPEN, CHANGE, RECHANGE, ERASE };
     void expect(Operation operation) { next_ = operation; }
 
     std::shared_ptr<KELMARresponse> answer(const KELMARrequest& request);
@@ -105,6 +105,8 @@ private:
     std::shared_ptr<KELMARresponse> onChangeOpening(Operation kind, const ChangeOpening& part);
     std::shared_ptr<KELMARresponse> onIc2R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onIc3R(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onIe1R(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onIe2R(const KELMARrequest& request);
     // The vectors a client sends with an identity in use: binding, the
     // anti-copy history, the hardware check.
     std::vector<Expected> useVectors(const PeerIdentity& id) const;

@@ -303,7 +303,11 @@ struct RefServer::Impl {
     }
 
     void onPost(const httplib::Request& request, httplib::Response& response, bool tls) {
-        const std::unique_ptr<SOAPElement> envelope = SOAPUtils::parse(request.body);
+        // The server's own caps: a client's reply cap, set in the same
+        // process, does not apply to the requests it sends.
+        const std::unique_ptr<SOAPElement> envelope =
+            SOAPUtils::read(request.body, SOAPUtils::DEFAULT_MAX_REPLY_BYTES, SOAPUtils::DEFAULT_MAX_REPLY_ELEMENTS)
+                .root;
         const std::string operation = envelope ? operationOf(*envelope) : std::string();
         std::unique_lock lock(mutex);
         record(request, tls, operation);

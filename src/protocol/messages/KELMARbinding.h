@@ -19,7 +19,8 @@
 namespace vorn {
 
 // The proxy binding's request, written into the operation element "ns1:KELMARbinding". The fields
-// without accessors belong to the format but are never sent.
+// without accessors belong to the format but are never sent. The whole SOAP message is
+// `SOAPMessage::of(binding)` (transport/SOAPMessage.h), as for a protocol request.
 class KELMARbinding final : public SOAPRequestRoot {
 public:
     void setVersion(std::optional<std::string> value) { version_ = std::move(value); }

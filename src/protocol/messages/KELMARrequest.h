@@ -36,8 +36,9 @@
 namespace vorn {
 
 // The root of every request of a run: version, authId, the client's reply parts and its error element,
-// written in this fixed order into the operation element "ns1:KELMARrequest". The transport wraps it
-// into the whole SOAP message.
+// written in this fixed order into the operation element "ns1:KELMARrequest". There is no
+// serialize() here: the envelope classes sit in the transport, and the whole SOAP message of a
+// request is `SOAPMessage::of(request)` (transport/SOAPMessage.h); its text is `envelopeText()`.
 class KELMARrequest final : public SOAPRequestRoot {
 public:
     void setVersion(std::optional<std::string> value) { version_ = std::move(value); }

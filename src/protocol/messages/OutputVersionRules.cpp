@@ -29,4 +29,8 @@ std::int64_t OutputVersionRules::waitDelayMillis(std::int64_t delay, std::int32_
     return delay > kMax / 1000 ? kMax : delay * 1000;
 }
 
+bool OutputVersionRules::secondaryUnusableUidStatus(std::int32_t outputVersion, std::int32_t secondaryOutputVersion) {
+    return !(outputVersion >= 6 && secondaryOutputVersion < 6);
+}
+
 }  // namespace vorn

@@ -66,6 +66,12 @@ public:
     // waiting object recorded: no pause for 0 or less, seconds below output
     // version 7. Saturates instead of overflowing.
     static std::int64_t waitDelayMillis(std::int64_t delay, std::int32_t outputVersion);
+
+    // The one rule over both versions of an exchange with a secondary server:
+    // an "sx2" reports an identity whose uid is no longer valid by status "UI"
+    // alone, unless the run's output version is 6 or more while the
+    // secondary output version is below 6.
+    static bool secondaryUnusableUidStatus(std::int32_t outputVersion, std::int32_t secondaryOutputVersion);
 };
 
 }  // namespace vorn

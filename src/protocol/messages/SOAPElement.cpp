@@ -3,7 +3,7 @@
 #include <charconv>
 #include <utility>
 
-#include "foundation/Base64.h"
+#include "protocol/messages/Base64.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/Exception.h"
 #include "vocabulary/IndexOutOfBoundsException.h"
@@ -13,6 +13,8 @@ namespace vorn {
 namespace {
 
 constexpr std::size_t kAttributeBuckets = 11;
+// Up to this many attributes a scan is cheaper than an index.
+constexpr std::size_t kScannedAttributes = 8;
 
 // The string hash peers' attribute tables use: h = 31*h + unit over UTF-16
 // code units, wrapping at 32 bits.
@@ -79,7 +81,7 @@ SOAPElement::SOAPElement(std::string tagName, std::string_view text) : value_(st
 }
 
 SOAPElement::SOAPElement(std::string tagName, std::span<const std::uint8_t> bytes) : value_(std::move(tagName)) {
-    addChild(textNode(Base64::encode(bytes)));
+    addChild(textNode(soap::Base64::encode(bytes)));
 }
 
 SOAPElement::SOAPElement(std::string tagName, std::int64_t number) : value_(std::move(tagName)) {
@@ -154,6 +156,15 @@ void SOAPElement::setAttribute(std::string name, std::string value) {
     if (isText_) {
         throw RuntimeException(std::string("Text elements cannot have attributes"));
     }
+    if (attributeIndex_) {
+        const auto [it, added] = attributeIndex_->try_emplace(name, attributes_.size());
+        if (!added) {
+            attributes_[it->second].second = std::move(value);
+            return;
+        }
+        attributes_.emplace_back(std::move(name), std::move(value));
+        return;
+    }
     for (auto& attribute : attributes_) {
         if (attribute.first == name) {
             attribute.second = std::move(value);
@@ -161,9 +172,33 @@ void SOAPElement::setAttribute(std::string name, std::string value) {
         }
     }
     attributes_.emplace_back(std::move(name), std::move(value));
+    if (attributes_.size() > kScannedAttributes) {
+        reserveAttributes(attributes_.size() * 2);
+    }
+}
+
+void SOAPElement::reserveAttributes(std::size_t count) {
+    attributes_.reserve(count);
+    if (count <= kScannedAttributes) {
+        return;
+    }
+    if (!attributeIndex_) {
+        attributeIndex_ = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+        for (std::size_t i = 0; i < attributes_.size(); ++i) {
+            attributeIndex_->emplace(attributes_[i].first, i);
+        }
+    }
+    attributeIndex_->reserve(count);
 }
 
 std::optional<std::string> SOAPElement::getAttribute(std::string_view name) const {
+    if (attributeIndex_) {
+        const auto it = attributeIndex_->find(std::string(name));
+        if (it == attributeIndex_->end()) {
+            return std::nullopt;
+        }
+        return attributes_[it->second].second;
+    }
     for (const auto& attribute : attributes_) {
         if (attribute.first == name) {
             return attribute.second;
@@ -173,11 +208,15 @@ std::optional<std::string> SOAPElement::getAttribute(std::string_view name) cons
 }
 
 std::vector<SOAPElement::Attribute> SOAPElement::attributesInWriteOrder() const {
+    std::vector<std::size_t> bucketOf(attributes_.size());
+    for (std::size_t i = 0; i < attributes_.size(); ++i) {
+        bucketOf[i] = (utf16Hash(attributes_[i].first) & 0x7FFFFFFFu) % kAttributeBuckets;
+    }
     std::vector<Attribute> out;
     out.reserve(attributes_.size());
     for (std::size_t bucket = kAttributeBuckets; bucket-- > 0;) {
         for (std::size_t i = attributes_.size(); i-- > 0;) {
-            if ((utf16Hash(attributes_[i].first) & 0x7FFFFFFFu) % kAttributeBuckets == bucket) {
+            if (bucketOf[i] == bucket) {
                 out.push_back(attributes_[i]);
             }
         }
@@ -239,18 +278,9 @@ OptBytes SOAPElement::getElementByteArrayValue(std::string_view tagName) const {
     // White space is skipped anywhere, as peers break long values; fewer than
     // four significant characters, or any character outside the alphabet,
     // gives no value rather than made-up bytes.
-    std::string significant;
-    significant.reserve(text->size());
-    for (const char c : *text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-            significant.push_back(c);
-        }
-    }
-    if (significant.size() < 4) {
-        return std::nullopt;
-    }
     try {
-        return Base64::decode(significant);
+        return soap::Base64::decode(std::span<const std::uint8_t>(
+            reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
     } catch (const Exception&) {
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,9 +53,12 @@ public:
     // True when the node has no children; an element holding text is not empty.
     bool isEmpty() const noexcept { return children_.empty(); }
 
-    // Adds or replaces an attribute; a replaced one keeps its place.
+    // Adds or replaces an attribute; a replaced one keeps its place. Constant
+    // time on average, so a tree read from many attributes costs linear time.
     void setAttribute(std::string name, std::string value);
     std::optional<std::string> getAttribute(std::string_view name) const;
+    // Makes room for `count` attributes in all, for a reader that knows them.
+    void reserveAttributes(std::size_t count);
     // In the order first set.
     const std::vector<Attribute>& getAttributes() const noexcept { return attributes_; }
     // In the order peers see them written: that of an 11-bucket string-hash
@@ -86,6 +90,8 @@ private:
     bool isText_ = false;
     std::string value_;  // tag name of an element, content of a text node
     std::vector<Attribute> attributes_;
+    // Name to position, kept once there are more than a few attributes.
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> attributeIndex_;
     std::vector<std::unique_ptr<SOAPElement>> children_;
     SOAPElement* parent_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "protocol/messages/Iu2RType.h"
 #include "protocol/messages/Iu2Type.h"
 #include "protocol/messages/LocalRequestType.h"
+#include "protocol/messages/LocalResponseType.h"
 #include "protocol/messages/MgmtVornType.h"
 #include "protocol/messages/PubKeyType.h"
 #include "protocol/messages/SecurityParametersType.h"
@@ -217,6 +218,23 @@ TEST(MessageModelTest, LocalParametersAreKeptInCallOrder) {
     EXPECT_EQ((*request.localParameters())[0]->getParameterName(), "a");
     EXPECT_EQ((*request.localParameters())[2]->getParameterName(), "c");
     EXPECT_EQ((*request.localParameters())[3], nullptr);
+}
+
+TEST(MessageModelTest, ALocalResponseHoldsItsFourValuesUnsetAtFirst) {
+    LocalResponseType response;
+    EXPECT_EQ(response.version(), std::nullopt);
+    EXPECT_EQ(response.vuxUrl(), std::nullopt);
+    EXPECT_EQ(response.localIndex(), std::nullopt);
+    EXPECT_FALSE(response.localParameters().has_value());
+    response.setVersion(std::string("1.1"));
+    response.setVuxUrl(std::string("https://h/VUX"));
+    response.setLocalIndex(std::string("KELMAR###VORN-MGMT/localLink"));
+    response.setLocalParameters(std::vector<std::shared_ptr<LocalParameterType>>{nullptr});
+    EXPECT_EQ(response.version(), "1.1");
+    EXPECT_EQ(response.vuxUrl(), "https://h/VUX");
+    EXPECT_EQ(response.localIndex(), "KELMAR###VORN-MGMT/localLink");
+    ASSERT_TRUE(response.localParameters().has_value());
+    EXPECT_EQ(response.localParameters()->size(), 1u);
 }
 
 }  // namespace

@@ -69,5 +69,22 @@ TEST(OutputVersionRulesTest, WaitDelay) {
     }
 }
 
+// "UI" alone in sx2, unless the output version is 6 or more and the secondary
+// output version below 6.
+TEST(OutputVersionRulesTest, SecondaryUnusableUidStatus) {
+    struct Row {
+        std::int32_t version;
+        std::int32_t secondary;
+        bool status;
+    } rows[] = {
+        {5, 5, true}, {5, 6, true}, {5, 10, true}, {6, 6, true}, {10, 7, true}, {0, 0, true},
+        {6, 5, false}, {6, 0, false}, {10, 5, false}, {7, -1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.version) + "/" + std::to_string(row.secondary));
+        EXPECT_EQ(OutputVersionRules::secondaryUnusableUidStatus(row.version, row.secondary), row.status);
+    }
+}
+
 }  // namespace
 }  // namespace vorn

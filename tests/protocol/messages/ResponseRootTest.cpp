@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "MessageTestSupport.h"
 #include "protocol/messages/KELMARresponse.h"
@@ -8,16 +9,34 @@
 namespace vorn {
 namespace {
 
-using test::describe;
 
 KELMARresponse read(const std::string& body) {
     return test::readPart<KELMARresponse>("<Envelope><Header/><Body><op>" + body + "</op></Body></Envelope>");
 }
 
+// Every child of the response is read wherever it stands, and written back in
+// the reading order: version, authId, the server parts, errorMessage, aok.
 TEST(ResponseRootTest, FieldsInReadingOrder) {
-    EXPECT_EQ(describe<KELMARresponse>(),
-              "version:t authId:b ii1:c ii2:c ii3:c ri1:c ri2:c ri3:c iu1:c iu2:c ic1:c ic2:c ic3:c rc1:c ie1:c ie2:c "
-              "xu1:c xu2:c xuwr:c sx1r:c sx2r:c sx3r:c sxwr:c errorMessage:c aok:c");
+    const std::pair<const char*, const char*> children[] = {
+        {"version", "1.1"}, {"authId", "AQID"}, {"ii1", "spId"}, {"ii2", "spId"}, {"ii3", "spId"},
+        {"ri1", "spId"}, {"ri2", "spId"}, {"ri3", "spId"}, {"iu1", "spId"}, {"iu2", "spId"},
+        {"ic1", "spId"}, {"ic2", "spId"}, {"ic3", "spId"}, {"rc1", "spId"}, {"ie1", "spId"},
+        {"ie2", "spId"}, {"xu1", "spId"}, {"xu2", "spId"}, {"xuwr", "statusSp"}, {"sx1r", "spId"},
+        {"sx2r", "spId"}, {"sx3r", "statusSp"}, {"sxwr", "statusSp"}, {"errorMessage", "statusVux"},
+        {"aok", "returnStatus"},
+    };
+    std::string forward;
+    std::string reversed;
+    for (const auto& [name, inner] : children) {
+        const std::string tag = name;
+        const std::string value = tag == "version" || tag == "authId"
+                                      ? std::string(inner)
+                                      : "<" + std::string(inner) + ">v-" + tag + "</" + std::string(inner) + ">";
+        const std::string element = "<" + tag + ">" + value + "</" + tag + ">";
+        forward += element;
+        reversed = element + reversed;
+    }
+    EXPECT_EQ(test::render(read(reversed), "r"), "<r>" + forward + "</r>");
 }
 
 TEST(ResponseRootTest, TheFirstVersionInSearchOrderWins) {

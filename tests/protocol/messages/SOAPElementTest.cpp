@@ -208,6 +208,30 @@ TEST(SOAPElementTest, SettingAnAttributeAgainReplacesItsValue) {
     EXPECT_EQ(SOAPUtils::elementToString(element), "<e a=\"2\"></e>");
 }
 
+// Past a handful of attributes the element keeps an index: the same rules hold
+// on both sides of that point.
+TEST(SOAPElementTest, ManyAttributesKeepTheirPlacesAndValues) {
+    for (const std::size_t count : {std::size_t{3}, std::size_t{8}, std::size_t{9}, std::size_t{40}}) {
+        SCOPED_TRACE(count);
+        SOAPElement element("e");
+        for (std::size_t i = 0; i < count; ++i) {
+            element.setAttribute("a" + std::to_string(i), "v" + std::to_string(i));
+        }
+        element.setAttribute("a0", "first again");
+        element.setAttribute("a" + std::to_string(count - 1), "last again");
+        element.setAttribute("late", "x");
+        ASSERT_EQ(element.getAttributes().size(), count + 1);
+        EXPECT_EQ(element.getAttributes().front(), SOAPElement::Attribute("a0", "first again"));
+        EXPECT_EQ(element.getAttributes()[count - 1],
+                  SOAPElement::Attribute("a" + std::to_string(count - 1), "last again"));
+        EXPECT_EQ(element.getAttributes().back(), SOAPElement::Attribute("late", "x"));
+        EXPECT_EQ(element.getAttribute("a1"), count > 2 ? std::optional<std::string>("v1") : std::nullopt);
+        EXPECT_EQ(element.getAttribute("late"), "x");
+        EXPECT_EQ(element.getAttribute("missing"), std::nullopt);
+        EXPECT_EQ(element.attributesInWriteOrder().size(), count + 1);
+    }
+}
+
 TEST(SOAPElementTest, TextFormEscapesAndReadsBack) {
     SOAPElement root("ns1:root");
     root.setAttribute("q", "a\"b&c<d");
@@ -228,25 +252,53 @@ TEST(SOAPElementTest, ReaderTable) {
     struct Row {
         const char* name;
         std::string xml;
-        bool tree;
+        SOAPRefusal refusal;
     } rows[] = {
-        {"declaration and white space between tags", "<?xml version=\"1.0\"?>\n<a>\n  <b>1</b>\n</a>\n", true},
-        {"comments and processing instructions are dropped", "<a><!-- c --><?pi x?><b>1</b></a>", true},
-        {"CDATA is text", "<a><b><![CDATA[1]]></b></a>", true},
-        {"entities decoded", "<a><b>&#49;</b></a>", true},
-        {"empty text", "", false},
-        {"not XML", "hello", false},
-        {"unclosed element", "<a><b>1</b>", false},
-        {"mismatched tags", "<a><b>1</c></a>", false},
+        {"declaration and white space between tags", "<?xml version=\"1.0\"?>\n<a>\n  <b>1</b>\n</a>\n",
+         SOAPRefusal::NONE},
+        {"comments and processing instructions are dropped", "<a><!-- c --><?pi x?><b>1</b></a>", SOAPRefusal::NONE},
+        {"CDATA is text", "<a><b><![CDATA[1]]></b></a>", SOAPRefusal::NONE},
+        {"entities decoded", "<a><b>&#49;</b></a>", SOAPRefusal::NONE},
+        {"empty text", "", SOAPRefusal::NOT_XML},
+        {"blanks only", " \r\n\t", SOAPRefusal::NOT_XML},
+        {"not XML", "hello", SOAPRefusal::NOT_XML},
+        {"mismatched tags", "<a><b>1</c></a>", SOAPRefusal::NOT_XML},
+        {"end tag without start", "</a><b>1</b>", SOAPRefusal::NOT_XML},
+        {"attribute without quotes", "<a x=1><b>1</b></a>", SOAPRefusal::NOT_XML},
+        {"unclosed element", "<a><b>1</b>", SOAPRefusal::TRUNCATED},
+        {"stops inside a tag", "<a><b>1</b", SOAPRefusal::TRUNCATED},
+        {"stops inside an attribute", "<a x=\"1", SOAPRefusal::TRUNCATED},
+        {"only a declaration", "<?xml version=\"1.0\"?>", SOAPRefusal::TRUNCATED},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        auto root = SOAPUtils::parse(row.xml);
-        ASSERT_EQ(root != nullptr, row.tree);
-        if (root) {
-            EXPECT_EQ(root->getTagName(), "a");
-            EXPECT_EQ(root->getElementTextValue("b"), "1");
+        const SOAPReadResult read = SOAPUtils::read(row.xml);
+        EXPECT_EQ(read.refusal, row.refusal);
+        ASSERT_EQ(read.root != nullptr, row.refusal == SOAPRefusal::NONE);
+        EXPECT_EQ(static_cast<bool>(read), row.refusal == SOAPRefusal::NONE);
+        if (read.root) {
+            EXPECT_EQ(read.root->getTagName(), "a");
+            EXPECT_EQ(read.root->getElementTextValue("b"), "1");
+            EXPECT_TRUE(read.reason().empty());
+        } else {
+            EXPECT_FALSE(read.reason().empty());
+            EXPECT_EQ(SOAPUtils::parse(row.xml), nullptr);
         }
+    }
+}
+
+TEST(SOAPElementTest, EveryRefusalHasItsOwnReason) {
+    const std::pair<SOAPRefusal, std::string_view> reasons[] = {
+        {SOAPRefusal::NOT_XML, "not XML"},
+        {SOAPRefusal::TRUNCATED, "truncated"},
+        {SOAPRefusal::TOO_DEEP, "too deep"},
+        {SOAPRefusal::TOO_LARGE, "too large"},
+        {SOAPRefusal::TOO_MANY_ELEMENTS, "too many elements"},
+    };
+    for (const auto& [refusal, text] : reasons) {
+        SOAPReadResult result;
+        result.refusal = refusal;
+        EXPECT_EQ(result.reason(), text);
     }
 }
 
@@ -263,22 +315,23 @@ TEST(SOAPElementTest, DocumentsNestedTooDeepAreRefused) {
     auto deepest = SOAPUtils::parse(nested(SOAPUtils::MAX_DEPTH));
     ASSERT_NE(deepest, nullptr);
     EXPECT_EQ(deepest->getElementTextValue("b"), "1");
-    EXPECT_EQ(SOAPUtils::parse(nested(SOAPUtils::MAX_DEPTH + 1)), nullptr);
-    EXPECT_EQ(SOAPUtils::parse(nested(100000)), nullptr);
+    EXPECT_EQ(SOAPUtils::read(nested(SOAPUtils::MAX_DEPTH + 1)).refusal, SOAPRefusal::TOO_DEEP);
+    EXPECT_EQ(SOAPUtils::read(nested(100000)).refusal, SOAPRefusal::TOO_DEEP);
 }
 
-TEST(SOAPElementTest, EveryPrefixOfADocumentIsSafeToRead) {
+// Every text cut short of the whole document is refused as truncated (the
+// empty one as no XML at all), whichever construct the cut falls in.
+TEST(SOAPElementTest, EveryPrefixOfADocumentIsRefusedAsTruncated) {
     const std::string xml =
-        "<soapenv:Envelope xmlns:soapenv=\"e\"><soapenv:Body><ns1:r xmlns:ns1=\"n\"><version>1.1</version>"
-        "<iu1><spId>sp</spId></iu1><![CDATA[x]]></ns1:r></soapenv:Body></soapenv:Envelope>";
-    for (std::size_t n = 0; n <= xml.size(); ++n) {
-        auto root = SOAPUtils::parse(std::string_view(xml).substr(0, n));
-        if (n == xml.size()) {
-            ASSERT_NE(root, nullptr);
-            EXPECT_EQ(root->getElementTextValue("spId"), "sp");
-        } else if (root) {
-            (void)root->getElementTextValue("spId");
-        }
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope xmlns:soapenv=\"e\"><soapenv:Body>"
+        "<ns1:r xmlns:ns1=\"n\" a='q'><version>1.1</version><!-- note --><?pi x?><iu1><spId>s&amp;p</spId>"
+        "<e/></iu1><![CDATA[x]]></ns1:r></soapenv:Body></soapenv:Envelope>";
+    ASSERT_EQ(SOAPUtils::parse(xml)->getElementTextValue("spId"), "s&p");
+    EXPECT_EQ(SOAPUtils::read(std::string_view()).refusal, SOAPRefusal::NOT_XML);
+    for (std::size_t n = 1; n < xml.size(); ++n) {
+        const SOAPReadResult read = SOAPUtils::read(std::string_view(xml).substr(0, n));
+        EXPECT_EQ(read.root, nullptr) << n;
+        EXPECT_EQ(read.refusal, SOAPRefusal::TRUNCATED) << xml.substr(0, n);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "MessageTestSupport.h"
 #include "protocol/messages/SecurityParametersType.h"
@@ -15,15 +16,39 @@ using test::render;
 constexpr const char* kXsi = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr const char* kXsd = "http://www.w3.org/2001/XMLSchema";
 
+// All thirty fields, read from elements in reversed order and written back:
+// the wire order, each field's kind (texts, decimal integers, limits typed as
+// a long time or an int count) and its exact element name.
 TEST(SecurityParametersTest, WireOrderAndKinds) {
-    EXPECT_EQ(test::describe<SecurityParametersType>(),
-              "version:t idLength:i validityTimeID:l expirationCountdownTimeID:l validityCountID:l "
-              "expirationCountdownUsesID:l securityLevel:t verificationMethodName:t hashAlgorithmName:t "
-              "asymetricKeyAlgorthmName:t asymetricKeyLength:i signatureAlgorithmName:t cipherTransformationName:t "
-              "randomStringLength:i authKeyLength:i authKeyTranportMethodName:t replicaKeyLength:i "
-              "initKeyAgreementAlgorithmName:t sessionCipherTransformationName:t symetricKeyLength:i "
-              "hmacAlgorithmName:t sessionKeyLength:i signatureCodingName:t anticopyVectorLength:i "
-              "ecGenParameterSpec:t homeVuxSpId:t homeVuxR3Uri:t homeVuxUserGuiUri:t homeVuxName:t homeVuxMode:t");
+    const std::pair<const char*, char> fields[] = {
+        {"version", 't'}, {"idLength", 'i'}, {"validityTimeID", 'T'}, {"expirationCountdownTimeID", 'T'},
+        {"validityCountID", 'C'}, {"expirationCountdownUsesID", 'C'}, {"securityLevel", 't'},
+        {"verificationMethodName", 't'}, {"hashAlgorithmName", 't'}, {"asymetricKeyAlgorthmName", 't'},
+        {"asymetricKeyLength", 'i'}, {"signatureAlgorithmName", 't'}, {"cipherTransformationName", 't'},
+        {"randomStringLength", 'i'}, {"authKeyLength", 'i'}, {"authKeyTranportMethodName", 't'},
+        {"replicaKeyLength", 'i'}, {"initKeyAgreementAlgorithmName", 't'}, {"sessionCipherTransformationName", 't'},
+        {"symetricKeyLength", 'i'}, {"hmacAlgorithmName", 't'}, {"sessionKeyLength", 'i'},
+        {"signatureCodingName", 't'}, {"anticopyVectorLength", 'i'}, {"ecGenParameterSpec", 't'},
+        {"homeVuxSpId", 't'}, {"homeVuxR3Uri", 't'}, {"homeVuxUserGuiUri", 't'}, {"homeVuxName", 't'},
+        {"homeVuxMode", 't'},
+    };
+    std::string written;
+    std::string reversed;
+    int n = 0;
+    for (const auto& [name, kind] : fields) {
+        const std::string tag = name;
+        const std::string value = kind == 't' ? "v-" + tag : std::to_string(++n);
+        std::string attributes;
+        if (kind == 'T') {
+            attributes = std::string(" xsi:type=\"s5:long\" xmlns:xsi=\"") + kXsi + "\" xmlns:s5=\"" + kXsd + "\"";
+        } else if (kind == 'C') {
+            attributes = std::string(" xsi:type=\"s7:int\" xmlns:xsi=\"") + kXsi + "\" xmlns:s7=\"" + kXsd + "\"";
+        }
+        written += "<" + tag + attributes + ">" + value + "</" + tag + ">";
+        reversed = "<" + tag + ">" + value + "</" + tag + ">" + reversed;
+    }
+    EXPECT_EQ(render(readPart<SecurityParametersType>("<sPar>" + reversed + "</sPar>"), "sPar"),
+              "<sPar>" + written + "</sPar>");
 }
 
 TEST(SecurityParametersTest, LimitsAreTypedByTheirValue) {

@@ -58,7 +58,6 @@
 namespace vorn {
 namespace {
 
-using test::describe;
 using test::words;
 
 // Child order, names and kinds of every part, as the exchanges list them:
@@ -68,81 +67,8 @@ using test::words;
 struct OrderRow {
     const char* type;
     const char* fields;
-    std::string (*actual)();
+    std::string (*readAndWrite)(const std::string&, const std::string&);
 };
-
-std::string asTableKinds(const std::string& fields) {
-    std::string out;
-    for (const auto& word : words(fields)) {
-        if (!out.empty()) out += ' ';
-        std::string w = word;
-        const char kind = w.back();
-        if (kind == 'k' || kind == 'x' || kind == 'p' || kind == 'm') w.back() = 'c';
-        out += w;
-    }
-    return out;
-}
-
-TEST(StepPartsTest, EveryTypeHasTheChildOrderOfItsExchange) {
-    const OrderRow rows[] = {
-        {"Ie1RType", "statusVorn:t uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b", &describe<Ie1RType>},
-        {"Ie2RType", "statusVorn:t uid:b mgmtVorn:m vornInputType:t authenticationVector:v sZ:b", &describe<Ie2RType>},
-        {"Ii1RType", "statusVorn:t sPar:p uidVorn:b uipk:k euipk:b rs2:b dhpuk1:k dhpuk2:k vornInputType:t", &describe<Ii1RType>},
-        {"Ii2RType", "statusVorn:t uid:b uidVorn:b uipk:k mgmtVorn:m vornInputType:t extObject:x authenticationVector:v sZ:b", &describe<Ii2RType>},
-        {"Ii3RType", "statusVorn:t extObject:x authenticationVector:v sZ:b", &describe<Ii3RType>},
-        {"Ri1RType", "statusVorn:t sPar:p uidVorn:b uids:b uipk:k euipk:b rs2:b dhpuk1:k dhpuk2:k vornInputType:t oldUid:b", &describe<Ri1RType>},
-        {"Ri2RType", "statusVorn:t uid:b uidVorn:b uipk:k mgmtVorn:m vornInputType:t extObject:x authenticationVector:v sZ:b", &describe<Ri2RType>},
-        {"Iu1RType", "statusVorn:t uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b", &describe<Iu1RType>},
-        {"Iu2RType", "statusVorn:t uid:b mgmtVorn:m vornInputType:t extObject:x authenticationVector:v sZ:b userProof:b", &describe<Iu2RType>},
-        {"Ic1RType", "statusVorn:t sParn:p uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b newVornCommit:b", &describe<Ic1RType>},
-        {"Ic2RType", "statusVorn:t uid:b uidVornn:b uipkn:k euipkn:b signItem:b extObject:x authenticationVector:v sZ:b newSZ:b", &describe<Ic2RType>},
-        {"Ic3RType", "statusVorn:t uid:b mgmtVorn:m vornInputType:t extObject:x authenticationVector:v sZ:b", &describe<Ic3RType>},
-        {"Rc1RType", "statusVorn:t sParn:p uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b newVornCommit:b", &describe<Rc1RType>},
-        {"Xu1RType", "statusVorn:t uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b", &describe<Xu1RType>},
-        {"Xu2RType", "statusVorn:t uid:b extObjectName:n extObject:x mgmtVorn:m vornInputType:t authenticationVector:v sZ:b", &describe<Xu2RType>},
-        {"XuwType", "statusVorn:t extObject:x authenticationVector:v sZ:b", &describe<XuwType>},
-        {"Sx1Type", "spId:t", &describe<Sx1Type>},
-        {"Sx2Type", "statusVorn:t uid:b rs2:b dhpuk1:k vornCommit:b", &describe<Sx2Type>},
-        {"Sx3Type", "statusVorn:t uid:b extObject:x authenticationVector:v sZ:b", &describe<Sx3Type>},
-        {"SxwType", "statusVorn:t extObject:x authenticationVector:v sZ:b", &describe<SxwType>},
-        {"PubKeyType", "KeyName:t KeyValue:b MgmtData:t PGPData:t RetrievalMethod:t SPKIData:t X509Data:t", &describe<PubKeyType>},
-        {"ExtObjectType", "version:t objectParameters:v", &describe<ExtObjectType>},
-        {"EncryptedObjectParameterType", "version:t parameterName:b parameterValue:b parameterSecondaryValue:b", &describe<EncryptedObjectParameterType>},
-        {"AuthenticationVectorType", "version:t index:t value:b", &describe<AuthenticationVectorType>},
-        {"MgmtVornType", "version:t vornName:b vornType:b vornColor:b vornSkin:b", &describe<MgmtVornType>},
-        {"ErrorEnvType", "status:t", &describe<ErrorEnvType>},
-        {"ErrorMessageType", "statusVux:t returnStatus:t vornReturnName:t", &describe<ErrorMessageType>},
-        {"AokType", "returnStatus:t vornReturnName:t extObject:x sY:b", &describe<AokType>},
-        {"ModuleInfoType", "technologyName:t moduleName:t moduleVersion:t moduleStatus:t", &describe<ModuleInfoType>},
-        {"Ie1Type", "spId:t", &describe<Ie1Type>},
-        {"Ie2Type", "spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &describe<Ie2Type>},
-        {"Ii1Type", "sPar:p spId:t uidSp:b sppuk:k esppuk:b dhpuk1:k displayNameSp:t displayIconSp:b homeUrl:t", &describe<Ii1Type>},
-        {"Ii2Type", "statusSp:t spId:t uidSp:b sppuk:k eX:b dhpuk2:k extObject:x sY:b schnorrE:b", &describe<Ii2Type>},
-        {"Ii3Type", "returnStatus:t statusSp:t spId:t extObject:x sY:b vornReturnName:t", &describe<Ii3Type>},
-        {"Ri1Type", "sPar:p spId:t uidSp:b sppuk:k esppuk:b dhpuk1:k displayNameSp:t displayIconSp:b homeUrl:t", &describe<Ri1Type>},
-        {"Ri2Type", "statusSp:t spId:t uidSp:b sppuk:k eX:b dhpuk2:k sY:b schnorrE:b", &describe<Ri2Type>},
-        {"Ri3Type", "returnStatus:t statusSp:t spId:t extObject:x sY:b vornReturnName:t", &describe<Ri3Type>},
-        {"Iu1Type", "spId:t", &describe<Iu1Type>},
-        {"Iu2Type", "spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &describe<Iu2Type>},
-        {"Ic1Type", "sParn:p spId:t dhpuk1:k", &describe<Ic1Type>},
-        {"Ic2Type", "statusSp:t spId:t uidSpn:b sppukn:k esppukn:b signItem:b displayNameSp:t displayIconSp:b homeUrl:t extObject:x eX:b dhpuk2:k sY:b newSY:b schnorrE:b newSchnorrE:b", &describe<Ic2Type>},
-        {"Ic3Type", "statusSp:t spId:t extObject:x sY:b", &describe<Ic3Type>},
-        {"Rc1Type", "sParn:p spId:t", &describe<Rc1Type>},
-        {"Xu1Type", "spId:t exMethod:t extObjectName:t", &describe<Xu1Type>},
-        {"Xu2Type", "spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &describe<Xu2Type>},
-        {"XuwrType", "statusSp:t extObject:x authenticationVector:v sY:b", &describe<XuwrType>},
-        {"Sx1RType", "spId:t", &describe<Sx1RType>},
-        {"Sx2RType", "statusSp:t spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &describe<Sx2RType>},
-        {"Sx3RType", "statusSp:t extObject:x authenticationVector:v sY:b", &describe<Sx3RType>},
-        {"SxwrType", "statusSp:t extObject:x authenticationVector:v sY:b", &describe<SxwrType>},
-        {"ErrorMessageType", "statusVux:t returnStatus:t vornReturnName:t", &describe<ErrorMessageType>},
-        {"AokType", "returnStatus:t vornReturnName:t extObject:x sY:b", &describe<AokType>},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.type);
-        EXPECT_EQ(row.actual(), asTableKinds(row.fields));
-    }
-}
 
 // A sample element of each kind, its text distinct per field so that a field
 // read from the wrong element shows.
@@ -164,8 +90,16 @@ std::string sample(const std::string& name, char kind) {
         case 'p':
             return wrap("<version>2.0</version><idLength>16</idLength>");
         case 'v':
+            if (name == "objectParameters") {
+                return wrap("<parameterName>" + bytes + "</parameterName>") +
+                       wrap("<parameterValue>AQID</parameterValue>");
+            }
             return wrap("<index>VPO/LocalFactor</index><value>" + bytes + "</value>") +
                    wrap("<index>VPO/LocalFactor##2</index>");
+        case 'm':
+            return wrap("<version>1.0</version><vornName>" + bytes + "</vornName><vornSkin>AQID</vornSkin>");
+        case 'n':
+            return wrap("v1-" + name) + wrap("v2-" + name);
     }
     return "?";
 }
@@ -173,6 +107,92 @@ std::string sample(const std::string& name, char kind) {
 template <class T>
 std::string readAndRender(const std::string& elementName, const std::string& xml) {
     return test::render(test::readPart<T>(xml), elementName);
+}
+
+// Any part read by the generic reader and written back by the generic writer.
+template <class T>
+std::string readAndWrite(const std::string& elementName, const std::string& xml) {
+    auto root = SOAPUtils::parse(xml);
+    EXPECT_NE(root, nullptr) << xml;
+    T part;
+    MessageFields::read(part, root.get());
+    return test::render(part, elementName);
+}
+
+// The text of one element per field of `fields`, in that order or reversed.
+std::string samples(const std::string& fields, bool reversed) {
+    std::string out;
+    for (const auto& word : words(fields)) {
+        const std::string one = sample(word.substr(0, word.size() - 2), word.back());
+        out = reversed ? one + out : out + one;
+    }
+    return out;
+}
+
+// Every part, client or server, written as its exchange orders the children:
+// the part read from one element per field in reversed order and written
+// again gives every element back, in table order.
+TEST(StepPartsTest, EveryTypeHasTheChildOrderOfItsExchange) {
+    const OrderRow rows[] = {
+        {"Ie1RType", "statusVorn:t uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b", &readAndWrite<Ie1RType>},
+        {"Ie2RType", "statusVorn:t uid:b mgmtVorn:m vornInputType:t authenticationVector:v sZ:b", &readAndWrite<Ie2RType>},
+        {"Ii1RType", "statusVorn:t sPar:p uidVorn:b uipk:k euipk:b rs2:b dhpuk1:k dhpuk2:k vornInputType:t", &readAndWrite<Ii1RType>},
+        {"Ii2RType", "statusVorn:t uid:b uidVorn:b uipk:k mgmtVorn:m vornInputType:t extObject:x authenticationVector:v sZ:b", &readAndWrite<Ii2RType>},
+        {"Ii3RType", "statusVorn:t extObject:x authenticationVector:v sZ:b", &readAndWrite<Ii3RType>},
+        {"Ri1RType", "statusVorn:t sPar:p uidVorn:b uids:b uipk:k euipk:b rs2:b dhpuk1:k dhpuk2:k vornInputType:t oldUid:b", &readAndWrite<Ri1RType>},
+        {"Ri2RType", "statusVorn:t uid:b uidVorn:b uipk:k mgmtVorn:m vornInputType:t extObject:x authenticationVector:v sZ:b", &readAndWrite<Ri2RType>},
+        {"Iu1RType", "statusVorn:t uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b", &readAndWrite<Iu1RType>},
+        {"Iu2RType", "statusVorn:t uid:b mgmtVorn:m vornInputType:t extObject:x authenticationVector:v sZ:b userProof:b", &readAndWrite<Iu2RType>},
+        {"Ic1RType", "statusVorn:t sParn:p uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b newVornCommit:b", &readAndWrite<Ic1RType>},
+        {"Ic2RType", "statusVorn:t uid:b uidVornn:b uipkn:k euipkn:b signItem:b extObject:x authenticationVector:v sZ:b newSZ:b", &readAndWrite<Ic2RType>},
+        {"Ic3RType", "statusVorn:t uid:b mgmtVorn:m vornInputType:t extObject:x authenticationVector:v sZ:b", &readAndWrite<Ic3RType>},
+        {"Rc1RType", "statusVorn:t sParn:p uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b newVornCommit:b", &readAndWrite<Rc1RType>},
+        {"Xu1RType", "statusVorn:t uid:b rs2:b dhpuk1:k vornInputType:t vornCommit:b", &readAndWrite<Xu1RType>},
+        {"Xu2RType", "statusVorn:t uid:b extObjectName:n extObject:x mgmtVorn:m vornInputType:t authenticationVector:v sZ:b", &readAndWrite<Xu2RType>},
+        {"XuwType", "statusVorn:t extObject:x authenticationVector:v sZ:b", &readAndWrite<XuwType>},
+        {"Sx1Type", "spId:t", &readAndWrite<Sx1Type>},
+        {"Sx2Type", "statusVorn:t uid:b rs2:b dhpuk1:k vornCommit:b", &readAndWrite<Sx2Type>},
+        {"Sx3Type", "statusVorn:t uid:b extObject:x authenticationVector:v sZ:b", &readAndWrite<Sx3Type>},
+        {"SxwType", "statusVorn:t extObject:x authenticationVector:v sZ:b", &readAndWrite<SxwType>},
+        {"PubKeyType", "KeyName:t KeyValue:b MgmtData:t PGPData:t RetrievalMethod:t SPKIData:t X509Data:t", &readAndWrite<PubKeyType>},
+        {"ExtObjectType", "version:t objectParameters:v", &readAndWrite<ExtObjectType>},
+        {"EncryptedObjectParameterType", "version:t parameterName:b parameterValue:b parameterSecondaryValue:b", &readAndWrite<EncryptedObjectParameterType>},
+        {"AuthenticationVectorType", "version:t index:t value:b", &readAndWrite<AuthenticationVectorType>},
+        {"MgmtVornType", "version:t vornName:b vornType:b vornColor:b vornSkin:b", &readAndWrite<MgmtVornType>},
+        {"ErrorEnvType", "status:t", &readAndWrite<ErrorEnvType>},
+        {"ErrorMessageType", "statusVux:t returnStatus:t vornReturnName:t", &readAndWrite<ErrorMessageType>},
+        {"AokType", "returnStatus:t vornReturnName:t extObject:x sY:b", &readAndWrite<AokType>},
+        {"ModuleInfoType", "technologyName:t moduleName:t moduleVersion:t moduleStatus:t", &readAndWrite<ModuleInfoType>},
+        {"Ie1Type", "spId:t", &readAndWrite<Ie1Type>},
+        {"Ie2Type", "spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &readAndWrite<Ie2Type>},
+        {"Ii1Type", "sPar:p spId:t uidSp:b sppuk:k esppuk:b dhpuk1:k displayNameSp:t displayIconSp:b homeUrl:t", &readAndWrite<Ii1Type>},
+        {"Ii2Type", "statusSp:t spId:t uidSp:b sppuk:k eX:b dhpuk2:k extObject:x sY:b schnorrE:b", &readAndWrite<Ii2Type>},
+        {"Ii3Type", "returnStatus:t statusSp:t spId:t extObject:x sY:b vornReturnName:t", &readAndWrite<Ii3Type>},
+        {"Ri1Type", "sPar:p spId:t uidSp:b sppuk:k esppuk:b dhpuk1:k displayNameSp:t displayIconSp:b homeUrl:t", &readAndWrite<Ri1Type>},
+        {"Ri2Type", "statusSp:t spId:t uidSp:b sppuk:k eX:b dhpuk2:k sY:b schnorrE:b", &readAndWrite<Ri2Type>},
+        {"Ri3Type", "returnStatus:t statusSp:t spId:t extObject:x sY:b vornReturnName:t", &readAndWrite<Ri3Type>},
+        {"Iu1Type", "spId:t", &readAndWrite<Iu1Type>},
+        {"Iu2Type", "spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &readAndWrite<Iu2Type>},
+        {"Ic1Type", "sParn:p spId:t dhpuk1:k", &readAndWrite<Ic1Type>},
+        {"Ic2Type", "statusSp:t spId:t uidSpn:b sppukn:k esppukn:b signItem:b displayNameSp:t displayIconSp:b homeUrl:t extObject:x eX:b dhpuk2:k sY:b newSY:b schnorrE:b newSchnorrE:b", &readAndWrite<Ic2Type>},
+        {"Ic3Type", "statusSp:t spId:t extObject:x sY:b", &readAndWrite<Ic3Type>},
+        {"Rc1Type", "sParn:p spId:t", &readAndWrite<Rc1Type>},
+        {"Xu1Type", "spId:t exMethod:t extObjectName:t", &readAndWrite<Xu1Type>},
+        {"Xu2Type", "spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &readAndWrite<Xu2Type>},
+        {"XuwrType", "statusSp:t extObject:x authenticationVector:v sY:b", &readAndWrite<XuwrType>},
+        {"Sx1RType", "spId:t", &readAndWrite<Sx1RType>},
+        {"Sx2RType", "statusSp:t spId:t extObject:x eX:b dhpuk2:k sY:b schnorrE:b", &readAndWrite<Sx2RType>},
+        {"Sx3RType", "statusSp:t extObject:x authenticationVector:v sY:b", &readAndWrite<Sx3RType>},
+        {"SxwrType", "statusSp:t extObject:x authenticationVector:v sY:b", &readAndWrite<SxwrType>},
+        {"ErrorMessageType", "statusVux:t returnStatus:t vornReturnName:t", &readAndWrite<ErrorMessageType>},
+        {"AokType", "returnStatus:t vornReturnName:t extObject:x sY:b", &readAndWrite<AokType>},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        const std::string name = "part";
+        const std::string written = row.readAndWrite(name, "<" + name + ">" + samples(row.fields, true) + "</" + name + ">");
+        EXPECT_EQ(written, "<" + name + ">" + samples(row.fields, false) + "</" + name + ">");
+    }
 }
 
 // Every element of a server part is read, whatever order the server sends

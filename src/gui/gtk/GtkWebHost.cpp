@@ -1,0 +1,701 @@
+#include "gui/gtk/GtkWebHost.h"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit/webkit.h>
+
+#include <future>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+
+#include "foundation/Log.h"
+#include "gui/gtk/GtkUiThread.h"
+
+namespace vorn {
+namespace {
+
+constexpr const char* TAG = "GtkWebHost";
+constexpr const char* BLANK = "about:blank";
+
+bool isLoopbackHost(const std::string& host) {
+    return host == "127.0.0.1" || host == "localhost" || host == "::1" || host == "[::1]";
+}
+
+}  // namespace
+
+class GtkWebHost::Impl : public std::enable_shared_from_this<GtkWebHost::Impl> {
+public:
+    struct View {
+        WebKitWebView* widget = nullptr;
+        bool failed = false;
+        // loadHtml asked for the page: its blank address is not a navigation
+        // to decide.
+        bool htmlPending = false;
+        // An address the navigation handler already let through (a new
+        // window's, loaded in this view instead).
+        std::optional<std::string> approved;
+    };
+
+    explicit Impl(Options options) : options_(std::move(options)), layout_(options_.height) {}
+
+    // ---- on the UI thread
+    void build() {
+        controlContext_ = webkit_web_context_new();
+        controlSession_ = webkit_network_session_new_ephemeral();
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(controlContext_);
+        const std::string scheme(SCHEME);
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+        webkit_web_context_register_uri_scheme(controlContext_, scheme.c_str(), &Impl::onSchemeRequest,
+                                               new std::weak_ptr<Impl>(weak_from_this()), &Impl::deleteWeak);
+
+        contentContext_ = webkit_web_context_new();
+        if (options_.dataDirectory) {
+            const std::string data = *options_.dataDirectory + "/data";
+            const std::string cache = *options_.dataDirectory + "/cache";
+            contentSession_ = webkit_network_session_new(data.c_str(), cache.c_str());
+        } else {
+            contentSession_ = webkit_network_session_new_ephemeral();
+        }
+
+        window_ = GTK_WINDOW(gtk_window_new());
+        g_object_ref_sink(window_);
+        gtk_window_set_default_size(window_, options_.width, options_.height);
+        box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_window_set_child(window_, box_);
+
+        View control;
+        control.widget = newView(controlContext_, controlSession_);
+        views_[std::string(CONTROL_VIEW)] = control;
+        ids_[control.widget] = std::string(CONTROL_VIEW);
+        gtk_box_append(GTK_BOX(box_), GTK_WIDGET(control.widget));
+
+        stack_ = gtk_stack_new();
+        gtk_box_append(GTK_BOX(box_), stack_);
+        applyLayout();
+        if (options_.showWindow) {
+            gtk_window_present(window_);
+        }
+    }
+
+    void destroy() {
+        for (auto& [widget, id] : ids_) {
+            g_signal_handlers_disconnect_by_data(widget, this);
+        }
+        ids_.clear();
+        views_.clear();
+        closeExternal(false);
+        if (window_ != nullptr) {
+            gtk_window_destroy(window_);
+            g_object_unref(window_);
+            window_ = nullptr;
+        }
+        for (GObject* object : {G_OBJECT(controlContext_), G_OBJECT(controlSession_), G_OBJECT(contentContext_),
+                                G_OBJECT(contentSession_)}) {
+            if (object != nullptr) {
+                g_object_unref(object);
+            }
+        }
+    }
+
+    WebKitWebView* newView(WebKitWebContext* context, WebKitNetworkSession* session) {
+        auto* widget = WEBKIT_WEB_VIEW(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session", session, nullptr));
+        gtk_widget_set_hexpand(GTK_WIDGET(widget), TRUE);
+        g_signal_connect(widget, "decide-policy", G_CALLBACK(&Impl::onDecidePolicy), this);
+        g_signal_connect(widget, "load-changed", G_CALLBACK(&Impl::onLoadChanged), this);
+        g_signal_connect(widget, "load-failed", G_CALLBACK(&Impl::onLoadFailed), this);
+        return widget;
+    }
+
+    View* find(const ViewId& id) {
+        auto it = views_.find(id);
+        return it == views_.end() ? nullptr : &it->second;
+    }
+
+    View* find(WebKitWebView* widget, ViewId* id) {
+        auto it = ids_.find(widget);
+        if (it == ids_.end()) {
+            return nullptr;
+        }
+        *id = it->second;
+        return find(it->second);
+    }
+
+    void addContent(const ViewId& tab) {
+        if (find(tab) != nullptr || tab == CONTROL_VIEW) {
+            return;
+        }
+        View view;
+        view.widget = newView(contentContext_, contentSession_);
+        gtk_widget_set_vexpand(GTK_WIDGET(view.widget), TRUE);
+        views_[tab] = view;
+        ids_[view.widget] = tab;
+        gtk_stack_add_named(GTK_STACK(stack_), GTK_WIDGET(view.widget), tab.c_str());
+    }
+
+    void selectContent(const ViewId& tab) {
+        if (find(tab) != nullptr && tab != CONTROL_VIEW) {
+            gtk_stack_set_visible_child_name(GTK_STACK(stack_), tab.c_str());
+        }
+    }
+
+    void removeContent(const ViewId& tab) {
+        View* view = tab == CONTROL_VIEW ? nullptr : find(tab);
+        if (view == nullptr) {
+            return;
+        }
+        g_signal_handlers_disconnect_by_data(view->widget, this);
+        ids_.erase(view->widget);
+        gtk_stack_remove(GTK_STACK(stack_), GTK_WIDGET(view->widget));
+        views_.erase(tab);
+    }
+
+    void applyLayout() {
+        const WebLayout layout = getLayout();
+        GtkWidget* control = GTK_WIDGET(views_[std::string(CONTROL_VIEW)].widget);
+        gtk_widget_set_visible(control, layout.controlVisible());
+        gtk_widget_set_size_request(control, -1, layout.controlHeight());
+        gtk_widget_set_vexpand(control, !layout.contentVisible());
+        gtk_widget_set_visible(stack_, layout.contentVisible());
+        gtk_widget_set_size_request(stack_, -1, layout.shownContentHeight());
+    }
+
+    void openExternal(const std::string& url, std::function<void()> closed) {
+        closeExternal(true);
+        external_ = GTK_WINDOW(gtk_window_new());
+        g_object_ref_sink(external_);
+        gtk_window_set_default_size(external_, options_.width, options_.height);
+        auto* widget = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contentContext_,
+                                                    "network-session", contentSession_, nullptr));
+        gtk_window_set_child(external_, GTK_WIDGET(widget));
+        externalClosed_ = std::move(closed);
+        g_signal_connect(external_, "close-request", G_CALLBACK(&Impl::onExternalCloseRequest), this);
+        if (options_.showWindow) {
+            gtk_window_present(external_);
+        }
+        webkit_web_view_load_uri(widget, url.c_str());
+    }
+
+    // notify: run the closed callback (the user or the program closed it).
+    void closeExternal(bool notify) {
+        if (external_ == nullptr) {
+            return;
+        }
+        GtkWindow* window = external_;
+        external_ = nullptr;
+        g_signal_handlers_disconnect_by_data(window, this);
+        gtk_window_destroy(window);
+        g_object_unref(window);
+        auto closed = std::move(externalClosed_);
+        externalClosed_ = nullptr;
+        if (notify && closed) {
+            try {
+                closed();
+            } catch (const std::exception& error) {
+                Log::e(TAG, std::string("external view callback failed: ") + error.what());
+            }
+        }
+    }
+
+    // ---- signal handlers, on the UI thread
+    static gboolean onDecidePolicy(WebKitWebView* widget, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            return FALSE;
+        }
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        const std::string url = uri == nullptr ? std::string() : std::string(uri);
+        ViewId id;
+        View* view = self->find(widget, &id);
+        if (view == nullptr) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            if (view->htmlPending && url == BLANK) {
+                view->htmlPending = false;
+                webkit_policy_decision_use(decision);
+                return TRUE;
+            }
+            if (view->approved && *view->approved == url) {
+                view->approved.reset();
+                webkit_policy_decision_use(decision);
+                return TRUE;
+            }
+        }
+        const bool allowed = self->decide(id, url);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            webkit_policy_decision_ignore(decision);
+            if (allowed) {
+                view->approved = url;
+                webkit_web_view_load_uri(widget, url.c_str());
+            }
+            return TRUE;
+        }
+        if (allowed) {
+            webkit_policy_decision_use(decision);
+        } else {
+            webkit_policy_decision_ignore(decision);
+        }
+        return TRUE;
+    }
+
+    static void onLoadChanged(WebKitWebView* widget, WebKitLoadEvent event, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        ViewId id;
+        View* view = self->find(widget, &id);
+        if (view == nullptr) {
+            return;
+        }
+        const char* uri = webkit_web_view_get_uri(widget);
+        const std::string url = uri == nullptr ? std::string(BLANK) : std::string(uri);
+        if (event == WEBKIT_LOAD_STARTED) {
+            view->failed = false;
+            self->notify(self->handlers().started, id, url);
+        } else if (event == WEBKIT_LOAD_FINISHED && !view->failed) {
+            {
+                std::lock_guard<std::mutex> lock(self->mutex_);
+                self->lastUrls_[id] = url;
+            }
+            self->notify(self->handlers().loaded, id, url);
+        }
+    }
+
+    static gboolean onLoadFailed(WebKitWebView* widget, WebKitLoadEvent, gchar*, GError*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        ViewId id;
+        if (View* view = self->find(widget, &id)) {
+            view->failed = true;
+        }
+        // No error page: a failed load leaves the view as it was.
+        return TRUE;
+    }
+
+    static gboolean onExternalCloseRequest(GtkWindow*, gpointer data) {
+        static_cast<Impl*>(data)->closeExternal(true);
+        return TRUE;
+    }
+
+    static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
+        std::shared_ptr<Impl> self = static_cast<std::weak_ptr<Impl>*>(data)->lock();
+        GError* error = nullptr;
+        if (!self || webkit_uri_scheme_request_get_web_view(request) != self->controlWidget()) {
+            error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "refused");
+            webkit_uri_scheme_request_finish_error(request, error);
+            g_error_free(error);
+            return;
+        }
+        const char* uri = webkit_uri_scheme_request_get_uri(request);
+        SchemeAnswer answer;
+        answer.refused = true;
+        SchemeHandler handler = self->handlers().scheme;
+        if (handler) {
+            try {
+                answer = handler(std::string(CONTROL_VIEW), uri == nullptr ? std::string() : std::string(uri));
+            } catch (const std::exception& failure) {
+                Log::e(TAG, std::string("scheme handler failed: ") + failure.what());
+                answer = SchemeAnswer{};
+                answer.refused = true;
+            }
+        }
+        if (answer.refused) {
+            error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "refused");
+            webkit_uri_scheme_request_finish_error(request, error);
+            g_error_free(error);
+            return;
+        }
+        if (!answer.mimeType) {
+            answer.body.clear();
+        }
+        GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        WebKitURISchemeResponse* response =
+            webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+        if (answer.mimeType) {
+            webkit_uri_scheme_response_set_content_type(response, answer.mimeType->c_str());
+        }
+        if (answer.noStore) {
+            SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+            soup_message_headers_append(headers, "Cache-Control", "no-store");
+            webkit_uri_scheme_response_set_http_headers(response, headers);
+        }
+        webkit_uri_scheme_request_finish_with_response(request, response);
+        g_object_unref(response);
+        g_object_unref(stream);
+        g_bytes_unref(bytes);
+    }
+
+    static void deleteWeak(gpointer data) { delete static_cast<std::weak_ptr<Impl>*>(data); }
+
+    bool decide(const ViewId& id, const std::string& url) {
+        NavigationHandler handler = handlers().navigation;
+        if (!handler) {
+            return true;
+        }
+        try {
+            return handler(id, url);
+        } catch (const std::exception& error) {
+            Log::e(TAG, std::string("navigation handler failed: ") + error.what());
+        } catch (...) {
+            Log::e(TAG, "navigation handler failed");
+        }
+        return false;
+    }
+
+    void notify(const PageHandler& handler, const ViewId& id, const std::string& url) {
+        if (!handler) {
+            return;
+        }
+        try {
+            handler(id, url);
+        } catch (const std::exception& error) {
+            Log::e(TAG, std::string("page handler failed: ") + error.what());
+        } catch (...) {
+            Log::e(TAG, "page handler failed");
+        }
+    }
+
+    WebKitWebView* controlWidget() {
+        View* view = find(std::string(CONTROL_VIEW));
+        return view == nullptr ? nullptr : view->widget;
+    }
+
+    struct Handlers {
+        SchemeHandler scheme;
+        NavigationHandler navigation;
+        PageHandler started;
+        PageHandler loaded;
+    };
+
+    Handlers handlers() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return handlers_;
+    }
+
+    WebLayout getLayout() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return layout_;
+    }
+
+    Options options_;
+    std::mutex mutex_;  // handlers_, layout_, lastUrls_, current_, external_ flag
+    Handlers handlers_;
+    WebLayout layout_;
+    std::map<ViewId, std::string> lastUrls_;
+    std::optional<ViewId> current_;
+
+    // UI thread only.
+    std::map<ViewId, View> views_;
+    std::map<WebKitWebView*, ViewId> ids_;
+    WebKitWebContext* controlContext_ = nullptr;
+    WebKitNetworkSession* controlSession_ = nullptr;
+    WebKitWebContext* contentContext_ = nullptr;
+    WebKitNetworkSession* contentSession_ = nullptr;
+    GtkWindow* window_ = nullptr;
+    GtkWidget* box_ = nullptr;
+    GtkWidget* stack_ = nullptr;
+    GtkWindow* external_ = nullptr;
+    std::function<void()> externalClosed_;
+};
+
+GtkWebHost::GtkWebHost() : GtkWebHost(Options{}) {}
+
+GtkWebHost::GtkWebHost(Options options) : impl_(std::make_shared<Impl>(std::move(options))) {
+    GtkUiThread::ensureStarted();
+    auto impl = impl_;
+    GtkUiThread::runAndWait([impl] { impl->build(); });
+}
+
+GtkWebHost::~GtkWebHost() {
+    auto impl = impl_;
+    {
+        // No callback reaches the owner once it is going.
+        std::lock_guard<std::mutex> lock(impl->mutex_);
+        impl->handlers_ = Impl::Handlers{};
+    }
+    try {
+        GtkUiThread::runAndWait([impl] { impl->destroy(); });
+    } catch (...) {
+        Log::e(TAG, "closing the web views failed");
+    }
+}
+
+void GtkWebHost::setSchemeHandler(SchemeHandler handler) {
+    std::lock_guard<std::mutex> lock(impl_->mutex_);
+    impl_->handlers_.scheme = std::move(handler);
+}
+
+void GtkWebHost::setNavigationHandler(NavigationHandler handler) {
+    std::lock_guard<std::mutex> lock(impl_->mutex_);
+    impl_->handlers_.navigation = std::move(handler);
+}
+
+void GtkWebHost::setPageStartedHandler(PageHandler handler) {
+    std::lock_guard<std::mutex> lock(impl_->mutex_);
+    impl_->handlers_.started = std::move(handler);
+}
+
+void GtkWebHost::setPageLoadedHandler(PageHandler handler) {
+    std::lock_guard<std::mutex> lock(impl_->mutex_);
+    impl_->handlers_.loaded = std::move(handler);
+}
+
+void GtkWebHost::loadUrl(const ViewId& view, const std::string& url) {
+    auto impl = impl_;
+    GtkUiThread::post([impl, view, url] {
+        if (Impl::View* target = impl->find(view)) {
+            webkit_web_view_load_uri(target->widget, url.c_str());
+        }
+    });
+}
+
+void GtkWebHost::loadHtml(const ViewId& view, const std::string& html) {
+    auto impl = impl_;
+    GtkUiThread::post([impl, view, html] {
+        if (Impl::View* target = impl->find(view)) {
+            target->htmlPending = true;
+            webkit_web_view_load_html(target->widget, html.c_str(), nullptr);
+        }
+    });
+}
+
+void GtkWebHost::addContentView(const ViewId& tab) {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex_);
+        if (!impl_->current_ && tab != CONTROL_VIEW) {
+            impl_->current_ = tab;
+        }
+    }
+    auto impl = impl_;
+    GtkUiThread::post([impl, tab] {
+        impl->addContent(tab);
+        std::optional<ViewId> current;
+        {
+            std::lock_guard<std::mutex> lock(impl->mutex_);
+            current = impl->current_;
+        }
+        if (current == tab) {
+            impl->selectContent(tab);
+        }
+    });
+}
+
+void GtkWebHost::selectContentView(const ViewId& tab) {
+    if (tab == CONTROL_VIEW) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex_);
+        impl_->current_ = tab;
+    }
+    auto impl = impl_;
+    GtkUiThread::post([impl, tab] { impl->selectContent(tab); });
+}
+
+void GtkWebHost::removeContentView(const ViewId& tab) {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex_);
+        if (impl_->current_ == tab) {
+            impl_->current_.reset();
+        }
+        impl_->lastUrls_.erase(tab);
+    }
+    auto impl = impl_;
+    GtkUiThread::post([impl, tab] { impl->removeContent(tab); });
+}
+
+std::optional<WebHost::ViewId> GtkWebHost::currentContentView() {
+    std::lock_guard<std::mutex> lock(impl_->mutex_);
+    return impl_->current_;
+}
+
+std::optional<std::string> GtkWebHost::getUrl(const ViewId& view) {
+    std::lock_guard<std::mutex> lock(impl_->mutex_);
+    auto it = impl_->lastUrls_.find(view);
+    if (it == impl_->lastUrls_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+std::optional<std::string> GtkWebHost::getTitle(const ViewId& view) {
+    std::optional<std::string> title;
+    auto impl = impl_;
+    GtkUiThread::runAndWait([&] {
+        if (Impl::View* target = impl->find(view)) {
+            if (const char* text = webkit_web_view_get_title(target->widget)) {
+                title = std::string(text);
+            }
+        }
+    });
+    return title;
+}
+
+OptBytes GtkWebHost::getCertificate(const ViewId& view) {
+    OptBytes der;
+    auto impl = impl_;
+    GtkUiThread::runAndWait([&] {
+        Impl::View* target = impl->find(view);
+        if (target == nullptr) {
+            return;
+        }
+        GTlsCertificate* certificate = nullptr;
+        GTlsCertificateFlags errors{};
+        if (!webkit_web_view_get_tls_info(target->widget, &certificate, &errors) || certificate == nullptr) {
+            return;
+        }
+        GByteArray* bytes = nullptr;
+        g_object_get(certificate, "certificate", &bytes, nullptr);
+        if (bytes != nullptr) {
+            der = Bytes(bytes->data, bytes->data + bytes->len);
+            g_byte_array_unref(bytes);
+        }
+    });
+    return der;
+}
+
+void GtkWebHost::executeScript(const ViewId& view, const std::string& script) {
+    auto impl = impl_;
+    GtkUiThread::post([impl, view, script] {
+        if (Impl::View* target = impl->find(view)) {
+            webkit_web_view_evaluate_javascript(target->widget, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr);
+        }
+    });
+}
+
+void GtkWebHost::reload(const ViewId& view) {
+    auto impl = impl_;
+    GtkUiThread::post([impl, view] {
+        if (Impl::View* target = impl->find(view)) {
+            webkit_web_view_reload(target->widget);
+        }
+    });
+}
+
+void GtkWebHost::clearCookiesAndCache() {
+    auto impl = impl_;
+    GtkUiThread::post([impl] {
+        WebKitWebsiteDataManager* data = webkit_network_session_get_website_data_manager(impl->contentSession_);
+        webkit_website_data_manager_clear(data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
+    });
+}
+
+void GtkWebHost::applyDisplayMode(DisplayMode mode) {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex_);
+        impl_->layout_.apply(mode);
+    }
+    auto impl = impl_;
+    GtkUiThread::post([impl] { impl->applyLayout(); });
+}
+
+WebLayout GtkWebHost::getLayout() {
+    return impl_->getLayout();
+}
+
+void GtkWebHost::openExternalView(const std::string& url, std::function<void()> closed) {
+    auto impl = impl_;
+    GtkUiThread::post([impl, url, closed = std::move(closed)]() mutable { impl->openExternal(url, std::move(closed)); });
+}
+
+bool GtkWebHost::isUiThread() {
+    return GtkUiThread::isCurrent();
+}
+
+void GtkWebHost::runOnUiThread(std::function<void()> task) {
+    GtkUiThread::post(std::move(task));
+}
+
+void GtkWebHost::runOnUiThreadAndWait(std::function<void()> task) {
+    GtkUiThread::runAndWait(task);
+}
+
+std::optional<std::string> GtkWebHost::evaluate(const ViewId& view, const std::string& script,
+                                                std::chrono::milliseconds limit) {
+    if (GtkUiThread::isCurrent()) {
+        throw std::logic_error("evaluate waits for the UI thread");
+    }
+    auto result = std::make_shared<std::promise<std::optional<std::string>>>();
+    auto future = result->get_future();
+    auto impl = impl_;
+    GtkUiThread::post([impl, view, script, result] {
+        Impl::View* target = impl->find(view);
+        if (target == nullptr) {
+            result->set_value(std::nullopt);
+            return;
+        }
+        auto* holder = new std::shared_ptr<std::promise<std::optional<std::string>>>(result);
+        webkit_web_view_evaluate_javascript(
+            target->widget, script.c_str(), -1, nullptr, nullptr, nullptr,
+            [](GObject* source, GAsyncResult* outcome, gpointer data) {
+                auto* promise = static_cast<std::shared_ptr<std::promise<std::optional<std::string>>>*>(data);
+                GError* error = nullptr;
+                JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), outcome, &error);
+                std::optional<std::string> text;
+                if (error != nullptr) {
+                    g_error_free(error);
+                } else if (value != nullptr) {
+                    if (!jsc_value_is_undefined(value)) {
+                        char* chars = jsc_value_to_string(value);
+                        text = std::string(chars == nullptr ? "" : chars);
+                        g_free(chars);
+                    }
+                    g_object_unref(value);
+                }
+                (*promise)->set_value(std::move(text));
+                delete promise;
+            },
+            holder);
+    });
+    if (future.wait_for(limit) != std::future_status::ready) {
+        return std::nullopt;
+    }
+    return future.get();
+}
+
+void GtkWebHost::allowCertificateForLoopbackHost(const std::string& pem, const std::string& host) {
+    if (!isLoopbackHost(host)) {
+        throw std::invalid_argument("only a loopback host may have a certificate of its own");
+    }
+    auto impl = impl_;
+    GtkUiThread::runAndWait([&] {
+        GError* error = nullptr;
+        GTlsCertificate* certificate = g_tls_certificate_new_from_pem(pem.c_str(), -1, &error);
+        if (certificate == nullptr) {
+            const std::string reason = error == nullptr ? "unreadable" : error->message;
+            if (error != nullptr) {
+                g_error_free(error);
+            }
+            throw std::invalid_argument("certificate not readable: " + reason);
+        }
+        webkit_network_session_allow_tls_certificate_for_host(impl->contentSession_, certificate, host.c_str());
+        g_object_unref(certificate);
+    });
+}
+
+void GtkWebHost::closeExternalView() {
+    auto impl = impl_;
+    GtkUiThread::runAndWait([impl] { impl->closeExternal(true); });
+}
+
+bool GtkWebHost::externalViewOpen() {
+    bool open = false;
+    auto impl = impl_;
+    GtkUiThread::runAndWait([&] { open = impl->external_ != nullptr; });
+    return open;
+}
+
+std::int32_t GtkWebHost::windowCount() {
+    std::int32_t count = 0;
+    GtkUiThread::runAndWait([&] { count = static_cast<std::int32_t>(g_list_model_get_n_items(gtk_window_get_toplevels())); });
+    return count;
+}
+
+}  // namespace vorn

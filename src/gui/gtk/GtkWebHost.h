@@ -1,0 +1,95 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gui/WebHost.h"
+
+namespace vorn {
+
+// The web views on WebKitGTK 6 and GTK 4, in one window: the control view on
+// top, below it a stack with the content view of each tab.
+//
+// The control view has a web context of its own, the only one where the
+// "vorndirective" scheme is registered (as secure and CORS-enabled), and its
+// requests are answered only for the control view. Content views and the
+// external view share another context and another network session, so no
+// page from outside can reach the scheme or the control view's data.
+// Every navigation and new-window request of any view goes to the navigation
+// handler; a new window never opens: when the handler lets its address
+// through, the address loads in the view that asked for it.
+//
+// Everything runs on the GTK thread (GtkUiThread); nothing here waits on it
+// from there.
+class GtkWebHost : public WebHost {
+public:
+    struct Options {
+        std::int32_t width = 1080;
+        std::int32_t height = 1920;
+        // Where content views keep cookies and caches; none: in memory only.
+        std::optional<std::string> dataDirectory;
+        // Shows the window; tests under a virtual display need it as well.
+        bool showWindow = true;
+    };
+
+    GtkWebHost();
+    explicit GtkWebHost(Options options);
+    ~GtkWebHost() override;
+    GtkWebHost(const GtkWebHost&) = delete;
+    GtkWebHost& operator=(const GtkWebHost&) = delete;
+
+    void setSchemeHandler(SchemeHandler handler) override;
+    void setNavigationHandler(NavigationHandler handler) override;
+    void setPageStartedHandler(PageHandler handler) override;
+    void setPageLoadedHandler(PageHandler handler) override;
+
+    void loadUrl(const ViewId& view, const std::string& url) override;
+    void loadHtml(const ViewId& view, const std::string& html) override;
+
+    void addContentView(const ViewId& tab) override;
+    void selectContentView(const ViewId& tab) override;
+    void removeContentView(const ViewId& tab) override;
+    std::optional<ViewId> currentContentView() override;
+
+    std::optional<std::string> getUrl(const ViewId& view) override;
+    std::optional<std::string> getTitle(const ViewId& view) override;
+    OptBytes getCertificate(const ViewId& view) override;
+    void executeScript(const ViewId& view, const std::string& script) override;
+    void reload(const ViewId& view) override;
+    void clearCookiesAndCache() override;
+
+    void applyDisplayMode(DisplayMode mode) override;
+    WebLayout getLayout() override;
+
+    void openExternalView(const std::string& url, std::function<void()> closed) override;
+
+    bool isUiThread() override;
+    void runOnUiThread(std::function<void()> task) override;
+    void runOnUiThreadAndWait(std::function<void()> task) override;
+
+    // ---- beyond the contract
+    // Runs a script in the view and gives its result as text (none when the
+    // script failed or gave undefined); waits at most `limit`. Not on the UI
+    // thread.
+    std::optional<std::string> evaluate(const ViewId& view, const std::string& script,
+                                        std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // Trusts one certificate (PEM) for one loopback host in the content
+    // views, for a local server with a certificate of its own. Other hosts
+    // are refused: everything else goes through the system's trust.
+    void allowCertificateForLoopbackHost(const std::string& pem, const std::string& host);
+    // The user closes the external view.
+    void closeExternalView();
+    bool externalViewOpen();
+    // Top-level windows of the process (a window a page opened would add one).
+    std::int32_t windowCount();
+
+    class Impl;
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,117 @@
+#include "native/LinuxConnectionManager.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include "foundation/Base64.h"
+#include "foundation/Log.h"
+#include "foundation/LogRedact.h"
+#include "platform/BrowserBackground.h"
+#include "transport/HttpClient.h"
+#include "transport/ServerUrl.h"
+#include "transport/TransportSettings.h"
+
+namespace vorn {
+namespace {
+
+constexpr const char* TAG = "ConnectionManager";
+
+std::optional<std::string> publicKeyOf(const Bytes& der) {
+    const unsigned char* in = der.data();
+    X509* certificate = d2i_X509(nullptr, &in, static_cast<long>(der.size()));
+    if (certificate == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::string> text;
+    if (EVP_PKEY* key = X509_get0_pubkey(certificate)) {
+        unsigned char* encoded = nullptr;
+        const int length = i2d_PublicKey(key, &encoded);
+        if (length > 0) {
+            text = Base64::encode(std::span<const std::uint8_t>(encoded, static_cast<std::size_t>(length)));
+        }
+        OPENSSL_free(encoded);
+    }
+    X509_free(certificate);
+    return text;
+}
+
+}  // namespace
+
+LinuxConnectionManager::LinuxConnectionManager() : LinuxConnectionManager(Settings{}) {}
+
+LinuxConnectionManager::LinuxConnectionManager(Settings settings) : settings_(std::move(settings)) {}
+
+std::shared_ptr<HttpClient> LinuxConnectionManager::client() const {
+    return settings_.client ? settings_.client : HttpClient::shared();
+}
+
+bool LinuxConnectionManager::hasNetworkRoute() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) {
+        return false;
+    }
+    bool found = false;
+    for (const ifaddrs* entry = list; entry != nullptr && !found; entry = entry->ifa_next) {
+        const unsigned flags = entry->ifa_flags;
+        found = entry->ifa_addr != nullptr && (flags & IFF_UP) != 0 && (flags & IFF_RUNNING) != 0 &&
+                (flags & IFF_LOOPBACK) == 0;
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+bool LinuxConnectionManager::reachabilityForInternetConnection() {
+    return settings_.route && settings_.route();
+}
+
+bool LinuxConnectionManager::reachabilityForInternetConnectionWithHostname(const std::string& url) {
+    if (!reachabilityForInternetConnection() || !ServerUrl::parse(url)) {
+        return false;
+    }
+    HttpRequest request;
+    request.method = HttpRequest::Method::HEAD;
+    request.url = url;
+    request.timeoutMillis = TransportSettings::get()->probeTimeoutMillis;
+    return client()->exchange(request).ok();
+}
+
+bool LinuxConnectionManager::checkSslCertificateWithPage(const std::string& url) {
+    std::lock_guard capture(capture_);
+    {
+        std::lock_guard lock(mutex_);
+        cert_.reset();
+        key_.reset();
+    }
+    if (!ServerUrl::parse(url)) {
+        return false;
+    }
+    Log::d(TAG, "start connection");
+    HttpRequest request;
+    request.url = url;
+    request.timeoutMillis = TransportSettings::get()->probeTimeoutMillis;
+    const HttpReply reply = client()->exchange(request);
+    if (!reply.ok() || !reply.leafCertificate || reply.leafCertificate->empty()) {
+        Log::d(TAG, "no certificate from " + LogRedact::url(url) + (reply.ok() ? "" : ": " + reply.reason));
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    cert_ = Base64::encode(*reply.leafCertificate);
+    key_ = publicKeyOf(*reply.leafCertificate);
+    return true;
+}
+
+std::optional<std::string> LinuxConnectionManager::getSslCertificate() {
+    std::lock_guard lock(mutex_);
+    return cert_;
+}
+
+std::optional<std::string> LinuxConnectionManager::getSslCertificatePublicKey() {
+    std::lock_guard lock(mutex_);
+    return key_;
+}
+
+void LinuxConnectionManager::setBrowserBackgroundColor(bool transparent) { BrowserBackground::set(transparent); }
+
+}  // namespace vorn

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+#include <openssl/pem.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "RefServerCertificates.h"
+#include "foundation/URLDecoder.h"
+#include "gui/PageSecurityPolicy.h"
+#include "gui/gtk/GtkWebHost.h"
+
+namespace vorn {
+namespace {
+
+using namespace std::chrono_literals;
+using ViewId = WebHost::ViewId;
+const ViewId CONTROL(WebHost::CONTROL_VIEW);
+
+struct Event {
+    ViewId view;
+    std::string url;
+};
+
+// One host per test; every wait is for an event, bounded by a watchdog.
+class GtkWebHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host_.setNavigationHandler([this](const ViewId& view, const std::string& url) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            navigations_.push_back({view, url});
+            changed_.notify_all();
+            return allow_(view, url);
+        });
+        host_.setPageLoadedHandler([this](const ViewId& view, const std::string& url) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            loads_.push_back({view, url});
+            changed_.notify_all();
+        });
+        host_.setSchemeHandler([this](const ViewId& view, const std::string& url) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            schemeRequests_.push_back({view, url});
+            WebHost::SchemeAnswer answer;
+            answer.mimeType = "text/html";
+            const std::string page = "<html><head><title>Served</title></head><body>served</body></html>";
+            answer.body.assign(page.begin(), page.end());
+            return answer;
+        });
+    }
+
+    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, limit, done);
+    }
+
+    std::size_t loadsOf(const ViewId& view) {
+        std::size_t n = 0;
+        for (const Event& e : loads_) {
+            n += e.view == view ? 1 : 0;
+        }
+        return n;
+    }
+
+    // Loads the page in the view and waits until it has finished.
+    void show(const ViewId& view, const std::string& html) {
+        std::size_t before;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            before = loadsOf(view);
+        }
+        host_.loadHtml(view, html);
+        ASSERT_TRUE(waitUntil([&] { return loadsOf(view) > before; })) << "page not shown in view " << view;
+    }
+
+    std::vector<Event> navigationsTo(const std::string& part) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<Event> found;
+        for (const Event& e : navigations_) {
+            if (e.url.find(part) != std::string::npos) {
+                found.push_back(e);
+            }
+        }
+        return found;
+    }
+
+    bool waitForNavigationTo(const std::string& part) {
+        return waitUntil([&] {
+            for (const Event& e : navigations_) {
+                if (e.url.find(part) != std::string::npos) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Event> navigations_;
+    std::vector<Event> loads_;
+    std::vector<Event> schemeRequests_;
+    // Directive addresses are handled, not loaded; the rest loads.
+    std::function<bool(const ViewId&, const std::string&)> allow_ = [](const ViewId&, const std::string& url) {
+        return url.find("//vorndirective") == std::string::npos || url.rfind("vorndirective://", 0) == 0;
+    };
+    // Last, so it goes first: its callbacks use the records above.
+    GtkWebHost host_;
+};
+
+TEST_F(GtkWebHostTest, APageGivenAsTextIsShownWithItsTitleWithoutANavigationToDecide) {
+    show(CONTROL, "<html><head><title>Screen</title></head><body>x</body></html>");
+    EXPECT_EQ(host_.getUrl(CONTROL), std::optional<std::string>("about:blank"));
+    EXPECT_EQ(host_.evaluate(CONTROL, "document.title"), std::optional<std::string>("Screen"));
+    // The engine hands the title over on its own after the load; each script
+    // round trip gives it a turn.
+    std::optional<std::string> title = host_.getTitle(CONTROL);
+    for (int turn = 0; turn < 100 && title != std::optional<std::string>("Screen"); ++turn) {
+        host_.evaluate(CONTROL, "0");
+        title = host_.getTitle(CONTROL);
+    }
+    EXPECT_EQ(title, std::optional<std::string>("Screen"));
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_TRUE(navigations_.empty());
+}
+
+TEST_F(GtkWebHostTest, TheDirectiveSchemeAnswersTheControlViewOnly) {
+    const std::string url = "vorndirective://vorndirective/screen";
+    host_.loadUrl(CONTROL, url);
+    ASSERT_TRUE(waitUntil([&] { return loadsOf(CONTROL) == 1; }));
+    EXPECT_EQ(host_.evaluate(CONTROL, "document.body.textContent"), std::optional<std::string>("served"));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ASSERT_EQ(schemeRequests_.size(), 1u);
+        EXPECT_EQ(schemeRequests_[0].view, CONTROL);
+        EXPECT_EQ(schemeRequests_[0].url, url);
+        ASSERT_FALSE(navigations_.empty());
+        EXPECT_EQ(navigations_[0].view, CONTROL);
+    }
+
+    host_.addContentView("1");
+    host_.loadUrl("1", url);
+    // A later page in the same view shows that the scheme's load is over.
+    show("1", "<html><body>after</body></html>");
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(schemeRequests_.size(), 1u);
+    for (const Event& e : loads_) {
+        EXPECT_FALSE(e.view == "1" && e.url == url) << "a content view showed a page of the scheme";
+    }
+}
+
+TEST_F(GtkWebHostTest, ATappedDirectiveLinkReachesTheHandlerAndThePageStays) {
+    show(CONTROL, R"(<html><body><a id="ok" href="http://vorndirective?button=1">ok</a></body></html>)");
+    host_.executeScript(CONTROL, "document.getElementById('ok').click()");
+    ASSERT_TRUE(waitForNavigationTo("button=1"));
+    const auto seen = navigationsTo("button=1");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].view, CONTROL);
+    // The engine adds a slash before the query.
+    EXPECT_TRUE(seen[0].url == "http://vorndirective?button=1" || seen[0].url == "http://vorndirective/?button=1")
+        << seen[0].url;
+    EXPECT_EQ(host_.evaluate(CONTROL, "document.getElementById('ok') !== null"), std::optional<std::string>("true"));
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(loadsOf(CONTROL), 1u);
+}
+
+TEST_F(GtkWebHostTest, TypedTextArrivesPercentEncodedExactlyOnce) {
+    show(CONTROL, "<html><body></body></html>");
+    host_.executeScript(CONTROL,
+                        "location.href = 'http://vorndirective/?textresult=' + "
+                        "encodeURIComponent('+ % & \\' = zwei W\\u00f6rter')");
+    ASSERT_TRUE(waitForNavigationTo("textresult="));
+    const auto seen = navigationsTo("textresult=");
+    ASSERT_EQ(seen.size(), 1u);
+    const std::string prefix = "http://vorndirective/?textresult=";
+    ASSERT_EQ(seen[0].url.rfind(prefix, 0), 0u) << seen[0].url;
+    // The engine may escape the apostrophe as well; one decoding gives the text.
+    EXPECT_EQ(URLDecoder::decode(seen[0].url.substr(prefix.size())), "+ % & ' = zwei W\xc3\xb6rter");
+}
+
+TEST_F(GtkWebHostTest, ANewWindowNeverOpensAndItsAddressGoesToTheHandler) {
+    host_.addContentView("1");
+    show("1", R"(<html><body><a id="w" target="_blank" href="https://example.invalid/x">w</a></body></html>)");
+    allow_ = [](const ViewId&, const std::string&) { return false; };
+    const auto windows = host_.windowCount();
+    host_.executeScript("1", "document.getElementById('w').click()");
+    ASSERT_TRUE(waitForNavigationTo("example.invalid/x"));
+    const auto seen = navigationsTo("example.invalid/x");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].view, "1");
+    EXPECT_EQ(host_.windowCount(), windows);
+}
+
+class LoopbackHttpsPage {
+public:
+    LoopbackHttpsPage() : server_(certificates_.serverCertificate(), certificates_.serverKey()) {
+        server_.Get("/", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(
+                "<html><head><title>Bank</title></head><body><a id=\"w\" target=\"_blank\" "
+                "href=\"/other\">w</a></body></html>",
+                "text/html");
+        });
+        server_.Get("/other", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<html><head><title>Other</title></head><body>other</body></html>", "text/html");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) {
+            throw std::runtime_error("no loopback port");
+        }
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~LoopbackHttpsPage() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path = "/") const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string certificatePem() const {
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509(bio, certificates_.serverCertificate());
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        std::string pem(data, static_cast<std::size_t>(size));
+        BIO_free(bio);
+        return pem;
+    }
+    Bytes certificateDer() const { return certificates_.serverDer(); }
+
+private:
+    RefServerCertificates certificates_;
+    httplib::SSLServer server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(GtkWebHostTest, AContentPageOverHttpsGivesItsConnectionsCertificate) {
+    LoopbackHttpsPage page;
+    host_.allowCertificateForLoopbackHost(page.certificatePem(), "127.0.0.1");
+    host_.addContentView("1");
+    host_.loadUrl("1", page.url());
+    ASSERT_TRUE(waitUntil([&] { return loadsOf("1") == 1; }));
+    EXPECT_EQ(host_.evaluate("1", "document.title"), std::optional<std::string>("Bank"));
+    EXPECT_EQ(host_.getCertificate("1"), OptBytes(page.certificateDer()));
+    EXPECT_EQ(host_.getCertificate(CONTROL), std::nullopt);
+}
+
+TEST_F(GtkWebHostTest, ANewWindowTheHandlerLetsThroughLoadsInTheSameView) {
+    LoopbackHttpsPage page;
+    host_.allowCertificateForLoopbackHost(page.certificatePem(), "127.0.0.1");
+    host_.addContentView("1");
+    host_.loadUrl("1", page.url());
+    ASSERT_TRUE(waitUntil([&] { return loadsOf("1") == 1; }));
+    const auto windows = host_.windowCount();
+    host_.executeScript("1", "document.getElementById('w').click()");
+    ASSERT_TRUE(waitUntil([&] { return loadsOf("1") == 2; }));
+    EXPECT_EQ(host_.getUrl("1"), std::optional<std::string>(page.url("/other")));
+    EXPECT_EQ(host_.windowCount(), windows);
+    EXPECT_EQ(navigationsTo("/other").size(), 1u) << "the handler decides once";
+}
+
+TEST(GtkWebHostCertificates, OnlyALoopbackHostMayHaveACertificateOfItsOwn) {
+    GtkWebHost host;
+    EXPECT_THROW(host.allowCertificateForLoopbackHost("x", "bank.example"), std::invalid_argument);
+    EXPECT_THROW(host.allowCertificateForLoopbackHost("not a certificate", "127.0.0.1"), std::invalid_argument);
+}
+
+TEST_F(GtkWebHostTest, ThePagesPolicyRunsItsOwnHandlersAndNothingSmuggledIn) {
+    const std::string own = R"(<button id="own" onclick="window.ran = 'own'">own</button>)";
+    const std::string smuggled =
+        R"(<button id="evil" onclick="window.evilRan = 1">evil</button><script>window.evilScript = 1;</script>)";
+    const std::string policy = PageSecurityPolicy::policy(PageSecurityPolicy::collect(own), std::nullopt);
+    show(CONTROL, "<html><head><meta charset=\"utf-8\">" + PageSecurityPolicy::meta(policy) + "</head><body>" +
+                      own + smuggled + "</body></html>");
+    host_.executeScript(CONTROL, "document.getElementById('own').click(); document.getElementById('evil').click();");
+    EXPECT_EQ(host_.evaluate(CONTROL, "String(window.ran)"), std::optional<std::string>("own"));
+    EXPECT_EQ(host_.evaluate(CONTROL, "String(window.evilRan)"), std::optional<std::string>("undefined"));
+    EXPECT_EQ(host_.evaluate(CONTROL, "String(window.evilScript)"), std::optional<std::string>("undefined"));
+}
+
+TEST_F(GtkWebHostTest, TheExternalViewReportsItsCloseOnceOnTheUiThread) {
+    std::atomic<int> closes{0};
+    std::atomic<bool> onUiThread{false};
+    host_.openExternalView("about:blank", [&] {
+        onUiThread = host_.isUiThread();
+        ++closes;
+    });
+    const auto windows = [&] { return host_.windowCount(); };
+    EXPECT_TRUE(host_.externalViewOpen());
+    const auto open = windows();
+    host_.closeExternalView();
+    host_.closeExternalView();
+    EXPECT_EQ(closes.load(), 1);
+    EXPECT_TRUE(onUiThread.load());
+    EXPECT_FALSE(host_.externalViewOpen());
+    EXPECT_EQ(windows(), open - 1);
+}
+
+TEST_F(GtkWebHostTest, WaitingTasksRunOnTheUiThreadAndHandBackTheirErrors) {
+    EXPECT_FALSE(host_.isUiThread());
+    bool onUi = false;
+    host_.runOnUiThreadAndWait([&] { onUi = host_.isUiThread(); });
+    EXPECT_TRUE(onUi);
+    EXPECT_THROW(host_.runOnUiThreadAndWait([] { throw std::runtime_error("task"); }), std::runtime_error);
+    // Nested: a waiting call from the UI thread runs at once.
+    int order = 0;
+    host_.runOnUiThreadAndWait([&] {
+        host_.runOnUiThreadAndWait([&] { order = 1; });
+        order = order == 1 ? 2 : -1;
+    });
+    EXPECT_EQ(order, 2);
+}
+
+}  // namespace
+}  // namespace vorn
