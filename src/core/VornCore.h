@@ -114,6 +114,7 @@ public:
     bool isVORN2Ready() override;
     void doRequestVORN2Async(const LocalRequestType& request) override;
     void waitDelay(std::int64_t millis) override { pause(millis, true); }
+    SleepInterrupt* getSleepInterrupt() override { return &control_->interrupt; }
     std::unique_ptr<VornCoreRunPort> newVornCore() override;
     VornReturnCode secondaryVuxCommunication(VornCoreRunEngine* callingEngine, const std::string& url,
                                              const OptChars& spId, const ActionRecords* actions,

@@ -107,7 +107,7 @@ public:
     const AuthVectors& getReferenceAuthVector() const { return referenceAuthVector_; }
     void addReferenceAuthVector(std::shared_ptr<VornCoreAuthVector> v);
     void setAuthVectorResult(std::optional<std::vector<std::shared_ptr<VornCoreAuthVectorResult>>> list);
-    std::shared_ptr<VornCoreAuthVectorResult> getAuthVectorResultItem(AuthVectorType type) const;
+    std::shared_ptr<VornCoreAuthVectorResult> getAuthVectorResultItem(AuthVectorType type) const override;
     AuthVectors& getInputAuthVector() { return inputAuthVector_; }
     void addInputAuthVector(std::shared_ptr<VornCoreAuthVector> v) override;
     void cleanInputAuthVector() override;
@@ -138,7 +138,7 @@ public:
     void setMyRevocation(bool flag) { myRevocation_ = flag; }
     bool isMyRevocation() const { return myRevocation_; }
     VornReturnCode getLfReferenceStatus() const { return lfReferenceStatus_; }
-    void setLfReferenceStatus(VornReturnCode code) { lfReferenceStatus_ = code; }
+    void setLfReferenceStatus(VornReturnCode code) override { lfReferenceStatus_ = code; }
     std::int32_t getVuxSwVersion() const { return vuxSwVersion_; }
     const OptBytes& getValueK() const { return valueK_; }
     void setValueK(const OptBytes& v) { valueK_ = v; }
@@ -156,7 +156,7 @@ public:
     void setRevokedRf(bool flag) { revokedRf_ = flag; }
     void setReplicaDelete(bool flag) { replicaDelete_ = flag; }
     bool isReplicaRfSync() const { return replicaRfSync_; }
-    void setReplicaRfSync(bool flag) { replicaRfSync_ = flag; }
+    void setReplicaRfSync(bool flag) override { replicaRfSync_ = flag; }
     std::optional<std::string> getHomeVuxGuiUrl() override;
     OptBytes getSecondaryLF(const OptBytes& value);
 
@@ -183,10 +183,10 @@ public:
     void prepareHwCheckReferenceUpgrade(VornCoreIdRecord& record, const OptBytes& hwIdentification,
                                         std::int32_t objectIndex, std::int32_t bufferIndex);
     void prepareLocalLinkAntiAttack(const VornCoreIdRecord* record, const OptBytes& secret, AuthVectorType type,
-                                    std::int32_t version);
+                                    std::int32_t version) override;
     void prepareLocalLinkAntiAttackReference(const VornCoreIdRecord* record, const OptBytes& secret,
-                                             AuthVectorType type, std::int32_t version);
-    void removeLocalLinkAntiAttackReference(AuthVectorType type, std::int32_t version);
+                                             AuthVectorType type, std::int32_t version) override;
+    void removeLocalLinkAntiAttackReference(AuthVectorType type, std::int32_t version) override;
     void prepareRfVerification(VornCoreIdRecord& record);
     void prepareBinding(const VornCoreIdRecord& record);
 
@@ -205,8 +205,8 @@ public:
 
     // --- objects
     void doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* localLink, bool primary,
-                            bool updateObjects);
-    void doSynchronizeAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* localLink);
+                            bool updateObjects) override;
+    void doSynchronizeAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* localLink) override;
     void setAokPosponedExtObject(EOPTypeName type, VornObjectMethod method);
     void resetAokPosponedExtObject(EOPTypeName type, VornObjectMethod method);
     bool isAokPosponedExtObject() const { return aokPosponedExtObject_; }

@@ -66,4 +66,21 @@ void VornCoreEnginePort::confirmOffLineAuthReference(VornCoreIdRecord&) { unsupp
 void VornCoreEnginePort::confirmOffLineAuthReferenceFailure(VornCoreIdRecord&) { unsupported(); }
 void VornCoreEnginePort::setFinalGuiSignals(VornReturnCode) { unsupported(); }
 
+void VornCoreEnginePort::prepareLocalLinkAntiAttack(const VornCoreIdRecord*, const OptBytes&, AuthVectorType,
+                                                    std::int32_t) {
+    unsupported();
+}
+void VornCoreEnginePort::prepareLocalLinkAntiAttackReference(const VornCoreIdRecord*, const OptBytes&,
+                                                             AuthVectorType, std::int32_t) {
+    unsupported();
+}
+void VornCoreEnginePort::removeLocalLinkAntiAttackReference(AuthVectorType, std::int32_t) { unsupported(); }
+std::shared_ptr<VornCoreAuthVectorResult> VornCoreEnginePort::getAuthVectorResultItem(AuthVectorType) const {
+    unsupported();
+}
+void VornCoreEnginePort::setLfReferenceStatus(VornReturnCode) { unsupported(); }
+void VornCoreEnginePort::setReplicaRfSync(bool) { unsupported(); }
+void VornCoreEnginePort::doUpdateAllObjects(VornCoreIdRecord&, VornCoreLocalLink*, bool, bool) { unsupported(); }
+void VornCoreEnginePort::doSynchronizeAllObjects(VornCoreIdRecord&, VornCoreLocalLink*) { unsupported(); }
+
 }  // namespace vorn

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
+#include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Bytes.h"
 #include "vocabulary/EOPTypeName.h"
 #include "vocabulary/VornObjectMethod.h"
@@ -14,9 +15,11 @@ namespace vorn {
 
 class VornCoreActionRecord;
 class VornCoreAuthVector;
+class VornCoreAuthVectorResult;
 class VornCoreExObjectPort;
 class VornCoreIdRecord;
 class VornCoreLocalFactorPort;
+class VornCoreLocalLink;
 class VornCoreMemory;
 class VornCoreRunEngine;
 class VornCoreRunPort;
@@ -99,6 +102,22 @@ public:
     // The pair comes back at the final acknowledgement; each pair is listed once.
     virtual void setAokPosponedExtObject(EOPTypeName type, VornObjectMethod method);
     virtual void resetAokPosponedExtObject(EOPTypeName type, VornObjectMethod method);
+
+    // --- the local link's anti-attack items and verdicts
+    // The outgoing and the reference items of a link value; nothing below version 4.
+    virtual void prepareLocalLinkAntiAttack(const VornCoreIdRecord* record, const OptBytes& value,
+                                            AuthVectorType type, std::int32_t version);
+    virtual void prepareLocalLinkAntiAttackReference(const VornCoreIdRecord* record, const OptBytes& value,
+                                                     AuthVectorType type, std::int32_t version);
+    virtual void removeLocalLinkAntiAttackReference(AuthVectorType type, std::int32_t version);
+    // The server's verdict on one item of the reference, or none.
+    virtual std::shared_ptr<VornCoreAuthVectorResult> getAuthVectorResultItem(AuthVectorType type) const;
+    virtual void setLfReferenceStatus(VornReturnCode code);
+    virtual void setReplicaRfSync(bool flag);
+    // Applies the objects' synchronisation records of the answer; sends this identity's.
+    virtual void doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* link, bool primary,
+                                    bool updateObjects);
+    virtual void doSynchronizeAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* link);
 
     // --- off-line reference and the user's display
     virtual void confirmOffLineAuthReference(VornCoreIdRecord& record);

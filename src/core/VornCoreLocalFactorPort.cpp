@@ -55,6 +55,23 @@ VornReturnCode VornCoreLocalFactorPort::askVuxLF(std::int32_t, std::int32_t, con
     unsupported();
 }
 void VornCoreLocalFactorPort::doRecoverPersonalFactor(bool, const std::vector<CharArray>&) { unsupported(); }
+void VornCoreLocalFactorPort::changeMyHomeVux(const VornCoreIdRecord*, const OptChars&, const std::optional<std::string>&,
+                                              const std::optional<std::string>&) {
+    unsupported();
+}
+void VornCoreLocalFactorPort::initVornEncryption() { unsupported(); }
+void VornCoreLocalFactorPort::doBackwardVornSharedSecretSync(VornCoreActionRecord&, VornCoreLocalLink&, const OptChars&) {
+    unsupported();
+}
+OptBytes VornCoreLocalFactorPort::doVornPrimaryDecryption(const OptBytes&, VornCoreLocalLink&) { unsupported(); }
+VornReturnCode VornCoreLocalFactorPort::verifyReplicaLocalFactor1(VornCoreIdRecord&, VornCoreEnginePort&, bool,
+                                                                  VornObjectParameter) {
+    unsupported();
+}
+VornReturnCode VornCoreLocalFactorPort::verifyReplicaLocalFactor2(VornCoreIdRecord&, VornCoreEnginePort&,
+                                                                  VornObjectParameter) {
+    unsupported();
+}
 OptBytes VornCoreLocalFactorPort::doVornEncryption(const OptBytes&, const OptBytes&, std::int32_t) { unsupported(); }
 OptBytes VornCoreLocalFactorPort::doVornDecryption(const OptBytes&, const OptBytes&, std::int32_t, std::int64_t) {
     unsupported();

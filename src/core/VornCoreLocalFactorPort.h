@@ -12,6 +12,7 @@
 #include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Installed.h"
 #include "vocabulary/ReplicaType.h"
+#include "vocabulary/VornObjectMethod.h"
 #include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
@@ -157,6 +158,47 @@ public:
     // Takes the replica installation's home server from the run's current input record.
     virtual void setReplicaHomeVux(VornCoreIdRecord& /*record*/, VornCoreEnginePort& /*engine*/) {}
     virtual void setReplicaVuxSpid(const OptChars& /*spId*/, ReplicaType /*type*/) {}
+
+    // --- what the local link needs
+    // A replica server other than `spId` is recorded.
+    virtual bool isOtherReplicaVuxSpid(const OptChars& /*spId*/) { return false; }
+    // Keeps the meeting-room id of the current link for the replica-factor steps.
+    virtual void setMeetingRoomId(const OptBytes& /*id*/) {}
+    // Stages the current home server, or the one `record`'s security profile names.
+    virtual void initHomeVuxParams() {}
+    virtual void initHomeVuxParams(const VornCoreIdRecord& /*record*/) {}
+    // Takes the replica-home parameters of the engine's current answer.
+    virtual void setReplicaHomeVuxParams(VornCoreEnginePort& /*engine*/) {}
+    // Makes the named server the home server; refuses with the unsupported-feature
+    // error, the stored home unchanged, unless it is one of the user's identities.
+    virtual void changeMyHomeVux(const VornCoreIdRecord* record, const OptChars& spId,
+                                 const std::optional<std::string>& r3Url, const std::optional<std::string>& guiUrl);
+    virtual void setForcedReplicaLf(bool /*forced*/) {}
+    virtual void setReplicaSharedSecretSync(bool /*sync*/) {}
+    // A new shared secret of the local profile's internal-key length, with id 0.
+    virtual void initVornEncryption();
+    // Puts this installation's shared secret, encrypted under a key derived from
+    // the link secret, with its id, or the note "VornSecret##No", into `record`.
+    virtual void doBackwardVornSharedSecretSync(VornCoreActionRecord& record, VornCoreLocalLink& link,
+                                                const OptChars& spId);
+    // The peer's shared secret sent over the link, decrypted; a copy the caller wipes.
+    virtual OptBytes doVornPrimaryDecryption(const OptBytes& encrypted, VornCoreLocalLink& link);
+    // Marks the user's temporary personal-factor record confirmed (not for a replica factor).
+    virtual void confirmLfVerificationSuccess() {}
+    // The two steps of verifying the replica factor across a link.
+    virtual VornReturnCode verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreEnginePort& engine, bool flag,
+                                                     VornObjectParameter direction);
+    virtual VornReturnCode verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                     VornObjectParameter direction);
+    // The replica factor's acknowledgement and its complete synchronisation in the engine's last answer.
+    virtual bool checkRfAck(VornCoreEnginePort& /*engine*/) { return false; }
+    virtual bool checkRfSync(VornCoreEnginePort& /*engine*/) { return false; }
+    // Appends the replica factor's synchronisation records for the server `spId` to `records`.
+    virtual ActionRecords doPrepareSynchronizeRf(ActionRecords records, const OptChars& /*spId*/,
+                                                 VornCoreEnginePort& /*engine*/, VornObjectMethod /*method*/,
+                                                 bool /*target*/) {
+        return records;
+    }
 
     // The installation's shared secret: a copy that the caller wipes.
     virtual OptBytes getCurrentVornSharedSecret() { return std::nullopt; }

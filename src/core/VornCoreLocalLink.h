@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string_view>
+
+#include "vocabulary/Bytes.h"
 #include "vocabulary/VornObjectParameter.h"
 
 namespace vorn {
@@ -13,6 +16,15 @@ public:
     // The link's current action, e.g. VOMP_PRIMARY_VERIFICATION while it
     // verifies a factor; VOMP_NONE when it does nothing.
     virtual VornObjectParameter getAction() const = 0;
+    // This installation is the secondary one of the link.
+    virtual bool isSecondaryVorn() const { return false; }
+    // This installation receives the replica factor.
+    virtual bool isTargetVornRf() const { return false; }
+    // The key of the shared secret that travels over the link, derived from the
+    // link secret; none while the link has no secret. The caller wipes it.
+    virtual OptBytes getLinkSecondarySecret(std::string_view /*macAlgorithm*/, std::string_view /*coding*/) const {
+        return std::nullopt;
+    }
 };
 
 }  // namespace vorn

@@ -24,6 +24,7 @@ class VornCoreActionRecord;
 class VornCoreIdRecord;
 class VornCoreMemory;
 class VornCoreRunEngine;
+class SleepInterrupt;
 
 // What the protocol engine, the extension objects and the local-factor code
 // need of the run that drives them: its context and values, sending one
@@ -88,6 +89,8 @@ public:
     // Sleeps within the run's deadline; past the deadline or after a cancel it
     // raises NetworkOperationException without a message.
     virtual void waitDelay(std::int64_t millis) = 0;
+    // What wakes the run's own pauses: a cancel raises it. None when the run has none.
+    virtual SleepInterrupt* getSleepInterrupt() { return nullptr; }
 
     // --- nested runs and the run's own small operations
     // A new run with this run's index, environment and sender, for another server.

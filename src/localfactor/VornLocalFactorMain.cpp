@@ -1099,6 +1099,13 @@ void VornLocalFactorMain::changeMyHomeVux(const VornCoreIdRecord&, const OptChar
     }
 }
 
+void VornLocalFactorMain::changeMyHomeVux(const VornCoreIdRecord* record, const OptChars& spid,
+                                          const std::optional<std::string>& r3Url,
+                                          const std::optional<std::string>& guiUrl) {
+    static const VornCoreIdRecord none;
+    changeMyHomeVux(record ? *record : none, spid, r3Url, guiUrl);
+}
+
 void VornLocalFactorMain::resetMyHomeVux() {
     Lock guard = lock();
     VornLocalFactorMemRecord& record = requireMemoryRecord();

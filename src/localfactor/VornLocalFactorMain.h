@@ -198,7 +198,7 @@ public:
     // adopted in the run with the home server itself; VORN_RC_IHE on the
     // engine when the identities name different ones.
     void settleMyHomeVux(VornCoreIdRecord& record, VornCoreEnginePort& engine) override;
-    void setReplicaHomeVuxParams(VornCoreEnginePort& engine);
+    void setReplicaHomeVuxParams(VornCoreEnginePort& engine) override;
     // Writes the home server a request names only when it is one of the
     // user's identities (same spid and URL, ASCII case ignored in the URL);
     // otherwise "unsupported feature" and the stored home stays.
@@ -206,9 +206,12 @@ public:
     // The same check guards the change of the home server.
     void changeMyHomeVux(const VornCoreIdRecord& record, const OptChars& spid, const std::optional<std::string>& r3Url,
                          const std::optional<std::string>& guiUrl);
+    // The local link's form: the home's identity record may be absent.
+    void changeMyHomeVux(const VornCoreIdRecord* record, const OptChars& spid, const std::optional<std::string>& r3Url,
+                         const std::optional<std::string>& guiUrl) override;
     void resetMyHomeVux() override;
-    void initHomeVuxParams();
-    void initHomeVuxParams(const VornCoreIdRecord& record);
+    void initHomeVuxParams() override;
+    void initHomeVuxParams(const VornCoreIdRecord& record) override;
     bool isHomeVuxReplica() override { return homeVuxReplica_; }
     const std::optional<std::string>& getReplicaHomeVuxSpid() const { return replicaHomeVuxSpid_; }
     const std::optional<std::string>& getReplicaHomeVuxR3Url() const { return replicaHomeVuxR3Url_; }
@@ -217,7 +220,7 @@ public:
     void setReplicaVuxSpid(const OptChars& spid, ReplicaType type) override;
     void clearReplicaVuxSpid() override;
     void resetLocalReplica() override;
-    bool isOtherReplicaVuxSpid(const OptChars& spid);
+    bool isOtherReplicaVuxSpid(const OptChars& spid) override;
     ReplicaType getReplicaType() override;
     const Spids& getSxSpid() const { return sxSpid_; }
     void addSxSpid(const OptChars& spid);
@@ -243,9 +246,9 @@ public:
     // Now, unless a time is kept already: the run's first revocation time stays.
     void setLfRevocationTimeStamp() override;
     bool isReplicaSharedSecretSync() const { return replicaSharedSecretSync_; }
-    void setReplicaSharedSecretSync(bool sync) { replicaSharedSecretSync_ = sync; }
+    void setReplicaSharedSecretSync(bool sync) override { replicaSharedSecretSync_ = sync; }
     bool isForcedReplicaLf() const { return forcedReplicaLf_; }
-    void setForcedReplicaLf(bool forced) { forcedReplicaLf_ = forced; }
+    void setForcedReplicaLf(bool forced) override { forcedReplicaLf_ = forced; }
     std::int32_t getReplicaFactorIndex();
     void confirmReplicaFactor();
     void cleanTmpReplicaFactor();

@@ -1,33 +1,64 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/VornCoreChars.h"
 #include "core/VornCoreLocalLink.h"
+#include "core/VornCoreVuxIdRecord.h"
+#include "foundation/SecureBytes.h"
+#include "vocabulary/VornObjectInternalStatus.h"
 #include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
 
 class KELMARresponse;
+class VornCoreActionRecord;
 class VornCoreEnginePort;
 class VornCoreEnv;
 class VornCoreExObject0;
 class VornCoreIdRecord;
 class VornCoreInput;
+class VornCoreRunPort;
 class VornSender;
 
-// The local link between two installations through a server meeting room,
-// created and owned by the run's management object. This is the link's
-// frame: the management object reaches its steps through it, and a link
-// that is asked for a step it cannot take refuses with the
-// unsupported-feature error.
+// One installation's side of a local link between two installations of the
+// user, through a meeting room on an identity server. Created and owned by the
+// run's management object, so it lives for one run. The steps run on the
+// run's thread; the link starts no thread and takes no lock, and it waits
+// only through the installed sleeper.
+//
+// The link secret, its two digests and the secrets received over the link are
+// held in wiped buffers; they are never logged or stored.
 class VornCoreExObject0LocalLink : public VornCoreLocalLink {
 public:
-    explicit VornCoreExObject0LocalLink(VornCoreExObject0& owner) : owner_(owner) {}
+    using State = VornObjectInternalStatus;
 
-    VornObjectParameter getAction() const override { return VornObjectParameter::VOMP_NONE; }
+    // A round of the secondary side against a server (the replica home after a
+    // redirection): (url, createCore, vornCommunication, engine). Sets the link
+    // status; answers whether another round is asked for.
+    using SecondaryRound = std::function<bool(VornCoreExObject0LocalLink& link, const std::string& url,
+                                              bool createCore, bool vornCommunication, VornCoreEnginePort& engine)>;
 
+    explicit VornCoreExObject0LocalLink(VornCoreExObject0& owner);
+    ~VornCoreExObject0LocalLink() override;
+    VornCoreExObject0LocalLink(const VornCoreExObject0LocalLink&) = delete;
+    VornCoreExObject0LocalLink& operator=(const VornCoreExObject0LocalLink&) = delete;
+
+    // --- what the core and the local-factor code read
+    VornObjectParameter getAction() const override { return action_; }
+    bool isSecondaryVorn() const override { return secondaryVorn_; }
+    bool isTargetVornRf() const override { return targetVornRf_; }
+    OptBytes getLinkSecondarySecret(std::string_view macAlgorithm, std::string_view coding) const override;
+
+    // --- the management object's dispatch
     // The first steps in extended use (the meeting room by story, the primary link).
     void firstStep(VornObjectMethod method, VornCoreIdRecord& record, VornCoreEnginePort& engine);
     // The second steps at the final acknowledgement.
@@ -39,13 +70,170 @@ public:
     bool secondaryLocalLinkQr(const VornCoreInput& input, std::int32_t index, const VornCoreEnv& env,
                               const std::shared_ptr<VornSender>& sender);
     OptChars getLocalLinkSecondaryVornReturnName() const { return std::nullopt; }
-    void displayMeetingRoomUserMessage(VornCoreEnginePort& /*engine*/) {}
+    // After the final acknowledgement of a meeting-room method's first exchange.
+    void displayMeetingRoomUserMessage(VornCoreEnginePort& engine);
     void replicaEnd(const OptChars& /*spId*/, VornCoreEnginePort& /*engine*/) {}
+
+    // --- the meeting room by story
+    void createMeetingRoomByStory1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    void createMeetingRoomByStory2(VornCoreEnginePort& engine);
+    void enterMeetingRoomByStory1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    void enterMeetingRoomByStory2(VornCoreEnginePort& engine);
+
+    // --- replica direction and home-server checks
+    bool isReplicaImpossible(const OptChars& spid, VornCoreEnginePort& engine);
+    bool isBlockingLocalReplica(const OptChars& spid, VornCoreEnginePort& engine);
+    void updateOtherLocalReplica(const OptChars& spid, VornCoreEnginePort& engine);
+    void addReplicaVuxList(VornCoreEnginePort& engine, VornCoreIdRecord& idRecord);
+    void automaticDirection(VornCoreEnginePort& engine);
+    void changeMyHomeVux(VornCoreEnginePort& engine);
+
+    // --- the primary side
+    void primaryLocalLink1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool movedLink);
+    void primaryLocalLink2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool movedLink);
+    void primaryLocalLinkWait(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool movedLink);
+    void primaryLocalLinkWait1(VornCoreEnginePort& engine, bool movedLink);
+    void primaryLocalLinkSharedSecret(VornCoreEnginePort& engine);
+    void primaryLocalLink3(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    void primaryLocalLinkEnd(VornCoreEnginePort& engine);
+    void primaryLocalLinkWait2Prim(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    void primaryLocalLinkWait3Prim(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    void primaryLocalLinkWait4Prim(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    void primaryLocalLinkWait5Prim(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    void primaryLocalLinkWait6Sec(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    void primaryLocalLinkWait7Sec(VornCoreEnginePort& engine);
+    void primaryLfVerification1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct);
+    void primaryLfVerification2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct);
+    std::vector<std::string> getReplicaLfList(VornCoreEnginePort& engine) const;
+    // The management object's record made sure of, with the answer's factor settings.
+    void replicaInitMgmtObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // The off-line settings back from the saved management-object profile.
+    void refreshOffLineSupport(VornCoreIdRecord& idRecord);
+    // The secondary side's verification across the link and its withdrawal of received factors.
+    void secondaryLfVerification1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct,
+                                  const std::optional<std::string>& vuxUrl, const std::vector<std::string>& lfIds);
+    void secondaryLfVerification2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct,
+                                  const std::optional<std::string>& vuxUrl, const std::vector<std::string>& lfIds);
+    void recallReplica(VornCoreEnginePort& engine, const std::vector<std::string>& lfIds);
+
+    // --- state and fields, for the steps' callers and their tests
+    State getState() const { return state_; }
+    void setState(State state) { state_ = state; }
+    void setAction(VornObjectParameter action) { action_ = action; }
+    std::int32_t getConnection() const { return connection_; }
+    std::int32_t getLocalKeySize() const { return localKeySize_; }
+    std::int32_t getMaxWaitRounds() const { return maxWaitRounds_; }
+    VornReturnCode getLinkStatus() const { return linkStatus_; }
+    void setLinkStatus(VornReturnCode status) { linkStatus_ = status; }
+    VornReturnCode getSyncStatus() const { return syncStatus_; }
+    const std::optional<std::string>& getReplicaHomeVuxUrl() const { return replicaHomeVuxUrl_; }
+    void setReplicaHomeVuxUrl(std::optional<std::string> url) { replicaHomeVuxUrl_ = std::move(url); }
+    const OptChars& getOldHomeVuxSpid() const { return oldHomeVuxSpid_; }
+    const std::optional<std::vector<VornCoreVuxIdRecord>>& getReplicaVuxRecords() const { return replicaVuxRecords_; }
+    bool isNoSharedSecretSent() const { return noSharedSecretSent_; }
+    bool isOtherReplicaUpdated() const { return otherReplicaUpdated_; }
+    const OptBytes& getConfirmationIcon() const { return confirmationIcon_; }
+    void setConfirmationIcon(OptBytes icon) { confirmationIcon_ = std::move(icon); }
+    const std::optional<std::string>& getHashAlgorithm() const { return hashAlgorithm_; }
+    bool isPrepareConfirmationShown() const { return prepareConfirmationShown_; }
+    bool isUsePrimaryPersonalFactor() const { return usePrimaryPersonalFactor_; }
+    bool isUseSecondaryPersonalFactor() const { return useSecondaryPersonalFactor_; }
+    bool isInitPrimaryPersonalFactor() const { return initPrimaryPersonalFactor_; }
+    bool isInitSecondaryPersonalFactor() const { return initSecondaryPersonalFactor_; }
+    bool hasLinkSecret() const { return linkSecret_.has_value(); }
+    // A copy of a link value for a test or a derivation; the caller wipes it.
+    OptBytes copyLinkSecret() const { return copy(linkSecret_); }
+    OptBytes copyValuePK() const { return copy(valuePK_); }
+    OptBytes copyValueK() const { return copy(valueK_); }
+    // Takes the secret of the link that a moved link continues (the bytes are wiped).
+    void setLinkSecret(OptBytes secret);
+    // The polling pauses saw a second interruption: passed on to the run's owner.
+    bool isInterrupted() const { return interrupted_; }
+    bool isRfAckDone() const { return rfAckDone_; }
+    bool isRfSyncDone() const { return rfSyncDone_; }
+    bool isReplicaResultReceived() const { return replicaResultReceived_; }
+    bool isBackwardLfSync() const { return backwardLfSync_; }
+    const std::optional<std::vector<std::string>>& getReplicaLfIds() const { return replicaLfIds_; }
+    // The secondary round of the replica-home polling; by default the
+    // secondary side of the link.
+    void setSecondaryRound(SecondaryRound round) { secondaryRound_ = std::move(round); }
 
     VornCoreExObject0& getOwner() { return owner_; }
 
 private:
+    static OptBytes copy(const std::optional<SecureBytes>& value);
+    // The unsupported-feature error unless the link is in `required`; nothing changes before it.
+    void require(State required) const;
+    // The common settings and the derivation of both meeting-room methods.
+    void takeRoomSettings(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, std::int32_t position);
+    void deriveRoom(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool entering);
+    // A new random link secret of `localKeySize_` bytes, its digests and the room id.
+    Bytes newSecretAndRoom(VornCoreEnginePort& engine);
+    void deriveDigests(VornCoreEnginePort& engine);
+    // Finishing with a code: waiting cleared, status, OIS_FINISHED.
+    void finish(VornCoreEnginePort& engine, VornReturnCode code);
+    // Ending with a code: status and report, waiting set, OIS_DO_FINISH.
+    void end(VornCoreEnginePort& engine, VornReturnCode code);
+    void setWaiting(VornCoreEnginePort& engine, bool waiting);
+    // A link step's own pause of the wait record's delay.
+    void pauseForWaitDelay(VornCoreEnginePort& engine);
+    // The pause before a poll of the replica home server; a second interruption marks the link.
+    void homePollPause(VornCoreEnginePort& engine);
+    void pollReplicaHome(VornCoreEnginePort& engine);
+    bool secondaryLocalLink(const std::string& url, bool createCore, bool vornCommunication,
+                            VornCoreEnginePort& engine);
+    // The replica-home redirection of a later step.
+    void redirect(VornCoreEnginePort& engine);
+    // The working screen (when `working`), the preparation display once, "MRR".
+    void showPreparation(VornCoreEnginePort& engine, bool working);
+    // The replica factor's acknowledgement and synchronisation, once found, stay found.
+    void refreshRfProgress(VornCoreEnginePort& engine, bool ack, bool sync);
+    // The replica factor's records added to the output; whether there were any.
+    bool sendReplicaFactorRecords(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    void applyFactorRecords(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, VornObjectMethod method);
+    void closeWithOk(VornCoreEnginePort& engine);
+    void askForReplicaFactor(VornCoreEnginePort& engine);
+    void showEnd(VornCoreEnginePort& engine);
+    void markLfSyncConfirmed(VornCoreEnginePort& engine, bool direct);
+    void replicaUpdate(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    void breakReplica(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, VornReturnCode code,
+                      std::optional<VornReturnCode> lfStatus);
+
     VornCoreExObject0& owner_;
+    VornObjectParameter action_{VornObjectParameter::VOMP_UNKNOWN};
+    OptBytes confirmationIcon_;
+    State state_{State::OIS_UNKNOWN};
+    std::optional<SecureBytes> linkSecret_;
+    std::optional<std::string> hashAlgorithm_;
+    std::optional<SecureBytes> valuePK_;
+    std::optional<SecureBytes> valueK_;
+    bool otherReplicaUpdated_ = false;
+    std::int32_t connection_ = -1;
+    std::int32_t localKeySize_ = 0;
+    VornReturnCode syncStatus_{VornReturnCode::VORN_RC_UNKNOWN};
+    bool usePrimaryPersonalFactor_ = false;
+    bool useSecondaryPersonalFactor_ = false;
+    bool initPrimaryPersonalFactor_ = false;
+    bool initSecondaryPersonalFactor_ = false;
+    std::optional<std::vector<std::string>> replicaLfIds_;
+    bool backwardLfSync_ = false;
+    std::optional<std::string> nameAlgorithm_;
+    std::optional<std::string> signatureCodingName_;
+    std::optional<std::string> replicaHomeVuxUrl_;
+    VornReturnCode linkStatus_{VornReturnCode::VORN_RC_UNKNOWN};
+    OptChars oldHomeVuxSpid_;
+    bool prepareConfirmationShown_ = false;
+    std::unique_ptr<VornCoreRunPort> secondaryCore_;
+    std::int32_t maxWaitRounds_;
+    bool noSharedSecretSent_ = false;
+    std::optional<std::vector<VornCoreVuxIdRecord>> replicaVuxRecords_;
+    bool secondaryVorn_ = false;
+    bool rfAckDone_ = false;
+    bool rfSyncDone_ = false;
+    bool targetVornRf_ = false;
+    bool replicaResultReceived_ = false;
+    bool interrupted_ = false;
+    SecondaryRound secondaryRound_;
 };
 
 }  // namespace vorn

@@ -11,6 +11,8 @@ void ThreadSleeper::sleepMillis(std::int64_t millis) {
     }
 }
 
-void ThreadSleeper::sleepInterruptibly(std::int64_t millis, SleepInterrupt& interrupt) { interrupt.waitFor(millis); }
+bool ThreadSleeper::sleepInterruptibly(std::int64_t millis, SleepInterrupt& interrupt) {
+    return interrupt.waitFor(millis);
+}
 
 }  // namespace vorn

@@ -8,7 +8,7 @@ namespace vorn {
 class ThreadSleeper : public Sleeper {
 public:
     void sleepMillis(std::int64_t millis) override;
-    void sleepInterruptibly(std::int64_t millis, SleepInterrupt& interrupt) override;
+    bool sleepInterruptibly(std::int64_t millis, SleepInterrupt& interrupt) override;
 };
 
 }  // namespace vorn

@@ -6,7 +6,7 @@ namespace vorn {
 
 namespace {
 constexpr std::array kRows{VORN_RETURN_CODE_ROWS(VORN_ENUM_ROW)};
-static_assert(kRows.size() == 145);
+static_assert(kRows.size() == 146);
 
 constexpr bool everyCodePresent() {
     for (const auto& row : kRows) {

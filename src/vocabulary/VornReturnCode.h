@@ -156,7 +156,8 @@ namespace vorn {
     X(VUX_RC_SDO, "SDO", -100)                                \
     X(VUX_RC_WSN, "WSN", -100)                                \
     X(VUX_RC_STN, "STN", -100)                                \
-    X(VUX_RC_SRU, "SRU", -100)
+    X(VUX_RC_SRU, "SRU", -100)                                \
+    X(VORN_RC_SPE, "SPE", -100)
 
 enum class VornReturnCodeId : std::uint8_t { VORN_RETURN_CODE_ROWS(VORN_ENUM_ID) };
 

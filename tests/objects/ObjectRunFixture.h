@@ -22,6 +22,7 @@
 
 #include "core/VornCoreActionRecord.h"
 #include "core/VornCoreAuthVector.h"
+#include "core/VornCoreAuthVectorResult.h"
 #include "core/VornCoreEnginePort.h"
 #include "core/VornCoreEnv.h"
 #include "core/VornCoreExObjectHandlers.h"
@@ -33,6 +34,7 @@
 #include "core/VornCoreStoreEnv.h"
 #include "core/VornCoreWaitControlRecord.h"
 #include "objects/VornCoreExObjectSet.h"
+#include "platform/SleepInterrupt.h"
 #include "RecordingWorkflow.h"
 #include "ScriptedLocalFactors.h"
 #include "vocabulary/CoreErrors.h"
@@ -316,6 +318,60 @@ public:
     void resetAokPosponedExtObject(EOPTypeName type, VornObjectMethod method) override {
         std::erase_if(postponed_, [&](const Pair& p) { return p.first == type && p.second == method; });
     }
+    // --- the local link's anti-attack items, one line each: "out VPO/LocalLinkK <hex> 10",
+    // "ref ...", "remove VPO/LocalLinkK 10".
+    std::vector<std::string> antiAttack;
+    // The server's verdicts by item name; absent items have none.
+    std::map<std::string, bool> verdicts;
+    VornReturnCode lfReferenceStatus{VornReturnCode::VORN_RC_UNKNOWN};
+    bool replicaRfSync = false;
+    static std::string hex(const OptBytes& bytes) {
+        static const char* digits = "0123456789abcdef";
+        std::string out;
+        for (const auto b : bytes.value_or(Bytes{})) {
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+        return bytes ? out : "(none)";
+    }
+    void prepareLocalLinkAntiAttack(const VornCoreIdRecord*, const OptBytes& value, AuthVectorType type,
+                                    std::int32_t version) override {
+        antiAttack.push_back("out " + std::string(type.getValue().value_or("?")) + " " + hex(value) + " " +
+                             std::to_string(version));
+    }
+    void prepareLocalLinkAntiAttackReference(const VornCoreIdRecord*, const OptBytes& value, AuthVectorType type,
+                                             std::int32_t version) override {
+        antiAttack.push_back("ref " + std::string(type.getValue().value_or("?")) + " " + hex(value) + " " +
+                             std::to_string(version));
+    }
+    void removeLocalLinkAntiAttackReference(AuthVectorType type, std::int32_t version) override {
+        antiAttack.push_back("remove " + std::string(type.getValue().value_or("?")) + " " + std::to_string(version));
+    }
+    std::shared_ptr<VornCoreAuthVectorResult> getAuthVectorResultItem(AuthVectorType type) const override {
+        const auto it = verdicts.find(std::string(type.getValue().value_or("?")));
+        if (it == verdicts.end()) {
+            return nullptr;
+        }
+        auto result = std::make_shared<VornCoreAuthVectorResult>();
+        result->setIndex(type);
+        if (it->second) {
+            result->setSuccess();
+        } else {
+            result->setFailure();
+        }
+        return result;
+    }
+    void setLfReferenceStatus(VornReturnCode code) override { lfReferenceStatus = code; }
+    // The objects' updates and synchronisations the link asked for: "update sp", "synchronize sp".
+    std::vector<std::string> objectCalls;
+    void doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalLink*, bool, bool) override {
+        objectCalls.push_back("update " + text(record.getSpid()));
+    }
+    void doSynchronizeAllObjects(VornCoreIdRecord& record, VornCoreLocalLink*) override {
+        objectCalls.push_back("synchronize " + text(record.getSpid()));
+    }
+    void setReplicaRfSync(bool flag) override { replicaRfSync = flag; }
+
     void confirmOffLineAuthReference(VornCoreIdRecord& record) override {
         offLineConfirmations.push_back("confirm " + text(record.getSpid()));
     }
@@ -453,6 +509,9 @@ public:
     bool isVORN2Ready() override { return false; }
     void doRequestVORN2Async(const LocalRequestType&) override {}
     void waitDelay(std::int64_t) override {}
+    SleepInterrupt* getSleepInterrupt() override { return &interrupt; }
+    // The run's wake-up; a test raises it as a cancel would.
+    SleepInterrupt interrupt;
     std::unique_ptr<VornCoreRunPort> newVornCore() override {
         ++world_.runsMade;
         return std::make_unique<ScriptedRun>(world_);
@@ -586,6 +645,11 @@ protected:
         world.factorLog.clear();
         world.workflow->dialogs.clear();
         world.workflow->sms.clear();
+        world.workflow->replicaDialogs.clear();
+        world.workflow->codes.clear();
+        world.workflow->recallSettings.clear();
+        world.workflow->localCommunicationsFinished = 0;
+        world.workflow->storyQuestions = 0;
         world.finalSignals.clear();
         run = std::make_unique<ScriptedRun>(world);
     }

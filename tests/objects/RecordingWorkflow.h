@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
+#include "core/VornCoreInput.h"
 #include "../core/RecordingIOEnv.h"
 
 namespace vorn::test {
@@ -54,6 +55,43 @@ public:
         sms.push_back({phoneNumber, text, index});
         return smsAnswer;
     }
+    // --- the local link
+    // The story the user makes or enters; none gives up.
+    OptBytes story;
+    // The user recalled the link (answer of the recall question).
+    bool recall = false;
+    // The user confirms the link (answer of the confirmation dialog).
+    bool confirmsLink = true;
+    struct ReplicaDialog {
+        VornCoreMessageCode code;
+        OptBytes shown;
+        OptBytes value;
+    };
+    std::vector<ReplicaDialog> replicaDialogs;
+    std::vector<VornCoreInput> codes;
+    std::int32_t localCommunicationsFinished = 0;
+    std::vector<bool> recallSettings;
+    std::int32_t storyQuestions = 0;
+
+    void setRecallConfirmReplica(bool value) override { recallSettings.push_back(value); }
+    bool confirmReplica(VornCoreMessageCode code, const OptBytes& shown, std::int32_t, const OptBytes& value) override {
+        replicaDialogs.push_back({code, shown, value});
+        if (code == VornCoreMessageCode::RECALL_LOCAL_LINK) {
+            return recall;
+        }
+        return code == VornCoreMessageCode::CONFIRM_REPLICA ? confirmsLink : false;
+    }
+    OptBytes getFamiliarizationStory(std::int32_t, std::int32_t, const Pictures&) override {
+        ++storyQuestions;
+        return story;
+    }
+    OptBytes createFamiliarizationStory(std::int32_t, std::int32_t, const Pictures&) override {
+        ++storyQuestions;
+        return story;
+    }
+    void startLocalCommunication(const VornCoreInput& input) override { codes.push_back(input); }
+    void finishLocalCommunication() override { ++localCommunicationsFinished; }
+
     void deleteDisplaySP(const OptChars& spId, std::int32_t /*index*/) override {
         deletedProviders.push_back(spidText(spId));
     }

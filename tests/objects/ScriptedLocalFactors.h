@@ -10,12 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "core/VornCoreActionRecord.h"
 #include "core/VornCoreChars.h"
+#include "core/VornCoreLocalLink.h"
 #include "core/VornCoreEnginePort.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreRunPort.h"
+#include "vocabulary/AsciiCase.h"
+#include "vocabulary/CoreErrors.h"
+#include "vocabulary/UnsupportedOperationException.h"
 
 namespace vorn::test {
 
@@ -48,6 +53,19 @@ struct LocalFactorScript {
     OptBytes secret;
     std::int64_t secretId = 0;
     std::vector<std::pair<OptBytes, std::int64_t>> archive;
+    // What the local link handed over.
+    OptBytes meetingRoomId;
+    bool forcedReplicaLf = false;
+    bool replicaSharedSecretSync = false;
+    // The replica factor across a link: the two verification steps' answers
+    // (OK when none), its acknowledgement and synchronisation, the number of
+    // its synchronisation records, and the status the factor update reports.
+    std::optional<VornReturnCode> replicaVerify1;
+    std::optional<VornReturnCode> replicaVerify2;
+    bool rfAck = false;
+    bool rfSync = false;
+    std::int32_t rfRecords = 0;
+    std::optional<VornReturnCode> updateStatus;
 };
 
 // The run's local-factor manager as a script: every call the objects make is
@@ -81,6 +99,10 @@ public:
                           const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord, const ActionRecords& records,
                           VornCoreLocalLink*) override {
         updateLf(record, engine, objectRecord, records);
+        if (script_.updateStatus) {
+            VornCoreEnginePort::of(engine).getActionOutputRecord().addStatusParameter(
+                VornObjectParameter::VOMP_SYNC_LF_STATUS, *script_.updateStatus);
+        }
     }
     OptChars getReplicaVuxSpid() override { return script_.replicaVuxSpid; }
     bool isReplicaFactor(const std::shared_ptr<VornCoreIdRecord>&) override { return script_.replicaFactor; }
@@ -151,6 +173,91 @@ public:
     void setReplicaHomeVux(VornCoreIdRecord& record, VornCoreEnginePort&) override {
         log("setReplicaHomeVux " + text(record.getSpid()));
     }
+
+    // --- what the local link needs
+    bool isOtherReplicaVuxSpid(const OptChars& spid) override {
+        return script_.replicaVuxSpid.has_value() && script_.replicaVuxSpid != spid;
+    }
+    void resetLocalReplica() override {
+        script_.replicaVuxSpid.reset();
+        log("resetLocalReplica");
+    }
+    void setMeetingRoomId(const OptBytes& id) override { script_.meetingRoomId = id; }
+    void initHomeVuxParams() override { log("initHomeVuxParams"); }
+    void initHomeVuxParams(const VornCoreIdRecord& record) override {
+        log("initHomeVuxParams " + text(record.getSpid()));
+    }
+    void setReplicaHomeVuxParams(VornCoreEnginePort&) override { log("setReplicaHomeVuxParams"); }
+    // Only one of the user's identities (same spid, URL ignoring ASCII case) becomes the home.
+    void changeMyHomeVux(const VornCoreIdRecord* record, const OptChars& spid, const std::optional<std::string>& r3Url,
+                         const std::optional<std::string>&) override {
+        log("changeMyHomeVux " + text(spid));
+        if (record == nullptr || record->getSpid() != spid || !record->getVuxUrl() || !r3Url ||
+            !AsciiCase::equalsIgnoreCase(*record->getVuxUrl(), *r3Url)) {
+            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        }
+        script_.homeSpid = spid;
+        script_.homeUrl = r3Url;
+    }
+    void setForcedReplicaLf(bool forced) override { script_.forcedReplicaLf = forced; }
+    void setReplicaSharedSecretSync(bool sync) override { script_.replicaSharedSecretSync = sync; }
+    void initVornEncryption() override {
+        script_.secret = Bytes(32, 0x5A);
+        script_.secretId = 0;
+        log("initVornEncryption");
+    }
+    // The scripted cipher: the secret XOR the link's key, so only a holder of the link secret reads it.
+    static OptBytes xorWith(const OptBytes& data, const OptBytes& key) {
+        if (!data || !key || key->empty()) {
+            return std::nullopt;
+        }
+        Bytes out(*data);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            out[i] ^= (*key)[i % key->size()];
+        }
+        return out;
+    }
+    void doBackwardVornSharedSecretSync(VornCoreActionRecord& record, VornCoreLocalLink& link,
+                                        const OptChars&) override {
+        if (!script_.secret) {
+            record.addActionParameter(VornObjectParameter::VO_PAR_VORN_NO_SECRET);
+            return;
+        }
+        record.addActionParameter(VornObjectParameter::VOMP_VORN_VERSION, std::string("1"));
+        record.addActionParameter(VornObjectParameter::VOMP_SYNC_LF_INTERNAL_KEY,
+                                  xorWith(script_.secret, link.getLinkSecondarySecret("HmacSHA256", "UTF-8")));
+        record.addActionParameter(VornObjectParameter::VO_PAR_VORN_SECRET_REFRESH_ID, std::to_string(script_.secretId));
+    }
+    OptBytes doVornPrimaryDecryption(const OptBytes& encrypted, VornCoreLocalLink& link) override {
+        return xorWith(encrypted, link.getLinkSecondarySecret("HmacSHA256", "UTF-8"));
+    }
+
+    void confirmLfVerificationSuccess() override { log("confirmLfVerificationSuccess"); }
+    VornReturnCode verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreEnginePort&, bool,
+                                             VornObjectParameter) override {
+        log("verifyReplicaLocalFactor1 " + text(record.getSpid()));
+        return script_.replicaVerify1.value_or(VornReturnCode(VornReturnCode::VORN_RC_OK));
+    }
+    VornReturnCode verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreEnginePort&,
+                                             VornObjectParameter) override {
+        log("verifyReplicaLocalFactor2 " + text(record.getSpid()));
+        return script_.replicaVerify2.value_or(VornReturnCode(VornReturnCode::VORN_RC_OK));
+    }
+    bool checkRfAck(VornCoreEnginePort&) override { return script_.rfAck; }
+    bool checkRfSync(VornCoreEnginePort&) override { return script_.rfSync; }
+    ActionRecords doPrepareSynchronizeRf(ActionRecords records, const OptChars& spid, VornCoreEnginePort&,
+                                         VornObjectMethod method, bool target) override {
+        log("doPrepareSynchronizeRf " + text(spid) + (target ? " target" : ""));
+        for (std::int32_t i = 0; i < script_.rfRecords; ++i) {
+            auto record = std::make_shared<VornCoreActionRecord>();
+            record->setObjectType(EOPTypeName(EOPTypeName::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
+            record->setAction(method);
+            record->addActionParameter(VornObjectParameter::VOMP_VERIFY_LF_ID, "rf" + std::to_string(i));
+            records.push_back(std::move(record));
+        }
+        return records;
+    }
+    void prepareSyncLfData(VornCoreRunEngine&, VornCoreLocalLink*) override { log("prepareSyncLfData"); }
 
     // --- the shared secret
     OptBytes getCurrentVornSharedSecret() override { return script_.secret; }

@@ -147,14 +147,18 @@ TEST_F(DispatchRunTest, UnknownMethodIsUnsupportedAtEachStep) {
     EXPECT_TRUE(factorLog().empty());
 }
 
-// The local link is the next issue's: its steps refuse until then.
-TEST_F(DispatchRunTest, LocalLinkStepsRefuseUntilTheLinkIsBuilt) {
+// The link methods reach the management object's link: a first step without
+// the link's settings and a wait answer before any step are refused, and the
+// link keeps its initial direction.
+TEST_F(DispatchRunTest, LocalLinkStepsReachTheLink) {
     auto record = runIdentity();
     KELMARresponse response;
     expectUnsupported([&] { objects().xu2(E::EOP_TYPE_0_VORN_MGMT, M::VOM_VORN_LOCAL_LINK, *record, engine()); });
+    EXPECT_EQ(objects().management().getLocalLink().getState(), VornObjectInternalStatus::OIS_INIT);
+    objects().management().getLocalLink().setState(VornObjectInternalStatus::OIS_UNKNOWN);
     expectUnsupported(
         [&] { objects().xuwr(E::EOP_TYPE_0_VORN_MGMT, M::VOM_VORN_LOCAL_LINK_WAIT, *record, engine(), response); });
-    EXPECT_EQ(objects().getLocalLink()->getAction(), VornObjectParameter::VOMP_NONE);
+    EXPECT_EQ(objects().getLocalLink()->getAction(), VornObjectParameter::VOMP_UNKNOWN);
 }
 
 }  // namespace

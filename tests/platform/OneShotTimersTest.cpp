@@ -19,16 +19,17 @@ namespace {
 class HeldSleeper : public Sleeper {
 public:
     void sleepMillis(std::int64_t) override { ADD_FAILURE() << "timers sleep interruptibly"; }
-    void sleepInterruptibly(std::int64_t millis, SleepInterrupt& interrupt) override {
+    bool sleepInterruptibly(std::int64_t millis, SleepInterrupt& interrupt) override {
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(millis);
             current_ = &interrupt;
         }
         changed_.notify_all();
-        interrupt.waitFor(3'600'000);  // returns as soon as it is raised
+        const bool raised = interrupt.waitFor(3'600'000);  // returns as soon as it is raised
         std::lock_guard lock(mutex_);
         current_ = nullptr;
+        return raised;
     }
     // Waits until the timers sleep for the n-th time; answers that wait.
     std::int64_t awaitSleep(std::size_t n) {

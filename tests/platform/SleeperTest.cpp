@@ -41,7 +41,7 @@ TEST(SleepInterruptTest, RaisingFromAnotherThreadWakesASleeper) {
     ThreadSleeper threadSleeper;
     Sleeper& sleeper = threadSleeper;
     std::thread raiser([&] { interrupt.raise(); });
-    sleeper.sleepInterruptibly(3600 * 1000, interrupt);
+    EXPECT_TRUE(sleeper.sleepInterruptibly(3600 * 1000, interrupt));
     raiser.join();
     EXPECT_TRUE(interrupt.isRaised());
 }
@@ -82,9 +82,9 @@ TEST(SleepInterruptTest, HeadlessSleepersRecordUnlessRaised) {
     RecordingSleeper sleeper;
     SleepInterrupt interrupt;
     Sleeper& base = sleeper;
-    base.sleepInterruptibly(100, interrupt);
+    EXPECT_FALSE(base.sleepInterruptibly(100, interrupt));
     interrupt.raise();
-    base.sleepInterruptibly(200, interrupt);
+    EXPECT_TRUE(base.sleepInterruptibly(200, interrupt));
     EXPECT_EQ(sleeper.requests(), (std::vector<std::int64_t>{100}));
 }
 

@@ -15,9 +15,10 @@ static_assert(!testing::TakesNullPointer<VornReturnCode>);
 
 TEST(VornReturnCodeTest, ListShape) {
     const auto all = VornReturnCode::values();
-    ASSERT_EQ(all.size(), 145u);
+    ASSERT_EQ(all.size(), 146u);
     EXPECT_EQ(all.front(), VornReturnCode::VORN_RC_UNKNOWN);
-    EXPECT_EQ(all.back(), VornReturnCode::VUX_RC_SRU);
+    // The local link's "no local connection" code follows the server codes.
+    EXPECT_EQ(all.back(), VornReturnCode::VORN_RC_SPE);
 
     std::map<std::string, int> families;
     std::map<std::size_t, int> lengths;
@@ -32,9 +33,9 @@ TEST(VornReturnCodeTest, ListShape) {
         }
         withoutNumber += code.getOldValue() == -100 ? 1 : 0;
     }
-    EXPECT_EQ(families, (std::map<std::string, int>{{"VORN_RC", 69}, {"VUX_RC", 68}, {"VORN_CC", 8}}));
-    EXPECT_EQ(lengths, (std::map<std::size_t, int>{{2, 14}, {3, 117}, {4, 5}, {6, 7}, {7, 2}}));
-    EXPECT_EQ(withoutNumber, 63);
+    EXPECT_EQ(families, (std::map<std::string, int>{{"VORN_RC", 70}, {"VUX_RC", 68}, {"VORN_CC", 8}}));
+    EXPECT_EQ(lengths, (std::map<std::size_t, int>{{2, 14}, {3, 118}, {4, 5}, {6, 7}, {7, 2}}));
+    EXPECT_EQ(withoutNumber, 64);
 }
 
 TEST(VornReturnCodeTest, LegacyNumbersCoverTheOldNumbering) {
@@ -129,6 +130,7 @@ TEST(VornReturnCodeTest, PositionsCodesAndNumbersAtEveryBlockEdge) {
         {138, VornReturnCode::VUX_RC_PNR, "PNR", -100},
         {139, VornReturnCode::VUX_RC_SPM, "SPM", -100},
         {144, VornReturnCode::VUX_RC_SRU, "SRU", -100},
+        {145, VornReturnCode::VORN_RC_SPE, "SPE", -100},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.constant.name()));
@@ -152,7 +154,7 @@ TEST(VornReturnCodeTest, WireCodesAndNumbersInDeclarationOrder) {
         "UFO", "ASE", "RSE", "DSV", "FLS", "RLI", "REP", "IDP", "REV", "NIL", "IFF", "NOL", "LCI", "FAD",
         "HAR", "PIR", "RIM", "RBE", "NBR", "IHE", "RHE", "RHM", "RFM", "RFE", "RFC", "RRF", "CC_CLV",
         "CC_SCM", "CC_OUR", "CC_BQR", "CC_BCL", "CC_CVG", "CC_OIB", "CC_OISB", "ORM", "ORE", "PNE", "PNM",
-        "PNR", "SPM", "SVE", "SDO", "WSN", "STN", "SRU"};
+        "PNR", "SPM", "SVE", "SDO", "WSN", "STN", "SRU", "SPE"};
     const std::int32_t numbers[] = {
         -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 16, 17, 18, 19, 20, 67, 68, 69, 70, 71, 72, 73, 21,
         34, 39, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 35, 36, 37, 38, 40, 41, 42, 43, 44, 45, 46,
@@ -160,7 +162,7 @@ TEST(VornReturnCodeTest, WireCodesAndNumbersInDeclarationOrder) {
         77, 78, 58, 59, 60, 61, 62, 63, 79, 64, 65, 66, 67, 74, 75, -100, -100, -100, -100, -100, -100, -100,
         -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100,
         -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100,
-        -100, -100, -100, -100, 74, 75, -100, -100, -100, -100, -100, -100, -100, -100, -100};
+        -100, -100, -100, -100, 74, 75, -100, -100, -100, -100, -100, -100, -100, -100, -100, -100};
     const auto all = VornReturnCode::values();
     ASSERT_EQ(all.size(), std::size(codes));
     ASSERT_EQ(all.size(), std::size(numbers));

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../objects/LocalLinkFixture.h"
+#include "PeerMeetingRoom.h"
+#include "crypto/ProtocolLabels.h"
+#include "crypto/VornCryptoServices.h"
+#include "protocol/messages/LocalParameterType.h"
+
+namespace vorn::test {
+namespace {
+
+using namespace shorthand;
+
+Bytes digestOf(const Bytes& data) { return *VornCryptoServices::doDigest(data, "SHA-256"); }
+
+TEST(PeerMeetingRoomTest, RoomsOpenEnterAndJudgeTheProof) {
+    PeerMeetingRoom rooms;
+    const Bytes secret(32, 0x33);
+    const Bytes valuePK = digestOf(secret);
+    const Bytes valueK = digestOf(valuePK);
+    const Bytes room{1, 2, 3};
+    EXPECT_EQ(rooms.enter(room, valuePK).status, "UMR");
+    EXPECT_EQ(rooms.open(room, valueK).status, "OK");
+    EXPECT_EQ(rooms.open(room, valueK).status, "DMR");
+    EXPECT_EQ(rooms.poll(room).status, "UMR");
+    const auto entered = rooms.enter(room, valuePK);
+    EXPECT_EQ(entered.linkPK, std::optional<bool>(true));
+    const auto answer = rooms.poll(room);
+    EXPECT_EQ(answer.status, "OK");
+    EXPECT_EQ(answer.linkK, std::optional<bool>(true));
+    EXPECT_EQ(answer.successor, OptBytes(digestOf(valueK)));
+
+    rooms.answerDmrOnce();
+    EXPECT_EQ(rooms.open(Bytes{9}, valueK).status, "DMR");
+    EXPECT_EQ(rooms.open(Bytes{9}, valueK).status, "OK");
+    // A wrong proof: no successor value and two refusals.
+    rooms.enter(Bytes{9}, Bytes(32, 0x44));
+    EXPECT_FALSE(rooms.poll(Bytes{9}).successor.has_value());
+    EXPECT_EQ(rooms.poll(Bytes{9}).linkK, std::optional<bool>(false));
+}
+
+// The primary link against the peer's rooms, with a scripted second installation
+// that scans the code, or a stranger that names the room without the secret.
+class MeetingRoomLinkTest : public LocalLinkFixture {
+protected:
+    // Step 1 and 2 against the room: the room is open and the code shown.
+    Bytes openRoom() {
+        request({linkRequest()});
+        engine().setoMethod(M::VOM_VORN_LOCAL_LINK);
+        xu2(M::VOM_VORN_LOCAL_LINK);
+        Bytes roomId = sentRoomId();
+        auto opened = rooms.open(roomId, *link().copyValueK());
+        while (opened.status == "DMR") {
+            answer({paramsOf({{P::VOMP_R_STATUS, "DMR"}})});
+            aok(M::VOM_VORN_LOCAL_LINK);
+            roomId = sentRoomId();
+            opened = rooms.open(roomId, *link().copyValueK());
+        }
+        answer({paramsOf({{P::VOMP_R_STATUS, opened.status}})});
+        aok(M::VOM_VORN_LOCAL_LINK);
+        return roomId;
+    }
+    Bytes sentRoomId() {
+        for (const auto& p : reply().getParameters()) {
+            if (p->getParameterName() == P::VOMP_MEETING_ROOM_ID) {
+                return Base64::decode(VornCoreChars::toUtf8(p->getCharParameterValue()).value_or(""));
+            }
+        }
+        ADD_FAILURE() << "no room id sent";
+        return {};
+    }
+    // The second installation: the secret from the scanned code, then its room and proof.
+    void secondEnters(bool knowsSecret) {
+        ASSERT_EQ(workflow().codes.size(), 1u);
+        const auto& parameter = workflow().codes.front().getLocalParameters()->front();
+        const Bytes secret = Base64::decode(parameter.getParameterValue().value_or(""));
+        const Bytes roomId =
+            VornCryptoServices::hmacSecondaryKey(secret, ProtocolLabels::MEETING_ROOM, "HmacSHA256", "UTF-8");
+        entrantValuePK = knowsSecret ? digestOf(secret) : Bytes(32, 0x99);
+        rooms.enter(roomId, entrantValuePK);
+    }
+    // One wait cycle of the primary with the room's answer.
+    void waitCycle(const Bytes& roomId) {
+        const auto polled = rooms.poll(roomId);
+        std::vector<Param> sent{{P::VOMP_R_STATUS, polled.status}};
+        if (polled.successor) {
+            sent.push_back({P::VOMP_VSP_SUCCESSOR_K, std::nullopt, std::nullopt, polled.successor});
+        }
+        engine().verdicts.clear();
+        if (polled.linkK) {
+            engine().verdicts["VPO/LocalLinkK"] = *polled.linkK;
+        }
+        answer({paramsOf(sent)});
+        xuwr();
+    }
+
+    PeerMeetingRoom rooms;
+    Bytes entrantValuePK;
+};
+
+TEST_F(MeetingRoomLinkTest, TheSecondInstallationReachesTheSharedSecretStep) {
+    rooms.answerDmrOnce();
+    const Bytes roomId = openRoom();
+    ASSERT_EQ(link().getState(), State::OIS_WAIT_FOR_SECONDARY_VORN_START);
+    // Nobody there yet: the link waits on.
+    waitCycle(roomId);
+    EXPECT_EQ(link().getState(), State::OIS_WAIT_FOR_SECONDARY_VORN_START);
+    EXPECT_TRUE(waiting());
+
+    secondEnters(true);
+    waitCycle(roomId);
+    EXPECT_EQ(link().getState(), State::OIS_DO_SHARED_SECRET_SYNC);
+    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
+    // The primary's own proof goes to the room: the digest of the secret, as the entrant computed it.
+    bool proofSent = false;
+    for (const auto& p : reply().getParameters()) {
+        if (p->getParameterName() == P::VOMP_VSP_VALUE_PK) {
+            proofSent = p->getByteParameterValue() == OptBytes(entrantValuePK);
+        }
+    }
+    EXPECT_TRUE(proofSent);
+}
+
+TEST_F(MeetingRoomLinkTest, AStrangerInTheRoomEndsTheLink) {
+    const Bytes roomId = openRoom();
+    secondEnters(false);
+    waitCycle(roomId);
+    EXPECT_EQ(link().getState(), State::OIS_DO_FINISH);
+    EXPECT_EQ(engine().getStatusVorn(), RC::VUX_RC_MAD);
+    EXPECT_EQ(dump(reply()), (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT", "Return_Status=MAD"}));
+    // The next cycle ends the link without anything more for the stranger.
+    answer({});
+    xuwr();
+    EXPECT_EQ(link().getState(), State::OIS_FINISHED);
+    EXPECT_FALSE(waiting());
+}
+
+}  // namespace
+}  // namespace vorn::test
