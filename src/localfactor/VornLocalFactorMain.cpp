@@ -182,6 +182,10 @@ VornCoreRunEngine& VornLocalFactorMain::getEngine() { return vornCore_.getEngine
 
 std::unique_ptr<VornCoreRunPort> VornLocalFactorMain::newVornCore() { return vornCore_.newVornCore(); }
 
+std::pair<std::int32_t, std::int32_t> VornLocalFactorMain::getVersions() const {
+    return {vornCore_.getOutVersion(), vornCore_.getSecondaryOutVersion()};
+}
+
 // ---------------------------------------------------------------- the user's records
 
 VornLocalFactorMain::Lock VornLocalFactorMain::lock() { return Lock(store_.getStoreLock()); }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/VornCoreChars.h"
@@ -114,6 +115,11 @@ public:
     void setLfSync(bool sync) { lfSync_ = sync; }
     bool isSpRecordRemoved() const { return spRecordRemoved_; }
     void setSpRecordRemoved(bool removed) { spRecordRemoved_ = removed; }
+    // The factor whose verification at the run's server awaits the server's status.
+    // The run's protocol version with its server and that of a secondary run.
+    std::pair<std::int32_t, std::int32_t> getVersions() const;
+    std::int32_t getPendingLfIndex() const { return pendingLfIndex_; }
+    void setPendingLfIndex(std::int32_t index) { pendingLfIndex_ = index; }
     bool isNewRf() const { return newRf_; }
     void setNewRf(bool newRf) { newRf_ = newRf; }
 
@@ -377,6 +383,7 @@ private:
     bool lfSync_ = false;
     bool spRecordRemoved_ = false;
     bool newRf_ = false;
+    std::int32_t pendingLfIndex_ = NOT_FOUND;
     bool finalLfUpdateDone_ = false;
     // Home and replica servers of the run.
     Spids sxSpid_;

@@ -3,10 +3,19 @@
 #include <algorithm>
 
 #include "core/VornCoreActionRecord.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreMath.h"
+#include "core/VornCoreRunPort.h"
+#include "foundation/SecureBytes.h"
+#include "vocabulary/CoreErrors.h"
+#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/VornObjectMethod.h"
 #include "core/VornCoreEnginePort.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreRunEngine.h"
 #include "core/VornLocalFactorBaseRecord.h"
+#include "core/VornLocalFactorExchange.h"
 #include "core/VornLocalFactorProviderRecord.h"
 #include "core/VornLocalFactorTemporaryBaseRecord.h"
 #include "localfactor/VornLocalFactorControl.h"
@@ -136,6 +145,173 @@ VornReturnCode VornLocalFactorReplica::verifyReplicaLocalFactor2(VornCoreIdRecor
         ++position;
     }
     return result;
+}
+
+LocalFactorStatus VornLocalFactorReplica::getLocalFactorStatus(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
+    using S = LocalFactorStatus;
+    if (main_.isEmptyLf() || main_.getPersonalFactorIndex() == NOT_FOUND || !main_.isUserLf()) {
+        return S::LOCAL_FACTOR_STATUS_NONE;
+    }
+    const VornLocalFactorIndex here =
+        main_.getLocalFactorIndexByAuthVector(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, record.getSpid());
+    if (here.getLocalFactorIndex() != NOT_FOUND) {
+        const auto* full = dynamic_cast<const VornCoreEngine*>(&engine);
+        const bool referenced = main_.isLfReference(here);
+        if (referenced && full != nullptr && full->getLfReferenceStatus() == RC::VORN_RC_OK) {
+            return S::LOCAL_FACTOR_STATUS_ON_THE_VUX;
+        }
+        const std::int32_t out = main_.getVersions().first;
+        const std::int32_t secondary = main_.getVersions().second;
+        const bool newer = (out >= 6 && secondary == 0) || (out == 0 && secondary >= 6);
+        if (!newer && referenced) {
+            return S::LOCAL_FACTOR_STATUS_ON_THE_VUX;
+        }
+    }
+    const auto personal = main_.getPersonalFactorRecord();
+    std::vector<OptChars> spids;
+    {
+        const auto guard = main_.lockStore();
+        for (const auto& provider : personal->getSpRecordList()) {
+            spids.push_back(provider->getSpid());
+        }
+    }
+    for (const OptChars& spid : spids) {
+        if (!main_.findRecord(spid)) {
+            continue;
+        }
+        const VornLocalFactorIndex there =
+            main_.getLocalFactorIndexByAuthVector(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, spid);
+        if (there.getLocalFactorIndex() != NOT_FOUND && main_.isLfReference(there)) {
+            return S::LOCAL_FACTOR_STATUS_ON_OTHER_VUX;
+        }
+    }
+    return S::LOCAL_FACTOR_STATUS_NONE;
+}
+
+VornReturnCode VornLocalFactorReplica::verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                                                                 bool primary, VornObjectParameter linkAction) {
+    using S = LocalFactorStatus;
+    const S status = getLocalFactorStatus(record, engine);
+    const std::int32_t pf = main_.getPersonalFactorIndex();
+    if (status == S::LOCAL_FACTOR_STATUS_ON_THE_VUX) {
+        return main_.isLfLockedByAnySp() ? RC(RC::VORN_RC_LLF) : verifyLocalFactorOnMyVux(record, engine, pf);
+    }
+    if (status == S::LOCAL_FACTOR_STATUS_ON_OTHER_VUX) {
+        if (primary) {
+            main_.setImplicitFailureCounted(true);
+            return main_.isLfLockedByAnySp() ? RC(RC::VORN_RC_LLF)
+                                             : primInitLocalFactorOnMyVux(record, engine, pf, linkAction);
+        }
+        if (main_.isLfLockedByAnySp()) {
+            return RC::VORN_RC_LLF;
+        }
+        return main_.getLfUpdateStatus() != RC::VORN_RC_BLS ? RC(RC::VORN_RC_OK)
+                                                            : secInitLocalFactorOnMyVux(record, engine, pf, linkAction);
+    }
+    if (status != S::LOCAL_FACTOR_STATUS_NONE) {
+        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+    }
+    if (primary) {
+        return RC::VORN_RC_ULF;
+    }
+    const RC update = main_.getLfUpdateStatus();
+    if (main_.isMyHomeVux(record.getSpid()) && update == RC::VORN_RC_BLS) {
+        const auto [out, secondary] = main_.getVersions();
+        if (out >= 10 || secondary >= 10) {
+            return main_.isForcedReplicaLf() ? secInitLocalFactorOnMyVux(record, engine, pf, linkAction)
+                                             : RC(RC::VORN_RC_OK);
+        }
+        return secInitLocalFactorOnMyVux(record, engine, pf, linkAction);
+    }
+    return update == RC::VORN_RC_DSV ? RC(RC::VORN_RC_DSV) : RC(RC::VORN_RC_OK);
+}
+
+VornReturnCode VornLocalFactorReplica::verifyLocalFactorOnMyVux(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                                                                std::int32_t personalIndex) {
+    const VornLocalSecurityProfile& profile = main_.getLocalSecurityProfile();
+    const std::int32_t keyBits = profile.getAuthVectorLocalEncryptionKeyLength();
+    const OptChars spid = record.getSpid();
+    main_.cleanCurrentTmpLfRecord();  // the user is always asked
+    const auto entry =
+        main_.getUtils().getPersonalFactorSecret(personalIndex, main_.getLocalFactorBufferTime(personalIndex, spid));
+    if (!entry) {
+        return RC::VORN_RC_NAU;
+    }
+    if (entry->getReturnCode() != RC::VORN_RC_OK) {
+        return entry->getReturnCode();
+    }
+    const auto personal = main_.getLfRecordAt(personalIndex);
+    OptBytes reference = main_.getReferenceValue(personalIndex, spid);
+    std::int32_t referenceId = main_.getReferenceId(personalIndex, spid, false);
+    const auto [out, secondary] = main_.getVersions();
+    if ((out < 6 && secondary == 0) || (out == 0 && secondary < 6)) {
+        referenceId = 0;
+    }
+    OptBytes value;
+    try {
+        const std::optional<std::string> lfId = personal ? personal->getLfId() : std::nullopt;
+        value = VornCoreMath::getLocalDecryptMessage(
+            reference, entry->getLocalFactorSecret(), profile.getAuthVectorLocalEncryptionHmacAlgorithm(),
+            profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
+            lfId ? OptBytes(Bytes(lfId->begin(), lfId->end())) : OptBytes(Bytes{}));
+        if (!value) {
+            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        }
+    } catch (const std::exception&) {
+        value = VornCoreMath::getSpareLocalDecryptMessage(keyBits / 8);
+    }
+    if (reference) {
+        SecureBytes::wipe(*reference);
+    }
+    main_.prepareLfVerification(engine, AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, value, referenceId);
+    if (value) {
+        SecureBytes::wipe(*value);
+    }
+    VornCoreEnginePort::of(engine).getActionOutputRecord().addActionParameter(
+        P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, std::string("VPO/LocalFactor"));
+    main_.setPendingLfIndex(personalIndex);
+    return RC::VORN_RC_DLV;
+}
+
+VornReturnCode VornLocalFactorReplica::initLocalFactorOnMyVux(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                                                              std::int32_t personalIndex,
+                                                              VornObjectParameter linkAction, bool primary) {
+    const std::int32_t k = VornCoreMath::findExtObject(std::nullopt, EOPTypeName::EOP_TYPE_0_VORN_MGMT,
+                                                       VornObjectMethod::VOM_VERIFY_LF, &record);
+    if (k < 0 || k > record.getLastExtObjectIndex()) {
+        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+    }
+    VornCoreEnginePort& port = VornCoreEnginePort::of(engine);
+    const VornLocalFactorIndex created =
+        main_.getControl().createLocalFactor(record, port, k, P::VOMP_USE_PERSONAL_FACTOR,
+                                             AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, linkAction);
+    if (created.getStatus() != RC::VORN_RC_OK) {
+        return created.getStatus();
+    }
+    secondaryLfInit_ = true;
+    if (engine.getExtObjects().isAutoVerifyLocalFactorInit()) {
+        port.getActionOutputRecord().addActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM,
+                                                        std::string("VPO/LocalFactor"));
+        main_.setPendingLfIndex(personalIndex);
+        return RC::VORN_RC_DLV;
+    }
+    if (primary) {
+        engine.getExtObjects().setLfSyncIsComfirmed();
+        return RC::VORN_RC_RLI;
+    }
+    return RC::VORN_RC_OK;
+}
+
+VornReturnCode VornLocalFactorReplica::primInitLocalFactorOnMyVux(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                                                                  std::int32_t personalIndex,
+                                                                  VornObjectParameter linkAction) {
+    return initLocalFactorOnMyVux(record, engine, personalIndex, linkAction, true);
+}
+
+VornReturnCode VornLocalFactorReplica::secInitLocalFactorOnMyVux(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                                                                 std::int32_t personalIndex,
+                                                                 VornObjectParameter linkAction) {
+    return initLocalFactorOnMyVux(record, engine, personalIndex, linkAction, false);
 }
 
 void VornLocalFactorReplica::confirmLfVerificationSuccess() {

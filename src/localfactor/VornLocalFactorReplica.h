@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "vocabulary/LocalFactorStatus.h"
 #include "vocabulary/LocalFactorTechnology.h"
 #include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
@@ -36,9 +37,24 @@ public:
     virtual VornReturnCode verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreRunEngine& engine,
                                                      VornObjectParameter linkAction);
     virtual void confirmLfVerificationSuccess();
+    // Where the personal factor stands for the record's server.
+    virtual LocalFactorStatus getLocalFactorStatus(VornCoreIdRecord& record, VornCoreRunEngine& engine);
+    // The link's first factor step on either side: DLV when a vector went to
+    // the server, else the code for it (LLF locked, ULF none, ...).
+    virtual VornReturnCode verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool primary,
+                                                     VornObjectParameter linkAction);
+    virtual VornReturnCode verifyLocalFactorOnMyVux(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                                                    std::int32_t personalIndex);
+    virtual VornReturnCode primInitLocalFactorOnMyVux(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                                                      std::int32_t personalIndex, VornObjectParameter linkAction);
+    virtual VornReturnCode secInitLocalFactorOnMyVux(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                                                     std::int32_t personalIndex, VornObjectParameter linkAction);
     bool isSecondaryLfInit() const { return secondaryLfInit_; }
 
 protected:
+    VornReturnCode initLocalFactorOnMyVux(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                                          std::int32_t personalIndex, VornObjectParameter linkAction, bool primary);
+
     VornLocalFactorMain& main_;
     bool secondaryLfInit_ = false;
 };

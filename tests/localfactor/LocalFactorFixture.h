@@ -164,7 +164,8 @@ class ScriptedHandlers : public VornCoreExObjectHandlers {
 public:
     explicit ScriptedHandlers(std::shared_ptr<ObjectScript> script) : script_(std::move(script)) {}
     bool isMethodSupported(EOPTypeName type, VornObjectMethod method) const override {
-        return type == EOPTypeName::EOP_TYPE_0_VORN_MGMT && method == VornObjectMethod::VOM_INIT;
+        return type == EOPTypeName::EOP_TYPE_0_VORN_MGMT &&
+               (method == VornObjectMethod::VOM_INIT || method == VornObjectMethod::VOM_VERIFY_LF);
     }
     bool verifySecurityProfile(EOPTypeName, const VornCoreExtObjectProfile&) const override { return true; }
     std::unique_ptr<VornCoreExObjectPort> newObjectPort() const override {
