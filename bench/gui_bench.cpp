@@ -5,6 +5,19 @@
 #include <vector>
 
 #include "TestGui.h"
+#include "core/VornLocalFactorTimeLock.h"
+#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornStoreDiscCN1.h"
+#include "gui/QRGenerator.h"
+#include "localfactor/ImageProcessorHtml.h"
+#include "localfactor/PictureBoardModel.h"
+#include "platform/MemoryStorage.h"
+#include "platform/PngWriter.h"
+#include "platform/Sleeper.h"
+#include "platform/ResourceLoader.h"
+
+#include <future>
+#include <thread>
 #include "foundation/Base64.h"
 #include "foundation/HtmlText.h"
 #include "gui/PageSecurityPolicy.h"
@@ -81,6 +94,77 @@ void BM_Dispatch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Dispatch);
+
+
+// The dialogs' screens drawn for real: the stand-in dialog operations of
+// the tests' interface are taken back to the generator's.
+class DialogGui : public test::TestGui {
+public:
+    void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& lock) override {
+        WebGuiPrototype::displayLockedLf(lock);
+    }
+};
+
+class Yield : public Sleeper {
+public:
+    void sleepMillis(std::int64_t) override { std::this_thread::yield(); }
+};
+
+// The picture keyboard of the sixteen built-in pictures, open on the screen.
+void BM_RenderKeyboard(benchmark::State& state) {
+    auto disc = std::make_shared<VornStoreDiscCN1>(std::make_shared<VornBuildParamsImpl00CN1>(),
+                                                   std::make_shared<MemoryStorage>());
+    auto processor = std::make_shared<ImageProcessorHtml>(
+        std::make_shared<DirectoryResourceLoader>(std::string(VORN_SOURCE_DIR) + "/src/localfactor/res"), disc);
+    PictureBoardModel board(processor, 16, disc);
+    board.create(std::string("0a1b2c3d-1111-4222-8333-0123456789ab"));
+    DialogGui gui;
+    gui.setDialogSleeper(std::make_shared<Yield>());
+    auto entry = std::async(std::launch::async, [&] {
+        return gui.getPictureBoardStory(board, std::string("Code"), std::string("Tap"), std::string("pc"), 1);
+    });
+    while (!gui.getDialog()) {
+        std::this_thread::yield();
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gui.renderScreen());
+    }
+    gui.cleanup();
+    entry.get();
+}
+BENCHMARK(BM_RenderKeyboard);
+
+// The locked-factor screen with its countdown.
+void BM_RenderLocked(benchmark::State& state) {
+    DialogGui gui;
+    gui.setDialogSleeper(std::make_shared<Yield>());
+    auto lock = std::make_shared<VornLocalFactorTimeLock>();
+    auto shown = std::async(std::launch::async, [&] { gui.displayLockedLf(lock); });
+    while (!gui.getDialog()) {
+        std::this_thread::yield();
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gui.renderScreen());
+    }
+    gui.cleanup();
+    shown.get();
+}
+BENCHMARK(BM_RenderLocked);
+
+// A launch URL of 300 characters as a 400x400 PNG QR code.
+void BM_QrPng(benchmark::State& state) {
+    std::string text = "kelmar://callback?return=";
+    while (text.size() < 300) {
+        text += "https%3A%2F%2Fservice.example%2F";
+    }
+    text.resize(300);
+    for (auto _ : state) {
+        QRGenerator generator;
+        generator.generate(text, 400);
+        benchmark::DoNotOptimize(PngWriter::write(*generator.getRgb(), generator.getWidth(), generator.getHeight()));
+    }
+}
+BENCHMARK(BM_QrPng);
 
 }  // namespace
 }  // namespace vorn

@@ -411,6 +411,11 @@ VornCoreResult VornCore::end(std::shared_ptr<KELMARresponse> answer) {
     if (const auto& aok = answer->getAok(); aok && !answer->getIi3()) {
         engine_->aok(*answer);
         returnStatus_ = R5.doVornStatusSP(aok->getReturnStatus());
+        // A check of the exchange failed: whatever the server says, the run
+        // ends as an error (and the server is told).
+        if (engine_->getStatusVorn() == RC::VORN_RC_ERR) {
+            return errend(nullptr);
+        }
     }
     if (const auto ii3 = answer->getIi3()) {
         const auto request = engine_->ii3(*answer, true);
@@ -879,6 +884,9 @@ VornCoreResult VornCore::exuse(Answer answer) {
     if (const auto& aok = answer->getAok()) {
         engine_->aok(*answer);
         returnStatus_ = R5.doVornStatusSP(aok->getReturnStatus());
+        if (engine_->getStatusVorn() == RC::VORN_RC_ERR) {
+            return errend(nullptr);
+        }
     }
     if (const auto wait = engine_->getWaitingControl()) {
         if (wait->isDisplayRequest()) {

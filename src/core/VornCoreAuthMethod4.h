@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/VornCoreAuthVector.h"
+#include "core/VornCoreAuthVectorResult.h"
 #include "core/VornCoreEncryptedVornManagementRecord.h"
 #include "core/VornCoreSchnorr.h"
 #include "core/VornCoreSchnorrVornCommit.h"
@@ -19,6 +20,7 @@
 #include "protocol/messages/KELMARresponse.h"
 #include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Bytes.h"
+#include "vocabulary/VornObjectMethod.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
@@ -99,6 +101,31 @@ public:
     void ie2check(VornCoreIdRecord& record, const KELMARresponse& response);
     Request ie2(VornCoreIdRecord& record, const KELMARresponse& response);
 
+    // --- extended use and its wait rounds
+    void xu2check(VornCoreIdRecord& record, const KELMARresponse& response, bool anticopyRequested);
+    std::shared_ptr<Xu2RType> xu2(VornCoreIdRecord& record, const KELMARresponse& response, VornObjectMethod oMethod);
+    std::shared_ptr<XuwType> xuw(VornCoreIdRecord& record, const KELMARresponse& response);
+    void xuwrCheck(VornCoreIdRecord& record, const KELMARresponse& response);
+    // One result per reference vector the server answered: success for the
+    // session MAC of the reference value, locked for the MAC of "LLF".
+    std::optional<std::vector<std::shared_ptr<VornCoreAuthVectorResult>>> doVectorAuthenticationEvaluation(
+        const AuthVectors& received, const AuthVectors* reference, const VornCoreSecurityProfile& profile) const;
+
+    // --- secondary exchange (its own fields, its own version)
+    Request sx1r(const VornCoreIdRecord& record);
+    void sx2rCheck(VornCoreIdRecord& record, const KELMARresponse& response, std::string_view label);
+    Request sx2r(VornCoreIdRecord& record, const KELMARresponse& response, std::string_view label, bool dynamicAnticopy);
+    void sx3r(VornCoreIdRecord& record, VornCoreRunPort& core, const KELMARresponse& response);
+    void generateSecondaryResultKeys(const VornCoreIdRecord& record, VornCoreRunPort& core);
+    Request sxw(VornCoreIdRecord& record, const KELMARresponse& previous);
+    void sxwrCheck(VornCoreIdRecord& record, const KELMARresponse& response);
+    std::optional<AuthVectors> secVectorAuthentication(const AuthVectors* vectors,
+                                                       const VornCoreSecurityProfile& profile) const;
+    std::optional<std::vector<std::shared_ptr<VornCoreAuthVectorResult>>> secVectorAuthenticationEvaluation(
+        const AuthVectors& received, const AuthVectors* reference, const VornCoreSecurityProfile& profile) const;
+    // A check of the current secondary exchange went on after a failure.
+    bool secondaryCheckFailed() const { return checkErrorCount_ > secFailuresAtStart_; }
+
     // The failed checks the exchange went on after (an EX that did not open).
     std::int32_t getCheckErrorCount() const { return checkErrorCount_; }
 
@@ -121,6 +148,10 @@ private:
     // Raises the faked-server failure unless the check holds; an exception
     // inside the check counts as a failed check.
     void requireProof(const std::function<bool()>& check);
+    std::int32_t secondaryVersion() const;
+    std::optional<std::vector<std::shared_ptr<VornCoreAuthVectorResult>>> evaluate(
+        const AuthVectors& received, const AuthVectors* reference, const VornCoreSecurityProfile& profile,
+        const OptBytes& key) const;
     // The signed vectors of a reply, when the version has them and there are any.
     AuthVectors replyVectors(const VornCoreSecurityProfile& profile) const;
 
@@ -156,6 +187,20 @@ private:
     std::optional<VornCoreSchnorr::KDF> newKdf_;
     OptBytes newSignedY_;
     OptBytes newSignedZ_;
+    // The secondary exchange's own values.
+    OptBytes secRs_;
+    std::shared_ptr<KeyAgreement> secKeyAgree_;
+    OptBytes secDhPublicKey_;
+    OptBytes secServerDhPublicKey_;
+    OptBytes secDhSecret_;
+    std::optional<VornCoreSchnorrVornCommit> secVornCommit_;
+    OptBytes secCommitEncoded_;
+    OptBytes secSchnorrE_;
+    std::optional<VornCoreSchnorr::KDF> secKdf_;
+    std::optional<VornCoreUkpY> secServerY_;
+    std::optional<VornCoreUkpY> secClientY_;
+    OptBytes secSignedZ_;
+    std::int32_t secFailuresAtStart_ = 0;
 };
 
 }  // namespace vorn

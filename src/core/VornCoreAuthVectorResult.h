@@ -13,6 +13,8 @@ public:
     void setLocked() { outcome_ = 2; }
     void setFailure() { outcome_ = 0; }
     bool isSuccess() const { return outcome_ == 1; }
+    bool isLocked() const { return outcome_ == 2; }
+    bool isFailure() const { return outcome_ == 0; }
     AuthVectorType getIndex() const { return index_; }
     void setIndex(AuthVectorType type) { index_ = type; }
 

@@ -256,6 +256,8 @@ private:
     // The home server's map, asked for during an init or re-init; false when
     // the run must answer with a status reply.
     bool askHomeVornMap();
+    void readSecondaryVornReturnName();
+    RecordPtr dispatchXu2(const VornCoreActionRecord& record, bool first, const OptChars& stepSpid);
     // Whether the primary run's engine erases its own identity.
     bool primaryMyRevocation() const;
     void verifyRevocationAtHome(const VornCoreActionRecord& input);

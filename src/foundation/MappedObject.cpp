@@ -70,29 +70,48 @@ void MappedObject::addNode(std::string key, std::shared_ptr<Mapped> node) {
     put(std::move(key), std::move(node));
 }
 
-std::size_t MappedObject::position(std::string_view key) const {
-    Members& m = *members_;
+std::size_t MappedObject::position(std::string_view key) const { return locate(*members_, key, nullptr); }
+
+std::size_t MappedObject::locate(Members& m, std::string_view key, std::size_t* hash) {
+    const std::size_t count = m.entries.size();
+    if (count == 0) {
+        return NOT_FOUND;
+    }
+    // Readers ask in member order: the key found last, then the one after it.
+    const std::size_t last = m.hint < count ? m.hint : 0;
+    if (m.entries[last].first == key) {
+        return last;
+    }
+    const std::size_t next = last + 1 == count ? 0 : last + 1;
+    if (m.entries[next].first == key) {
+        m.hint = next;
+        return next;
+    }
     if (!m.slots.empty()) {
+        const std::size_t h = std::hash<std::string_view>{}(key);
+        if (hash != nullptr) {
+            *hash = h;
+        }
         const std::size_t mask = m.slots.size() - 1;
-        for (std::size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             const std::uint32_t slot = m.slots[i];
             if (slot == 0) {
                 return NOT_FOUND;
             }
             if (m.entries[slot - 1].first == key) {
+                m.hint = slot - 1;
                 return slot - 1;
             }
         }
     }
-    const std::size_t count = m.entries.size();
-    std::size_t at = m.hint < count ? m.hint : 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t at = next;
+    for (std::size_t i = 2; i < count; ++i) {
+        if (++at == count) {
+            at = 0;
+        }
         if (m.entries[at].first == key) {
             m.hint = at;
             return at;
-        }
-        if (++at == count) {
-            at = 0;
         }
     }
     return NOT_FOUND;
@@ -100,7 +119,8 @@ std::size_t MappedObject::position(std::string_view key) const {
 
 void MappedObject::put(std::string name, std::shared_ptr<Mapped> node) {
     Members& m = *members_;
-    const std::size_t at = position(name);
+    std::size_t hash = 0;
+    const std::size_t at = locate(m, name, &hash);
     if (at != NOT_FOUND) {
         m.entries[at].second = std::move(node);
         return;
@@ -114,8 +134,9 @@ void MappedObject::put(std::string name, std::shared_ptr<Mapped> node) {
         if (count * 2 > m.slots.size() && count > INDEXED_FROM) {
             index(m, std::max<std::size_t>(64, m.slots.size() * 2));
         } else if (!m.slots.empty()) {
+            // An indexed object computed the new key's hash while looking for it.
             const std::size_t mask = m.slots.size() - 1;
-            std::size_t i = std::hash<std::string_view>{}(m.entries.back().first) & mask;
+            std::size_t i = hash & mask;
             while (m.slots[i] != 0) {
                 i = (i + 1) & mask;
             }

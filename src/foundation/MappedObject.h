@@ -105,6 +105,8 @@ private:
     };
 
     std::size_t position(std::string_view key) const;
+    // The entry's position or NOT_FOUND; an indexed search leaves the key's hash in *hash.
+    static std::size_t locate(Members& m, std::string_view key, std::size_t* hash);
     void put(std::string name, std::shared_ptr<Mapped> node);
     static void index(Members& m, std::size_t slotCount);
     const Mapped* find(std::string_view key) const;

@@ -11,8 +11,21 @@
 #include "foundation/StringUtils.h"
 #include "foundation/URLEncoder.h"
 #include "foundation/VornRes.h"
+#include "gui/DialogMarkup.h"
 #include "gui/MethodUrl.h"
 #include "gui/PageSecurityPolicy.h"
+#include "gui/UnlockTime.h"
+#include "core/VornLocalFactorTimeLock.h"
+#include "crypto/VornCryptoServices.h"
+#include "env/VornScreenPort.h"
+#include "env/VornUserWorkflowHtml.h"
+#include "core/VornLocalFactorExchange.h"
+#include "localfactor/PictureKeyboardEntry.h"
+#include "platform/ITouchId.h"
+#include "platform/ThreadSleeper.h"
+#include <algorithm>
+#include "gui/QRGenerator.h"
+#include "platform/PngWriter.h"
 #include "gui/UrlEntity.h"
 #include "gui/WebAddress.h"
 #include "vocabulary/AsciiCase.h"
@@ -743,6 +756,19 @@ const Bytes& WebGuiPrototype::getFileImg(std::size_t index) const {
     return fileImgs_[index];
 }
 
+OptBytes WebGuiPrototype::generateQRCode(const std::string& text) {
+    try {
+        QRGenerator generator;
+        generator.generate(text, 400);
+        if (const auto& pixels = generator.getRgb()) {
+            return PngWriter::write(*pixels, generator.getWidth(), generator.getHeight());
+        }
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("generateQRCode: ") + error.what());
+    }
+    return std::nullopt;
+}
+
 // ---- page assembly and markup
 
 std::string WebGuiPrototype::manageStyle() { return "<link rel='stylesheet' href='style.css'>"; }
@@ -791,7 +817,33 @@ std::string WebGuiPrototype::htmlMain() {
 
 std::string WebGuiPrototype::updateDialog() {
     std::lock_guard lock(guiMutex_);
-    return dialog_.value_or(std::string());
+    if (!dialog_) {
+        return std::string();
+    }
+    std::string markup = *dialog_;
+    using Builder = std::string (WebGuiPrototype::*)();
+    static const std::pair<std::string_view, Builder> kPlaceholders[] = {
+        {"/*DIALOG_PF*/", &WebGuiPrototype::htmlPersonalCodeDialog},
+        {"/*DIALOG_REPLICA*/", &WebGuiPrototype::htmlReplica},
+        {"/*BTLIST*/", &WebGuiPrototype::htmlRenderBtList},
+    };
+    try {
+        for (const auto& [token, builder] : kPlaceholders) {
+            if (markup.find(token) == std::string::npos) {
+                continue;
+            }
+            const std::string content = (this->*builder)();
+            for (std::size_t at = markup.find(token); at != std::string::npos;
+                 at = markup.find(token, at + content.size())) {
+                markup.replace(at, token.size(), content);
+            }
+            break;
+        }
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("updateDialog: ") + error.what());
+        return std::string();
+    }
+    return markup;
 }
 
 std::int32_t WebGuiPrototype::setupStep() {
@@ -1045,6 +1097,890 @@ void WebGuiPrototype::processCommand(const DirectiveUrl& directive, WebGuiAction
     }
     action.setActionType(WebGuiActionType::REFRESH);
     setScreen(command);
+}
+
+
+// ---- blocking dialogs
+
+void WebGuiPrototype::setDialogSleeper(std::shared_ptr<Sleeper> sleeper) {
+    std::lock_guard lock(guiMutex_);
+    dialogSleeper_ = std::move(sleeper);
+}
+
+std::string WebGuiPrototype::res(std::optional<std::string> (VornRes::*getter)() const) const {
+    const auto table = getVornRes();
+    if (!table) {
+        return std::string();
+    }
+    return HtmlText::escape(((*table).*getter)().value_or(std::string()));
+}
+
+void WebGuiPrototype::clearPageButtons() {
+    std::lock_guard lock(guiMutex_);
+    buttons_.clear();
+}
+
+DialogTicket::Result WebGuiPrototype::runBlocking(const BlockingDialog& dialog) {
+    Log::d(TAG, dialog.log);
+    const DialogQueue::Turn turn = dialogQueue_.take();
+    const VornCommand saved = getScreenType();
+    if (saved != VornCommand::AUTH) {
+        setLastScreen(saved);
+    }
+    screenType_.store(VornCommandId::AUTH);
+    if (dialog.setMode) {
+        setDisplayMode(DisplayMode::AUTH);
+    }
+    const auto ticket = openDialog(dialog.build);
+    refreshResources();
+    std::shared_ptr<Sleeper> sleeper;
+    {
+        std::lock_guard lock(guiMutex_);
+        sleeper = dialogSleeper_;
+    }
+    if (!sleeper) {
+        sleeper = std::make_shared<ThreadSleeper>();
+    }
+    while (!ticket->isClosed()) {
+        sleeper->sleepMillis(dialog.pollMillis);
+        if (dialog.poll && !ticket->isClosed() && dialog.poll(ticket)) {
+            cancelDialog(ticket);
+        }
+    }
+    screenType_.store(dialog.mainAfterAuth && saved == VornCommand::AUTH ? VornCommandId::MAIN : saved.id());
+    if (dialog.refreshAfter) {
+        refreshResources();
+    }
+    stopAlerts();
+    return ticket->await();
+}
+
+namespace {
+
+// An outside text for markup; none stays none.
+std::optional<std::string> escaped(const std::optional<std::string>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    return HtmlText::escape(*text);
+}
+
+std::int32_t answerOf(const DialogTicket::Result& result) { return result.cancelled ? 0 : result.answer; }
+
+}  // namespace
+
+std::int32_t WebGuiPrototype::verifyDialog(const Text& text, const Text& title) {
+    BlockingDialog dialog;
+    dialog.log = "verifyDialog";
+    dialog.setMode = false;
+    dialog.build = [&] {
+        const auto no = addButton(res(&VornRes::get_no), 0, nullptr, std::string("btn btn-outline-gradient  btn-1  me-2"));
+        const auto ok = addButton(res(&VornRes::get_ok), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
+        return DialogMarkup::dialog(escaped(text), escaped(title), std::nullopt, no.get(), ok.get(), std::nullopt);
+    };
+    return answerOf(runBlocking(dialog));
+}
+
+std::int32_t WebGuiPrototype::verifyDialog(const Text& dialogText, const Text& dialogTitle, const OptBytes& iconData) {
+    BlockingDialog dialog;
+    dialog.log = "verifyDialog dialogText dialogTitle iconData";
+    dialog.build = [&] {
+        const auto no = addButton(res(&VornRes::get_no), 0, nullptr, std::string("btn btn-outline-gradient  btn-1  me-2"));
+        const auto ok = addButton(res(&VornRes::get_ok), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
+        return DialogMarkup::dialog(escaped(dialogTitle), escaped(dialogText), std::nullopt, ok.get(), no.get(),
+                                    htmlImage(iconData.value_or(Bytes()), ""));
+    };
+    return answerOf(runBlocking(dialog));
+}
+
+std::int32_t WebGuiPrototype::verifyDialog(const Text& text, const Text& title, const Text& firstText,
+                                           const Text& secondText) {
+    BlockingDialog dialog;
+    dialog.log = "verifyDialog with custom buttons";
+    dialog.setMode = false;
+    dialog.mainAfterAuth = true;
+    dialog.refreshAfter = true;
+    dialog.build = [&] {
+        const auto first = addButton(firstText.value_or(std::string()), 1, nullptr, std::string("btn btn-danger "));
+        const auto second = addButton(secondText.value_or(std::string()), 0, nullptr,
+                                      std::string("btn btn-gradient  btn-small modal-close"));
+        return DialogMarkup::tiny(escaped(title), escaped(text), std::nullopt, first.get(), second.get(),
+                                  std::nullopt);
+    };
+    return answerOf(runBlocking(dialog));
+}
+
+std::int32_t WebGuiPrototype::verifyIcon(const Text& text, const OptBytes& iconData) {
+    BlockingDialog dialog;
+    dialog.log = "verifyIcon iconData";
+    dialog.refreshAfter = true;
+    dialog.build = [&] {
+        const auto no = addButton(res(&VornRes::get_no), 0, nullptr, std::string("btn btn-outline-gradient  btn-1  me-2"));
+        const auto yes = addButton(res(&VornRes::get_yes), 1, nullptr, std::string("btn btn-gradient  btn-1 "));
+        return DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, no.get(), yes.get(),
+                                    htmlImage(iconData.value_or(Bytes()), ""));
+    };
+    return answerOf(runBlocking(dialog));
+}
+
+std::int32_t WebGuiPrototype::verifyHtmlDialog(const Text& html) {
+    BlockingDialog dialog;
+    dialog.log = "confirmGenericDialog";
+    dialog.build = [&] {
+        const auto no = addButton(res(&VornRes::get_no), 0, nullptr, std::string("btn btn-outline-gradient  btn-1  me-2"));
+        const auto ok = addButton(res(&VornRes::get_ok), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
+        // The workflow's markup, already filtered to b, i, u, br and p.
+        return DialogMarkup::dialog(std::nullopt, std::nullopt, html, no.get(), ok.get(), std::nullopt);
+    };
+    return answerOf(runBlocking(dialog));
+}
+
+void WebGuiPrototype::displayIconBlockingDialog(const Text& dialogText, const Text& dialogTitle) {
+    BlockingDialog dialog;
+    dialog.log = "displayIconBlockingDialog";
+    dialog.build = [&] {
+        const auto ok = addButton(res(&VornRes::get_ok), 1, nullptr, std::string("btn btn-gradient  btn-2 "));
+        return DialogMarkup::dialog(escaped(dialogTitle), escaped(dialogText), std::nullopt, ok.get(), nullptr,
+                                    std::nullopt);
+    };
+    runBlocking(dialog);
+}
+
+void WebGuiPrototype::displayBlockingHtmlDialog(const Text& html) {
+    BlockingDialog dialog;
+    dialog.log = "displayBlockingHtmlDialog";
+    dialog.build = [&] {
+        const auto ok = addButton(res(&VornRes::get_ok), 0, nullptr, std::string("btn btn-gradient  btn-2 "));
+        return DialogMarkup::dialog(std::nullopt, std::nullopt, html, ok.get(), nullptr, std::nullopt);
+    };
+    runBlocking(dialog);
+}
+
+void WebGuiPrototype::displayWarning(const Text& heading, const Text& message, const Text& extra) {
+    if (extra) {
+        Log::d(TAG, "displayWarning");
+        return;
+    }
+    BlockingDialog dialog;
+    dialog.log = "displayWarning";
+    dialog.build = [&] {
+        const auto ok = addButton(res(&VornRes::get_ok), 1, nullptr, std::string("btn btn-gradient  btn-2 "));
+        return DialogMarkup::dialog(escaped(message), escaped(heading), std::nullopt, ok.get(), nullptr,
+                                    std::nullopt);
+    };
+    runBlocking(dialog);
+}
+
+void WebGuiPrototype::errorBlockingDialog(const Text& message) {
+    BlockingDialog dialog;
+    dialog.log = "errorDialog";
+    dialog.build = [&] {
+        const auto ok = addButton(res(&VornRes::get_ok), 0, nullptr, std::string("btn btn-gradient  btn-2 "));
+        return DialogMarkup::dialog(escaped(message), std::nullopt, std::nullopt, ok.get(), nullptr,
+                                    std::string("<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>"));
+    };
+    runBlocking(dialog);
+}
+
+void WebGuiPrototype::displayNonBlockingDialog(const Text& text, const Text& extra) {
+    Log::d(TAG, "basicNonBlockingDialog");
+    if (extra) {
+        return;
+    }
+    setDisplayMode(DisplayMode::DEFAULT);
+    {
+        std::lock_guard lock(guiMutex_);
+        setDialog(std::string());  // takes the screen: an open dialog ends
+        renewButtons();
+        const auto done = addButton(res(&VornRes::get_done), 1, nullptr, std::string("btn btn-gradient  btn-2 "));
+        setDialog(DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, done.get(), nullptr, std::nullopt));
+    }
+    refreshResources();
+}
+
+void WebGuiPrototype::displayIconConfirmationNonBlocking(const Text& text, const OptBytes& iconData) {
+    Log::d(TAG, "displayIconConfirmationNonBlocking");
+    const VornCommand saved = getScreenType();
+    if (saved != VornCommand::AUTH) {
+        setLastScreen(saved);
+    }
+    screenType_.store(VornCommandId::AUTH);
+    setDisplayMode(DisplayMode::AUTH);
+    {
+        std::lock_guard lock(guiMutex_);
+        setDialog(std::string());
+        renewButtons();
+        setDialog(DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, nullptr, nullptr,
+                                       htmlImage(iconData.value_or(Bytes()), "")));
+    }
+    refreshResources();
+}
+
+void WebGuiPrototype::hideDialog() {
+    Log::d(TAG, "hideDialog");
+    cleanup();
+}
+
+std::optional<std::string> WebGuiPrototype::confirmGenericTransactionWithSelection(
+    const OptChars& /*spId*/, const Text& /*message*/, const std::vector<std::string>& /*choices*/) {
+    const VornCommand saved = getScreenType();
+    if (saved != VornCommand::AUTH) {
+        setLastScreen(saved);
+    }
+    screenType_.store(VornCommandId::AUTH);
+    setDisplayMode(DisplayMode::AUTH);
+    return std::nullopt;
+}
+
+void WebGuiPrototype::setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& /*picture*/,
+                                   const Text& providerName, const Text& name, std::int32_t /*securityLevel*/,
+                                   const Text& /*guiControl*/) {
+    WebGuiBase::setMainStatus(text);
+    setDisplayName(name);
+    setProviderName(providerName);
+    setProcessStatus(status);
+    if (status == VornProcessStatus::Working) {
+        setScreen(VornCommand::AUTH);
+    }
+    refreshResources();
+}
+
+void WebGuiPrototype::authenticationFinished(const Text& guiControl) {
+    if (guiControl) {
+        if (getScreenType() == VornCommand::AUTH) {
+            setScreen(VornCommand::MAIN);
+            refreshResources();
+        }
+        return;
+    }
+    if (getScreenType() == VornCommand::SCAN) {
+        setDisplayMode(DisplayMode::DEFAULT);
+    } else if (getLastScreen() == VornCommand::MYVORN) {
+        setScreen(VornCommand::MYVORN);
+        setDisplayMode(DisplayMode::BROWSER);
+    } else {
+        setScreen(setupStep() == 1 ? VornCommand::WELCOME : VornCommand::FINISH);
+    }
+    refreshResources();
+}
+
+bool WebGuiPrototype::isSecretName(std::string_view name) { return AsciiCase::equalsIgnoreCase(name, "password"); }
+
+std::optional<std::string> WebGuiPrototype::getText(const Text& header, const Text& text, const Text& value) {
+    return getText(header, text, value, false);
+}
+
+std::optional<std::string> WebGuiPrototype::getText(const Text& header, const Text& text, const Text& value,
+                                                    bool secret) {
+    BlockingDialog dialog;
+    dialog.log = "getText";
+    dialog.build = [&] {
+        const auto back = addMenuButton(res(&VornRes::get_back), -1, nullptr, std::string());
+        back->setId(std::string("back"));
+        const auto ok = addButton(res(&VornRes::get_ok), 1, nullptr, std::string("btn btn-gradient  btn-2 "));
+        ok->setType(ButtonType::TEXT);
+        std::string out = escaped(header).value_or(std::string());
+        out += "<div class=''>" + escaped(text).value_or(std::string()) + "</div>";
+        out += "<div class='vorn-dialog'><div style='margin-bottom: 20px;'><input type='";
+        out += secret ? "password' autocomplete='off" : "url";
+        out += "' class='' id='vorn-text-input' placeholder='' value='" +
+               HtmlText::escape(value.value_or(std::string())) + "'></div>";
+        out += ok->html() + "</div>";
+        return back->html() + out;
+    };
+    const auto result = runBlocking(dialog);
+    if (result.cancelled || result.answer != 1) {
+        if (!result.cancelled && result.answer == -1) {
+            setScreen(VornCommand::SETTINGS);
+            refreshResources();
+        }
+        return std::nullopt;
+    }
+    return result.answerStr;
+}
+
+// ---- QR codes
+
+void WebGuiPrototype::displayQRCode(const Text& qrText, std::function<void()> cancelAction) {
+    Log::d(TAG, "displayQRCode");
+    if (getLastScreen() == VornCommand::MYVORN) {
+        displayReplicaQrCode(qrText, std::move(cancelAction));
+        return;
+    }
+    const OptBytes png = generateQRCode(qrText.value_or(std::string()));
+    setDisplayMode(DisplayMode::AUTH);
+    setScreen(VornCommand::AUTH);
+    {
+        std::lock_guard lock(guiMutex_);
+        setDialog(std::string());
+        renewButtons();
+        const auto scan = addButton(res(&VornRes::get_scan), 1, nullptr,
+                                    std::string("btn btn-gradient  topbar-text-button"));
+        scan->setCommand(VornCommand::SCAN);
+        scan->setAction([this, cancelAction] {
+            if (cancelAction) {
+                cancelAction();
+            }
+            invokeLater([this] {
+                startScan();
+                refreshResources();
+            });
+        });
+        auto cancel = std::make_shared<HtmlButton>(res(&VornRes::get_cancel), 0, ButtonType::NUMBER,
+                                                   "btn btn-outline-gradient  btn-2 ");
+        cancel->setAutoRender(false);
+        cancel->setAction(cancelAction ? cancelAction : [] {});
+        buttons_.push_back(cancel);
+        setDialog(DialogMarkup::dialog(res(&VornRes::get_scan_qr_code), std::nullopt, std::nullopt, cancel.get(),
+                                       nullptr, htmlImage(png.value_or(Bytes()), "qr")));
+    }
+    refreshResources();
+}
+
+void WebGuiPrototype::displayReplicaQrCode(const Text& qrText, std::function<void()> cancelAction) {
+    Log::d(TAG, "displayReplicaQrCode");
+    const OptBytes png = generateQRCode(qrText.value_or(std::string()));
+    setDisplayMode(DisplayMode::AUTH);
+    screenType_.store(VornCommandId::AUTH);
+    setLastScreen(VornCommand::MYVORN);
+    {
+        std::lock_guard lock(guiMutex_);
+        setDialog(std::string());
+        renewButtons();
+        auto cancel = std::make_shared<HtmlButton>(res(&VornRes::get_cancel), 0, ButtonType::NUMBER,
+                                                   "btn btn-outline-gradient  btn-2 ");
+        cancel->setAction([this, cancelAction] {
+            if (cancelAction) {
+                cancelAction();
+            }
+            setScreen(VornCommand::MYVORN);
+            refreshResources();
+        });
+        buttons_.push_back(cancel);
+        setDialog(DialogMarkup::dialog(res(&VornRes::get_scan_qr_code), std::string(), std::nullopt, cancel.get(),
+                                       nullptr, htmlImage(png.value_or(Bytes()), "qr")));
+    }
+    refreshResources();
+}
+
+void WebGuiPrototype::hideQRCode() {
+    Log::d(TAG, "hideQRCode");
+    cleanup();
+}
+
+void WebGuiPrototype::startScan() {
+    Log::d(TAG, "startScan called");
+    setDisplayMode(DisplayMode::DEFAULT);
+    setScreen(VornCommand::SCAN);
+}
+
+// ---- picture keyboards and stories
+
+OptBytes WebGuiPrototype::getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
+                                               const Text& /*factorName*/, std::int32_t mode) {
+    auto entry = std::make_shared<PictureKeyboardEntry>(PictureKeyboardEntry::of(board, mode == 1));
+    BlockingDialog dialog;
+    dialog.log = "getPictureBoardStory";
+    dialog.refreshAfter = true;
+    dialog.build = [&] {
+        setStoryTitle(title);
+        setStoryText(text);
+        setNewFactor(mode == 1 ? 1 : 0);
+        keyboard_ = entry;
+        return std::string("/*DIALOG_PF*/");
+    };
+    const auto result = runBlocking(dialog);
+    {
+        std::lock_guard lock(guiMutex_);
+        if (keyboard_ == entry) {
+            keyboard_.reset();
+        }
+        // Now no button action can reach the board any more.
+        if (result.cancelled || result.answer != 1) {
+            Log::d(TAG, "getPictureBoardStory, returned NULL? true");
+            entry->cancel();
+            return std::nullopt;
+        }
+        Log::d(TAG, "getPictureBoardStory, returned NULL? false");
+        const auto secret = entry->finish();
+        if (!secret) {
+            return std::nullopt;
+        }
+        return Bytes(secret->data(), secret->data() + secret->size());
+    }
+}
+
+void WebGuiPrototype::addRealChosen(std::int32_t answer) {
+    std::lock_guard lock(guiMutex_);
+    if (!keyboard_) {
+        Log::d(TAG, "addRealChosen: no keyboard open");
+        return;
+    }
+    try {
+        keyboard_->press(answer);
+    } catch (const Exception&) {
+        Log::d(TAG, "addRealChosen: no such picture");
+    }
+}
+
+std::string WebGuiPrototype::renderPinButtons() {
+    std::lock_guard lock(guiMutex_);
+    if (pinButtons_.empty()) {
+        return std::string();
+    }
+    std::string out = "<div class='code-layout mb-4'>";
+    for (const auto& key : pinButtons_) {
+        out += "<a class=''  href='" + getVornDirective() + "?pin=" + std::to_string(key->getAnswer()) + "'" +
+               " onclick='changePin();'";
+        if (key->getId()) {
+            out += " id='" + HtmlText::escape(*key->getId()) + "'";
+        }
+        out += ">" + htmlImage(key->getValue().value_or(Bytes()), "code-item") + "</a>   ";
+    }
+    out += "</div>";
+    return out;
+}
+
+std::string WebGuiPrototype::htmlPersonalCodeDialog() {
+    std::lock_guard lock(guiMutex_);
+    const auto entry = keyboard_;
+    if (!entry) {
+        return std::string();
+    }
+    renewButtons();
+    std::string out = "<div class='d-flex align-items-center justify-content-center flex-column p-2 p-md-2 text-center'>";
+    out += "<h2 class='mb-2'>" + escaped(storyTitle_).value_or(std::string()) + "</h2>";
+    out += "<p class='mb-4 ps-2 pe-2 fs-12'>" + escaped(storyText_).value_or(std::string()) + "</p>";
+    out += "<div class='d-flex align-items-center justify-content-center mb-2'><div class='code-input' id='pin-box'>";
+    const std::int32_t markers = std::min(entry->getMarkerCount(), PictureKeyboardEntry::MAX_MARKERS);
+    for (std::int32_t i = 0; i < markers; ++i) {
+        out += "<span></span>";
+    }
+    out += "</div>";
+    const auto reset = addButton(res(&VornRes::get_reset), -2, [this, entry] {
+        {
+            std::lock_guard inner(guiMutex_);
+            if (keyboard_ != entry) {
+                return;
+            }
+            entry->reset();
+        }
+        refreshResources();
+    }, std::string(" btn btn-link  ml-3"));
+    reset->setId(std::string("reset"));
+    out += reset->html() + "</div>";
+    out += "<div class=''>";
+    for (const auto& button : entry->getButtons()) {
+        if (button) {
+            addPinButton(button->pictureIndex, "pin-" + std::to_string(button->pictureIndex), button->picture,
+                         ButtonType::KEYBOARD);
+        }
+    }
+    out += renderPinButtons() + "</div>";
+    out += "<div class='d-flex justify-content-center'>";
+    const auto ok = addButton(res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
+    ok->setId(std::string("ok"));
+    const auto cancel = addButton(res(&VornRes::get_cancel), 0, nullptr,
+                                  std::string("btn btn-outline-gradient  btn-1  me-2"));
+    cancel->setId(std::string("cancel"));
+    if (!entry->isContinueShown()) {
+        ok->addCss("hidden");
+    }
+    out += cancel->html() + ok->html();
+    if (entry->isSwitchShown()) {
+        const bool toPin = entry->getSwitchTarget() == PictureKeyboardEntry::SwitchTarget::PIN_BOARD;
+        const auto select = addButton(toPin ? res(&VornRes::get_lf_pin_kb) : res(&VornRes::get_lf_picture_kb), 3,
+                                      [this, entry] {
+                                          {
+                                              std::lock_guard inner(guiMutex_);
+                                              if (keyboard_ != entry || !entry->isSwitchShown()) {
+                                                  return;
+                                              }
+                                              entry->switchBoard();
+                                          }
+                                          refreshResources();
+                                      },
+                                      std::string(" btn btn-link ml-3"));
+        select->setId(std::string("select"));
+        out += select->html();
+    }
+    out += "</div></div>";
+    return out;
+}
+
+std::int32_t WebGuiPrototype::findArrayDivider(const Bytes& data, const Bytes& divider) {
+    if (divider.size() > data.size()) {
+        return -1;
+    }
+    const auto it = std::search(data.begin(), data.end(), divider.begin(), divider.end());
+    return it == data.end() ? -1 : static_cast<std::int32_t>(it - data.begin());
+}
+
+OptBytes WebGuiPrototype::createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
+                                             const std::vector<OptBytes>& pictures) {
+    const std::int64_t cells = static_cast<std::int64_t>(sizeA) * sizeB;
+    if (sizeA <= 0 || sizeB <= 0 || cells > static_cast<std::int64_t>(pictures.size())) {
+        Log::d(TAG, "createReplicaStory: the keyboard is larger than its pictures");
+        return std::nullopt;
+    }
+    Bytes story;
+    for (int i = 0; i < 4; ++i) {
+        const auto& picture = pictures[VornCryptoServices::uniformBelow(static_cast<std::uint64_t>(cells))];
+        if (picture) {
+            story.insert(story.end(), picture->begin(), picture->end());
+        }
+        story.insert(story.end(), pictureDivider().begin(), pictureDivider().end());
+    }
+    return story;
+}
+
+void WebGuiPrototype::htmlWaitingReplicaDialog(const Text& /*text*/, const OptBytes& story, VornScreenPort& workflow) {
+    Log::d(TAG, "htmlWaitingReplicaDialog(String text)");
+    screenType_.store(VornCommandId::AUTH);
+    {
+        std::lock_guard lock(guiMutex_);
+        setDialog(std::string());
+        renewButtons();
+        std::string out = "<div class='home-intro__top'>Enter this code to your new device in the same order.</div>";
+        out += "<div class='d-flex align-items-center justify-content-center mb-5 p-4 text-center'>";
+        Bytes rest = story.value_or(Bytes());
+        while (!rest.empty()) {
+            const std::int32_t at = findArrayDivider(rest, pictureDivider());
+            if (at < 0) {
+                out += htmlImage(rest, "code-item me-1");
+                break;
+            }
+            out += htmlImage(Bytes(rest.begin(), rest.begin() + at), "code-item me-1");
+            rest.erase(rest.begin(), rest.begin() + at + static_cast<std::ptrdiff_t>(pictureDivider().size()));
+        }
+        out += "</div>";
+        const auto ok = addButton(res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-2  "));
+        ok->setId(std::string("ok"));
+        VornScreenPort* flow = &workflow;
+        const auto cancel = addButton(res(&VornRes::get_cancel), 0, [this, flow] {
+            setDialog(std::nullopt);
+            flow->setRecallConfirmReplica(true);
+            screenType_.store(VornCommandId::BACKUP);
+        }, std::string("btn btn-outline-gradient  btn-2  me-2"));
+        cancel->setId(std::string("cancel"));
+        out += "<div class='d-flex justify-content-center'>" + cancel->html() + ok->html() + "</div>";
+        setDialog(out);
+    }
+    refreshResources();
+}
+
+OptBytes WebGuiPrototype::getReplicaStory(std::int32_t /*sizeA*/, std::int32_t /*sizeB*/,
+                                          const std::vector<OptBytes>& pictures) {
+    BlockingDialog dialog;
+    dialog.log = "getReplicaStory";
+    dialog.build = [&] {
+        setStoryTitle(getVornRes() ? getVornRes()->get_replica_title() : std::nullopt);
+        for (std::size_t n = 0; n < pictures.size(); ++n) {
+            addPinButton(static_cast<std::int32_t>(n), "pin-" + std::to_string(n), pictures[n], ButtonType::REPLICA);
+        }
+        return std::string("/*DIALOG_REPLICA*/");
+    };
+    const auto result = runBlocking(dialog);
+    if (result.cancelled || result.answer != 1) {
+        return std::nullopt;
+    }
+    return result.byteResponse;
+}
+
+std::string WebGuiPrototype::htmlReplica() {
+    std::lock_guard lock(guiMutex_);
+    clearPageButtons();
+    std::string out = "<div class='home-intro__top'>" + escaped(storyTitle_).value_or(std::string()) + "</div>";
+    out += "<div class='d-flex align-items-center justify-content-center flex-column p-2 p-md-2 text-center'>";
+    out += "<div class='d-flex align-items-center justify-content-center mb-2'><div class='code-input' id='pin-box'>";
+    const std::int32_t markers = std::min(byteResponseCount_.load(), PictureKeyboardEntry::MAX_MARKERS);
+    for (std::int32_t i = 0; i < markers; ++i) {
+        out += "<span></span>";
+    }
+    out += "</div>";
+    const auto reset = addButton(res(&VornRes::get_reset), -2, [this] {
+        resetByteResponse();
+        refreshResources();
+    }, std::string(" btn btn-link  ml-3"));
+    reset->setId(std::string("reset"));
+    out += reset->html() + "</div>";
+    out += "<div class=''>" + renderPinButtons() + "</div>";
+    out += "<div class='d-flex justify-content-center'>";
+    const auto ok = addButton(res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
+    ok->setId(std::string("ok"));
+    const auto cancel = addButton(res(&VornRes::get_cancel), 0, nullptr,
+                                  std::string("btn btn-outline-gradient  btn-1  me-2"));
+    cancel->setId(std::string("cancel"));
+    out += cancel->html() + ok->html() + "</div></div>";
+    return out;
+}
+
+// ---- locked factor, biometric check, NFC
+
+std::optional<std::string> WebGuiPrototype::lockedLfDialog(const VornLocalFactorTimeLock& timeLock) {
+    std::lock_guard lock(guiMutex_);
+    clearPageButtons();
+    std::string out = createCancelButton("LOCK", nullptr);
+    out += res(&VornRes::get_lf_locked) + " " + res(&VornRes::get_lf_time_to_unlock);
+    out += "<div class=''>" + UnlockTime::format(timeLock.getUnlockRemainingTime(), res(&VornRes::get_day_abbr));
+    const auto back = addButton(res(&VornRes::get_back), 0, nullptr, std::string("btn btn-secondary  btn-1 "));
+    out += "<div class=' '>" + back->html() + "</div>";
+    out += "</div>";
+    return out;
+}
+
+void WebGuiPrototype::displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& timeLock) {
+    if (!timeLock) {
+        return;
+    }
+    BlockingDialog dialog;
+    dialog.log = "displayLockedLf";
+    dialog.refreshAfter = true;
+    dialog.pollMillis = 500;
+    std::string shown;
+    dialog.build = [&] {
+        shown = lockedLfDialog(*timeLock).value_or(std::string());
+        return shown;
+    };
+    // The page is drawn again only when the countdown has moved.
+    dialog.poll = [&](const std::shared_ptr<DialogTicket>& ticket) {
+        std::lock_guard lock(guiMutex_);
+        const std::int32_t seconds = timeLock->getUnlockRemainingTime();
+        const std::string time = UnlockTime::format(seconds, res(&VornRes::get_day_abbr));
+        if (shown.find("<div class=''>" + time + "<div") == std::string::npos) {
+            if (auto markup = lockedLfDialog(*timeLock); markup && updateDialogMarkup(ticket, *markup)) {
+                shown = std::move(*markup);
+                refreshResources();
+            }
+        }
+        return false;
+    };
+    runBlocking(dialog);
+}
+
+std::int32_t WebGuiPrototype::htmlFingerprintTouchId(const Text& title, const Text& text, const Text& /*factorName*/) {
+    const auto touch = ITouchId::create();
+    if (!touch || !touch->isSupported()) {
+        Log::d(TAG, "htmlFingerprintTouchId: no biometric check");
+        return ITouchId::STATUS_OTHER_FAILURE;
+    }
+    touch->authenticate(title.value_or(text.value_or(std::string())));
+    std::int32_t status = ITouchId::STATUS_OPEN;
+    BlockingDialog dialog;
+    dialog.log = "htmlFingerprintTouchId";
+    dialog.pollMillis = 1000;
+    dialog.build = [&] {
+        std::string out = createCancelButton(std::string(), nullptr);
+        out += "<div class=' '>" + escaped(title).value_or(std::string()) + "</div>";
+        out += "<div class=' '>" + escaped(text).value_or(std::string()) + "</div>";
+        return out;
+    };
+    dialog.poll = [&](const std::shared_ptr<DialogTicket>&) {
+        try {
+            status = touch->getStatus();
+        } catch (const std::exception&) {
+            status = ITouchId::STATUS_OTHER_FAILURE;
+        }
+        // The screen does not change while the prompt is open.
+        return status != ITouchId::STATUS_OPEN;
+    };
+    runBlocking(dialog);
+    switch (status) {
+        case ITouchId::STATUS_OPEN:  // the user left the screen
+        case ITouchId::STATUS_CANCELLED:
+        case ITouchId::STATUS_FALLBACK:
+            return ITouchId::STATUS_CANCELLED;
+        case ITouchId::STATUS_AUTHENTICATED:
+        case ITouchId::STATUS_FAILED:
+            return status;
+        default:
+            return ITouchId::STATUS_OTHER_FAILURE;
+    }
+}
+
+OptBytes WebGuiPrototype::htmlNfc(const Text& title, const Text& text, const Text& /*factorName*/) {
+    OptBytes secret;
+    BlockingDialog dialog;
+    dialog.log = "htmlNfc";
+    dialog.pollMillis = 0;
+    dialog.build = [&] {
+        std::string out = createCancelButton(std::string(), [this] { cancelVerifyNfc(); });
+        out += "<div class=' '>" + escaped(title).value_or(std::string()) + "</div>";
+        out += "<div class=' '>" + escaped(text).value_or(std::string()) + "</div>";
+        return out;
+    };
+    dialog.poll = [&](const std::shared_ptr<DialogTicket>&) {
+        secret = verifyNfc();
+        return true;
+    };
+    runBlocking(dialog);
+    return secret;
+}
+
+
+// ---- local tables
+
+void WebGuiPrototype::storeProvider(const std::shared_ptr<VornProviderRecord>& provider, const OptBytes& picture) {
+    if (!provider) {
+        return;
+    }
+    if (picture) {
+        provider->setImage(Base64::encode(*picture));
+    }
+    invokeLater([this, provider] {
+        if (const auto tables = getPersistence1()) {
+            tables->insertOrUpdateProvider(provider);
+        }
+    });
+}
+
+void WebGuiPrototype::wipe() {
+    if (const auto tables = getPersistence1()) {
+        tables->wipeData();
+    }
+}
+
+
+// ---- comfort factors
+
+namespace {
+
+TrustedMarkup technologyIcon(LocalFactorTechnology technology) {
+    switch (technology) {
+        case LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID:
+            return TrustedMarkup::literal(
+                "<svg viewBox='0 0 48 48' stroke='#fff' fill='none'><title>touch id</title><g id='touch-id'>"
+                "<path d='M14 30c0-8 4-14 10-14s10 6 10 14'/><path d='M19 34c0-6 2-12 5-12s5 6 5 12'/>"
+                "<path d='M24 28v10'/></g></svg>");
+        case LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_FACE_ID:
+            return TrustedMarkup::literal(
+                "<svg viewBox='0 0 48 48' stroke='#fff' fill='none'><title>face id</title><g id='face-id'>"
+                "<path d='M8 16V8h8M32 8h8v8M40 32v8h-8M16 40H8v-8'/><path d='M18 20v3M30 20v3M24 20v8h-2'/>"
+                "<path d='M18 32c4 3 8 3 12 0'/></g></svg>");
+        case LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG:
+            return TrustedMarkup::literal(
+                "<svg viewBox='0 0 48 48' stroke='#fff' fill='none'><title>nfc</title><g id='nfc'>"
+                "<rect x='10' y='10' width='28' height='28' rx='4'/><path d='M18 30V18l12 12V18'/></g></svg>");
+        case LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE:
+            return TrustedMarkup::literal(
+                "<svg viewBox='0 0 48 48' stroke='#fff' fill='none'><title>bluetooth</title><g id='bluetooth'>"
+                "<path d='M16 16l16 16-8 8V8l8 8-16 16'/></g></svg>");
+        default:
+            return TrustedMarkup();
+    }
+}
+
+TrustedMarkup headsetIcon() {
+    return TrustedMarkup::literal(
+        "<svg viewBox='0 0 48 48' stroke='#fff' fill='none'><title>bluetooth</title><g id='bluetooth'>"
+        "<path d='M8 30v-6a16 16 0 0 1 32 0v6'/><rect x='6' y='28' width='8' height='12' rx='2'/>"
+        "<rect x='34' y='28' width='8' height='12' rx='2'/><path d='M20 18l8 8-4 4V14l4 4-8 8'/></g></svg>");
+}
+
+}  // namespace
+
+std::shared_ptr<VornLocalFactorExchange> WebGuiPrototype::invokeLocalFactorTechnologySelector(
+    const Text& /*title*/, const Text& /*text*/, const Text& /*detail*/,
+    const std::vector<LocalFactorTechnology>& technologies) {
+    BlockingDialog dialog;
+    dialog.log = "invokeLocalFactorTechnologySelector";
+    dialog.pollMillis = getSelectorPollMillis();
+    dialog.build = [&] {
+        std::string out;
+        for (std::size_t i = 0; i < technologies.size(); ++i) {
+            const auto answer = static_cast<std::int32_t>(i);
+            auto icon = addButton(std::string(), answer, nullptr, std::string());
+            icon->setIcon(technologyIcon(technologies[i]));
+            HtmlButton name(std::string(technologies[i].getStringValue().value_or("")), answer, ButtonType::NUMBER,
+                            "");
+            out += "<div class=''><div class=''>" + icon->html() + "</div><div class=''>" + name.html() +
+                   "</div></div>";
+        }
+        return out;
+    };
+    const auto result = runBlocking(dialog);
+    if (result.cancelled || result.answer < 0 || result.answer >= static_cast<std::int32_t>(technologies.size())) {
+        return nullptr;
+    }
+    auto exchange = std::make_shared<VornLocalFactorExchange>();
+    exchange->setLocalFactorTechnologyIndex(technologies[static_cast<std::size_t>(result.answer)]);
+    exchange->setLfType(LocalFactorIndex::COMFORT_FACTOR);
+    return exchange;
+}
+
+std::string WebGuiPrototype::htmlRenderBtList() {
+    std::lock_guard lock(guiMutex_);
+    pinButtons_.clear();
+    std::string out = "<div class=''><div class=''>";
+    const auto devices = getBtList();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const auto& device = devices[i];
+        const auto n = static_cast<std::int32_t>(i);
+        // Ids by list place: a device's name is outside text.
+        const std::string id = "device-" + std::to_string(i);
+        auto icon = addPinButton(n, id, device->getUuid(), ButtonType::SELECTION);
+        icon->setText(std::string());
+        icon->setIcon(device->getType() == 1 ? headsetIcon() : technologyIcon(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE));
+        auto name = addPinButton(n, id, device->getUuid(), ButtonType::SELECTION);
+        name->setText(device->getName().value_or(std::string()));
+        out += "<div class=''><div class=''>" + icon->html() + "</div><div class=''>" + name->html() + "</div></div>";
+    }
+    out += "</div></div>";
+    return out;
+}
+
+OptBytes WebGuiPrototype::htmlBluetoothSelector() {
+    initBtListening();
+    std::size_t listed = 0;
+    BlockingDialog dialog;
+    dialog.log = "htmlBluetoothSelector";
+    dialog.pollMillis = 1000;
+    dialog.build = [&] {
+        return "<div class=' '>" + res(&VornRes::get_lf_bt_select_device_desc) + "</div><div class=' '>" +
+               res(&VornRes::get_lf_bt_select_device) + "</div>/*BTLIST*/";
+    };
+    // Drawn again when more devices are found.
+    dialog.poll = [&](const std::shared_ptr<DialogTicket>&) {
+        const std::size_t now = getBtList().size();
+        if (now != listed) {
+            listed = now;
+            refreshResources();
+        }
+        return false;
+    };
+    const auto result = runBlocking(dialog);
+    destroyBtListening();
+    if (result.cancelled) {
+        return std::nullopt;
+    }
+    return result.byteResponse;
+}
+
+OptBytes WebGuiPrototype::htmlBluetoothConfirm(const Text& expectedDigest, const Text& /*title*/, const Text& /*text*/,
+                                               const Text& /*factorName*/) {
+    initBtListening();
+    OptBytes found;
+    BlockingDialog dialog;
+    dialog.log = "htmlBluetooth";
+    dialog.pollMillis = 1000;
+    dialog.build = [&] {
+        return addButton(res(&VornRes::get_cancel), 0, nullptr, std::string("btn btn-secondary  btn-1 "))->html();
+    };
+    dialog.poll = [&](const std::shared_ptr<DialogTicket>&) {
+        if (!expectedDigest) {
+            return false;
+        }
+        for (const auto& device : getBtList()) {
+            if (device && device->getUuid() && VornUserWorkflowHtml::doHexDigest(device->getUuid()) == expectedDigest) {
+                found = device->getUuid();
+                return true;
+            }
+        }
+        return false;
+    };
+    runBlocking(dialog);
+    destroyBtListening();
+    return found;
 }
 
 // ---- content views
@@ -1436,7 +2372,11 @@ bool WebGuiPrototype::isAfterPreAuth(const std::optional<std::string>& url) {
 
 bool WebGuiPrototype::checkRegex(const std::string& pattern, const std::string& text) {
     const RE2 compiled(pattern, RE2::Quiet);
-    return compiled.ok() && RE2::PartialMatch(text, compiled);
+    if (!compiled.ok()) {
+        Log::d(TAG, "checkRegex: pattern refused: " + compiled.error());
+        return false;
+    }
+    return RE2::PartialMatch(text, compiled);
 }
 
 bool WebGuiPrototype::checkWholeRegex(const std::string& pattern, const std::string& text) {

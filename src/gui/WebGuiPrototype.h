@@ -14,7 +14,9 @@
 #include "core/BrowserControlSet.h"
 #include "env/VornProcessStatus.h"
 #include "env/VornProviderRecord.h"
+#include "env/DeviceInfo.h"
 #include "env/VornServiceRecord.h"
+#include "gui/DialogQueue.h"
 #include "gui/DialogTicket.h"
 #include "gui/DirectiveUrl.h"
 #include "gui/CommandType.h"
@@ -25,6 +27,11 @@
 #include "gui/VornCommand.h"
 #include "gui/WebGuiBase.h"
 #include "vocabulary/Bytes.h"
+
+namespace vorn {
+class PictureKeyboardEntry;
+class Sleeper;
+}
 
 namespace vorn {
 
@@ -137,6 +144,89 @@ public:
     void cancelDialog(const std::shared_ptr<DialogTicket>& ticket);
     std::recursive_mutex& guiMutex() const { return guiMutex_; }
 
+    // ---- blocking dialogs: one at a time, in the order they asked; each
+    // waits for its own answer (polling through the dialog sleeper), and a
+    // close from outside (cleanup, a run's cancel) answers cancel. Outside
+    // texts are escaped; the workflow's dialog markup is taken as filtered.
+    void setDialogSleeper(std::shared_ptr<Sleeper> sleeper);
+    void displayWarning(const Text& heading, const Text& message, const Text& extra) override;
+    void errorBlockingDialog(const Text& message) override;
+    std::int32_t verifyHtmlDialog(const Text& html) override;
+    std::int32_t verifyDialog(const Text& text, const Text& title) override;
+    std::int32_t verifyDialog(const Text& text, const Text& title, const Text& firstText,
+                              const Text& secondText) override;
+    std::int32_t verifyIcon(const Text& text, const OptBytes& iconData) override;
+    std::int32_t verifyDialog(const Text& dialogText, const Text& dialogTitle, const OptBytes& iconData) override;
+    void displayIconBlockingDialog(const Text& dialogText, const Text& dialogTitle) override;
+    void displayBlockingHtmlDialog(const Text& html) override;
+    void displayNonBlockingDialog(const Text& text, const Text& extra) override;
+    void displayIconConfirmationNonBlocking(const Text& text, const OptBytes& iconData) override;
+    void hideDialog() override;
+    std::optional<std::string> confirmGenericTransactionWithSelection(const OptChars& spId, const Text& message,
+                                                                      const std::vector<std::string>& choices) override;
+    void setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& picture,
+                      const Text& providerName, const Text& name, std::int32_t securityLevel,
+                      const Text& guiControl) override;
+    void authenticationFinished(const Text& guiControl) override;
+    // One line of text; none after back or a close from outside. A secret
+    // value is typed into a password field.
+    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override;
+    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret);
+    // Whether a variable of that name holds a secret ("password", ASCII case ignored).
+    static bool isSecretName(std::string_view name);
+
+    // ---- local tables
+    // The picture becomes the provider's Base64 image; the tables are
+    // written off the calling thread.
+    void storeProvider(const std::shared_ptr<VornProviderRecord>& provider, const OptBytes& picture) override;
+    // Empties the local tables.
+    void wipe() override;
+
+    // ---- QR codes
+    void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
+    void displayReplicaQrCode(const Text& qrText, std::function<void()> cancelAction);
+    void hideQRCode() override;
+    void startScan() override;
+
+    // ---- picture keyboards and stories
+    OptBytes getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
+                                  const Text& factorName, std::int32_t mode) override;
+    OptBytes getReplicaStory(std::int32_t sizeA, std::int32_t sizeB, const std::vector<OptBytes>& pictures) override;
+    OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
+                                const std::vector<OptBytes>& pictures) override;
+    void htmlWaitingReplicaDialog(const Text& text, const OptBytes& story, VornScreenPort& workflow) override;
+    // The first place the divider starts at; -1 when it is not there.
+    static std::int32_t findArrayDivider(const Bytes& data, const Bytes& divider);
+    virtual std::string htmlPersonalCodeDialog();
+    virtual std::string htmlReplica();
+    // The devices found so far, each an icon and a name entry (ids by list place).
+    virtual std::string htmlRenderBtList();
+    std::string renderPinButtons();
+
+    // ---- comfort factors: the technology selector and the Bluetooth screens
+    std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorTechnologySelector(
+        const Text& title, const Text& text, const Text& detail,
+        const std::vector<LocalFactorTechnology>& technologies) override;
+    // The identifier of the device the user picks from those found meanwhile.
+    OptBytes htmlBluetoothSelector() override;
+    // The identifier of the first device found whose digest is `expectedDigest`.
+    OptBytes htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
+                                  const Text& factorName) override;
+    // Bluetooth listening; nothing is found here (the binding listens).
+    virtual void initBtListening() {}
+    virtual void destroyBtListening() {}
+    virtual std::vector<std::shared_ptr<DeviceInfo>> getBtList() const { return {}; }
+
+    // ---- locked factor, biometric check, NFC
+    void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& timeLock) override;
+    std::optional<std::string> lockedLfDialog(const VornLocalFactorTimeLock& timeLock);
+    // 1 passed, -1 failed, -2 cancelled (by the user or the system), -7 no
+    // biometric check available (none installed: no screen is shown).
+    std::int32_t htmlFingerprintTouchId(const Text& title, const Text& text, const Text& factorName) override;
+    OptBytes htmlNfc(const Text& title, const Text& text, const Text& factorName) override;
+    virtual OptBytes verifyNfc() { return std::nullopt; }
+    virtual void cancelVerifyNfc() {}
+
     // ---- answers (the dispatcher's side)
     void setAnswer(std::int32_t answer) { answer_.store(answer); }
     std::int32_t getAnswer() const { return answer_.load(); }
@@ -186,6 +276,8 @@ public:
     virtual std::optional<std::string> getContentUrl() { return std::nullopt; }
     virtual std::optional<std::string> getGovServerPrefix() { return std::nullopt; }
     virtual void executeSrcipt(const std::string& /*script*/) {}
+    // The text as a 400x400 PNG QR code; none (one log line) when it cannot be encoded.
+    virtual OptBytes generateQRCode(const std::string& text);
     virtual void displayLoading() {}
     virtual void cancelSoundPlay() {}
     virtual void cancelVibration() {}
@@ -241,7 +333,9 @@ public:
     // The search panel for the whole address the page script asked it under
     // (the typed text in its query parameter "q").
     virtual std::string htmlMainSearch(const std::string& /*url*/) { return std::string(); }
-    // The open dialog's markup with its placeholders filled; as it stands here.
+    // The open dialog's markup with its first placeholder ("/*DIALOG_PF*/",
+    // "/*DIALOG_REPLICA*/", "/*BTLIST*/") filled; "" without a dialog or
+    // when building fails.
     virtual std::string updateDialog();
     virtual void dialogDeleteProvider() {}
     virtual std::shared_ptr<ServerCommand> getUserCommand() { return nullptr; }
@@ -289,8 +383,6 @@ public:
     bool canDownload(const std::optional<std::string>& url) override;
     virtual void checkHiding(const std::string& /*url*/) {}
     virtual void processUserCommands() {}
-    virtual void initBtListening() {}
-    virtual void destroyBtListening() {}
 
     // ---- server-pushed commands applied to content pages
     // After a content page has loaded: the first login or pre-authentication
@@ -327,7 +419,24 @@ protected:
     // nothing (NTD, one log line).
     virtual void processCommand(const DirectiveUrl& directive, WebGuiAction& action);
     // The open picture keyboard records a tapped cell.
-    virtual void addRealChosen(std::int32_t /*answer*/) {}
+    virtual void addRealChosen(std::int32_t answer);
+    // A dialog the blocking protocol opens.
+    struct BlockingDialog {
+        std::string_view log;
+        bool setMode = true;  // display mode AUTH
+        // Registers the buttons and gives the markup (under the GUI lock).
+        std::function<std::string()> build;
+        // Called every pollMillis while open; true closes the dialog (cancelled).
+        std::function<bool(const std::shared_ptr<DialogTicket>&)> poll;
+        std::int64_t pollMillis = 100;
+        bool mainAfterAuth = false;  // back to MAIN when it opened on AUTH
+        bool refreshAfter = false;
+    };
+    DialogTicket::Result runBlocking(const BlockingDialog& dialog);
+    // A text of the table, escaped for markup ("" without a table).
+    std::string res(std::optional<std::string> (VornRes::*getter)() const) const;
+    // Empties the page-button registry (not the keys) of the open dialog.
+    void clearPageButtons();
     // Copies of the identity store's browser controls, in store order, taken
     // under the store lock (the workflow's core environment); none without one.
     virtual std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls();
@@ -349,6 +458,9 @@ private:
     bool transferAllowed(const std::optional<std::string>& url, CommandType forbidden);
 
     mutable std::recursive_mutex guiMutex_;
+    DialogQueue dialogQueue_;
+    std::shared_ptr<Sleeper> dialogSleeper_;
+    std::shared_ptr<PictureKeyboardEntry> keyboard_;  // guarded by guiMutex_
     std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};
     std::atomic<VornCommandId> lastScreen_{VornCommandId::MAIN};
     std::atomic<std::int32_t> answer_{0};

@@ -9,6 +9,7 @@
 #include "foundation/SecureBytes.h"
 #include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Bytes.h"
+#include "vocabulary/LocalFactorTechnology.h"
 #include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
@@ -21,6 +22,7 @@ class VornLocalFactorExchange;
 class VornCoreRunPort;
 class VornLocalFactorBaseRecord;
 class VornLocalFactorMain;
+class VornLocalFactorProviderRecord;
 
 // The lifecycle worker of a manager: verifying, creating and changing the
 // user's factors, the comfort factors and the replica factor.
@@ -62,6 +64,11 @@ public:
     void setSyncVuxPersonalFactorReference(const OptBytes& value, const Ids& ids);
     void setSyncVuxComfortFactorReference(const OptBytes& value, const Ids& ids);
 
+    // --- change of the personal factor from the settings
+    // The new code re-encrypts every reference and off-line reference; a
+    // failure anywhere leaves all of them as they were (VORN_RC_ERR).
+    virtual VornReturnCode changeTheLocalFactor(const VornLocalFactorExchange& current);
+
     // --- creation
     // Makes the reference of the record's server: verifies directly where the
     // factor already has one, else takes a new personal factor or proves the
@@ -81,6 +88,9 @@ public:
                                     const VornLocalFactorExchange& entry);
     virtual VornReturnCode addTheComfortFactor(VornCoreEnginePort& engine, std::int32_t lfIndex,
                                                const VornLocalFactorExchange& entry);
+    // The server answered the registration: the comfort factor's provider record for it.
+    virtual void finishAddTheComfortFactor(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    static bool isDualVerificationComfortFactor(const VornLocalFactorExchange& exchange);
 
     // The user's first factor that is no replica factor, or none.
     virtual std::shared_ptr<VornLocalFactorBaseRecord> getPersonalFactor();
@@ -91,6 +101,11 @@ public:
     virtual void removeMyReplicaFactor(const OptChars& spid, const OptBytes& uid, bool wipe);
     // Whether the user has a replica factor.
     virtual bool isReplicaFactor();
+    // Whether this installation's replica factor is live at the record's server.
+    virtual bool isMyReplicaFactor(const VornCoreIdRecord& record);
+    // Whether the id a server sends clashes with the live replica factor there
+    // (its current or previous revoked id is accepted).
+    virtual bool isReplicaFactorSyncConflict(const VornCoreIdRecord& record, std::int32_t id);
     // Creates or renews the replica factor's reference at the record's server.
     virtual void createReplicaFactor(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool reinit);
 
@@ -118,6 +133,20 @@ protected:
     std::shared_ptr<VornLocalFactorExchange> addedComfortFactorExchange_;
     bool addedComfortFactorPending_ = false;
     VornReturnCode primaryBioLfVerification_ = VornReturnCode::VORN_RC_UNKNOWN;
+
+    // The settings' addition once the personal factor is named.
+    virtual VornReturnCode addTheComfortFactor(const VornLocalFactorExchange& personal, VornCoreRunPort& core);
+    // A possession factor's record with a reference at every reachable server
+    // of the personal factor: OK, SCE when no server could be reached, NAU
+    // when none took it; nothing is kept without a reference.
+    virtual VornReturnCode createComfortFactorReferences(const VornLocalFactorExchange& exchange,
+                                                         std::int32_t personalIndex, VornCoreRunPort& core);
+    // Revokes the references at every server; the first server failure, or OK.
+    virtual VornReturnCode removeComfortFactorReferences(std::int32_t comfortIndex, VornCoreRunPort& core);
+    std::shared_ptr<VornLocalFactorProviderRecord> newComfortProvider(
+        VornCoreIdRecord& identity, const VornLocalFactorBaseRecord& personal, const VornLocalFactorBaseRecord& comfort,
+        LocalFactorTechnology technology, const OptBytes& sessionKey, const OptBytes& secret, std::int32_t referenceId,
+        const VornLocalFactorBaseRecord& lockSource);
 
 private:
     // Revokes the replica factor's references, last first: at one server, or at all (none).

@@ -182,6 +182,10 @@ VornCoreRunEngine& VornLocalFactorMain::getEngine() { return vornCore_.getEngine
 
 std::unique_ptr<VornCoreRunPort> VornLocalFactorMain::newVornCore() { return vornCore_.newVornCore(); }
 
+std::pair<std::int32_t, std::int32_t> VornLocalFactorMain::getVersions() const {
+    return {vornCore_.getOutVersion(), vornCore_.getSecondaryOutVersion()};
+}
+
 // ---------------------------------------------------------------- the user's records
 
 VornLocalFactorMain::Lock VornLocalFactorMain::lock() { return Lock(store_.getStoreLock()); }
@@ -1218,6 +1222,19 @@ void VornLocalFactorMain::setCurrentDummyVornSharedSecret() {
     SecureBytes::wipe(secret);
 }
 
+void VornLocalFactorMain::setMeetingRoomId(const OptBytes& id) { utils_->setMeetingRoomId(id); }
+
+void VornLocalFactorMain::initVornEncryption() {
+    VornCoreSecurityProfile profile;
+    profile.setRandomStringLength(localSecurityProfile_.getLfInternalPrimaryKeyLength());
+    Bytes secret = VornCoreMath::getNewRs(profile);
+    Lock guard = lock();
+    VornLocalFactorMemRecord& record = requireMemoryRecord();
+    record.setVornSharedSecret(secret);
+    record.setVornSharedSecretId(0);
+    SecureBytes::wipe(secret);
+}
+
 void VornLocalFactorMain::resetVornSharedSecret() {
     const auto identities = findSpids();
     if (identities && !identities->empty()) {
@@ -1393,6 +1410,8 @@ VornReturnCode VornLocalFactorMain::removeTheVux(const OptChars& spId) {
         throw;
     }
     if (memory_.isEmpty(index_)) {
+        // The last server takes every factor along, the replica factor too.
+        utils_->removeAllRf();
         utils_->doRecoverPersonalFactor(false, {});
     }
     finishRemoval(record);
@@ -1691,6 +1710,10 @@ void VornLocalFactorMain::setLfIsLocked(VornCoreIdRecord& record, VornCoreEngine
 
 void VornLocalFactorMain::setInitPersonalFactorReferenceId(const std::vector<std::int32_t>& ids) {
     control_->setInitPersonalFactorReferenceId(ids);
+}
+
+void VornLocalFactorMain::finishAddTheComfortFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine) {
+    control_->finishAddTheComfortFactor(record, engine);
 }
 
 void VornLocalFactorMain::setInitComfortFactorReferenceId(const std::vector<std::int32_t>& ids) {

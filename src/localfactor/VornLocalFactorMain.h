@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/VornCoreChars.h"
@@ -114,6 +115,11 @@ public:
     void setLfSync(bool sync) { lfSync_ = sync; }
     bool isSpRecordRemoved() const { return spRecordRemoved_; }
     void setSpRecordRemoved(bool removed) { spRecordRemoved_ = removed; }
+    // The factor whose verification at the run's server awaits the server's status.
+    // The run's protocol version with its server and that of a secondary run.
+    std::pair<std::int32_t, std::int32_t> getVersions() const;
+    std::int32_t getPendingLfIndex() const { return pendingLfIndex_; }
+    void setPendingLfIndex(std::int32_t index) { pendingLfIndex_ = index; }
     bool isNewRf() const { return newRf_; }
     void setNewRf(bool newRf) { newRf_ = newRf; }
 
@@ -236,6 +242,10 @@ public:
     void addCurrentVornSharedSecretArchive(const OptBytes& secret, std::int64_t id) override;
     void clearCurrentVornSharedSecretArchive() override;
     void setCurrentDummyVornSharedSecret() override;
+    // A new shared secret of the internal-key length with the id 0, for a link
+    // on which neither installation had one.
+    void initVornEncryption() override;
+    void setMeetingRoomId(const OptBytes& id) override;
     void resetVornSharedSecret() override;
     bool isLfRevocation() override { return lfRevocation_; }
     void setLfRevocation(bool revocation) override { lfRevocation_ = revocation; }
@@ -313,6 +323,7 @@ public:
     void setLfIsLocked(VornCoreIdRecord& record, VornCoreEnginePort& engine, AuthVectorType item,
                        std::int32_t referenceId) override;
     void setInitPersonalFactorReferenceId(const std::vector<std::int32_t>& ids) override;
+    void finishAddTheComfortFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine) override;
     void setInitComfortFactorReferenceId(const std::vector<std::int32_t>& ids) override;
     void confirmPersonalFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
                                       const VornLocalFactorIndex& factor, VornObjectParameter action) override;
@@ -372,6 +383,7 @@ private:
     bool lfSync_ = false;
     bool spRecordRemoved_ = false;
     bool newRf_ = false;
+    std::int32_t pendingLfIndex_ = NOT_FOUND;
     bool finalLfUpdateDone_ = false;
     // Home and replica servers of the run.
     Spids sxSpid_;

@@ -3,13 +3,17 @@
 #include <memory>
 #include <vector>
 
+#include "core/VornCoreChars.h"
 #include "core/VornLocalFactorIndex.h"
+#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/Bytes.h"
 #include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
 
 class VornCoreActionRecord;
+class VornCoreIdRecord;
 class VornCoreLocalLink;
 class VornCoreRunEngine;
 class VornLocalFactorMain;
@@ -39,6 +43,23 @@ public:
     virtual void doSynchronizeNewLf(std::int32_t /*lfIndex*/, std::int32_t /*providerIndex*/,
                                     const VornLocalFactorIndex& /*result*/, VornCoreRunEngine& /*engine*/,
                                     VornObjectParameter /*linkAction*/) {}
+    // Appends to the batch the replica records of the method for the server;
+    // the batch is returned (nothing is appended until the replica records are written).
+    virtual ActionRecords& doPrepareSynchronizeRf(ActionRecords& batch, const OptChars& /*spid*/,
+                                                  VornCoreRunEngine& /*engine*/, VornObjectMethod /*method*/,
+                                                  bool /*skipOwn*/) {
+        return batch;
+    }
+    // Sends the batch to the user's replica installations through nested runs.
+    virtual VornReturnCode doSynchronizeReplica(const ActionRecords& /*batch*/, bool /*flag*/,
+                                                VornCoreRunEngine& /*engine*/) {
+        return VornReturnCode::VORN_RC_OK;
+    }
+    // Sends the changed factor to the user's servers; VORN_RC_NTD when there is nothing to send.
+    virtual VornReturnCode doSynchronizeChangedLf(std::int32_t /*lfIndex*/) { return VornReturnCode::VORN_RC_NTD; }
+    // The merge records of the incoming personal factor replacing the current one (positions before the merge).
+    virtual void prepareSyncMergedLf(std::int32_t /*incoming*/, std::int32_t /*current*/, VornCoreIdRecord& /*record*/,
+                                     VornCoreRunEngine& /*engine*/, const OptBytes& /*value*/) {}
     // The data of a newly created personal factor for the run's output.
     virtual void prepareSyncLfData(VornCoreRunEngine& /*engine*/, VornCoreLocalLink* /*localLink*/) {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/VornCoreChars.h"
+
 #include <memory>
 #include <vector>
 
@@ -29,8 +31,13 @@ public:
                           const std::shared_ptr<VornCoreExtObjectRecord>& /*objectRecord*/,
                           const ActionRecords& /*actionInputRecords*/) {}
 
+    // The server whose replica factor was re-initialised in this run.
+    virtual void setReinitSpid(const OptChars& spid) { reinitSpid_ = spid; }
+    const OptChars& getReinitSpid() const { return reinitSpid_; }
+
 protected:
     VornLocalFactorMain& main_;
+    OptChars reinitSpid_;
 };
 
 }  // namespace vorn

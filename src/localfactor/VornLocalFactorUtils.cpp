@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "core/VornCoreActionRecord.h"
+#include "core/VornCoreConstants.h"
+#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreVuxIdRecord.h"
+#include "crypto/VornCryptoServices.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreEnginePort.h"
 #include "core/VornCoreIdRecord.h"
@@ -20,6 +24,7 @@
 #include "foundation/Base64.h"
 #include "foundation/SecureBytes.h"
 #include "localfactor/VornLocalFactorMain.h"
+#include "localfactor/VornLocalFactorSynchronization.h"
 #include "protocol/messages/KELMARresponse.h"
 #include "protocol/messages/XuwrType.h"
 #include "vocabulary/CoreErrors.h"
@@ -446,6 +451,88 @@ VornReturnCode VornLocalFactorUtils::askVuxLF(std::int32_t lfIndex, std::int32_t
     return verdict;
 }
 
+VornReturnCode VornLocalFactorUtils::mergePersonalFactor(const VornLocalFactorExchange& incoming,
+                                                         const OptBytes& incomingSecret,
+                                                         const VornLocalFactorExchange& current,
+                                                         const OptBytes& currentSecret, VornCoreIdRecord& record,
+                                                         VornCoreRunEngine& engine, const OptBytes& value) {
+    const std::int32_t c = main_.getLfRecordByName(current.getLfId());
+    const std::int32_t i = main_.getLfRecordByName(incoming.getLfId());
+    meetingRoomRequest_ = true;
+    const auto currentRecord = main_.getLfRecordAt(c);
+    const auto incomingRecord = main_.getLfRecordAt(i);
+    if (!currentRecord || !incomingRecord || c == i) {
+        unsupported();
+    }
+    {
+        const SecretView view =
+            incomingSecret ? SecretView(std::span<const std::uint8_t>(*incomingSecret)) : std::nullopt;
+        const RC proved = secondaryVerifyLocalFactor(view, i, nullptr, nullptr, &engine);
+        if (proved != RC::VORN_RC_OK) {
+            return proved;
+        }
+    }
+    const VornLocalSecurityProfile& profile = main_.getLocalSecurityProfile();
+    const std::int32_t keyBits = profile.getAuthVectorLocalEncryptionKeyLength();
+    std::vector<std::shared_ptr<VornLocalFactorProviderRecord>> providers;
+    {
+        const auto guard = main_.lockStore();
+        providers = currentRecord->getSpRecordList();
+    }
+    for (const auto& source : providers) {
+        {
+            const auto guard = main_.lockStore();
+            if (incomingRecord->getSpRecordBySpid(source->getSpid(), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)) {
+                continue;  // that server keeps the incoming factor's reference
+            }
+        }
+        WipedBytes init;
+        try {
+            init.value = VornCoreMath::getLocalDecryptMessage(
+                source->getReferenceAuthValue(), currentSecret, profile.getAuthVectorLocalEncryptionHmacAlgorithm(),
+                profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
+                utf8(currentRecord->getLfId()));
+            if (!init.value) {
+                unsupported();
+            }
+        } catch (const std::exception&) {
+            return RC::VORN_RC_ERR;
+        }
+        auto provider = std::make_shared<VornLocalFactorProviderRecord>();
+        provider->setExtObjectType(source->getExtObjectType());
+        provider->setAuthVectorType(source->getAuthVectorType());
+        provider->setLocalFactorBufferTime(source->getLocalFactorBufferTime());
+        provider->setLocalFactorBufferRefreshEnabled(source->isLocalFactorBufferRefreshEnabled());
+        provider->setLocalFactorType(source->getLocalFactorType());
+        provider->setVoName(source->getVoName());
+        provider->setSpid(source->getSpid());
+        provider->setTimeLock(source->getTimeLock());
+        provider->setReferenceAuthValue(VornCoreMath::getLocalEncryptMessage(
+            init.value, incomingSecret, profile.getAuthVectorLocalEncryptionHmacAlgorithm(),
+            profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
+            utf8(incomingRecord->getLfId())));
+        provider->setReferenceId(source->getReferenceId());
+        const auto guard = main_.lockStore();
+        incomingRecord->addSpRecord(std::move(provider), false);
+    }
+    main_.getSynchro().prepareSyncMergedLf(i, c, record, engine, value);
+    main_.cleanCurrentTmpLfRecord();
+    {
+        const auto guard = main_.lockStore();
+        const auto memory = main_.getCurrentLfMemRecord();
+        if (!memory) {
+            unsupported();
+        }
+        incomingRecord->setAlternativeLf(currentRecord->getAlternativeLf());
+        // The incoming record takes the current one's place (not the first
+        // keyboard's, which may be the incoming one); its old place goes.
+        memory->getLFRecord()[static_cast<std::size_t>(c)] = incomingRecord;
+        main_.removeFactorRecord(i);
+    }
+    main_.syncStore();
+    return RC::VORN_RC_OK;
+}
+
 void VornLocalFactorUtils::secondaryVuxConfirmSuccess(VornCoreRunEngine& nested, std::int32_t lfIndex,
                                                       std::int32_t providerIndex) {
     const auto record = main_.getLfRecordAt(lfIndex);
@@ -482,37 +569,194 @@ void VornLocalFactorUtils::secondaryVuxConfirmSuccess(VornCoreRunEngine& nested,
     }
 }
 
-// ---------------------------------------------------------------- recovery and removal
-
-VornReturnCode VornLocalFactorUtils::doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds) {
-    if (others || !spIds.empty()) {
-        unsupported();  // the recovery by revocation at the user's servers
+void VornLocalFactorUtils::updateLfFromHomeVux() {
+    if (!main_.isHomeVux()) {
+        return;
     }
-    auto guard = main_.lockStore();
-    const auto memory = main_.getCurrentLfMemRecord();
-    if (!memory) {
+    const OptChars spid = main_.getMyHomeVuxSpid();
+    const auto url = main_.getMyHomeVuxR3Url();
+    try {
+        const std::unique_ptr<VornCoreRunPort> nested = main_.newVornCore();
+        nested->secondaryVuxCommunication(&nested->getEngine(), url.value_or(""), spid, nullptr, 0, true, false);
+    } catch (const std::exception&) {
+        return;  // the change goes on with the factors as they are here
+    }
+    main_.addSxSpid(spid);
+}
+
+// ---------------------------------------------------------------- replica-factor acknowledgements
+
+namespace {
+
+bool isFactorRecordType(const VornCoreActionRecord& record) {
+    const EOPTypeName type = record.getObjectType();
+    return type == EOPTypeName::IDO_TYPE_LOCAL_FACTOR_SYNCHRO || type == EOPTypeName::EOP_TYPE_0_VORN_MGMT;
+}
+
+}  // namespace
+
+bool VornLocalFactorUtils::checkRfAck(VornCoreRunEngine& engine) {
+    std::vector<OptChars> acknowledged;
+    bool found = false;
+    for (const auto& record : engine.getAllActionInputRecords()) {
+        if (!record || !isFactorRecordType(*record) ||
+            record->getAction() != VornObjectMethod::VOM_SYNCHRONIZE_RF_ACK) {
+            continue;
+        }
+        if (!record->isActionParameter(P::VOMP_USE_REPLICA_FACTOR)) {
+            unsupported();
+        }
+        for (std::int32_t j = 0;; ++j) {
+            const OptChars spid = record->getCharActionParameter(P::VOMP_SYNC_LF_SPID, j);
+            if (!spid) {
+                break;
+            }
+            acknowledged.push_back(spid);
+        }
+        found = true;
+    }
+    if (!found) {
+        return false;
+    }
+    const auto replica = main_.getLfRecordAt(main_.getReplicaFactorIndex());
+    if (!replica) {
         unsupported();
     }
-    for (const auto& tmp : memory->getTmpLfRecord()) {
-        if (tmp) {
-            tmp->resetLocalFactorSecret();
+    const auto guard = main_.lockStore();
+    for (const auto& provider : replica->getSpRecordList()) {
+        const bool listed = std::find(acknowledged.begin(), acknowledged.end(), provider->getSpid()) != acknowledged.end();
+        if (provider->getAuthVectorType() != A::AUTH_VECTOR_ITEM_REPLICA_FACTOR || !listed) {
+            unsupported();
         }
     }
-    memory->getTmpLfRecord().clear();
-    memory->getLFRecord().clear();
-    main_.getTimeLock().clear();
-    if (!main_.isLfRevocation()) {
-        main_.clearReplicaVuxSpid();
+    return true;
+}
+
+bool VornLocalFactorUtils::checkRfSync(VornCoreRunEngine& engine) {
+    for (const auto& record : engine.getAllActionInputRecords()) {
+        if (record && isFactorRecordType(*record) &&
+            record->getAction() == VornObjectMethod::VOM_SYNCHRONIZE_REPLICA_RF) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void VornLocalFactorUtils::setRfAckBuffer(VornCoreRunEngine& engine) {
+    for (const auto& record : engine.getAllActionOutputRecords()) {
+        if (record && record->getAction() == VornObjectMethod::VOM_SYNCHRONIZE_RF_ACK) {
+            rfAckBuffer_ = record;
+        }
+    }
+}
+
+void VornLocalFactorUtils::addFromRfAckBuffer(VornCoreRunEngine& engine) {
+    for (const auto& record : engine.getAllActionOutputRecords()) {
+        if (record && record->getAction() == VornObjectMethod::VOM_SYNCHRONIZE_RF_ACK) {
+            return;
+        }
+    }
+    if (!rfAckBuffer_) {
+        rfAckBuffer_ = std::make_shared<VornCoreActionRecord>();
+    }
+    engine.addActionOutputRecord(rfAckBuffer_);
+}
+
+// ---------------------------------------------------------------- recovery and removal
+
+VornReturnCode VornLocalFactorUtils::doRecoverPersonalFactor(bool tell, const std::vector<CharArray>& leaveOut) {
+    if (!main_.getCurrentLfMemRecord()) {
+        unsupported();
+    }
+    const bool pending = main_.isLfRevocation();
+    const std::int64_t time = main_.getLfRevocationTimeStamp();
+    const std::string eventId = VornCryptoServices::generateUUID();
+    VornCoreRunEngine& engine = main_.getEngine();
+    if (!pending) {
+        engine.setAsked();
+    }
+    if (tell) {
+        const auto identities = main_.findSpids().value_or(std::vector<VornCoreVuxIdRecord>{});
+        const OptChars first = leaveOut.empty() ? OptChars() : OptChars(leaveOut.front());
+        std::vector<VornCoreVuxIdRecord> targets;
+        for (const auto& identity : identities) {
+            if (!(first && identity.getSpid() == first)) {
+                targets.push_back(identity);
+            }
+        }
+        if (!targets.empty()) {
+            VornCoreActionRecord message;
+            if (pending) {
+                message.setObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
+                message.setSyncObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
+                message.setAction(VornObjectMethod::VOM_SYNCHRONIZE_PERSONAL_FACTOR_REVOCATION);
+                message.addActionParameter(P::VOMP_REMOTE_VUX, main_.getReplicaVuxSpid());
+            } else {
+                message.setAction(VornObjectMethod::VOM_SYNCHRONIZE_MY_REVOCATION);
+            }
+            message.addVornTimestampParameter(time);
+            message.addActionParameter(P::VOMP_SYNC_EVENT_ID, eventId);
+            message.addActionParameter(P::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
+            VornCoreEnginePort::of(engine).setMyRevocation(true);
+            engine.getExtObjects().doSynchronizeVornAction(engine, message, targets, 0);
+            if (pending) {
+                // Servers only the factors know hear of it too.
+                std::vector<VornCoreVuxIdRecord> others;
+                {
+                    const auto guard = main_.lockStore();
+                    for (const auto& record : main_.getCurrentLfRecord()) {
+                        if (record->getLocalFactorTechnologyIndex() == Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA) {
+                            continue;
+                        }
+                        for (const auto& provider : record->getSpRecordList()) {
+                            const OptChars& spid = provider->getSpid();
+                            const bool known = std::any_of(targets.begin(), targets.end(), [&](const auto& target) {
+                                return target.getSpid() == spid;
+                            });
+                            if (!known && !(first && spid == first)) {
+                                VornCoreVuxIdRecord entry;
+                                entry.setSpid(spid);
+                                entry.setVuxUrl(provider->getVuxUrl());
+                                others.push_back(std::move(entry));
+                            }
+                        }
+                    }
+                }
+                if (!others.empty()) {
+                    engine.getExtObjects().doSynchronizeVornAction(engine, message, others, 2);
+                }
+            } else {
+                for (const auto& identity : identities) {
+                    main_.revokeRecord(identity.getSpid());
+                }
+                removeAllRf();
+            }
+        }
+    }
+    for (auto n = static_cast<std::int32_t>(main_.getCurrentLfRecord().size()); n-- > 0;) {
+        removeLocalFactorData(n);
+    }
+    if (!pending) {
+        resetLocalReplica();
         main_.setCurrentVornSharedSecret(std::nullopt);
         main_.setCurrentVornSharedSecretId(VornLocalFactorMemRecord::UNSET_ID);
-        memory->setHomeSpid(std::nullopt);
-        memory->setHomeVuxR3Url(std::nullopt);
-        memory->setHomeVuxGuiUrl(std::nullopt);
+        main_.resetMyHomeVux();
+        main_.resetMyHomeVuxGuiUrl();
+        main_.clearReplicaVuxSpid();
+        main_.syncStore();
+        engine.resetAsked();
     }
-    guard.unlock();
-    main_.syncStore();
-    main_.getEngine().resetAsked();
     return RC::VORN_RC_OK;
+}
+
+void VornLocalFactorUtils::removeAllRf() {
+    if (main_.isEmptyLf() || main_.getCurrentLfRecord().empty()) {
+        return;
+    }
+    const std::int32_t replica = main_.getReplicaFactorIndex();
+    if (replica != NOT_FOUND) {
+        main_.removeFactorRecord(replica);
+    }
 }
 
 void VornLocalFactorUtils::removeLocalFactorData(std::int32_t position) {
@@ -541,7 +785,13 @@ void VornLocalFactorUtils::removeLocalFactorData(std::int32_t position) {
 
 void VornLocalFactorUtils::removeTheVuxLfs(const OptChars& spid) {
     const auto guard = main_.lockStore();
-    for (const auto& record : main_.getCurrentLfRecord()) {
+    const auto records = main_.getCurrentLfRecord();
+    const std::int32_t replica = main_.getReplicaFactorIndex();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (static_cast<std::int32_t>(i) == replica) {
+            continue;  // the replica factor is revoked, not removed
+        }
+        const auto& record = records[i];
         auto& providers = record->getSpRecordList();
         providers.erase(std::remove_if(providers.begin(), providers.end(),
                                        [&](const auto& provider) { return provider->getSpid() == spid; }),

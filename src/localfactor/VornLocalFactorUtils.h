@@ -77,16 +77,30 @@ public:
     virtual VornReturnCode askVuxLF(std::int32_t lfIndex, std::int32_t providerIndex, const OptBytes& value,
                                     const ActionRecords* actions, VornCoreRunPort& nested,
                                     VornCoreRunEngine* primary, const OptChars& spid);
+    // The incoming personal factor, proved at one of its servers, takes over
+    // the servers only the current one had (their references reopened under
+    // the incoming secret) and the current one's place; OK, the proof's code,
+    // or ERR when a reference of the current one cannot be opened.
+    virtual VornReturnCode mergePersonalFactor(const VornLocalFactorExchange& incoming, const OptBytes& incomingSecret,
+                                               const VornLocalFactorExchange& current, const OptBytes& currentSecret,
+                                               VornCoreIdRecord& record, VornCoreRunEngine& engine,
+                                               const OptBytes& value);
     // After another server accepted the factor: its failure no longer counts.
     virtual void secondaryVuxConfirmSuccess(VornCoreRunEngine& nested, std::int32_t lfIndex,
                                             std::int32_t providerIndex);
 
+    // One secondary exchange with the home server, bringing the factors up to
+    // date; a failure is silent.
+    virtual void updateLfFromHomeVux();
+
     // --- recovery and removal
-    // Recovery of the personal factor. Without a revocation list (as the
-    // removal of the last server asks): removes every factor and, unless a
-    // revocation is pending in the run, the replica server, the shared secret
-    // and the home server; writes the identity file.
-    virtual VornReturnCode doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds);
+    // Recovery of the personal factor by revocation: tells the user's servers
+    // (but the first left out) when `tell`, then removes every factor. Without
+    // a revocation a server ordered, the identities here are revoked and the
+    // replica, shared secret and home server go too; the identity file is written.
+    virtual VornReturnCode doRecoverPersonalFactor(bool tell, const std::vector<CharArray>& leaveOut);
+    // Removes the replica factor's record.
+    virtual void removeAllRf();
     // Removes the factor at `position` with its buffer and working lock, and
     // the comfort factor linked after it; renumbers the links; writes the identity file.
     virtual void removeLocalFactorData(std::int32_t position);
@@ -103,6 +117,16 @@ public:
     virtual VornReturnCode doLfReferenceChange(VornCoreIdRecord& record, VornCoreEnginePort& engine,
                                                std::int32_t lfIndex, std::int32_t referenceId,
                                                const VornLocalFactorExchange& entry, const OptBytes& value);
+
+    // --- replica-factor acknowledgements in a local link
+    // Whether the received records hold an acknowledgement of the replica
+    // factor; "unsupported" when it does not list every server of the replica factor.
+    virtual bool checkRfAck(VornCoreRunEngine& engine);
+    // Whether the received records hold a replica-factor synchronisation.
+    virtual bool checkRfSync(VornCoreRunEngine& engine);
+    // Keeps the last outgoing acknowledgement, to send again in later rounds.
+    virtual void setRfAckBuffer(VornCoreRunEngine& engine);
+    virtual void addFromRfAckBuffer(VornCoreRunEngine& engine);
 
     // --- run flags
     bool isPersonalFactorSubstitutesComfortFactor() const { return personalFactorSubstitutesComfortFactor_; }
@@ -127,6 +151,7 @@ private:
     bool comfortFactorReferenceChange_ = false;
     bool meetingRoomRequest_ = false;
     OptBytes meetingRoomId_;
+    std::shared_ptr<VornCoreActionRecord> rfAckBuffer_;
 };
 
 }  // namespace vorn

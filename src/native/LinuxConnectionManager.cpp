@@ -114,4 +114,60 @@ std::optional<std::string> LinuxConnectionManager::getSslCertificatePublicKey() 
 
 void LinuxConnectionManager::setBrowserBackgroundColor(bool transparent) { BrowserBackground::set(transparent); }
 
+std::optional<WebHost::ViewId> LinuxConnectionManager::tabView(std::int64_t handle) {
+    if (handle < 0) {
+        return std::nullopt;
+    }
+    return std::to_string(handle);
+}
+
+std::optional<WebHost::ViewId> LinuxConnectionManager::view(std::int64_t handle) const {
+    if (!settings_.webHost || !settings_.viewOf) {
+        return std::nullopt;
+    }
+    return settings_.viewOf(handle);
+}
+
+bool LinuxConnectionManager::checkSslCertificate(std::int64_t webView) {
+    const auto named = view(webView);
+    const auto url = named ? settings_.webHost->getUrl(*named) : std::nullopt;
+    if (!url) {
+        std::lock_guard capture(capture_);
+        std::lock_guard lock(mutex_);
+        cert_.reset();
+        key_.reset();
+        return false;
+    }
+    return checkSslCertificateWithPage(*url);
+}
+
+std::optional<std::string> LinuxConnectionManager::getBrowserTitleWithPeer(std::int64_t webView) {
+    const auto named = view(webView);
+    return named ? settings_.webHost->getTitle(*named) : std::nullopt;
+}
+
+std::optional<std::string> LinuxConnectionManager::getSslCertificateWithPeer(std::int64_t webView) {
+    const auto named = view(webView);
+    if (!named) {
+        return std::nullopt;
+    }
+    const OptBytes certificate = settings_.webHost->getCertificate(*named);
+    if (!certificate || certificate->empty()) {
+        return std::nullopt;
+    }
+    return Base64::encode(*certificate);
+}
+
+void LinuxConnectionManager::clearBrowserCache(std::int64_t /*webView*/) {
+    if (settings_.webHost) {
+        settings_.webHost->clearCookiesAndCache();
+    }
+}
+
+void LinuxConnectionManager::reloadBrowser(std::int64_t webView) {
+    if (const auto named = view(webView)) {
+        settings_.webHost->reload(*named);
+    }
+}
+
 }  // namespace vorn

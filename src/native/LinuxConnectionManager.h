@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "gui/WebHost.h"
 #include "platform/ConnectionManager.h"
 
 namespace vorn {
@@ -18,12 +19,18 @@ class HttpClient;
 // leaf certificate of that very connection; it forgets the one before it
 // first, and answers whether it kept one, so a plain-http URL, a failed
 // connection or a server that is not trusted leave nothing. Captures run one
-// at a time. Web views and the spinner belong to the screens, not here.
+// at a time. A web view's handle names a view of the screens' web host (the
+// content view of the tab with that index, unless told otherwise); without a
+// host the web-view calls answer none and do nothing. The spinner belongs to
+// the screens.
 class LinuxConnectionManager : public ConnectionManager {
 public:
     struct Settings {
         std::function<bool()> route = &LinuxConnectionManager::hasNetworkRoute;
         std::shared_ptr<HttpClient> client;  // the shared client when none
+        std::shared_ptr<WebHost> webHost;
+        // The view a handle names; none for a handle that names none.
+        std::function<std::optional<WebHost::ViewId>(std::int64_t)> viewOf = &LinuxConnectionManager::tabView;
     };
 
     LinuxConnectionManager();
@@ -39,10 +46,22 @@ public:
     std::optional<std::string> getSslCertificatePublicKey() override;
     void setBrowserBackgroundColor(bool transparent) override;
 
+    // The check above for the page the view shows.
+    bool checkSslCertificate(std::int64_t webView) override;
+    std::optional<std::string> getBrowserTitleWithPeer(std::int64_t webView) override;
+    // The certificate of the connection that carried the view's page.
+    std::optional<std::string> getSslCertificateWithPeer(std::int64_t webView) override;
+    // Every view's cookies and cache, whatever the handle.
+    void clearBrowserCache(std::int64_t webView) override;
+    void reloadBrowser(std::int64_t webView) override;
+
     static bool hasNetworkRoute();
+    // The decimal text of a handle that is not negative.
+    static std::optional<WebHost::ViewId> tabView(std::int64_t handle);
 
 private:
     std::shared_ptr<HttpClient> client() const;
+    std::optional<WebHost::ViewId> view(std::int64_t handle) const;
 
     Settings settings_;
     std::mutex capture_;  // one capture at a time

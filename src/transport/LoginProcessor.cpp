@@ -353,11 +353,17 @@ bool LoginProcessor::factorServersReachable() {
             }
         }
         if (matched && !reachable) {
-            return false;
+            return homeServerReachable(*memory);
         }
         checked = checked || matched;
     }
-    return checked;
+    return checked || homeServerReachable(*memory);
+}
+
+bool LoginProcessor::homeServerReachable(const VornLocalFactorMemRecord& memory) {
+    // The home server can bring the others up to date: it answering is enough.
+    const auto& home = memory.getHomeVuxR3Url();
+    return home && !home->empty() && hasVuxConnection(home);
 }
 
 bool LoginProcessor::changeLf() {

@@ -37,6 +37,8 @@ namespace vorn {
 // the core reports success; a change of the personal factor needs every
 // provider's server (or the home server) to answer; return URLs must be web
 // URLs and carry the auth key only to https or the loopback host.
+class VornLocalFactorMemRecord;
+
 class LoginProcessor : public BindingCoreIOEnv, public std::enable_shared_from_this<LoginProcessor> {
 public:
     explicit LoginProcessor(VornCoreEnv env);
@@ -128,6 +130,7 @@ private:
     // Whether every provider of the first local-factor record has an
     // identity whose server answers, or the home server does.
     bool factorServersReachable();
+    bool homeServerReachable(const VornLocalFactorMemRecord& memory);
     static std::string digestOf(std::string_view text);
 
     VornCoreEnv coreEnv_;

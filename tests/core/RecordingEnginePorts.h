@@ -67,6 +67,24 @@ public:
         log_->push_back("primaryLocalLink2");
     }
     void templateInit2(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("templateInit2"); }
+    // The objects' steps of an extended use and of its wait answers; a test
+    // acts as the object method through the hooks.
+    std::function<void(EOPTypeName, VornObjectMethod, VornCoreIdRecord&, VornCoreRunEngine&)> onXu2;
+    std::function<void(EOPTypeName, VornObjectMethod, VornCoreIdRecord&, VornCoreRunEngine&, const KELMARresponse&)>
+        onXuwr;
+    void xu2(EOPTypeName type, VornObjectMethod method, VornCoreIdRecord& record, VornCoreRunEngine& engine) override {
+        log_->push_back("xu2:" + std::string(type.name()) + ":" + std::string(method.name()));
+        if (onXu2) {
+            onXu2(type, method, record, engine);
+        }
+    }
+    void xuwr(EOPTypeName type, VornObjectMethod method, VornCoreIdRecord& record, VornCoreRunEngine& engine,
+              const KELMARresponse& response) override {
+        log_->push_back("xuwr:" + std::string(type.name()) + ":" + std::string(method.name()));
+        if (onXuwr) {
+            onXuwr(type, method, record, engine, response);
+        }
+    }
 
 private:
     CallLog log_;
@@ -75,17 +93,22 @@ private:
 // Runs made while it lives get recording objects; `configure` shapes each.
 class ObjectPortScope {
 public:
-    explicit ObjectPortScope(CallLog log, std::function<void(RecordingObjectPort&)> configure = nullptr) {
-        VornCoreExObjectHandlers::ref.set(std::make_shared<const Handlers>(std::move(log), std::move(configure)));
+    using Supported = std::function<bool(EOPTypeName, VornObjectMethod)>;
+    explicit ObjectPortScope(CallLog log, std::function<void(RecordingObjectPort&)> configure = nullptr,
+                             Supported supported = nullptr) {
+        VornCoreExObjectHandlers::ref.set(
+            std::make_shared<const Handlers>(std::move(log), std::move(configure), std::move(supported)));
     }
     ~ObjectPortScope() { VornCoreExObjectHandlers::ref.set(nullptr); }
 
 private:
     class Handlers : public VornCoreExObjectHandlers {
     public:
-        Handlers(CallLog log, std::function<void(RecordingObjectPort&)> configure)
-            : log_(std::move(log)), configure_(std::move(configure)) {}
-        bool isMethodSupported(EOPTypeName, VornObjectMethod) const override { return false; }
+        Handlers(CallLog log, std::function<void(RecordingObjectPort&)> configure, Supported supported)
+            : log_(std::move(log)), configure_(std::move(configure)), supported_(std::move(supported)) {}
+        bool isMethodSupported(EOPTypeName type, VornObjectMethod method) const override {
+            return supported_ && supported_(type, method);
+        }
         bool verifySecurityProfile(EOPTypeName, const VornCoreExtObjectProfile&) const override { return true; }
         std::unique_ptr<VornCoreExObjectPort> newObjectPort() const override {
             auto port = std::make_unique<RecordingObjectPort>(log_);
@@ -98,6 +121,7 @@ private:
     private:
         CallLog log_;
         std::function<void(RecordingObjectPort&)> configure_;
+        Supported supported_;
     };
 };
 

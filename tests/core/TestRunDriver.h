@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RecordingIOEnv.h"
+#include "core/VornCore.h"
 #include "core/VornCoreConstants.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreEnv.h"
@@ -15,6 +16,8 @@
 #include "core/VornCoreR5Convertor.h"
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreStoreEnv.h"
+#include "core/VornCoreWaitControlRecord.h"
+#include "platform/Sleeper.h"
 #include "core/VornSender.h"
 #include "vocabulary/Exception.h"
 #include "vocabulary/UnsupportedOperationException.h"
@@ -59,6 +62,11 @@ public:
     using Secondary = std::function<VornReturnCode(TestRunDriver& nested, const std::string& url, const OptChars& spid,
                                                    const ActionRecords* records)>;
     Secondary secondary;
+    // Or: nested runs are the run driver's own, talking to this sender.
+    std::shared_ptr<VornSender> secondarySender;
+    // The pauses between wait rounds go here; a run stops after this many rounds.
+    Sleeper* sleeper = nullptr;
+    std::int32_t waitRoundLimit = 30;
 
     RunOutcome run() {
         RunOutcome outcome;
@@ -78,6 +86,8 @@ public:
                 answer = open(answer, outcome);
             } else if (answer->getIe1()) {
                 answer = erase(answer, outcome);
+            } else if (answer->getXu1()) {
+                answer = exuse(answer, outcome);
             } else if (answer->getIc1()) {
                 answer = change(answer, outcome, false);
             } else if (answer->getRc1()) {
@@ -156,6 +166,9 @@ public:
     void doRequestVORN2Async(const LocalRequestType&) override {}
     void waitDelay(std::int64_t) override {}
     std::unique_ptr<VornCoreRunPort> newVornCore() override {
+        if (secondarySender) {
+            return std::make_unique<VornCore>(index_, env_, secondarySender);
+        }
         if (!secondary) {
             unsupported();
         }
@@ -240,6 +253,56 @@ private:
         }
         answer = send(engine_->iu2(*answer));
         return finish(answer, outcome);
+    }
+
+    // An extended use: the first and second steps, the final acknowledgement,
+    // then the wait rounds while the object's wait record asks for them (at
+    // most `waitRoundLimit`), each after the record's pause through the sleeper.
+    std::shared_ptr<KELMARresponse> exuse(std::shared_ptr<KELMARresponse> answer, RunOutcome& outcome) {
+        answer = send(engine_->xu1(*answer));
+        if (!answer->getXu2()) {
+            return answer;
+        }
+        answer = send(engine_->xu2(*answer, true));
+        if (answer->getErrorMessage()) {
+            return answer;
+        }
+        answer = finish(answer, outcome);
+        const auto wait = engine_->getWaitingControl();
+        if (!wait || !wait->isWaitingRequest()) {
+            return answer;
+        }
+        auto current = std::make_shared<KELMARresponse>(*answer);
+        auto first = std::make_shared<XuwrType>();
+        if (const auto& aok = answer->getAok()) {
+            first->setSY(aok->getSY());
+        }
+        current->setXuwr(std::move(first));
+        for (std::int32_t round = 0; wait->isWaitingRequest(); ++round) {
+            if (round >= waitRoundLimit || wait->getCommand() != WaitMessage::WAIT_MESSAGE_XW) {
+                unsupported();
+            }
+            auto request = engine_->xuw(*current);
+            const std::int64_t pause = VornCoreWaitControlRecord::delayMillis(wait->getDelay(), outVersion_);
+            if (pause > 0) {
+                if (sleeper != nullptr) {
+                    sleeper->sleepMillis(pause);
+                }
+            }
+            current = send(request);
+            if (current->getErrorMessage()) {
+                wait->setWaitingRequest(false);
+                return current;
+            }
+            if (current->getXuwr()) {
+                request = engine_->xuwr(*current);
+            }
+            if (request) {
+                send(request);
+                break;
+            }
+        }
+        return answer;
     }
 
     // An erase: the driver always erases on the server's word.

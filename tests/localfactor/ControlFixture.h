@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "LocalFactorFixture.h"
@@ -24,6 +25,12 @@ struct ServerScript {
     };
     std::vector<Asked> asked;
     std::int32_t runs = 0;
+    // Comfort-factor requests: servers that cannot be reached for them, the
+    // reference id the others give, and what was asked (spid and method).
+    std::set<std::string> comfortUnreachable;
+    std::int32_t comfortReferenceId = 12;
+    std::vector<std::pair<std::string, std::string>> comfortRequests;
+    static Bytes sessionKey() { return Bytes(32, 0x33); }
 };
 
 // A nested run against one of the user's servers: the exchange is scripted,
@@ -35,8 +42,26 @@ public:
         : FactorRun(std::move(store), std::move(io)), script_(std::move(script)) {}
 
     VornReturnCode secondaryVuxCommunication(VornCoreRunEngine*, const std::string&, const OptChars& spId,
-                                             const ActionRecords*, std::int32_t, bool, bool) override {
+                                             const ActionRecords* actions, std::int32_t, bool, bool) override {
         spid_ = VornCoreChars::toUtf8(spId).value_or("");
+        if (actions != nullptr && !actions->empty()) {
+            const VornObjectMethod method = actions->front()->getAction();
+            if (method == VornObjectMethod::VOM_CREATE_COMFORT_FACTOR_REFERENCE ||
+                method == VornObjectMethod::VOM_REMOVE_COMFORT_FACTOR_REFERENCE) {
+                script_->comfortRequests.emplace_back(spid_, std::string(method.getValue().value_or("")));
+                if (script_->comfortUnreachable.contains(spid_)) {
+                    throw UnsupportedOperationException(std::string(CoreErrors::SECONDARY_COMMUNICATION_ERROR));
+                }
+                engine().setPrimarySessionKey(ServerScript::sessionKey());
+                auto answer = std::make_shared<VornCoreActionRecord>();
+                answer->addActionParameter(VornObjectParameter::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID,
+                                           chars("VPO/ComfortFactor"),
+                                           chars(std::to_string(script_->comfortReferenceId)));
+                engine().setActionInputRecord(answer);
+                engine().setStatusVorn(VornReturnCode::VORN_RC_OK);
+                return VornReturnCode::VORN_RC_OK;
+            }
+        }
         if (!script_->verdicts.contains(spid_)) {
             throw UnsupportedOperationException(std::string(CoreErrors::SECONDARY_COMMUNICATION_ERROR));
         }

@@ -24,6 +24,7 @@
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreStoreEnv.h"
+#include "core/VornCoreVuxIdRecord.h"
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorExchange.h"
 #include "core/VornLocalFactorMemRecord.h"
@@ -113,6 +114,8 @@ struct ObjectScript {
     VornReturnCode homeCleanup = VornReturnCode::VORN_RC_NTD;
     bool homeUnreachable = false;
     std::vector<std::string> calls;
+    // Synchronisation actions sent to servers: the method and the spids.
+    std::vector<std::pair<std::string, std::vector<std::string>>> revocations;
     // What else a removal does (the test drops the identity from its store).
     std::function<void(const OptChars&)> onRemoved;
 };
@@ -136,6 +139,14 @@ public:
                 throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
         }
     }
+    void doSynchronizeVornAction(VornCoreRunEngine&, const VornCoreActionRecord& action,
+                                 const std::vector<VornCoreVuxIdRecord>& servers, std::int32_t) override {
+        std::vector<std::string> spids;
+        for (const auto& server : servers) {
+            spids.push_back(VornCoreChars::toUtf8(server.getSpid()).value_or(""));
+        }
+        script_->revocations.emplace_back(std::string(action.getAction().getValue().value_or("")), spids);
+    }
     VornReturnCode cleanupHomeVornMap(const OptChars& spId, const std::optional<std::string>&, VornCoreIdRecord&,
                                       VornCoreRunEngine&) override {
         script_->calls.push_back("clean home map of " + VornCoreChars::toUtf8(spId).value_or(""));
@@ -153,7 +164,8 @@ class ScriptedHandlers : public VornCoreExObjectHandlers {
 public:
     explicit ScriptedHandlers(std::shared_ptr<ObjectScript> script) : script_(std::move(script)) {}
     bool isMethodSupported(EOPTypeName type, VornObjectMethod method) const override {
-        return type == EOPTypeName::EOP_TYPE_0_VORN_MGMT && method == VornObjectMethod::VOM_INIT;
+        return type == EOPTypeName::EOP_TYPE_0_VORN_MGMT &&
+               (method == VornObjectMethod::VOM_INIT || method == VornObjectMethod::VOM_VERIFY_LF);
     }
     bool verifySecurityProfile(EOPTypeName, const VornCoreExtObjectProfile&) const override { return true; }
     std::unique_ptr<VornCoreExObjectPort> newObjectPort() const override {

@@ -573,6 +573,20 @@ TEST_F(Manager, ReplicaServerAndHomeResets) {
 
 // --- shared secret and the replica factor's pending references
 
+TEST_F(Manager, ALinkWithoutSecretsGetsANewOneWithIdZero) {
+    memoryRecord();
+    addIdentity("one");
+    const auto manager = newManager();
+    ASSERT_TRUE(manager->isCurrentVornSharedSecretEmpty());
+    manager->initVornEncryption();
+    const auto first = manager->getCurrentVornSharedSecret();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size(), 32u);
+    EXPECT_EQ(manager->getCurrentVornSharedSecretId(), 0);
+    manager->initVornEncryption();
+    EXPECT_NE(manager->getCurrentVornSharedSecret(), first);
+}
+
 TEST_F(Manager, TheSharedSecretGoesOnlyWithTheLastIdentity) {
     memoryRecord().setVornSharedSecret(Bytes(32, 1));
     memoryRecord().setVornSharedSecretId(9);

@@ -6,7 +6,10 @@
 
 #include "TransportTestSupport.h"
 #include "foundation/Base64.h"
+#include "gui/HeadlessWebHost.h"
 #include "native/LinuxConnectionManager.h"
+#include "native/LinuxDeviceManager.h"
+#include "platform/MemoryStorage.h"
 #include "platform/NativeLookup.h"
 #include "transport/HttpClient.h"
 
@@ -99,6 +102,74 @@ TEST_F(LinuxConnectionManagerTest, TheProbeAnswersWhetherAnyReplyCame) {
     LinuxConnectionManager offline(over(trusting(), false));
     EXPECT_FALSE(offline.reachabilityForInternetConnection());
     EXPECT_FALSE(offline.reachabilityForInternetConnectionWithHostname(server().r3Url(true) + "/ping"));
+}
+
+TEST_F(LinuxConnectionManagerTest, WebViewsAreReachedThroughTheHost) {
+    auto host = std::make_shared<HeadlessWebHost>();
+    const Bytes pageCertificate{0x30, 0x03, 0x02, 0x01, 0x07};
+    const std::string page = server().r3Url(true);
+    host->setPageSource([&](const std::string& url) -> std::optional<HeadlessWebHost::Page> {
+        HeadlessWebHost::Page shown;
+        shown.url = url;
+        shown.html = "<p>hi</p>";
+        shown.title = "Bank";
+        if (url.rfind("https:", 0) == 0) {
+            shown.certificate = pageCertificate;
+        }
+        return shown;
+    });
+    host->addContentView("0");
+    host->addContentView("1");
+    host->loadUrl("0", page);
+    host->waitForPageAfter("0", 0);
+    host->loadUrl("1", server().r3Url(false));
+    host->waitForPageAfter("1", 0);
+    auto settings = over(trusting());
+    settings.webHost = host;
+    LinuxConnectionManager connection(settings);
+
+    EXPECT_EQ(connection.getBrowserTitleWithPeer(0), "Bank");
+    EXPECT_EQ(connection.getSslCertificateWithPeer(0), Base64::encode(pageCertificate));
+    EXPECT_EQ(connection.getSslCertificateWithPeer(1), std::nullopt);  // plain http
+    EXPECT_EQ(connection.getBrowserTitleWithPeer(7), std::nullopt);    // no such view
+    EXPECT_EQ(connection.getSslCertificateWithPeer(-1), std::nullopt);
+    EXPECT_TRUE(connection.checkSslCertificate(0));  // the view's address, captured afresh
+    EXPECT_EQ(Base64::decode(connection.getSslCertificate().value_or("")), server().certificates().serverDer());
+    EXPECT_FALSE(connection.checkSslCertificate(1));
+    EXPECT_EQ(connection.getSslCertificate(), std::nullopt);
+    EXPECT_FALSE(connection.checkSslCertificate(7));
+    connection.reloadBrowser(0);
+    connection.reloadBrowser(7);
+    EXPECT_EQ(host->reloads("0"), 1);
+    connection.clearBrowserCache(0);
+    connection.clearBrowserCache(12345);
+    EXPECT_EQ(host->cacheClears(), 2);
+
+    LinuxConnectionManager hostless(over(trusting()));
+    EXPECT_EQ(hostless.getBrowserTitleWithPeer(0), std::nullopt);
+    hostless.reloadBrowser(0);
+    hostless.clearBrowserCache(0);
+}
+
+TEST_F(LinuxConnectionManagerTest, TheDevicesSoapPostCarriesItsTypeAndTheUtf8Length) {
+    test::SettingsScope scope(trusting());
+    LinuxDeviceManager device(std::make_shared<MemoryStorage>());
+    const std::string body = "<x>Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC</x>";
+    device.sendHttpPost(server().r3Url(false), body);
+    device.flushPosts();
+    const auto seen = server().requests();
+    ASSERT_EQ(seen.size(), 1U);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].body, body);
+    for (const auto& [name, value] : seen[0].headers) {
+        if (name == "Content-Length") {
+            EXPECT_EQ(value, std::to_string(body.size()));
+        }
+        if (name == "Content-type" || name == "Content-Type") {
+            EXPECT_EQ(value, "application/soap+xml;charset=UTF-8;");
+        }
+    }
+    EXPECT_EQ(seen[0].headerCount("Content-Length"), 1U);
 }
 
 TEST_F(LinuxConnectionManagerTest, TheManagerForwardsToTheRegisteredSide) {

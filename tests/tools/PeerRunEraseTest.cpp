@@ -11,6 +11,8 @@
 #include "TestRunDriver.h"
 #include "VornPeer.h"
 #include "VornPeerSender.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreRunEngine.h"
 #include "core/VornCoreStoreEnv.h"
 #include "vocabulary/CoreErrors.h"
 #include "vocabulary/NetworkOperationException.h"
@@ -53,6 +55,7 @@ public:
         peer.expect(operation);
         TestRunDriver driver(store, io, sender);
         driver.secondary = secondary;
+        driver.secondarySender = secondarySender;
         return driver.run();
     }
 
@@ -79,6 +82,7 @@ public:
     VornPeer peer;
     std::shared_ptr<WatchingSender> sender;
     TestRunDriver::Secondary secondary;
+    std::shared_ptr<VornSender> secondarySender;
 };
 
 bool allZero(const OptBytes& b) { return b && std::all_of(b->begin(), b->end(), [](std::uint8_t c) { return c == 0; }); }
@@ -244,6 +248,66 @@ TEST(PeerRunErase, AnotherServerOfAUserWithAHomeServerHasTheHomeServerCheckTheRe
     EXPECT_EQ(f.store->getMemory().at(0)->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
 }
 
+// The engines of nested run drivers, for a test's lifetime.
+class EngineScope {
+public:
+    EngineScope() { VornCoreEngine::install(); }
+    ~EngineScope() { VornCoreRunEngine::ref.set(nullptr); }
+};
+
+TEST(PeerRunErase, TheHomeServerAnswersTheRevocationCheckInASecondaryExchange) {
+    const std::string homeUrl = "https://home.example/VUX/services/R3";
+    RecordingLocalFactorPort::Answers answers;
+    answers.homeVux = true;
+    answers.homeSpid = VornCoreChars::fromUtf8("home.example");
+    answers.homeUrl = homeUrl;
+    PeerSetup setup;
+    setup.ie2Parameters = {{wireName(VornObjectParameter::VOMP_SYNC_VORN_MAP_TARGET_VUX_SPID_VID),
+                            bytesOf("home.example"), Bytes{0x44, 0x55}}};
+    EraseFixture f(setup, answers);
+    EngineScope engines;
+    ASSERT_FALSE(f.run(VornPeer::Operation::INIT).error);
+    // The user's identity at the home server, which has revoked the factor
+    // and names the servers to tell, the erasing one among them.
+    PeerSetup homeSetup;
+    homeSetup.spid = "home.example";
+    homeSetup.sx3Parameters = {
+        {wireName(VornObjectParameter::VOMP_R_STATUS), bytesOf("PIR"), std::nullopt},
+        {wireName(VornObjectParameter::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID), bytesOf("peer.example"), std::nullopt},
+        {wireName(VornObjectParameter::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID), bytesOf("other.example"), std::nullopt}};
+    VornPeer home(homeSetup);
+    auto homeSender = std::make_shared<VornPeerSender>(home, homeUrl);
+    home.expect(VornPeer::Operation::INIT);
+    TestRunDriver homeInit(f.store, f.io, homeSender);
+    homeInit.url = homeUrl;
+    ASSERT_FALSE(homeInit.run().error) << home.lastFailure();
+    ASSERT_EQ(f.store->getMemory().size(), 2u);
+    f.log->clear();
+
+    f.secondarySender = homeSender;
+    const RunOutcome erase = f.run(VornPeer::Operation::ERASE);
+    ASSERT_FALSE(erase.error) << *erase.error << " / " << f.peer.lastFailure();
+    EXPECT_TRUE(f.peer.completed()) << f.peer.lastFailure();
+    EXPECT_TRUE(home.completed()) << home.lastFailure();
+    // The home server heard which identity of which server is erased.
+    const auto& asked = home.clientParameters();
+    const auto named = [&](VornObjectParameter p, const Bytes& value) {
+        return std::any_of(asked.begin(), asked.end(),
+                           [&](const PeerParameter& q) { return q.name == wireName(p) && q.value == value; });
+    };
+    EXPECT_TRUE(named(VornObjectParameter::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, bytesOf("peer.example")));
+    EXPECT_TRUE(named(VornObjectParameter::VOMP_SYNC_VORN_MAP_VORN_ID, Bytes{0x44, 0x55}));
+    // Recovery at the servers named, but neither at the erasing one nor twice.
+    const auto calls = f.eraseCalls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.rfind("doRecoverPersonalFactor", 0) == 0; }),
+              1)
+        << ::testing::PrintToString(calls);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "doRecoverPersonalFactor:these:other.example"), calls.end());
+    EXPECT_EQ(f.store->getMemory().at(0)->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
+    EXPECT_EQ(f.store->getMemory().at(1)->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
+}
+
 TEST(PeerRunErase, AnUnreachableHomeServerDoesNotStopTheErase) {
     RecordingLocalFactorPort::Answers answers;
     answers.homeVux = true;
@@ -267,6 +331,31 @@ TEST(PeerRunErase, AnUnreachableHomeServerDoesNotStopTheErase) {
         EXPECT_EQ(call.rfind("doRecoverPersonalFactor", 0), std::string::npos) << call;
     }
     EXPECT_EQ(f.store->getMemory().at(0)->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
+}
+
+TEST(PeerRunErase, InPlaceOfTheChangesSecondStepFromGenerationSix) {
+    for (const std::int32_t version : {5, 6, 10}) {
+        SCOPED_TRACE(version);
+        PeerSetup setup;
+        setup.outVersion = version;
+        EraseFixture f(setup);
+        ASSERT_FALSE(f.run(VornPeer::Operation::INIT).error);
+        f.peer.setup().eraseInsteadOfNext = true;
+        const RunOutcome change = f.run(VornPeer::Operation::CHANGE);
+        ASSERT_FALSE(change.error) << *change.error << " / " << f.peer.lastFailure();
+        const auto record = f.store->getMemory().at(0);
+        if (version >= 6) {
+            EXPECT_TRUE(f.peer.completed()) << f.peer.lastFailure();
+            EXPECT_TRUE(f.peer.identities()[0].erased);
+            EXPECT_EQ(record->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
+            EXPECT_EQ(f.io->providersRemoved, 1);
+        } else {
+            // An older server's erase there is not one the client follows.
+            EXPECT_FALSE(f.peer.identities()[0].erased);
+            EXPECT_EQ(record->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
+            EXPECT_EQ(f.io->providersRemoved, 0);
+        }
+    }
 }
 
 }  // namespace

@@ -322,12 +322,13 @@ TEST(LoginProcessor, RecoveringThePersonalFactor) {
     }
 }
 
-TEST(LoginProcessor, ChangingTheFactorNeedsEveryProvidersServer) {
+TEST(LoginProcessor, ChangingTheFactorNeedsEveryProvidersServerOrTheHomeServer) {
     struct Row {
         const char* name;
         std::vector<std::string> providers;
         std::set<std::string> down;
         bool proceeds;
+        std::optional<std::string> home = std::nullopt;
     };
     const Row rows[] = {
         {"every server answers", {"a.example", "b.example"}, {}, true},
@@ -335,12 +336,22 @@ TEST(LoginProcessor, ChangingTheFactorNeedsEveryProvidersServer) {
         {"the last one is down", {"a.example", "b.example"}, {"https://b.example/R3"}, false},
         {"a provider without identity does not count", {"a.example", "gone.example"}, {}, true},
         {"no provider has an identity", {"gone.example"}, {}, false},
+        // The home server can stand for the others.
+        {"one server is down but the home server answers", {"a.example", "b.example"}, {"https://a.example/R3"}, true,
+         "https://home.example/R3"},
+        {"every server is down but the home server answers", {"a.example", "b.example"},
+         {"https://a.example/R3", "https://b.example/R3"}, true, "https://home.example/R3"},
+        {"no provider has an identity but the home server answers", {"gone.example"}, {}, true,
+         "https://home.example/R3"},
+        {"the home server is down too", {"a.example", "b.example"},
+         {"https://a.example/R3", "https://home.example/R3"}, false, "https://home.example/R3"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         LoginRig rig;
         FactorScript& script = rig.scriptFactors(RC::VORN_RC_OK);
         rig.store->getLf().push_back(factorsAt(row.providers));
+        rig.store->getLf().back()->setHomeVuxR3Url(row.home);
         addIdentity(rig, "a.example", "https://a.example/R3");
         addIdentity(rig, "b.example", "https://b.example/R3");
         auto processor = rig.processor();

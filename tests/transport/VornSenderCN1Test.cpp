@@ -132,8 +132,12 @@ TEST_F(VornSenderCN1Test, HostileServersFailTheExchangeWithAReason) {
         server().addFault(fault);
         VornSenderCN1 sender(server().r3Url(true), std::make_shared<HttpClient>(scope.get()));
         EXPECT_THROW(sender.transportXML(request()), NetworkOperationException);
-        EXPECT_NE(sender.lastFailure().value_or("").find(row.reason), std::string::npos)
-            << sender.lastFailure().value_or("");
+        const std::string failure = sender.lastFailure().value_or("");
+        // Under load the short time-out may strike during the TLS handshake,
+        // which libcurl words as "SSL connection timeout".
+        const bool reason = failure.find(row.reason) != std::string::npos ||
+                            (row.kind == RefFault::Kind::SLOW && failure.find("timeout") != std::string::npos);
+        EXPECT_TRUE(reason) << failure;
         EXPECT_FALSE(sender.getR3Certificate().has_value());
         server().releaseSlow();
     }

@@ -8,6 +8,7 @@
 
 #include "platform/Sleeper.h"
 #include "vocabulary/APTypeName.h"
+#include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Bytes.h"
 
 namespace vorn {
@@ -36,6 +37,7 @@ struct PeerSetup {
         IC2_NEW_SY,     // one byte of the change's proof with the new key
         IC3_SY,         // one byte of the change's confirmation signature
         IE2_SY,         // one byte of the erase message's signature
+        XUWR_SY,        // one byte of every wait answer's signature
     };
 
     APTypeName variant = APTypeName::AP_6_UKP3;
@@ -81,8 +83,35 @@ struct PeerSetup {
     // the change is confirmed); the status of its confirmation.
     APTypeName changeVariant = APTypeName::AP_6_UKP3;
     std::string ic3Status = "OK";
+    // Once: answer the client's first reply of an open, change or extended use
+    // with an erase of that identity instead of the exchange's next step.
+    bool eraseInsteadOfNext = false;
     // Parameters the erase message carries, enciphered for the client.
     std::vector<PeerParameter> ie2Parameters;
+
+    // Extended use: the method and object the server asks for, the action
+    // parameters of its second message, and the wait rounds that follow: the
+    // peer's answers say "WFC" in VOMP_R_STATUS until the last round says "OK",
+    // each with these parameters and vectors to evaluate.
+    std::string xuMethod = "VerifyLF";
+    std::optional<std::string> xuObjectName;
+    std::vector<PeerParameter> xu2Parameters;
+    std::int32_t waitRounds = 1;
+    std::vector<PeerParameter> xuwrParameters;
+    enum class Outcome : std::uint8_t { SUCCESS, LOCKED, FAILURE };
+    struct ReturnedVector {
+        AuthVectorType type;
+        Bytes reference;  // the value the client holds for the item
+        Outcome outcome;
+    };
+    std::vector<ReturnedVector> xuwrVectors;
+
+    // As the secondary server of a run: the authId it gives the exchange and
+    // the parameters of its messages (the second one's from generation 8).
+    Bytes secondaryAuthId{'s', 'x', '-', '0', '0', '0', '1'};
+    std::vector<PeerParameter> sx2Parameters;
+    std::vector<PeerParameter> sx3Parameters;
+    std::vector<PeerParameter> sxwrParameters;
     // Parameters the final acknowledgement carries, enciphered for the client.
     std::vector<PeerParameter> aokParameters;
     // Answer the first request with an error message of this status.

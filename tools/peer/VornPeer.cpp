@@ -120,6 +120,7 @@ struct VornPeer::Exchange {
     Bytes sZ2;
     VornCoreUkpY clientY;
     std::vector<Expected> useExpected;
+    std::int32_t rounds = 0;
 };
 
 // The first reply of a change and of a re-change carry the same elements.
@@ -259,6 +260,27 @@ std::shared_ptr<KELMARresponse> VornPeer::answer(const KELMARrequest& request) {
     }
     if (request.getIe1R()) {
         return onIe1R(request);
+    }
+    if (request.getXu1R()) {
+        return onXu1R(request);
+    }
+    if (request.getSx1()) {
+        return onSx1(request);
+    }
+    if (request.getSx2()) {
+        return onSx2(request);
+    }
+    if (request.getSx3()) {
+        return onSx3(request);
+    }
+    if (request.getSxw()) {
+        return onSxw(request);
+    }
+    if (request.getXu2R()) {
+        return onXu2R(request);
+    }
+    if (request.getXuw()) {
+        return onXuw(request);
     }
     if (request.getIe2R()) {
         return onIe2R(request);
@@ -424,6 +446,17 @@ std::shared_ptr<KELMARresponse> VornPeer::start(const KELMARrequest& request) {
             auto ie1 = std::make_shared<Ie1Type>();
             ie1->setSpId(setup_.spid);
             r->setIe1(std::move(ie1));
+            return r;
+        }
+        case Operation::SECONDARY:
+            return refuse("a secondary exchange opens with its own message", "ERR");
+        case Operation::EXUSE: {
+            ex_->label = "XU";
+            auto xu1 = std::make_shared<Xu1Type>();
+            xu1->setSpId(setup_.spid);
+            xu1->setExMethod(setup_.xuMethod);
+            xu1->setExtObjectName(setup_.xuObjectName);
+            r->setXu1(std::move(xu1));
             return r;
         }
         case Operation::OPEN: {
@@ -902,6 +935,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu1R(const KELMARrequest& request) {
     }
     Exchange& x = *ex_;
     x.identity = static_cast<std::size_t>(found - identities_.begin());
+    if (setup_.eraseInsteadOfNext) {
+        return eraseInstead();
+    }
     x.agreed = found->profile;
     x.fromClient = 0;
     x.toClient = 0;
@@ -1136,6 +1172,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const 
     const PeerIdentity& id = identities_[x.identity];
     if (!part.uid || *part.uid != id.uid) {
         return refuse("the change names another identity", "UU");
+    }
+    if (setup_.eraseInsteadOfNext) {
+        return eraseInstead();
     }
     if (!part.sParn) {
         return refuse("the client sent no security parameters", "ERR");
@@ -1437,6 +1476,18 @@ std::shared_ptr<KELMARresponse> VornPeer::onIc3R(const KELMARrequest& request) {
 
 // ------------------------------------------------------------------ erase
 
+std::shared_ptr<KELMARresponse> VornPeer::eraseInstead() {
+    setup_.eraseInsteadOfNext = false;
+    ex_->kind = Operation::ERASE;
+    ex_->label = "IE";
+    ex_->step = Exchange::Step::FIRST;
+    auto ie1 = std::make_shared<Ie1Type>();
+    ie1->setSpId(setup_.spid);
+    auto r = reply();
+    r->setIe1(std::move(ie1));
+    return r;
+}
+
 std::shared_ptr<KELMARresponse> VornPeer::onIe1R(const KELMARrequest& request) {
     if (!ex_ || ex_->kind != Operation::ERASE || ex_->step != Exchange::Step::FIRST) {
         return refuse("unexpected first erase reply", "ERR");
@@ -1574,6 +1625,504 @@ std::shared_ptr<KELMARresponse> VornPeer::onIe2R(const KELMARrequest& request) {
     r->setAok(finalAcknowledgement(x.serverY, client.sZ));
     x.step = Exchange::Step::DONE;
     completed_ = true;
+    return r;
+}
+
+// ------------------------------------------------------------------ extended use and wait rounds
+
+std::shared_ptr<KELMARresponse> VornPeer::onXu1R(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::EXUSE || ex_->step != Exchange::Step::FIRST) {
+        return refuse("unexpected first extended-use reply", "ERR");
+    }
+    const auto& part = *request.getXu1R();
+    if (part.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(part.getStatusVorn());
+    }
+    const auto found = std::find_if(identities_.begin(), identities_.end(), [&](const PeerIdentity& id) {
+        return !id.erased && part.getUid() && id.uid == *part.getUid();
+    });
+    if (found == identities_.end()) {
+        return refuse("unknown identity", "UU");
+    }
+    Exchange& x = *ex_;
+    x.identity = static_cast<std::size_t>(found - identities_.begin());
+    x.agreed = found->profile;
+    x.fromClient = 0;
+    x.toClient = 0;
+    const VornCoreSecurityProfile& p = x.agreed;
+    const auto curve = EcCurve::byName(setup_.curve);
+    auto xu2 = std::make_shared<Xu2Type>();
+    xu2->setSpId(setup_.spid);
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP:
+            if (!part.getRs2()) {
+                return refuse("no random string", "ERR");
+            }
+            x.rs = *part.getRs2();
+            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
+            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, found->clientKey,
+                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
+                                                                  p.getCipherTransformation().value_or(""));
+            if (setup_.has(PeerSetup::Tamper::EX)) {
+                x.ex.front() ^= 0x5a;
+                x.ex.pop_back();
+            }
+            xu2->setEX(x.ex);
+            break;
+        case APTypeName::AP_5_UKP2:
+            x.clientAgreementKey = keyOf(part.getDhpuk1());
+            x.agreement = PeerCrypto::agreementKey(p);
+            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
+            x.dhSecret = PeerCrypto::agree(x.agreement, x.clientAgreementKey, p);
+            x.sessionKey = x.dhSecret;
+            xu2->setDhpuk2(pubKey(x.serverAgreementKey));
+            break;
+        case APTypeName::AP_6_UKP3:
+            if (!part.getVornCommit()) {
+                return refuse("no commitment", "ERR");
+            }
+            x.commit = *part.getVornCommit();
+            x.k = VornCryptoServices::genRandomInQ(*curve);
+            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
+            break;
+        case APTypeName::AP_UNKNOWN:
+            return refuse("no variant", "ERR");
+    }
+    xu2->setExtObject(encipherParameters(setup_.xu2Parameters));
+    VornCoreUkpY& y = x.serverY;
+    y = VornCoreUkpY();
+    y.update(x.label, p);
+    y.update(x.authId);
+    y.update(std::string_view(setup_.spid), p);
+    y.update(found->uid);
+    y.update(x.sentParameters);
+    appendVariant(y);
+    OptBytes sY;
+    if (setup_.variant == APTypeName::AP_6_UKP3) {
+        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
+        x.e = signature.e;
+        xu2->setSchnorrE(signature.e);
+        sY = signature.s;
+    } else {
+        sY = providerSign(y.getY());
+    }
+    x.sySent = *sY;
+    xu2->setSY(std::move(sY));
+    x.step = Exchange::Step::SECOND;
+    auto r = reply();
+    r->setXu2(std::move(xu2));
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onXu2R(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::EXUSE || ex_->step != Exchange::Step::SECOND) {
+        return refuse("unexpected second extended-use reply", "ERR");
+    }
+    auto& part = *request.getXu2R();
+    if (part.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(part.getStatusVorn());
+    }
+    Exchange& x = *ex_;
+    PeerIdentity& id = identities_[x.identity];
+    const VornCoreSecurityProfile& p = x.agreed;
+    if (!part.getUid() || *part.getUid() != id.uid || !part.getSZ()) {
+        return refuse("the extended-use reply names another identity or is unsigned", "ERR");
+    }
+    const auto vectors = receivedVectors(&part.getAuthenticationVector());
+    if (setup_.outVersion >= 3 && !vectorsHold(vectors, useVectors(id)) &&
+        failed("a vector MAC of the extended-use reply does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    ClientReply client;
+    client.management = part.getMgmtVorn();
+    VornCoreUkpY z;
+    z.update(x.label, p);
+    z.update(x.authId);
+    z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(*part.getStatusVorn())), p);
+    z.update(std::string_view(setup_.spid), p);
+    z.update(id.uid);
+    const auto parameters = parametersOf(part.getExtObject());
+    z.update(&parameters);
+    for (const auto& name : part.getExtObjectName()) {
+        z.update(std::string_view(name), p);
+    }
+    if (setup_.outVersion >= 3) {
+        const auto management = managementOf(part.getMgmtVorn());
+        z.update(management ? &*management : nullptr);
+        if (part.getVornInputType()) {
+            z.update(std::string_view(*part.getVornInputType()), p);
+        }
+        z.update(&vectors, p);
+    }
+    if (setup_.variant == APTypeName::AP_6_UKP3) {
+        z.update(x.commit).update(x.e);
+    } else {
+        appendVariant(z);
+    }
+    z.update(x.sySent);
+    if (!clientSignatureHolds(z.getY(), *part.getSZ(), id.clientKey, setup_.variant, p, x.commit) &&
+        failed("the client's extended-use signature does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    clientNames_ = part.getExtObjectName();
+    advanceAnticopy(id);
+    x.clientY = z;
+    auto r = reply();
+    auto aok = finalAcknowledgement(x.serverY, part.getSZ());
+    x.sySent = aok->getSY().value_or(Bytes());
+    r->setAok(std::move(aok));
+    x.step = Exchange::Step::THIRD;
+    x.rounds = 0;
+    completed_ = true;
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::EXUSE || ex_->step != Exchange::Step::THIRD) {
+        return refuse("unexpected wait message", "ERR");
+    }
+    auto& part = *request.getXuw();
+    Exchange& x = *ex_;
+    const PeerIdentity& id = identities_[x.identity];
+    const VornCoreSecurityProfile& p = x.agreed;
+    if (!part.getSZ()) {
+        // The client's last word on the wait: its status, unsigned.
+        clientStatus_ = part.getStatusVorn().value_or("");
+        x.step = Exchange::Step::DONE;
+        return reply();
+    }
+    const auto vectors = receivedVectors(&part.getAuthenticationVector());
+    VornCoreUkpY round;
+    round.updateStatus(VornReturnCode::create(std::optional<std::string_view>(part.getStatusVorn().value_or(""))), p);
+    const auto parameters = parametersOf(part.getExtObject());
+    round.update(&parameters);
+    if (setup_.outVersion >= 3) {
+        round.update(&vectors, p);
+    }
+    round.update(x.sySent);
+    VornCoreUkpY whole = x.clientY;
+    whole.update(round.getY());
+    bool holds = false;
+    try {
+        holds = VornCryptoServices::isMessageAsymmetricSignatureEqual(
+            whole.getY(), part.getSZ(), id.clientKey, p.getAsymetricKeyAlgorithm().value_or(""),
+            p.getSignatureAlgorithm().value_or(""), setup_.variant, setup_.curve);
+    } catch (const std::exception&) {
+        holds = false;
+    }
+    if (!holds && failed("the client's wait signature does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    x.clientY = VornCoreUkpY();
+    x.clientY.update(round.getY());
+    ++x.rounds;
+    ++waitRounds_;
+
+    // The answer: still waiting until the last round, with the vectors to evaluate.
+    auto xuwr = std::make_shared<XuwrType>();
+    xuwr->setStatusSp(std::string(kOk));
+    std::vector<PeerParameter> sent = setup_.xuwrParameters;
+    const std::string done = x.rounds >= setup_.waitRounds ? "OK" : "WFC";
+    sent.push_back({std::string(*VornObjectParameter(VornObjectParameter::VOMP_R_STATUS).getValue()),
+                    Bytes(done.begin(), done.end()), std::nullopt});
+    xuwr->setExtObject(encipherParameters(sent));
+    std::vector<std::shared_ptr<VornCoreAuthVector>> returned;
+    for (const auto& v : setup_.xuwrVectors) {
+        auto e = std::make_shared<AuthenticationVectorType>();
+        e->setIndex(std::string(*v.type.getValue()));
+        const std::string llf = "LLF";
+        const Bytes value = v.outcome == PeerSetup::Outcome::SUCCESS ? PeerCrypto::sessionMac(v.reference, x.sessionKey, p)
+                            : v.outcome == PeerSetup::Outcome::LOCKED
+                                ? PeerCrypto::sessionMac(Bytes(llf.begin(), llf.end()), x.sessionKey, p)
+                                : VornCryptoServices::generateRandom(32);
+        e->setValue(value);
+        xuwr->getAuthenticationVector().push_back(e);
+        auto c = std::make_shared<VornCoreAuthVector>();
+        c->setType(v.type);
+        c->setAuthValue(value);
+        returned.push_back(std::move(c));
+    }
+    VornCoreUkpY answer;
+    answer.updateStatus(VornReturnCode::VORN_RC_OK, p);
+    answer.update(x.sentParameters);
+    if (setup_.outVersion >= 5) {
+        answer.update(&returned, p);
+    }
+    answer.update(part.getSZ());
+    x.serverY.update(answer.getY());
+    OptBytes sY = providerSign(x.serverY.getY());
+    if (setup_.has(PeerSetup::Tamper::XUWR_SY)) {
+        flip(sY);
+    }
+    x.serverY = VornCoreUkpY();
+    x.serverY.update(answer.getY());
+    x.sySent = *sY;
+    xuwr->setSY(std::move(sY));
+    auto r = reply();
+    r->setXuwr(std::move(xuwr));
+    return r;
+}
+
+// ------------------------------------------------------------------ secondary exchange
+
+std::shared_ptr<KELMARresponse> VornPeer::onSx1(const KELMARrequest& request) {
+    (void)request;
+    ex_ = std::make_unique<Exchange>();
+    ex_->kind = Operation::SECONDARY;
+    ex_->label = "SX";
+    // The secondary server names the exchange with an authId of its own.
+    ex_->authId = setup_.secondaryAuthId;
+    ex_->provider = PeerProviderKey::forVariant(setup_.variant, setup_.curve);
+    expectedSecAuthKey_.reset();
+    lastFailure_.clear();
+    clientStatus_.reset();
+    completed_ = false;
+    if (setup_.refuseWith) {
+        return refuse("refused by setup", *setup_.refuseWith);
+    }
+    auto sx1r = std::make_shared<Sx1RType>();
+    sx1r->setSpId(setup_.spid);
+    auto r = reply();
+    r->setSx1R(std::move(sx1r));
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onSx2(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::SECONDARY || ex_->step != Exchange::Step::FIRST) {
+        return refuse("unexpected secondary opening", "ERR");
+    }
+    const auto& part = *request.getSx2();
+    if (part.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(part.getStatusVorn());
+    }
+    const auto found = std::find_if(identities_.begin(), identities_.end(), [&](const PeerIdentity& id) {
+        return !id.erased && part.getUid() && id.uid == *part.getUid();
+    });
+    if (found == identities_.end()) {
+        return refuse("unknown identity", "UU");
+    }
+    Exchange& x = *ex_;
+    x.identity = static_cast<std::size_t>(found - identities_.begin());
+    x.agreed = found->profile;
+    x.fromClient = 0;
+    x.toClient = 0;
+    const VornCoreSecurityProfile& p = x.agreed;
+    const auto curve = EcCurve::byName(setup_.curve);
+    auto sx2r = std::make_shared<Sx2RType>();
+    sx2r->setSpId(setup_.spid);
+    sx2r->setStatusSp(std::string(kOk));
+    x.rs.clear();
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP:
+            if (!part.getRs2()) {
+                return refuse("no random string", "ERR");
+            }
+            x.rs = *part.getRs2();
+            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
+            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, found->clientKey,
+                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
+                                                                  p.getCipherTransformation().value_or(""));
+            if (setup_.has(PeerSetup::Tamper::EX)) {
+                x.ex.front() ^= 0x5a;
+                x.ex.pop_back();
+            }
+            sx2r->setEX(x.ex);
+            break;
+        case APTypeName::AP_5_UKP2:
+            x.clientAgreementKey = keyOf(part.getDhpuk1());
+            x.agreement = PeerCrypto::agreementKey(p);
+            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
+            x.dhSecret = PeerCrypto::agree(x.agreement, x.clientAgreementKey, p);
+            x.sessionKey = x.dhSecret;
+            sx2r->setDhpuk2(pubKey(x.serverAgreementKey));
+            break;
+        case APTypeName::AP_6_UKP3:
+            if (!part.getVornCommit()) {
+                return refuse("no commitment", "ERR");
+            }
+            x.commit = *part.getVornCommit();
+            x.k = VornCryptoServices::genRandomInQ(*curve);
+            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
+            break;
+        case APTypeName::AP_UNKNOWN:
+            return refuse("no variant", "ERR");
+    }
+    // Parameters of the second message count from version 8 only: before, a
+    // client neither reads nor signs them (nor moves its cipher counter).
+    const std::int32_t counter = x.toClient;
+    sx2r->setExtObject(encipherParameters(setup_.sx2Parameters));
+    if (setup_.outVersion <= 7) {
+        x.toClient = counter;
+    }
+    VornCoreUkpY& y = x.serverY;
+    y = VornCoreUkpY();
+    y.update(x.label, p);
+    y.update(x.authId);
+    y.update(std::string_view(setup_.spid), p);
+    y.update(found->uid);
+    if (setup_.outVersion > 7) {
+        y.update(x.sentParameters);
+    }
+    appendVariant(y);
+    OptBytes sY;
+    if (setup_.variant == APTypeName::AP_6_UKP3) {
+        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
+        x.e = signature.e;
+        sx2r->setSchnorrE(signature.e);
+        sY = signature.s;
+    } else {
+        sY = providerSign(y.getY());
+    }
+    x.sySent = *sY;
+    sx2r->setSY(std::move(sY));
+    x.step = Exchange::Step::SECOND;
+    auto r = reply();
+    r->setSx2R(std::move(sx2r));
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::SECONDARY || ex_->step != Exchange::Step::SECOND) {
+        return refuse("unexpected secondary reply", "ERR");
+    }
+    auto& part = *request.getSx3();
+    if (part.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(part.getStatusVorn());
+    }
+    Exchange& x = *ex_;
+    PeerIdentity& id = identities_[x.identity];
+    const VornCoreSecurityProfile& p = x.agreed;
+    if (!part.getUid() || *part.getUid() != id.uid || !part.getSZ()) {
+        return refuse("the secondary reply names another identity or is unsigned", "ERR");
+    }
+    ClientReply client;
+    client.kind = ClientReply::Kind::OPEN;
+    client.extObject = part.getExtObject();
+    if (!readClientSecrets(client)) {
+        return refuse(lastFailure_, "ERR");
+    }
+    const bool dynamic = std::none_of(clientParameters_.begin(), clientParameters_.end(), [](const PeerParameter& q) {
+        return q.name == *VornObjectParameter(VornObjectParameter::VOMP_NO_DYNAMIC_ANTICOPY).getValue();
+    });
+    const auto vectors = receivedVectors(&part.getAuthenticationVector());
+    std::vector<Expected> expected;
+    if (setup_.outVersion >= 5 && dynamic) {
+        expected = useVectors(id);
+    }
+    if (setup_.outVersion >= 5 && !vectorsHold(vectors, expected) &&
+        failed("a vector MAC of the secondary reply does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    VornCoreUkpY z;
+    z.update(x.label, p);
+    z.update(x.authId);
+    z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(*part.getStatusVorn())), p);
+    z.update(std::string_view(setup_.spid), p);
+    z.update(id.uid);
+    z.update(x.rs);
+    const auto parameters = parametersOf(part.getExtObject());
+    z.update(&parameters);
+    if (setup_.outVersion >= 5) {
+        z.update(&vectors, p);
+    }
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP:
+            z.update(x.ex);
+            break;
+        case APTypeName::AP_5_UKP2:
+            appendVariant(z);
+            break;
+        case APTypeName::AP_6_UKP3:
+            z.update(x.commit).update(x.e);
+            break;
+        case APTypeName::AP_UNKNOWN:
+            break;
+    }
+    z.update(x.sySent);
+    if (!clientSignatureHolds(z.getY(), *part.getSZ(), id.clientKey, setup_.variant, p, x.commit) &&
+        failed("the client's secondary signature does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    if (dynamic && setup_.outVersion >= 5) {
+        advanceAnticopy(id);
+    }
+    x.clientY = z;
+    auto sx3r = std::make_shared<Sx3RType>();
+    sx3r->setExtObject(encipherParameters(setup_.sx3Parameters));
+    VornCoreUkpY& y = x.serverY;
+    y.update(x.sentParameters);
+    y.update(part.getSZ());
+    OptBytes sY = providerSign(y.getY());
+    x.sySent = *sY;
+    sx3r->setSY(std::move(sY));
+    if (p.getAuthKeyLength() > 0) {
+        expectedSecAuthKey_ = PeerCrypto::authKey(x.sessionKey, p);
+    }
+    x.step = Exchange::Step::THIRD;
+    x.rounds = 0;
+    completed_ = true;
+    auto r = reply();
+    r->setSx3R(std::move(sx3r));
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::SECONDARY || ex_->step != Exchange::Step::THIRD) {
+        return refuse("unexpected secondary wait message", "ERR");
+    }
+    auto& part = *request.getSxw();
+    Exchange& x = *ex_;
+    const PeerIdentity& id = identities_[x.identity];
+    const VornCoreSecurityProfile& p = x.agreed;
+    if (!part.getSZ()) {
+        return refuse("an unsigned secondary wait message", "ERR");
+    }
+    const auto vectors = receivedVectors(&part.getAuthenticationVector());
+    lastRoundVectors_ = static_cast<std::int32_t>(vectors.size());
+    VornCoreUkpY round;
+    round.updateStatus(VornReturnCode::create(std::optional<std::string_view>(part.getStatusVorn().value_or(""))), p);
+    const auto parameters = parametersOf(part.getExtObject());
+    round.update(&parameters);
+    if (setup_.outVersion >= 5) {
+        round.update(&vectors, p);
+    }
+    round.update(x.sySent);
+    VornCoreUkpY whole = x.clientY;
+    whole.update(round.getY());
+    bool holds = false;
+    try {
+        holds = VornCryptoServices::isMessageAsymmetricSignatureEqual(
+            whole.getY(), part.getSZ(), id.clientKey, p.getAsymetricKeyAlgorithm().value_or(""),
+            p.getSignatureAlgorithm().value_or(""), setup_.variant, setup_.curve);
+    } catch (const std::exception&) {
+        holds = false;
+    }
+    if (!holds && failed("the client's secondary wait signature does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    x.clientY = VornCoreUkpY();
+    x.clientY.update(round.getY());
+    ++x.rounds;
+    ++waitRounds_;
+    auto sxwr = std::make_shared<SxwrType>();
+    sxwr->setStatusSp(std::string(kOk));
+    sxwr->setExtObject(encipherParameters(setup_.sxwrParameters));
+    VornCoreUkpY answer;
+    answer.updateStatus(VornReturnCode::VORN_RC_OK, p);
+    answer.update(x.sentParameters);
+    if (setup_.outVersion > 4) {
+        const std::vector<std::shared_ptr<VornCoreAuthVector>> none;
+        answer.update(&none, p);
+    }
+    answer.update(part.getSZ());
+    x.serverY.update(answer.getY());
+    OptBytes sY = providerSign(x.serverY.getY());
+    x.serverY = VornCoreUkpY();
+    x.serverY.update(answer.getY());
+    x.sySent = *sY;
+    sxwr->setSY(std::move(sY));
+    auto r = reply();
+    r->setSxwr(std::move(sxwr));
     return r;
 }
 

@@ -34,7 +34,7 @@ public:
     VornPeer& operator=(const VornPeer&) = delete;
 
     // What the next run that starts (a request without parts) meets.
-    enum class Operation : std::uint8_t { INIT, REINIT, OPEN, CHANGE, RECHANGE, ERASE };
+    enum class Operation : std::uint8_t { INIT, REINIT, OPEN, CHANGE, RECHANGE, ERASE, EXUSE, SECONDARY };
     void expect(Operation operation) { next_ = operation; }
 
     std::shared_ptr<KELMARresponse> answer(const KELMARrequest& request);
@@ -45,6 +45,10 @@ public:
     // The authentication key the client holds after the exchange, when the
     // peer's side completed.
     const OptBytes& expectedAuthKey() const { return expectedAuthKey_; }
+    // As a secondary server: the key the client's nested run holds afterwards.
+    const OptBytes& expectedSecAuthKey() const { return expectedSecAuthKey_; }
+    // How many vectors the client's last secondary wait message carried.
+    std::int32_t lastRoundVectors() const { return lastRoundVectors_; }
     // Why the peer last refused a client's reply; empty while every check held.
     const std::string& lastFailure() const { return lastFailure_; }
     // The status the client last sent when it was not "OK".
@@ -57,6 +61,10 @@ public:
     const std::optional<std::vector<OptBytes>>& clientManagement() const { return clientManagement_; }
     // True when the last exchange ran to its final message without a refusal.
     bool completed() const { return completed_; }
+    // The wait rounds the peer answered since it was made, and the object
+    // names the client's last extended-use reply listed.
+    std::int32_t waitRounds() const { return waitRounds_; }
+    const std::vector<std::string>& clientObjectNames() const { return clientNames_; }
 
 private:
     struct Exchange;
@@ -106,7 +114,17 @@ private:
     std::shared_ptr<KELMARresponse> onIc2R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onIc3R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onIe1R(const KELMARrequest& request);
+    // Turns the exchange into an erase of its identity, when the setup asks for it once.
+    std::shared_ptr<KELMARresponse> eraseInstead();
     std::shared_ptr<KELMARresponse> onIe2R(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onXu1R(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onXu2R(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onXuw(const KELMARrequest& request);
+    // As a secondary server: the client opens with Sx1, whatever was expected.
+    std::shared_ptr<KELMARresponse> onSx1(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onSx2(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onSx3(const KELMARrequest& request);
+    std::shared_ptr<KELMARresponse> onSxw(const KELMARrequest& request);
     // The vectors a client sends with an identity in use: binding, the
     // anti-copy history, the hardware check.
     std::vector<Expected> useVectors(const PeerIdentity& id) const;
@@ -159,6 +177,10 @@ private:
     std::vector<PeerParameter> clientParameters_;
     std::optional<std::vector<OptBytes>> clientManagement_;
     bool completed_ = false;
+    std::int32_t waitRounds_ = 0;
+    OptBytes expectedSecAuthKey_;
+    std::int32_t lastRoundVectors_ = 0;
+    std::vector<std::string> clientNames_;
 };
 
 }  // namespace vorn

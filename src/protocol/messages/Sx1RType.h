@@ -16,6 +16,7 @@ namespace vorn {
 // "sx1r": the secondary server names its service provider.
 class Sx1RType {
 public:
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
     const std::optional<std::string>& getSpId() const { return spId_; }
 
     void deserialize(const SOAPElement* element);

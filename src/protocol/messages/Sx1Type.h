@@ -16,6 +16,7 @@ namespace vorn {
 // "sx1": the client opens an exchange with a secondary server; always written, empty without "spId".
 class Sx1Type {
 public:
+    const std::optional<std::string>& getSpId() const { return spId_; }
     void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
 
     std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;

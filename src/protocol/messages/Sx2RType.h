@@ -18,6 +18,13 @@ namespace vorn {
 // "sx2r": the secondary server's second step; its status is read but not used.
 class Sx2RType {
 public:
+    void setStatusSp(std::optional<std::string> value) { statusSp_ = std::move(value); }
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
+    void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
+    void setEX(OptBytes value) { eX_ = std::move(value); }
+    void setDhpuk2(std::shared_ptr<PubKeyType> value) { dhpuk2_ = std::move(value); }
+    void setSY(OptBytes value) { sY_ = std::move(value); }
+    void setSchnorrE(OptBytes value) { schnorrE_ = std::move(value); }
     const std::optional<std::string>& getSpId() const { return spId_; }
     const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
     const OptBytes& getEX() const { return eX_; }

@@ -18,6 +18,9 @@ namespace vorn {
 // "sx3r": the secondary server's closing answer; status and vector are read but not used.
 class Sx3RType {
 public:
+    void setStatusSp(std::optional<std::string> value) { statusSp_ = std::move(value); }
+    void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
+    void setSY(OptBytes value) { sY_ = std::move(value); }
     const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
     const OptBytes& getSY() const { return sY_; }
 

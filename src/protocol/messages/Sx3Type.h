@@ -18,6 +18,10 @@ namespace vorn {
 // "sx3": the client's proof towards a secondary server.
 class Sx3Type {
 public:
+    const std::optional<std::string>& getStatusVorn() const { return statusVorn_; }
+    const OptBytes& getUid() const { return uid_; }
+    const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
+    const OptBytes& getSZ() const { return sZ_; }
     void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
     void setUid(OptBytes value) { uid_ = std::move(value); }
     void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }

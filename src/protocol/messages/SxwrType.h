@@ -18,6 +18,8 @@ namespace vorn {
 // "sxwr": the secondary server's answer to a wait message.
 class SxwrType {
 public:
+    void setStatusSp(std::optional<std::string> value) { statusSp_ = std::move(value); }
+    void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
     const std::optional<std::string>& getStatusSp() const { return statusSp_; }
     const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
     // Created empty on first use; entries are added through it.

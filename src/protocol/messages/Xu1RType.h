@@ -17,6 +17,12 @@ namespace vorn {
 // "xu1r": the client's answer to "xu1", with the elements of "iu1r".
 class Xu1RType {
 public:
+    const std::optional<std::string>& getStatusVorn() const { return statusVorn_; }
+    const OptBytes& getUid() const { return uid_; }
+    const OptBytes& getRs2() const { return rs2_; }
+    const std::shared_ptr<PubKeyType>& getDhpuk1() const { return dhpuk1_; }
+    const std::optional<std::string>& getVornInputType() const { return vornInputType_; }
+    const OptBytes& getVornCommit() const { return vornCommit_; }
     void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
     void setUid(OptBytes value) { uid_ = std::move(value); }
     void setRs2(OptBytes value) { rs2_ = std::move(value); }

@@ -16,6 +16,9 @@ namespace vorn {
 // "xu1": the server opens an extended use: provider, object method and object.
 class Xu1Type {
 public:
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
+    void setExMethod(std::optional<std::string> value) { exMethod_ = std::move(value); }
+    void setExtObjectName(std::optional<std::string> value) { extObjectName_ = std::move(value); }
     const std::optional<std::string>& getSpId() const { return spId_; }
     const std::optional<std::string>& getExMethod() const { return exMethod_; }
     const std::optional<std::string>& getExtObjectName() const { return extObjectName_; }

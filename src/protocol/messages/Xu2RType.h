@@ -19,6 +19,12 @@ namespace vorn {
 // "xu2r": the client's answer to "xu2"; the object names and "extObject" come before "mgmtVorn".
 class Xu2RType {
 public:
+    const std::optional<std::string>& getStatusVorn() const { return statusVorn_; }
+    const OptBytes& getUid() const { return uid_; }
+    const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
+    const std::shared_ptr<MgmtVornType>& getMgmtVorn() const { return mgmtVorn_; }
+    const std::optional<std::string>& getVornInputType() const { return vornInputType_; }
+    const OptBytes& getSZ() const { return sZ_; }
     void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
     void setUid(OptBytes value) { uid_ = std::move(value); }
     // Created empty on first use; entries are added through it.

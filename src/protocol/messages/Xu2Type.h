@@ -18,6 +18,12 @@ namespace vorn {
 // "xu2": the second step of an extended use, with the object method's encrypted input.
 class Xu2Type {
 public:
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
+    void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
+    void setEX(OptBytes value) { eX_ = std::move(value); }
+    void setDhpuk2(std::shared_ptr<PubKeyType> value) { dhpuk2_ = std::move(value); }
+    void setSY(OptBytes value) { sY_ = std::move(value); }
+    void setSchnorrE(OptBytes value) { schnorrE_ = std::move(value); }
     const std::optional<std::string>& getSpId() const { return spId_; }
     const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
     const OptBytes& getEX() const { return eX_; }

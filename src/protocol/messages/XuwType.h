@@ -18,6 +18,9 @@ namespace vorn {
 // "xuw": one wait message of an extended use, signed over a transcript ending with the previous "sY".
 class XuwType {
 public:
+    const std::optional<std::string>& getStatusVorn() const { return statusVorn_; }
+    const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
+    const OptBytes& getSZ() const { return sZ_; }
     void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
     void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
     // Created empty on first use; entries are added through it.

@@ -18,6 +18,7 @@ namespace vorn {
 // "xuwr": the server's answer to a wait message; the client also keeps records of its own in it.
 class XuwrType {
 public:
+    void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
     const std::optional<std::string>& getStatusSp() const { return statusSp_; }
     void setStatusSp(std::optional<std::string> value) { statusSp_ = std::move(value); }
     const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }

@@ -1,0 +1,362 @@
+#include "gui/WebGuiCN1.h"
+
+#include <exception>
+
+#include "foundation/Log.h"
+#include "foundation/LogRedact.h"
+#include "foundation/URLDecoder.h"
+#include "gui/VornDirectiveScheme.h"
+#include "platform/DeviceManager.h"
+#include "platform/Display.h"
+#include "platform/ResourceLoader.h"
+#include "transport/LoginProcessorHtml.h"
+
+namespace vorn {
+namespace {
+
+constexpr std::string_view TAG = "WebGuiCN1";
+constexpr std::string_view PROTOTYPE_TAG = "WebGuiPrototype";
+
+std::optional<std::string> readAsset(const ResourceLoader& resources, const std::string& name) {
+    auto bytes = resources.read(name);
+    if (!bytes) {
+        Log::e(TAG, "missing asset " + name);
+    }
+    return bytes;
+}
+
+OptBytes toBytes(const std::optional<std::string>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    return Bytes(text->begin(), text->end());
+}
+
+}  // namespace
+
+const std::vector<std::string>& WebGuiCN1::assetNames() {
+    static const std::vector<std::string> names = {
+        "/style.css",          "/style2.css",           "/style_ios.css",    "/jquery.js",
+        "/vorn.js",            "/poppins_medium.ttf",   "/poppins_semibold.ttf", "/poppins_bold.ttf",
+        "/poppins_italic.ttf", "/bcg_home_0.jpg",       "/bcg_home_in.jpg",  "/bcg_home_2.png",
+        "/sprite.svg"};
+    return names;
+}
+
+WebGuiCN1::WebGuiCN1(const ResourceLoader& resources) {
+    const auto& names = assetNames();
+    std::string css;
+    for (std::size_t i = 0; i < 3; ++i) {
+        css += readAsset(resources, names[i]).value_or(std::string());
+    }
+    setFileCss(std::move(css));
+    setFilejQuery(readAsset(resources, names[3]).value_or(std::string()));
+    setFileJs(readAsset(resources, names[4]).value_or(std::string()));
+    // A missing font or image keeps its place with an empty entry.
+    for (std::size_t i = 5; i < 12; ++i) {
+        auto bytes = toBytes(readAsset(resources, names[i]));
+        if (i < 9) {
+            addFileFont(bytes ? std::move(bytes) : Bytes());
+        } else {
+            addFileImg(bytes ? std::move(bytes) : Bytes());
+        }
+    }
+    setFileSprite(readAsset(resources, names[12]).value_or(std::string()));
+}
+
+WebGuiCN1::~WebGuiCN1() {
+    stopDiscovery();
+    {
+        std::lock_guard lock(hostMutex_);
+        host_.reset();
+    }
+    cleanup();
+    shutdown();
+}
+
+// ---- the host
+
+void WebGuiCN1::setHost(std::shared_ptr<WebHost> host) {
+    if (host) {
+        host->setSchemeHandler([this](const WebHost::ViewId& view, const std::string& url) {
+            return VornDirectiveScheme::answer(*this, view, url);
+        });
+        host->setNavigationHandler([this](const WebHost::ViewId& view, const std::string& url) {
+            return view == WebHost::CONTROL_VIEW ? decideControl(url) : decideContent(url);
+        });
+    }
+    std::lock_guard lock(hostMutex_);
+    host_ = std::move(host);
+}
+
+std::shared_ptr<WebHost> WebGuiCN1::getHost() const {
+    std::lock_guard lock(hostMutex_);
+    return host_;
+}
+
+std::shared_ptr<WebHost> WebGuiCN1::requireHost() const {
+    auto host = getHost();
+    if (!host) {
+        Log::e(TAG, "formController is null!");
+    }
+    return host;
+}
+
+std::optional<WebHost::ViewId> WebGuiCN1::contentView() const {
+    const auto host = requireHost();
+    return host ? host->currentContentView() : std::nullopt;
+}
+
+bool WebGuiCN1::decideControl(const std::string& url) {
+    const WebGuiAction action = processControlUrl(url);
+    const auto type = action.getActionType();
+    if (!type) {
+        return true;
+    }
+    switch (*type) {
+        case WebGuiActionType::PASS:
+            return true;
+        case WebGuiActionType::REFRESH:
+            refreshResources();
+            return false;
+        case WebGuiActionType::OPEN:
+            if (!action.getUrl().empty()) {
+                const std::string address = action.getUrl();
+                invokeLater([this, address] { loadPage(address); });
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool WebGuiCN1::decideContent(const std::string& url) {
+    const WebGuiAction action = processContentUrl(url);
+    const auto type = action.getActionType();
+    return !type || *type == WebGuiActionType::PASS || *type == WebGuiActionType::OPEN;
+}
+
+// ---- rendering
+
+bool WebGuiCN1::isSimulator() const {
+#ifdef VORN_TEST_HOOKS
+    const auto display = Display::ref.get();
+    return display && !display->hasCodeScanner();
+#else
+    return false;
+#endif
+}
+
+void WebGuiCN1::refreshResources() {
+    Log::d(PROTOTYPE_TAG, ".refreshResources");
+    const auto host = requireHost();
+    if (!host) {
+        return;
+    }
+    if (isSimulator()) {
+        host->loadHtml(std::string(WebHost::CONTROL_VIEW), renderScreen());
+        return;
+    }
+    host->loadUrl(std::string(WebHost::CONTROL_VIEW), std::string(CONTROL_PAGE));
+}
+
+std::string WebGuiCN1::manageStyle() {
+    if (isSimulator()) {
+        return "<style>" + getFileCss() + "</style>";
+    }
+    return WebGuiPrototype::manageStyle();
+}
+
+std::string WebGuiCN1::manageJs() {
+    if (isSimulator()) {
+        return "<script type='text/javascript'>" + getFileJs().value_or(std::string()) + "</script>";
+    }
+    return WebGuiPrototype::manageJs();
+}
+
+// ---- layout and pages
+
+void WebGuiCN1::setDisplayMode(DisplayMode mode) {
+    WebGuiPrototype::setDisplayMode(mode);
+    if (const auto host = requireHost()) {
+        host->applyDisplayMode(mode);
+    }
+}
+
+void WebGuiCN1::hideBrowser() {
+    Log::d(PROTOTYPE_TAG, ".hideBrowser");
+    WebGuiPrototype::hideBrowser();
+}
+
+std::string WebGuiCN1::contentAddress(const std::string& url) {
+    if (url.rfind("https%3A%2F%2", 0) != 0 && url.rfind("http%3A%2F%2", 0) != 0) {
+        return url;
+    }
+    try {
+        return URLDecoder::decode(url);
+    } catch (const std::exception&) {
+        return url;  // escapes that are no text: as given
+    }
+}
+
+void WebGuiCN1::loadPage(const std::string& url) {
+    const std::string address = contentAddress(url);
+    Log::d(PROTOTYPE_TAG, ".loadPage " + LogRedact::url(address));
+    try {
+        WebGuiPrototype::loadPage(address);
+    } catch (const std::exception& error) {
+        Log::e(PROTOTYPE_TAG, std::string("loadPage: ") + error.what());
+    }
+    const bool reachable = !connectionTest_ || connectionTest_(address);
+    if (reachable) {
+        const auto host = requireHost();
+        const auto view = contentView();
+        if (host && view) {
+            host->loadUrl(*view, address);
+        }
+    } else {
+        setPageNotFound();
+    }
+    refreshResources();
+}
+
+const std::string& WebGuiCN1::pageNotFoundHtml() {
+    static const std::string page =
+        "<html><head></head><body style='font-family: system-ui, sans-serif; font-size: 100%'>"
+        "<div id='main-content'><div><h1><span>Tento web není dostupný</span></h1>"
+        "<p>Zkontrolujte, zda v&nbsp;adrese nemáte překlep.</p></div></body></html>";
+    return page;
+}
+
+void WebGuiCN1::setPageNotFound() {
+    const auto host = requireHost();
+    const auto view = contentView();
+    if (host && view) {
+        host->loadHtml(*view, pageNotFoundHtml());
+    }
+}
+
+void WebGuiCN1::loadMyVorn(const std::string& path) {
+    const auto link = getMyVornAddressLink();
+    const auto host = requireHost();
+    const auto view = contentView();
+    if (link && host && view) {
+        host->loadUrl(*view, *link + path);
+    }
+    refreshResources();
+}
+
+std::optional<std::string> WebGuiCN1::getContentUrl() {
+    const auto host = requireHost();
+    const auto view = contentView();
+    return host && view ? host->getUrl(*view) : std::nullopt;
+}
+
+void WebGuiCN1::browserReload() {
+    clearContentCache();
+    const auto host = requireHost();
+    if (const auto view = contentView(); host && view) {
+        host->reload(*view);
+    }
+}
+
+// ---- device services
+
+std::string WebGuiCN1::getVersion() {
+    const auto device = DeviceManager::get();
+    if (!device) {
+        return " ";
+    }
+    return device->getBuildVersion() + " " + device->getBuildNumber();
+}
+
+void WebGuiCN1::setCoreEnv(std::shared_ptr<VornCoreEnv> env) { coreEnv_ = std::move(env); }
+
+std::shared_ptr<LoginProcessor> WebGuiCN1::getLoginProcessor() const {
+    if (!coreEnv_) {
+        Log::e(TAG, "no core environment");
+        return nullptr;
+    }
+    return std::make_shared<LoginProcessorHtml>(*coreEnv_);
+}
+
+void WebGuiCN1::executeSrcipt(const std::string& script) {
+    const auto host = requireHost();
+    if (const auto view = contentView(); host && view) {
+        host->executeScript(*view, script);
+    }
+}
+
+void WebGuiCN1::clearContentCache() {
+    if (const auto host = getHost()) {
+        host->clearCookiesAndCache();
+    }
+}
+
+OptBytes WebGuiCN1::getBrowserCertificate() {
+    const auto host = getHost();
+    if (!host) {
+        return std::nullopt;
+    }
+    const auto view = host->currentContentView();
+    return view ? host->getCertificate(*view) : std::nullopt;
+}
+
+// ---- Bluetooth
+
+void WebGuiCN1::setBluetoothDiscovery(std::function<std::shared_ptr<BluetoothDiscovery>()> factory) {
+    std::lock_guard lock(btMutex_);
+    btFactory_ = std::move(factory);
+}
+
+void WebGuiCN1::stopDiscovery() {
+    std::lock_guard threadLock(btThreadMutex_);
+    std::shared_ptr<BluetoothDiscovery> action;
+    {
+        std::lock_guard lock(btMutex_);
+        action = std::move(btAction_);
+        btAction_.reset();
+    }
+    if (action) {
+        action->stop();
+    }
+    if (btThread_.joinable()) {
+        btThread_.join();
+    }
+}
+
+void WebGuiCN1::initBtListening() {
+    stopDiscovery();
+    std::lock_guard threadLock(btThreadMutex_);
+    std::shared_ptr<BluetoothDiscovery> action;
+    {
+        std::lock_guard lock(btMutex_);
+        if (!btFactory_ || !(action = btFactory_())) {
+            Log::d(TAG, "initBtListening: no Bluetooth discovery");
+            return;
+        }
+        btAction_ = action;
+    }
+    btThread_ = std::thread([this, action] {
+        action->run([this, action](const std::vector<std::shared_ptr<DeviceInfo>>& devices) {
+            Log::d(PROTOTYPE_TAG, "New detected devices: " + std::to_string(devices.size()));
+            std::lock_guard lock(btMutex_);
+            if (btAction_ == action) {  // a stopped discovery adds nothing
+                btList_.insert(btList_.end(), devices.begin(), devices.end());
+            }
+        });
+    });
+}
+
+void WebGuiCN1::destroyBtListening() {
+    stopDiscovery();
+    std::lock_guard lock(btMutex_);
+    btList_.clear();
+}
+
+std::vector<std::shared_ptr<DeviceInfo>> WebGuiCN1::getBtList() const {
+    std::lock_guard lock(btMutex_);
+    return btList_;
+}
+
+}  // namespace vorn

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/VornCoreEnv.h"
+#include "env/DeviceInfo.h"
+#include "gui/BluetoothDiscovery.h"
+#include "gui/WebGuiPrototype.h"
+#include "gui/WebHost.h"
+
+namespace vorn {
+
+class LoginProcessor;
+class ResourceLoader;
+
+// The user interface bound to its web views: it reads the page assets once,
+// shows every screen in the host's control view (loaded through the
+// "vorndirective" scheme, or inline in the simulator of a test build), lays
+// the two views out per display mode, loads pages into the current tab's
+// content view, and reaches the device's services (QR codes, Bluetooth
+// discovery, pattern checks, certificates, versions).
+class WebGuiCN1 : public WebGuiPrototype {
+public:
+    static constexpr std::string_view CONTROL_PAGE = "vorndirective://vorndirective";
+    // The assets in the order they are read; the three style sheets make one.
+    static const std::vector<std::string>& assetNames();
+
+    // Reads the assets from `resources` (a missing one is logged and left
+    // empty; fonts and images keep their places with an empty entry).
+    explicit WebGuiCN1(const ResourceLoader& resources);
+    ~WebGuiCN1() override;
+
+    // Binds the web views: the scheme, the navigation decisions. Before it,
+    // view operations log and do nothing.
+    void setHost(std::shared_ptr<WebHost> host);
+    std::shared_ptr<WebHost> getHost() const;
+
+    // ---- rendering
+    void refreshResources() override;
+    std::string manageStyle() override;
+    std::string manageJs() override;
+    void saveSettings() {}
+
+    // ---- layout and pages
+    void setDisplayMode(DisplayMode mode) override;
+    void hideBrowser() override;
+    // Loads the address as given, except one that begins encoded
+    // ("https%3A%2F%2", "http%3A%2F%2"), which is decoded first.
+    void loadPage(const std::string& url) override;
+    static std::string contentAddress(const std::string& url);
+    void setPageNotFound();
+    static const std::string& pageNotFoundHtml();
+    void loadMyVorn(const std::string& path) override;
+    std::optional<std::string> getContentUrl() override;
+    void browserReload();
+    std::string getMyVornDefaultAddress() override { return myVornDefaultAddress_; }
+    void setMyVornDefaultAddress(std::string host) { myVornDefaultAddress_ = std::move(host); }
+    std::optional<std::string> getGovServerPrefix() override { return std::string(); }
+    // The connection test a page must pass before it is loaded (passes by default).
+    void setConnectionTest(std::function<bool(const std::string&)> test) { connectionTest_ = std::move(test); }
+
+    // ---- device services
+    std::string getVersion() override;
+    bool hasCamera() override { return codeScanner_.load(); }
+    void setCodeScanner(bool installed) { codeScanner_.store(installed); }
+    std::shared_ptr<LoginProcessor> getLoginProcessor() const;
+    void setCoreEnv(std::shared_ptr<VornCoreEnv> env);
+    void executeSrcipt(const std::string& script) override;
+    void clearContentCache() override;
+    OptBytes getBrowserCertificate();
+    std::shared_ptr<Prefs> getPrefsRecord() override { return prefs_; }
+    void setPrefsRecord(std::shared_ptr<Prefs> prefs) { prefs_ = std::move(prefs); }
+
+    // ---- Bluetooth listening: a second start stops the first
+    void setBluetoothDiscovery(std::function<std::shared_ptr<BluetoothDiscovery>()> factory);
+    void initBtListening() override;
+    void destroyBtListening() override;
+    // A copy of the devices found since listening began, in report order.
+    std::vector<std::shared_ptr<DeviceInfo>> getBtList() const override;
+
+    // The control view's navigation decision: true lets it load.
+    bool decideControl(const std::string& url);
+    bool decideContent(const std::string& url);
+
+private:
+    std::shared_ptr<WebHost> requireHost() const;
+    std::optional<WebHost::ViewId> contentView() const;
+    bool isSimulator() const;
+    void stopDiscovery();
+
+    mutable std::mutex hostMutex_;
+    std::shared_ptr<WebHost> host_;
+    std::shared_ptr<Prefs> prefs_;
+    std::shared_ptr<VornCoreEnv> coreEnv_;
+    std::string myVornDefaultAddress_ = "home.invalid";
+    std::function<bool(const std::string&)> connectionTest_;
+    std::atomic<bool> codeScanner_{false};
+
+    mutable std::mutex btMutex_;
+    std::vector<std::shared_ptr<DeviceInfo>> btList_;
+    std::function<std::shared_ptr<BluetoothDiscovery>()> btFactory_;
+    std::shared_ptr<BluetoothDiscovery> btAction_;
+    std::thread btThread_;
+    std::mutex btThreadMutex_;  // start and stop of the discovery thread
+};
+
+}  // namespace vorn

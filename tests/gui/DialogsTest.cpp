@@ -1,0 +1,611 @@
+#include <gtest/gtest.h>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../localfactor/PictureBoardFixture.h"
+#include "Golden.h"
+#include "PageDom.h"
+#include "ScreensFixture.h"
+#include "core/VornLocalFactorExchange.h"
+#include "core/VornLocalFactorTimeLock.h"
+#include "env/VornUserWorkflowHtml.h"
+#include "gui/BluetoothDiscovery.h"
+#include "foundation/Base64.h"
+#include "foundation/HtmlText.h"
+#include "gui/DialogMarkup.h"
+#include "gui/UnlockTime.h"
+#include "platform/PngReader.h"
+#include "platform/ScriptedTouchId.h"
+
+namespace vorn {
+namespace {
+
+using test::PageDom;
+using Text = std::optional<std::string>;
+
+class DialogsTest : public test::ScreensFixture {
+protected:
+    // The anchors of the page that answer a dialog button, in page order: "N css".
+    static std::vector<std::string> buttons(const PageDom& page) {
+        std::vector<std::string> out;
+        for (const auto* a : page.byTag("a")) {
+            const auto href = a->attributes.find("href");
+            if (href != a->attributes.end() && href->second.rfind("http://vorndirective?button=", 0) == 0) {
+                std::string css = a->attributes.at("class");
+                css.erase(0, css.find_first_not_of(' '));  // the markup puts a blank before the class list
+                out.push_back(href->second.substr(28) + " " + css);
+            }
+        }
+        return out;
+    }
+    // Waits for a page with a dialog button and gives its buttons.
+    std::vector<std::string> shownButtons() {
+        EXPECT_TRUE(user.waitFor([](const PageDom& page) { return !buttons(page).empty(); }));
+        return buttons(user.dom());
+    }
+};
+
+TEST_F(DialogsTest, EachBlockingDialogShowsItsButtonsInOrderAndAnswersTheTappedOne) {
+    struct Row {
+        const char* name;
+        std::function<std::int32_t(WebGuiCN1&)> open;
+        std::vector<std::string> buttons;  // answer and class, in page order
+        std::string tap;                   // the answer tapped
+        std::int32_t result;
+    };
+    const Bytes icon = {0x89, 'P', 'N', 'G'};
+    const std::vector<Row> rows = {
+        {"verifyDialog(text, title)", [](WebGuiCN1& g) { return g.verifyDialog(Text("t"), Text("h")); },
+         {"0 btn btn-outline-gradient  btn-1  me-2 ", "1 btn btn-gradient  btn-1  me-2 "}, "1", 1},
+        {"verifyDialog(text, title) no", [](WebGuiCN1& g) { return g.verifyDialog(Text("t"), Text("h")); },
+         {"0 btn btn-outline-gradient  btn-1  me-2 ", "1 btn btn-gradient  btn-1  me-2 "}, "0", 0},
+        {"verifyDialog with an icon",
+         [&](WebGuiCN1& g) { return g.verifyDialog(Text("t"), Text("h"), OptBytes(icon)); },
+         {"1 btn btn-gradient  btn-1  me-2 ", "0 btn btn-outline-gradient  btn-1  me-2 "}, "1", 1},
+        {"verifyDialog with custom buttons",
+         [](WebGuiCN1& g) { return g.verifyDialog(Text("t"), Text("h"), Text("Delete"), Text("Keep")); },
+         {"0 btn btn-gradient  btn-small modal-close ", "1 btn btn-danger  "}, "1", 1},
+        {"verifyIcon", [&](WebGuiCN1& g) { return g.verifyIcon(Text("t"), OptBytes(icon)); },
+         {"0 btn btn-outline-gradient  btn-1  me-2 ", "1 btn btn-gradient  btn-1  "}, "0", 0},
+        {"verifyHtmlDialog", [](WebGuiCN1& g) { return g.verifyHtmlDialog(Text("<b>sure?</b>")); },
+         {"0 btn btn-outline-gradient  btn-1  me-2 ", "1 btn btn-gradient  btn-1  me-2 "}, "1", 1},
+        {"displayIconBlockingDialog",
+         [](WebGuiCN1& g) {
+             g.displayIconBlockingDialog(Text("t"), Text("h"));
+             return 7;
+         },
+         {"1 btn btn-gradient  btn-2  "}, "1", 7},
+        {"displayBlockingHtmlDialog",
+         [](WebGuiCN1& g) {
+             g.displayBlockingHtmlDialog(Text("<p>done</p>"));
+             return 7;
+         },
+         {"0 btn btn-gradient  btn-2  "}, "0", 7},
+        {"displayWarning",
+         [](WebGuiCN1& g) {
+             g.displayWarning(Text("Warning"), Text("m"), std::nullopt);
+             return 7;
+         },
+         {"1 btn btn-gradient  btn-2  "}, "1", 7},
+        {"errorBlockingDialog",
+         [](WebGuiCN1& g) {
+             g.errorBlockingDialog(Text("m"));
+             return 7;
+         },
+         {"0 btn btn-gradient  btn-2  "}, "0", 7},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gui->setScreen(VornCommand::MAIN);
+        user.mark();
+        auto answer = background([&] { return row.open(*gui); });
+        EXPECT_EQ(shownButtons(), row.buttons);
+        EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH);
+        user.tapUrl("http://vorndirective?button=" + row.tap);
+        EXPECT_EQ(answer.get(), row.result);
+        EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+    }
+}
+
+TEST_F(DialogsTest, TheFramesAreAsDrawnBefore) {
+    HtmlButton first("OK", 1, ButtonType::NUMBER, "btn btn-gradient  btn-2 ");
+    HtmlButton second("No", 0, ButtonType::NUMBER, "btn btn-outline-gradient  btn-1  me-2");
+    std::string frames = DialogMarkup::dialog(std::string("top"), std::string("title"), std::string("text"), &first,
+                                              &second, std::string("<img/>"));
+    frames += "\n" + DialogMarkup::dialog(std::nullopt, std::nullopt, std::nullopt, nullptr, nullptr, std::nullopt);
+    frames += "\n" + DialogMarkup::tiny(std::string("top"), std::string("title"), std::string("text"), &first,
+                                        &second, std::nullopt);
+    test::expectGolden("dialog-frames.html", frames);
+    const PageDom tiny(DialogMarkup::tiny(std::nullopt, std::string("title"), std::string("text"), &first, &second,
+                                          std::nullopt));
+    // The close button comes before the header; the text before the title.
+    const auto anchors = tiny.byTag("a");
+    ASSERT_EQ(anchors.size(), 2u);
+    EXPECT_EQ(anchors[0]->text, "No");
+    EXPECT_LT(tiny.bodyText().find("text"), tiny.bodyText().find("title"));
+}
+
+TEST_F(DialogsTest, OnlyTheFirstPlaceholderIsFilled) {
+    gui->setDialog(std::string("[/*DIALOG_REPLICA*/][/*BTLIST*/][/*DIALOG_REPLICA*/]"));
+    const std::string shown = gui->updateDialog();
+    EXPECT_EQ(shown.find("/*DIALOG_REPLICA*/"), std::string::npos);
+    EXPECT_NE(shown.find("[/*BTLIST*/]"), std::string::npos);
+    EXPECT_NE(shown.find("id='pin-box'"), std::string::npos);
+    EXPECT_EQ(gui->getDialog(), "[/*DIALOG_REPLICA*/][/*BTLIST*/][/*DIALOG_REPLICA*/]");
+    gui->setDialog(std::nullopt);
+    EXPECT_EQ(gui->updateDialog(), "");
+}
+
+TEST_F(DialogsTest, ASecondDialogWaitsForTheFirstAndEachGetsItsOwnAnswer) {
+    user.mark();
+    auto first = background([&] { return gui->verifyDialog(Text("first?"), Text("h")); });
+    ASSERT_TRUE(user.waitForText("first?"));
+    user.mark();
+    auto second = background([&] { return gui->verifyIcon(Text("second?"), std::nullopt); });
+    // The second stays queued: the first is still what the user sees.
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    EXPECT_EQ(user.dom().bodyText().find("second?"), std::string::npos);
+    ASSERT_TRUE(user.tapText(res(&VornRes::get_ok)));
+    EXPECT_EQ(first.get(), 1);
+    ASSERT_TRUE(user.waitForText("second?"));
+    ASSERT_TRUE(user.tapText(res(&VornRes::get_no)));
+    EXPECT_EQ(second.get(), 0);
+}
+
+TEST_F(DialogsTest, ACleanupEndsTheWaitAsCancelled) {
+    user.mark();
+    auto answer = background([&] { return gui->verifyDialog(Text("sure?"), Text("h")); });
+    ASSERT_TRUE(user.waitForText("sure?"));
+    user.tapUrl("http://vorndirective?button=1");
+    EXPECT_EQ(answer.get(), 1);
+    // The next dialog does not inherit that 1.
+    user.mark();
+    auto next = background([&] { return gui->verifyDialog(Text("again?"), Text("h")); });
+    ASSERT_TRUE(user.waitForText("again?"));
+    gui->cleanup();
+    EXPECT_EQ(next.get(), 0);
+}
+
+TEST_F(DialogsTest, TheTextDialogTakesATypedLineAndASecretGoesInAPasswordField) {
+    EXPECT_TRUE(WebGuiPrototype::isSecretName("PassWord"));
+    EXPECT_FALSE(WebGuiPrototype::isSecretName("passwords"));
+    user.mark();
+    auto typed = background([&] { return gui->getText(Text("<h3>Name</h3>"), Text("Your name"), Text("Jo")); });
+    ASSERT_TRUE(user.waitForId("vorn-text-input"));
+    EXPECT_EQ(user.attribute("vorn-text-input", "type"), "url");
+    EXPECT_EQ(user.attribute("vorn-text-input", "value"), "Jo");
+    EXPECT_EQ(user.dom().byTag("h3").size(), 0u);  // (count only)  // the header is text
+    user.sendText("Jo & Ann");
+    EXPECT_EQ(typed.get(), "Jo & Ann");
+
+    user.mark();
+    auto secret = background([&] { return gui->getText(Text("h"), Text("t"), Text(""), true); });
+    ASSERT_TRUE(user.waitForId("vorn-text-input"));
+    EXPECT_EQ(user.attribute("vorn-text-input", "type"), "password");
+    EXPECT_EQ(user.attribute("vorn-text-input", "autocomplete"), "off");
+    ASSERT_TRUE(user.tapId("back"));
+    EXPECT_EQ(secret.get(), std::nullopt);
+}
+
+// ---- the picture keyboard
+
+class KeyboardTest : public DialogsTest {
+protected:
+    test::BoardPlace place;
+};
+
+TEST_F(KeyboardTest, TheKeysArePicturesWithIdsAndTheTappedOnesAreTheCode) {
+    auto board = place.stored();
+    auto expectedBoard = place.board();
+    ASSERT_TRUE(expectedBoard->load(test::BOARD_ID));
+    const Bytes expected = test::press(*expectedBoard, {5, 5, 12});
+    ASSERT_TRUE(board->load(test::BOARD_ID));
+    board->setEntryProfile();
+    user.mark();
+    auto code = background([&] {
+        return gui->getPictureBoardStory(*board, Text("Personal code"), Text("Tap your pictures"), Text("pc"), 0);
+    });
+    ASSERT_TRUE(user.waitForId("pin-box"));
+    PageDom page = user.dom();
+    for (int j = 0; j < 16; ++j) {
+        const auto* key = page.byId("pin-" + std::to_string(j));
+        ASSERT_NE(key, nullptr) << j;
+        EXPECT_EQ(key->tag, "a");
+        EXPECT_EQ(key->text, "");  // a picture, never a label
+        EXPECT_EQ(key->attributes.at("href"), "http://vorndirective?pin=" + std::to_string(j));
+    }
+    const auto images = page.byTag("img");
+    ASSERT_EQ(images.size(), 16u);
+    for (const auto* image : images) {
+        EXPECT_EQ(image->attributes.at("class"), "code-item");
+        const std::string src = image->attributes.at("src");
+        ASSERT_EQ(src.rfind("data:image/png;base64,", 0), 0u);
+        const auto png = Base64::decode(src.substr(22));
+        EXPECT_TRUE(PngReader::read(png).has_value());
+    }
+    EXPECT_NE(page.byId("reset"), nullptr);
+    EXPECT_NE(page.byId("ok")->attributes.at("class").find("hidden"), std::string::npos);
+    EXPECT_EQ(page.byId("select"), nullptr);  // no switch when a code is entered
+    for (const int j : {5, 5, 12}) {
+        ASSERT_TRUE(user.tapId("pin-" + std::to_string(j)));
+    }
+    ASSERT_TRUE(user.tapId("ok"));
+    const auto entered = code.get();
+    ASSERT_TRUE(entered.has_value());
+    EXPECT_EQ(*entered, expected);
+}
+
+TEST_F(KeyboardTest, AtMostTenDotsTheSwitchForANewCodeAndACancelGivesNothing) {
+    auto board = place.board();
+    board->create(test::BOARD_ID);
+    user.mark();
+    auto code = background([&] { return gui->getPictureBoardStory(*board, Text("New"), Text("t"), Text("pc"), 1); });
+    ASSERT_TRUE(user.waitForId("select"));
+    EXPECT_EQ(user.textOf("select").value_or(""), res(&VornRes::get_lf_pin_kb));
+    for (int i = 0; i < 11; ++i) {
+        ASSERT_TRUE(user.tapId("pin-" + std::to_string(i % 16)));
+    }
+    gui->refreshResources();
+    ASSERT_TRUE(user.waitFor([](const PageDom& page) {
+        const auto* box = page.byId("pin-box");
+        return box && page.byId("select") == nullptr;
+    }));
+    std::size_t dots = 0;
+    const PageDom dotted = user.dom();
+    for (const auto* span : dotted.byTag("span")) {
+        dots += span->parent == "div" && span->text.empty() ? 1 : 0;
+    }
+    EXPECT_EQ(dots, 10u);
+    EXPECT_EQ(user.attribute("ok", "class").value_or("").find("hidden"), std::string::npos);
+    ASSERT_TRUE(user.tapId("cancel"));
+    EXPECT_EQ(code.get(), std::nullopt);
+    EXPECT_EQ(board->getChosenCount(), 0);  // a partly entered code is forgotten
+}
+
+TEST_F(KeyboardTest, ACleanupDuringAnEntryNeverSubmitsThePartlyEnteredCode) {
+    auto board = place.stored();
+    ASSERT_TRUE(board->load(test::BOARD_ID));
+    board->setEntryProfile();
+    user.mark();
+    auto code = background([&] { return gui->getPictureBoardStory(*board, Text("c"), Text("t"), Text("pc"), 0); });
+    ASSERT_TRUE(user.waitForId("pin-3"));
+    ASSERT_TRUE(user.tapId("pin-3"));
+    ASSERT_TRUE(user.tapId("pin-4"));
+    host->runOnUiThreadAndWait([] {});
+    gui->cleanup();
+    EXPECT_EQ(code.get(), std::nullopt);
+    EXPECT_EQ(board->getChosenCount(), 0);
+}
+
+TEST_F(KeyboardTest, TheSwitchMakesThePinBoardAndResetForgetsThePresses) {
+    auto board = place.board();
+    board->create(test::BOARD_ID);
+    user.mark();
+    auto code = background([&] { return gui->getPictureBoardStory(*board, Text("New"), Text("t"), Text("pc"), 1); });
+    ASSERT_TRUE(user.waitForId("select"));
+    ASSERT_TRUE(user.tapId("select"));
+    ASSERT_TRUE(user.waitFor([&](const PageDom& page) {
+        const auto* select = page.byId("select");
+        return select && select->text == res(&VornRes::get_lf_picture_kb);
+    }));
+    EXPECT_EQ(board->getMode(), PictureBoardModel::PIN_MODE);
+    ASSERT_TRUE(user.tapId("pin-1"));
+    ASSERT_TRUE(user.tapId("reset"));
+    ASSERT_TRUE(user.waitFor([&](const PageDom& page) { return page.byId("select") != nullptr; }));
+    host->runOnUiThreadAndWait([] {});
+    EXPECT_EQ(board->getChosenCount(), 0);
+    ASSERT_TRUE(user.tapId("cancel"));
+    EXPECT_EQ(code.get(), std::nullopt);
+}
+
+// ---- replica stories
+
+TEST_F(DialogsTest, AMadeStoryIsFourPicturesWithDividersAndEnteringItGivesItBack) {
+    std::vector<OptBytes> pictures;
+    for (std::uint8_t i = 0; i < 9; ++i) {
+        pictures.push_back(Bytes{0x89, 'P', 'N', 'G', i, i});
+    }
+    const auto story = gui->createReplicaStory(3, 3, pictures);
+    ASSERT_TRUE(story.has_value());
+    EXPECT_EQ(story->size(), 4u * 6u + 60u);
+    EXPECT_EQ(gui->createReplicaStory(4, 3, pictures), std::nullopt);  // larger than its pictures
+    // Which pictures it holds, in order.
+    std::vector<std::int32_t> drawn;
+    Bytes rest = *story;
+    while (!rest.empty()) {
+        const auto at = WebGuiPrototype::findArrayDivider(rest, WebGuiPrototype::pictureDivider());
+        ASSERT_EQ(at, 6);
+        drawn.push_back(rest[4]);
+        rest.erase(rest.begin(), rest.begin() + 6 + 15);
+    }
+    ASSERT_EQ(drawn.size(), 4u);
+
+    user.mark();
+    auto entered = background([&] { return gui->getReplicaStory(3, 3, pictures); });
+    ASSERT_TRUE(user.waitForId("pin-8"));
+    for (const auto j : drawn) {
+        ASSERT_TRUE(user.tapId("pin-" + std::to_string(j)));
+    }
+    ASSERT_TRUE(user.tapId("ok"));
+    EXPECT_EQ(entered.get(), story);
+
+    user.mark();
+    auto cancelled = background([&] { return gui->getReplicaStory(3, 3, pictures); });
+    ASSERT_TRUE(user.waitForId("pin-8"));
+    ASSERT_TRUE(user.tapId("pin-1"));
+    ASSERT_TRUE(user.tapId("cancel"));
+    EXPECT_EQ(cancelled.get(), std::nullopt);
+}
+
+TEST(ReplicaDividerTest, FindsTheFirstDividerOnly) {
+    const Bytes d = {7, 7};
+    struct Row {
+        Bytes data;
+        std::int32_t at;
+    };
+    for (const Row& row : std::vector<Row>{{{7, 7, 1}, 0}, {{1, 7, 7, 2, 7, 7}, 1}, {{7}, -1}, {{1, 7, 1}, -1}}) {
+        EXPECT_EQ(WebGuiPrototype::findArrayDivider(row.data, d), row.at);
+    }
+}
+
+TEST_F(DialogsTest, TheShownStoryHasItsPicturesAndNothingOfTheDividers) {
+    std::vector<OptBytes> pictures = {Bytes{1, 1}, Bytes{2, 2, 2}};
+    const auto story = gui->createReplicaStory(1, 2, pictures);
+    class Flow : public VornScreenPort {
+    public:
+        std::optional<VornTechnology> getVornTechnology() override { return std::nullopt; }
+        void setRecallConfirmReplica(bool recall) override { recalled = recall; }
+        bool getRecallConfirmReplica() override { return recalled; }
+        std::shared_ptr<VornCoreEnv> getVornCoreEnv() override { return nullptr; }
+        std::atomic<bool> recalled{false};
+    } flow;
+    user.mark();
+    gui->htmlWaitingReplicaDialog(Text("x"), story, flow);
+    ASSERT_TRUE(user.waitForId("cancel"));
+    const PageDom shown = user.dom();
+    const auto images = shown.byTag("img");
+    ASSERT_EQ(images.size(), 4u);
+    for (const auto* image : images) {
+        const auto bytes = Base64::decode(image->attributes.at("src").substr(22));
+        EXPECT_TRUE(bytes == Bytes({1, 1}) || bytes == Bytes({2, 2, 2}));
+    }
+    ASSERT_TRUE(user.tapId("cancel"));
+    host->runOnUiThreadAndWait([] {});  // the tap has reached the interface
+    gui->shutdown();
+    EXPECT_TRUE(flow.recalled.load());
+}
+
+// ---- locked factor, biometric check
+
+TEST(UnlockTimeTest, TheRemainingTimeIsWrittenInDaysAndClockTime) {
+    struct Row {
+        std::int64_t seconds;
+        const char* shown;
+    };
+    for (const Row& row : std::vector<Row>{{59, "0:0:59"}, {3600, "1:0:0"}, {86400, "1 d 0:0:0"}, {90061, "1 d 1:1:1"},
+                                           {0, "0:0:0"}, {-5, "0:0:0"}, {2 * 86400 + 59 * 60, "2 d 0:59:0"}}) {
+        EXPECT_EQ(UnlockTime::format(row.seconds, "d"), row.shown) << row.seconds;
+    }
+}
+
+TEST_F(DialogsTest, TheLockedScreenCountsDownUntilTheUserLeavesIt) {
+    auto lock = std::make_shared<VornLocalFactorTimeLock>();
+    user.mark();
+    auto done = background([&] { gui->displayLockedLf(lock); });
+    ASSERT_TRUE(user.waitForText(res(&VornRes::get_lf_time_to_unlock)));
+    EXPECT_NE(user.dom().bodyText().find("0:0:"), std::string::npos);
+    ASSERT_TRUE(user.tapText(res(&VornRes::get_back)));
+    done.get();
+    EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+}
+
+TEST_F(DialogsTest, TouchIdIsOfferedOnlyWithABiometricServiceAndACancelIsNoPass) {
+    EXPECT_EQ(gui->htmlFingerprintTouchId(Text("t"), Text("x"), Text("cf")), -7);
+    EXPECT_EQ(gui->getDialog(), std::nullopt);
+
+    struct Row {
+        ScriptedTouchId::Script script;
+        std::int32_t result;
+    };
+    const std::vector<Row> rows = {
+        {{true, ITouchId::TOUCH_ID, ITouchId::STATUS_AUTHENTICATED, 2}, 1},
+        {{true, ITouchId::TOUCH_ID, ITouchId::STATUS_FAILED, 0}, -1},
+        {{true, ITouchId::TOUCH_ID, ITouchId::STATUS_CANCELLED, 1}, -2},
+        {{true, ITouchId::TOUCH_ID, ITouchId::STATUS_FALLBACK, 0}, -2},
+        {{false, ITouchId::TOUCH_ID, ITouchId::STATUS_AUTHENTICATED, 0}, -7},
+    };
+    for (const auto& row : rows) {
+        ITouchId::ref.set(std::make_shared<ScriptedTouchIdLookup>(row.script));
+        EXPECT_EQ(gui->htmlFingerprintTouchId(Text("t"), Text("x"), Text("cf")), row.result);
+    }
+    // The user leaves the screen while the prompt is still open.
+    ITouchId::ref.set(std::make_shared<ScriptedTouchIdLookup>(
+        ScriptedTouchId::Script{true, ITouchId::TOUCH_ID, ITouchId::STATUS_AUTHENTICATED, 1 << 30}));
+    user.mark();
+    auto left = background([&] { return gui->htmlFingerprintTouchId(Text("t"), Text("x"), Text("cf")); });
+    ASSERT_TRUE(user.waitFor([](const PageDom& page) { return !buttons(page).empty(); }));
+    user.tapUrl("http://vorndirective?button=0");
+    EXPECT_EQ(left.get(), -2);
+    ITouchId::ref.set(nullptr);
+}
+
+// ---- the QR code screen
+
+std::string decodeQr(const std::string& src) {
+    const auto png = Base64::decode(src.substr(22));
+    const auto picture = PngReader::read(png);
+    if (!picture) {
+        return "<no png>";
+    }
+    std::vector<std::uint8_t> lum(picture->argb.size());
+    for (std::size_t i = 0; i < lum.size(); ++i) {
+        lum[i] = static_cast<std::uint8_t>(picture->argb[i] & 0xFF);
+    }
+    const auto result = ZXing::ReadBarcode({lum.data(), picture->width, picture->height, ZXing::ImageFormat::Lum},
+                                           ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
+    return result.isValid() ? result.text() : std::string("<no code>");
+}
+
+TEST_F(DialogsTest, TheQrScreenShowsCancelAndKeepsScanRegisteredOnly) {
+    std::atomic<int> cancelled{0};
+    const std::string text = "kelmar://callback?req=abc&type=qr";
+    user.mark();
+    gui->displayQRCode(Text(text), [&] { ++cancelled; });
+    ASSERT_TRUE(user.waitFor([](const PageDom& page) { return !page.byTag("img").empty(); }));
+    const PageDom page = user.dom();
+    const auto images = page.byTag("img");
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0]->attributes.at("class"), "qr");
+    EXPECT_EQ(decodeQr(images[0]->attributes.at("src")), text);
+    EXPECT_EQ(buttons(page), std::vector<std::string>{"0 btn btn-outline-gradient  btn-2  "});
+    const auto scan = gui->getButton(1);
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->getCommand(), VornCommand::SCAN);
+    ASSERT_TRUE(user.tapText(res(&VornRes::get_cancel)));
+    host->runOnUiThreadAndWait([] {});
+    gui->shutdown();
+    EXPECT_EQ(cancelled.load(), 1);
+    EXPECT_TRUE(gui->getDialog().has_value());  // the workflow hides it
+    gui->hideQRCode();
+    EXPECT_FALSE(gui->getDialog().has_value());
+}
+
+// ---- outside text
+
+TEST_F(DialogsTest, HostileValuesStayText) {
+    const std::vector<std::string> hostile = {
+        "<script>alert(1)</script>", "\"><img src=x onerror=alert(1)>", "' onmouseover='alert(1)",
+        "<a href='javascript:alert(1)'>x</a>", "</div><iframe src='https://evil.example/'>", "&lt;b&gt;",
+    };
+    for (const std::string& value : hostile) {
+        SCOPED_TRACE(value);
+        // A title, a text dialog's header and value, and the workflow's dialog markup.
+        user.mark();
+        auto title = background([&] { return gui->verifyDialog(Text(value), Text(value)); });
+        ASSERT_TRUE(user.waitFor([](const PageDom& page) { return !buttons(page).empty(); }));
+        PageDom page = user.dom();
+        EXPECT_NE(page.bodyText().find(value), std::string::npos);
+        EXPECT_TRUE(page.byTag("script").size() <= 1u);  // only the page's own script
+        EXPECT_TRUE(page.byTag("iframe").empty());
+        gui->cleanup();
+        title.get();
+
+        user.mark();
+        auto text = background([&] { return gui->getText(Text(value), Text(value), Text(value)); });
+        ASSERT_TRUE(user.waitForId("vorn-text-input"));
+        page = user.dom();
+        EXPECT_EQ(page.byId("vorn-text-input")->attributes.at("value"), value);
+        EXPECT_TRUE(page.byTag("iframe").empty());
+        gui->cleanup();
+        text.get();
+
+        user.mark();
+        auto html = background([&] { return gui->verifyHtmlDialog(HtmlText::filterDialog(value)); });
+        ASSERT_TRUE(user.waitFor([](const PageDom& page) { return !buttons(page).empty(); }));
+        page = user.dom();
+        EXPECT_TRUE(page.byTag("iframe").empty());
+        EXPECT_TRUE(page.byTag("img").empty());
+        gui->cleanup();
+        html.get();
+        for (const auto& handler : page.handlers()) {
+            EXPECT_EQ(handler.find("alert"), std::string::npos) << handler;
+        }
+    }
+}
+
+
+// ---- comfort factors
+
+// A discovery that reports its devices at once and then waits to be stopped.
+class FoundDevices : public BluetoothDiscovery {
+public:
+    explicit FoundDevices(std::vector<std::shared_ptr<DeviceInfo>> devices) : devices_(std::move(devices)) {}
+    void run(Report report) override {
+        report(devices_);
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stopped_; });
+    }
+    void stop() override {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        wake_.notify_all();
+    }
+
+private:
+    std::vector<std::shared_ptr<DeviceInfo>> devices_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopped_ = false;
+};
+
+TEST_F(DialogsTest, TheTechnologySelectorGivesTheTappedComfortFactor) {
+    using T = LocalFactorTechnology;
+    const std::vector<LocalFactorTechnology> offered = {T::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID,
+                                                        T::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE};
+    user.mark();
+    auto chosen = background([&] { return gui->invokeLocalFactorTechnologySelector(Text("a"), Text("b"), Text("c"), offered); });
+    ASSERT_TRUE(user.waitForText("BlueTooth Device"));
+    const PageDom page = user.dom();
+    EXPECT_NE(page.bodyText().find("TouchID"), std::string::npos);
+    std::vector<std::string> titles;
+    for (const auto* title : page.byTag("title")) {
+        titles.push_back(title->text);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"touch id", "bluetooth"}));
+    ASSERT_TRUE(user.tapText("BlueTooth Device"));
+    const auto exchange = chosen.get();
+    ASSERT_NE(exchange, nullptr);
+    EXPECT_EQ(exchange->getLocalFactorTechnologyIndex(), T::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE);
+    EXPECT_EQ(exchange->getLfType(), LocalFactorIndex::COMFORT_FACTOR);
+
+    user.mark();
+    auto closed = background([&] { return gui->invokeLocalFactorTechnologySelector(Text("a"), Text("b"), Text("c"), offered); });
+    ASSERT_TRUE(user.waitForText("TouchID"));
+    gui->cleanup();
+    EXPECT_EQ(closed.get(), nullptr);
+}
+
+TEST_F(DialogsTest, TheBluetoothSelectorListsDevicesByPlaceAndGivesTheTappedOne) {
+    const std::string hostile = "<img src=x onerror=alert(1)>";
+    auto devices = std::vector<std::shared_ptr<DeviceInfo>>{
+        std::make_shared<DeviceInfo>(hostile, Bytes{1, 1}, std::nullopt, 1),
+        std::make_shared<DeviceInfo>(std::string("Watch"), Bytes{2, 2}, std::nullopt, 0)};
+    gui->setBluetoothDiscovery([&] { return std::make_shared<FoundDevices>(devices); });
+    user.mark();
+    auto chosen = background([&] { return gui->htmlBluetoothSelector(); });
+    ASSERT_TRUE(user.waitForText("Watch"));
+    const PageDom page = user.dom();
+    EXPECT_NE(page.bodyText().find(hostile), std::string::npos);  // a name is text
+    EXPECT_TRUE(page.byTag("img").empty());
+    EXPECT_NE(page.byId("device-0"), nullptr);
+    EXPECT_NE(page.byId("device-1"), nullptr);
+    ASSERT_TRUE(user.tapText("Watch"));
+    EXPECT_EQ(chosen.get(), (Bytes{2, 2}));
+    EXPECT_TRUE(gui->getBtList().empty());  // listening stopped
+}
+
+TEST_F(DialogsTest, TheBluetoothConfirmationTakesTheDeviceOfTheDigest) {
+    auto devices = std::vector<std::shared_ptr<DeviceInfo>>{
+        std::make_shared<DeviceInfo>(std::string("Other"), Bytes{9}, std::nullopt, 0),
+        std::make_shared<DeviceInfo>(std::string("Mine"), Bytes{4, 2}, std::nullopt, 0)};
+    gui->setBluetoothDiscovery([&] { return std::make_shared<FoundDevices>(devices); });
+    EXPECT_EQ(gui->htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(Bytes{4, 2}), Text("t"), Text("x"), Text("f")),
+              (Bytes{4, 2}));
+    user.mark();
+    auto none = background([&] {
+        return gui->htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(Bytes{7}), Text("t"), Text("x"), Text("f"));
+    });
+    ASSERT_TRUE(user.waitForText(res(&VornRes::get_cancel)));
+    ASSERT_TRUE(user.tapText(res(&VornRes::get_cancel)));
+    EXPECT_EQ(none.get(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace vorn

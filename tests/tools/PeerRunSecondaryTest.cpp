@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordingIOEnv.h"
+#include "TestRunDriver.h"
+#include "VornPeer.h"
+#include "VornPeerSender.h"
+#include "core/VornCore.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreStoreEnv.h"
+#include "vocabulary/VornObjectParameter.h"
+
+namespace vorn {
+namespace {
+
+using test::RecordingIOEnv;
+using test::RunOutcome;
+using test::TestRunDriver;
+using P = VornObjectParameter;
+
+const std::string kHomeUrl = "https://home.example/VUX/services/R3";
+
+std::string wire(P p) { return std::string(*p.getValue()); }
+Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// A client that holds an identity at a second server, and secondary
+// exchanges with that server on nested runs of the run driver.
+class SecondaryFixture {
+public:
+    explicit SecondaryFixture(PeerSetup setup) : home(std::move(setup)) {
+        VornCoreEngine::install();
+        sender = std::make_shared<VornPeerSender>(home, kHomeUrl);
+        home.expect(VornPeer::Operation::INIT);
+        TestRunDriver driver(store, io, sender);
+        driver.url = kHomeUrl;
+        initial = driver.run();
+    }
+    ~SecondaryFixture() { VornCoreRunEngine::ref.set(nullptr); }
+
+    // One secondary exchange on a new nested run, or again on the last one
+    // (which then knows the provider and does not move the anti-copy history
+    // on). The nested run stays for the test to read.
+    VornReturnCode exchange(bool again = false) {
+        if (!again || !nested) {
+            nested = std::make_unique<VornCore>(0, VornCoreEnv(store, io), sender);
+        }
+        return nested->secondaryVuxCommunication(nullptr, kHomeUrl,
+                                                 VornCoreChars::fromUtf8(std::string_view(home.setup().spid)), nullptr,
+                                                 0, false, false);
+    }
+
+    VornCoreEngine& nestedEngine() { return dynamic_cast<VornCoreEngine&>(nested->getEngine()); }
+
+    bool clientSent(P name) const {
+        const auto& sent = home.clientParameters();
+        return std::any_of(sent.begin(), sent.end(), [&](const PeerParameter& q) { return q.name == wire(name); });
+    }
+
+    std::shared_ptr<VornCoreInMemoryStore> store = std::make_shared<VornCoreInMemoryStore>();
+    std::shared_ptr<RecordingIOEnv> io = std::make_shared<RecordingIOEnv>();
+    VornPeer home;
+    std::shared_ptr<VornPeerSender> sender;
+    RunOutcome initial;
+    std::unique_ptr<VornCore> nested;
+};
+
+class PeerRunSecondaryVersions : public ::testing::TestWithParam<std::int32_t> {};
+
+TEST_P(PeerRunSecondaryVersions, TheSecondaryKeyIsTheServersAtEveryGeneration) {
+    const std::int32_t version = GetParam();
+    PeerSetup setup;
+    setup.spid = "home.example";
+    // Parameters of the second message, read only from generation 8.
+    setup.sx2Parameters = {{wire(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID), bytesOf("peer.example"), std::nullopt}};
+    // The identity comes from a server of the same generation (below 5, of a current one).
+    setup.outVersion = version >= 5 ? version : 10;
+    SecondaryFixture f(setup);
+    ASSERT_FALSE(f.initial.error) << *f.initial.error << " / " << f.home.lastFailure();
+    f.home.setup().outVersion = version;
+    const auto before = f.store->getMemory().at(0)->getAnticopyBuffer().front()->getAuthValue();
+
+    EXPECT_EQ(f.exchange(), VornReturnCode::VORN_RC_OK) << f.home.lastFailure();
+    EXPECT_TRUE(f.home.completed()) << f.home.lastFailure();
+    ASSERT_TRUE(f.home.expectedSecAuthKey());
+    EXPECT_EQ(f.nested->getSecAuthKey(), f.home.expectedSecAuthKey());
+    EXPECT_EQ(f.nested->getSecondaryOutVersion(), version);
+    // The client's software version goes to the secondary server from generation 6.
+    EXPECT_EQ(f.clientSent(P::VOMP_VORN_SW_VERSION), version >= 6);
+    // A new provider moves the anti-copy history on from generation 5.
+    const auto after = f.store->getMemory().at(0)->getAnticopyBuffer().front()->getAuthValue();
+    EXPECT_EQ(after != before, version >= 5);
+    EXPECT_TRUE(f.io->warnings.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(PeerRunSecondary, PeerRunSecondaryVersions, ::testing::Values(4, 5, 7, 8, 10),
+                         [](const auto& info) { return "Version" + std::to_string(info.param); });
+
+TEST(PeerRunSecondary, AProviderReachedAgainInTheRunDoesNotMoveTheAntiCopyHistory) {
+    PeerSetup setup;
+    setup.spid = "home.example";
+    SecondaryFixture f(setup);
+    ASSERT_FALSE(f.initial.error);
+    ASSERT_EQ(f.exchange(), VornReturnCode::VORN_RC_OK) << f.home.lastFailure();
+    EXPECT_FALSE(f.clientSent(P::VOMP_NO_DYNAMIC_ANTICOPY));
+    const auto before = f.store->getMemory().at(0)->getAnticopyBuffer().front()->getAuthValue();
+    EXPECT_EQ(f.exchange(true), VornReturnCode::VORN_RC_OK) << f.home.lastFailure();
+    EXPECT_TRUE(f.clientSent(P::VOMP_NO_DYNAMIC_ANTICOPY));
+    EXPECT_EQ(f.store->getMemory().at(0)->getAnticopyBuffer().front()->getAuthValue(), before);
+    EXPECT_EQ(f.nested->getSecAuthKey(), f.home.expectedSecAuthKey());
+}
+
+TEST(PeerRunSecondary, TheFirstReturnNameWins) {
+    PeerSetup setup;
+    setup.spid = "home.example";
+    setup.sx3Parameters = {{wire(P::VOMP_SECONDARY_VORN_RETURN_NAME) + "@@@0", bytesOf("first-name"), std::nullopt},
+                           {wire(P::VOMP_SECONDARY_VORN_RETURN_NAME) + "@@@1", bytesOf("second-name"), std::nullopt}};
+    SecondaryFixture f(setup);
+    ASSERT_FALSE(f.initial.error);
+    EXPECT_EQ(f.exchange(), VornReturnCode::VORN_RC_OK) << f.home.lastFailure();
+    EXPECT_EQ(VornCoreChars::toUtf8(f.nested->getSecondaryVornReturnName()), std::optional<std::string>("first-name"));
+    // A wait answer without a name leaves it.
+    f.nested->secondaryVuxWaitServiceCall(kHomeUrl);
+    EXPECT_EQ(f.home.waitRounds(), 1);
+    EXPECT_EQ(VornCoreChars::toUtf8(f.nested->getSecondaryVornReturnName()), std::optional<std::string>("first-name"));
+}
+
+TEST(PeerRunSecondary, WaitRoundVectorsAreSignedOnlyFromGenerationFive) {
+    for (const std::int32_t version : {3, 4, 5, 10}) {
+        SCOPED_TRACE(version);
+        PeerSetup setup;
+        setup.spid = "home.example";
+        setup.outVersion = version >= 5 ? version : 10;
+        SecondaryFixture f(setup);
+        ASSERT_FALSE(f.initial.error) << *f.initial.error;
+        f.home.setup().outVersion = version;
+        ASSERT_EQ(f.exchange(), VornReturnCode::VORN_RC_OK) << f.home.lastFailure();
+        for (int round = 1; round <= 2; ++round) {
+            auto v = std::make_shared<VornCoreAuthVector>();
+            v->setType(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+            v->setAuthValue(bytesOf("factor-proof"));
+            f.nestedEngine().addInputAuthVector(v);
+            // The peer checks each round's signature over the transcript of its generation.
+            f.nested->secondaryVuxWaitServiceCall(kHomeUrl);
+            EXPECT_TRUE(f.home.lastFailure().empty()) << f.home.lastFailure();
+            EXPECT_EQ(f.home.lastRoundVectors(), 1);
+        }
+        EXPECT_EQ(f.home.waitRounds(), 2);
+    }
+}
+
+TEST(PeerRunSecondary, AnExThatDoesNotOpenGivesAnErrorAndNoKey) {
+    PeerSetup setup;
+    setup.spid = "home.example";
+    setup.variant = APTypeName::AP_4_UKP;
+    setup.sx3Parameters = {{wire(P::VOMP_SECONDARY_VORN_RETURN_NAME), bytesOf("a-name"), std::nullopt}};
+    SecondaryFixture f(setup);
+    ASSERT_FALSE(f.initial.error) << *f.initial.error;
+    const auto anticopy = f.store->getMemory().at(0)->getAnticopyBuffer().front()->getAuthValue();
+    f.home.setup().tamper = {PeerSetup::Tamper::EX};
+    f.home.setup().answerDespiteFailure = true;
+    EXPECT_EQ(f.exchange(), VornReturnCode::VORN_RC_ERR);
+    EXPECT_EQ(f.nestedEngine().getStatusVorn(), VornReturnCode::VORN_RC_ERR);
+    EXPECT_FALSE(f.nested->getSecAuthKey());
+    EXPECT_FALSE(f.nested->getSecondaryVornReturnName());
+    EXPECT_EQ(f.store->getMemory().at(0)->getAnticopyBuffer().front()->getAuthValue(), anticopy);
+}
+
+}  // namespace
+}  // namespace vorn
