@@ -59,6 +59,15 @@ public:
             qrTexts.push_back(qrText.value_or(std::string()));
         }
         WebGuiCN1::displayQRCode(qrText, std::move(cancelAction));
+        // The page as it stands once the code is up: the run may take it down
+        // again before the view has loaded it.
+        const std::string page = renderScreen();
+        std::lock_guard lock(mutex_);
+        qrPages.push_back(page);
+    }
+    std::vector<std::string> shownQrPages() {
+        std::lock_guard lock(mutex_);
+        return qrPages;
     }
     std::vector<std::string> shownQrTexts() {
         std::lock_guard lock(mutex_);
@@ -68,6 +77,7 @@ public:
 private:
     std::mutex mutex_;
     std::vector<std::string> qrTexts;
+    std::vector<std::string> qrPages;
 };
 
 // One installation: the real workflow and identity store on a directory,
@@ -248,8 +258,8 @@ TEST_F(GuiEndToEnd, TheQrPageOfALinkShowsTheWorkflowsText) {
     const auto texts = gui->shownQrTexts();
     ASSERT_EQ(texts.size(), 1u);
     std::vector<std::string> decoded;
-    for (const auto& page : host->pages(std::string(WebHost::CONTROL_VIEW))) {
-        const PageDom dom(page.html);
+    for (const auto& page : gui->shownQrPages()) {
+        const PageDom dom(page);
         for (const auto* image : dom.byTag("img")) {
             if (image->attributes.count("class") && image->attributes.at("class") == "qr") {
                 decoded.push_back(decodeQr(image->attributes.at("src")));
