@@ -188,7 +188,11 @@ void HtmlFormController::beforeShow() {
     }
     if (web) {
         if (const auto tabs = web->getTabControl(); tabs && tabs->count() == 0) {
-            web->addTab();
+            // The tab binding gives the tab its view; a plain tab model does not.
+            const auto tab = web->addTab();
+            if (tab && !tab->getBrowser()) {
+                addTab(tab);
+            }
         }
     }
     UIUtils::setBgColor(*form, static_cast<std::int32_t>(0xFF000000));
@@ -576,7 +580,12 @@ bool HtmlFormController::selectTab(const std::shared_ptr<Tab>& tab) {
         if (!view->isLoaded()) {
             view->setLoaded(true);
             if (const auto url = tab->getUrl(); url && web) {
-                web->loadPage(*url);
+                // After the view's selection, which the host carries out in turn.
+                if (self->host_) {
+                    self->host_->runOnUiThread([web, address = *url] { web->loadPage(address); });
+                } else {
+                    web->loadPage(*url);
+                }
             }
         }
         view->revalidate();

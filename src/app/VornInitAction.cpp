@@ -17,6 +17,7 @@
 #include "env/VornUserWorkflowHtmlCN1.h"
 #include "foundation/Log.h"
 #include "foundation/VornRes.h"
+#include "gui/TabControl.h"
 #include "gui/WebGuiCN1.h"
 #include "localfactor/ImageProcessorHtml.h"
 #include "localfactor/PictureBoards.h"
@@ -84,6 +85,9 @@ void VornInitAction::run() {
         gui->setVornRes(res);
         gui->setPersistence(VornApplication::getVornPersistence());
         gui->setPrefsRecord(VornApplication::getPrefs());
+        if (!gui->getTabControl()) {
+            gui->setTabControl(std::make_shared<TabControl>(gui.get()));
+        }
 
         beforeStep(6);
         auto pictures = std::make_shared<ImageProcessorHtml>(resources, disc);
