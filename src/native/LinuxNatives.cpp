@@ -1,6 +1,7 @@
 #include "native/LinuxNatives.h"
 
 #include "native/CoreMotionSeed.h"
+#include "native/IQRNativeCallsImpl.h"
 #include "native/IRSAManagerImpl.h"
 #include "native/KeychainStore.h"
 #include "native/LibsecretKeychainStore.h"
@@ -19,6 +20,8 @@ VornApplicationStub::NativeFactories LinuxNatives::factories(std::shared_ptr<Sto
     natives[DeviceManager::NAME] = [storage] { return std::make_shared<LinuxDeviceManager>(storage); };
     natives[ConnectionManager::NAME] = [] { return std::make_shared<LinuxConnectionManager>(); };
     natives[RSAManager::NAME] = [] { return std::make_shared<IRSAManagerImpl>(); };
+    // Supported once the desktop has installed its picture source.
+    natives[IQRNativeCalls::NAME] = [] { return std::make_shared<IQRNativeCallsImpl>(); };
     return natives;
 }
 

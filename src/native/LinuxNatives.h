@@ -9,11 +9,12 @@
 namespace vorn {
 
 // What this desktop serves of the native interfaces, for the process entry
-// to register: device data, the network side and an RSA key store that
-// reports no support. Not served: Bluetooth discovery (an address any
-// nearby device can show is no proof of presence), biometrics (no verdict
-// here is bound to a key), the QR camera view and the in-app browser, so
-// their callers take the path without a device side.
+// to register: device data, the network side, an RSA key store that
+// reports no support, and a QR scanner that reads pictures (a picked image
+// file or a pasted one, through the installed picture source; no camera).
+// Not served: Bluetooth discovery (an address any nearby device can show is
+// no proof of presence), biometrics (no verdict here is bound to a key) and
+// the in-app browser, so their callers take the path without a device side.
 class LinuxNatives {
 public:
     LinuxNatives() = delete;

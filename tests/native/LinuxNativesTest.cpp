@@ -44,7 +44,7 @@ TEST_F(LinuxNativesTest, TheEntryRegistersTheDesktopsDeviceSide) {
     EXPECT_FALSE(RSAManager::get()->generateKeyPair(2048));
     EXPECT_EQ(RSAManager::get()->getPrivateKey(), std::nullopt);
     EXPECT_EQ(NativeLookup::registeredNames(),
-              (std::vector<std::string>{"IRSAManager", "IDeviceManager", "IConnectionManager"}));
+              (std::vector<std::string>{"IRSAManager", "IDeviceManager", "IQRNativeCalls", "IConnectionManager"}));
 }
 
 TEST_F(LinuxNativesTest, IgnoreNativeLeavesTheDefaults) {
