@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/VornApplicationStub.h"
 #include "crypto/EntropySeed.h"
@@ -10,8 +13,9 @@ namespace vorn {
 
 // What this desktop serves of the native interfaces, for the process entry
 // to register: device data, the network side, an RSA key store that
-// reports no support, and a QR scanner that reads pictures (a picked image
-// file or a pasted one, through the installed picture source; no camera).
+// reports no support, a QR scanner that reads pictures (a picked image
+// file or a pasted one, through the installed picture source; no camera)
+// and the photo library of the user's pictures folder.
 // Not served: Bluetooth discovery (an address any nearby device can show is
 // no proof of presence), biometrics (no verdict here is bound to a key) and
 // the in-app browser, so their callers take the path without a device side.
@@ -19,8 +23,16 @@ class LinuxNatives {
 public:
     LinuxNatives() = delete;
 
+    struct Settings {
+        // The photo library's folder; none: the user's pictures folder.
+        std::optional<std::string> pictureFolder;
+        // Pictures of more pixels are refused by the QR scanner before they are unpacked.
+        std::int64_t scanMaxPixels = 40'000'000;
+    };
+
     // The device data over the installation's private storage.
     static VornApplicationStub::NativeFactories factories(std::shared_ptr<Storage> storage);
+    static VornApplicationStub::NativeFactories factories(std::shared_ptr<Storage> storage, const Settings& settings);
     // The device's two entropy sources, the session identifier first.
     static void addDeviceSeeds(EntropySeed& pool);
     // The key store of generic passwords: the desktop's Secret Service,
