@@ -7,6 +7,7 @@
 #include "native/LibsecretKeychainStore.h"
 #include "native/LinuxConnectionManager.h"
 #include "native/LinuxDeviceManager.h"
+#include "native/SafariViewInterfaceImpl.h"
 #include "native/SessionIDUpdateSeed.h"
 #include "native/XdgUserDirs.h"
 #include "platform/DirectoryPhotoLib.h"
@@ -25,7 +26,17 @@ VornApplicationStub::NativeFactories LinuxNatives::factories(std::shared_ptr<Sto
                                                              const Settings& settings) {
     VornApplicationStub::NativeFactories natives;
     natives[DeviceManager::NAME] = [storage] { return std::make_shared<LinuxDeviceManager>(storage); };
-    natives[ConnectionManager::NAME] = [] { return std::make_shared<LinuxConnectionManager>(); };
+    const auto webHost = settings.webHost;
+    natives[ConnectionManager::NAME] = [webHost] {
+        LinuxConnectionManager::Settings network;
+        if (webHost) {
+            network.webHost = webHost();
+        }
+        return std::make_shared<LinuxConnectionManager>(std::move(network));
+    };
+    if (webHost) {
+        natives[SafariViewInterface::NAME] = [webHost] { return std::make_shared<SafariViewInterfaceImpl>(webHost); };
+    }
     natives[RSAManager::NAME] = [] { return std::make_shared<IRSAManagerImpl>(); };
     // Supported once the desktop has installed its picture source.
     const std::int64_t maxPixels = settings.scanMaxPixels;
