@@ -1834,6 +1834,12 @@ std::shared_ptr<KELMARresponse> VornPeer::onXu2R(const KELMARrequest& request) {
         failed("the client's extended-use signature does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
+    // What the client's objects answered, deciphered for the test to read.
+    client.kind = ClientReply::Kind::OPEN;
+    client.extObject = part.getExtObject();
+    if (!readClientSecrets(client)) {
+        return refuse(lastFailure_, "ERR");
+    }
     clientNames_ = part.getExtObjectName();
     advanceAnticopy(id);
     x.clientY = z;
