@@ -15,6 +15,8 @@
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreStoreEnv.h"
 #include "env/VornCorePublic.h"
+#include "core/VornCoreBrowserVariable.h"
+#include "core/VornCoreChars.h"
 #include "objects/VornCoreExObjectSet.h"
 #include "platform/RecordingSleeper.h"
 #include "transport/HttpClient.h"
@@ -219,6 +221,85 @@ TEST_F(ObjectPeerRun, AnExtendedUseLinksTheIdentitiesAtTwoServers) {
         EXPECT_EQ(record->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
     }
     target.stop();
+}
+
+TEST_F(ObjectPeerRun, ACryptoObjectsKeyOpensWhatThePeerEnciphered) {
+    run(RefProtocolSide::Run::INIT);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    PeerObjects& objects = side->peer().objects();
+    PeerSetup& setup = side->peer().setup();
+    setup.xuObjectName = "keys";
+
+    // The server asks for two pairs; the client hands them out and keeps none.
+    setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_INIT).getValue());
+    setup.xu2Parameters = PeerObjects::cryptoInit("keys", 2, 1024);
+    const VornCoreResult init = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure() << side->peer().clientStatus().value_or("-");
+    EXPECT_EQ(init.getAuthKey(), side->peer().expectedAuthKey());
+    ASSERT_EQ(objects.cryptoPairs().size(), 2U);
+    EXPECT_NE(objects.cryptoPairs()[0].publicKey, objects.cryptoPairs()[1].publicKey);
+    const auto& identity = *store->getMemory().at(0);
+    const std::int32_t index = VornCoreMath::findExtObject(VornCoreChars::fromUtf8(std::string_view("keys")),
+                                                           EOPTypeName(EOPTypeName::EOP_TYPE_1_CRYPTO),
+                                                           VornObjectMethod(VornObjectMethod::VOM_READ), &identity);
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, VornCoreMath::EXT_STATIC);
+
+    // Bytes enciphered by the peer under the first public key come back in the clear.
+    setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_AUTHENTICATED_DECRYPT).getValue());
+    const Bytes plain{0x00, 0x7f, 0x80, 0xff, 's', 'e', 'c', 'r', 'e', 't'};
+    setup.xu2Parameters = objects.cryptoDecrypt("keys", plain);
+    const VornCoreResult decrypt = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    EXPECT_TRUE(decrypt.getAuthKey());
+    ASSERT_TRUE(objects.decrypted());
+    EXPECT_TRUE(objects.decryptedAsSent());
+
+    // A private key damaged on the way (its encoding's head) opens nothing,
+    // and the run ends without a key.
+    setup.xu2Parameters = objects.cryptoDecrypt("keys", plain);
+    Bytes& damaged = *setup.xu2Parameters.back().secondary;
+    damaged[2] ^= 0x01;
+    const VornCoreResult refused = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    EXPECT_FALSE(refused.getAuthKey());
+    EXPECT_FALSE(objects.decrypted());
+}
+
+TEST_F(ObjectPeerRun, ABrowserVariableOfOneFactorIsReadBackThroughThePeer) {
+    run(RefProtocolSide::Run::INIT);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    PeerObjects& objects = side->peer().objects();
+    PeerSetup& setup = side->peer().setup();
+    const std::string spid = setup.spid;
+    setup.xuObjectName = "browser";
+    setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_INIT).getValue());
+    setup.xu2Parameters = objects.browserInit("browser");
+    run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+
+    scriptLocalFactors();
+    // The read's secondary exchange comes without a launch, so without a binding.
+    setup.bindingKey.reset();
+    auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
+    VornCorePublic entry(0, VornCoreEnv(store, io));
+    VornCoreBrowserVariable variable;
+    variable.setVariableName(std::string("pin"));
+    variable.setVariableScope(VornCoreChars::fromUtf8(std::string_view(spid)));
+    variable.setVariableValue(std::string("12345"));
+    variable.setVerificationLevel(BrowserVariableVerificationLevel::ONE_FACTOR_PROTECTION);
+    ASSERT_EQ(entry.writeBrowserVariableValue(sender, {variable}), VornReturnCode::VORN_RC_OK);
+
+    // Only the server can open the value's key; the client asks it in a
+    // secondary exchange that needs no factor.
+    const auto read = entry.readBrowserVariables(sender, spid, {"pin"});
+    ASSERT_TRUE(read) << ::testing::PrintToString(log) << side->peer().lastFailure();
+    ASSERT_EQ(read->size(), 1U);
+    EXPECT_EQ(read->at(0).getVariableName(), std::optional<std::string>("pin"));
+    EXPECT_EQ(read->at(0).getVariableValue(), std::optional<std::string>("12345"));
+    EXPECT_EQ(objects.requestedKeyIds().size(), 1U);
+    EXPECT_EQ(objects.unreadableKeys(), 0);
+    const std::string asked = "askVuxLF " + spid + " none";
+    EXPECT_NE(std::find(log.begin(), log.end(), asked), log.end()) << ::testing::PrintToString(log);
 }
 
 }  // namespace
