@@ -117,6 +117,15 @@ private:
     // Turns the exchange into an erase of its identity, when the setup asks for it once.
     std::shared_ptr<KELMARresponse> eraseInstead();
     std::shared_ptr<KELMARresponse> onIe2R(const KELMARrequest& request);
+    // Turns the exchange into a new init, when the setup asks for it once at
+    // this point and the client's status lets it go on ("OK", or the revoked
+    // identity's "PIR"); null otherwise. The exchange it interrupts is kept
+    // aside when the client may come back to it. The answer gains the init's
+    // first message (a new answer when none is given).
+    std::shared_ptr<KELMARresponse> initInstead(PeerSetup::InitInstead point, const std::optional<std::string>& status,
+                                                std::shared_ptr<KELMARresponse> answer = nullptr);
+    // Takes up the exchange an init interrupted, when it is of this kind.
+    bool resumeAside(Operation kind);
     std::shared_ptr<KELMARresponse> onXu1R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onXu2R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onXuw(const KELMARrequest& request);
@@ -169,6 +178,7 @@ private:
     PeerSetup setup_;
     Operation next_ = Operation::INIT;
     std::unique_ptr<Exchange> ex_;
+    std::unique_ptr<Exchange> aside_;
     std::vector<PeerIdentity> identities_;
     OptBytes expectedAuthKey_;
     std::string lastFailure_;
