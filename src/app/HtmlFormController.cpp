@@ -6,7 +6,7 @@
 
 #include "app/LaunchChannel.h"
 #include "app/PrefsCN1.h"
-#include "app/QRScanAction.h"
+#include "app/QRNativeAction.h"
 #include "app/StateMachineCustom.h"
 #include "app/UIUtils.h"
 #include "app/Utils.h"
@@ -27,6 +27,8 @@
 #include "platform/Container.h"
 #include "platform/DeviceManager.h"
 #include "platform/Display.h"
+#include "platform/IQRNativeCalls.h"
+#include "platform/NativeLookup.h"
 #include "transport/LoginProcessor.h"
 #include "transport/LoginProcessorHtml.h"
 
@@ -37,7 +39,7 @@ std::atomic<std::int32_t> instanceCounter{0};
 
 // The running scan, class-wide: the application's stop ends it.
 std::mutex scanMutex;
-std::shared_ptr<QRScanAction> runningScan;
+std::shared_ptr<QRNativeAction> runningScan;
 
 // Login threads still running.
 std::mutex loginMutex;
@@ -674,8 +676,9 @@ void HtmlFormController::scan() {
     }
     Log::d(TAG, "scannerContainer name: " + (scanner ? scanner->getName().value_or("null") : std::string("null")));
     handleOpeningScan(scanner);
-    if (QRScanAction::getFactory()) {
-        handleNativeScan(scanner);
+    const auto qr = NativeLookup::create<IQRNativeCalls>(IQRNativeCalls::NAME);
+    if (qr && qr->isSupported()) {
+        handleNativeScan(qr, scanner);
     }
 }
 
@@ -703,7 +706,8 @@ void HtmlFormController::handleOpeningScan(const std::shared_ptr<Container>& /*s
     }
 }
 
-void HtmlFormController::handleNativeScan(const std::shared_ptr<Container>& scanner) {
+void HtmlFormController::handleNativeScan(const std::shared_ptr<IQRNativeCalls>& qr,
+                                          const std::shared_ptr<Container>& scanner) {
     const auto form = getForm();
     const auto preview = scanner
                              ? std::dynamic_pointer_cast<Container>(UIUtils::findByName("ScanPreviewContainer", scanner))
@@ -730,11 +734,7 @@ void HtmlFormController::handleNativeScan(const std::shared_ptr<Container>& scan
     if (form) {
         addCommands(*form, {cancel});
     }
-    const auto factory = QRScanAction::getFactory();
-    auto action = factory ? factory(camera_) : nullptr;
-    if (!action) {
-        return;
-    }
+    auto action = std::make_shared<QRNativeAction>(qr, camera_);
     {
         std::lock_guard lock(scanMutex);
         runningScan = action;
@@ -764,7 +764,8 @@ void HtmlFormController::handleNativeScan(const std::shared_ptr<Container>& scan
         return;
     }
     Log::d(TAG, "Native result null");
-    if (action->getStatus() == QRScanAction::STATUS_SCANNING) {
+    // 2: still scanning when the wait ended (time-out or stop).
+    if (action->getStatus() == 2) {
         if (const auto web = gui()) {
             web->stopScan();
             web->setScreen(VornCommand::MAIN);
@@ -807,7 +808,7 @@ void HtmlFormController::finishScanner(const std::shared_ptr<Container>& scanner
 void HtmlFormController::ifScanningRelease() { stopRunningScan(); }
 
 void HtmlFormController::stopRunningScan() {
-    std::shared_ptr<QRScanAction> action;
+    std::shared_ptr<QRNativeAction> action;
     {
         std::lock_guard lock(scanMutex);
         action = runningScan;

@@ -21,7 +21,7 @@ class Command;
 class Container;
 class CustomBrowserComponent;
 class LoginProcessor;
-class QRScanAction;
+class IQRNativeCalls;
 class Tab;
 class WebGuiCN1;
 class WebHost;
@@ -125,7 +125,7 @@ public:
 private:
     void scan();
     void handleOpeningScan(const std::shared_ptr<Container>& scanner);
-    void handleNativeScan(const std::shared_ptr<Container>& scanner);
+    void handleNativeScan(const std::shared_ptr<IQRNativeCalls>& qr, const std::shared_ptr<Container>& scanner);
     void finishScanner(const std::shared_ptr<Container>& scanner, const std::shared_ptr<Container>& preview,
                        const std::shared_ptr<Command>& cancel);
     void pageLoaded(const std::shared_ptr<CustomBrowserComponent>& view, const std::string& url);

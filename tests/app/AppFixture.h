@@ -12,7 +12,6 @@
 #include "app/HtmlFormController.h"
 #include "app/Localization.h"
 #include "app/PrefsCN1.h"
-#include "app/QRScanAction.h"
 #include "app/VornApplication.h"
 #include "app/VornInitAction.h"
 #include "env/VornBuildParamsImpl00CN1.h"
@@ -126,7 +125,6 @@ protected:
         HtmlFormController::joinLogins();
         flush();
         display->joinThreads();
-        QRScanAction::setFactory(nullptr);
         VornInitAction::setFactory(nullptr);
         VornApplication::resetLocator();
         Constants::resetModel();

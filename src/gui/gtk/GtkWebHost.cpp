@@ -799,4 +799,6 @@ std::int32_t GtkWebHost::windowCount() {
     return count;
 }
 
+GtkWindow* GtkWebHost::window() { return impl_->window_; }
+
 }  // namespace vorn
