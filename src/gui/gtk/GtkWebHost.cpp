@@ -533,7 +533,13 @@ void GtkWebHost::setUserAgent(const ViewId& view, const std::string& userAgent) 
     auto impl = impl_;
     GtkUiThread::post([impl, view, userAgent] {
         if (Impl::View* target = impl->find(view)) {
-            webkit_settings_set_user_agent(webkit_web_view_get_settings(target->widget), userAgent.c_str());
+            WebKitSettings* settings = webkit_web_view_get_settings(target->widget);
+            webkit_settings_set_user_agent(settings, userAgent.c_str());
+            const char* taken = webkit_settings_get_user_agent(settings);
+            if (taken == nullptr || userAgent != taken) {
+                // The engine takes only a valid header value; it keeps its own then.
+                Log::e(TAG, "the engine refused the user agent of view " + view);
+            }
         }
     });
 }

@@ -4,6 +4,7 @@
 #include <openssl/pem.h>
 
 #include <atomic>
+#include <iostream>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -356,10 +357,10 @@ TEST_F(GtkWebHostTest, AContentViewReportsItsEventsAndSendsItsOwnUserAgent) {
             changed_.notify_all();
         });
     }
-    host_.setUserAgent(tab, "TestAgent KELMAR;9");
+    host_.setUserAgent(tab, "TestAgent/9 (KELMAR;9)");
     show(tab, "<html><head><title>T</title></head><body>t</body></html>");
-    EXPECT_EQ(host_.evaluate(tab, "navigator.userAgent"), "TestAgent KELMAR;9");
-    EXPECT_NE(host_.evaluate(CONTROL, "navigator.userAgent"), "TestAgent KELMAR;9");  // per view
+    EXPECT_EQ(host_.evaluate(tab, "navigator.userAgent"), "TestAgent/9 (KELMAR;9)");
+    EXPECT_NE(host_.evaluate(CONTROL, "navigator.userAgent"), "TestAgent/9 (KELMAR;9)");  // per view
     host_.executeScript(tab, "window.webkit.messageHandlers.vorn.postMessage('hello')");
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& e : events) {
@@ -370,7 +371,7 @@ TEST_F(GtkWebHostTest, AContentViewReportsItsEventsAndSendsItsOwnUserAgent) {
         return false;
     }));
     host_.loadUrl(tab, "http://127.0.0.1:9/nothing-listens-here");
-    ASSERT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitUntil([&] {
         for (const auto& e : events) {
             if (e == "onError 1") {
                 return true;
@@ -379,6 +380,9 @@ TEST_F(GtkWebHostTest, AContentViewReportsItsEventsAndSendsItsOwnUserAgent) {
         return false;
     }));
     std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& e : events) {
+        std::cout << "event: " << e << "\n";
+    }
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], "onStart 1");
     EXPECT_EQ(events[1], "onLoad 1");
