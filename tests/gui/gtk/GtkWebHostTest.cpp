@@ -4,7 +4,6 @@
 #include <openssl/pem.h>
 
 #include <atomic>
-#include <iostream>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -370,7 +369,8 @@ TEST_F(GtkWebHostTest, AContentViewReportsItsEventsAndSendsItsOwnUserAgent) {
         }
         return false;
     }));
-    host_.loadUrl(tab, "http://127.0.0.1:9/nothing-listens-here");
+    // The content views do not know the control view's scheme: the load fails.
+    host_.loadUrl(tab, "vorndirective://vorndirective");
     EXPECT_TRUE(waitUntil([&] {
         for (const auto& e : events) {
             if (e == "onError 1") {
@@ -380,9 +380,6 @@ TEST_F(GtkWebHostTest, AContentViewReportsItsEventsAndSendsItsOwnUserAgent) {
         return false;
     }));
     std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& e : events) {
-        std::cout << "event: " << e << "\n";
-    }
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], "onStart 1");
     EXPECT_EQ(events[1], "onLoad 1");
@@ -392,9 +389,13 @@ TEST_F(GtkWebHostTest, ARemovedContentViewIsGoneWithItsListeners) {
     const ViewId tab("2");
     host_.addContentView(tab);
     std::atomic<int> heard{0};
-    host_.addWebEventListener(tab, WebHost::ON_LOAD, [&heard](const ViewId&, const std::string&) { ++heard; });
+    host_.addWebEventListener(tab, WebHost::ON_LOAD, [this, &heard](const ViewId&, const std::string&) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++heard;
+        changed_.notify_all();
+    });
     show(tab, "<html><body>a</body></html>");
-    EXPECT_EQ(heard.load(), 1);
+    ASSERT_TRUE(waitUntil([&] { return heard.load() == 1; }));
     host_.removeContentView(tab);
     EXPECT_EQ(host_.evaluate(tab, "1"), std::nullopt);  // no such view any more
     host_.loadHtml(tab, "<html><body>b</body></html>");
