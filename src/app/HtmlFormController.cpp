@@ -876,6 +876,11 @@ void HtmlFormController::joinLogins() {
     loginDone.wait(lock, [] { return loginsRunning == 0; });
 }
 
+std::int32_t HtmlFormController::runningLogins() {
+    std::lock_guard lock(loginMutex);
+    return loginsRunning;
+}
+
 HtmlFormController::FinalSteps HtmlFormController::finalSteps(const std::optional<VornFinalActionType>& action,
                                                               bool hasReturnUrl) {
     FinalSteps steps;

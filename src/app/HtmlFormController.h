@@ -121,6 +121,7 @@ public:
     static FinalSteps finalSteps(const std::optional<VornFinalActionType>& action, bool hasReturnUrl);
     // Waits until every login thread started by processLogin has ended (tests, the end).
     static void joinLogins();
+    static std::int32_t runningLogins();
 
 private:
     void scan();

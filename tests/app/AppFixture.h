@@ -11,6 +11,7 @@
 #include "ShellFixture.h"
 #include "app/HtmlFormController.h"
 #include "app/Localization.h"
+#include "app/VornPersistenceFileCN1.h"
 #include "app/PrefsCN1.h"
 #include "app/VornApplication.h"
 #include "app/VornInitAction.h"
