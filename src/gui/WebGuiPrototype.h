@@ -174,7 +174,7 @@ public:
     // One line of text; none after back or a close from outside. A secret
     // value is typed into a password field.
     std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override;
-    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret);
+    virtual std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret);
     // Whether a variable of that name holds a secret ("password", ASCII case ignored).
     static bool isSecretName(std::string_view name);
 
