@@ -32,6 +32,7 @@
 #include "localfactor/VornLocalFactorWorkers.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/CoreErrors.h"
+#include "vocabulary/Exception.h"
 #include "vocabulary/HomeVuxMode.h"
 #include "vocabulary/UnsupportedOperationException.h"
 
@@ -52,7 +53,8 @@ bool isComfort(LocalFactorTechnology t) {
 }
 
 bool isSecondaryCommunicationError(const std::exception& error) {
-    const auto* core = dynamic_cast<const UnsupportedOperationException*>(&error);
+    // A nested run raises it as a network or as an unsupported-operation error.
+    const auto* core = dynamic_cast<const Exception*>(&error);
     return core != nullptr && core->hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
 }
 
@@ -1712,6 +1714,50 @@ void VornLocalFactorMain::setInitPersonalFactorReferenceId(const std::vector<std
     control_->setInitPersonalFactorReferenceId(ids);
 }
 
+void VornLocalFactorMain::createLocalFactorHome(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                AuthVectorType item) {
+    control_->createLocalFactorHome(record, engine, item);
+}
+
+void VornLocalFactorMain::doUpdateSyncVuxLfReference(VornCoreEnginePort& engine) {
+    control_->doUpdateSyncVuxLfReference(engine);
+}
+
+std::int32_t VornLocalFactorMain::getAlternativeLf(std::int32_t index) {
+    const auto record = getLfRecordAt(index);
+    if (!record) {
+        return NOT_FOUND;
+    }
+    const auto guard = lock();
+    return record->getAlternativeLf();
+}
+
+std::optional<VornCoreLocalFactorPort::ProviderReference> VornLocalFactorMain::getProviderReference(
+    std::int32_t index, const OptChars& spId) {
+    const auto record = getLfRecordAt(index);
+    if (!record) {
+        return std::nullopt;
+    }
+    const auto guard = lock();
+    std::optional<ProviderReference> found;
+    const auto& providers = record->getSpRecordList();
+    for (std::size_t k = 0; k < providers.size(); ++k) {
+        if (providers[k] && providers[k]->getSpid() == spId) {
+            found = ProviderReference{static_cast<std::int32_t>(k), providers[k]->getReferenceAuthValue()};
+        }
+    }
+    return found;
+}
+
+std::optional<std::string> VornLocalFactorMain::getLfId(std::int32_t index) {
+    const auto record = getLfRecordAt(index);
+    if (!record) {
+        return std::nullopt;
+    }
+    const auto guard = lock();
+    return record->getLfId();
+}
+
 void VornLocalFactorMain::finishAddTheComfortFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine) {
     control_->finishAddTheComfortFactor(record, engine);
 }
@@ -1740,10 +1786,10 @@ bool VornLocalFactorMain::isPersonalFactorSubstitutesComfortFactor() {
 
 VornReturnCode VornLocalFactorMain::askVuxLF(std::int32_t factorIndex, std::int32_t providerIndex,
                                              const OptBytes& authValue, const ActionRecords& records,
-                                             VornCoreRunPort& nested, VornCoreEnginePort& primary,
+                                             VornCoreRunPort& nested, VornCoreEnginePort& /*primary*/,
                                              const OptChars& spId) {
-    VornCoreRunEngine& engine = primary.getVornCore().getEngine();
-    return utils_->askVuxLF(factorIndex, providerIndex, authValue, &records, nested, &engine, spId);
+    // The objects ask on their own behalf: the exchange is not one of the primary run's.
+    return utils_->askVuxLF(factorIndex, providerIndex, authValue, &records, nested, nullptr, spId);
 }
 
 void VornLocalFactorMain::removeTheVuxLfs(const OptChars& spId) { utils_->removeTheVuxLfs(spId); }

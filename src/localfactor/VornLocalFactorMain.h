@@ -323,6 +323,11 @@ public:
     void setLfIsLocked(VornCoreIdRecord& record, VornCoreEnginePort& engine, AuthVectorType item,
                        std::int32_t referenceId) override;
     void setInitPersonalFactorReferenceId(const std::vector<std::int32_t>& ids) override;
+    void createLocalFactorHome(VornCoreIdRecord& record, VornCoreEnginePort& engine, AuthVectorType item) override;
+    void doUpdateSyncVuxLfReference(VornCoreEnginePort& engine) override;
+    std::int32_t getAlternativeLf(std::int32_t index) override;
+    std::optional<ProviderReference> getProviderReference(std::int32_t index, const OptChars& spId) override;
+    std::optional<std::string> getLfId(std::int32_t index) override;
     void finishAddTheComfortFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine) override;
     void setInitComfortFactorReferenceId(const std::vector<std::int32_t>& ids) override;
     void confirmPersonalFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
