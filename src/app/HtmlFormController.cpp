@@ -510,7 +510,7 @@ void HtmlFormController::pageLoaded(const std::shared_ptr<CustomBrowserComponent
     if (!web) {
         return;
     }
-    web->checkSiteCertificate(url);
+    (void)web->checkSiteCertificate(std::optional<std::string>(url));
     web->checkServerCommands(url);
     web->checkHiding(url);
     if (const auto tabs = web->getTabControl()) {

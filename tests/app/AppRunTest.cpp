@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AppFixture.h"
 #include "RefPeerProtocolSide.h"
@@ -34,13 +35,20 @@ namespace {
 using namespace std::chrono_literals;
 using Page = HeadlessWebHost::Page;
 
-// The key in Base64 without its padding (which a URL may escape).
-std::string keyText(const Bytes& key) {
-    std::string text = Base64::encode(key);
-    while (!text.empty() && text.back() == '=') {
-        text.pop_back();
+// The key's spellings: Base64 without its padding, its URL-safe form and
+// its form escaped in a URL.
+std::vector<std::string> keySpellings(const Bytes& key) {
+    std::string plain = Base64::encode(key);
+    while (!plain.empty() && plain.back() == '=') {
+        plain.pop_back();
     }
-    return text;
+    std::string urlSafe;
+    std::string escaped;
+    for (const char c : plain) {
+        urlSafe += c == '+' ? '-' : c == '/' ? '_' : c;
+        escaped += c == '+' ? std::string("%2B") : c == '/' ? std::string("%2F") : std::string(1, c);
+    }
+    return {plain, urlSafe, escaped};
 }
 
 // A scanner that reads the code it was given at the second look.
@@ -201,9 +209,9 @@ TEST_F(AppRunTest, AScannedLaunchRunsToItsEndAndItsReturnUrlShowsWithoutTheKeyEv
     ASSERT_TRUE(view);
     bool returned = false;
     for (const auto& page : host->pages(*view)) {
-        returned = returned || page.url.rfind("https://peer.example/", 0) == 0;
         // The page the run returns to carries the key: the checks below mean something.
-        returned = returned && page.url.find(keyText(*key)) != std::string::npos;
+        returned = returned || (page.url.rfind("https://peer.example/", 0) == 0 &&
+                                page.url.find(keySpellings(*key)[2]) != std::string::npos);
     }
     EXPECT_TRUE(returned);
     // The run's history record, the first one.
@@ -212,18 +220,13 @@ TEST_F(AppRunTest, AScannedLaunchRunsToItsEndAndItsReturnUrlShowsWithoutTheKeyEv
     EXPECT_EQ(tables->getProviderHistoryLastId(), 0);
     tables->flush();
     // The key: in no log line and no stored file, in any of its spellings.
-    const std::string plain = keyText(*key);
-    std::string urlSafe = plain;
-    for (char& c : urlSafe) {
-        c = c == '+' ? '-' : c == '/' ? '_' : c;
-    }
     const std::string stored = storedBytes();
     bool identityFile = false;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(directory.path())) {
         identityFile = identityFile || entry.path().filename().string().find("KELMAR-VORN") != std::string::npos;
     }
     EXPECT_TRUE(identityFile);  // the run stored the new identity
-    for (const std::string& spelling : {plain, urlSafe}) {
+    for (const std::string& spelling : keySpellings(*key)) {
         EXPECT_EQ(stored.find(spelling), std::string::npos) << spelling;
         for (const auto& line : sink->lines()) {
             EXPECT_EQ(line.text.find(spelling), std::string::npos) << line.text;

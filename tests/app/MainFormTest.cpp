@@ -151,7 +151,8 @@ TEST_F(MainFormTest, APageStartShowsTheContentUnderTheSmallControlAndItsLoadIsRe
     ASSERT_FALSE(tab->getHistory().empty());
     // An absent page title reaches the tab's history as "".
     EXPECT_EQ(tab->getHistory().back().getTitle(), std::string());
-    EXPECT_EQ(tab->getHistory().back().getUrl(), "https://shop.example/a?authId=QUJD");
+    // Recorded without the login parameters.
+    EXPECT_EQ(tab->getHistory().back().getUrl(), "https://shop.example/a");
     for (const auto& line : logged(HtmlFormController::TAG)) {
         EXPECT_EQ(line.find("QUJD"), std::string::npos) << line;
     }
