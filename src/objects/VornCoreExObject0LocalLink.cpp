@@ -2469,10 +2469,10 @@ bool VornCoreExObject0LocalLink::secondaryAfterOpening(VornCoreRunPort& core, co
     // No verdict, or a failed one: the server did not accept the proof.
     const auto verdict = engine.getAuthVectorResultItem(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK);
     if (!verdict) {
-        return secondaryClose(core, url, RC::VUX_RC_ADM, false, RC::VORN_RC_ERR);
+        return secondaryClose(core, url, RC::VUX_RC_ADM, RC::VORN_RC_ERR);
     }
     if (!verdict->isSuccess()) {
-        return secondaryClose(core, url, RC::VUX_RC_MAD, false, RC::VORN_RC_ERR);
+        return secondaryClose(core, url, RC::VUX_RC_MAD, RC::VORN_RC_ERR);
     }
     takeLockSettings(*input, profileAt(&idRecord, objectIndex).get());
     if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
@@ -2486,16 +2486,16 @@ bool VornCoreExObject0LocalLink::secondaryAfterOpening(VornCoreRunPort& core, co
     }
     try {
         if (isReplicaImpossible(engine.getSecSpid(), engine)) {
-            return secondaryClose(core, url, RC::VORN_RC_GRR, true, RC::VORN_RC_ERR);
+            return secondaryClose(core, url, RC::VORN_RC_GRR, RC::VORN_RC_ERR);
         }
         if (isBlockingLocalReplica(engine.getSecSpid(), engine)) {
-            return secondaryClose(core, url, RC::VORN_RC_LRD, true, RC::VORN_RC_LRD);
+            return secondaryClose(core, url, RC::VORN_RC_LRD, RC::VORN_RC_LRD);
         }
     } catch (const std::exception& error) {
         if (!isSecondaryError(error)) {
             throw;
         }
-        return secondaryClose(core, url, RC::VORN_RC_SCE, true, RC::VORN_RC_SCE);
+        return secondaryClose(core, url, RC::VORN_RC_SCE, RC::VORN_RC_SCE);
     }
     if (input->isActionParameter(P::VOMP_PRIMARY_VERIFICATION)) {
         action_ = P::VOMP_PRIMARY_VERIFICATION;
@@ -2546,7 +2546,7 @@ void VornCoreExObject0LocalLink::withdrawIdentity(VornCoreRunPort& core, std::in
 }
 
 bool VornCoreExObject0LocalLink::secondaryClose(VornCoreRunPort& core, const std::string& url, VornReturnCode code,
-                                                bool again, VornReturnCode signal) {
+                                                VornReturnCode signal) {
     VornCoreEnginePort& engine = engineOf(core);
     engine.setStatusVorn(code);
     VornCoreActionRecord& output = engine.getActionOutputRecord();
@@ -2555,9 +2555,9 @@ bool VornCoreExObject0LocalLink::secondaryClose(VornCoreRunPort& core, const std
     output.setAction(M::VOM_VORN_LOCAL_LINK_END);
     core.secondaryVuxWaitServiceCall(url);
     showEnd(engine);
-    if (again) {
-        engine.setStatusVorn(code);
-    }
+    // The wait step's answer set the run's status: the failure is set again,
+    // so the run never reports a refused proof as a success.
+    engine.setStatusVorn(code);
     engine.setFinalGuiSignals(signal);
     return true;
 }

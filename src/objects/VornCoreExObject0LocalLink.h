@@ -215,8 +215,7 @@ private:
                                const VornCoreEnv& env);
     bool secondaryCycles(VornCoreRunPort& core, const std::string& url, std::int32_t index, const VornCoreEnv& env,
                          VornReturnCode status, bool serverMap);
-    bool secondaryClose(VornCoreRunPort& core, const std::string& url, VornReturnCode code, bool again,
-                        VornReturnCode signal);
+    bool secondaryClose(VornCoreRunPort& core, const std::string& url, VornReturnCode code, VornReturnCode signal);
     bool secondaryEnd(VornCoreRunPort& core, const std::string& url, VornReturnCode status);
     void withdrawIdentity(VornCoreRunPort& core, std::int32_t index);
     // A pause of the link's own loops, `millis` of the wait delay's unit or
