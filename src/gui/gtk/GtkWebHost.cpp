@@ -700,4 +700,6 @@ std::int32_t GtkWebHost::windowCount() {
 
 GtkWindow* GtkWebHost::window() { return impl_->window_; }
 
+WebKitNetworkSession* GtkWebHost::contentSession() { return impl_->contentSession_; }
+
 }  // namespace vorn

@@ -9,6 +9,7 @@
 #include "gui/WebHost.h"
 
 typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitNetworkSession WebKitNetworkSession;
 
 namespace vorn {
 
@@ -89,6 +90,8 @@ public:
     std::int32_t windowCount();
     // The main window, for the program to watch; on the UI thread only.
     GtkWindow* window();
+    // The content views' network session (their downloads); on the UI thread only.
+    WebKitNetworkSession* contentSession();
 
     class Impl;
 
