@@ -166,6 +166,10 @@ void VornDesktop::start() {
     hostOptions.dataDirectory = store + "/web";
     host_ = std::make_shared<GtkWebHost>(hostOptions);
     gtk_window_set_application(host_->window(), application_);
+    if (options_.caFile) {
+        // The web views fail on TLS errors; this authority counts for loopback hosts only.
+        host_->trustAuthorityForLoopbackHosts(*options_.caFile);
+    }
     downloads_ = std::make_unique<GtkDownloads>(host_->contentSession(), FolderPicker::ref.get());
 
     LinuxNatives::Settings natives;
