@@ -104,11 +104,17 @@ protected:
         });
         VornApplication::setWebHost(host);
         user = std::make_unique<test::ScriptedUser>(*host, 1s);
+    }
+    // init and start; the splash thread to its end.
+    void launch() {
         app = std::make_unique<VornApplication>();
         onEdt([this] { app->init(nullptr); });
         onEdt([this] { app->start(); });
         display->joinThreads();
         flush();
+    }
+    void launchToMainForm() {
+        launch();
         ASSERT_EQ(display->getCurrentFormName(), "HtmlForm");
         VornApplication::getPrefs()->setSetup(2);
         VornApplication::getPrefs()->setSecurityLevel(2);
@@ -198,6 +204,7 @@ protected:
 };
 
 TEST_F(AppRunTest, AScannedLaunchRunsToItsEndAndItsReturnUrlShowsWithoutTheKeyEverStored) {
+    launchToMainForm();
     const auto launch = server.newLaunch(RefProtocolSide::Run::INIT, true);
     scanAndConfirm(launch.callback);
     ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
@@ -236,6 +243,7 @@ TEST_F(AppRunTest, AScannedLaunchRunsToItsEndAndItsReturnUrlShowsWithoutTheKeyEv
 }
 
 TEST_F(AppRunTest, ARunStoppedByAClosedPortRestoresTheScreenSaverAndLoadsNothing) {
+    launchToMainForm();
     auto launch = server.newLaunch(RefProtocolSide::Run::INIT, true);
     const std::string base = server.httpsBase();
     server.stop();  // the port closes
@@ -246,6 +254,49 @@ TEST_F(AppRunTest, ARunStoppedByAClosedPortRestoresTheScreenSaverAndLoadsNothing
     EXPECT_EQ(display->getCurrentFormName(), "HtmlForm");
     server.start();
     (void)base;
+}
+
+TEST_F(AppRunTest, UnreadableIdentityFilesShowTheStoresWarningThenTheErrorDialogAndTheExit) {
+    for (const char* name : {"KELMAR-VORN.dat", "KELMAR-VORN.sec"}) {
+        const Bytes damaged{'{', 'x'};
+        storage->write(name, damaged);
+    }
+    // The user answers the store's warning in the control view.
+    std::atomic<bool> warned{false};
+    std::thread answer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!warned && std::chrono::steady_clock::now() < deadline) {
+            if (user->waitFor([](const test::PageDom& page) { return !page.byTag("a").empty(); })) {
+                const auto dom = user->dom();
+                std::string label;
+                for (const auto* a : dom.byTag("a")) {
+                    if (!a->text.empty()) {
+                        label = a->text;
+                        break;
+                    }
+                }
+                warned = !label.empty() && user->tapText(label);
+            }
+        }
+    });
+    launch();
+    warned = true;  // whether or not the warning waited for the user
+    answer.join();
+    EXPECT_EQ(display->getCurrentFormName(), "InitSplash");
+    // Each copy's read failure is reported, then the start-up's own error dialog.
+    const auto shown = dialogs->shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_NE(shown[0].body.find("KELMAR-VORN.dat"), std::string::npos);
+    EXPECT_NE(shown[1].body.find("KELMAR-VORN.sec"), std::string::npos);
+    EXPECT_EQ(shown[2].title, VornApplication::getVornRes()->get_error().value_or("?"));
+    EXPECT_EQ(shown[2].body, VornApplication::getVornRes()->get_message_mre().value_or("?"));
+    EXPECT_EQ(shown[2].okLabel, VornApplication::getVornRes()->get_ok().value_or("?"));
+    bool storeWarned = false;
+    for (const auto& line : sink->lines()) {
+        storeWarned = storeWarned || line.text.find("displayEmergencyWarning") != std::string::npos;
+    }
+    EXPECT_TRUE(storeWarned);  // the store's warning went to the screens
+    EXPECT_TRUE(display->isExitRequested());
 }
 
 }  // namespace
