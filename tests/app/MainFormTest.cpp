@@ -15,7 +15,7 @@
 #include "gui/TabControl.h"
 #include "gui/WebGuiCN1.h"
 #include "platform/Form.h"
-#include "platform/Gallery.h"
+#include "platform/ImageGallery.h"
 #include "platform/PngReader.h"
 #include "platform/PngWriter.h"
 
@@ -258,16 +258,15 @@ TEST(LoginThreadTest, TheFinalActionDecidesWhatFollowsTheRun) {
 }
 
 // A gallery whose answer the test gives; it records the thread it was opened on.
-class FakeGallery : public Gallery {
+class FakeGallery : public ImageGallery {
 public:
-    void openGallery(Answer answer, std::int32_t type) override {
+    void openGallery(Picked picked) override {
         std::lock_guard lock(mutex);
         opened.set_value(std::this_thread::get_id());
-        this->answer = std::move(answer);
-        this->type = type;
+        this->answer = std::move(picked);
     }
     void give(const std::optional<std::string>& path) {
-        Answer a;
+        Picked a;
         {
             std::lock_guard lock(mutex);
             a = answer;
@@ -276,18 +275,17 @@ public:
     }
     std::mutex mutex;
     std::promise<std::thread::id> opened;
-    Answer answer;
-    std::int32_t type = -1;
+    Picked answer;
 };
 
 class GalleryTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        Gallery::ref.set(gallery);
+        ImageGallery::ref.set(gallery);
     }
     void TearDown() override {
-        Gallery::ref.set(nullptr);
+        ImageGallery::ref.set(nullptr);
         AppFixture::TearDown();
     }
     std::string pictureFile() {
@@ -317,7 +315,6 @@ TEST_F(GalleryTest, APickedPictureComesBackAtTheActionsSizeAndTheDispatchThreadN
         action.run();
     });
     user.join();
-    EXPECT_EQ(gallery->type, Gallery::TYPE_IMAGE);
     const auto image = action.getImage();
     ASSERT_TRUE(image);
     const auto picture = PngReader::read(*image);
