@@ -52,8 +52,8 @@ bool WebClient::shouldNavigate(const std::string& url) {
     const auto& type = action.getActionType();
     Log::d(TAG, ".shouldNavigate, action name=" + (type ? type->toString() : std::string()) +
                     ", url=" + LogRedact::url(u));
-    if (browser_) {
-        Log::d(TAG, "PeerComponent " + browser_->getView());
+    if (const auto browser = getBrowser()) {
+        Log::d(TAG, "PeerComponent " + browser->getView());
     }
     if (!type) {
         return true;
@@ -94,8 +94,9 @@ bool WebClient::shouldNavigate(const std::string& url) {
 
 void WebClient::startBackgroundAuthentication(const std::string& requestedUrl, const WebGuiAction& action) {
     // Taken now, from the page the launch URL was followed from.
-    const OptBytes certificate = browser_ ? browser_->getCertificate() : std::nullopt;
-    const std::optional<std::string> pageUrl = browser_ ? browser_->getURL() : std::nullopt;
+    const auto browser = getBrowser();
+    const OptBytes certificate = browser ? browser->getCertificate() : std::nullopt;
+    const std::optional<std::string> pageUrl = browser ? browser->getURL() : std::nullopt;
     const std::string start = trim(action.getUrl());
     // The task keeps its handler alive (a closed tab's included).
     auto self = weak_from_this().lock();

@@ -43,7 +43,7 @@ public:
     void handleOutcome(const Outcome& outcome, const OptBytes& certificate, const std::optional<std::string>& pageUrl);
 
     void hideSpinner() {}
-    std::shared_ptr<CustomBrowserComponent> getBrowser() const { return browser_; }
+    std::shared_ptr<CustomBrowserComponent> getBrowser() const { return browser_.lock(); }
 
     // The background authentication of a launch URL: the page's certificate
     // is taken now and kept by the task until its outcome has been applied.
@@ -58,7 +58,8 @@ protected:
     virtual Outcome runLogin(const std::string& startUrl, const OptBytes& certificate);
 
 private:
-    std::shared_ptr<CustomBrowserComponent> browser_;
+    // The view holds its handler; the handler only refers back.
+    std::weak_ptr<CustomBrowserComponent> browser_;
 };
 
 }  // namespace vorn

@@ -75,7 +75,7 @@ WebGuiCN1::~WebGuiCN1() {
         // Released outside the lock: the host's end waits for its thread,
         // which may be deciding a navigation under this lock.
         std::shared_ptr<WebHost> host;
-        std::map<WebHost::ViewId, std::shared_ptr<WebClient>> clients;
+        std::map<WebHost::ViewId, std::shared_ptr<CustomBrowserComponent>> clients;
         {
             std::lock_guard lock(hostMutex_);
             clients.swap(looseClients_);
@@ -142,11 +142,12 @@ std::shared_ptr<WebClient> WebGuiCN1::contentClient(const WebHost::ViewId& view)
         }
     }
     std::lock_guard lock(hostMutex_);
-    auto& client = looseClients_[view];
-    if (!client) {
-        client = std::make_shared<WebClient>(*this, std::make_shared<CustomBrowserComponent>(host_, view), false);
+    auto& browser = looseClients_[view];
+    if (!browser) {
+        browser = std::make_shared<CustomBrowserComponent>(host_, view);
+        browser->setWebClient(std::make_shared<WebClient>(*this, browser, false));
     }
-    return client;
+    return browser->getWebClient();
 }
 
 bool WebGuiCN1::decideContent(const WebHost::ViewId& view, const std::string& url) {

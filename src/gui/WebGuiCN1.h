@@ -14,6 +14,7 @@
 #include "env/DeviceInfo.h"
 #include "gui/BluetoothDiscovery.h"
 #include "gui/WebGuiPrototype.h"
+#include "gui/CustomBrowserComponent.h"
 #include "gui/TabViewBinding.h"
 #include "gui/WebClient.h"
 #include "gui/WebClientControl.h"
@@ -110,8 +111,8 @@ private:
     std::shared_ptr<WebHost> host_;
     std::shared_ptr<TabViewBinding> tabViews_;
     std::shared_ptr<WebClientControl> controlClient_;
-    // Handlers of content views that no tab owns (keyed by view).
-    std::map<WebHost::ViewId, std::shared_ptr<WebClient>> looseClients_;
+    // Content views that no tab owns, with their handlers (keyed by view).
+    std::map<WebHost::ViewId, std::shared_ptr<CustomBrowserComponent>> looseClients_;
     std::shared_ptr<WebClient> contentClient(const WebHost::ViewId& view);
     std::shared_ptr<Prefs> prefs_;
     std::shared_ptr<VornCoreEnv> coreEnv_;
