@@ -302,5 +302,40 @@ TEST_F(ObjectPeerRun, ABrowserVariableOfOneFactorIsReadBackThroughThePeer) {
     EXPECT_NE(std::find(log.begin(), log.end(), asked), log.end()) << ::testing::PrintToString(log);
 }
 
+TEST_F(ObjectPeerRun, ATemplateObjectsRightsAreListedToThePeer) {
+    run(RefProtocolSide::Run::INIT);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    PeerObjects& objects = side->peer().objects();
+    PeerSetup& setup = side->peer().setup();
+    const EOPTypeName type(EOPTypeName::EOP_TYPE_2_TEMPLATE);
+    setup.xuObjectName = "tpl";
+    const auto use = [&](VornObjectMethod method, std::vector<PeerParameter> more) {
+        setup.xuMethod = std::string(*method.getValue());
+        setup.xu2Parameters = PeerObjects::request(type, "tpl", method, std::move(more));
+        const VornCoreResult result = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+        EXPECT_TRUE(side->peer().completed()) << *method.getValue() << ": " << side->peer().lastFailure();
+        EXPECT_EQ(result.getAuthKey(), side->peer().expectedAuthKey());
+    };
+    // The Init's second phase follows the server's OK in a wait round.
+    use(VornObjectMethod::VOM_INIT, {PeerObjects::text(P::VO_PROF_LF_LOCK_DELAY, "30"),
+                                     PeerObjects::text(P::VO_PAR_WAITING_MESSAGE, "XW"),
+                                     PeerObjects::text(P::VO_PAR_WAITING_DELAY, "1")});
+    EXPECT_EQ(side->peer().waitRounds(), 1);
+    use(VornObjectMethod::VOM_SET_EXECUTE_RIGHT, {PeerObjects::text(P::VO_PAR_ACCESS_RIGHT, "other.example", "Read"),
+                                                  PeerObjects::text(P::VO_PAR_ACCESS_RIGHT, "*", "TemplateA")});
+    use(VornObjectMethod::VOM_READ, {PeerObjects::text(P::VOMP_ALL, "")});
+    EXPECT_EQ(objects.accessRights(), (std::vector<std::pair<std::string, std::string>>{
+                                          {"other.example", "Read"}, {"*", "TemplateA"}}));
+    // A read without "All" lists none.
+    use(VornObjectMethod::VOM_READ, {});
+    EXPECT_TRUE(objects.accessRights().empty());
+    const std::int32_t index =
+        VornCoreMath::findExtObject(VornCoreChars::fromUtf8(std::string_view("tpl")), type,
+                                    VornObjectMethod(VornObjectMethod::VOM_READ), store->getMemory().at(0).get());
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, VornCoreMath::EXT_STATIC);
+    EXPECT_EQ(store->getMemory().at(0)->getExtObjectProfile(index)->getLfLockDelay(), 30);
+}
+
 }  // namespace
 }  // namespace vorn
