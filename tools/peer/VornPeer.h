@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PeerFactorVerdicts.h"
 #include "PeerIdentity.h"
 #include "PeerProviderKey.h"
 #include "PeerSetup.h"
@@ -65,6 +66,8 @@ public:
     // names the client's last extended-use reply listed.
     std::int32_t waitRounds() const { return waitRounds_; }
     const std::vector<std::string>& clientObjectNames() const { return clientNames_; }
+    // The peer's verdicts on the factor values clients sent, in order.
+    const std::vector<PeerFactorVerdicts::Verdict>& factorVerdicts() const { return factorVerdicts_; }
 
 private:
     struct Exchange;
@@ -191,6 +194,7 @@ private:
     OptBytes expectedSecAuthKey_;
     std::int32_t lastRoundVectors_ = 0;
     std::vector<std::string> clientNames_;
+    std::vector<PeerFactorVerdicts::Verdict> factorVerdicts_;
 };
 
 }  // namespace vorn
