@@ -9,6 +9,7 @@
 
 #include "PeerFactorVerdicts.h"
 #include "PeerIdentity.h"
+#include "PeerObjects.h"
 #include "PeerProviderKey.h"
 #include "PeerSetup.h"
 #include "core/VornCoreAuthVector.h"
@@ -68,6 +69,10 @@ public:
     const std::vector<std::string>& clientObjectNames() const { return clientNames_; }
     // The peer's verdicts on the factor values clients sent, in order.
     const std::vector<PeerFactorVerdicts::Verdict>& factorVerdicts() const { return factorVerdicts_; }
+    // The server's objects, made on first use: from then on they read what
+    // the client's objects answer in an extended use and answer the key
+    // requests of its secondary exchanges.
+    PeerObjects& objects();
 
 private:
     struct Exchange;
@@ -137,6 +142,9 @@ private:
     std::shared_ptr<KELMARresponse> onSx2(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onSx3(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onSxw(const KELMARrequest& request);
+    // The parameters of an answer joined by what the server's objects answer
+    // the client's last parameters.
+    std::vector<PeerParameter> withObjectAnswers(const std::vector<PeerParameter>& parameters) const;
     // The vectors a client sends with an identity in use: binding, the
     // anti-copy history, the hardware check.
     std::vector<Expected> useVectors(const PeerIdentity& id) const;
@@ -195,6 +203,7 @@ private:
     std::int32_t lastRoundVectors_ = 0;
     std::vector<std::string> clientNames_;
     std::vector<PeerFactorVerdicts::Verdict> factorVerdicts_;
+    std::unique_ptr<PeerObjects> objects_;
 };
 
 }  // namespace vorn
