@@ -1834,6 +1834,15 @@ std::shared_ptr<KELMARresponse> VornPeer::onXu2R(const KELMARrequest& request) {
         failed("the client's extended-use signature does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
+    // What the client's objects answered, deciphered for the test to read.
+    client.kind = ClientReply::Kind::OPEN;
+    client.extObject = part.getExtObject();
+    if (!readClientSecrets(client)) {
+        return refuse(lastFailure_, "ERR");
+    }
+    if (objects_) {
+        objects_->heard(clientParameters_);
+    }
     clientNames_ = part.getExtObjectName();
     advanceAnticopy(id);
     x.clientY = z;
@@ -1934,6 +1943,37 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
 }
 
 // ------------------------------------------------------------------ secondary exchange
+
+PeerObjects& VornPeer::objects() {
+    if (!objects_) {
+        objects_ = std::make_unique<PeerObjects>();
+    }
+    return *objects_;
+}
+
+std::vector<PeerParameter> VornPeer::withObjectAnswers(const std::vector<PeerParameter>& parameters) const {
+    if (!objects_) {
+        return parameters;
+    }
+    std::vector<PeerParameter> answer = objects_->answerKeyRequest(clientParameters_);
+    if (answer.empty()) {
+        return parameters;
+    }
+    if (parameters.empty()) {
+        return answer;
+    }
+    // Two records: the setup's first, then the objects' answer.
+    std::vector<PeerParameter> out;
+    const auto append = [&out](const std::vector<PeerParameter>& list, std::string_view position) {
+        for (PeerParameter q : list) {
+            q.name = PeerObjects::plainName(q.name) + std::string(position);
+            out.push_back(std::move(q));
+        }
+    };
+    append(parameters, "@@@0");
+    append(answer, "@@@1");
+    return out;
+}
 
 std::shared_ptr<KELMARresponse> VornPeer::onSx1(const KELMARrequest& request) {
     (void)request;
@@ -2118,7 +2158,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
     }
     x.clientY = z;
     auto sx3r = std::make_shared<Sx3RType>();
-    sx3r->setExtObject(encipherParameters(setup_.sx3Parameters));
+    sx3r->setExtObject(encipherParameters(withObjectAnswers(setup_.sx3Parameters)));
     VornCoreUkpY& y = x.serverY;
     y.update(x.sentParameters);
     y.update(part.getSZ());

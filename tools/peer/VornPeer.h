@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PeerIdentity.h"
+#include "PeerObjects.h"
 #include "PeerProviderKey.h"
 #include "PeerSetup.h"
 #include "core/VornCoreAuthVector.h"
@@ -65,6 +66,10 @@ public:
     // names the client's last extended-use reply listed.
     std::int32_t waitRounds() const { return waitRounds_; }
     const std::vector<std::string>& clientObjectNames() const { return clientNames_; }
+    // The server's objects, made on first use: from then on they read what
+    // the client's objects answer in an extended use and answer the key
+    // requests of its secondary exchanges.
+    PeerObjects& objects();
 
 private:
     struct Exchange;
@@ -134,6 +139,9 @@ private:
     std::shared_ptr<KELMARresponse> onSx2(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onSx3(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onSxw(const KELMARrequest& request);
+    // The parameters of an answer joined by what the server's objects answer
+    // the client's last parameters.
+    std::vector<PeerParameter> withObjectAnswers(const std::vector<PeerParameter>& parameters) const;
     // The vectors a client sends with an identity in use: binding, the
     // anti-copy history, the hardware check.
     std::vector<Expected> useVectors(const PeerIdentity& id) const;
@@ -191,6 +199,7 @@ private:
     OptBytes expectedSecAuthKey_;
     std::int32_t lastRoundVectors_ = 0;
     std::vector<std::string> clientNames_;
+    std::unique_ptr<PeerObjects> objects_;
 };
 
 }  // namespace vorn
