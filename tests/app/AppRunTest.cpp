@@ -126,6 +126,7 @@ protected:
         if (const auto gui = VornApplication::getWebGui()) {
             gui->cleanup();
             gui->setForm(nullptr);
+            gui->setTabViewBinding(nullptr);
             gui->setHost(nullptr);
             gui->setCoreEnv(nullptr);
             gui->shutdown();

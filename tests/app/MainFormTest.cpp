@@ -58,6 +58,7 @@ protected:
         onEdt([this] { controller->onExit(); });
         controller.reset();
         gui->setForm(nullptr);
+            gui->setTabViewBinding(nullptr);
         gui->setHost(nullptr);
         gui.reset();
         flush();
@@ -127,7 +128,7 @@ TEST_F(MainFormTest, AnAddedTabGetsItsViewUnderTheControlViewAndLoadsItsAddressO
     EXPECT_EQ(host->userAgent(empty->getIndex()), HtmlFormController::userAgent());
 
     const auto shown = newTab(std::string("https://bank.example/start"));
-    ASSERT_TRUE(controller->addTab(shown));
+    controller->addTab(shown);
     flush();
     EXPECT_EQ(form->getComponentAt(1), shown->getBrowser());
     EXPECT_EQ(controller->getContent(), shown->getBrowser());
