@@ -943,8 +943,8 @@ std::string VornUserWorkflow::qrLogText(const std::string& qrText, const VornCor
 
 void VornUserWorkflow::startLocalCommunication(const VornCoreInput& input) {
     setRecallConfirmReplica(false);
-    const std::shared_ptr<std::atomic<bool>> recall = recall_;
-    auto cancel = [recall] { recall->store(true); };
+    const std::shared_ptr<Recall> recall = recall_;
+    auto cancel = [recall] { recall->set(true); };
     LaunchText writer;
     {
         std::lock_guard lock(mutex_);

@@ -20,6 +20,7 @@
 #include "env/VornScreenPort.h"
 #include "env/VornStoreDisc.h"
 #include "foundation/VornRes.h"
+#include "platform/SleepInterrupt.h"
 #include "vocabulary/VornCoreMessageCode.h"
 
 namespace vorn {
@@ -90,8 +91,9 @@ public:
     static Text doHexDigest(const OptBytes& data, const VornCoreLocalSecurityProfile& profile);
 
     // --- screens (VornScreenPort)
-    bool getRecallConfirmReplica() override { return recall_->load(); }
-    void setRecallConfirmReplica(bool recall) override { recall_->store(recall); }
+    bool getRecallConfirmReplica() override { return recall_->isSet(); }
+    void setRecallConfirmReplica(bool recall) override { recall_->set(recall); }
+    SleepInterrupt* getRecallInterrupt() override { return &recall_->wake; }
 
     // --- callbacks of the core
     void startDisplayActivity(const Text& guiControl) override;
@@ -233,8 +235,22 @@ private:
     std::weak_ptr<VornCoreIOEnv> io_;
     LaunchText launchText_;
     std::optional<VornCoreMessageCode> lastCode_;
+    // The user's recall of the local link; setting it wakes the link's pauses.
     // Shared with the cancel action of a QR display, which may outlive a call.
-    std::shared_ptr<std::atomic<bool>> recall_ = std::make_shared<std::atomic<bool>>(false);
+    struct Recall {
+        std::atomic<bool> flag{false};
+        SleepInterrupt wake;
+        bool isSet() const { return flag.load(); }
+        void set(bool recall) {
+            flag.store(recall);
+            if (recall) {
+                wake.raise();
+            } else {
+                wake.reset();
+            }
+        }
+    };
+    std::shared_ptr<Recall> recall_ = std::make_shared<Recall>();
 };
 
 }  // namespace vorn

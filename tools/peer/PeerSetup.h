@@ -21,6 +21,14 @@ struct PeerParameter {
     OptBytes secondary;
 };
 
+// A factor reference the server keeps for the client: the item, its
+// reference id and the init secret a proof must carry.
+struct PeerFactorReference {
+    AuthVectorType item;
+    std::int32_t referenceId;
+    Bytes initSecret;
+};
+
 // What a test peer speaks and how it misbehaves. A default setup is an honest
 // server of the current generation with the Schnorr variant.
 struct PeerSetup {
@@ -117,6 +125,9 @@ struct PeerSetup {
         Outcome outcome;
     };
     std::vector<ReturnedVector> xuwrVectors;
+    // Factor values the client sends in a wait round are judged against these
+    // (PeerFactorVerdicts); the verdicts go back beside `xuwrVectors`.
+    std::vector<PeerFactorReference> factorReferences;
 
     // As the secondary server of a run: the authId it gives the exchange and
     // the parameters of its messages (the second one's from generation 8).

@@ -1908,9 +1908,18 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     const std::string done = x.rounds >= setup_.waitRounds ? "OK" : "WFC";
     sent.push_back({std::string(*VornObjectParameter(VornObjectParameter::VOMP_R_STATUS).getValue()),
                     Bytes(done.begin(), done.end()), std::nullopt});
+    // The verdicts on the factor values of this round, as vectors and as factor statuses.
+    std::vector<PeerSetup::ReturnedVector> evaluated = setup_.xuwrVectors;
+    const std::size_t judgedBefore = factorVerdicts_.size();
+    for (auto& judged : PeerFactorVerdicts::judge(setup_.factorReferences, vectors, x.sessionKey, p, factorVerdicts_)) {
+        evaluated.push_back(std::move(judged));
+    }
+    for (std::size_t k = judgedBefore; k < factorVerdicts_.size(); ++k) {
+        sent.push_back(PeerFactorVerdicts::statusParameter(factorVerdicts_[k]));
+    }
     xuwr->setExtObject(encipherParameters(sent));
     std::vector<std::shared_ptr<VornCoreAuthVector>> returned;
-    for (const auto& v : setup_.xuwrVectors) {
+    for (const auto& v : evaluated) {
         auto e = std::make_shared<AuthenticationVectorType>();
         e->setIndex(std::string(*v.type.getValue()));
         const std::string llf = "LLF";
