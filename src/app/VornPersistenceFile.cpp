@@ -175,6 +175,21 @@ void VornPersistenceFile::migrateIcons(ProviderTable& table) {
 
 std::shared_ptr<ProviderTable> VornPersistenceFile::getProviderTable() { return loaded(providerTable_, &VornPersistenceFile::loadProviders); }
 
+void VornPersistenceFile::swapProviders(const std::string& source, const std::string& target) {
+    getProviderTable()->swap(source, target);
+}
+
+void VornPersistenceFile::updateSecurityLevel(std::int32_t level) {
+    const auto table = getProviderTable();
+    for (const ProviderRef& provider : table->getAll()) {
+        if (provider && provider->getSecurityLevel() != level) {
+            auto copy = std::make_shared<ProviderVO>(*provider);
+            copy->setSecurityLevel(level);
+            table->update(copy);
+        }
+    }
+}
+
 // ---- services
 
 std::shared_ptr<VornServiceRecord> VornPersistenceFile::getServiceBySpId(const std::string& spId) {
@@ -296,6 +311,25 @@ std::vector<VornPersistenceFile::SessionRef> VornPersistenceFile::getSessions() 
     return sessionTable_->getSessions();
 }
 
+void VornPersistenceFile::storeSessionEntries(const std::vector<VornBrowsingEntry>& sessions) {
+    std::vector<SessionRef> records;
+    records.reserve(sessions.size());
+    for (const VornBrowsingEntry& entry : sessions) {
+        records.push_back(std::make_shared<SessionVO>(entry.id, entry.url, entry.description, entry.active));
+    }
+    storeTabSessions(std::move(records));
+}
+
+std::vector<VornBrowsingEntry> VornPersistenceFile::getSessionEntries() {
+    std::vector<VornBrowsingEntry> entries;
+    for (const SessionRef& record : getSessions()) {
+        if (record) {
+            entries.push_back({record->getId(), record->getUrl(), record->getTitle(), std::nullopt, record->isActive()});
+        }
+    }
+    return entries;
+}
+
 void VornPersistenceFile::writeSessions() {
     std::string text;
     {
@@ -320,6 +354,17 @@ BookmarkTable& VornPersistenceFile::bookmarks() {
 std::vector<VornPersistenceFile::BookmarkRef> VornPersistenceFile::getBookmarks() {
     std::lock_guard lock(bookmarksMutex_);
     return bookmarks().getBookmarks();
+}
+
+std::vector<VornBrowsingEntry> VornPersistenceFile::getBookmarkEntries() {
+    std::vector<VornBrowsingEntry> entries;
+    for (const BookmarkRef& bookmark : getBookmarks()) {
+        if (bookmark) {
+            entries.push_back({bookmark->getId(), bookmark->getUrl(), bookmark->getDescription(), bookmark->getImage(),
+                               false});
+        }
+    }
+    return entries;
 }
 
 std::vector<VornPersistenceFile::BookmarkRef> VornPersistenceFile::getHistory() {

@@ -71,6 +71,9 @@ public:
     virtual std::vector<ProviderRef> getProviders();
     virtual void loadProviders();
     virtual std::shared_ptr<ProviderTable> getProviderTable();
+    void swapProviders(const std::string& source, const std::string& target) override;
+    // Each provider is replaced by a copy with the level, and the table written.
+    void updateSecurityLevel(std::int32_t level) override;
 
     // ---- services
     std::shared_ptr<VornServiceRecord> getServiceBySpId(const std::string& spId) override;
@@ -99,6 +102,9 @@ public:
     virtual void storeTabSessions(std::vector<SessionRef> sessions);
     virtual void restoreTabSessions();
     virtual std::vector<SessionRef> getSessions();
+    // The same, as the screens hand them over and read them.
+    void storeSessionEntries(const std::vector<VornBrowsingEntry>& sessions) override;
+    std::vector<VornBrowsingEntry> getSessionEntries() override;
 
     // ---- bookmarks and browser history
     virtual std::vector<BookmarkRef> getBookmarks();
@@ -107,16 +113,17 @@ public:
     // A toggle: adding a URL already bookmarked removes that bookmark.
     virtual void addBookmark(const BookmarkRef& bookmark);
     virtual BookmarkRef findBookmark(const std::string& url);
-    virtual void removeBookmark(const std::string& id);
+    void removeBookmark(const std::string& id) override;
     // Records a visit of a URL that contains "http": a repeat visit counts
     // up, takes the new description (and the image, when one is given) and
     // moves to the front.
-    virtual void addBrowserHistory(const std::optional<std::string>& url, const std::optional<std::string>& description,
-                                   const std::optional<std::string>& image);
+    void addBrowserHistory(const std::optional<std::string>& url, const std::optional<std::string>& description,
+                           const std::optional<std::string>& image) override;
     // Refreshes the description and image of the bookmark for a visited URL;
     // nothing without an image.
-    virtual void updateBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
-                                const std::optional<std::string>& image);
+    void updateBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
+                        const std::optional<std::string>& image) override;
+    std::vector<VornBrowsingEntry> getBookmarkEntries() override;
 
     // ---- provider icons
     // The storage name of the provider's icon: its name plus ".png", escaped

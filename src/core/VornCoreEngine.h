@@ -81,6 +81,7 @@ public:
     RecordPtr getActIdRecord() const override { return actIdRecord_; }
     void setActIdRecord(RecordPtr record) { actIdRecord_ = std::move(record); }
     RecordPtr getActSecIdRecord() const override { return actSecIdRecord_; }
+    void setActSecIdRecord(RecordPtr record) { actSecIdRecord_ = std::move(record); }
     const std::shared_ptr<KELMARrequest>& getRefuseRequest() const { return refuseRequest_; }
     APTypeName getApType() const { return apType_; }
     VornObjectMethod getoMethod() const { return oMethod_; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "env/VornBrowsingEntry.h"
 #include "env/VornProviderHistoryEntry.h"
 #include "env/VornProviderRecord.h"
 #include "env/VornServiceRecord.h"
@@ -49,6 +50,33 @@ public:
     virtual void deleteServiceBySpId(const std::string& name) = 0;
     // Hands the services to the synchronisation server; nothing in this system.
     virtual void storeServices(const std::optional<std::string>& /*syncServer*/) {}
+    // Hands the providers to the synchronisation server; nothing in this system.
+    virtual void storeProviders(const std::optional<std::string>& /*syncServer*/) {}
+
+    // ---- the order and the level of the providers
+    // Moves the provider named `source` to the place of the one named `target`.
+    virtual void swapProviders(const std::string& /*source*/, const std::string& /*target*/) {}
+    // Every provider gets this confirmation level.
+    virtual void updateSecurityLevel(std::int32_t /*level*/) {}
+
+    // ---- bookmarks, browsing history and saved tabs; the addresses handed
+    // in are kept as given (the screens strip them first)
+    // The bookmarks in stored order (id, address, description, image).
+    virtual std::vector<VornBrowsingEntry> getBookmarkEntries() { return {}; }
+    // Removes the bookmark with this id; nothing when unknown.
+    virtual void removeBookmark(const std::string& /*id*/) {}
+    // Records a visit (see the tables' own rule for which addresses count).
+    virtual void addBrowserHistory(const std::optional<std::string>& /*url*/,
+                                   const std::optional<std::string>& /*description*/,
+                                   const std::optional<std::string>& /*image*/) {}
+    // Refreshes the description and image of the bookmark with this address.
+    virtual void updateBookmark(const std::optional<std::string>& /*url*/,
+                                const std::optional<std::string>& /*description*/,
+                                const std::optional<std::string>& /*image*/) {}
+    // Replaces the saved tabs (id, address, title as description, active).
+    virtual void storeSessionEntries(const std::vector<VornBrowsingEntry>& /*sessions*/) {}
+    // The saved tabs in stored order.
+    virtual std::vector<VornBrowsingEntry> getSessionEntries() { return {}; }
 };
 
 }  // namespace vorn

@@ -12,6 +12,7 @@
 #include "core/VornCoreEnv.h"
 #include "core/VornCoreIOEnv.h"
 #include "core/VornCoreOffLineLoginData.h"
+#include "env/ComfortFactorFlow.h"
 #include "env/PictureBoardPort.h"
 #include "env/VornLocalTablesPort.h"
 #include "env/VornProcessStatus.h"
@@ -150,8 +151,9 @@ public:
                                             const Text& name, std::int32_t mode) = 0;
     virtual OptBytes getLocalFactorBt(const Text&, const Text&, const Text&, const Text&) { return std::nullopt; }
     virtual OptBytes getLocalFactorNfc(const Text&, const Text&, const Text&) { return std::nullopt; }
-    // 1 verified, -1 the check failed, 0 cancelled, declined or not possible.
-    virtual std::int32_t getLocalFactorFingerprintTouchId(const Text&, const Text&, const Text&) { return 0; }
+    // 1 verified, -1 the check failed, 0 cancelled, declined or not possible:
+    // here the comfort-factor device's check, with the first text as the reason.
+    virtual std::int32_t getLocalFactorFingerprintTouchId(const Text& reason, const Text& text, const Text& hint);
     virtual void guiSetupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& image,
                                  const Text& providerName, const Text& name, std::int32_t securityLevel,
                                  const Text& guiControl) = 0;
@@ -201,6 +203,14 @@ public:
     // parameters left out.
     static std::string qrLogText(const std::string& qrText, const VornCoreInput& input);
 
+    // The comfort-factor entries over the device: the installed device, else
+    // the headless one, until another is set; the personal factor is this
+    // workflow's keyboard entry.
+    std::shared_ptr<ComfortFactorFlow> getComfortFactorFlow();
+    void setComfortFactorDevice(std::shared_ptr<ComfortFactorDevice> device);
+    // A device check's verdict as the biometric entry answers it: 1, -1 or 0.
+    static std::int32_t touchIdResult(ComfortFactorDevice::Verdict verdict);
+
 protected:
     Text res(std::string_view key) const;
 
@@ -219,6 +229,7 @@ private:
     std::shared_ptr<VornStoreDisc> disc_;
     std::shared_ptr<VornLocalTablesPort> tables_;
     mutable std::mutex mutex_;  // guards the replaceable references below
+    std::shared_ptr<ComfortFactorFlow> comfortFlow_;
     std::shared_ptr<VornRes> res_;
     std::weak_ptr<VornCoreStoreEnv> store_;
     std::weak_ptr<VornCoreIOEnv> io_;

@@ -5,6 +5,7 @@
 #include "foundation/Base64.h"
 #include "foundation/InstanceOfDefault.h"
 #include "foundation/MapingUtils.h"
+#include "foundation/MappedArena.h"
 #include "foundation/MappedObject.h"
 #include "vocabulary/Exception.h"
 
@@ -60,7 +61,7 @@ void Mapped::releaseChildren(std::vector<std::shared_ptr<Mapped>>& /*out*/) noex
 
 void Mapped::releaseChild(std::shared_ptr<Mapped>& child, std::vector<std::shared_ptr<Mapped>>& out) noexcept {
     // Leaves have nothing beneath them; a node shared with another owner is not ours to take apart.
-    if (!child || child.use_count() != 1 || !(child->isObject() || child->isSequence())) {
+    if (!child || !child->branch_ || child.use_count() != 1) {
         return;
     }
     try {
@@ -110,38 +111,39 @@ bool Mapped::instanceofPrimitivesArray(const MapValue& value) {
 std::shared_ptr<Mapped> Mapped::createMapped(const MapValue& value) {
     const InstanceOf& is = instanceOf();
     if (value.isAbsent()) {
-        return std::make_shared<MappedNull>();
+        return MappedArena::make<MappedNull>();
     }
     if (instanceofMaping(value)) {
         return *value.as<MapValue::Node>();
     }
     if (instanceofPrimitive(value)) {
-        return std::make_shared<MappedPrimitive>(primitiveText(value));
+        return MappedArena::make<MappedPrimitive>(primitiveText(value));
     }
     if (is.oByteArray(value)) {
-        return std::make_shared<MappedPrimitive>(Base64::encode(*value.as<Bytes>()));
+        return MappedArena::make<MappedPrimitive>(Base64::encode(*value.as<Bytes>()));
     }
     if (is.oCharArray(value)) {
-        return std::make_shared<MappedPrimitive>(MapingUtils::toUtf8(*value.as<CharArray>()));
+        return MappedArena::make<MappedPrimitive>(MapingUtils::toUtf8(*value.as<CharArray>()));
     }
     if (instanceofMapable(value)) {
         return createMappedObject(value.as<MapValue::Record>()->get());
     }
     if (instanceofCollection(value) || instanceofArray(value)) {
-        return std::make_shared<MappedSequence>(value);
+        return MappedArena::make<MappedSequence>(value);
     }
     throw RuntimeException("Non supported object for serialization!: " + value.typeName() + " " + value.text());
 }
 
 std::shared_ptr<Mapped> Mapped::createMapped(MapValue&& value) {
     if (std::string* text = value.asMutable<std::string>()) {
-        return std::make_shared<MappedPrimitive>(std::move(*text));
+        return MappedArena::make<MappedPrimitive>(std::move(*text));
     }
     return createMapped(static_cast<const MapValue&>(value));
 }
 
 std::shared_ptr<MappedObject> Mapped::createMappedObject(const Mapable& record) {
-    return std::make_shared<MappedObject>(record);
+    const MappedArena::Scope arena;
+    return MappedArena::make<MappedObject>(record);
 }
 
 }  // namespace vorn

@@ -72,6 +72,9 @@ public:
 
 protected:
     Mapped() = default;
+    // Object and sequence nodes say so here, so teardown can tell them from
+    // leaves without a call through the table.
+    explicit Mapped(bool branch) noexcept : branch_(branch) {}
 
     // Teardown without recursion: a node moves the object and sequence nodes
     // it alone owns into the list, and the list is emptied in a loop, so a
@@ -79,6 +82,9 @@ protected:
     virtual void releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) noexcept;
     static void releaseChild(std::shared_ptr<Mapped>& child, std::vector<std::shared_ptr<Mapped>>& out) noexcept;
     static void dismantle(std::vector<std::shared_ptr<Mapped>>& pending) noexcept;
+
+private:
+    bool branch_ = false;
 };
 
 }  // namespace vorn

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "foundation/MappedArena.h"
+
 namespace vorn {
 
 namespace {
@@ -23,7 +25,7 @@ std::string_view trimmed(std::string_view key) {
 
 }  // namespace
 
-MappedObject::MappedObject() : members_(std::make_shared<Members>()) {}
+MappedObject::MappedObject() : Mapped(true), members_(MappedArena::make<Members>()) {}
 
 MappedObject::MappedObject(const Mapable& record) : MappedObject() { record.map(*this); }
 
@@ -61,7 +63,7 @@ void MappedObject::add(std::string_view key, MapValue value) {
 
 void MappedObject::addNode(std::string key, std::shared_ptr<Mapped> node) {
     if (!node) {
-        node = std::make_shared<MappedNull>();
+        node = MappedArena::make<MappedNull>();
     }
     const std::string_view name = trimmed(key);
     if (name.size() != key.size()) {

@@ -1,5 +1,7 @@
 #include "foundation/MappedSequence.h"
 
+#include "foundation/MappedArena.h"
+
 namespace vorn {
 
 namespace {
@@ -13,7 +15,7 @@ void addEach(MappedSequence& sequence, const std::vector<V>& items) {
 
 }  // namespace
 
-MappedSequence::MappedSequence(const MapValue& value) {
+MappedSequence::MappedSequence(const MapValue& value) : Mapped(true) {
     if (const auto* collection = value.as<MapValue::Collection>()) {
         elements_.reserve(collection->items.size());
         for (const MapValue& item : collection->items) {
@@ -64,7 +66,7 @@ void MappedSequence::add(MapValue value) { elements_.push_back(Mapped::createMap
 
 void MappedSequence::addNode(std::shared_ptr<Mapped> node) {
     if (!node) {
-        node = std::make_shared<MappedNull>();
+        node = MappedArena::make<MappedNull>();
     }
     elements_.push_back(std::move(node));
 }

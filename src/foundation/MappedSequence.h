@@ -13,7 +13,7 @@ namespace vorn {
 // held as a null node, never as an empty place.
 class MappedSequence : public Mapped {
 public:
-    MappedSequence() = default;
+    MappedSequence() : Mapped(true) {}
     // Filled from a collection or an array, item by item (Mapped::createMapped).
     explicit MappedSequence(const MapValue& value);
     ~MappedSequence() override;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/MappedArena.h"
 #include "foundation/MappedObject.h"
 #include "vocabulary/Exception.h"
 
@@ -43,6 +44,7 @@ void Parser::consume(int kind) {
 void Parser::error() { throw RuntimeException(std::string("Parse error")); }
 
 std::shared_ptr<MappedObject> Parser::parse() {
+    const MappedArena::Scope arena;
     if (show() != Lexan::OBJECT_OPEN) {
         error();
     }
@@ -90,17 +92,17 @@ std::shared_ptr<MappedObject> Parser::parse() {
         switch (step) {
             case Step::Value:
                 if (token == Lexan::OBJECT_OPEN) {
-                    open(Frame{std::make_shared<MappedObject>(), nullptr, {}});
+                    open(Frame{MappedArena::make<MappedObject>(), nullptr, {}});
                     step = Step::Members;
                 } else if (token == Lexan::LIST_OPEN) {
-                    open(Frame{nullptr, std::make_shared<MappedSequence>(), {}});
+                    open(Frame{nullptr, MappedArena::make<MappedSequence>(), {}});
                     step = Step::Items;
                 } else if (token == Lexan::QUOTED) {
                     lookahead_ = NO_TOKEN;
-                    deliver(std::make_shared<MappedPrimitive>(lexan_.getString()));
+                    deliver(MappedArena::make<MappedPrimitive>(lexan_.getString()));
                 } else if (token == Lexan::NULL_WORD) {
                     lookahead_ = NO_TOKEN;
-                    deliver(std::make_shared<MappedNull>());
+                    deliver(MappedArena::make<MappedNull>());
                 } else {
                     error();
                 }

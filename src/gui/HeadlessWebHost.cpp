@@ -5,6 +5,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/LogRedact.h"
+#include "gui/VornDirectiveScheme.h"
 #include "platform/Display.h"
 #include "vocabulary/AsciiCase.h"
 
@@ -178,6 +179,9 @@ void HeadlessWebHost::load(const ViewId& view, const std::string& url, bool deci
     }
     const Handlers h = handlers();
     if (decide && h.navigation && !h.navigation(view, url)) {
+        return;
+    }
+    if (!VornDirectiveScheme::mayLoad(url)) {
         return;
     }
     if (h.started) {

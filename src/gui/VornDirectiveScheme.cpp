@@ -1,7 +1,7 @@
 #include "gui/VornDirectiveScheme.h"
 
 #include <array>
-#include <string_view>
+#include <exception>
 
 #include "foundation/Log.h"
 #include "foundation/LogRedact.h"
@@ -12,19 +12,28 @@ namespace {
 
 constexpr std::string_view TAG = "VornDirectiveScheme";
 
-bool has(const std::string& url, std::string_view key) { return url.find(key) != std::string::npos; }
+bool has(std::string_view url, std::string_view key) { return url.find(key) != std::string_view::npos; }
 
-WebHost::SchemeAnswer text(std::string_view mime, std::string_view body, bool noStore) {
+// The address up to its query or fragment.
+std::string_view withoutQuery(std::string_view url) { return url.substr(0, url.find_first_of("?#")); }
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+VornDirectiveScheme::Route row(VornDirectiveScheme::Content content, std::optional<std::string> mime) {
+    return VornDirectiveScheme::Route{content, std::move(mime)};
+}
+
+WebHost::SchemeAnswer text(const std::optional<std::string>& mime, std::string_view body, bool noStore) {
     WebHost::SchemeAnswer answer;
-    answer.mimeType = std::string(mime);
+    answer.mimeType = mime;
     answer.body.assign(body.begin(), body.end());
     answer.noStore = noStore;
     return answer;
 }
 
-WebHost::SchemeAnswer bytes(std::string_view mime, const Bytes* body) {
+WebHost::SchemeAnswer bytes(const std::optional<std::string>& mime, const Bytes* body) {
     WebHost::SchemeAnswer answer;
-    answer.mimeType = std::string(mime);
+    answer.mimeType = mime;
     if (body) {
         answer.body = *body;
     }
@@ -42,6 +51,51 @@ const Bytes* entry(bool font, const WebGuiPrototype& gui, std::size_t index) {
 
 }  // namespace
 
+VornDirectiveScheme::Route VornDirectiveScheme::route(std::string_view url) {
+    const std::string_view path = withoutQuery(url);
+    if (has(path, "favicon")) {
+        return row(Content::NONE, std::nullopt);
+    }
+    if (has(path, "style.css")) {
+        return row(Content::CSS, "text/css");
+    }
+    if (has(path, "vorn.js")) {
+        return row(Content::JS, "text/javascript");
+    }
+    if (has(path, "jquery.js")) {
+        return row(Content::JQUERY, "text/javascript");
+    }
+    static constexpr std::array<std::string_view, 4> kFonts = {"poppins_medium.ttf", "poppins_semibold.ttf",
+                                                               "poppins_bold.ttf", "poppins_italic.ttf"};
+    static constexpr std::array<Content, 4> kFontContent = {Content::FONT_0, Content::FONT_1, Content::FONT_2,
+                                                            Content::FONT_3};
+    for (std::size_t i = 0; i < kFonts.size(); ++i) {
+        if (has(path, kFonts[i])) {
+            return row(kFontContent[i], "font/ttf");
+        }
+    }
+    if (has(path, "sprite.svg")) {
+        return row(Content::SPRITE, "image/svg+xml");
+    }
+    if (has(path, ".jpg")) {
+        Content content = Content::NONE;
+        if (has(path, "bcg-home.jpg")) {
+            content = Content::IMAGE_0;
+        }
+        if (has(path, "bcg-home-in.jpg")) {
+            content = Content::IMAGE_1;
+        }
+        return row(content, "image/jpeg");
+    }
+    if (has(path, ".png")) {
+        return row(has(path, "bcg-home-2.png") ? Content::IMAGE_2 : Content::NONE, "image/png");
+    }
+    if (has(url, "vorn-search")) {
+        return row(Content::SEARCH, "text/html");
+    }
+    return row(Content::SCREEN, "text/html");
+}
+
 WebHost::SchemeAnswer VornDirectiveScheme::answer(WebGuiPrototype& gui, const WebHost::ViewId& view,
                                                   const std::string& url) {
     if (view != WebHost::CONTROL_VIEW) {
@@ -50,47 +104,45 @@ WebHost::SchemeAnswer VornDirectiveScheme::answer(WebGuiPrototype& gui, const We
         refused.refused = true;
         return refused;
     }
-    if (has(url, "favicon")) {
-        WebHost::SchemeAnswer empty;
-        empty.noStore = false;
-        return empty;
+    const Route route = VornDirectiveScheme::route(url);
+    switch (route.content) {
+        case Content::NONE:
+            return bytes(route.mimeType, nullptr);
+        case Content::CSS:
+            return text(route.mimeType, gui.getFileCss(), false);
+        case Content::JS:
+            return text(route.mimeType, gui.getFileJs().value_or(std::string()), false);
+        case Content::JQUERY:
+            return text(route.mimeType, gui.getFilejQuery(), false);
+        case Content::FONT_0:
+        case Content::FONT_1:
+        case Content::FONT_2:
+        case Content::FONT_3:
+            return bytes(route.mimeType,
+                         entry(true, gui, static_cast<std::size_t>(route.content) -
+                                              static_cast<std::size_t>(Content::FONT_0)));
+        case Content::SPRITE:
+            return text(route.mimeType, gui.getFileSprite(), false);
+        case Content::IMAGE_0:
+        case Content::IMAGE_1:
+        case Content::IMAGE_2:
+            return bytes(route.mimeType,
+                         entry(false, gui, static_cast<std::size_t>(route.content) -
+                                               static_cast<std::size_t>(Content::IMAGE_0)));
+        case Content::SEARCH:
+            return text(route.mimeType, gui.htmlMainSearch(url), true);
+        case Content::SCREEN:
+            return text(route.mimeType, gui.renderScreen(), true);
     }
-    if (has(url, "style.css")) {
-        return text("text/css", gui.getFileCss(), false);
+    return text(route.mimeType, gui.renderScreen(), true);
+}
+
+bool VornDirectiveScheme::mayLoad(std::string_view url) {
+    if (startsWith(url, "vorndirective://") || startsWith(url, "http://") || startsWith(url, "https://")) {
+        return true;
     }
-    if (has(url, "vorn.js")) {
-        return text("text/javascript", gui.getFileJs().value_or(std::string()), false);
-    }
-    if (has(url, "jquery.js")) {
-        return text("text/javascript", gui.getFilejQuery(), false);
-    }
-    static constexpr std::array<std::string_view, 4> kFonts = {"poppins_medium.ttf", "poppins_semibold.ttf",
-                                                               "poppins_bold.ttf", "poppins_italic.ttf"};
-    for (std::size_t i = 0; i < kFonts.size(); ++i) {
-        if (has(url, kFonts[i])) {
-            return bytes("font/ttf", entry(true, gui, i));
-        }
-    }
-    if (has(url, "sprite.svg")) {
-        return text("image/svg+xml", gui.getFileSprite(), false);
-    }
-    if (has(url, ".jpg")) {
-        const Bytes* image = nullptr;
-        if (has(url, "bcg-home.jpg")) {
-            image = entry(false, gui, 0);
-        }
-        if (has(url, "bcg-home-in.jpg")) {
-            image = entry(false, gui, 1);
-        }
-        return bytes("image/jpeg", image);
-    }
-    if (has(url, ".png")) {
-        return bytes("image/png", has(url, "bcg-home-2.png") ? entry(false, gui, 2) : nullptr);
-    }
-    if (has(url, "vorn-search")) {
-        return text("text/html", gui.htmlMainSearch(url), true);
-    }
-    return text("text/html", gui.renderScreen(), true);
+    Log::e(TAG, "not loaded: " + LogRedact::url(std::string(url)));
+    return false;
 }
 
 }  // namespace vorn

@@ -70,11 +70,11 @@ public:
     std::string getVersion() override;
     bool hasCamera() override { return codeScanner_.load(); }
     void setCodeScanner(bool installed) { codeScanner_.store(installed); }
-    std::shared_ptr<LoginProcessor> getLoginProcessor() const;
+    std::shared_ptr<LoginProcessor> getLoginProcessor() const override;
     void setCoreEnv(std::shared_ptr<VornCoreEnv> env);
     void executeSrcipt(const std::string& script) override;
     void clearContentCache() override;
-    OptBytes getBrowserCertificate();
+    OptBytes getBrowserCertificate() override;
     std::shared_ptr<Prefs> getPrefsRecord() override { return prefs_; }
     void setPrefsRecord(std::shared_ptr<Prefs> prefs) { prefs_ = std::move(prefs); }
 

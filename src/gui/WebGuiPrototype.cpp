@@ -8,9 +8,13 @@
 #include "foundation/HtmlText.h"
 #include "foundation/Log.h"
 #include "foundation/LogRedact.h"
+#include "foundation/RecordedUrl.h"
 #include "foundation/StringUtils.h"
 #include "foundation/URLEncoder.h"
 #include "foundation/VornRes.h"
+#include "foundation/MapingUtils.h"
+#include "foundation/Serializer.h"
+#include "transport/LoginProcessor.h"
 #include "gui/DialogMarkup.h"
 #include "gui/MethodUrl.h"
 #include "gui/PageSecurityPolicy.h"
@@ -24,6 +28,7 @@
 #include "platform/ITouchId.h"
 #include "platform/ThreadSleeper.h"
 #include <algorithm>
+#include <array>
 #include "gui/QRGenerator.h"
 #include "platform/PngWriter.h"
 #include "gui/UrlEntity.h"
@@ -1095,8 +1100,293 @@ void WebGuiPrototype::processCommand(const DirectiveUrl& directive, WebGuiAction
         action.setActionType(WebGuiActionType::NTD);
         return;
     }
-    action.setActionType(WebGuiActionType::REFRESH);
-    setScreen(command);
+    const std::string value = directive.get("VALUE").value_or(std::string());
+    const auto refresh = [&action] { action.setActionType(WebGuiActionType::REFRESH); };
+    const auto ntd = [&action] { action.setActionType(WebGuiActionType::NTD); };
+    const bool onBrowser = getScreenType() == VornCommand::BROWSER;
+    switch (*command) {
+        case VornCommand::SCAN:
+            startScan();
+            refresh();
+            return;
+        case VornCommand::STOP_SCAN:
+            refresh();
+            return;
+        case VornCommand::BROWSER_BOOKMARK:
+            browserBookmark();
+            ntd();
+            return;
+        case VornCommand::UBC_INIT_CAPTURE:
+            setDisplayMode(DisplayMode::BROWSER);
+            if (const auto user = getUserCommand(); user && user->getMethods()) {
+                for (ServerMethod& method : user->getMethods()->getList()) {
+                    method.setCachedScript(std::nullopt);
+                    method.setCachedScriptTime(0);
+                    method.setType(CommandType::SCRIPT);
+                }
+            }
+            editControls();
+            refresh();
+            return;
+        case VornCommand::ADD_BROWSER_TAB:
+            addTab();
+            setScreen(VornCommand::MAIN);
+            refresh();
+            return;
+        case VornCommand::CLOSE_BROWSER:
+            if (onBrowser) {
+                stopBrowserActions();
+                setScreen(VornCommand::MAIN);
+            }
+            refresh();
+            return;
+        case VornCommand::ACTIVATE_BROWSER_TAB:
+            if (getScreenType() == VornCommand::AUTH) {
+                ntd();  // no tab switch during an authentication
+                return;
+            }
+            if (onBrowser) {
+                stopBrowserActions();
+            }
+            try {
+                selectTab(value);
+            } catch (const std::exception& error) {
+                Log::d(TAG, std::string("selectTab: ") + error.what());
+            }
+            refresh();
+            return;
+        case VornCommand::CLOSE_BROWSER_TAB:
+            if (onBrowser) {
+                stopBrowserActions();
+            }
+            try {
+                closeTab(value);
+            } catch (const std::exception& error) {
+                Log::d(TAG, std::string("closeTab: ") + error.what());
+            }
+            refresh();
+            return;
+        case VornCommand::REMOVE_STAR:
+            try {
+                if (const auto tables = getPersistence1()) {
+                    tables->removeBookmark(value);
+                }
+            } catch (const std::exception& error) {
+                Log::d(TAG, std::string("removeBookmark: ") + error.what());
+            }
+            refresh();
+            return;
+        case VornCommand::SHOW_BROWSER:
+            setScreen(VornCommand::BROWSER);
+            refresh();
+            return;
+        case VornCommand::BROWSER_BACK:
+            if (onBrowser) {
+                browserBack();
+            }
+            refresh();
+            return;
+        case VornCommand::BROWSER_FORWARD:
+            browserForward();
+            refresh();
+            return;
+        case VornCommand::BROWSER_RELOAD:
+            if (onBrowser) {
+                browserReload();
+            } else if (getScreenType() == VornCommand::MAIN) {
+                if (const auto commands = getServerCommands()) {
+                    const ServerCommands::List list = commands->getServerCommands();
+                    for (const auto& entry : list) {
+                        if (entry && entry->getType() == ControlType::REFRESH) {
+                            if (entry->getUrl()) {
+                                loadPage(*entry->getUrl());
+                            }
+                            break;
+                        }
+                    }
+                }
+            }
+            refresh();
+            return;
+        case VornCommand::CHANGE_PF:
+        case VornCommand::RECOVER_VORN:
+        case VornCommand::RECOVER_PF:
+            invokeLater([this, which = *command] { runLocalFactorTask(which); });
+            ntd();
+            return;
+        case VornCommand::ADD_CF:
+        case VornCommand::REMOVE_CF:
+            if (allowComfortFactorChange(*command == VornCommand::ADD_CF)) {
+                invokeLater([this, which = *command] { runLocalFactorTask(which); });
+            }
+            ntd();
+            return;
+        case VornCommand::SET_LANGUAGE:
+            setLanguage(directive.get("VALUE"));
+            refresh();
+            return;
+        case VornCommand::CONFIRMATION: {
+            std::int32_t level = 0;
+            if (parseNumber(directive, "VALUE", level)) {
+                setSecurityLevel(level);
+                updateSecurityLevel(level);
+            }
+            ntd();
+            return;
+        }
+        case VornCommand::CHANGE_PROVIDER_LEVEL: {
+            const auto provider = getCurrentProvider();
+            if (!provider) {
+                return;
+            }
+            std::int32_t level = provider->getSecurityLevel() + 1;
+            if (level > 2) {
+                level = 0;
+            }
+            provider->setSecurityLevel(level);
+            refresh();
+            if (const auto tables = getPersistence1()) {
+                tables->insertOrUpdateProvider(provider);
+            }
+            invokeLater([this] { storeProvidersTask(); });
+            return;
+        }
+        case VornCommand::CHANGE_SERVICE_VISIBILITY: {
+            const auto service = getCurrentService();
+            if (!service) {
+                return;
+            }
+            service->setVisibility(service->getVisibility() > 0 ? 0 : 1);
+            if (const auto tables = getPersistence1()) {
+                tables->insertOrUpdateService(service);
+            }
+            invokeLater([this] { storeProvidersTask(); });
+            refresh();
+            return;
+        }
+        case VornCommand::CHANGE_SERVICE_VALUES:
+            if (const auto service = getCurrentService()) {
+                invokeLater([this, service] {
+                    cleanCachedValues(*service);
+                    (void)storeProviderValues(service, false);
+                    refreshResources();
+                });
+            }
+            return;
+        case VornCommand::DELETE_SERVICE_VALUES:
+            if (const auto service = getCurrentService()) {
+                invokeLater([this, service] {
+                    cleanCachedValues(*service);
+                    removeServiceValues(*service);
+                    if (const auto tables = getPersistence1(); tables && service->getName()) {
+                        tables->deleteServiceBySpId(*service->getName());
+                    }
+                    refreshResources();
+                });
+            }
+            return;
+        case VornCommand::POSITION: {
+            const std::string source = directive.get("src").value_or(std::string());
+            const std::string target = directive.get("target").value_or(std::string());
+            Log::d(TAG, "GUI SWAP" + source + " " + target);
+            if (const auto tables = getPersistence1()) {
+                tables->swapProviders(source, target);
+            }
+            refreshResources();
+            return;
+        }
+        case VornCommand::CF_BIOMETRIC:
+            return;
+        case VornCommand::SETTINGS:
+        case VornCommand::TABS_MOBILE:
+        case VornCommand::SET_NAME:
+        case VornCommand::AUTH:
+        case VornCommand::WORKING:
+        case VornCommand::MAIN:
+        case VornCommand::FINISH:
+        case VornCommand::DELETE_SERVICE:
+        case VornCommand::DELETE_PROVIDER:
+        case VornCommand::BROWSER:
+        case VornCommand::MYVORN:
+        case VornCommand::BACKUP:
+        case VornCommand::VALUE:
+        case VornCommand::UBC_SHOW_DIALOG:
+        case VornCommand::CF_BLUETOOTH:
+        case VornCommand::CF_NFC:
+        case VornCommand::WELCOME:
+        case VornCommand::WORKSPACE:
+            refresh();
+            setScreen(command);
+            return;
+    }
+}
+
+void WebGuiPrototype::runLocalFactorTask(VornCommand command) {
+    const auto processor = getLoginProcessor();
+    if (!processor) {
+        Log::d(TAG, "no login processor for " + command.toString());
+        return;
+    }
+    switch (command) {
+        case VornCommand::CHANGE_PF:
+            clearContentCache();
+            processor->changeLf();
+            return;
+        case VornCommand::ADD_CF:
+            processor->addComfortFactor();
+            return;
+        case VornCommand::REMOVE_CF:
+            processor->removeComfortFactor();
+            return;
+        case VornCommand::RECOVER_VORN:
+            clearContentCache();
+            processor->recoveryVorn();
+            return;
+        case VornCommand::RECOVER_PF:
+            clearContentCache();
+            processor->recoverPersonalFactor();
+            return;
+        default:
+            return;
+    }
+}
+
+bool WebGuiPrototype::allowComfortFactorChange(bool add) {
+    const auto processor = getLoginProcessor();
+    if (!processor) {
+        return false;
+    }
+    return add ? processor->allowAddComfortFactor() : processor->allowRemoveComfortFactor();
+}
+
+void WebGuiPrototype::storeProvidersTask() {
+    if (const auto tables = getPersistence1()) {
+        tables->storeProviders(getSyncServer());
+    }
+}
+
+void WebGuiPrototype::setLanguage(const std::optional<std::string>& code) {
+    if (const auto prefs = getPrefsRecord(); prefs && code) {
+        prefs->setLanguage(*code);
+    }
+    if (const auto table = getVornRes()) {
+        table->setLang(code && !code->empty() ? std::optional<std::string_view>(*code)
+                                              : std::optional<std::string_view>("en"));
+    }
+    refreshResources();
+}
+
+void WebGuiPrototype::setSecurityLevel(std::int32_t level) {
+    if (const auto prefs = getPrefsRecord()) {
+        prefs->setSecurityLevel(level);
+        invokeLater([this] { storeProvidersTask(); });
+    }
+}
+
+void WebGuiPrototype::updateSecurityLevel(std::int32_t level) {
+    if (const auto tables = getPersistence1()) {
+        tables->updateSecurityLevel(level);
+    }
 }
 
 
@@ -1834,11 +2124,6 @@ void WebGuiPrototype::storeProvider(const std::shared_ptr<VornProviderRecord>& p
     });
 }
 
-void WebGuiPrototype::wipe() {
-    if (const auto tables = getPersistence1()) {
-        tables->wipeData();
-    }
-}
 
 
 // ---- comfort factors
@@ -2241,7 +2526,7 @@ void WebGuiPrototype::checkServerCommands(const std::optional<std::string>& url)
                     if (type == CommandType::SCRIPT) {
                         Log::d(TAG, "Exceuting SCRIPT for: " + LogRedact::url(*url));
                         // Only on the page it was matched for.
-                        if (method.getScript() && getContentUrl() == url) {
+                        if (method.getScript() && mayRunOn(url, std::nullopt)) {
                             executeSrcipt(*method.getScript());
                         }
                     }
@@ -2490,6 +2775,787 @@ bool WebGuiPrototype::canGoBack() {
 bool WebGuiPrototype::canGoForward() {
     const auto tab = tabControl_ ? tabControl_->getCurrent() : nullptr;
     return tab && tab->getNextUrl().has_value();
+}
+
+}  // namespace vorn
+
+namespace vorn {
+
+// ---- site certificate checks
+
+bool WebGuiPrototype::checkSiteCertificate(const std::optional<std::string>& url) {
+    if (!url || url->empty()) {
+        return true;
+    }
+    try {
+        const auto commands = getServerCommands();
+        if (!commands) {
+            return true;
+        }
+        const ServerCommands::List list = commands->getServerCommands();
+        for (const auto& command : list) {
+            if (!command || command->isDisabled() || !command->getMethods()) {
+                continue;
+            }
+            for (const ServerMethod& method : command->getMethods()->getList()) {
+                const auto type = method.getType();
+                if ((type == CommandType::VALIDATE || type == CommandType::ENFORCE) && method.getUrl() &&
+                    MethodUrl::covers(*method.getUrl(), *url)) {
+                    return checkCertificate(*url, *command);
+                }
+            }
+        }
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("checkSiteCertificate: ") + error.what());
+    }
+    return true;
+}
+
+bool WebGuiPrototype::checkCertificate(const std::string& url, const ServerCommand& command) {
+    const auto& expected = command.getCertificate();
+    if (!expected) {
+        return true;
+    }
+    std::int32_t idle = 0;
+    if (!checkingCertificate().compare_exchange_strong(idle, 1)) {
+        return false;
+    }
+    const auto host = StringUtils::parseServerAddress(url).value_or(std::string());
+    const OptBytes page = getBrowserCertificate();
+    if (page) {
+        const std::string text = Base64::encode(*page);
+        if (text == *expected) {
+            addAuthCertificate(host, text);
+            {
+                std::lock_guard lock(guiMutex_);
+                certificateFailedUrl_.reset();
+            }
+            checkingCertificate().store(0);
+            return true;
+        }
+    }
+    Log::d(TAG, "certificate mismatch for " + LogRedact::url(url));
+    {
+        std::lock_guard lock(guiMutex_);
+        certificateFailedUrl_ = url;
+    }
+    setScreen(VornCommand::AUTH);
+    setDisplayMode(DisplayMode::DEFAULT);
+    refreshResources();
+    clearContentCache();
+    invokeLater([this] {
+        errorBlockingDialog(getVornRes() ? getVornRes()->get_certificate_error() : std::nullopt);
+        setDisplayMode(DisplayMode::DEFAULT);
+        setScreen(VornCommand::MAIN);
+        refreshResources();
+        checkingCertificate().store(0);
+    });
+    return false;
+}
+
+void WebGuiPrototype::addAuthCertificate(const std::optional<std::string>& url,
+                                         const std::optional<std::string>& certificate) {
+    if (!url || !certificate) {
+        return;
+    }
+    const auto host = StringUtils::parseServerAddress(*url).value_or(std::string());
+    std::lock_guard lock(guiMutex_);
+    authCertificates_[host] = *certificate;
+}
+
+void WebGuiPrototype::removeAuthCertificate(const std::optional<std::string>& url) {
+    if (!url) {
+        return;
+    }
+    const auto host = StringUtils::parseServerAddress(*url).value_or(std::string());
+    std::lock_guard lock(guiMutex_);
+    authCertificates_.erase(host);
+}
+
+bool WebGuiPrototype::isAuthCertificate(const std::optional<std::string>& url) {
+    if (!url) {
+        return false;
+    }
+    const auto host = StringUtils::parseServerAddress(*url).value_or(std::string());
+    std::lock_guard lock(guiMutex_);
+    return authCertificates_.contains(host);
+}
+
+// ---- provider values
+
+namespace {
+
+// A value as a script's string literal: JSON with "<", ">", "&", "'" and the
+// two line separators escaped too, so no value closes a script element or a
+// quote of the script around it.
+std::string scriptLiteral(std::string_view value) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out = "\"";
+    const auto unicode = [&out](unsigned code) {
+        out += "\\u00";
+        out += HEX[(code >> 4) & 0xF];
+        out += HEX[code & 0xF];
+    };
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '<': case '>': case '&': case '\'': unicode(c); break;
+            default:
+                if (c < 0x20) {
+                    unicode(c);
+                } else if (c == 0xE2 && i + 2 < value.size() && static_cast<unsigned char>(value[i + 1]) == 0x80 &&
+                           (static_cast<unsigned char>(value[i + 2]) == 0xA8 ||
+                            static_cast<unsigned char>(value[i + 2]) == 0xA9)) {
+                    out += static_cast<unsigned char>(value[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+                    i += 2;
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    out += "\"";
+    return out;
+}
+
+// Every "{name}" of the script, with the quotes around it when there are
+// matching ones, becomes the value's literal.
+std::string putValue(const std::string& script, const std::string& name, const std::string& value) {
+    const std::string placeholder = "{" + name + "}";
+    const std::string literal = scriptLiteral(value);
+    std::string out;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = script.find(placeholder, from);
+        if (at == std::string::npos) {
+            out.append(script, from, std::string::npos);
+            return out;
+        }
+        const std::size_t after = at + placeholder.size();
+        const bool quoted = at > from && after < script.size() && (script[at - 1] == '\'' || script[at - 1] == '"') &&
+                            script[after] == script[at - 1];
+        if (quoted) {
+            out.append(script, from, at - 1 - from);
+            out += literal;
+            from = after + 1;
+        } else {
+            out.append(script, from, at - from);
+            out += literal;
+            from = after;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<VornCoreBrowserVariable>> WebGuiPrototype::storeProviderValues(
+    const std::shared_ptr<VornServiceRecord>& service, bool confirm) {
+    std::optional<std::vector<VornCoreBrowserVariable>> result;
+    try {
+        const auto commands = getServerCommands();
+        if (!commands || !service) {
+            return std::nullopt;
+        }
+        const ServerCommands::List list = commands->getServerCommands();
+        for (const auto& command : list) {
+            if (!command || command->isDisabled() || !command->getName() || command->getName() != service->getName()) {
+                continue;
+            }
+            if (confirm) {
+                setLastScreen(getScreenType());
+                screenType_.store(VornCommandId::AUTH);
+                setDisplayMode(DisplayMode::AUTH);
+                const auto question = res(&VornRes::get_store_values_for) + ": " +
+                                      HtmlText::escape(command->getDisplayName().value_or(std::string())) + "?";
+                if (verifyDialog(question, std::string()) != 1) {
+                    screenType_.store(VornCommandId::BROWSER);
+                    continue;
+                }
+            }
+            result.emplace();
+            if (!command->getVariables() || command->getVariables()->getList().empty()) {
+                return std::nullopt;
+            }
+            for (ServerVar& variable : command->getVariables()->getList()) {
+                const auto value = getText(getVornRes() ? getVornRes()->get_authentication() : std::nullopt,
+                                           (getVornRes() ? getVornRes()->get_input_variable().value_or("") : "") +
+                                               " " + variable.getText().value_or(""),
+                                           std::string(), isSecretName(variable.getName().value_or("")));
+                if (!value || value->empty()) {
+                    return std::nullopt;
+                }
+                variable.setValue(*value);
+            }
+            VornCoreBrowserVariable stored;
+            stored.setVariableName(command->getName());
+            stored.setVariableValue(Serializer::serialize(*command->getVariables()));
+            stored.setVariableScope(MapingUtils::asCharArray(command->getSpid()));
+            stored.setVerificationLevel(BrowserVariableVerificationLevel::create(command->getSecurity()));
+            result->push_back(stored);
+            Log::d(TAG, "storeProviderValues: " + command->getName().value_or(""));
+            const VornReturnCode code = writeStoredValues(*result);
+            if (code == VornReturnCode::VORN_RC_OK) {
+                setScreen(VornCommand::FINISH);
+                if (const auto tables = getPersistence1()) {
+                    tables->insertOrUpdateService(service);
+                    invokeLater([this, tables] { tables->storeServices(getSyncServer()); });
+                }
+                cacheValues(*command, result);
+            } else {
+                displayBlockingHtmlDialog(res(&VornRes::get_store_values_error));
+                setScreen(VornCommand::FINISH);
+                setDisplayMode(DisplayMode::AUTH);
+            }
+            return result;
+        }
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("storeProviderValues: ") + error.what());
+    }
+    return result;
+}
+
+void WebGuiPrototype::readProviderValues(const std::shared_ptr<ServerCommand>& command,
+                                         const std::shared_ptr<ServerMethod>& method) {
+    if (!command || !method) {
+        return;
+    }
+    // Where the values may go: the page and the tab they were matched for.
+    const auto page = getContentUrl();
+    const auto tabs = getTabControl();
+    const std::optional<std::string> tab = tabs ? std::optional<std::string>(tabs->getCurrentTab()) : std::nullopt;
+    invokeLater([this, command, method, page, tab] { readValuesTask(command, method, page, tab); });
+}
+
+void WebGuiPrototype::readValuesTask(const std::shared_ptr<ServerCommand>& command,
+                                     const std::shared_ptr<ServerMethod>& method,
+                                     const std::optional<std::string>& page, const std::optional<std::string>& tab) {
+    const std::string spid = command->getSpid().value_or(std::string());
+    // The values are stored under the command's name.
+    const std::string name = command->getName().value_or(std::string());
+    if (method->getCachedScript() && method->getCachedScriptTime() > 0 && now() < method->getCachedScriptTime()) {
+        startLoginOn(*method->getCachedScript(), page, tab);
+        return;
+    }
+    std::int32_t idle = 0;
+    if (!readingValues().compare_exchange_strong(idle, 1)) {
+        return;
+    }
+    struct Clear {
+        std::atomic<std::int32_t>& flag;
+        ~Clear() { flag.store(0); }
+    } clear{readingValues()};
+    if (hasBrowserVars(spid, name)) {
+        setDisplayMode(DisplayMode::AUTH);
+        setScreen(VornCommand::AUTH);
+        refreshResources();
+        if (method->getType() == CommandType::LOGIN) {
+            const auto question = res(&VornRes::get_read_values_for) + ": " +
+                                  HtmlText::escape(command->getDisplayName().value_or(std::string())) + "?";
+            if (verifyDialog(question, std::string()) != 1) {
+                setScreen(VornCommand::BROWSER);
+                refreshResources();
+                return;
+            }
+        }
+    }
+    std::optional<std::vector<VornCoreBrowserVariable>> values;
+    try {
+        if (hasBrowserVars(spid, name)) {
+            values = readStoredValues(spid, name);
+            if (!values) {
+                displayWarning(getVornRes() ? getVornRes()->get_read_values_error() : std::nullopt,
+                               getVornRes() ? getVornRes()->get_error() : std::nullopt, std::nullopt);
+                setScreen(VornCommand::MAIN);
+                refreshResources();
+                return;
+            }
+            setScreen(VornCommand::BROWSER);
+            refreshResources();
+        }
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("readProviderValues: ") + error.what());
+    }
+    if (values && !values->empty()) {
+        cacheValues(*command, values);
+        if (method->getCachedScript()) {
+            startLoginOn(*method->getCachedScript(), page, tab);
+        }
+    }
+}
+
+void WebGuiPrototype::cacheValues(ServerCommand& command,
+                                  const std::optional<std::vector<VornCoreBrowserVariable>>& variables) {
+    if (!command.getMethods()) {
+        return;
+    }
+    for (ServerMethod& method : command.getMethods()->getList()) {
+        if (!variables || variables->empty() || !method.getScript()) {
+            return;
+        }
+        const auto& value = variables->front().getVariableValue();
+        if (!value) {
+            return;
+        }
+        std::optional<ServerVars> stored;
+        try {
+            stored = Serializer::deserialize<ServerVars>(*value);
+        } catch (const std::exception& error) {
+            Log::e(TAG, std::string("cacheValues: ") + error.what());
+            return;
+        }
+        std::string script = *method.getScript();
+        for (const ServerVar& variable : stored->getList()) {
+            if (variable.getName() && variable.getValue()) {
+                script = putValue(script, *variable.getName(), *variable.getValue());
+            }
+        }
+        method.setCachedScript(std::move(script));
+        method.resetCachedScriptTime();
+    }
+}
+
+void WebGuiPrototype::cleanCachedValues(const VornServiceRecord& service) {
+    const auto commands = getServerCommands();
+    if (!commands) {
+        return;
+    }
+    const ServerCommands::List list = commands->getServerCommands();
+    for (const auto& command : list) {
+        if (!command || command->isDisabled() || !command->getName() || command->getName() != service.getName() ||
+            !command->getMethods()) {
+            continue;
+        }
+        for (ServerMethod& method : command->getMethods()->getList()) {
+            method.setCachedScript(std::nullopt);
+            method.setCachedScriptTime(0);
+        }
+    }
+}
+
+void WebGuiPrototype::removeServiceValues(const VornServiceRecord& service) { cleanCachedValues(service); }
+
+bool WebGuiPrototype::hasBrowserVars(const std::string& spid, const std::string& name) {
+    try {
+        const auto workflow = getWorkflow();
+        const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+        if (!env) {
+            return false;
+        }
+        VornCorePublic core(0, *env);
+        return core.isBrowserVariable(nullptr, spid, name);
+    } catch (const std::exception& error) {
+        Log::d(TAG, std::string("hasBrowserVars: ") + error.what());
+    }
+    return false;
+}
+
+std::optional<std::vector<VornCoreBrowserVariable>> WebGuiPrototype::readStoredValues(const std::string& spid,
+                                                                                      const std::string& name) {
+    const auto processor = getLoginProcessor();
+    if (!processor) {
+        return std::nullopt;
+    }
+    return processor->readBrowserVariables(spid, {name});
+}
+
+VornReturnCode WebGuiPrototype::writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) {
+    const auto processor = getLoginProcessor();
+    if (!processor) {
+        return VornReturnCode::VORN_RC_UNKNOWN;
+    }
+    return processor->writeBrowserVariableValue(variables);
+}
+
+void WebGuiPrototype::startLogin(const std::string& script) {
+    setScreen(VornCommand::BROWSER);
+    refreshResources();
+    try {
+        executeSrcipt(script);
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("startLogin: ") + error.what());
+    }
+}
+
+bool WebGuiPrototype::mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) {
+    if (!page || getContentUrl() != page) {
+        return false;
+    }
+    if (tab) {
+        const auto tabs = getTabControl();
+        if (!tabs || tabs->getCurrentTab() != *tab) {
+            return false;
+        }
+    }
+    if (checkingCertificate().load() != 0) {
+        return false;
+    }
+    std::lock_guard lock(guiMutex_);
+    return certificateFailedUrl_ != page;
+}
+
+void WebGuiPrototype::startLoginOn(const std::string& script, const std::optional<std::string>& page,
+                                   const std::optional<std::string>& tab) {
+    if (!mayRunOn(page, tab)) {
+        Log::d(TAG, "startLogin: the page has changed");
+        return;
+    }
+    startLogin(script);
+}
+
+// ---- the user's own command and its capture dialog
+
+std::shared_ptr<ServerCommand> WebGuiPrototype::getUserCommand() {
+    const auto commands = getServerCommands();
+    if (!commands) {
+        return nullptr;
+    }
+    const ServerCommands::List list = commands->getServerCommands();
+    for (const auto& command : list) {
+        if (command && (command->getType() == ControlType::USER || command->getType() == ControlType::USER_TEST)) {
+            return command;
+        }
+    }
+    return nullptr;
+}
+
+void WebGuiPrototype::saveUserCommand(const std::string& action, const std::optional<std::string>& element) {
+    saveUserCommand(action, element, std::nullopt);
+}
+
+void WebGuiPrototype::saveUserCommand(const std::string& action, const std::optional<std::string>& element,
+                                      const std::optional<std::string>& attribute) {
+    const auto commands = getServerCommands();
+    if (!commands) {
+        return;
+    }
+    const auto user = getUserCommand();
+    if (user && user->getMethods() && !user->getMethods()->getList().empty()) {
+        ServerMethod& method = user->getMethods()->getList().front();
+        if (action == "TEST") {
+            user->setType(ControlType::USER_TEST);
+            method.setCachedScript(std::nullopt);
+            method.setCachedScriptTime(0);
+        } else if (action == "SAVE") {
+            user->setType(ControlType::USER_TEST);
+            method.setCachedScript(std::nullopt);
+        } else if (action == "DELETE") {
+            const auto tables = getPersistence1();
+            const auto name = user->getName();
+            if (tables && name) {
+                if (const auto service = tables->getServiceBySpId(*name)) {
+                    cleanCachedValues(*service);
+                    removeServiceValues(*service);
+                    tables->deleteServiceBySpId(*name);
+                    tables->storeServices(getSyncServer());
+                }
+            }
+            std::erase(commands->getServerCommands(), user);
+            return;
+        } else {
+            editMethod(method, action, element, attribute);
+        }
+        updateProviderFromBrowserControl(*user, user->getSpid());
+        commands->insertOrUpdate(user);
+        return;
+    }
+    const auto page = getContentUrl();
+    const auto host = StringUtils::parseServerAddress(page);
+    auto command = std::make_shared<ServerCommand>();
+    command->setType(ControlType::USER);
+    command->setName(host);
+    command->setDisplayName("User: " + host.value_or(std::string()));
+    command->setUrl(page);
+    command->setSpid(StringUtils::parseServerAddress(getMyVornAddress()));
+    command->setSecurity(1);
+    command->setIcon(getBrowserIcon());
+    ServerMethod method;
+    method.setUrl(page);
+    method.initCustomScript();
+    method.setType(CommandType::LOGIN);
+    editMethod(method, action, element, attribute);
+    ServerMethods methods;
+    methods.getList().push_back(std::move(method));
+    command->setMethods(std::move(methods));
+    ServerVars variables;
+    for (const char* name : {"login", "password"}) {
+        ServerVar variable;
+        variable.setName(std::string(name));
+        variable.setText(std::string(name));
+        variables.getList().push_back(std::move(variable));
+    }
+    command->setVariables(std::move(variables));
+    updateProviderFromBrowserControl(*command, command->getSpid());
+    commands->insertOrUpdate(command);
+}
+
+void WebGuiPrototype::editMethod(ServerMethod& method, const std::string& action,
+                                 const std::optional<std::string>& element,
+                                 const std::optional<std::string>& attribute) {
+    std::size_t slot = 0;
+    if (action == "login") {
+        slot = 0;
+    } else if (action == "password") {
+        slot = 1;
+    } else if (action == "button") {
+        slot = 2;
+    } else {
+        return;
+    }
+    method.setCustomScript(slot, element, attribute);
+    method.processCustomScript();
+}
+
+std::string WebGuiPrototype::htmlUBCDialog() {
+    std::string out = "<div class=''><div class='mt-5 h1'>Edit Auto login</div></div>";
+    const auto last = getLastUrl();
+    const bool section = last && !last->empty();
+    const auto taskButton = [this, &out](const std::string& text, std::int32_t answer, const std::string& css,
+                                         HtmlButton::Action task, const std::string& status) {
+        const auto button = addButton(text, answer, nullptr, css);
+        button->setType(ButtonType::NUMBER);
+        button->setAction(std::move(task));
+        std::string markup = button->html();
+        if (!status.empty()) {
+            // The status is markup of its own, after the escaped caption.
+            const std::size_t close = markup.rfind("</a>");
+            if (close != std::string::npos) {
+                markup.insert(close, status);
+            }
+        }
+        out += markup;
+    };
+    if (section) {
+        const auto user = getUserCommand();
+        std::array<std::string, 3> labels;
+        if (user && user->getMethods()) {
+            for (const ServerMethod& method : user->getMethods()->getList()) {
+                if (method.getType() != CommandType::LOGIN) {
+                    continue;
+                }
+                for (std::size_t slot = 0; slot < labels.size(); ++slot) {
+                    const auto& elements = method.getCustomEl();
+                    const auto& attributes = method.getCustomAttr();
+                    const std::string element = elements && slot < elements->size() ? (*elements)[slot] : "";
+                    const std::string attr = attributes && slot < attributes->size() ? (*attributes)[slot] : "";
+                    labels[slot] = element + " (" + attr + ")";
+                }
+                break;
+            }
+        }
+        out += "<div class='mt-5 '>";
+        if (user) {
+            out += "<div  class='mt-4 mb-4  '>Service URL: <span class='green'>" + HtmlText::escape(*last) +
+                   "</span></div>";
+        }
+        out += "<div class='mt-4 mb-4 '></div>";
+        const std::array<std::pair<const char*, const char*>, 3> captures = {
+            {{"Capture login", "login"}, {"Capture password", "password"}, {"Capture button", "button"}}};
+        for (std::size_t slot = 0; slot < captures.size(); ++slot) {
+            const std::string status = labels[slot].empty()
+                                           ? std::string(" <span class='red'>NOT SELECTED</span>")
+                                           : " <span class='green'>" + HtmlText::escape(labels[slot]) + "</span>";
+            const std::string selector = captures[slot].second;
+            taskButton(captures[slot].first, static_cast<std::int32_t>(101 + slot), " mt-4 mb-4 ",
+                       [this, selector] {
+                           cleanButtons();
+                           editControls();
+                           setUbcIdSelector(selector);
+                           setScreen(VornCommand::BROWSER);
+                       },
+                       status);
+        }
+        out += "<hr/>";
+        if (user) {
+            taskButton("Test", 4, " mt-4 ", [this] {
+                saveUserCommand("TEST", getAnswerStr());
+                cleanButtons();
+                setScreen(VornCommand::BROWSER);
+                refreshResources();
+                browserReload();
+            }, "");
+            taskButton("Save / stop", 5, " mt-4 ", [this] {
+                saveUserCommand("SAVE", getAnswerStr());
+                cleanButtons();
+                setScreen(VornCommand::BROWSER);
+                browserReload();
+                refreshResources();
+            }, "");
+            taskButton("Delete", 6, " mt-4 ", [this] {
+                saveUserCommand("DELETE", getAnswerStr());
+                cleanButtons();
+                setScreen(VornCommand::BROWSER);
+                browserReload();
+                refreshResources();
+            }, "");
+            taskButton("Export", 7, " mt-4 ", [this] {
+                loadPage("https://" + StringUtils::parseServerAddress(getMyVornAddress()).value_or(std::string()) +
+                         "/kelmar-securityadmin/commandEditPage");
+                setScreen(VornCommand::BROWSER);
+                refreshResources();
+            }, "");
+        }
+    }
+    taskButton("Cancel", 0, " mt-4 ", [this] {
+        cleanButtons();
+        browserReload();
+        setScreen(VornCommand::BROWSER);
+        refreshResources();
+    }, "");
+    if (section) {
+        out += "</div>";
+    }
+    return out;
+}
+
+
+// ---- browsing history, saved tabs and wipe
+
+void WebGuiPrototype::addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
+                                        const std::optional<std::string>& icon) {
+    if (!url) {
+        Log::d(TAG, "addBrowserHistory with null URL " + title.value_or("null"));
+        return;
+    }
+    if (isFilteredUrl(url)) {
+        return;
+    }
+    const auto tables = getPersistence1();
+    if (!tables) {
+        return;
+    }
+    const auto kept = RecordedUrl::stripOptional(url);
+    const auto keptTitle = RecordedUrl::stripOptional(title);
+    tables->addBrowserHistory(kept, keptTitle, icon);
+    if (icon) {
+        tables->updateBookmark(kept, keptTitle, icon);
+    }
+}
+
+std::optional<std::string> WebGuiPrototype::findUrl(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const auto tables = getPersistence1();
+    if (!tables) {
+        return std::nullopt;
+    }
+    for (const VornBrowsingEntry& bookmark : tables->getBookmarkEntries()) {
+        if (bookmark.description && AsciiCase::equalsIgnoreCase(*bookmark.description, text)) {
+            return bookmark.url;
+        }
+    }
+    for (const auto& service : tables->getServices()) {
+        if (service && service->getProviderName() && AsciiCase::equalsIgnoreCase(*service->getProviderName(), text)) {
+            return service->getProviderUrl();
+        }
+    }
+    return std::nullopt;
+}
+
+void WebGuiPrototype::storeTabSessions() {
+    const auto tabs = getTabControl();
+    const auto tables = getPersistence1();
+    if (!tabs || !tables) {
+        return;
+    }
+    const auto all = tabs->getTabs();
+    Log::d(TAG, ".storeTabSessions " + std::to_string(all.size()));
+    std::vector<VornBrowsingEntry> sessions;
+    for (const auto& [key, tab] : all) {
+        const auto url = tab->getUrl();
+        if (isFilteredUrl(url)) {
+            continue;
+        }
+        sessions.push_back({tab->getIndex(), RecordedUrl::stripOptional(url),
+                            RecordedUrl::stripOptional(tab->getTitle()), std::nullopt, tabs->isCurrent(*tab)});
+    }
+    tables->storeSessionEntries(sessions);
+}
+
+void WebGuiPrototype::restoreTabSessions() {
+    const auto tabs = getTabControl();
+    const auto tables = getPersistence1();
+    if (!tabs || !tables) {
+        return;
+    }
+    const auto sessions = tables->getSessionEntries();
+    Log::d(TAG, ".restoreTabSessions " + std::to_string(sessions.size()));
+    tabs->clearTabs();
+    std::shared_ptr<Tab> active;
+    std::shared_ptr<Tab> last;
+    for (const VornBrowsingEntry& session : sessions) {
+        const auto tab = tabs->addShadowTab(session.url);
+        if (!tab) {
+            continue;
+        }
+        tabs->waitForView(*tab);
+        Log::d(TAG, "restored tab: " + LogRedact::url(session.url));
+        if (session.active) {
+            Log::d(TAG, "active tab: " + tab->getIndex());
+            active = tab;
+        }
+        last = tab;
+    }
+    if (!active) {
+        active = last;
+    }
+    if (active && active->getUrl()) {
+        const std::string address = *active->getUrl();
+        active->setShadow(false);
+        tabs->selectTab(active->getIndex());
+        if (const auto method = getPreAauth(address)) {
+            Log::d(TAG, "Preauth url: " + LogRedact::url(address));
+            {
+                std::lock_guard lock(guiMutex_);
+                preAuthUrl_ = address;
+                preAuthMethod_ = method;
+                preAuthTab_ = active->getIndex();
+            }
+            method->setLevel(1);
+            setPreAuthTime(now());
+            const std::string redirect = method->getUrlRedirect().value_or(std::string());
+            Log::d(TAG, "Preauth redirect: " + LogRedact::url(redirect));
+            loadPage(redirect);
+        } else {
+            loadPage(address);
+        }
+    }
+    refreshResources();
+}
+
+void WebGuiPrototype::wipe() {
+    try {
+        setWorkspaceUrl(std::nullopt);
+        setSearchText(std::string());
+        setSearchPosition(0);
+        setCurrentProvider(nullptr);
+        setCurrentService(nullptr);
+        if (const auto prefs = getPrefsRecord()) {
+            prefs->setSetup(0);
+        }
+        clearContentCache();
+        if (const auto commands = getServerCommands()) {
+            commands->getServerCommands().clear();
+        }
+        if (const auto tables = getPersistence1()) {
+            tables->storeSessionEntries({});
+            tables->wipeData();
+        }
+        screenType_.store(VornCommandId::WELCOME);
+        lastScreen_.store(VornCommandId::WELCOME);
+        if (const auto tabs = getTabControl()) {
+            for (const auto& [key, tab] : tabs->getTabs()) {
+                closeTab(key);
+            }
+        }
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("wipe: ") + error.what());
+    }
+    refreshResources();
 }
 
 }  // namespace vorn

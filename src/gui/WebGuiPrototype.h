@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/BrowserControlSet.h"
+#include "core/VornCoreBrowserVariable.h"
 #include "env/VornProcessStatus.h"
 #include "env/VornProviderRecord.h"
 #include "env/DeviceInfo.h"
@@ -27,8 +28,10 @@
 #include "gui/VornCommand.h"
 #include "gui/WebGuiBase.h"
 #include "vocabulary/Bytes.h"
+#include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
+class LoginProcessor;
 class PictureKeyboardEntry;
 class Sleeper;
 }
@@ -171,15 +174,31 @@ public:
     // One line of text; none after back or a close from outside. A secret
     // value is typed into a password field.
     std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override;
-    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret);
+    virtual std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret);
     // Whether a variable of that name holds a secret ("password", ASCII case ignored).
     static bool isSecretName(std::string_view name);
+
+    // ---- settings and the login operations the commands start
+    // None here; the platform binding makes one over its core environment.
+    virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const { return nullptr; }
+    // The language of the settings record and of the text table (none: "en"
+    // for the table, the record unchanged); re-renders.
+    virtual void setLanguage(const std::optional<std::string>& code);
+    // The confirmation level of the settings record.
+    virtual void setSecurityLevel(std::int32_t level);
+    // Every provider of the local tables gets the level.
+    void updateSecurityLevel(std::int32_t level);
+    // A hook without behaviour: a capture starts.
+    virtual void editControls() {}
 
     // ---- local tables
     // The picture becomes the provider's Base64 image; the tables are
     // written off the calling thread.
     void storeProvider(const std::shared_ptr<VornProviderRecord>& provider, const OptBytes& picture) override;
-    // Empties the local tables.
+    // Resets the browsing state after the identities were erased: fields,
+    // setup step 0, content cache, pushed commands, saved tabs, the tables'
+    // data, the tabs (one empty one is left), then a re-render, which runs
+    // even when a step fails.
     void wipe() override;
 
     // ---- QR codes
@@ -326,7 +345,8 @@ public:
     virtual std::string htmlTabsMobile() { return std::string(); }
     virtual std::string htmlWorking() { return std::string(); }
     virtual std::string htmlFinish() { return std::string(); }
-    virtual std::string htmlUBCDialog() { return std::string(); }
+    // The capture dialog: the slots of the user's command and its buttons.
+    virtual std::string htmlUBCDialog();
     virtual std::string htmlMainMenuBookmark() { return std::string(); }
     virtual std::string htmlMainMenuIcons() { return std::string(); }
     virtual std::string htmlMainMenuEmpty() { return std::string(); }
@@ -338,11 +358,22 @@ public:
     // when building fails.
     virtual std::string updateDialog();
     virtual void dialogDeleteProvider() {}
-    virtual std::shared_ptr<ServerCommand> getUserCommand() { return nullptr; }
-    virtual std::optional<std::string> findUrl(const std::string& /*text*/) { return std::nullopt; }
-    virtual void addBrowserHistory(const std::optional<std::string>& /*title*/,
-                                   const std::optional<std::string>& /*url*/,
-                                   const std::optional<std::string>& /*icon*/) {}
+    // The first command of type USER or USER_TEST in the list.
+    virtual std::shared_ptr<ServerCommand> getUserCommand();
+    // The address of the first bookmark whose description, then of the
+    // first service whose provider name, equals the text (ASCII case ignored).
+    virtual std::optional<std::string> findUrl(const std::string& text);
+    // A page a tab recorded goes into the browsing history (not a filtered
+    // one), without its login parameters; with an icon it refreshes the
+    // bookmark of the address.
+    virtual void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
+                                   const std::optional<std::string>& icon);
+    // The tabs with an address that is not filtered, in tab order and
+    // without login parameters, replace the saved tabs.
+    virtual void storeTabSessions();
+    // The saved tabs come back as shadow tabs; the active one (else the last)
+    // is selected and loaded, or its pre-authentication started.
+    virtual void restoreTabSessions();
 
     // ---- tabs and browser navigation; each change of the tab set clears the
     // address-bar text, then shows BROWSER when the current tab has a page,
@@ -405,9 +436,50 @@ public:
     bool checkRegex(const std::string& pattern, const std::string& text) override;
     // The pattern matches the whole text.
     bool checkWholeRegex(const std::string& pattern, const std::string& text);
-    // Reads the provider values or fills a login for a matched page.
-    virtual void readProviderValues(const std::shared_ptr<ServerCommand>& /*command*/,
-                                    const std::shared_ptr<ServerMethod>& /*method*/) {}
+    // Reads the provider values on a task of its own (with the user's consent
+    // for a LOGIN method) and runs the method's script with them put in, in
+    // the tab and on the page it was matched for.
+    virtual void readProviderValues(const std::shared_ptr<ServerCommand>& command,
+                                    const std::shared_ptr<ServerMethod>& method);
+
+    // ---- site certificates
+    // After a content page has loaded: the first VALIDATE or ENFORCE method
+    // for the page decides; true when none applies or the check passed.
+    virtual bool checkSiteCertificate(const std::optional<std::string>& url);
+    // The page's certificate (the platform binding's; none here) against the
+    // command's Base64 DER text. A mismatch shows AUTH, clears the content
+    // cache and posts the error dialog; checks answer false until it closes.
+    virtual bool checkCertificate(const std::string& url, const ServerCommand& command);
+    virtual OptBytes getBrowserCertificate() { return std::nullopt; }
+    // The certificates accepted, by the host of the address.
+    void addAuthCertificate(const std::optional<std::string>& url, const std::optional<std::string>& certificate);
+    void removeAuthCertificate(const std::optional<std::string>& url);
+    bool isAuthCertificate(const std::optional<std::string>& url);
+
+    // ---- provider values, kept in the identity store as one browser
+    // variable per command, under the command's name
+    // Asks for each variable's value (after a consent when `confirm`) and
+    // writes them; the variables written, or none.
+    virtual std::optional<std::vector<VornCoreBrowserVariable>> storeProviderValues(
+        const std::shared_ptr<VornServiceRecord>& service, bool confirm);
+    // Shows the browser and runs the script in the current content view.
+    virtual void startLogin(const std::string& script);
+    virtual bool hasBrowserVars(const std::string& spid, const std::string& name);
+    // Drops the prepared scripts; the stored values stay.
+    virtual void removeServiceValues(const VornServiceRecord& service);
+    // Each method's script with every "{name}" (with the quotes around it)
+    // replaced by the value as a script string literal, usable for an hour.
+    void cacheValues(ServerCommand& command, const std::optional<std::vector<VornCoreBrowserVariable>>& variables);
+    void cleanCachedValues(const VornServiceRecord& service);
+
+    // ---- the user's own auto-login command
+    void saveUserCommand(const std::string& action, const std::optional<std::string>& element);
+    void saveUserCommand(const std::string& action, const std::optional<std::string>& element,
+                         const std::optional<std::string>& attribute);
+    // "login", "password" and "button" capture slots 0, 1, 2; other actions change nothing.
+    void editMethod(ServerMethod& method, const std::string& action, const std::optional<std::string>& element,
+                    const std::optional<std::string>& attribute);
+    virtual std::optional<std::string> getBrowserIcon() { return std::nullopt; }
     // A pre-authentication that has not come back ends after this long, or
     // when its tab is no longer the current one.
     static constexpr std::int64_t PRE_AUTH_MILLIS = 10000;
@@ -418,6 +490,19 @@ protected:
     // command that names a screen shows it (REFRESH); an unknown one does
     // nothing (NTD, one log line).
     virtual void processCommand(const DirectiveUrl& directive, WebGuiAction& action);
+    // The background work of the login commands (CHANGE_PF, ADD_CF,
+    // REMOVE_CF, RECOVER_VORN, RECOVER_PF), on a task's own thread.
+    virtual void runLocalFactorTask(VornCommand command);
+    // Whether the login processor allows adding (removing) a comfort factor.
+    virtual bool allowComfortFactorChange(bool add);
+    // Hands the providers to the synchronisation hook of the local tables.
+    void storeProvidersTask();
+    // The identity store's browser variables, through the login processor.
+    virtual std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
+                                                                                 const std::string& name);
+    virtual VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables);
+    // Whether a script matched for that page and tab may still run there.
+    bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab);
     // The open picture keyboard records a tapped cell.
     virtual void addRealChosen(std::int32_t answer);
     // A dialog the blocking protocol opens.
@@ -456,6 +541,10 @@ private:
     bool preAuthRunning();
     void clearPreAuth();
     bool transferAllowed(const std::optional<std::string>& url, CommandType forbidden);
+    void readValuesTask(const std::shared_ptr<ServerCommand>& command, const std::shared_ptr<ServerMethod>& method,
+                        const std::optional<std::string>& page, const std::optional<std::string>& tab);
+    void startLoginOn(const std::string& script, const std::optional<std::string>& page,
+                      const std::optional<std::string>& tab);
 
     mutable std::recursive_mutex guiMutex_;
     DialogQueue dialogQueue_;
@@ -491,6 +580,7 @@ private:
     std::optional<std::string> storyTitle_;
     std::optional<std::string> storyText_;
     std::map<std::string, std::string> authCertificates_;
+    std::optional<std::string> certificateFailedUrl_;  // the page whose check failed last
     std::string searchText_;
     std::optional<std::string> workspaceUrl_;
     std::string catalogHost_ = "catalog.invalid";

@@ -64,6 +64,24 @@ public:
     void setSyncVuxPersonalFactorReference(const OptBytes& value, const Ids& ids);
     void setSyncVuxComfortFactorReference(const OptBytes& value, const Ids& ids);
 
+    // --- the personal factor at the home server
+    // Has the home server make a personal-factor reference through a nested
+    // run; an unreachable home server leaves everything as it was.
+    virtual void createLocalFactorHome(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, AuthVectorType item);
+    // On the nested run's control: a provider record for each personal-factor
+    // id the server sent, under the buffered secret, announced to the other
+    // servers, with a new off-line reference. VORN_RC_NAU without a buffered
+    // secret (nothing stored), VORN_RC_NTD without a personal factor, else VORN_RC_OK.
+    virtual VornReturnCode finishAddThePersonalFactor(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Takes the init secrets and reference ids a server sent for the personal
+    // and comfort factor; a later secret of an item replaces the earlier one, ids add up.
+    virtual void doUpdateSyncVuxLfReference(VornCoreEnginePort& engine);
+    static bool isIdIncluded(const Ids& ids, std::int32_t id);
+    const Ids& getSyncPersonalFactorInitReferenceIds() const { return syncPersonalFactorInitReferenceIds_; }
+    const Ids& getSyncComfortFactorInitReferenceIds() const { return syncComfortFactorInitReferenceIds_; }
+    bool isSyncVuxPersonalFactorReferenceSet() const { return syncVuxPersonalFactorReferenceSet_; }
+    bool isSyncVuxComfortFactorReferenceSet() const { return syncVuxComfortFactorReferenceSet_; }
+
     // --- change of the personal factor from the settings
     // The new code re-encrypts every reference and off-line reference; a
     // failure anywhere leaves all of them as they were (VORN_RC_ERR).

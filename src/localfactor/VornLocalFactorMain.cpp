@@ -32,6 +32,7 @@
 #include "localfactor/VornLocalFactorWorkers.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/CoreErrors.h"
+#include "vocabulary/Exception.h"
 #include "vocabulary/HomeVuxMode.h"
 #include "vocabulary/UnsupportedOperationException.h"
 
@@ -52,7 +53,8 @@ bool isComfort(LocalFactorTechnology t) {
 }
 
 bool isSecondaryCommunicationError(const std::exception& error) {
-    const auto* core = dynamic_cast<const UnsupportedOperationException*>(&error);
+    // A nested run raises it as a network or as an unsupported-operation error.
+    const auto* core = dynamic_cast<const Exception*>(&error);
     return core != nullptr && core->hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
 }
 
@@ -1657,7 +1659,67 @@ void VornLocalFactorMain::removeMyReplicaFactor(const OptChars& spid, const OptB
 void VornLocalFactorMain::updateLf(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
                                    const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
                                    const ActionRecords& actionInputRecords) {
-    update_->updateLf(record, engine, objectRecord, actionInputRecords);
+    update_->updateLf(record, engine, objectRecord, actionInputRecords, nullptr);
+}
+
+void VornLocalFactorMain::updateLfWithLink(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
+                                           const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
+                                           const ActionRecords& actionInputRecords, VornCoreLocalLink* localLink) {
+    update_->updateLf(record, engine, objectRecord, actionInputRecords, localLink);
+}
+
+void VornLocalFactorMain::verifyVornVersion(const ActionRecords& records) { update_->verifyVornVersion(records); }
+
+bool VornLocalFactorMain::isFirstPfSync(const VornCoreActionRecord& record,
+                                        const std::shared_ptr<VornCoreExtObjectRecord>& managementRecord) {
+    return update_->isFirstPfSync(record, getEngine(), managementRecord);
+}
+
+void VornLocalFactorMain::setLfRecoveryTimeStamp(std::int64_t time) { update_->setLfRecoveryTimeStamp(time); }
+
+void VornLocalFactorMain::doBackwardVornSharedSecretSync(VornCoreActionRecord& record, VornCoreLocalLink& link,
+                                                         const OptChars&) {
+    synchro_->doBackwardVornSharedSecretSync(record, link);
+}
+
+OptBytes VornLocalFactorMain::doVornPrimaryDecryption(const OptBytes& encrypted, VornCoreLocalLink& link) {
+    return update_->doVornPrimaryDecryption(encrypted, &link);
+}
+
+namespace {
+OptChars ivText(const OptBytes& extra) {
+    if (!extra) {
+        return std::nullopt;
+    }
+    return VornCoreChars::fromUtf8(std::string_view(reinterpret_cast<const char*>(extra->data()), extra->size()));
+}
+}  // namespace
+
+OptBytes VornLocalFactorMain::doVornEncryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber) {
+    return synchro_->doVornEncryption(data, ivText(ivExtra), ivNumber);
+}
+
+OptBytes VornLocalFactorMain::doVornDecryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber,
+                                               std::int64_t secretId) {
+    return update_->doVornDecryption(data, ivText(ivExtra), ivNumber, secretId);
+}
+
+VornReturnCode VornLocalFactorMain::doSynchronizeReplica(const ActionRecords& records, bool flag,
+                                                         VornCoreEnginePort& engine) {
+    return synchro_->doSynchronizeReplica(records, flag, &engine.getVornCore().getEngine());
+}
+
+void VornLocalFactorMain::prepareSyncLfLink(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                            std::int32_t position) {
+    synchro_->prepareSyncLfLink(&record, engine.getVornCore().getEngine(), position);
+}
+
+VornCoreLocalFactorPort::ActionRecords VornLocalFactorMain::doPrepareSynchronizeRf(ActionRecords records,
+                                                                                  const OptChars& spId,
+                                                                                  VornCoreEnginePort& engine,
+                                                                                  VornObjectMethod method,
+                                                                                  bool target) {
+    return synchro_->doPrepareSynchronizeRf(records, spId, engine.getVornCore().getEngine(), method, target);
 }
 
 bool VornLocalFactorMain::isReplicaFactor(const std::shared_ptr<VornCoreIdRecord>&) {
@@ -1712,6 +1774,50 @@ void VornLocalFactorMain::setInitPersonalFactorReferenceId(const std::vector<std
     control_->setInitPersonalFactorReferenceId(ids);
 }
 
+void VornLocalFactorMain::createLocalFactorHome(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                AuthVectorType item) {
+    control_->createLocalFactorHome(record, engine, item);
+}
+
+void VornLocalFactorMain::doUpdateSyncVuxLfReference(VornCoreEnginePort& engine) {
+    control_->doUpdateSyncVuxLfReference(engine);
+}
+
+std::int32_t VornLocalFactorMain::getAlternativeLf(std::int32_t index) {
+    const auto record = getLfRecordAt(index);
+    if (!record) {
+        return NOT_FOUND;
+    }
+    const auto guard = lock();
+    return record->getAlternativeLf();
+}
+
+std::optional<VornCoreLocalFactorPort::ProviderReference> VornLocalFactorMain::getProviderReference(
+    std::int32_t index, const OptChars& spId) {
+    const auto record = getLfRecordAt(index);
+    if (!record) {
+        return std::nullopt;
+    }
+    const auto guard = lock();
+    std::optional<ProviderReference> found;
+    const auto& providers = record->getSpRecordList();
+    for (std::size_t k = 0; k < providers.size(); ++k) {
+        if (providers[k] && providers[k]->getSpid() == spId) {
+            found = ProviderReference{static_cast<std::int32_t>(k), providers[k]->getReferenceAuthValue()};
+        }
+    }
+    return found;
+}
+
+std::optional<std::string> VornLocalFactorMain::getLfId(std::int32_t index) {
+    const auto record = getLfRecordAt(index);
+    if (!record) {
+        return std::nullopt;
+    }
+    const auto guard = lock();
+    return record->getLfId();
+}
+
 void VornLocalFactorMain::finishAddTheComfortFactor(VornCoreIdRecord& record, VornCoreEnginePort& engine) {
     control_->finishAddTheComfortFactor(record, engine);
 }
@@ -1740,10 +1846,10 @@ bool VornLocalFactorMain::isPersonalFactorSubstitutesComfortFactor() {
 
 VornReturnCode VornLocalFactorMain::askVuxLF(std::int32_t factorIndex, std::int32_t providerIndex,
                                              const OptBytes& authValue, const ActionRecords& records,
-                                             VornCoreRunPort& nested, VornCoreEnginePort& primary,
+                                             VornCoreRunPort& nested, VornCoreEnginePort& /*primary*/,
                                              const OptChars& spId) {
-    VornCoreRunEngine& engine = primary.getVornCore().getEngine();
-    return utils_->askVuxLF(factorIndex, providerIndex, authValue, &records, nested, &engine, spId);
+    // The objects ask on their own behalf: the exchange is not one of the primary run's.
+    return utils_->askVuxLF(factorIndex, providerIndex, authValue, &records, nested, nullptr, spId);
 }
 
 void VornLocalFactorMain::removeTheVuxLfs(const OptChars& spId) { utils_->removeTheVuxLfs(spId); }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "core/VornCoreActionParameter.h"
 #include "core/VornCoreActionRecord.h"
+#include "core/VornCoreDecimal.h"
+#include "core/VornCoreExtObjectProfile.h"
 #include "core/VornCoreConstants.h"
 #include "core/VornCoreExObjectPort.h"
 #include "core/VornCoreVuxIdRecord.h"
@@ -28,6 +31,7 @@
 #include "protocol/messages/KELMARresponse.h"
 #include "protocol/messages/XuwrType.h"
 #include "vocabulary/CoreErrors.h"
+#include "vocabulary/Exception.h"
 #include "vocabulary/IdRecordStatusType.h"
 #include "vocabulary/UnsupportedOperationException.h"
 #include "vocabulary/VornObjectMethod.h"
@@ -45,7 +49,8 @@ constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
 [[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
 bool isSecondaryCommunicationError(const std::exception& error) {
-    const auto* core = dynamic_cast<const UnsupportedOperationException*>(&error);
+    // A nested run raises it as a network or as an unsupported-operation error.
+    const auto* core = dynamic_cast<const Exception*>(&error);
     return core != nullptr && core->hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
 }
 
@@ -809,14 +814,219 @@ void VornLocalFactorUtils::resetLocalReplica() {
     memory->setReplicaType(ReplicaType::REPLICA_TYPE_NONE);
 }
 
-void VornLocalFactorUtils::doRfReferenceChange(VornCoreIdRecord&, VornCoreRunEngine&) {}
+// ---------------------------------------------------------------- reference change
 
-void VornLocalFactorUtils::confirmRfChangeSuccess(VornCoreIdRecord&, VornCoreRunEngine&) {}
+namespace {
 
-VornReturnCode VornLocalFactorUtils::doLfReferenceChange(VornCoreIdRecord&, VornCoreEnginePort&, std::int32_t,
-                                                         std::int32_t, const VornLocalFactorExchange&,
-                                                         const OptBytes&) {
+std::int32_t decimalOf(const OptChars& text) {
+    return VornCoreDecimal::parseInt(VornCoreChars::toUtf8(text).value_or(""));
+}
+
+// The management object's profile at that server; "unsupported feature" without one.
+std::shared_ptr<VornCoreExtObjectProfile> managementProfile(VornCoreIdRecord& record) {
+    const std::int32_t k =
+        VornCoreMath::findExtObject(std::nullopt, EOPTypeName::EOP_TYPE_0_VORN_MGMT, VornObjectMethod::VOM_INIT, &record);
+    auto profile = record.getExtObjectProfile(k);
+    if (!profile) {
+        unsupported();
+    }
+    return profile;
+}
+
+OptBytes itemLabel(A item) {
+    const std::string_view text = item.getValue().value_or("");
+    return Bytes(text.begin(), text.end());
+}
+
+// A new value opened under the current init secret with the server's algorithms; none when it does not open.
+OptBytes openNewValue(const SecureBytes& value, const OptBytes& current, const VornCoreExtObjectProfile& profile,
+                      A item) {
+    try {
+        return VornCoreMath::getLocalDecryptMessage(
+            Bytes(value.view().begin(), value.view().end()), current, profile.getLocalFactorHmacAlgorithm().value_or(""),
+            profile.getLocalFactorEncryptionAlgorithm().value_or(""), profile.getLocalFactorEncryptionKeyLength(),
+            profile.getLocalFactorCoding().value_or(""), itemLabel(item));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::int32_t VornLocalFactorUtils::getPersonalFactorId(const OptChars& spid) {
+    const auto record = main_.getPersonalFactorRecord();
+    if (!record) {
+        return NOT_FOUND;
+    }
+    const auto guard = main_.lockStore();
+    for (const auto& provider : record->getSpRecordList()) {
+        if (provider && provider->getSpid() == spid) {
+            return provider->getReferenceId();
+        }
+    }
+    return NOT_FOUND;
+}
+
+void VornLocalFactorUtils::doChangeLfReference(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
+    const std::int32_t applied = getPersonalFactorId(record.getSpid());
+    for (const auto& received : engine.getAllActionInputRecords()) {
+        if (!received || !received->isActionParameter(P::VOMP_SYNC_LF_NEW_REFERENCE_VALUE)) {
+            continue;
+        }
+        const auto values = received->getParameters(P::VOMP_SYNC_LF_NEW_REFERENCE_VALUE);
+        const auto ids = received->getParameters(P::VOMP_SYNC_LF_NEW_REFERENCE_ID);
+        const auto types = received->getParameters(P::VOMP_SYNC_LF_NEW_REFERENCE_TYPE);
+        auto copyValue = [](const VornCoreActionParameter& v) {
+            const OptBytes& bytes = v.getByteParameterSecondaryValue();
+            return bytes ? SecureBytes(std::span<const std::uint8_t>(*bytes)) : SecureBytes();
+        };
+        for (const auto& p : ids) {
+            const std::int32_t n = decimalOf(p->getCharParameterValue());
+            const std::int32_t o = decimalOf(p->getCharParameterSecondaryValue());
+            if (n == applied) {
+                continue;
+            }
+            for (const auto& t : types) {
+                const std::optional<std::string> kind = VornCoreChars::toUtf8(t->getCharParameterValue());
+                const A k = kind ? AuthVectorType::create(std::string_view(*kind)) : A(A::AUTH_VECTOR_ITEM_UNKNOWN);
+                const std::int32_t m = decimalOf(t->getCharParameterSecondaryValue());
+                if (k == A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR && m == o && !personalFactorReferenceChange_) {
+                    personalFactorReferenceChange_ = true;
+                    personalFactorChange_.newReferenceId = n;
+                    for (const auto& v : values) {
+                        for (const auto& q : ids) {
+                            if (decimalOf(q->getCharParameterValue()) == n &&
+                                decimalOf(v->getCharParameterValue()) == decimalOf(q->getCharParameterSecondaryValue())) {
+                                personalFactorChange_.replacedReferenceIds.push_back(decimalOf(v->getCharParameterValue()));
+                                personalFactorChange_.newReferenceValues.push_back(copyValue(*v));
+                            }
+                        }
+                    }
+                }
+                auto collect = [&](A wanted, bool& flag, ReferenceChange& change) {
+                    if (k != wanted || m != n || flag) {
+                        return;
+                    }
+                    flag = true;
+                    change.newReferenceId = n;
+                    for (const auto& v : values) {
+                        if (decimalOf(v->getCharParameterValue()) == n) {
+                            change.replacedReferenceIds.push_back(o);
+                            change.newReferenceValues.push_back(copyValue(*v));
+                        }
+                    }
+                };
+                collect(A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, comfortFactorReferenceChange_, comfortFactorChange_);
+                collect(A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, replicaFactorReferenceChange_, replicaFactorChange_);
+            }
+        }
+    }
+}
+
+VornReturnCode VornLocalFactorUtils::doLfReferenceChange(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                         std::int32_t lfIndex, std::int32_t referenceId,
+                                                         const VornLocalFactorExchange& entry, const OptBytes& value) {
+    const auto profile = managementProfile(record);
+    const VornLocalSecurityProfile& local = main_.getLocalSecurityProfile();
+    const auto factor = main_.getLfRecordAt(lfIndex);
+    VornCoreRunEngine& runEngine = engine.getVornCore().getEngine();
+    auto prove = [&](bool flag, const ReferenceChange& change, A newItem, A storedItem) {
+        if (!flag) {
+            return;
+        }
+        for (std::size_t i = 0; i < change.replacedReferenceIds.size(); ++i) {
+            if (change.replacedReferenceIds[i] != referenceId) {
+                continue;
+            }
+            WipedBytes init(openNewValue(change.newReferenceValues[i], value, *profile, newItem));
+            if (!init.value) {
+                // Whatever was entered, the server sees bytes and decides; nothing is kept.
+                WipedBytes decoy(VornCoreMath::getSpareLocalDecryptMessage(profile->getLocalFactorEncryptionKeyLength() / 8));
+                main_.prepareLfVerification(runEngine, newItem, decoy.value, change.newReferenceId);
+                continue;
+            }
+            main_.prepareLfVerification(runEngine, newItem, init.value, change.newReferenceId);
+            if (!factor) {
+                continue;
+            }
+            const OptBytes pending = VornCoreMath::getLocalEncryptMessage(
+                init.value, entry.getLocalFactorSecret(), local.getAuthVectorLocalEncryptionHmacAlgorithm(),
+                local.getAuthVectorLocalEncryptionAlgorithm(), local.getAuthVectorLocalEncryptionKeyLength(),
+                local.getLocalFactorCoding(), utf8(factor->getLfId()));
+            const auto guard = main_.lockStore();
+            if (const auto provider = factor->getSpRecordBySpid(record.getSpid(), storedItem)) {
+                provider->setNewReferenceAuthValue(pending);
+                provider->setNewReferenceId(change.newReferenceId);
+            }
+        }
+    };
+    prove(personalFactorReferenceChange_, personalFactorChange_, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR,
+          A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+    prove(comfortFactorReferenceChange_, comfortFactorChange_, A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR,
+          A::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
     return RC::VORN_RC_UNKNOWN;
+}
+
+void VornLocalFactorUtils::doRfReferenceChange(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
+    if (!replicaFactorReferenceChange_) {
+        return;
+    }
+    const std::int32_t rf = main_.getReplicaFactorIndex();
+    const auto factor = main_.getLfRecordAt(rf);
+    if (!factor) {
+        return;
+    }
+    std::shared_ptr<VornLocalFactorProviderRecord> provider;
+    {
+        const auto guard = main_.lockStore();
+        provider = factor->getSpRecordBySpid(record.getSpid(), A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+    }
+    if (!provider) {
+        return;  // no replica reference at this server to renew
+    }
+    const std::int32_t current = provider->getReferenceId();
+    WipedBytes currentValue(main_.getReferenceValue(rf, record.getSpid()));
+    const auto profile = managementProfile(record);
+    const ReferenceChange& change = replicaFactorChange_;
+    for (std::size_t i = 0; i < change.replacedReferenceIds.size(); ++i) {
+        if (change.replacedReferenceIds[i] != current) {
+            continue;
+        }
+        WipedBytes init(openNewValue(change.newReferenceValues[i], currentValue.value, *profile,
+                                     A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR));
+        if (!init.value) {
+            unsupported();
+        }
+        main_.prepareLfVerification(engine, A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, init.value, change.newReferenceId);
+        const auto guard = main_.lockStore();
+        provider->setNewReferenceAuthValue(init.value);
+        provider->setNewReferenceId(change.newReferenceId);
+    }
+}
+
+void VornLocalFactorUtils::confirmRfChangeSuccess(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
+    if (!main_.isAnyLf() || !replicaFactorReferenceChange_) {
+        return;
+    }
+    const auto factor = main_.getLfRecordAt(main_.getReplicaFactorIndex());
+    if (!factor) {
+        return;
+    }
+    const auto answer = VornCoreEnginePort::of(engine).getActionInputRecord();
+    if (!answer || !answer->isActionParameter(P::VO_PROF_LF_NEW_REFERENCE_STATUS) ||
+        answer->getExObjectStatus(P::VO_PROF_LF_NEW_REFERENCE_STATUS) != RC::VORN_RC_OK) {
+        return;
+    }
+    const auto guard = main_.lockStore();
+    const auto provider = factor->getSpRecordBySpid(record.getSpid(), A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+    if (!provider || !provider->getNewReferenceAuthValue()) {
+        return;
+    }
+    provider->setReferenceAuthValue(provider->getNewReferenceAuthValue());
+    provider->setReferenceId(provider->getNewReferenceId());
+    provider->setNewReferenceAuthValue(std::nullopt);
+    provider->setNewReferenceId(NOT_FOUND);
+    provider->setNewReferenceTimeStamp(VornCoreSystemIO::getInstance().getUtcCurrentTimeMillis());
 }
 
 }  // namespace vorn

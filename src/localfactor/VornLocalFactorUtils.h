@@ -10,6 +10,7 @@
 #include "core/VornCoreChars.h"
 #include "core/VornLocalFactorIndex.h"
 #include "foundation/CharArray.h"
+#include "foundation/SecureBytes.h"
 #include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Bytes.h"
 #include "vocabulary/VornObjectParameter.h"
@@ -108,15 +109,31 @@ public:
     virtual void removeTheVuxLfs(const OptChars& spid);
     // Clears the replica server and sets the role REPLICA_TYPE_NONE.
     virtual void resetLocalReplica();
-    // A server-ordered new reference of the replica factor: proved, then confirmed.
-    virtual void doRfReferenceChange(VornCoreIdRecord& record, VornCoreRunEngine& engine);
-    virtual void confirmRfChangeSuccess(VornCoreIdRecord& record, VornCoreRunEngine& engine);
-
-    // --- reference change of the personal or comfort factor
+    // --- reference change ordered by a server
+    // Collects the new references the run's received records announce, at
+    // most one per kind (the first matching id and type win). An announced id
+    // equal to the personal factor's current one at that server is taken as
+    // applied already. A number that is no decimal raises NumberFormatException.
+    virtual void doChangeLfReference(VornCoreIdRecord& record, VornCoreRunEngine& engine);
+    // The personal factor's reference id at that server, NOT_FOUND for none.
+    virtual std::int32_t getPersonalFactorId(const OptChars& spid);
+    // A new personal- or comfort-factor reference was collected (the replica's does not count).
     virtual bool isLfReferenceChange() { return personalFactorReferenceChange_ || comfortFactorReferenceChange_; }
+    // During the verification of factor `lfIndex` (current reference id and
+    // opened init secret given): opens each new value announced for that id,
+    // adds it to the engine as the new item's vector and keeps it, encrypted
+    // like the current reference, as the pending reference. A value that does
+    // not open sends random bytes instead and keeps nothing. Always VORN_RC_UNKNOWN.
     virtual VornReturnCode doLfReferenceChange(VornCoreIdRecord& record, VornCoreEnginePort& engine,
                                                std::int32_t lfIndex, std::int32_t referenceId,
                                                const VornLocalFactorExchange& entry, const OptBytes& value);
+    // The replica factor's: the new value opened under the current one, sent
+    // and kept as it is; one that does not open raises "unsupported feature".
+    virtual void doRfReferenceChange(VornCoreIdRecord& record, VornCoreRunEngine& engine);
+    // At the server's final acknowledgement with "OK" for the new reference:
+    // the pending replica reference becomes the current one.
+    virtual void confirmRfChangeSuccess(VornCoreIdRecord& record, VornCoreRunEngine& engine);
+    bool isReplicaFactorReferenceChange() const { return replicaFactorReferenceChange_; }
 
     // --- replica-factor acknowledgements in a local link
     // Whether the received records hold an acknowledgement of the replica
@@ -149,6 +166,17 @@ private:
     bool personalFactorSubstitutesComfortFactor_ = false;
     bool personalFactorReferenceChange_ = false;
     bool comfortFactorReferenceChange_ = false;
+    bool replicaFactorReferenceChange_ = false;
+    // What a reference change announced, per kind: the new id, and the
+    // replaced ids with the new values (entry i of one belongs to entry i of the other).
+    struct ReferenceChange {
+        std::int32_t newReferenceId = VornLocalFactorIndex::NONE;
+        std::vector<std::int32_t> replacedReferenceIds;
+        std::vector<SecureBytes> newReferenceValues;
+    };
+    ReferenceChange personalFactorChange_;
+    ReferenceChange comfortFactorChange_;
+    ReferenceChange replicaFactorChange_;
     bool meetingRoomRequest_ = false;
     OptBytes meetingRoomId_;
     std::shared_ptr<VornCoreActionRecord> rfAckBuffer_;

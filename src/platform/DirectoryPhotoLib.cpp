@@ -17,12 +17,21 @@ bool isPictureName(const std::filesystem::path& path) {
     return extension == ".jpg" || extension == ".jpeg" || extension == ".png";
 }
 
+// Whole milliseconds since 1970, rounded toward the earlier one.
 std::int64_t millisOf(std::filesystem::file_time_type time) {
     const auto system = std::chrono::file_clock::to_sys(time);
-    return std::chrono::duration_cast<std::chrono::milliseconds>(system.time_since_epoch()).count();
+    return std::chrono::floor<std::chrono::milliseconds>(system.time_since_epoch()).count();
+}
+
+bool isHidden(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    return !name.empty() && name.front() == '.';
 }
 
 }  // namespace
+
+DirectoryPhotoLib::DirectoryPhotoLib(std::filesystem::path directory, Runner runner)
+    : directory_(std::move(directory)), runner_(std::move(runner)) {}
 
 bool DirectoryPhotoLib::isSupported() {
     std::error_code error;
@@ -30,37 +39,78 @@ bool DirectoryPhotoLib::isSupported() {
 }
 
 void DirectoryPhotoLib::start() {
-    std::vector<Photo> photos;
+    {
+        std::lock_guard lock(mutex_);
+        if (started_) {
+            return;
+        }
+        started_ = true;
+        if (!runner_ && !worker_) {
+            worker_ = std::make_unique<BackgroundQueue>([this](std::exception_ptr) { finish(-1, {}); });
+        }
+    }
+    if (runner_) {
+        runner_([this] { collect(); });
+    } else {
+        worker_->schedule([this] { collect(); });
+    }
+}
+
+void DirectoryPhotoLib::collect() {
+    std::vector<std::filesystem::path> folders{directory_};
     std::error_code error;
-    for (std::filesystem::directory_iterator it(directory_, error), end; !error && it != end; it.increment(error)) {
+    std::filesystem::directory_iterator top(directory_, error);
+    if (error) {
+        finish(-1, {});
+        return;
+    }
+    for (std::filesystem::directory_iterator it = top, end; !error && it != end; it.increment(error)) {
         std::error_code entryError;
-        if (!it->is_regular_file(entryError) || entryError || !isPictureName(it->path())) {
-            continue;
+        if (!isHidden(it->path()) && it->is_directory(entryError) && !entryError && !it->is_symlink(entryError)) {
+            folders.push_back(it->path());
         }
-        const auto time = it->last_write_time(entryError);
-        if (entryError) {
-            continue;
+    }
+    std::vector<Photo> photos;
+    for (const auto& folder : folders) {
+        std::error_code listError;
+        for (std::filesystem::directory_iterator it(folder, listError), end; !listError && it != end;
+             it.increment(listError)) {
+            std::error_code entryError;
+            if (!it->is_regular_file(entryError) || entryError || !isPictureName(it->path())) {
+                continue;
+            }
+            const auto time = it->last_write_time(entryError);
+            if (entryError) {
+                continue;
+            }
+            photos.push_back(Photo{it->path(), millisOf(time)});
         }
-        photos.push_back(Photo{it->path(), millisOf(time)});
     }
     std::sort(photos.begin(), photos.end(), [](const Photo& a, const Photo& b) { return a.path < b.path; });
+    finish(1, std::move(photos));
+}
+
+void DirectoryPhotoLib::finish(std::int32_t status, std::vector<Photo> photos) {
     std::lock_guard lock(mutex_);
+    if (status_ != 0) {
+        return;  // the outcome is given once
+    }
     photos_ = std::move(photos);
-    started_ = true;
+    status_ = status;
 }
 
 std::int32_t DirectoryPhotoLib::getStatus() {
     std::lock_guard lock(mutex_);
-    return started_ ? 1 : 0;
+    return status_;
 }
 
 std::int32_t DirectoryPhotoLib::getCount() {
     std::lock_guard lock(mutex_);
-    return static_cast<std::int32_t>(photos_.size());
+    return status_ == 1 ? static_cast<std::int32_t>(photos_.size()) : 0;
 }
 
 const DirectoryPhotoLib::Photo* DirectoryPhotoLib::at(std::int32_t position) const {
-    if (position < 0 || static_cast<std::size_t>(position) >= photos_.size()) {
+    if (status_ != 1 || position < 0 || static_cast<std::size_t>(position) >= photos_.size()) {
         return nullptr;
     }
     return &photos_[static_cast<std::size_t>(position)];

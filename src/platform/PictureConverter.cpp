@@ -1,6 +1,9 @@
 #include "platform/PictureConverter.h"
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "platform/JpegReader.h"
@@ -35,6 +38,26 @@ PictureConverter::Format PictureConverter::formatOf(std::span<const std::uint8_t
         return Format::JPEG;
     }
     return Format::NONE;
+}
+
+OptBytes PictureConverter::fileToPng(const std::string& path, std::int32_t size) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || error) {
+        return std::nullopt;
+    }
+    const auto bytes = std::filesystem::file_size(path, error);
+    if (error || bytes > MAX_FILE_BYTES) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    const Bytes picture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || picture.size() > MAX_FILE_BYTES) {
+        return std::nullopt;
+    }
+    return toPng(picture, size, size);
 }
 
 OptBytes PictureConverter::toPng(std::span<const std::uint8_t> picture, std::int32_t width, std::int32_t height) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "vocabulary/Bytes.h"
 
@@ -22,6 +23,11 @@ public:
     // The picture scaled to width x height as a PNG; none when it cannot be
     // read or the size is not positive.
     static OptBytes toPng(std::span<const std::uint8_t> picture, std::int32_t width, std::int32_t height);
+    // The picture file at the path as a size x size PNG (the gallery's
+    // pick); none when the file cannot be read, is larger than
+    // MAX_FILE_BYTES or is no picture.
+    static OptBytes fileToPng(const std::string& path, std::int32_t size);
+    static constexpr std::uintmax_t MAX_FILE_BYTES = 64u * 1024u * 1024u;
     // Whether the bytes decode whole as a PNG or JPEG picture within the pixel cap.
     static bool isPicture(std::span<const std::uint8_t> picture);
 };

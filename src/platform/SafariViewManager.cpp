@@ -5,8 +5,8 @@
 namespace vorn {
 namespace {
 
-NativeSide<SafariViewManager>& side() {
-    static NativeSide<SafariViewManager> held(SafariViewManager::NAME);
+NativeSide<SafariViewInterface>& side() {
+    static NativeSide<SafariViewInterface> held(SafariViewInterface::NAME);
     return held;
 }
 
@@ -18,16 +18,16 @@ public:
 
 }  // namespace
 
-Installed<SafariViewManager> SafariViewManager::ref;
+Installed<SafariViewInterface> SafariViewManager::ref;
 
-std::shared_ptr<SafariViewManager> SafariViewManager::get() {
+std::shared_ptr<SafariViewInterface> SafariViewManager::get() {
     if (auto installed = ref.get()) {
         return installed;
     }
     if (auto found = side().check()) {
         return found;
     }
-    static const std::shared_ptr<SafariViewManager> none = std::make_shared<NoSafariView>();
+    static const std::shared_ptr<SafariViewInterface> none = std::make_shared<NoSafariView>();
     return none;
 }
 

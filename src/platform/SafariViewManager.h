@@ -1,32 +1,41 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/NativeInterface.h"
+#include "platform/SafariViewInterface.h"
 #include "vocabulary/Installed.h"
 
 namespace vorn {
 
-// The system's in-app browser session for one URL: opened, waited for until
-// it hands back the URL it was closed with, then destroyed.
-class SafariViewManager : public NativeInterface {
+// The static manager of the in-app browser view, and the defaults without
+// a device side: nothing is shown and every wait ends at once.
+class SafariViewManager : public SafariViewInterface {
 public:
-    static constexpr const char* NAME = "SafariViewInterface";
-
     bool isSupported() override { return true; }
-    virtual void initSessionWithUrl(const std::string& /*url*/) {}
-    // The URL the session ended with; none when it ended without one.
-    virtual std::optional<std::string> waitForResponse() { return std::nullopt; }
-    virtual void destroy() {}
+    void initSessionWithUrl(const std::string& /*url*/) override {}
+    void initSessionWithCallback(const std::string& url, std::function<void()> finished) override {
+        initSessionWithUrl(url);
+        if (finished) {
+            finished();
+        }
+    }
+    std::optional<std::string> waitForResponse() override { return std::nullopt; }
+    void destroy() override {}
 
-    // The installed manager (as it is); else the registered device side
-    // while it is supported; else none of these does anything.
-    static std::shared_ptr<SafariViewManager> get();
-    static Installed<SafariViewManager> ref;
+    // The installed view (as it is); else the registered device side while
+    // it is supported; else these defaults.
+    static std::shared_ptr<SafariViewInterface> get();
+    static Installed<SafariViewInterface> ref;
     // Drops the looked-up side; the next call looks up again.
     static void forgetNative();
+
+    // The caller's order: open, wait until finished, destroy.
+    static void open(const std::string& url) { get()->initSessionWithUrl(url); }
+    static std::optional<std::string> waitUntilFinish() { return get()->waitForResponse(); }
+    static void close() { get()->destroy(); }
 };
 
 }  // namespace vorn

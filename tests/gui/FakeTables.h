@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ public:
     }
     void insertOrUpdate(const VornProviderHistoryEntry&) override {}
     std::int32_t getProviderHistoryLastId() override { return -1; }
-    void wipeData() override {}
+    void wipeData() override {
+        std::lock_guard lock(mutex_);
+        steps.push_back("wipeData");
+    }
 
     std::vector<std::shared_ptr<VornServiceRecord>> getServices() override {
         std::lock_guard lock(mutex_);
@@ -71,6 +75,52 @@ public:
         storedFor.push_back(syncServer.value_or("<none>"));
     }
 
+    void storeProviders(const std::optional<std::string>& syncServer) override {
+        std::lock_guard lock(mutex_);
+        providerStores.push_back(syncServer.value_or("<none>"));
+    }
+    void swapProviders(const std::string& source, const std::string& target) override {
+        std::lock_guard lock(mutex_);
+        swaps.push_back(source + ">" + target);
+    }
+    void updateSecurityLevel(std::int32_t level) override {
+        std::lock_guard lock(mutex_);
+        for (const auto& provider : providers) {
+            provider->setSecurityLevel(level);
+        }
+        levels.push_back(level);
+    }
+    std::vector<VornBrowsingEntry> getBookmarkEntries() override {
+        std::lock_guard lock(mutex_);
+        return bookmarks;
+    }
+    void removeBookmark(const std::string& id) override {
+        std::lock_guard lock(mutex_);
+        if (id == "broken") {
+            throw std::runtime_error("bookmark table unreadable");
+        }
+        std::erase_if(bookmarks, [&](const auto& b) { return b.id == id; });
+    }
+    void addBrowserHistory(const std::optional<std::string>& url, const std::optional<std::string>& description,
+                           const std::optional<std::string>& image) override {
+        std::lock_guard lock(mutex_);
+        history.push_back({std::nullopt, url, description, image, false});
+    }
+    void updateBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
+                        const std::optional<std::string>& image) override {
+        std::lock_guard lock(mutex_);
+        bookmarkUpdates.push_back({std::nullopt, url, description, image, false});
+    }
+    void storeSessionEntries(const std::vector<VornBrowsingEntry>& entries) override {
+        std::lock_guard lock(mutex_);
+        sessions = entries;
+        steps.push_back("sessions");
+    }
+    std::vector<VornBrowsingEntry> getSessionEntries() override {
+        std::lock_guard lock(mutex_);
+        return sessions;
+    }
+
     std::vector<std::string> stores() const {
         std::lock_guard lock(mutex_);
         return storedFor;
@@ -79,6 +129,14 @@ public:
     std::vector<std::shared_ptr<VornProviderRecord>> providers;
     std::vector<std::shared_ptr<VornServiceRecord>> services;
     int deletes = 0;
+    std::vector<std::string> providerStores;
+    std::vector<std::string> swaps;
+    std::vector<std::int32_t> levels;
+    std::vector<VornBrowsingEntry> bookmarks;
+    std::vector<VornBrowsingEntry> history;
+    std::vector<VornBrowsingEntry> bookmarkUpdates;
+    std::vector<VornBrowsingEntry> sessions;
+    std::vector<std::string> steps;  // the order of wipe's table steps
 
 private:
     mutable std::mutex mutex_;

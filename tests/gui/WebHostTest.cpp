@@ -257,7 +257,6 @@ TEST_F(SchemeTest, EveryAssetIsServedWithItsTypeAndTheFirstMatchingKeyWins) {
         {"bcg-home-in.jpg", "image/jpeg", "\xA1", false},
         {"other.jpg", "image/jpeg", "", false},
         {"bcg-home-2.png", "image/png", "\xA2", false},
-        {"vorn-search?q=style.css", "text/css", "CSS", false},
         {"other.png", "image/png", "", false},
     };
     for (const auto& row : rows) {
@@ -275,9 +274,12 @@ TEST_F(SchemeTest, EveryAssetIsServedWithItsTypeAndTheFirstMatchingKeyWins) {
         EXPECT_TRUE(screen.noStore);
         EXPECT_NE(body(screen).find("<html"), std::string::npos);
     }
-    const auto search = VornDirectiveScheme::answer(gui, kControl, d + "vorn-search?q=mail");
-    EXPECT_EQ(search.mimeType, "text/html");
-    EXPECT_TRUE(search.noStore);
+    for (const std::string& url : {d + "vorn-search?q=mail", d + "vorn-search?q=style.css"}) {
+        SCOPED_TRACE(url);
+        const auto search = VornDirectiveScheme::answer(gui, kControl, url);
+        EXPECT_EQ(search.mimeType, "text/html");
+        EXPECT_TRUE(search.noStore);
+    }
 }
 
 TEST_F(SchemeTest, AContentViewIsRefusedEveryAnswer) {

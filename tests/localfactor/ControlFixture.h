@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -30,6 +31,11 @@ struct ServerScript {
     std::set<std::string> comfortUnreachable;
     std::int32_t comfortReferenceId = 12;
     std::vector<std::pair<std::string, std::string>> comfortRequests;
+    // The home server's answer to a personal-factor init: its records, or
+    // the error it raises (a network error or another one); what was asked.
+    std::vector<std::shared_ptr<VornCoreActionRecord>> homeAnswer;
+    std::function<void()> homeFailure;
+    std::vector<std::string> homeRequests;
     static Bytes sessionKey() { return Bytes(32, 0x33); }
 };
 
@@ -61,6 +67,18 @@ public:
                 engine().setStatusVorn(VornReturnCode::VORN_RC_OK);
                 return VornReturnCode::VORN_RC_OK;
             }
+        }
+        if (actions != nullptr && !actions->empty() &&
+            actions->front()->getAction() == VornObjectMethod::VOM_EXECUTE_PERSONAL_FACTOR_INIT) {
+            script_->homeRequests.push_back(spid_);
+            if (script_->homeFailure) {
+                script_->homeFailure();
+            }
+            engine().setPrimarySessionKey(ServerScript::sessionKey());
+            engine().setAllActionInputRecords(script_->homeAnswer);
+            engine().setActSecIdRecord(getMemory().findRecord(spId, getIndex()));
+            engine().setStatusVorn(VornReturnCode::VORN_RC_OK);
+            return VornReturnCode::VORN_RC_OK;
         }
         if (!script_->verdicts.contains(spid_)) {
             throw UnsupportedOperationException(std::string(CoreErrors::SECONDARY_COMMUNICATION_ERROR));

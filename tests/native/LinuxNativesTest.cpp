@@ -8,10 +8,12 @@
 #include "platform/ConnectionManager.h"
 #include "platform/DeviceManager.h"
 #include "platform/IBluetooth.h"
+#include "platform/IQRNativeCalls.h"
 #include "platform/ITouchId.h"
 #include "platform/LocalDeviceManager.h"
 #include "platform/MemoryStorage.h"
 #include "platform/NativeLookup.h"
+#include "platform/PhotoLibInterface.h"
 #include "platform/RSAManager.h"
 
 namespace vorn {
@@ -31,7 +33,9 @@ protected:
 
 TEST_F(LinuxNativesTest, TheEntryRegistersTheDesktopsDeviceSide) {
     auto storage = std::make_shared<MemoryStorage>();
-    VornApplicationStub::registerNatives(std::nullopt, LinuxNatives::factories(storage));
+    LinuxNatives::Settings settings;
+    settings.pictureFolder = "/nonexistent-picture-folder";
+    VornApplicationStub::registerNatives(std::nullopt, LinuxNatives::factories(storage, settings));
     const std::string id = DeviceManager::get()->getUUID();
     EXPECT_TRUE(LocalDeviceManager::isValidId(id)) << id;
     EXPECT_EQ(DeviceManager::get()->getUUID(), id);
@@ -44,7 +48,15 @@ TEST_F(LinuxNativesTest, TheEntryRegistersTheDesktopsDeviceSide) {
     EXPECT_FALSE(RSAManager::get()->generateKeyPair(2048));
     EXPECT_EQ(RSAManager::get()->getPrivateKey(), std::nullopt);
     EXPECT_EQ(NativeLookup::registeredNames(),
-              (std::vector<std::string>{"IRSAManager", "IDeviceManager", "IConnectionManager"}));
+              (std::vector<std::string>{"IRSAManager", "IDeviceManager", "IQRNativeCalls", "PhotoLibInterface",
+                                        "IConnectionManager"}));
+    // No picture source installed: the scanner is there but not supported.
+    const auto scanner = NativeLookup::create<IQRNativeCalls>(IQRNativeCalls::NAME);
+    ASSERT_TRUE(scanner);
+    EXPECT_FALSE(scanner->isSupported());
+    const auto photos = NativeLookup::create<PhotoLibInterface>(PhotoLibInterface::NAME);
+    ASSERT_TRUE(photos);
+    EXPECT_FALSE(photos->isSupported());
 }
 
 TEST_F(LinuxNativesTest, IgnoreNativeLeavesTheDefaults) {

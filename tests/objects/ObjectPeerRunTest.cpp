@@ -15,6 +15,8 @@
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreStoreEnv.h"
 #include "env/VornCorePublic.h"
+#include "core/VornCoreBrowserVariable.h"
+#include "core/VornCoreChars.h"
 #include "objects/VornCoreExObjectSet.h"
 #include "platform/RecordingSleeper.h"
 #include "transport/HttpClient.h"
@@ -49,15 +51,20 @@ protected:
     }
 
     VornCoreResult run(RefProtocolSide::Run kind, std::optional<VornPeer::Operation> operation = std::nullopt) {
-        const RefServer::Launch launch = server.newLaunch(kind, false);
+        return runAt(server, *side, kind, operation);
+    }
+    // A run launched by the given server, whose peer is behind that side.
+    VornCoreResult runAt(RefServer& at, RefPeerProtocolSide& with, RefProtocolSide::Run kind,
+                         std::optional<VornPeer::Operation> operation = std::nullopt) {
+        const RefServer::Launch launch = at.newLaunch(kind, false);
         if (operation) {
-            side->peer().expect(*operation);
+            with.peer().expect(*operation);
         }
-        auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
+        auto sender = std::make_shared<VornSenderCN1>(at.r3Url(false), std::make_shared<HttpClient>());
         VornCorePublic entry(0, VornCoreEnv(store, io));
         VornCoreInput input;
         input.setAuthId(launch.authId);
-        input.setVuxUrl(server.r3Url(false));
+        input.setVuxUrl(at.r3Url(false));
         input.setBindingKey(launch.bindingKey);
         return entry.start(sender, input, VornInputType::VORN_INP_TYPE_QR_CODE);
     }
@@ -116,6 +123,183 @@ TEST_F(ObjectPeerRun, AnExtendedUseVerifiesThePersonalFactor) {
     const std::string verified = "verifyLocalFactor PF " + spid;
     EXPECT_NE(std::find(log.begin(), log.end(), verified), log.end()) << ::testing::PrintToString(log);
     EXPECT_EQ(side->peer().waitRounds(), 1);
+}
+
+PeerParameter parameter(P name, std::string_view value, std::optional<std::string_view> secondary = std::nullopt) {
+    PeerParameter q{std::string(*name.getValue()), Bytes(value.begin(), value.end()), std::nullopt};
+    if (secondary) {
+        q.secondary = Bytes(secondary->begin(), secondary->end());
+    }
+    return q;
+}
+
+// The client's parameters of that name, in order.
+std::vector<PeerParameter> sent(const VornPeer& peer, P name) {
+    std::vector<PeerParameter> out;
+    for (const auto& q : peer.clientParameters()) {
+        if (q.name == *name.getValue()) {
+            out.push_back(q);
+        }
+    }
+    return out;
+}
+
+std::string textOf(const OptBytes& bytes) { return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>"); }
+
+TEST_F(ObjectPeerRun, AnExtendedUseLinksTheIdentitiesAtTwoServers) {
+    // The user holds identities at two servers, each a reference server with
+    // a peer of its own on a port of its own.
+    auto targetSide = std::make_shared<RefPeerProtocolSide>();
+    RefServer target{RefServerOptions{}, targetSide};
+    target.start();
+    PeerSetup& targetSetup = targetSide->peer().setup();
+    targetSetup.spid = "target.example";
+    targetSetup.displayName = "Target Example";
+    side->peer().setup().spid = "source.example";
+    runAt(target, *targetSide, RefProtocolSide::Run::INIT);
+    ASSERT_TRUE(targetSide->peer().completed()) << targetSide->peer().lastFailure();
+    run(RefProtocolSide::Run::INIT);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    ASSERT_EQ(store->getMemory().size(), 2U);
+
+    // The target answers the link with its signed server-map update, and one
+    // value that is not the source's business.
+    const std::string update(*VornObjectMethod(VornObjectMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP).getValue());
+    targetSetup.sx3Parameters = {parameter(P::VO_PAR_ACTION, update),
+                                 parameter(P::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, "target.example"),
+                                 parameter(P::VOMP_SYNC_VORN_MAP_IL_VID, "il-7"),
+                                 parameter(P::VOMP_SYNC_USER_REFERENCE_ID, "user-42"),
+                                 parameter(P::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID, "home.example"),
+                                 parameter(P::VOMP_SYNC_VORN_MAP_SIGNATURE, "signed-map")};
+    // A server asks without a binding of its own for the secondary exchange.
+    targetSetup.bindingKey.reset();
+
+    PeerSetup& setup = side->peer().setup();
+    setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_IDENTITY_LINK).getValue());
+    const std::string type(*EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue());
+    setup.xu2Parameters = {parameter(P::VO_PAR_OBJECT_OWNER_NAME, "source.example"),
+                           parameter(P::VO_PAR_OBJECT_TYPE, type), parameter(P::VOMP_REMOTE_VUX, "target.example")};
+    const VornCoreResult link = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    EXPECT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    EXPECT_TRUE(link.getAuthKey());
+    EXPECT_EQ(link.getAuthKey(), side->peer().expectedAuthKey());
+
+    // The target heard the link request for the source identity and completed
+    // its secondary exchange.
+    EXPECT_TRUE(targetSide->peer().completed()) << targetSide->peer().lastFailure();
+    const VornPeer& targetPeer = targetSide->peer();
+    ASSERT_EQ(sent(targetPeer, P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID).size(), 1U);
+    EXPECT_EQ(textOf(sent(targetPeer, P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID)[0].value), "source.example");
+    ASSERT_EQ(sent(targetPeer, P::VO_PAR_ACTION).size(), 1U);
+    EXPECT_EQ(textOf(sent(targetPeer, P::VO_PAR_ACTION)[0].value),
+              *VornObjectMethod(VornObjectMethod::VOM_IDENTITY_LINK).getValue());
+
+    // The source got the linked identity and the target's update, without the value not meant for it.
+    const VornPeer& source = side->peer();
+    const auto remote = sent(source, P::VOMP_REMOTE_VUX);
+    std::string names;
+    for (const auto& q : source.clientParameters()) {
+        names += q.name + "=" + textOf(q.value) + " ";
+    }
+    ASSERT_EQ(remote.size(), 1U) << names;
+    EXPECT_EQ(textOf(remote[0].value), "target.example");
+    EXPECT_EQ(textOf(remote[0].secondary), target.r3Url(false));
+    ASSERT_EQ(sent(source, P::VO_PAR_ACTION).size(), 1U);
+    EXPECT_EQ(textOf(sent(source, P::VO_PAR_ACTION)[0].value), update);
+    const std::pair<P, std::string> copied[] = {{P::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, "target.example"},
+                                                {P::VOMP_SYNC_VORN_MAP_IL_VID, "il-7"},
+                                                {P::VOMP_SYNC_USER_REFERENCE_ID, "user-42"},
+                                                {P::VOMP_SYNC_VORN_MAP_SIGNATURE, "signed-map"}};
+    for (const auto& [name, value] : copied) {
+        SCOPED_TRACE(*name.getValue());
+        ASSERT_EQ(sent(source, name).size(), 1U);
+        EXPECT_EQ(textOf(sent(source, name)[0].value), value);
+    }
+    EXPECT_TRUE(sent(source, P::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID).empty());
+    // Both identities are still in use.
+    for (const auto& record : store->getMemory()) {
+        EXPECT_EQ(record->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
+    }
+    target.stop();
+}
+
+TEST_F(ObjectPeerRun, ACryptoObjectsKeyOpensWhatThePeerEnciphered) {
+    run(RefProtocolSide::Run::INIT);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    PeerObjects& objects = side->peer().objects();
+    PeerSetup& setup = side->peer().setup();
+    setup.xuObjectName = "keys";
+
+    // The server asks for two pairs; the client hands them out and keeps none.
+    setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_INIT).getValue());
+    setup.xu2Parameters = PeerObjects::cryptoInit("keys", 2, 1024);
+    const VornCoreResult init = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure() << side->peer().clientStatus().value_or("-");
+    EXPECT_EQ(init.getAuthKey(), side->peer().expectedAuthKey());
+    ASSERT_EQ(objects.cryptoPairs().size(), 2U);
+    EXPECT_NE(objects.cryptoPairs()[0].publicKey, objects.cryptoPairs()[1].publicKey);
+    const auto& identity = *store->getMemory().at(0);
+    const std::int32_t index = VornCoreMath::findExtObject(VornCoreChars::fromUtf8(std::string_view("keys")),
+                                                           EOPTypeName(EOPTypeName::EOP_TYPE_1_CRYPTO),
+                                                           VornObjectMethod(VornObjectMethod::VOM_READ), &identity);
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, VornCoreMath::EXT_STATIC);
+
+    // Bytes enciphered by the peer under the first public key come back in the clear.
+    setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_AUTHENTICATED_DECRYPT).getValue());
+    const Bytes plain{0x00, 0x7f, 0x80, 0xff, 's', 'e', 'c', 'r', 'e', 't'};
+    setup.xu2Parameters = objects.cryptoDecrypt("keys", plain);
+    const VornCoreResult decrypt = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    EXPECT_TRUE(decrypt.getAuthKey());
+    ASSERT_TRUE(objects.decrypted());
+    EXPECT_TRUE(objects.decryptedAsSent());
+
+    // A private key damaged on the way (its encoding's head) opens nothing,
+    // and the run ends without a key.
+    setup.xu2Parameters = objects.cryptoDecrypt("keys", plain);
+    Bytes& damaged = *setup.xu2Parameters.back().secondary;
+    damaged[2] ^= 0x01;
+    const VornCoreResult refused = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    EXPECT_FALSE(refused.getAuthKey());
+    EXPECT_FALSE(objects.decrypted());
+}
+
+TEST_F(ObjectPeerRun, ABrowserVariableOfOneFactorIsReadBackThroughThePeer) {
+    run(RefProtocolSide::Run::INIT);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    PeerObjects& objects = side->peer().objects();
+    PeerSetup& setup = side->peer().setup();
+    const std::string spid = setup.spid;
+    setup.xuObjectName = "browser";
+    setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_INIT).getValue());
+    setup.xu2Parameters = objects.browserInit("browser");
+    run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+
+    scriptLocalFactors();
+    // The read's secondary exchange comes without a launch, so without a binding.
+    setup.bindingKey.reset();
+    auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
+    VornCorePublic entry(0, VornCoreEnv(store, io));
+    VornCoreBrowserVariable variable;
+    variable.setVariableName(std::string("pin"));
+    variable.setVariableScope(VornCoreChars::fromUtf8(std::string_view(spid)));
+    variable.setVariableValue(std::string("12345"));
+    variable.setVerificationLevel(BrowserVariableVerificationLevel::ONE_FACTOR_PROTECTION);
+    ASSERT_EQ(entry.writeBrowserVariableValue(sender, {variable}), VornReturnCode::VORN_RC_OK);
+
+    // Only the server can open the value's key; the client asks it in a
+    // secondary exchange that needs no factor.
+    const auto read = entry.readBrowserVariables(sender, spid, {"pin"});
+    ASSERT_TRUE(read) << ::testing::PrintToString(log) << side->peer().lastFailure();
+    ASSERT_EQ(read->size(), 1U);
+    EXPECT_EQ(read->at(0).getVariableName(), std::optional<std::string>("pin"));
+    EXPECT_EQ(read->at(0).getVariableValue(), std::optional<std::string>("12345"));
+    EXPECT_EQ(objects.requestedKeyIds().size(), 1U);
+    EXPECT_EQ(objects.unreadableKeys(), 0);
+    const std::string asked = "askVuxLF " + spid + " none";
+    EXPECT_NE(std::find(log.begin(), log.end(), asked), log.end()) << ::testing::PrintToString(log);
 }
 
 }  // namespace

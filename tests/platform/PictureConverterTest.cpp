@@ -3,10 +3,14 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "JpegFixture.h"
+#include "TempDirectory.h"
+#include "platform/ImageGallery.h"
 #include "platform/JpegReader.h"
 #include "platform/PictureConverter.h"
 #include "platform/PngReader.h"
@@ -66,6 +70,43 @@ TEST(PictureConverter, APhotoBecomesASquarePngOfTheAskedSize) {
     for (std::size_t at : {std::size_t{0}, picture->argb.size() / 2, picture->argb.size() - 1}) {
         expectNear(picture->argb[at], 200, 40, 90, 6);
     }
+}
+
+TEST(PictureConverter, APickedPictureFileBecomesASquarePngAndNothingElseDoes) {
+    test::TempDirectory dir;
+    const auto jpeg = test::solidJpeg(300, 200, 10, 120, 240);
+    std::ofstream(dir.sub("photo.jpg"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+    std::ofstream(dir.sub("notes.jpg")) << "no picture at all";
+
+    ScriptedImageGallery gallery(dir.sub("photo.jpg"));
+    std::optional<std::string> path;
+    gallery.openGallery([&](std::optional<std::string> picked) { path = picked; });
+    ASSERT_TRUE(path);
+    const auto png = PictureConverter::fileToPng(*path, 128);
+    ASSERT_TRUE(png);
+    const auto picture = PngReader::read(*png);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 128);
+    EXPECT_EQ(picture->height, 128);
+    expectNear(picture->argb[64 * 128 + 64], 10, 120, 240, 6);
+
+    for (const std::string& bad : {dir.sub("notes.jpg"), dir.sub("missing.jpg"), dir.path()}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(PictureConverter::fileToPng(bad, 128));
+    }
+    EXPECT_FALSE(PictureConverter::fileToPng(dir.sub("photo.jpg"), 0));
+
+    ScriptedImageGallery closed(std::nullopt, true);
+    bool answered = false;
+    closed.openGallery([&](std::optional<std::string> picked) {
+        answered = true;
+        EXPECT_FALSE(picked);
+    });
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(closed.answer());
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(closed.answer());
 }
 
 TEST(PictureConverter, ALargePhotoIsDecodedSmallerButNeverBelowTheAskedSize) {

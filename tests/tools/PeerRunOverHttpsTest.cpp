@@ -118,5 +118,23 @@ TEST_F(PeerRunOverHttps, AHostileServerMidwayLeavesTheIdentityAsItWas) {
     EXPECT_TRUE(succeeded(run(RefProtocolSide::Run::OPEN)));
 }
 
+TEST_F(PeerRunOverHttps, ARevokedIdentityIsRenewedByTheInitThatAnswersTheOpen) {
+    ASSERT_TRUE(succeeded(run(RefProtocolSide::Run::INIT)));
+    store->getMemory().at(0)->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_REVOKED);
+    peer->peer().setup().initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
+    const VornCoreResult renewal = run(RefProtocolSide::Run::OPEN);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    ASSERT_EQ(store->getMemory().size(), 2U);
+    EXPECT_EQ(store->getMemory().at(0)->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REVOKED);
+    EXPECT_EQ(store->getMemory().at(1)->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
+    EXPECT_EQ(store->getMemory().at(1)->getUid(), std::optional<Bytes>(peer->peer().identities().at(1).uid));
+    ASSERT_TRUE(succeeded(renewal));
+    EXPECT_EQ(renewal.getAuthKey(), server.expectedAuthKey());
+    // The renewed identity opens.
+    const VornCoreResult open = run(RefProtocolSide::Run::OPEN);
+    ASSERT_TRUE(succeeded(open)) << peer->peer().lastFailure();
+    EXPECT_EQ(open.getAuthKey(), server.expectedAuthKey());
+}
+
 }  // namespace
 }  // namespace vorn

@@ -86,6 +86,16 @@ struct PeerSetup {
     // Once: answer the client's first reply of an open, change or extended use
     // with an erase of that identity instead of the exchange's next step.
     bool eraseInsteadOfNext = false;
+    // Once: answer with the first message of a new init of this provider's
+    // identity in place of the exchange's next step. After the client's first
+    // reply of an open, change or extended use (also when that reply says the
+    // identity is revoked); after its second reply of an open (in place of the
+    // final acknowledgement) or of a change (beside the confirmation, which a
+    // client below generation 10 follows instead); after the erase's last
+    // reply (beside its acknowledgement). An extended use the init interrupted
+    // goes on when the client sends its first reply again.
+    enum class InitInstead : std::uint8_t { NEVER, AFTER_FIRST_REPLY, AFTER_SECOND_REPLY, AFTER_ERASE };
+    InitInstead initInsteadOfNext = InitInstead::NEVER;
     // Parameters the erase message carries, enciphered for the client.
     std::vector<PeerParameter> ie2Parameters;
 

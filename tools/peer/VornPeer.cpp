@@ -20,6 +20,8 @@ namespace vorn {
 namespace {
 
 constexpr std::string_view kOk = "OK";
+// The status of a client's reply that names a revoked identity.
+constexpr std::string_view kRevoked = "PIR";
 // The client's local profile's replica key length, in its older signed profile form.
 constexpr std::int32_t kReplicaKeyLength = 5;
 
@@ -375,6 +377,7 @@ std::shared_ptr<ExtObjectType> VornPeer::encipherParameters(const std::vector<Pe
 
 std::shared_ptr<KELMARresponse> VornPeer::start(const KELMARrequest& request) {
     ex_ = std::make_unique<Exchange>();
+    aside_.reset();
     ex_->kind = next_;
     ex_->authId = request.getAuthId();
     expectedAuthKey_.reset();
@@ -494,6 +497,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onIi1R(const KELMARrequest& request) {
         return refuse("unexpected first init reply", "ERR");
     }
     const auto& ii1r = *request.getIi1R();
+    if (aside_ && aside_->kind != Operation::EXUSE) {
+        aside_.reset();
+    }
     if (ii1r.getStatusVorn().value_or("") != kOk) {
         return clientRefused(ii1r.getStatusVorn());
     }
@@ -925,6 +931,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu1R(const KELMARrequest& request) {
         return refuse("unexpected first open reply", "ERR");
     }
     const auto& iu1r = *request.getIu1R();
+    if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_FIRST_REPLY, iu1r.getStatusVorn())) {
+        return renewal;
+    }
     if (iu1r.getStatusVorn().value_or("") != kOk) {
         return clientRefused(iu1r.getStatusVorn());
     }
@@ -1087,6 +1096,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu2R(const KELMARrequest& request) {
         }
     }
     ++id.opens;
+    if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_SECOND_REPLY, client.status)) {
+        return renewal;
+    }
     auto r = reply();
     r->setAok(finalAcknowledgement(x.serverY, client.sZ));
     // A confirmed upgrade: the client takes the version and the renewed reference.
@@ -1164,6 +1176,9 @@ bool VornPeer::clientSignatureHolds(const Bytes& transcript, const Bytes& signat
 std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const ChangeOpening& part) {
     if (!ex_ || ex_->kind != kind || ex_->step != Exchange::Step::FIRST) {
         return refuse("unexpected first change reply", "ERR");
+    }
+    if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_FIRST_REPLY, part.status)) {
+        return renewal;
     }
     if (part.status.value_or("") != kOk) {
         return clientRefused(part.status);
@@ -1413,10 +1428,17 @@ std::shared_ptr<KELMARresponse> VornPeer::onIc2R(const KELMARrequest& request) {
     x.step = Exchange::Step::THIRD;
     auto r = reply();
     r->setIc3(std::move(ic3));
+    if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_SECOND_REPLY, part.getStatusVorn(), r)) {
+        return renewal;
+    }
     return r;
 }
 
 std::shared_ptr<KELMARresponse> VornPeer::onIc3R(const KELMARrequest& request) {
+    // A client that confirmed the change in place of the init offered beside it.
+    if (ex_ && ex_->kind == Operation::INIT && ex_->step == Exchange::Step::FIRST) {
+        resumeAside(Operation::CHANGE) || resumeAside(Operation::RECHANGE);
+    }
     if (!ex_ || (ex_->kind != Operation::CHANGE && ex_->kind != Operation::RECHANGE) ||
         ex_->step != Exchange::Step::THIRD) {
         return refuse("unexpected third change reply", "ERR");
@@ -1486,6 +1508,44 @@ std::shared_ptr<KELMARresponse> VornPeer::eraseInstead() {
     auto r = reply();
     r->setIe1(std::move(ie1));
     return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::initInstead(PeerSetup::InitInstead point,
+                                                      const std::optional<std::string>& status,
+                                                      std::shared_ptr<KELMARresponse> answer) {
+    const std::string said = status.value_or("");
+    if (setup_.initInsteadOfNext != point || (said != kOk && said != kRevoked)) {
+        return nullptr;
+    }
+    setup_.initInsteadOfNext = PeerSetup::InitInstead::NEVER;
+    const OptBytes authId = ex_->authId;
+    // An extended use goes on after the init; a change whose confirmation was
+    // sent beside the init may still be confirmed by an older client.
+    if (ex_->kind == Operation::EXUSE || ex_->step == Exchange::Step::THIRD) {
+        ex_->step = ex_->kind == Operation::EXUSE ? Exchange::Step::FIRST : ex_->step;
+        aside_ = std::move(ex_);
+    } else {
+        aside_.reset();
+    }
+    ex_ = std::make_unique<Exchange>();
+    ex_->kind = Operation::INIT;
+    ex_->authId = authId;
+    ex_->label = "II";
+    ex_->offered = PeerProfile::offered(setup_);
+    ex_->provider = PeerProviderKey::forVariant(setup_.variant, setup_.curve);
+    expectedAuthKey_.reset();
+    completed_ = false;
+    auto r = answer ? std::move(answer) : reply();
+    r->setIi1(firstInit());
+    return r;
+}
+
+bool VornPeer::resumeAside(Operation kind) {
+    if (!aside_ || aside_->kind != kind) {
+        return false;
+    }
+    ex_ = std::move(aside_);
+    return true;
 }
 
 std::shared_ptr<KELMARresponse> VornPeer::onIe1R(const KELMARrequest& request) {
@@ -1625,16 +1685,26 @@ std::shared_ptr<KELMARresponse> VornPeer::onIe2R(const KELMARrequest& request) {
     r->setAok(finalAcknowledgement(x.serverY, client.sZ));
     x.step = Exchange::Step::DONE;
     completed_ = true;
+    if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_ERASE, client.status, r)) {
+        return renewal;
+    }
     return r;
 }
 
 // ------------------------------------------------------------------ extended use and wait rounds
 
 std::shared_ptr<KELMARresponse> VornPeer::onXu1R(const KELMARrequest& request) {
+    // The client comes back to the extended use after the init that interrupted it.
+    if (ex_ && ex_->kind == Operation::INIT && ex_->step == Exchange::Step::DONE) {
+        resumeAside(Operation::EXUSE);
+    }
     if (!ex_ || ex_->kind != Operation::EXUSE || ex_->step != Exchange::Step::FIRST) {
         return refuse("unexpected first extended-use reply", "ERR");
     }
     const auto& part = *request.getXu1R();
+    if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_FIRST_REPLY, part.getStatusVorn())) {
+        return renewal;
+    }
     if (part.getStatusVorn().value_or("") != kOk) {
         return clientRefused(part.getStatusVorn());
     }
@@ -1764,6 +1834,15 @@ std::shared_ptr<KELMARresponse> VornPeer::onXu2R(const KELMARrequest& request) {
         failed("the client's extended-use signature does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
+    // What the client's objects answered, deciphered for the test to read.
+    client.kind = ClientReply::Kind::OPEN;
+    client.extObject = part.getExtObject();
+    if (!readClientSecrets(client)) {
+        return refuse(lastFailure_, "ERR");
+    }
+    if (objects_) {
+        objects_->heard(clientParameters_);
+    }
     clientNames_ = part.getExtObjectName();
     advanceAnticopy(id);
     x.clientY = z;
@@ -1864,6 +1943,37 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
 }
 
 // ------------------------------------------------------------------ secondary exchange
+
+PeerObjects& VornPeer::objects() {
+    if (!objects_) {
+        objects_ = std::make_unique<PeerObjects>();
+    }
+    return *objects_;
+}
+
+std::vector<PeerParameter> VornPeer::withObjectAnswers(const std::vector<PeerParameter>& parameters) const {
+    if (!objects_) {
+        return parameters;
+    }
+    std::vector<PeerParameter> answer = objects_->answerKeyRequest(clientParameters_);
+    if (answer.empty()) {
+        return parameters;
+    }
+    if (parameters.empty()) {
+        return answer;
+    }
+    // Two records: the setup's first, then the objects' answer.
+    std::vector<PeerParameter> out;
+    const auto append = [&out](const std::vector<PeerParameter>& list, std::string_view position) {
+        for (PeerParameter q : list) {
+            q.name = PeerObjects::plainName(q.name) + std::string(position);
+            out.push_back(std::move(q));
+        }
+    };
+    append(parameters, "@@@0");
+    append(answer, "@@@1");
+    return out;
+}
 
 std::shared_ptr<KELMARresponse> VornPeer::onSx1(const KELMARrequest& request) {
     (void)request;
@@ -2048,7 +2158,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
     }
     x.clientY = z;
     auto sx3r = std::make_shared<Sx3RType>();
-    sx3r->setExtObject(encipherParameters(setup_.sx3Parameters));
+    sx3r->setExtObject(encipherParameters(withObjectAnswers(setup_.sx3Parameters)));
     VornCoreUkpY& y = x.serverY;
     y.update(x.sentParameters);
     y.update(part.getSZ());

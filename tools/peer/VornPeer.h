@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PeerIdentity.h"
+#include "PeerObjects.h"
 #include "PeerProviderKey.h"
 #include "PeerSetup.h"
 #include "core/VornCoreAuthVector.h"
@@ -65,6 +66,10 @@ public:
     // names the client's last extended-use reply listed.
     std::int32_t waitRounds() const { return waitRounds_; }
     const std::vector<std::string>& clientObjectNames() const { return clientNames_; }
+    // The server's objects, made on first use: from then on they read what
+    // the client's objects answer in an extended use and answer the key
+    // requests of its secondary exchanges.
+    PeerObjects& objects();
 
 private:
     struct Exchange;
@@ -117,6 +122,15 @@ private:
     // Turns the exchange into an erase of its identity, when the setup asks for it once.
     std::shared_ptr<KELMARresponse> eraseInstead();
     std::shared_ptr<KELMARresponse> onIe2R(const KELMARrequest& request);
+    // Turns the exchange into a new init, when the setup asks for it once at
+    // this point and the client's status lets it go on ("OK", or the revoked
+    // identity's "PIR"); null otherwise. The exchange it interrupts is kept
+    // aside when the client may come back to it. The answer gains the init's
+    // first message (a new answer when none is given).
+    std::shared_ptr<KELMARresponse> initInstead(PeerSetup::InitInstead point, const std::optional<std::string>& status,
+                                                std::shared_ptr<KELMARresponse> answer = nullptr);
+    // Takes up the exchange an init interrupted, when it is of this kind.
+    bool resumeAside(Operation kind);
     std::shared_ptr<KELMARresponse> onXu1R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onXu2R(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onXuw(const KELMARrequest& request);
@@ -125,6 +139,9 @@ private:
     std::shared_ptr<KELMARresponse> onSx2(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onSx3(const KELMARrequest& request);
     std::shared_ptr<KELMARresponse> onSxw(const KELMARrequest& request);
+    // The parameters of an answer joined by what the server's objects answer
+    // the client's last parameters.
+    std::vector<PeerParameter> withObjectAnswers(const std::vector<PeerParameter>& parameters) const;
     // The vectors a client sends with an identity in use: binding, the
     // anti-copy history, the hardware check.
     std::vector<Expected> useVectors(const PeerIdentity& id) const;
@@ -169,6 +186,7 @@ private:
     PeerSetup setup_;
     Operation next_ = Operation::INIT;
     std::unique_ptr<Exchange> ex_;
+    std::unique_ptr<Exchange> aside_;
     std::vector<PeerIdentity> identities_;
     OptBytes expectedAuthKey_;
     std::string lastFailure_;
@@ -181,6 +199,7 @@ private:
     OptBytes expectedSecAuthKey_;
     std::int32_t lastRoundVectors_ = 0;
     std::vector<std::string> clientNames_;
+    std::unique_ptr<PeerObjects> objects_;
 };
 
 }  // namespace vorn

@@ -698,4 +698,6 @@ std::int32_t GtkWebHost::windowCount() {
     return count;
 }
 
+GtkWindow* GtkWebHost::window() { return impl_->window_; }
+
 }  // namespace vorn

@@ -8,6 +8,8 @@
 
 #include "gui/WebHost.h"
 
+typedef struct _GtkWindow GtkWindow;
+
 namespace vorn {
 
 // The web views on WebKitGTK 6 and GTK 4, in one window: the control view on
@@ -85,6 +87,8 @@ public:
     bool externalViewOpen();
     // Top-level windows of the process (a window a page opened would add one).
     std::int32_t windowCount();
+    // The main window, for the program to watch; on the UI thread only.
+    GtkWindow* window();
 
     class Impl;
 

@@ -157,6 +157,34 @@ TEST_F(GtkWebHostTest, TheDirectiveSchemeAnswersTheControlViewOnly) {
     }
 }
 
+TEST_F(GtkWebHostTest, AContentPageThatGoesToTheDirectiveSchemeGetsNothing) {
+    // Even with the navigation let through, the content views' context does
+    // not know the scheme: no request reaches its handler, no page of it shows.
+    host_.addContentView("1");
+    const std::string target = "vorndirective://vorndirective";
+    for (const std::string& way : {std::string("document.getElementById('go').click()"),
+                                   "window.location.href = '" + target + "'"}) {
+        show("1", R"(<html><body><a id="go" href="vorndirective://vorndirective">go</a>page</body></html>)");
+        const std::size_t before = navigationsTo(target).size();
+        host_.executeScript("1", way);
+        ASSERT_TRUE(waitUntil([&] {
+            std::size_t n = 0;
+            for (const Event& e : navigations_) {
+                n += e.view == "1" && e.url.rfind(target, 0) == 0 ? 1 : 0;
+            }
+            return n > before;
+        })) << way;
+        // A later page in the same view shows that the attempt is over.
+        show("1", "<html><body>after</body></html>");
+        EXPECT_EQ(host_.evaluate("1", "document.body.textContent"), std::optional<std::string>("after")) << way;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_TRUE(schemeRequests_.empty());
+    for (const Event& e : loads_) {
+        EXPECT_FALSE(e.view == "1" && e.url.rfind(target, 0) == 0) << "a content view showed a page of the scheme";
+    }
+}
+
 TEST_F(GtkWebHostTest, ATappedDirectiveLinkReachesTheHandlerAndThePageStays) {
     show(CONTROL, R"(<html><body><a id="ok" href="http://vorndirective?button=1">ok</a></body></html>)");
     host_.executeScript(CONTROL, "document.getElementById('ok').click()");

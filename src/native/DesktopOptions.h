@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+// The desktop program's command line: `vorn [--store DIR] [--ca-file PEM]
+// [LAUNCH]`, and in a test-hooks build `--test-script FILE` and
+// `--test-result FILE`. A launch text must be a launch URL: anything else is
+// refused before it reaches a running program.
+class DesktopOptions {
+public:
+    static constexpr int EXIT_OK = 0;
+    static constexpr int EXIT_USAGE = 2;
+
+    std::optional<std::string> store;
+    std::optional<std::string> caFile;
+    std::optional<std::string> launch;
+    // A script run in the control view after each load, and the file the
+    // run's outcome is written to (test-hooks builds only).
+    std::optional<std::string> testScript;
+    std::optional<std::string> testResult;
+
+    // The arguments after the program's name; none with `error` set when
+    // they cannot be used.
+    static std::optional<DesktopOptions> parse(const std::vector<std::string>& args, std::string& error);
+    static std::string usage();
+    // Where the data lives without --store: the user's data directory + "/vorn".
+    static std::string defaultStore(const std::optional<std::string>& xdgDataHome, const std::optional<std::string>& home);
+};
+
+}  // namespace vorn

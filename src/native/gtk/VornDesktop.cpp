@@ -1,0 +1,212 @@
+#include "native/gtk/VornDesktop.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+#include "app/VornApplicationStub.h"
+#include "app/gtk/GtkDisplay.h"
+#include "app/gtk/GtkModalDialog.h"
+#include "crypto/EntropySeed.h"
+#include "foundation/CN1Log.h"
+#include "foundation/Log.h"
+#include "gui/gtk/GtkUiThread.h"
+#include "gui/gtk/GtkWebHost.h"
+#include "native/LinuxNatives.h"
+#include "platform/DirectoryStorage.h"
+#include "platform/LifecycleDriver.h"
+#include "platform/ModalDialog.h"
+#include "platform/StreamLogSink.h"
+#include "transport/TransportSettings.h"
+
+#ifndef VORN_APP_ID
+#define VORN_APP_ID "invalid.vorn.Vorn"
+#endif
+
+namespace vorn {
+namespace {
+
+std::optional<std::string> environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+}
+
+std::vector<std::string> argumentsOf(GApplicationCommandLine* commandLine) {
+    int count = 0;
+    gchar** argv = g_application_command_line_get_arguments(commandLine, &count);
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i) {
+        args.emplace_back(argv[i]);
+    }
+    g_strfreev(argv);
+    return args;
+}
+
+}  // namespace
+
+VornDesktop::VornDesktop(DesktopOptions options) : options_(std::move(options)) {}
+
+VornDesktop::~VornDesktop() {
+    if (application_ != nullptr) {
+        g_object_unref(application_);
+    }
+}
+
+int VornDesktop::main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.emplace_back(argv[i]);
+    }
+    std::string error;
+    std::optional<DesktopOptions> options = DesktopOptions::parse(args, error);
+    if (!options) {
+        // Refused here, so nothing reaches a running program.
+        std::cerr << "vorn: " << error << "\n" << DesktopOptions::usage();
+        return DesktopOptions::EXIT_USAGE;
+    }
+    VornDesktop desktop(std::move(*options));
+    return desktop.run(argc, argv);
+}
+
+int VornDesktop::run(int argc, char** argv) {
+    application_ = gtk_application_new(VORN_APP_ID, G_APPLICATION_HANDLES_COMMAND_LINE);
+    g_signal_connect(application_, "startup", G_CALLBACK(&VornDesktop::onStartup), this);
+    g_signal_connect(application_, "command-line", G_CALLBACK(&VornDesktop::onCommandLine), this);
+    const int status = g_application_run(G_APPLICATION(application_), argc, argv);
+    finish();
+    return status;
+}
+
+void VornDesktop::onStartup(GApplication* application, void* /*data*/) {
+    // Only the primary gets here, with GTK initialised on this thread.
+    GtkUiThread::adoptCurrentThread();
+    if (g_application_get_dbus_connection(application) == nullptr) {
+        std::cerr << "vorn: no session bus: this program runs alone and takes no launch texts from others\n";
+    }
+}
+
+int VornDesktop::onCommandLine(GApplication* /*application*/, GApplicationCommandLine* commandLine, void* data) {
+    auto* self = static_cast<VornDesktop*>(data);
+    if (g_application_command_line_get_is_remote(commandLine)) {
+        return self->handOver(commandLine);
+    }
+    if (!self->started_) {
+        self->started_ = true;
+        try {
+            self->start();
+        } catch (const std::exception& error) {
+            std::cerr << "vorn: start-up failed: " << error.what() << "\n";
+            g_application_quit(G_APPLICATION(self->application_));
+            return 1;
+        }
+    }
+    return DesktopOptions::EXIT_OK;
+}
+
+int VornDesktop::handOver(GApplicationCommandLine* commandLine) {
+    std::string error;
+    const std::optional<DesktopOptions> options = DesktopOptions::parse(argumentsOf(commandLine), error);
+    if (!options) {
+        // The other start checks first; this is for one that did not.
+        g_application_command_line_printerr(commandLine, "vorn: %s\n", error.c_str());
+        return DesktopOptions::EXIT_USAGE;
+    }
+    if (!driver_ || driver_->isTerminated()) {
+        g_application_command_line_printerr(commandLine, "vorn: the running program is ending\n");
+        return 1;
+    }
+    if (options->launch) {
+        driver_->handOverUrl(*options->launch);
+    }
+    if (host_ && host_->window() != nullptr) {
+        gtk_window_present(host_->window());
+    }
+    return DesktopOptions::EXIT_OK;
+}
+
+void VornDesktop::start() {
+    // The log goes to standard error; debug lines only for a test run.
+    LogSink::ref.set(std::make_shared<StreamLogSink>());
+    Log::setImpl(std::make_shared<CN1Log>());
+#ifdef VORN_TEST_HOOKS
+    Log::setDebug(options_.testResult.has_value());
+#endif
+    const std::string store =
+        options_.store.value_or(DesktopOptions::defaultStore(environment("XDG_DATA_HOME"), environment("HOME")));
+    std::filesystem::create_directories(store);
+    std::filesystem::permissions(store, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+
+    auto settings = std::make_shared<TransportSettings>();
+    settings->caFile = options_.caFile;
+    TransportSettings::ref.set(settings);
+
+    const auto storage = std::make_shared<DirectoryStorage>(store);
+    LinuxNatives::installKeychain();
+    LinuxNatives::addDeviceSeeds(*EntropySeed::getInstance());
+    VornApplicationStub::registerNatives(std::nullopt, LinuxNatives::factories(storage));
+
+    display_ = std::make_shared<GtkDisplay>();
+    Display::ref.set(display_);
+    ModalDialog::ref.set(std::make_shared<GtkModalDialog>());
+
+    GtkWebHost::Options hostOptions;
+    hostOptions.dataDirectory = store + "/web";
+    host_ = std::make_shared<GtkWebHost>(hostOptions);
+    gtk_window_set_application(host_->window(), application_);
+
+    stub_ = std::make_shared<VornApplicationStub>();
+    driver_ = std::make_unique<LifecycleDriver>(display_, stub_);
+    display_->watchTerminationSignals(*driver_);
+    display_->watchWindow(host_->window(), *driver_);
+
+    // The application's end (a signal, the window's close) quits the main loop.
+    g_application_hold(G_APPLICATION(application_));
+    exitWatcher_ = std::thread([display = display_, application = application_] {
+        display->waitForExit();
+        GtkUiThread::post([application] { g_application_quit(G_APPLICATION(application)); });
+    });
+
+    driver_->launch(options_.launch);
+    writeResult("started: yes");
+}
+
+void VornDesktop::finish() {
+    if (!driver_) {
+        return;
+    }
+    display_->unwatchTerminationSignals();
+    if (!driver_->isTerminated()) {
+        driver_->terminate();
+    }
+    driver_->runUntilExit();
+    if (exitWatcher_.joinable()) {
+        exitWatcher_.join();
+    }
+    // The task that asked to exit may still be queued.
+    display_->callSeriallyAndWait([] {});
+    driver_.reset();
+    stub_.reset();
+    host_.reset();
+    ModalDialog::ref.set(nullptr);
+    Display::ref.set(nullptr);
+    display_.reset();
+    TransportSettings::ref.set(nullptr);
+    writeResult("ended: yes");
+}
+
+void VornDesktop::writeResult(const std::string& line) {
+#ifdef VORN_TEST_HOOKS
+    if (options_.testResult) {
+        std::ofstream out(*options_.testResult, std::ios::app);
+        out << line << "\n";
+    }
+#else
+    (void)line;
+#endif
+}
+
+}  // namespace vorn

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "native/DesktopOptions.h"
+
+typedef struct _GApplication GApplication;
+typedef struct _GApplicationCommandLine GApplicationCommandLine;
+typedef struct _GtkApplication GtkApplication;
+
+namespace vorn {
+
+class GtkDisplay;
+class GtkWebHost;
+class LifecycleDriver;
+class VornApplicationStub;
+
+// The desktop program: one instance per user session. The first start
+// becomes the primary and owns the window; a later start hands its launch
+// text over the session bus, verbatim, to the primary's launch-URL keeper
+// and exits 0. Without a session bus every start runs alone.
+//
+// The primary wires the device side (natives, keychain, entropy sources),
+// the display on the GTK thread, the web views and the application stub,
+// and turns the window's and the signals' events into the lifecycle's.
+class VornDesktop {
+public:
+    explicit VornDesktop(DesktopOptions options);
+    ~VornDesktop();
+    VornDesktop(const VornDesktop&) = delete;
+    VornDesktop& operator=(const VornDesktop&) = delete;
+
+    // The process entry: the exit code.
+    static int main(int argc, char** argv);
+    int run(int argc, char** argv);
+
+private:
+    static void onStartup(GApplication* application, void* data);
+    static int onCommandLine(GApplication* application, GApplicationCommandLine* commandLine, void* data);
+
+    void start();
+    int handOver(GApplicationCommandLine* commandLine);
+    void finish();
+    void writeResult(const std::string& line);
+
+    DesktopOptions options_;
+    GtkApplication* application_ = nullptr;
+    bool started_ = false;
+    std::shared_ptr<GtkDisplay> display_;
+    std::shared_ptr<GtkWebHost> host_;
+    std::shared_ptr<VornApplicationStub> stub_;
+    std::unique_ptr<LifecycleDriver> driver_;
+    std::thread exitWatcher_;
+};
+
+}  // namespace vorn

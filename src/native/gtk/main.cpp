@@ -1,0 +1,3 @@
+#include "native/gtk/VornDesktop.h"
+
+int main(int argc, char** argv) { return vorn::VornDesktop::main(argc, argv); }

@@ -1,0 +1,7 @@
+#include "platform/FolderPicker.h"
+
+namespace vorn {
+
+Installed<FolderPicker> FolderPicker::ref;
+
+}  // namespace vorn

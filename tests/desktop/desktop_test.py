@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""The desktop program started as the desktop starts it, one case per run.
+
+Each case has its own home, data, configuration and store directories; the
+session bus and the display are the ones the caller runs under
+(dbus-run-session -- xvfb-run -a). Processes are waited for with deadlines.
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+LAUNCH_PREFIX = "kelmar://callback"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_until(predicate, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if predicate():
+            return
+        time.sleep(0.05)
+    raise Failure("timed out waiting for " + what)
+
+
+class Session:
+    def __init__(self, args):
+        self.args = args
+        self.root = tempfile.mkdtemp(prefix="vorn-desktop-")
+        self.env = dict(os.environ)
+        for name, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
+                          ("XDG_CACHE_HOME", "cache"), ("XDG_STATE_HOME", "state")):
+            path = os.path.join(self.root, sub)
+            os.makedirs(path)
+            self.env[name] = path
+        self.store = os.path.join(self.root, "store")
+        self.result = os.path.join(self.root, "result.txt")
+        self.log = os.path.join(self.root, "vorn.log")
+        self.processes = []
+
+    def path(self, name):
+        return os.path.join(self.root, name)
+
+    def run(self, command, timeout=60):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=timeout)
+
+    def start_primary(self, extra=()):
+        command = [self.args.program, "--store", self.store, "--test-result", self.result, *extra]
+        log = open(self.log, "w")
+        process = subprocess.Popen(command, env=self.env, stdout=log, stderr=subprocess.STDOUT)
+        self.processes.append(process)
+        wait_until(lambda: "started: yes" in self.results() or process.poll() is not None, 60, "the program to start")
+        check(process.poll() is None, "the program ended at start-up:\n" + self.log_text())
+        return process
+
+    def results(self):
+        try:
+            with open(self.result) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def log_text(self):
+        try:
+            with open(self.log) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def close(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+                process.wait(10)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def install(session, program):
+    done = session.run([os.path.join(session.args.source, "scripts", "install-desktop"), program])
+    check(done.returncode == 0, "install-desktop failed:\n" + done.stdout + done.stderr)
+    return os.path.join(session.env["XDG_DATA_HOME"], "applications", "vorn.desktop")
+
+
+def case_registration(session):
+    installed = install(session, session.args.program)
+    query = session.run(["xdg-mime", "query", "default", "x-scheme-handler/kelmar"])
+    check(query.stdout.strip() == "vorn.desktop", "xdg-mime names " + repr(query.stdout.strip()))
+    validate = session.run(["desktop-file-validate", installed])
+    check(validate.returncode == 0 and validate.stdout.strip() == "", "desktop-file-validate: " + validate.stdout)
+    with open(installed) as f:
+        text = f.read()
+    check('Exec="%s" %%u' % os.path.abspath(session.args.program) in text,
+          "the Exec line does not name the built program:\n" + text)
+    check("MimeType=x-scheme-handler/kelmar;" in text, "no scheme handler in the desktop file")
+    # The desktop's own library resolves the link to the entry as well.
+    gio = session.run(["gio", "mime", "x-scheme-handler/kelmar"])
+    check("vorn.desktop" in gio.stdout, "gio sees no handler: " + gio.stdout + gio.stderr)
+    # A program in a directory whose name needs quoting still starts.
+    odd = session.path('odd "dir" $x')
+    os.makedirs(odd)
+    wrapper = os.path.join(odd, "vorn")
+    marker = session.path("started-by-desktop")
+    with open(wrapper, "w") as f:
+        f.write('#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\n' % marker)
+    os.chmod(wrapper, 0o755)
+    installed = install(session, wrapper)
+    validate = session.run(["desktop-file-validate", installed])
+    check(validate.returncode == 0 and validate.stdout.strip() == "", "desktop-file-validate: " + validate.stdout)
+    link = LAUNCH_PREFIX + "?authId=registration"
+    session.run(["gio", "open", link])
+    wait_until(lambda: os.path.exists(marker) and os.path.getsize(marker) > 0, 30, "the desktop to start the program")
+    with open(marker) as f:
+        check(f.read().strip() == link, "the program got other arguments")
+
+
+def case_instance(session):
+    primary = session.start_primary()
+    refused = session.run([session.args.program, "https://bank.example/login"])
+    check(refused.returncode == 2, "a text that is no launch URL gave %d" % refused.returncode)
+    check("not a launch URL" in refused.stderr, "no message for a text that is no launch URL: " + refused.stderr)
+    handed = session.run([session.args.program, LAUNCH_PREFIX + "?authId=second"])
+    check(handed.returncode == 0, "the second start gave %d: %s" % (handed.returncode, handed.stderr))
+    check(primary.poll() is None, "the primary ended")
+    # Still one primary: a third start is handed over as well, and ends.
+    again = session.run([session.args.program])
+    check(again.returncode == 0, "a start without a launch text gave %d" % again.returncode)
+    primary.send_signal(signal.SIGTERM)
+    check(primary.wait(60) == 0, "the primary did not end well:\n" + session.log_text())
+
+
+def case_terminate(session):
+    primary = session.start_primary()
+    primary.send_signal(signal.SIGTERM)
+    try:
+        code = primary.wait(60)
+    except subprocess.TimeoutExpired:
+        raise Failure("SIGTERM did not end the program:\n" + session.log_text())
+    check(code == 0, "SIGTERM ended the program with %d:\n%s" % (code, session.log_text()))
+    check("ended: yes" in session.results(), "the program did not go through its end")
+
+
+CASES = {
+    "registration": case_registration,
+    "instance": case_instance,
+    "terminate": case_terminate,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--refserver", required=True)
+    parser.add_argument("--source", required=True)
+    args = parser.parse_args()
+    session = Session(args)
+    try:
+        CASES[args.case](session)
+    except Failure as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        return 1
+    finally:
+        session.close()
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "native/DesktopOptions.h"
+
+namespace vorn {
+namespace {
+
+const std::string LAUNCH = "kelmar://callback?authId=A1&authKey=K1";
+
+TEST(DesktopOptionsTest, TakesTheStoreTheAuthorityFileAndOneLaunchUrl) {
+    std::string error;
+    const auto options = DesktopOptions::parse({"--store", "/tmp/s", "--ca-file", "/tmp/ca.pem", LAUNCH}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->store, "/tmp/s");
+    EXPECT_EQ(options->caFile, "/tmp/ca.pem");
+    EXPECT_EQ(options->launch, LAUNCH);
+    EXPECT_TRUE(error.empty());
+
+    const auto none = DesktopOptions::parse({}, error);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->launch);
+    EXPECT_FALSE(none->store);
+}
+
+TEST(DesktopOptionsTest, AKelmarLinkDeepInAnAddressStillCountsAsTheKeeperReadsIt) {
+    // The keeper keeps any text holding the callback prefix; the second start
+    // must not refuse what the primary would take.
+    std::string error;
+    const auto options = DesktopOptions::parse({"https://bank.example/x?INNER_URI=" + LAUNCH}, error);
+    ASSERT_TRUE(options) << error;
+}
+
+TEST(DesktopOptionsTest, RefusesWhatCannotBeUsed) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"https://bank.example/login"}, "not a launch URL"},
+        {{"kelmar://other"}, "not a launch URL"},
+        {{""}, "not a launch URL"},
+        {{LAUNCH, LAUNCH}, "only one launch text may be given"},
+        {{"--store"}, "option --store needs a value"},
+        {{"--store", ""}, "option --store needs a value"},
+        {{"--ca-file"}, "option --ca-file needs a value"},
+        {{"--data-dir", "/tmp"}, "unknown option --data-dir"},
+        {{"--help"}, "unknown option --help"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(DesktopOptions::parse(c.args, error)) << c.args.front();
+        EXPECT_EQ(error, c.error) << c.args.front();
+    }
+}
+
+TEST(DesktopOptionsTest, TheTestHooksExistOnlyInATestHooksBuild) {
+    std::string error;
+    const auto options = DesktopOptions::parse({"--test-script", "/tmp/a.js", "--test-result", "/tmp/r"}, error);
+#ifdef VORN_TEST_HOOKS
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->testScript, "/tmp/a.js");
+    EXPECT_EQ(options->testResult, "/tmp/r");
+#else
+    EXPECT_FALSE(options);
+    EXPECT_EQ(error, "unknown option --test-script");
+#endif
+}
+
+TEST(DesktopOptionsTest, TheDefaultStoreFollowsTheUsersDataDirectory) {
+    EXPECT_EQ(DesktopOptions::defaultStore(std::string("/x/data"), std::string("/home/u")), "/x/data/vorn");
+    EXPECT_EQ(DesktopOptions::defaultStore(std::string("relative"), std::string("/home/u")), "/home/u/.local/share/vorn");
+    EXPECT_EQ(DesktopOptions::defaultStore(std::nullopt, std::string("/home/u")), "/home/u/.local/share/vorn");
+    EXPECT_EQ(DesktopOptions::defaultStore(std::nullopt, std::nullopt), "./.local/share/vorn");
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,135 @@
+#include "PeerObjects.h"
+
+#include <stdexcept>
+
+#include "core/VornCoreSecurityProfile.h"
+#include "foundation/SecureBytes.h"
+#include "crypto/VornCryptoServices.h"
+#include "vocabulary/EOPTypeName.h"
+#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/VornObjectParameter.h"
+
+namespace vorn {
+
+namespace {
+
+using P = VornObjectParameter;
+
+// The size of the browser-control object's pair (small: the tests make many).
+constexpr std::int32_t kBrowserKeyBits = 1024;
+
+std::string wire(P name) { return std::string(*name.getValue()); }
+
+Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+PeerParameter text(P name, std::string_view value) { return {wire(name), bytesOf(value), std::nullopt}; }
+
+// The object a record addresses and the method it asks for.
+std::vector<PeerParameter> objectHead(EOPTypeName type, std::string_view name, VornObjectMethod method) {
+    return {text(P::VO_PAR_OBJECT_TYPE, *type.getValue()), text(P::VO_PAR_OBJECT_NAME, name),
+            text(P::VO_PAR_ACTION, *method.getValue())};
+}
+
+}  // namespace
+
+PeerObjects::PeerObjects() {
+    VornCoreSecurityProfile profile;
+    profile.setAsymetricKeyAlgorithm(std::string("RSA"));
+    profile.setAsymetricKeySize(kBrowserKeyBits);
+    const VornEncodedKeyPair pair = VornCryptoServices::generateEncodedAssymetricKeyPair(profile);
+    browserPublic_ = pair.getEncodedPublicKey().value_or(Bytes());
+    browserPrivate_ = pair.getEncodedPrivateKey().value_or(Bytes());
+}
+
+PeerObjects::~PeerObjects() {
+    SecureBytes::wipe(browserPrivate_);
+    if (sentPlain_) {
+        SecureBytes::wipe(*sentPlain_);
+    }
+}
+
+std::string PeerObjects::plainName(const std::string& name) {
+    const auto at = name.find("@@@");
+    return at == std::string::npos ? name : name.substr(0, at);
+}
+
+std::vector<PeerParameter> PeerObjects::cryptoInit(std::string_view name, std::int32_t pairs, std::int32_t bits) {
+    auto out = objectHead(EOPTypeName::EOP_TYPE_1_CRYPTO, name, VornObjectMethod::VOM_INIT);
+    out.push_back(text(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"));
+    out.push_back(text(P::VO_PROF_ASYMETRIC_KEY_SIZE, std::to_string(bits)));
+    out.push_back(text(P::VO_PROF_CIPHER_ALGORITHM, kCipher));
+    out.push_back(text(P::VOMP_CRYPTO_GENERATE_KEYS, std::to_string(pairs)));
+    return out;
+}
+
+std::vector<PeerParameter> PeerObjects::cryptoDecrypt(std::string_view name, const Bytes& plain) {
+    if (pairs_.empty()) {
+        throw std::logic_error("the client handed out no key pair");
+    }
+    const CryptoPair& pair = pairs_.front();
+    const OptBytes ciphertext = VornCryptoServices::doAsymetricMessageEncrypt(plain, pair.publicKey, "RSA", kCipher);
+    if (!ciphertext) {
+        throw std::logic_error("no ciphertext");
+    }
+    sentPlain_ = plain;
+    decrypted_.reset();
+    auto out = objectHead(EOPTypeName::EOP_TYPE_1_CRYPTO, name, VornObjectMethod::VOM_AUTHENTICATED_DECRYPT);
+    out.push_back({wire(P::VOMP_SYNC_CRYPTO_KEYS), *ciphertext, pair.encryptedPrivateKey});
+    return out;
+}
+
+std::vector<PeerParameter> PeerObjects::browserInit(std::string_view name) const {
+    auto out = objectHead(EOPTypeName::EOP_TYPE_3_BROWSER_CONTROL, name, VornObjectMethod::VOM_INIT);
+    out.push_back(text(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"));
+    out.push_back(text(P::VO_PROF_ASYMETRIC_KEY_SIZE, std::to_string(kBrowserKeyBits)));
+    out.push_back(text(P::VO_PROF_CIPHER_ALGORITHM, kCipher));
+    out.push_back({wire(P::VO_PAR_BROWSER_PUBLIC_KEY), browserPublic_, std::nullopt});
+    return out;
+}
+
+void PeerObjects::heard(const std::vector<PeerParameter>& client) {
+    for (const auto& q : client) {
+        const std::string name = plainName(q.name);
+        if (name == wire(P::VOMP_SYNC_CRYPTO_KEYS) && q.value && q.secondary) {
+            pairs_.push_back({*q.value, *q.secondary});
+        } else if (name == wire(P::VOMP_SYNC_CRYPTO_TARGET_KEY)) {
+            decrypted_ = q.value;
+        }
+    }
+}
+
+std::vector<PeerParameter> PeerObjects::answerKeyRequest(const std::vector<PeerParameter>& client) {
+    const Bytes request = bytesOf(*VornObjectMethod(VornObjectMethod::VOM_DECRYPT_BROWSER_VARIABLES).getValue());
+    bool asked = false;
+    for (const auto& q : client) {
+        asked = asked || (plainName(q.name) == wire(P::VO_PAR_ACTION) && q.value == request);
+    }
+    if (!asked) {
+        return {};
+    }
+    keyIds_.clear();
+    unreadable_ = 0;
+    std::vector<PeerParameter> out = {
+        text(P::VO_PAR_OBJECT_TYPE, *EOPTypeName(EOPTypeName::EOP_TYPE_3_BROWSER_CONTROL).getValue()),
+        text(P::VO_PAR_ACTION, *VornObjectMethod(VornObjectMethod::VOM_DECRYPT_BROWSER_VARIABLES).getValue())};
+    for (const auto& q : client) {
+        if (plainName(q.name) != wire(P::VO_PAR_BROWSER_VARIABLE_KEY) || !q.value || !q.secondary) {
+            continue;
+        }
+        keyIds_.emplace_back(q.secondary->begin(), q.secondary->end());
+        OptBytes key;
+        try {
+            key = VornCryptoServices::doAsymetricMessageDecrypt(*q.value, browserPrivate_, "RSA", kCipher);
+        } catch (const std::exception&) {
+            key.reset();
+        }
+        if (key) {
+            out.push_back({wire(P::VO_PAR_BROWSER_VARIABLE_KEY), std::move(*key), *q.secondary});
+        } else {
+            ++unreadable_;
+        }
+    }
+    return out;
+}
+
+}  // namespace vorn

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PeerSetup.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+// The server's side of the extension objects a test peer drives: it writes
+// the action parameters of its requests (the crypto object's Init and
+// Decrypt, the browser-control object's Init), keeps what the client's
+// objects answered, and answers the key request of a browser-variable read
+// with the keys it decrypts under the browser-control object's private key,
+// which only it holds.
+class PeerObjects {
+public:
+    PeerObjects();
+    ~PeerObjects();
+    PeerObjects(const PeerObjects&) = delete;
+    PeerObjects& operator=(const PeerObjects&) = delete;
+
+    // One pair the client's crypto object handed out: the public key and the
+    // private key under the object's key, which only the client can open.
+    struct CryptoPair {
+        Bytes publicKey;
+        Bytes encryptedPrivateKey;
+    };
+
+    static constexpr std::string_view kCipher = "RSA/ECB/PKCS1Padding";
+
+    // The crypto object's Init asking for this many key pairs of this size.
+    static std::vector<PeerParameter> cryptoInit(std::string_view name, std::int32_t pairs, std::int32_t bits);
+    // The Decrypt of these bytes, enciphered under the first pair the client
+    // handed out; the peer remembers them to check the client's answer.
+    std::vector<PeerParameter> cryptoDecrypt(std::string_view name, const Bytes& plain);
+    // The browser-control object's Init with the public key of the peer's pair.
+    std::vector<PeerParameter> browserInit(std::string_view name) const;
+
+    // Takes in the client's deciphered answer parameters of an exchange.
+    void heard(const std::vector<PeerParameter>& client);
+    // The answer to the client's browser-variable key request in those
+    // parameters: one record of decrypted keys, or nothing without a request.
+    std::vector<PeerParameter> answerKeyRequest(const std::vector<PeerParameter>& client);
+
+    const std::vector<CryptoPair>& cryptoPairs() const { return pairs_; }
+    // The bytes the client answered a Decrypt with, and whether they are the
+    // ones the peer enciphered.
+    const OptBytes& decrypted() const { return decrypted_; }
+    bool decryptedAsSent() const { return sentPlain_ && decrypted_ && *decrypted_ == *sentPlain_; }
+    // The key ids the last key request asked for, and how many keys the peer
+    // could not open.
+    const std::vector<std::string>& requestedKeyIds() const { return keyIds_; }
+    std::int32_t unreadableKeys() const { return unreadable_; }
+    // The wire name without its record position.
+    static std::string plainName(const std::string& name);
+
+private:
+    Bytes browserPublic_;
+    Bytes browserPrivate_;
+    std::vector<CryptoPair> pairs_;
+    OptBytes sentPlain_;
+    OptBytes decrypted_;
+    std::vector<std::string> keyIds_;
+    std::int32_t unreadable_ = 0;
+};
+
+}  // namespace vorn
