@@ -335,9 +335,11 @@ TEST_F(SecondaryLinkTest, ARoomThatNeverConfirmsEndsAtTheRoundCapWithMet) {
     Rules::setLinkRoundCap(5);
     factors().replicaFactor = true;
     // The room answers nothing: the polls go on until the link's own cap.
-    codeServer({{params({{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_VERIFICATION}})}, {}});
+    codeServer({{params({{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_REPLICA}})}, {}});
     EXPECT_TRUE(scan());
     EXPECT_EQ(secondary().getStatusVorn(), RC::VUX_RC_MET);
+    // A replica that timed out is not confirmed.
+    EXPECT_FALSE(logged("confirmReplicaFactor"));
     EXPECT_EQ(lastSignal(), RC::VUX_RC_MET);
     EXPECT_EQ(link().getLinkStatus(), RC::VUX_RC_MET);
     EXPECT_TRUE(logged("recallReplicaFactor"));
@@ -586,7 +588,8 @@ TEST_F(SecondaryStepsTest, ThePrimarySideRoundsByTheRelayedStatus) {
         {"FLS", false, 0, {{{P::VOMP_R_STATUS, "FLS"}}}, true, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {},
          RC::VORN_RC_UNKNOWN},
         {"OK", false, 0, {}, true, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_UNKNOWN},
-        {"WFC", true, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_WFC},
+        {"WFC", true, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_NAU},
+        {"OK", true, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_NAU},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.status) + (row.recall ? " recalled" : ""));
