@@ -9,6 +9,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "foundation/Log.h"
 #include "gui/gtk/GtkUiThread.h"
@@ -92,6 +93,10 @@ public:
             g_object_unref(window_);
             window_ = nullptr;
         }
+        for (GTlsCertificate* authority : authorities_) {
+            g_object_unref(authority);
+        }
+        authorities_.clear();
         for (GObject* object : {G_OBJECT(controlContext_), G_OBJECT(controlSession_), G_OBJECT(contentContext_),
                                 G_OBJECT(contentSession_)}) {
             if (object != nullptr) {
@@ -107,6 +112,7 @@ public:
         g_signal_connect(widget, "decide-policy", G_CALLBACK(&Impl::onDecidePolicy), this);
         g_signal_connect(widget, "load-changed", G_CALLBACK(&Impl::onLoadChanged), this);
         g_signal_connect(widget, "load-failed", G_CALLBACK(&Impl::onLoadFailed), this);
+        g_signal_connect(widget, "load-failed-with-tls-errors", G_CALLBACK(&Impl::onTlsErrors), this);
         return widget;
     }
 
@@ -267,6 +273,45 @@ public:
         }
     }
 
+    // A content page of a loopback host whose certificate the trusted
+    // authority issued: that certificate is allowed for that host and the
+    // page loads again. Anything else fails the load.
+    static gboolean onTlsErrors(WebKitWebView* widget, gchar* failingUri, GTlsCertificate* certificate,
+                                GTlsCertificateFlags /*errors*/, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        ViewId id;
+        View* view = self->find(widget, &id);
+        if (self->authorities_.empty() || view == nullptr || id == CONTROL_VIEW || failingUri == nullptr ||
+            certificate == nullptr) {
+            return FALSE;
+        }
+        GUri* uri = g_uri_parse(failingUri, G_URI_FLAGS_NONE, nullptr);
+        if (uri == nullptr) {
+            return FALSE;
+        }
+        const std::string host = g_uri_get_host(uri) == nullptr ? "" : g_uri_get_host(uri);
+        const std::string scheme = g_uri_get_scheme(uri) == nullptr ? "" : g_uri_get_scheme(uri);
+        g_uri_unref(uri);
+        if (scheme != "https" || !isLoopbackHost(host)) {
+            return FALSE;
+        }
+        for (GTlsCertificate* authority : self->authorities_) {
+            if (g_tls_certificate_verify(certificate, nullptr, authority) == 0) {
+                webkit_network_session_allow_tls_certificate_for_host(self->contentSession_, certificate,
+                                                                      host.c_str());
+                // This load failed; the next one, once it is over, shows the page.
+                view->failed = true;
+                g_object_ref(widget);
+                GtkUiThread::post([widget, again = std::string(failingUri)] {
+                    webkit_web_view_load_uri(widget, again.c_str());
+                    g_object_unref(widget);
+                });
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+
     static gboolean onLoadFailed(WebKitWebView* widget, WebKitLoadEvent, gchar*, GError*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         ViewId id;
@@ -398,6 +443,7 @@ public:
     WebKitWebContext* contentContext_ = nullptr;
     WebKitNetworkSession* contentSession_ = nullptr;
     GtkWindow* window_ = nullptr;
+    std::vector<GTlsCertificate*> authorities_;
     GtkWidget* box_ = nullptr;
     GtkWidget* stack_ = nullptr;
     GtkWindow* external_ = nullptr;
@@ -680,6 +726,26 @@ void GtkWebHost::allowCertificateForLoopbackHost(const std::string& pem, const s
     });
 }
 
+void GtkWebHost::trustAuthorityForLoopbackHosts(const std::string& pem) {
+    auto impl = impl_;
+    GtkUiThread::runAndWait([&] {
+        GError* error = nullptr;
+        GList* certificates = g_tls_certificate_list_new_from_file(pem.c_str(), &error);
+        if (error != nullptr) {
+            const std::string reason = error->message;
+            g_error_free(error);
+            throw std::invalid_argument("certificate authority not readable: " + reason);
+        }
+        if (certificates == nullptr) {
+            throw std::invalid_argument("no certificate in " + pem);
+        }
+        for (GList* item = certificates; item != nullptr; item = item->next) {
+            impl->authorities_.push_back(G_TLS_CERTIFICATE(item->data));
+        }
+        g_list_free(certificates);
+    });
+}
+
 void GtkWebHost::closeExternalView() {
     auto impl = impl_;
     GtkUiThread::runAndWait([impl] { impl->closeExternal(true); });
@@ -699,5 +765,7 @@ std::int32_t GtkWebHost::windowCount() {
 }
 
 GtkWindow* GtkWebHost::window() { return impl_->window_; }
+
+WebKitNetworkSession* GtkWebHost::contentSession() { return impl_->contentSession_; }
 
 }  // namespace vorn

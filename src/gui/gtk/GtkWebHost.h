@@ -9,6 +9,7 @@
 #include "gui/WebHost.h"
 
 typedef struct _GtkWindow GtkWindow;
+typedef struct _WebKitNetworkSession WebKitNetworkSession;
 
 namespace vorn {
 
@@ -82,6 +83,10 @@ public:
     // views, for a local server with a certificate of its own. Other hosts
     // are refused: everything else goes through the system's trust.
     void allowCertificateForLoopbackHost(const std::string& pem, const std::string& host);
+    // Trusts the certificate authorities of a PEM file for loopback hosts in
+    // the content views: a loopback page whose certificate one of them
+    // issued is let through for its host. Other hosts keep the system's trust.
+    void trustAuthorityForLoopbackHosts(const std::string& pemFile);
     // The user closes the external view.
     void closeExternalView();
     bool externalViewOpen();
@@ -89,6 +94,8 @@ public:
     std::int32_t windowCount();
     // The main window, for the program to watch; on the UI thread only.
     GtkWindow* window();
+    // The content views' network session (their downloads); on the UI thread only.
+    WebKitNetworkSession* contentSession();
 
     class Impl;
 

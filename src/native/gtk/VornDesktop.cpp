@@ -17,9 +17,16 @@
 #include "gui/gtk/GtkUiThread.h"
 #include "gui/gtk/GtkWebHost.h"
 #include "native/LinuxNatives.h"
+#include "native/gtk/GtkDownloads.h"
+#include "native/gtk/GtkFolderPicker.h"
+#include "native/gtk/GtkImageGallery.h"
+#include "native/gtk/GtkScanPictureSource.h"
 #include "platform/DirectoryStorage.h"
+#include "platform/FolderPicker.h"
+#include "platform/ImageGallery.h"
 #include "platform/LifecycleDriver.h"
 #include "platform/ModalDialog.h"
+#include "platform/ScanPictureSource.h"
 #include "platform/StreamLogSink.h"
 #include "transport/TransportSettings.h"
 
@@ -147,16 +154,27 @@ void VornDesktop::start() {
     const auto storage = std::make_shared<DirectoryStorage>(store);
     LinuxNatives::installKeychain();
     LinuxNatives::addDeviceSeeds(*EntropySeed::getInstance());
-    VornApplicationStub::registerNatives(std::nullopt, LinuxNatives::factories(storage));
 
     display_ = std::make_shared<GtkDisplay>();
     Display::ref.set(display_);
     ModalDialog::ref.set(std::make_shared<GtkModalDialog>());
+    FolderPicker::ref.set(std::make_shared<GtkFolderPicker>());
+    ScanPictureSource::ref.set(std::make_shared<GtkScanPictureSource>());
+    ImageGallery::ref.set(std::make_shared<GtkImageGallery>());
 
     GtkWebHost::Options hostOptions;
     hostOptions.dataDirectory = store + "/web";
     host_ = std::make_shared<GtkWebHost>(hostOptions);
     gtk_window_set_application(host_->window(), application_);
+    if (options_.caFile) {
+        // The web views fail on TLS errors; this authority counts for loopback hosts only.
+        host_->trustAuthorityForLoopbackHosts(*options_.caFile);
+    }
+    downloads_ = std::make_unique<GtkDownloads>(host_->contentSession(), FolderPicker::ref.get());
+
+    LinuxNatives::Settings natives;
+    natives.webHost = [host = std::weak_ptr<GtkWebHost>(host_)]() -> std::shared_ptr<WebHost> { return host.lock(); };
+    VornApplicationStub::registerNatives(std::nullopt, LinuxNatives::factories(storage, natives));
 
     stub_ = std::make_shared<VornApplicationStub>();
     driver_ = std::make_unique<LifecycleDriver>(display_, stub_);
@@ -190,7 +208,11 @@ void VornDesktop::finish() {
     display_->callSeriallyAndWait([] {});
     driver_.reset();
     stub_.reset();
+    downloads_.reset();
     host_.reset();
+    ImageGallery::ref.set(nullptr);
+    ScanPictureSource::ref.set(nullptr);
+    FolderPicker::ref.set(nullptr);
     ModalDialog::ref.set(nullptr);
     Display::ref.set(nullptr);
     display_.reset();

@@ -13,6 +13,7 @@ typedef struct _GtkApplication GtkApplication;
 namespace vorn {
 
 class GtkDisplay;
+class GtkDownloads;
 class GtkWebHost;
 class LifecycleDriver;
 class VornApplicationStub;
@@ -50,6 +51,7 @@ private:
     bool started_ = false;
     std::shared_ptr<GtkDisplay> display_;
     std::shared_ptr<GtkWebHost> host_;
+    std::unique_ptr<GtkDownloads> downloads_;
     std::shared_ptr<VornApplicationStub> stub_;
     std::unique_ptr<LifecycleDriver> driver_;
     std::thread exitWatcher_;

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -13,6 +15,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "RefServerCertificates.h"
 #include "foundation/URLDecoder.h"
@@ -260,6 +264,7 @@ public:
         return pem;
     }
     Bytes certificateDer() const { return certificates_.serverDer(); }
+    std::string authorityPem() const { return certificates_.authorityPem(); }
 
 private:
     RefServerCertificates certificates_;
@@ -277,6 +282,29 @@ TEST_F(GtkWebHostTest, AContentPageOverHttpsGivesItsConnectionsCertificate) {
     EXPECT_EQ(host_.evaluate("1", "document.title"), std::optional<std::string>("Bank"));
     EXPECT_EQ(host_.getCertificate("1"), OptBytes(page.certificateDer()));
     EXPECT_EQ(host_.getCertificate(CONTROL), std::nullopt);
+}
+
+TEST_F(GtkWebHostTest, ATrustedAuthorityLetsALoopbackPageThroughAndNothingElse) {
+    LoopbackHttpsPage page;
+    const std::string file = ::testing::TempDir() + "vorn-authority-" + std::to_string(::getpid()) + ".pem";
+    std::ofstream(file, std::ios::trunc) << page.authorityPem();
+    host_.addContentView("1");
+    host_.addContentView("2");
+    // Without the authority the page fails and the view stays as it was.
+    show("1", "<html><head><title>Before</title></head><body>before</body></html>");
+    host_.loadUrl("1", page.url());
+    ASSERT_TRUE(waitForNavigationTo(page.url()));
+    show("2", "<html><body>flush</body></html>");
+    EXPECT_EQ(host_.evaluate("1", "document.title"), std::optional<std::string>("Before"));
+
+    host_.trustAuthorityForLoopbackHosts(file);
+    std::remove(file.c_str());
+    const std::size_t before = loadsOf("1");
+    host_.loadUrl("1", page.url());
+    ASSERT_TRUE(waitUntil([&] { return loadsOf("1") > before; }));
+    EXPECT_EQ(host_.evaluate("1", "document.title"), std::optional<std::string>("Bank"));
+    EXPECT_EQ(host_.getCertificate("1"), OptBytes(page.certificateDer()));
+    EXPECT_THROW(host_.trustAuthorityForLoopbackHosts(file), std::invalid_argument);
 }
 
 TEST_F(GtkWebHostTest, ANewWindowTheHandlerLetsThroughLoadsInTheSameView) {

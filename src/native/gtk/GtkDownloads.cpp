@@ -1,0 +1,130 @@
+#include "native/gtk/GtkDownloads.h"
+
+#include <webkit/webkit.h>
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "foundation/Log.h"
+#include "gui/gtk/GtkUiThread.h"
+#include "native/DocumentSaver.h"
+
+namespace vorn {
+namespace {
+
+constexpr const char* TAG = "GtkDownloads";
+
+}  // namespace
+
+struct GtkDownloads::State : std::enable_shared_from_this<GtkDownloads::State> {
+    struct Transfer {
+        std::string folder;
+        std::string name;
+        std::string temporary;
+        bool failed = false;
+    };
+
+    std::shared_ptr<FolderPicker> picker;
+    std::map<WebKitDownload*, Transfer> transfers;
+
+    ~State() {
+        for (auto& [download, transfer] : transfers) {
+            g_signal_handlers_disconnect_by_data(download, this);
+            webkit_download_cancel(download);
+            g_object_unref(download);
+        }
+    }
+
+    static void onStarted(WebKitNetworkSession* /*session*/, WebKitDownload* download, gpointer data) {
+        auto* state = static_cast<State*>(data);
+        g_object_ref(download);
+        state->transfers[download] = Transfer{};
+        g_signal_connect(download, "decide-destination", G_CALLBACK(&State::onDecide), state);
+        g_signal_connect(download, "failed", G_CALLBACK(&State::onFailed), state);
+        g_signal_connect(download, "finished", G_CALLBACK(&State::onFinished), state);
+    }
+
+    static gboolean onDecide(WebKitDownload* download, const char* suggested, gpointer data) {
+        auto* state = static_cast<State*>(data);
+        const std::string name = DocumentSaver::safeName(suggested == nullptr ? "" : suggested);
+        state->transfers[download].name = name;
+        // Answered later: the download waits until a destination is set.
+        std::weak_ptr<State> weak = state->weak_from_this();
+        state->picker->pickFolder(name, [weak, download](std::optional<std::string> folder) {
+            GtkUiThread::post([weak, download, folder] {
+                if (auto state = weak.lock()) {
+                    state->decided(download, folder);
+                }
+            });
+        });
+        return TRUE;
+    }
+
+    void decided(WebKitDownload* download, const std::optional<std::string>& folder) {
+        auto it = transfers.find(download);
+        if (it == transfers.end()) {
+            return;
+        }
+        if (!folder) {
+            Log::d(TAG, "download cancelled: no folder chosen");
+            webkit_download_cancel(download);
+            return;
+        }
+        it->second.folder = *folder;
+        it->second.temporary = (std::filesystem::path(*folder) / temporaryName(it->second.name)).string();
+        webkit_download_set_allow_overwrite(download, TRUE);
+        webkit_download_set_destination(download, it->second.temporary.c_str());
+    }
+
+    static void onFailed(WebKitDownload* download, GError* error, gpointer data) {
+        auto* state = static_cast<State*>(data);
+        auto it = state->transfers.find(download);
+        if (it != state->transfers.end()) {
+            it->second.failed = true;
+        }
+        Log::d(TAG, std::string("download failed: ") + (error != nullptr ? error->message : "unknown"));
+    }
+
+    static void onFinished(WebKitDownload* download, gpointer data) {
+        auto* state = static_cast<State*>(data);
+        auto it = state->transfers.find(download);
+        if (it == state->transfers.end()) {
+            return;
+        }
+        const Transfer transfer = it->second;
+        state->transfers.erase(it);
+        g_signal_handlers_disconnect_by_data(download, state);
+        g_object_unref(download);
+        if (transfer.temporary.empty()) {
+            return;
+        }
+        std::error_code error;
+        if (transfer.failed) {
+            std::filesystem::remove(transfer.temporary, error);
+            return;
+        }
+        // Within one folder, so the file of that name is replaced at once.
+        std::filesystem::rename(transfer.temporary, std::filesystem::path(transfer.folder) / transfer.name, error);
+        if (error) {
+            Log::d(TAG, "the download could not take its name: " + error.message());
+            std::filesystem::remove(transfer.temporary, error);
+        }
+    }
+};
+
+GtkDownloads::GtkDownloads(WebKitNetworkSession* session, std::shared_ptr<FolderPicker> picker)
+    : session_(session), state_(std::make_shared<State>()) {
+    state_->picker = std::move(picker);
+    g_object_ref(session_);
+    g_signal_connect(session_, "download-started", G_CALLBACK(&State::onStarted), state_.get());
+}
+
+GtkDownloads::~GtkDownloads() {
+    g_signal_handlers_disconnect_by_data(session_, state_.get());
+    g_object_unref(session_);
+}
+
+std::string GtkDownloads::temporaryName(const std::string& safeName) { return "." + safeName + ".part"; }
+
+}  // namespace vorn

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/FolderPicker.h"
+
+typedef struct _WebKitNetworkSession WebKitNetworkSession;
+
+namespace vorn {
+
+// The web views' downloads: each asks the user for a folder, is written
+// there under a temporary name and, once complete, renamed to the server's
+// suggested name made safe (replacing a file of that name). A cancelled
+// folder cancels the download; a failed one leaves no file behind. GTK
+// thread only; the session must outlive this object.
+class GtkDownloads {
+public:
+    GtkDownloads(WebKitNetworkSession* session, std::shared_ptr<FolderPicker> picker);
+    ~GtkDownloads();
+    GtkDownloads(const GtkDownloads&) = delete;
+    GtkDownloads& operator=(const GtkDownloads&) = delete;
+
+    // The temporary name a download is written under in its folder.
+    static std::string temporaryName(const std::string& safeName);
+
+    struct State;
+
+private:
+    WebKitNetworkSession* session_;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,180 @@
+#include "native/gtk/GtkScanPictureSource.h"
+
+#include <gtk/gtk.h>
+
+#include <mutex>
+
+#include "app/gtk/GtkModalDialog.h"
+#include "app/gtk/GtkWindows.h"
+#include "foundation/Log.h"
+#include "gui/gtk/GtkUiThread.h"
+
+namespace vorn {
+namespace {
+
+constexpr const char* TAG = "GtkScanPictureSource";
+
+}  // namespace
+
+// One open request at a time; a newer one withdraws the older. Touched on
+// the GTK thread only, apart from the request's generation.
+struct GtkScanPictureSource::State {
+    std::mutex mutex;
+    std::uint64_t generation = 0;
+    Picked picked;
+    GtkFileChooserNative* chooser = nullptr;
+
+    // The request's answer, once, unless it was withdrawn meanwhile.
+    void answer(std::uint64_t of, std::optional<Picture> picture) {
+        Picked target;
+        {
+            std::lock_guard lock(mutex);
+            if (of != generation || !picked) {
+                return;
+            }
+            target = std::move(picked);
+            picked = nullptr;
+        }
+        try {
+            target(std::move(picture));
+        } catch (const std::exception& error) {
+            Log::e(TAG, std::string("the answer failed: ") + error.what());
+        }
+    }
+
+    void closeChooser() {
+        if (chooser != nullptr) {
+            g_signal_handlers_disconnect_by_data(chooser, this);
+            gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser));
+            g_object_unref(chooser);
+            chooser = nullptr;
+        }
+    }
+};
+
+namespace {
+
+struct Pending {
+    std::weak_ptr<GtkScanPictureSource::State> state;
+    std::uint64_t generation;
+};
+
+void onChosen(GtkNativeDialog* dialog, int response, gpointer data) {
+    auto* state = static_cast<GtkScanPictureSource::State*>(data);
+    std::optional<ScanPictureSource::Picture> picture;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog))) {
+            if (char* path = g_file_get_path(file)) {
+                picture = ScanPictureSource::Picture{std::string(path), {}};
+                g_free(path);
+            }
+            g_object_unref(file);
+        }
+    }
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(state->mutex);
+        generation = state->generation;
+    }
+    state->closeChooser();
+    state->answer(generation, std::move(picture));
+}
+
+void chooseFile(const std::shared_ptr<GtkScanPictureSource::State>& state) {
+    state->closeChooser();
+    state->chooser = gtk_file_chooser_native_new("Choose the picture of the code", GtkWindows::active(),
+                                                 GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+    GtkFileFilter* images = gtk_file_filter_new();
+    gtk_file_filter_set_name(images, "Images (PNG, JPEG)");
+    gtk_file_filter_add_mime_type(images, "image/png");
+    gtk_file_filter_add_mime_type(images, "image/jpeg");
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(state->chooser), images);
+    g_object_unref(images);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(state->chooser), TRUE);
+    g_signal_connect(state->chooser, "response", G_CALLBACK(&onChosen), state.get());
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(state->chooser));
+}
+
+void onTexture(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+    GError* error = nullptr;
+    GdkTexture* texture = gdk_clipboard_read_texture_finish(GDK_CLIPBOARD(source), result, &error);
+    auto state = pending->state.lock();
+    if (texture == nullptr) {
+        if (error != nullptr) {
+            Log::i(TAG, std::string("the clipboard gave no picture: ") + error->message);
+            g_error_free(error);
+        }
+        if (state) {
+            state->answer(pending->generation, std::nullopt);
+        }
+        return;
+    }
+    GBytes* png = gdk_texture_save_to_png_bytes(texture);
+    g_object_unref(texture);
+    ScanPictureSource::Picture picture;
+    gsize size = 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(png, &size));
+    picture.bytes.assign(bytes, bytes + size);
+    g_bytes_unref(png);
+    if (state) {
+        state->answer(pending->generation, std::move(picture));
+    }
+}
+
+}  // namespace
+
+GtkScanPictureSource::GtkScanPictureSource() : state_(std::make_shared<State>()) {}
+
+GtkScanPictureSource::~GtkScanPictureSource() {
+    auto state = state_;
+    {
+        std::lock_guard lock(state->mutex);
+        ++state->generation;
+        state->picked = nullptr;
+    }
+    GtkUiThread::post([state] { state->closeChooser(); });
+}
+
+void GtkScanPictureSource::requestPicture(Picked picked) {
+    std::uint64_t generation;
+    {
+        std::lock_guard lock(state_->mutex);
+        generation = ++state_->generation;
+        state_->picked = std::move(picked);
+    }
+    GtkUiThread::post([state = state_, generation] {
+        {
+            std::lock_guard lock(state->mutex);
+            if (generation != state->generation) {
+                return;
+            }
+        }
+        GdkClipboard* clipboard = gdk_display_get_clipboard(gdk_display_get_default());
+        GdkContentFormats* formats = gdk_clipboard_get_formats(clipboard);
+        if (formats != nullptr && gdk_content_formats_contain_gtype(formats, GDK_TYPE_TEXTURE)) {
+            GtkModalDialog dialog;
+            if (dialog.show("Scan a code", "The clipboard holds a picture. Read the code from it?", "Paste",
+                            std::string_view("Choose a file"))) {
+                gdk_clipboard_read_texture_async(clipboard, nullptr, &onTexture, new Pending{state, generation});
+                return;
+            }
+            std::lock_guard lock(state->mutex);
+            if (generation != state->generation) {
+                return;  // withdrawn while the question was open
+            }
+        }
+        chooseFile(state);
+    });
+}
+
+void GtkScanPictureSource::withdraw() {
+    {
+        std::lock_guard lock(state_->mutex);
+        ++state_->generation;
+        state_->picked = nullptr;
+    }
+    GtkUiThread::post([state = state_] { state->closeChooser(); });
+}
+
+}  // namespace vorn

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ScanPictureSource.h"
+
+namespace vorn {
+
+// The scanner's picture on the desktop: when the clipboard holds an image
+// the user is asked whether to paste it, else (or when the user prefers a
+// file) an image file is chosen with the desktop's file chooser. Runs on the
+// GTK thread; `withdraw` closes an open chooser and drops its answer.
+class GtkScanPictureSource : public ScanPictureSource {
+public:
+    GtkScanPictureSource();
+    ~GtkScanPictureSource() override;
+
+    void requestPicture(Picked picked) override;
+    void withdraw() override;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "gui/gtk/GtkUiThread.h"
+#include "gui/gtk/GtkWebHost.h"
+#include "native/gtk/GtkDownloads.h"
+#include "platform/FolderPicker.h"
+
+namespace vorn {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// A loopback server with one attachment; each request is counted.
+class AttachmentServer {
+public:
+    AttachmentServer() {
+        server_.Get("/statement", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_header("Content-Disposition", "attachment; filename=\"../../statement 12.pdf\"");
+            response.set_content(body, "application/pdf");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~AttachmentServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+    const std::string body = std::string("%PDF-1.4 statement\n") + std::string(20000, 'x');
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// Counts requests and tells when the transfer has ended either way.
+class WatchedPicker : public FolderPicker {
+public:
+    explicit WatchedPicker(std::optional<std::string> folder) : folder_(std::move(folder)) {}
+    void pickFolder(const std::string& fileName, Picked picked) override {
+        {
+            std::lock_guard lock(mutex_);
+            names_.push_back(fileName);
+        }
+        picked(folder_);
+    }
+    std::vector<std::string> names() {
+        std::lock_guard lock(mutex_);
+        return names_;
+    }
+
+private:
+    std::optional<std::string> folder_;
+    std::mutex mutex_;
+    std::vector<std::string> names_;
+};
+
+class GtkDownloadsTest : public ::testing::Test {
+protected:
+    GtkDownloadsTest() {
+        folder = fs::temp_directory_path() / ("vorn-downloads-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        host.addContentView("1");
+    }
+    ~GtkDownloadsTest() override {
+        GtkUiThread::runAndWait([this] { downloads.reset(); });
+        fs::remove_all(folder);
+    }
+
+    void attach(std::optional<std::string> chosen) {
+        picker = std::make_shared<WatchedPicker>(std::move(chosen));
+        GtkUiThread::runAndWait(
+            [this] { downloads = std::make_unique<GtkDownloads>(host.contentSession(), picker); });
+    }
+
+    // The folder's entries once they have settled on `expected` (or the watchdog fired).
+    std::vector<std::string> entriesWhen(const std::function<bool(const std::vector<std::string>&)>& expected) {
+        std::vector<std::string> names;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        do {
+            // Each round trip to the engine lets the transfer move on.
+            host.evaluate("1", "0", 1s);
+            names.clear();
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                names.push_back(entry.path().filename().string());
+            }
+            std::sort(names.begin(), names.end());
+        } while (!expected(names) && std::chrono::steady_clock::now() < deadline);
+        return names;
+    }
+
+    fs::path folder;
+    AttachmentServer server;
+    GtkWebHost host{[] {
+        GtkWebHost::Options options;
+        options.showWindow = true;
+        return options;
+    }()};
+    std::shared_ptr<WatchedPicker> picker;
+    std::unique_ptr<GtkDownloads> downloads;
+};
+
+TEST_F(GtkDownloadsTest, AnAttachmentIsSavedInThePickedFolderUnderItsSafeNameReplacingTheOlderFile) {
+    attach(folder.string());
+    std::ofstream(folder / "statement 12.pdf") << "older";
+    host.setNavigationHandler([](const WebHost::ViewId&, const std::string&) { return true; });
+    host.loadUrl("1", server.url("/statement"));
+    const auto names = entriesWhen([this](const std::vector<std::string>& n) {
+        return n.size() == 1 && n[0] == "statement 12.pdf" && fs::file_size(folder / n[0]) != 5;
+    });
+    // The path in the server's name is dropped; no temporary file stays.
+    ASSERT_EQ(names, std::vector<std::string>{"statement 12.pdf"});
+    std::ifstream in(folder / "statement 12.pdf", std::ios::binary);
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_EQ(saved.str(), server.body);
+    EXPECT_EQ(picker->names(), std::vector<std::string>{"statement 12.pdf"});
+}
+
+TEST_F(GtkDownloadsTest, NoFolderChosenWritesNothing) {
+    attach(std::nullopt);
+    host.setNavigationHandler([](const WebHost::ViewId&, const std::string&) { return true; });
+    host.loadUrl("1", server.url("/statement"));
+    // Waits until the picker was asked, then for the folder to stay empty.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (picker->names().empty() && std::chrono::steady_clock::now() < deadline) {
+        host.evaluate("1", "0", 1s);
+    }
+    ASSERT_EQ(picker->names().size(), 1u);
+    for (int turn = 0; turn < 20; ++turn) {
+        host.evaluate("1", "0", 1s);
+    }
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+}  // namespace
+}  // namespace vorn
