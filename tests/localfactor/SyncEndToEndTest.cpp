@@ -530,7 +530,10 @@ TEST_F(SyncEndToEndTest, ADeletedFactorGoesWithItsBufferAndTheLinksOfTheOthersFo
         b.memory().getTmpLfRecord().push_back(std::make_shared<VornLocalFactorTemporaryBaseRecord>());
     }
     b.newRun();
-    b.receive({VornLocalFactorSyncRecord::deletedFactor({a.lf(), nullptr, T0}, std::string("gone"))}, "sp.a");
+    // Deletions travel with the records of the kept factor, which name it.
+    auto kept = VornLocalFactorSyncRecord::newSyncRecord(M::VOM_CONFIRM_LF_SYNCHRONIZATION, T0);
+    kept->addActionParameter(P::VOMP_VERIFY_LF_ID, std::string("pf"));
+    b.receive({VornLocalFactorSyncRecord::deletedFactor({a.lf(), nullptr, T0}, std::string("gone")), kept}, "sp.a");
     ASSERT_EQ(b.memory().getLFRecord().size(), 2u);
     EXPECT_EQ(b.memory().getTmpLfRecord().size(), 2u);
     EXPECT_EQ(b.factor(0)->getLfId(), std::optional<std::string>("pf"));
