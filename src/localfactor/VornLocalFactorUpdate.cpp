@@ -174,7 +174,10 @@ void VornLocalFactorUpdate::updateLf(const std::shared_ptr<VornCoreIdRecord>& re
             }
         }
     }
-    // A server-ordered reference change is the utilities' business; they act on it when asked.
+    // A server-ordered reference change: the utilities collect it for the factor's next verification.
+    if (isLfReferenceChange(engine)) {
+        main_.getUtils().doChangeLfReference(*record, engine);
+    }
 }
 
 void VornLocalFactorUpdate::dispatch(const VornCoreActionRecord& action, VornCoreIdRecord& record,
