@@ -174,7 +174,6 @@ void VornLocalFactorUpdate::updateLf(const std::shared_ptr<VornCoreIdRecord>& re
             }
         }
     }
-    // A server-ordered reference change: the utilities collect it for the factor's next verification.
     if (isLfReferenceChange(engine)) {
         main_.getUtils().doChangeLfReference(*record, engine);
     }

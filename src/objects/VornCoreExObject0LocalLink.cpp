@@ -2317,7 +2317,9 @@ bool VornCoreExObject0LocalLink::secondaryLocalLink(const std::string& vuxUrl, s
     linkStatus_ = RC::VORN_RC_UNKNOWN;
     secondaryVorn_ = true;
     if (createCore || !secondaryCore_) {
-        secondaryCore_ = VornCoreRunPort::create(index, env, sender);
+        // A nested run of the caller's run shares its cancel and deadline.
+        secondaryCore_ = callerEngine != nullptr ? callerEngine->getVornCore().newVornCore()
+                                                 : VornCoreRunPort::create(index, env, sender);
     }
     VornCoreRunPort& core = *secondaryCore_;
     VornCoreEnginePort& engine = engineOf(core);
@@ -2363,6 +2365,8 @@ bool VornCoreExObject0LocalLink::secondaryLocalLink(const std::string& vuxUrl, s
         output.addStatusParameter(P::VOMP_R_STATUS, stop.code);
         output.setAction(M::VOM_VORN_LOCAL_LINK_END);
         state_ = S::OIS_FINISHED;
+        // The failure first, so that the replica's end undoes rather than confirms.
+        engine.setStatusVorn(stop.code);
         replicaEnd(engine.getSecSpid(), engine);
         core.secondaryVuxWaitServiceCall(vuxUrl);
         showEnd(engine);
@@ -3190,7 +3194,8 @@ bool VornCoreExObject0LocalLink::secondaryLocalLinkPrim1(VornCoreRunPort& second
             if (env.getIO().confirmReplica(Msg::RECALL_LOCAL_LINK, std::nullopt, engine.getIndex(), std::nullopt)) {
                 answerStatus(engine, RC::VORN_RC_NAU);
                 secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
-                engine.setStatusVorn(status);
+                // A recalled link ends as the recall, never as the round's "OK".
+                engine.setStatusVorn(RC::VORN_RC_NAU);
                 return false;
             }
             return true;
