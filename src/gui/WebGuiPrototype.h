@@ -340,11 +340,23 @@ public:
     // A text that is not Base64 (or none) gives an empty image.
     std::string htmlImage(const std::optional<std::string>& base64, std::string_view css);
     virtual std::string htmlMain();
+    // The welcome and workspace buttons' tasks (each on its own thread).
+    void welcomeContinue();
+    void workspaceBack();
+    void workspaceJoin();
 
     // ---- screens' hooks (empty here)
     virtual std::string htmlTopBar() { return std::string(); }
-    virtual std::string htmlWelcome() { return std::string(); }
-    virtual std::string htmlWorkspace() { return std::string(); }
+    // The first screens of a new installation: a greeting, then the name of
+    // the workspace to join (its join page opens in the content view).
+    virtual std::string htmlWelcome();
+    virtual std::string htmlWorkspace();
+    virtual std::string htmlWorkspace2();
+    virtual std::string htmlWorkspaceBottom();
+    // The address the typed workspace name joins: none for an empty name; a
+    // name holding "https" as typed; otherwise "https://" + the name with
+    // "/kelmar-join" appended (unless it holds that already) and "//" made "/".
+    static std::optional<std::string> workspaceJoinAddress(const std::optional<std::string>& name);
     virtual std::string htmlSettings() { return std::string(); }
     virtual std::string htmlTabsMobile() { return std::string(); }
     virtual std::string htmlWorking() { return std::string(); }
