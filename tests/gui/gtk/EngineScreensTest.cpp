@@ -1,3 +1,4 @@
+#define ZX_USE_UTF8 1
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include <ZXing/ReadBarcode.h>
+
+#include "../../localfactor/PictureBoardFixture.h"
 #include "FakeTables.h"
+#include "foundation/Base64.h"
+#include "platform/PngReader.h"
 #include "foundation/VornRes.h"
 #include "gui/Prefs.h"
 #include "gui/WebGuiCN1.h"
@@ -103,6 +109,78 @@ TEST_F(EngineScreensTest, TappingOkReleasesAWaitingDialogWithOne) {
     host_->executeScript(CONTROL, ok + ".click()");
     ASSERT_EQ(answer.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(answer.get(), 1);
+}
+
+TEST_F(EngineScreensTest, KeyboardPicturesDecodeAndTapsArriveInOrder) {
+    test::BoardPlace place;
+    auto board = place.stored();
+    auto expectedBoard = place.board();
+    ASSERT_TRUE(expectedBoard->load(test::BOARD_ID));
+    const Bytes expected = test::press(*expectedBoard, {5, 5, 12});
+    ASSERT_TRUE(board->load(test::BOARD_ID));
+    board->setEntryProfile();
+    auto code = std::async(std::launch::async, [&] {
+        return gui_->getPictureBoardStory(*board, std::optional<std::string>("Personal code"),
+                                          std::optional<std::string>("Tap your pictures"),
+                                          std::optional<std::string>("pc"), 0);
+    });
+    ASSERT_TRUE(waitForPage("document.querySelectorAll('img.code-item').length === 16 && "
+                            "Array.from(document.querySelectorAll('img.code-item'))"
+                            ".every(function (i) { return i.complete && i.naturalWidth > 0; })"))
+        << "the keyboard's pictures never decoded";
+    for (const int key : {5, 5, 12}) {
+        host_->executeScript(CONTROL, "document.getElementById('pin-" + std::to_string(key) + "').click()");
+        // Each tap is decided before the next one is made.
+        host_->runOnUiThreadAndWait([] {});
+    }
+    ASSERT_TRUE(waitForPage("document.getElementById('ok') !== null"));
+    host_->executeScript(CONTROL, "document.getElementById('ok').click()");
+    ASSERT_EQ(code.wait_for(30s), std::future_status::ready);
+    const auto entered = code.get();
+    ASSERT_TRUE(entered.has_value());
+    EXPECT_EQ(*entered, expected);
+}
+
+// The QR picture as the engine drew it, read back through a canvas and
+// decoded; "<no code>" when it does not decode.
+std::string decodeShownQr(GtkWebHost& host) {
+    const auto url = host.evaluate(CONTROL,
+                                   "(function () { var i = document.querySelector('img.qr');"
+                                   " var c = document.createElement('canvas'); c.width = i.naturalWidth;"
+                                   " c.height = i.naturalHeight; c.getContext('2d').drawImage(i, 0, 0);"
+                                   " return c.toDataURL('image/png'); })()");
+    if (!url || url->rfind("data:image/png;base64,", 0) != 0) {
+        return "<no picture>";
+    }
+    const auto picture = PngReader::read(Base64::decode(url->substr(22)));
+    if (!picture) {
+        return "<no png>";
+    }
+    std::vector<std::uint8_t> lum(picture->argb.size());
+    for (std::size_t i = 0; i < lum.size(); ++i) {
+        // A pixel not drawn (yet) is transparent: white.
+        const std::uint32_t argb = picture->argb[i];
+        lum[i] = (argb >> 24) == 0 ? 0xFF : static_cast<std::uint8_t>(argb & 0xFF);
+    }
+    const auto result = ZXing::ReadBarcode({lum.data(), picture->width, picture->height, ZXing::ImageFormat::Lum},
+                                           ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
+    return result.isValid() ? result.text() : std::string("<no code>");
+}
+
+TEST_F(EngineScreensTest, TheShownQrCodeDecodesToItsText) {
+    const std::string text = "kelmar://callback?req=abc&type=qr";
+    gui_->displayQRCode(std::optional<std::string>(text), [] {});
+    ASSERT_TRUE(waitForPage("document.querySelector('img.qr') !== null && "
+                            "document.querySelector('img.qr').complete && "
+                            "document.querySelector('img.qr').naturalWidth > 0"));
+    // The engine may hand the picture to the canvas before it has painted
+    // it; asked again (each a round trip to the engine) for at most 30 s.
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while ((shown = decodeShownQr(*host_)) != text && std::chrono::steady_clock::now() < deadline) {
+    }
+    EXPECT_EQ(shown, text);
+    gui_->hideQRCode();
 }
 
 }  // namespace

@@ -162,6 +162,26 @@ TEST_F(GtkWebHostTest, TheDirectiveSchemeAnswersTheControlViewOnly) {
     }
 }
 
+TEST_F(GtkWebHostTest, AddressesOutsideTheLoadRuleNeverReachTheEngine) {
+    host_.addContentView("1");
+    const std::string refused[] = {"file:///etc/passwd", "/etc/passwd", "kelmar://callback?authId=QUJD",
+                                   "javascript:document.title='x'"};
+    for (const auto& url : refused) {
+        host_.loadUrl("1", url);
+    }
+    // A later page in the same view shows that nothing before it was loaded.
+    show("1", "<html><body>after</body></html>");
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& url : refused) {
+        for (const Event& e : loads_) {
+            EXPECT_NE(e.url, url) << "loaded";
+        }
+        for (const Event& e : navigations_) {
+            EXPECT_NE(e.url, url) << "handed to the engine";
+        }
+    }
+}
+
 TEST_F(GtkWebHostTest, AContentPageThatGoesToTheDirectiveSchemeGetsNothing) {
     // Even with the navigation let through, the content views' context does
     // not know the scheme: no request reaches its handler, no page of it shows.
