@@ -859,11 +859,12 @@ void HtmlFormController::processLogin(const std::optional<std::string>& url) {
 }
 
 void HtmlFormController::processLogin(const std::string& url, bool qr) {
-    Log::d(TAG, "#processLogin: urlText=" + LogRedact::url(url));
+    // Counted before the line: whoever saw the line finds the login running.
     {
         std::lock_guard lock(loginMutex);
         ++loginsRunning;
     }
+    Log::d(TAG, "#processLogin: urlText=" + LogRedact::url(url));
     auto body = [url, qr] {
         struct Done {
             ~Done() {

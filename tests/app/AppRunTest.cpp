@@ -73,7 +73,9 @@ public:
 
 private:
     std::string text_;
-    std::atomic<std::int32_t> status_{NO_VIEW};
+    // Scanning from the start: the polls on the recording sleeper need not
+    // wait for the view to be made on the dispatch thread.
+    std::atomic<std::int32_t> status_{SCANNING};
     std::atomic<int> looks_{0};
 };
 
