@@ -255,7 +255,8 @@ VornCoreResult VornCore::run(const VornCoreInput& input) {
         unsupported();
     }
     if (input.getLocalIndex()) {
-        VornCoreLocalServer server(index_, [this] { pause(VornCoreMath::randomDelayMillis(1), false); });
+        VornCoreLocalServer server(
+            index_, [this] { pause(VornCoreMath::randomDelayMillis(1), false); }, inputType_);
         return server.procesLocalRequest(input, env_, sender_);
     }
     if (authId_) {

@@ -119,7 +119,7 @@ public:
     ActionRecords getAllActionOutputRecords() const override { return allActionOutputRecords_; }
     // The first received record, or a fresh empty one that is not listed.
     std::shared_ptr<VornCoreActionRecord> getActionInputRecord() const override;
-    void setActionInputRecord(std::shared_ptr<VornCoreActionRecord> record);
+    void setActionInputRecord(std::shared_ptr<VornCoreActionRecord> record) override;
     ActionRecords getAllActionInputRecords() const override { return allActionInputRecords_; }
     void setAllActionInputRecords(ActionRecords list) { allActionInputRecords_ = std::move(list); }
     void addActionInputRecord(std::shared_ptr<VornCoreActionRecord> record) override {

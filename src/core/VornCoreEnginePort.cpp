@@ -50,6 +50,7 @@ void VornCoreEnginePort::setValuePK(const OptBytes&) { unsupported(); }
 std::shared_ptr<VornCoreActionRecord> VornCoreEnginePort::getActionInputRecord() const { unsupported(); }
 std::vector<std::shared_ptr<VornCoreActionRecord>> VornCoreEnginePort::getAllActionInputRecords() const { unsupported(); }
 void VornCoreEnginePort::addActionInputRecord(std::shared_ptr<VornCoreActionRecord>) { unsupported(); }
+void VornCoreEnginePort::setActionInputRecord(std::shared_ptr<VornCoreActionRecord>) { unsupported(); }
 const std::vector<std::shared_ptr<VornCoreActionRecord>>& VornCoreEnginePort::getAllSecActionInputRecords() const { unsupported(); }
 VornCoreActionRecord& VornCoreEnginePort::getActionOutputRecord() { unsupported(); }
 void VornCoreEnginePort::setActionOutputRecord(std::shared_ptr<VornCoreActionRecord>) { unsupported(); }

@@ -84,6 +84,8 @@ public:
     virtual std::vector<std::shared_ptr<VornCoreActionRecord>> getAllActionInputRecords() const;
     // Appends a record to the run's received records, for the rest of the run to see.
     virtual void addActionInputRecord(std::shared_ptr<VornCoreActionRecord> record);
+    // Replaces the current input record (the first received one).
+    virtual void setActionInputRecord(std::shared_ptr<VornCoreActionRecord> record);
     virtual const std::vector<std::shared_ptr<VornCoreActionRecord>>& getAllSecActionInputRecords() const;
     // The record that goes to the server: made and listed when there is none.
     virtual VornCoreActionRecord& getActionOutputRecord();

@@ -23,6 +23,7 @@ class VornCoreInput;
 class VornCoreLocalSecurityProfile;
 class VornCoreOffLineLoginData;
 class VornCoreSecurityProfile;
+class SleepInterrupt;
 class VornCoreVornId;
 class VornLocalFactorBackupData;
 class VornLocalFactorBaseRecord;
@@ -57,6 +58,9 @@ public:
                                       std::int32_t index) = 0;
     virtual void displayEmergencyWarning(VornCoreMessageCode code) = 0;
     virtual void setRecallConfirmReplica(bool recall) = 0;
+    // Raised while the user's recall of the local link is set, so that the
+    // link's pauses end at once; none when the workflow has no such wake-up.
+    virtual SleepInterrupt* getRecallInterrupt() { return nullptr; }
     // One replica step chosen by `code`; `shownCode` a short code or a picture,
     // `dialogValue` the code the waiting dialog shows.
     virtual bool confirmReplica(VornCoreMessageCode code, const OptBytes& shownCode, std::int32_t index,

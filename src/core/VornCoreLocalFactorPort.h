@@ -213,6 +213,31 @@ public:
         return records;
     }
 
+    // --- the secondary side of the link and the replica's end
+    // Withdraws a factor received over a failed link, by its id.
+    virtual void recallLocalFactor(const std::optional<std::string>& /*lfId*/) {}
+    // Drops the replica-factor references that were never confirmed.
+    virtual void recallReplicaFactor() {}
+    // The pending references of the replica factor become the confirmed ones, or go.
+    virtual void confirmReplicaFactor() {}
+    virtual void cleanTmpReplicaFactor() {}
+    // The run made a new replica factor; a received record was applied.
+    virtual bool isNewRf() const { return false; }
+    virtual bool isLfSync() const { return false; }
+    // The final replica-factor records for the replica server `spId`.
+    virtual void doPrepareFinalRfSynchronization(const OptChars& /*spId*/, VornCoreEnginePort& /*engine*/) {}
+    // Sends the prepared local-factor records to the replica through a nested run, when there are any.
+    virtual void doPreparedSyncLf(VornCoreEnginePort& /*engine*/) {}
+    // The prepared records that doPreparedSyncLf sends; none when the manager keeps none.
+    virtual ActionRecords* getLfSync() { return nullptr; }
+    // The secondary installation's factor is being initialised over the link.
+    virtual bool isSecondaryLfInit() { return false; }
+    // Keeps, respectively restores, the replica-factor acknowledgement records of the output.
+    virtual void setRfAckBuffer(VornCoreEnginePort& /*engine*/) {}
+    virtual void addFromRfAckBuffer(VornCoreEnginePort& /*engine*/) {}
+    // The outcome of a verification made while a comfort factor was added; UNKNOWN for none.
+    virtual VornReturnCode getPrimaryBioLfVerification() { return VornReturnCode::VORN_RC_UNKNOWN; }
+
     // The installation's shared secret: a copy that the caller wipes.
     virtual OptBytes getCurrentVornSharedSecret() { return std::nullopt; }
     virtual std::int64_t getCurrentVornSharedSecretId() { return 0; }

@@ -29,8 +29,9 @@ VornCoreResult nothingToDo() {
 
 }  // namespace
 
-VornCoreLocalServer::VornCoreLocalServer(std::int32_t index, std::function<void()> pause)
-    : objects_(VornCoreExObjectHandlers::get()->newObjectPort()), index_(index), pause_(std::move(pause)) {
+VornCoreLocalServer::VornCoreLocalServer(std::int32_t index, std::function<void()> pause, VornInputType inputType)
+    : objects_(VornCoreExObjectHandlers::get()->newObjectPort()), index_(index), pause_(std::move(pause)),
+      inputType_(inputType) {
     if (!pause_) {
         pause_ = [] { VornCoreMath::getRandomDelay(1); };
     }
@@ -52,6 +53,11 @@ VornCoreResult VornCoreLocalServer::serve(const VornCoreInput& input, const Vorn
                                           const std::shared_ptr<VornSender>& sender) {
     const auto& localIndex = input.getLocalIndex();
     if (!localIndex) {
+        return nothingToDo();
+    }
+    if (*localIndex == LOCAL_LINK_INDEX && !inputType_.isQrCode()) {
+        // A link secret that did not come as a scanned code (a launch URL, an
+        // in-app link) may have been placed there by someone else.
         return nothingToDo();
     }
     if (*localIndex == LOCAL_LINK_INDEX && objects_->secondaryLocalLinkQr(input, index_, env, sender)) {

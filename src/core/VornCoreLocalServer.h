@@ -12,6 +12,7 @@
 #include "core/VornCoreLocalControlRecord.h"
 #include "core/VornCoreResult.h"
 #include "core/VornSender.h"
+#include "vocabulary/VornInputType.h"
 #include "vocabulary/VornObjectMethod.h"
 
 namespace vorn {
@@ -26,8 +27,10 @@ public:
     static constexpr std::string_view FIX_CODE_INDEX = "KELMAR###VORN-MGMT/fixCode";
 
     // `pause` sleeps the random delay before a failure is reported; by default
-    // the core's random delay.
-    explicit VornCoreLocalServer(std::int32_t index, std::function<void()> pause = {});
+    // the core's random delay. `inputType` is the channel the request came
+    // over: a local link is served only for a scanned code.
+    explicit VornCoreLocalServer(std::int32_t index, std::function<void()> pause = {},
+                                 VornInputType inputType = VornInputType::VORN_INP_TYPE_QR_CODE);
 
     VornCoreResult procesLocalRequest(const VornCoreInput& input, const VornCoreEnv& env,
                                       const std::shared_ptr<VornSender>& sender);
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<VornCoreExObjectPort> objects_;
     std::int32_t index_;
     std::function<void()> pause_;
+    VornInputType inputType_;
 };
 
 }  // namespace vorn

@@ -53,6 +53,15 @@ std::vector<Tech> ComfortFactorFlow::getAvailableComfortFactorTechnology() { ret
 
 bool ComfortFactorFlow::isBtDeviceVisible() { return device_->isBtDeviceVisible(); }
 
+Verdict ComfortFactorFlow::checkBiometric(const std::string& reason) {
+    for (const Tech technology : device_->getTechnologies()) {
+        if (isBiometric(technology)) {
+            return device_->checkBiometric(technology, reason);
+        }
+    }
+    return Verdict::NOT_AVAILABLE;
+}
+
 ComfortFactorFlow::Entry ComfortFactorFlow::getComfortFactor(
     const std::shared_ptr<VornLocalFactorBaseRecord>& comfortRecord,
     const std::shared_ptr<VornLocalFactorBaseRecord>& personalRecord) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ComfortFactorDevice.h"
@@ -34,6 +35,10 @@ public:
     // The first of the technologies the device offers; never none.
     Entry getNewComfortFactor(const std::vector<LocalFactorTechnology>& technologies);
     bool isBtDeviceVisible();
+    // The device's biometric check of the biometric technology it offers
+    // (the first one), with the reason shown; NOT_AVAILABLE without one.
+    ComfortFactorDevice::Verdict checkBiometric(const std::string& reason);
+    const std::shared_ptr<ComfortFactorDevice>& getDevice() const { return device_; }
 
 private:
     bool offers(LocalFactorTechnology technology);

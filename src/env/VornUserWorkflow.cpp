@@ -123,6 +123,39 @@ VornUserWorkflow::VornUserWorkflow(std::shared_ptr<PictureBoardPort> boards, std
     EntropySeed::initialize();
 }
 
+std::shared_ptr<ComfortFactorFlow> VornUserWorkflow::getComfortFactorFlow() {
+    std::lock_guard lock(mutex_);
+    if (!comfortFlow_) {
+        comfortFlow_ = std::make_shared<ComfortFactorFlow>(
+            ComfortFactorDevice::get(), [this](const std::shared_ptr<VornLocalFactorBaseRecord>& record) {
+                return getPersonalFactor(record, 0);
+            });
+    }
+    return comfortFlow_;
+}
+
+void VornUserWorkflow::setComfortFactorDevice(std::shared_ptr<ComfortFactorDevice> device) {
+    auto flow = std::make_shared<ComfortFactorFlow>(
+        device ? std::move(device) : ComfortFactorDevice::get(),
+        [this](const std::shared_ptr<VornLocalFactorBaseRecord>& record) { return getPersonalFactor(record, 0); });
+    std::lock_guard lock(mutex_);
+    comfortFlow_ = std::move(flow);
+}
+
+std::int32_t VornUserWorkflow::touchIdResult(ComfortFactorDevice::Verdict verdict) {
+    switch (verdict) {
+        case ComfortFactorDevice::Verdict::PASSED: return 1;
+        case ComfortFactorDevice::Verdict::FAILED: return -1;
+        case ComfortFactorDevice::Verdict::CANCELLED:
+        case ComfortFactorDevice::Verdict::NOT_AVAILABLE: return 0;
+    }
+    return 0;
+}
+
+std::int32_t VornUserWorkflow::getLocalFactorFingerprintTouchId(const Text& reason, const Text&, const Text&) {
+    return touchIdResult(getComfortFactorFlow()->checkBiometric(reason.value_or("")));
+}
+
 std::shared_ptr<VornRes> VornUserWorkflow::getVornRes() const {
     std::lock_guard lock(mutex_);
     return res_;
@@ -910,8 +943,8 @@ std::string VornUserWorkflow::qrLogText(const std::string& qrText, const VornCor
 
 void VornUserWorkflow::startLocalCommunication(const VornCoreInput& input) {
     setRecallConfirmReplica(false);
-    const std::shared_ptr<std::atomic<bool>> recall = recall_;
-    auto cancel = [recall] { recall->store(true); };
+    const std::shared_ptr<Recall> recall = recall_;
+    auto cancel = [recall] { recall->set(true); };
     LaunchText writer;
     {
         std::lock_guard lock(mutex_);

@@ -12,6 +12,7 @@
 #include "core/VornCoreEnv.h"
 #include "core/VornCoreIOEnv.h"
 #include "core/VornCoreOffLineLoginData.h"
+#include "env/ComfortFactorFlow.h"
 #include "env/PictureBoardPort.h"
 #include "env/VornLocalTablesPort.h"
 #include "env/VornProcessStatus.h"
@@ -19,6 +20,7 @@
 #include "env/VornScreenPort.h"
 #include "env/VornStoreDisc.h"
 #include "foundation/VornRes.h"
+#include "platform/SleepInterrupt.h"
 #include "vocabulary/VornCoreMessageCode.h"
 
 namespace vorn {
@@ -89,8 +91,9 @@ public:
     static Text doHexDigest(const OptBytes& data, const VornCoreLocalSecurityProfile& profile);
 
     // --- screens (VornScreenPort)
-    bool getRecallConfirmReplica() override { return recall_->load(); }
-    void setRecallConfirmReplica(bool recall) override { recall_->store(recall); }
+    bool getRecallConfirmReplica() override { return recall_->isSet(); }
+    void setRecallConfirmReplica(bool recall) override { recall_->set(recall); }
+    SleepInterrupt* getRecallInterrupt() override { return &recall_->wake; }
 
     // --- callbacks of the core
     void startDisplayActivity(const Text& guiControl) override;
@@ -148,8 +151,9 @@ public:
                                             const Text& name, std::int32_t mode) = 0;
     virtual OptBytes getLocalFactorBt(const Text&, const Text&, const Text&, const Text&) { return std::nullopt; }
     virtual OptBytes getLocalFactorNfc(const Text&, const Text&, const Text&) { return std::nullopt; }
-    // 1 verified, -1 the check failed, 0 cancelled, declined or not possible.
-    virtual std::int32_t getLocalFactorFingerprintTouchId(const Text&, const Text&, const Text&) { return 0; }
+    // 1 verified, -1 the check failed, 0 cancelled, declined or not possible:
+    // here the comfort-factor device's check, with the first text as the reason.
+    virtual std::int32_t getLocalFactorFingerprintTouchId(const Text& reason, const Text& text, const Text& hint);
     virtual void guiSetupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& image,
                                  const Text& providerName, const Text& name, std::int32_t securityLevel,
                                  const Text& guiControl) = 0;
@@ -199,6 +203,14 @@ public:
     // parameters left out.
     static std::string qrLogText(const std::string& qrText, const VornCoreInput& input);
 
+    // The comfort-factor entries over the device: the installed device, else
+    // the headless one, until another is set; the personal factor is this
+    // workflow's keyboard entry.
+    std::shared_ptr<ComfortFactorFlow> getComfortFactorFlow();
+    void setComfortFactorDevice(std::shared_ptr<ComfortFactorDevice> device);
+    // A device check's verdict as the biometric entry answers it: 1, -1 or 0.
+    static std::int32_t touchIdResult(ComfortFactorDevice::Verdict verdict);
+
 protected:
     Text res(std::string_view key) const;
 
@@ -217,13 +229,28 @@ private:
     std::shared_ptr<VornStoreDisc> disc_;
     std::shared_ptr<VornLocalTablesPort> tables_;
     mutable std::mutex mutex_;  // guards the replaceable references below
+    std::shared_ptr<ComfortFactorFlow> comfortFlow_;
     std::shared_ptr<VornRes> res_;
     std::weak_ptr<VornCoreStoreEnv> store_;
     std::weak_ptr<VornCoreIOEnv> io_;
     LaunchText launchText_;
     std::optional<VornCoreMessageCode> lastCode_;
+    // The user's recall of the local link; setting it wakes the link's pauses.
     // Shared with the cancel action of a QR display, which may outlive a call.
-    std::shared_ptr<std::atomic<bool>> recall_ = std::make_shared<std::atomic<bool>>(false);
+    struct Recall {
+        std::atomic<bool> flag{false};
+        SleepInterrupt wake;
+        bool isSet() const { return flag.load(); }
+        void set(bool recall) {
+            flag.store(recall);
+            if (recall) {
+                wake.raise();
+            } else {
+                wake.reset();
+            }
+        }
+    };
+    std::shared_ptr<Recall> recall_ = std::make_shared<Recall>();
 };
 
 }  // namespace vorn

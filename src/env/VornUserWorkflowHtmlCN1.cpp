@@ -13,7 +13,18 @@
 namespace vorn {
 
 namespace {
-constexpr std::int64_t POLL_MILLIS = 100;
+
+// Waits as the core waits, so an installed sleeper serves the biometric prompt too.
+class CoreSleeper : public Sleeper {
+public:
+    void sleepMillis(std::int64_t millis) override { CoreUtils::ThreadSleep(millis); }
+};
+
+bool isBiometric(LocalFactorTechnology t) {
+    return t == LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID ||
+           t == LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_FACE_ID;
+}
+
 }  // namespace
 
 VornUserWorkflowHtmlCN1::VornUserWorkflowHtmlCN1(std::shared_ptr<VornGuiPort> webGui,
@@ -21,7 +32,12 @@ VornUserWorkflowHtmlCN1::VornUserWorkflowHtmlCN1(std::shared_ptr<VornGuiPort> we
                                                  std::shared_ptr<VornStoreDisc> disc,
                                                  std::shared_ptr<VornLocalTablesPort> tables,
                                                  std::shared_ptr<VornRes> res)
-    : VornUserWorkflowHtml(std::move(webGui), std::move(boards), std::move(disc), std::move(tables), std::move(res)) {}
+    : VornUserWorkflowHtml(std::move(webGui), std::move(boards), std::move(disc), std::move(tables), std::move(res)),
+      touchDevice_(std::make_shared<TouchIdComfortFactorDevice>(std::make_shared<CoreSleeper>())) {
+    touchDevice_->setPollLimitMillis(DEFAULT_TOUCH_ID_POLL_LIMIT_MILLIS);
+    const auto installed = ComfortFactorDevice::ref.get();
+    setComfortFactorDevice(installed ? installed : touchDevice_);
+}
 
 void VornUserWorkflowHtmlCN1::setDeviceHooks(DeviceHooks hooks) {
     std::lock_guard lock(hooksMutex_);
@@ -48,14 +64,17 @@ std::shared_ptr<VornCoreVornId> VornUserWorkflowHtmlCN1::getVornId() {
 std::vector<LocalFactorTechnology> VornUserWorkflowHtmlCN1::getAvailableComfortFactorTechnology(std::int32_t) {
     std::vector<LocalFactorTechnology> offered;
     const bool simulated = simulator();
-    const auto touch = ITouchId::create();
-    const bool biometric = touch && touch->isSupported();
-    const std::int32_t type = biometric ? touch->getBiometryType() : 0;
-    if ((biometric && type == ITouchId::TOUCH_ID) || simulated) {
+    if (simulated) {
         offered.emplace_back(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID);
-    }
-    if ((biometric && type == ITouchId::FACE_ID) || simulated) {
         offered.emplace_back(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_FACE_ID);
+    } else {
+        // The one biometric technology the device's check serves.
+        for (const LocalFactorTechnology technology : getComfortFactorFlow()->getAvailableComfortFactorTechnology()) {
+            if (isBiometric(technology)) {
+                offered.push_back(technology);
+                break;
+            }
+        }
     }
     if (IBluetooth::get()->isSupported() || simulated) {
         offered.emplace_back(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE);
@@ -82,7 +101,10 @@ bool VornUserWorkflowHtmlCN1::isBtDeviceVisible(std::int32_t) {
         std::lock_guard lock(hooksMutex_);
         visible = hooks_.btVisible;
     }
-    return visible && visible(getBtHashHelp());
+    if (!visible) {
+        return getComfortFactorFlow()->isBtDeviceVisible();
+    }
+    return visible(getBtHashHelp());
 }
 
 VornUserWorkflowHtmlCN1::Text VornUserWorkflowHtmlCN1::getPushToken() {
@@ -107,24 +129,9 @@ std::int32_t VornUserWorkflowHtmlCN1::getLocalFactorFingerprintTouchId(const Tex
         }
         return gui()->verifyDialog(std::string("Apple touch id simulation, YES or NO?"), std::string()) == 1 ? 0 : -1;
     }
-    const auto touch = ITouchId::create();
-    if (!touch || !touch->isSupported()) {
-        return 0;
-    }
-    touch->authenticate(reason.value_or(""));
-    const std::int64_t limit = touchIdPollLimit_.load();
-    std::int64_t waited = 0;
-    std::int32_t status = touch->getStatus();
-    while (status == ITouchId::STATUS_OPEN && waited < limit) {
-        CoreUtils::ThreadSleep(POLL_MILLIS);
-        waited += POLL_MILLIS;
-        status = touch->getStatus();
-    }
-    Log::v("VornUserWorkflowHtmlCN1", "BIO STATUS: " + std::to_string(status));
-    if (status == ITouchId::STATUS_AUTHENTICATED) {
-        return 1;
-    }
-    return status == ITouchId::STATUS_FAILED ? -1 : 0;
+    const std::int32_t result = touchIdResult(getComfortFactorFlow()->checkBiometric(reason.value_or("")));
+    Log::v("VornUserWorkflowHtmlCN1", "BIO STATUS: " + std::to_string(result));
+    return result;
 }
 
 OptBytes VornUserWorkflowHtmlCN1::getWarningIcon() {

@@ -7,13 +7,15 @@
 
 #include "env/VornUserWorkflowHtml.h"
 #include "platform/ResourceLoader.h"
+#include "platform/TouchIdComfortFactorDevice.h"
 
 namespace vorn {
 
 // The workflow the program creates: the HTML workflow with the answers that
 // come from the device: who this installation is, its hardware identifier,
 // the comfort technologies it offers, Touch ID and Face ID through the
-// platform's biometric check, the settings' default level.
+// comfort-factor device (the platform's biometric check), the settings'
+// default level.
 class VornUserWorkflowHtmlCN1 : public VornUserWorkflowHtml {
 public:
     // What the application wires in from above.
@@ -34,7 +36,7 @@ public:
 
     void setDeviceHooks(DeviceHooks hooks);
     // How long a biometric prompt may stay open; after it the check counts as not possible.
-    void setTouchIdPollLimitMillis(std::int64_t millis) { touchIdPollLimit_.store(millis); }
+    void setTouchIdPollLimitMillis(std::int64_t millis) { touchDevice_->setPollLimitMillis(millis); }
 #ifdef VORN_TEST_HOOKS
     // The simulator path: every comfort technology offered, the biometric
     // check replaced by a dialog. Test builds only.
@@ -61,7 +63,9 @@ private:
 
     mutable std::mutex hooksMutex_;
     DeviceHooks hooks_;
-    std::atomic<std::int64_t> touchIdPollLimit_{DEFAULT_TOUCH_ID_POLL_LIMIT_MILLIS};
+    // The device's own biometric check (waiting through the core's sleeper),
+    // the comfort-factor device unless another one is installed.
+    std::shared_ptr<TouchIdComfortFactorDevice> touchDevice_;
     std::atomic<bool> simulator_{false};
 };
 

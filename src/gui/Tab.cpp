@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/LogRedact.h"
+#include "foundation/RecordedUrl.h"
 #include "foundation/StringUtils.h"
 #include "gui/TabControl.h"
 #include "gui/WebGuiPrototype.h"
@@ -37,6 +38,9 @@ void Tab::addHistory(std::optional<std::string> title, std::optional<std::string
 void Tab::addHistory(std::optional<std::string> title, std::optional<std::string> url,
                      std::optional<std::string> icon, bool confirmed) {
     Log::d("Tab", "addHistory, " + LogRedact::url(title) + " / " + LogRedact::url(url));
+    // Login parameters never stay in a tab's list.
+    url = RecordedUrl::stripOptional(url);
+    title = RecordedUrl::stripOptional(title);
     if (title) {
         title = StringUtils::replace(*title, "https://", "");
         title = StringUtils::replace(*title, "http://", "");

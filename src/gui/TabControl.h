@@ -54,6 +54,9 @@ public:
     virtual bool canGoBack() const;
     virtual bool canGoForward() const;
     virtual void selectLastTab();
+    // Returns once the tab has its content view; the views' binding waits,
+    // a tab set without views has nothing to wait for.
+    virtual void waitForView(const Tab& /*tab*/) {}
     // The key after (before) the current one, wrapping around; the current
     // key itself when it names no open tab.
     virtual std::string nextTab() const;

@@ -8,6 +8,7 @@
 #include "foundation/HtmlText.h"
 #include "foundation/Log.h"
 #include "foundation/LogRedact.h"
+#include "foundation/RecordedUrl.h"
 #include "foundation/StringUtils.h"
 #include "foundation/URLEncoder.h"
 #include "foundation/VornRes.h"
@@ -2123,11 +2124,6 @@ void WebGuiPrototype::storeProvider(const std::shared_ptr<VornProviderRecord>& p
     });
 }
 
-void WebGuiPrototype::wipe() {
-    if (const auto tables = getPersistence1()) {
-        tables->wipeData();
-    }
-}
 
 
 // ---- comfort factors
@@ -3413,6 +3409,153 @@ std::string WebGuiPrototype::htmlUBCDialog() {
         out += "</div>";
     }
     return out;
+}
+
+
+// ---- browsing history, saved tabs and wipe
+
+void WebGuiPrototype::addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
+                                        const std::optional<std::string>& icon) {
+    if (!url) {
+        Log::d(TAG, "addBrowserHistory with null URL " + title.value_or("null"));
+        return;
+    }
+    if (isFilteredUrl(url)) {
+        return;
+    }
+    const auto tables = getPersistence1();
+    if (!tables) {
+        return;
+    }
+    const auto kept = RecordedUrl::stripOptional(url);
+    const auto keptTitle = RecordedUrl::stripOptional(title);
+    tables->addBrowserHistory(kept, keptTitle, icon);
+    if (icon) {
+        tables->updateBookmark(kept, keptTitle, icon);
+    }
+}
+
+std::optional<std::string> WebGuiPrototype::findUrl(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const auto tables = getPersistence1();
+    if (!tables) {
+        return std::nullopt;
+    }
+    for (const VornBrowsingEntry& bookmark : tables->getBookmarkEntries()) {
+        if (bookmark.description && AsciiCase::equalsIgnoreCase(*bookmark.description, text)) {
+            return bookmark.url;
+        }
+    }
+    for (const auto& service : tables->getServices()) {
+        if (service && service->getProviderName() && AsciiCase::equalsIgnoreCase(*service->getProviderName(), text)) {
+            return service->getProviderUrl();
+        }
+    }
+    return std::nullopt;
+}
+
+void WebGuiPrototype::storeTabSessions() {
+    const auto tabs = getTabControl();
+    const auto tables = getPersistence1();
+    if (!tabs || !tables) {
+        return;
+    }
+    const auto all = tabs->getTabs();
+    Log::d(TAG, ".storeTabSessions " + std::to_string(all.size()));
+    std::vector<VornBrowsingEntry> sessions;
+    for (const auto& [key, tab] : all) {
+        const auto url = tab->getUrl();
+        if (isFilteredUrl(url)) {
+            continue;
+        }
+        sessions.push_back({tab->getIndex(), RecordedUrl::stripOptional(url),
+                            RecordedUrl::stripOptional(tab->getTitle()), std::nullopt, tabs->isCurrent(*tab)});
+    }
+    tables->storeSessionEntries(sessions);
+}
+
+void WebGuiPrototype::restoreTabSessions() {
+    const auto tabs = getTabControl();
+    const auto tables = getPersistence1();
+    if (!tabs || !tables) {
+        return;
+    }
+    const auto sessions = tables->getSessionEntries();
+    Log::d(TAG, ".restoreTabSessions " + std::to_string(sessions.size()));
+    tabs->clearTabs();
+    std::shared_ptr<Tab> active;
+    std::shared_ptr<Tab> last;
+    for (const VornBrowsingEntry& session : sessions) {
+        const auto tab = tabs->addShadowTab(session.url);
+        if (!tab) {
+            continue;
+        }
+        tabs->waitForView(*tab);
+        Log::d(TAG, "restored tab: " + LogRedact::url(session.url));
+        if (session.active) {
+            Log::d(TAG, "active tab: " + tab->getIndex());
+            active = tab;
+        }
+        last = tab;
+    }
+    if (!active) {
+        active = last;
+    }
+    if (active && active->getUrl()) {
+        const std::string address = *active->getUrl();
+        active->setShadow(false);
+        tabs->selectTab(active->getIndex());
+        if (const auto method = getPreAauth(address)) {
+            Log::d(TAG, "Preauth url: " + LogRedact::url(address));
+            {
+                std::lock_guard lock(guiMutex_);
+                preAuthUrl_ = address;
+                preAuthMethod_ = method;
+                preAuthTab_ = active->getIndex();
+            }
+            method->setLevel(1);
+            setPreAuthTime(now());
+            const std::string redirect = method->getUrlRedirect().value_or(std::string());
+            Log::d(TAG, "Preauth redirect: " + LogRedact::url(redirect));
+            loadPage(redirect);
+        } else {
+            loadPage(address);
+        }
+    }
+    refreshResources();
+}
+
+void WebGuiPrototype::wipe() {
+    try {
+        setWorkspaceUrl(std::nullopt);
+        setSearchText(std::string());
+        setSearchPosition(0);
+        setCurrentProvider(nullptr);
+        setCurrentService(nullptr);
+        if (const auto prefs = getPrefsRecord()) {
+            prefs->setSetup(0);
+        }
+        clearContentCache();
+        if (const auto commands = getServerCommands()) {
+            commands->getServerCommands().clear();
+        }
+        if (const auto tables = getPersistence1()) {
+            tables->storeSessionEntries({});
+            tables->wipeData();
+        }
+        screenType_.store(VornCommandId::WELCOME);
+        lastScreen_.store(VornCommandId::WELCOME);
+        if (const auto tabs = getTabControl()) {
+            for (const auto& [key, tab] : tabs->getTabs()) {
+                closeTab(key);
+            }
+        }
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("wipe: ") + error.what());
+    }
+    refreshResources();
 }
 
 }  // namespace vorn

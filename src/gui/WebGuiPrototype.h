@@ -174,7 +174,7 @@ public:
     // One line of text; none after back or a close from outside. A secret
     // value is typed into a password field.
     std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override;
-    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret);
+    virtual std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret);
     // Whether a variable of that name holds a secret ("password", ASCII case ignored).
     static bool isSecretName(std::string_view name);
 
@@ -195,7 +195,10 @@ public:
     // The picture becomes the provider's Base64 image; the tables are
     // written off the calling thread.
     void storeProvider(const std::shared_ptr<VornProviderRecord>& provider, const OptBytes& picture) override;
-    // Empties the local tables.
+    // Resets the browsing state after the identities were erased: fields,
+    // setup step 0, content cache, pushed commands, saved tabs, the tables'
+    // data, the tabs (one empty one is left), then a re-render, which runs
+    // even when a step fails.
     void wipe() override;
 
     // ---- QR codes
@@ -357,10 +360,20 @@ public:
     virtual void dialogDeleteProvider() {}
     // The first command of type USER or USER_TEST in the list.
     virtual std::shared_ptr<ServerCommand> getUserCommand();
-    virtual std::optional<std::string> findUrl(const std::string& /*text*/) { return std::nullopt; }
-    virtual void addBrowserHistory(const std::optional<std::string>& /*title*/,
-                                   const std::optional<std::string>& /*url*/,
-                                   const std::optional<std::string>& /*icon*/) {}
+    // The address of the first bookmark whose description, then of the
+    // first service whose provider name, equals the text (ASCII case ignored).
+    virtual std::optional<std::string> findUrl(const std::string& text);
+    // A page a tab recorded goes into the browsing history (not a filtered
+    // one), without its login parameters; with an icon it refreshes the
+    // bookmark of the address.
+    virtual void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
+                                   const std::optional<std::string>& icon);
+    // The tabs with an address that is not filtered, in tab order and
+    // without login parameters, replace the saved tabs.
+    virtual void storeTabSessions();
+    // The saved tabs come back as shadow tabs; the active one (else the last)
+    // is selected and loaded, or its pre-authentication started.
+    virtual void restoreTabSessions();
 
     // ---- tabs and browser navigation; each change of the tab set clears the
     // address-bar text, then shows BROWSER when the current tab has a page,

@@ -1659,7 +1659,67 @@ void VornLocalFactorMain::removeMyReplicaFactor(const OptChars& spid, const OptB
 void VornLocalFactorMain::updateLf(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
                                    const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
                                    const ActionRecords& actionInputRecords) {
-    update_->updateLf(record, engine, objectRecord, actionInputRecords);
+    update_->updateLf(record, engine, objectRecord, actionInputRecords, nullptr);
+}
+
+void VornLocalFactorMain::updateLfWithLink(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
+                                           const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
+                                           const ActionRecords& actionInputRecords, VornCoreLocalLink* localLink) {
+    update_->updateLf(record, engine, objectRecord, actionInputRecords, localLink);
+}
+
+void VornLocalFactorMain::verifyVornVersion(const ActionRecords& records) { update_->verifyVornVersion(records); }
+
+bool VornLocalFactorMain::isFirstPfSync(const VornCoreActionRecord& record,
+                                        const std::shared_ptr<VornCoreExtObjectRecord>& managementRecord) {
+    return update_->isFirstPfSync(record, getEngine(), managementRecord);
+}
+
+void VornLocalFactorMain::setLfRecoveryTimeStamp(std::int64_t time) { update_->setLfRecoveryTimeStamp(time); }
+
+void VornLocalFactorMain::doBackwardVornSharedSecretSync(VornCoreActionRecord& record, VornCoreLocalLink& link,
+                                                         const OptChars&) {
+    synchro_->doBackwardVornSharedSecretSync(record, link);
+}
+
+OptBytes VornLocalFactorMain::doVornPrimaryDecryption(const OptBytes& encrypted, VornCoreLocalLink& link) {
+    return update_->doVornPrimaryDecryption(encrypted, &link);
+}
+
+namespace {
+OptChars ivText(const OptBytes& extra) {
+    if (!extra) {
+        return std::nullopt;
+    }
+    return VornCoreChars::fromUtf8(std::string_view(reinterpret_cast<const char*>(extra->data()), extra->size()));
+}
+}  // namespace
+
+OptBytes VornLocalFactorMain::doVornEncryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber) {
+    return synchro_->doVornEncryption(data, ivText(ivExtra), ivNumber);
+}
+
+OptBytes VornLocalFactorMain::doVornDecryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber,
+                                               std::int64_t secretId) {
+    return update_->doVornDecryption(data, ivText(ivExtra), ivNumber, secretId);
+}
+
+VornReturnCode VornLocalFactorMain::doSynchronizeReplica(const ActionRecords& records, bool flag,
+                                                         VornCoreEnginePort& engine) {
+    return synchro_->doSynchronizeReplica(records, flag, &engine.getVornCore().getEngine());
+}
+
+void VornLocalFactorMain::prepareSyncLfLink(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                            std::int32_t position) {
+    synchro_->prepareSyncLfLink(&record, engine.getVornCore().getEngine(), position);
+}
+
+VornCoreLocalFactorPort::ActionRecords VornLocalFactorMain::doPrepareSynchronizeRf(ActionRecords records,
+                                                                                  const OptChars& spId,
+                                                                                  VornCoreEnginePort& engine,
+                                                                                  VornObjectMethod method,
+                                                                                  bool target) {
+    return synchro_->doPrepareSynchronizeRf(records, spId, engine.getVornCore().getEngine(), method, target);
 }
 
 bool VornLocalFactorMain::isReplicaFactor(const std::shared_ptr<VornCoreIdRecord>&) {

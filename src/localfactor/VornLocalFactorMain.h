@@ -351,6 +351,26 @@ public:
     bool isAvailableComfortFactor() override;
     bool allowAddComfortFactor() override;
 
+    // --- synchronisation records: the synchronisation and update workers
+    void updateLfWithLink(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
+                          const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
+                          const ActionRecords& actionInputRecords, VornCoreLocalLink* localLink) override;
+    void verifyVornVersion(const ActionRecords& records) override;
+    bool isFirstPfSync(const VornCoreActionRecord& record,
+                       const std::shared_ptr<VornCoreExtObjectRecord>& managementRecord) override;
+    void setLfRecoveryTimeStamp(std::int64_t time) override;
+    void doBackwardVornSharedSecretSync(VornCoreActionRecord& record, VornCoreLocalLink& link,
+                                        const OptChars& spId) override;
+    OptBytes doVornPrimaryDecryption(const OptBytes& encrypted, VornCoreLocalLink& link) override;
+    // The objects' form: `ivExtra` is the spid's text, `ivNumber` the time stamp.
+    OptBytes doVornEncryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber) override;
+    OptBytes doVornDecryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber,
+                              std::int64_t secretId) override;
+    VornReturnCode doSynchronizeReplica(const ActionRecords& records, bool flag, VornCoreEnginePort& engine) override;
+    void prepareSyncLfLink(VornCoreIdRecord& record, VornCoreEnginePort& engine, std::int32_t position) override;
+    ActionRecords doPrepareSynchronizeRf(ActionRecords records, const OptChars& spId, VornCoreEnginePort& engine,
+                                         VornObjectMethod method, bool target) override;
+
 private:
     using Lock = std::unique_lock<std::recursive_mutex>;
 

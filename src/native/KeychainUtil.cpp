@@ -65,6 +65,57 @@ bool KeychainUtil::genericPasswdExistsForAccount(const std::string& account, con
            KeychainStore::SUCCESS;
 }
 
+KeychainUtil::Dictionary KeychainUtil::dictionaryOfGenericPasswdForAccount(const std::string& account,
+                                                                         const std::string& service,
+                                                                         const std::string& passwdKey,
+                                                                         const Group& accessGroup) {
+    Dictionary description;
+    description["class"] = std::string("genp");
+    description["acct"] = account;
+    description["svce"] = service;
+    description["gena"] = Bytes(passwdKey.begin(), passwdKey.end());
+    if (accessGroup) {
+        description["agrp"] = *accessGroup;
+    }
+    return description;
+}
+
+KeychainUtil::Dictionary KeychainUtil::searchDictionaryOfGenericPasswdForAccount(const std::string& account,
+                                                                               const std::string& service,
+                                                                               const std::string& passwdKey,
+                                                                               const Group& accessGroup) {
+    Dictionary search = dictionaryOfGenericPasswdForAccount(account, service, passwdKey, accessGroup);
+    search["m_Limit"] = std::string("m_LimitOne");
+    search["r_Attributes"] = true;
+    search["r_Data"] = true;
+    return search;
+}
+
+std::optional<KeychainUtil::Dictionary> KeychainUtil::loadDictionaryOfGenericPasswdForAccount(
+    const std::string& account, const std::string& service, const std::string& passwdKey,
+    const Group& accessGroup) {
+    const OptBytes value = loadPasswdDataForAccount(account, service, passwdKey, accessGroup);
+    if (!value) {
+        return std::nullopt;
+    }
+    Dictionary found = dictionaryOfGenericPasswdForAccount(account, service, passwdKey, accessGroup);
+    found["v_Data"] = *value;
+    return found;
+}
+
+OptBytes KeychainUtil::loadGenericPasswdForAccount(const std::string& account, const std::string& service,
+                                                   const std::string& passwdKey, const Group& accessGroup) {
+    return dataFromDictionary(loadDictionaryOfGenericPasswdForAccount(account, service, passwdKey, accessGroup));
+}
+
+OptBytes KeychainUtil::dataFromDictionary(const std::optional<Dictionary>& dictionary) {
+    return dictionary ? PropertyList::write(*dictionary) : std::nullopt;
+}
+
+std::optional<KeychainUtil::Dictionary> KeychainUtil::dictionaryFromData(const OptBytes& data) {
+    return data ? PropertyList::read(*data) : std::nullopt;
+}
+
 std::string KeychainUtil::fetchStatus(std::int64_t code) {
     switch (code) {
         case 0:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "native/KeychainStore.h"
+#include "native/PropertyList.h"
 #include "vocabulary/Bytes.h"
 
 namespace vorn {
@@ -37,6 +38,31 @@ public:
                                               const std::string& passwdKey, const Group& accessGroup = std::nullopt);
     static bool genericPasswdExistsForAccount(const std::string& account, const std::string& service,
                                               const std::string& passwdKey, const Group& accessGroup = std::nullopt);
+
+    // Item descriptions as dictionaries under the key store's attribute
+    // names: "class" "genp", "acct" the account, "svce" the service, "gena"
+    // the key name's UTF-8 bytes and "agrp" the access group when given.
+    using Dictionary = PropertyList::Dictionary;
+    static Dictionary dictionaryOfGenericPasswdForAccount(const std::string& account, const std::string& service,
+                                                          const std::string& passwdKey,
+                                                          const Group& accessGroup = std::nullopt);
+    // The description asking for one match with its attributes and data:
+    // "m_Limit" "m_LimitOne", "r_Attributes" and "r_Data" true.
+    static Dictionary searchDictionaryOfGenericPasswdForAccount(const std::string& account,
+                                                                const std::string& service,
+                                                                const std::string& passwdKey,
+                                                                const Group& accessGroup = std::nullopt);
+    // The matching item's attributes and its bytes under "v_Data"; none without one.
+    static std::optional<Dictionary> loadDictionaryOfGenericPasswdForAccount(const std::string& account,
+                                                                             const std::string& service,
+                                                                             const std::string& passwdKey,
+                                                                             const Group& accessGroup);
+    // That dictionary as a binary property list; none without an item.
+    static OptBytes loadGenericPasswdForAccount(const std::string& account, const std::string& service,
+                                                const std::string& passwdKey, const Group& accessGroup);
+    // A dictionary as a binary property list and back; none for none or a failure.
+    static OptBytes dataFromDictionary(const std::optional<Dictionary>& dictionary);
+    static std::optional<Dictionary> dictionaryFromData(const OptBytes& data);
 
     // The text of a key-store status code; an unknown code in decimal.
     static std::string fetchStatus(std::int64_t code);

@@ -1,5 +1,6 @@
 #include "objects/VornCoreExObject0LocalLink.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "core/VornCoreMath.h"
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreRunEngine.h"
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreSecurityProfile.h"
 #include "core/VornCoreWaitControlRecord.h"
@@ -27,10 +29,12 @@
 #include "objects/VornCoreExObject0.h"
 #include "objects/VornCoreExObjectSet.h"
 #include "objects/VornCoreLocalLinkRules.h"
+#include "platform/Clock.h"
 #include "platform/SleepInterrupt.h"
 #include "platform/Sleeper.h"
 #include "platform/ThreadSleeper.h"
 #include "protocol/messages/LocalRequestType.h"
+#include "transport/ServerUrl.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/AuthVectorType.h"
 #include "vocabulary/CoreErrors.h"
@@ -351,10 +355,6 @@ void VornCoreExObject0LocalLink::waitStep(VornObjectMethod, VornCoreIdRecord& re
     primaryLocalLinkWait(record, engine, false);
 }
 
-bool VornCoreExObject0LocalLink::secondaryLocalLinkQr(const VornCoreInput&, std::int32_t, const VornCoreEnv&,
-                                                      const std::shared_ptr<VornSender>&) {
-    unsupported();
-}
 
 void VornCoreExObject0LocalLink::displayMeetingRoomUserMessage(VornCoreEnginePort& engine) {
     if (action_ == P::VOMP_SECONDARY_REPLICA) {
@@ -399,22 +399,11 @@ void VornCoreExObject0LocalLink::pauseForWaitDelay(VornCoreEnginePort& engine) {
     if (millis <= 0) {
         return;
     }
-    if (SleepInterrupt* interrupt = run.getSleepInterrupt()) {
-        sleeper()->sleepInterruptibly(millis, *interrupt);
-    } else {
-        sleeper()->sleepMillis(millis);
-    }
+    sleepWoken(engine, millis);
 }
 
 void VornCoreExObject0LocalLink::homePollPause(VornCoreEnginePort& engine) {
-    SleepInterrupt* interrupt = engine.getVornCore().getSleepInterrupt();
-    const auto sleep = sleeper();
-    if (interrupt == nullptr) {
-        sleep->sleepMillis(Rules::HOME_POLL_PAUSE_MILLIS);
-        return;
-    }
-    if (sleep->sleepInterruptibly(Rules::HOME_POLL_PAUSE_MILLIS, *interrupt) &&
-        sleep->sleepInterruptibly(Rules::HOME_POLL_PAUSE_MILLIS, *interrupt)) {
+    if (sleepWoken(engine, Rules::HOME_POLL_PAUSE_MILLIS) && sleepWoken(engine, Rules::HOME_POLL_PAUSE_MILLIS)) {
         // Interrupted twice: go on at once; the interrupt stays raised for the run's owner.
         interrupted_ = true;
     }
@@ -1059,24 +1048,26 @@ void VornCoreExObject0LocalLink::primaryLocalLinkWait(VornCoreIdRecord& idRecord
     }
 }
 
-bool VornCoreExObject0LocalLink::secondaryLocalLink(const std::string& url, bool createCore, bool vornCommunication,
-                                                    VornCoreEnginePort& engine) {
-    if (!secondaryRound_) {
-        unsupported();
+bool VornCoreExObject0LocalLink::secondaryRound(const std::string& url, bool createCore, bool vornCommunication,
+                                                VornCoreEnginePort& engine) {
+    if (secondaryRound_) {
+        return secondaryRound_(*this, url, createCore, vornCommunication, engine);
     }
-    return secondaryRound_(*this, url, createCore, vornCommunication, engine);
+    VornCoreRunPort& run = engine.getVornCore();
+    return secondaryLocalLink(url, run.getIndex(), run.getVornCoreEnv(), run.getR5Sender(), createCore,
+                              vornCommunication, &engine);
 }
 
 void VornCoreExObject0LocalLink::pollReplicaHome(VornCoreEnginePort& engine) {
     const std::string url = requireText(replicaHomeVuxUrl_);
     homePollPause(engine);
-    secondaryLocalLink(url, true, true, engine);
+    secondaryRound(url, true, true, engine);
     const auto waitingRoom = [&] { return isOneOf(linkStatus_, {RC::VUX_RC_UMR, RC::VUX_RC_CMR}); };
     if (waitingRoom()) {
         std::int32_t count = 0;
         do {
             homePollPause(engine);
-            secondaryLocalLink(url, false, true, engine);
+            secondaryRound(url, false, true, engine);
             ++count;
         } while (waitingRoom() && count < maxWaitRounds_);
         // Only a room still not entered at the last poll has timed out.
@@ -1673,23 +1664,6 @@ void VornCoreExObject0LocalLink::refreshOffLineSupport(VornCoreIdRecord& idRecor
     target->setOffLineTransactionTemplate(source->getOffLineTransactionTemplate());
 }
 
-// The secondary side's steps belong to the secondary link; until it runs here they refuse.
-void VornCoreExObject0LocalLink::secondaryLfVerification1(VornCoreIdRecord&, VornCoreEnginePort&, bool,
-                                                          const std::optional<std::string>&,
-                                                          const std::vector<std::string>&) {
-    unsupported();
-}
-
-void VornCoreExObject0LocalLink::secondaryLfVerification2(VornCoreIdRecord&, VornCoreEnginePort&, bool,
-                                                          const std::optional<std::string>&,
-                                                          const std::vector<std::string>&) {
-    unsupported();
-}
-
-void VornCoreExObject0LocalLink::recallReplica(VornCoreEnginePort&, const std::vector<std::string>&) {
-    unsupported();
-}
-
 // ---------------------------------------------------------------- wait steps of the primary directions
 
 void VornCoreExObject0LocalLink::primaryLocalLinkWait2Prim(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
@@ -2169,6 +2143,1420 @@ void VornCoreExObject0LocalLink::primaryLocalLinkWait7Sec(VornCoreEnginePort& en
         output.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_OK);
     } else {
         askForReplicaFactor(engine);
+    }
+}
+
+// ---------------------------------------------------------------- the secondary side
+
+namespace {
+
+// The link's own loops stop on these: past the link's deadline or round cap
+// ("MET"), or recalled by the user ("NAU").
+struct LinkStopped {
+    RC code;
+};
+
+VornCoreEnginePort& engineOf(VornCoreRunPort& core) { return VornCoreEnginePort::of(core.getEngine()); }
+
+VornCoreIdRecord& secondaryIdentity(VornCoreEnginePort& engine) {
+    const auto record = engine.getActSecIdRecord();
+    if (!record) {
+        unsupported();
+    }
+    return *record;
+}
+
+// The peer status of an answer, when it names one; otherwise `current`.
+RC readPeerStatus(VornCoreEnginePort& engine, RC current) {
+    const auto input = inputOf(engine);
+    return input->isActionParameter(P::VOMP_R_STATUS) ? input->getExObjectStatus(P::VOMP_R_STATUS) : current;
+}
+
+// A status answer in the output record: status, link action, object type.
+void answerStatus(VornCoreEnginePort& engine, RC code) {
+    VornCoreActionRecord& output = engine.getActionOutputRecord();
+    output.addStatusParameter(P::VOMP_R_STATUS, code);
+    output.setAction(M::VOM_VORN_LOCAL_LINK);
+    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+}
+
+void linkAction(VornCoreEnginePort& engine) {
+    VornCoreActionRecord& output = engine.getActionOutputRecord();
+    output.setAction(M::VOM_VORN_LOCAL_LINK);
+    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+}
+
+bool anyPresent(const VornCoreActionRecord& input, std::initializer_list<P::Id> names) {
+    for (const auto name : names) {
+        if (input.isActionParameter(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The secondary copy of a run's server identifier.
+void takeSecSpid(VornCoreEnginePort& engine) { engine.setSpid(engine.getSecSpid()); }
+
+// Forwards one wake-up to another for the life of a pause.
+class Forward {
+public:
+    Forward(SleepInterrupt* from, SleepInterrupt& to) : from_(from), to_(to) {
+        if (from_ != nullptr) {
+            from_->forwardTo(to_);
+        }
+    }
+    ~Forward() {
+        if (from_ != nullptr) {
+            from_->stopForwarding(to_);
+        }
+    }
+    Forward(const Forward&) = delete;
+    Forward& operator=(const Forward&) = delete;
+
+private:
+    SleepInterrupt* from_;
+    SleepInterrupt& to_;
+};
+
+bool isSecondaryError(const std::exception& error) {
+    const auto* e = dynamic_cast<const Exception*>(&error);
+    return e != nullptr && isSecondaryCommunicationError(*e);
+}
+
+}  // namespace
+
+bool VornCoreExObject0LocalLink::sleepWoken(VornCoreEnginePort& engine, std::int64_t millis) {
+    SleepInterrupt* run = engine.getVornCore().getSleepInterrupt();
+    SleepInterrupt* recall = io(engine).getRecallInterrupt();
+    const auto sleep = sleeper();
+    if (recall == nullptr) {
+        if (run == nullptr) {
+            sleep->sleepMillis(millis);
+            return false;
+        }
+        return sleep->sleepInterruptibly(millis, *run);
+    }
+    SleepInterrupt woken;
+    const Forward fromRun(run, woken);
+    const Forward fromRecall(recall, woken);
+    return sleep->sleepInterruptibly(millis, woken);
+}
+
+void VornCoreExObject0LocalLink::checkBudget(VornCoreEnginePort& engine) {
+    ++loopRounds_;
+    const std::int64_t elapsed = Clock::get()->nowMillis() - loopStart_;
+    if (loopRounds_ > Rules::getLinkRoundCap() || elapsed > Rules::getLinkDeadlineMillis()) {
+        throw LinkStopped{RC::VUX_RC_MET};
+    }
+    const SleepInterrupt* run = engine.getVornCore().getSleepInterrupt();
+    if ((run != nullptr && run->isRaised()) ||
+        io(engine).confirmReplica(Msg::RECALL_LOCAL_LINK, std::nullopt, engine.getIndex(), std::nullopt)) {
+        throw LinkStopped{RC::VORN_RC_NAU};
+    }
+}
+
+void VornCoreExObject0LocalLink::linkPause(VornCoreEnginePort& engine, bool millis) {
+    const auto wait = engine.getWaitingControl();
+    const std::int32_t delay = wait ? wait->getDelay() : 0;
+    if (delay >= 1) {
+        const bool inMillis = millis || engine.getVornCore().getSecondaryOutVersion() >= 7;
+        std::int64_t pause = inMillis ? std::int64_t{delay} : std::int64_t{delay} * 1000;
+        pause = std::min(pause, Rules::getLinkPauseCapMillis());
+        sleepWoken(engine, pause);
+    }
+    checkBudget(engine);
+}
+
+OptChars VornCoreExObject0LocalLink::getLocalLinkSecondaryVornReturnName() const {
+    return secondaryCore_ ? secondaryCore_->getSecondaryVornReturnName() : OptChars();
+}
+
+bool VornCoreExObject0LocalLink::secondaryLocalLinkQr(const VornCoreInput& input, std::int32_t index,
+                                                      const VornCoreEnv& env,
+                                                      const std::shared_ptr<VornSender>& sender) {
+    // A code that cannot be a link ends here, before anything is sent.
+    const auto& url = input.getVuxUrl();
+    if (!url || !ServerUrl::isAcceptable(*url)) {
+        unsupported();
+    }
+    const auto parameters = input.getLocalParameters();
+    const std::optional<std::string> text = VornCoreMath::getLocalLinkSecretText(parameters.get());
+    OptBytes secret;
+    if (text) {
+        try {
+            secret = Base64::decode(*text);
+        } catch (const std::exception&) {
+            secret.reset();
+        }
+    }
+    if (!secret || !Rules::isAcceptedLocalKeySize(static_cast<std::int32_t>(secret->size()))) {
+        if (secret) {
+            SecureBytes::wipe(*secret);
+        }
+        unsupported();
+    }
+    linkSecret_ = secure(std::move(secret));
+    bool result = secondaryLocalLink(*url, index, env, sender, true, false, nullptr);
+    if (linkStatus_ == RC::VORN_RC_RHM) {
+        result = changedSecondaryLocalLink(replicaHomeVuxUrl_.value_or(std::string()), index, env, sender);
+    }
+    if (secondaryCore_) {
+        VornCoreEnginePort& engine = engineOf(*secondaryCore_);
+        if (const auto record = engine.getActSecIdRecord()) {
+            engine.getLocalFactorMain().finalLfUpdate(record);
+        }
+    }
+    return result;
+}
+
+bool VornCoreExObject0LocalLink::secondaryLocalLink(const std::string& vuxUrl, std::int32_t index,
+                                                    const VornCoreEnv& env,
+                                                    const std::shared_ptr<VornSender>& sender, bool createCore,
+                                                    bool vornCommunication, VornCoreEnginePort* callerEngine) {
+    linkStatus_ = RC::VORN_RC_UNKNOWN;
+    secondaryVorn_ = true;
+    if (createCore || !secondaryCore_) {
+        secondaryCore_ = VornCoreRunPort::create(index, env, sender);
+    }
+    VornCoreRunPort& core = *secondaryCore_;
+    VornCoreEnginePort& engine = engineOf(core);
+    if (callerEngine != nullptr) {
+        for (const auto& spid : callerEngine->getSxSpid()) {
+            engine.addSxSpid(spid);
+        }
+    }
+    const VornCoreRunPort::ActionRecords records{[] {
+        auto record = std::make_shared<VornCoreActionRecord>();
+        record->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        record->setAction(M::VOM_VORN_LOCAL_LINK);
+        return record;
+    }()};
+    try {
+        core.secondaryVuxCommunication(&core.getEngine(), vuxUrl, OptChars(CharArray{}), &records, 1,
+                                       vornCommunication, true);
+    } catch (const std::exception& error) {
+        if (!isSecondaryError(error)) {
+            throw;
+        }
+        engine.setStatusVorn(RC::VORN_RC_SCE);
+        showEnd(engine);
+        engine.setFinalGuiSignals(engine.getStatusVorn());
+        return true;
+    }
+    engine.addSxSpid(engine.getSecSpid());
+    env.getIO().showDisplay(engine.getSecSpid(), core.getGuiControl(), engine.getIndex());
+    if (engine.getStatusVorn() != RC::VORN_RC_OK) {
+        showEnd(engine);
+        engine.setFinalGuiSignals(engine.getStatusVorn());
+        return true;
+    }
+    loopStart_ = Clock::get()->nowMillis();
+    loopRounds_ = 0;
+    try {
+        return secondaryAfterOpening(core, vuxUrl, index, env);
+    } catch (const LinkStopped& stop) {
+        // Out of time or recalled: the other side is told, and the link ends as a failure does.
+        recallSecReplica(core, replicaLfIds_.value_or(std::vector<std::string>{}));
+        VornCoreActionRecord& output = engine.getActionOutputRecord();
+        output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        output.addStatusParameter(P::VOMP_R_STATUS, stop.code);
+        output.setAction(M::VOM_VORN_LOCAL_LINK_END);
+        state_ = S::OIS_FINISHED;
+        replicaEnd(engine.getSecSpid(), engine);
+        core.secondaryVuxWaitServiceCall(vuxUrl);
+        showEnd(engine);
+        takeSecSpid(engine);
+        engine.setStatusVorn(stop.code);
+        engine.setFinalGuiSignals(stop.code);
+        linkStatus_ = stop.code;
+        return true;
+    }
+}
+
+bool VornCoreExObject0LocalLink::secondaryAfterOpening(VornCoreRunPort& core, const std::string& url,
+                                                       std::int32_t index, const VornCoreEnv& env) {
+    VornCoreEnginePort& engine = engineOf(core);
+    VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
+    state_ = S::OIS_INIT;
+    VornCoreIdRecord& idRecord = secondaryIdentity(engine);
+    const std::int32_t objectIndex = findOrCreate(idRecord, M::VOM_VORN_LOCAL_LINK);
+    auto input = inputOf(engine);
+    auto profile = profileAt(&idRecord, objectIndex);
+    takeLockSettings(*input, profile.get());
+    takeReferenceSettings(*input, engine);
+    takeAlgorithmSettings(*input, profile.get());
+    lf.updateLfWithLink(shared(idRecord), core.getEngine(), objectAt(idRecord, objectIndex),
+                        engine.getAllActionInputRecords(), this);
+
+    // The proof: the room id and valueK in the record, valuePK in the vectors.
+    hashAlgorithm_ = requireDigest(input->getStringActionParameter(P::VO_PROF_HASH_ALGORITHM));
+    auto wait = std::make_shared<VornCoreWaitControlRecord>();
+    wait->setDelay(input->isActionParameter(P::VO_PAR_WAITING_DELAY) ? intOf(*input, P::VO_PAR_WAITING_DELAY)
+                                                                     : std::numeric_limits<std::int32_t>::min());
+    deriveDigests(engine);
+    const std::string nameAlgorithm = requireHmac(input->getStringActionParameter(P::VO_PROF_NAME_ALGORITHM));
+    const std::string coding = requireText(input->getStringActionParameter(P::VO_PROF_SIGNATURE_CODING_NAME));
+    Bytes roomId;
+    {
+        const Exposed secret(copy(linkSecret_));
+        roomId = VornCoreMath::getMeetingRoomId(secret.get(), nameAlgorithm, coding);
+    }
+    lf.setMeetingRoomId(roomId);
+    auto proof = std::make_shared<VornCoreActionRecord>();
+    proof->setAction(M::VOM_VORN_LOCAL_LINK);
+    proof->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    proof->addActionParameter(P::VOMP_MEETING_ROOM_ID, Base64::encode(roomId));
+    {
+        const Exposed valueK(copy(valueK_));
+        proof->addActionParameter(P::VOMP_VSP_VALUE_K, valueK.get());
+    }
+    engine.setActionOutputRecord(proof);
+    addReplicaVuxList(engine, idRecord);
+    {
+        const std::int32_t peer = core.getSecondaryOutVersion();
+        const Exposed valuePK(copy(valuePK_));
+        engine.prepareLocalLinkAntiAttack(&idRecord, valuePK.get(), AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK,
+                                          peer);
+        engine.prepareLocalLinkAntiAttackReference(&idRecord, valuePK.get(),
+                                                   AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK, peer);
+    }
+    core.secondaryVuxWaitServiceCall(url);
+    automaticDirection(engine);
+
+    // The answer to the proof.
+    RC status{RC::VORN_RC_UNKNOWN};
+    input = inputOf(engine);
+    if (hasParameters(*input)) {
+        if (input->isActionParameter(P::VOMP_R_STATUS)) {
+            status = input->getExObjectStatus(P::VOMP_R_STATUS);
+        }
+        if (status != RC::VORN_RC_OK) {
+            if (status == RC::VORN_RC_RHM) {
+                if (!input->isActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID)) {
+                    // A redirection that names no home cannot be followed.
+                    if (core.wasDirectInit()) {
+                        withdrawIdentity(core, index);
+                    }
+                    showEnd(engine);
+                    engine.setStatusVorn(RC::VORN_RC_ERR);
+                    linkStatus_ = RC::VORN_RC_ERR;
+                    engine.setFinalGuiSignals(RC::VORN_RC_ERR);
+                    return true;
+                }
+                linkStatus_ = RC::VORN_RC_RHM;
+                replicaHomeVuxUrl_ = input->getStringSecondaryActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID);
+                takeReplicaDirection(*input, action_);
+                changeMyHomeVux(engine);
+                if (core.wasDirectInit()) {
+                    withdrawIdentity(core, index);
+                    changeMyHomeVux(engine);
+                }
+                return false;
+            }
+            if (core.wasDirectInit()) {
+                withdrawIdentity(core, index);
+            }
+            showEnd(engine);
+            engine.setStatusVorn(status);
+            if (status != RC::VORN_RC_NAU) {
+                linkStatus_ = status;
+            }
+            engine.setFinalGuiSignals(RC::VORN_RC_ERR);
+            return true;
+        }
+    }
+    // No verdict, or a failed one: the server did not accept the proof.
+    const auto verdict = engine.getAuthVectorResultItem(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK);
+    if (!verdict) {
+        return secondaryClose(core, url, RC::VUX_RC_ADM, RC::VORN_RC_ERR);
+    }
+    if (!verdict->isSuccess()) {
+        return secondaryClose(core, url, RC::VUX_RC_MAD, RC::VORN_RC_ERR);
+    }
+    takeLockSettings(*input, profileAt(&idRecord, objectIndex).get());
+    if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
+        confirmationIcon_ = input->getByteActionParameter(P::VOMP_R_CONFIRMATION_ICON);
+    }
+    lf.setReplicaHomeVuxParams(engine);
+    env.getIO().setRecallConfirmReplica(false);
+    takeReplicaDirection(*input, action_);
+    if (input->isActionParameter(P::VOMP_USE_PERSONAL_FACTOR)) {
+        lf.setForcedReplicaLf(true);
+    }
+    try {
+        if (isReplicaImpossible(engine.getSecSpid(), engine)) {
+            return secondaryClose(core, url, RC::VORN_RC_GRR, RC::VORN_RC_ERR);
+        }
+        if (isBlockingLocalReplica(engine.getSecSpid(), engine)) {
+            return secondaryClose(core, url, RC::VORN_RC_LRD, RC::VORN_RC_LRD);
+        }
+    } catch (const std::exception& error) {
+        if (!isSecondaryError(error)) {
+            throw;
+        }
+        return secondaryClose(core, url, RC::VORN_RC_SCE, RC::VORN_RC_SCE);
+    }
+    if (input->isActionParameter(P::VOMP_PRIMARY_VERIFICATION)) {
+        action_ = P::VOMP_PRIMARY_VERIFICATION;
+        if (input->isActionParameter(P::VOMP_INIT_SECONDARY_PERSONAL_FACTOR)) {
+            initSecondaryPersonalFactor_ = true;
+            owner_.setUsePf(true);
+        }
+        if (input->isActionParameter(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
+            owner_.setUsePf(true);
+        }
+    }
+    if (input->isActionParameter(P::VOMP_SECONDARY_VERIFICATION)) {
+        action_ = P::VOMP_SECONDARY_VERIFICATION;
+        if (input->isActionParameter(P::VOMP_INIT_PRIMARY_PERSONAL_FACTOR)) {
+            initPrimaryPersonalFactor_ = true;
+        }
+        if (input->isActionParameter(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
+            owner_.setUsePf(true);
+        }
+    }
+    if (input->isActionParameter(P::VOMP_PRIMARY_RECOVERY)) {
+        action_ = P::VOMP_PRIMARY_RECOVERY;
+    }
+    if (input->isActionParameter(P::VOMP_SECONDARY_RECOVERY)) {
+        action_ = P::VOMP_SECONDARY_RECOVERY;
+    }
+    if (!initPrimaryPersonalFactor_ && input->isActionParameter(P::VOMP_USE_PRIMARY_PERSONAL_FACTOR)) {
+        usePrimaryPersonalFactor_ = true;
+    }
+    if (!initSecondaryPersonalFactor_ && input->isActionParameter(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
+        useSecondaryPersonalFactor_ = true;
+    }
+    engine.setWaitingControl(wait);
+    const bool serverMap = anyPresent(*input, {P::VOMP_PRIMARY_REPLICA, P::VOMP_SECONDARY_REPLICA});
+    return secondaryCycles(core, url, index, env, status, serverMap);
+}
+
+void VornCoreExObject0LocalLink::withdrawIdentity(VornCoreRunPort& core, std::int32_t index) {
+    VornCoreEnginePort& engine = engineOf(core);
+    VornCoreIdRecord& idRecord = secondaryIdentity(engine);
+    VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
+    core.getIO().deleteDisplaySP(idRecord.getSpid(), index);
+    if (lf.isNewRf()) {
+        idRecord.deleteTmpIdRecord(lf);
+    } else {
+        idRecord.deleteTmpIdRecordOnly(lf);
+    }
+}
+
+bool VornCoreExObject0LocalLink::secondaryClose(VornCoreRunPort& core, const std::string& url, VornReturnCode code,
+                                                VornReturnCode signal) {
+    VornCoreEnginePort& engine = engineOf(core);
+    engine.setStatusVorn(code);
+    VornCoreActionRecord& output = engine.getActionOutputRecord();
+    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    output.addStatusParameter(P::VOMP_R_STATUS, code);
+    output.setAction(M::VOM_VORN_LOCAL_LINK_END);
+    core.secondaryVuxWaitServiceCall(url);
+    showEnd(engine);
+    // The wait step's answer set the run's status: the failure is set again,
+    // so the run never reports a refused proof as a success.
+    engine.setStatusVorn(code);
+    engine.setFinalGuiSignals(signal);
+    return true;
+}
+
+bool VornCoreExObject0LocalLink::secondaryCycles(VornCoreRunPort& core, const std::string& url, std::int32_t index,
+                                                 const VornCoreEnv& env, VornReturnCode status, bool serverMap) {
+    VornCoreEnginePort& engine = engineOf(core);
+    VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
+    VornCoreIdRecord& idRecord = secondaryIdentity(engine);
+    VornCoreIOEnv& flow = env.getIO();
+    const std::int32_t peer = core.getSecondaryOutVersion();
+    auto input = inputOf(engine);
+    if (!hasParameters(*input)) {
+        return secondaryEnd(core, url, status);
+    }
+    if (anyPresent(*input, {P::VOMP_PRIMARY_REPLICA, P::VOMP_PRIMARY_VERIFICATION, P::VOMP_PRIMARY_RECOVERY})) {
+        flow.startDisplayActivity(core.getGuiControl());
+        flow.displayUidWait();
+        if (!prepareConfirmationShown_) {
+            flow.confirmReplica(Msg::PREPARE_CONFIRMATION, confirmationIcon_, index, std::nullopt);
+            prepareConfirmationShown_ = true;
+        }
+        if (input->isActionParameter(P::VOMP_PRIMARY_REPLICA)) {
+            engine.setReplicaRfSync(true);
+        }
+        const bool sendSecret = input->isActionParameter(P::VOMP_PRIMARY_REPLICA);
+        state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+        bool loop = true;
+        bool withSecret = sendSecret;
+        while (loop) {
+            linkPause(engine, false);
+            auto cycle = std::make_shared<VornCoreActionRecord>();
+            cycle->setAction(M::VOM_VORN_LOCAL_LINK);
+            cycle->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+            if (withSecret) {
+                lf.doBackwardVornSharedSecretSync(*cycle, *this, idRecord.getSpid());
+            }
+            engine.addActionOutputRecord(cycle);
+            if (serverMap) {
+                serverMap = false;
+                owner_.writeVuxMap(idRecord, engine);
+            }
+            core.secondaryVuxWaitServiceCall(url);
+            input = inputOf(engine);
+            status = hasParameters(*input) ? input->getExObjectStatus(P::VOMP_R_STATUS) : RC(RC::VORN_RC_UNKNOWN);
+            withSecret = input->isActionParameter(P::VOMP_PRIMARY_REPLICA);
+            automaticDirection(engine);
+            bool broken = false;
+            RC breakStatus{RC::VORN_RC_UNKNOWN};
+            for (const auto& record : engine.getAllActionInputRecords()) {
+                if (record && record->isActionParameter(P::VOMP_BREAK_REPLICA)) {
+                    broken = true;
+                    if (record->isActionParameter(P::VOMP_R_STATUS)) {
+                        breakStatus = record->getExObjectStatus(P::VOMP_R_STATUS);
+                    }
+                }
+            }
+            if (broken || status == RC::VORN_RC_ERR) {
+                // Any break from the other side ends the rounds and withdraws what the link delivered.
+                recallSecReplica(core, replicaLfIds_.value_or(std::vector<std::string>{}));
+                loop = false;
+                state_ = S::OIS_FINISHED;
+                if (broken && breakStatus != RC::VORN_RC_UNKNOWN && status == RC::VORN_RC_OK) {
+                    status = breakStatus;
+                }
+            } else if (state_ == S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION) {
+                loop = secondaryLocalLinkPrim1(core, status, url, env);
+            } else if (state_ == S::OIS_WAIT_FOR_REPLICA_FACTOR_ACK) {
+                loop = secondaryLocalLinkPrim2(core, status);
+            } else {
+                unsupported();
+            }
+            if (peer >= 6) {
+                owner_.syncVornMaps(engine);
+            }
+        }
+        if (isOneOf(engine.getStatusVorn(), {RC::VORN_RC_BLR, RC::VORN_RC_URM, RC::VORN_RC_LLF, RC::VORN_RC_NAU,
+                                              RC::VORN_RC_GRR, RC::VORN_RC_DGR, RC::VORN_RC_RHE, RC::VUX_RC_MCT})) {
+            status = engine.getStatusVorn();
+        }
+    }
+    input = inputOf(engine);
+    if (anyPresent(*input, {P::VOMP_SECONDARY_REPLICA, P::VOMP_SECONDARY_VERIFICATION, P::VOMP_SECONDARY_RECOVERY})) {
+        const bool skipDirectInit =
+            (peer >= 10 && lf.isHomeVuxReplica()) ||
+            (peer >= 6 && action_ == P::VOMP_SECONDARY_REPLICA &&
+             lf.isMyHomeVux(VornCoreChars::toUtf8(idRecord.getSpid())));
+        if (!skipDirectInit && core.wasDirectInit()) {
+            showEnd(engine);
+            idRecord.deleteIdRecord(lf);
+            engine.setStatusVorn(RC::VORN_RC_EOP);
+            VornCoreActionRecord& output = engine.getActionOutputRecord();
+            output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+            output.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_EOP);
+            output.setAction(M::VOM_VORN_LOCAL_LINK_END);
+            core.secondaryVuxWaitServiceCall(url);
+            automaticDirection(engine);
+            const RC answer = readPeerStatus(engine, RC::VORN_RC_UNKNOWN);
+            const RC final = answer == RC::VORN_RC_OK ? RC(RC::VORN_RC_OK) : RC(RC::VORN_RC_ERR);
+            engine.setStatusVorn(final);
+            showEnd(engine);
+            engine.setFinalGuiSignals(final);
+            return true;
+        }
+        if (serverMap) {
+            serverMap = false;
+            owner_.writeVuxMap(idRecord, engine);
+        }
+        flow.startDisplayActivity(core.getGuiControl());
+        flow.displayUidWait();
+        if (input->isActionParameter(P::VOMP_SECONDARY_REPLICA)) {
+            engine.setReplicaRfSync(true);
+        }
+        state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
+        bool loop = true;
+        do {
+            loop = secondaryLocalLink1Sec(core, url, env);
+        } while (loop && state_ == S::OIS_DO_MEETING_ROOM_COMFIRMATION);
+        if (!loop) {
+            status = engine.getStatusVorn();
+        }
+        while (loop) {
+            linkPause(engine, true);
+            core.secondaryVuxWaitServiceCall(url);
+            automaticDirection(engine);
+            engine.getActionOutputRecord().setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+            engine.doUpdateAllObjects(idRecord, this, false, true);
+            if (peer >= 6) {
+                owner_.syncVornMaps(engine);
+            }
+            if (state_ == S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT) {
+                loop = secondaryLocalLink2Sec(core);
+                status = engine.getStatusVorn();
+            } else if (state_ == S::OIS_DO_FINISH) {
+                secondaryLocalLinkEnd(core);
+                loop = false;
+                status = engine.getStatusVorn();
+            } else {
+                unsupported();
+            }
+        }
+    }
+    return secondaryEnd(core, url, status);
+}
+
+bool VornCoreExObject0LocalLink::secondaryEnd(VornCoreRunPort& core, const std::string& url, VornReturnCode status) {
+    VornCoreEnginePort& engine = engineOf(core);
+    VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
+    if (isOneOf(status, {RC::VORN_RC_OK, RC::VORN_RC_AU, RC::VORN_RC_COR, RC::VORN_RC_FLS, RC::VORN_RC_RLI})) {
+        engine.setReplicaRfSync(true);
+        lf.doPreparedSyncLf(engine);
+        showEnd(engine);
+        owner_.setReplicaHomeVux(secondaryIdentity(engine), engine);
+        engine.setStatusVorn(RC::VORN_RC_OK);
+        replicaEnd(engine.getSecSpid(), engine);
+        takeSecSpid(engine);
+        engine.setStatusVorn(RC::VORN_RC_OK);
+        engine.setFinalGuiSignals(RC::VORN_RC_OK);
+        linkStatus_ = status;
+        return true;
+    }
+    engine.setStatusVorn(status);
+    replicaEnd(engine.getSecSpid(), engine);
+    const auto wait = engine.getWaitingControl();
+    const std::int32_t delay = wait ? wait->getDelay() : 0;
+    if (delay >= 1) {
+        sleepWoken(engine, std::min<std::int64_t>(delay, Rules::getLinkPauseCapMillis()));
+    }
+    core.secondaryVuxWaitServiceCall(url);
+    showEnd(engine);
+    takeSecSpid(engine);
+    engine.setStatusVorn(status);
+    engine.setFinalGuiSignals(status);
+    linkStatus_ = status;
+    return true;
+}
+
+// ---------------------------------------------------------------- the moved link and the recalls
+
+bool VornCoreExObject0LocalLink::changedSecondaryLocalLink(const std::string& vuxUrl, std::int32_t index,
+                                                           const VornCoreEnv& env,
+                                                           const std::shared_ptr<VornSender>& sender) {
+    linkStatus_ = RC::VORN_RC_OK;
+    secondaryVorn_ = false;
+    if (!ServerUrl::isAcceptable(vuxUrl)) {
+        unsupported();
+    }
+    if (!secondaryCore_) {
+        secondaryCore_ = VornCoreRunPort::create(index, env, sender);
+    }
+    VornCoreRunPort& core = *secondaryCore_;
+    VornCoreEnginePort& engine = engineOf(core);
+    auto moved = std::make_shared<VornCoreActionRecord>();
+    moved->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    moved->setAction(M::VOM_VORN_MOVED_LOCAL_LINK);
+    moved->addActionParameter(action_);
+    const VornCoreRunPort::ActionRecords records{moved};
+    try {
+        core.secondaryVuxCommunication(&core.getEngine(), vuxUrl, OptChars(CharArray{}), &records, 1, false, true);
+    } catch (const std::exception& error) {
+        if (!isSecondaryError(error)) {
+            throw;
+        }
+        engine.setStatusVorn(RC::VORN_RC_SCE);
+        showEnd(engine);
+        engine.setFinalGuiSignals(engine.getStatusVorn());
+        return true;
+    }
+    VornCoreIdRecord& idRecord = secondaryIdentity(engine);
+    primaryLocalLink1(idRecord, engine, true);
+    loopStart_ = Clock::get()->nowMillis();
+    loopRounds_ = 0;
+    while (true) {
+        const auto wait = engine.getWaitingControl();
+        if (!wait || !wait->isWaitingRequest()) {
+            replicaEnd(idRecord.getSpid(), engine);
+            return true;
+        }
+        try {
+            checkBudget(engine);
+        } catch (const LinkStopped& stop) {
+            recallSecReplica(core, replicaLfIds_.value_or(std::vector<std::string>{}));
+            engine.getActionOutputRecord().addStatusParameter(P::VOMP_R_STATUS, stop.code);
+            engine.setStatusVorn(stop.code);
+            replicaEnd(idRecord.getSpid(), engine);
+            core.secondaryVuxWaitServiceCall(vuxUrl);
+            showEnd(engine);
+            engine.setFinalGuiSignals(stop.code);
+            linkStatus_ = stop.code;
+            return true;
+        }
+        VornCoreActionRecord& output = engine.getActionOutputRecord();
+        if (output.getAction() == M::VOM_SYNCHRONIZE_RF_ACK) {
+            auto beside = std::make_shared<VornCoreActionRecord>();
+            beside->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+            beside->setAction(M::VOM_VORN_MOVED_LOCAL_LINK);
+            engine.addActionOutputRecord(beside);
+        } else {
+            output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+            output.setAction(M::VOM_VORN_MOVED_LOCAL_LINK);
+        }
+        core.secondaryVuxWaitServiceCall(vuxUrl);
+        automaticDirection(engine);
+        engine.setoMethod(M::VOM_VORN_LOCAL_LINK);
+        primaryLocalLinkWait(idRecord, engine, true);
+        if (!isOneOf(engine.getStatusVorn(),
+                     {RC::VORN_RC_OK, RC::VORN_RC_AU, RC::VORN_RC_NAU, RC::VUX_RC_MET, RC::VUX_RC_MCT, RC::VORN_RC_KO,
+                      RC::VORN_RC_BLR, RC::VORN_RC_COR, RC::VORN_RC_ULF, RC::VORN_RC_LLF, RC::VORN_RC_DLV,
+                      RC::VORN_RC_WFC, RC::VORN_RC_URM, RC::VORN_RC_ICF, RC::VUX_RC_ADM, RC::VUX_RC_MAD,
+                      RC::VORN_RC_UTR, RC::VORN_RC_GRR, RC::VORN_RC_DGR, RC::VORN_RC_FLS, RC::VORN_RC_DSV,
+                      RC::VORN_RC_RHE, RC::VORN_RC_ERR})) {
+            core.secondaryVuxWaitServiceCall(vuxUrl);
+            return false;
+        }
+    }
+}
+
+void VornCoreExObject0LocalLink::recallReplica(VornCoreEnginePort& engine, const std::vector<std::string>& lfIds) {
+    VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
+    for (const auto& id : lfIds) {
+        lf.recallLocalFactor(id);
+    }
+    lf.recallReplicaFactor();
+}
+
+void VornCoreExObject0LocalLink::recallSecReplica(VornCoreRunPort& secondaryCore,
+                                                  const std::vector<std::string>& lfIds) {
+    recallReplica(engineOf(secondaryCore), lfIds);
+}
+
+// ---------------------------------------------------------------- the secondary-side role
+
+bool VornCoreExObject0LocalLink::secondaryLocalLinkSharedSecret(VornCoreRunPort& secondaryCore) {
+    VornCoreEnginePort& engine = engineOf(secondaryCore);
+    VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
+    const RC peer = readPeerStatus(engine, RC::VORN_RC_UNKNOWN);
+    if (!isOneOf(peer, {RC::VORN_RC_UNKNOWN, RC::VORN_RC_OK, RC::VUX_RC_MRR, RC::VORN_RC_KO})) {
+        engine.setStatusVorn(peer);
+        return false;
+    }
+    if (!engine.getAllActionInputRecords().empty()) {
+        lf.verifyVornVersion(engine.getAllActionInputRecords());
+    }
+    for (std::size_t i = 0; i < engine.getAllActionInputRecords().size(); ++i) {
+        const auto record = engine.getAllActionInputRecords()[i];
+        if (!record) {
+            continue;
+        }
+        if (record->isActionParameter(P::VO_PAR_VORN_NO_SECRET)) {
+            if (lf.isCurrentVornSharedSecretEmpty()) {
+                lf.initVornEncryption();
+            }
+            lf.setReplicaSharedSecretSync(true);
+        }
+        if (record->isActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY)) {
+            const Exposed secret(lf.doVornPrimaryDecryption(record->getByteActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY),
+                                                             *this));
+            const std::optional<std::string> idText =
+                record->getStringActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID);
+            std::int64_t id = std::numeric_limits<std::int64_t>::min();
+            if (idText) {
+                try {
+                    id = VornCoreDecimal::parseLong(*idText);
+                } catch (const std::exception&) {
+                    unsupported();
+                }
+            }
+            if (lf.isCurrentVornSharedSecretEmpty()) {
+                lf.setCurrentVornSharedSecret(secret.get());
+                lf.setCurrentVornSharedSecretId(id);
+            } else {
+                const Exposed current(lf.getCurrentVornSharedSecret());
+                const bool same = secret.get() && current.get() &&
+                                  VornCryptoServices::isMacEqual(*secret.get(), *current.get());
+                if (!same || id != lf.getCurrentVornSharedSecretId()) {
+                    VornCoreActionRecord& output = engine.getActionOutputRecord();
+                    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+                    output.setAction(M::VOM_VORN_LOCAL_LINK_END);
+                    output.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_URM);
+                    setWaiting(engine, true);
+                    engine.setStatusVorn(RC::VORN_RC_URM);
+                    state_ = S::OIS_DO_FINISH;
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool VornCoreExObject0LocalLink::secondaryLocalLink1Sec(VornCoreRunPort& secondaryCore, const std::string& vuxUrl,
+                                                        const VornCoreEnv& env) {
+    VornCoreEnginePort& engine = engineOf(secondaryCore);
+    VornCoreIdRecord& idRecord = secondaryIdentity(engine);
+    RC peer{RC::VORN_RC_UNKNOWN};
+    const auto done = [&] {
+        return isOneOf(peer, {RC::VUX_RC_MRR, RC::VORN_RC_NAU, RC::VORN_RC_ALF, RC::VORN_RC_LLF, RC::VORN_RC_DGR,
+                              RC::VORN_RC_URM, RC::VORN_RC_RHE});
+    };
+    do {
+        linkPause(engine, false);
+        if (!secondaryLocalLinkSharedSecret(secondaryCore)) {
+            return false;
+        }
+        auto poll = std::make_shared<VornCoreActionRecord>();
+        poll->setAction(M::VOM_VORN_LOCAL_LINK);
+        poll->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        poll->addStatusParameter(P::VOMP_R_STATUS, RC::VUX_RC_MRC);
+        engine.addActionOutputRecord(poll);
+        secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
+        const auto input = inputOf(engine);
+        peer = hasParameters(*input) ? input->getExObjectStatus(P::VOMP_R_STATUS) : RC(RC::VORN_RC_UNKNOWN);
+        if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
+            confirmationIcon_ = input->getByteActionParameter(P::VOMP_R_CONFIRMATION_ICON);
+        }
+    } while (!done());
+    if (isOneOf(peer, {RC::VORN_RC_NAU, RC::VORN_RC_ALF, RC::VORN_RC_LLF})) {
+        engine.setStatusVorn(RC::VORN_RC_ERR);
+        engine.setFinalGuiSignals(RC::VORN_RC_ERR);
+        return false;
+    }
+    if (isOneOf(peer, {RC::VORN_RC_DGR, RC::VORN_RC_URM})) {
+        engine.setStatusVorn(peer);
+        engine.setFinalGuiSignals(peer);
+        return false;
+    }
+    if (!confirmationIcon_) {
+        return true;
+    }
+    engine.setActionInputRecord(std::make_shared<VornCoreActionRecord>());
+    peer = RC::VORN_RC_UNKNOWN;
+    primaryLfVerification1(idRecord, engine, false);
+    const auto finishHere = [&] {
+        showEnd(engine);
+        takeSecSpid(engine);
+    };
+    if (state_ == S::OIS_VERIFY_LOCAL_FACTOR) {
+        linkAction(engine);
+        secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
+        if ((action_ == P::VOMP_SECONDARY_VERIFICATION && useSecondaryPersonalFactor_) ||
+            action_ == P::VOMP_SECONDARY_RECOVERY) {
+            owner_.finishVerifyLocalFactor(idRecord, engine, nullptr, nullptr, action_);
+            finishHere();
+            engine.setStatusVorn(RC::VORN_RC_OK);
+            engine.setFinalGuiSignals(RC::VORN_RC_OK);
+            sendReplicaFactorRecords(idRecord, engine);
+            return false;
+        }
+        primaryLfVerification2(idRecord, engine, false);
+        state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
+    }
+    engine.getActionOutputRecord().setAction(M::VOM_VORN_LOCAL_LINK);
+    sendReplicaFactorRecords(idRecord, engine);
+    peer = readPeerStatus(engine, peer);
+    if (peer == RC::VORN_RC_AU) {
+        return true;
+    }
+    secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
+    peer = readPeerStatus(engine, peer);
+    switch (peer) {
+        case RC::VORN_RC_BLR:
+        case RC::VORN_RC_LLF:
+        case RC::VORN_RC_NAU:
+        case RC::VORN_RC_KO:
+            engine.setStatusVorn(peer);
+            break;
+        case RC::VORN_RC_COR:
+        case RC::VORN_RC_OK:
+            answerStatus(engine, RC::VORN_RC_WFC);
+            state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
+            return true;
+        case RC::VORN_RC_ALF:
+            engine.setStatusVorn(RC::VORN_RC_OK);
+            break;
+        default:
+            unsupported();
+    }
+    finishHere();
+    engine.setFinalGuiSignals(peer);
+    (void)env;
+    return false;
+}
+
+bool VornCoreExObject0LocalLink::secondaryLocalLink2Sec(VornCoreRunPort& secondaryCore) {
+    require(S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT);
+    VornCoreEnginePort& engine = engineOf(secondaryCore);
+    VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
+    const RC peer = readPeerStatus(engine, RC::VORN_RC_UNKNOWN);
+    switch (peer) {
+        case RC::VORN_RC_BLR:
+            engine.setStatusVorn(RC::VORN_RC_KO);
+            return false;
+        case RC::VORN_RC_URM:
+        case RC::VORN_RC_LLF:
+        case RC::VORN_RC_ULF:
+        case RC::VORN_RC_NAU:
+        case RC::VORN_RC_GRR:
+        case RC::VORN_RC_DGR:
+        case RC::VORN_RC_RHE:
+        case RC::VUX_RC_MET:
+        case RC::VUX_RC_MCT:
+            engine.setStatusVorn(peer);
+            return false;
+        case RC::VORN_RC_AU:
+        case RC::VORN_RC_WFC:
+        case RC::VORN_RC_UNKNOWN:
+            answerStatus(engine, RC::VORN_RC_WFC);
+            engine.setStatusVorn(RC::VORN_RC_WFC);
+            return true;
+        case RC::VORN_RC_COR:
+            engine.setStatusVorn(RC::VORN_RC_OK);
+            lf.confirmLfVerificationSuccess();
+            if (!rfAckDone_ && lf.checkRfAck(engine)) {
+                rfAckDone_ = true;
+                answerStatus(engine, RC::VORN_RC_OK);
+            }
+            if (!rfSyncDone_ && lf.checkRfSync(engine)) {
+                rfSyncDone_ = true;
+            }
+            if (!rfAckDone_ && isReplicaLink(action_)) {
+                unsupported();
+            }
+            state_ = S::OIS_DO_FINISH;
+            return true;
+        case RC::VORN_RC_DSV: {
+            initPrimaryPersonalFactor_ = true;
+            VornCoreIdRecord& idRecord = secondaryIdentity(engine);
+            const std::int32_t objectIndex = findMgmt(idRecord, M::VOM_VERIFY_LF);
+            if (objectIndex == NOT_CREATED) {
+                return true;
+            }
+            const VornLocalFactorIndex factor =
+                lf.createLocalFactor(idRecord, engine, objectIndex, P::VOMP_USE_PERSONAL_FACTOR,
+                                     AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, action_);
+            auto output = std::make_shared<VornCoreActionRecord>();
+            if (factor.getStatus() == RC::VORN_RC_OK) {
+                output->addStatusParameter(P::VO_PROF_LF_STATUS, factor.getStatus());
+                engine.setActionOutputRecord(output);
+                lf.prepareSyncLfData(secondaryCore.getEngine(), this);
+                VornCoreActionRecord& made = engine.getActionOutputRecord();
+                made.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+                made.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_FLS);
+                made.setAction(M::VOM_VORN_LOCAL_LINK);
+            } else {
+                output->addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_BLR);
+                output->addStatusParameter(P::VO_PROF_LF_STATUS, factor.getStatus());
+                output->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+                output->setAction(M::VOM_VORN_LOCAL_LINK);
+                engine.setActionOutputRecord(output);
+                engine.setStatusVorn(RC::VORN_RC_BLR);
+                state_ = S::OIS_DO_FINISH;
+            }
+            return true;
+        }
+        case RC::VUX_RC_RFC:
+            if (!rfAckDone_ && lf.checkRfAck(engine)) {
+                rfAckDone_ = true;
+                answerStatus(engine, RC::VORN_RC_OK);
+            }
+            return true;
+        case RC::VORN_RC_OK:
+            if (!rfAckDone_ && lf.checkRfAck(engine)) {
+                rfAckDone_ = true;
+                answerStatus(engine, RC::VORN_RC_OK);
+                state_ = S::OIS_DO_FINISH;
+            } else {
+                answerStatus(engine, RC::VORN_RC_WFC);
+            }
+            return true;
+        default:
+            unsupported();
+    }
+}
+
+bool VornCoreExObject0LocalLink::secondaryLocalLinkEnd(VornCoreRunPort& secondaryCore) {
+    require(S::OIS_DO_FINISH);
+    VornCoreEnginePort& engine = engineOf(secondaryCore);
+    const auto input = inputOf(engine);
+    if (input->isActionParameter(P::VOMP_R_STATUS)) {
+        engine.setStatusVorn(input->getExObjectStatus(P::VOMP_R_STATUS));
+    }
+    setWaiting(engine, false);
+    state_ = S::OIS_FINISHED;
+    return false;
+}
+
+// ---------------------------------------------------------------- the primary-side role
+
+bool VornCoreExObject0LocalLink::secondaryLocalLinkPrim1(VornCoreRunPort& secondaryCore, VornReturnCode status,
+                                                         const std::string& vuxUrl, const VornCoreEnv& env) {
+    require(S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION);
+    VornCoreEnginePort& engine = engineOf(secondaryCore);
+    VornCoreIdRecord& idRecord = secondaryIdentity(engine);
+    const std::vector<std::string> none;
+    const auto recallAll = [&] { recallSecReplica(secondaryCore, replicaLfIds_.value_or(none)); };
+    // Replica-factor records: sent with the acknowledgement awaited, when there are any.
+    const auto sendRecords = [&](bool whenNone) {
+        if (sendReplicaFactorRecords(idRecord, engine)) {
+            state_ = S::OIS_WAIT_FOR_REPLICA_FACTOR_ACK;
+            return true;
+        }
+        return whenNone;
+    };
+    switch (status) {
+        case RC::VORN_RC_AU:
+        case RC::VORN_RC_COR:
+        case RC::VORN_RC_RLI: {
+            replicaLfIds_ = getSecReplicaLfList(secondaryCore);
+            const RC r1 = secondaryLfVerification1(idRecord, engine, false, vuxUrl, *replicaLfIds_);
+            switch (r1) {
+                case RC::VORN_RC_DLV: {
+                    if ((action_ == P::VOMP_PRIMARY_VERIFICATION &&
+                         (useSecondaryPersonalFactor_ || initSecondaryPersonalFactor_)) ||
+                        action_ == P::VOMP_PRIMARY_RECOVERY) {
+                        owner_.finishVerifyLocalFactor(idRecord, engine, nullptr, nullptr, action_);
+                        state_ = S::OIS_FINISHED;
+                        return false;
+                    }
+                    const RC r2 = secondaryLfVerification2(idRecord, engine, false, vuxUrl, *replicaLfIds_);
+                    bool result = sendRecords(false);
+                    if (isOneOf(r2, {RC::VORN_RC_BLR, RC::VORN_RC_LLF, RC::VORN_RC_ULF})) {
+                        recallAll();
+                        state_ = S::OIS_FINISHED;
+                        result = false;
+                    } else if (isOneOf(r2, {RC::VORN_RC_NAU, RC::VORN_RC_KO})) {
+                        state_ = S::OIS_FINISHED;
+                        result = false;
+                    }
+                    return result;
+                }
+                case RC::VORN_RC_BLR:
+                case RC::VORN_RC_LLF:
+                case RC::VORN_RC_ULF:
+                    recallAll();
+                    state_ = S::OIS_FINISHED;
+                    return false;
+                case RC::VORN_RC_NAU:
+                case RC::VUX_RC_MCT:
+                case RC::VORN_RC_KO:
+                    state_ = S::OIS_FINISHED;
+                    return false;
+                case RC::VORN_RC_COR:
+                case RC::VORN_RC_ALF:
+                case RC::VORN_RC_OK:
+                case RC::VORN_RC_NLF:
+                    return sendRecords(false);
+                case RC::VORN_RC_FLS:
+                    state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+                    return true;
+                default:
+                    unsupported();
+            }
+        }
+        case RC::VORN_RC_BLR:
+        case RC::VORN_RC_URM:
+        case RC::VORN_RC_LLF:
+        case RC::VORN_RC_NAU:
+        case RC::VORN_RC_GRR:
+        case RC::VORN_RC_DGR:
+        case RC::VORN_RC_RHE:
+        case RC::VUX_RC_MCT:
+            recallAll();
+            engine.setStatusVorn(status);
+            showEnd(engine);
+            engine.setFinalGuiSignals(RC::VORN_RC_ERR);
+            return false;
+        case RC::VORN_RC_DSV:
+            state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+            answerStatus(engine, RC::VORN_RC_DSV);
+            return true;
+        case RC::VORN_RC_FLS: {
+            bool found = false;
+            for (const auto& record : engine.getAllActionInputRecords()) {
+                if (record && record->getObjectType() == E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO) {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+                answerStatus(engine, RC::VORN_RC_FLS);
+                return true;
+            }
+            engine.doUpdateAllObjects(idRecord, this, false, true);
+            state_ = S::OIS_FINISHED;
+            // With records appended their acknowledgement is awaited: another round.
+            return sendRecords(false);
+        }
+        default:
+            if (env.getIO().confirmReplica(Msg::RECALL_LOCAL_LINK, std::nullopt, engine.getIndex(), std::nullopt)) {
+                answerStatus(engine, RC::VORN_RC_NAU);
+                secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
+                engine.setStatusVorn(status);
+                return false;
+            }
+            return true;
+    }
+}
+
+bool VornCoreExObject0LocalLink::secondaryLocalLinkPrim2(VornCoreRunPort& secondaryCore, VornReturnCode status) {
+    require(S::OIS_WAIT_FOR_REPLICA_FACTOR_ACK);
+    VornCoreEnginePort& engine = engineOf(secondaryCore);
+    switch (status) {
+        case RC::VORN_RC_NAU:
+        case RC::VUX_RC_MCT:
+        case RC::VORN_RC_KO:
+            state_ = S::OIS_FINISHED;
+            return false;
+        case RC::VORN_RC_COR:
+        case RC::VORN_RC_OK:
+            if (rfAckDone_ || engine.getLocalFactorMain().checkRfAck(engine)) {
+                rfAckDone_ = true;
+                state_ = S::OIS_FINISHED;
+                return false;
+            }
+            return true;
+        default:
+            unsupported();
+    }
+}
+
+// ---------------------------------------------------------------- verification across the link, secondary side
+
+std::vector<std::string> VornCoreExObject0LocalLink::getSecReplicaLfList(VornCoreRunPort& secondaryCore) const {
+    std::vector<std::string> ids;
+    for (const auto& record : engineOf(secondaryCore).getAllActionInputRecords()) {
+        if (record && record->getAction() == M::EOM_SYNCHRONIZE_XOBJECT &&
+            record->isActionParameter(P::VOMP_VERIFY_LF_ID)) {
+            const std::string id = record->getStringActionParameter(P::VOMP_VERIFY_LF_ID).value_or(std::string());
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+                ids.push_back(id);
+            }
+        }
+    }
+    return ids;
+}
+
+namespace {
+
+void addBreak(VornCoreEnginePort& engine) { engine.getActionOutputRecord().addActionParameter(P::VOMP_BREAK_REPLICA); }
+
+}  // namespace
+
+VornReturnCode VornCoreExObject0LocalLink::secondaryLfVerification1(VornCoreIdRecord& idRecord,
+                                                                    VornCoreEnginePort& engine, bool direct,
+                                                                    const std::optional<std::string>& vuxUrl,
+                                                                    const std::vector<std::string>& lfIds) {
+    VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
+    VornCoreRunPort& run = engine.getVornCore();
+    VornCoreExObject0& syncFlagOwner = direct ? owner_ : managementOf(engine);
+    // The closing; `answer` reads the server's status with or without a presence test.
+    const auto closing = [&](bool presenceTest) -> RC {
+        if (direct) {
+            setWaiting(engine, true);
+            return engine.getStatusVorn();
+        }
+        linkAction(engine);
+        lf.setRfAckBuffer(engine);
+        run.secondaryVuxWaitServiceCall(vuxUrl.value_or(std::string()));
+        const auto input = inputOf(engine);
+        if (presenceTest) {
+            return statusOf(*input);
+        }
+        return hasParameters(*input) ? input->getExObjectStatus(P::VOMP_R_STATUS) : RC(RC::VORN_RC_UNKNOWN);
+    };
+    run.getIO().confirmReplica(Msg::FINISH_CONFIRMATION, confirmationIcon_, engine.getIndex(), std::nullopt);
+    state_ = S::OIS_MEETING_ROOM_COMFIRMED;
+    const bool replica = isReplicaLink(action_);
+    if (replica) {
+        idRecord.deleteAllExtObjectRecords(engine);
+        refreshOffLineSupport(idRecord);
+        engine.getActionOutputRecord().setAction(M::VOM_DUMMY);
+        engine.doUpdateAllObjects(idRecord, this, false, true);
+        state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+        VornCoreActionRecord& output = engine.getActionOutputRecord();
+        if (output.isActionParameter(P::VOMP_SYNC_LF_STATUS)) {
+            const RC sync = output.getExObjectStatus(P::VOMP_SYNC_LF_STATUS);
+            const auto broken = [&](RC code, std::optional<RC> lfStatus, RC directStatus) {
+                idRecord.rollBackAllExtObjectRecords();
+                addBreak(engine);
+                addStatus(engine, code);
+                if (lfStatus) {
+                    addLfStatus(engine, *lfStatus);
+                }
+                if (direct) {
+                    engine.setStatusVorn(directStatus);
+                }
+            };
+            switch (sync) {
+                case RC::VORN_RC_URM:
+                case RC::VORN_RC_ULF:
+                case RC::VORN_RC_NLF:
+                    broken(RC::VORN_RC_URM, sync, RC::VORN_RC_URM);
+                    break;
+                case RC::VORN_RC_LLF:
+                    broken(RC::VORN_RC_LLF, sync, RC::VORN_RC_LLF);
+                    break;
+                case RC::VORN_RC_NAU:
+                    broken(RC::VORN_RC_NAU, sync, RC::VORN_RC_NAU);
+                    break;
+                case RC::VORN_RC_GRR:
+                case RC::VORN_RC_DGR:
+                case RC::VORN_RC_RHE:
+                    broken(sync, std::nullopt, sync);
+                    break;
+                case RC::VORN_RC_KO:
+                    broken(RC::VORN_RC_BLR, sync, RC::VORN_RC_BLR);
+                    break;
+                case RC::VORN_RC_BLS:
+                    backwardLfSync_ = true;
+                    syncFlagOwner.resetLfSyncIsComfirmed();
+                    idRecord.rollBackMgmtExtObjectRecords();
+                    break;
+                case RC::VORN_RC_OK:
+                    addStatus(engine, RC::VORN_RC_OK);
+                    addLfStatus(engine, RC::VORN_RC_OK);
+                    if (direct) {
+                        engine.setStatusVorn(RC::VORN_RC_OK);
+                    }
+                    break;
+                case RC::VORN_RC_SLS:
+                    break;
+                default:
+                    unsupported();
+            }
+            if (!backwardLfSync_ && sync != RC::VORN_RC_SLS) {
+                if (direct) {
+                    return closing(false);
+                }
+                closing(false);
+                engine.setStatusVorn(sync);
+                return RC::VORN_RC_KO;
+            }
+        }
+    }
+    if (syncFlagOwner.isLfSyncComfirmed()) {
+        addStatus(engine, RC::VORN_RC_COR);
+        sendReplicaFactorRecords(idRecord, engine);
+        if (direct) {
+            engine.setStatusVorn(RC::VORN_RC_COR);
+        }
+        return closing(false);
+    }
+    const RC held = lf.getPrimaryBioLfVerification();
+    if (held == RC::VORN_RC_UNKNOWN) {
+        RC outcome{RC::VORN_RC_UNKNOWN};
+        if (replica) {
+            replicaInitMgmtObject(idRecord, engine);
+            outcome = lf.verifyReplicaLocalFactor1(idRecord, engine, false, action_);
+        } else if (isVerificationLink(action_)) {
+            if (useSecondaryPersonalFactor_ && !direct) {
+                if (findMgmt(idRecord, M::VOM_VERIFY_LF) != NOT_CREATED) {
+                    const RC r = lf.verifyLocalFactor(idRecord, engine, P::VOMP_USE_PERSONAL_FACTOR, false, false);
+                    outcome = RC::VORN_RC_DLV;
+                    if (r != RC::VORN_RC_UNKNOWN) {
+                        outcome = r;
+                        addLfStatus(engine, r);
+                    }
+                }
+            } else if (initSecondaryPersonalFactor_ && !direct) {
+                const std::int32_t objectIndex = findMgmt(idRecord, M::VOM_VERIFY_LF);
+                if (objectIndex != NOT_CREATED) {
+                    const VornLocalFactorIndex factor =
+                        lf.createLocalFactor(idRecord, engine, objectIndex, P::VOMP_USE_PERSONAL_FACTOR,
+                                             AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, action_);
+                    outcome = factor.getStatus() == RC::VORN_RC_OK ? RC(RC::VORN_RC_DLV) : factor.getStatus();
+                }
+            } else {
+                outcome = RC::VORN_RC_OK;
+            }
+        }
+        const auto status = [&](RC code) {
+            addStatus(engine, code);
+            if (direct) {
+                engine.setStatusVorn(code);
+            }
+        };
+        switch (outcome) {
+            case RC::VORN_RC_DLV:
+            case RC::VORN_RC_LLF:
+            case RC::VORN_RC_NAU:
+            case RC::VORN_RC_NLF:
+                status(outcome);
+                break;
+            case RC::VORN_RC_ULF:
+            case RC::VORN_RC_ULT:
+                recallReplica(engine, lfIds);
+                addBreak(engine);
+                status(RC::VORN_RC_ULF);
+                break;
+            case RC::VORN_RC_KO:
+                addStatus(engine, replica ? RC(RC::VORN_RC_BLR) : RC(RC::VORN_RC_KO));
+                addLfStatus(engine, RC::VORN_RC_KO);
+                engine.setStatusVorn(RC::VORN_RC_BLR);
+                state_ = S::OIS_DO_FINISH;
+                break;
+            case RC::VORN_RC_DSV:
+                linkAction(engine);
+                addStatus(engine, RC::VORN_RC_DSV);
+                if (direct) {
+                    setWaiting(engine, true);
+                    if (const auto wait = engine.getWaitingControl()) {
+                        wait->setPersonalObjectMethod(M::VOM_VORN_LOCAL_LINK);
+                    }
+                    engine.setStatusVorn(RC::VORN_RC_DSV);
+                }
+                break;
+            case RC::VORN_RC_RLI:
+                addStatus(engine, RC::VORN_RC_RLI);
+                addLfStatus(engine, RC::VORN_RC_OK);
+                break;
+            case RC::VORN_RC_ALF:
+                if (run.getOutVersion() >= 8 || run.getSecondaryOutVersion() >= 8) {
+                    unsupported();
+                }
+                status(RC::VORN_RC_ALF);
+                break;
+            case RC::VORN_RC_OK:
+                status(RC::VORN_RC_COR);
+                break;
+            default:
+                unsupported();
+        }
+        if (backwardLfSync_ && outcome == RC::VORN_RC_OK) {
+            doBacwardLfSynchronization(idRecord, engine);
+        }
+        if (outcome == RC::VORN_RC_OK) {
+            sendReplicaFactorRecords(idRecord, engine);
+        }
+        return closing(false);
+    }
+    RC code{RC::VORN_RC_BLR};
+    if (held == RC::VORN_RC_ULF || held == RC::VORN_RC_NAU) {
+        code = held;
+    } else if (held == RC::VORN_RC_OK) {
+        code = RC::VORN_RC_COR;
+    }
+    if (held != RC::VORN_RC_OK) {
+        recallReplica(engine, lfIds);
+        addBreak(engine);
+    }
+    addStatus(engine, code);
+    if (direct) {
+        engine.setStatusVorn(code);
+    }
+    if (backwardLfSync_) {
+        doBacwardLfSynchronization(idRecord, engine);
+    }
+    return closing(true);
+}
+
+VornReturnCode VornCoreExObject0LocalLink::secondaryLfVerification2(VornCoreIdRecord& idRecord,
+                                                                    VornCoreEnginePort& engine, bool direct,
+                                                                    const std::optional<std::string>& vuxUrl,
+                                                                    const std::vector<std::string>& lfIds) {
+    VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
+    const RC r = lf.verifyReplicaLocalFactor2(idRecord, engine, action_);
+    if (r == RC::VORN_RC_OK) {
+        addStatus(engine, RC::VORN_RC_COR);
+        if (direct) {
+            engine.setStatusVorn(RC::VORN_RC_COR);
+        }
+        if (backwardLfSync_ || (!lf.isLfSync() && isReplicaLink(action_))) {
+            doBacwardLfSynchronization(idRecord, engine);
+        }
+    } else {
+        recallReplica(engine, lfIds);
+        addBreak(engine);
+        const RC code = r == RC::VORN_RC_ULF ? RC(RC::VORN_RC_ULF) : RC(RC::VORN_RC_BLR);
+        addStatus(engine, code);
+        if (direct) {
+            engine.setStatusVorn(code);
+        }
+    }
+    if (direct) {
+        setWaiting(engine, true);
+        return engine.getStatusVorn();
+    }
+    linkAction(engine);
+    lf.addFromRfAckBuffer(engine);
+    engine.getVornCore().secondaryVuxWaitServiceCall(vuxUrl.value_or(std::string()));
+    return statusOf(*inputOf(engine));
+}
+
+// ---------------------------------------------------------------- the replica's end
+
+void VornCoreExObject0LocalLink::replicaEnd(const OptChars& spId, VornCoreEnginePort& engine) {
+    if (!isReplicaValue(action_)) {
+        return;
+    }
+    VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
+    if (engine.getStatusVorn() == RC::VORN_RC_OK) {
+        const bool homeIsReplica = lf.isHomeVux() && lf.getMyHomeVuxSpid() && lf.getReplicaVuxSpid() &&
+                                   *lf.getMyHomeVuxSpid() == *lf.getReplicaVuxSpid();
+        if (!homeIsReplica) {
+            ReplicaType type = ReplicaType::REPLICA_TYPE_UNKNOWN;
+            const OptChars own = engine.getSpid();
+            if (own && spId && *own == *spId) {
+                type = isOneOf(action_, {P::VOMP_PRIMARY_REPLICA, P::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA})
+                           ? ReplicaType::REPLICA_TYPE_LOCAL_PRIMARY_VORN
+                           : ReplicaType::REPLICA_TYPE_LOCAL_SECONDARY_VORN;
+            }
+            const OptChars& sec = engine.getSecSpid();
+            if (sec && spId && *sec == *spId) {
+                type = isOneOf(action_, {P::VOMP_SECONDARY_REPLICA, P::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA})
+                           ? ReplicaType::REPLICA_TYPE_LOCAL_PRIMARY_VORN
+                           : ReplicaType::REPLICA_TYPE_LOCAL_SECONDARY_VORN;
+            }
+            const OptChars home = lf.getMyHomeVuxSpid();
+            if (lf.isHomeVux() && home && spId && *home == *spId) {
+                type = ReplicaType::REPLICA_TYPE_GLOBAL;
+            }
+            lf.setReplicaVuxSpid(spId, type);
+        }
+        lf.confirmReplicaFactor();
+        lf.doPrepareFinalRfSynchronization(spId, engine);
+        engine.setReplicaRfSync(true);
+        lf.doPreparedSyncLf(engine);
+        return;
+    }
+    if (!noSharedSecretSent_) {
+        return;
+    }
+    lf.setCurrentVornSharedSecret(std::nullopt);
+    lf.setCurrentVornSharedSecretId(std::numeric_limits<std::int64_t>::min());
+    lf.cleanTmpReplicaFactor();
+    if (replicaVuxRecords_) {
+        for (const auto& v : *replicaVuxRecords_) {
+            const auto r = engine.getVornCore().getMemory().findRecord(v.getSpid(), engine.getIndex());
+            if (r) {
+                r->setEnforcedHomeVuxInitFlag(v.isEnforcedHomeVuxInitFlag());
+            } else if (v.isEnforcedHomeVuxInitFlag()) {
+                unsupported();
+            }
+        }
+    }
+}
+
+void VornCoreExObject0LocalLink::doBacwardLfSynchronization(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
+    engine.getActionOutputRecord().addActionParameter(lf.isSecondaryLfInit()
+                                                          ? P::VOMP_SYNC_BACKWARD_NEW_LF_SYNCHRONIZATION
+                                                          : P::VOMP_SYNC_BACKWARD_LF_SYNCHRONIZATION);
+    lf.prepareSyncLfData(runEngine(engine), this);
+    lf.prepareSyncLfLink(idRecord, engine, findMgmt(idRecord, M::VOM_INIT));
+    for (std::int32_t position = 0; position <= idRecord.getLastExtObjectIndex(); ++position) {
+        const auto profile = profileAt(&idRecord, position);
+        if (profile && profile->getExtObjectType() == E::EOP_TYPE_0_VORN_MGMT) {
+            lf.prepareSyncLfLink(idRecord, engine, position);
+        }
+    }
+    if (auto* prepared = lf.getLfSync()) {
+        for (const auto& record : runEngine(engine).getAllActionOutputRecords()) {
+            if (record && record->getObjectType() == E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO &&
+                record->getAction() != M::VOM_SYNCHRONIZE_REPLICA_RF &&
+                record->getAction() != M::VOM_SYNCHRONIZE_REPLICA_RF_FINAL) {
+                prepared->push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
+            }
+        }
     }
 }
 

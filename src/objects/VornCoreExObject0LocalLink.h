@@ -69,10 +69,13 @@ public:
     // The secondary side from a scanned local request.
     bool secondaryLocalLinkQr(const VornCoreInput& input, std::int32_t index, const VornCoreEnv& env,
                               const std::shared_ptr<VornSender>& sender);
-    OptChars getLocalLinkSecondaryVornReturnName() const { return std::nullopt; }
+    OptChars getLocalLinkSecondaryVornReturnName() const;
     // After the final acknowledgement of a meeting-room method's first exchange.
     void displayMeetingRoomUserMessage(VornCoreEnginePort& engine);
-    void replicaEnd(const OptChars& /*spId*/, VornCoreEnginePort& /*engine*/) {}
+    // Closes a replica link on this installation: after a good link the replica
+    // server and the confirmed replica factor, after a failed one the shared
+    // secret the link brought undone.
+    void replicaEnd(const OptChars& spId, VornCoreEnginePort& engine);
 
     // --- the meeting room by story
     void createMeetingRoomByStory1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
@@ -110,11 +113,37 @@ public:
     // The off-line settings back from the saved management-object profile.
     void refreshOffLineSupport(VornCoreIdRecord& idRecord);
     // The secondary side's verification across the link and its withdrawal of received factors.
-    void secondaryLfVerification1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct,
-                                  const std::optional<std::string>& vuxUrl, const std::vector<std::string>& lfIds);
-    void secondaryLfVerification2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct,
-                                  const std::optional<std::string>& vuxUrl, const std::vector<std::string>& lfIds);
+    VornReturnCode secondaryLfVerification1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct,
+                                            const std::optional<std::string>& vuxUrl,
+                                            const std::vector<std::string>& lfIds);
+    VornReturnCode secondaryLfVerification2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct,
+                                            const std::optional<std::string>& vuxUrl,
+                                            const std::vector<std::string>& lfIds);
+    std::vector<std::string> getSecReplicaLfList(VornCoreRunPort& secondaryCore) const;
     void recallReplica(VornCoreEnginePort& engine, const std::vector<std::string>& lfIds);
+    void recallSecReplica(VornCoreRunPort& secondaryCore, const std::vector<std::string>& lfIds);
+    // The local-factor data and links for a backward synchronisation of the replica.
+    void doBacwardLfSynchronization(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+
+    // --- the secondary side
+    // Joins the room of the link secret at `vuxUrl` through a secondary run of
+    // its own (new when `createCore`), proves the secret and takes part until
+    // the server ends the link. False only for a redirection to a replica home.
+    bool secondaryLocalLink(const std::string& vuxUrl, std::int32_t index, const VornCoreEnv& env,
+                            const std::shared_ptr<VornSender>& sender, bool createCore, bool vornCommunication,
+                            VornCoreEnginePort* callerEngine);
+    // The link carried on at the replica home server the server redirected it to.
+    bool changedSecondaryLocalLink(const std::string& vuxUrl, std::int32_t index, const VornCoreEnv& env,
+                                   const std::shared_ptr<VornSender>& sender);
+    bool secondaryLocalLinkSharedSecret(VornCoreRunPort& secondaryCore);
+    bool secondaryLocalLink1Sec(VornCoreRunPort& secondaryCore, const std::string& vuxUrl, const VornCoreEnv& env);
+    bool secondaryLocalLink2Sec(VornCoreRunPort& secondaryCore);
+    bool secondaryLocalLinkEnd(VornCoreRunPort& secondaryCore);
+    bool secondaryLocalLinkPrim1(VornCoreRunPort& secondaryCore, VornReturnCode status, const std::string& vuxUrl,
+                                 const VornCoreEnv& env);
+    bool secondaryLocalLinkPrim2(VornCoreRunPort& secondaryCore, VornReturnCode status);
+    // The secondary run the link keeps after the call, or none.
+    VornCoreRunPort* getSecondaryCore() const { return secondaryCore_.get(); }
 
     // --- state and fields, for the steps' callers and their tests
     State getState() const { return state_; }
@@ -180,8 +209,22 @@ private:
     // The pause before a poll of the replica home server; a second interruption marks the link.
     void homePollPause(VornCoreEnginePort& engine);
     void pollReplicaHome(VornCoreEnginePort& engine);
-    bool secondaryLocalLink(const std::string& url, bool createCore, bool vornCommunication,
-                            VornCoreEnginePort& engine);
+    bool secondaryRound(const std::string& url, bool createCore, bool vornCommunication, VornCoreEnginePort& engine);
+    // The secondary side after its first exchange: the proof, the role, the cycles, the end.
+    bool secondaryAfterOpening(VornCoreRunPort& core, const std::string& url, std::int32_t index,
+                               const VornCoreEnv& env);
+    bool secondaryCycles(VornCoreRunPort& core, const std::string& url, std::int32_t index, const VornCoreEnv& env,
+                         VornReturnCode status, bool serverMap);
+    bool secondaryClose(VornCoreRunPort& core, const std::string& url, VornReturnCode code, VornReturnCode signal);
+    bool secondaryEnd(VornCoreRunPort& core, const std::string& url, VornReturnCode status);
+    void withdrawIdentity(VornCoreRunPort& core, std::int32_t index);
+    // A pause of the link's own loops, `millis` of the wait delay's unit or
+    // milliseconds, through the interruptible sleeper; then the link's budget:
+    // past its deadline or round cap, or recalled by the user, the link stops.
+    void linkPause(VornCoreEnginePort& engine, bool millis);
+    void checkBudget(VornCoreEnginePort& engine);
+    // Sleeps woken by the run's interrupt and by the user's recall; true when woken.
+    bool sleepWoken(VornCoreEnginePort& engine, std::int64_t millis);
     // The replica-home redirection of a later step.
     void redirect(VornCoreEnginePort& engine);
     // The working screen (when `working`), the preparation display once, "MRR".
@@ -234,6 +277,9 @@ private:
     bool replicaResultReceived_ = false;
     bool interrupted_ = false;
     SecondaryRound secondaryRound_;
+    // The budget of the link's own loops: their start and rounds so far.
+    std::int64_t loopStart_ = 0;
+    std::int32_t loopRounds_ = 0;
 };
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace vorn {
 
@@ -14,11 +15,19 @@ public:
     bool isRaised() const;
     // Waits until `millis` have passed or the interrupt is raised; true when raised.
     bool waitFor(std::int64_t millis);
+    // Lowers it again, for a wake-up that stands for a flag the user can clear
+    // (the sleeps it forwards to stay raised).
+    void reset();
+    // While forwarded, raising this one raises `target` too; at once when this
+    // one is raised already. The target must outlive the forwarding.
+    void forwardTo(SleepInterrupt& target);
+    void stopForwarding(SleepInterrupt& target);
 
 private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool raised_ = false;
+    std::vector<SleepInterrupt*> targets_;
 };
 
 }  // namespace vorn

@@ -493,5 +493,56 @@ TEST(VornPersistenceFileTest, ServicesThroughTheScreensPort) {
     EXPECT_EQ(tables->getServicesTable()->getAll().size(), 1u);
 }
 
+TEST(VornPersistenceFileTest, BrowsingDataThroughTheScreensPort) {
+    TableStore store;
+    {
+        auto tables = store.open();
+        VornLocalTablesPort& port = *tables;
+        port.storeSessionEntries({{std::string("4"), std::string("https://a.example"), std::string("A"), std::nullopt, true},
+                                  {std::string("5"), std::string("https://b.example"), std::nullopt, std::nullopt, false}});
+        const auto sessions = port.getSessionEntries();
+        ASSERT_EQ(sessions.size(), 2u);
+        EXPECT_EQ(sessions[0].description, std::optional<std::string>("A"));
+        EXPECT_TRUE(sessions[0].active);
+        EXPECT_EQ(sessions[1].url, std::optional<std::string>("https://b.example"));
+
+        tables->addBookmark(bookmark("https://mail.example/", std::string("Mail")));
+        port.addBrowserHistory(std::string("https://mail.example/"), std::string("Mail box"), std::nullopt);
+        port.updateBookmark(std::string("https://mail.example/"), std::string("Mail box"), std::string("aWNvbg=="));
+        const auto bookmarks = port.getBookmarkEntries();
+        ASSERT_EQ(bookmarks.size(), 1u);
+        EXPECT_EQ(bookmarks[0].description, std::optional<std::string>("Mail box"));
+        EXPECT_EQ(bookmarks[0].image, std::optional<std::string>("aWNvbg=="));
+        ASSERT_TRUE(bookmarks[0].id);
+        port.removeBookmark(*bookmarks[0].id);
+        EXPECT_TRUE(port.getBookmarkEntries().empty());
+        EXPECT_EQ(tables->getHistory().size(), 1u);
+    }
+    EXPECT_EQ(store.text("Sessions.dat"),
+              R"({sessions=[{id="4",url="https://a.example",title="A",active="true"},{id="5",url="https://b.example",active="false"}]})");
+}
+
+TEST(VornPersistenceFileTest, ProviderOrderAndLevelThroughTheScreensPort) {
+    TableStore store;
+    auto tables = store.open();
+    VornLocalTablesPort& port = *tables;
+    for (const char* name : {"a", "b", "c"}) {
+        tables->insertOrUpdateProvider(provider(name));
+    }
+    const auto before = tables->getProviderBySpId("b");
+    port.swapProviders("c", "a");
+    std::vector<std::string> order;
+    for (const auto& p : tables->getProviders()) {
+        order.push_back(p->getName().value_or(""));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"c", "a", "b"}));
+    port.updateSecurityLevel(2);
+    for (const auto& p : tables->getProviders()) {
+        EXPECT_EQ(p->getSecurityLevel(), 2);
+    }
+    // Changed as copies: a record handed out before keeps its level.
+    EXPECT_NE(before->getSecurityLevel(), 2);
+}
+
 }  // namespace
 }  // namespace vorn

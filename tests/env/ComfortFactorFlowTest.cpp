@@ -107,6 +107,27 @@ TEST(ComfortFactorFlow, NewComfortFactorsNeedThePassOrTheSecret) {
     EXPECT_EQ(flow.getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG})->getReturnCode(), RC::VORN_RC_NAU);
 }
 
+TEST(ComfortFactorFlow, TheBiometricCheckIsTheOneOfTheBiometricTechnologyOffered) {
+    auto device = std::make_shared<ScriptedComfortFactorDevice>(ScriptedComfortFactorDevice::Script{
+        {Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID},
+        {Verdict::FAILED, Verdict::PASSED},
+        {},
+        false});
+    Keyboard keyboard;
+    ComfortFactorFlow flow(device, keyboard.entry());
+    EXPECT_EQ(flow.checkBiometric("first"), Verdict::FAILED);
+    EXPECT_EQ(flow.checkBiometric("second"), Verdict::PASSED);
+    EXPECT_EQ(flow.checkBiometric("third"), Verdict::NOT_AVAILABLE);  // the script is used up
+    EXPECT_EQ(device->reasons(), (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(keyboard.uses, 0);
+
+    ComfortFactorFlow withoutBiometrics(
+        std::make_shared<ScriptedComfortFactorDevice>(ScriptedComfortFactorDevice::Script{
+            {Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE}, {Verdict::PASSED}, {}, true}),
+        keyboard.entry());
+    EXPECT_EQ(withoutBiometrics.checkBiometric("r"), Verdict::NOT_AVAILABLE);
+}
+
 TEST(ComfortFactorFlow, OnTheHeadlessDeviceNothingIsAvailable) {
     Keyboard keyboard;
     ComfortFactorFlow flow(std::make_shared<HeadlessComfortFactorDevice>(), keyboard.entry());

@@ -19,6 +19,7 @@
 #include "platform/HeadlessDeviceManager.h"
 #include "platform/ITouchId.h"
 #include "platform/ResourceLoader.h"
+#include "platform/ScriptedComfortFactorDevice.h"
 #include "platform/ScriptedTouchId.h"
 
 namespace vorn {
@@ -196,6 +197,35 @@ TEST(VornUserWorkflowDevice, WhatTheApplicationWiresIn) {
     EXPECT_EQ(askedWith, "help");
     EXPECT_EQ(rig.workflow->getPushToken(), "push-1");
     EXPECT_EQ(rig.workflow->getWarningIcon(), test::bytesOf("PNG"));
+}
+
+TEST(VornUserWorkflowDevice, AnInstalledComfortDeviceAnswersTheDeviceQuestions) {
+    auto device = std::make_shared<ScriptedComfortFactorDevice>(ScriptedComfortFactorDevice::Script{
+        {Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID, Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE},
+        {ComfortFactorDevice::Verdict::PASSED, ComfortFactorDevice::Verdict::FAILED,
+         ComfortFactorDevice::Verdict::CANCELLED},
+        {},
+        true});
+    ComfortFactorDevice::ref.set(device);
+    {
+        WorkflowRig rig;
+        // Bluetooth comes from the Bluetooth support, not from the comfort device.
+        EXPECT_EQ(rig.workflow->getAvailableComfortFactorTechnology(0), std::vector<Tech>{Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID});
+        std::vector<std::int32_t> results;
+        for (int i = 0; i < 4; ++i) {
+            results.push_back(rig.workflow->getLocalFactorFingerprintTouchId(std::string("why"), std::nullopt, std::nullopt));
+        }
+        EXPECT_EQ(results, (std::vector<std::int32_t>{1, -1, 0, 0}));
+        EXPECT_EQ(device->reasons(), (std::vector<std::string>(4, "why")));
+        EXPECT_TRUE(rig.workflow->isBtDeviceVisible(0));  // no hook of the application: the device answers
+        EXPECT_TRUE(rig.gui->calls().empty());
+    }
+    ComfortFactorDevice::ref.set(nullptr);
+
+    WorkflowRig headless;  // nothing installed and no native side: nothing offered or checked
+    EXPECT_TRUE(headless.workflow->getAvailableComfortFactorTechnology(0).empty());
+    EXPECT_EQ(headless.workflow->getLocalFactorFingerprintTouchId(std::string("why"), std::nullopt, std::nullopt), 0);
+    EXPECT_FALSE(headless.workflow->isBtDeviceVisible(0));
 }
 
 // --- the HTML workflow's mapping onto the web user interface

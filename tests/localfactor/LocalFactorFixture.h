@@ -223,9 +223,10 @@ public:
         script_->messages.insert(script_->messages.end(), actions.begin(), actions.end());
         return script_->broadcast;
     }
-    void doSynchronizeNewLf(std::int32_t lfIndex, std::int32_t providerIndex, const VornLocalFactorIndex&,
-                            VornCoreRunEngine&, VornObjectParameter) override {
+    VornReturnCode doSynchronizeNewLf(std::int32_t lfIndex, std::int32_t providerIndex, const VornLocalFactorIndex&,
+                                      VornCoreRunEngine&, VornObjectParameter) override {
         script_->announced.emplace_back(lfIndex, providerIndex);
+        return VornReturnCode::VORN_RC_OK;
     }
 
 private:

@@ -126,6 +126,17 @@ struct NestedScript {
         waitAnswer = std::move(records);
         return *this;
     }
+    // The answers of the wait steps that follow, one per wait step (the last
+    // one stays); as a real run, each wait step clears what it sent and sets
+    // the status "OK". `onWait` runs after each, with its number from 0.
+    NestedScript& waitRounds(std::vector<Records> rounds) {
+        this->rounds = std::move(rounds);
+        return *this;
+    }
+    NestedScript& onWait(std::function<void(class ScriptedRun&, std::int32_t)> call) {
+        afterWait = std::move(call);
+        return *this;
+    }
     // The server's provider; by default the one the run asked for.
     NestedScript& provider(std::string_view spid) {
         this->spid = VornCoreChars::fromUtf8(spid);
@@ -145,6 +156,8 @@ struct NestedScript {
     // With creation mode 2 the server makes the identity: it joins the store.
     bool createsIdentity = true;
     std::function<void(class ScriptedRun&)> during;
+    std::vector<Records> rounds;
+    std::function<void(class ScriptedRun&, std::int32_t)> afterWait;
 };
 
 // One exchange a nested run made.
@@ -290,6 +303,10 @@ public:
         return input_.empty() || !input_.front() ? std::make_shared<VornCoreActionRecord>() : input_.front();
     }
     void addActionInputRecord(std::shared_ptr<VornCoreActionRecord> record) override {
+        input_.push_back(std::move(record));
+    }
+    void setActionInputRecord(std::shared_ptr<VornCoreActionRecord> record) override {
+        input_.clear();
         input_.push_back(std::move(record));
     }
     const Records& getAllSecActionInputRecords() const override { return secInput_; }
@@ -573,6 +590,9 @@ public:
         engine_->setSecondaryInput(answer);
         engine_->setStatusVorn(script->status);
         waitAnswer_ = script->waitAnswer;
+        rounds_.assign(script->rounds.begin(), script->rounds.end());
+        afterWait_ = script->afterWait;
+        waitCount_ = 0;
         if (script->during) {
             script->during(*this);
         }
@@ -590,6 +610,24 @@ public:
             call.sent.push_back(record->duplicate());
         }
         world_.calls.push_back(call);
+        if (!rounds_.empty()) {
+            const ActionRecords round = rounds_.front();
+            if (rounds_.size() > 1) {
+                rounds_.pop_front();
+            }
+            ActionRecords answer;
+            for (const auto& record : round) {
+                answer.push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
+            }
+            engine_->clearExchange();
+            engine_->setInput(answer);
+            engine_->setStatusVorn(VornReturnCode::VORN_RC_OK);
+            if (afterWait_) {
+                afterWait_(*this, waitCount_);
+            }
+            ++waitCount_;
+            return;
+        }
         ActionRecords answer;
         for (const auto& record : waitAnswer_) {
             answer.push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
@@ -606,6 +644,9 @@ private:
     std::shared_ptr<VornSender> sender_;
     std::unique_ptr<ScriptedEngine> engine_;
     std::vector<std::shared_ptr<VornCoreActionRecord>> waitAnswer_;
+    std::deque<std::vector<std::shared_ptr<VornCoreActionRecord>>> rounds_;
+    std::function<void(ScriptedRun&, std::int32_t)> afterWait_;
+    std::int32_t waitCount_ = 0;
     OptBytes none_;
     OptChars noName_;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,6 +11,8 @@
 #include "core/VornCoreChars.h"
 #include "core/VornCoreInput.h"
 #include "../core/RecordingIOEnv.h"
+
+#include "platform/SleepInterrupt.h"
 
 namespace vorn::test {
 
@@ -60,8 +64,17 @@ public:
     // --- the local link
     // The story the user makes or enters; none gives up.
     OptBytes story;
-    // The user recalled the link (answer of the recall question).
-    bool recall = false;
+    // The user recalled the link (answer of the recall question); another
+    // thread may set it through `recallNow`, which also wakes the link's pauses
+    // when `recallWakes` is set.
+    std::atomic<bool> recall{false};
+    bool recallWakes = false;
+    SleepInterrupt recallWake;
+    void recallNow() {
+        recall = true;
+        recallWake.raise();
+    }
+    SleepInterrupt* getRecallInterrupt() override { return recallWakes ? &recallWake : nullptr; }
     // The user confirms the link (answer of the confirmation dialog).
     bool confirmsLink = true;
     struct ReplicaDialog {

@@ -81,6 +81,12 @@ struct LocalFactorScript {
     bool rfSync = false;
     std::int32_t rfRecords = 0;
     std::optional<VornReturnCode> updateStatus;
+    // The secondary side: a new replica factor, received records applied, the
+    // secondary's factor being made, a held comfort-factor outcome.
+    bool newRf = false;
+    bool lfSync = false;
+    bool secondaryLfInit = false;
+    VornReturnCode bioOutcome{VornReturnCode::VORN_RC_UNKNOWN};
 };
 
 // The run's local-factor manager as a script: every call the objects make is
@@ -416,16 +422,35 @@ public:
         return VornCoreMath::doLfSyncDecrypt(data, secret, "HmacSHA256", "AES/CBC/PKCS5Padding", 128, std::nullopt,
                                              ivNumber, "UTF-8");
     }
-    void setReplicaVuxSpid(const OptChars& spid, ReplicaType) override {
+    void setReplicaVuxSpid(const OptChars& spid, ReplicaType type) override {
         script_.replicaVuxSpid = spid;
-        log("setReplicaVuxSpid " + text(spid));
+        log("setReplicaVuxSpid " + text(spid) + " " + std::string(type.getStringValue().value_or("(none)")));
     }
     void prepareSyncLfData(VornCoreRunEngine&, VornCoreLocalLink*) override { log("prepareSyncLfData"); }
+    // --- the secondary side and the replica's end
+    void recallLocalFactor(const std::optional<std::string>& id) override {
+        log("recallLocalFactor " + id.value_or("(none)"));
+    }
+    void recallReplicaFactor() override { log("recallReplicaFactor"); }
+    void confirmReplicaFactor() override { log("confirmReplicaFactor"); }
+    void cleanTmpReplicaFactor() override { log("cleanTmpReplicaFactor"); }
+    bool isNewRf() const override { return script_.newRf; }
+    bool isLfSync() const override { return script_.lfSync; }
+    void doPrepareFinalRfSynchronization(const OptChars& spid, VornCoreEnginePort&) override {
+        log("doPrepareFinalRfSynchronization " + text(spid));
+    }
+    void doPreparedSyncLf(VornCoreEnginePort&) override { log("doPreparedSyncLf " + std::to_string(lfSync_.size())); }
+    ActionRecords* getLfSync() override { return &lfSync_; }
+    bool isSecondaryLfInit() override { return script_.secondaryLfInit; }
+    void setRfAckBuffer(VornCoreEnginePort&) override { log("setRfAckBuffer"); }
+    void addFromRfAckBuffer(VornCoreEnginePort&) override { log("addFromRfAckBuffer"); }
+    VornReturnCode getPrimaryBioLfVerification() override { return script_.bioOutcome; }
     void prepareSyncLfLink(VornCoreIdRecord& record, VornCoreEnginePort&, std::int32_t position) override {
         log("prepareSyncLfLink " + text(record.getSpid()) + " " + std::to_string(position));
     }
 
 private:
+    ActionRecords lfSync_;
     static std::string numbers(const std::vector<std::int32_t>& ids) {
         std::string out;
         for (const auto id : ids) {

@@ -1,0 +1,572 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestGui.h"
+#include "core/VornCoreSystemIO.h"
+#include "foundation/Base64.h"
+#include "foundation/MapingUtils.h"
+#include "foundation/Serializer.h"
+#include "gui/ServerCommands.h"
+#include "gui/ServerMethods.h"
+#include "gui/ServerVars.h"
+#include "gui/TabControl.h"
+
+namespace vorn {
+namespace {
+
+class FixedClock : public VornCoreSystemIO {
+public:
+    std::int64_t getUtcCurrentTimeMillis() override { return millis; }
+    std::int64_t millis = 5'000'000;
+};
+
+// The generator with its tasks run inline, its dialogs answered from a
+// script, the identity store's variables in memory and the content view's
+// page, certificate and scripts recorded.
+class ValuesGui : public test::TestGui {
+public:
+    ValuesGui() : tabs(std::make_shared<TabControl>(this)), commands_(std::make_shared<ServerCommands>()) {
+        setTabControl(tabs);
+        setServerCommands(commands_);
+        previousClock_ = VornCoreSystemIO::ref.get();
+        VornCoreSystemIO::ref.set(clock);
+    }
+    ~ValuesGui() override { VornCoreSystemIO::ref.set(previousClock_); }
+
+    void invokeLater(std::function<void()> task) override {
+        if (deferTasks) {
+            deferred_.push_back(std::move(task));
+        } else {
+            task();
+        }
+    }
+    void runTasks() {
+        auto tasks = std::move(deferred_);
+        deferred_.clear();
+        for (auto& task : tasks) {
+            task();
+        }
+    }
+    bool deferTasks = false;
+    void readServerCommands() override {}
+    std::optional<std::string> getContentUrl() override { return contentUrl; }
+    void executeSrcipt(const std::string& script) override { scripts.push_back(script); }
+    OptBytes getBrowserCertificate() override { return pageCertificate; }
+    void clearContentCache() override { ++cacheClears; }
+    void errorBlockingDialog(const Text& message) override {
+        errors.push_back(message.value_or("<none>"));
+        screenDuringError = getScreenType();
+    }
+    void displayWarning(const Text& heading, const Text&, const Text&) override {
+        errors.push_back("warning " + heading.value_or("<none>"));
+    }
+    std::int32_t verifyDialog(const Text& text, const Text&) override {
+        questions.push_back(text.value_or(""));
+        return consent ? 1 : 0;
+    }
+    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override {
+        return getText(header, text, value, false);
+    }
+    std::optional<std::string> getText(const Text&, const Text& text, const Text&, bool) override {
+        prompts.push_back(text.value_or(""));
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    bool hasBrowserVars(const std::string& spid, const std::string& name) override {
+        asked.push_back(spid + "/" + name);
+        return store.contains(spid + "/" + name);
+    }
+    std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
+                                                                         const std::string& name) override {
+        ++reads;
+        if (failRead) {
+            return std::nullopt;
+        }
+        const auto found = store.find(spid + "/" + name);
+        if (found == store.end()) {
+            return std::vector<VornCoreBrowserVariable>();
+        }
+        VornCoreBrowserVariable variable;
+        variable.setVariableName(name);
+        variable.setVariableValue(found->second);
+        return std::vector<VornCoreBrowserVariable>{variable};
+    }
+    VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) override {
+        written = variables;
+        for (const auto& variable : variables) {
+            store[MapingUtils::asString(variable.getVariableScope()).value_or("") + "/" +
+                  variable.getVariableName().value_or("")] = variable.getVariableValue().value_or("");
+        }
+        return writeCode;
+    }
+
+    std::shared_ptr<ServerCommand> add(const std::string& name, std::vector<ServerMethod> methods,
+                                       ControlType type = ControlType::BROWSER) {
+        auto command = std::make_shared<ServerCommand>();
+        command->setName(name);
+        command->setDisplayName("Shown " + name);
+        command->setSpid(std::string("sp"));
+        command->setType(type);
+        ServerMethods list;
+        list.getList() = std::move(methods);
+        command->setMethods(std::move(list));
+        commands_->insertOrUpdate(command);
+        return command;
+    }
+    ServerCommands& commandList() { return *commands_; }
+
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
+    std::shared_ptr<TabControl> tabs;
+    std::optional<std::string> contentUrl;
+    OptBytes pageCertificate;
+    std::vector<std::string> scripts;
+    std::vector<std::string> errors;
+    std::optional<VornCommand> screenDuringError;
+    std::vector<std::string> questions;
+    std::vector<std::string> prompts;
+    std::vector<std::string> asked;
+    std::deque<std::optional<std::string>> answers;
+    std::map<std::string, std::string> store;
+    std::vector<VornCoreBrowserVariable> written;
+    VornReturnCode writeCode = VornReturnCode::VORN_RC_OK;
+    bool consent = true;
+    bool failRead = false;
+    int cacheClears = 0;
+    int reads = 0;
+
+private:
+    std::shared_ptr<ServerCommands> commands_;
+    std::shared_ptr<VornCoreSystemIO> previousClock_;
+    std::vector<std::function<void()>> deferred_;
+};
+
+ServerMethod method(CommandType type, std::string url, std::optional<std::string> script = std::nullopt) {
+    ServerMethod m;
+    m.setType(type);
+    m.setUrl(std::move(url));
+    m.setScript(std::move(script));
+    return m;
+}
+
+const Bytes SERVER_DER = {0x30, 0x82, 0x01, 0x0a, 0x02, 0x01, 0x07};
+const Bytes OTHER_DER = {0x30, 0x82, 0x01, 0x0a, 0x02, 0x01, 0x08};
+
+// ---- site certificates
+
+TEST(SiteCertificateTest, TheFirstMatchingMethodDecides) {
+    struct Row {
+        const char* name;
+        std::string methodUrl;
+        CommandType type;
+        std::optional<std::string> expected;
+        OptBytes page;
+        bool disabled;
+        std::string pageUrl;
+        bool passes;
+        bool recorded;
+    };
+    const std::string good = Base64::encode(SERVER_DER);
+    const std::vector<Row> rows = {
+        {"match recorded", "https://bank.example/login", CommandType::VALIDATE, good, SERVER_DER, false,
+         "https://bank.example/login/step", true, true},
+        {"enforce alike", "https://bank.example/", CommandType::ENFORCE, good, SERVER_DER, false,
+         "https://bank.example/x", true, true},
+        {"no certificate asked", "https://bank.example/", CommandType::VALIDATE, std::nullopt, OTHER_DER, false,
+         "https://bank.example/x", true, false},
+        {"mismatch", "https://bank.example/", CommandType::VALIDATE, good, OTHER_DER, false,
+         "https://bank.example/x", false, false},
+        {"no page certificate", "https://bank.example/", CommandType::VALIDATE, good, std::nullopt, false,
+         "https://bank.example/x", false, false},
+        {"Base64 text must be exact", "https://bank.example/", CommandType::VALIDATE, good + "\n", SERVER_DER, false,
+         "https://bank.example/x", false, false},
+        {"path letter case", "https://bank.example/Login", CommandType::VALIDATE, good, OTHER_DER, false,
+         "https://bank.example/login", true, false},
+        {"another host that begins alike", "https://bank.example", CommandType::VALIDATE, good, OTHER_DER, false,
+         "https://bank.example.evil.net/", true, false},
+        {"another port", "https://bank.example/", CommandType::VALIDATE, good, OTHER_DER, false,
+         "https://bank.example:8443/", true, false},
+        {"path boundary", "https://bank.example/app", CommandType::VALIDATE, good, OTHER_DER, false,
+         "https://bank.example/app-other", true, false},
+        {"disabled command", "https://bank.example/", CommandType::VALIDATE, good, OTHER_DER, true,
+         "https://bank.example/x", true, false},
+        {"other method type", "https://bank.example/", CommandType::SCRIPT, good, OTHER_DER, false,
+         "https://bank.example/x", true, false},
+    };
+    for (const Row& row : rows) {
+        ValuesGui gui;
+        const auto command = gui.add("bank", {method(row.type, row.methodUrl)});
+        command->setCertificate(row.expected);
+        command->setDisabled(row.disabled);
+        gui.pageCertificate = row.page;
+        gui.setScreen(VornCommand::BROWSER);
+        EXPECT_EQ(gui.checkSiteCertificate(row.pageUrl), row.passes) << row.name;
+        EXPECT_EQ(gui.isAuthCertificate(row.pageUrl), row.recorded) << row.name;
+        EXPECT_EQ(gui.cacheClears, row.passes ? 0 : 1) << row.name;
+        EXPECT_EQ(gui.errors.size(), row.passes ? 0u : 1u) << row.name;
+        EXPECT_EQ(gui.checkingCertificate().load(), 0) << row.name;
+    }
+}
+
+TEST(SiteCertificateTest, AMismatchShowsAuthThenTheErrorThenMain) {
+    ValuesGui gui;
+    gui.setVornRes(nullptr);
+    const auto command = gui.add("bank", {method(CommandType::VALIDATE, "https://bank.example/")});
+    command->setCertificate(Base64::encode(SERVER_DER));
+    gui.pageCertificate = OTHER_DER;
+    gui.setScreen(VornCommand::BROWSER);
+    gui.setDisplayMode(DisplayMode::BROWSER);
+    EXPECT_FALSE(gui.checkSiteCertificate(std::string("https://bank.example/a")));
+    EXPECT_EQ(gui.screenDuringError, VornCommand::AUTH);
+    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::DEFAULT);
+}
+
+TEST(SiteCertificateTest, FirstOfTwoMatchingCommandsIsChecked) {
+    ValuesGui gui;
+    gui.add("one", {method(CommandType::VALIDATE, "https://bank.example/")})->setCertificate(Base64::encode(SERVER_DER));
+    gui.add("two", {method(CommandType::VALIDATE, "https://bank.example/")})->setCertificate(Base64::encode(OTHER_DER));
+    gui.pageCertificate = SERVER_DER;
+    EXPECT_TRUE(gui.checkSiteCertificate(std::string("https://bank.example/")));
+    std::lock_guard lock(gui.guiMutex());
+    EXPECT_EQ(gui.authCertificates().at("bank.example"), Base64::encode(SERVER_DER));
+}
+
+TEST(SiteCertificateTest, AChecksWhileOneIsPendingAnswerFalseAtOnce) {
+    ValuesGui gui;
+    gui.add("bank", {method(CommandType::VALIDATE, "https://bank.example/")})
+        ->setCertificate(Base64::encode(SERVER_DER));
+    gui.pageCertificate = SERVER_DER;
+    gui.checkingCertificate().store(1);
+    EXPECT_FALSE(gui.checkSiteCertificate(std::string("https://bank.example/")));
+    EXPECT_FALSE(gui.isAuthCertificate(std::string("https://bank.example/")));
+    EXPECT_TRUE(gui.errors.empty());
+    EXPECT_TRUE(gui.checkSiteCertificate(std::string("https://elsewhere.example/")));  // nothing to check there
+}
+
+TEST(SiteCertificateTest, NothingRunsOnAPageWhoseCheckFailed) {
+    ValuesGui gui;
+    const std::string page = "https://bank.example/login";
+    gui.add("bank", {method(CommandType::VALIDATE, "https://bank.example/"),
+                     method(CommandType::SCRIPT, "https://bank.example/", std::string("fill();"))})
+        ->setCertificate(Base64::encode(SERVER_DER));
+    gui.contentUrl = page;
+    gui.pageCertificate = OTHER_DER;
+    EXPECT_FALSE(gui.checkSiteCertificate(page));
+    gui.checkServerCommands(page);
+    EXPECT_TRUE(gui.scripts.empty());
+
+    // The right certificate on the next load lets it run again.
+    gui.pageCertificate = SERVER_DER;
+    EXPECT_TRUE(gui.checkSiteCertificate(page));
+    gui.checkServerCommands(page);
+    EXPECT_EQ(gui.scripts, (std::vector<std::string>{"fill();"}));
+}
+
+// ---- provider values
+
+std::shared_ptr<ServerCommand> loginCommand(ValuesGui& gui, CommandType type = CommandType::LOGIN) {
+    const auto command =
+        gui.add("shop", {method(type, "https://shop.example/login",
+                                std::string("document.getElementById('u').value='{login}';"
+                                            "document.getElementById('p').value=\"{password}\";go({login});"))});
+    ServerVars variables;
+    for (const char* name : {"login", "password"}) {
+        ServerVar variable;
+        variable.setName(std::string(name));
+        variable.setText(std::string("the ") + name);
+        variables.getList().push_back(variable);
+    }
+    command->setVariables(variables);
+    command->setSecurity(2);
+    return command;
+}
+
+std::shared_ptr<VornServiceRecord> service(const std::string& name) {
+    auto record = std::make_shared<VornServiceRecord>();
+    record->setName(name);
+    return record;
+}
+
+TEST(ProviderValuesTest, StoringAsksEachValueAndWritesOneVariable) {
+    ValuesGui gui;
+    const auto command = loginCommand(gui);
+    gui.answers = {std::string("alice"), std::string("s3cret")};
+    const auto written = gui.storeProviderValues(service("shop"), true);
+    ASSERT_TRUE(written);
+    ASSERT_EQ(written->size(), 1u);
+    EXPECT_EQ(gui.questions.size(), 1u);
+    EXPECT_EQ(gui.prompts.size(), 2u);
+    const VornCoreBrowserVariable& variable = written->front();
+    EXPECT_EQ(variable.getVariableName(), std::optional<std::string>("shop"));
+    EXPECT_EQ(MapingUtils::asString(variable.getVariableScope()), std::optional<std::string>("sp"));
+    EXPECT_EQ(variable.getVerificationLevel(), BrowserVariableVerificationLevel::create(2));
+    const auto values = Serializer::deserialize<ServerVars>(variable.getVariableValue().value_or(""));
+    ASSERT_EQ(values.getList().size(), 2u);
+    EXPECT_EQ(values.getList()[1].getValue(), std::optional<std::string>("s3cret"));
+    EXPECT_EQ(gui.getScreenType(), VornCommand::FINISH);
+    EXPECT_NE(gui.tables().getServiceBySpId("shop"), nullptr);
+    EXPECT_TRUE(command->getMethods()->getList()[0].getCachedScript().has_value());
+}
+
+TEST(ProviderValuesTest, NothingIsWrittenWithoutEveryValueOrConsent) {
+    {
+        ValuesGui gui;
+        loginCommand(gui);
+        gui.answers = {std::string("alice"), std::string("")};
+        EXPECT_EQ(gui.storeProviderValues(service("shop"), false), std::nullopt);
+        EXPECT_TRUE(gui.written.empty());
+        EXPECT_TRUE(gui.questions.empty());
+    }
+    {
+        ValuesGui gui;
+        loginCommand(gui);
+        gui.consent = false;
+        EXPECT_EQ(gui.storeProviderValues(service("shop"), true), std::nullopt);
+        EXPECT_TRUE(gui.prompts.empty());
+        EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+    }
+    {
+        ValuesGui gui;
+        gui.add("shop", {method(CommandType::LOGIN, "https://shop.example/")});
+        EXPECT_EQ(gui.storeProviderValues(service("shop"), false), std::nullopt);
+        EXPECT_TRUE(gui.prompts.empty());
+    }
+    {
+        ValuesGui gui;
+        loginCommand(gui);
+        gui.writeCode = VornReturnCode::VORN_RC_UNKNOWN;
+        gui.answers = {std::string("a"), std::string("b")};
+        const auto written = gui.storeProviderValues(service("shop"), false);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(gui.getScreenType(), VornCommand::FINISH);
+        EXPECT_EQ(gui.tables().getServiceBySpId("shop"), nullptr);
+    }
+}
+
+// The value of one `.value=` assignment of the script, read back as JavaScript would.
+std::string assigned(const std::string& script, const std::string& id) {
+    const std::string marker = "document.getElementById('" + id + "').value=";
+    const std::size_t at = script.find(marker);
+    EXPECT_NE(at, std::string::npos) << script;
+    const std::size_t from = at + marker.size();
+    const std::size_t end = script.find(';', from);
+    return nlohmann::json::parse(script.substr(from, end - from)).get<std::string>();
+}
+
+TEST(ProviderValuesTest, HostileValuesArriveIntact) {
+    ValuesGui gui;
+    const auto command = loginCommand(gui);
+    const std::string hostile = "it's a \"quote\", a back\\slash, </script><script>alert(1)</script> & \n\xE2\x80\xA8 end";
+    gui.answers = {std::string("o'hara"), hostile};
+    ASSERT_TRUE(gui.storeProviderValues(service("shop"), false));
+    const auto& script = command->getMethods()->getList()[0].getCachedScript();
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->find("</script"), std::string::npos) << *script;
+    EXPECT_EQ(assigned(*script, "u"), "o'hara");
+    EXPECT_EQ(assigned(*script, "p"), hostile);
+    EXPECT_NE(script->find("go(\"o\\u0027hara\");"), std::string::npos) << *script;
+}
+
+TEST(ProviderValuesTest, CachingPutsValuesInEveryPlaceAndStopsAtAMethodWithoutScript) {
+    ValuesGui gui;
+    const auto command = gui.add("shop", {method(CommandType::SCRIPT, "https://a/", std::string("f('{x}','{x}',{y},'{z}')")),
+                                          method(CommandType::SCRIPT, "https://a/", std::nullopt),
+                                          method(CommandType::SCRIPT, "https://a/", std::string("g('{x}')"))});
+    ServerVars stored;
+    ServerVar x;
+    x.setName(std::string("x"));
+    x.setValue(std::string("1"));
+    ServerVar y = x;
+    y.setName(std::string("y"));
+    y.setValue(std::string("2"));
+    stored.getList() = {x, y};
+    VornCoreBrowserVariable variable;
+    variable.setVariableValue(Serializer::serialize(stored));
+    gui.cacheValues(*command, std::vector<VornCoreBrowserVariable>{variable});
+    const auto& methods = command->getMethods()->getList();
+    EXPECT_EQ(methods[0].getCachedScript(), std::optional<std::string>("f(\"1\",\"1\",\"2\",'{z}')"));
+    EXPECT_EQ(methods[0].getCachedScriptTime(), gui.clock->millis + ServerMethod::CACHED_SCRIPT_MILLIS);
+    EXPECT_EQ(methods[2].getCachedScript(), std::nullopt);
+
+    gui.cleanCachedValues(*service("shop"));
+    EXPECT_EQ(methods[0].getCachedScript(), std::nullopt);
+    EXPECT_EQ(methods[0].getCachedScriptTime(), 0);
+}
+
+TEST(ProviderValuesTest, ReadingAsksForLoginsAndRunsOnTheMatchedPage) {
+    ValuesGui gui;
+    gui.tabs->addTab(std::optional<std::string>("https://shop.example/login"));
+    gui.contentUrl = "https://shop.example/login";
+    const auto command = loginCommand(gui);
+    gui.answers = {std::string("alice"), std::string("pw")};
+    ASSERT_TRUE(gui.storeProviderValues(service("shop"), false));
+    gui.cleanCachedValues(*service("shop"));
+    gui.questions.clear();
+
+    // Stored under the command's name, read back under it (not the display name).
+    gui.checkServerCommands(gui.contentUrl);
+    EXPECT_EQ(gui.asked.front(), "sp/shop");
+    EXPECT_EQ(gui.questions.size(), 1u);
+    ASSERT_EQ(gui.scripts.size(), 1u);
+    EXPECT_EQ(assigned(gui.scripts[0], "u"), "alice");
+    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.readingValues().load(), 0);
+
+    // Within the hour the cached script runs without a question or a read.
+    gui.clock->millis += 60'000;
+    gui.checkServerCommands(gui.contentUrl);
+    EXPECT_EQ(gui.questions.size(), 1u);
+    EXPECT_EQ(gui.reads, 1);
+    EXPECT_EQ(gui.scripts.size(), 2u);
+
+    // After it, the question again.
+    gui.clock->millis += ServerMethod::CACHED_SCRIPT_MILLIS;
+    gui.checkServerCommands(gui.contentUrl);
+    EXPECT_EQ(gui.questions.size(), 2u);
+    EXPECT_EQ(gui.reads, 2);
+
+    // Refused: no script, the browser again.
+    gui.cleanCachedValues(*service("shop"));
+    gui.consent = false;
+    gui.checkServerCommands(gui.contentUrl);
+    EXPECT_EQ(gui.scripts.size(), 3u);
+    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+}
+
+TEST(ProviderValuesTest, ServerLoginNeedsNoConsentAndACachedScriptWithoutTimeIsNotUsed) {
+    ValuesGui gui;
+    gui.contentUrl = "https://shop.example/login";
+    const auto command = loginCommand(gui, CommandType::SERVER_LOGIN);
+    gui.answers = {std::string("alice"), std::string("pw")};
+    ASSERT_TRUE(gui.storeProviderValues(service("shop"), false));
+    auto& first = command->getMethods()->getList()[0];
+    first.setCachedScript(std::string("stale();"));
+    first.setCachedScriptTime(0);
+    gui.checkServerCommands(gui.contentUrl);
+    EXPECT_TRUE(gui.questions.empty());
+    ASSERT_EQ(gui.scripts.size(), 1u);
+    EXPECT_EQ(assigned(gui.scripts[0], "u"), "alice");
+}
+
+TEST(ProviderValuesTest, AFailedReadWarnsAndShowsMain) {
+    ValuesGui gui;
+    gui.contentUrl = "https://shop.example/login";
+    loginCommand(gui, CommandType::SERVER_LOGIN);
+    gui.store["sp/shop"] = "x";
+    gui.failRead = true;
+    gui.checkServerCommands(gui.contentUrl);
+    EXPECT_EQ(gui.errors.size(), 1u);
+    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_TRUE(gui.scripts.empty());
+    EXPECT_EQ(gui.readingValues().load(), 0);
+}
+
+TEST(ProviderValuesTest, ValuesRunOnlyInTheTabAndOnThePageTheyWereMatchedFor) {
+    ValuesGui gui;
+    const std::string page = "https://shop.example/login";
+    const auto first = gui.tabs->addTab(std::optional<std::string>(page));
+    gui.contentUrl = page;
+    const auto command = loginCommand(gui, CommandType::SERVER_LOGIN);
+    gui.answers = {std::string("alice"), std::string("pw")};
+    ASSERT_TRUE(gui.storeProviderValues(service("shop"), false));
+    const auto method = std::shared_ptr<ServerMethod>(command, &command->getMethods()->getList()[0]);
+    gui.deferTasks = true;
+
+    // The view went to another page before the task ran.
+    gui.readProviderValues(command, method);
+    gui.contentUrl = "https://evil.example/";
+    gui.runTasks();
+    EXPECT_TRUE(gui.scripts.empty());
+
+    // The same address, but in another tab.
+    gui.contentUrl = page;
+    gui.readProviderValues(command, method);
+    gui.tabs->addTab(std::optional<std::string>(page));
+    gui.runTasks();
+    EXPECT_TRUE(gui.scripts.empty());
+
+    // Still the tab and the page it was matched for.
+    gui.readProviderValues(command, method);
+    gui.runTasks();
+    EXPECT_EQ(gui.scripts.size(), 1u);
+    (void)first;
+}
+
+// ---- the user's own command
+
+TEST(UserCommandTest, TheDialogWithoutAPageHoldsOnlyCancel) {
+    ValuesGui gui;
+    const std::string html = gui.WebGuiPrototype::htmlUBCDialog();
+    EXPECT_NE(html.find("Edit Auto login"), std::string::npos);
+    EXPECT_NE(html.find("button=0"), std::string::npos);
+    EXPECT_EQ(html.find("Capture"), std::string::npos);
+}
+
+TEST(UserCommandTest, TheDialogShowsTheCapturedSlots) {
+    ValuesGui gui;
+    gui.tabs->addTab(std::optional<std::string>("https://shop.example/login"));
+    gui.contentUrl = "https://shop.example/login";
+    std::string html = gui.WebGuiPrototype::htmlUBCDialog();
+    std::size_t count = 0;
+    for (std::size_t at = html.find("NOT SELECTED"); at != std::string::npos; at = html.find("NOT SELECTED", at + 1)) {
+        ++count;
+    }
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(html.find("Service URL"), std::string::npos);
+    EXPECT_EQ(html.find("button=4"), std::string::npos);
+
+    gui.saveUserCommand("login", std::string("user"), std::string("id"));
+    const auto user = gui.getUserCommand();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->getType(), ControlType::USER);
+    EXPECT_EQ(user->getDisplayName(), std::optional<std::string>("User: shop.example"));
+    EXPECT_EQ(user->getSpid(), std::optional<std::string>("home.example"));
+    html = gui.WebGuiPrototype::htmlUBCDialog();
+    EXPECT_NE(html.find("<span class='green'>user (id)</span>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<span class='green'> ()</span>"), std::string::npos);
+    EXPECT_NE(html.find("Service URL: <span class='green'>https://shop.example/login</span>"), std::string::npos);
+    for (const char* answer : {"button=4", "button=5", "button=6", "button=7", "button=101", "button=103"}) {
+        EXPECT_NE(html.find(answer), std::string::npos) << answer;
+    }
+}
+
+TEST(UserCommandTest, TestSaveAndDelete) {
+    ValuesGui gui;
+    gui.contentUrl = "https://shop.example/login";
+    gui.saveUserCommand("TEST", std::nullopt);  // none yet: created, slots empty
+    auto user = gui.getUserCommand();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->getType(), ControlType::USER);
+    EXPECT_EQ(user->getName(), std::optional<std::string>("USER"));
+
+    gui.saveUserCommand("TEST", std::nullopt);
+    EXPECT_EQ(user->getType(), ControlType::USER_TEST);
+    EXPECT_EQ(user->getName(), std::optional<std::string>("shop.example"));
+    EXPECT_EQ(gui.commandList().getServerCommands().size(), 1u);
+
+    ServerMethod& method = user->getMethods()->getList()[0];
+    const auto script = method.getScript();
+    gui.editMethod(method, "Login", std::string("x"), std::nullopt);
+    gui.editMethod(method, "TEST", std::string("x"), std::nullopt);
+    EXPECT_EQ(method.getScript(), script);
+
+    gui.saveUserCommand("DELETE", std::nullopt);  // no service of that name: still removed
+    EXPECT_EQ(gui.getUserCommand(), nullptr);
+}
+
+}  // namespace
+}  // namespace vorn
