@@ -32,6 +32,11 @@ std::optional<std::string> LaunchUrlKeeper::take() {
     return url;
 }
 
+std::optional<std::string> LaunchUrlKeeper::peek() const {
+    std::lock_guard lock(mutex_);
+    return url_;
+}
+
 bool LaunchUrlKeeper::holdsUrl() const {
     std::lock_guard lock(mutex_);
     return url_.has_value();

@@ -20,6 +20,8 @@ public:
     // Whether the URL was kept.
     bool keep(const std::string& url);
     std::optional<std::string> take();
+    // The kept URL, left kept.
+    std::optional<std::string> peek() const;
     bool holdsUrl() const;
     void clear();
     // None removes it.

@@ -4,6 +4,9 @@
 #include <mutex>
 
 #include "app/CN1FormController.h"
+#include "app/HtmlFormController.h"
+#include "app/Platform.h"
+#include "app/SplashFormController.h"
 #include "app/UIUtils.h"
 #include "app/VornApplication.h"
 #include "core/Color.h"
@@ -51,14 +54,15 @@ void MainController::becomeInstance() {
 
 void MainController::initVars(const std::shared_ptr<Resources>& resources) {
     StateMachineCustom::initVars(resources);
-    Log::d(TAG, "Init vars on platform: null");  // no phone platform here
+    const auto platform = Platform::getCurrent();
+    Log::d(TAG, "Init vars on platform: " + (platform ? std::string(platform->getValue()) : std::string("null")));
     resetBackground(resources, true);
     printInfo();
 }
 
 void MainController::registerControllers() {
-    registerController("InitSplash", [] { return std::make_shared<CN1FormController>(); });
-    registerController("HtmlForm", [] { return std::make_shared<CN1FormController>(); });
+    registerController("InitSplash", [] { return std::make_shared<SplashFormController>(); });
+    registerController("HtmlForm", [] { return std::make_shared<HtmlFormController>(); });
 }
 
 std::string MainController::getFirstFormName() { return "InitSplash"; }

@@ -187,6 +187,7 @@ void HeadlessWebHost::load(const ViewId& view, const std::string& url, bool deci
     if (h.started) {
         h.started(view, url);
     }
+    fire(view, ON_START, url);
     Page page;
     page.url = url;
     if (isSchemeUrl(url)) {
@@ -210,6 +211,61 @@ void HeadlessWebHost::load(const ViewId& view, const std::string& url, bool deci
     if (finished && h.loaded) {
         h.loaded(view, url);
     }
+    fire(view, finished ? ON_LOAD : ON_ERROR, url);
+}
+
+void HeadlessWebHost::fire(const ViewId& view, std::string_view event, const std::string& detail) {
+    std::vector<WebEventListener> listeners;
+    {
+        std::lock_guard lock(mutex_);
+        if (const View* target = find(view)) {
+            for (const auto& [name, listener] : target->listeners) {
+                if (name == event) {
+                    listeners.push_back(listener);
+                }
+            }
+        }
+    }
+    for (const auto& listener : listeners) {
+        try {
+            listener(view, detail);
+        } catch (const std::exception& error) {
+            Log::e(TAG, std::string("listener failed: ") + error.what());
+        }
+    }
+}
+
+void HeadlessWebHost::addWebEventListener(const ViewId& view, std::string_view event, WebEventListener listener) {
+    runOnUiThread([this, view, event = std::string(event), listener = std::move(listener)]() mutable {
+        std::lock_guard lock(mutex_);
+        if (View* target = find(view)) {
+            target->listeners.emplace_back(std::move(event), std::move(listener));
+        }
+    });
+}
+
+void HeadlessWebHost::setUserAgent(const ViewId& view, const std::string& userAgent) {
+    runOnUiThread([this, view, userAgent] {
+        std::lock_guard lock(mutex_);
+        if (View* target = find(view)) {
+            target->userAgent = userAgent;
+        }
+    });
+}
+
+std::optional<std::string> HeadlessWebHost::userAgent(const ViewId& view) {
+    std::optional<std::string> result;
+    runOnUiThreadAndWait([&] {
+        std::lock_guard lock(mutex_);
+        if (const View* target = find(view)) {
+            result = target->userAgent;
+        }
+    });
+    return result;
+}
+
+void HeadlessWebHost::postMessage(const ViewId& view, const std::string& message) {
+    runOnUiThread([this, view, message] { fire(view, ON_MESSAGE, message); });
 }
 
 HeadlessWebHost::SchemeAnswer HeadlessWebHost::answerScheme(const ViewId& view, const std::string& url) {
@@ -257,10 +313,12 @@ void HeadlessWebHost::loadHtml(const ViewId& view, const std::string& html) {
         if (h.started) {
             h.started(view, page.url);
         }
+        fire(view, ON_START, page.url);
         record(view, std::move(page), true);
         if (h.loaded) {
             h.loaded(view, std::string(BLANK));
         }
+        fire(view, ON_LOAD, std::string(BLANK));
     });
 }
 
@@ -473,6 +531,13 @@ void HeadlessWebHost::applyDisplayMode(DisplayMode mode) {
     runOnUiThread([this, mode] {
         std::lock_guard lock(mutex_);
         layout_.apply(mode);
+    });
+}
+
+void HeadlessWebHost::setLayout(const WebLayout& layout) {
+    runOnUiThread([this, layout] {
+        std::lock_guard lock(mutex_);
+        layout_ = layout;
     });
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gui/WebHost.h"
@@ -50,6 +51,8 @@ public:
     void setNavigationHandler(NavigationHandler handler) override;
     void setPageStartedHandler(PageHandler handler) override;
     void setPageLoadedHandler(PageHandler handler) override;
+    void addWebEventListener(const ViewId& view, std::string_view event, WebEventListener listener) override;
+    void setUserAgent(const ViewId& view, const std::string& userAgent) override;
 
     void loadUrl(const ViewId& view, const std::string& url) override;
     void loadHtml(const ViewId& view, const std::string& html) override;
@@ -67,6 +70,7 @@ public:
     void clearCookiesAndCache() override;
 
     void applyDisplayMode(DisplayMode mode) override;
+    void setLayout(const WebLayout& layout) override;
     WebLayout getLayout() override;
 
     void openExternalView(const std::string& url, std::function<void()> closed) override;
@@ -85,6 +89,10 @@ public:
     // The user closes the external view: its closed callback runs.
     void closeExternalView();
     std::optional<std::string> externalViewUrl();
+    // The page of the view posts a message (the view's "onMessage").
+    void postMessage(const ViewId& view, const std::string& message);
+    // The user agent set for the view; none when none was set.
+    std::optional<std::string> userAgent(const ViewId& view);
 
     // ---- records (each waits for the UI thread's earlier work)
     std::optional<Page> currentPage(const ViewId& view);
@@ -106,6 +114,8 @@ private:
         std::optional<std::string> lastUrl;  // of the last finished load
         std::vector<std::string> scripts;
         std::int32_t reloads = 0;
+        std::optional<std::string> userAgent;
+        std::vector<std::pair<std::string, WebEventListener>> listeners;
     };
     struct Handlers {
         SchemeHandler scheme;
@@ -119,6 +129,8 @@ private:
     void load(const ViewId& view, const std::string& url, bool decide);
     SchemeAnswer answerScheme(const ViewId& view, const std::string& url);
     void record(const ViewId& view, Page page, bool finished);
+    // Runs the view's listeners of the event (on the UI thread).
+    void fire(const ViewId& view, std::string_view event, const std::string& detail);
     Handlers handlers();
     View* find(const ViewId& view);  // under mutex_
 

@@ -69,6 +69,7 @@ WebGuiCN1::~WebGuiCN1() {
     {
         std::lock_guard lock(hostMutex_);
         host_.reset();
+        form_.reset();
     }
     cleanup();
     shutdown();
@@ -92,6 +93,37 @@ void WebGuiCN1::setHost(std::shared_ptr<WebHost> host) {
 std::shared_ptr<WebHost> WebGuiCN1::getHost() const {
     std::lock_guard lock(hostMutex_);
     return host_;
+}
+
+void WebGuiCN1::setForm(std::shared_ptr<MainFormPort> form) {
+    std::lock_guard lock(hostMutex_);
+    form_ = std::move(form);
+}
+
+std::shared_ptr<MainFormPort> WebGuiCN1::getHtmlFormController() const {
+    std::shared_ptr<MainFormPort> form;
+    {
+        std::lock_guard lock(hostMutex_);
+        form = form_;
+    }
+    if (!form) {
+        Log::e(TAG, "formController is null!");
+    }
+    return form;
+}
+
+void WebGuiCN1::startScan() {
+    WebGuiPrototype::startScan();
+    if (const auto form = getHtmlFormController()) {
+        form->startScan();
+    }
+}
+
+void WebGuiCN1::stopScan() {
+    if (const auto form = getHtmlFormController()) {
+        form->stopScan();
+    }
+    WebGuiPrototype::stopScan();
 }
 
 std::shared_ptr<WebHost> WebGuiCN1::requireHost() const {

@@ -12,6 +12,7 @@
 #include "core/VornCoreEnv.h"
 #include "env/DeviceInfo.h"
 #include "gui/BluetoothDiscovery.h"
+#include "gui/MainFormPort.h"
 #include "gui/WebGuiPrototype.h"
 #include "gui/WebHost.h"
 
@@ -41,6 +42,14 @@ public:
     // view operations log and do nothing.
     void setHost(std::shared_ptr<WebHost> host);
     std::shared_ptr<WebHost> getHost() const;
+    // The main form, attached by its controller before it first shows.
+    void setForm(std::shared_ptr<MainFormPort> form);
+    // The attached form; without one logs "formController is null!".
+    std::shared_ptr<MainFormPort> getHtmlFormController() const;
+
+    // The scan screen, then the main form's camera scan (resp. its end).
+    void startScan() override;
+    void stopScan() override;
 
     // ---- rendering
     void refreshResources() override;
@@ -97,6 +106,7 @@ private:
 
     mutable std::mutex hostMutex_;
     std::shared_ptr<WebHost> host_;
+    std::shared_ptr<MainFormPort> form_;
     std::shared_ptr<Prefs> prefs_;
     std::shared_ptr<VornCoreEnv> coreEnv_;
     std::string myVornDefaultAddress_ = "home.invalid";

@@ -49,6 +49,15 @@ public:
     using NavigationHandler = std::function<bool(const ViewId& view, const std::string& url)>;
     // A load began, resp. finished (the view's address, as getUrl gives it).
     using PageHandler = std::function<void(const ViewId& view, const std::string& url)>;
+    // The events a view reports to the listeners added for it: "onStart" (a
+    // load began; the detail is the address), "onLoad" (a load finished; the
+    // address), "onError" (a load failed; the address) and "onMessage" (the
+    // page posted a message; its text).
+    static constexpr std::string_view ON_START = "onStart";
+    static constexpr std::string_view ON_LOAD = "onLoad";
+    static constexpr std::string_view ON_ERROR = "onError";
+    static constexpr std::string_view ON_MESSAGE = "onMessage";
+    using WebEventListener = std::function<void(const ViewId& view, const std::string& detail)>;
 
     virtual ~WebHost() = default;
 
@@ -57,6 +66,12 @@ public:
     virtual void setNavigationHandler(NavigationHandler handler) = 0;
     virtual void setPageStartedHandler(PageHandler handler) = 0;
     virtual void setPageLoadedHandler(PageHandler handler) = 0;
+
+    // Listeners of one view, in the order added, after the page handlers
+    // above; they go with the view. An unknown event name is never reported.
+    virtual void addWebEventListener(const ViewId& view, std::string_view event, WebEventListener listener) = 0;
+    // The user agent the view sends from its next load on.
+    virtual void setUserAgent(const ViewId& view, const std::string& userAgent) = 0;
 
     // ---- loading; the control view always exists
     // The address goes through the navigation decision first.
@@ -68,6 +83,7 @@ public:
     virtual void addContentView(const ViewId& tab) = 0;
     // Shows the tab's content view under the control view.
     virtual void selectContentView(const ViewId& tab) = 0;
+    // Destroys the tab's content view: its page, listeners and engine view go.
     virtual void removeContentView(const ViewId& tab) = 0;
     // The tab whose content view is shown; none before the first is added.
     virtual std::optional<ViewId> currentContentView() = 0;
@@ -86,6 +102,9 @@ public:
 
     // ---- layout
     virtual void applyDisplayMode(DisplayMode mode) = 0;
+    // Replaces the whole layout (the main form sizes the views itself);
+    // later display modes start from it.
+    virtual void setLayout(const WebLayout& layout) = 0;
     virtual WebLayout getLayout() = 0;
 
     // ---- an external browser view over the application (a sign-in page the

@@ -48,4 +48,14 @@ void UIManager::setComponentSelectedStyle(const std::string& uiid, const Style& 
     selected_[uiid] = style;
 }
 
+void UIManager::setBundle(Bundle bundle) {
+    std::lock_guard lock(mutex_);
+    bundle_ = std::move(bundle);
+}
+
+UIManager::Bundle UIManager::getBundle() const {
+    std::lock_guard lock(mutex_);
+    return bundle_;
+}
+
 }  // namespace vorn

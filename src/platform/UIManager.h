@@ -25,11 +25,17 @@ public:
     void setComponentStyle(const std::string& uiid, const Style& style);
     void setComponentSelectedStyle(const std::string& uiid, const Style& style);
 
+    // The texts of the user interface's language, by key.
+    using Bundle = std::map<std::string, std::string>;
+    void setBundle(Bundle bundle);
+    Bundle getBundle() const;
+
 private:
     mutable std::mutex mutex_;
     Theme theme_;
     std::map<std::string, Style> unselected_;
     std::map<std::string, Style> selected_;
+    Bundle bundle_;
 };
 
 }  // namespace vorn

@@ -37,6 +37,8 @@ public:
         // An address the navigation handler already let through (a new
         // window's, loaded in this view instead).
         std::optional<std::string> approved;
+        std::vector<std::pair<std::string, WebEventListener>> listeners;
+        bool messages = false;  // the message handler is registered
     };
 
     explicit Impl(Options options) : options_(std::move(options)), layout_(options_.height) {}
@@ -82,6 +84,9 @@ public:
     }
 
     void destroy() {
+        for (auto& [id, view] : views_) {
+            forgetMessages(view);
+        }
         for (auto& [widget, id] : ids_) {
             g_signal_handlers_disconnect_by_data(widget, this);
         }
@@ -114,6 +119,71 @@ public:
         g_signal_connect(widget, "load-failed", G_CALLBACK(&Impl::onLoadFailed), this);
         g_signal_connect(widget, "load-failed-with-tls-errors", G_CALLBACK(&Impl::onTlsErrors), this);
         return widget;
+    }
+
+    void fire(const ViewId& id, std::string_view event, const std::string& detail) {
+        View* view = find(id);
+        if (view == nullptr) {
+            return;
+        }
+        std::vector<WebEventListener> listeners;
+        for (const auto& [name, listener] : view->listeners) {
+            if (name == event) {
+                listeners.push_back(listener);
+            }
+        }
+        for (const auto& listener : listeners) {
+            try {
+                listener(id, detail);
+            } catch (const std::exception& error) {
+                Log::e(TAG, std::string("listener failed: ") + error.what());
+            }
+        }
+    }
+
+    void addListener(const ViewId& id, const std::string& event, WebEventListener listener) {
+        View* view = find(id);
+        if (view == nullptr) {
+            return;
+        }
+        view->listeners.emplace_back(event, std::move(listener));
+        if (event == ON_MESSAGE && !view->messages) {
+            view->messages = true;
+            WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view->widget);
+            g_signal_connect(manager, "script-message-received::vorn", G_CALLBACK(&Impl::onScriptMessage), this);
+            webkit_user_content_manager_register_script_message_handler(manager, "vorn", nullptr);
+            managers_[manager] = view->widget;
+        }
+    }
+
+    static void onScriptMessage(WebKitUserContentManager* manager, JSCValue* value, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        auto it = self->managers_.find(manager);
+        if (it == self->managers_.end()) {
+            return;
+        }
+        ViewId id;
+        if (self->find(it->second, &id) == nullptr) {
+            return;
+        }
+        std::string text;
+        if (value != nullptr && !jsc_value_is_undefined(value)) {
+            char* chars = jsc_value_to_string(value);
+            text = chars == nullptr ? "" : chars;
+            g_free(chars);
+        }
+        self->fire(id, ON_MESSAGE, text);
+    }
+
+    void forgetMessages(View& view) {
+        if (!view.messages) {
+            return;
+        }
+        WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view.widget);
+        g_signal_handlers_disconnect_by_data(manager, this);
+        webkit_user_content_manager_unregister_script_message_handler(manager, "vorn", nullptr);
+        managers_.erase(manager);
+        view.messages = false;
     }
 
     View* find(const ViewId& id) {
@@ -153,6 +223,7 @@ public:
         if (view == nullptr) {
             return;
         }
+        forgetMessages(*view);
         g_signal_handlers_disconnect_by_data(view->widget, this);
         ids_.erase(view->widget);
         gtk_stack_remove(GTK_STACK(stack_), GTK_WIDGET(view->widget));
@@ -264,12 +335,14 @@ public:
         if (event == WEBKIT_LOAD_STARTED) {
             view->failed = false;
             self->notify(self->handlers().started, id, url);
+            self->fire(id, ON_START, url);
         } else if (event == WEBKIT_LOAD_FINISHED && !view->failed) {
             {
                 std::lock_guard<std::mutex> lock(self->mutex_);
                 self->lastUrls_[id] = url;
             }
             self->notify(self->handlers().loaded, id, url);
+            self->fire(id, ON_LOAD, url);
         }
     }
 
@@ -312,11 +385,12 @@ public:
         return FALSE;
     }
 
-    static gboolean onLoadFailed(WebKitWebView* widget, WebKitLoadEvent, gchar*, GError*, gpointer data) {
+    static gboolean onLoadFailed(WebKitWebView* widget, WebKitLoadEvent, gchar* uri, GError*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         ViewId id;
         if (View* view = self->find(widget, &id)) {
             view->failed = true;
+            self->fire(id, ON_ERROR, uri == nullptr ? std::string() : std::string(uri));
         }
         // No error page: a failed load leaves the view as it was.
         return TRUE;
@@ -438,6 +512,7 @@ public:
     // UI thread only.
     std::map<ViewId, View> views_;
     std::map<WebKitWebView*, ViewId> ids_;
+    std::map<WebKitUserContentManager*, WebKitWebView*> managers_;
     WebKitWebContext* controlContext_ = nullptr;
     WebKitNetworkSession* controlSession_ = nullptr;
     WebKitWebContext* contentContext_ = nullptr;
@@ -490,6 +565,28 @@ void GtkWebHost::setPageStartedHandler(PageHandler handler) {
 void GtkWebHost::setPageLoadedHandler(PageHandler handler) {
     std::lock_guard<std::mutex> lock(impl_->mutex_);
     impl_->handlers_.loaded = std::move(handler);
+}
+
+void GtkWebHost::addWebEventListener(const ViewId& view, std::string_view event, WebEventListener listener) {
+    auto impl = impl_;
+    GtkUiThread::post([impl, view, event = std::string(event), listener = std::move(listener)]() mutable {
+        impl->addListener(view, event, std::move(listener));
+    });
+}
+
+void GtkWebHost::setUserAgent(const ViewId& view, const std::string& userAgent) {
+    auto impl = impl_;
+    GtkUiThread::post([impl, view, userAgent] {
+        if (Impl::View* target = impl->find(view)) {
+            WebKitSettings* settings = webkit_web_view_get_settings(target->widget);
+            webkit_settings_set_user_agent(settings, userAgent.c_str());
+            const char* taken = webkit_settings_get_user_agent(settings);
+            if (taken == nullptr || userAgent != taken) {
+                // The engine takes only a valid header value; it keeps its own then.
+                Log::e(TAG, "the engine refused the user agent of view " + view);
+            }
+        }
+    });
 }
 
 void GtkWebHost::loadUrl(const ViewId& view, const std::string& url) {
@@ -637,6 +734,15 @@ void GtkWebHost::applyDisplayMode(DisplayMode mode) {
     {
         std::lock_guard<std::mutex> lock(impl_->mutex_);
         impl_->layout_.apply(mode);
+    }
+    auto impl = impl_;
+    GtkUiThread::post([impl] { impl->applyLayout(); });
+}
+
+void GtkWebHost::setLayout(const WebLayout& layout) {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex_);
+        impl_->layout_ = layout;
     }
     auto impl = impl_;
     GtkUiThread::post([impl] { impl->applyLayout(); });

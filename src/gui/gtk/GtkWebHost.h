@@ -25,6 +25,9 @@ namespace vorn {
 // handler; a new window never opens: when the handler lets its address
 // through, the address loads in the view that asked for it.
 //
+// A page posts a message to its view's "onMessage" listeners with
+// window.webkit.messageHandlers.vorn.postMessage(text).
+//
 // Everything runs on the GTK thread (GtkUiThread); nothing here waits on it
 // from there.
 class GtkWebHost : public WebHost {
@@ -48,6 +51,8 @@ public:
     void setNavigationHandler(NavigationHandler handler) override;
     void setPageStartedHandler(PageHandler handler) override;
     void setPageLoadedHandler(PageHandler handler) override;
+    void addWebEventListener(const ViewId& view, std::string_view event, WebEventListener listener) override;
+    void setUserAgent(const ViewId& view, const std::string& userAgent) override;
 
     void loadUrl(const ViewId& view, const std::string& url) override;
     void loadHtml(const ViewId& view, const std::string& html) override;
@@ -65,6 +70,7 @@ public:
     void clearCookiesAndCache() override;
 
     void applyDisplayMode(DisplayMode mode) override;
+    void setLayout(const WebLayout& layout) override;
     WebLayout getLayout() override;
 
     void openExternalView(const std::string& url, std::function<void()> closed) override;

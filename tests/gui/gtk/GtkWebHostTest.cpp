@@ -373,5 +373,64 @@ TEST_F(GtkWebHostTest, WaitingTasksRunOnTheUiThreadAndHandBackTheirErrors) {
     EXPECT_EQ(order, 2);
 }
 
+TEST_F(GtkWebHostTest, AContentViewReportsItsEventsAndSendsItsOwnUserAgent) {
+    const ViewId tab("1");
+    host_.addContentView(tab);
+    std::vector<std::string> events;
+    for (const auto event : {WebHost::ON_START, WebHost::ON_LOAD, WebHost::ON_ERROR, WebHost::ON_MESSAGE}) {
+        host_.addWebEventListener(tab, event, [this, &events, event](const ViewId& view, const std::string& detail) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            events.push_back(std::string(event) + " " + view + (event == WebHost::ON_MESSAGE ? " " + detail : ""));
+            changed_.notify_all();
+        });
+    }
+    host_.setUserAgent(tab, "TestAgent/9 (KELMAR;9)");
+    show(tab, "<html><head><title>T</title></head><body>t</body></html>");
+    EXPECT_EQ(host_.evaluate(tab, "navigator.userAgent"), "TestAgent/9 (KELMAR;9)");
+    EXPECT_NE(host_.evaluate(CONTROL, "navigator.userAgent"), "TestAgent/9 (KELMAR;9)");  // per view
+    host_.executeScript(tab, "window.webkit.messageHandlers.vorn.postMessage('hello')");
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& e : events) {
+            if (e == "onMessage 1 hello") {
+                return true;
+            }
+        }
+        return false;
+    }));
+    // The content views do not know the control view's scheme: the load fails.
+    host_.loadUrl(tab, "vorndirective://vorndirective");
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& e : events) {
+            if (e == "onError 1") {
+                return true;
+            }
+        }
+        return false;
+    }));
+    std::lock_guard<std::mutex> lock(mutex_);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], "onStart 1");
+    EXPECT_EQ(events[1], "onLoad 1");
+}
+
+TEST_F(GtkWebHostTest, ARemovedContentViewIsGoneWithItsListeners) {
+    const ViewId tab("2");
+    host_.addContentView(tab);
+    std::atomic<int> heard{0};
+    host_.addWebEventListener(tab, WebHost::ON_LOAD, [this, &heard](const ViewId&, const std::string&) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++heard;
+        changed_.notify_all();
+    });
+    show(tab, "<html><body>a</body></html>");
+    ASSERT_TRUE(waitUntil([&] { return heard.load() == 1; }));
+    host_.removeContentView(tab);
+    EXPECT_EQ(host_.evaluate(tab, "1"), std::nullopt);  // no such view any more
+    host_.loadHtml(tab, "<html><body>b</body></html>");
+    show(CONTROL, "<html><body>c</body></html>");  // the UI thread has passed the load
+    EXPECT_EQ(heard.load(), 1);
+    EXPECT_EQ(host_.currentContentView(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -1,0 +1,126 @@
+#include "app/VornInitAction.h"
+
+#include <exception>
+#include <mutex>
+
+#include "app/PrefsCN1.h"
+#include "app/VornApplication.h"
+#include "app/VornPersistenceFileCN1.h"
+#include "core/VornCore.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreEnv.h"
+#include "crypto/CryptoProvider.h"
+#include "crypto/EntropySeed.h"
+#include "crypto/VornCryptoServices.h"
+#include "env/VornCoreStore.h"
+#include "env/VornStoreDisc.h"
+#include "env/VornUserWorkflowHtmlCN1.h"
+#include "foundation/Log.h"
+#include "foundation/VornRes.h"
+#include "gui/TabControl.h"
+#include "gui/WebGuiCN1.h"
+#include "localfactor/ImageProcessorHtml.h"
+#include "localfactor/PictureBoards.h"
+#include "platform/DeviceManager.h"
+#include "platform/ResourceLoader.h"
+#include "transport/BindingCore.h"
+#include "transport/R2StringUtil.h"
+#include "transport/VornSenderCN1.h"
+#include "vocabulary/Exception.h"
+
+namespace vorn {
+namespace {
+
+std::mutex factoryMutex;
+VornInitAction::Factory factory;
+
+// A resource loader that has nothing, for a program that gave none.
+class NoResources : public ResourceLoader {
+public:
+    std::optional<std::string> read(std::string_view) const override { return std::nullopt; }
+};
+
+}  // namespace
+
+std::unique_ptr<VornInitAction> VornInitAction::create() {
+    std::lock_guard lock(factoryMutex);
+    return factory ? factory() : std::make_unique<VornInitAction>();
+}
+
+void VornInitAction::setFactory(Factory made) {
+    std::lock_guard lock(factoryMutex);
+    factory = std::move(made);
+}
+
+void VornInitAction::run() {
+    try {
+        beforeStep(1);
+        VornCryptoServices::setRandomProvider(std::make_shared<CryptoProvider>());
+
+        beforeStep(2);
+        if (const auto sources = VornApplication::getEntropySources()) {
+            sources(*EntropySeed::getInstance());
+        }
+
+        beforeStep(3);
+        const auto disc = VornApplication::getVornDisc();
+        if (!disc) {
+            throw RuntimeException("no storage disc");
+        }
+        auto tables = std::make_shared<VornPersistenceFileCN1>(disc);
+        VornApplication::setVornPersistenceFile(tables);
+
+        beforeStep(4);
+        const std::string uuid = DeviceManager::get()->getUUID();
+        disc->setTokenIdentification(Bytes(uuid.begin(), uuid.end()));
+
+        beforeStep(5);
+        std::shared_ptr<const ResourceLoader> resources = VornApplication::getResources();
+        if (!resources) {
+            resources = std::make_shared<NoResources>();
+        }
+        auto gui = std::make_shared<WebGuiCN1>(*resources);
+        VornApplication::setWebGui(gui);
+        const auto res = VornApplication::getVornRes();
+        gui->setVornRes(res);
+        gui->setPersistence(VornApplication::getVornPersistence());
+        gui->setPrefsRecord(VornApplication::getPrefs());
+        if (!gui->getTabControl()) {
+            gui->setTabControl(std::make_shared<TabControl>(gui.get()));
+        }
+
+        beforeStep(6);
+        auto pictures = std::make_shared<ImageProcessorHtml>(resources, disc);
+        auto boards = std::make_shared<PictureBoards>(pictures);
+        auto workflow = std::make_shared<VornUserWorkflowHtmlCN1>(gui, boards, disc, VornApplication::getVornPersistence(),
+                                                                  VornApplication::getVornRes());
+        workflow->setLaunchText([](const VornCoreInput& input) { return R2StringUtil::inputToString(input); });
+        VornApplication::setWorkflow(workflow);
+
+        beforeStep(7);
+        auto store = std::make_shared<VornCoreStore>(disc, workflow, VornApplication::getVornBuildParams(), boards);
+        VornApplication::setVornStore(store);
+
+        beforeStep(8);
+        auto env = std::make_shared<VornCoreEnv>(store, workflow);
+        VornApplication::setVornCoreEnv(env);
+        workflow->setVornCoreEnv(*env);
+        gui->setCoreEnv(env);
+
+        beforeStep(9);
+        BindingCore::powerOn();
+
+        beforeStep(10);
+        VornCoreEngine::install();
+        { VornCore(0, *env, std::make_shared<VornSenderCN1>(std::string())); }
+
+        beforeStep(11);
+        const std::int32_t loaded = store->switchOn();
+        Log::d(TAG, "switchOn: " + std::to_string(loaded));
+        success_.store(loaded >= 0);
+    } catch (const std::exception& error) {
+        Log::e(TAG, "start-up wiring failed", error);
+    }
+}
+
+}  // namespace vorn

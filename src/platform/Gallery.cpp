@@ -1,0 +1,7 @@
+#include "platform/Gallery.h"
+
+namespace vorn {
+
+Installed<Gallery> Gallery::ref;
+
+}  // namespace vorn

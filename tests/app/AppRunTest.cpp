@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "AppFixture.h"
+#include "RefPeerProtocolSide.h"
+#include "RefServer.h"
+#include "ScriptedUser.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreMath.h"
+#include "env/VornCorePublic.h"
+#include "foundation/Base64.h"
+#include "foundation/ExceptionListener.h"
+#include "foundation/VornRes.h"
+#include "gui/HeadlessWebHost.h"
+#include "gui/WebGuiCN1.h"
+#include "platform/ConnectionManager.h"
+#include "platform/HeadlessConnectionManager.h"
+#include "platform/IQRNativeCalls.h"
+#include "platform/NativeLookup.h"
+#include "platform/PeerComponent.h"
+#include "transport/LoginProcessor.h"
+#include "transport/TransportSettings.h"
+
+namespace vorn {
+namespace {
+
+using namespace std::chrono_literals;
+using Page = HeadlessWebHost::Page;
+
+// The key in Base64 without its padding (which a URL may escape).
+std::string keyText(const Bytes& key) {
+    std::string text = Base64::encode(key);
+    while (!text.empty() && text.back() == '=') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// A scanner that reads the code it was given at the second look.
+class FakeScanner : public IQRNativeCalls {
+public:
+    explicit FakeScanner(std::string text) : text_(std::move(text)) {}
+    std::shared_ptr<PeerComponent> initView(std::int32_t, std::int32_t) override {
+        status_ = SCANNING;
+        return std::make_shared<PeerComponent>(7);
+    }
+    void destroy() override {}
+    bool isSupported() override { return true; }
+    std::int32_t getStatus() override {
+        if (status_ == SCANNING && ++looks_ >= 2) {
+            status_ = DECODED;
+        }
+        return status_;
+    }
+    std::optional<std::string> getResult() override {
+        return status_ == DECODED ? std::optional<std::string>(text_) : std::nullopt;
+    }
+
+private:
+    std::string text_;
+    std::atomic<std::int32_t> status_{NO_VIEW};
+    std::atomic<int> looks_{0};
+};
+
+// The whole application over a headless host, its identity store on a
+// temporary directory, the reference server with the peer on loopback, a
+// scripted user who confirms what the screens ask.
+class AppRunTest : public test::AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        server.start();
+        caFile = directory.sub("ca.pem");
+        std::ofstream(caFile, std::ios::trunc) << server.certificates().authorityPem();
+        TransportSettings settings;
+        settings.caFile = caFile;
+        settings.postTimeoutMillis = 5000;
+        TransportSettings::ref.set(std::make_shared<const TransportSettings>(settings));
+        ConnectionManager::ref.set(std::make_shared<HeadlessConnectionManager>());
+        VornCoreMath::sleeper.set(sleeper);
+        VornCorePublic::sleeper.set(sleeper);
+        host = std::make_shared<HeadlessWebHost>(1000);
+        host->setPageSource([](const std::string& url) -> std::optional<Page> {
+            Page page;
+            page.url = url;
+            page.html = "<html><head><title>Service</title></head><body>back</body></html>";
+            page.title = "Service";
+            return page;
+        });
+        VornApplication::setWebHost(host);
+        user = std::make_unique<test::ScriptedUser>(*host, 1s);
+        app = std::make_unique<VornApplication>();
+        onEdt([this] { app->init(nullptr); });
+        onEdt([this] { app->start(); });
+        display->joinThreads();
+        flush();
+        ASSERT_EQ(display->getCurrentFormName(), "HtmlForm");
+        VornApplication::getPrefs()->setSetup(2);
+        VornApplication::getPrefs()->setSecurityLevel(2);
+    }
+    void TearDown() override {
+        HtmlFormController::joinLogins();
+        display->joinThreads();
+        flush();
+        if (const auto gui = VornApplication::getWebGui()) {
+            gui->cleanup();
+            gui->setForm(nullptr);
+            gui->setHost(nullptr);
+            gui->setCoreEnv(nullptr);
+            gui->shutdown();
+        }
+        MainController::clearInstance();
+        flush();
+        app.reset();
+        user.reset();
+        VornCoreRunEngine::ref.set(nullptr);
+        VornCoreMath::sleeper.set(nullptr);
+        VornCorePublic::sleeper.set(nullptr);
+        ConnectionManager::ref.set(nullptr);
+        TransportSettings::ref.set(nullptr);
+        ExceptionListener::setImpl(nullptr);
+        LoginProcessor::setVornStatus(true);
+        server.stop();
+        AppFixture::TearDown();
+        host.reset();
+    }
+
+    // Scans the code and answers every question with "ok" until the login has ended.
+    void scanAndConfirm(const std::string& code) {
+        NativeLookup::registerInterface(IQRNativeCalls::NAME,
+                                        [code] { return std::make_shared<FakeScanner>(code); });
+        const std::string ok = VornApplication::getVornRes()->get_ok().value_or("OK");
+        const std::size_t before = logins();
+        VornApplication::getWebGui()->startScan();
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (logins() == before && std::chrono::steady_clock::now() < deadline) {
+            flush();
+        }
+        while (HtmlFormController::runningLogins() > 0 && std::chrono::steady_clock::now() < deadline) {
+            const bool asked = user->waitFor([&](const test::PageDom& page) {
+                for (const auto* a : page.byTag("a")) {
+                    if (a->text == ok) {
+                        return true;
+                    }
+                }
+                return HtmlFormController::runningLogins() == 0;
+            });
+            if (!asked) {
+                continue;  // nothing asked yet: look again while the login runs
+            }
+            user->tapText(ok);
+        }
+        HtmlFormController::joinLogins();
+        flush();
+    }
+    std::size_t logins() {
+        std::size_t n = 0;
+        for (const auto& line : logged(HtmlFormController::TAG)) {
+            n += line.rfind("#processLogin", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    }
+    // Every stored file's bytes, joined.
+    std::string storedBytes() {
+        std::string all;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(directory.path())) {
+            if (entry.is_regular_file()) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                std::ostringstream bytes;
+                bytes << in.rdbuf();
+                all += bytes.str();
+            }
+        }
+        return all;
+    }
+
+    std::shared_ptr<RefPeerProtocolSide> peer = std::make_shared<RefPeerProtocolSide>();
+    RefServer server{RefServerOptions{}, peer};
+    std::string caFile;
+    std::shared_ptr<HeadlessWebHost> host;
+    std::unique_ptr<test::ScriptedUser> user;
+    std::unique_ptr<VornApplication> app;
+};
+
+TEST_F(AppRunTest, AScannedLaunchRunsToItsEndAndItsReturnUrlShowsWithoutTheKeyEverStored) {
+    const auto launch = server.newLaunch(RefProtocolSide::Run::INIT, true);
+    scanAndConfirm(launch.callback);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    const auto key = server.expectedAuthKey();
+    ASSERT_TRUE(key);
+    // The return URL reached the current tab's content view.
+    const auto view = host->currentContentView();
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(view);
+    bool returned = false;
+    for (const auto& page : host->pages(*view)) {
+        returned = returned || page.url.rfind("https://peer.example/", 0) == 0;
+        // The page the run returns to carries the key: the checks below mean something.
+        returned = returned && page.url.find(keyText(*key)) != std::string::npos;
+    }
+    EXPECT_TRUE(returned);
+    // The run's history record, the first one.
+    const auto tables = VornApplication::getVornPersistence();
+    ASSERT_TRUE(tables);
+    EXPECT_EQ(tables->getProviderHistoryLastId(), 0);
+    tables->flush();
+    // The key: in no log line and no stored file, in any of its spellings.
+    const std::string plain = keyText(*key);
+    std::string urlSafe = plain;
+    for (char& c : urlSafe) {
+        c = c == '+' ? '-' : c == '/' ? '_' : c;
+    }
+    const std::string stored = storedBytes();
+    bool identityFile = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory.path())) {
+        identityFile = identityFile || entry.path().filename().string().find("KELMAR-VORN") != std::string::npos;
+    }
+    EXPECT_TRUE(identityFile);  // the run stored the new identity
+    for (const std::string& spelling : {plain, urlSafe}) {
+        EXPECT_EQ(stored.find(spelling), std::string::npos) << spelling;
+        for (const auto& line : sink->lines()) {
+            EXPECT_EQ(line.text.find(spelling), std::string::npos) << line.text;
+        }
+    }
+    EXPECT_TRUE(display->isScreenSaverEnabled());
+}
+
+TEST_F(AppRunTest, ARunStoppedByAClosedPortRestoresTheScreenSaverAndLoadsNothing) {
+    auto launch = server.newLaunch(RefProtocolSide::Run::INIT, true);
+    const std::string base = server.httpsBase();
+    server.stop();  // the port closes
+    const std::size_t before = host->pageCount(host->currentContentView().value());
+    scanAndConfirm(launch.callback);
+    EXPECT_TRUE(display->isScreenSaverEnabled());
+    EXPECT_EQ(host->pageCount(host->currentContentView().value()), before);
+    EXPECT_EQ(display->getCurrentFormName(), "HtmlForm");
+    server.start();
+    (void)base;
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppFixture.h"
+#include "app/LoadPictureAction.h"
+#include "gui/CustomBrowserComponent.h"
+#include "gui/HeadlessWebHost.h"
+#include "gui/Tab.h"
+#include "gui/TabControl.h"
+#include "gui/WebGuiCN1.h"
+#include "platform/Form.h"
+#include "platform/Gallery.h"
+#include "platform/PngReader.h"
+#include "platform/PngWriter.h"
+
+namespace vorn {
+namespace {
+
+using test::AppFixture;
+using Page = HeadlessWebHost::Page;
+
+// The main form on a form 1000 high whose title area prefers 120, over a
+// headless host and the web user interface.
+class MainFormTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        host = std::make_shared<HeadlessWebHost>(1000);
+        host->setPageSource([](const std::string& url) -> std::optional<Page> {
+            Page page;
+            page.url = url;
+            page.html = "<html><body>page</body></html>";
+            return page;
+        });
+        VornApplication::setWebHost(host);
+        gui = std::make_shared<WebGuiCN1>(test::Bundle());
+        tabs = std::make_shared<TabControl>(gui.get());
+        gui->setTabControl(tabs);
+        VornApplication::setWebGui(gui);
+        form = std::make_shared<Form>();
+        form->setName(std::string(HtmlFormController::FORM_NAME));
+        form->setHeight(1000);
+        form->setWidth(600);
+        form->getTitleArea()->setPreferredH(120);
+        controller = std::make_shared<HtmlFormController>();
+        controller->setForm(form);
+        onEdt([this] { controller->beforeShow(); });
+    }
+    void TearDown() override {
+        HtmlFormController::joinLogins();
+        flush();
+        onEdt([this] { controller->onExit(); });
+        controller.reset();
+        gui->setForm(nullptr);
+        gui->setHost(nullptr);
+        gui.reset();
+        flush();
+        host.reset();
+        AppFixture::TearDown();
+    }
+
+    std::shared_ptr<Tab> newTab(std::optional<std::string> url) { return tabs->addTab(std::move(url)); }
+    int logins() {
+        int n = 0;
+        for (const auto& line : logged(HtmlFormController::TAG)) {
+            n += line.rfind("#processLogin", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    }
+
+    std::shared_ptr<HeadlessWebHost> host;
+    std::shared_ptr<WebGuiCN1> gui;
+    std::shared_ptr<TabControl> tabs;
+    std::shared_ptr<Form> form;
+    std::shared_ptr<HtmlFormController> controller;
+};
+
+TEST_F(MainFormTest, TheControlViewSitsFirstAndTheLayoutFollowsTheSizeOperations) {
+    ASSERT_GE(form->getComponentCount(), 1u);
+    EXPECT_EQ(form->getComponentAt(0)->getName(), "Control");
+    EXPECT_EQ(host->userAgent(std::string(WebHost::CONTROL_VIEW)), HtmlFormController::userAgent());
+    EXPECT_EQ(HtmlFormController::userAgent().substr(HtmlFormController::userAgent().size() - 10), "KELMAR;2.4");
+    struct Row {
+        const char* name;
+        std::function<void()> step;
+        std::int32_t control;
+        bool contentShown;
+        std::int32_t content;
+    };
+    auto& c = *controller;
+    const std::vector<Row> rows = {
+        {"large", [&] { c.setLargeControl(); }, 880, false, 0},
+        {"large then content", [&] { c.displayBrowserContent(); }, 880, true, 0},
+        {"small then content", [&] { c.setSmallControl(); c.displayBrowserContent(); }, 300, true, 580},
+        {"medium then content", [&] { c.setMediumControl(); c.displayBrowserContent(); }, 420, true, 460},
+        {"content hidden", [&] { c.hideBrowserContent(); }, 420, false, 0},
+        {"small, control hidden, content", [&] { c.setSmallControl(); c.hideBrowserControl(); c.displayBrowserContent(); },
+         300, true, 580},
+    };
+    for (const Row& row : rows) {
+        onEdt(row.step);
+        const WebLayout layout = controller->getLayout();
+        EXPECT_EQ(layout.controlHeight(), row.control) << row.name;
+        EXPECT_EQ(layout.contentVisible(), row.contentShown) << row.name;
+        EXPECT_EQ(layout.contentVisible() ? layout.contentHeight() : 0, row.content) << row.name;
+        EXPECT_EQ(host->getLayout(), layout) << row.name;  // the views have it too
+    }
+    EXPECT_FALSE(controller->getLayout().controlVisible());
+    EXPECT_EQ(form->getComponentAt(0)->getHeight(), 0);  // the hidden control view
+}
+
+TEST_F(MainFormTest, AnAddedTabGetsItsViewUnderTheControlViewAndLoadsItsAddressOnlyWhenItHasOne) {
+    // The first show, with no tab, added an empty one.
+    ASSERT_EQ(tabs->count(), 1);
+    const auto empty = tabs->getCurrent();
+    ASSERT_TRUE(empty->getBrowser());
+    EXPECT_EQ(form->getComponentAt(1), empty->getBrowser());
+    EXPECT_EQ(empty->getBrowser()->getTabId(), empty->getIndex());
+    EXPECT_EQ(host->contentViews(), std::vector<std::string>{empty->getIndex()});
+    EXPECT_EQ(host->pageCount(empty->getIndex()), 0u);  // nothing loaded
+    EXPECT_EQ(host->userAgent(empty->getIndex()), HtmlFormController::userAgent());
+
+    const auto shown = newTab(std::string("https://bank.example/start"));
+    ASSERT_TRUE(controller->addTab(shown));
+    flush();
+    EXPECT_EQ(form->getComponentAt(1), shown->getBrowser());
+    EXPECT_EQ(controller->getContent(), shown->getBrowser());
+    const auto pages = host->pages(shown->getIndex());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].url, "https://bank.example/start");
+    EXPECT_EQ(form->getComponentCount(), 2u);  // the first tab's view was taken out
+    EXPECT_EQ(host->contentViews(), (std::vector<std::string>{empty->getIndex(), shown->getIndex()}));
+}
+
+TEST_F(MainFormTest, APageStartShowsTheContentUnderTheSmallControlAndItsLoadIsRecordedOnce) {
+    const auto tab = tabs->getCurrent();
+    onEdt([this] { controller->setLargeControl(); });
+    host->loadUrl(tab->getIndex(), "https://shop.example/a?authId=QUJD");
+    flush();
+    const WebLayout layout = controller->getLayout();
+    EXPECT_EQ(layout.controlHeight(), 300);
+    EXPECT_TRUE(layout.contentVisible());
+    EXPECT_EQ(layout.contentHeight(), 580);
+    EXPECT_EQ(controller->getContentUrl(), "https://shop.example/a?authId=QUJD");
+    ASSERT_FALSE(tab->getHistory().empty());
+    // An absent page title reaches the tab's history as "".
+    EXPECT_EQ(tab->getHistory().back().getTitle(), std::string());
+    EXPECT_EQ(tab->getHistory().back().getUrl(), "https://shop.example/a?authId=QUJD");
+    for (const auto& line : logged(HtmlFormController::TAG)) {
+        EXPECT_EQ(line.find("QUJD"), std::string::npos) << line;
+    }
+}
+
+TEST_F(MainFormTest, SelectingATabLoadsItsPageOnceAndClosingDestroysItsView) {
+    const auto first = tabs->getCurrent();
+    const auto second = newTab(std::nullopt);
+    controller->addTab(second);
+    flush();
+    first->addHistory(std::nullopt, std::string("https://news.example/"), false);
+    controller->selectTab(first);
+    flush();
+    EXPECT_EQ(form->getComponentAt(1), first->getBrowser());
+    EXPECT_EQ(host->currentContentView(), first->getIndex());
+    const std::size_t loaded = host->pageCount(first->getIndex());
+    EXPECT_EQ(loaded, 1u);
+    controller->selectTab(first);
+    flush();
+    EXPECT_EQ(host->pageCount(first->getIndex()), loaded);  // not again
+    controller->closeTab(second);
+    flush();
+    EXPECT_TRUE(second->getBrowser()->isDestroyed());
+    EXPECT_EQ(host->contentViews(), std::vector<std::string>{first->getIndex()});
+}
+
+TEST_F(MainFormTest, AResumeDropsTheTabsAndDestroysTheirViews) {
+    controller->addTab(newTab(std::nullopt));
+    flush();
+    ASSERT_EQ(host->contentViews().size(), 2u);
+    onEdt([this] { controller->onResume(); });
+    flush();
+    EXPECT_EQ(tabs->count(), 0);
+    EXPECT_TRUE(host->contentViews().empty());
+    // The show that follows only clears the flag.
+    const std::size_t pages = host->pageCount(std::string(WebHost::CONTROL_VIEW));
+    onEdt([this] { controller->afterShow(); });
+    flush();
+    EXPECT_EQ(host->pageCount(std::string(WebHost::CONTROL_VIEW)), pages);
+}
+
+TEST_F(MainFormTest, ALaunchUrlIsProcessedOnceAcrossTwoShowsAndOneHandedOverLaterStartsAgain) {
+    ASSERT_TRUE(VornApplication::launchUrl().keep("kelmar://callback?authId=QUJD&authKey=S2V5"));
+    onEdt([this] { controller->afterShow(); });
+    onEdt([this] { controller->afterShow(); });
+    HtmlFormController::joinLogins();
+    EXPECT_EQ(logins(), 1);
+    EXPECT_FALSE(VornApplication::launchUrl().holdsUrl());
+    ASSERT_TRUE(VornApplication::launchUrl().keep("kelmar://callback?authId=QkNE"));
+    flush();
+    HtmlFormController::joinLogins();
+    EXPECT_EQ(logins(), 2);
+    for (const auto& line : sink->lines()) {
+        EXPECT_EQ(line.text.find("S2V5"), std::string::npos) << line.text;
+    }
+}
+
+TEST(LoginThreadTest, TheChannelComesFromTheFlagsAfterTheFirstCharacter) {
+    using T = VornInputType;
+    struct Row {
+        const char* text;
+        bool qr;
+        VornInputType channel;
+    };
+    const std::vector<Row> rows = {
+        {"&type=qr kelmar://callback?authId=1", false, T::VORN_INP_TYPE_IOS_URI_SCHEMA},  // at 0: no flag
+        {"kelmar://callback?authId=1&type=app", true, T::VORN_INP_TYPE_IOS_NATIVE},
+        {"kelmar://callback?authId=1&push=1&eqr=1", false, T::VORN_INP_TYPE_IOS_PUSH_NOTIFICATION},
+        {"kelmar://callback?authId=1&eqr=1", true, T::VORN_INP_TYPE_IOS_NATIVE},
+        {"kelmar://callback?authId=1", true, T::VORN_INP_TYPE_IOS_QR_CODE},
+        {"  kelmar-dev://callback?authId=1 ", false, T::VORN_INP_TYPE_IOS_URI_SCHEMA},
+    };
+    for (const Row& row : rows) {
+        const auto outcome = HtmlFormController::runLogin(row.text, row.qr);
+        EXPECT_EQ(outcome.channel, row.channel) << row.text;
+        EXPECT_FALSE(outcome.started) << row.text;  // no core environment: nothing starts
+    }
+}
+
+TEST(LoginThreadTest, TheFinalActionDecidesWhatFollowsTheRun) {
+    using A = VornFinalActionType;
+    struct Row {
+        std::optional<VornFinalActionType> action;
+        bool url;
+        bool load;
+        bool refresh;
+    };
+    const std::vector<Row> rows = {
+        {std::nullopt, true, false, true},  // no result: never a load
+        {A(A::BACK_TO_READER), true, false, false},
+        {A(A::CLOSE_VORN), true, false, true},
+        {A(A::OPEN_URL), true, true, true},
+        {A(A::OPEN_URL), false, false, true},  // no return URL: nothing to load
+        {A(A::BACK_TO_CALLER), true, true, true},
+        {A(A::NOTHING_TO_DO), true, true, true},
+    };
+    for (const Row& row : rows) {
+        const auto steps = HtmlFormController::finalSteps(row.action, row.url);
+        const std::string name = row.action ? std::string(row.action->name()) : std::string("none");
+        EXPECT_EQ(steps.load, row.load) << name << " " << row.url;
+        EXPECT_EQ(steps.refresh, row.refresh) << name << " " << row.url;
+    }
+}
+
+// A gallery whose answer the test gives; it records the thread it was opened on.
+class FakeGallery : public Gallery {
+public:
+    void openGallery(Answer answer, std::int32_t type) override {
+        std::lock_guard lock(mutex);
+        opened.set_value(std::this_thread::get_id());
+        this->answer = std::move(answer);
+        this->type = type;
+    }
+    void give(const std::optional<std::string>& path) {
+        Answer a;
+        {
+            std::lock_guard lock(mutex);
+            a = answer;
+        }
+        a(path);
+    }
+    std::mutex mutex;
+    std::promise<std::thread::id> opened;
+    Answer answer;
+    std::int32_t type = -1;
+};
+
+class GalleryTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        Gallery::ref.set(gallery);
+    }
+    void TearDown() override {
+        Gallery::ref.set(nullptr);
+        AppFixture::TearDown();
+    }
+    std::string pictureFile() {
+        std::vector<std::uint32_t> argb(16 * 8, 0xFF3366CCu);
+        const Bytes png = PngWriter::write(argb, 16, 8);
+        const std::string path = directory.sub("pick.png");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                    static_cast<std::streamsize>(png.size()));
+        return path;
+    }
+    std::shared_ptr<FakeGallery> gallery = std::make_shared<FakeGallery>();
+};
+
+TEST_F(GalleryTest, APickedPictureComesBackAtTheActionsSizeAndTheDispatchThreadNeverWaits) {
+    LoadPictureAction action(32);
+    const std::string path = pictureFile();
+    auto opened = gallery->opened.get_future();
+    std::thread user([&] {
+        const auto thread = opened.get();  // the gallery opens on the dispatch thread ...
+        gallery->give("file:" + path);
+        (void)thread;
+    });
+    std::thread::id edt;
+    // ... while the action was started there: it waits elsewhere.
+    onEdt([&] {
+        edt = std::this_thread::get_id();
+        action.run();
+    });
+    user.join();
+    EXPECT_EQ(gallery->type, Gallery::TYPE_IMAGE);
+    const auto image = action.getImage();
+    ASSERT_TRUE(image);
+    const auto picture = PngReader::read(*image);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 32);
+    EXPECT_EQ(picture->height, 32);
+}
+
+TEST_F(GalleryTest, ACancelEndsTheWaitAtOnceWithNoPicture) {
+    LoadPictureAction action(32);
+    auto opened = gallery->opened.get_future();
+    auto waiting = std::async(std::launch::async, [&] { action.run(); });
+    opened.wait();
+    gallery->give(std::nullopt);
+    waiting.get();  // returns without the time-out
+    EXPECT_FALSE(action.getImage());
+    gallery->give("file:" + pictureFile());  // a late answer changes nothing
+    EXPECT_FALSE(action.getImage());
+}
+
+TEST_F(GalleryTest, AFileThatIsNoPictureGivesNone) {
+    const std::string path = directory.sub("note.txt");
+    std::ofstream(path) << "not a picture";
+    EXPECT_FALSE(LoadPictureAction::loadFileSystemImage(path, 32));
+    EXPECT_FALSE(LoadPictureAction::loadFileSystemImage(directory.sub("missing.png"), 32));
+}
+
+}  // namespace
+}  // namespace vorn
