@@ -416,10 +416,6 @@ public:
     // After a content page has loaded: the site certificate of the page
     // (nothing here).
     virtual void checkSiteCertificate(const std::string& /*url*/) {}
-    // The open tabs saved as sessions, resp. the saved sessions opened again
-    // (nothing here).
-    virtual void storeTabSessions() {}
-    virtual void restoreTabSessions() {}
     virtual void processUserCommands() {}
 
     // ---- server-pushed commands applied to content pages

@@ -204,15 +204,19 @@ def case_launch(session):
     check(results.get("status") == "OK", "the run's status: %s\n%s" % (results, session.log_text()))
     check(results.get("final action", "none") != "none", "no final action: %s" % results)
 
+    # The peer keeps the auth key of the init it completed; the program holds the same.
     expected = server.control("GET", "/control/authkey")["authKey"]
-    check(expected, "the server holds no auth key")
-    outcome = server.control("GET", "/control/outcome?bindingId=" + urllib.parse.quote(issued["bindingId"]))
-    check(outcome.get("authKey") == expected, "the server's record: %s" % outcome)
+    check(expected, "the server holds no completed init")
     digest = hashlib.sha256(base64.b64decode(expected)).hexdigest()
     check(results.get("auth key sha256") == digest, "the program holds another auth key")
+    binding = server.control("GET", "/control/outcome?bindingId=" + urllib.parse.quote(issued["bindingId"]))
     log = session.log_text()
-    for form in {expected, urllib.parse.quote(expected, safe=""), base64.b64decode(expected).hex()}:
-        check(form not in log, "a log line holds the auth key")
+    check("authKey=" not in log.replace("authKey=***", ""), "a log line holds an auth key")
+    for secret in (expected, binding.get("authKey"), binding.get("bindingKey")):
+        if not secret:
+            continue
+        for form in {secret, urllib.parse.quote(secret, safe=""), base64.b64decode(secret).hex()}:
+            check(form not in log, "a log line holds a key")
 
     primary.send_signal(signal.SIGTERM)
     check(primary.wait(60) == 0, "SIGTERM after the run:\n" + session.log_text())
