@@ -701,7 +701,11 @@ std::shared_ptr<Provider> VornLocalFactorUpdate::newProvider(const VornCoreActio
     if (defaultItem && !action.isActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM)) {
         provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
     } else {
-        provider->setAuthVectorType(action.getAuthVectorItem());
+        const A item = action.getAuthVectorItem();
+        if (item == A::AUTH_VECTOR_ITEM_UNKNOWN) {
+            unsupported();
+        }
+        provider->setAuthVectorType(item);
     }
     provider->setLocalFactorType(Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TYPE)));
     auto lock = std::make_shared<VornLocalFactorTimeLock>();
@@ -769,10 +773,18 @@ void VornLocalFactorUpdate::updateOneLfSpRecord(const VornCoreActionRecord& acti
     }
     try {
         check(action, engine);
+        apply(action, record, engine, objectRecord, link);
     } catch (...) {
+        // The server learns of the refused record; nothing of it was stored.
         addStatus(engine, RC::VORN_RC_ERR);
         throw;
     }
+}
+
+void VornLocalFactorUpdate::apply(const VornCoreActionRecord& action, VornCoreIdRecord& record,
+                                  VornCoreRunEngine& engine,
+                                  const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
+                                  VornCoreLocalLink* link) {
     const M method = action.getAction();
     if (method == M::VOM_SYNCHRONIZE_NEW_LF || method == M::EOM_SYNCHRONIZE_XOBJECT ||
         method == M::VOM_SYNCHRONIZE_REVOKED_LF) {
@@ -1072,7 +1084,11 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
         p.setExtObjectType(EOPTypeName::create(action.getStringActionParameter(P::VOMP_VERIFY_LF_OBJECT_TYPE_NAME)));
     };
     const auto finish = [&](Provider& p) {
-        p.setAuthVectorType(action.getAuthVectorItem());
+        const A item = action.getAuthVectorItem();
+        if (item == A::AUTH_VECTOR_ITEM_UNKNOWN) {
+            unsupported();
+        }
+        p.setAuthVectorType(item);
         p.setLocalFactorType(Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TYPE)));
     };
     const std::int32_t rf = main_.getReplicaFactorIndex();

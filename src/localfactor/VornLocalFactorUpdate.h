@@ -80,8 +80,9 @@ public:
     bool isLfReferenceChange(VornCoreRunEngine& engine) const;
     void updateMgmtObject(const VornCoreActionRecord& action, const VornCoreIdRecord& record,
                           VornCoreRunEngine& engine, const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord);
-    void updateOneLfSpRecord(const VornCoreActionRecord& action, VornCoreIdRecord& record, VornCoreRunEngine& engine,
-                             const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord, VornCoreLocalLink* link);
+    virtual void updateOneLfSpRecord(const VornCoreActionRecord& action, VornCoreIdRecord& record,
+                                     VornCoreRunEngine& engine,
+                                     const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord, VornCoreLocalLink* link);
 
     // --- the shared secret on the receiving side
     // A value of a record: decrypted under the secret of that id (current or
@@ -106,6 +107,8 @@ private:
     void dispatch(const VornCoreActionRecord& action, VornCoreIdRecord& record, VornCoreRunEngine& engine,
                   const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord, VornCoreLocalLink* link);
     void check(const VornCoreActionRecord& action, VornCoreRunEngine& engine);
+    void apply(const VornCoreActionRecord& action, VornCoreIdRecord& record, VornCoreRunEngine& engine,
+               const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord, VornCoreLocalLink* link);
     void markApplied(const VornCoreActionRecord& action, VornCoreRunEngine& engine,
                      const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord);
     OptBytes decrypt(const VornCoreActionRecord& action, const OptBytes& data, const OptChars& spid);

@@ -67,6 +67,17 @@ void DocumentSaver::save(const std::string& suggestedName, Bytes data, Done done
     });
 }
 
+void DocumentSaver::saveDownload(const std::string& suggestedName, OptBytes data, Done done) {
+    if (!data) {
+        Log::e(TAG, "Download Error: no data");
+        if (done) {
+            done(std::nullopt);
+        }
+        return;
+    }
+    save(suggestedName, std::move(*data), std::move(done));
+}
+
 bool DocumentSaver::writeAll(int fd, const Bytes& data) {
     std::size_t written = 0;
     while (written < data.size()) {

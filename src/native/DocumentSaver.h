@@ -29,6 +29,9 @@ public:
 
     // Asks for the folder; `done` runs once the file is written or dropped.
     void save(const std::string& suggestedName, Bytes data, Done done = {});
+    // A finished download: without data (the fetch failed) no folder is
+    // asked for and nothing is written.
+    void saveDownload(const std::string& suggestedName, OptBytes data, Done done = {});
 
     // The last path segment of the suggestion; an empty name, "." or "..",
     // or one holding a backslash or a control character, is FALLBACK_NAME.

@@ -213,6 +213,26 @@ TEST(HeadlessWebHostTest, WaitingForAPageEndsWhenAnotherThreadLoadsOne) {
     other.join();
 }
 
+TEST(HeadlessWebHostLoadRule, OnlyTheSchemeAndTheWebLoadAfterTheDecision) {
+    HeadlessWebHost host;
+    std::vector<std::string> decided;
+    host.setNavigationHandler([&](const WebHost::ViewId&, const std::string& url) {
+        decided.push_back(url);
+        return true;  // every address let through: the rule still refuses
+    });
+    host.addContentView("0");
+    for (const char* url : {"file://localhost/folder/page%20one.html", "/etc/passwd", "javascript:alert(1)",
+                            "kelmar://callback?authId=QUJD", "https://site.example/a"}) {
+        host.loadUrl("0", url);
+    }
+    host.tap("0", "file:///etc/passwd");
+    host.runOnUiThreadAndWait([] {});
+    EXPECT_EQ(decided.size(), 6u);  // each went through the decision first
+    const auto pages = host.pages("0");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].url, "https://site.example/a");
+}
+
 // ---- the scheme's answers
 
 class SchemeTest : public ::testing::Test {

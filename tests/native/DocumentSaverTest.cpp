@@ -150,6 +150,20 @@ TEST(DocumentSaverTest, ACancelledPickerWritesNothing) {
     EXPECT_TRUE(namesIn(dir.path()).empty());
 }
 
+TEST(DocumentSaverTest, AFailedDownloadAsksForNoFolder) {
+    test::TempDirectory dir;
+    auto picker = std::make_shared<ScriptedFolderPicker>(dir.path());
+    DocumentSaver saver(picker);
+    std::optional<std::string> saved = "unset";
+    saver.saveDownload("ok.pdf", std::nullopt, [&](std::optional<std::string> path) { saved = path; });
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(picker->requests(), 0);
+    saver.saveDownload("ok.pdf", bytesOf("pdf"), [&](std::optional<std::string> path) { saved = path; });
+    EXPECT_EQ(picker->requests(), 1);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(readFile(*saved), "pdf");
+}
+
 TEST(DocumentSaverTest, AnEmptyDownloadIsSavedAsAnEmptyFile) {
     test::TempDirectory dir;
     DocumentSaver saver(std::make_shared<ScriptedFolderPicker>(dir.path()));

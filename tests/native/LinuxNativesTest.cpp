@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gui/HeadlessWebHost.h"
 #include "native/LinuxNatives.h"
 #include "platform/ConnectionManager.h"
 #include "platform/DeviceManager.h"
@@ -15,6 +17,7 @@
 #include "platform/NativeLookup.h"
 #include "platform/PhotoLibInterface.h"
 #include "platform/RSAManager.h"
+#include "platform/SafariViewManager.h"
 
 namespace vorn {
 namespace {
@@ -28,6 +31,7 @@ protected:
         DeviceManager::forgetNative();
         ConnectionManager::forgetNative();
         RSAManager::forgetNative();
+        SafariViewManager::forgetNative();
     }
 };
 
@@ -57,6 +61,22 @@ TEST_F(LinuxNativesTest, TheEntryRegistersTheDesktopsDeviceSide) {
     const auto photos = NativeLookup::create<PhotoLibInterface>(PhotoLibInterface::NAME);
     ASSERT_TRUE(photos);
     EXPECT_FALSE(photos->isSupported());
+}
+
+TEST_F(LinuxNativesTest, GivenTheWebHostTheInAppBrowserIsAWindowOfIts) {
+    auto host = std::make_shared<HeadlessWebHost>();
+    LinuxNatives::Settings settings;
+    settings.pictureFolder = "/nonexistent-picture-folder";
+    settings.webHost = [host] { return std::static_pointer_cast<WebHost>(host); };
+    VornApplicationStub::registerNatives(std::nullopt,
+                                         LinuxNatives::factories(std::make_shared<MemoryStorage>(), settings));
+    const auto names = NativeLookup::registeredNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "SafariViewInterface"), names.end());
+    ASSERT_TRUE(SafariViewManager::get()->isSupported());
+    SafariViewManager::open("https://sign-in.example/");
+    EXPECT_EQ(host->externalViewUrl(), "https://sign-in.example/");
+    host->closeExternalView();
+    EXPECT_EQ(SafariViewManager::waitUntilFinish(), std::nullopt);
 }
 
 TEST_F(LinuxNativesTest, IgnoreNativeLeavesTheDefaults) {

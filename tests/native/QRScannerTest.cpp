@@ -206,6 +206,26 @@ TEST_F(QRScannerTest, UnusablePicturesAndAGivenUpScanEndWithoutACode) {
     EXPECT_EQ(atCap->getStatus(), IQRNativeCalls::DECODED);
 }
 
+// A picture pasted from the clipboard: its bytes, no file.
+class PastedPictureSource : public ScanPictureSource {
+public:
+    explicit PastedPictureSource(Bytes bytes) : bytes_(std::move(bytes)) {}
+    void requestPicture(Picked picked) override { picked(Picture{std::nullopt, bytes_}); }
+
+private:
+    Bytes bytes_;
+};
+
+TEST_F(QRScannerTest, APastedPictureIsReadFromItsBytes) {
+    auto qr = scanner(std::make_shared<PastedPictureSource>(png(qrPixels(kLaunchUrl))));
+    ASSERT_TRUE(qr->initView(100, 100));
+    EXPECT_EQ(qr->getStatus(), IQRNativeCalls::DECODED);
+    EXPECT_EQ(qr->getResult(), std::string(kLaunchUrl));
+    auto junk = scanner(std::make_shared<PastedPictureSource>(Bytes{1, 2, 3}));
+    ASSERT_TRUE(junk->initView(100, 100));
+    EXPECT_EQ(junk->getStatus(), IQRNativeCalls::CANCELLED);
+}
+
 TEST_F(QRScannerTest, WithoutAPictureSourceTheScannerIsNotSupported) {
     ScanPictureSource::ref.set(nullptr);
     IQRNativeCallsImpl qr;

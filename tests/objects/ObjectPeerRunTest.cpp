@@ -12,6 +12,7 @@
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreMath.h"
+#include "core/VornCoreMemory.h"
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreStoreEnv.h"
 #include "env/VornCorePublic.h"
@@ -223,6 +224,73 @@ TEST_F(ObjectPeerRun, AnExtendedUseLinksTheIdentitiesAtTwoServers) {
     target.stop();
 }
 
+TEST_F(ObjectPeerRun, ALinkToAServerWithoutTheUsersIdentityHasItMadeThere) {
+    // Three servers, each with a peer of its own: the source of the run, the
+    // user's home server, which knows the target's URL, and the target, which
+    // holds no identity of the user yet.
+    auto homeSide = std::make_shared<RefPeerProtocolSide>();
+    RefServer home{RefServerOptions{}, homeSide};
+    home.start();
+    auto targetSide = std::make_shared<RefPeerProtocolSide>();
+    RefServer target{RefServerOptions{}, targetSide};
+    target.start();
+    PeerSetup& homeSetup = homeSide->peer().setup();
+    homeSetup.spid = "home.example";
+    PeerSetup& targetSetup = targetSide->peer().setup();
+    targetSetup.spid = "target.example";
+    side->peer().setup().spid = "source.example";
+    runAt(home, *homeSide, RefProtocolSide::Run::INIT);
+    ASSERT_TRUE(homeSide->peer().completed()) << homeSide->peer().lastFailure();
+    run(RefProtocolSide::Run::INIT);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    ASSERT_EQ(store->getMemory().size(), 2U);
+    scriptLocalFactors();
+    script.homeSpid = VornCoreChars::fromUtf8(std::string_view("home.example"));
+    script.homeUrl = home.r3Url(false);
+    homeSetup.bindingKey.reset();
+    // The home server answers both of its questions the same way: the
+    // servers it knows and the user's server map for a new identity.
+    homeSetup.sx3Parameters = {parameter(P::VOMP_REPLICA_REMOTE_VUX, "target.example", target.r3Url(false)),
+                               parameter(P::VOMP_SYNC_VORN_MAP_VORN_ID, "vorn-id-1"),
+                               parameter(P::VOMP_SYNC_VORN_MAP_SIGNATURE, "home-signed"),
+                               parameter(P::VOMP_R_STATUS, "OK")};
+
+    // The target answers the client's opening with an init, then the link
+    // with its server-map update.
+    targetSetup.initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
+    const std::string update(*VornObjectMethod(VornObjectMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP).getValue());
+    targetSetup.sx3Parameters = {parameter(P::VO_PAR_ACTION, update),
+                                 parameter(P::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, "target.example"),
+                                 parameter(P::VOMP_SYNC_VORN_MAP_SIGNATURE, "signed-map")};
+    PeerSetup& setup = side->peer().setup();
+    setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_IDENTITY_LINK).getValue());
+    const std::string type(*EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue());
+    setup.xu2Parameters = {parameter(P::VO_PAR_OBJECT_OWNER_NAME, "source.example"),
+                           parameter(P::VO_PAR_OBJECT_TYPE, type), parameter(P::VOMP_REMOTE_VUX, "target.example")};
+    const VornCoreResult link = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    EXPECT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    EXPECT_EQ(link.getAuthKey(), side->peer().expectedAuthKey());
+
+    // The identity made at the target is the client's too.
+    const VornPeer& targetPeer = targetSide->peer();
+    EXPECT_TRUE(targetPeer.completed()) << targetPeer.lastFailure() << " / home: " << homeSide->peer().lastFailure();
+    ASSERT_EQ(targetPeer.identities().size(), 1U);
+    VornCoreMemory memory(*store);
+    const auto made = memory.findRecord(VornCoreChars::fromUtf8(std::string_view("target.example")), 0);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
+    EXPECT_EQ(made->getUid(), std::optional<Bytes>(targetPeer.identities()[0].uid));
+    const auto remote = sent(side->peer(), P::VOMP_REMOTE_VUX);
+    ASSERT_EQ(remote.size(), 1U);
+    EXPECT_EQ(textOf(remote[0].value), "target.example");
+    EXPECT_EQ(textOf(remote[0].secondary), target.r3Url(false));
+    EXPECT_EQ(made->getVuxUrl(), std::optional<std::string>(target.r3Url(false)));
+    ASSERT_EQ(sent(side->peer(), P::VOMP_SYNC_VORN_MAP_SIGNATURE).size(), 1U);
+    EXPECT_EQ(textOf(sent(side->peer(), P::VOMP_SYNC_VORN_MAP_SIGNATURE)[0].value), "signed-map");
+    target.stop();
+    home.stop();
+}
+
 TEST_F(ObjectPeerRun, ACryptoObjectsKeyOpensWhatThePeerEnciphered) {
     run(RefProtocolSide::Run::INIT);
     ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
@@ -300,6 +368,41 @@ TEST_F(ObjectPeerRun, ABrowserVariableOfOneFactorIsReadBackThroughThePeer) {
     EXPECT_EQ(objects.unreadableKeys(), 0);
     const std::string asked = "askVuxLF " + spid + " none";
     EXPECT_NE(std::find(log.begin(), log.end(), asked), log.end()) << ::testing::PrintToString(log);
+}
+
+TEST_F(ObjectPeerRun, ATemplateObjectsRightsAreListedToThePeer) {
+    run(RefProtocolSide::Run::INIT);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    PeerObjects& objects = side->peer().objects();
+    PeerSetup& setup = side->peer().setup();
+    const EOPTypeName type(EOPTypeName::EOP_TYPE_2_TEMPLATE);
+    setup.xuObjectName = "tpl";
+    const auto use = [&](VornObjectMethod method, std::vector<PeerParameter> more) {
+        setup.xuMethod = std::string(*method.getValue());
+        setup.xu2Parameters = PeerObjects::request(type, "tpl", method, std::move(more));
+        const VornCoreResult result = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+        EXPECT_TRUE(side->peer().completed()) << *method.getValue() << ": " << side->peer().lastFailure();
+        EXPECT_EQ(result.getAuthKey(), side->peer().expectedAuthKey());
+    };
+    // The Init's second phase follows the server's OK in a wait round.
+    use(VornObjectMethod::VOM_INIT, {PeerObjects::text(P::VO_PROF_LF_LOCK_DELAY, "30"),
+                                     PeerObjects::text(P::VO_PAR_WAITING_MESSAGE, "XW"),
+                                     PeerObjects::text(P::VO_PAR_WAITING_DELAY, "1")});
+    EXPECT_EQ(side->peer().waitRounds(), 1);
+    use(VornObjectMethod::VOM_SET_EXECUTE_RIGHT, {PeerObjects::text(P::VO_PAR_ACCESS_RIGHT, "other.example", "Read"),
+                                                  PeerObjects::text(P::VO_PAR_ACCESS_RIGHT, "*", "TemplateA")});
+    use(VornObjectMethod::VOM_READ, {PeerObjects::text(P::VOMP_ALL, "")});
+    EXPECT_EQ(objects.accessRights(), (std::vector<std::pair<std::string, std::string>>{
+                                          {"other.example", "Read"}, {"*", "TemplateA"}}));
+    // A read without "All" lists none.
+    use(VornObjectMethod::VOM_READ, {});
+    EXPECT_TRUE(objects.accessRights().empty());
+    const std::int32_t index =
+        VornCoreMath::findExtObject(VornCoreChars::fromUtf8(std::string_view("tpl")), type,
+                                    VornObjectMethod(VornObjectMethod::VOM_READ), store->getMemory().at(0).get());
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, VornCoreMath::EXT_STATIC);
+    EXPECT_EQ(store->getMemory().at(0)->getExtObjectProfile(index)->getLfLockDelay(), 30);
 }
 
 }  // namespace

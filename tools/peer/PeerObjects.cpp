@@ -22,15 +22,26 @@ std::string wire(P name) { return std::string(*name.getValue()); }
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-PeerParameter text(P name, std::string_view value) { return {wire(name), bytesOf(value), std::nullopt}; }
+}  // namespace
 
-// The object a record addresses and the method it asks for.
-std::vector<PeerParameter> objectHead(EOPTypeName type, std::string_view name, VornObjectMethod method) {
-    return {text(P::VO_PAR_OBJECT_TYPE, *type.getValue()), text(P::VO_PAR_OBJECT_NAME, name),
-            text(P::VO_PAR_ACTION, *method.getValue())};
+PeerParameter PeerObjects::text(VornObjectParameter name, std::string_view value,
+                                std::optional<std::string_view> secondary) {
+    PeerParameter q{wire(name), bytesOf(value), std::nullopt};
+    if (secondary) {
+        q.secondary = bytesOf(*secondary);
+    }
+    return q;
 }
 
-}  // namespace
+std::vector<PeerParameter> PeerObjects::request(EOPTypeName type, std::string_view name, VornObjectMethod method,
+                                                std::vector<PeerParameter> more) {
+    std::vector<PeerParameter> out = {text(P::VO_PAR_OBJECT_TYPE, *type.getValue()), text(P::VO_PAR_OBJECT_NAME, name),
+                                      text(P::VO_PAR_ACTION, *method.getValue())};
+    for (auto& q : more) {
+        out.push_back(std::move(q));
+    }
+    return out;
+}
 
 PeerObjects::PeerObjects() {
     VornCoreSecurityProfile profile;
@@ -54,7 +65,7 @@ std::string PeerObjects::plainName(const std::string& name) {
 }
 
 std::vector<PeerParameter> PeerObjects::cryptoInit(std::string_view name, std::int32_t pairs, std::int32_t bits) {
-    auto out = objectHead(EOPTypeName::EOP_TYPE_1_CRYPTO, name, VornObjectMethod::VOM_INIT);
+    auto out = request(EOPTypeName::EOP_TYPE_1_CRYPTO, name, VornObjectMethod::VOM_INIT);
     out.push_back(text(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"));
     out.push_back(text(P::VO_PROF_ASYMETRIC_KEY_SIZE, std::to_string(bits)));
     out.push_back(text(P::VO_PROF_CIPHER_ALGORITHM, kCipher));
@@ -73,13 +84,13 @@ std::vector<PeerParameter> PeerObjects::cryptoDecrypt(std::string_view name, con
     }
     sentPlain_ = plain;
     decrypted_.reset();
-    auto out = objectHead(EOPTypeName::EOP_TYPE_1_CRYPTO, name, VornObjectMethod::VOM_AUTHENTICATED_DECRYPT);
+    auto out = request(EOPTypeName::EOP_TYPE_1_CRYPTO, name, VornObjectMethod::VOM_AUTHENTICATED_DECRYPT);
     out.push_back({wire(P::VOMP_SYNC_CRYPTO_KEYS), *ciphertext, pair.encryptedPrivateKey});
     return out;
 }
 
 std::vector<PeerParameter> PeerObjects::browserInit(std::string_view name) const {
-    auto out = objectHead(EOPTypeName::EOP_TYPE_3_BROWSER_CONTROL, name, VornObjectMethod::VOM_INIT);
+    auto out = request(EOPTypeName::EOP_TYPE_3_BROWSER_CONTROL, name, VornObjectMethod::VOM_INIT);
     out.push_back(text(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"));
     out.push_back(text(P::VO_PROF_ASYMETRIC_KEY_SIZE, std::to_string(kBrowserKeyBits)));
     out.push_back(text(P::VO_PROF_CIPHER_ALGORITHM, kCipher));
@@ -88,8 +99,13 @@ std::vector<PeerParameter> PeerObjects::browserInit(std::string_view name) const
 }
 
 void PeerObjects::heard(const std::vector<PeerParameter>& client) {
+    rights_.clear();
+    const auto asText = [](const OptBytes& b) { return b ? std::string(b->begin(), b->end()) : std::string(); };
     for (const auto& q : client) {
         const std::string name = plainName(q.name);
+        if (name == wire(P::VO_PAR_ACCESS_RIGHT)) {
+            rights_.emplace_back(asText(q.value), asText(q.secondary));
+        }
         if (name == wire(P::VOMP_SYNC_CRYPTO_KEYS) && q.value && q.secondary) {
             pairs_.push_back({*q.value, *q.secondary});
         } else if (name == wire(P::VOMP_SYNC_CRYPTO_TARGET_KEY)) {

@@ -4,16 +4,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "PeerSetup.h"
 #include "vocabulary/Bytes.h"
+#include "vocabulary/EOPTypeName.h"
+#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/VornObjectParameter.h"
 
 namespace vorn {
 
 // The server's side of the extension objects a test peer drives: it writes
 // the action parameters of its requests (the crypto object's Init and
-// Decrypt, the browser-control object's Init), keeps what the client's
+// Decrypt, the browser-control object's Init, any object's request), keeps what the client's
 // objects answered, and answers the key request of a browser-variable read
 // with the keys it decrypts under the browser-control object's private key,
 // which only it holds.
@@ -33,6 +37,14 @@ public:
 
     static constexpr std::string_view kCipher = "RSA/ECB/PKCS1Padding";
 
+    // A request record for an object of this type and name: its type, name
+    // and method, then the further parameters.
+    static std::vector<PeerParameter> request(EOPTypeName type, std::string_view name, VornObjectMethod method,
+                                              std::vector<PeerParameter> more = {});
+    // One parameter whose value (and secondary value) is text.
+    static PeerParameter text(VornObjectParameter name, std::string_view value,
+                              std::optional<std::string_view> secondary = std::nullopt);
+
     // The crypto object's Init asking for this many key pairs of this size.
     static std::vector<PeerParameter> cryptoInit(std::string_view name, std::int32_t pairs, std::int32_t bits);
     // The Decrypt of these bytes, enciphered under the first pair the client
@@ -48,6 +60,8 @@ public:
     std::vector<PeerParameter> answerKeyRequest(const std::vector<PeerParameter>& client);
 
     const std::vector<CryptoPair>& cryptoPairs() const { return pairs_; }
+    // The execute rights the client's last answer listed: spid and method.
+    const std::vector<std::pair<std::string, std::string>>& accessRights() const { return rights_; }
     // The bytes the client answered a Decrypt with, and whether they are the
     // ones the peer enciphered.
     const OptBytes& decrypted() const { return decrypted_; }
@@ -63,6 +77,7 @@ private:
     Bytes browserPublic_;
     Bytes browserPrivate_;
     std::vector<CryptoPair> pairs_;
+    std::vector<std::pair<std::string, std::string>> rights_;
     OptBytes sentPlain_;
     OptBytes decrypted_;
     std::vector<std::string> keyIds_;

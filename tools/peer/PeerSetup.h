@@ -21,6 +21,14 @@ struct PeerParameter {
     OptBytes secondary;
 };
 
+// A factor reference the server keeps for the client: the item, its
+// reference id and the init secret a proof must carry.
+struct PeerFactorReference {
+    AuthVectorType item;
+    std::int32_t referenceId;
+    Bytes initSecret;
+};
+
 // What a test peer speaks and how it misbehaves. A default setup is an honest
 // server of the current generation with the Schnorr variant.
 struct PeerSetup {
@@ -88,12 +96,14 @@ struct PeerSetup {
     bool eraseInsteadOfNext = false;
     // Once: answer with the first message of a new init of this provider's
     // identity in place of the exchange's next step. After the client's first
-    // reply of an open, change or extended use (also when that reply says the
-    // identity is revoked); after its second reply of an open (in place of the
+    // reply of an open, change, extended use or secondary exchange (also when
+    // that reply says the identity is revoked, or that the client holds none
+    // here); after its second reply of an open (in place of the
     // final acknowledgement) or of a change (beside the confirmation, which a
     // client below generation 10 follows instead); after the erase's last
-    // reply (beside its acknowledgement). An extended use the init interrupted
-    // goes on when the client sends its first reply again.
+    // reply (beside its acknowledgement). An extended use or secondary
+    // exchange the init interrupted goes on when the client sends its first
+    // reply again.
     enum class InitInstead : std::uint8_t { NEVER, AFTER_FIRST_REPLY, AFTER_SECOND_REPLY, AFTER_ERASE };
     InitInstead initInsteadOfNext = InitInstead::NEVER;
     // Parameters the erase message carries, enciphered for the client.
@@ -115,6 +125,9 @@ struct PeerSetup {
         Outcome outcome;
     };
     std::vector<ReturnedVector> xuwrVectors;
+    // Factor values the client sends in a wait round are judged against these
+    // (PeerFactorVerdicts); the verdicts go back beside `xuwrVectors`.
+    std::vector<PeerFactorReference> factorReferences;
 
     // As the secondary server of a run: the authId it gives the exchange and
     // the parameters of its messages (the second one's from generation 8).

@@ -20,8 +20,10 @@ namespace vorn {
 namespace {
 
 constexpr std::string_view kOk = "OK";
-// The status of a client's reply that names a revoked identity.
+// The status of a client's reply that names a revoked identity, and of a
+// secondary opening from a client without an identity at this server.
 constexpr std::string_view kRevoked = "PIR";
+constexpr std::string_view kNoIdentityHere = "USSP";
 // The client's local profile's replica key length, in its older signed profile form.
 constexpr std::int32_t kReplicaKeyLength = 5;
 
@@ -497,7 +499,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onIi1R(const KELMARrequest& request) {
         return refuse("unexpected first init reply", "ERR");
     }
     const auto& ii1r = *request.getIi1R();
-    if (aside_ && aside_->kind != Operation::EXUSE) {
+    if (aside_ && (aside_->kind == Operation::CHANGE || aside_->kind == Operation::RECHANGE)) {
         aside_.reset();
     }
     if (ii1r.getStatusVorn().value_or("") != kOk) {
@@ -1514,15 +1516,17 @@ std::shared_ptr<KELMARresponse> VornPeer::initInstead(PeerSetup::InitInstead poi
                                                       const std::optional<std::string>& status,
                                                       std::shared_ptr<KELMARresponse> answer) {
     const std::string said = status.value_or("");
-    if (setup_.initInsteadOfNext != point || (said != kOk && said != kRevoked)) {
+    if (setup_.initInsteadOfNext != point || (said != kOk && said != kRevoked && said != kNoIdentityHere)) {
         return nullptr;
     }
     setup_.initInsteadOfNext = PeerSetup::InitInstead::NEVER;
     const OptBytes authId = ex_->authId;
-    // An extended use goes on after the init; a change whose confirmation was
-    // sent beside the init may still be confirmed by an older client.
-    if (ex_->kind == Operation::EXUSE || ex_->step == Exchange::Step::THIRD) {
-        ex_->step = ex_->kind == Operation::EXUSE ? Exchange::Step::FIRST : ex_->step;
+    // An extended use or a secondary exchange goes on after the init; a change
+    // whose confirmation was sent beside the init may still be confirmed by an
+    // older client.
+    const bool resumed = ex_->kind == Operation::EXUSE || ex_->kind == Operation::SECONDARY;
+    if (resumed || ex_->step == Exchange::Step::THIRD) {
+        ex_->step = resumed ? Exchange::Step::FIRST : ex_->step;
         aside_ = std::move(ex_);
     } else {
         aside_.reset();
@@ -1904,9 +1908,18 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     const std::string done = x.rounds >= setup_.waitRounds ? "OK" : "WFC";
     sent.push_back({std::string(*VornObjectParameter(VornObjectParameter::VOMP_R_STATUS).getValue()),
                     Bytes(done.begin(), done.end()), std::nullopt});
+    // The verdicts on the factor values of this round, as vectors and as factor statuses.
+    std::vector<PeerSetup::ReturnedVector> evaluated = setup_.xuwrVectors;
+    const std::size_t judgedBefore = factorVerdicts_.size();
+    for (auto& judged : PeerFactorVerdicts::judge(setup_.factorReferences, vectors, x.sessionKey, p, factorVerdicts_)) {
+        evaluated.push_back(std::move(judged));
+    }
+    for (std::size_t k = judgedBefore; k < factorVerdicts_.size(); ++k) {
+        sent.push_back(PeerFactorVerdicts::statusParameter(factorVerdicts_[k]));
+    }
     xuwr->setExtObject(encipherParameters(sent));
     std::vector<std::shared_ptr<VornCoreAuthVector>> returned;
-    for (const auto& v : setup_.xuwrVectors) {
+    for (const auto& v : evaluated) {
         auto e = std::make_shared<AuthenticationVectorType>();
         e->setIndex(std::string(*v.type.getValue()));
         const std::string llf = "LLF";
@@ -1998,10 +2011,17 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx1(const KELMARrequest& request) {
 }
 
 std::shared_ptr<KELMARresponse> VornPeer::onSx2(const KELMARrequest& request) {
+    // The client comes back to the secondary exchange with the identity the init made.
+    if (ex_ && ex_->kind == Operation::INIT && ex_->step == Exchange::Step::DONE) {
+        resumeAside(Operation::SECONDARY);
+    }
     if (!ex_ || ex_->kind != Operation::SECONDARY || ex_->step != Exchange::Step::FIRST) {
         return refuse("unexpected secondary opening", "ERR");
     }
     const auto& part = *request.getSx2();
+    if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_FIRST_REPLY, part.getStatusVorn())) {
+        return renewal;
+    }
     if (part.getStatusVorn().value_or("") != kOk) {
         return clientRefused(part.getStatusVorn());
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PeerFactorVerdicts.h"
 #include "PeerIdentity.h"
 #include "PeerObjects.h"
 #include "PeerProviderKey.h"
@@ -66,6 +67,8 @@ public:
     // names the client's last extended-use reply listed.
     std::int32_t waitRounds() const { return waitRounds_; }
     const std::vector<std::string>& clientObjectNames() const { return clientNames_; }
+    // The peer's verdicts on the factor values clients sent, in order.
+    const std::vector<PeerFactorVerdicts::Verdict>& factorVerdicts() const { return factorVerdicts_; }
     // The server's objects, made on first use: from then on they read what
     // the client's objects answer in an extended use and answer the key
     // requests of its secondary exchanges.
@@ -199,6 +202,7 @@ private:
     OptBytes expectedSecAuthKey_;
     std::int32_t lastRoundVectors_ = 0;
     std::vector<std::string> clientNames_;
+    std::vector<PeerFactorVerdicts::Verdict> factorVerdicts_;
     std::unique_ptr<PeerObjects> objects_;
 };
 

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LocalFactorFixture.h"
+#include "RefPeerProtocolSide.h"
+#include "RefServer.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreMath.h"
+#include "env/VornCorePublic.h"
+#include "objects/VornCoreExObjectSet.h"
+#include "platform/RecordingSleeper.h"
+#include "transport/HttpClient.h"
+#include "transport/VornSenderCN1.h"
+
+namespace vorn {
+namespace {
+
+using test::chars;
+using P = VornObjectParameter;
+using A = AuthVectorType;
+using Tech = LocalFactorTechnology;
+
+constexpr const char* PF_ID = "pf-0001";
+
+Bytes digest(const std::string& code) {
+    return *VornCoreMath::getLocalFactorSecret(Bytes(code.begin(), code.end()), "SHA-256");
+}
+
+// Runs of the whole client (entry, run driver, engine, objects and this
+// layer's manager) against the test peer behind the reference server on
+// 127.0.0.1, on a port the system picks. The peer keeps the init secret of
+// the user's personal factor and judges the value the client sends.
+class FactorPeerRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VornCoreEngine::install();
+        VornCoreExObjectSet::install();
+        VornCoreMath::sleeper.set(sleeper);
+        server.start();
+    }
+    void TearDown() override {
+        server.stop();
+        VornCoreLocalFactorPort::ref.set(nullptr);
+        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreRunEngine::ref.set(nullptr);
+        VornCoreMath::sleeper.set(nullptr);
+    }
+
+    VornCoreResult run(RefProtocolSide::Run kind, std::optional<VornPeer::Operation> operation = std::nullopt) {
+        const RefServer::Launch launch = server.newLaunch(kind, false);
+        if (operation) {
+            side->peer().expect(*operation);
+        }
+        auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
+        VornCorePublic entry(0, VornCoreEnv(store, io));
+        VornCoreInput input;
+        input.setAuthId(launch.authId);
+        input.setVuxUrl(server.r3Url(false));
+        input.setBindingKey(launch.bindingKey);
+        return entry.start(sender, input, VornInputType::VORN_INP_TYPE_QR_CODE);
+    }
+
+    // The identity at the peer, then the user's personal factor with its
+    // reference there (id 7, over `init` under "1234"), and the peer's ask
+    // for it in an extended use, proved in a wait round.
+    void prepare() {
+        side->peer().setup().outVersion = 7;
+        run(RefProtocolSide::Run::INIT);
+        ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+        ASSERT_EQ(store->getMemory().size(), 1u);
+        const std::string spid = side->peer().setup().spid;
+
+        auto memory = std::make_shared<VornLocalFactorMemRecord>();
+        auto factor = std::make_shared<VornLocalFactorBaseRecord>();
+        factor->setLocalFactorTechnologyIndex(Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD);
+        factor->setLfId(std::string(PF_ID));
+        auto provider = std::make_shared<VornLocalFactorProviderRecord>();
+        provider->setSpid(chars(spid));
+        provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+        provider->setLocalFactorType(Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD);
+        provider->setReferenceAuthValue(VornCoreMath::getLocalEncryptMessage(
+            init, digest("1234"), "HmacSHA256", "AES/CBC/NoPadding", 128, "UTF-8", Bytes(PF_ID, PF_ID + 7)));
+        provider->setReferenceId(7);
+        auto lock = std::make_shared<VornLocalFactorTimeLock>();
+        lock->createTimeLock(600, 3);
+        provider->setTimeLock(lock);
+        factor->getSpRecordList().push_back(provider);
+        memory->getLFRecord().push_back(factor);
+        store->getLf().push_back(memory);
+        stored = provider;
+
+        PeerSetup& setup = side->peer().setup();
+        setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_VERIFY_LF).getValue());
+        const std::string type(*EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue());
+        setup.xu2Parameters = {
+            {std::string(*P(P::VO_PAR_OBJECT_OWNER_NAME).getValue()), Bytes(spid.begin(), spid.end()), std::nullopt},
+            {std::string(*P(P::VO_PAR_OBJECT_TYPE).getValue()), Bytes(type.begin(), type.end()), std::nullopt},
+            {std::string(*P(P::VOMP_USE_PERSONAL_FACTOR).getValue()), std::nullopt, std::nullopt},
+            {std::string(*P(P::VO_PAR_WAITING_MESSAGE).getValue()), Bytes{'X', 'W'}, std::nullopt},
+            {std::string(*P(P::VO_PAR_WAITING_DELAY).getValue()), Bytes{'1'}, std::nullopt}};
+        setup.factorReferences = {{A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, 7, init}};
+        VornLocalFactorMain::install();
+    }
+
+    std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
+    std::shared_ptr<RefPeerProtocolSide> side = std::make_shared<RefPeerProtocolSide>();
+    RefServer server{RefServerOptions{}, side};
+    std::shared_ptr<VornCoreInMemoryStore> store = std::make_shared<VornCoreInMemoryStore>();
+    std::shared_ptr<test::FactorIO> io = std::make_shared<test::FactorIO>();
+    Bytes init = Bytes{0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
+    std::shared_ptr<VornLocalFactorProviderRecord> stored;
+};
+
+TEST_F(FactorPeerRun, ThePeerJudgesTheValueTheEnteredCodeOpens) {
+    prepare();
+    io->answers = {test::FactorIO::entered(Bytes{'1', '2', '3', '4'})};
+    const VornCoreResult use = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    EXPECT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    EXPECT_EQ(io->questions, 1);
+    ASSERT_EQ(side->peer().factorVerdicts().size(), 1u);
+    EXPECT_TRUE(side->peer().factorVerdicts()[0].proved);
+    EXPECT_EQ(side->peer().factorVerdicts()[0].referenceId, 7);
+    EXPECT_EQ(use.getAuthKey(), side->peer().expectedAuthKey());
+    ASSERT_TRUE(stored->getTimeLock());
+    EXPECT_EQ(stored->getTimeLock()->getSpFailureCount(), 0);
+}
+
+TEST_F(FactorPeerRun, AWrongCodeIsFoundOutByThePeerAndCounted) {
+    prepare();
+    io->answers = {test::FactorIO::entered(Bytes{'9', '9', '9', '9'})};
+    run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    ASSERT_EQ(side->peer().factorVerdicts().size(), 1u);
+    EXPECT_FALSE(side->peer().factorVerdicts()[0].proved);
+    ASSERT_TRUE(stored->getTimeLock());
+    EXPECT_EQ(stored->getTimeLock()->getSpFailureCount(), 1);
+}
+
+TEST_F(FactorPeerRun, AfterABundleOfWrongCodesTheFactorIsLockedBeforeAnyoneIsAsked) {
+    prepare();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        io->answers = {test::FactorIO::entered(Bytes{'9', '9', '9', '9'})};
+        run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    }
+    EXPECT_EQ(io->questions, 3);
+    EXPECT_EQ(stored->getTimeLock()->getSpFailureCount(), 3);
+    ASSERT_EQ(side->peer().factorVerdicts().size(), 3u);
+
+    io->answers = {test::FactorIO::entered(Bytes{'1', '2', '3', '4'})};
+    run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    EXPECT_EQ(io->questions, 3);  // the user is not asked
+    EXPECT_GE(io->lockDisplays, 1);
+    // What reaches the peer proves nothing.
+    for (const auto& verdict : side->peer().factorVerdicts()) {
+        EXPECT_FALSE(verdict.proved);
+    }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SyncFixture.h"
+#include "core/VornCoreExtObjectRecord.h"
+
+namespace vorn {
+namespace {
+
+using test::SyncTest;
+using test::T0;
+using M = VornObjectMethod;
+using P = VornObjectParameter;
+using RC = VornReturnCode;
+using Records = VornLocalFactorUpdate::ActionRecords;
+
+// The update worker whose per-record handling only notes what it was given
+// (and may set the pass's status), so the passes can be watched.
+struct Passes {
+    std::vector<std::string> handled;
+    std::string statusFor;  // a record with this event id sets the status
+    RC status = RC::VORN_RC_UNKNOWN;
+};
+
+class WatchedUpdate : public VornLocalFactorUpdate {
+public:
+    WatchedUpdate(VornLocalFactorMain& main, std::shared_ptr<Passes> passes)
+        : VornLocalFactorUpdate(main), main_(main), passes_(std::move(passes)) {}
+    void updateOneLfSpRecord(const VornCoreActionRecord& action, VornCoreIdRecord&, VornCoreRunEngine&,
+                             const std::shared_ptr<VornCoreExtObjectRecord>&, VornCoreLocalLink*) override {
+        const std::string id = action.getStringActionParameter(P::VOMP_SYNC_EVENT_ID).value_or("?");
+        passes_->handled.push_back(id);
+        if (id == passes_->statusFor) {
+            main_.setLfUpdateStatus(passes_->status);
+        }
+    }
+
+private:
+    VornLocalFactorMain& main_;
+    std::shared_ptr<Passes> passes_;
+};
+
+class WatchedWorkers : public VornLocalFactorWorkers {
+public:
+    explicit WatchedWorkers(std::shared_ptr<Passes> passes) : passes_(std::move(passes)) {}
+    std::unique_ptr<VornLocalFactorUpdate> newUpdate(VornLocalFactorMain& main) const override {
+        return std::make_unique<WatchedUpdate>(main, passes_);
+    }
+
+private:
+    std::shared_ptr<Passes> passes_;
+};
+
+class SyncUpdateTest : public SyncTest {
+public:
+    SyncUpdateTest() {
+        withSecret();
+        run().outVersion = 5;  // time-stamp mode
+        identity = addIdentity("sp.a");
+        objectRecord = identity->getExtObjectRecord(0);
+    }
+    static std::shared_ptr<VornCoreActionRecord> record(const std::string& id, M method,
+                                                        std::optional<std::int64_t> stamp) {
+        auto r = VornLocalFactorSyncRecord::newSyncRecord(method, T0);
+        auto& ps = r->getParameters();
+        for (auto& p : ps) {
+            if (p->getParameterName() == P::VOMP_SYNC_EVENT_ID) {
+                p->setCharParameterValue(test::chars(id));
+            }
+        }
+        if (stamp) {
+            r->addActionParameter(P::VOMP_SYNC_LF_VUX_TIME_STAMP, std::to_string(*stamp));
+        }
+        r->addActionParameter(P::VOMP_VERIFY_LF_ID, std::string("pf"));
+        return r;
+    }
+    void apply(const Records& records) {
+        for (const auto& r : records) {
+            run().engine().addActionInputRecord(r);
+        }
+        VornCoreMemory memory(*store);
+        VornLocalFactorMain manager(run(), memory.findLFUser(0), 0, run().getVornCoreEnv(), WatchedWorkers(passes));
+        manager.updateLf(identity, run().engine(), objectRecord, records);
+    }
+    std::vector<std::string> statuses() {
+        std::vector<std::string> out;
+        for (const auto& p : run().engine().getActionOutputRecord().getParameters(P::VOMP_SYNC_LF_STATUS)) {
+            out.push_back(VornCoreChars::toUtf8(*p->getCharParameterValue()));
+        }
+        return out;
+    }
+
+    std::shared_ptr<Passes> passes = std::make_shared<Passes>();
+    std::shared_ptr<VornCoreIdRecord> identity;
+    std::shared_ptr<VornCoreExtObjectRecord> objectRecord;
+};
+
+TEST_F(SyncUpdateTest, RecordsGoInPassesByServerTimeAndEveryPassMethodsInEach) {
+    objectRecord->setLastVuxSyncTimeStamp(3);
+    apply({record("at5", M::VOM_CONFIRM_LF_SYNCHRONIZATION, 5), record("at9", M::VOM_CONFIRM_LF_SYNCHRONIZATION, 9),
+           record("new-rf", M::VOM_SYNCHRONIZE_NEW_RF, 5), record("old", M::VOM_CONFIRM_LF_SYNCHRONIZATION, 2),
+           record("unstamped", M::VOM_CONFIRM_LF_SYNCHRONIZATION, std::nullopt)});
+    EXPECT_EQ(passes->handled, (std::vector<std::string>{"at5", "new-rf", "at9", "new-rf"}));
+    EXPECT_EQ(statuses(), std::vector<std::string>{"SLS"});
+}
+
+TEST_F(SyncUpdateTest, WithoutServerTimesOnePassAppliesEverything) {
+    const Records records = {record("a", M::VOM_CONFIRM_LF_SYNCHRONIZATION, std::nullopt),
+                             record("b", M::VOM_CONFIRM_LF_SYNCHRONIZATION, std::nullopt)};
+    EXPECT_EQ(VornLocalFactorUpdate::getNextTimeStamp(records, 3), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(VornLocalFactorUpdate::getNextTimeStamp({}, 3), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(VornLocalFactorUpdate::getNextTimeStamp({record("c", M::VOM_DUMMY, 4)}, 4),
+              std::numeric_limits<std::int64_t>::max());
+    apply(records);
+    EXPECT_EQ(passes->handled, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(statuses(), std::vector<std::string>{"SLS"});
+}
+
+TEST_F(SyncUpdateTest, ABlockedPassEndsTheUpdate) {
+    passes->statusFor = "at5";
+    passes->status = RC::VORN_RC_BLS;
+    apply({record("at5", M::VOM_CONFIRM_LF_SYNCHRONIZATION, 5), record("at9", M::VOM_CONFIRM_LF_SYNCHRONIZATION, 9)});
+    EXPECT_EQ(passes->handled, std::vector<std::string>{"at5"});
+    EXPECT_EQ(statuses(), std::vector<std::string>{"BLS"});
+}
+
+TEST_F(SyncUpdateTest, AnotherSharedSecretWhileFactorsExistIsReportedAndNothingApplied) {
+    addFactor(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD, PF);
+    const Bytes linkKey(32, 0x77);
+    test::FixedLink link(linkKey);
+    auto key = record("key", M::EOM_SYNCHRONIZE_XOBJECT, std::nullopt);
+    key->addActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY,
+                            VornCoreMath::doLfSyncEncrypt(Bytes(32, 0x99), linkKey, "HmacSHA256", "AES/CBC/NoPadding",
+                                                          32, std::nullopt, std::numeric_limits<std::int32_t>::min(),
+                                                          "UTF-8"));
+    key->addActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID, std::string("4"));
+    run().engine().addActionInputRecord(key);
+    VornCoreMemory memory(*store);
+    VornLocalFactorMain manager(run(), memory.findLFUser(0), 0, run().getVornCoreEnv(), WatchedWorkers(passes));
+    manager.updateLfWithLink(identity, run().engine(), objectRecord, {key}, &link);
+    EXPECT_TRUE(passes->handled.empty());
+    EXPECT_EQ(statuses(), std::vector<std::string>{"URM"});
+    EXPECT_EQ(run().engine().getStatusVorn(), RC::VORN_RC_URM);
+    EXPECT_EQ(memoryRecord().getVornSharedSecret(), sharedSecret());
+}
+
+TEST_F(SyncUpdateTest, NoUpdateWithoutAnObjectRecordOrSynchronisationParameters) {
+    const Records records = {record("a", M::VOM_CONFIRM_LF_SYNCHRONIZATION, std::nullopt)};
+    VornCoreMemory memory(*store);
+    VornLocalFactorMain manager(run(), memory.findLFUser(0), 0, run().getVornCoreEnv(), WatchedWorkers(passes));
+    run().engine().addActionInputRecord(records.front());
+    manager.updateLf(identity, run().engine(), nullptr, records);
+    EXPECT_TRUE(passes->handled.empty());
+    EXPECT_TRUE(statuses().empty());
+}
+
+TEST_F(SyncUpdateTest, VersionWarningsAreShownOncePerRun) {
+    auto m = syncManager();
+    const auto versioned = [](const std::string& version) {
+        auto r = std::make_shared<VornCoreActionRecord>();
+        r->addActionParameter(P::VOMP_VORN_VERSION, version);
+        return r;
+    };
+    using Code = VornCoreMessageCode;
+    m->getUpdate().verifyVornVersion({versioned("1.1"), versioned("1.1")});
+    EXPECT_EQ(m->getUpdate().getSourceVornVersion(), 2);
+    EXPECT_EQ(io->warnings, std::vector<Code>{Code::OBSOLETE_OTHER_VORN});
+    EXPECT_FALSE(m->getUpdate().isNewerVorn());
+
+    io->warnings.clear();
+    auto fresh = syncManager();
+    fresh->getUpdate().verifyVornVersion({versioned("1.2")});
+    EXPECT_EQ(fresh->getUpdate().getSourceVornVersion(), 3);
+    fresh->getUpdate().verifyVornVersion({versioned("2.0")});
+    EXPECT_EQ(io->warnings, (std::vector<Code>{Code::OBSOLETE_OTHER_VORN, Code::OBSOLETE_THIS_VORN}));
+    EXPECT_TRUE(fresh->getUpdate().isNewerVorn());
+    EXPECT_EQ(fresh->getUpdate().getSourceVornVersion(), 3);
+    // Case does not matter for the letters.
+    auto third = syncManager();
+    third->getUpdate().verifyVornVersion({versioned("unknown")});
+    EXPECT_EQ(third->getUpdate().getSourceVornVersion(), 0);
+}
+
+TEST_F(SyncUpdateTest, TheReinitSpidIsACopy) {
+    auto m = syncManager();
+    OptChars spid = test::chars("sp.a");
+    m->getUpdate().setReinitSpid(spid);
+    (*spid)[0] = u'x';
+    EXPECT_EQ(m->getUpdate().getReinitSpid(), OptChars(test::chars("sp.a")));
+}
+
+}  // namespace
+}  // namespace vorn

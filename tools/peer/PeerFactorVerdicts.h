@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "PeerSetup.h"
+#include "core/VornCoreAuthVector.h"
+
+namespace vorn {
+
+class VornCoreSecurityProfile;
+
+// The server's own verdict on the factor values a client sends in a wait
+// round: a value proves the factor when it is the init secret the server
+// keeps for that item and reference id (under the session's MAC). The verdict
+// goes back as the vector of the item (the MAC of the init secret for a
+// proof, other bytes for a wrong value) and as the factor status of the
+// wait answer.
+class PeerFactorVerdicts {
+public:
+    struct Verdict {
+        AuthVectorType item;
+        std::int32_t referenceId;
+        bool proved;
+    };
+
+    // The returned vectors for the received ones that name a kept reference, in the order received.
+    static std::vector<PeerSetup::ReturnedVector> judge(
+        const std::vector<PeerFactorReference>& references,
+        const std::vector<std::shared_ptr<VornCoreAuthVector>>& received, const Bytes& sessionKey,
+        const VornCoreSecurityProfile& profile, std::vector<Verdict>& verdicts);
+    // The verdict as the wait answer tells it: the factor status
+    // ("OK" or "KO") with the item.
+    static PeerParameter statusParameter(const Verdict& verdict);
+};
+
+}  // namespace vorn
