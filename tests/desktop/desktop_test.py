@@ -225,11 +225,21 @@ def case_launch(session):
         check(os.path.exists(path) and os.path.getsize(path) > 0, name + " was not written")
 
 
+def case_alone(session):
+    # No session bus: the program runs alone, says so once, and still ends well.
+    session.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + session.path("no-bus")
+    primary = session.start_primary()
+    primary.send_signal(signal.SIGTERM)
+    check(primary.wait(60) == 0, "SIGTERM without a bus:\n" + session.log_text())
+    check(session.log_text().count("no session bus") == 1, "the missing bus was not told once:\n" + session.log_text())
+
+
 CASES = {
     "registration": case_registration,
     "instance": case_instance,
     "terminate": case_terminate,
     "launch": case_launch,
+    "alone": case_alone,
 }
 
 
