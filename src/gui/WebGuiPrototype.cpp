@@ -1410,8 +1410,16 @@ void WebGuiPrototype::clearPageButtons() {
     buttons_.clear();
 }
 
+void WebGuiPrototype::closeDialogsForGood() {
+    dialogsClosed_.store(true);
+    closeOpenDialog(false);
+}
+
 DialogTicket::Result WebGuiPrototype::runBlocking(const BlockingDialog& dialog) {
     Log::d(TAG, dialog.log);
+    if (dialogsClosed_.load()) {
+        return DialogTicket::Result{};
+    }
     const DialogQueue::Turn turn = dialogQueue_.take();
     const VornCommand saved = getScreenType();
     if (saved != VornCommand::AUTH) {
@@ -1430,6 +1438,9 @@ DialogTicket::Result WebGuiPrototype::runBlocking(const BlockingDialog& dialog) 
     }
     if (!sleeper) {
         sleeper = std::make_shared<ThreadSleeper>();
+    }
+    if (dialogsClosed_.load()) {
+        cancelDialog(ticket);  // closed for good while this one opened
     }
     while (!ticket->isClosed()) {
         sleeper->sleepMillis(dialog.pollMillis);

@@ -71,6 +71,9 @@ public:
     VornGuiPrefs getPrefs() override;
     // Closes the open dialog (cancelled), renews both registries, re-renders.
     void cleanup() override;
+    // The application ends: the open dialog is cancelled and every later one
+    // answers cancel at once, so no run waits for a user who is gone.
+    void closeDialogsForGood();
     void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
 
     // ---- screen state
@@ -413,9 +416,6 @@ public:
     bool canUpload(const std::optional<std::string>& url) override;
     bool canDownload(const std::optional<std::string>& url) override;
     virtual void checkHiding(const std::string& /*url*/) {}
-    // After a content page has loaded: the site certificate of the page
-    // (nothing here).
-    virtual void checkSiteCertificate(const std::string& /*url*/) {}
     virtual void processUserCommands() {}
 
     // ---- server-pushed commands applied to content pages
@@ -551,6 +551,7 @@ private:
 
     mutable std::recursive_mutex guiMutex_;
     DialogQueue dialogQueue_;
+    std::atomic<bool> dialogsClosed_{false};
     std::shared_ptr<Sleeper> dialogSleeper_;
     std::shared_ptr<PictureKeyboardEntry> keyboard_;  // guarded by guiMutex_
     std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};
