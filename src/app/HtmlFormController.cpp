@@ -21,6 +21,7 @@
 #include "gui/Tab.h"
 #include "gui/TabControl.h"
 #include "gui/VornCommand.h"
+#include "gui/WebClient.h"
 #include "gui/WebGuiCN1.h"
 #include "gui/WebHost.h"
 #include "platform/Command.h"
@@ -169,7 +170,9 @@ void HtmlFormController::beforeShow() {
     }
     UIUtils::setBgColor(*form, 0);
     if (web) {
-        web->setForm(std::static_pointer_cast<HtmlFormController>(shared_from_this()));
+        const auto self = std::static_pointer_cast<HtmlFormController>(shared_from_this());
+        web->setForm(self);
+        web->setTabViewBinding(self);
     }
     if (host_) {
         host_->setUserAgent(std::string(WebHost::CONTROL_VIEW), userAgent());
@@ -284,6 +287,10 @@ void HtmlFormController::onExit() {
     Log::d(TAG, "onExit, name=" + name_);
     VornApplication::launchUrl().setListener(nullptr);
     MainController::removeActionListener(this);
+    if (const auto web = gui()) {
+        web->setTabViewBinding(nullptr);
+        web->setForm(nullptr);
+    }
 }
 
 void HtmlFormController::onResume() {
@@ -448,7 +455,7 @@ void HtmlFormController::clearContentCache() {
 void HtmlFormController::browserReload() {
     clearContentCache();
     if (const auto content = getContent(); content && host_) {
-        host_->reload(content->getViewId());
+        host_->reload(content->getView());
     }
 }
 
@@ -457,7 +464,7 @@ OptBytes HtmlFormController::getContentCertificate() const {
     if (!content || !host_ || content->isDestroyed()) {
         return std::nullopt;
     }
-    return host_->getCertificate(content->getViewId());
+    return host_->getCertificate(content->getView());
 }
 
 // ---- tabs
@@ -468,6 +475,9 @@ std::shared_ptr<CustomBrowserComponent> HtmlFormController::createContent(const 
         host_->addContentView(tabId);
     }
     auto view = std::make_shared<CustomBrowserComponent>(host_, tabId);
+    if (const auto web = gui()) {
+        view->setWebClient(std::make_shared<WebClient>(*web, view, false));
+    }
     std::weak_ptr<HtmlFormController> weak = weakSelf();
     std::weak_ptr<CustomBrowserComponent> weakView = view;
     view->addWebEventListener(WebHost::ON_LOAD, [weak, weakView](const WebHost::ViewId&, const std::string& url) {
@@ -510,9 +520,12 @@ void HtmlFormController::pageLoaded(const std::shared_ptr<CustomBrowserComponent
     if (!web) {
         return;
     }
-    web->checkSiteCertificate(url);
+    (void)web->checkSiteCertificate(std::optional<std::string>(url));
     web->checkServerCommands(url);
     web->checkHiding(url);
+    if (const auto client = view->getWebClient()) {
+        client->hideSpinner();
+    }
     if (const auto tabs = web->getTabControl()) {
         if (const auto tabId = view->getTabId()) {
             if (const auto tab = tabs->getTab(*tabId)) {
@@ -525,7 +538,7 @@ void HtmlFormController::pageLoaded(const std::shared_ptr<CustomBrowserComponent
     web->storeTabSessions();
 }
 
-bool HtmlFormController::addTab(const std::shared_ptr<Tab>& tab) {
+void HtmlFormController::addTab(const std::shared_ptr<Tab>& tab) {
     Log::d(TAG, ".addTab, " + LogRedact::url(tab ? tab->getUrl() : std::nullopt));
     std::weak_ptr<HtmlFormController> weak = weakSelf();
     Utils::callSerially(0, [weak, tab] {
@@ -554,17 +567,22 @@ bool HtmlFormController::addTab(const std::shared_ptr<Tab>& tab) {
             self->setContentUrl(*url);
         }
     });
-    return true;
 }
 
-bool HtmlFormController::selectTab(const std::shared_ptr<Tab>& tab) {
+void HtmlFormController::selectTab(const std::shared_ptr<Tab>& tab) {
     Log::d(TAG, ".selectTab, " + LogRedact::url(tab ? tab->getUrl() : std::nullopt));
     std::weak_ptr<HtmlFormController> weak = weakSelf();
     Utils::callSerially(0, [weak, tab] {
         const auto self = weak.lock();
         const auto form = self ? self->getForm() : nullptr;
-        if (!self || !form || !tab || !tab->getBrowser()) {
+        if (!self || !form || !tab) {
             return;
+        }
+        if (!tab->getBrowser()) {
+            // A shadow tab gets its view when first selected.
+            auto made = self->createContent(tab->getIndex());
+            made->setTabId(tab->getIndex());
+            tab->setBrowser(made);
         }
         if (const auto old = self->getContent()) {
             form->removeComponent(old);
@@ -576,7 +594,7 @@ bool HtmlFormController::selectTab(const std::shared_ptr<Tab>& tab) {
         }
         form->addComponent(std::min<std::size_t>(1, form->getComponentCount()), view);
         if (self->host_) {
-            self->host_->selectContentView(view->getViewId());
+            self->host_->selectContentView(view->getView());
         }
         const auto web = self->gui();
         if (!view->isLoaded()) {
@@ -596,10 +614,9 @@ bool HtmlFormController::selectTab(const std::shared_ptr<Tab>& tab) {
             web->refreshResources();
         }
     });
-    return true;
 }
 
-bool HtmlFormController::closeTab(const std::shared_ptr<Tab>& tab) {
+void HtmlFormController::closeTab(const std::shared_ptr<Tab>& tab) {
     Log::d(TAG, ".closeTab, " + LogRedact::url(tab ? tab->getUrl() : std::nullopt));
     std::weak_ptr<HtmlFormController> weak = weakSelf();
     Utils::callSerially(0, [weak, tab] {
@@ -612,7 +629,6 @@ bool HtmlFormController::closeTab(const std::shared_ptr<Tab>& tab) {
         form->revalidate();
         tab->getBrowser()->destroy();
     });
-    return true;
 }
 
 // ---- scanning

@@ -11,6 +11,7 @@
 #include "app/CN1FormController.h"
 #include "app/MainController.h"
 #include "gui/MainFormPort.h"
+#include "gui/TabViewBinding.h"
 #include "gui/WebLayout.h"
 #include "vocabulary/Bytes.h"
 #include "vocabulary/VornFinalActionType.h"
@@ -41,7 +42,8 @@ class WebHost;
 class HtmlFormController : public CN1FormController,
                            public MainController::ActionListener,
                            public MainController::LoginButtonHandler,
-                           public MainFormPort {
+                           public MainFormPort,
+                           public TabViewBinding {
 public:
     static constexpr const char* TAG = "HtmlFormController";
     static constexpr const char* FORM_NAME = "HtmlForm";
@@ -88,9 +90,9 @@ public:
     std::shared_ptr<CustomBrowserComponent> getContent() const;
 
     // ---- tabs
-    bool addTab(const std::shared_ptr<Tab>& tab) override;
-    bool selectTab(const std::shared_ptr<Tab>& tab) override;
-    bool closeTab(const std::shared_ptr<Tab>& tab) override;
+    void addTab(const std::shared_ptr<Tab>& tab) override;
+    void selectTab(const std::shared_ptr<Tab>& tab) override;
+    void closeTab(const std::shared_ptr<Tab>& tab) override;
     std::shared_ptr<CustomBrowserComponent> createContent(const std::string& tabId);
 
     // ---- scanning and logins

@@ -6,7 +6,7 @@
 
 #include "foundation/Log.h"
 #include "platform/Display.h"
-#include "platform/Gallery.h"
+#include "platform/ImageGallery.h"
 #include "platform/PictureConverter.h"
 
 namespace vorn {
@@ -21,7 +21,7 @@ void LoadPictureAction::run() {
 }
 
 void LoadPictureAction::waitForAnswer() {
-    const auto gallery = Gallery::ref.get();
+    const auto gallery = ImageGallery::ref.get();
     if (!gallery) {
         Log::d(TAG, "no gallery");
         return;
@@ -31,8 +31,7 @@ void LoadPictureAction::waitForAnswer() {
     state_ = state;
     const std::int32_t size = size_;
     auto open = [state, gallery, size] {
-        gallery->openGallery(
-            [state, size](const std::optional<std::string>& path) {
+        gallery->openGallery([state, size](std::optional<std::string> path) {
                 OptBytes picture;
                 if (path && !path->empty()) {
                     picture = loadFileSystemImage(*path, size);
@@ -46,8 +45,7 @@ void LoadPictureAction::waitForAnswer() {
                     state->image = std::move(picture);
                 }
                 state->changed.notify_all();
-            },
-            Gallery::TYPE_IMAGE);
+            });
     };
     if (const auto display = Display::ref.get()) {
         display->callSerially(open);

@@ -85,6 +85,10 @@ void VornInitAction::run() {
         gui->setVornRes(res);
         gui->setPersistence(VornApplication::getVornPersistence());
         gui->setPrefsRecord(VornApplication::getPrefs());
+        // The views from now on: a warning of the store below must be seen and answered.
+        if (const auto host = VornApplication::getWebHost()) {
+            gui->setHost(host);
+        }
         if (!gui->getTabControl()) {
             gui->setTabControl(std::make_shared<TabControl>(gui.get()));
         }

@@ -29,6 +29,16 @@ void CustomBrowserComponent::setUrl(std::optional<std::string> url) {
     url_ = std::move(url);
 }
 
+bool CustomBrowserComponent::isLoaded() const {
+    std::lock_guard lock(mutex_);
+    return loaded_;
+}
+
+void CustomBrowserComponent::setLoaded(bool loaded) {
+    std::lock_guard lock(mutex_);
+    loaded_ = loaded;
+}
+
 std::optional<std::string> CustomBrowserComponent::getTabId() const {
     std::lock_guard lock(mutex_);
     return tabId_;
@@ -39,54 +49,71 @@ void CustomBrowserComponent::setTabId(std::optional<std::string> tabId) {
     tabId_ = std::move(tabId);
 }
 
+std::shared_ptr<WebHost> CustomBrowserComponent::getHost() const {
+    std::lock_guard lock(mutex_);
+    return host_.lock();
+}
+
 std::string CustomBrowserComponent::getTitle() const {
-    if (!host_ || destroyed_.load()) {
-        Log::d(TAG, "PeerComponent null");
+    const auto host = getHost();
+    Log::d("CustomBrowserComponent", std::string("PeerComponent ") + (host ? view_ : std::string("null")));
+    if (!host) {
         return std::string();
     }
-    return host_->getTitle(view_).value_or(std::string());
+    return host->getTitle(view_).value_or(std::string());
 }
 
 std::optional<std::string> CustomBrowserComponent::getURL() const {
-    if (!host_ || destroyed_.load()) {
-        return std::nullopt;
-    }
-    return host_->getUrl(view_);
+    const auto host = getHost();
+    return host ? host->getUrl(view_) : std::nullopt;
+}
+
+OptBytes CustomBrowserComponent::getCertificate() const {
+    const auto host = getHost();
+    return host ? host->getCertificate(view_) : std::nullopt;
 }
 
 void CustomBrowserComponent::setURL(const std::string& url) {
-    if (host_ && !destroyed_.load()) {
-        host_->loadUrl(view_, url);
-    }
-}
-
-void CustomBrowserComponent::setPage(const std::string& html) {
-    if (host_ && !destroyed_.load()) {
-        host_->loadHtml(view_, html);
+    if (const auto host = getHost()) {
+        host->loadUrl(view_, url);
     }
 }
 
 void CustomBrowserComponent::execute(const std::string& script) {
-    if (host_ && !destroyed_.load()) {
-        host_->executeScript(view_, script);
+    if (const auto host = getHost()) {
+        host->executeScript(view_, script);
+    }
+}
+
+void CustomBrowserComponent::setPage(const std::string& html) {
+    if (const auto host = getHost()) {
+        host->loadHtml(view_, html);
     }
 }
 
 void CustomBrowserComponent::setUserAgent(const std::string& userAgent) {
-    if (host_ && !destroyed_.load()) {
-        host_->setUserAgent(view_, userAgent);
+    if (const auto host = getHost()) {
+        host->setUserAgent(view_, userAgent);
     }
 }
 
 void CustomBrowserComponent::addWebEventListener(std::string_view event, WebHost::WebEventListener listener) {
-    if (host_ && !destroyed_.load()) {
-        host_->addWebEventListener(view_, event, std::move(listener));
+    if (const auto host = getHost()) {
+        host->addWebEventListener(view_, event, std::move(listener));
     }
 }
 
+bool CustomBrowserComponent::isDestroyed() const { return !getHost(); }
+
 void CustomBrowserComponent::destroy() {
-    if (host_ && !destroyed_.exchange(true)) {
-        host_->removeContentView(view_);
+    std::shared_ptr<WebHost> host;
+    {
+        std::lock_guard lock(mutex_);
+        host = host_.lock();
+        host_.reset();
+    }
+    if (host) {
+        host->removeContentView(view_);
     }
 }
 

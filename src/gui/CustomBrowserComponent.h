@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -8,58 +7,59 @@
 
 #include "gui/WebHost.h"
 #include "platform/Component.h"
+#include "vocabulary/Bytes.h"
 
 namespace vorn {
 
 class WebClient;
 
-// The content view of one tab, as the main form holds it: the host's view
-// of the tab (by the tab's index text) with the state the form keeps per
-// tab: its navigation handler, the address of its last finished page,
-// whether the tab's page was loaded into it, and the owning tab's key. The
-// view itself lives in the host until `destroy`.
+// The content view of one tab in the host: its navigation handler, the
+// address of its last finished load, whether the tab's page was loaded into
+// it, and the tab's key. The title and certificate are read from the host at
+// each call; once the host is gone they answer nothing. Safe to use from
+// several threads. As a component it takes its place in the main form.
 class CustomBrowserComponent : public Component {
 public:
-    static constexpr const char* TAG = "CustomBrowserComponent";
-
     CustomBrowserComponent(std::shared_ptr<WebHost> host, WebHost::ViewId view);
-
-    const WebHost::ViewId& getViewId() const { return view_; }
-    const std::shared_ptr<WebHost>& getHost() const { return host_; }
 
     std::shared_ptr<WebClient> getWebClient() const;
     void setWebClient(std::shared_ptr<WebClient> client);
-    // Only records the address; loads nothing.
+    // Only records the address; loading is setURL.
     std::optional<std::string> getUrl() const;
     void setUrl(std::optional<std::string> url);
-    bool isLoaded() const { return loaded_.load(); }
-    void setLoaded(bool loaded) { loaded_.store(loaded); }
+    bool isLoaded() const;
+    void setLoaded(bool loaded);
     std::optional<std::string> getTabId() const;
     void setTabId(std::optional<std::string> tabId);
 
-    // The title of the page shown, read from the view at each call; "" when
-    // the view gives none.
+    // The title of the page shown; "" without one or without a view.
     std::string getTitle() const;
-    // The address the view shows now (its last finished load).
+    // The address the view shows now, its page's DER certificate.
     std::optional<std::string> getURL() const;
+    OptBytes getCertificate() const;
+    // Loads the address through the view's navigation decision.
     void setURL(const std::string& url);
-    void setPage(const std::string& html);
     void execute(const std::string& script);
+    // The page text, with no base address.
+    void setPage(const std::string& html);
     void setUserAgent(const std::string& userAgent);
     void addWebEventListener(std::string_view event, WebHost::WebEventListener listener);
-    // Releases the view in the host; later calls do nothing.
+    // Removes the view from the host; later calls do nothing.
     void destroy();
-    bool isDestroyed() const { return destroyed_.load(); }
+    bool isDestroyed() const;
+
+    const WebHost::ViewId& getView() const { return view_; }
+    std::shared_ptr<WebHost> getHost() const;
 
 private:
-    std::shared_ptr<WebHost> host_;
-    const WebHost::ViewId view_;
     mutable std::mutex mutex_;
+    // Not owned: the host goes with the user interface that made it.
+    std::weak_ptr<WebHost> host_;
+    const WebHost::ViewId view_;
     std::shared_ptr<WebClient> webClient_;
     std::optional<std::string> url_;
+    bool loaded_ = false;
     std::optional<std::string> tabId_;
-    std::atomic<bool> loaded_{false};
-    std::atomic<bool> destroyed_{false};
 };
 
 }  // namespace vorn

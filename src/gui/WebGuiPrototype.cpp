@@ -1321,6 +1321,10 @@ void WebGuiPrototype::processCommand(const DirectiveUrl& directive, WebGuiAction
     }
 }
 
+void WebGuiPrototype::openExternalPage(const std::string& url, std::function<void()> /*closed*/) {
+    Log::d(TAG, "no external view for " + LogRedact::url(url));
+}
+
 void WebGuiPrototype::runLocalFactorTask(VornCommand command) {
     const auto processor = getLoginProcessor();
     if (!processor) {
@@ -3499,10 +3503,13 @@ void WebGuiPrototype::restoreTabSessions() {
     std::shared_ptr<Tab> active;
     std::shared_ptr<Tab> last;
     for (const VornBrowsingEntry& session : sessions) {
-        const auto tab = tabs->addShadowTab(session.url);
+        // Added as a full tab, so the views' binding makes its view, then
+        // marked shadow: it loads when first selected.
+        const auto tab = tabs->addTab(session.url);
         if (!tab) {
             continue;
         }
+        tab->setShadow(true);
         tabs->waitForView(*tab);
         Log::d(TAG, "restored tab: " + LogRedact::url(session.url));
         if (session.active) {

@@ -181,6 +181,10 @@ public:
     // Whether a variable of that name holds a secret ("password", ASCII case ignored).
     static bool isSecretName(std::string_view name);
 
+    // ---- the external view: a page the filter wants seen outside the tabs;
+    // `closed` runs once the user has closed it. Nothing here (one log line).
+    virtual void openExternalPage(const std::string& url, std::function<void()> closed);
+
     // ---- settings and the login operations the commands start
     // None here; the platform binding makes one over its core environment.
     virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const { return nullptr; }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "AppFixture.h"
 #include "RefPeerProtocolSide.h"
@@ -34,13 +35,20 @@ namespace {
 using namespace std::chrono_literals;
 using Page = HeadlessWebHost::Page;
 
-// The key in Base64 without its padding (which a URL may escape).
-std::string keyText(const Bytes& key) {
-    std::string text = Base64::encode(key);
-    while (!text.empty() && text.back() == '=') {
-        text.pop_back();
+// The key's spellings: Base64 without its padding, its URL-safe form and
+// its form escaped in a URL.
+std::vector<std::string> keySpellings(const Bytes& key) {
+    std::string plain = Base64::encode(key);
+    while (!plain.empty() && plain.back() == '=') {
+        plain.pop_back();
     }
-    return text;
+    std::string urlSafe;
+    std::string escaped;
+    for (const char c : plain) {
+        urlSafe += c == '+' ? '-' : c == '/' ? '_' : c;
+        escaped += c == '+' ? std::string("%2B") : c == '/' ? std::string("%2F") : std::string(1, c);
+    }
+    return {plain, urlSafe, escaped};
 }
 
 // A scanner that reads the code it was given at the second look.
@@ -96,11 +104,17 @@ protected:
         });
         VornApplication::setWebHost(host);
         user = std::make_unique<test::ScriptedUser>(*host, 1s);
+    }
+    // init and start; the splash thread to its end.
+    void launch() {
         app = std::make_unique<VornApplication>();
         onEdt([this] { app->init(nullptr); });
         onEdt([this] { app->start(); });
         display->joinThreads();
         flush();
+    }
+    void launchToMainForm() {
+        launch();
         ASSERT_EQ(display->getCurrentFormName(), "HtmlForm");
         VornApplication::getPrefs()->setSetup(2);
         VornApplication::getPrefs()->setSecurityLevel(2);
@@ -112,6 +126,7 @@ protected:
         if (const auto gui = VornApplication::getWebGui()) {
             gui->cleanup();
             gui->setForm(nullptr);
+            gui->setTabViewBinding(nullptr);
             gui->setHost(nullptr);
             gui->setCoreEnv(nullptr);
             gui->shutdown();
@@ -190,6 +205,7 @@ protected:
 };
 
 TEST_F(AppRunTest, AScannedLaunchRunsToItsEndAndItsReturnUrlShowsWithoutTheKeyEverStored) {
+    launchToMainForm();
     const auto launch = server.newLaunch(RefProtocolSide::Run::INIT, true);
     scanAndConfirm(launch.callback);
     ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
@@ -201,9 +217,9 @@ TEST_F(AppRunTest, AScannedLaunchRunsToItsEndAndItsReturnUrlShowsWithoutTheKeyEv
     ASSERT_TRUE(view);
     bool returned = false;
     for (const auto& page : host->pages(*view)) {
-        returned = returned || page.url.rfind("https://peer.example/", 0) == 0;
         // The page the run returns to carries the key: the checks below mean something.
-        returned = returned && page.url.find(keyText(*key)) != std::string::npos;
+        returned = returned || (page.url.rfind("https://peer.example/", 0) == 0 &&
+                                page.url.find(keySpellings(*key)[2]) != std::string::npos);
     }
     EXPECT_TRUE(returned);
     // The run's history record, the first one.
@@ -212,18 +228,13 @@ TEST_F(AppRunTest, AScannedLaunchRunsToItsEndAndItsReturnUrlShowsWithoutTheKeyEv
     EXPECT_EQ(tables->getProviderHistoryLastId(), 0);
     tables->flush();
     // The key: in no log line and no stored file, in any of its spellings.
-    const std::string plain = keyText(*key);
-    std::string urlSafe = plain;
-    for (char& c : urlSafe) {
-        c = c == '+' ? '-' : c == '/' ? '_' : c;
-    }
     const std::string stored = storedBytes();
     bool identityFile = false;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(directory.path())) {
         identityFile = identityFile || entry.path().filename().string().find("KELMAR-VORN") != std::string::npos;
     }
     EXPECT_TRUE(identityFile);  // the run stored the new identity
-    for (const std::string& spelling : {plain, urlSafe}) {
+    for (const std::string& spelling : keySpellings(*key)) {
         EXPECT_EQ(stored.find(spelling), std::string::npos) << spelling;
         for (const auto& line : sink->lines()) {
             EXPECT_EQ(line.text.find(spelling), std::string::npos) << line.text;
@@ -233,6 +244,7 @@ TEST_F(AppRunTest, AScannedLaunchRunsToItsEndAndItsReturnUrlShowsWithoutTheKeyEv
 }
 
 TEST_F(AppRunTest, ARunStoppedByAClosedPortRestoresTheScreenSaverAndLoadsNothing) {
+    launchToMainForm();
     auto launch = server.newLaunch(RefProtocolSide::Run::INIT, true);
     const std::string base = server.httpsBase();
     server.stop();  // the port closes
@@ -243,6 +255,49 @@ TEST_F(AppRunTest, ARunStoppedByAClosedPortRestoresTheScreenSaverAndLoadsNothing
     EXPECT_EQ(display->getCurrentFormName(), "HtmlForm");
     server.start();
     (void)base;
+}
+
+TEST_F(AppRunTest, UnreadableIdentityFilesShowTheStoresWarningThenTheErrorDialogAndTheExit) {
+    for (const char* name : {"KELMAR-VORN.dat", "KELMAR-VORN.sec"}) {
+        const Bytes damaged{'{', 'x'};
+        storage->write(name, damaged);
+    }
+    // The user answers the store's warning in the control view.
+    std::atomic<bool> warned{false};
+    std::thread answer([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!warned && std::chrono::steady_clock::now() < deadline) {
+            if (user->waitFor([](const test::PageDom& page) { return !page.byTag("a").empty(); })) {
+                const auto dom = user->dom();
+                std::string label;
+                for (const auto* a : dom.byTag("a")) {
+                    if (!a->text.empty()) {
+                        label = a->text;
+                        break;
+                    }
+                }
+                warned = !label.empty() && user->tapText(label);
+            }
+        }
+    });
+    launch();
+    warned = true;  // whether or not the warning waited for the user
+    answer.join();
+    EXPECT_EQ(display->getCurrentFormName(), "InitSplash");
+    // Each copy's read failure is reported, then the start-up's own error dialog.
+    const auto shown = dialogs->shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_NE(shown[0].body.find("KELMAR-VORN.dat"), std::string::npos);
+    EXPECT_NE(shown[1].body.find("KELMAR-VORN.sec"), std::string::npos);
+    EXPECT_EQ(shown[2].title, VornApplication::getVornRes()->get_error().value_or("?"));
+    EXPECT_EQ(shown[2].body, VornApplication::getVornRes()->get_message_mre().value_or("?"));
+    EXPECT_EQ(shown[2].okLabel, VornApplication::getVornRes()->get_ok().value_or("?"));
+    bool storeWarned = false;
+    for (const auto& line : sink->lines()) {
+        storeWarned = storeWarned || line.text.find("displayEmergencyWarning") != std::string::npos;
+    }
+    EXPECT_TRUE(storeWarned);  // the store's warning went to the screens
+    EXPECT_TRUE(display->isExitRequested());
 }
 
 }  // namespace

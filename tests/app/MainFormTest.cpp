@@ -15,7 +15,7 @@
 #include "gui/TabControl.h"
 #include "gui/WebGuiCN1.h"
 #include "platform/Form.h"
-#include "platform/Gallery.h"
+#include "platform/ImageGallery.h"
 #include "platform/PngReader.h"
 #include "platform/PngWriter.h"
 
@@ -58,6 +58,7 @@ protected:
         onEdt([this] { controller->onExit(); });
         controller.reset();
         gui->setForm(nullptr);
+            gui->setTabViewBinding(nullptr);
         gui->setHost(nullptr);
         gui.reset();
         flush();
@@ -127,7 +128,7 @@ TEST_F(MainFormTest, AnAddedTabGetsItsViewUnderTheControlViewAndLoadsItsAddressO
     EXPECT_EQ(host->userAgent(empty->getIndex()), HtmlFormController::userAgent());
 
     const auto shown = newTab(std::string("https://bank.example/start"));
-    ASSERT_TRUE(controller->addTab(shown));
+    controller->addTab(shown);
     flush();
     EXPECT_EQ(form->getComponentAt(1), shown->getBrowser());
     EXPECT_EQ(controller->getContent(), shown->getBrowser());
@@ -151,7 +152,8 @@ TEST_F(MainFormTest, APageStartShowsTheContentUnderTheSmallControlAndItsLoadIsRe
     ASSERT_FALSE(tab->getHistory().empty());
     // An absent page title reaches the tab's history as "".
     EXPECT_EQ(tab->getHistory().back().getTitle(), std::string());
-    EXPECT_EQ(tab->getHistory().back().getUrl(), "https://shop.example/a?authId=QUJD");
+    // Recorded without the login parameters.
+    EXPECT_EQ(tab->getHistory().back().getUrl(), "https://shop.example/a");
     for (const auto& line : logged(HtmlFormController::TAG)) {
         EXPECT_EQ(line.find("QUJD"), std::string::npos) << line;
     }
@@ -257,16 +259,15 @@ TEST(LoginThreadTest, TheFinalActionDecidesWhatFollowsTheRun) {
 }
 
 // A gallery whose answer the test gives; it records the thread it was opened on.
-class FakeGallery : public Gallery {
+class FakeGallery : public ImageGallery {
 public:
-    void openGallery(Answer answer, std::int32_t type) override {
+    void openGallery(Picked picked) override {
         std::lock_guard lock(mutex);
         opened.set_value(std::this_thread::get_id());
-        this->answer = std::move(answer);
-        this->type = type;
+        this->answer = std::move(picked);
     }
     void give(const std::optional<std::string>& path) {
-        Answer a;
+        Picked a;
         {
             std::lock_guard lock(mutex);
             a = answer;
@@ -275,18 +276,17 @@ public:
     }
     std::mutex mutex;
     std::promise<std::thread::id> opened;
-    Answer answer;
-    std::int32_t type = -1;
+    Picked answer;
 };
 
 class GalleryTest : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        Gallery::ref.set(gallery);
+        ImageGallery::ref.set(gallery);
     }
     void TearDown() override {
-        Gallery::ref.set(nullptr);
+        ImageGallery::ref.set(nullptr);
         AppFixture::TearDown();
     }
     std::string pictureFile() {
@@ -316,7 +316,6 @@ TEST_F(GalleryTest, APickedPictureComesBackAtTheActionsSizeAndTheDispatchThreadN
         action.run();
     });
     user.join();
-    EXPECT_EQ(gallery->type, Gallery::TYPE_IMAGE);
     const auto image = action.getImage();
     ASSERT_TRUE(image);
     const auto picture = PngReader::read(*image);

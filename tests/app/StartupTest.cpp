@@ -61,6 +61,7 @@ protected:
         flush();
         if (const auto gui = VornApplication::getWebGui()) {
             gui->setForm(nullptr);
+            gui->setTabViewBinding(nullptr);
             gui->setHost(nullptr);
             gui->setCoreEnv(nullptr);  // the interface and the environment hold each other
         }

@@ -1,7 +1,0 @@
-#include "platform/Gallery.h"
-
-namespace vorn {
-
-Installed<Gallery> Gallery::ref;
-
-}  // namespace vorn
