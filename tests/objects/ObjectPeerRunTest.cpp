@@ -333,6 +333,40 @@ TEST_F(ObjectPeerRun, ACryptoObjectsKeyOpensWhatThePeerEnciphered) {
     EXPECT_FALSE(objects.decrypted());
 }
 
+TEST_F(ObjectPeerRun, ADecryptWithTheFactorAnswersAndProvesTheFactorInOneExtendedUse) {
+    // A server of generation 7: the factor's proof goes in a wait round.
+    side->peer().setup().outVersion = 7;
+    run(RefProtocolSide::Run::INIT);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    PeerObjects& objects = side->peer().objects();
+    PeerSetup& setup = side->peer().setup();
+    setup.xuObjectName = "keys";
+    setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_INIT).getValue());
+    setup.xu2Parameters = PeerObjects::cryptoInit("keys", 1, 1024);
+    run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    ASSERT_EQ(objects.cryptoPairs().size(), 1U) << side->peer().lastFailure();
+
+    scriptLocalFactors();
+    const VornObjectMethod method(VornObjectMethod::VOM_AUTHENTICATED_DECRYPT_WITH_LF);
+    setup.xuMethod = std::string(*method.getValue());
+    const Bytes plain{'t', 'a', 'r', 'g', 'e', 't'};
+    setup.xu2Parameters = objects.cryptoDecrypt("keys", plain, method);
+    setup.xu2Parameters.push_back(PeerObjects::text(P::VOMP_USE_PERSONAL_FACTOR, ""));
+    setup.xu2Parameters.push_back(PeerObjects::text(P::VO_PAR_WAITING_MESSAGE, "XW"));
+    setup.xu2Parameters.push_back(PeerObjects::text(P::VO_PAR_WAITING_DELAY, "1"));
+    const std::int32_t roundsBefore = side->peer().waitRounds();
+    const VornCoreResult result = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    EXPECT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    EXPECT_EQ(result.getAuthKey(), side->peer().expectedAuthKey());
+    // The plain bytes in the extended use's reply; the factor's step (here
+    // the making of the personal factor, since the user has none) after the
+    // server's OK in the wait round.
+    EXPECT_TRUE(objects.decryptedAsSent());
+    EXPECT_EQ(side->peer().waitRounds(), roundsBefore + 1);
+    const std::string made = "createLocalFactor PF " + setup.spid + " 0";
+    EXPECT_NE(std::find(log.begin(), log.end(), made), log.end()) << ::testing::PrintToString(log);
+}
+
 TEST_F(ObjectPeerRun, ABrowserVariableOfOneFactorIsReadBackThroughThePeer) {
     run(RefProtocolSide::Run::INIT);
     ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();

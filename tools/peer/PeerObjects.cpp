@@ -73,7 +73,8 @@ std::vector<PeerParameter> PeerObjects::cryptoInit(std::string_view name, std::i
     return out;
 }
 
-std::vector<PeerParameter> PeerObjects::cryptoDecrypt(std::string_view name, const Bytes& plain) {
+std::vector<PeerParameter> PeerObjects::cryptoDecrypt(std::string_view name, const Bytes& plain,
+                                                      VornObjectMethod method) {
     if (pairs_.empty()) {
         throw std::logic_error("the client handed out no key pair");
     }
@@ -84,7 +85,7 @@ std::vector<PeerParameter> PeerObjects::cryptoDecrypt(std::string_view name, con
     }
     sentPlain_ = plain;
     decrypted_.reset();
-    auto out = request(EOPTypeName::EOP_TYPE_1_CRYPTO, name, VornObjectMethod::VOM_AUTHENTICATED_DECRYPT);
+    auto out = request(EOPTypeName::EOP_TYPE_1_CRYPTO, name, method);
     out.push_back({wire(P::VOMP_SYNC_CRYPTO_KEYS), *ciphertext, pair.encryptedPrivateKey});
     return out;
 }

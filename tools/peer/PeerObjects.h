@@ -49,7 +49,9 @@ public:
     static std::vector<PeerParameter> cryptoInit(std::string_view name, std::int32_t pairs, std::int32_t bits);
     // The Decrypt of these bytes, enciphered under the first pair the client
     // handed out; the peer remembers them to check the client's answer.
-    std::vector<PeerParameter> cryptoDecrypt(std::string_view name, const Bytes& plain);
+    std::vector<PeerParameter> cryptoDecrypt(
+        std::string_view name, const Bytes& plain,
+        VornObjectMethod method = VornObjectMethod(VornObjectMethod::VOM_AUTHENTICATED_DECRYPT));
     // The browser-control object's Init with the public key of the peer's pair.
     std::vector<PeerParameter> browserInit(std::string_view name) const;
 

@@ -1991,6 +1991,7 @@ std::vector<PeerParameter> VornPeer::withObjectAnswers(const std::vector<PeerPar
 std::shared_ptr<KELMARresponse> VornPeer::onSx1(const KELMARrequest& request) {
     (void)request;
     ex_ = std::make_unique<Exchange>();
+    aside_.reset();
     ex_->kind = Operation::SECONDARY;
     ex_->label = "SX";
     // The secondary server names the exchange with an authId of its own.
