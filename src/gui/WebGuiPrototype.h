@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/BrowserControlSet.h"
@@ -29,6 +30,10 @@
 #include "gui/WebGuiBase.h"
 #include "vocabulary/Bytes.h"
 #include "vocabulary/VornReturnCode.h"
+
+namespace re2 {
+class RE2;
+}
 
 namespace vorn {
 class LoginProcessor;
@@ -557,6 +562,9 @@ private:
     bool preAuthRunning();
     void clearPreAuth();
     bool transferAllowed(const std::optional<std::string>& url, CommandType forbidden);
+    // Patterns of the pushed commands, compiled once (at most MAX_PATTERNS kept).
+    std::shared_ptr<const re2::RE2> compiledPattern(const std::string& pattern);
+    static constexpr std::size_t MAX_PATTERNS = 256;
     void readValuesTask(const std::shared_ptr<ServerCommand>& command, const std::shared_ptr<ServerMethod>& method,
                         const std::optional<std::string>& page, const std::optional<std::string>& tab);
     void startLoginOn(const std::string& script, const std::optional<std::string>& page,
@@ -597,6 +605,8 @@ private:
     std::optional<std::string> storyText_;
     std::map<std::string, std::string> authCertificates_;
     std::optional<std::string> certificateFailedUrl_;  // the page whose check failed last
+    std::mutex patternsMutex_;
+    std::unordered_map<std::string, std::shared_ptr<const re2::RE2>> patterns_;
     std::string searchText_;
     std::optional<std::string> workspaceUrl_;
     std::string catalogHost_ = "catalog.invalid";
