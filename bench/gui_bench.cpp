@@ -21,6 +21,8 @@
 #include "foundation/Base64.h"
 #include "foundation/HtmlText.h"
 #include "gui/PageSecurityPolicy.h"
+#include "gui/ServerCommands.h"
+#include "gui/ServerMethods.h"
 #include "gui/WebGuiPrototype.h"
 
 namespace vorn {
@@ -94,6 +96,60 @@ void BM_Dispatch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Dispatch);
+
+// The content filter with 50 pushed commands: pre-authentication patterns,
+// page filters and script methods for 50 providers, and a mix of pages.
+class FilterGui : public test::TestGui {
+public:
+    explicit FilterGui(int count) {
+        auto commands = std::make_shared<ServerCommands>();
+        for (int i = 0; i < count; ++i) {
+            const std::string host = "provider" + std::to_string(i) + ".example";
+            auto command = std::make_shared<ServerCommand>();
+            command->setName("p" + std::to_string(i));
+            const int kind = i % 3;
+            command->setType(kind == 0 ? ControlType::COMMAND : kind == 1 ? ControlType::BROWSER_TITLE
+                                                                          : ControlType::BROWSER);
+            command->setUrl("https://" + host + "/title");
+            ServerMethod method;
+            if (kind == 0) {
+                method.setType(CommandType::PREAUTH);
+                method.setUrl("https://" + host + "/account/.*");
+                method.setUrlRedirect("https://idp.example/pre/" + std::to_string(i));
+                method.setUrlCheck("https://" + host + "/back.*");
+                method.setLevel(2);  // done: every page is checked against the patterns
+            } else {
+                method.setType(CommandType::SCRIPT);
+                method.setUrl("https://" + host + "/login");
+                method.setScript(std::string("fill();"));
+            }
+            ServerMethods methods;
+            methods.getList().push_back(method);
+            command->setMethods(methods);
+            commands->insertOrUpdate(command);
+        }
+        setServerCommands(commands);
+    }
+    void readServerCommands() override {}
+};
+
+void BM_ContentFilter(benchmark::State& state) {
+    FilterGui gui(static_cast<int>(state.range(0)));
+    const std::vector<std::string> urls = {
+        "https://provider49.example/account/7",
+        "https://news.example/today?x=1",
+        "https://provider1.example/title/page",
+        "https://a.example/?q=x&r=kelmar://callback?id=1",
+        "https://load?shop.example/x",
+    };
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string& url = urls[i++ % urls.size()];
+        benchmark::DoNotOptimize(gui.processContentUrl(url));
+        benchmark::DoNotOptimize(gui.isFilteredUrl(url));
+    }
+}
+BENCHMARK(BM_ContentFilter)->Arg(50);
 
 
 // The dialogs' screens drawn for real: the stand-in dialog operations of

@@ -147,7 +147,7 @@ nlohmann::json asJson(const Mapped& node) {
     if (node.isObject()) {
         nlohmann::json out = nlohmann::json::object();
         for (const auto& [name, value] : node.asObject().getMap()) {
-            out[name] = asJson(*value);
+            out[std::string(name)] = asJson(*value);
         }
         return out;
     }

@@ -42,7 +42,14 @@ MappedArena::Scope::~Scope() {
     }
 }
 
-void* MappedArena::allocate(std::size_t bytes, std::size_t align) {
+std::pmr::memory_resource* MappedArena::resource() noexcept {
+    if (MappedArena* arena = current().get()) {
+        return arena;
+    }
+    return std::pmr::new_delete_resource();
+}
+
+void* MappedArena::carve(std::size_t bytes, std::size_t align) {
     if (bytes > BLOCK_BYTES / 4) {
         // Nodes are small; anything large still has a home here, in a block of its own.
         blocks_.push_back(Block{std::make_unique_for_overwrite<std::byte[]>(bytes + align), bytes + align});

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <utility>
 #include <vector>
 
@@ -13,10 +14,10 @@ namespace vorn {
 // itself. While a Scope is open on a thread, the nodes made there come from
 // the scope's arena, which is given back whole once its last node is gone.
 // Freed space is not reused before that: trees are built, read and dropped.
-class MappedArena {
+class MappedArena : public std::pmr::memory_resource {
 public:
     MappedArena() = default;
-    ~MappedArena();
+    ~MappedArena() override;
     MappedArena(const MappedArena&) = delete;
     MappedArena& operator=(const MappedArena&) = delete;
 
@@ -42,6 +43,10 @@ public:
         return std::make_shared<T>(std::forward<Args>(args)...);
     }
 
+    // Where the lists and names inside a new node go: this thread's open
+    // arena, else the heap.
+    static std::pmr::memory_resource* resource() noexcept;
+
     template <class T>
     class Allocator {
     public:
@@ -50,7 +55,7 @@ public:
         template <class U>
         Allocator(const Allocator<U>& other) noexcept : arena_(other.arena_) {}  // NOLINT: rebinding
 
-        T* allocate(std::size_t n) { return static_cast<T*>(arena_->allocate(n * sizeof(T), alignof(T))); }
+        T* allocate(std::size_t n) { return static_cast<T*>(arena_->carve(n * sizeof(T), alignof(T))); }
         void deallocate(T* p, std::size_t n) noexcept { arena_->release(p, n * sizeof(T)); }
 
         template <class U>
@@ -66,7 +71,7 @@ private:
     static constexpr std::size_t BLOCK_BYTES = 64 * 1024;
 
     static std::shared_ptr<MappedArena>& current() noexcept;
-    void* allocate(std::size_t bytes, std::size_t align);
+    void* carve(std::size_t bytes, std::size_t align);
     // Marks the space as gone (for the address checker); it comes back with the arena.
     static void release(void* p, std::size_t bytes) noexcept;
 
@@ -74,6 +79,10 @@ private:
         std::unique_ptr<std::byte[]> bytes;
         std::size_t size;
     };
+    void* do_allocate(std::size_t bytes, std::size_t align) override { return carve(bytes, align); }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t /*align*/) override { release(p, bytes); }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
     std::vector<Block> blocks_;
     std::byte* next_ = nullptr;
     std::size_t left_ = 0;

@@ -25,7 +25,7 @@ std::string_view trimmed(std::string_view key) {
 
 }  // namespace
 
-MappedObject::MappedObject() : Mapped(true), members_(MappedArena::make<Members>()) {}
+MappedObject::MappedObject() : Mapped(true), members_(MappedArena::make<Members>(MappedArena::resource())) {}
 
 MappedObject::MappedObject(const Mapable& record) : MappedObject() { record.map(*this); }
 
@@ -50,7 +50,9 @@ std::string MappedObject::toString() const {
     bool first = true;
     for (const auto& [key, node] : members_->entries) {
         out += first ? "" : ", ";
-        out += key + "=" + node->toString();
+        out += key;
+        out += "=";
+        out += node->toString();
         first = false;
     }
     return out + "}";
@@ -58,18 +60,14 @@ std::string MappedObject::toString() const {
 
 void MappedObject::add(std::string_view key, MapValue value) {
     std::shared_ptr<Mapped> node = Mapped::createMapped(std::move(value));  // a failure adds nothing
-    put(std::string(trimmed(key)), std::move(node));
+    put(trimmed(key), std::move(node));
 }
 
-void MappedObject::addNode(std::string key, std::shared_ptr<Mapped> node) {
+void MappedObject::addNode(std::string_view key, std::shared_ptr<Mapped> node) {
     if (!node) {
         node = MappedArena::make<MappedNull>();
     }
-    const std::string_view name = trimmed(key);
-    if (name.size() != key.size()) {
-        key = std::string(name);
-    }
-    put(std::move(key), std::move(node));
+    put(trimmed(key), std::move(node));
 }
 
 std::size_t MappedObject::position(std::string_view key) const { return locate(*members_, key, nullptr); }
@@ -119,7 +117,7 @@ std::size_t MappedObject::locate(Members& m, std::string_view key, std::size_t* 
     return NOT_FOUND;
 }
 
-void MappedObject::put(std::string name, std::shared_ptr<Mapped> node) {
+void MappedObject::put(std::string_view name, std::shared_ptr<Mapped> node) {
     Members& m = *members_;
     std::size_t hash = 0;
     const std::size_t at = locate(m, name, &hash);
@@ -130,7 +128,7 @@ void MappedObject::put(std::string name, std::shared_ptr<Mapped> node) {
     if (m.entries.empty()) {
         m.entries.reserve(8);  // records have several members: fewer steps of growth
     }
-    m.entries.emplace_back(std::move(name), std::move(node));
+    m.entries.emplace_back(name, std::move(node));
     const std::size_t count = m.entries.size();
     try {
         if (count * 2 > m.slots.size() && count > INDEXED_FROM) {
@@ -153,7 +151,7 @@ void MappedObject::put(std::string name, std::shared_ptr<Mapped> node) {
 }
 
 void MappedObject::index(Members& m, std::size_t slotCount) {
-    std::vector<std::uint32_t> slots(slotCount, 0);
+    std::pmr::vector<std::uint32_t> slots(slotCount, 0, m.slots.get_allocator());
     const std::size_t mask = slotCount - 1;
     for (std::size_t at = 0; at < m.entries.size(); ++at) {
         std::size_t i = std::hash<std::string_view>{}(m.entries[at].first) & mask;

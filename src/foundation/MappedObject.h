@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,9 @@ namespace vorn {
 // (the order of the members in the stored text).
 class MappedObject : public Mapped {
 public:
-    using Entry = std::pair<std::string, std::shared_ptr<Mapped>>;
+    // Member names and the list live where the node does (the tree's arena,
+    // or the heap).
+    using Entry = std::pair<std::pmr::string, std::shared_ptr<Mapped>>;
 
     MappedObject();
     // Empty, then filled by the record's map.
@@ -43,7 +46,7 @@ public:
     void add(std::string_view key, MapValue value);
     // The same for a node in hand (a null pointer stores a null node), with
     // no value to convert: what the parser builds trees with.
-    void addNode(std::string key, std::shared_ptr<Mapped> node);
+    void addNode(std::string_view key, std::shared_ptr<Mapped> node);
 
     // The node under the key; "Key is not present! " + key when there is none.
     const std::shared_ptr<Mapped>& getFromMap(std::string_view key) const;
@@ -83,7 +86,7 @@ public:
     T get() const;
 
     // The ordered entries, for the KSON writer.
-    const std::vector<Entry>& getMap() const noexcept { return members_->entries; }
+    const std::pmr::vector<Entry>& getMap() const noexcept { return members_->entries; }
     // Takes over the entries of another object node; the two share them after.
     void insert(const MappedObject& other);
 
@@ -99,15 +102,16 @@ private:
     static constexpr std::size_t INDEXED_FROM = 8;
     static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
     struct Members {
-        std::vector<Entry> entries;
-        std::vector<std::uint32_t> slots;  // entry position + 1; 0 is a free slot
+        explicit Members(std::pmr::memory_resource* resource) : entries(resource), slots(resource) {}
+        std::pmr::vector<Entry> entries;
+        std::pmr::vector<std::uint32_t> slots;  // entry position + 1; 0 is a free slot
         std::size_t hint = 0;              // where the last search in order found its key
     };
 
     std::size_t position(std::string_view key) const;
     // The entry's position or NOT_FOUND; an indexed search leaves the key's hash in *hash.
     static std::size_t locate(Members& m, std::string_view key, std::size_t* hash);
-    void put(std::string name, std::shared_ptr<Mapped> node);
+    void put(std::string_view name, std::shared_ptr<Mapped> node);
     static void index(Members& m, std::size_t slotCount);
     const Mapped* find(std::string_view key) const;
     const Mapped& lookup(std::string_view key) const;

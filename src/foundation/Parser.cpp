@@ -61,8 +61,7 @@ std::shared_ptr<MappedObject> Parser::parse() {
         }
         Frame& top = stack.back();
         if (top.object) {
-            top.object->addNode(std::move(top.name), std::move(node));
-            top.name.clear();
+            top.object->addNode(top.name, std::move(node));  // the name's buffer serves the next member
             step = Step::MoreMembers;
         } else {
             top.sequence->addNode(std::move(node));

@@ -1,5 +1,10 @@
 #include "gui/WebGuiCN1.h"
 
+#include "gui/CustomBrowserComponent.h"
+#include "gui/Tab.h"
+#include "gui/TabControlCN1.h"
+#include "gui/WebHostTabViews.h"
+
 #include <exception>
 
 #include "foundation/Log.h"
@@ -67,8 +72,17 @@ WebGuiCN1::WebGuiCN1(const ResourceLoader& resources) {
 WebGuiCN1::~WebGuiCN1() {
     stopDiscovery();
     {
-        std::lock_guard lock(hostMutex_);
-        host_.reset();
+        // Released outside the lock: the host's end waits for its thread,
+        // which may be deciding a navigation under this lock.
+        std::shared_ptr<WebHost> host;
+        std::map<WebHost::ViewId, std::shared_ptr<CustomBrowserComponent>> clients;
+        {
+            std::lock_guard lock(hostMutex_);
+            clients.swap(looseClients_);
+            tabViews_.reset();
+            host = std::move(host_);
+            host_.reset();
+        }
     }
     cleanup();
     shutdown();
@@ -82,7 +96,7 @@ void WebGuiCN1::setHost(std::shared_ptr<WebHost> host) {
             return VornDirectiveScheme::answer(*this, view, url);
         });
         host->setNavigationHandler([this](const WebHost::ViewId& view, const std::string& url) {
-            return view == WebHost::CONTROL_VIEW ? decideControl(url) : decideContent(url);
+            return view == WebHost::CONTROL_VIEW ? decideControl(url) : decideContent(view, url);
         });
     }
     std::lock_guard lock(hostMutex_);
@@ -108,32 +122,60 @@ std::optional<WebHost::ViewId> WebGuiCN1::contentView() const {
 }
 
 bool WebGuiCN1::decideControl(const std::string& url) {
-    const WebGuiAction action = processControlUrl(url);
-    const auto type = action.getActionType();
-    if (!type) {
-        return true;
+    std::shared_ptr<WebClientControl> client;
+    {
+        std::lock_guard lock(hostMutex_);
+        if (!controlClient_) {
+            controlClient_ = std::make_shared<WebClientControl>(*this, true);
+        }
+        client = controlClient_;
     }
-    switch (*type) {
-        case WebGuiActionType::PASS:
-            return true;
-        case WebGuiActionType::REFRESH:
-            refreshResources();
-            return false;
-        case WebGuiActionType::OPEN:
-            if (!action.getUrl().empty()) {
-                const std::string address = action.getUrl();
-                invokeLater([this, address] { loadPage(address); });
+    return client->shouldNavigate(url);
+}
+
+std::shared_ptr<WebClient> WebGuiCN1::contentClient(const WebHost::ViewId& view) {
+    if (const auto tabs = getTabControl()) {
+        if (const auto tab = tabs->getTab(view); tab && tab->getBrowser()) {
+            if (auto client = tab->getBrowser()->getWebClient()) {
+                return client;
             }
-            return false;
-        default:
-            return false;
+        }
+    }
+    std::lock_guard lock(hostMutex_);
+    auto& browser = looseClients_[view];
+    if (!browser) {
+        browser = std::make_shared<CustomBrowserComponent>(host_, view);
+        browser->setWebClient(std::make_shared<WebClient>(*this, browser, false));
+    }
+    return browser->getWebClient();
+}
+
+bool WebGuiCN1::decideContent(const WebHost::ViewId& view, const std::string& url) {
+    return contentClient(view)->shouldNavigate(url);
+}
+
+void WebGuiCN1::useTabViews() {
+    setTabViewBinding(std::make_shared<WebHostTabViews>(*this, getHost()));
+    setTabControl(std::make_shared<TabControlCN1>(this, [this] {
+        std::lock_guard lock(hostMutex_);
+        return tabViews_;
+    }));
+}
+
+void WebGuiCN1::setTabViewBinding(std::shared_ptr<TabViewBinding> binding) {
+    std::lock_guard lock(hostMutex_);
+    tabViews_ = std::move(binding);
+}
+
+void WebGuiCN1::openExternalPage(const std::string& url, std::function<void()> closed) {
+    if (const auto host = requireHost()) {
+        host->openExternalView(url, std::move(closed));
     }
 }
 
 bool WebGuiCN1::decideContent(const std::string& url) {
-    const WebGuiAction action = processContentUrl(url);
-    const auto type = action.getActionType();
-    return !type || *type == WebGuiActionType::PASS || *type == WebGuiActionType::OPEN;
+    const auto view = contentView();
+    return decideContent(view.value_or(std::string("0")), url);
 }
 
 // ---- rendering

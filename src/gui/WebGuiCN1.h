@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,10 @@
 #include "env/DeviceInfo.h"
 #include "gui/BluetoothDiscovery.h"
 #include "gui/WebGuiPrototype.h"
+#include "gui/CustomBrowserComponent.h"
+#include "gui/TabViewBinding.h"
+#include "gui/WebClient.h"
+#include "gui/WebClientControl.h"
 #include "gui/WebHost.h"
 
 namespace vorn {
@@ -87,7 +92,14 @@ public:
 
     // The control view's navigation decision: true lets it load.
     bool decideControl(const std::string& url);
+    // A content view's, by its tab's handler (the current view's here).
     bool decideContent(const std::string& url);
+    bool decideContent(const WebHost::ViewId& view, const std::string& url);
+    // The tabs get views of their own in the host: a tab set over the host's
+    // content views (a binding of the main form may take its place).
+    void useTabViews();
+    void setTabViewBinding(std::shared_ptr<TabViewBinding> binding);
+    void openExternalPage(const std::string& url, std::function<void()> closed) override;
 
 private:
     std::shared_ptr<WebHost> requireHost() const;
@@ -97,6 +109,11 @@ private:
 
     mutable std::mutex hostMutex_;
     std::shared_ptr<WebHost> host_;
+    std::shared_ptr<TabViewBinding> tabViews_;
+    std::shared_ptr<WebClientControl> controlClient_;
+    // Content views that no tab owns, with their handlers (keyed by view).
+    std::map<WebHost::ViewId, std::shared_ptr<CustomBrowserComponent>> looseClients_;
+    std::shared_ptr<WebClient> contentClient(const WebHost::ViewId& view);
     std::shared_ptr<Prefs> prefs_;
     std::shared_ptr<VornCoreEnv> coreEnv_;
     std::string myVornDefaultAddress_ = "home.invalid";

@@ -178,6 +178,10 @@ public:
     // Whether a variable of that name holds a secret ("password", ASCII case ignored).
     static bool isSecretName(std::string_view name);
 
+    // ---- the external view: a page the filter wants seen outside the tabs;
+    // `closed` runs once the user has closed it. Nothing here (one log line).
+    virtual void openExternalPage(const std::string& url, std::function<void()> closed);
+
     // ---- settings and the login operations the commands start
     // None here; the platform binding makes one over its core environment.
     virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const { return nullptr; }
@@ -336,11 +340,23 @@ public:
     // A text that is not Base64 (or none) gives an empty image.
     std::string htmlImage(const std::optional<std::string>& base64, std::string_view css);
     virtual std::string htmlMain();
+    // The welcome and workspace buttons' tasks (each on its own thread).
+    void welcomeContinue();
+    void workspaceBack();
+    void workspaceJoin();
 
     // ---- screens' hooks (empty here)
     virtual std::string htmlTopBar() { return std::string(); }
-    virtual std::string htmlWelcome() { return std::string(); }
-    virtual std::string htmlWorkspace() { return std::string(); }
+    // The first screens of a new installation: a greeting, then the name of
+    // the workspace to join (its join page opens in the content view).
+    virtual std::string htmlWelcome();
+    virtual std::string htmlWorkspace();
+    virtual std::string htmlWorkspace2();
+    virtual std::string htmlWorkspaceBottom();
+    // The address the typed workspace name joins: none for an empty name; a
+    // name holding "https" as typed; otherwise "https://" + the name with
+    // "/kelmar-join" appended (unless it holds that already) and "//" made "/".
+    static std::optional<std::string> workspaceJoinAddress(const std::optional<std::string>& name);
     virtual std::string htmlSettings() { return std::string(); }
     virtual std::string htmlTabsMobile() { return std::string(); }
     virtual std::string htmlWorking() { return std::string(); }

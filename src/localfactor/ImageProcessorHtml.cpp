@@ -111,9 +111,10 @@ std::shared_ptr<PhotoLibInterface> ImageProcessorHtml::loadNativePhotoLib() {
     Log::d(TAG, "Starting on status: " + std::to_string(library->getStatus()));
     library->start();
     CoreUtils::waitFor(LIBRARY_POLL_MS, LIBRARY_TIMEOUT_MS, [&] { return library->getStatus() != 0; });
-    Log::d(TAG, "After status: " + std::to_string(library->getStatus()) +
-                    " count: " + std::to_string(library->getCount()));
-    return library;
+    const std::int32_t status = library->getStatus();
+    Log::d(TAG, "After status: " + std::to_string(status) + " count: " + std::to_string(library->getCount()));
+    // Only a library that finished collecting is read.
+    return status == 1 ? library : nullptr;
 }
 
 std::shared_ptr<PhotoLibInterface> ImageProcessorHtml::photoLibrary() {

@@ -66,7 +66,8 @@ public:
     std::vector<std::int32_t> chooseIndices(std::int32_t count);
 
     // The library the native lookup registered, started and awaited; none
-    // when there is none or it is not supported.
+    // when there is none, it is not supported, or it did not finish
+    // collecting (failed, or still at it after 30000 ms).
     static std::shared_ptr<PhotoLibInterface> loadNativePhotoLib();
 
 private:

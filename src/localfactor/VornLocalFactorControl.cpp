@@ -245,7 +245,8 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
         full->prepareOffLineAuthReference(idRecord, secret);
     }
     if (utils.isLfReferenceChange()) {
-        return utils.doLfReferenceChange(idRecord, engine, lfIndex, referenceId, *entry, value.value);
+        // The record whose reference was opened: the personal factor when it answered for the comfort factor.
+        return utils.doLfReferenceChange(idRecord, engine, chosenIndex, referenceId, *entry, value.value);
     }
     if (initNewReferences) {
         const auto record = main_.getLfRecordAt(lfIndex);

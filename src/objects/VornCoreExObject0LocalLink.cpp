@@ -2363,6 +2363,8 @@ bool VornCoreExObject0LocalLink::secondaryLocalLink(const std::string& vuxUrl, s
         output.addStatusParameter(P::VOMP_R_STATUS, stop.code);
         output.setAction(M::VOM_VORN_LOCAL_LINK_END);
         state_ = S::OIS_FINISHED;
+        // The failure first, so that the replica's end undoes rather than confirms.
+        engine.setStatusVorn(stop.code);
         replicaEnd(engine.getSecSpid(), engine);
         core.secondaryVuxWaitServiceCall(vuxUrl);
         showEnd(engine);
@@ -3190,7 +3192,8 @@ bool VornCoreExObject0LocalLink::secondaryLocalLinkPrim1(VornCoreRunPort& second
             if (env.getIO().confirmReplica(Msg::RECALL_LOCAL_LINK, std::nullopt, engine.getIndex(), std::nullopt)) {
                 answerStatus(engine, RC::VORN_RC_NAU);
                 secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
-                engine.setStatusVorn(status);
+                // A recalled link ends as the recall, never as the round's "OK".
+                engine.setStatusVorn(RC::VORN_RC_NAU);
                 return false;
             }
             return true;

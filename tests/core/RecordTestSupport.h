@@ -15,7 +15,7 @@ inline std::vector<std::string> keysOf(const Mapable& record) {
     MappedObject node(record);
     std::vector<std::string> keys;
     for (const auto& entry : node.getMap()) {
-        keys.push_back(entry.first);
+        keys.emplace_back(entry.first);
     }
     return keys;
 }

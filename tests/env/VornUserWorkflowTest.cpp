@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../core/CoreTestSupport.h"
@@ -13,6 +15,7 @@
 #include "core/VornCoreMemory.h"
 #include "foundation/Base64.h"
 #include "platform/ResourceLoader.h"
+#include "platform/SleepInterrupt.h"
 #include "vocabulary/CoreErrors.h"
 #include "vocabulary/UnsupportedOperationException.h"
 
@@ -451,6 +454,28 @@ TEST(VornUserWorkflowReplica, StoriesNeedTheRightNumberOfPicturesAndTwoBytes) {
             EXPECT_EQ(rig.workflow->getRecallConfirmReplica(), c.recall.value_or(before)) << c.label;
         }
     }
+}
+
+TEST(VornUserWorkflowReplica, TheRecallWakesTheLinksPausesAtOnce) {
+    WorkflowRig rig;
+    SleepInterrupt* wake = rig.workflow->getRecallInterrupt();
+    ASSERT_NE(wake, nullptr);
+    EXPECT_FALSE(wake->isRaised());
+    // A link's pause on another thread ends when the user recalls the link.
+    std::atomic<bool> woken{false};
+    std::thread pause([&] { woken = wake->waitFor(60'000); });
+    rig.workflow->setRecallConfirmReplica(true);
+    pause.join();
+    EXPECT_TRUE(woken);
+    // A new link starts unrecalled: its pauses wait again.
+    rig.workflow->setRecallConfirmReplica(false);
+    EXPECT_FALSE(wake->isRaised());
+    // The cancel of a shown code is a recall too.
+    rig.workflow->setLaunchText([](const VornCoreInput&) { return std::string("kelmar://callback"); });
+    rig.workflow->startLocalCommunication(VornCoreInput());
+    ASSERT_TRUE(rig.gui->qrCancel);
+    rig.gui->qrCancel();
+    EXPECT_TRUE(wake->isRaised());
 }
 
 TEST(VornUserWorkflowReplica, TheLinkRequestAsAQrCodeWithoutItsSecretInTheLog) {

@@ -68,7 +68,7 @@ TEST(MappedObjectTest, LargeObjectsKeepOrderAndFindEveryKey) {
         EXPECT_EQ(o.getString("k0"), "again");
         for (int i = count - 1; i > 0; --i) {  // backwards: no help from the order
             ASSERT_EQ(o.getInt("k" + std::to_string(i)), i);
-            EXPECT_EQ(o.getMap()[static_cast<std::size_t>(i)].first, "k" + std::to_string(i));
+            EXPECT_EQ(std::string(o.getMap()[static_cast<std::size_t>(i)].first), "k" + std::to_string(i));
         }
         EXPECT_FALSE(o.containsKey("k" + std::to_string(count)));
         EXPECT_FALSE(o.containsKey("k"));

@@ -105,6 +105,12 @@ protected:
         VornLocalFactorMain::install();
     }
 
+    void attempt(const std::string& code) {
+        io->answers = {test::FactorIO::entered(Bytes(code.begin(), code.end()))};
+        run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    }
+
+    test::ClockScope clock{test::T0};
     std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
     std::shared_ptr<RefPeerProtocolSide> side = std::make_shared<RefPeerProtocolSide>();
     RefServer server{RefServerOptions{}, side};
@@ -156,6 +162,35 @@ TEST_F(FactorPeerRun, AfterABundleOfWrongCodesTheFactorIsLockedBeforeAnyoneIsAsk
     for (const auto& verdict : side->peer().factorVerdicts()) {
         EXPECT_FALSE(verdict.proved);
     }
+}
+
+TEST_F(FactorPeerRun, TheLockEndsAfterItsDelayTheNextBundleDoublesItAndAProofClearsTheCount) {
+    prepare();  // delay 600 s, bundles of 3
+    const std::int64_t delay = 600'000;
+    for (int k = 0; k < 3; ++k) {
+        attempt("9999");
+    }
+    attempt("1234");
+    EXPECT_EQ(io->questions, 3);  // locked from the first failure for one delay
+
+    clock.clock().set(test::T0 + delay);
+    for (int k = 0; k < 3; ++k) {
+        attempt("9999");
+    }
+    EXPECT_EQ(io->questions, 6);
+    EXPECT_EQ(stored->getTimeLock()->getSpFailureCount(), 6);
+    // The second bundle locks for twice the delay, from the last counted attempt.
+    clock.clock().set(test::T0 + 3 * delay - 1);
+    attempt("1234");
+    EXPECT_EQ(io->questions, 6);
+
+    clock.clock().set(test::T0 + 3 * delay);
+    attempt("1234");
+    EXPECT_EQ(io->questions, 7);
+    ASSERT_FALSE(side->peer().factorVerdicts().empty());
+    EXPECT_TRUE(side->peer().factorVerdicts().back().proved);
+    EXPECT_EQ(stored->getTimeLock()->getSpFailureCount(), 0);
+    EXPECT_LT(stored->getTimeLock()->getLastAttempTime(), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "foundation/CoreUtils.h"
 #include "localfactor/PictureKeyboardEntry.h"
 #include "localfactor/ScriptedPictureKeyboardDialog.h"
+#include "platform/DirectoryPhotoLib.h"
 #include "platform/Display.h"
 #include "platform/HeadlessDisplay.h"
 #include "platform/NativeLookup.h"
@@ -231,9 +232,18 @@ TEST(ImageProcessorHtml, TheNativeLibraryIsStartedAndAwaitedOnFakeTime) {
     library->setNeverReady(true);
     NativeLookup::registerInterface(PhotoLibInterface::NAME, [library] { return library; });
     const auto loaded = ImageProcessorHtml::loadNativePhotoLib();
-    EXPECT_EQ(loaded, library);
+    EXPECT_EQ(loaded, nullptr);  // still collecting after the wait: not used
     EXPECT_EQ(library->getStarts(), 1);
     EXPECT_EQ(sleeper->total(), 30000);  // polled every 100 ms for 30 s
+
+    auto ready = std::make_shared<ScriptedPhotoLib>(photos({5}));
+    NativeLookup::registerInterface(PhotoLibInterface::NAME, [ready] { return ready; });
+    EXPECT_EQ(ImageProcessorHtml::loadNativePhotoLib(), ready);
+    EXPECT_EQ(sleeper->total(), 30000);  // done at once: no further wait
+
+    auto failing = std::make_shared<DirectoryPhotoLib>("/nonexistent-picture-folder", &DirectoryPhotoLib::runHere);
+    NativeLookup::registerInterface(PhotoLibInterface::NAME, [failing] { return failing; });
+    EXPECT_EQ(ImageProcessorHtml::loadNativePhotoLib(), nullptr);  // not supported
     NativeLookup::clear();
     EXPECT_EQ(ImageProcessorHtml::loadNativePhotoLib(), nullptr);
     CoreUtils::sleeper.set(nullptr);

@@ -227,6 +227,24 @@ TEST_F(ReferenceChange, ANewComfortReferenceIsKeptOnTheComfortFactorsRecord) {
     EXPECT_TRUE(run().engine().getInputAuthVector().empty());
 }
 
+TEST_F(ReferenceChange, ThePersonalFactorAnsweringForTheComfortFactorKeepsTheChangeOnItsOwnRecord) {
+    auto comfort = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, "cf-0001");
+    auto provider = addProvider(*comfort, "alpha", reference(Bytes(16, 0x2C), "bt", "cf-0001"));
+    provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
+    provider->setReferenceId(12);
+    memoryRecord().getLFRecord().at(0)->setAlternativeLf(1);
+    comfort->setAlternativeLf(0);
+    manager = controlManager();
+    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}})});
+    io->answers = {code("1234")};  // the picture keyboard answers
+    EXPECT_EQ(manager->verifyLocalFactor(*alpha, run().engine(), P::VOMP_USE_COMFORT_FACTOR, false, false),
+              RC::VORN_RC_UNKNOWN);
+    ASSERT_EQ(vectorsOf(A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR).size(), 1u);
+    ASSERT_TRUE(pfProvider().getNewReferenceAuthValue());
+    EXPECT_EQ(open(*pfProvider().getNewReferenceAuthValue(), "1234", PF_ID), fresh);
+    EXPECT_FALSE(provider->getNewReferenceAuthValue());
+}
+
 // --- the replica factor
 
 class ReplicaReferenceChange : public ReferenceChange {

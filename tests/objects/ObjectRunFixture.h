@@ -383,7 +383,12 @@ public:
     std::vector<std::string> objectCalls;
     void doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalLink*, bool, bool) override {
         objectCalls.push_back("update " + text(record.getSpid()));
+        if (objectUpdateStatus) {
+            getActionOutputRecord().addStatusParameter(VornObjectParameter::VOMP_SYNC_LF_STATUS, *objectUpdateStatus);
+        }
     }
+    // The local-factor status the objects' update reports in the output, when set.
+    std::optional<VornReturnCode> objectUpdateStatus;
     void doSynchronizeAllObjects(VornCoreIdRecord& record, VornCoreLocalLink*) override {
         objectCalls.push_back("synchronize " + text(record.getSpid()));
     }

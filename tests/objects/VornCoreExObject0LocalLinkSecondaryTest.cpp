@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "LocalLinkFixture.h"
+#include "core/VornCoreExtObjectProfile.h"
+#include "core/VornCoreExtObjectRecord.h"
 #include "core/VornCoreMath.h"
 #include "crypto/ProtocolLabels.h"
 #include "objects/VornCoreLocalLinkRules.h"
@@ -335,9 +337,11 @@ TEST_F(SecondaryLinkTest, ARoomThatNeverConfirmsEndsAtTheRoundCapWithMet) {
     Rules::setLinkRoundCap(5);
     factors().replicaFactor = true;
     // The room answers nothing: the polls go on until the link's own cap.
-    codeServer({{params({{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_VERIFICATION}})}, {}});
+    codeServer({{params({{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_REPLICA}})}, {}});
     EXPECT_TRUE(scan());
     EXPECT_EQ(secondary().getStatusVorn(), RC::VUX_RC_MET);
+    // A replica that timed out is not confirmed.
+    EXPECT_FALSE(logged("confirmReplicaFactor"));
     EXPECT_EQ(lastSignal(), RC::VUX_RC_MET);
     EXPECT_EQ(link().getLinkStatus(), RC::VUX_RC_MET);
     EXPECT_TRUE(logged("recallReplicaFactor"));
@@ -586,7 +590,8 @@ TEST_F(SecondaryStepsTest, ThePrimarySideRoundsByTheRelayedStatus) {
         {"FLS", false, 0, {{{P::VOMP_R_STATUS, "FLS"}}}, true, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {},
          RC::VORN_RC_UNKNOWN},
         {"OK", false, 0, {}, true, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_UNKNOWN},
-        {"WFC", true, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_WFC},
+        {"WFC", true, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_NAU},
+        {"OK", true, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_NAU},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.status) + (row.recall ? " recalled" : ""));
@@ -717,6 +722,141 @@ TEST_F(SecondaryStepsTest, ABackwardSynchronisationKeepsCopiesOfTheFactorRecords
     ASSERT_EQ(manager.getLfSync()->size(), 1u);
     EXPECT_EQ(manager.getLfSync()->front()->getAction(), M::VOM_SYNCHRONIZE_NEW_LF);
     EXPECT_TRUE(logged("prepareSyncLfData"));
+}
+
+// ---------------------------------------------------------------- the verification across the link, secondary side
+
+class SecondaryVerificationTest : public SecondaryStepsTest {
+protected:
+    void row(P action) {
+        fresh();
+        identity_ = runIdentity("sp.source");
+        engine().setActSecIdRecord(mePtr());
+        auto wait = std::make_shared<VornCoreWaitControlRecord>();
+        engine().setWaitingControl(wait);
+        auto mgmtProfile = std::make_shared<VornCoreExtObjectProfile>();
+        mgmtProfile->setExtObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        mgmtProfile->setOffLineOTPdigitsNumber(8);
+        me().addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), mgmtProfile);
+        auto other = std::make_shared<VornCoreExtObjectProfile>();
+        other->setExtObjectType(EOPTypeName(E::EOP_TYPE_2_TEMPLATE));
+        me().addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), other);
+        link().setAction(action);
+        engine().clearExchange();
+        request({params({{P::VOMP_R_STATUS, "OK"}})});
+    }
+    std::vector<std::string> tail(std::size_t n) {
+        auto sent = replyLines();
+        if (sent.size() > n) {
+            sent.erase(sent.begin(), sent.end() - static_cast<std::ptrdiff_t>(n));
+        }
+        return sent;
+    }
+};
+
+TEST_F(SecondaryVerificationTest, TheReceivedObjectsBySynchronisationStatus) {
+    struct Row {
+        const char* sync;
+        std::optional<std::vector<std::string>> tail;  // none: the unsupported-feature error
+        RC status;
+        bool rolledBack;
+    } rows[] = {
+        {"URM", std::vector<std::string>{"Break##Replica", "Return_Status=URM", "Prof_LfStatus=URM"}, RC::VORN_RC_URM, true},
+        {"NLF", std::vector<std::string>{"Break##Replica", "Return_Status=URM", "Prof_LfStatus=NLF"}, RC::VORN_RC_URM, true},
+        {"LLF", std::vector<std::string>{"Break##Replica", "Return_Status=LLF", "Prof_LfStatus=LLF"}, RC::VORN_RC_LLF, true},
+        {"GRR", std::vector<std::string>{"Break##Replica", "Return_Status=GRR"}, RC::VORN_RC_GRR, true},
+        {"KO", std::vector<std::string>{"Break##Replica", "Return_Status=BLR", "Prof_LfStatus=KO"}, RC::VORN_RC_BLR, true},
+        {"OK", std::vector<std::string>{"Return_Status=OK", "Prof_LfStatus=OK"}, RC::VORN_RC_OK, false},
+        // No status of its own: the factor is verified here ("COR").
+        {"SLS", std::vector<std::string>{"Return_Status=COR"}, RC::VORN_RC_COR, false},
+        {"ICF", std::nullopt, RC::VORN_RC_UNKNOWN, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.sync);
+        row(P::VOMP_SECONDARY_REPLICA);
+        engine().objectUpdateStatus = RC::create(std::string_view(r.sync));
+        if (!r.tail) {
+            expectUnsupported([&] { link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {}); });
+            continue;
+        }
+        EXPECT_EQ(link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {}), r.status);
+        EXPECT_EQ(tail(r.tail->size()), *r.tail);
+        EXPECT_EQ(engine().getStatusVorn(), r.status);
+        EXPECT_EQ(me().getLastExtObjectIndex(), r.rolledBack ? 1 : 0);
+        EXPECT_TRUE(engine().getWaitingControl()->isWaitingRequest());
+    }
+}
+
+TEST_F(SecondaryVerificationTest, ABackwardSynchronisationFollowsAGoodVerification) {
+    row(P::VOMP_SECONDARY_REPLICA);
+    engine().objectUpdateStatus = RC::VORN_RC_BLS;
+    EXPECT_EQ(link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {}), RC::VORN_RC_COR);
+    EXPECT_TRUE(link().isBackwardLfSync());
+    // The answer first, then the note of the backward synchronisation and its data.
+    const auto sent = replyLines();
+    const auto cor = std::find(sent.begin(), sent.end(), "Return_Status=COR");
+    const auto backward = std::find(sent.begin(), sent.end(), "LF##BackwardSynchronization");
+    ASSERT_NE(cor, sent.end());
+    ASSERT_NE(backward, sent.end());
+    EXPECT_LT(cor, backward);
+    EXPECT_TRUE(logged("prepareSyncLfData"));
+}
+
+TEST_F(SecondaryVerificationTest, TheFactorsOutcomeDecidesTheAnswer) {
+    struct Row {
+        const char* name;
+        std::optional<RC> outcome;
+        std::optional<std::vector<std::string>> tail;  // none: the unsupported-feature error
+        RC status;
+        State state;
+        bool recalled;
+    } rows[] = {
+        {"DLV", RC::VORN_RC_DLV, std::vector<std::string>{"Return_Status=DLV"}, RC::VORN_RC_DLV,
+         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, false},
+        {"ULF", RC::VORN_RC_ULF, std::vector<std::string>{"Break##Replica", "Return_Status=ULF"}, RC::VORN_RC_ULF,
+         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, true},
+        {"KO", RC::VORN_RC_KO, std::vector<std::string>{"Return_Status=BLR", "Prof_LfStatus=KO"}, RC::VORN_RC_BLR,
+         State::OIS_DO_FINISH, false},
+        {"RLI", RC::VORN_RC_RLI, std::vector<std::string>{"Return_Status=RLI", "Prof_LfStatus=OK"},
+         RC::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, false},
+        {"ALF from a peer of version 8", RC::VORN_RC_ALF, std::nullopt, RC::VORN_RC_UNKNOWN,
+         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, false},
+        {"no outcome", RC::VORN_RC_UNKNOWN, std::nullopt, RC::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION,
+         false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        row(P::VOMP_SECONDARY_REPLICA);
+        engine().objectUpdateStatus = RC::VORN_RC_SLS;
+        factors().replicaVerify1 = r.outcome;
+        if (!r.tail) {
+            expectUnsupported([&] { link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {"lf-1"}); });
+            continue;
+        }
+        link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {"lf-1"});
+        EXPECT_EQ(tail(r.tail->size()), *r.tail);
+        EXPECT_EQ(engine().getStatusVorn(), r.status);
+        EXPECT_EQ(link().getState(), r.state);
+        EXPECT_EQ(logged("recallLocalFactor lf-1"), r.recalled);
+    }
+    factors().replicaVerify1.reset();
+}
+
+TEST_F(SecondaryVerificationTest, AHeldComfortFactorOutcomeIsAFailureUnlessOk) {
+    for (const RC held : {RC(RC::VORN_RC_LLF), RC(RC::VORN_RC_OK)}) {
+        SCOPED_TRACE(std::string(held.getValue()));
+        row(P::VOMP_PRIMARY_VERIFICATION);
+        factors().bioOutcome = held;
+        link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {"lf-1"});
+        if (held == RC::VORN_RC_OK) {
+            EXPECT_EQ(tail(1), (std::vector<std::string>{"Return_Status=COR"}));
+            EXPECT_FALSE(logged("recallReplicaFactor"));
+        } else {
+            EXPECT_EQ(tail(2), (std::vector<std::string>{"Break##Replica", "Return_Status=BLR"}));
+            EXPECT_TRUE(logged("recallLocalFactor lf-1"));
+        }
+    }
+    factors().bioOutcome = RC::VORN_RC_UNKNOWN;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../objects/LocalLinkFixture.h"
 #include "PeerMeetingRoom.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
+#include "platform/SleepInterrupt.h"
 #include "protocol/messages/LocalParameterType.h"
 
 namespace vorn::test {
@@ -136,6 +138,73 @@ TEST_F(MeetingRoomLinkTest, AStrangerInTheRoomEndsTheLink) {
     xuwr();
     EXPECT_EQ(link().getState(), State::OIS_FINISHED);
     EXPECT_FALSE(waiting());
+}
+
+// ---------------------------------------------------------------- the second half
+
+using Side = PeerMeetingRoom::Side;
+
+PeerMeetingRoom::Message carrying(std::shared_ptr<VornCoreActionRecord> record) {
+    PeerMeetingRoom::Message message;
+    message.records.push_back(std::move(record));
+    return message;
+}
+
+TEST(PeerMeetingRoomRelayTest, TheScriptAnswersInjectedCodesComeFirstAndEverythingIsLogged) {
+    PeerMeetingRoom room;
+    room.setScript([](Side side, const PeerMeetingRoom::Message& sent, PeerMeetingRoom&) {
+        auto record = PeerMeetingRoom::status(side == Side::PRIMARY ? "WFC" : "OK");
+        PeerMeetingRoom::relay(*record, sent.records, {"LF##InternalKey", "Break##Replica"});
+        return carrying(record);
+    });
+    room.inject(Side::SECONDARY, "UMR");
+    room.injectRedirect(Side::SECONDARY, "sp.home", "https://home.example/VUX");
+    auto sent = PeerMeetingRoom::status("MRC");
+    sent->addActionParameter(VornObjectParameter::VOMP_SYNC_LF_INTERNAL_KEY, OptBytes(Bytes{0xAB}));
+    sent->addActionParameter(VornObjectParameter::VOMP_BREAK_REPLICA);
+    sent->addActionParameter(VornObjectParameter::VOMP_MEETING_ROOM_ID, std::string("x"));
+    EXPECT_EQ(PeerMeetingRoom::lines(*room.exchange(Side::SECONDARY, carrying(sent)).records.at(0)),
+              (std::vector<std::string>{"Return_Status=UMR"}));
+    EXPECT_EQ(PeerMeetingRoom::lines(*room.exchange(Side::SECONDARY, carrying(sent)).records.at(0)),
+              (std::vector<std::string>{"Return_Status=RHM",
+                                        "HomeVux##ReplicaHomeVuxSpid=sp.home|https://home.example/VUX"}));
+    EXPECT_EQ(PeerMeetingRoom::lines(*room.exchange(Side::SECONDARY, carrying(sent)).records.at(0)),
+              (std::vector<std::string>{"Return_Status=OK", "LF##InternalKey=ab", "Break##Replica"}));
+    EXPECT_EQ(PeerMeetingRoom::lines(*room.exchange(Side::PRIMARY, carrying(sent)).records.at(0)).front(),
+              "Return_Status=WFC");
+    const auto log = room.log();
+    ASSERT_EQ(log.size(), 8u);
+    EXPECT_EQ(log[0].side, Side::SECONDARY);
+    EXPECT_TRUE(log[0].toRoom);
+    EXPECT_EQ(log[0].records.at(0).at(0), "Return_Status=MRC");
+    EXPECT_FALSE(log[1].toRoom);
+    EXPECT_EQ(room.sent(Side::SECONDARY), 3);
+    EXPECT_EQ(room.sent(Side::PRIMARY), 1);
+    EXPECT_EQ(room.changes(), 4u);
+}
+
+TEST(PeerMeetingRoomRelayTest, APauseWaitsOnlyWhileTheOtherSideHasNotMovedOn) {
+    PeerMeetingRoom room;
+    room.setScript([](Side, const PeerMeetingRoom::Message&, PeerMeetingRoom&) { return PeerMeetingRoom::Message{}; });
+    SleepInterrupt wake;
+    room.exchange(Side::PRIMARY, {});
+    // The secondary has not exchanged since: the primary moved on, it does not wait.
+    EXPECT_TRUE(room.waitForOther(Side::SECONDARY, wake, 0));
+    // The primary exchanged last: it waits, and its own wake-up ends the wait.
+    wake.raise();
+    EXPECT_FALSE(room.waitForOther(Side::PRIMARY, wake, 60'000));
+    SleepInterrupt other;
+    std::thread secondary([&] { room.exchange(Side::SECONDARY, {}); });
+    EXPECT_TRUE(room.waitForOther(Side::PRIMARY, other, 60'000));
+    secondary.join();
+    room.exchange(Side::PRIMARY, {});
+    room.leave(Side::SECONDARY);
+    EXPECT_TRUE(room.waitForOther(Side::PRIMARY, other, 60'000));
+}
+
+TEST(PeerMeetingRoomRelayTest, TheRoomIdIsTheServersHmacOfTheLabel) {
+    const Bytes secret(32, 0x42);
+    EXPECT_EQ(PeerMeetingRoom::roomIdOf(secret), hmac("SHA256", secret, ProtocolLabels::MEETING_ROOM));
 }
 
 }  // namespace

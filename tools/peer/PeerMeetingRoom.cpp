@@ -1,6 +1,14 @@
 #include "PeerMeetingRoom.h"
 
+#include <chrono>
+
+#include "core/VornCoreActionRecord.h"
+#include "core/VornCoreChars.h"
+#include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
+#include "platform/SleepInterrupt.h"
+#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
 
@@ -34,6 +42,208 @@ PeerMeetingRoom::Answer PeerMeetingRoom::poll(const Bytes& roomId) const {
     OptBytes successor =
         room.proved ? VornCryptoServices::doDigest(room.valueK, digest_) : OptBytes(std::nullopt);
     return {"OK", successor, room.proved, room.proved};
+}
+
+// ---------------------------------------------------------------- the second half
+
+namespace {
+
+std::string hex(const OptBytes& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (const auto b : bytes.value_or(Bytes{})) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+std::shared_ptr<VornCoreActionRecord> copyOf(const VornCoreActionRecord& record) {
+    return std::make_shared<VornCoreActionRecord>(record.duplicate());
+}
+
+PeerMeetingRoom::Message copyOf(const PeerMeetingRoom::Message& message) {
+    PeerMeetingRoom::Message out = message;
+    out.records.clear();
+    for (const auto& record : message.records) {
+        if (record) {
+            out.records.push_back(copyOf(*record));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void PeerMeetingRoom::setScript(Script script) {
+    std::lock_guard lock(mutex_);
+    script_ = std::move(script);
+}
+
+PeerMeetingRoom::Message PeerMeetingRoom::exchange(Side side, const Message& sent) {
+    Message answer;
+    {
+        std::lock_guard lock(mutex_);
+        logged(side, true, sent.records);
+        last_[side] = copyOf(sent);
+        ++sent_[side];
+        auto& queue = injected_[side];
+        if (!queue.empty()) {
+            answer = queue.front();
+            queue.pop_front();
+        } else if (script_) {
+            answer = script_(side, sent, *this);
+        }
+        logged(side, false, answer.records);
+        answer = copyOf(answer);
+        changed(side);
+        answer.change = changes_;
+    }
+    return answer;
+}
+
+void PeerMeetingRoom::inject(Side side, std::string code) {
+    std::lock_guard lock(mutex_);
+    Message message;
+    message.records.push_back(status(std::move(code)));
+    injected_[side].push_back(std::move(message));
+}
+
+void PeerMeetingRoom::injectRedirect(Side side, std::string spid, std::string url) {
+    std::lock_guard lock(mutex_);
+    Message message;
+    auto record = status("RHM");
+    record->addActionParameter(VornObjectParameter::VOMP_SYNC_REPLICA_HOME_VUX_SPID, OptChars(VornCoreChars::fromUtf8(std::string_view(spid))),
+                               OptChars(VornCoreChars::fromUtf8(std::string_view(url))));
+    message.records.push_back(std::move(record));
+    injected_[side].push_back(std::move(message));
+}
+
+std::vector<PeerMeetingRoom::Logged> PeerMeetingRoom::log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+std::int32_t PeerMeetingRoom::sent(Side side) const {
+    std::lock_guard lock(mutex_);
+    const auto it = sent_.find(side);
+    return it == sent_.end() ? 0 : it->second;
+}
+
+std::optional<PeerMeetingRoom::Message> PeerMeetingRoom::last(Side side) const {
+    std::lock_guard lock(mutex_);
+    const auto it = last_.find(side);
+    if (it == last_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+std::uint64_t PeerMeetingRoom::changes() const {
+    std::lock_guard lock(mutex_);
+    return changes_;
+}
+
+bool PeerMeetingRoom::waitForChange(std::uint64_t seen, std::int64_t millis) const {
+    std::unique_lock lock(mutex_);
+    return change_.wait_for(lock, std::chrono::milliseconds(millis), [&] { return changes_ != seen; });
+}
+
+void PeerMeetingRoom::changed(Side side) {
+    ++changes_;
+    lastChange_[side] = changes_;
+    change_.notify_all();
+    const Side other = side == Side::PRIMARY ? Side::SECONDARY : Side::PRIMARY;
+    for (SleepInterrupt* waiter : waiters_[other]) {
+        waiter->raise();
+    }
+}
+
+bool PeerMeetingRoom::movedOn(Side side) const {
+    const Side other = side == Side::PRIMARY ? Side::SECONDARY : Side::PRIMARY;
+    const auto leftIt = left_.find(other);
+    if (leftIt != left_.end() && leftIt->second) {
+        return true;
+    }
+    const auto mine = lastChange_.find(side);
+    const auto theirs = lastChange_.find(other);
+    const std::uint64_t m = mine == lastChange_.end() ? 0 : mine->second;
+    const std::uint64_t t = theirs == lastChange_.end() ? 0 : theirs->second;
+    return t > m;
+}
+
+bool PeerMeetingRoom::waitForOther(Side side, SleepInterrupt& wake, std::int64_t millis) {
+    {
+        std::lock_guard lock(mutex_);
+        if (movedOn(side)) {
+            return true;
+        }
+        waiters_[side].push_back(&wake);
+    }
+    wake.waitFor(millis);
+    std::lock_guard lock(mutex_);
+    std::erase(waiters_[side], &wake);
+    return movedOn(side);
+}
+
+void PeerMeetingRoom::leave(Side side) {
+    std::lock_guard lock(mutex_);
+    left_[side] = true;
+    changed(side);
+}
+
+void PeerMeetingRoom::logged(Side side, bool toRoom, const Records& records) {
+    Logged entry{side, toRoom, {}};
+    for (const auto& record : records) {
+        if (record) {
+            entry.records.push_back(lines(*record));
+        }
+    }
+    log_.push_back(std::move(entry));
+}
+
+Bytes PeerMeetingRoom::roomIdOf(const Bytes& secret, std::string_view hmac, std::string_view coding) {
+    return VornCryptoServices::hmacSecondaryKey(secret, ProtocolLabels::MEETING_ROOM, hmac, coding);
+}
+
+std::shared_ptr<VornCoreActionRecord> PeerMeetingRoom::status(std::string code) {
+    auto record = std::make_shared<VornCoreActionRecord>();
+    record->addStatusParameter(VornObjectParameter::VOMP_R_STATUS,
+                               VornReturnCode::create(std::optional<std::string_view>(code)));
+    return record;
+}
+
+void PeerMeetingRoom::relay(VornCoreActionRecord& to, const Records& from, const std::vector<std::string>& names) {
+    for (const auto& record : from) {
+        if (!record) {
+            continue;
+        }
+        for (const auto& parameter : record->getParameters()) {
+            const auto name = parameter->getParameterName().getValue();
+            for (const auto& wanted : names) {
+                if (name && *name == wanted) {
+                    to.addParameter(std::make_shared<VornCoreActionParameter>(*parameter));
+                }
+            }
+        }
+    }
+}
+
+std::vector<std::string> PeerMeetingRoom::lines(const VornCoreActionRecord& record) {
+    std::vector<std::string> out;
+    for (const auto& p : record.getParameters()) {
+        std::string line(p->getParameterName().getValue().value_or("?"));
+        if (p->getCharParameterValue()) {
+            line += "=" + VornCoreChars::toUtf8(p->getCharParameterValue()).value_or("");
+        } else if (p->getByteParameterValue()) {
+            line += "=" + hex(p->getByteParameterValue());
+        }
+        if (p->getCharParameterSecondaryValue()) {
+            line += "|" + VornCoreChars::toUtf8(p->getCharParameterSecondaryValue()).value_or("");
+        }
+        out.push_back(line);
+    }
+    return out;
 }
 
 }  // namespace vorn

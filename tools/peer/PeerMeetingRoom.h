@@ -1,21 +1,61 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "vocabulary/Bytes.h"
 
 namespace vorn {
 
+class SleepInterrupt;
+class VornCoreActionRecord;
+
 // The server side of the local link's meeting rooms, for tests: rooms are
 // opened by the primary installation with its room id and its proof value
 // (valueK), entered by the other installation with the room id and its proof
 // (valuePK), and the server's two verdicts follow from whether the digest of
-// the entrant's valuePK is the primary's valueK. Thread-free, like the peer.
+// the entrant's valuePK is the primary's valueK.
+//
+// The second half serves both installations at once: each side's message
+// goes through `exchange`, which logs it, answers an injected code first and
+// otherwise asks the scenario script, the server's behaviour for the test
+// (what it relays of the other side: statuses, factor and object records,
+// shared secrets, breaks and ends). Exchanges are serialised by one lock, so
+// the two installations may run on their own threads; every exchange signals
+// a change that their sleepers wait for.
 class PeerMeetingRoom {
 public:
+    enum class Side : std::uint8_t { PRIMARY, SECONDARY };
+    using Records = std::vector<std::shared_ptr<VornCoreActionRecord>>;
+    // One message through the room: its action records, the link values its
+    // anti-attack items carry, and (in answers) the server's verdicts on them
+    // by item name ("VPO/LocalLinkK", "VPO/LocalLinkPK").
+    struct Message {
+        Records records;
+        OptBytes valueK;
+        OptBytes valuePK;
+        std::map<std::string, bool> verdicts;
+        // In answers: the room's change count once this exchange was made.
+        std::uint64_t change = 0;
+    };
+    // A message as the log keeps it: who, which way, each record as lines
+    // "Name=value" (bytes in hex, "|secondary" when there is one).
+    struct Logged {
+        Side side;
+        bool toRoom;
+        std::vector<std::vector<std::string>> records;
+    };
+    using Script = std::function<Message(Side side, const Message& sent, PeerMeetingRoom& room)>;
+
     // What the server answers the primary, as wire codes and verdicts.
     struct Answer {
         std::string status;        // "OK", "DMR", "UMR", "MET"
@@ -37,6 +77,36 @@ public:
     Answer poll(const Bytes& roomId) const;
     bool isOpen(const Bytes& roomId) const { return rooms_.count(roomId) != 0; }
 
+    // --- the second half
+    void setScript(Script script);
+    Message exchange(Side side, const Message& sent);
+    // The side's next answer is only this status ("UMR", "CMR", "MET", ...).
+    void inject(Side side, std::string status);
+    // The side's next answer sends the link to another instance: "RHM" naming its provider and URL.
+    void injectRedirect(Side side, std::string spid, std::string url);
+    std::vector<Logged> log() const;
+    // How many messages a side sent; the last one it sent (none before its first).
+    std::int32_t sent(Side side) const;
+    std::optional<Message> last(Side side) const;
+    // Changes so far, and a wait for the next one: false when `millis` passed without one.
+    std::uint64_t changes() const;
+    bool waitForChange(std::uint64_t seen, std::int64_t millis) const;
+    // A side's pause: until the other side has exchanged since this side's
+    // last exchange, or has left, or `wake` is raised (the side's own wake-up,
+    // forwarded there), or `millis` passed. Of two sides waiting on each other
+    // the one that exchanged first never waits, so they cannot block each other.
+    // True when the other side moved on or left.
+    bool waitForOther(Side side, SleepInterrupt& wake, std::int64_t millis);
+    // The side is done: the other side's pauses no longer wait for it.
+    void leave(Side side);
+
+    // The room id the holder of a link secret derives, as the server knows it.
+    static Bytes roomIdOf(const Bytes& secret, std::string_view hmac = "HmacSHA256", std::string_view coding = "UTF-8");
+    // A record of one status and the named parameters of `from`, copied (a relay).
+    static std::shared_ptr<VornCoreActionRecord> status(std::string code);
+    static void relay(VornCoreActionRecord& to, const Records& from, const std::vector<std::string>& names);
+    static std::vector<std::string> lines(const VornCoreActionRecord& record);
+
 private:
     struct Room {
         Bytes valueK;
@@ -46,6 +116,22 @@ private:
     std::string digest_;
     std::map<Bytes, Room> rooms_;
     bool dmrOnce_ = false;
+
+    void logged(Side side, bool toRoom, const Records& records);
+    void changed(Side side);
+    bool movedOn(Side side) const;
+
+    mutable std::recursive_mutex mutex_;
+    mutable std::condition_variable_any change_;
+    std::uint64_t changes_ = 0;
+    Script script_;
+    std::map<Side, std::deque<Message>> injected_;
+    std::map<Side, Message> last_;
+    std::map<Side, std::int32_t> sent_;
+    std::map<Side, std::uint64_t> lastChange_;
+    std::map<Side, bool> left_;
+    std::map<Side, std::vector<SleepInterrupt*>> waiters_;
+    std::vector<Logged> log_;
 };
 
 }  // namespace vorn

@@ -1,0 +1,173 @@
+#include "gui/WebClient.h"
+
+#include "core/VornCoreResult.h"
+#include "foundation/Base64.h"
+#include "foundation/Log.h"
+#include "foundation/LogRedact.h"
+#include "gui/CustomBrowserComponent.h"
+#include "gui/WebAddress.h"
+#include "gui/WebGuiPrototype.h"
+#include "transport/LoginProcessor.h"
+#include "vocabulary/AsciiCase.h"
+#include "vocabulary/VornInputType.h"
+
+namespace vorn {
+namespace {
+
+constexpr std::string_view TAG = "WebClientContent";
+
+// The host of an http(s) address (without port or user part); none for
+// anything else.
+std::optional<std::string> hostOf(const std::optional<std::string>& url) {
+    if (!url) {
+        return std::nullopt;
+    }
+    const auto address = WebAddress::split(*url);
+    if (!address) {
+        return std::nullopt;
+    }
+    std::string_view authority = address->authority;
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    if (const auto colon = authority.rfind(':'); colon != std::string_view::npos && authority.find(']') == authority.npos) {
+        authority = authority.substr(0, colon);
+    }
+    std::string host(authority);
+    for (char& c : host) {
+        c = AsciiCase::toLower(c);
+    }
+    return host;
+}
+
+}  // namespace
+
+WebClient::WebClient(WebGuiPrototype& webGui, std::shared_ptr<CustomBrowserComponent> browser, bool progress)
+    : WebClientControl(webGui, progress), browser_(std::move(browser)) {}
+
+bool WebClient::shouldNavigate(const std::string& url) {
+    Log::d(TAG, ".shouldNavigate, requested url=" + LogRedact::url(url));
+    const WebGuiAction action = webGui_.processContentUrl(url);
+    const std::string u = trim(action.getUrl());
+    const auto& type = action.getActionType();
+    Log::d(TAG, ".shouldNavigate, action name=" + (type ? type->toString() : std::string()) +
+                    ", url=" + LogRedact::url(u));
+    if (const auto browser = getBrowser()) {
+        Log::d(TAG, "PeerComponent " + browser->getView());
+    }
+    if (!type) {
+        return true;
+    }
+    switch (*type) {
+        case WebGuiActionType::NTD:
+            return false;
+        case WebGuiActionType::PASS:
+            return true;
+        case WebGuiActionType::EMPTY:
+        case WebGuiActionType::OPEN:
+            openPage(u);
+            return false;
+        case WebGuiActionType::REFRESH:
+            webGui_.refreshResources();
+            return false;
+        case WebGuiActionType::KELMAR:
+            webGui_.setScreen(VornCommand::AUTH);
+            webGui_.refreshResources();
+            startBackgroundAuthentication(url, action);
+            return false;
+        case WebGuiActionType::XOPEN:
+            // Shown outside the tabs; nothing waits for its close.
+            if (isHttp(u)) {
+                const auto follow = action.getXUrl();
+                webGui_.openExternalPage(u, [gui = &webGui_, follow] {
+                    if (follow) {
+                        gui->loadPage(*follow);
+                    }
+                });
+            }
+            return false;
+        case WebGuiActionType::RECOVER:
+            return true;
+    }
+    return true;
+}
+
+void WebClient::startBackgroundAuthentication(const std::string& requestedUrl, const WebGuiAction& action) {
+    // Taken now, from the page the launch URL was followed from.
+    const auto browser = getBrowser();
+    const OptBytes certificate = browser ? browser->getCertificate() : std::nullopt;
+    const std::optional<std::string> pageUrl = browser ? browser->getURL() : std::nullopt;
+    const std::string start = trim(action.getUrl());
+    // The task keeps its handler alive (a closed tab's included).
+    auto self = weak_from_this().lock();
+    WebClient* client = self ? self.get() : this;
+    webGui_.invokeLater([client, self, requestedUrl, start, certificate, pageUrl] {
+        client->runBackgroundAuthentication(requestedUrl, start, certificate, pageUrl);
+    });
+}
+
+void WebClient::runBackgroundAuthentication(const std::string& requestedUrl, const std::string& startUrl,
+                                            const OptBytes& certificate, const std::optional<std::string>& pageUrl) {
+    Log::d(TAG, "Retrieve certificate for " + LogRedact::url(requestedUrl));
+    Log::d(TAG, std::string("R1 cert check:") + (certificate ? " present" : " none"));
+    Log::d(TAG, "Start url: " + LogRedact::url(startUrl));
+    const Outcome outcome = runLogin(startUrl, certificate);
+    handleOutcome(outcome, certificate, pageUrl);
+}
+
+WebClient::Outcome WebClient::runLogin(const std::string& startUrl, const OptBytes& certificate) {
+    const auto processor = webGui_.getLoginProcessor();
+    if (!processor) {
+        return {};
+    }
+    processor->startAuthentication(startUrl, VornInputType::VORN_INP_TYPE_INTERNAL_BROWSER, certificate);
+    Outcome outcome;
+    outcome.returnUrl = processor->getReturnUrl();
+    if (const auto& result = processor->getResult()) {
+        outcome.hasResult = true;
+        outcome.finalAction = result->getVornFinalAction();
+    }
+    return outcome;
+}
+
+void WebClient::handleProcessor(const LoginProcessor& processor, const OptBytes& certificate,
+                                const std::optional<std::string>& pageUrl) {
+    Outcome outcome;
+    outcome.returnUrl = processor.getReturnUrl();
+    if (const auto& result = processor.getResult()) {
+        outcome.hasResult = true;
+        outcome.finalAction = result->getVornFinalAction();
+    }
+    handleOutcome(outcome, certificate, pageUrl);
+}
+
+void WebClient::handleOutcome(const Outcome& outcome, const OptBytes& certificate,
+                              const std::optional<std::string>& pageUrl) {
+    Log::d(TAG, "Return url: " + LogRedact::url(outcome.returnUrl));
+    if (!outcome.returnUrl || outcome.returnUrl->empty() || !outcome.hasResult) {
+        if (webGui_.getScreenType() != VornCommand::FINISH) {
+            webGui_.setScreen(VornCommand::MAIN);
+        }
+        webGui_.refreshResources();
+        return;
+    }
+    const std::string& returnUrl = *outcome.returnUrl;
+    if (const auto host = hostOf(returnUrl)) {
+        const bool secured = outcome.finalAction == VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER;
+        if (secured && certificate && hostOf(pageUrl) == host) {
+            webGui_.addAuthCertificate(returnUrl, Base64::encode(*certificate));
+        } else {
+            webGui_.removeAuthCertificate(returnUrl);
+        }
+    } else {
+        Log::e(TAG, "return url is no web address");
+    }
+    if (webGui_.processReturnUrl(returnUrl)) {
+        return;
+    }
+    webGui_.setScreen(VornCommand::BROWSER);
+    webGui_.loadPage(returnUrl);
+    webGui_.refreshResources();
+}
+
+}  // namespace vorn

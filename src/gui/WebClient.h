@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "gui/WebClientControl.h"
+#include "gui/WebGuiAction.h"
+#include "vocabulary/Bytes.h"
+#include "vocabulary/VornFinalActionType.h"
+
+namespace vorn {
+
+class CustomBrowserComponent;
+class LoginProcessor;
+
+// A content view's navigation handler: what the user browses goes through
+// the content filter; launch URLs become authentications in the background,
+// with the certificate of the page they were followed from; external pages
+// open in the external view, whose close loads the filter's follow-up page.
+class WebClient : public WebClientControl, public std::enable_shared_from_this<WebClient> {
+public:
+    WebClient(WebGuiPrototype& webGui, std::shared_ptr<CustomBrowserComponent> browser, bool progress);
+
+    bool shouldNavigate(const std::string& url) override;
+
+    // What a finished login leaves for the view.
+    struct Outcome {
+        std::optional<std::string> returnUrl;
+        bool hasResult = false;
+        std::optional<VornFinalActionType> finalAction;
+    };
+    // Applies a finished login: the page certificate is recorded for the
+    // return host when the run opens a secured browser and that host is the
+    // host of the page that gave the certificate, else the host's record is
+    // removed; unless the return address is the interface's own business,
+    // BROWSER shows and it loads. Without result or return address, MAIN
+    // shows (unless the workflow's closing screen is up).
+    void handleProcessor(const LoginProcessor& processor, const OptBytes& certificate,
+                         const std::optional<std::string>& pageUrl);
+    void handleOutcome(const Outcome& outcome, const OptBytes& certificate, const std::optional<std::string>& pageUrl);
+
+    void hideSpinner() {}
+    std::shared_ptr<CustomBrowserComponent> getBrowser() const { return browser_.lock(); }
+
+    // The background authentication of a launch URL: the page's certificate
+    // is taken now and kept by the task until its outcome has been applied.
+    void startBackgroundAuthentication(const std::string& requestedUrl, const WebGuiAction& action);
+    // Runs the whole login on the calling thread.
+    void runBackgroundAuthentication(const std::string& requestedUrl, const std::string& startUrl,
+                                     const OptBytes& certificate, const std::optional<std::string>& pageUrl);
+
+protected:
+    // The login itself (the interface's login processor, internal-browser
+    // channel); a subclass may replace it.
+    virtual Outcome runLogin(const std::string& startUrl, const OptBytes& certificate);
+
+private:
+    // The view holds its handler; the handler only refers back.
+    std::weak_ptr<CustomBrowserComponent> browser_;
+};
+
+}  // namespace vorn

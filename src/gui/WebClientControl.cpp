@@ -1,0 +1,111 @@
+#include "gui/WebClientControl.h"
+
+#include "foundation/Log.h"
+#include "foundation/LogRedact.h"
+#include "gui/CustomBrowserComponent.h"
+#include "gui/Tab.h"
+#include "gui/TabControl.h"
+#include "gui/WebAddress.h"
+#include "gui/WebClient.h"
+#include "gui/WebGuiPrototype.h"
+
+namespace vorn {
+namespace {
+
+constexpr std::string_view TAG = "WebClientControl";
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+WebClientControl::WebClientControl(WebGuiPrototype& webGui, bool progress) : webGui_(webGui), progress_(progress) {}
+
+std::string WebClientControl::trim(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && isBlank(text[end - 1])) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::string WebClientControl::complete(const std::string& url) {
+    if (url.rfind("http", 0) == 0) {
+        return url;
+    }
+    return "https://" + url;
+}
+
+bool WebClientControl::isHttp(const std::string& url) { return WebAddress::isWebAddress(url); }
+
+void WebClientControl::showProgress() {
+    if (progress_) {
+        Log::d(TAG, "progress");
+    }
+}
+
+void WebClientControl::openPage(const std::string& url) {
+    const std::string address = complete(url);
+    showProgress();
+    // The load tests the connection first: never on the view's thread.
+    webGui_.invokeLater([this, address] { webGui_.loadPage(address); });
+}
+
+bool WebClientControl::shouldNavigate(const std::string& url) {
+    Log::d(TAG, ".shouldNavigate, requested url=" + LogRedact::url(url));
+    const WebGuiAction action = webGui_.processControlUrl(url);
+    const std::string u = trim(action.getUrl());
+    const auto& type = action.getActionType();
+    Log::d(TAG, ".shouldNavigate, action name=" + (type ? type->toString() : std::string()) +
+                    ", url=" + LogRedact::url(u));
+    if (!type) {
+        return true;
+    }
+    switch (*type) {
+        case WebGuiActionType::NTD:
+            return false;
+        case WebGuiActionType::PASS:
+            return true;
+        case WebGuiActionType::EMPTY:
+        case WebGuiActionType::OPEN:
+            openPage(u);
+            return false;
+        case WebGuiActionType::REFRESH:
+            webGui_.refreshResources();
+            return false;
+        case WebGuiActionType::KELMAR: {
+            // As from a content page: the current tab's handler runs it.
+            webGui_.setScreen(VornCommand::AUTH);
+            webGui_.refreshResources();
+            std::shared_ptr<WebClient> client;
+            if (const auto tabs = webGui_.getTabControl()) {
+                if (const auto tab = tabs->getCurrent(); tab && tab->getBrowser()) {
+                    client = tab->getBrowser()->getWebClient();
+                }
+            }
+            if (!client) {
+                client = std::make_shared<WebClient>(webGui_, nullptr, false);
+            }
+            client->startBackgroundAuthentication(url, action);
+            return false;
+        }
+        case WebGuiActionType::XOPEN:
+            if (isHttp(u)) {
+                const auto follow = action.getXUrl();
+                webGui_.openExternalPage(u, [gui = &webGui_, follow] {
+                    if (follow) {
+                        gui->loadPage(*follow);
+                    }
+                });
+            }
+            return false;
+        case WebGuiActionType::RECOVER:
+            return true;
+    }
+    return true;
+}
+
+}  // namespace vorn

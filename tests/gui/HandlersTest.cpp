@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TestGui.h"
+#include "foundation/Base64.h"
+#include "gui/CustomBrowserComponent.h"
+#include "gui/HeadlessWebHost.h"
+#include "gui/Tab.h"
+#include "gui/TabControlCN1.h"
+#include "gui/WebClient.h"
+#include "gui/WebClientControl.h"
+
+namespace vorn {
+namespace {
+
+const Bytes PAGE_DER = {0x30, 0x03, 0x02, 0x01, 0x2a};
+
+// The generator with its tasks run inline and the external view recorded.
+class HandlerGui : public test::TestGui {
+public:
+    HandlerGui() : tabs(std::make_shared<TabControl>(this)) { setTabControl(tabs); }
+    void invokeLater(std::function<void()> task) override { task(); }
+    void openExternalPage(const std::string& url, std::function<void()> closed) override {
+        external.push_back(url);
+        closedCallback = std::move(closed);
+    }
+    void loadPage(const std::string& url) override { loads.push_back(url); }
+
+    std::shared_ptr<TabControl> tabs;
+    std::vector<std::string> external;
+    std::function<void()> closedCallback;
+};
+
+// A handler whose login is scripted.
+class ScriptedClient : public WebClient {
+public:
+    using WebClient::WebClient;
+    Outcome runLogin(const std::string& startUrl, const OptBytes& certificate) override {
+        started.push_back(startUrl);
+        certificates.push_back(certificate);
+        return outcome;
+    }
+    Outcome outcome;
+    std::vector<std::string> started;
+    std::vector<OptBytes> certificates;
+};
+
+// A content view showing a page served over TLS.
+struct ShownPage {
+    ShownPage() : host(std::make_shared<HeadlessWebHost>(1000)) {
+        host->setPageSource([](const std::string& url) -> std::optional<HeadlessWebHost::Page> {
+            HeadlessWebHost::Page page;
+            page.url = url;
+            page.certificate = PAGE_DER;
+            return page;
+        });
+        host->addContentView("1");
+        const std::size_t seen = host->pageCount("1");
+        host->loadUrl("1", "https://shop.example/cart");
+        host->waitForPageAfter("1", seen);
+        browser = std::make_shared<CustomBrowserComponent>(host, "1");
+    }
+    std::shared_ptr<HeadlessWebHost> host;
+    std::shared_ptr<CustomBrowserComponent> browser;
+};
+
+TEST(HandlersTest, TheContentHandlerFiltersWhatThePageFollows) {
+    struct Row {
+        const char* name;
+        std::string url;
+        bool loads;
+    };
+    const std::vector<Row> rows = {
+        {"plain page", "https://shop.example/a", true},
+        {"a directive inside a query", "https://a.example/?next=http://vorndirective?button=1", true},
+        {"a host that begins like the load link", "https://loader.example/", true},
+        {"a launch URL deep in a query", "https://a.example/?q=x&r=kelmar://callback?id=1", true},
+        {"an answer from a content page", "http://vorndirective?button=1", false},
+        {"the control scheme", "vorndirective://vorndirective/x", false},
+    };
+    for (const Row& row : rows) {
+        HandlerGui gui;
+        auto client = std::make_shared<ScriptedClient>(gui, nullptr, false);
+        EXPECT_EQ(client->shouldNavigate(row.url), row.loads) << row.name;
+        EXPECT_TRUE(client->started.empty()) << row.name;
+        EXPECT_TRUE(gui.loads.empty()) << row.name;
+        EXPECT_EQ(gui.getAnswer(), 0) << row.name;
+    }
+}
+
+TEST(HandlersTest, AnAnswerFromAContentPageLeavesTheDialogWaiting) {
+    HandlerGui gui;
+    gui.setDialog(std::string("<div>question</div>"));
+    auto client = std::make_shared<ScriptedClient>(gui, nullptr, false);
+    EXPECT_FALSE(client->shouldNavigate("http://vorndirective?button=1"));
+    EXPECT_FALSE(client->shouldNavigate("http://vorndirective?command=MAIN"));
+    EXPECT_EQ(gui.getDialog(), std::optional<std::string>("<div>question</div>"));
+    EXPECT_EQ(gui.getAnswer(), 0);
+    gui.cancelDialogs();
+}
+
+TEST(HandlersTest, LoadLinksAreCompletedWithHttpsOnly) {
+    HandlerGui gui;
+    auto client = std::make_shared<ScriptedClient>(gui, nullptr, false);
+    EXPECT_FALSE(client->shouldNavigate("https://load?shop.example/x"));
+    EXPECT_FALSE(client->shouldNavigate("https://load?http://old.example/"));
+    EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://shop.example/x", "http://old.example/"}));
+    EXPECT_EQ(WebClientControl::complete("bank.example"), "https://bank.example");
+    EXPECT_EQ(WebClientControl::complete("http://bank.example"), "http://bank.example");
+    EXPECT_EQ(WebClientControl::trim(" \t https://a.example/ \n"), "https://a.example/");
+}
+
+TEST(HandlersTest, ALaunchLinkStartsABackgroundLoginWithThePagesCertificate) {
+    ShownPage shown;
+    HandlerGui gui;
+    auto client = std::make_shared<ScriptedClient>(gui, shown.browser, false);
+    client->outcome.returnUrl = "https://shop.example/done?authId=1";
+    client->outcome.hasResult = true;
+    client->outcome.finalAction = VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER;
+
+    EXPECT_FALSE(client->shouldNavigate("kelmar://callback?authId=A&r3Url=https://s.example"));
+    ASSERT_EQ(client->started, (std::vector<std::string>{"kelmar://callback?authId=A&r3Url=https://s.example"}));
+    EXPECT_EQ(client->certificates[0], PAGE_DER);
+    EXPECT_TRUE(gui.isAuthCertificate(std::string("https://shop.example/")));
+    {
+        std::lock_guard lock(gui.guiMutex());
+        EXPECT_EQ(gui.authCertificates().at("shop.example"), Base64::encode(PAGE_DER));
+    }
+    EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://shop.example/done?authId=1"}));
+
+    // Only the part after the marker starts the login.
+    EXPECT_FALSE(client->shouldNavigate("https://a.example/go?INNER_URI=kelmar://callback?id=7"));
+    EXPECT_EQ(client->started.back(), "kelmar://callback?id=7");
+}
+
+TEST(HandlersTest, TheOutcomeOfALoginDecidesTheCertificateAndThePage) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> returnUrl;
+        bool hasResult;
+        std::optional<VornFinalActionType> finalAction;
+        OptBytes certificate;
+        std::optional<std::string> pageUrl;
+        bool recorded;
+        VornCommand screen;
+        std::vector<std::string> loads;
+    };
+    const std::string back = "https://shop.example/back";
+    const std::vector<Row> rows = {
+        {"secured, same host", back, true, VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER, PAGE_DER,
+         std::string("https://shop.example/cart"), true, VornCommand::BROWSER, {back}},
+        {"secured, another host gave the certificate", back, true, VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER,
+         PAGE_DER, std::string("https://evil.example/"), false, VornCommand::BROWSER, {back}},
+        {"secured, no certificate", back, true, VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER, std::nullopt,
+         std::string("https://shop.example/cart"), false, VornCommand::BROWSER, {back}},
+        {"another final action", back, true, VornFinalActionType::OPEN_INTERNAL_BROWSER, PAGE_DER,
+         std::string("https://shop.example/cart"), false, VornCommand::BROWSER, {back}},
+        {"no return address", std::nullopt, true, VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER, PAGE_DER,
+         std::string("https://shop.example/cart"), false, VornCommand::MAIN, {}},
+        {"no result", back, false, std::nullopt, PAGE_DER, std::string("https://shop.example/cart"), false,
+         VornCommand::MAIN, {}},
+        {"the interface's own return", "https://shop.example/r?x=1&finalAction=MAIN", true,
+         VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER, PAGE_DER, std::string("https://shop.example/cart"), true,
+         VornCommand::MAIN, {}},
+    };
+    for (const Row& row : rows) {
+        HandlerGui gui;
+        gui.addAuthCertificate(std::string("https://shop.example/"), std::string("old"));
+        gui.setScreen(VornCommand::AUTH);
+        WebClient client(gui, nullptr, false);
+        WebClient::Outcome outcome;
+        outcome.returnUrl = row.returnUrl;
+        outcome.hasResult = row.hasResult;
+        outcome.finalAction = row.finalAction;
+        client.handleOutcome(outcome, row.certificate, row.pageUrl);
+        bool recorded = false;
+        {
+            std::lock_guard lock(gui.guiMutex());
+            const auto found = gui.authCertificates().find("shop.example");
+            recorded = found != gui.authCertificates().end() && found->second == Base64::encode(PAGE_DER);
+        }
+        EXPECT_EQ(recorded, row.recorded) << row.name;
+        EXPECT_EQ(gui.getScreenType(), row.screen) << row.name;
+        EXPECT_EQ(gui.loads, row.loads) << row.name;
+    }
+}
+
+TEST(HandlersTest, TheControlHandler) {
+    HandlerGui gui;
+    WebClientControl control(gui, true);
+    const int before = gui.refreshes();
+    EXPECT_FALSE(control.shouldNavigate("http://vorndirective?command=SETTINGS"));
+    EXPECT_GT(gui.refreshes(), before);
+    EXPECT_EQ(gui.getScreenType(), VornCommand::SETTINGS);
+    EXPECT_TRUE(control.shouldNavigate("vorndirective://vorndirective"));
+    EXPECT_FALSE(control.shouldNavigate("https://load?news.example/"));
+    EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://news.example/"}));
+
+    // An outside page from a screen opens the external view; its close loads the follow-up.
+    EXPECT_FALSE(control.shouldNavigate("https://sign.example/in?xopen=1&xurl=https://shop.example/after"));
+    ASSERT_EQ(gui.external.size(), 1u);
+    EXPECT_EQ(gui.external[0].find("xopen"), std::string::npos);
+    EXPECT_EQ(gui.external[0].rfind("https://sign.example/in", 0), 0u);
+    gui.closedCallback();
+    EXPECT_EQ(gui.loads.back(), "https://shop.example/after");
+}
+
+TEST(HandlersTest, ALaunchLinkOnAScreenRunsTheCurrentTabsLogin) {
+    HandlerGui gui;
+    const auto tab = gui.tabs->addTab(std::optional<std::string>("https://shop.example/"));
+    auto browser = std::make_shared<CustomBrowserComponent>(nullptr, tab->getIndex());
+    auto client = std::make_shared<ScriptedClient>(gui, browser, false);
+    browser->setWebClient(client);
+    tab->setBrowser(browser);
+    WebClientControl control(gui, true);
+    EXPECT_FALSE(control.shouldNavigate("kelmar://callback?id=9"));
+    EXPECT_EQ(client->started, (std::vector<std::string>{"kelmar://callback?id=9"}));
+    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);  // no result: back to the main screen
+}
+
+// ---- the tab set and its views
+
+class RecordingBinding : public TabViewBinding {
+public:
+    void addTab(const std::shared_ptr<Tab>& tab) override {
+        calls.push_back("add " + tab->getIndex());
+        tab->setBrowser(std::make_shared<CustomBrowserComponent>(nullptr, tab->getIndex()));
+    }
+    void selectTab(const std::shared_ptr<Tab>& tab) override { calls.push_back("select " + tab->getIndex()); }
+    void closeTab(const std::shared_ptr<Tab>& tab) override { calls.push_back("close " + tab->getIndex()); }
+    std::vector<std::string> calls;
+};
+
+TEST(HandlersTest, TheTabSetTellsItsViewsBinding) {
+    test::TestGui gui;
+    std::shared_ptr<RecordingBinding> binding;
+    TabControlCN1 tabs(&gui, [&binding] { return binding; });
+    const auto early = tabs.addTab(std::optional<std::string>("https://a.example/"));  // no binding yet
+    EXPECT_EQ(early->getBrowser(), nullptr);
+    tabs.waitForView(*early);  // nothing to wait for
+
+    binding = std::make_shared<RecordingBinding>();
+    const auto tab = tabs.addTab(std::optional<std::string>("https://b.example/"));
+    tabs.waitForView(*tab);
+    tabs.selectTab(early->getIndex());
+    EXPECT_EQ(tabs.closeTab("999"), nullptr);
+    tabs.closeTab(tab->getIndex());
+    tabs.closeTab(early->getIndex());  // the last one: a fresh tab takes its place
+    ASSERT_EQ(binding->calls.size(), 5u);
+    EXPECT_EQ(binding->calls[0], "add " + tab->getIndex());
+    EXPECT_EQ(binding->calls[1], "select " + early->getIndex());
+    EXPECT_EQ(binding->calls[2], "close " + tab->getIndex());
+    EXPECT_EQ(binding->calls[3].rfind("add ", 0), 0u);
+    EXPECT_EQ(binding->calls[4], "close " + early->getIndex());
+    EXPECT_EQ(tabs.count(), 1);
+}
+
+TEST(HandlersTest, TheBrowserComponentRecordsWithoutLoading) {
+    ShownPage shown;
+    CustomBrowserComponent browser(shown.host, "1");
+    EXPECT_FALSE(browser.isLoaded());
+    EXPECT_EQ(browser.getTabId(), std::nullopt);
+    const std::size_t pages = shown.host->pageCount("1");
+    browser.setUrl(std::string("https://elsewhere.example/"));
+    EXPECT_EQ(browser.getUrl(), std::optional<std::string>("https://elsewhere.example/"));
+    EXPECT_EQ(shown.host->pageCount("1"), pages);
+    EXPECT_EQ(browser.getURL(), std::optional<std::string>("https://shop.example/cart"));
+    EXPECT_EQ(browser.getCertificate(), PAGE_DER);
+
+    CustomBrowserComponent orphan(nullptr, "2");
+    EXPECT_EQ(orphan.getTitle(), "");
+    orphan.destroy();
+}
+
+}  // namespace
+}  // namespace vorn
