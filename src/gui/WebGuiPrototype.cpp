@@ -820,6 +820,129 @@ std::string WebGuiPrototype::htmlMain() {
     return out;
 }
 
+namespace {
+
+std::string resText(const std::shared_ptr<VornRes>& res, std::optional<std::string> (VornRes::*get)() const) {
+    return res ? ((*res).*get)().value_or("") : std::string();
+}
+
+}  // namespace
+
+std::string WebGuiPrototype::htmlWelcome() {
+    cleanButtons();
+    std::string out = "<div class='home-template bg-abstract-primary-2'>";
+    out += "<div class='home-intro bg-abstract-primary-in mb-4'>";
+    out += "<div class='home-intro__main'>";
+    out += "<div class='home-intro__slide home-intro__slide--active'>";
+    out += "<h1>Hello</h1>";
+    out += "</div></div></div>";
+    const auto next = addButton(resText(getVornRes(), &VornRes::get_continueKey), 1, nullptr,
+                                std::string("btn btn-gradient  btn-2 "));
+    next->setAction([this] { welcomeContinue(); });
+    out += next->html();
+    out += "<div class='home-template__bottom '>";
+    out += "<a href='#' class='btn btn-link text-gradient-primary fs-12 text-uppercase'></a>";
+    out += "</div></div>";
+    return out;
+}
+
+std::string WebGuiPrototype::htmlWorkspace() {
+    cleanButtons();
+    std::string out = "<div class='home-template bg-abstract-primary-2'>";
+    out += "<div class='home-intro bg-abstract-primary-in mb-4'>";
+    out += "<div class='home-intro__top'>";
+    out += HtmlText::escape(resText(getVornRes(), &VornRes::get_join_workspace));
+    out += "</div>";
+    out += "<div class='home-intro__default d-flex align-items-center justify-content-center'>";
+    out += "<div id='workspace-div'>";
+    out += "<p class='text-e fs-14 text-center'>What\u2019s the name of the workspace you want to join?</p>";
+    out += htmlWorkspace2();
+    out += "</div></div></div>";
+    out += htmlWorkspaceBottom();
+    out += "</div>";
+    return out;
+}
+
+std::string WebGuiPrototype::htmlWorkspace2() {
+    std::string out = "<div class='home-intro__inner'><div class='ms-auto me-auto'><div class='input-group mb-3'>";
+    out += "<input onfocus='fixFocus(this, event);' onblur='fixBlur(event); return true;' type='url' "
+           "class='form-control bg-white text-center' autocomplete='off' id='workspace-input' "
+           "data-type='workspace' placeholder='";
+    out += HtmlText::escape(resText(getVornRes(), &VornRes::get_input_workspace));
+    out += "' value=''>";
+    out += "</div></div><div class='position-relative'>";
+    out += "<div class='list-group position-absolute w-100' id='workspace-hints'>";
+    out += "</div></div></div>";
+    return out;
+}
+
+std::string WebGuiPrototype::htmlWorkspaceBottom() {
+    std::string out = "<div class='d-flex align-items-center justify-content-center'>";
+    out += "<div  id='check-workspace' class='btn btn-gradient  btn-2 ' onclick='checkWorkspace();'>";
+    out += HtmlText::escape(resText(getVornRes(), &VornRes::get_join_workspace));
+    out += "</div>";
+    const auto cancel = addButton(resText(getVornRes(), &VornRes::get_cancel), 0, nullptr,
+                                  std::string("btn btn-outline-gradient  btn-1 hidden  me-3"));
+    cancel->setId(std::string("workspace-cancel"));
+    cancel->setType(ButtonType::NUMBER);
+    cancel->setAction([this] { workspaceBack(); });
+    out += cancel->html();
+    const auto confirm = addButton("Proceed", 1, nullptr, std::string("hidden btn btn-gradient  btn-1  me-3"));
+    confirm->setId(std::string("workspace-confirm"));
+    confirm->setType(ButtonType::WORKSPACE);
+    confirm->setAction([this] {
+        cleanButtons();
+        invokeLater([this] { workspaceJoin(); });
+    });
+    out += confirm->html();
+    out += "</div>";
+    return out;
+}
+
+void WebGuiPrototype::welcomeContinue() {
+    screenType_.store(VornCommandId::WORKSPACE);
+    cleanButtons();
+    refreshResources();
+}
+
+void WebGuiPrototype::workspaceBack() {
+    cleanButtons();
+    screenType_.store(VornCommandId::WELCOME);
+    refreshResources();
+}
+
+std::optional<std::string> WebGuiPrototype::workspaceJoinAddress(const std::optional<std::string>& name) {
+    if (!name || name->empty()) {
+        return std::nullopt;
+    }
+    std::string address = *name;
+    if (address.find("https") == std::string::npos) {
+        if (address.find("kelmar-join") == std::string::npos) {
+            address += "/kelmar-join";
+            std::string collapsed;
+            collapsed.reserve(address.size());
+            for (std::size_t i = 0; i < address.size(); ++i) {
+                collapsed.push_back(address[i]);
+                if (address[i] == '/' && i + 1 < address.size() && address[i + 1] == '/') {
+                    ++i;  // one pass, left to right: "///" becomes "//"
+                }
+            }
+            address = std::move(collapsed);
+        }
+        address = "https://" + address;
+    }
+    return address;
+}
+
+void WebGuiPrototype::workspaceJoin() {
+    const auto address = workspaceJoinAddress(getAnswerStr());
+    if (address) {
+        setAnswerStr(*address);
+        loadPage(*address);
+    }
+    refreshResources();
+}
+
 std::string WebGuiPrototype::updateDialog() {
     std::lock_guard lock(guiMutex_);
     if (!dialog_) {
@@ -2670,18 +2793,30 @@ bool WebGuiPrototype::isAfterPreAuth(const std::optional<std::string>& url) {
     return method && target && method->getUrlCheck() && checkRegex(*method->getUrlCheck(), *url);
 }
 
-bool WebGuiPrototype::checkRegex(const std::string& pattern, const std::string& text) {
-    const RE2 compiled(pattern, RE2::Quiet);
-    if (!compiled.ok()) {
-        Log::d(TAG, "checkRegex: pattern refused: " + compiled.error());
-        return false;
+std::shared_ptr<const re2::RE2> WebGuiPrototype::compiledPattern(const std::string& pattern) {
+    std::lock_guard lock(patternsMutex_);
+    if (const auto found = patterns_.find(pattern); found != patterns_.end()) {
+        return found->second;
     }
-    return RE2::PartialMatch(text, compiled);
+    auto compiled = std::make_shared<const RE2>(pattern, RE2::Quiet);
+    if (!compiled->ok()) {
+        Log::d(TAG, "checkRegex: pattern refused: " + compiled->error());
+    }
+    if (patterns_.size() >= MAX_PATTERNS) {
+        patterns_.clear();  // the pushed commands changed: start again
+    }
+    patterns_.emplace(pattern, compiled);
+    return compiled;
+}
+
+bool WebGuiPrototype::checkRegex(const std::string& pattern, const std::string& text) {
+    const auto compiled = compiledPattern(pattern);
+    return compiled->ok() && RE2::PartialMatch(text, *compiled);
 }
 
 bool WebGuiPrototype::checkWholeRegex(const std::string& pattern, const std::string& text) {
-    const RE2 compiled(pattern, RE2::Quiet);
-    return compiled.ok() && RE2::FullMatch(text, compiled);
+    const auto compiled = compiledPattern(pattern);
+    return compiled->ok() && RE2::FullMatch(text, *compiled);
 }
 
 // ---- tabs and browser navigation

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/BrowserControlSet.h"
@@ -29,6 +30,10 @@
 #include "gui/WebGuiBase.h"
 #include "vocabulary/Bytes.h"
 #include "vocabulary/VornReturnCode.h"
+
+namespace re2 {
+class RE2;
+}
 
 namespace vorn {
 class LoginProcessor;
@@ -343,11 +348,23 @@ public:
     // A text that is not Base64 (or none) gives an empty image.
     std::string htmlImage(const std::optional<std::string>& base64, std::string_view css);
     virtual std::string htmlMain();
+    // The welcome and workspace buttons' tasks (each on its own thread).
+    void welcomeContinue();
+    void workspaceBack();
+    void workspaceJoin();
 
     // ---- screens' hooks (empty here)
     virtual std::string htmlTopBar() { return std::string(); }
-    virtual std::string htmlWelcome() { return std::string(); }
-    virtual std::string htmlWorkspace() { return std::string(); }
+    // The first screens of a new installation: a greeting, then the name of
+    // the workspace to join (its join page opens in the content view).
+    virtual std::string htmlWelcome();
+    virtual std::string htmlWorkspace();
+    virtual std::string htmlWorkspace2();
+    virtual std::string htmlWorkspaceBottom();
+    // The address the typed workspace name joins: none for an empty name; a
+    // name holding "https" as typed; otherwise "https://" + the name with
+    // "/kelmar-join" appended (unless it holds that already) and "//" made "/".
+    static std::optional<std::string> workspaceJoinAddress(const std::optional<std::string>& name);
     virtual std::string htmlSettings() { return std::string(); }
     virtual std::string htmlTabsMobile() { return std::string(); }
     virtual std::string htmlWorking() { return std::string(); }
@@ -548,6 +565,9 @@ private:
     bool preAuthRunning();
     void clearPreAuth();
     bool transferAllowed(const std::optional<std::string>& url, CommandType forbidden);
+    // Patterns of the pushed commands, compiled once (at most MAX_PATTERNS kept).
+    std::shared_ptr<const re2::RE2> compiledPattern(const std::string& pattern);
+    static constexpr std::size_t MAX_PATTERNS = 256;
     void readValuesTask(const std::shared_ptr<ServerCommand>& command, const std::shared_ptr<ServerMethod>& method,
                         const std::optional<std::string>& page, const std::optional<std::string>& tab);
     void startLoginOn(const std::string& script, const std::optional<std::string>& page,
@@ -589,6 +609,8 @@ private:
     std::optional<std::string> storyText_;
     std::map<std::string, std::string> authCertificates_;
     std::optional<std::string> certificateFailedUrl_;  // the page whose check failed last
+    std::mutex patternsMutex_;
+    std::unordered_map<std::string, std::shared_ptr<const re2::RE2>> patterns_;
     std::string searchText_;
     std::optional<std::string> workspaceUrl_;
     std::string catalogHost_ = "catalog.invalid";

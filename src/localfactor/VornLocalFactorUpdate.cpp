@@ -174,7 +174,9 @@ void VornLocalFactorUpdate::updateLf(const std::shared_ptr<VornCoreIdRecord>& re
             }
         }
     }
-    // A server-ordered reference change is the utilities' business; they act on it when asked.
+    if (isLfReferenceChange(engine)) {
+        main_.getUtils().doChangeLfReference(*record, engine);
+    }
 }
 
 void VornLocalFactorUpdate::dispatch(const VornCoreActionRecord& action, VornCoreIdRecord& record,

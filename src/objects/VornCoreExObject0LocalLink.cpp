@@ -2317,7 +2317,9 @@ bool VornCoreExObject0LocalLink::secondaryLocalLink(const std::string& vuxUrl, s
     linkStatus_ = RC::VORN_RC_UNKNOWN;
     secondaryVorn_ = true;
     if (createCore || !secondaryCore_) {
-        secondaryCore_ = VornCoreRunPort::create(index, env, sender);
+        // A nested run of the caller's run shares its cancel and deadline.
+        secondaryCore_ = callerEngine != nullptr ? callerEngine->getVornCore().newVornCore()
+                                                 : VornCoreRunPort::create(index, env, sender);
     }
     VornCoreRunPort& core = *secondaryCore_;
     VornCoreEnginePort& engine = engineOf(core);

@@ -2,6 +2,7 @@
 
 #include "ControlFixture.h"
 #include "foundation/NumberFormatException.h"
+#include "localfactor/VornLocalFactorUpdate.h"
 
 namespace vorn {
 namespace {
@@ -243,6 +244,17 @@ TEST_F(ReferenceChange, ThePersonalFactorAnsweringForTheComfortFactorKeepsTheCha
     ASSERT_TRUE(pfProvider().getNewReferenceAuthValue());
     EXPECT_EQ(open(*pfProvider().getNewReferenceAuthValue(), "1234", PF_ID), fresh);
     EXPECT_FALSE(provider->getNewReferenceAuthValue());
+}
+
+TEST_F(ReferenceChange, ApplyingARunsRecordsCollectsTheChange) {
+    run().engine().setAllActionInputRecords(
+        {announce({{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}})});
+    manager->getUpdate().updateLf(alpha, run().engine(), std::make_shared<VornCoreExtObjectRecord>(),
+                                  run().engine().getAllActionInputRecords(), nullptr);
+    EXPECT_TRUE(manager->getUtils().isLfReferenceChange());
+    EXPECT_EQ(verifyPersonal(), RC::VORN_RC_UNKNOWN);
+    EXPECT_EQ(vectorsOf(A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR).size(), 1u);
+    EXPECT_EQ(pfProvider().getNewReferenceId(), 8);
 }
 
 // --- the replica factor

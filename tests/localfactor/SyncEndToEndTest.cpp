@@ -502,5 +502,65 @@ TEST_F(SyncEndToEndTest, TheKoUndoRemovesExactlyTheRecordsThisUpdateAdded) {
     EXPECT_EQ(b.factor(0)->getLfId(), std::optional<std::string>("own-pf"));
     EXPECT_EQ(b.memory().getTmpLfRecord().size(), 1u);
 }
+
+// A factor at `spid` with a reference, as each test side keeps it.
+std::shared_ptr<VornLocalFactorBaseRecord> plainFactor(const std::string& lfId, const std::string& spid) {
+    auto factor = std::make_shared<VornLocalFactorBaseRecord>();
+    factor->setLfId(lfId);
+    factor->setLocalFactorTechnologyIndex(Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG);
+    auto p = std::make_shared<VornLocalFactorProviderRecord>();
+    p->setSpid(test::chars(spid));
+    p->setAuthVectorType(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+    p->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
+    p->setReferenceAuthValue(Bytes(32, 0x21));
+    p->setReferenceId(3);
+    p->setTimeLock(std::make_shared<VornLocalFactorTimeLock>());
+    factor->addSpRecord(p, false);
+    return factor;
+}
+
+TEST_F(SyncEndToEndTest, ADeletedFactorGoesWithItsBufferAndTheLinksOfTheOthersFollow) {
+    auto& factors = b.memory().getLFRecord();
+    factors.push_back(plainFactor("gone", "sp.a"));
+    factors.push_back(plainFactor("pf", "sp.a"));
+    factors.push_back(plainFactor("cf", "sp.a"));
+    factors[1]->setAlternativeLf(2);
+    factors[2]->setAlternativeLf(1);
+    for (int i = 0; i < 3; ++i) {
+        b.memory().getTmpLfRecord().push_back(std::make_shared<VornLocalFactorTemporaryBaseRecord>());
+    }
+    b.newRun();
+    // Deletions travel with the records of the kept factor, which name it.
+    auto kept = VornLocalFactorSyncRecord::newSyncRecord(M::VOM_CONFIRM_LF_SYNCHRONIZATION, T0);
+    kept->addActionParameter(P::VOMP_VERIFY_LF_ID, std::string("pf"));
+    b.receive({VornLocalFactorSyncRecord::deletedFactor({a.lf(), nullptr, T0}, std::string("gone")), kept}, "sp.a");
+    ASSERT_EQ(b.memory().getLFRecord().size(), 2u);
+    EXPECT_EQ(b.memory().getTmpLfRecord().size(), 2u);
+    EXPECT_EQ(b.factor(0)->getLfId(), std::optional<std::string>("pf"));
+    EXPECT_EQ(b.factor(0)->getAlternativeLf(), 1);
+    EXPECT_EQ(b.factor(1)->getAlternativeLf(), 0);
+}
+
+TEST_F(SyncEndToEndTest, AChangedFactorForAServerNotYetHeldTakesThePersonalItemAndTheLockDefaults) {
+    a.identity("sp.b");
+    b.identity("sp.b");
+    a.memory().getLFRecord().push_back(plainFactor("pf", "sp.a"));
+    a.factor(0)->addSpRecord(plainFactor("pf", "sp.b")->getSpRecord(0), false);
+    b.memory().getLFRecord().push_back(plainFactor("pf", "sp.a"));
+    b.memory().getTmpLfRecord().push_back(std::make_shared<VornLocalFactorTemporaryBaseRecord>());
+    a.newRun();
+    b.newRun();
+    ASSERT_EQ(a.lf().getSynchro().doSynchronizeChangedLf(0), RC::VORN_RC_OK);
+    b.receive(a.sent(), "sp.a");
+    EXPECT_EQ(b.lastStatus(), "SLS");
+    const auto added = b.factor(0)->getSpRecordBySpid(test::chars("sp.b"), AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->getReferenceId(), 3);
+    EXPECT_EQ(added->getTimeLock()->getLockDelay(), 3600);
+    EXPECT_EQ(added->getTimeLock()->getLockBundleCount(), 1);
+    // Applied once: the same records again leave one provider record for sp.b.
+    b.receive(a.sent(), "sp.a");
+    EXPECT_EQ(b.factor(0)->getSpRecordList().size(), 2u);
+}
 }  // namespace
 }  // namespace vorn

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -191,5 +192,90 @@ TEST_F(SyncUpdateTest, TheReinitSpidIsACopy) {
     EXPECT_EQ(m->getUpdate().getReinitSpid(), OptChars(test::chars("sp.a")));
 }
 
+
+TEST_F(SyncUpdateTest, AnAppliedEventIsNotAppliedAgainAndAConfirmedOneIsConfirmedAgain) {
+    run().outVersion = 10;  // event mode
+    auto m = syncManager();
+    auto& update = m->getUpdate();
+    const auto r = record("ev-1", M::VOM_SYNCHRONIZE_NEW_LF, std::nullopt);
+    EXPECT_TRUE(update.isFirstPfSync(*r, run().engine(), objectRecord));
+    update.setSyncEvent(*r, run().engine(), objectRecord);
+    update.setSyncEvent(*r, run().engine(), objectRecord);
+    const auto event = VornCoreMemory(*store).findEvent(test::chars("ev-1"), 0, VornCoreEventType::VORN_EVENT_TYPE_LF_SYNC);
+    ASSERT_TRUE(event);
+    const auto before = run().engine().getAllActionOutputRecords().size();
+    EXPECT_FALSE(update.isFirstPfSync(*r, run().engine(), objectRecord));
+    EXPECT_EQ(run().engine().getAllActionOutputRecords().size(), before);
+    event->setConfirmed(true);
+    EXPECT_FALSE(update.isFirstPfSync(*r, run().engine(), objectRecord));
+    ASSERT_EQ(run().engine().getAllActionOutputRecords().size(), before + 1);
+    EXPECT_EQ(run().engine().getAllActionOutputRecords().back()->getAction(), M::VOM_CONFIRM_LF_SYNCHRONIZATION);
+    // Before a recovery: never again; no event id: refused.
+    update.setLfRecoveryTimeStamp(T0 + 1);
+    EXPECT_FALSE(update.isFirstPfSync(*record("ev-2", M::VOM_SYNCHRONIZE_NEW_LF, std::nullopt), run().engine(),
+                                      objectRecord));
+    auto anonymous = record("ev-3", M::VOM_SYNCHRONIZE_NEW_LF, std::nullopt);
+    auto& ps = anonymous->getParameters();
+    ps.erase(std::remove_if(ps.begin(), ps.end(),
+                            [](const VornCoreActionRecord::ParameterPtr& p) {
+                                return p->getParameterName() == P::VOMP_SYNC_EVENT_ID;
+                            }),
+             ps.end());
+    EXPECT_THROW(update.isFirstPfSync(*anonymous, run().engine(), objectRecord), UnsupportedOperationException);
+}
+
+TEST_F(SyncUpdateTest, ARemovedServerIsRemovedHereUnlessItIsTheRunsOwn) {
+    run().outVersion = 10;
+    addIdentity("sp.b");
+    auto m = syncManager();
+    const auto removal = [](const std::string& id, const std::string& spid) {
+        auto r = std::make_shared<VornCoreActionRecord>();
+        r->setObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
+        r->setAction(M::VOM_SYNCHRONIZE_REMOVED_VUX);
+        r->addVornTimestampParameter(T0);
+        r->addActionParameter(P::VOMP_SYNC_EVENT_ID, id);
+        r->addActionParameter(P::VOMP_SYNC_REMOVED_VUX_ID, OptChars(test::chars(spid)));
+        return r;
+    };
+    m->getUpdate().updateMgmtObject(*removal("own", "sp.a"), *identity, run().engine(), objectRecord);
+    EXPECT_TRUE(objects->calls.empty());
+    EXPECT_FALSE(VornCoreMemory(*store).findEvent(test::chars("own"), 0, VornCoreEventType::VORN_EVENT_TYPE_LF_SYNC));
+    objects->removal = test::ObjectScript::Removal::UNREACHABLE;
+    m->getUpdate().updateMgmtObject(*removal("other", "sp.b"), *identity, run().engine(), objectRecord);
+    EXPECT_EQ(objects->calls, std::vector<std::string>{"remove sp.b at " + std::to_string(T0) + " with event"});
+    EXPECT_TRUE(VornCoreMemory(*store).findEvent(test::chars("other"), 0, VornCoreEventType::VORN_EVENT_TYPE_LF_SYNC));
+    auto unknown = removal("x", "sp.b");
+    unknown->setAction(M::VOM_VERIFY_LF);
+    EXPECT_THROW(m->getUpdate().updateMgmtObject(*unknown, *identity, run().engine(), objectRecord),
+                 UnsupportedOperationException);
+}
+
+TEST_F(SyncUpdateTest, TheReplicaCheckDecidesByTheFactorsHeldHere) {
+    auto m = syncManager();
+    auto& update = m->getUpdate();
+    // No personal factor and no home server: the records apply.
+    update.checkLfReplicaUpdate(*identity, run().engine());
+    EXPECT_EQ(m->getLfUpdateStatus(), RC::VORN_RC_OK);
+
+    // The only personal factor here serves just the run's server: the received one replaces it.
+    auto own = addFactor(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD, "own");
+    pfProvider(*own, "sp.a", Bytes(32, 0xA1));
+    auto received = record("r", M::EOM_SYNCHRONIZE_XOBJECT, std::nullopt);
+    received->addActionParameter(P::VOMP_SYNC_LF_SPID, OptChars(test::chars("sp.a")));
+    received->addActionParameter(P::VOMP_SYNC_LF_REFERENCE, OptBytes(Bytes(32, 1)), std::int32_t{4});
+    run().engine().addActionInputRecord(received);
+    m->setLfUpdateStatus(RC::VORN_RC_UNKNOWN);
+    update.checkLfReplicaUpdate(*identity, run().engine());
+    EXPECT_EQ(m->getLfUpdateStatus(), RC::VORN_RC_SLS);
+    // A received factor known here applies normally.
+    own->setLfId(std::string("pf"));
+    m->setLfUpdateStatus(RC::VORN_RC_UNKNOWN);
+    update.checkLfReplicaUpdate(*identity, run().engine());
+    EXPECT_EQ(m->getLfUpdateStatus(), RC::VORN_RC_OK);
+    // Set once per pass.
+    own->setLfId(std::string("own"));
+    update.checkLfReplicaUpdate(*identity, run().engine());
+    EXPECT_EQ(m->getLfUpdateStatus(), RC::VORN_RC_OK);
+}
 }  // namespace
 }  // namespace vorn

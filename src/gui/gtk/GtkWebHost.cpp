@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "foundation/LogRedact.h"
+#include "gui/VornDirectiveScheme.h"
 #include "gui/gtk/GtkUiThread.h"
 
 namespace vorn {
@@ -590,6 +592,11 @@ void GtkWebHost::setUserAgent(const ViewId& view, const std::string& userAgent) 
 }
 
 void GtkWebHost::loadUrl(const ViewId& view, const std::string& url) {
+    if (!VornDirectiveScheme::mayLoad(url)) {
+        // Never handed to the engine: it would open files and other schemes.
+        Log::e(TAG, "refused to load " + LogRedact::url(url));
+        return;
+    }
     auto impl = impl_;
     GtkUiThread::post([impl, view, url] {
         if (Impl::View* target = impl->find(view)) {

@@ -18,7 +18,7 @@
 
 #include <unistd.h>
 
-#include "RefServerCertificates.h"
+#include "LoopbackHttpsPage.h"
 #include "foundation/URLDecoder.h"
 #include "gui/PageSecurityPolicy.h"
 #include "gui/gtk/GtkWebHost.h"
@@ -27,6 +27,7 @@ namespace vorn {
 namespace {
 
 using namespace std::chrono_literals;
+using test::LoopbackHttpsPage;
 using ViewId = WebHost::ViewId;
 const ViewId CONTROL(WebHost::CONTROL_VIEW);
 
@@ -161,6 +162,26 @@ TEST_F(GtkWebHostTest, TheDirectiveSchemeAnswersTheControlViewOnly) {
     }
 }
 
+TEST_F(GtkWebHostTest, AddressesOutsideTheLoadRuleNeverReachTheEngine) {
+    host_.addContentView("1");
+    const std::string refused[] = {"file:///etc/passwd", "/etc/passwd", "kelmar://callback?authId=QUJD",
+                                   "javascript:document.title='x'"};
+    for (const auto& url : refused) {
+        host_.loadUrl("1", url);
+    }
+    // A later page in the same view shows that nothing before it was loaded.
+    show("1", "<html><body>after</body></html>");
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& url : refused) {
+        for (const Event& e : loads_) {
+            EXPECT_NE(e.url, url) << "loaded";
+        }
+        for (const Event& e : navigations_) {
+            EXPECT_NE(e.url, url) << "handed to the engine";
+        }
+    }
+}
+
 TEST_F(GtkWebHostTest, AContentPageThatGoesToTheDirectiveSchemeGetsNothing) {
     // Even with the navigation let through, the content views' context does
     // not know the scheme: no request reaches its handler, no page of it shows.
@@ -230,48 +251,6 @@ TEST_F(GtkWebHostTest, ANewWindowNeverOpensAndItsAddressGoesToTheHandler) {
     EXPECT_EQ(seen[0].view, "1");
     EXPECT_EQ(host_.windowCount(), windows);
 }
-
-class LoopbackHttpsPage {
-public:
-    LoopbackHttpsPage() : server_(certificates_.serverCertificate(), certificates_.serverKey()) {
-        server_.Get("/", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(
-                "<html><head><title>Bank</title></head><body><a id=\"w\" target=\"_blank\" "
-                "href=\"/other\">w</a></body></html>",
-                "text/html");
-        });
-        server_.Get("/other", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content("<html><head><title>Other</title></head><body>other</body></html>", "text/html");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) {
-            throw std::runtime_error("no loopback port");
-        }
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~LoopbackHttpsPage() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url(const std::string& path = "/") const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
-    std::string certificatePem() const {
-        BIO* bio = BIO_new(BIO_s_mem());
-        PEM_write_bio_X509(bio, certificates_.serverCertificate());
-        char* data = nullptr;
-        const long size = BIO_get_mem_data(bio, &data);
-        std::string pem(data, static_cast<std::size_t>(size));
-        BIO_free(bio);
-        return pem;
-    }
-    Bytes certificateDer() const { return certificates_.serverDer(); }
-    std::string authorityPem() const { return certificates_.authorityPem(); }
-
-private:
-    RefServerCertificates certificates_;
-    httplib::SSLServer server_;
-    int port_ = 0;
-    std::thread thread_;
-};
 
 TEST_F(GtkWebHostTest, AContentPageOverHttpsGivesItsConnectionsCertificate) {
     LoopbackHttpsPage page;

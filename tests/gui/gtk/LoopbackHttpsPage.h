@@ -1,0 +1,68 @@
+#pragma once
+
+#include <httplib.h>
+#include <openssl/pem.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "RefServerCertificates.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn::test {
+
+// A page server on a loopback port over TLS with the reference server's
+// certificates: "/" links to "/other" in a new window, further pages may be
+// added before the first request.
+class LoopbackHttpsPage {
+public:
+    explicit LoopbackHttpsPage(std::map<std::string, std::string> pages = {})
+        : server_(certificates_.serverCertificate(), certificates_.serverKey()) {
+        for (const auto& [path, html] : pages) {
+            server_.Get(path, [html](const httplib::Request&, httplib::Response& response) {
+                response.set_content(html, "text/html");
+            });
+        }
+        server_.Get("/", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(
+                "<html><head><title>Bank</title></head><body><a id=\"w\" target=\"_blank\" "
+                "href=\"/other\">w</a></body></html>",
+                "text/html");
+        });
+        server_.Get("/other", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<html><head><title>Other</title></head><body>other</body></html>", "text/html");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) {
+            throw std::runtime_error("no loopback port");
+        }
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~LoopbackHttpsPage() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path = "/") const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string certificatePem() const {
+        BIO* bio = BIO_new(BIO_s_mem());
+        PEM_write_bio_X509(bio, certificates_.serverCertificate());
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        std::string pem(data, static_cast<std::size_t>(size));
+        BIO_free(bio);
+        return pem;
+    }
+    Bytes certificateDer() const { return certificates_.serverDer(); }
+    std::string authorityPem() const { return certificates_.authorityPem(); }
+
+private:
+    RefServerCertificates certificates_;
+    httplib::SSLServer server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+
+}  // namespace vorn::test
