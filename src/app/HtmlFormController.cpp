@@ -914,6 +914,18 @@ HtmlFormController::FinalSteps HtmlFormController::finalSteps(const std::optiona
     return steps;
 }
 
+namespace {
+
+std::mutex observerMutex;
+HtmlFormController::LoginObserver loginObserver;
+
+}  // namespace
+
+void HtmlFormController::setLoginObserver(LoginObserver observer) {
+    std::lock_guard lock(observerMutex);
+    loginObserver = std::move(observer);
+}
+
 HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string& url, bool qr) {
     LoginOutcome outcome;
     const std::string text = LaunchChannel::normalized(trimmed(url));
@@ -953,6 +965,14 @@ HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string&
     if (web && steps.refresh) {
         web->refreshResources();
         outcome.refreshed = true;
+    }
+    LoginObserver observer;
+    {
+        std::lock_guard lock(observerMutex);
+        observer = loginObserver;
+    }
+    if (observer) {
+        observer(outcome, processor->getResult().get());
     }
     return outcome;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 namespace vorn {
 
 class Command;
+class VornCoreResult;
 class Container;
 class CustomBrowserComponent;
 class LoginProcessor;
@@ -115,6 +117,10 @@ public:
     };
     // The login thread's body, on the calling thread.
     static LoginOutcome runLogin(const std::string& url, bool qr);
+    // Hears of every login's end on its thread, with the run's result (none
+    // when the run kept none). None removes it.
+    using LoginObserver = std::function<void(const LoginOutcome& outcome, const VornCoreResult* result)>;
+    static void setLoginObserver(LoginObserver observer);
     // What the final action asks for: load the return URL, refresh.
     struct FinalSteps {
         bool load = false;

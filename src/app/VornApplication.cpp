@@ -274,6 +274,16 @@ void VornApplication::applicationDidBecomeActive() {
 void VornApplication::applicationWillTerminate() {
     Log::d(TAG, "ApplicationWillTerminate");
     launchUrl().clear();
+    // A desktop ends without going to the background first: the open tabs
+    // are saved here too, and every table write still pending is done. A run
+    // waiting for an answer gets cancel, so its thread can end.
+    if (const auto gui = getWebGui()) {
+        gui->closeDialogsForGood();
+        gui->storeTabSessions();
+    }
+    if (const auto tables = getVornPersistence()) {
+        tables->stop();
+    }
 }
 
 void VornApplication::willRotateToInterfaceOrientation() {

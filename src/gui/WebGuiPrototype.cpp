@@ -1537,8 +1537,16 @@ void WebGuiPrototype::clearPageButtons() {
     buttons_.clear();
 }
 
+void WebGuiPrototype::closeDialogsForGood() {
+    dialogsClosed_.store(true);
+    closeOpenDialog(false);
+}
+
 DialogTicket::Result WebGuiPrototype::runBlocking(const BlockingDialog& dialog) {
     Log::d(TAG, dialog.log);
+    if (dialogsClosed_.load()) {
+        return DialogTicket::Result{};
+    }
     const DialogQueue::Turn turn = dialogQueue_.take();
     const VornCommand saved = getScreenType();
     if (saved != VornCommand::AUTH) {
@@ -1557,6 +1565,9 @@ DialogTicket::Result WebGuiPrototype::runBlocking(const BlockingDialog& dialog) 
     }
     if (!sleeper) {
         sleeper = std::make_shared<ThreadSleeper>();
+    }
+    if (dialogsClosed_.load()) {
+        cancelDialog(ticket);  // closed for good while this one opened
     }
     while (!ticket->isClosed()) {
         sleeper->sleepMillis(dialog.pollMillis);
@@ -2782,18 +2793,30 @@ bool WebGuiPrototype::isAfterPreAuth(const std::optional<std::string>& url) {
     return method && target && method->getUrlCheck() && checkRegex(*method->getUrlCheck(), *url);
 }
 
-bool WebGuiPrototype::checkRegex(const std::string& pattern, const std::string& text) {
-    const RE2 compiled(pattern, RE2::Quiet);
-    if (!compiled.ok()) {
-        Log::d(TAG, "checkRegex: pattern refused: " + compiled.error());
-        return false;
+std::shared_ptr<const re2::RE2> WebGuiPrototype::compiledPattern(const std::string& pattern) {
+    std::lock_guard lock(patternsMutex_);
+    if (const auto found = patterns_.find(pattern); found != patterns_.end()) {
+        return found->second;
     }
-    return RE2::PartialMatch(text, compiled);
+    auto compiled = std::make_shared<const RE2>(pattern, RE2::Quiet);
+    if (!compiled->ok()) {
+        Log::d(TAG, "checkRegex: pattern refused: " + compiled->error());
+    }
+    if (patterns_.size() >= MAX_PATTERNS) {
+        patterns_.clear();  // the pushed commands changed: start again
+    }
+    patterns_.emplace(pattern, compiled);
+    return compiled;
+}
+
+bool WebGuiPrototype::checkRegex(const std::string& pattern, const std::string& text) {
+    const auto compiled = compiledPattern(pattern);
+    return compiled->ok() && RE2::PartialMatch(text, *compiled);
 }
 
 bool WebGuiPrototype::checkWholeRegex(const std::string& pattern, const std::string& text) {
-    const RE2 compiled(pattern, RE2::Quiet);
-    return compiled.ok() && RE2::FullMatch(text, compiled);
+    const auto compiled = compiledPattern(pattern);
+    return compiled->ok() && RE2::FullMatch(text, *compiled);
 }
 
 // ---- tabs and browser navigation

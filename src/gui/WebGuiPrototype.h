@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/BrowserControlSet.h"
@@ -29,6 +30,10 @@
 #include "gui/WebGuiBase.h"
 #include "vocabulary/Bytes.h"
 #include "vocabulary/VornReturnCode.h"
+
+namespace re2 {
+class RE2;
+}
 
 namespace vorn {
 class LoginProcessor;
@@ -71,6 +76,9 @@ public:
     VornGuiPrefs getPrefs() override;
     // Closes the open dialog (cancelled), renews both registries, re-renders.
     void cleanup() override;
+    // The application ends: the open dialog is cancelled and every later one
+    // answers cancel at once, so no run waits for a user who is gone.
+    void closeDialogsForGood();
     void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
 
     // ---- screen state
@@ -557,6 +565,9 @@ private:
     bool preAuthRunning();
     void clearPreAuth();
     bool transferAllowed(const std::optional<std::string>& url, CommandType forbidden);
+    // Patterns of the pushed commands, compiled once (at most MAX_PATTERNS kept).
+    std::shared_ptr<const re2::RE2> compiledPattern(const std::string& pattern);
+    static constexpr std::size_t MAX_PATTERNS = 256;
     void readValuesTask(const std::shared_ptr<ServerCommand>& command, const std::shared_ptr<ServerMethod>& method,
                         const std::optional<std::string>& page, const std::optional<std::string>& tab);
     void startLoginOn(const std::string& script, const std::optional<std::string>& page,
@@ -564,6 +575,7 @@ private:
 
     mutable std::recursive_mutex guiMutex_;
     DialogQueue dialogQueue_;
+    std::atomic<bool> dialogsClosed_{false};
     std::shared_ptr<Sleeper> dialogSleeper_;
     std::shared_ptr<PictureKeyboardEntry> keyboard_;  // guarded by guiMutex_
     std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};
@@ -597,6 +609,8 @@ private:
     std::optional<std::string> storyText_;
     std::map<std::string, std::string> authCertificates_;
     std::optional<std::string> certificateFailedUrl_;  // the page whose check failed last
+    std::mutex patternsMutex_;
+    std::unordered_map<std::string, std::shared_ptr<const re2::RE2>> patterns_;
     std::string searchText_;
     std::optional<std::string> workspaceUrl_;
     std::string catalogHost_ = "catalog.invalid";

@@ -6,6 +6,9 @@ session bus and the display are the ones the caller runs under
 (dbus-run-session -- xvfb-run -a). Processes are waited for with deadlines.
 """
 import argparse
+import base64
+import hashlib
+import json
 import os
 import shutil
 import signal
@@ -13,6 +16,8 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
+import urllib.request
 
 LAUNCH_PREFIX = "kelmar://callback"
 
@@ -151,10 +156,90 @@ def case_terminate(session):
     check("ended: yes" in session.results(), "the program did not go through its end")
 
 
+class RefServer:
+    def __init__(self, session):
+        self.ca = session.path("ca.pem")
+        self.ports = session.path("ports")
+        with open(self.ports, "w") as out, open(session.path("server.log"), "w") as err:
+            self.process = subprocess.Popen([session.args.refserver, "--port", "0", "--ca-out", self.ca],
+                                            stdout=out, stderr=err)
+        session.processes.append(self.process)
+        wait_until(lambda: "https " in open(self.ports).read() or self.process.poll() is not None, 30,
+                   "the reference server")
+        check(self.process.poll() is None, "the reference server did not start")
+        ports = dict(line.split() for line in open(self.ports) if line.strip())
+        self.http = int(ports["http"])
+
+    def control(self, method, path):
+        request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.http, path), method=method,
+                                         data=b"" if method == "POST" else None)
+        with urllib.request.urlopen(request, timeout=10) as reply:
+            return json.load(reply)
+
+
+def case_launch(session):
+    # The desktop starts a second program for the link; its exit code is noted.
+    codes = session.path("second-exit-codes")
+    wrapper = session.path("vorn-from-desktop")
+    with open(wrapper, "w") as f:
+        f.write('#!/bin/sh\n"%s" "$@"\necho $? >> "%s"\n' % (os.path.abspath(session.args.program), codes))
+    os.chmod(wrapper, 0o755)
+    install(session, wrapper)
+
+    server = RefServer(session)
+    issued = server.control("POST", "/control/launch?op=init&scheme=https")
+    launch = issued["launch"]
+    check(launch.startswith(LAUNCH_PREFIX), "the server gave no launch URL: " + launch)
+
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "answer-screens.js")
+    primary = session.start_primary(["--ca-file", server.ca, "--test-script", script])
+    opened = session.run(["gio", "open", launch])
+    check(opened.returncode == 0, "gio open failed: " + opened.stderr)
+    wait_until(lambda: os.path.exists(codes) and open(codes).read().strip() != "", 30, "the second program")
+    check(open(codes).read().split() == ["0"], "the second program ended with " + open(codes).read())
+
+    wait_until(lambda: "status: " in session.results() or primary.poll() is not None, 90, "the run's end")
+    check(primary.poll() is None, "the primary ended during the run:\n" + session.log_text())
+    results = dict(line.split(": ", 1) for line in session.results().splitlines() if ": " in line)
+    check(results.get("status") == "OK", "the run's status: %s\n%s" % (results, session.log_text()))
+    check(results.get("final action", "none") != "none", "no final action: %s" % results)
+
+    # The peer keeps the auth key of the init it completed; the program holds the same.
+    expected = server.control("GET", "/control/authkey")["authKey"]
+    check(expected, "the server holds no completed init")
+    digest = hashlib.sha256(base64.b64decode(expected)).hexdigest()
+    check(results.get("auth key sha256") == digest, "the program holds another auth key")
+    binding = server.control("GET", "/control/outcome?bindingId=" + urllib.parse.quote(issued["bindingId"]))
+    log = session.log_text()
+    check("authKey=" not in log.replace("authKey=***", ""), "a log line holds an auth key")
+    for secret in (expected, binding.get("authKey"), binding.get("bindingKey")):
+        if not secret:
+            continue
+        for form in {secret, urllib.parse.quote(secret, safe=""), base64.b64decode(secret).hex()}:
+            check(form not in log, "a log line holds a key")
+
+    primary.send_signal(signal.SIGTERM)
+    check(primary.wait(60) == 0, "SIGTERM after the run:\n" + session.log_text())
+    for name in ("Sessions.dat", "History.dat"):
+        path = os.path.join(session.store, name)
+        check(os.path.exists(path) and os.path.getsize(path) > 0, name + " was not written")
+
+
+def case_alone(session):
+    # No session bus: the program runs alone, says so once, and still ends well.
+    session.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + session.path("no-bus")
+    primary = session.start_primary()
+    primary.send_signal(signal.SIGTERM)
+    check(primary.wait(60) == 0, "SIGTERM without a bus:\n" + session.log_text())
+    check(session.log_text().count("no session bus") == 1, "the missing bus was not told once:\n" + session.log_text())
+
+
 CASES = {
     "registration": case_registration,
     "instance": case_instance,
     "terminate": case_terminate,
+    "launch": case_launch,
+    "alone": case_alone,
 }
 
 

@@ -173,6 +173,18 @@ TEST_F(DialogsTest, ACleanupEndsTheWaitAsCancelled) {
     EXPECT_EQ(next.get(), 0);
 }
 
+TEST_F(DialogsTest, ClosedForGoodTheOpenDialogAndEveryLaterOneAnswerCancelAtOnce) {
+    user.mark();
+    auto open = background([&] { return gui->verifyDialog(Text("still there?"), Text("h")); });
+    ASSERT_TRUE(user.waitForText("still there?"));
+    auto queued = background([&] { return gui->verifyIcon(Text("queued?"), std::nullopt); });
+    gui->closeDialogsForGood();
+    EXPECT_EQ(open.get(), 0);
+    EXPECT_EQ(queued.get(), 0);
+    // A later one never waits for a user.
+    EXPECT_EQ(background([&] { return gui->verifyDialog(Text("later?"), Text("h")); }).get(), 0);
+}
+
 TEST_F(DialogsTest, TheTextDialogTakesATypedLineAndASecretGoesInAPasswordField) {
     EXPECT_TRUE(WebGuiPrototype::isSecretName("PassWord"));
     EXPECT_FALSE(WebGuiPrototype::isSecretName("passwords"));

@@ -169,5 +169,50 @@ TEST(PeerRunSecondary, AnExThatDoesNotOpenGivesAnErrorAndNoKey) {
     EXPECT_EQ(f.store->getMemory().at(0)->getAnticopyBuffer().front()->getAuthValue(), anticopy);
 }
 
+// A server at which the client holds no identity answers the secondary
+// exchange's opening with an init: the creation mode decides whether the
+// client follows it (1 and 2) or ends the exchange (0); in mode 2 a server
+// that does not make one ends it too.
+TEST(PeerRunSecondary, TheCreationModeDecidesOnAnInitInPlaceOfTheExchange) {
+    struct Row {
+        std::int32_t mode;
+        bool serverInits;
+        bool made;
+    };
+    const Row rows[] = {{0, true, false}, {1, true, true}, {2, true, true}, {2, false, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "mode " << row.mode << (row.serverInits ? ", init" : ", no init"));
+        VornCoreEngine::install();
+        auto store = std::make_shared<VornCoreInMemoryStore>();
+        auto io = std::make_shared<RecordingIOEnv>();
+        PeerSetup setup;
+        setup.spid = "home.example";
+        if (row.serverInits) {
+            setup.initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
+        }
+        VornPeer home(setup);
+        auto sender = std::make_shared<VornPeerSender>(home, kHomeUrl);
+        VornCore nested(0, VornCoreEnv(store, io), sender);
+        const VornReturnCode status = nested.secondaryVuxCommunication(
+            nullptr, kHomeUrl, VornCoreChars::fromUtf8(std::string_view("home.example")), nullptr, row.mode, false, false);
+        if (row.made) {
+            EXPECT_EQ(status, VornReturnCode::VORN_RC_OK) << home.lastFailure();
+            EXPECT_TRUE(home.completed()) << home.lastFailure();
+            ASSERT_EQ(store->getMemory().size(), 1U);
+            ASSERT_EQ(home.identities().size(), 1U);
+            EXPECT_EQ(store->getMemory().at(0)->getUid(), std::optional<Bytes>(home.identities()[0].uid));
+            EXPECT_EQ(store->getMemory().at(0)->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
+            // The exchange went on with the new identity to its key.
+            ASSERT_TRUE(home.expectedSecAuthKey());
+            EXPECT_EQ(nested.getSecAuthKey(), home.expectedSecAuthKey());
+        } else {
+            EXPECT_EQ(status, VornReturnCode::VORN_RC_ERR);
+            EXPECT_TRUE(store->getMemory().empty());
+            EXPECT_FALSE(nested.getSecAuthKey());
+        }
+        VornCoreRunEngine::ref.set(nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace vorn

@@ -1,13 +1,18 @@
 #include "native/gtk/VornDesktop.h"
 
 #include <gtk/gtk.h>
+#include <openssl/sha.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
+#include <stdexcept>
 #include <vector>
 
+#include "app/HtmlFormController.h"
+#include "app/VornApplication.h"
 #include "app/VornApplicationStub.h"
 #include "app/gtk/GtkDisplay.h"
 #include "app/gtk/GtkModalDialog.h"
@@ -16,17 +21,23 @@
 #include "foundation/Log.h"
 #include "gui/gtk/GtkUiThread.h"
 #include "gui/gtk/GtkWebHost.h"
+#include "core/VornCoreResult.h"
+#include "native/DesktopResources.h"
 #include "native/LinuxNatives.h"
 #include "native/gtk/GtkDownloads.h"
 #include "native/gtk/GtkFolderPicker.h"
 #include "native/gtk/GtkImageGallery.h"
 #include "native/gtk/GtkScanPictureSource.h"
 #include "platform/DirectoryStorage.h"
+#include "platform/FixedReleaseFlag.h"
 #include "platform/FolderPicker.h"
 #include "platform/ImageGallery.h"
 #include "platform/LifecycleDriver.h"
 #include "platform/ModalDialog.h"
+#include "platform/Preferences.h"
+#include "platform/ReleaseFlag.h"
 #include "platform/ScanPictureSource.h"
+#include "platform/StoragePreferences.h"
 #include "platform/StreamLogSink.h"
 #include "transport/TransportSettings.h"
 
@@ -136,11 +147,14 @@ int VornDesktop::handOver(GApplicationCommandLine* commandLine) {
 }
 
 void VornDesktop::start() {
-    // The log goes to standard error; debug lines only for a test run.
+    // The log goes to standard error; debug lines only for a test run (the
+    // application turns them on unless the build counts as a release).
     LogSink::ref.set(std::make_shared<StreamLogSink>());
     Log::setImpl(std::make_shared<CN1Log>());
 #ifdef VORN_TEST_HOOKS
-    Log::setDebug(options_.testResult.has_value());
+    if (options_.testResult) {
+        ReleaseFlag::ref.set(std::make_shared<FixedReleaseFlag>(false));
+    }
 #endif
     const std::string store =
         options_.store.value_or(DesktopOptions::defaultStore(environment("XDG_DATA_HOME"), environment("HOME")));
@@ -152,8 +166,14 @@ void VornDesktop::start() {
     TransportSettings::ref.set(settings);
 
     const auto storage = std::make_shared<DirectoryStorage>(store);
+    Preferences::ref.set(std::make_shared<StoragePreferences>(storage));
     LinuxNatives::installKeychain();
-    LinuxNatives::addDeviceSeeds(*EntropySeed::getInstance());
+    VornApplication::setEntropySources([](EntropySeed& pool) { LinuxNatives::addDeviceSeeds(pool); });
+    VornApplication::setStorage(storage);
+    std::error_code noPath;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", noPath);
+    VornApplication::setResources(std::make_shared<DesktopResources>(
+        DesktopResources::locate(program, VORN_BUILT_TEXTS_DIR, VORN_BUILT_ASSETS_DIR)));
 
     display_ = std::make_shared<GtkDisplay>();
     Display::ref.set(display_);
@@ -171,6 +191,10 @@ void VornDesktop::start() {
         host_->trustAuthorityForLoopbackHosts(*options_.caFile);
     }
     downloads_ = std::make_unique<GtkDownloads>(host_->contentSession(), FolderPicker::ref.get());
+    VornApplication::setWebHost(host_);
+#ifdef VORN_TEST_HOOKS
+    installTestHooks();
+#endif
 
     LinuxNatives::Settings natives;
     natives.webHost = [host = std::weak_ptr<GtkWebHost>(host_)]() -> std::shared_ptr<WebHost> { return host.lock(); };
@@ -206,6 +230,10 @@ void VornDesktop::finish() {
     }
     // The task that asked to exit may still be queued.
     display_->callSeriallyAndWait([] {});
+#ifdef VORN_TEST_HOOKS
+    HtmlFormController::setLoginObserver(nullptr);
+#endif
+    HtmlFormController::joinLogins();
     driver_.reset();
     stub_.reset();
     downloads_.reset();
@@ -216,9 +244,55 @@ void VornDesktop::finish() {
     ModalDialog::ref.set(nullptr);
     Display::ref.set(nullptr);
     display_.reset();
+    VornApplication::resetLocator();
     TransportSettings::ref.set(nullptr);
     writeResult("ended: yes");
 }
+
+#ifdef VORN_TEST_HOOKS
+void VornDesktop::installTestHooks() {
+    if (options_.testScript) {
+        std::ifstream in(*options_.testScript, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            throw std::runtime_error("the test script cannot be read");
+        }
+        // After every load of the control view, on the GTK thread.
+        host_->addWebEventListener(
+            WebHost::ViewId(WebHost::CONTROL_VIEW), WebHost::ON_LOAD,
+            [host = std::weak_ptr<GtkWebHost>(host_), script = text.str()](const WebHost::ViewId& view,
+                                                                           const std::string&) {
+                if (auto shown = host.lock()) {
+                    shown->executeScript(view, script);
+                }
+            });
+    }
+    if (options_.testResult) {
+        HtmlFormController::setLoginObserver(
+            [this](const HtmlFormController::LoginOutcome& outcome, const VornCoreResult* result) {
+                const bool completed = outcome.started && result != nullptr && result->getAuthKey().has_value();
+                std::string lines = std::string("final action: ") +
+                                    (outcome.finalAction ? std::string(outcome.finalAction->name()) : "none");
+                if (completed) {
+                    // A digest only: the key itself never leaves the program.
+                    const Bytes& key = *result->getAuthKey();
+                    unsigned char digest[SHA256_DIGEST_LENGTH];
+                    SHA256(key.data(), key.size(), digest);
+                    static const char* hex = "0123456789abcdef";
+                    std::string text;
+                    for (unsigned char byte : digest) {
+                        text += hex[byte >> 4];
+                        text += hex[byte & 15];
+                    }
+                    lines += "\nauth key sha256: " + text;
+                }
+                lines += std::string("\nstatus: ") + (completed ? "OK" : "refused");
+                writeResult(lines);
+            });
+    }
+}
+#endif
 
 void VornDesktop::writeResult(const std::string& line) {
 #ifdef VORN_TEST_HOOKS

@@ -45,6 +45,9 @@ private:
     int handOver(GApplicationCommandLine* commandLine);
     void finish();
     void writeResult(const std::string& line);
+#ifdef VORN_TEST_HOOKS
+    void installTestHooks();
+#endif
 
     DesktopOptions options_;
     GtkApplication* application_ = nullptr;

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+
+#include "app/gtk/GtkModalDialog.h"
+#include "gui/gtk/GtkUiThread.h"
+
+namespace vorn {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The dialog's window once it is up (by its title), on the GTK thread.
+GtkWindow* findWindow(const std::string& title) {
+    GListModel* toplevels = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+        auto* window = GTK_WINDOW(g_list_model_get_item(toplevels, i));
+        g_object_unref(window);
+        const char* shown = gtk_window_get_title(window);
+        if (shown != nullptr && title == shown && gtk_widget_get_visible(GTK_WIDGET(window))) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+GtkWidget* findButton(GtkWidget* root, const std::string& label) {
+    if (GTK_IS_BUTTON(root)) {
+        const char* text = gtk_button_get_label(GTK_BUTTON(root));
+        if (text != nullptr && label == text) {
+            return root;
+        }
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(root); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = findButton(child, label)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Shows the dialog from a worker and, once it is up, does what the user does.
+bool answer(const std::string& title, const std::function<void(GtkWindow*)>& user) {
+    GtkUiThread::ensureStarted();
+    auto shown = std::async(std::launch::async, [&] {
+        GtkModalDialog dialog;
+        return dialog.show(title, "The <b>body</b> text", "OK", std::string_view("Cancel"));
+    });
+    bool acted = false;
+    for (int turn = 0; turn < 3000 && !acted; ++turn) {
+        GtkUiThread::runAndWait([&] {
+            if (GtkWindow* window = findWindow(title)) {
+                user(window);
+                acted = true;
+            }
+        });
+    }
+    EXPECT_TRUE(acted) << "the dialog never came up";
+    EXPECT_EQ(shown.wait_for(30s), std::future_status::ready);
+    return shown.get();
+}
+
+TEST(GtkModalDialogTest, OkCancelAndClosingGiveTheirAnswers) {
+    EXPECT_TRUE(answer("Answer OK", [](GtkWindow* window) {
+        g_signal_emit_by_name(findButton(GTK_WIDGET(window), "OK"), "clicked");
+    }));
+    EXPECT_FALSE(answer("Answer cancel", [](GtkWindow* window) {
+        g_signal_emit_by_name(findButton(GTK_WIDGET(window), "Cancel"), "clicked");
+    }));
+    EXPECT_FALSE(answer("Closed", [](GtkWindow* window) { gtk_window_close(window); }));
+    // Each dialog went with its answer.
+    bool left = true;
+    GtkUiThread::runAndWait([&] { left = findWindow("Answer OK") || findWindow("Answer cancel") || findWindow("Closed"); });
+    EXPECT_FALSE(left);
+}
+
+TEST(GtkModalDialogTest, TheBodyIsShownAsTextNotMarkup) {
+    std::string text;
+    EXPECT_TRUE(answer("Plain text", [&](GtkWindow* window) {
+        std::function<GtkWidget*(GtkWidget*)> label = [&](GtkWidget* root) -> GtkWidget* {
+            if (GTK_IS_LABEL(root)) {
+                return root;
+            }
+            for (GtkWidget* c = gtk_widget_get_first_child(root); c != nullptr; c = gtk_widget_get_next_sibling(c)) {
+                if (GtkWidget* found = label(c)) {
+                    return found;
+                }
+            }
+            return nullptr;
+        };
+        GtkWidget* body = label(GTK_WIDGET(window));
+        ASSERT_NE(body, nullptr);
+        text = gtk_label_get_text(GTK_LABEL(body));
+        EXPECT_FALSE(gtk_label_get_use_markup(GTK_LABEL(body)));
+        g_signal_emit_by_name(findButton(GTK_WIDGET(window), "OK"), "clicked");
+    }));
+    EXPECT_EQ(text, "The <b>body</b> text");
+}
+
+}  // namespace
+}  // namespace vorn
