@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/PrefsCN1.h"
+#include "app/Utils.h"
 #include "app/VornApplication.h"
 #include "app/VornPersistenceFileCN1.h"
 #include "core/VornCore.h"
@@ -99,6 +100,9 @@ void VornInitAction::run() {
         auto workflow = std::make_shared<VornUserWorkflowHtmlCN1>(gui, boards, disc, VornApplication::getVornPersistence(),
                                                                   VornApplication::getVornRes());
         workflow->setLaunchText([](const VornCoreInput& input) { return R2StringUtil::inputToString(input); });
+        VornUserWorkflowHtmlCN1::DeviceHooks device;
+        device.mainFormShown = [] { (void)Utils::waitForForm(std::string("HtmlForm")); };
+        workflow->setDeviceHooks(std::move(device));
         VornApplication::setWorkflow(workflow);
 
         beforeStep(7);

@@ -129,7 +129,16 @@ std::int32_t VornUserWorkflowHtmlCN1::getLocalFactorFingerprintTouchId(const Tex
         }
         return gui()->verifyDialog(std::string("Apple touch id simulation, YES or NO?"), std::string()) == 1 ? 0 : -1;
     }
-    const std::int32_t result = touchIdResult(getComfortFactorFlow()->checkBiometric(reason.value_or("")));
+    const auto verdict = getComfortFactorFlow()->checkBiometric(reason.value_or(""));
+    std::function<void()> mainFormShown;
+    {
+        std::lock_guard lock(hooksMutex_);
+        mainFormShown = hooks_.mainFormShown;
+    }
+    if (mainFormShown) {
+        mainFormShown();
+    }
+    const std::int32_t result = touchIdResult(verdict);
     Log::v("VornUserWorkflowHtmlCN1", "BIO STATUS: " + std::to_string(result));
     return result;
 }

@@ -26,6 +26,9 @@ public:
         std::function<Text()> pushToken;
         // The application's pictures ("warning.png").
         std::shared_ptr<const ResourceLoader> resources;
+        // Waits (bounded) until the main form is shown again after the
+        // system's biometric prompt covered it.
+        std::function<void()> mainFormShown;
     };
 
     static constexpr std::int64_t DEFAULT_TOUCH_ID_POLL_LIMIT_MILLIS = 120'000;

@@ -192,7 +192,7 @@ TEST(VornUserWorkflowDevice, WhatTheApplicationWiresIn) {
                                       askedWith = help;
                                       return true;
                                   },
-                                  [] { return VornUserWorkflow::Text("push-1"); }, resources});
+                                  [] { return VornUserWorkflow::Text("push-1"); }, resources, nullptr});
     EXPECT_TRUE(rig.workflow->isBtDeviceVisible(0));
     EXPECT_EQ(askedWith, "help");
     EXPECT_EQ(rig.workflow->getPushToken(), "push-1");
@@ -226,6 +226,27 @@ TEST(VornUserWorkflowDevice, AnInstalledComfortDeviceAnswersTheDeviceQuestions) 
     EXPECT_TRUE(headless.workflow->getAvailableComfortFactorTechnology(0).empty());
     EXPECT_EQ(headless.workflow->getLocalFactorFingerprintTouchId(std::string("why"), std::nullopt, std::nullopt), 0);
     EXPECT_FALSE(headless.workflow->isBtDeviceVisible(0));
+}
+
+TEST(VornUserWorkflowDevice, ABiometricCheckWaitsForTheMainFormBeforeItAnswers) {
+    auto device = std::make_shared<ScriptedComfortFactorDevice>(ScriptedComfortFactorDevice::Script{
+        {Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID},
+        {ComfortFactorDevice::Verdict::FAILED, ComfortFactorDevice::Verdict::PASSED},
+        {},
+        false});
+    ComfortFactorDevice::ref.set(device);
+    {
+        WorkflowRig rig;
+        std::vector<std::size_t> checksWhenShown;
+        VornUserWorkflowHtmlCN1::DeviceHooks hooks;
+        hooks.mainFormShown = [&] { checksWhenShown.push_back(device->reasons().size()); };
+        rig.workflow->setDeviceHooks(std::move(hooks));
+        EXPECT_EQ(rig.workflow->getLocalFactorFingerprintTouchId(std::string("a"), std::nullopt, std::nullopt), -1);
+        EXPECT_EQ(rig.workflow->getLocalFactorFingerprintTouchId(std::string("b"), std::nullopt, std::nullopt), 1);
+        // Once per check, after the prompt was answered.
+        EXPECT_EQ(checksWhenShown, (std::vector<std::size_t>{1, 2}));
+    }
+    ComfortFactorDevice::ref.set(nullptr);
 }
 
 // --- the HTML workflow's mapping onto the web user interface

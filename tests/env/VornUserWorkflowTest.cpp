@@ -292,7 +292,7 @@ TEST(VornUserWorkflowProviders, NewProvidersGetTheDefaultLevelAndAPicture) {
                                       auto loader = std::make_shared<MemoryResourceLoader>();
                                       loader->put("warning.png", "WARN");
                                       return loader;
-                                  }()});
+                                  }(), nullptr});
     rig.workflow->newDisplaySP(std::nullopt, chars("Bank"), chars("sp"), chars("https://bank"), 0);
     ASSERT_EQ(rig.gui->storedProviders.size(), 1u);
     const auto& created = *rig.gui->storedProviders[0];
