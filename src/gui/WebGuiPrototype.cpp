@@ -808,6 +808,83 @@ std::string WebGuiPrototype::htmlImage(const std::optional<std::string>& base64,
            HtmlText::base64(base64.value_or(std::string())) + "' />";
 }
 
+std::string WebGuiPrototype::htmlMainMenuBookmark() {
+    const auto tables = getPersistence1();
+    const std::vector<VornBrowsingEntry> list = tables ? tables->getBookmarkEntries() : std::vector<VornBrowsingEntry>();
+    if (list.empty()) {
+        return std::string();
+    }
+    std::string out = "<div class='section-divider mb-2'><div class='section-divider__title'>Favorites</div>"
+                      "<div class='section-divider__line'></div><div class='section-divider__buttons'>";
+    if (list.size() > 8) {
+        out += "<div id='starred-all-button' class='btn btn-link fs-12' onclick='showStarredAll();'>Show All</div>"
+               "<div id='starred-hide-button' class='btn btn-link fs-12 hidden' onclick='hideStarredAll();'>Hide</div>";
+    }
+    out += "<div class='btn btn-link' onclick='toggleStarredConfig();'>"
+           "<svg><use xlink:href='sprite.svg#icon-settings'></use></svg></div>";
+    out += "</div></div><div class='row gy-3 gx-3 mb-3'>";
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const VornBrowsingEntry& b = list[i];
+        out += "<div class='col-6 col-sm-4 col-md-3 ";
+        if (i >= 8) {
+            out += " starred-div hidden";
+        }
+        out += " '>";
+        out += "<a class='starred-item bg-dark3 rounded-2 p-2 d-flex align-items-center' " + htmlHref(b.url.value_or("")) +
+               " >";
+        out += "<div class='starred-item__options hidden'><button class='starred-item__button' " +
+               htmlCall(VornCommand::REMOVE_STAR, b.id.value_or("")) +
+               "><svg><use xlink:href='sprite.svg#icon-trash'></use></svg></button></div>";
+        out += "<div class='starred-item__image me-2'>" + htmlImage(b.image, "") + "</div>";
+        out += "<div class='w-100'><div class='starred-item__name fs-12 fw-bold'>" +
+               HtmlText::escape(b.description.value_or("")) + "</div><div class='fs-8 '>" +
+               HtmlText::escape(StringUtils::parseServerAddress(b.url).value_or("")) + "</div></div>";
+        out += "</a></div>";
+    }
+    out += "</div>";
+    return out;
+}
+
+std::string WebGuiPrototype::htmlMainMenuIcons() {
+    std::string out = "<div class='section-divider mb-2'><div class='section-divider__title'>Workspace Apps</div>"
+                      "<div class='section-divider__line'></div></div><div class='row gy-3 gx-3 mb-3'>";
+    const auto tables = getPersistence1();
+    const auto list = tables ? tables->getServices() : std::vector<std::shared_ptr<VornServiceRecord>>();
+    int column = 0;
+    for (const auto& s : list) {
+        if (!s || !s->isVisible() || !s->getProviderUrl() || s->getProviderUrl()->empty()) {
+            continue;  // takes no place in the pairs
+        }
+        const std::string address =
+            StringUtils::replace(StringUtils::replace(*s->getProviderUrl(), "http://", ""), "https://", "");
+        if (column == 0) {
+            out += "<div class='col-sm-6 col-md-4 col-lg-3'><div class='row gy-3 gx-3 mb-3'>";
+        }
+        out += "<div class='col-6'><a data-id='" + HtmlText::escape(s->getName().value_or("")) +
+               "' class='workspace-app-item ' " + htmlHref(address) + " >";
+        out += "<div class='workspace-app-item__icon bg-dark3 rounded-3 mb-1'>" + htmlImage(s->getImage(), "") + "</div>";
+        out += "<div class='workspace-app-item__title fs-12 text-center'>" +
+               HtmlText::escape(s->getProviderName().value_or("")) + "</div></a></div>";
+        if (column == 1) {
+            out += "</div></div>";
+        }
+        column = column == 1 ? 0 : 1;
+    }
+    if (column == 1) {
+        out += "</div></div>";
+    }
+    out += "</div>";
+    return out;
+}
+
+std::string WebGuiPrototype::htmlMainMenuEmpty() {
+    return "<div class='p-2 bg-dark2 rounded-3 text-center mb-4'>"
+           "<svg style='max-width:28px; max-height:28px;'><use xlink:href='sprite.svg#icon-cube'></use></svg>"
+           "<p class='fs-12 mb-1 mt-2 fw-bold'> Almost there!<br class='hide-desktop'> Waiting for admin approval. </p>"
+           "</div><div class='align-center'><a class='btn btn-gradient' " +
+           htmlCall(VornCommand::BROWSER_RELOAD) + "><span>Refresh</span></a></div>";
+}
+
 std::string WebGuiPrototype::htmlMain() {
     std::string out = "<div id='main-normal'>";
     out += htmlMainMenuBookmark();

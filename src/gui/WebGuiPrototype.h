@@ -371,9 +371,13 @@ public:
     virtual std::string htmlFinish() { return std::string(); }
     // The capture dialog: the slots of the user's command and its buttons.
     virtual std::string htmlUBCDialog();
-    virtual std::string htmlMainMenuBookmark() { return std::string(); }
-    virtual std::string htmlMainMenuIcons() { return std::string(); }
-    virtual std::string htmlMainMenuEmpty() { return std::string(); }
+    // The main page's halves: the favourites grid (empty without
+    // favourites; past 8 the rest wait behind "Show All"), the workspace
+    // applications in pairs (visible ones with an address), or the note that
+    // none is approved yet. Stored texts are escaped.
+    virtual std::string htmlMainMenuBookmark();
+    virtual std::string htmlMainMenuIcons();
+    virtual std::string htmlMainMenuEmpty();
     // The search panel for the whole address the page script asked it under
     // (the typed text in its query parameter "q").
     virtual std::string htmlMainSearch(const std::string& /*url*/) { return std::string(); }

@@ -111,6 +111,40 @@ TEST_F(EngineScreensTest, TappingOkReleasesAWaitingDialogWithOne) {
     EXPECT_EQ(answer.get(), 1);
 }
 
+TEST_F(EngineScreensTest, AFavouriteHandsItsExactDirectiveAddressOverAndLoadsNothing) {
+    auto tables = std::make_shared<test::FakeTables>();
+    tables->bookmarks.push_back(VornBrowsingEntry{std::string("b1"), std::string("https://bank.example/start?x=1&y=2"),
+                                                  std::string("Bank"), std::nullopt, false});
+    gui_->setPersistence(tables);
+    gui_->setScreen(VornCommand::MAIN);
+    int seen = controlLoads();
+    gui_->refreshResources();
+    ASSERT_TRUE(waitForControlLoadAfter(seen));
+    const std::string star = "document.querySelector('a.starred-item')";
+    ASSERT_TRUE(waitForPage(star + " !== null")) << "the favourites grid never showed";
+    // From here every navigation is only recorded and refused, so none reaches the network.
+    std::vector<std::string> asked;
+    host_->setNavigationHandler([&](const WebHost::ViewId& view, const std::string& url) {
+        {
+            std::lock_guard lock(mutex_);
+            asked.push_back(view + " " + url);
+        }
+        changed_.notify_all();
+        return false;
+    });
+    seen = controlLoads();
+    host_->executeScript(CONTROL, star + ".click()");
+    {
+        std::unique_lock lock(mutex_);
+        ASSERT_TRUE(changed_.wait_for(lock, 30s, [&] { return !asked.empty(); }));
+        // The engine writes the empty path of "https://load" as "/"; the rest, the favourite's
+        // whole address with its own query, arrives as stored.
+        EXPECT_EQ(asked, (std::vector<std::string>{CONTROL + " https://load/?https://bank.example/start?x=1&y=2"}));
+    }
+    host_->runOnUiThreadAndWait([] {});
+    EXPECT_EQ(controlLoads(), seen);
+}
+
 TEST_F(EngineScreensTest, KeyboardPicturesDecodeAndTapsArriveInOrder) {
     test::BoardPlace place;
     auto board = place.stored();
