@@ -7,12 +7,16 @@ function(vorn_layer name)
   target_link_libraries(vorn_${name} PUBLIC ${L_LINKS})
 endfunction()
 
-# vorn_test(NAME SOURCES... LINKS libs...): one GoogleTest executable; tests find
-# the project root through VORN_SOURCE_DIR.
+# vorn_test(NAME SOURCES... LINKS libs... [LABEL label]): one GoogleTest
+# executable; tests find the project root through VORN_SOURCE_DIR.
 function(vorn_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VORN_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(T_LABEL)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${T_LABEL})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
