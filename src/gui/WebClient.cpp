@@ -76,15 +76,7 @@ bool WebClient::shouldNavigate(const std::string& url) {
             startBackgroundAuthentication(url, action);
             return false;
         case WebGuiActionType::XOPEN:
-            // Shown outside the tabs; nothing waits for its close.
-            if (isHttp(u)) {
-                const auto follow = action.getXUrl();
-                webGui_.openExternalPage(u, [gui = &webGui_, follow] {
-                    if (follow) {
-                        gui->loadPage(*follow);
-                    }
-                });
-            }
+            openExternal(u, action);
             return false;
         case WebGuiActionType::RECOVER:
             return true;

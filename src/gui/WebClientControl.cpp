@@ -41,6 +41,19 @@ std::string WebClientControl::complete(const std::string& url) {
 
 bool WebClientControl::isHttp(const std::string& url) { return WebAddress::isWebAddress(url); }
 
+void WebClientControl::openExternal(const std::string& url, const WebGuiAction& action) {
+    // Shown outside the tabs; nothing waits for its close, which loads the follow-up address.
+    if (!isHttp(url)) {
+        return;
+    }
+    const auto follow = action.getXUrl();
+    webGui_.openExternalPage(url, [gui = &webGui_, follow] {
+        if (follow) {
+            gui->loadPage(*follow);
+        }
+    });
+}
+
 void WebClientControl::showProgress() {
     if (progress_) {
         Log::d(TAG, "progress");
@@ -93,14 +106,7 @@ bool WebClientControl::shouldNavigate(const std::string& url) {
             return false;
         }
         case WebGuiActionType::XOPEN:
-            if (isHttp(u)) {
-                const auto follow = action.getXUrl();
-                webGui_.openExternalPage(u, [gui = &webGui_, follow] {
-                    if (follow) {
-                        gui->loadPage(*follow);
-                    }
-                });
-            }
+            openExternal(u, action);
             return false;
         case WebGuiActionType::RECOVER:
             return true;

@@ -33,6 +33,8 @@ protected:
     // Loads the completed address in the current tab, off the view's thread.
     void openPage(const std::string& url);
     void showProgress();
+    // An external page (http or https only) in the external view.
+    void openExternal(const std::string& url, const WebGuiAction& action);
     WebGuiPrototype& webGui_;
     const bool progress_;
 };
