@@ -1722,6 +1722,48 @@ VornCoreLocalFactorPort::ActionRecords VornLocalFactorMain::doPrepareSynchronize
     return synchro_->doPrepareSynchronizeRf(records, spId, engine.getVornCore().getEngine(), method, target);
 }
 
+void VornLocalFactorMain::doPrepareFinalRfSynchronization(const OptChars& spId, VornCoreEnginePort& engine) {
+    synchro_->doPrepareFinalRfSynchronization(spId, engine.getVornCore().getEngine());
+}
+
+void VornLocalFactorMain::doPreparedSyncLf(VornCoreEnginePort& engine) {
+    synchro_->doPreparedSyncLf(engine.getVornCore().getEngine());
+}
+
+VornCoreLocalFactorPort::ActionRecords* VornLocalFactorMain::getLfSync() { return &synchro_->getLfSync(); }
+
+bool VornLocalFactorMain::isSecondaryLfInit() { return replica_->isSecondaryLfInit(); }
+
+void VornLocalFactorMain::setRfAckBuffer(VornCoreEnginePort& engine) {
+    utils_->setRfAckBuffer(engine.getVornCore().getEngine());
+}
+
+void VornLocalFactorMain::addFromRfAckBuffer(VornCoreEnginePort& engine) {
+    utils_->addFromRfAckBuffer(engine.getVornCore().getEngine());
+}
+
+bool VornLocalFactorMain::checkRfAck(VornCoreEnginePort& engine) {
+    return utils_->checkRfAck(engine.getVornCore().getEngine());
+}
+
+bool VornLocalFactorMain::checkRfSync(VornCoreEnginePort& engine) {
+    return utils_->checkRfSync(engine.getVornCore().getEngine());
+}
+
+VornReturnCode VornLocalFactorMain::getPrimaryBioLfVerification() { return control_->getPrimaryBioLfVerification(); }
+
+void VornLocalFactorMain::confirmLfVerificationSuccess() { replica_->confirmLfVerificationSuccess(); }
+
+VornReturnCode VornLocalFactorMain::verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                              bool primary, VornObjectParameter direction) {
+    return replica_->verifyReplicaLocalFactor1(record, engine.getVornCore().getEngine(), primary, direction);
+}
+
+VornReturnCode VornLocalFactorMain::verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                              VornObjectParameter direction) {
+    return replica_->verifyReplicaLocalFactor2(record, engine.getVornCore().getEngine(), direction);
+}
+
 bool VornLocalFactorMain::isReplicaFactor(const std::shared_ptr<VornCoreIdRecord>&) {
     return control_->isReplicaFactor();
 }
