@@ -10,6 +10,7 @@
 #include "ScreenGui.h"
 #include "ScreensFixture.h"
 #include "ScriptedUser.h"
+#include "foundation/Base64.h"
 #include "transport/LoginProcessor.h"
 
 namespace vorn {
@@ -308,6 +309,38 @@ TEST_F(SettingsScreensTest, LevelAndVisibilityTexts) {
         EXPECT_EQ(gui.getVisibilityStr(row.value), gui.text(row.visibility));
     }
     EXPECT_NE(gui.text(&VornRes::get_notification_long_lev_1), gui.text(&VornRes::get_notification_long_lev_2));
+}
+
+TEST_F(SettingsScreensTest, AnAcceptedCertificateCountsWhileTheShownPageHasIt) {
+    const Bytes accepted = {0x30, 0x03, 0x02, 0x01, 0x07};
+    const Bytes other = {0x30, 0x03, 0x02, 0x01, 0x08};
+    gui.browserCertificate = accepted;
+    EXPECT_FALSE(gui.isAuthCertificate(std::string("https://shop.example/a"))) << "no entry for the host";
+    gui.addAuthCertificate(std::string("https://shop.example/login"), Base64::encode(accepted));
+    gui.addAuthCertificate(std::nullopt, Base64::encode(other));
+    gui.addAuthCertificate(std::string("https://none.example/"), std::nullopt);
+    struct Row {
+        const char* name;
+        std::optional<std::string> url;
+        OptBytes shown;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {"same host, same certificate", std::string("http://shop.example/other/page"), accepted, true},
+        {"another certificate now", std::string("https://shop.example/"), other, false},
+        {"no certificate reported", std::string("https://shop.example/"), std::nullopt, false},
+        {"a host that begins alike", std::string("https://shop.example.evil.net/"), accepted, false},
+        {"nothing recorded without a certificate", std::string("https://none.example/"), accepted, false},
+        {"no address", std::nullopt, accepted, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gui.browserCertificate = row.shown;
+        EXPECT_EQ(gui.isAuthCertificate(row.url), row.accepted);
+    }
+    gui.browserCertificate = accepted;
+    gui.removeAuthCertificate(std::string("https://shop.example/x"));
+    EXPECT_FALSE(gui.isAuthCertificate(std::string("https://shop.example/")));
 }
 
 TEST_F(SettingsScreensTest, Golden) {
