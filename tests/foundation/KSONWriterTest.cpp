@@ -191,7 +191,7 @@ TEST(KSONWriterTest, GivesUpWhereTheTreeMustDecide) {
          },
          nullptr, "Bad maping - nesting deeper than 256"},
         {"a value the tree does not take", [](MappedObject& o) { o.add("s", static_cast<std::int16_t>(1)); }, nullptr,
-         "Non supported object for serialization!: short 1"},
+         "Non supported object for serialization!: int16 1"},
         {"a record that fails", [](MappedObject& o) { o.add("a", 1); throw RuntimeException(std::string("broken")); },
          nullptr, "broken"},
         {"a record that hides a failure",
