@@ -334,6 +334,19 @@ void WebGuiCN1::browserReload() {
     }
 }
 
+void WebGuiCN1::browserBookmark() {
+    try {
+        const auto host = requireHost();
+        const auto view = contentView();
+        if (!host || !view) {
+            return;
+        }
+        addBookmark(host->getUrl(*view), host->getTitle(*view), std::nullopt);
+    } catch (const std::exception& error) {
+        Log::e(TAG, "browserBookmark", error);
+    }
+}
+
 // ---- device services
 
 std::string WebGuiCN1::getVersion() {

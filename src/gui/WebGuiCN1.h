@@ -74,6 +74,9 @@ public:
     void loadMyVorn(const std::string& path) override;
     std::optional<std::string> getContentUrl() override;
     void browserReload();
+    // The page of the current content view becomes a favourite (address and
+    // title, no picture); a failure is logged and dropped.
+    void browserBookmark() override;
     std::string getMyVornDefaultAddress() override { return myVornDefaultAddress_; }
     void setMyVornDefaultAddress(std::string host) { myVornDefaultAddress_ = std::move(host); }
     std::optional<std::string> getGovServerPrefix() override { return std::string(); }

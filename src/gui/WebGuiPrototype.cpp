@@ -10,6 +10,7 @@
 #include "foundation/LogRedact.h"
 #include "foundation/RecordedUrl.h"
 #include "foundation/StringUtils.h"
+#include "foundation/URLDecoder.h"
 #include "foundation/URLEncoder.h"
 #include "foundation/VornRes.h"
 #include "foundation/MapingUtils.h"
@@ -895,6 +896,200 @@ std::string WebGuiPrototype::htmlMain() {
     out += "<div id='main-search' class='hidden d-flex justify-content-center'>";
     out += "</div>";
     return out;
+}
+
+// ---- search panel
+
+namespace {
+
+constexpr std::size_t kSearchRows = 6;
+
+bool holds(const std::optional<std::string>& text, const std::string& lowered) {
+    return text && AsciiCase::lower(*text).find(lowered) != std::string::npos;
+}
+
+// The typed text of the panel's address ("q", percent-decoded, "+" a blank),
+// in lower case; none without one or when it cannot be decoded.
+std::optional<std::string> searchQuery(const std::string& url) {
+    const std::size_t mark = url.find('?');
+    if (mark == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string_view query = std::string_view(url).substr(mark + 1);
+    query = query.substr(0, query.find('#'));
+    while (!query.empty()) {
+        const std::size_t end = query.find('&');
+        const std::string_view piece = query.substr(0, end);
+        if (piece.rfind("q=", 0) == 0) {
+            try {
+                return AsciiCase::lower(URLDecoder::decode(piece.substr(2)));
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        query.remove_prefix(end + 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string WebGuiPrototype::htmlMainSearch(const std::string& url) {
+    const std::optional<std::string> q = searchQuery(url);
+    const auto tables = getPersistence1();
+    const auto entryMatches = [&q](const VornBrowsingEntry& b) {
+        return !q || (b.description && holds(b.description, *q)) || holds(b.url, *q);
+    };
+    const auto entryRows = [&](const std::vector<VornBrowsingEntry>& list) {
+        std::string rows;
+        std::size_t shown = 0;
+        for (const auto& b : list) {
+            if (shown == kSearchRows) {
+                break;
+            }
+            if (entryMatches(b)) {
+                const std::string row = htmlBookmark(b);
+                shown += row.empty() ? 0 : 1;  // one without an address takes no place
+                rows += row;
+            }
+        }
+        return rows;
+    };
+    std::string out = "<div class='app-sb'>";
+    out += "<div class='app-sb__container'><div class='app-sb__title'>Boomarks</div></div>"
+           "<div class='app-sb__divider'></div><div class='app-sb__container'>";
+    out += entryRows(tables ? tables->getBookmarkEntries() : std::vector<VornBrowsingEntry>());
+    out += "</div>";
+    out += "<div class='app-sb__divider mt-2'></div>"
+           "<div class='app-sb__container'><div class='app-sb__title'>History</div></div>"
+           "<div class='app-sb__container'>";
+    out += entryRows(tables ? tables->getHistoryEntries() : std::vector<VornBrowsingEntry>());
+    out += "</div>";
+    out += "<div class='app-sb__divider mt-2'></div>"
+           "<div class='app-sb__container mt-3'><div class='app-sb__title'>Workspace apps</div></div>"
+           "<div class='app-sb__container'>";
+    std::size_t shown = 0;
+    for (const auto& s : tables ? tables->getServices() : std::vector<std::shared_ptr<VornServiceRecord>>()) {
+        if (shown == kSearchRows) {
+            break;
+        }
+        if (s && (!q || holds(s->getProviderName(), *q) || holds(s->getProviderUrl(), *q) ||
+                  holds(s->getDescription(), *q))) {
+            const std::string row = htmlProdvider(*s);
+            shown += row.empty() ? 0 : 1;
+            out += row;
+        }
+    }
+    out += "</div>";
+    out += "</div>";
+    return out;
+}
+
+std::string WebGuiPrototype::htmlBookmark(const VornBrowsingEntry& b) {
+    if (!b.url) {
+        return std::string();
+    }
+    const std::string address = StringUtils::replace(*b.url, "http://", "");
+    std::string out = "<a " + htmlHref(address) + " class='app-sb__item  '>";
+    out += "<div class='app-sb__icon'>";
+    if (b.image) {
+        out += htmlImage(b.image, "");
+    }
+    out += "</div>";
+    out += "<div class='app-sb__name'>" + HtmlText::escape(b.description.value_or(""));
+    if (b.count > 1) {
+        out += " (" + std::to_string(b.count) + ")";
+    }
+    out += "</div>";
+    out += "<div class='app-sb__desc'>" + HtmlText::escape(StringUtils::parseServerAddress(b.url).value_or("")) +
+           "</div></a>";
+    return out;
+}
+
+std::string WebGuiPrototype::htmlProdvider(const VornServiceRecord& s) {
+    const auto& url = s.getProviderUrl();
+    if (!url) {
+        return std::string();
+    }
+    const std::string address = StringUtils::replace(*url, "http://", "");
+    std::string out = "<a " + htmlHref(address) + " class='app-sb__item  '>";
+    out += "<div class='app-sb__icon'>" + htmlImage(s.getImage(), "") + "</div>";
+    out += "<div class='app-sb__name'>" + HtmlText::escape(s.getProviderName().value_or("")) + "</div>";
+    out += "<div class='app-sb__desc'>" + HtmlText::escape(StringUtils::parseServerAddress(url).value_or("")) +
+           "</div></a>";
+    return out;
+}
+
+// ---- the pages around a run
+
+std::string WebGuiPrototype::htmlWorking() {
+    cleanButtons();
+    setDisplayMode(DisplayMode::AUTH);
+    return "<div class='app-container d-flex align-items-center justify-content-center' style='min-height: 90vh;'>"
+           "<svg viewBox='0 0 100 100' width='200' height='200' style='margin: 0px auto;'>"
+           "<defs><linearGradient id='Gradient' x1='50%' y1='0%' x2='50%' y2='100%'>"
+           "<stop offset='0%' stop-color='#99B2FF'>"
+           "<animate attributeName='stop-color' values='#99B2FF;#91E2F2;#99B2FF' dur='1s' repeatCount='indefinite'/>"
+           "</stop>"
+           "<stop offset='100%' stop-color='#91E2F2'>"
+           "<animate attributeName='stop-color' values='#91E2F2;#99B2FF;#91E2F2' dur='2s' repeatCount='indefinite'/>"
+           "</stop>"
+           "</linearGradient></defs>"
+           "<circle class='loading-bar__circle' cx='50' cy='50' r='30' fill='none'/>"
+           "<circle class='loading-bar__circle-inner' cx='50' cy='50' r='15'/>"
+           "</svg></div>";
+}
+
+std::string WebGuiPrototype::htmlFinish() {
+    cleanButtons();
+    const auto status = getProcessStatus();
+    const bool passed = status == VornProcessStatus::Green || status == VornProcessStatus::Orange;
+    const std::string icon = passed ? "<svg><use xlink:href='sprite.svg#icon-checkmark-circle'></use></svg>"
+                                    : "<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>";
+    if (!getMainStatus()) {
+        setMainStatus(std::string());
+    }
+    const auto done = addButton(res(&VornRes::get_done), 0, [this] {
+        setScreen(VornCommand::MAIN);
+        refreshResources();
+    }, std::string("btn btn-gradient  btn-2 "));
+    return DialogMarkup::dialog(res(&VornRes::get_done), HtmlText::escape(getMainStatus().value_or("")), std::nullopt,
+                                done.get(), nullptr, icon);
+}
+
+std::string WebGuiPrototype::htmlProviderDialog(const std::optional<std::string>& image,
+                                                const std::optional<std::string>& text) {
+    const std::string img = image ? htmlImage(image, "") : std::string("<img src='' />");
+    const std::optional<std::string> top = text ? std::optional<std::string>(HtmlText::escape(*text)) : std::nullopt;
+    return DialogMarkup::dialog(top, std::nullopt, std::nullopt, nullptr, nullptr, img);
+}
+
+// ---- favourites and providers
+
+void WebGuiPrototype::addBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
+                                  const std::optional<std::string>& image) {
+    const auto tables = getPersistence1();
+    if (!tables) {
+        Log::d(TAG, "addBookmark: no local tables");
+        return;
+    }
+    tables->addBookmark(RecordedUrl::stripOptional(url), description, image);
+}
+
+void WebGuiPrototype::dialogDeleteProvider() {
+    setDialog(std::nullopt);
+    std::shared_ptr<VornProviderRecord> provider = getCurrentProvider();
+    if (!provider) {
+        return;  // nothing to delete
+    }
+    invokeLater([this, provider] {
+        if (const auto processor = getLoginProcessor()) {
+            (void)processor->deleteSP(provider);
+        }
+    });
 }
 
 namespace {

@@ -367,8 +367,6 @@ public:
     static std::optional<std::string> workspaceJoinAddress(const std::optional<std::string>& name);
     virtual std::string htmlSettings() { return std::string(); }
     virtual std::string htmlTabsMobile() { return std::string(); }
-    virtual std::string htmlWorking() { return std::string(); }
-    virtual std::string htmlFinish() { return std::string(); }
     // The capture dialog: the slots of the user's command and its buttons.
     virtual std::string htmlUBCDialog();
     // The main page's halves: the favourites grid (empty without
@@ -379,13 +377,34 @@ public:
     virtual std::string htmlMainMenuIcons();
     virtual std::string htmlMainMenuEmpty();
     // The search panel for the whole address the page script asked it under
-    // (the typed text in its query parameter "q").
-    virtual std::string htmlMainSearch(const std::string& /*url*/) { return std::string(); }
+    // (the typed text in its query parameter "q"): up to 6 favourites, 6
+    // history entries and 6 workspace applications (hidden ones included)
+    // whose title or address (name, address or description) holds the text,
+    // ASCII case ignored; without a text the first 6 of each.
+    virtual std::string htmlMainSearch(const std::string& url);
+    // One row of the panel: "" without an address; an "http://" address
+    // loses its scheme (it then loads over https). A favourite's count shows
+    // after its title from 2 on.
+    virtual std::string htmlBookmark(const VornBrowsingEntry& b);
+    virtual std::string htmlProdvider(const VornServiceRecord& s);
+    // The spinner shown while a run works (display mode AUTH).
+    virtual std::string htmlWorking();
+    // The result of a run: a check mark for Green and Orange, else an
+    // exclamation mark; the main status as title; Done goes back to MAIN.
+    virtual std::string htmlFinish();
+    // A dialog of a Base64 picture (an empty one when none) and a text.
+    virtual std::string htmlProviderDialog(const std::optional<std::string>& image,
+                                           const std::optional<std::string>& text);
+    // A new favourite, stored without its login parameters.
+    virtual void addBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
+                             const std::optional<std::string>& image);
     // The open dialog's markup with its first placeholder ("/*DIALOG_PF*/",
     // "/*DIALOG_REPLICA*/", "/*BTLIST*/") filled; "" without a dialog or
     // when building fails.
     virtual std::string updateDialog();
-    virtual void dialogDeleteProvider() {}
+    // Drops the open dialog and, on a task of its own, has the login
+    // processor delete the current provider (it asks the user first).
+    virtual void dialogDeleteProvider();
     // The first command of type USER or USER_TEST in the list.
     virtual std::shared_ptr<ServerCommand> getUserCommand();
     // The address of the first bookmark whose description, then of the
