@@ -2038,6 +2038,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
         }
         served = serveRound(Round::Kind::EXUSE_WAIT, part.getStatusVorn().value_or(""), std::move(*deciphered),
                             vectors);
+        if (served && served->endWith) {
+            return refuse(std::string(), *served->endWith);
+        }
     }
 
     // The answer: still waiting until the last round, with the vectors to
@@ -2390,6 +2393,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
         }
         served = serveRound(Round::Kind::SECONDARY_WAIT, part.getStatusVorn().value_or(""), std::move(*deciphered),
                             vectors);
+        if (served && served->endWith) {
+            return refuse(std::string(), *served->endWith);
+        }
     }
     auto sxwr = std::make_shared<SxwrType>();
     sxwr->setStatusSp(std::string(kOk));

@@ -64,6 +64,8 @@ public:
         };
         std::vector<PeerParameter> parameters;
         std::vector<Verdict> verdicts;
+        // A wait message answered by the server's error of this status, which ends the exchange.
+        std::optional<std::string> endWith;
     };
     // None: the round is answered from the setup, as without a hook.
     using RoundHook = std::function<std::optional<RoundAnswer>(const Round&)>;
