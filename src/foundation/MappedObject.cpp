@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <openssl/crypto.h>
+
 #include "foundation/KSONWriter.h"
 #include "foundation/MappedArena.h"
 
@@ -78,6 +80,9 @@ std::string MappedObject::toString() const {
 void MappedObject::add(std::string_view key, MapValue value) {
     if (writer_ != nullptr) {
         writer_->member(writerFrame_, trimmed(key), value);
+        if (std::string* text = value.asMutable<std::string>(); text != nullptr && !text->empty()) {
+            OPENSSL_cleanse(text->data(), text->size());
+        }
         return;
     }
     std::shared_ptr<Mapped> node = Mapped::createMapped(std::move(value));  // a failure adds nothing
@@ -87,7 +92,7 @@ void MappedObject::add(std::string_view key, MapValue value) {
 void MappedObject::addNode(std::string_view key, std::shared_ptr<Mapped> node) {
     writingModeOnly();
     if (!node) {
-        node = MappedArena::make<MappedNull>();
+        node = MappedNull::shared();
     }
     put(trimmed(key), std::move(node));
 }
@@ -218,7 +223,8 @@ const MappedPrimitive* MappedObject::primitiveOrNull(std::string_view key) const
 
 std::optional<std::string> MappedObject::getString(std::string_view key) const {
     const MappedPrimitive* p = primitiveOrNull(key);
-    return p ? p->getString() : std::nullopt;
+    const auto text = p ? p->getString() : std::nullopt;
+    return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
 }
 
 std::optional<std::string> MappedObject::getString(std::string_view key, std::optional<std::string> def) const {

@@ -14,7 +14,7 @@ namespace {
 struct Frame {
     std::shared_ptr<MappedObject> object;
     std::shared_ptr<MappedSequence> sequence;
-    std::string name;
+    std::string_view name;  // in the text itself
 };
 
 enum class Step {
@@ -61,7 +61,7 @@ std::shared_ptr<MappedObject> Parser::parse() {
         }
         Frame& top = stack.back();
         if (top.object) {
-            top.object->addNode(top.name, std::move(node));  // the name's buffer serves the next member
+            top.object->addNode(top.name, std::move(node));
             step = Step::MoreMembers;
         } else {
             top.sequence->addNode(std::move(node));
@@ -101,7 +101,7 @@ std::shared_ptr<MappedObject> Parser::parse() {
                     deliver(MappedArena::make<MappedPrimitive>(lexan_.getString()));
                 } else if (token == Lexan::NULL_WORD) {
                     lookahead_ = NO_TOKEN;
-                    deliver(MappedArena::make<MappedNull>());
+                    deliver(MappedNull::shared());
                 } else {
                     error();
                 }
@@ -109,7 +109,7 @@ std::shared_ptr<MappedObject> Parser::parse() {
             case Step::Members:
                 if (token == Lexan::NAME) {
                     lookahead_ = NO_TOKEN;
-                    stack.back().name = lexan_.getString();
+                    stack.back().name = lexan_.getString();  // a name has no escapes: it stands in the text
                     consume(Lexan::EQUALS);
                     step = Step::Value;
                 } else if (token == Lexan::OBJECT_CLOSE) {
