@@ -1,5 +1,6 @@
 #include "foundation/Mapped.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <openssl/crypto.h>
@@ -88,7 +89,10 @@ void Mapped::dismantle(std::vector<std::shared_ptr<Mapped>>& pending) noexcept {
         std::shared_ptr<Mapped> node = std::move(pending.back());
         pending.pop_back();
         if (node.use_count() == 1) {
+            const std::size_t from = pending.size();
             node->releaseChildren(pending);
+            // First child first: the walk goes through the tree in the order it was made.
+            std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(from), pending.end());
         }
         // node goes here, with no object or sequence left beneath it
     }
