@@ -396,6 +396,26 @@ void WebGuiCN1::setBluetoothDiscovery(std::function<std::shared_ptr<BluetoothDis
     btFactory_ = std::move(factory);
 }
 
+void WebGuiCN1::setBluetoothCache(std::shared_ptr<BluetoothCache> cache) {
+    std::lock_guard lock(btMutex_);
+    btCache_ = std::move(cache);
+}
+
+OptBytes WebGuiCN1::htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
+                                         const Text& factorName) {
+    std::shared_ptr<BluetoothCache> cache;
+    {
+        std::lock_guard lock(btMutex_);
+        cache = btCache_;
+    }
+    if (cache) {
+        if (OptBytes seen = cache->checkDevice(expectedDigest)) {
+            return seen;
+        }
+    }
+    return WebGuiPrototype::htmlBluetoothConfirm(expectedDigest, title, text, factorName);
+}
+
 void WebGuiCN1::stopDiscovery() {
     std::lock_guard threadLock(btThreadMutex_);
     std::shared_ptr<BluetoothDiscovery> action;
@@ -427,9 +447,17 @@ void WebGuiCN1::initBtListening() {
     btThread_ = std::thread([this, action] {
         action->run([this, action](const std::vector<std::shared_ptr<DeviceInfo>>& devices) {
             Log::d(PROTOTYPE_TAG, "New detected devices: " + std::to_string(devices.size()));
-            std::lock_guard lock(btMutex_);
-            if (btAction_ == action) {  // a stopped discovery adds nothing
+            std::shared_ptr<BluetoothCache> cache;
+            {
+                std::lock_guard lock(btMutex_);
+                if (btAction_ != action) {
+                    return;  // a stopped discovery adds nothing
+                }
                 btList_.insert(btList_.end(), devices.begin(), devices.end());
+                cache = btCache_;
+            }
+            if (cache) {
+                cache->updateDevices(devices);
             }
         });
     });

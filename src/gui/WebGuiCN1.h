@@ -12,6 +12,7 @@
 
 #include "core/VornCoreEnv.h"
 #include "env/DeviceInfo.h"
+#include "gui/BluetoothCache.h"
 #include "gui/BluetoothDiscovery.h"
 #include "gui/MainFormPort.h"
 #include "gui/WebGuiPrototype.h"
@@ -97,6 +98,12 @@ public:
 
     // ---- Bluetooth listening: a second start stops the first
     void setBluetoothDiscovery(std::function<std::shared_ptr<BluetoothDiscovery>()> factory);
+    // The devices seen lately; every batch the discovery finds goes into it.
+    void setBluetoothCache(std::shared_ptr<BluetoothCache> cache);
+    // A device of that digest seen lately answers at once, without a screen;
+    // otherwise the confirmation screen runs.
+    OptBytes htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
+                                  const Text& factorName) override;
     void initBtListening() override;
     void destroyBtListening() override;
     // A copy of the devices found since listening began, in report order.
@@ -136,6 +143,7 @@ private:
     mutable std::mutex btMutex_;
     std::vector<std::shared_ptr<DeviceInfo>> btList_;
     std::function<std::shared_ptr<BluetoothDiscovery>()> btFactory_;
+    std::shared_ptr<BluetoothCache> btCache_;
     std::shared_ptr<BluetoothDiscovery> btAction_;
     std::thread btThread_;
     std::mutex btThreadMutex_;  // start and stop of the discovery thread
