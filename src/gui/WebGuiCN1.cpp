@@ -367,6 +367,13 @@ std::shared_ptr<LoginProcessor> WebGuiCN1::getLoginProcessor() const {
     return std::make_shared<LoginProcessorHtml>(*coreEnv_);
 }
 
+std::shared_ptr<VornScreenPort> WebGuiCN1::getWorkflow() const {
+    if (auto given = WebGuiPrototype::getWorkflow()) {
+        return given;
+    }
+    return coreEnv_ ? std::dynamic_pointer_cast<VornScreenPort>(coreEnv_->ioPtr()) : nullptr;
+}
+
 void WebGuiCN1::executeSrcipt(const std::string& script) {
     const auto host = requireHost();
     if (const auto view = contentView(); host && view) {

@@ -89,6 +89,8 @@ public:
     bool hasCamera() override { return codeScanner_.load(); }
     void setCodeScanner(bool installed) { codeScanner_.store(installed); }
     std::shared_ptr<LoginProcessor> getLoginProcessor() const override;
+    // The workflow given, else the one the core environment works for.
+    std::shared_ptr<VornScreenPort> getWorkflow() const override;
     void setCoreEnv(std::shared_ptr<VornCoreEnv> env);
     void executeSrcipt(const std::string& script) override;
     void clearContentCache() override;
