@@ -22,8 +22,9 @@ std::string floatText(F value) {
     return std::string(buffer, result.ptr);
 }
 
-// The text of a value that passes instanceofPrimitive.
-std::string primitiveText(const MapValue& value) {
+}  // namespace
+
+std::string Mapped::primitiveText(const MapValue& value) {
     if (const auto* v = value.as<std::int32_t>()) {
         return std::to_string(*v);
     }
@@ -47,8 +48,6 @@ std::string primitiveText(const MapValue& value) {
     }
     return *value.as<std::string>();
 }
-
-}  // namespace
 
 MappedObject& Mapped::asObject() { badObjectType(); }
 const MappedObject& Mapped::asObject() const { badObjectType(); }

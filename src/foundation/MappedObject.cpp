@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "foundation/KSONWriter.h"
 #include "foundation/MappedArena.h"
 
 namespace vorn {
@@ -29,6 +30,21 @@ MappedObject::MappedObject() : Mapped(true), members_(MappedArena::make<Members>
 
 MappedObject::MappedObject(const Mapable& record) : MappedObject() { record.map(*this); }
 
+MappedObject::MappedObject(KSONWriter& writer, std::size_t frame) noexcept
+    : Mapped(true), writer_(&writer), writerFrame_(frame) {}
+
+void MappedObject::writingModeOnly() const {
+    if (writer_ != nullptr) {
+        writer_->giveUp();
+    }
+}
+
+const std::pmr::vector<MappedObject::Entry>& MappedObject::writingModeMap() const noexcept {
+    static const std::pmr::vector<Entry> none;
+    writer_->markFailed();
+    return none;
+}
+
 MappedObject::~MappedObject() {
     std::vector<std::shared_ptr<Mapped>> pending;
     releaseChildren(pending);
@@ -46,6 +62,7 @@ void MappedObject::releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) no
 }
 
 std::string MappedObject::toString() const {
+    writingModeOnly();
     std::string out = "{";
     bool first = true;
     for (const auto& [key, node] : members_->entries) {
@@ -59,18 +76,26 @@ std::string MappedObject::toString() const {
 }
 
 void MappedObject::add(std::string_view key, MapValue value) {
+    if (writer_ != nullptr) {
+        writer_->member(writerFrame_, trimmed(key), value);
+        return;
+    }
     std::shared_ptr<Mapped> node = Mapped::createMapped(std::move(value));  // a failure adds nothing
     put(trimmed(key), std::move(node));
 }
 
 void MappedObject::addNode(std::string_view key, std::shared_ptr<Mapped> node) {
+    writingModeOnly();
     if (!node) {
         node = MappedArena::make<MappedNull>();
     }
     put(trimmed(key), std::move(node));
 }
 
-std::size_t MappedObject::position(std::string_view key) const { return locate(*members_, key, nullptr); }
+std::size_t MappedObject::position(std::string_view key) const {
+    writingModeOnly();
+    return locate(*members_, key, nullptr);
+}
 
 std::size_t MappedObject::locate(Members& m, std::string_view key, std::size_t* hash) {
     const std::size_t count = m.entries.size();
@@ -245,7 +270,11 @@ OptBytes MappedObject::getByteArray(std::string_view key, OptBytes def) const {
     return containsKey(key) ? getByteArray(key) : std::move(def);
 }
 
-void MappedObject::insert(const MappedObject& other) { members_ = other.members_; }
+void MappedObject::insert(const MappedObject& other) {
+    writingModeOnly();
+    other.writingModeOnly();
+    members_ = other.members_;
+}
 
 void MappedObject::unableToCreate(const std::string& typeName) {
     throw RuntimeException("Unable to create object: " + typeName);

@@ -22,6 +22,8 @@
 
 namespace vorn {
 
+class KSONWriter;
+
 // An object node: named entries, one per key, in the order of first insertion
 // (the order of the members in the stored text).
 class MappedObject : public Mapped {
@@ -86,7 +88,9 @@ public:
     T get() const;
 
     // The ordered entries, for the KSON writer.
-    const std::pmr::vector<Entry>& getMap() const noexcept { return members_->entries; }
+    const std::pmr::vector<Entry>& getMap() const noexcept {
+        return writer_ == nullptr ? members_->entries : writingModeMap();
+    }
     // Takes over the entries of another object node; the two share them after.
     void insert(const MappedObject& other);
 
@@ -94,6 +98,13 @@ protected:
     void releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) noexcept override;
 
 private:
+    friend class KSONWriter;
+    // Writing mode: what a record adds goes straight out as KSON text; the
+    // node holds nothing, and any other use makes the writer give up.
+    MappedObject(KSONWriter& writer, std::size_t frame) noexcept;
+    void writingModeOnly() const;
+    const std::pmr::vector<Entry>& writingModeMap() const noexcept;
+
     // Records are read back in the order they were written: a small object
     // is searched in order from where the last key was found. Past
     // INDEXED_FROM members a hash index (open addressing over the entries'
@@ -119,6 +130,8 @@ private:
     [[noreturn]] static void unableToCreate(const std::string& typeName);
 
     std::shared_ptr<Members> members_;
+    KSONWriter* writer_ = nullptr;
+    std::size_t writerFrame_ = 0;
 };
 
 // ---- typed reads of the tree
