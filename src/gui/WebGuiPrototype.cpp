@@ -2652,8 +2652,41 @@ void WebGuiPrototype::startScan() {
 
 // ---- picture keyboards and stories
 
+bool WebGuiPrototype::lacksPersonalFactor() {
+    const auto workflow = getWorkflow();
+    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+    if (!env) {
+        return false;
+    }
+    try {
+        VornCorePublic core(0, *env);
+        return !core.isLfAvaible(nullptr);
+    } catch (const std::exception& error) {
+        Log::e(TAG, "lacksPersonalFactor", error);
+    }
+    return false;
+}
+
+bool WebGuiPrototype::htmlPictureBoardStoryFirstRun() {
+    BlockingDialog dialog;
+    dialog.log = "htmlPictureBoardStoryFirstRun";
+    dialog.build = [&] {
+        // Neither button has an action: a tap answers the dialog.
+        const auto cancel = addMenuButton(res(&VornRes::get_cancel), -1, nullptr, std::string());
+        cancel->setId(std::string("cancel"));
+        const auto next = addButton(res(&VornRes::get_continueKey), 0, nullptr, std::string("btn btn-gradient  btn-2 "));
+        return cancel->html() + DialogMarkup::dialog(res(&VornRes::get_pc_create_now), std::nullopt,
+                                                     res(&VornRes::get_pc_create_now_text), next.get(), nullptr,
+                                                     std::nullopt);
+    };
+    return !runBlocking(dialog).cancelled;
+}
+
 OptBytes WebGuiPrototype::getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                                const Text& /*factorName*/, std::int32_t mode) {
+    if (mode == 1 && lacksPersonalFactor() && !htmlPictureBoardStoryFirstRun()) {
+        return std::nullopt;  // closed from outside: the entry ends there
+    }
     auto entry = std::make_shared<PictureKeyboardEntry>(PictureKeyboardEntry::of(board, mode == 1));
     BlockingDialog dialog;
     dialog.log = "getPictureBoardStory";

@@ -243,8 +243,16 @@ public:
     void startScan() override;
 
     // ---- picture keyboards and stories
+    // For a new code (mode 1) of a user without a personal code, the hint
+    // that one is made now comes first; either of its buttons leads on to
+    // the keyboard, a close from outside ends the entry with none.
     OptBytes getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                   const Text& factorName, std::int32_t mode) override;
+    // The hint; true when the user closed it (cancel or continue).
+    virtual bool htmlPictureBoardStoryFirstRun();
+    // Whether the workflow's identity store holds no personal code yet
+    // (false without a workflow).
+    virtual bool lacksPersonalFactor();
     OptBytes getReplicaStory(std::int32_t sizeA, std::int32_t sizeB, const std::vector<OptBytes>& pictures) override;
     OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
                                 const std::vector<OptBytes>& pictures) override;
