@@ -41,6 +41,7 @@ public:
     static std::shared_ptr<MappedObject> toTree(std::string_view text);
 
 private:
+    friend class KSONWriter;
     static void unmapNode(const Mapped& node, std::string& out, std::size_t depth);
     static void unmapObject(const MappedObject& node, std::string& out, std::size_t depth);
 

@@ -60,6 +60,9 @@ public:
     template <class T>
     static T unmapFrom(const MappedObject& node);
 
+    // The text of the primitive node made for a value that passes instanceofPrimitive.
+    static std::string primitiveText(const MapValue& value);
+
     static bool instanceofMaping(const MapValue& value);
     static bool instanceofPrimitive(const MapValue& value);
     static bool instanceofMapable(const MapValue& value);

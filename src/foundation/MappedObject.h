@@ -22,6 +22,8 @@
 
 namespace vorn {
 
+class KSONWriter;
+
 // An object node: named entries, one per key, in the order of first insertion
 // (the order of the members in the stored text).
 class MappedObject : public Mapped {
@@ -56,7 +58,7 @@ public:
     // a default is given; a null node gives absent (false for getBoolean); a
     // node of another kind fails with "Bad object type!".
     std::optional<std::string> getString(std::string_view key) const;
-    std::optional<std::string> getString(std::string_view key, std::optional<std::string> def) const;
+    std::optional<std::string> getString(std::string_view key, const std::optional<std::string>& def) const;
     std::optional<std::int32_t> getInt(std::string_view key) const;
     std::optional<std::int32_t> getInt(std::string_view key, std::optional<std::int32_t> def) const;
     std::optional<std::int64_t> getLong(std::string_view key) const;
@@ -64,9 +66,9 @@ public:
     bool getBoolean(std::string_view key) const;
     bool getBoolean(std::string_view key, bool def) const;
     std::optional<CharArray> getCharArray(std::string_view key) const;
-    std::optional<CharArray> getCharArray(std::string_view key, std::optional<CharArray> def) const;
+    std::optional<CharArray> getCharArray(std::string_view key, const std::optional<CharArray>& def) const;
     OptBytes getByteArray(std::string_view key) const;
-    OptBytes getByteArray(std::string_view key, OptBytes def) const;
+    OptBytes getByteArray(std::string_view key, const OptBytes& def) const;
 
     // A record of type T read from the object node under the key.
     template <class T>
@@ -86,7 +88,9 @@ public:
     T get() const;
 
     // The ordered entries, for the KSON writer.
-    const std::pmr::vector<Entry>& getMap() const noexcept { return members_->entries; }
+    const std::pmr::vector<Entry>& getMap() const noexcept {
+        return writer_ == nullptr ? members_->entries : writingModeMap();
+    }
     // Takes over the entries of another object node; the two share them after.
     void insert(const MappedObject& other);
 
@@ -94,6 +98,16 @@ protected:
     void releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) noexcept override;
 
 private:
+    friend class KSONWriter;
+    friend class Parser;
+    // Room for this many members in all (the parser knows how many it read).
+    void reserveMembers(std::size_t count);
+    // Writing mode: what a record adds goes straight out as KSON text; the
+    // node holds nothing, and any other use makes the writer give up.
+    MappedObject(KSONWriter& writer, std::size_t frame) noexcept;
+    void writingModeOnly() const;
+    const std::pmr::vector<Entry>& writingModeMap() const noexcept;
+
     // Records are read back in the order they were written: a small object
     // is searched in order from where the last key was found. Past
     // INDEXED_FROM members a hash index (open addressing over the entries'
@@ -116,9 +130,14 @@ private:
     const Mapped* find(std::string_view key) const;
     const Mapped& lookup(std::string_view key) const;
     const MappedPrimitive* primitiveOrNull(std::string_view key) const;  // null for a null node
+    static const MappedPrimitive* primitiveOrNull(const Mapped& node);
+    // The node under the key, or null when the key is missing: one search for a read with a default.
+    const Mapped* nodeOrNull(std::string_view key) const;
     [[noreturn]] static void unableToCreate(const std::string& typeName);
 
     std::shared_ptr<Members> members_;
+    KSONWriter* writer_ = nullptr;
+    std::size_t writerFrame_ = 0;
 };
 
 // ---- typed reads of the tree

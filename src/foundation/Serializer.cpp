@@ -1,8 +1,13 @@
 #include "foundation/Serializer.h"
 
+#include "foundation/KSONWriter.h"
+
 namespace vorn {
 
 std::string Serializer::serialize(const Mapable& record) {
+    if (std::optional<std::string> text = KSONWriter::write(record)) {
+        return std::move(*text);
+    }
     const std::shared_ptr<MappedObject> tree = Mapped::createMappedObject(record);
     return KSONStringMapable::toText(*tree);
 }

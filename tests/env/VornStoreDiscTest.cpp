@@ -13,7 +13,15 @@
 #include "env/VornStoreDisc.h"
 #include "env/VornStoreDiscCN1.h"
 #include "env/VornStoreUtils.h"
+#include "core/BrowserControlSet.h"
+#include "core/VornCoreExtObjectProfile.h"
+#include "core/VornCoreExtObjectRecord.h"
+#include "core/VornCoreSecurityProfile.h"
+#include "core/VornLocalFactorMemRecord.h"
 #include "foundation/Base64.h"
+#include "foundation/KSONStringMapable.h"
+#include "foundation/KSONWriter.h"
+#include "foundation/Serializer.h"
 #include "foundation/MappedObject.h"
 #include "platform/MemoryStorage.h"
 #include "vocabulary/IOException.h"
@@ -219,6 +227,43 @@ TEST_F(IdentityFile, GoldenFileOfAFixedStore) {
     ASSERT_TRUE(back->getItems());
     ASSERT_EQ(back->getItems()->size(), 1u);
     EXPECT_EQ(back->getItems()->front().getMemRecord()->getVuxUrl(), "https://vux.example/R3");
+}
+
+// The store's records write their text as they map themselves, and it is the
+// text the record tree gives, byte for byte.
+TEST(VornStoreDisc, TheBodyIsWrittenWithoutTheTreeAndAsTheTreeWritesIt) {
+    VornSaveLoad body = sampleBody("https://vux.example/R3?a=\"b\"&c=\\d");
+    auto& record = *body.getItems()->front().getMemRecord();
+    record.setSpid(VornCoreChars::fromUtf8("pr\xC3\xA9stataire-\xF0\x9F\x94\x91"));
+    auto profile = std::make_shared<VornCoreSecurityProfile>();
+    profile->setSecurityProfileName(std::string("LAC"));
+    profile->setECGenParameterSpec(std::string(""));
+    profile->setAsymetricKeySize(256);
+    record.setsProf(profile);
+    auto object = std::make_shared<VornCoreExtObjectRecord>();
+    object->setObjectName(VornCoreChars::fromUtf8("KELMAR###VORN-MGMT"));
+    object->setCryptoKey(Bytes(4096, 0xA5));
+    record.addExObjectRecord(object, std::make_shared<VornCoreExtObjectProfile>());
+    record.addExObjectRecord(nullptr, nullptr);
+    auto factors = std::make_shared<VornLocalFactorMemRecord>();
+    factors->setVornSharedSecret(Bytes{1, 2, 3});
+    factors->setHomeVuxR3Url(std::string());
+    body.setLfMemRecord({factors, nullptr});
+    auto control = std::make_shared<BrowserControlSet>();
+    control->setBcValue(std::string("v\\\"\""));
+    control->setBcUrl(std::string(100000, 'u'));
+    body.setBrowserControl({control});
+
+    const std::optional<std::string> text = KSONWriter::write(body);
+    ASSERT_TRUE(text) << "the writer gave up on a store body";
+    EXPECT_EQ(*text, KSONStringMapable::toText(*Mapped::createMappedObject(body)));
+    // It loads, and the record read back writes as the tree writes it too.
+    const VornSaveLoad back = Serializer::deserialize<VornSaveLoad>(*text);
+    ASSERT_TRUE(back.getItems());
+    EXPECT_EQ(back.getItems()->front().getMemRecord()->getExtObjectRecord(0)->getCryptoKey(), Bytes(4096, 0xA5));
+    const std::optional<std::string> again = KSONWriter::write(back);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, KSONStringMapable::toText(*Mapped::createMappedObject(back)));
 }
 
 TEST_F(IdentityFile, OnlyTheFirstHashSignSplitsHeaderAndBody) {

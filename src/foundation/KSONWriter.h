@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+class Mapable;
+class MapValue;
+
+// Writes a record's KSON text while its map runs, without building the record
+// tree: each member goes out as the record adds it. The text is the one the
+// tree would give. Where that cannot be vouched for - a record that reads or
+// replaces the object it is filling, a member name given twice, a name or a
+// nesting the reader would refuse, a value the tree does not take, any failure
+// on the way - the writer gives up and the caller takes the tree, which then
+// gives the same text or raises the same error.
+class KSONWriter {
+public:
+    // The record's text; absent where the tree must decide.
+    static std::optional<std::string> write(const Mapable& record);
+
+    KSONWriter(const KSONWriter&) = delete;
+    KSONWriter& operator=(const KSONWriter&) = delete;
+
+private:
+    friend class MappedObject;
+
+    struct GiveUp {};  // not a std::exception: a record's own handlers let it pass
+
+    KSONWriter() = default;
+    ~KSONWriter();  // the text carries keys: a text not handed out is wiped
+
+    // From an object node in writing mode (MappedObject::add; the name is trimmed).
+    void member(std::size_t frame, std::string_view name, const MapValue& value);
+    // Any other use of an object node in writing mode: the tree must do it.
+    [[noreturn]] void giveUp();
+    void markFailed() noexcept { failed_ = true; }
+
+    void value(const MapValue& value, std::size_t depth);
+    void record(const Mapable& record, std::size_t depth);
+    void sequence(const MapValue& value, std::size_t depth);
+    void quoted(std::string_view text);
+    void put(std::string_view text);
+    void put(char c);
+    void grow(std::size_t more);
+
+    // One object being written: whether a member went out yet, and the names
+    // so far (as hashes, with a one-word filter in front of the list).
+    struct Frame {
+        std::size_t hashesFrom;
+        std::uint64_t filter;
+        std::size_t depth;
+        bool empty;
+    };
+
+    std::string out_;
+    std::vector<Frame> frames_;
+    std::vector<std::uint64_t> hashes_;
+    bool failed_ = false;
+};
+
+}  // namespace vorn
