@@ -159,7 +159,7 @@ nlohmann::json asJson(const Mapped& node) {
         return out;
     }
     if (node.isPrimitive() && node.asPrimitive().getString()) {
-        return *node.asPrimitive().getString();
+        return std::string(*node.asPrimitive().getString());
     }
     return nullptr;
 }

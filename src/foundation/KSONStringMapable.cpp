@@ -19,27 +19,28 @@ KSONStringMapable::~KSONStringMapable() {
 namespace {
 
 struct NameCharacters {
-    bool allowed[256] = {};
-    NameCharacters() {
+    unsigned char allowed[256] = {};
+    constexpr NameCharacters() {
         for (int c = 0; c < 256; ++c) {
-            allowed[c] = Lexan::isLetterOrNumber(c);
+            allowed[c] = Lexan::isLetterOrNumber(c) ? 1 : 0;
         }
     }
 };
 
+constexpr NameCharacters NAME_CHARACTERS;
+
 }  // namespace
 
 bool KSONStringMapable::isValidName(std::string_view name) {
-    if (name.empty() || !Lexan::isLetter(static_cast<unsigned char>(name.front())) || name == "null") {
+    if (name.empty() || !Lexan::isLetter(static_cast<unsigned char>(name.front()))) {
         return false;
     }
-    static const NameCharacters table;
-    for (char c : name) {
-        if (!table.allowed[static_cast<unsigned char>(c)]) {
-            return false;
-        }
+    // Every save checks every member name: one pass without a branch per character.
+    unsigned char all = 1;
+    for (const char c : name) {
+        all &= NAME_CHARACTERS.allowed[static_cast<unsigned char>(c)];
     }
-    return true;
+    return all != 0 && name != "null";
 }
 
 std::shared_ptr<MappedObject> KSONStringMapable::toTree(std::string_view text) {

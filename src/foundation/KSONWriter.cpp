@@ -1,6 +1,7 @@
 #include "foundation/KSONWriter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <openssl/crypto.h>
 
@@ -21,12 +22,24 @@ void wipe(std::string& text) {
     }
 }
 
+// Eight characters at a step: names are short and only told apart here.
 std::uint64_t nameHash(std::string_view name) {
-    std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-    for (const char c : name) {
-        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    constexpr std::uint64_t K = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = name.size() * K;
+    std::size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, name.data() + i, 8);
+        h = (h ^ word) * K;
+        h ^= h >> 29;
     }
-    return h;
+    if (i < name.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, name.data() + i, name.size() - i);
+        h = (h ^ word) * K;
+        h ^= h >> 29;
+    }
+    return h * K;
 }
 
 }  // namespace
@@ -115,12 +128,15 @@ void KSONWriter::member(std::size_t frame, std::string_view name, const MapValue
     }
     top.filter |= bit;
     hashes_.push_back(hash);
+    if (out_.capacity() - out_.size() < name.size() + 2) {
+        grow(name.size() + 2);
+    }
     if (!top.empty) {
-        put(',');
+        out_.push_back(',');
     }
     top.empty = false;
-    put(name);
-    put('=');
+    out_.append(name);
+    out_.push_back('=');
     this->value(value, top.depth);
 }
 

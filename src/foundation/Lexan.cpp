@@ -20,6 +20,7 @@ Lexan::~Lexan() { wipe(token_); }
 
 int Lexan::next() {
     wipe(token_);
+    text_ = {};
     return stateS();
 }
 
@@ -58,61 +59,32 @@ int Lexan::stateS() {
 }
 
 int Lexan::stateN() {
-    const int c = get();
-    append(c);
-    if (c == 'n') {
-        return stateNull("null", 1);
-    }
-    return stateC();
-}
-
-int Lexan::stateC() {
-    // The rest of the name, letters and digits, as one run.
+    // A name runs over letters and digits; the run "null" alone is the null word.
     const std::string_view rest = reader_.remaining();
-    std::size_t n = 0;
+    std::size_t n = 1;
     while (n < rest.size() && isLetterOrNumber(static_cast<unsigned char>(rest[n]))) {
         ++n;
     }
-    token_.append(rest.data(), n);
     reader_.skip(static_cast<std::int64_t>(n));
-    return NAME;
-}
-
-int Lexan::stateNull(std::string_view word, std::size_t position) {
-    while (true) {
-        const int c = get();
-        if (position == word.size()) {
-            if (isLetterOrNumber(c)) {
-                append(c);  // only the start of a longer name ("nullable")
-                return stateC();
-            }
-            if (c != -1) {
-                unget();
-            }
-            return NULL_WORD;
-        }
-        if (c == static_cast<unsigned char>(word[position])) {
-            append(c);
-            ++position;
-            continue;
-        }
-        if (c != -1) {
-            unget();
-        }
-        return stateC();
-    }
+    text_ = rest.substr(0, n);
+    return text_ == "null" ? NULL_WORD : NAME;
 }
 
 int Lexan::stateU() {
+    // Plain text up to the closing quote is taken where it stands.
+    const std::string_view rest = reader_.remaining();
+    std::size_t n = 0;
+    while (n < rest.size() && rest[n] != '"' && rest[n] != '\\') {
+        ++n;
+    }
+    if (n < rest.size() && rest[n] == '"') {
+        reader_.skip(static_cast<std::int64_t>(n) + 1);
+        text_ = rest.substr(0, n);
+        return QUOTED;
+    }
+    token_.append(rest.data(), n);
+    reader_.skip(static_cast<std::int64_t>(n));
     while (true) {
-        // Plain text up to the next backslash or quote, as one run.
-        const std::string_view rest = reader_.remaining();
-        std::size_t n = 0;
-        while (n < rest.size() && rest[n] != '"' && rest[n] != '\\') {
-            ++n;
-        }
-        token_.append(rest.data(), n);
-        reader_.skip(static_cast<std::int64_t>(n));
         int c = get();
         if (c == -1) {
             return ERROR;
@@ -123,12 +95,20 @@ int Lexan::stateU() {
                 return ERROR;
             }
             append(c);
-            continue;
-        }
-        if (c == '"') {
+        } else if (c == '"') {
+            text_ = token_;
             return QUOTED;
+        } else {
+            append(c);
         }
-        append(c);
+        // Plain text up to the next backslash or quote, as one run.
+        const std::string_view more = reader_.remaining();
+        std::size_t m = 0;
+        while (m < more.size() && more[m] != '"' && more[m] != '\\') {
+            ++m;
+        }
+        token_.append(more.data(), m);
+        reader_.skip(static_cast<std::int64_t>(m));
     }
 }
 

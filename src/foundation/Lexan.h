@@ -29,19 +29,21 @@ public:
 
     // The next token's code; space, tab and line feed between tokens are skipped.
     int next();
-    // The text of the last name or quoted text (escapes resolved).
-    const std::string& getString() const noexcept { return token_; }
+    // The text of the last name or quoted text (escapes resolved): a view of
+    // the source text itself where it holds no escape, valid while the source
+    // text is and until the next token.
+    std::string_view getString() const noexcept { return text_; }
 
     // Text for use between quotes: a backslash before every backslash and quote.
     static std::string escapeValue(std::string_view text);
     static void appendEscaped(std::string& out, std::string_view text);
 
-    static bool isWhitespace(int c) { return c == ' ' || c == '\t' || c == '\n'; }
-    static bool isSmallLetter(int c) { return c >= 'a' && c <= 'z'; }
-    static bool isBigLetter(int c) { return c >= 'A' && c <= 'Z'; }
-    static bool isLetter(int c) { return isSmallLetter(c) || isBigLetter(c); }
-    static bool isNumber(int c) { return c >= '0' && c <= '9'; }
-    static bool isLetterOrNumber(int c) { return isLetter(c) || isNumber(c); }
+    static constexpr bool isWhitespace(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+    static constexpr bool isSmallLetter(int c) { return c >= 'a' && c <= 'z'; }
+    static constexpr bool isBigLetter(int c) { return c >= 'A' && c <= 'Z'; }
+    static constexpr bool isLetter(int c) { return isSmallLetter(c) || isBigLetter(c); }
+    static constexpr bool isNumber(int c) { return c >= '0' && c <= '9'; }
+    static constexpr bool isLetterOrNumber(int c) { return isLetter(c) || isNumber(c); }
 
 private:
     int get() { return reader_.read(); }
@@ -50,12 +52,11 @@ private:
 
     int stateS();
     int stateN();
-    int stateC();
-    int stateNull(std::string_view word, std::size_t position);
     int stateU();
 
     StringReader& reader_;
-    std::string token_;
+    std::string token_;      // a quoted text with escapes, resolved
+    std::string_view text_;  // the last token's text
 };
 
 }  // namespace vorn

@@ -1,6 +1,9 @@
 #include "foundation/Mapped.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include <openssl/crypto.h>
 
 #include "foundation/Base64.h"
 #include "foundation/InstanceOfDefault.h"
@@ -20,6 +23,17 @@ std::string floatText(F value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
+}
+
+// A primitive node for a text made on the way (keys as Base64 among them):
+// the node takes a copy, the text is wiped.
+std::shared_ptr<Mapped> primitiveOf(std::string&& text) {
+    std::string made = std::move(text);
+    auto node = MappedArena::make<MappedPrimitive>(std::string_view(made));
+    if (!made.empty()) {
+        OPENSSL_cleanse(made.data(), made.size());
+    }
+    return node;
 }
 
 }  // namespace
@@ -75,7 +89,10 @@ void Mapped::dismantle(std::vector<std::shared_ptr<Mapped>>& pending) noexcept {
         std::shared_ptr<Mapped> node = std::move(pending.back());
         pending.pop_back();
         if (node.use_count() == 1) {
+            const std::size_t from = pending.size();
             node->releaseChildren(pending);
+            // First child first: the walk goes through the tree in the order it was made.
+            std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(from), pending.end());
         }
         // node goes here, with no object or sequence left beneath it
     }
@@ -110,19 +127,22 @@ bool Mapped::instanceofPrimitivesArray(const MapValue& value) {
 std::shared_ptr<Mapped> Mapped::createMapped(const MapValue& value) {
     const InstanceOf& is = instanceOf();
     if (value.isAbsent()) {
-        return MappedArena::make<MappedNull>();
+        return MappedNull::shared();
     }
     if (instanceofMaping(value)) {
         return *value.as<MapValue::Node>();
     }
     if (instanceofPrimitive(value)) {
-        return MappedArena::make<MappedPrimitive>(primitiveText(value));
+        if (const auto* text = value.as<std::string>()) {
+            return MappedArena::make<MappedPrimitive>(std::string_view(*text));
+        }
+        return primitiveOf(primitiveText(value));
     }
     if (is.oByteArray(value)) {
-        return MappedArena::make<MappedPrimitive>(Base64::encode(*value.as<Bytes>()));
+        return primitiveOf(Base64::encode(*value.as<Bytes>()));
     }
     if (is.oCharArray(value)) {
-        return MappedArena::make<MappedPrimitive>(MapingUtils::toUtf8(*value.as<CharArray>()));
+        return primitiveOf(MapingUtils::toUtf8(*value.as<CharArray>()));
     }
     if (instanceofMapable(value)) {
         return createMappedObject(value.as<MapValue::Record>()->get());
@@ -135,7 +155,7 @@ std::shared_ptr<Mapped> Mapped::createMapped(const MapValue& value) {
 
 std::shared_ptr<Mapped> Mapped::createMapped(MapValue&& value) {
     if (std::string* text = value.asMutable<std::string>()) {
-        return MappedArena::make<MappedPrimitive>(std::move(*text));
+        return primitiveOf(std::move(*text));
     }
     return createMapped(static_cast<const MapValue&>(value));
 }

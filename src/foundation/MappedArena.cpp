@@ -23,27 +23,29 @@ MappedArena::~MappedArena() {
 #endif
 }
 
-std::shared_ptr<MappedArena>& MappedArena::current() noexcept {
-    thread_local std::shared_ptr<MappedArena> arena;
+MappedArena*& MappedArena::current() noexcept {
+    thread_local MappedArena* arena = nullptr;
     return arena;
 }
 
 MappedArena::Scope::Scope() {
-    std::shared_ptr<MappedArena>& arena = current();
-    if (!arena) {
-        arena = std::make_shared<MappedArena>();
+    MappedArena*& arena = current();
+    if (arena == nullptr) {
+        arena = new MappedArena();
         opened_ = true;
     }
 }
 
 MappedArena::Scope::~Scope() {
     if (opened_) {
-        current().reset();  // the nodes made keep the arena alive
+        MappedArena* arena = current();
+        current() = nullptr;
+        arena->drop();  // the nodes made keep the arena alive
     }
 }
 
 std::pmr::memory_resource* MappedArena::resource() noexcept {
-    if (MappedArena* arena = current().get()) {
+    if (MappedArena* arena = current()) {
         return arena;
     }
     return std::pmr::new_delete_resource();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <memory_resource>
@@ -14,6 +15,8 @@ namespace vorn {
 // itself. While a Scope is open on a thread, the nodes made there come from
 // the scope's arena, which is given back whole once its last node is gone.
 // Freed space is not reused before that: trees are built, read and dropped.
+// The arena counts the nodes carved from it (plus one for the open scope),
+// one step per node made and one per node gone, and goes with the last.
 class MappedArena : public std::pmr::memory_resource {
 public:
     MappedArena() = default;
@@ -37,7 +40,7 @@ public:
     // A new node: from this thread's open arena, else from the heap.
     template <class T, class... Args>
     static std::shared_ptr<T> make(Args&&... args) {
-        if (const std::shared_ptr<MappedArena>& arena = current()) {
+        if (MappedArena* arena = current()) {
             return std::allocate_shared<T>(Allocator<T>(arena), std::forward<Args>(args)...);
         }
         return std::make_shared<T>(std::forward<Args>(args)...);
@@ -51,12 +54,19 @@ public:
     class Allocator {
     public:
         using value_type = T;
-        explicit Allocator(std::shared_ptr<MappedArena> arena) noexcept : arena_(std::move(arena)) {}
+        explicit Allocator(MappedArena* arena) noexcept : arena_(arena) {}
         template <class U>
         Allocator(const Allocator<U>& other) noexcept : arena_(other.arena_) {}  // NOLINT: rebinding
 
-        T* allocate(std::size_t n) { return static_cast<T*>(arena_->carve(n * sizeof(T), alignof(T))); }
-        void deallocate(T* p, std::size_t n) noexcept { arena_->release(p, n * sizeof(T)); }
+        T* allocate(std::size_t n) {
+            T* p = static_cast<T*>(arena_->carve(n * sizeof(T), alignof(T)));
+            arena_->hold();
+            return p;
+        }
+        void deallocate(T* p, std::size_t n) noexcept {
+            release(p, n * sizeof(T));
+            arena_->drop();  // the arena may be gone after this
+        }
 
         template <class U>
         bool operator==(const Allocator<U>& other) const noexcept { return arena_ == other.arena_; }
@@ -64,13 +74,19 @@ public:
     private:
         template <class U>
         friend class Allocator;
-        std::shared_ptr<MappedArena> arena_;
+        MappedArena* arena_;
     };
 
 private:
     static constexpr std::size_t BLOCK_BYTES = 64 * 1024;
 
-    static std::shared_ptr<MappedArena>& current() noexcept;
+    static MappedArena*& current() noexcept;
+    void hold() noexcept { holds_.fetch_add(1, std::memory_order_relaxed); }
+    void drop() noexcept {
+        if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            delete this;
+        }
+    }
     void* carve(std::size_t bytes, std::size_t align);
     // Marks the space as gone (for the address checker); it comes back with the arena.
     static void release(void* p, std::size_t bytes) noexcept;
@@ -83,6 +99,7 @@ private:
     void do_deallocate(void* p, std::size_t bytes, std::size_t /*align*/) override { release(p, bytes); }
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
+    std::atomic<std::size_t> holds_{1};  // the scope that opened it
     std::vector<Block> blocks_;
     std::byte* next_ = nullptr;
     std::size_t left_ = 0;

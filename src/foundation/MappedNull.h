@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "foundation/Mapped.h"
 
 namespace vorn {
@@ -8,6 +10,8 @@ namespace vorn {
 class MappedNull : public Mapped {
 public:
     MappedNull() = default;
+    // A null node holds nothing, so trees share one (per thread).
+    static std::shared_ptr<Mapped> shared();
     std::string toString() const override;
     bool isNull() const override { return true; }
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <openssl/crypto.h>
+
 #include "foundation/KSONWriter.h"
 #include "foundation/MappedArena.h"
 
@@ -78,6 +80,9 @@ std::string MappedObject::toString() const {
 void MappedObject::add(std::string_view key, MapValue value) {
     if (writer_ != nullptr) {
         writer_->member(writerFrame_, trimmed(key), value);
+        if (std::string* text = value.asMutable<std::string>(); text != nullptr && !text->empty()) {
+            OPENSSL_cleanse(text->data(), text->size());
+        }
         return;
     }
     std::shared_ptr<Mapped> node = Mapped::createMapped(std::move(value));  // a failure adds nothing
@@ -87,7 +92,7 @@ void MappedObject::add(std::string_view key, MapValue value) {
 void MappedObject::addNode(std::string_view key, std::shared_ptr<Mapped> node) {
     writingModeOnly();
     if (!node) {
-        node = MappedArena::make<MappedNull>();
+        node = MappedNull::shared();
     }
     put(trimmed(key), std::move(node));
 }
@@ -150,7 +155,7 @@ void MappedObject::put(std::string_view name, std::shared_ptr<Mapped> node) {
         m.entries[at].second = std::move(node);
         return;
     }
-    if (m.entries.empty()) {
+    if (m.entries.capacity() == 0) {
         m.entries.reserve(8);  // records have several members: fewer steps of growth
     }
     m.entries.emplace_back(name, std::move(node));
@@ -205,8 +210,7 @@ const std::shared_ptr<Mapped>& MappedObject::getFromMap(std::string_view key) co
 
 const Mapped& MappedObject::lookup(std::string_view key) const { return *getFromMap(key); }
 
-const MappedPrimitive* MappedObject::primitiveOrNull(std::string_view key) const {
-    const Mapped& node = lookup(key);
+const MappedPrimitive* MappedObject::primitiveOrNull(const Mapped& node) {
     if (node.isNull()) {
         return nullptr;
     }
@@ -216,13 +220,24 @@ const MappedPrimitive* MappedObject::primitiveOrNull(std::string_view key) const
     return &node.asPrimitive();
 }
 
-std::optional<std::string> MappedObject::getString(std::string_view key) const {
-    const MappedPrimitive* p = primitiveOrNull(key);
-    return p ? p->getString() : std::nullopt;
+const MappedPrimitive* MappedObject::primitiveOrNull(std::string_view key) const { return primitiveOrNull(lookup(key)); }
+
+const Mapped* MappedObject::nodeOrNull(std::string_view key) const { return find(key); }
+
+namespace {
+
+std::optional<std::string> textOf(const MappedPrimitive* p) {
+    const auto text = p ? p->getString() : std::nullopt;
+    return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
 }
 
-std::optional<std::string> MappedObject::getString(std::string_view key, std::optional<std::string> def) const {
-    return containsKey(key) ? getString(key) : std::move(def);
+}  // namespace
+
+std::optional<std::string> MappedObject::getString(std::string_view key) const { return textOf(primitiveOrNull(key)); }
+
+std::optional<std::string> MappedObject::getString(std::string_view key, const std::optional<std::string>& def) const {
+    const Mapped* node = nodeOrNull(key);
+    return node ? textOf(primitiveOrNull(*node)) : def;
 }
 
 std::optional<std::int32_t> MappedObject::getInt(std::string_view key) const {
@@ -231,7 +246,12 @@ std::optional<std::int32_t> MappedObject::getInt(std::string_view key) const {
 }
 
 std::optional<std::int32_t> MappedObject::getInt(std::string_view key, std::optional<std::int32_t> def) const {
-    return containsKey(key) ? getInt(key) : def;
+    const Mapped* node = nodeOrNull(key);
+    if (node == nullptr) {
+        return def;
+    }
+    const MappedPrimitive* p = primitiveOrNull(*node);
+    return p ? std::optional<std::int32_t>(p->getInt()) : std::nullopt;
 }
 
 std::optional<std::int64_t> MappedObject::getLong(std::string_view key) const {
@@ -240,7 +260,12 @@ std::optional<std::int64_t> MappedObject::getLong(std::string_view key) const {
 }
 
 std::optional<std::int64_t> MappedObject::getLong(std::string_view key, std::optional<std::int64_t> def) const {
-    return containsKey(key) ? getLong(key) : def;
+    const Mapped* node = nodeOrNull(key);
+    if (node == nullptr) {
+        return def;
+    }
+    const MappedPrimitive* p = primitiveOrNull(*node);
+    return p ? std::optional<std::int64_t>(p->getLong()) : std::nullopt;
 }
 
 bool MappedObject::getBoolean(std::string_view key) const {
@@ -249,7 +274,12 @@ bool MappedObject::getBoolean(std::string_view key) const {
 }
 
 bool MappedObject::getBoolean(std::string_view key, bool def) const {
-    return containsKey(key) ? getBoolean(key) : def;
+    const Mapped* node = nodeOrNull(key);
+    if (node == nullptr) {
+        return def;
+    }
+    const MappedPrimitive* p = primitiveOrNull(*node);
+    return p ? p->getBoolean() : false;
 }
 
 std::optional<CharArray> MappedObject::getCharArray(std::string_view key) const {
@@ -257,8 +287,13 @@ std::optional<CharArray> MappedObject::getCharArray(std::string_view key) const 
     return p ? p->getCharArray() : std::nullopt;
 }
 
-std::optional<CharArray> MappedObject::getCharArray(std::string_view key, std::optional<CharArray> def) const {
-    return containsKey(key) ? getCharArray(key) : std::move(def);
+std::optional<CharArray> MappedObject::getCharArray(std::string_view key, const std::optional<CharArray>& def) const {
+    const Mapped* node = nodeOrNull(key);
+    if (node == nullptr) {
+        return def;
+    }
+    const MappedPrimitive* p = primitiveOrNull(*node);
+    return p ? p->getCharArray() : std::nullopt;
 }
 
 OptBytes MappedObject::getByteArray(std::string_view key) const {
@@ -266,8 +301,18 @@ OptBytes MappedObject::getByteArray(std::string_view key) const {
     return p ? p->getByteArray() : std::nullopt;
 }
 
-OptBytes MappedObject::getByteArray(std::string_view key, OptBytes def) const {
-    return containsKey(key) ? getByteArray(key) : std::move(def);
+OptBytes MappedObject::getByteArray(std::string_view key, const OptBytes& def) const {
+    const Mapped* node = nodeOrNull(key);
+    if (node == nullptr) {
+        return def;
+    }
+    const MappedPrimitive* p = primitiveOrNull(*node);
+    return p ? p->getByteArray() : std::nullopt;
+}
+
+void MappedObject::reserveMembers(std::size_t count) {
+    writingModeOnly();
+    members_->entries.reserve(count);
 }
 
 void MappedObject::insert(const MappedObject& other) {

@@ -58,7 +58,7 @@ public:
     // a default is given; a null node gives absent (false for getBoolean); a
     // node of another kind fails with "Bad object type!".
     std::optional<std::string> getString(std::string_view key) const;
-    std::optional<std::string> getString(std::string_view key, std::optional<std::string> def) const;
+    std::optional<std::string> getString(std::string_view key, const std::optional<std::string>& def) const;
     std::optional<std::int32_t> getInt(std::string_view key) const;
     std::optional<std::int32_t> getInt(std::string_view key, std::optional<std::int32_t> def) const;
     std::optional<std::int64_t> getLong(std::string_view key) const;
@@ -66,9 +66,9 @@ public:
     bool getBoolean(std::string_view key) const;
     bool getBoolean(std::string_view key, bool def) const;
     std::optional<CharArray> getCharArray(std::string_view key) const;
-    std::optional<CharArray> getCharArray(std::string_view key, std::optional<CharArray> def) const;
+    std::optional<CharArray> getCharArray(std::string_view key, const std::optional<CharArray>& def) const;
     OptBytes getByteArray(std::string_view key) const;
-    OptBytes getByteArray(std::string_view key, OptBytes def) const;
+    OptBytes getByteArray(std::string_view key, const OptBytes& def) const;
 
     // A record of type T read from the object node under the key.
     template <class T>
@@ -99,6 +99,9 @@ protected:
 
 private:
     friend class KSONWriter;
+    friend class Parser;
+    // Room for this many members in all (the parser knows how many it read).
+    void reserveMembers(std::size_t count);
     // Writing mode: what a record adds goes straight out as KSON text; the
     // node holds nothing, and any other use makes the writer give up.
     MappedObject(KSONWriter& writer, std::size_t frame) noexcept;
@@ -127,6 +130,9 @@ private:
     const Mapped* find(std::string_view key) const;
     const Mapped& lookup(std::string_view key) const;
     const MappedPrimitive* primitiveOrNull(std::string_view key) const;  // null for a null node
+    static const MappedPrimitive* primitiveOrNull(const Mapped& node);
+    // The node under the key, or null when the key is missing: one search for a read with a default.
+    const Mapped* nodeOrNull(std::string_view key) const;
     [[noreturn]] static void unableToCreate(const std::string& typeName);
 
     std::shared_ptr<Members> members_;

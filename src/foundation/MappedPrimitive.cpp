@@ -1,6 +1,7 @@
 #include "foundation/MappedPrimitive.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,7 @@
 
 #include "foundation/Base64.h"
 #include "foundation/MapingUtils.h"
+#include "foundation/MappedArena.h"
 #include "foundation/NumberFormatException.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/IndexOutOfBoundsException.h"
@@ -16,13 +18,13 @@ namespace vorn {
 
 namespace {
 
-[[noreturn]] void numberFormat(const std::optional<std::string>& text) {
-    throw NumberFormatException(text ? "For input string: \"" + *text + "\"" : std::string("null"));
+[[noreturn]] void numberFormat(const std::optional<std::string_view>& text) {
+    throw NumberFormatException(text ? "For input string: \"" + std::string(*text) + "\"" : std::string("null"));
 }
 
 // An optional leading "-", then decimal digits only, within the type's range.
 template <class I>
-I parseDecimal(const std::optional<std::string>& text) {
+I parseDecimal(const std::optional<std::string_view>& text) {
     if (!text || text->empty()) {
         numberFormat(text);
     }
@@ -37,7 +39,7 @@ I parseDecimal(const std::optional<std::string>& text) {
 }
 
 template <class F>
-F parseFloating(const std::optional<std::string>& text) {
+F parseFloating(const std::optional<std::string_view>& text) {
     if (!text || text->empty()) {
         numberFormat(text);
     }
@@ -63,42 +65,60 @@ F parseFloating(const std::optional<std::string>& text) {
 
 }  // namespace
 
-MappedPrimitive::~MappedPrimitive() {
-    if (text_ && !text_->empty()) {
-        OPENSSL_cleanse(text_->data(), text_->size());
+MappedPrimitive::MappedPrimitive(std::optional<std::string_view> text) {
+    if (text) {
+        present_ = true;
+        size_ = text->size();
+        if (size_ > 0) {
+            resource_ = MappedArena::resource();
+            data_ = static_cast<char*>(resource_->allocate(size_, 1));
+            std::memcpy(data_, text->data(), size_);
+        }
     }
 }
 
-std::string MappedPrimitive::toString() const { return text_ ? *text_ : std::string("null"); }
+MappedPrimitive::~MappedPrimitive() {
+    if (data_ != nullptr) {
+        OPENSSL_cleanse(data_, size_);
+        resource_->deallocate(data_, size_, 1);
+    }
+}
 
-std::int32_t MappedPrimitive::getInt() const { return parseDecimal<std::int32_t>(text_); }
+std::string MappedPrimitive::toString() const { return present_ ? std::string(data_, size_) : std::string("null"); }
 
-std::int64_t MappedPrimitive::getLong() const { return parseDecimal<std::int64_t>(text_); }
+std::int32_t MappedPrimitive::getInt() const { return parseDecimal<std::int32_t>(getString()); }
 
-std::int8_t MappedPrimitive::getByte() const { return parseDecimal<std::int8_t>(text_); }
+std::int64_t MappedPrimitive::getLong() const { return parseDecimal<std::int64_t>(getString()); }
 
-double MappedPrimitive::getDouble() const { return parseFloating<double>(text_); }
+std::int8_t MappedPrimitive::getByte() const { return parseDecimal<std::int8_t>(getString()); }
 
-float MappedPrimitive::getFloat() const { return parseFloating<float>(text_); }
+double MappedPrimitive::getDouble() const { return parseFloating<double>(getString()); }
 
-bool MappedPrimitive::getBoolean() const { return text_ && AsciiCase::equalsIgnoreCase(*text_, "true"); }
+float MappedPrimitive::getFloat() const { return parseFloating<float>(getString()); }
+
+bool MappedPrimitive::getBoolean() const { return present_ && AsciiCase::equalsIgnoreCase(std::string_view(data_, size_), "true"); }
 
 char16_t MappedPrimitive::getChar() const {
-    const CharArray chars = MapingUtils::toUtf16(text_ ? *text_ : std::string());
+    const CharArray chars = MapingUtils::toUtf16(std::string_view(data_, size_));
     if (chars.empty()) {
         throw IndexOutOfBoundsException(std::string("index 0 out of bounds for length 0"));
     }
     return chars.front();
 }
 
-std::optional<CharArray> MappedPrimitive::getCharArray() const { return MapingUtils::asCharArray(text_); }
+std::optional<CharArray> MappedPrimitive::getCharArray() const {
+    if (!present_) {
+        return std::nullopt;
+    }
+    return MapingUtils::toUtf16(std::string_view(data_, size_));
+}
 
 OptBytes MappedPrimitive::getByteArray() const {
-    if (!text_) {
+    if (!present_) {
         return std::nullopt;
     }
     try {
-        return Base64::decode(*text_);
+        return Base64::decode(std::string_view(data_, size_));
     } catch (const Exception& error) {
         throw RuntimeException(error.getMessage());
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "foundation/CharArray.h"
 #include "foundation/Mapped.h"
@@ -13,19 +15,25 @@ namespace vorn {
 
 // A primitive node: one text, never changed. Numbers are decimal text,
 // booleans "true"/"false", byte arrays Base64; the reader picks the width by the
-// getter it calls.
+// getter it calls. The text lives where the node does (the tree's arena, or
+// the heap).
 class MappedPrimitive : public Mapped {
 public:
-    explicit MappedPrimitive(std::optional<std::string> text) : text_(std::move(text)) {}
+    explicit MappedPrimitive(std::optional<std::string_view> text);
     // Records store keys here (as Base64): the text is wiped with the node.
     ~MappedPrimitive() override;
+    MappedPrimitive(const MappedPrimitive&) = delete;
+    MappedPrimitive& operator=(const MappedPrimitive&) = delete;
 
     std::string toString() const override;
     bool isPrimitive() const override { return true; }
     MappedPrimitive& asPrimitive() override { return *this; }
     const MappedPrimitive& asPrimitive() const override { return *this; }
 
-    const std::optional<std::string>& getString() const noexcept { return text_; }
+    // The text itself, for as long as the node lives.
+    std::optional<std::string_view> getString() const noexcept {
+        return present_ ? std::optional<std::string_view>(std::string_view(data_, size_)) : std::nullopt;
+    }
     // Decimal, an optional leading "-", digits only, within range; anything else
     // raises NumberFormatException.
     std::int32_t getInt() const;
@@ -48,7 +56,7 @@ public:
     template <class T>
     std::optional<T> get() const {
         if constexpr (std::is_same_v<T, std::string>) {
-            return text_;
+            return present_ ? std::optional<std::string>(std::string(data_, size_)) : std::nullopt;
         } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, double> ||
                              std::is_same_v<T, float> || std::is_same_v<T, char16_t> ||
                              std::is_same_v<T, std::int64_t> || std::is_same_v<T, bool> ||
@@ -76,7 +84,11 @@ public:
 private:
     [[noreturn]] void badObject(const std::string& typeName) const;
 
-    std::optional<std::string> text_;
+    // The text, taken from where the node was made (the tree's arena, or the heap).
+    bool present_ = false;
+    std::pmr::memory_resource* resource_ = nullptr;
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 }  // namespace vorn

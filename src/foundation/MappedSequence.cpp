@@ -66,7 +66,7 @@ void MappedSequence::add(MapValue value) { elements_.push_back(Mapped::createMap
 
 void MappedSequence::addNode(std::shared_ptr<Mapped> node) {
     if (!node) {
-        node = MappedArena::make<MappedNull>();
+        node = MappedNull::shared();
     }
     elements_.push_back(std::move(node));
 }

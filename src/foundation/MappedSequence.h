@@ -41,6 +41,9 @@ protected:
     void releaseChildren(std::vector<std::shared_ptr<Mapped>>& out) noexcept override;
 
 private:
+    friend class Parser;
+    void reserveItems(std::size_t count) { elements_.reserve(count); }
+
     std::vector<std::shared_ptr<Mapped>> elements_;
 };
 

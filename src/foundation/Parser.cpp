@@ -10,11 +10,12 @@ namespace vorn {
 
 namespace {
 
-// One open object or list; the name of the member whose value is being read.
+// One open object or list. Its members or items wait in the parser's lists
+// until it closes, so that its node is made once, with room for all of them.
 struct Frame {
-    std::shared_ptr<MappedObject> object;
-    std::shared_ptr<MappedSequence> sequence;
-    std::string name;
+    bool object;
+    std::size_t from;       // where its members or items start in those lists
+    std::string_view name;  // of the member whose value is being read, in the text itself
 };
 
 enum class Step {
@@ -49,6 +50,8 @@ std::shared_ptr<MappedObject> Parser::parse() {
         error();
     }
     std::vector<Frame> stack;
+    std::vector<std::pair<std::string_view, std::shared_ptr<Mapped>>> members;  // of the open objects
+    std::vector<std::shared_ptr<Mapped>> items;                                 // of the open lists
     std::shared_ptr<MappedObject> root;
     Step step = Step::Value;
 
@@ -59,23 +62,35 @@ std::shared_ptr<MappedObject> Parser::parse() {
             root = std::static_pointer_cast<MappedObject>(std::move(node));
             return;
         }
-        Frame& top = stack.back();
+        const Frame& top = stack.back();
         if (top.object) {
-            top.object->addNode(top.name, std::move(node));  // the name's buffer serves the next member
+            members.emplace_back(top.name, std::move(node));
             step = Step::MoreMembers;
         } else {
-            top.sequence->addNode(std::move(node));
+            items.push_back(std::move(node));
             step = Step::MoreItems;
         }
     };
     const auto close = [&]() {
         lookahead_ = NO_TOKEN;  // the "}" or "]" that is waiting
-        Frame done = std::move(stack.back());
+        const Frame done = stack.back();
         stack.pop_back();
         if (done.object) {
-            deliver(std::shared_ptr<Mapped>(std::move(done.object)));
+            auto object = MappedArena::make<MappedObject>();
+            object->reserveMembers(members.size() - done.from);
+            for (std::size_t i = done.from; i < members.size(); ++i) {
+                object->addNode(members[i].first, std::move(members[i].second));  // a name again: the last value
+            }
+            members.resize(done.from);
+            deliver(std::move(object));
         } else {
-            deliver(std::shared_ptr<Mapped>(std::move(done.sequence)));
+            auto sequence = MappedArena::make<MappedSequence>();
+            sequence->reserveItems(items.size() - done.from);
+            for (std::size_t i = done.from; i < items.size(); ++i) {
+                sequence->addNode(std::move(items[i]));
+            }
+            items.resize(done.from);
+            deliver(std::move(sequence));
         }
     };
     const auto open = [&](Frame frame) {
@@ -91,17 +106,17 @@ std::shared_ptr<MappedObject> Parser::parse() {
         switch (step) {
             case Step::Value:
                 if (token == Lexan::OBJECT_OPEN) {
-                    open(Frame{MappedArena::make<MappedObject>(), nullptr, {}});
+                    open(Frame{true, members.size(), {}});
                     step = Step::Members;
                 } else if (token == Lexan::LIST_OPEN) {
-                    open(Frame{nullptr, MappedArena::make<MappedSequence>(), {}});
+                    open(Frame{false, items.size(), {}});
                     step = Step::Items;
                 } else if (token == Lexan::QUOTED) {
                     lookahead_ = NO_TOKEN;
                     deliver(MappedArena::make<MappedPrimitive>(lexan_.getString()));
                 } else if (token == Lexan::NULL_WORD) {
                     lookahead_ = NO_TOKEN;
-                    deliver(MappedArena::make<MappedNull>());
+                    deliver(MappedNull::shared());
                 } else {
                     error();
                 }
@@ -109,7 +124,7 @@ std::shared_ptr<MappedObject> Parser::parse() {
             case Step::Members:
                 if (token == Lexan::NAME) {
                     lookahead_ = NO_TOKEN;
-                    stack.back().name = lexan_.getString();
+                    stack.back().name = lexan_.getString();  // a name has no escapes: it stands in the text
                     consume(Lexan::EQUALS);
                     step = Step::Value;
                 } else if (token == Lexan::OBJECT_CLOSE) {

@@ -3808,8 +3808,18 @@ bool WebGuiPrototype::isAuthCertificate(const std::optional<std::string>& url) {
         return false;
     }
     const auto host = StringUtils::parseServerAddress(*url).value_or(std::string());
-    std::lock_guard lock(guiMutex_);
-    return authCertificates_.contains(host);
+    std::string recorded;
+    {
+        std::lock_guard lock(guiMutex_);
+        const auto found = authCertificates_.find(host);
+        if (found == authCertificates_.end()) {
+            return false;
+        }
+        recorded = found->second;
+    }
+    // Asked outside the GUI lock: the binding reads it from the views.
+    const OptBytes page = getBrowserCertificate();
+    return page && Base64::encode(*page) == recorded;
 }
 
 // ---- provider values

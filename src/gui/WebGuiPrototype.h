@@ -546,7 +546,8 @@ public:
     // cache and posts the error dialog; checks answer false until it closes.
     virtual bool checkCertificate(const std::string& url, const ServerCommand& command);
     virtual OptBytes getBrowserCertificate() { return std::nullopt; }
-    // The certificates accepted, by the host of the address.
+    // The certificates accepted, by the host of the address. An address
+    // counts as accepted while the shown page's certificate is the recorded one.
     void addAuthCertificate(const std::optional<std::string>& url, const std::optional<std::string>& certificate);
     void removeAuthCertificate(const std::optional<std::string>& url);
     bool isAuthCertificate(const std::optional<std::string>& url);

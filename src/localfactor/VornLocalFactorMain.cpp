@@ -1651,6 +1651,8 @@ void VornLocalFactorMain::removeMyReplicaFactor(const OptChars& spid, const OptB
     control_->removeMyReplicaFactor(spid, uid, temporary);
 }
 
+void VornLocalFactorMain::removeRF(const OptChars& spId) { removeMyReplicaFactor(spId, std::nullopt, false); }
+
 void VornLocalFactorMain::updateLf(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
                                    const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
                                    const ActionRecords& actionInputRecords) {
@@ -1879,6 +1881,10 @@ void VornLocalFactorMain::setPersonalFactorSubstitutesComfortFactor(bool flag) {
 
 bool VornLocalFactorMain::isPersonalFactorSubstitutesComfortFactor() {
     return utils_->isPersonalFactorSubstitutesComfortFactor();
+}
+
+void VornLocalFactorMain::copyPersonalFactorSubstitutesComfortFactor(bool flag) {
+    utils_->copyPersonalFactorSubstitutesComfortFactor(flag);
 }
 
 VornReturnCode VornLocalFactorMain::askVuxLF(std::int32_t factorIndex, std::int32_t providerIndex,

@@ -304,6 +304,9 @@ public:
     void doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds) override;
     void removeLocalFactorData(std::int32_t n) override;
     void removeMyReplicaFactor(const OptChars& spid, const OptBytes& uid, bool temporary) override;
+    // An identity erased at a server: the replica factor's references there are
+    // revoked, each keeping its revoked id (no user id); nothing without one.
+    void removeRF(const OptChars& spId) override;
     void updateLf(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
                   const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
                   const ActionRecords& actionInputRecords) override;
@@ -336,6 +339,8 @@ public:
                                      VornObjectParameter action) override;
     void setPersonalFactorSubstitutesComfortFactor(bool flag) override;
     bool isPersonalFactorSubstitutesComfortFactor() override;
+    // Another run's flag taken over; the buffered secrets stay as they are.
+    void copyPersonalFactorSubstitutesComfortFactor(bool flag) override;
     VornReturnCode askVuxLF(std::int32_t factorIndex, std::int32_t providerIndex, const OptBytes& authValue,
                             const ActionRecords& records, VornCoreRunPort& nested, VornCoreEnginePort& primary,
                             const OptChars& spId) override;

@@ -216,6 +216,13 @@ TEST(KsonReaderTest, EdgeTable) {
         {"escapes", R"({a="x\"y",b="x\\y",c="x\ny"})", nullptr, R"({a="x\"y",b="x\\y",c="xny"})"},
         {"raw line break and CR in text", "{a=\"l1\nl2\r\"}", nullptr, "{a=\"l1\nl2\r\"}"},
         {"non-ascii in text", "{a=\"\xc4\x8d\xc3\xa9\"}", nullptr, "{a=\"\xc4\x8d\xc3\xa9\"}"},
+        {"empty texts", R"({a="",b=[""],c=null})", nullptr, R"({a="",b=[""],c=null})"},
+        {"repeated names at every level", R"({x={y="1",y="2"},z=[{x="2",w=[],x="3"}],x="4"})", nullptr,
+         R"({x="4",z=[{x="3",w=[]}]})"},
+        {"objects and lists side by side", R"({l=[{a="1",b="2"},{c="3"},[],["4",{d="5"}]],e="6",f={}})", nullptr,
+         R"({l=[{a="1",b="2"},{c="3"},[],["4",{d="5"}]],e="6",f={}})"},
+        {"escaped texts between plain ones", R"({a="p",b="e\\\"s",c="q",d=["\\",""]})", nullptr,
+         R"({a="p",b="e\\\"s",c="q",d=["\\",""]})"},
         // "Parse error": where a rule cannot start
         {"comma alone", "{,}", "Parse error", nullptr},
         {"two commas", R"({a="1",,b="2"})", "Parse error", nullptr},

@@ -120,6 +120,37 @@ TEST(MappedObjectTest, DefaultsOnlyForAbsentKeys) {
     EXPECT_EQ((o.getList<std::string>("n")), std::nullopt);
 }
 
+// A read with a default: the default only for a missing key, the value of a
+// present one, and a present node of another kind refused as without one.
+TEST(MappedObjectTest, ReadsWithADefault) {
+    MappedObject o;
+    o.add("s", "text long enough to leave the small buffer");
+    o.add("i", -5);
+    o.add("l", std::int64_t{1} << 40);
+    o.add("b", "TRUE");
+    o.add("c", CharArray{u'a', u'\u00e9'});
+    o.add("y", Bytes{9, 8, 7});
+    o.add("seq", std::make_shared<MappedSequence>());
+    const std::optional<std::string> text("default");
+    EXPECT_EQ(o.getString("s", text), "text long enough to leave the small buffer");
+    EXPECT_EQ(o.getString("missing", text), "default");
+    EXPECT_EQ(o.getInt("i", 1), -5);
+    EXPECT_EQ(o.getLong("l", 1), std::int64_t{1} << 40);
+    EXPECT_EQ(o.getLong("missing", 3), 3);
+    EXPECT_TRUE(o.getBoolean("b", false));
+    EXPECT_EQ(o.getCharArray("c", CharArray{u'x'}), (CharArray{u'a', u'\u00e9'}));
+    EXPECT_EQ(o.getCharArray("missing", CharArray{u'x'}), CharArray{u'x'});
+    EXPECT_EQ(o.getByteArray("y", Bytes{1}), (Bytes{9, 8, 7}));
+    EXPECT_EQ(o.getByteArray("missing", Bytes{1}), Bytes{1});
+    expectRuntime([&] { o.getString("seq", text); }, "Bad object type!");
+    expectRuntime([&] { o.getInt("seq", 1); }, "Bad object type!");
+    expectRuntime([&] { o.getLong("seq", 1); }, "Bad object type!");
+    expectRuntime([&] { o.getBoolean("seq", true); }, "Bad object type!");
+    expectRuntime([&] { o.getCharArray("seq", CharArray{}); }, "Bad object type!");
+    expectRuntime([&] { o.getByteArray("seq", Bytes{}); }, "Bad object type!");
+    EXPECT_THROW(o.getInt("s", 1), NumberFormatException);
+}
+
 TEST(MappedObjectTest, WrongNodeKindIsBadObjectType) {
     MappedObject o;
     o.add("obj", std::make_shared<MappedObject>());

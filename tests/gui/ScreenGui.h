@@ -26,6 +26,7 @@ public:
     std::string htmlSettings() override { return WebGuiPrototype::htmlSettings(); }
     bool hasCamera() override { return camera; }
     std::string getVersion() override { return version; }
+    OptBytes getBrowserCertificate() override { return browserCertificate; }
     std::shared_ptr<Prefs> getPrefsRecord() override { return withPrefs ? TestGui::getPrefsRecord() : nullptr; }
 
     // A text of the table as it stands in the program's texts.
@@ -36,6 +37,7 @@ public:
     std::shared_ptr<TabControl> tabs;
     bool camera = false;
     bool withPrefs = true;
+    OptBytes browserCertificate;
     std::string version = "1.4.2 (77)";
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,7 +11,16 @@
 #include "ScreenGui.h"
 #include "ScreensFixture.h"
 #include "ScriptedUser.h"
+#include "foundation/Base64.h"
 #include "transport/LoginProcessor.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreEnv.h"
+#include "core/VornCoreRunEngine.h"
+#include "core/VornCoreLocalFactorPort.h"
+#include "core/VornCoreLocalSecurityProfile.h"
+#include "core/VornCoreRunPort.h"
+#include "core/VornCoreStoreEnv.h"
+#include "env/VornScreenPort.h"
 
 namespace vorn {
 namespace {
@@ -74,6 +84,52 @@ const PageDom::Element* labelFor(const PageDom& page, const std::string& id) {
     }
     return nullptr;
 }
+
+// A store and a run's factor manager that knows a personal code or not.
+class EmptyStore : public VornCoreStoreEnv {
+public:
+    std::int32_t syncStore() override { return 1; }
+    bool syncMemory() override { return true; }
+    bool isStandbyMode() override { return false; }
+};
+
+class PersonalCode : public VornCoreLocalFactorPort {
+public:
+    PersonalCode(VornCoreRunPort& core, bool exists) : core_(core), exists_(exists) {}
+    void removeMyReplicaFactor(const OptChars&, const OptBytes&, bool) override {}
+    VornCoreMemory& getCoreMemory() override { return core_.getMemory(); }
+    const VornCoreLocalSecurityProfile& getLocalSecurityProfile() const override { return profile_; }
+    bool isAvailablePersonalFactor() override { return exists_; }
+
+private:
+    VornCoreRunPort& core_;
+    bool exists_;
+    VornCoreLocalSecurityProfile profile_;
+};
+
+class PersonalCodeFactory : public VornCoreLocalFactorPort::Factory {
+public:
+    explicit PersonalCodeFactory(bool exists) : exists_(exists) {}
+    std::unique_ptr<VornCoreLocalFactorPort> create(VornCoreRunPort& core, std::int32_t, std::int32_t,
+                                                    const VornCoreEnv&) const override {
+        return std::make_unique<PersonalCode>(core, exists_);
+    }
+
+private:
+    bool exists_;
+};
+
+class StoreWorkflow : public VornScreenPort {
+public:
+    explicit StoreWorkflow(std::shared_ptr<VornCoreEnv> env) : env_(std::move(env)) {}
+    std::optional<VornTechnology> getVornTechnology() override { return std::nullopt; }
+    void setRecallConfirmReplica(bool) override {}
+    bool getRecallConfirmReplica() override { return false; }
+    std::shared_ptr<VornCoreEnv> getVornCoreEnv() override { return env_; }
+
+private:
+    std::shared_ptr<VornCoreEnv> env_;
+};
 
 class SettingsScreensTest : public ::testing::Test {
 protected:
@@ -185,6 +241,22 @@ TEST_F(SettingsScreensTest, SectionsByHomeStepAndCamera) {
         // Without a store there is no personal code to manage.
         EXPECT_NE(body.find("Personal code not created"), std::string::npos);
     }
+}
+
+TEST_F(SettingsScreensTest, ThePersonalCodeItemAsksTheStore) {
+    gui.setUserWorkflow(std::make_shared<StoreWorkflow>(std::make_shared<VornCoreEnv>(std::make_shared<EmptyStore>(), nullptr)));
+    VornCoreEngine::install();
+    for (const bool exists : {true, false}) {
+        SCOPED_TRACE(exists);
+        VornCoreLocalFactorPort::ref.set(std::make_shared<PersonalCodeFactory>(exists));
+        const PageDom page(gui.htmlSettings());
+        const auto calls = settingsCalls(page);
+        EXPECT_EQ(std::find(calls.begin(), calls.end(), "showSettings(1, false); return false") != calls.end(), exists);
+        EXPECT_EQ(page.bodyText().find("Personal code not created") != std::string::npos, !exists);
+        EXPECT_NE(page.byId("settings-page-1"), nullptr) << "the page is written either way";
+    }
+    VornCoreLocalFactorPort::ref.set(nullptr);
+    VornCoreRunEngine::ref.set(nullptr);
 }
 
 TEST_F(SettingsScreensTest, TheBackLinkCarriesTheCurrentPageEncoded) {
@@ -308,6 +380,38 @@ TEST_F(SettingsScreensTest, LevelAndVisibilityTexts) {
         EXPECT_EQ(gui.getVisibilityStr(row.value), gui.text(row.visibility));
     }
     EXPECT_NE(gui.text(&VornRes::get_notification_long_lev_1), gui.text(&VornRes::get_notification_long_lev_2));
+}
+
+TEST_F(SettingsScreensTest, AnAcceptedCertificateCountsWhileTheShownPageHasIt) {
+    const Bytes accepted = {0x30, 0x03, 0x02, 0x01, 0x07};
+    const Bytes other = {0x30, 0x03, 0x02, 0x01, 0x08};
+    gui.browserCertificate = accepted;
+    EXPECT_FALSE(gui.isAuthCertificate(std::string("https://shop.example/a"))) << "no entry for the host";
+    gui.addAuthCertificate(std::string("https://shop.example/login"), Base64::encode(accepted));
+    gui.addAuthCertificate(std::nullopt, Base64::encode(other));
+    gui.addAuthCertificate(std::string("https://none.example/"), std::nullopt);
+    struct Row {
+        const char* name;
+        std::optional<std::string> url;
+        OptBytes shown;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {"same host, same certificate", std::string("http://shop.example/other/page"), accepted, true},
+        {"another certificate now", std::string("https://shop.example/"), other, false},
+        {"no certificate reported", std::string("https://shop.example/"), std::nullopt, false},
+        {"a host that begins alike", std::string("https://shop.example.evil.net/"), accepted, false},
+        {"nothing recorded without a certificate", std::string("https://none.example/"), accepted, false},
+        {"no address", std::nullopt, accepted, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gui.browserCertificate = row.shown;
+        EXPECT_EQ(gui.isAuthCertificate(row.url), row.accepted);
+    }
+    gui.browserCertificate = accepted;
+    gui.removeAuthCertificate(std::string("https://shop.example/x"));
+    EXPECT_FALSE(gui.isAuthCertificate(std::string("https://shop.example/")));
 }
 
 TEST_F(SettingsScreensTest, Golden) {
