@@ -17,6 +17,7 @@
 #include "RecordingIOEnv.h"
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
+#include "SavedIdentityFile.h"
 #include "ScriptedLocalFactors.h"
 #include "core/VornCoreActionRecord.h"
 #include "core/VornCoreChars.h"
@@ -500,6 +501,9 @@ protected:
         factors.rfAck = true;
         factors.rfSync = true;
         scannerFactors.rfAck = true;
+        // Both managers keep what the link gives them in their stores, for the identity files.
+        factors.keptInStore = true;
+        scannerFactors.keptInStore = true;
         // The server is the user's home server, where the second installation keeps the identity it gets in place.
         scannerFactors.homeSpid = OptChars(VornCoreChars::fromUtf8(std::string_view(side->peer().setup().spid)));
         room.setScript([this](Side from, const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
@@ -695,6 +699,27 @@ TEST_F(LocalLinkReplicaOverLoopback, BothRunsEndOkAndTheSecondHoldsTheReplicaWit
     }
     EXPECT_TRUE(identity);
     EXPECT_EQ(side->peer().identities().size(), 2U);
+
+    // After saving and reloading, each identity file holds the replica server,
+    // the installation's role and the confirmed replica factor; the second one
+    // also the identity at the server and the shared secret.
+    test::SavedIdentityFile firstFile(*store);
+    EXPECT_EQ(VornCoreChars::toUtf8(firstFile.memory().getReplicaVuxSpid()), std::optional<std::string>(spid));
+    EXPECT_EQ(firstFile.memory().getReplicaType(), ReplicaType::REPLICA_TYPE_LOCAL_SECONDARY_VORN);
+    EXPECT_EQ(firstFile.replicaReference(spid), "confirmed");
+    test::SavedIdentityFile secondFile(*scannerStore);
+    EXPECT_EQ(VornCoreChars::toUtf8(secondFile.memory().getReplicaVuxSpid()), std::optional<std::string>(spid));
+    EXPECT_EQ(secondFile.memory().getReplicaType(), ReplicaType::REPLICA_TYPE_LOCAL_PRIMARY_VORN);
+    EXPECT_EQ(secondFile.replicaReference(spid), "confirmed");
+    EXPECT_EQ(secondFile.memory().getVornSharedSecret(), factors.secret);
+    EXPECT_EQ(secondFile.memory().getVornSharedSecretId(), 9);
+    bool stored = false;
+    for (const std::shared_ptr<VornCoreIdRecord>& record : secondFile.store().getMemory()) {
+        stored = stored || (VornCoreChars::toUtf8(record->getSpid()) == std::optional<std::string>(spid) &&
+                            record->getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_ON &&
+                            record->getVuxUrl() == std::optional<std::string>(server.r3Url(false)));
+    }
+    EXPECT_TRUE(stored);
 }
 
 }  // namespace
