@@ -8,6 +8,7 @@
 #include "Golden.h"
 #include "PageDom.h"
 #include "ScreenGui.h"
+#include "ScreensFixture.h"
 #include "ScriptedUser.h"
 #include "gui/ServerCommand.h"
 
@@ -407,6 +408,56 @@ TEST_F(TopBarTest, Golden) {
     gui.setScreen(VornCommand::TABS_MOBILE);
     text += gui.htmlTabsMobile();
     test::expectGolden("top-bar.html", text);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// The strip over the headless host: taps on a tab's label and its close
+// cross reach the dispatcher and change the tab set.
+class TabStripFlowTest : public test::ScreensFixture {
+protected:
+    static std::vector<std::string> strip(const PageDom& page) {
+        std::vector<std::string> out;
+        for (const auto* tab : withClass(page, "tabsbar__tab")) {
+            out.push_back((hasClass(*tab, "tabsbar__tab--active") ? "*" : "") + tab->text);
+        }
+        return out;
+    }
+};
+
+TEST_F(TabStripFlowTest, TappingALabelSelectsItsTabAndTheCrossClosesIt) {
+    gui->useTabViews();
+    gui->readServerCommands();  // none stored: the reading sets the step, so it is set after
+    gui->getPrefsRecord()->setSetup(2);
+    gui->addTab()->addHistory(std::string("Alpha"), std::string("https://a.example/"), true);
+    gui->addTab()->addHistory(std::string("Beta"), std::string("https://b.example/"), true);
+    gui->selectTab("1");
+    user.mark();
+    gui->setScreen(VornCommand::SETTINGS);
+    gui->refreshResources();
+    ASSERT_TRUE(user.waitFor([](const PageDom& page) { return strip(page).size() == 2; }));
+    EXPECT_EQ(strip(user.dom()), (std::vector<std::string>{"*Settings", "Beta"}));
+    user.mark();
+    ASSERT_TRUE(user.tapText("Beta"));
+    ASSERT_TRUE(user.waitFor([](const PageDom& page) {
+        const auto tabs = strip(page);
+        return tabs.size() == 2 && tabs[1].rfind("*", 0) == 0;
+    }));
+    EXPECT_EQ(gui->getTabControl()->getCurrentTab(), "2");
+    EXPECT_EQ(gui->getScreenType(), VornCommand::BROWSER);
+    // The first tab's cross: the tab goes, the second stays current.
+    const PageDom shown = user.dom();
+    const auto closers = withClass(shown, "tabsbar-close");
+    ASSERT_EQ(closers.size(), 2u);
+    user.mark();
+    user.tapUrl(test::ScriptedUser::linkOf(*closers[0]).value());
+    ASSERT_TRUE(user.waitFor([](const PageDom& page) { return strip(page).size() == 1; }));
+    EXPECT_EQ(gui->getTabControl()->count(), 1);
+    EXPECT_EQ(gui->getTabControl()->getCurrentTab(), "2");
 }
 
 }  // namespace
