@@ -26,6 +26,7 @@
 #include "core/VornLocalFactorTemporaryBaseRecord.h"
 #include "core/VornLocalFactorTimeLock.h"
 #include "crypto/VornCryptoServices.h"
+#include "foundation/WipedBytes.h"
 #include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "localfactor/VornLocalFactorSynchronization.h"
@@ -52,20 +53,6 @@ using Helpers = LocalFactorHelpers;
 OptBytes utf8(const std::optional<std::string>& text) {
     return text ? OptBytes(Bytes(text->begin(), text->end())) : OptBytes(Bytes{});
 }
-
-// A copy of a secret for the crypto calls, wiped when it goes.
-struct WipedBytes {
-    OptBytes value;
-    WipedBytes() = default;
-    explicit WipedBytes(OptBytes v) : value(std::move(v)) {}
-    WipedBytes(const WipedBytes&) = delete;
-    WipedBytes& operator=(const WipedBytes&) = delete;
-    ~WipedBytes() {
-        if (value) {
-            SecureBytes::wipe(*value);
-        }
-    }
-};
 
 OptBytes copyOf(const std::optional<SecureBytes>& secret) {
     if (!secret) {

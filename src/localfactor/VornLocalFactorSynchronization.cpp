@@ -12,6 +12,7 @@
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorProviderRecord.h"
 #include "foundation/SecureBytes.h"
+#include "foundation/WipedBytes.h"
 #include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "localfactor/VornLocalFactorSyncRecord.h"
@@ -56,18 +57,6 @@ void mergeStatus(RC& result, RC status) {
     }
 }
 
-struct Wiped {
-    OptBytes value;
-    explicit Wiped(OptBytes v) : value(std::move(v)) {}
-    Wiped(const Wiped&) = delete;
-    Wiped& operator=(const Wiped&) = delete;
-    ~Wiped() {
-        if (value) {
-            SecureBytes::wipe(*value);
-        }
-    }
-};
-
 // One nested exchange; raises on anything but the secondary-communication error.
 bool exchange(VornCoreRunPort& nested, VornCoreRunEngine* caller, const std::string& url, const OptChars& spid,
               const VornLocalFactorSynchronization::ActionRecords& records, bool creation, RC& outcome) {
@@ -99,7 +88,7 @@ OptBytes VornLocalFactorSynchronization::doVornEncryption(const OptBytes& data, 
         return std::nullopt;
     }
     const auto& profile = main_.getLocalSecurityProfile();
-    const Wiped secret(main_.getCurrentVornSharedSecret());
+    const WipedBytes secret(main_.getCurrentVornSharedSecret());
     return VornCoreMath::doLfSyncEncrypt(data, secret.value, profile.getLfSecretSyncHmacAlgorithm(),
                                          profile.getLfSecretSyncEncryptionAlgorithm(),
                                          profile.getLfInternalPrimaryKeyLength(), spid, timeStamp,
@@ -108,7 +97,7 @@ OptBytes VornLocalFactorSynchronization::doVornEncryption(const OptBytes& data, 
 
 OptBytes VornLocalFactorSynchronization::doVornPrimaryEncryption(const OptBytes& secret, VornCoreLocalLink* link) {
     const auto& profile = main_.getLocalSecurityProfile();
-    const Wiped key(link ? link->getLinkSecondarySecret(profile.getAuthVectorLocalEncryptionHmacAlgorithm(),
+    const WipedBytes key(link ? link->getLinkSecondarySecret(profile.getAuthVectorLocalEncryptionHmacAlgorithm(),
                                                         profile.getLocalFactorCoding())
                          : std::nullopt);
     if (!key.value || key.value->empty()) {

@@ -25,6 +25,7 @@
 #include "core/VornLocalFactorTimeLock.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/SecureBytes.h"
+#include "foundation/WipedBytes.h"
 #include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/PictureBoardModel.h"
 #include "localfactor/PictureBoardUtils.h"
@@ -63,18 +64,6 @@ bool isLive(const Provider& p) {
     return p.getReferenceAuthValue() || p.getReferenceId() != NOT_FOUND || p.getNewReferenceAuthValue() ||
            p.getNewReferenceId() != NOT_FOUND;
 }
-
-struct Wiped {
-    OptBytes value;
-    explicit Wiped(OptBytes v) : value(std::move(v)) {}
-    Wiped(const Wiped&) = delete;
-    Wiped& operator=(const Wiped&) = delete;
-    ~Wiped() {
-        if (value) {
-            SecureBytes::wipe(*value);
-        }
-    }
-};
 
 std::shared_ptr<VornCoreExtObjectProfile> profileOf(const VornCoreIdRecord& record, std::int32_t i) {
     return record.getExtObjectProfile(i);
@@ -540,7 +529,7 @@ VornReturnCode VornLocalFactorUpdate::checkReplicaMergeLf(VornCoreIdRecord& reco
         return secret ? secret->getReturnCode() : RC(RC::VORN_RC_NAU);
     }
     main_.cleanCurrentTmpLfRecord();
-    const Wiped pfSecret(secret->getLocalFactorSecret());
+    const WipedBytes pfSecret(secret->getLocalFactorSecret());
     const VornLocalFactorUtils::SecretView view =
         pfSecret.value ? VornLocalFactorUtils::SecretView(std::span<const std::uint8_t>(*pfSecret.value))
                        : std::nullopt;
@@ -555,7 +544,7 @@ VornReturnCode VornLocalFactorUpdate::checkReplicaMergeLf(VornCoreIdRecord& reco
         return RC::VORN_RC_NAU;  // no merged factor entered: the merge is refused
     }
     entered->setIsNew(false);
-    const Wiped hashed(VornCoreMath::getLocalFactorSecret(
+    const WipedBytes hashed(VornCoreMath::getLocalFactorSecret(
         entered->getLocalFactorSecret(), main_.getLocalSecurityProfile().getLocalFactorHashMethod().value_or("")));
     if (auto entry = entered->getLocalFactorSecret()) {
         SecureBytes::wipe(*entry);
@@ -652,7 +641,7 @@ void VornLocalFactorUpdate::check(const VornCoreActionRecord& action, VornCoreRu
     const OptChars spid = action.getCharActionParameter(P::VOMP_SYNC_LF_SPID);
     if (action.isActionParameter(P::VOMP_SYNC_LF_REFERENCE)) {
         (void)referenceId(action);
-        const Wiped opened(reference(action, spid));
+        const WipedBytes opened(reference(action, spid));
     }
     if (action.isActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM)) {
         (void)action.getAuthVectorItem();
@@ -1123,7 +1112,7 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
                     return;
                 }
                 if (held) {
-                    const Wiped value(reference(action, spid));
+                    const WipedBytes value(reference(action, spid));
                     const std::int32_t id = referenceId(action);
                     if (id == old->getRevokedRfId() || id == old->getOldRevokedRfId()) {
                         return;
@@ -1247,7 +1236,7 @@ OptBytes VornLocalFactorUpdate::getVornKeyFromArchive(std::int64_t secretId) {
 
 OptBytes VornLocalFactorUpdate::doVornDecryption(const OptBytes& data, const OptChars& spid, std::int64_t timeStamp,
                                                  std::int64_t secretId) {
-    const Wiped key(secretId == main_.getCurrentVornSharedSecretId() ? main_.getCurrentVornSharedSecret()
+    const WipedBytes key(secretId == main_.getCurrentVornSharedSecretId() ? main_.getCurrentVornSharedSecret()
                                                                     : getVornKeyFromArchive(secretId));
     if (!key.value) {
         if (VornCoreEnginePort::of(main_.getEngine()).isEnforcedDelete()) {
@@ -1265,7 +1254,7 @@ OptBytes VornLocalFactorUpdate::doVornDecryption(const OptBytes& data, const Opt
 
 OptBytes VornLocalFactorUpdate::doVornPrimaryDecryption(const OptBytes& data, VornCoreLocalLink* link) {
     const auto& profile = main_.getLocalSecurityProfile();
-    const Wiped key(link ? link->getLinkSecondarySecret(profile.getAuthVectorLocalEncryptionHmacAlgorithm(),
+    const WipedBytes key(link ? link->getLinkSecondarySecret(profile.getAuthVectorLocalEncryptionHmacAlgorithm(),
                                                         profile.getLocalFactorCoding())
                          : std::nullopt);
     if (!key.value || key.value->empty()) {
@@ -1294,13 +1283,14 @@ VornReturnCode VornLocalFactorUpdate::updateVornSharedSecret(VornCoreRunEngine& 
         if (link == nullptr) {
             Helpers::unsupported();
         }
-        const Wiped received(doVornPrimaryDecryption(record->getByteActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY), link));
+        const WipedBytes received(
+            doVornPrimaryDecryption(record->getByteActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY), link));
         const auto idText = record->getStringActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID);
         if (!idText || !received.value) {
             Helpers::unsupported();
         }
         const std::int64_t id = VornCoreDecimal::parseLong(*idText);
-        const Wiped current(main_.getCurrentVornSharedSecret());
+        const WipedBytes current(main_.getCurrentVornSharedSecret());
         const std::int64_t currentId = main_.getCurrentVornSharedSecretId();
         if (current.value && currentId != NO_TIME) {
             if (VornCryptoServices::isMacEqual(received.value, current.value)) {

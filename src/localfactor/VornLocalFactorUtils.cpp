@@ -26,6 +26,7 @@
 #include "core/VornLocalFactorTimeLock.h"
 #include "foundation/Base64.h"
 #include "foundation/SecureBytes.h"
+#include "foundation/WipedBytes.h"
 #include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "localfactor/VornLocalFactorSynchronization.h"
@@ -54,20 +55,6 @@ OptBytes utf8(const std::optional<std::string>& text) {
 }
 
 std::string spidText(const OptChars& spid) { return spid ? VornCoreChars::toUtf8(*spid) : std::string(); }
-
-// A copy of a secret for the crypto calls, wiped when it goes.
-struct WipedBytes {
-    OptBytes value;
-    WipedBytes() = default;
-    explicit WipedBytes(OptBytes v) : value(std::move(v)) {}
-    WipedBytes(const WipedBytes&) = delete;
-    WipedBytes& operator=(const WipedBytes&) = delete;
-    ~WipedBytes() {
-        if (value) {
-            SecureBytes::wipe(*value);
-        }
-    }
-};
 
 OptBytes copyOf(VornLocalFactorUtils::SecretView view) {
     if (!view) {

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +16,7 @@
 #include "PageDom.h"
 #include "ScreensFixture.h"
 #include "foundation/HtmlText.h"
+#include "gui/BluetoothDiscovery.h"
 #include "vocabulary/AsciiCase.h"
 
 namespace vorn {
@@ -140,8 +145,30 @@ TEST_F(RunPagesTest, TheProviderDialogShowsItsPictureAndText) {
     EXPECT_TRUE(PageDom(without).byTag("a").empty());
 }
 
+// A discovery that finds one batch, then runs until stopped.
+class OneBatch : public BluetoothDiscovery {
+public:
+    explicit OneBatch(std::vector<std::shared_ptr<DeviceInfo>> devices) : devices_(std::move(devices)) {}
+    void run(Report report) override {
+        report(devices_);
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stopped_; });
+    }
+    void stop() override {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        wake_.notify_all();
+    }
+
+private:
+    std::vector<std::shared_ptr<DeviceInfo>> devices_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopped_ = false;
+};
+
 // Outside texts of these pages, each put through every hostile value.
-TEST_F(RunPagesTest, HostileTitlesAndNamesStayText) {
+TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
     struct Slot {
         const char* name;
         std::function<std::string(const std::string&)> page;
@@ -190,6 +217,22 @@ TEST_F(RunPagesTest, HostileTitlesAndNamesStayText) {
         {"result title", [&](const std::string& v) { return finishFor(VornProcessStatus::Green, v); }},
         {"provider dialog text",
          [&](const std::string& v) { return gui->htmlProviderDialog(std::string("iVBORw0KGgo="), v); }},
+        {"device name in the Bluetooth list",
+         [&](const std::string& v) {
+             gui->setBluetoothDiscovery([v] {
+                 return std::make_shared<OneBatch>(std::vector<std::shared_ptr<DeviceInfo>>{
+                     std::make_shared<DeviceInfo>(v, Bytes{1, 2}, std::nullopt, 0)});
+             });
+             gui->initBtListening();
+             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             while (gui->getBtList().empty() && std::chrono::steady_clock::now() < until) {
+                 std::this_thread::yield();
+             }
+             std::string html = gui->htmlRenderBtList();
+             gui->destroyBtListening();
+             return html;
+         }},
+        {"workflow dialog markup", [](const std::string& v) { return HtmlText::filterDialog(v); }},
     };
     const std::vector<std::string> values = {
         "'><script>callVorn('http://vorndirective?button=1')</script>",
@@ -219,7 +262,9 @@ TEST_F(RunPagesTest, HostileTitlesAndNamesStayText) {
                     EXPECT_NE(std::find(own.begin(), own.end(), link), own.end()) << link;
                 }
             }
-            if (std::string(slot.name).find("host") == std::string::npos) {
+            // (The dialog filter keeps character references; a host is cut at its first "/".)
+            const std::string name = slot.name;
+            if (name.find("host") == std::string::npos && name.find("dialog markup") == std::string::npos) {
                 EXPECT_NE(page.bodyText().find(value), std::string::npos) << html;
             }
         }

@@ -17,6 +17,7 @@
 #include "RecordingIOEnv.h"
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
+#include "SavedIdentityFile.h"
 #include "ScriptedLocalFactors.h"
 #include "core/VornCoreActionRecord.h"
 #include "core/VornCoreChars.h"
@@ -52,37 +53,39 @@ using Side = PeerMeetingRoom::Side;
 class CodeShowingIO : public RecordingIOEnv {
 public:
     void startLocalCommunication(const VornCoreInput& input) override { codes.push_back(input); }
+    // The user confirms the replica when asked (and never recalls the link).
+    bool confirmReplica(VornCoreMessageCode code, const OptBytes&, std::int32_t, const OptBytes&) override {
+        return confirms && code == VornCoreMessageCode::CONFIRM_REPLICA;
+    }
     std::vector<VornCoreInput> codes;
+    bool confirms = false;
 };
 
 // How long the primary's pause waits for the other side before the test counts it as hung.
 constexpr std::int64_t kBound = 10'000;
 
-// The primary's pauses wait, through the room, until the other side has moved
-// on (never longer than the bound, which marks the test as hung); pauses on
-// other threads only are recorded.
+// A side's pauses wait, through the room, until the other side has moved on
+// (never longer than the bound, which marks the test as hung).
 class RoomSleeper : public RecordingSleeper {
 public:
     explicit RoomSleeper(PeerMeetingRoom& room) : room_(room) {}
     void sleepMillis(std::int64_t millis) override {
-        if (std::this_thread::get_id() != primary) {
-            return RecordingSleeper::sleepMillis(millis);
-        }
-        paused();
-        SleepInterrupt wake;
-        if (!room_.waitForOther(Side::PRIMARY, wake, kBound)) {
-            hung = true;
-        }
+        SleepInterrupt none;
+        sleepInterruptibly(millis, none);
     }
     bool sleepInterruptibly(std::int64_t millis, SleepInterrupt& interrupt) override {
-        if (std::this_thread::get_id() != primary) {
+        const auto id = std::this_thread::get_id();
+        if (id != primary && id != secondary) {
             RecordingSleeper::sleepMillis(millis);
             return interrupt.isRaised();
         }
-        paused();
+        if (id == primary) {
+            paused();
+        }
         SleepInterrupt wake;
         interrupt.forwardTo(wake);
-        if (!room_.waitForOther(Side::PRIMARY, wake, kBound) && !interrupt.isRaised()) {
+        if (!room_.waitForOther(id == primary ? Side::PRIMARY : Side::SECONDARY, wake, kBound) &&
+            !interrupt.isRaised()) {
             hung = true;
         }
         interrupt.stopForwarding(wake);
@@ -93,7 +96,9 @@ public:
         std::unique_lock lock(mutex_);
         return pausedOnce_.wait_for(lock, std::chrono::milliseconds(kBound), [&] { return paused_; });
     }
+    // The threads of the two sides; pauses of others are only recorded.
     std::atomic<std::thread::id> primary{};
+    std::atomic<std::thread::id> secondary{};
     std::atomic<bool> hung{false};
 
 private:
@@ -185,8 +190,8 @@ protected:
             explicit Factory(LocalLinkOverLoopback& test) : test_(test) {}
             std::unique_ptr<VornCoreLocalFactorPort> create(VornCoreRunPort& core, std::int32_t, std::int32_t,
                                                             const VornCoreEnv& env) const override {
-                if (&env.getIO() == test_.strangerIo.get()) {
-                    return std::make_unique<ScriptedLocalFactors>(core, test_.strangerFactors, test_.strangerLog);
+                if (&env.getIO() == test_.scannerIo.get()) {
+                    return std::make_unique<ScriptedLocalFactors>(core, test_.scannerFactors, test_.scannerLog);
                 }
                 return std::make_unique<ScriptedLocalFactors>(core, test_.factors, test_.factorLog);
             }
@@ -205,7 +210,7 @@ protected:
                                parameter(P::VO_PROF_LOCAL_KEY_SIZE, "32"),
                                parameter(P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"),
                                parameter(P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"),
-                               parameter(P::VOMP_PRIMARY_REPLICA)};
+                               parameter(direction)};
         result = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
     }
 
@@ -287,6 +292,16 @@ protected:
     }
 
     // The server of the entering side: the link's profile for its opening, the room for its proof.
+    static std::shared_ptr<VornCoreActionRecord> linkProfile() {
+        auto profile = std::make_shared<VornCoreActionRecord>();
+        profile->setObjectType(EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT));
+        profile->setAction(VornObjectMethod::VOM_VORN_LOCAL_LINK);
+        profile->addActionParameter(P::VO_PROF_HASH_ALGORITHM, std::string("SHA-256"));
+        profile->addActionParameter(P::VO_PAR_WAITING_DELAY, std::string("1"));
+        profile->addActionParameter(P::VO_PROF_NAME_ALGORITHM, std::string("HmacSHA256"));
+        profile->addActionParameter(P::VO_PROF_SIGNATURE_CODING_NAME, std::string("UTF-8"));
+        return profile;
+    }
     PeerMeetingRoom::Message entrantAnswer(const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
         PeerMeetingRoom::Message answer;
         for (const auto& record : sent.records) {
@@ -297,14 +312,7 @@ protected:
                 return answer;
             }
         }
-        auto profile = std::make_shared<VornCoreActionRecord>();
-        profile->setObjectType(EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT));
-        profile->setAction(VornObjectMethod::VOM_VORN_LOCAL_LINK);
-        profile->addActionParameter(P::VO_PROF_HASH_ALGORITHM, std::string("SHA-256"));
-        profile->addActionParameter(P::VO_PAR_WAITING_DELAY, std::string("1"));
-        profile->addActionParameter(P::VO_PROF_NAME_ALGORITHM, std::string("HmacSHA256"));
-        profile->addActionParameter(P::VO_PROF_SIGNATURE_CODING_NAME, std::string("UTF-8"));
-        answer.records.push_back(profile);
+        answer.records.push_back(linkProfile());
         return answer;
     }
 
@@ -324,11 +332,13 @@ protected:
     std::int32_t polls = 0;
     OptBytes proofAnswer;
     std::vector<PeerMeetingRoom::Records> afterSecret;
-    // A third installation that scans the code.
-    std::shared_ptr<VornCoreInMemoryStore> strangerStore = std::make_shared<VornCoreInMemoryStore>();
-    std::shared_ptr<RecordingIOEnv> strangerIo = std::make_shared<RecordingIOEnv>();
-    LocalFactorScript strangerFactors;
-    std::vector<std::string> strangerLog;
+    // The direction the server names in the link request.
+    P direction = P::VOMP_PRIMARY_REPLICA;
+    // Another installation of the user, which scans the code.
+    std::shared_ptr<VornCoreInMemoryStore> scannerStore = std::make_shared<VornCoreInMemoryStore>();
+    std::shared_ptr<CodeShowingIO> scannerIo = std::make_shared<CodeShowingIO>();
+    LocalFactorScript scannerFactors;
+    std::vector<std::string> scannerLog;
     bool strangerScans = false;
     std::atomic<bool> strangerDone{false};
     std::vector<Bytes> entrantRooms;
@@ -423,7 +433,7 @@ TEST_F(LocalLinkOverLoopback, AStrangerScanningTheCodeWithOneFlippedByteFindsNoR
 
     VornCoreLocalServer scanner(0, {}, VornInputType::VORN_INP_TYPE_QR_CODE);
     auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
-    const VornCoreResult scanned = scanner.procesLocalRequest(flipped, VornCoreEnv(strangerStore, strangerIo), sender);
+    const VornCoreResult scanned = scanner.procesLocalRequest(flipped, VornCoreEnv(scannerStore, scannerIo), sender);
     strangerDone = true;
     room.leave(Side::SECONDARY);
     primary.thread.join();
@@ -447,12 +457,269 @@ TEST_F(LocalLinkOverLoopback, AStrangerScanningTheCodeWithOneFlippedByteFindsNoR
     }
     EXPECT_TRUE(answeredUmr);
     // The identity the server made for it was withdrawn, and it holds no shared secret.
-    for (const std::shared_ptr<VornCoreIdRecord>& record : strangerStore->getMemory()) {
+    for (const std::shared_ptr<VornCoreIdRecord>& record : scannerStore->getMemory()) {
         EXPECT_EQ(record->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_TMP_REMOVED);
     }
-    EXPECT_FALSE(strangerFactors.secret);
+    EXPECT_FALSE(scannerFactors.secret);
     // The primary's room stays open for the real pair.
     EXPECT_TRUE(room.isOpen(roomId));
+}
+
+bool hasParameter(const PeerMeetingRoom::Records& records, P name) {
+    return std::any_of(records.begin(), records.end(),
+                       [&](const auto& record) { return record && record->isActionParameter(name); });
+}
+
+std::optional<std::string> statusIn(const PeerMeetingRoom::Records& records) {
+    for (const auto& record : records) {
+        if (record && record->isActionParameter(P::VOMP_R_STATUS)) {
+            return std::string(record->getExObjectStatus(P::VOMP_R_STATUS).getValue());
+        }
+    }
+    return std::nullopt;
+}
+
+// Two installations of the user linked over the loopback server, each run on
+// a thread of its own: the first holds the identity and shows the code, the
+// second scans it, gets its identity at the server in place and becomes the
+// replica. The room's script is the server of a replica link; it relays the
+// first installation's shared secret and each side's progress.
+//
+// The server answers the second installation's proof at once, with its
+// verdict on the item of the proof value; as the first installation sends
+// that value only after the proof, this server takes it from the code the
+// test read.
+class LocalLinkReplicaOverLoopback : public LocalLinkOverLoopback {
+protected:
+    void SetUp() override {
+        LocalLinkOverLoopback::SetUp();
+        direction = P::VOMP_SECONDARY_REPLICA;
+        io->confirms = true;
+        scannerIo->confirms = true;
+        factors.secret = Bytes(32, 0x3C);
+        factors.secretId = 9;
+        factors.rfAck = true;
+        factors.rfSync = true;
+        scannerFactors.rfAck = true;
+        // Both managers keep what the link gives them in their stores, for the identity files.
+        factors.keptInStore = true;
+        scannerFactors.keptInStore = true;
+        // The server is the user's home server, where the second installation keeps the identity it gets in place.
+        scannerFactors.homeSpid = OptChars(VornCoreChars::fromUtf8(std::string_view(side->peer().setup().spid)));
+        room.setScript([this](Side from, const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
+            return from == Side::PRIMARY ? firstAnswer(sent, r) : secondAnswer(sent, r);
+        });
+    }
+
+    PeerMeetingRoom::Message firstAnswer(const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
+        PeerMeetingRoom::Message answer;
+        const auto reply = [&](std::shared_ptr<VornCoreActionRecord> record) {
+            answer.records.push_back(std::move(record));
+            return answer;
+        };
+        if (++firstRounds > kRoundLimit) {
+            ADD_FAILURE() << "the first installation ran on";
+            answer.endWith = "MET";
+            return answer;
+        }
+        for (const auto& record : sent.records) {
+            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
+                roomId = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+                firstSecret = sent.records;
+                // The second installation has no identity here: the server makes one
+                // in place (it came with no launch, so without a binding).
+                side->peer().setup().initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
+                side->peer().setup().bindingKey.reset();
+                const auto carries = sent.carries;
+                return reply(PeerMeetingRoom::status(r.open(roomId, [carries](const Bytes& valueK) {
+                                                          return carries && carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, valueK);
+                                                      }).status));
+            }
+        }
+        if (statusIn(sent.records) == std::optional<std::string>("COR")) {
+            firstConfirmed = true;
+        }
+        if (secondGone) {
+            auto record = PeerMeetingRoom::status(*secondGone);
+            record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS,
+                                       VornReturnCode::create(std::optional<std::string_view>(*secondGone)));
+            return reply(record);
+        }
+        const auto secondaryStatus = [&](const char* code) {
+            auto record = std::make_shared<VornCoreActionRecord>();
+            record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS, VornReturnCode::create(std::optional<std::string_view>(code)));
+            return reply(record);
+        };
+        switch (firstPhase) {
+            case 0: {
+                const auto polled = r.poll(roomId);
+                auto record = PeerMeetingRoom::status(polled.status);
+                if (polled.successor) {
+                    record->addActionParameter(P::VOMP_VSP_SUCCESSOR_K, polled.successor);
+                    answer.verdicts["VPO/LocalLinkK"] = polled.linkK.value_or(false);
+                    answer.verdictValues["VPO/LocalLinkK"] = polled.valueK.value_or(Bytes());
+                    firstPhase = 1;
+                }
+                return reply(record);
+            }
+            case 1: {
+                auto record = PeerMeetingRoom::status("OK");
+                record->addActionParameter(P::VOMP_SECONDARY_REPLICA);
+                record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
+                firstPhase = 2;
+                firstConfirming = true;
+                return reply(record);
+            }
+            case 2:
+                if (!secondConfirmed) {
+                    return reply(std::make_shared<VornCoreActionRecord>());
+                }
+                firstPhase = 3;
+                return secondaryStatus("COR");
+            default:
+                return secondaryStatus("WFC");
+        }
+    }
+
+    PeerMeetingRoom::Message secondAnswer(const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
+        PeerMeetingRoom::Message answer;
+        const auto reply = [&](std::shared_ptr<VornCoreActionRecord> record) {
+            answer.records.push_back(std::move(record));
+            return answer;
+        };
+        if (++secondRounds > kRoundLimit) {
+            ADD_FAILURE() << "the second installation ran on";
+            answer.endWith = "MET";
+            return answer;
+        }
+        for (const auto& record : sent.records) {
+            if (record && record->getAction() == VornObjectMethod::VOM_VORN_LOCAL_LINK_END) {
+                secondGone = statusIn(sent.records).value_or("ERR");
+                return reply(std::make_shared<VornCoreActionRecord>());
+            }
+        }
+        for (const auto& record : sent.records) {
+            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
+                const Bytes id = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+                const auto entered = r.enterClaiming(id, record->getByteActionParameter(P::VOMP_VSP_VALUE_K).value_or(Bytes()));
+                if (entered.status != "OK") {
+                    return reply(PeerMeetingRoom::status(entered.status));
+                }
+                answer.verdicts["VPO/LocalLinkPK"] = entered.linkPK.value_or(false);
+                answer.verdictValues["VPO/LocalLinkPK"] = digest(shownSecret());
+                auto next = PeerMeetingRoom::status("OK");
+                next->addActionParameter(P::VOMP_SECONDARY_REPLICA);
+                // The first installation's shared secret, as it sent it to the room.
+                PeerMeetingRoom::relay(*next, firstSecret,
+                                       {std::string(*P(P::VOMP_SYNC_LF_INTERNAL_KEY).getValue()),
+                                        std::string(*P(P::VO_PAR_VORN_SECRET_REFRESH_ID).getValue())});
+                return reply(next);
+            }
+        }
+        if (!hasParameter(sent.records, P::VOMP_R_STATUS)) {
+            return reply(linkProfile());
+        }
+        const std::string status = statusIn(sent.records).value_or("");
+        if (status == "MRC") {
+            if (!firstConfirming) {
+                return reply(std::make_shared<VornCoreActionRecord>());
+            }
+            auto record = PeerMeetingRoom::status("MRR");
+            record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
+            return reply(record);
+        }
+        if (status == "COR") {
+            secondConfirmed = true;
+            return reply(PeerMeetingRoom::status(firstConfirmed ? "COR" : "OK"));
+        }
+        if (status == "WFC") {
+            return reply(firstConfirmed ? PeerMeetingRoom::status("COR") : std::make_shared<VornCoreActionRecord>());
+        }
+        return reply(PeerMeetingRoom::status("OK"));
+    }
+    static Bytes icon() { return Bytes{7, 7, 7, 7, 7, 7}; }
+
+    static constexpr std::int32_t kRoundLimit = 300;
+    std::int32_t firstRounds = 0;
+    std::int32_t secondRounds = 0;
+    std::int32_t firstPhase = 0;
+    PeerMeetingRoom::Records firstSecret;
+    bool firstConfirming = false;
+    bool firstConfirmed = false;
+    bool secondConfirmed = false;
+    std::optional<std::string> secondGone;
+};
+
+bool logged(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST_F(LocalLinkReplicaOverLoopback, BothRunsEndOkAndTheSecondHoldsTheReplicaWithTheSameSharedSecret) {
+    PrimaryThread first(strangerDone, room);
+    first.thread = std::thread([this] {
+        sleeper->primary = std::this_thread::get_id();
+        link();
+        room.leave(Side::PRIMARY);
+    });
+    ASSERT_TRUE(sleeper->awaitPrimaryPause());
+    const VornCoreInput code = io->codes.front();
+    VornCoreResult scanned;
+    std::thread second([&] {
+        sleeper->secondary = std::this_thread::get_id();
+        VornCoreLocalServer scanner(0, {}, VornInputType::VORN_INP_TYPE_QR_CODE);
+        auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
+        scanned = scanner.procesLocalRequest(code, VornCoreEnv(scannerStore, scannerIo), sender);
+        room.leave(Side::SECONDARY);
+    });
+    second.join();
+    first.thread.join();
+
+    EXPECT_FALSE(sleeper->hung);
+    const std::string spid = side->peer().setup().spid;
+    // Both runs ended well: the first back to the caller with its key, the link's server rounds all answered.
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::BACK_TO_CALLER));
+    EXPECT_TRUE(result.getAuthKey());
+    EXPECT_EQ(secondGone, std::nullopt);
+    EXPECT_TRUE(firstConfirmed);
+    EXPECT_TRUE(secondConfirmed);
+    // The first installation: the replica server recorded, the replica confirmed.
+    EXPECT_TRUE(logged(factorLog, "setReplicaVuxSpid " + spid + " LocalReplicaSecondarVorn")) << ::testing::PrintToString(factorLog);
+    EXPECT_TRUE(logged(factorLog, "confirmReplicaFactor"));
+    // The second: the link done, the identity at the server, the same shared secret and id.
+    EXPECT_EQ(scanned.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::BACK_TO_READER));
+    EXPECT_EQ(scannerFactors.secret, factors.secret);
+    EXPECT_EQ(scannerFactors.secretId, 9);
+    EXPECT_TRUE(logged(scannerLog, "setReplicaVuxSpid " + spid + " LocalReplicaPrimaryVorn")) << ::testing::PrintToString(scannerLog);
+    EXPECT_TRUE(logged(scannerLog, "confirmReplicaFactor"));
+    EXPECT_FALSE(logged(scannerLog, "recallReplicaFactor"));
+    bool identity = false;
+    for (const std::shared_ptr<VornCoreIdRecord>& record : scannerStore->getMemory()) {
+        identity = identity || (VornCoreChars::toUtf8(record->getSpid()) == std::optional<std::string>(spid) &&
+                                record->getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_ON);
+    }
+    EXPECT_TRUE(identity);
+    EXPECT_EQ(side->peer().identities().size(), 2U);
+
+    // After saving and reloading, each identity file holds the replica server,
+    // the installation's role and the confirmed replica factor; the second one
+    // also the identity at the server and the shared secret.
+    test::SavedIdentityFile firstFile(*store);
+    EXPECT_EQ(VornCoreChars::toUtf8(firstFile.memory().getReplicaVuxSpid()), std::optional<std::string>(spid));
+    EXPECT_EQ(firstFile.memory().getReplicaType(), ReplicaType::REPLICA_TYPE_LOCAL_SECONDARY_VORN);
+    EXPECT_EQ(firstFile.replicaReference(spid), "confirmed");
+    test::SavedIdentityFile secondFile(*scannerStore);
+    EXPECT_EQ(VornCoreChars::toUtf8(secondFile.memory().getReplicaVuxSpid()), std::optional<std::string>(spid));
+    EXPECT_EQ(secondFile.memory().getReplicaType(), ReplicaType::REPLICA_TYPE_LOCAL_PRIMARY_VORN);
+    EXPECT_EQ(secondFile.replicaReference(spid), "confirmed");
+    EXPECT_EQ(secondFile.memory().getVornSharedSecret(), factors.secret);
+    EXPECT_EQ(secondFile.memory().getVornSharedSecretId(), 9);
+    bool stored = false;
+    for (const std::shared_ptr<VornCoreIdRecord>& record : secondFile.store().getMemory()) {
+        stored = stored || (VornCoreChars::toUtf8(record->getSpid()) == std::optional<std::string>(spid) &&
+                            record->getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_ON &&
+                            record->getVuxUrl() == std::optional<std::string>(server.r3Url(false)));
+    }
+    EXPECT_TRUE(stored);
 }
 
 }  // namespace

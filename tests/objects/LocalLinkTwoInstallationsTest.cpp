@@ -9,15 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "../platform/TempDirectory.h"
 #include "LocalLinkFixture.h"
 #include "PeerMeetingRoom.h"
-#include "RecordingIOEnv.h"
-#include "core/VornLocalFactorMemRecord.h"
-#include "env/VornBuildParamsImpl00CN1.h"
-#include "env/VornCoreStore.h"
-#include "env/VornStoreDiscCN1.h"
-#include "platform/DirectoryStorage.h"
+#include "SavedIdentityFile.h"
 #include "core/VornCoreLocalServer.h"
 #include "core/VornCoreMath.h"
 #include "objects/VornCoreExObjectSet.h"
@@ -115,56 +109,6 @@ private:
 };
 
 thread_local std::optional<Side> RoomSleeper::side;
-
-// An installation's identity file: its lists saved by a store over a
-// directory of its own (made here), then read back by a new store over the
-// same directory, as the program's next start reads them.
-class SavedIdentityFile {
-public:
-    explicit SavedIdentityFile(VornCoreStoreEnv& live) {
-        auto writer = open();
-        EXPECT_EQ(writer->switchOn(), 0);
-        writer->setMemory(live.getMemory());
-        writer->setLf(live.getLf());
-        EXPECT_EQ(writer->syncStore(), 1);
-        reloaded_ = open();
-        EXPECT_EQ(reloaded_->switchOn(), 1);
-    }
-    // The local-factor memory read back (a fresh one when none was saved).
-    VornLocalFactorMemRecord& memory() {
-        static VornLocalFactorMemRecord none;
-        auto& list = reloaded_->getLf();
-        return list.empty() || !list.front() ? none : *list.front();
-    }
-    // The replica factor's reference at a server: confirmed, pending, or none.
-    std::string replicaReference(std::string_view spid) {
-        for (const auto& record : memory().getLFRecord()) {
-            if (!record || record->getLocalFactorTechnologyIndex() != LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_REPLICA) {
-                continue;
-            }
-            for (const auto& provider : record->getSpRecordList()) {
-                if (VornCoreChars::toUtf8(provider->getSpid()) != std::optional<std::string>(std::string(spid))) {
-                    continue;
-                }
-                if (provider->getNewReferenceId() != VornLocalFactorProviderRecord::UNSET) {
-                    return "pending";
-                }
-                return provider->getReferenceId() != VornLocalFactorProviderRecord::UNSET ? "confirmed" : "none";
-            }
-        }
-        return "none";
-    }
-
-private:
-    std::shared_ptr<VornCoreStore> open() {
-        auto params = std::make_shared<VornBuildParamsImpl00CN1>();
-        auto disc = std::make_shared<VornStoreDiscCN1>(params, std::make_shared<DirectoryStorage>(directory_.path()));
-        return std::make_shared<VornCoreStore>(disc, std::make_shared<RecordingIOEnv>(), params);
-    }
-
-    TempDirectory directory_;
-    std::shared_ptr<VornCoreStore> reloaded_;
-};
 
 // Another installation of the user: its own store, workflow and local-factor
 // state (the in-memory manager of the object tests), and a run whose

@@ -27,13 +27,16 @@ PeerMeetingRoom::Answer PeerMeetingRoom::open(const Bytes& roomId, std::function
 }
 
 PeerMeetingRoom::Answer PeerMeetingRoom::enter(const Bytes& roomId, const Bytes& valuePK) {
+    return enterClaiming(roomId, VornCryptoServices::doDigest(valuePK, digest_).value_or(Bytes()));
+}
+
+PeerMeetingRoom::Answer PeerMeetingRoom::enterClaiming(const Bytes& roomId, const Bytes& candidate) {
     const auto it = rooms_.find(roomId);
     if (it == rooms_.end()) {
         return {"UMR", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     }
     Room& room = it->second;
     room.entered = true;
-    const Bytes candidate = VornCryptoServices::doDigest(valuePK, digest_).value_or(Bytes());
     room.proved = room.provesValueK && room.provesValueK(candidate);
     if (room.proved) {
         room.valueK = candidate;

@@ -86,6 +86,9 @@ public:
     // The other installation enters: "UMR" for a room nobody opened; otherwise
     // its proof is checked and the verdicts are kept for the primary's next poll.
     Answer enter(const Bytes& roomId, const Bytes& valuePK);
+    // The same with the entrant's claim of the primary's proof value (what it
+    // sends in the clear beside its own item, over a peer).
+    Answer enterClaiming(const Bytes& roomId, const Bytes& valueK);
     // The primary's wait answer: "UMR" until someone entered, then the verdicts.
     Answer poll(const Bytes& roomId) const;
     bool isOpen(const Bytes& roomId) const { return rooms_.count(roomId) != 0; }
