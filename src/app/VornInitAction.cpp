@@ -3,6 +3,7 @@
 #include <exception>
 #include <mutex>
 
+#include "app/BTCacheBinding.h"
 #include "app/PrefsCN1.h"
 #include "app/Utils.h"
 #include "app/VornApplication.h"
@@ -86,6 +87,7 @@ void VornInitAction::run() {
         gui->setVornRes(res);
         gui->setPersistence(VornApplication::getVornPersistence());
         gui->setPrefsRecord(VornApplication::getPrefs());
+        gui->setBluetoothCache(std::make_shared<BTCacheBinding>());
         // The views from now on: a warning of the store below must be seen and answered.
         if (const auto host = VornApplication::getWebHost()) {
             gui->setHost(host);

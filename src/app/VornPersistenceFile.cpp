@@ -361,7 +361,18 @@ std::vector<VornBrowsingEntry> VornPersistenceFile::getBookmarkEntries() {
     for (const BookmarkRef& bookmark : getBookmarks()) {
         if (bookmark) {
             entries.push_back({bookmark->getId(), bookmark->getUrl(), bookmark->getDescription(), bookmark->getImage(),
-                               false});
+                               false, bookmark->getCount()});
+        }
+    }
+    return entries;
+}
+
+std::vector<VornBrowsingEntry> VornPersistenceFile::getHistoryEntries() {
+    std::vector<VornBrowsingEntry> entries;
+    for (const BookmarkRef& entry : getHistory()) {
+        if (entry) {
+            entries.push_back(
+                {entry->getId(), entry->getUrl(), entry->getDescription(), entry->getImage(), false, entry->getCount()});
         }
     }
     return entries;
@@ -378,6 +389,16 @@ void VornPersistenceFile::addBookmark(const BookmarkRef& bookmark) {
         bookmarks().addBookmark(bookmark);
     }
     bookmarksWriter_.markChanged();
+}
+
+void VornPersistenceFile::addBookmark(const std::optional<std::string>& url,
+                                      const std::optional<std::string>& description,
+                                      const std::optional<std::string>& image) {
+    auto bookmark = std::make_shared<Bookmark>();
+    bookmark->setUrl(url);
+    bookmark->setDescription(description);
+    bookmark->setImage(image);
+    addBookmark(bookmark);
 }
 
 VornPersistenceFile::BookmarkRef VornPersistenceFile::findBookmark(const std::string& url) {

@@ -112,6 +112,9 @@ public:
     virtual std::vector<BookmarkRef> getHistory();
     // A toggle: adding a URL already bookmarked removes that bookmark.
     virtual void addBookmark(const BookmarkRef& bookmark);
+    // The same for a new bookmark of these three values.
+    void addBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
+                     const std::optional<std::string>& image) override;
     virtual BookmarkRef findBookmark(const std::string& url);
     void removeBookmark(const std::string& id) override;
     // Records a visit of a URL that contains "http": a repeat visit counts
@@ -124,6 +127,7 @@ public:
     void updateBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
                         const std::optional<std::string>& image) override;
     std::vector<VornBrowsingEntry> getBookmarkEntries() override;
+    std::vector<VornBrowsingEntry> getHistoryEntries() override;
 
     // ---- provider icons
     // The storage name of the provider's icon: its name plus ".png", escaped

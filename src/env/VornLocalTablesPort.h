@@ -63,6 +63,13 @@ public:
     // in are kept as given (the screens strip them first)
     // The bookmarks in stored order (id, address, description, image).
     virtual std::vector<VornBrowsingEntry> getBookmarkEntries() { return {}; }
+    // The browsing history, most recent first, with the visit counts.
+    virtual std::vector<VornBrowsingEntry> getHistoryEntries() { return {}; }
+    // A new bookmark with this address, description and image (the tables'
+    // own rule: one for an address already bookmarked removes that one).
+    virtual void addBookmark(const std::optional<std::string>& /*url*/,
+                             const std::optional<std::string>& /*description*/,
+                             const std::optional<std::string>& /*image*/) {}
     // Removes the bookmark with this id; nothing when unknown.
     virtual void removeBookmark(const std::string& /*id*/) {}
     // Records a visit (see the tables' own rule for which addresses count).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -8,6 +9,8 @@
 #include "foundation/Mapable.h"
 
 namespace vorn {
+
+class LoginProcessor;
 
 // The user's preferences of one installation, kept in the settings file by a
 // subclass that supplies saveSettings(). Setters of what the user can change
@@ -60,6 +63,9 @@ public:
 
     // Writes the settings file; nothing here.
     virtual void saveSettings() {}
+    // Would hand the record to the home server; no such transfer exists.
+    virtual void storePrefsToBrowserVar(const std::shared_ptr<LoginProcessor>& /*processor*/,
+                                        const std::optional<std::string>& /*syncServer*/) {}
 
     // "Prefs{language='..', securityLevel=.., appColor=.., appName='..',
     // isOn=.., soundSwitch=..}", an absent name as null.

@@ -334,6 +334,19 @@ void WebGuiCN1::browserReload() {
     }
 }
 
+void WebGuiCN1::browserBookmark() {
+    try {
+        const auto host = requireHost();
+        const auto view = contentView();
+        if (!host || !view) {
+            return;
+        }
+        addBookmark(host->getUrl(*view), host->getTitle(*view), std::nullopt);
+    } catch (const std::exception& error) {
+        Log::e(TAG, "browserBookmark", error);
+    }
+}
+
 // ---- device services
 
 std::string WebGuiCN1::getVersion() {
@@ -352,6 +365,13 @@ std::shared_ptr<LoginProcessor> WebGuiCN1::getLoginProcessor() const {
         return nullptr;
     }
     return std::make_shared<LoginProcessorHtml>(*coreEnv_);
+}
+
+std::shared_ptr<VornScreenPort> WebGuiCN1::getWorkflow() const {
+    if (auto given = WebGuiPrototype::getWorkflow()) {
+        return given;
+    }
+    return coreEnv_ ? std::dynamic_pointer_cast<VornScreenPort>(coreEnv_->ioPtr()) : nullptr;
 }
 
 void WebGuiCN1::executeSrcipt(const std::string& script) {
@@ -381,6 +401,26 @@ OptBytes WebGuiCN1::getBrowserCertificate() {
 void WebGuiCN1::setBluetoothDiscovery(std::function<std::shared_ptr<BluetoothDiscovery>()> factory) {
     std::lock_guard lock(btMutex_);
     btFactory_ = std::move(factory);
+}
+
+void WebGuiCN1::setBluetoothCache(std::shared_ptr<BluetoothCache> cache) {
+    std::lock_guard lock(btMutex_);
+    btCache_ = std::move(cache);
+}
+
+OptBytes WebGuiCN1::htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
+                                         const Text& factorName) {
+    std::shared_ptr<BluetoothCache> cache;
+    {
+        std::lock_guard lock(btMutex_);
+        cache = btCache_;
+    }
+    if (cache) {
+        if (OptBytes seen = cache->checkDevice(expectedDigest)) {
+            return seen;
+        }
+    }
+    return WebGuiPrototype::htmlBluetoothConfirm(expectedDigest, title, text, factorName);
 }
 
 void WebGuiCN1::stopDiscovery() {
@@ -414,9 +454,17 @@ void WebGuiCN1::initBtListening() {
     btThread_ = std::thread([this, action] {
         action->run([this, action](const std::vector<std::shared_ptr<DeviceInfo>>& devices) {
             Log::d(PROTOTYPE_TAG, "New detected devices: " + std::to_string(devices.size()));
-            std::lock_guard lock(btMutex_);
-            if (btAction_ == action) {  // a stopped discovery adds nothing
+            std::shared_ptr<BluetoothCache> cache;
+            {
+                std::lock_guard lock(btMutex_);
+                if (btAction_ != action) {
+                    return;  // a stopped discovery adds nothing
+                }
                 btList_.insert(btList_.end(), devices.begin(), devices.end());
+                cache = btCache_;
+            }
+            if (cache) {
+                cache->updateDevices(devices);
             }
         });
     });

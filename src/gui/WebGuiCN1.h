@@ -12,6 +12,7 @@
 
 #include "core/VornCoreEnv.h"
 #include "env/DeviceInfo.h"
+#include "gui/BluetoothCache.h"
 #include "gui/BluetoothDiscovery.h"
 #include "gui/MainFormPort.h"
 #include "gui/WebGuiPrototype.h"
@@ -74,6 +75,9 @@ public:
     void loadMyVorn(const std::string& path) override;
     std::optional<std::string> getContentUrl() override;
     void browserReload();
+    // The page of the current content view becomes a favourite (address and
+    // title, no picture); a failure is logged and dropped.
+    void browserBookmark() override;
     std::string getMyVornDefaultAddress() override { return myVornDefaultAddress_; }
     void setMyVornDefaultAddress(std::string host) { myVornDefaultAddress_ = std::move(host); }
     std::optional<std::string> getGovServerPrefix() override { return std::string(); }
@@ -85,6 +89,8 @@ public:
     bool hasCamera() override { return codeScanner_.load(); }
     void setCodeScanner(bool installed) { codeScanner_.store(installed); }
     std::shared_ptr<LoginProcessor> getLoginProcessor() const override;
+    // The workflow given, else the one the core environment works for.
+    std::shared_ptr<VornScreenPort> getWorkflow() const override;
     void setCoreEnv(std::shared_ptr<VornCoreEnv> env);
     void executeSrcipt(const std::string& script) override;
     void clearContentCache() override;
@@ -94,6 +100,12 @@ public:
 
     // ---- Bluetooth listening: a second start stops the first
     void setBluetoothDiscovery(std::function<std::shared_ptr<BluetoothDiscovery>()> factory);
+    // The devices seen lately; every batch the discovery finds goes into it.
+    void setBluetoothCache(std::shared_ptr<BluetoothCache> cache);
+    // A device of that digest seen lately answers at once, without a screen;
+    // otherwise the confirmation screen runs.
+    OptBytes htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
+                                  const Text& factorName) override;
     void initBtListening() override;
     void destroyBtListening() override;
     // A copy of the devices found since listening began, in report order.
@@ -133,6 +145,7 @@ private:
     mutable std::mutex btMutex_;
     std::vector<std::shared_ptr<DeviceInfo>> btList_;
     std::function<std::shared_ptr<BluetoothDiscovery>()> btFactory_;
+    std::shared_ptr<BluetoothCache> btCache_;
     std::shared_ptr<BluetoothDiscovery> btAction_;
     std::thread btThread_;
     std::mutex btThreadMutex_;  // start and stop of the discovery thread

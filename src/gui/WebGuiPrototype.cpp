@@ -10,6 +10,7 @@
 #include "foundation/LogRedact.h"
 #include "foundation/RecordedUrl.h"
 #include "foundation/StringUtils.h"
+#include "foundation/URLDecoder.h"
 #include "foundation/URLEncoder.h"
 #include "foundation/VornRes.h"
 #include "foundation/MapingUtils.h"
@@ -716,6 +717,21 @@ void WebGuiPrototype::setCatalogHost(std::string host) {
     catalogHost_ = std::move(host);
 }
 
+std::string WebGuiPrototype::getSupportAddress() const {
+    std::lock_guard lock(guiMutex_);
+    return supportHost_ + "/support";
+}
+
+std::string WebGuiPrototype::getLicencesAddress() const {
+    std::lock_guard lock(guiMutex_);
+    return supportHost_ + "/licences.html";
+}
+
+void WebGuiPrototype::setSupportHost(std::string host) {
+    std::lock_guard lock(guiMutex_);
+    supportHost_ = std::move(host);
+}
+
 std::string WebGuiPrototype::getWebSearchPrefix() const {
     std::lock_guard lock(guiMutex_);
     return webSearchPrefix_;
@@ -897,6 +913,200 @@ std::string WebGuiPrototype::htmlMain() {
     return out;
 }
 
+// ---- search panel
+
+namespace {
+
+constexpr std::size_t kSearchRows = 6;
+
+bool holds(const std::optional<std::string>& text, const std::string& lowered) {
+    return text && AsciiCase::lower(*text).find(lowered) != std::string::npos;
+}
+
+// The typed text of the panel's address ("q", percent-decoded, "+" a blank),
+// in lower case; none without one or when it cannot be decoded.
+std::optional<std::string> searchQuery(const std::string& url) {
+    const std::size_t mark = url.find('?');
+    if (mark == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string_view query = std::string_view(url).substr(mark + 1);
+    query = query.substr(0, query.find('#'));
+    while (!query.empty()) {
+        const std::size_t end = query.find('&');
+        const std::string_view piece = query.substr(0, end);
+        if (piece.rfind("q=", 0) == 0) {
+            try {
+                return AsciiCase::lower(URLDecoder::decode(piece.substr(2)));
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        query.remove_prefix(end + 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string WebGuiPrototype::htmlMainSearch(const std::string& url) {
+    const std::optional<std::string> q = searchQuery(url);
+    const auto tables = getPersistence1();
+    const auto entryMatches = [&q](const VornBrowsingEntry& b) {
+        return !q || (b.description && holds(b.description, *q)) || holds(b.url, *q);
+    };
+    const auto entryRows = [&](const std::vector<VornBrowsingEntry>& list) {
+        std::string rows;
+        std::size_t shown = 0;
+        for (const auto& b : list) {
+            if (shown == kSearchRows) {
+                break;
+            }
+            if (entryMatches(b)) {
+                const std::string row = htmlBookmark(b);
+                shown += row.empty() ? 0 : 1;  // one without an address takes no place
+                rows += row;
+            }
+        }
+        return rows;
+    };
+    std::string out = "<div class='app-sb'>";
+    out += "<div class='app-sb__container'><div class='app-sb__title'>Boomarks</div></div>"
+           "<div class='app-sb__divider'></div><div class='app-sb__container'>";
+    out += entryRows(tables ? tables->getBookmarkEntries() : std::vector<VornBrowsingEntry>());
+    out += "</div>";
+    out += "<div class='app-sb__divider mt-2'></div>"
+           "<div class='app-sb__container'><div class='app-sb__title'>History</div></div>"
+           "<div class='app-sb__container'>";
+    out += entryRows(tables ? tables->getHistoryEntries() : std::vector<VornBrowsingEntry>());
+    out += "</div>";
+    out += "<div class='app-sb__divider mt-2'></div>"
+           "<div class='app-sb__container mt-3'><div class='app-sb__title'>Workspace apps</div></div>"
+           "<div class='app-sb__container'>";
+    std::size_t shown = 0;
+    for (const auto& s : tables ? tables->getServices() : std::vector<std::shared_ptr<VornServiceRecord>>()) {
+        if (shown == kSearchRows) {
+            break;
+        }
+        if (s && (!q || holds(s->getProviderName(), *q) || holds(s->getProviderUrl(), *q) ||
+                  holds(s->getDescription(), *q))) {
+            const std::string row = htmlProdvider(*s);
+            shown += row.empty() ? 0 : 1;
+            out += row;
+        }
+    }
+    out += "</div>";
+    out += "</div>";
+    return out;
+}
+
+std::string WebGuiPrototype::htmlBookmark(const VornBrowsingEntry& b) {
+    if (!b.url) {
+        return std::string();
+    }
+    const std::string address = StringUtils::replace(*b.url, "http://", "");
+    std::string out = "<a " + htmlHref(address) + " class='app-sb__item  '>";
+    out += "<div class='app-sb__icon'>";
+    if (b.image) {
+        out += htmlImage(b.image, "");
+    }
+    out += "</div>";
+    out += "<div class='app-sb__name'>" + HtmlText::escape(b.description.value_or(""));
+    if (b.count > 1) {
+        out += " (" + std::to_string(b.count) + ")";
+    }
+    out += "</div>";
+    out += "<div class='app-sb__desc'>" + HtmlText::escape(StringUtils::parseServerAddress(b.url).value_or("")) +
+           "</div></a>";
+    return out;
+}
+
+std::string WebGuiPrototype::htmlProdvider(const VornServiceRecord& s) {
+    const auto& url = s.getProviderUrl();
+    if (!url) {
+        return std::string();
+    }
+    const std::string address = StringUtils::replace(*url, "http://", "");
+    std::string out = "<a " + htmlHref(address) + " class='app-sb__item  '>";
+    out += "<div class='app-sb__icon'>" + htmlImage(s.getImage(), "") + "</div>";
+    out += "<div class='app-sb__name'>" + HtmlText::escape(s.getProviderName().value_or("")) + "</div>";
+    out += "<div class='app-sb__desc'>" + HtmlText::escape(StringUtils::parseServerAddress(url).value_or("")) +
+           "</div></a>";
+    return out;
+}
+
+// ---- the pages around a run
+
+std::string WebGuiPrototype::htmlWorking() {
+    cleanButtons();
+    setDisplayMode(DisplayMode::AUTH);
+    return "<div class='app-container d-flex align-items-center justify-content-center' style='min-height: 90vh;'>"
+           "<svg viewBox='0 0 100 100' width='200' height='200' style='margin: 0px auto;'>"
+           "<defs><linearGradient id='Gradient' x1='50%' y1='0%' x2='50%' y2='100%'>"
+           "<stop offset='0%' stop-color='#99B2FF'>"
+           "<animate attributeName='stop-color' values='#99B2FF;#91E2F2;#99B2FF' dur='1s' repeatCount='indefinite'/>"
+           "</stop>"
+           "<stop offset='100%' stop-color='#91E2F2'>"
+           "<animate attributeName='stop-color' values='#91E2F2;#99B2FF;#91E2F2' dur='2s' repeatCount='indefinite'/>"
+           "</stop>"
+           "</linearGradient></defs>"
+           "<circle class='loading-bar__circle' cx='50' cy='50' r='30' fill='none'/>"
+           "<circle class='loading-bar__circle-inner' cx='50' cy='50' r='15'/>"
+           "</svg></div>";
+}
+
+std::string WebGuiPrototype::htmlFinish() {
+    cleanButtons();
+    const auto status = getProcessStatus();
+    const bool passed = status == VornProcessStatus::Green || status == VornProcessStatus::Orange;
+    const std::string icon = passed ? "<svg><use xlink:href='sprite.svg#icon-checkmark-circle'></use></svg>"
+                                    : "<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>";
+    if (!getMainStatus()) {
+        setMainStatus(std::string());
+    }
+    const auto done = addButton(res(&VornRes::get_done), 0, [this] {
+        setScreen(VornCommand::MAIN);
+        refreshResources();
+    }, std::string("btn btn-gradient  btn-2 "));
+    return DialogMarkup::dialog(res(&VornRes::get_done), HtmlText::escape(getMainStatus().value_or("")), std::nullopt,
+                                done.get(), nullptr, icon);
+}
+
+std::string WebGuiPrototype::htmlProviderDialog(const std::optional<std::string>& image,
+                                                const std::optional<std::string>& text) {
+    const std::string img = image ? htmlImage(image, "") : std::string("<img src='' />");
+    const std::optional<std::string> top = text ? std::optional<std::string>(HtmlText::escape(*text)) : std::nullopt;
+    return DialogMarkup::dialog(top, std::nullopt, std::nullopt, nullptr, nullptr, img);
+}
+
+// ---- favourites and providers
+
+void WebGuiPrototype::addBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
+                                  const std::optional<std::string>& image) {
+    const auto tables = getPersistence1();
+    if (!tables) {
+        Log::d(TAG, "addBookmark: no local tables");
+        return;
+    }
+    tables->addBookmark(RecordedUrl::stripOptional(url), description, image);
+}
+
+void WebGuiPrototype::dialogDeleteProvider() {
+    setDialog(std::nullopt);
+    std::shared_ptr<VornProviderRecord> provider = getCurrentProvider();
+    if (!provider) {
+        return;  // nothing to delete
+    }
+    invokeLater([this, provider] {
+        if (const auto processor = getLoginProcessor()) {
+            (void)processor->deleteSP(provider);
+        }
+    });
+}
+
 namespace {
 
 std::string resText(const std::shared_ptr<VornRes>& res, std::optional<std::string> (VornRes::*get)() const) {
@@ -1018,6 +1228,386 @@ void WebGuiPrototype::workspaceJoin() {
         loadPage(*address);
     }
     refreshResources();
+}
+
+// ---- top bar and tab strip
+
+namespace {
+
+std::string spriteIcon(std::string_view name) {
+    return "<svg><use xlink:href='sprite.svg#icon-" + std::string(name) + "'></use></svg>";
+}
+
+bool holdsAuthenticationPage(const std::optional<std::string>& title) {
+    if (!title) {
+        return false;
+    }
+    for (const std::string_view mark : {"kelmar-binder", "kelmar-onboard", "authenticateCheck"}) {
+        if (title->find(mark) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool blankText(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c <= ' '; });
+}
+
+}  // namespace
+
+std::optional<VornBrowsingEntry> WebGuiPrototype::findBookmark(const std::string& url) {
+    const auto tables = getPersistence1();
+    if (!tables) {
+        return std::nullopt;
+    }
+    for (VornBrowsingEntry& entry : tables->getBookmarkEntries()) {
+        if (entry.url && *entry.url == url) {
+            return std::move(entry);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string WebGuiPrototype::htmlTopBar() {
+    const VornCommand screen = getScreenType();
+    const bool authenticating = screen == VornCommand::AUTH || screen == VornCommand::FINISH;
+    const bool browser = screen == VornCommand::BROWSER && !authenticating;
+    std::optional<std::string> title;
+    if (screen == VornCommand::WELCOME) {
+        title = "Welcome to Vorn";
+    } else if (screen == VornCommand::WORKSPACE) {
+        title = "Join workspace";
+    } else if (authenticating) {
+        title = "Authenticating ...";
+    }
+    const bool firstScreens = screen == VornCommand::WELCOME || screen == VornCommand::WORKSPACE;
+    const bool navigation = !firstScreens;
+    const bool address = !firstScreens && !authenticating && setupStep() > 1;
+    const bool bookmarking = !authenticating && setupStep() >= 2 && screen != VornCommand::SCAN;
+    const std::string hide = hasCamera() ? " app-button-hide " : "";
+    std::optional<VornCommand> back;
+    if (!authenticating) {
+        if (screen == VornCommand::WORKSPACE) {
+            back = VornCommand::WELCOME;
+        } else if (browser) {
+            back = VornCommand::BROWSER_BACK;
+        } else if (screen == VornCommand::SCAN) {
+            back = VornCommand::STOP_SCAN;
+        } else if (screen == VornCommand::SETTINGS) {
+            back = VornCommand::MAIN;
+        }
+    }
+    const std::optional<std::string> last = getLastUrl();
+
+    std::string out = "<div class='bg-black p-1'><div class='toolbar '><div class='toolbar__section '>";
+    if (back && screen == VornCommand::SETTINGS && last) {
+        out += "<a class='app-button " + hide + "clickable ' " + htmlHref(*last) + " >" + spriteIcon("chevron-left") +
+               "</a>";
+    } else if (back) {
+        out += "<span class='app-button " + hide + "clickable ' " + htmlCall(*back) + " >" +
+               spriteIcon("chevron-left") + "</span>";
+    } else {
+        out += "<button class='app-button  disabled " + hide + "' disabled>" + spriteIcon("chevron-left") + "</button>";
+    }
+    if (navigation && canGoForward()) {
+        out += " <span class='app-button " + hide + "clickable ' " + htmlCall(VornCommand::BROWSER_FORWARD) + " >" +
+               spriteIcon("chevron-right") + "</span>";
+    } else {
+        out += " <button class='app-button " + hide + " disabled ' " + " disabled  >" + spriteIcon("chevron-right") +
+               "</button>";
+    }
+    if (browser || !authenticating) {
+        out += " <span class='app-button " + hide + "clickable ' " + htmlCall(VornCommand::BROWSER_RELOAD) + " >" +
+               spriteIcon("refresh") + "</span>";
+    } else {
+        out += " <button class='app-button " + hide + " disabled '" + " disabled >" + spriteIcon("refresh") +
+               "</button>";
+    }
+    out += "</div>";
+    const std::string addressAttribute = address ? "" : "disabled";
+    out += "<div class='toolbar__section  toolbar__section--address'>";
+    if (screen == VornCommand::SCAN) {
+        out += " <h5 class=''>" + res(&VornRes::get_qr_scan) + "</h5>";
+    } else if (browser) {
+        const std::string url = last.value_or(std::string());
+        const bool bookmarked = findBookmark(url).has_value();
+        out += "<label class='addressbar '>";
+        out += "<span style='padding-top:10px;padding-bottom:10px; padding-right: 40px;' id='bookmark' ";
+        if (bookmarking) {
+            out += " class = 'clickable ' onclick='event.stopPropagation(); callVorn(\"" + getVornDirective() +
+                   "?command=BROWSER_BOOKMARK\"); bookmark(); return false;' ";
+        } else {
+            out += " class = ''";
+        }
+        out += ">";
+        if (bookmarked) {
+            out += "<span class=\"addressbar__icon\">" + spriteIcon("star-full") + "</span>";
+        } else if (bookmarking) {
+            out += "<span class=\"addressbar__icon\">" + spriteIcon("star") + "</span>";
+        }
+        out += "</span>";
+        const std::string typed = getSearchText();
+        std::string value = typed.empty() ? url : typed;
+        std::string placeholder = res(&VornRes::get_search);
+        if (const auto commands = getServerCommands()) {
+            for (const auto& command : commands->getServerCommands()) {
+                if (!command || command->getType() != ControlType::BROWSER_TITLE || command->isDisabled()) {
+                    continue;
+                }
+                if (command->getUrl() && url.find(*command->getUrl()) != std::string::npos) {
+                    value.clear();
+                    placeholder = HtmlText::escape(command->getDisplayName().value_or(std::string()));
+                }
+                break;  // only the first enabled title command counts
+            }
+        }
+        out += " <input id='vorn-search' " + addressAttribute +
+               " onInput='openSearch(event);' onkeyup='openPage(event);'  type='url' value='" +
+               HtmlText::escape(value) + "' placeholder='" + placeholder +
+               "' class='text-center addressbar__input' autocomplete='off' >";
+        out += "<span class='addressbar__close ' onclick='clearSearch();'>" + spriteIcon("close") + "</span></label>";
+    } else {
+        const std::string typed = HtmlText::escape(getSearchText());
+        out += "<label class=\"addressbar\">";
+        out += " <input id='vorn-search' " + addressAttribute + " data-search='" + typed + "' data-search-pos='" +
+               std::to_string(getSearchPosition()) +
+               "' onInput='openSearch(event);' onkeyup='openPage(event);'  type='url' placeholder='" +
+               res(&VornRes::get_search) + "' class='text-center addressbar__input' ";
+        out += " value='" + typed + "' ";
+        out += "/><span class='addressbar__close ' onclick='clearSearch();'>" + spriteIcon("close") + "</span></label>";
+    }
+    out += "</div><div class='toolbar__section '>";
+    // The tabs and the menu button: each leads back to the current page from its own screen.
+    const auto sideButton = [&](VornCommand own, std::string_view icon) {
+        if (authenticating) {
+            return " <span class='app-button  disabled '>" + spriteIcon(icon) + "</span>";
+        }
+        if (screen == own && last) {
+            return "<a class='app-button clickable ' " + htmlHref(*last) + ">" + spriteIcon(icon) + "</a>";
+        }
+        return "<span class='app-button clickable ' " + htmlCall(screen == own ? VornCommand(VornCommand::MAIN) : own) + " >" +
+               spriteIcon(icon) + "</span>";
+    };
+    out += sideButton(VornCommand::TABS_MOBILE, "plus-squared");
+    out += sideButton(VornCommand::SETTINGS, "dots");
+    out += "</div></div>";
+    if (!hasCamera()) {
+        out += htmlTabs(title, bookmarking);
+    }
+    out += "</div>";
+    return out;
+}
+
+std::string WebGuiPrototype::htmlTabs(const std::optional<std::string>& title, bool clickable) {
+    const auto tabs = getTabControl();
+    if (!tabs || tabs->count() < 1) {
+        return std::string();
+    }
+    const bool settings = getScreenType() == VornCommand::SETTINGS;
+    std::string out = "<div class='tabsbar '>";
+    for (const auto& [key, tab] : tabs->getTabs()) {
+        if (!tab) {
+            continue;
+        }
+        std::string label;
+        if (title) {
+            label = *title;
+        } else {
+            const auto pageTitle = tab->getTitle();
+            if (holdsAuthenticationPage(pageTitle)) {
+                label = "Authenticating ...";
+            } else if (pageTitle && !blankText(*pageTitle)) {
+                label = *pageTitle;
+            } else {
+                label = resText(getVornRes(), &VornRes::get_new_tab);
+            }
+        }
+        std::string classes;
+        if (tabs->isCurrent(*tab)) {
+            classes = "tabsbar__tab--active ";
+            if (settings) {
+                label = "Settings";
+            }
+        }
+        if (clickable) {
+            classes += "clickable ";
+        }
+        out += "<div " + htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, key) + " class='app-button tabsbar__tab " +
+               classes + "'>";
+        const auto icon = tab->getIcon();
+        out += !icon || icon->empty() ? spriteIcon("cube") : htmlImage(icon, "");
+        out += "<span>" + HtmlText::escape(label) + "</span>";
+        if (clickable) {
+            out += "<span class=' tabsbar-close clickable ' " + htmlCall(VornCommand::CLOSE_BROWSER_TAB, key) + " >" +
+                   spriteIcon("close") + "</span>";
+        }
+        out += "</div>";
+    }
+    if (clickable) {
+        out += "<button class='app-button ' " + htmlCall(VornCommand::ADD_BROWSER_TAB) + " >" + spriteIcon("plus") +
+               "</button>";
+    }
+    out += "</div>";
+    return out;
+}
+
+std::string WebGuiPrototype::htmlTabsMobile() {
+    std::string out = "<div class='page-container bg-dark3 pt-2 pb-1'>";
+    out += "<button class='btn btn-large ' " + htmlCall(VornCommand::ADD_BROWSER_TAB) + " ><span class='btn__icon'>" +
+           spriteIcon("plus") + "</span> <span class='btn__title'>Add tab</span></button>";
+    out += "<div class='tab-items'><div class='tab-items__content'>";
+    const auto tabs = getTabControl();
+    for (const auto& [key, tab] : tabs ? tabs->getTabs() : TabControl::Tabs()) {
+        if (!tab) {
+            continue;
+        }
+        const bool current = tabs->isCurrent(*tab);
+        out += std::string("<div class='tab-item ") + (current ? " tab-item--active" : "") + "'>";
+        out += "<div class='tab-item__main clickable' " + htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, key) + ">";
+        const auto icon = tab->getIcon();
+        out += "<div class='tab-item__icon'>" +
+               (!icon || icon->empty() ? spriteIcon("cube") : htmlImage(icon, " tab-item__icon")) + "</div>";
+        out += "<div class='tab-item__name '>" + HtmlText::escape(tab->getTitle().value_or("New tab")) +
+               "</div></div>";
+        out += "<div class='tab-item__close'><span class=' clickable ' " +
+               htmlCall(VornCommand::CLOSE_BROWSER_TAB, key) + " >close" + (current ? " active tab" : "") +
+               "</span></div></div>";
+    }
+    out += "</div></div></div>";
+    return out;
+}
+
+// ---- settings
+
+std::string WebGuiPrototype::htmlSettings() {
+    cleanButtons();
+    const std::string cam = hasCamera() ? "true" : "false";
+    const std::optional<std::string> home = getMyVornAddress();
+    const auto pageLink = [&](int page, std::string_view css, const std::string& text) {
+        return "<li class='app-nav-section__item'><a href='#' class='" + std::string(css) +
+               "'  onclick='showSettings(" + std::to_string(page) + ", " + cam + "); return false'>" + text +
+               "</a></li>";
+    };
+    const auto commandItem = [&](VornCommand command, const std::string& text) {
+        return "<li class='app-nav-section__item'><a class='fs-14' href='#' " + htmlCall(command) + ">" + text +
+               "</a></li>";
+    };
+    const auto sectionHead = [&](const std::string& link, std::string_view icon, const std::string& text) {
+        return "<div class='app-nav-section'><a class='app-nav-section__link' " + link +
+               "><div class='app-nav-section__icon2'>" + spriteIcon(icon) + "</div><span>" + text + "</span></a>";
+    };
+
+    std::string out = "<div class='page-container'><div class='header'>";
+    const std::optional<std::string> last = getLastUrl();
+    out += "<a href='#' class='clickable header__back'  onclick='showSettings(-1, \"" +
+           (last ? HtmlText::handlerString(URLEncoder::encode(*last)) : std::string("null")) + "\"); return false'>" +
+           spriteIcon("chevron-left") + "</a>";
+    out += "<div class='header__title'>" + res(&VornRes::get_settings) + "</div></div>";
+    out += "<div class='page-template page-template--settings'><div class='page-template__inner'>";
+    out += "<div id='settings-left' class='page-template__aside'><div class='app-nav'>";
+    if (hasCamera()) {
+        out += sectionHead("href='#' " + htmlCall(VornCommand::SCAN), "qr-code", res(&VornRes::get_camera_scan_qr_code)) +
+               "</div>";
+    }
+    if (home && setupStep() == 2) {
+        out += sectionHead("href='#' " + htmlCall(VornCommand::MYVORN), "mobile-devices", res(&VornRes::get_devices));
+        out += "<ul class='app-nav-section__list'>" + commandItem(VornCommand::BACKUP, "Sync") +
+               commandItem(VornCommand::MYVORN, "Manage") + "</ul></div>";
+    }
+    out += sectionHead("href='#' ", "switch", "Vorn setup");
+    out += "<ul class='app-nav-section__list'>";
+    if (home && setupStep() == 1) {
+        out += commandItem(VornCommand::BACKUP, "Connect to existing Vorn");
+    }
+    if (personalFactorExists()) {
+        out += pageLink(1, "fs-14", res(&VornRes::get_personal_code_manage));
+    } else {
+        out += "<li class='app-nav-section__item'><span class='fs-14 text-warning'>Personal code not created</span></li>";
+    }
+    out += pageLink(2, "fs-14", res(&VornRes::get_vorn_name));
+    out += pageLink(3, "fs-14", res(&VornRes::get_vorn_language));
+    out += pageLink(4, "fs-14", res(&VornRes::get_vorn_sound));
+    if (home) {
+        out += pageLink(5, "fs-14", res(&VornRes::get_confirmations));
+    }
+    out += "<li class='app-nav-section__item'><a href='#' class='fs-14 text-danger' " +
+           htmlCall(VornCommand::RECOVER_VORN) + ">" + res(&VornRes::get_vorn_recovery) + "</a></li>";
+    out += "</ul></div>";
+    out += sectionHead(htmlHref(getSupportAddress()), "question-mark-comment", res(&VornRes::get_help));
+    out += "<ul class='app-nav-section__list'>";
+    out += "<li class='app-nav-section__item'><a class='fs-14'" + htmlHref(getSupportAddress()) + ">Guide</a></li>";
+    out += "<li class='app-nav-section__item'><a class='fs-14'" + htmlHref(getLicencesAddress()) + ">" +
+           res(&VornRes::get_menu_opensource) + "</a></li>";
+    out += "<li class='app-nav-section__item'><span class='fs-14'>" + HtmlText::escape(getVersion()) + "</span></li>";
+    out += "</ul></div>";
+    out += "</div></div><div class='page-template__main'><div class='scroll-container'>";
+
+    const auto pageHead = [](int page, const std::string& heading, std::string_view text) {
+        return "<div id='settings-page-" + std::to_string(page) +
+               "' class='p-3 p-lg-4 border-bottom border-dark settings-right hidden'><h1>" + heading + "</h1><p>" +
+               std::string(text) + "</p>";
+    };
+    const std::string factorButton = "<a href='#' class='btn btn-outline-gradient mb-2 me-lg-2  btn-1 ' ";
+    out += pageHead(1, res(&VornRes::get_personal_code_manage), "Change or recover you personal code.");
+    out += "<div class='d-flex flex-column flex-lg-row'>" + factorButton + htmlCall(VornCommand::CHANGE_PF) + ">" +
+           res(&VornRes::get_lf_change) + "</a>" + factorButton + htmlCall(VornCommand::RECOVER_PF) + ">" +
+           res(&VornRes::get_lf_recovery) + "</a></div></div>";
+
+    out += pageHead(2, res(&VornRes::get_name_this_vorn), "Change the device name");
+    out += "<div class='d-flex align-items-center'>"
+           "<label class='search-input me-2 search-input--right' style='flex: 0 1 28rem;'>"
+           "<input id='vorn-text-input' type='text' class='search-input__input' value='" +
+           HtmlText::escape(getName()) + "' >" +
+           "<svg class='search-input__icon'><use xlink:href='sprite.svg#icon-search-loupe'></use></svg></label>";
+    const auto confirm = addButton("confirm", 1, [this] { setName(getAnswerStr()); },
+                                   std::string("btn btn-small btn-gradient text-uppercase"));
+    confirm->setType(ButtonType::TEXT);
+    out += confirm->html();
+    out += "</div></div>";
+
+    const auto choice = [&](VornCommand command, const std::string& value, const std::string& group,
+                            const std::string& id, bool checked, const std::string& label) {
+        return "<div class='form-check' " + htmlCall(command, value) +
+               "><input class='form-check-input clickable' type='radio' name='" + group + "' id='" + id + "' " +
+               (checked ? "checked" : "") + "><label class='form-check-label link-primary clickable' for='" + id +
+               "'>" + label + "</label></div>";
+    };
+    const std::string language = getLanguage();
+    out += pageHead(3, res(&VornRes::get_vorn_language), "Change the device language");
+    out += "<div class='form'>";
+    out += choice(VornCommand::SET_LANGUAGE, "en", "set-lang-en", "set-lang-en", language == "en",
+                  res(&VornRes::get_lang_en));
+    out += choice(VornCommand::SET_LANGUAGE, "cz", "set-lang-en", "set-lang-cz", language == "cz",
+                  res(&VornRes::get_lang_cz));
+    out += "</div></div>";
+
+    const std::int32_t level = getSecurtyLevel();
+    out += pageHead(5, res(&VornRes::get_security_level_title), res(&VornRes::get_confirmations_text));
+    out += "<div class='form'>";
+    for (std::int32_t n = 0; n <= 2; ++n) {
+        const std::string number = std::to_string(n);
+        out += choice(VornCommand::CONFIRMATION, number, "set-confirm", "set-confirm-" + number, level == n,
+                      HtmlText::escape(getSecurityLevelStr(n)));
+    }
+    out += "</div></div>";
+    out += "</div></div></div></div></div>";
+    return out;
+}
+
+bool WebGuiPrototype::personalFactorExists() {
+    const auto workflow = getWorkflow();
+    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+    if (!env) {
+        return false;
+    }
+    try {
+        VornCorePublic core(0, *env);
+        return core.isLfAvaible(nullptr);
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("isLfAvaible: ") + error.what());
+        return false;
+    }
 }
 
 std::string WebGuiPrototype::updateDialog() {
@@ -1570,8 +2160,11 @@ void WebGuiPrototype::storeProvidersTask() {
 }
 
 void WebGuiPrototype::setLanguage(const std::optional<std::string>& code) {
-    if (const auto prefs = getPrefsRecord(); prefs && code) {
-        prefs->setLanguage(*code);
+    if (const auto prefs = getPrefsRecord()) {
+        if (code) {
+            prefs->setLanguage(*code);
+        }
+        invokeLater([this, prefs] { prefs->storePrefsToBrowserVar(getLoginProcessor(), getSyncServer()); });
     }
     if (const auto table = getVornRes()) {
         table->setLang(code && !code->empty() ? std::optional<std::string_view>(*code)
@@ -1584,6 +2177,84 @@ void WebGuiPrototype::setSecurityLevel(std::int32_t level) {
     if (const auto prefs = getPrefsRecord()) {
         prefs->setSecurityLevel(level);
         invokeLater([this] { storeProvidersTask(); });
+    }
+}
+
+std::string WebGuiPrototype::getLanguage() {
+    const auto prefs = getPrefsRecord();
+    return prefs ? prefs->getLanguage() : std::string("en");
+}
+
+std::string WebGuiPrototype::getLanguageStr() {
+    const std::string language = getLanguage();
+    Log::d(TAG, "language " + language);
+    return language == "cz" ? "CZ" : "EN";
+}
+
+std::int32_t WebGuiPrototype::getColor() {
+    const auto prefs = getPrefsRecord();
+    return prefs ? prefs->getAppColor() : 0;
+}
+
+void WebGuiPrototype::setColor(const std::string& number) {
+    if (const auto prefs = getPrefsRecord()) {
+        const std::int32_t n = VornCoreDecimal::parseInt(number);  // throws on a text that is no number
+        prefs->setAppColor(static_cast<std::int32_t>(static_cast<std::uint32_t>(n) - 1U));
+    }
+    refreshResources();
+}
+
+std::string WebGuiPrototype::getName() {
+    const auto prefs = getPrefsRecord();
+    const auto name = prefs ? prefs->getAppName() : std::nullopt;
+    if (name && !name->empty()) {
+        return *name;
+    }
+    return resText(getVornRes(), &VornRes::get_vorn_not_named);
+}
+
+void WebGuiPrototype::setName(const std::optional<std::string>& name) {
+    if (const auto prefs = getPrefsRecord()) {
+        prefs->setAppName(name);
+    }
+}
+
+std::int32_t WebGuiPrototype::getSecurtyLevel() {
+    const auto prefs = getPrefsRecord();
+    return prefs ? prefs->getSecurityLevel() : 0;
+}
+
+std::string WebGuiPrototype::getSecurityLevelStr(std::int32_t level) {
+    const auto table = getVornRes();
+    switch (level) {
+        case 1:
+            return resText(table, &VornRes::get_notification_long_lev_2);
+        case 2:
+            return resText(table, &VornRes::get_notification_long_lev_3);
+        default:
+            return resText(table, &VornRes::get_notification_long_lev_1);
+    }
+}
+
+std::string WebGuiPrototype::getVisibilityStr(std::int32_t visibility) {
+    return resText(getVornRes(), visibility >= 1 ? &VornRes::get_menu_visible : &VornRes::get_menu_hidden);
+}
+
+bool WebGuiPrototype::isOn() {
+    const auto prefs = getPrefsRecord();
+    return prefs ? prefs->isOn() : true;
+}
+
+void WebGuiPrototype::setOn(bool on) {
+    if (const auto prefs = getPrefsRecord()) {
+        prefs->setOn(on);
+    }
+    LoginProcessor::setVornStatus(on);
+}
+
+void WebGuiPrototype::setSoundAlertOn(bool on) {
+    if (const auto prefs = getPrefsRecord()) {
+        prefs->setSound(on);
     }
 }
 
@@ -1981,8 +2652,41 @@ void WebGuiPrototype::startScan() {
 
 // ---- picture keyboards and stories
 
+bool WebGuiPrototype::lacksPersonalFactor() {
+    const auto workflow = getWorkflow();
+    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+    if (!env) {
+        return false;
+    }
+    try {
+        VornCorePublic core(0, *env);
+        return !core.isLfAvaible(nullptr);
+    } catch (const std::exception& error) {
+        Log::e(TAG, "lacksPersonalFactor", error);
+    }
+    return false;
+}
+
+bool WebGuiPrototype::htmlPictureBoardStoryFirstRun() {
+    BlockingDialog dialog;
+    dialog.log = "htmlPictureBoardStoryFirstRun";
+    dialog.build = [&] {
+        // Neither button has an action: a tap answers the dialog.
+        const auto cancel = addMenuButton(res(&VornRes::get_cancel), -1, nullptr, std::string());
+        cancel->setId(std::string("cancel"));
+        const auto next = addButton(res(&VornRes::get_continueKey), 0, nullptr, std::string("btn btn-gradient  btn-2 "));
+        return cancel->html() + DialogMarkup::dialog(res(&VornRes::get_pc_create_now), std::nullopt,
+                                                     res(&VornRes::get_pc_create_now_text), next.get(), nullptr,
+                                                     std::nullopt);
+    };
+    return !runBlocking(dialog).cancelled;
+}
+
 OptBytes WebGuiPrototype::getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                                const Text& /*factorName*/, std::int32_t mode) {
+    if (mode == 1 && lacksPersonalFactor() && !htmlPictureBoardStoryFirstRun()) {
+        return std::nullopt;  // closed from outside: the entry ends there
+    }
     auto entry = std::make_shared<PictureKeyboardEntry>(PictureKeyboardEntry::of(board, mode == 1));
     BlockingDialog dialog;
     dialog.log = "getPictureBoardStory";
@@ -3104,8 +3808,18 @@ bool WebGuiPrototype::isAuthCertificate(const std::optional<std::string>& url) {
         return false;
     }
     const auto host = StringUtils::parseServerAddress(*url).value_or(std::string());
-    std::lock_guard lock(guiMutex_);
-    return authCertificates_.contains(host);
+    std::string recorded;
+    {
+        std::lock_guard lock(guiMutex_);
+        const auto found = authCertificates_.find(host);
+        if (found == authCertificates_.end()) {
+            return false;
+        }
+        recorded = found->second;
+    }
+    // Asked outside the GUI lock: the binding reads it from the views.
+    const OptBytes page = getBrowserCertificate();
+    return page && Base64::encode(*page) == recorded;
 }
 
 // ---- provider values

@@ -14,6 +14,7 @@
 
 #include "core/BrowserControlSet.h"
 #include "core/VornCoreBrowserVariable.h"
+#include "env/VornBrowsingEntry.h"
 #include "env/VornProcessStatus.h"
 #include "env/VornProviderRecord.h"
 #include "env/DeviceInfo.h"
@@ -196,8 +197,30 @@ public:
     // The language of the settings record and of the text table (none: "en"
     // for the table, the record unchanged); re-renders.
     virtual void setLanguage(const std::optional<std::string>& code);
-    // The confirmation level of the settings record.
+    // The confirmation level of the settings record; the providers then go
+    // to the synchronisation hook off the calling thread.
     virtual void setSecurityLevel(std::int32_t level);
+    // The wrappers of the settings record: without one they answer the
+    // fixed values ("en", 0, the unnamed text, on, no sound) and store nothing.
+    std::string getLanguage();
+    // "CZ" for "cz", "EN" for anything else.
+    std::string getLanguageStr();
+    std::int32_t getColor();
+    // The colour counted from 1; a text that is no decimal number stores
+    // nothing and refreshes nothing.
+    void setColor(const std::string& number);
+    // The stored device name, or the unnamed text when there is none or it is empty.
+    std::string getName();
+    void setName(const std::optional<std::string>& name);
+    std::int32_t getSecurtyLevel();
+    std::string getSecurityLevelStr(std::int32_t level);
+    std::string getVisibilityStr(std::int32_t visibility);
+    bool isOn();
+    // The login processor's switch follows, with or without a record.
+    void setOn(bool on);
+    // Alert sounds stay off whatever is stored.
+    bool isSoundAlert() { return false; }
+    void setSoundAlertOn(bool on);
     // Every provider of the local tables gets the level.
     void updateSecurityLevel(std::int32_t level);
     // A hook without behaviour: a capture starts.
@@ -220,8 +243,16 @@ public:
     void startScan() override;
 
     // ---- picture keyboards and stories
+    // For a new code (mode 1) of a user without a personal code, the hint
+    // that one is made now comes first; either of its buttons leads on to
+    // the keyboard, a close from outside ends the entry with none.
     OptBytes getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                   const Text& factorName, std::int32_t mode) override;
+    // The hint; true when the user closed it (cancel or continue).
+    virtual bool htmlPictureBoardStoryFirstRun();
+    // Whether the workflow's identity store holds no personal code yet
+    // (false without a workflow).
+    virtual bool lacksPersonalFactor();
     OptBytes getReplicaStory(std::int32_t sizeA, std::int32_t sizeB, const std::vector<OptBytes>& pictures) override;
     OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
                                 const std::vector<OptBytes>& pictures) override;
@@ -299,6 +330,11 @@ public:
     // "https://" + the catalogue host + "/workspace/find?name=".
     virtual std::string getCatalogAddress();
     void setCatalogHost(std::string host);
+    // The help and licence pages of the settings: the help host + "/support",
+    // resp. + "/licences.html", without scheme.
+    std::string getSupportAddress() const;
+    std::string getLicencesAddress() const;
+    void setSupportHost(std::string host);
     // The web search for a typed text: this address + the text URL-encoded.
     std::string getWebSearchPrefix() const;
     void setWebSearchPrefix(std::string prefix);
@@ -354,7 +390,17 @@ public:
     void workspaceJoin();
 
     // ---- screens' hooks (empty here)
-    virtual std::string htmlTopBar() { return std::string(); }
+    // The bar on top of every page: back, forward and reload, the address
+    // bar (or the scan title), the tabs and menu buttons, and the tab strip
+    // where no camera is installed. Outside texts are escaped.
+    virtual std::string htmlTopBar();
+    // The stored bookmark of exactly this address.
+    std::optional<VornBrowsingEntry> findBookmark(const std::string& url);
+    // The tab strip: `title`, when given, labels every tab; `clickable` adds
+    // the close and add buttons. Empty without tabs.
+    virtual std::string htmlTabs(const std::optional<std::string>& title, bool clickable);
+    // The tab list of a device with a camera: the add button, then the tabs.
+    virtual std::string htmlTabsMobile();
     // The first screens of a new installation: a greeting, then the name of
     // the workspace to join (its join page opens in the content view).
     virtual std::string htmlWelcome();
@@ -365,10 +411,10 @@ public:
     // name holding "https" as typed; otherwise "https://" + the name with
     // "/kelmar-join" appended (unless it holds that already) and "//" made "/".
     static std::optional<std::string> workspaceJoinAddress(const std::optional<std::string>& name);
-    virtual std::string htmlSettings() { return std::string(); }
-    virtual std::string htmlTabsMobile() { return std::string(); }
-    virtual std::string htmlWorking() { return std::string(); }
-    virtual std::string htmlFinish() { return std::string(); }
+    // The settings: the navigation list, then the pages 1 (personal code),
+    // 2 (device name), 3 (language) and 5 (confirmations), all hidden until
+    // the page script shows one. Renews the buttons (the name's confirm).
+    virtual std::string htmlSettings();
     // The capture dialog: the slots of the user's command and its buttons.
     virtual std::string htmlUBCDialog();
     // The main page's halves: the favourites grid (empty without
@@ -379,13 +425,34 @@ public:
     virtual std::string htmlMainMenuIcons();
     virtual std::string htmlMainMenuEmpty();
     // The search panel for the whole address the page script asked it under
-    // (the typed text in its query parameter "q").
-    virtual std::string htmlMainSearch(const std::string& /*url*/) { return std::string(); }
+    // (the typed text in its query parameter "q"): up to 6 favourites, 6
+    // history entries and 6 workspace applications (hidden ones included)
+    // whose title or address (name, address or description) holds the text,
+    // ASCII case ignored; without a text the first 6 of each.
+    virtual std::string htmlMainSearch(const std::string& url);
+    // One row of the panel: "" without an address; an "http://" address
+    // loses its scheme (it then loads over https). A favourite's count shows
+    // after its title from 2 on.
+    virtual std::string htmlBookmark(const VornBrowsingEntry& b);
+    virtual std::string htmlProdvider(const VornServiceRecord& s);
+    // The spinner shown while a run works (display mode AUTH).
+    virtual std::string htmlWorking();
+    // The result of a run: a check mark for Green and Orange, else an
+    // exclamation mark; the main status as title; Done goes back to MAIN.
+    virtual std::string htmlFinish();
+    // A dialog of a Base64 picture (an empty one when none) and a text.
+    virtual std::string htmlProviderDialog(const std::optional<std::string>& image,
+                                           const std::optional<std::string>& text);
+    // A new favourite, stored without its login parameters.
+    virtual void addBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
+                             const std::optional<std::string>& image);
     // The open dialog's markup with its first placeholder ("/*DIALOG_PF*/",
     // "/*DIALOG_REPLICA*/", "/*BTLIST*/") filled; "" without a dialog or
     // when building fails.
     virtual std::string updateDialog();
-    virtual void dialogDeleteProvider() {}
+    // Drops the open dialog and, on a task of its own, has the login
+    // processor delete the current provider (it asks the user first).
+    virtual void dialogDeleteProvider();
     // The first command of type USER or USER_TEST in the list.
     virtual std::shared_ptr<ServerCommand> getUserCommand();
     // The address of the first bookmark whose description, then of the
@@ -479,7 +546,8 @@ public:
     // cache and posts the error dialog; checks answer false until it closes.
     virtual bool checkCertificate(const std::string& url, const ServerCommand& command);
     virtual OptBytes getBrowserCertificate() { return std::nullopt; }
-    // The certificates accepted, by the host of the address.
+    // The certificates accepted, by the host of the address. An address
+    // counts as accepted while the shown page's certificate is the recorded one.
     void addAuthCertificate(const std::optional<std::string>& url, const std::optional<std::string>& certificate);
     void removeAuthCertificate(const std::optional<std::string>& url);
     bool isAuthCertificate(const std::optional<std::string>& url);
@@ -556,6 +624,8 @@ protected:
 
 private:
     std::int32_t setupStep();
+    // Whether the identity store holds a personal code (false without a store).
+    bool personalFactorExists();
     void closeOpenDialog(bool answered);
     void renewButtons();
     bool parseNumber(const DirectiveUrl& directive, std::string_view name, std::int32_t& number);
@@ -618,6 +688,7 @@ private:
     std::string searchText_;
     std::optional<std::string> workspaceUrl_;
     std::string catalogHost_ = "catalog.invalid";
+    std::string supportHost_ = "help.invalid";
     std::string webSearchPrefix_ = "https://www.google.com/search?q=";
     std::shared_ptr<VornRes> vornRes_;
 

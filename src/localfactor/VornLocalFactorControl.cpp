@@ -26,6 +26,7 @@
 #include "core/VornLocalFactorTemporaryBaseRecord.h"
 #include "core/VornLocalFactorTimeLock.h"
 #include "crypto/VornCryptoServices.h"
+#include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "localfactor/VornLocalFactorSynchronization.h"
 #include "localfactor/VornLocalFactorUpdate.h"
@@ -46,11 +47,7 @@ using A = AuthVectorType;
 using RC = VornReturnCode;
 constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
 
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
-
-bool isBiometric(Tech t) {
-    return t == Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID || t == Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID;
-}
+using Helpers = LocalFactorHelpers;
 
 OptBytes utf8(const std::optional<std::string>& text) {
     return text ? OptBytes(Bytes(text->begin(), text->end())) : OptBytes(Bytes{});
@@ -96,7 +93,7 @@ bool isPersonalItem(A item) {
 }
 
 P categoryOf(Tech technology) {
-    if (isBiometric(technology)) {
+    if (Helpers::isBiometric(technology)) {
         return P::VOMP_LF_CATEGORY_INHERENT;
     }
     return technology == Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD ? P(P::VOMP_LF_CATEGORY_KNOWLEDGE)
@@ -154,7 +151,7 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
     const bool comfort = index.getLocalFactorMethodAttribute() == P::VOMP_USE_COMFORT_FACTOR;
     if (lfIndex < 0 || lfIndex >= static_cast<std::int32_t>(main_.getCurrentLfRecord().size())) {
         if (core.getOutVersion() >= 8 || core.getSecondaryOutVersion() > 7) {
-            unsupported();
+            Helpers::unsupported();
         }
         return RC::VORN_RC_ALF;
     }
@@ -185,7 +182,7 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
     }
     VornCoreActionRecord& output = engine.getActionOutputRecord();
     const Tech technology = entry->getLocalFactorTechnologyIndex();
-    if (isBiometric(technology)) {
+    if (Helpers::isBiometric(technology)) {
         output.addActionParameter(P::VOMP_LF_CATEGORY_INHERENT);
         // Only the device's own "passed" makes a biometric factor good.
         if (entry->isBioVerificationOk()) {
@@ -209,7 +206,7 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
     const auto chosen = personalForComfort ? main_.getPersonalFactorRecord() : main_.getLfRecordAt(lfIndex);
     WipedBytes reference(main_.getReferenceValue(chosenIndex, spid));
     if (!reference.value || !chosen) {
-        unsupported();
+        Helpers::unsupported();
     }
     std::int32_t referenceId = main_.getReferenceId(chosenIndex, spid, false);
     const std::int32_t out = core.getOutVersion();
@@ -218,7 +215,7 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
         referenceId = 0;
     }
     if (referenceId == NOT_FOUND) {
-        unsupported();
+        Helpers::unsupported();
     }
     const std::int32_t keyBits = profile.getAuthVectorLocalEncryptionKeyLength();
     WipedBytes value;
@@ -304,7 +301,7 @@ bool VornLocalFactorControl::canLocalFactorBeVeryfied(VornCoreIdRecord& idRecord
                 main_.getUtils().removeTheVuxLfs(spid);
                 return false;
             }
-            unsupported();
+            Helpers::unsupported();
         }
     }
     if (item != A::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
@@ -389,7 +386,7 @@ namespace {
 Bytes initSecretOf(VornCoreEnginePort& engine, const VornCoreExtObjectProfile* xoProfile, std::int32_t keyBits) {
     const VornCoreEngine* full = fullEngine(engine);
     if (full == nullptr) {
-        unsupported();
+        Helpers::unsupported();
     }
     const VornCoreExtObjectProfile defaults;
     const VornCoreExtObjectProfile& p = xoProfile != nullptr ? *xoProfile : defaults;
@@ -494,7 +491,7 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
             const auto guard = main_.lockStore();
             const auto memory = main_.getCurrentLfMemRecord();
             if (!memory) {
-                unsupported();
+                Helpers::unsupported();
             }
             memory->getLFRecord().push_back(record);
             lfIndex = static_cast<std::int32_t>(memory->getLFRecord().size()) - 1;
@@ -525,11 +522,11 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
         if (entry->getLfType() == LocalFactorIndex::COMFORT_FACTOR) {
             usedItem = A::AUTH_VECTOR_ITEM_COMFORT_FACTOR;
         } else if (entry->getLfType() != LocalFactorIndex::PERSONAL_FACTOR) {
-            unsupported();
+            Helpers::unsupported();
         }
         const auto record = main_.getLfRecordAt(lfIndex);
         if (!record) {
-            unsupported();
+            Helpers::unsupported();
         }
         const bool personalEntry = entry->getLfType() == LocalFactorIndex::PERSONAL_FACTOR;
         auto idFor = [&](bool personalIndex) {
@@ -573,7 +570,7 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
                 usedItem = A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR;
                 provider->setAuthVectorType(usedItem);
             } else if (lfIndex == main_.getPersonalFactorIndex()) {
-                unsupported();
+                Helpers::unsupported();
             }
         }
         if (!reference) {
@@ -627,7 +624,7 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
         code == RC::VORN_RC_NLF) {
         return nothing();
     }
-    unsupported();
+    Helpers::unsupported();
 }
 
 std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFactor(VornCoreEnginePort& engine,
@@ -689,7 +686,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
         if (!entry) {
             entry = main_.getPersonalFactor(main_.getLfRecordAt(lfIndex), lfIndex);
             if (!entry) {
-                unsupported();
+                Helpers::unsupported();
             }
             entry->setLfType(LocalFactorIndex::PERSONAL_FACTOR);
             entry->setLfId(pf->getLfId());
@@ -710,7 +707,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
                                    : main_.getComfortFactor(main_.getLfRecordAt(c), main_.getPersonalFactorRecord(), c,
                                                             main_.getPersonalFactorIndex());
             if (!entry) {
-                unsupported();
+                Helpers::unsupported();
             }
             const bool personal =
                 entry->getLocalFactorTechnologyIndex() == Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD;
@@ -728,7 +725,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
             digestInto(*entry);
             buffer(*entry, main_.getLfRecordByName(entry->getLfId()), entry->getLfType());
             const Tech technology = entry->getLocalFactorTechnologyIndex();
-            if (isBiometric(technology)) {
+            if (Helpers::isBiometric(technology)) {
                 const auto tmp = main_.getTmpRecordAt(main_.getTmpComfortFactorIndex());
                 if (tmp && entry->isBioVerificationOk()) {
                     tmp->setBiometricLocalFactor(technology);
@@ -741,14 +738,14 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
             }
         }
     } else {
-        unsupported();
+        Helpers::unsupported();
     }
     result->setLocalFactorTechnologyIndex(entry->getLocalFactorTechnologyIndex());
     result->setLfType(entry->getLfType());
     result->setLfId(entry->getLfId());
     result->setLfDisplayName(entry->getLfDisplayName());
     if (entry->getLfType() == LocalFactorIndex::COMFORT_FACTOR) {
-        if (isBiometric(entry->getLocalFactorTechnologyIndex())) {
+        if (Helpers::isBiometric(entry->getLocalFactorTechnologyIndex())) {
             // Only the device's own pass counts.
             newLocalFactorReturnCode_ = entry->isBioVerificationOk() ? RC::VORN_RC_OK : RC::VORN_RC_KO;
             result->setBioVerificationOk(entry->isBioVerificationOk());
@@ -777,21 +774,15 @@ VornCoreActionRecord comfortAction(VornObjectMethod method) {
     return action;
 }
 
-bool isSecondaryCommunicationError(const std::exception& error) {
-    // A nested run raises it as a network or as an unsupported-operation error.
-    const auto* core = dynamic_cast<const Exception*>(&error);
-    return core != nullptr && core->hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
-}
-
 // The reference id a server gave a new comfort-factor reference; "unsupported" without one.
 std::int32_t comfortReferenceId(const VornCoreActionRecord& answer) {
     const auto item = answer.getStringActionParameter(P::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID);
     if (!item || AuthVectorType::create(*item) != A::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
-        unsupported();
+        Helpers::unsupported();
     }
     const auto id = answer.getStringSecondaryActionParameter(P::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID);
     if (!id) {
-        unsupported();
+        Helpers::unsupported();
     }
     return VornCoreDecimal::parseInt(*id);
 }
@@ -927,7 +918,7 @@ VornReturnCode VornLocalFactorControl::addTheComfortFactor(const VornLocalFactor
         const auto guard = main_.lockStore();
         const auto memory = main_.getCurrentLfMemRecord();
         if (!memory) {
-            unsupported();
+            Helpers::unsupported();
         }
         memory->getLFRecord().push_back(std::move(record));
         memory->getTmpLfRecord().push_back(std::move(tmp));
@@ -945,7 +936,7 @@ VornReturnCode VornLocalFactorControl::createComfortFactorReferences(const VornL
                                                                      VornCoreRunPort& core) {
     const auto personal = main_.getLfRecordAt(personalIndex);
     if (!personal) {
-        unsupported();
+        Helpers::unsupported();
     }
     const VornLocalSecurityProfile& profile = main_.getLocalSecurityProfile();
     auto record = std::make_shared<VornLocalFactorBaseRecord>();
@@ -981,7 +972,7 @@ VornReturnCode VornLocalFactorControl::createComfortFactorReferences(const VornL
                                                referenceId, *personal);
             record->addSpRecord(std::move(provider), false);
         } catch (const std::exception& error) {
-            if (!isSecondaryCommunicationError(error)) {
+            if (!Helpers::isSecondaryCommunicationError(error)) {
                 throw;
             }
             unreachable = true;
@@ -994,7 +985,7 @@ VornReturnCode VornLocalFactorControl::createComfortFactorReferences(const VornL
     const auto guard = main_.lockStore();
     const auto memory = main_.getCurrentLfMemRecord();
     if (!memory) {
-        unsupported();
+        Helpers::unsupported();
     }
     memory->getLFRecord().push_back(record);
     auto tmp = std::make_shared<VornLocalFactorTemporaryBaseRecord>();
@@ -1018,7 +1009,7 @@ bool VornLocalFactorControl::isNewComfortFactor(VornCoreIdRecord& idRecord, std:
             if (provider->getReferenceAuthValue()) {
                 return false;
             }
-            unsupported();
+            Helpers::unsupported();
         }
     }
     return true;
@@ -1099,9 +1090,9 @@ VornReturnCode VornLocalFactorControl::removeComfortFactor(VornCoreRunPort& core
             if (technology == Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD) {
                 continue;
             }
-            if (!isBiometric(technology) && technology != Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE &&
+            if (!Helpers::isBiometric(technology) && technology != Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE &&
                 technology != Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG) {
-                unsupported();
+                Helpers::unsupported();
             }
         } else if (item == A::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
             const RC rc = removeComfortFactorReferences(a, core);
@@ -1155,7 +1146,7 @@ VornReturnCode VornLocalFactorControl::removeComfortFactorReferences(std::int32_
                 first = status;
             }
         } catch (const std::exception& error) {
-            if (!isSecondaryCommunicationError(error)) {
+            if (!Helpers::isSecondaryCommunicationError(error)) {
                 throw;
             }
             if (first == RC::VORN_RC_OK) {
@@ -1250,18 +1241,18 @@ void VornLocalFactorControl::createReplicaFactor(VornCoreIdRecord& record, VornC
     if (given) {
         const auto text = input->getStringActionParameter(P::VOMP_SYNC_RF_INIT_REFERENCE_ID);
         if (!text) {
-            unsupported();
+            Helpers::unsupported();
         }
         id = VornCoreDecimal::parseInt(*text);
     }
     if (isMyReplicaFactor(record) && !reinit) {
         if (given && isReplicaFactorSyncConflict(record, id)) {
-            unsupported();
+            Helpers::unsupported();
         }
         return;
     }
     if (!given && !reinit) {
-        unsupported();
+        Helpers::unsupported();
     }
     const OptChars spid = engine.getSpid();
     auto makeProvider = [&] {
@@ -1292,7 +1283,7 @@ void VornLocalFactorControl::createReplicaFactor(VornCoreIdRecord& record, VornC
             if (reinit && isMyReplicaFactor(record)) {
                 return;  // the live replica factor stays as it is
             }
-            unsupported();
+            Helpers::unsupported();
         }
         complete(*provider);
         const auto guard = main_.lockStore();
@@ -1316,14 +1307,14 @@ void VornLocalFactorControl::createReplicaFactor(VornCoreIdRecord& record, VornC
         replica->setLocalFactorTechnologyIndex(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
         auto provider = makeProvider();
         if (id == NOT_FOUND) {
-            unsupported();
+            Helpers::unsupported();
         }
         complete(*provider);
         replica->addSpRecord(std::move(provider), false);
         const auto guard = main_.lockStore();
         const auto memory = main_.getCurrentLfMemRecord();
         if (!memory) {
-            unsupported();
+            Helpers::unsupported();
         }
         memory->getLFRecord().push_back(std::move(replica));
         auto tmp = std::make_shared<VornLocalFactorTemporaryBaseRecord>();
@@ -1420,7 +1411,7 @@ VornReturnCode VornLocalFactorControl::changeTheLocalFactor(const VornLocalFacto
     }
     const auto record = main_.getLfRecordAt(index);
     if (!record) {
-        unsupported();
+        Helpers::unsupported();
     }
     // Every reference is opened and closed again first; nothing changes unless all of them do.
     std::vector<std::shared_ptr<VornLocalFactorProviderRecord>> providers;
@@ -1436,7 +1427,7 @@ VornReturnCode VornLocalFactorControl::changeTheLocalFactor(const VornLocalFacto
                 profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
                 utf8(record->getLfId())));
             if (!init.value) {
-                unsupported();
+                Helpers::unsupported();
             }
             renewed.push_back(VornCoreMath::getLocalEncryptMessage(
                 init.value, newSecret.value, profile.getAuthVectorLocalEncryptionHmacAlgorithm(),
@@ -1518,7 +1509,7 @@ void VornLocalFactorControl::createLocalFactorHome(VornCoreIdRecord&, VornCoreEn
     const std::unique_ptr<VornCoreRunPort> nested = engine.getVornCore().newVornCore();
     auto* nestedMain = dynamic_cast<VornLocalFactorMain*>(&nested->getEngine().getLocalFactorMain());
     if (nestedMain == nullptr) {
-        unsupported();
+        Helpers::unsupported();
     }
     if (main_.isLfRevocation()) {
         nestedMain->setLfRevocation(true);
@@ -1529,11 +1520,11 @@ void VornLocalFactorControl::createLocalFactorHome(VornCoreIdRecord&, VornCoreEn
         VornCoreEnginePort& nestedEngine = VornCoreEnginePort::of(nested->getEngine());
         const auto home = nestedEngine.getActSecIdRecord();
         if (!home) {
-            unsupported();
+            Helpers::unsupported();
         }
         nestedMain->getControl().finishAddThePersonalFactor(*home, nestedEngine);
     } catch (const std::exception& error) {
-        if (!isSecondaryCommunicationError(error)) {
+        if (!Helpers::isSecondaryCommunicationError(error)) {
             throw;
         }
         // The home server gets no reference in this run.

@@ -24,6 +24,7 @@
 #include "core/VornLocalFactorTimeLock.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/Log.h"
+#include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/VornLocalFactorControl.h"
 #include "localfactor/VornLocalFactorReplica.h"
 #include "localfactor/VornLocalFactorSynchronization.h"
@@ -45,17 +46,11 @@ using Provider = VornLocalFactorProviderRecord;
 
 constexpr std::string_view TAG = "VornLocalFactorMain";
 
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
+using Helpers = LocalFactorHelpers;
 
 bool isComfort(LocalFactorTechnology t) {
     return t == Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE || t == Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID ||
            t == Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG || t == Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID;
-}
-
-bool isSecondaryCommunicationError(const std::exception& error) {
-    // A nested run raises it as a network or as an unsupported-operation error.
-    const auto* core = dynamic_cast<const Exception*>(&error);
-    return core != nullptr && core->hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
 }
 
 bool within(std::int32_t i, std::size_t size) { return i >= 0 && static_cast<std::size_t>(i) < size; }
@@ -202,7 +197,7 @@ std::shared_ptr<VornLocalFactorMemRecord> VornLocalFactorMain::memoryRecord() {
 VornLocalFactorMemRecord& VornLocalFactorMain::requireMemoryRecord() {
     const auto record = memoryRecord();
     if (!record) {
-        unsupported();
+        Helpers::unsupported();
     }
     return *record;  // the store's list keeps it
 }
@@ -1004,7 +999,7 @@ void VornLocalFactorMain::settleMyHomeVux(VornCoreIdRecord& idRecord, VornCoreEn
         return;  // the home is adopted only in the run with the home server itself
     }
     if (!idRecord.getVuxUrl() || !r3Url || !AsciiCase::equalsIgnoreCase(*idRecord.getVuxUrl(), *r3Url)) {
-        unsupported();
+        Helpers::unsupported();
     }
     Lock guard = lock();
     VornLocalFactorMemRecord& record = requireMemoryRecord();
@@ -1061,7 +1056,7 @@ void VornLocalFactorMain::setReplicaHomeVux(VornCoreIdRecord&, VornCoreEnginePor
     }
     if (!replicaHomeVuxSpid_) {
         if (!isHomeVux()) {
-            unsupported();
+            Helpers::unsupported();
         }
         return;  // the stored home stays
     }
@@ -1071,7 +1066,7 @@ void VornLocalFactorMain::setReplicaHomeVux(VornCoreIdRecord&, VornCoreEnginePor
         replicaHomeVuxR3Url_ = stagedR3Url;
         replicaHomeVuxGuiUrl_ = stagedGuiUrl;
         Log::d(TAG, "a named home server that is none of the user's identities is not taken");
-        unsupported();
+        Helpers::unsupported();
     }
     Lock guard = lock();
     VornLocalFactorMemRecord& record = requireMemoryRecord();
@@ -1086,7 +1081,7 @@ void VornLocalFactorMain::changeMyHomeVux(const VornCoreIdRecord&, const OptChar
     const auto spidText = VornCoreChars::toUtf8(spid);
     if (!isUserIdentity(spidText, r3Url)) {
         Log::d(TAG, "a named home server that is none of the user's identities is not taken");
-        unsupported();
+        Helpers::unsupported();
     }
     replicaHomeVuxSpid_ = spidText;
     replicaHomeVuxR3Url_ = r3Url;
@@ -1278,7 +1273,7 @@ void dropPending(Provider& p) {
 void VornLocalFactorMain::confirmReplicaFactor() {
     const auto record = getLfRecordAt(getReplicaFactorIndex());
     if (!record) {
-        unsupported();
+        Helpers::unsupported();
     }
     Lock guard = lock();
     for (const auto& provider : record->getSpRecordList()) {
@@ -1293,7 +1288,7 @@ void VornLocalFactorMain::confirmReplicaFactor() {
 void VornLocalFactorMain::cleanTmpReplicaFactor() {
     const auto record = getLfRecordAt(getReplicaFactorIndex());
     if (!record) {
-        unsupported();
+        Helpers::unsupported();
     }
     Lock guard = lock();
     for (const auto& provider : record->getSpRecordList()) {
@@ -1479,7 +1474,7 @@ VornReturnCode VornLocalFactorMain::removeTheVux(const std::shared_ptr<VornCoreI
         engine.getExtObjects().doOneVuxRemove(engine, *record, time, VornCoreChars::fromUtf8(std::string_view(eventId)),
                                               false);
     } catch (const std::exception& error) {
-        if (!isSecondaryCommunicationError(error)) {
+        if (!Helpers::isSecondaryCommunicationError(error)) {
             throw;
         }
         // The server keeps the identity: nothing more to tell its home server.
@@ -1491,10 +1486,10 @@ VornReturnCode VornLocalFactorMain::removeTheVux(const std::shared_ptr<VornCoreI
             const VornReturnCode cleaned =
                 engine.getExtObjects().cleanupHomeVornMap(spid, record->getVuxUrl(), *record, engine);
             if (cleaned != VornReturnCode::VORN_RC_OK && cleaned != VornReturnCode::VORN_RC_NTD) {
-                unsupported();
+                Helpers::unsupported();
             }
         } catch (const std::exception& error) {
-            if (!isSecondaryCommunicationError(error)) {
+            if (!Helpers::isSecondaryCommunicationError(error)) {
                 throw;
             }
             Log::d(TAG, "the home server could not be reached");
@@ -1656,6 +1651,8 @@ void VornLocalFactorMain::removeMyReplicaFactor(const OptChars& spid, const OptB
     control_->removeMyReplicaFactor(spid, uid, temporary);
 }
 
+void VornLocalFactorMain::removeRF(const OptChars& spId) { removeMyReplicaFactor(spId, std::nullopt, false); }
+
 void VornLocalFactorMain::updateLf(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
                                    const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
                                    const ActionRecords& actionInputRecords) {
@@ -1720,6 +1717,48 @@ VornCoreLocalFactorPort::ActionRecords VornLocalFactorMain::doPrepareSynchronize
                                                                                   VornObjectMethod method,
                                                                                   bool target) {
     return synchro_->doPrepareSynchronizeRf(records, spId, engine.getVornCore().getEngine(), method, target);
+}
+
+void VornLocalFactorMain::doPrepareFinalRfSynchronization(const OptChars& spId, VornCoreEnginePort& engine) {
+    synchro_->doPrepareFinalRfSynchronization(spId, engine.getVornCore().getEngine());
+}
+
+void VornLocalFactorMain::doPreparedSyncLf(VornCoreEnginePort& engine) {
+    synchro_->doPreparedSyncLf(engine.getVornCore().getEngine());
+}
+
+VornCoreLocalFactorPort::ActionRecords* VornLocalFactorMain::getLfSync() { return &synchro_->getLfSync(); }
+
+bool VornLocalFactorMain::isSecondaryLfInit() { return replica_->isSecondaryLfInit(); }
+
+void VornLocalFactorMain::setRfAckBuffer(VornCoreEnginePort& engine) {
+    utils_->setRfAckBuffer(engine.getVornCore().getEngine());
+}
+
+void VornLocalFactorMain::addFromRfAckBuffer(VornCoreEnginePort& engine) {
+    utils_->addFromRfAckBuffer(engine.getVornCore().getEngine());
+}
+
+bool VornLocalFactorMain::checkRfAck(VornCoreEnginePort& engine) {
+    return utils_->checkRfAck(engine.getVornCore().getEngine());
+}
+
+bool VornLocalFactorMain::checkRfSync(VornCoreEnginePort& engine) {
+    return utils_->checkRfSync(engine.getVornCore().getEngine());
+}
+
+VornReturnCode VornLocalFactorMain::getPrimaryBioLfVerification() { return control_->getPrimaryBioLfVerification(); }
+
+void VornLocalFactorMain::confirmLfVerificationSuccess() { replica_->confirmLfVerificationSuccess(); }
+
+VornReturnCode VornLocalFactorMain::verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                              bool primary, VornObjectParameter direction) {
+    return replica_->verifyReplicaLocalFactor1(record, engine.getVornCore().getEngine(), primary, direction);
+}
+
+VornReturnCode VornLocalFactorMain::verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                                              VornObjectParameter direction) {
+    return replica_->verifyReplicaLocalFactor2(record, engine.getVornCore().getEngine(), direction);
 }
 
 bool VornLocalFactorMain::isReplicaFactor(const std::shared_ptr<VornCoreIdRecord>&) {
@@ -1842,6 +1881,10 @@ void VornLocalFactorMain::setPersonalFactorSubstitutesComfortFactor(bool flag) {
 
 bool VornLocalFactorMain::isPersonalFactorSubstitutesComfortFactor() {
     return utils_->isPersonalFactorSubstitutesComfortFactor();
+}
+
+void VornLocalFactorMain::copyPersonalFactorSubstitutesComfortFactor(bool flag) {
+    utils_->copyPersonalFactorSubstitutesComfortFactor(flag);
 }
 
 VornReturnCode VornLocalFactorMain::askVuxLF(std::int32_t factorIndex, std::int32_t providerIndex,

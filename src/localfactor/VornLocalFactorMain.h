@@ -111,7 +111,7 @@ public:
     void setLfUpdateStatus(VornReturnCode status) { lfUpdateStatus_ = status; }
     VornReturnCode getReplicaUpdateStatus() const { return replicaUpdateStatus_; }
     void setReplicaUpdateStatus(VornReturnCode status) { replicaUpdateStatus_ = status; }
-    bool isLfSync() const { return lfSync_; }
+    bool isLfSync() const override { return lfSync_; }
     void setLfSync(bool sync) { lfSync_ = sync; }
     bool isSpRecordRemoved() const { return spRecordRemoved_; }
     void setSpRecordRemoved(bool removed) { spRecordRemoved_ = removed; }
@@ -120,7 +120,7 @@ public:
     std::pair<std::int32_t, std::int32_t> getVersions() const;
     std::int32_t getPendingLfIndex() const { return pendingLfIndex_; }
     void setPendingLfIndex(std::int32_t index) { pendingLfIndex_ = index; }
-    bool isNewRf() const { return newRf_; }
+    bool isNewRf() const override { return newRf_; }
     void setNewRf(bool newRf) { newRf_ = newRf; }
 
     // --- the user's records (each call reads the store's list anew)
@@ -260,10 +260,10 @@ public:
     bool isForcedReplicaLf() const { return forcedReplicaLf_; }
     void setForcedReplicaLf(bool forced) override { forcedReplicaLf_ = forced; }
     std::int32_t getReplicaFactorIndex();
-    void confirmReplicaFactor();
-    void cleanTmpReplicaFactor();
+    void confirmReplicaFactor() override;
+    void cleanTmpReplicaFactor() override;
     // Without a replica factor nothing happens.
-    void recallReplicaFactor();
+    void recallReplicaFactor() override;
     OptBytes getReferenceValue(std::int32_t lfIndex, const OptChars& spid);
     std::int32_t getReferenceId(std::int32_t lfIndex, const OptChars& spid, bool flag) override;
     bool isLfReference(const VornLocalFactorIndex& lookup);
@@ -276,7 +276,7 @@ public:
     VornReturnCode removeTheVux(const OptChars& spId) override;
     VornReturnCode removeTheVux(const std::shared_ptr<VornCoreIdRecord>& record, const OptChars& spid,
                                 const std::shared_ptr<VornLocalFactorExchange>& factor);
-    void recallLocalFactor(const std::optional<std::string>& lfId);
+    void recallLocalFactor(const std::optional<std::string>& lfId) override;
 
     // --- the user-interface calls; a dialog without an answer counts as VORN_RC_NAU
     std::shared_ptr<VornLocalFactorExchange> getNewPersonalFactor();
@@ -304,6 +304,9 @@ public:
     void doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds) override;
     void removeLocalFactorData(std::int32_t n) override;
     void removeMyReplicaFactor(const OptChars& spid, const OptBytes& uid, bool temporary) override;
+    // An identity erased at a server: the replica factor's references there are
+    // revoked, each keeping its revoked id (no user id); nothing without one.
+    void removeRF(const OptChars& spId) override;
     void updateLf(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
                   const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
                   const ActionRecords& actionInputRecords) override;
@@ -336,6 +339,8 @@ public:
                                      VornObjectParameter action) override;
     void setPersonalFactorSubstitutesComfortFactor(bool flag) override;
     bool isPersonalFactorSubstitutesComfortFactor() override;
+    // Another run's flag taken over; the buffered secrets stay as they are.
+    void copyPersonalFactorSubstitutesComfortFactor(bool flag) override;
     VornReturnCode askVuxLF(std::int32_t factorIndex, std::int32_t providerIndex, const OptBytes& authValue,
                             const ActionRecords& records, VornCoreRunPort& nested, VornCoreEnginePort& primary,
                             const OptChars& spId) override;
@@ -370,6 +375,24 @@ public:
     void prepareSyncLfLink(VornCoreIdRecord& record, VornCoreEnginePort& engine, std::int32_t position) override;
     ActionRecords doPrepareSynchronizeRf(ActionRecords records, const OptChars& spId, VornCoreEnginePort& engine,
                                          VornObjectMethod method, bool target) override;
+
+    // --- the local link's services, answered by the workers
+    void doPrepareFinalRfSynchronization(const OptChars& spId, VornCoreEnginePort& engine) override;
+    // The synchronisation worker's code (VORN_RC_NTD: nothing prepared) is not the link's concern.
+    void doPreparedSyncLf(VornCoreEnginePort& engine) override;
+    // The synchronisation worker's own list, never a copy.
+    ActionRecords* getLfSync() override;
+    bool isSecondaryLfInit() override;
+    void setRfAckBuffer(VornCoreEnginePort& engine) override;
+    void addFromRfAckBuffer(VornCoreEnginePort& engine) override;
+    bool checkRfAck(VornCoreEnginePort& engine) override;
+    bool checkRfSync(VornCoreEnginePort& engine) override;
+    VornReturnCode getPrimaryBioLfVerification() override;
+    void confirmLfVerificationSuccess() override;
+    VornReturnCode verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreEnginePort& engine, bool primary,
+                                             VornObjectParameter direction) override;
+    VornReturnCode verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+                                             VornObjectParameter direction) override;
 
 private:
     using Lock = std::unique_lock<std::recursive_mutex>;

@@ -9,6 +9,7 @@
 #include "core/VornLocalFactorTimeLock.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/SecureBytes.h"
+#include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/VornLocalFactorBackupData.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "localfactor/VornLocalFactorSynchronization.h"
@@ -22,7 +23,7 @@ namespace {
 using P = VornObjectParameter;
 using Tech = LocalFactorTechnology;
 
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
+using Helpers = LocalFactorHelpers;
 
 OptChars text(std::optional<std::string_view> value) {
     if (!value) {
@@ -47,7 +48,7 @@ void addHead(VornCoreActionRecord& record, std::int64_t time) {
 std::shared_ptr<VornLocalFactorBaseRecord> factorAt(VornLocalFactorMain& main, std::int32_t index) {
     auto factor = main.getLfRecordAt(index);
     if (!factor) {
-        unsupported();
+        Helpers::unsupported();
     }
     return factor;
 }
@@ -55,7 +56,7 @@ std::shared_ptr<VornLocalFactorBaseRecord> factorAt(VornLocalFactorMain& main, s
 std::shared_ptr<VornLocalFactorProviderRecord> providerAt(const VornLocalFactorBaseRecord& factor,
                                                           std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= factor.getSpRecordList().size()) {
-        unsupported();
+        Helpers::unsupported();
     }
     return factor.getSpRecordList()[static_cast<std::size_t>(index)];
 }
@@ -126,7 +127,7 @@ void VornLocalFactorSyncRecord::addPictureBlock(const Context& c, VornCoreAction
         return;  // no board: biometric factors never leave the device, tags and devices have none
     }
     if (technology != Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD) {
-        unsupported();
+        Helpers::unsupported();
     }
     if (isKeyTheBoardSynchronized(earlier, factor)) {
         return;
@@ -144,7 +145,7 @@ void VornLocalFactorSyncRecord::addPictureBlock(const Context& c, VornCoreAction
     } else {
         data = c.main.getLocalFactorKeyboardData(internalId);
         if (!data) {
-            unsupported();
+            Helpers::unsupported();
         }
     }
     record.addActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID, VornCoreChars::fromUtf8(internalId));

@@ -12,6 +12,7 @@
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorProviderRecord.h"
 #include "foundation/SecureBytes.h"
+#include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "localfactor/VornLocalFactorSyncRecord.h"
 #include "localfactor/VornLocalFactorUpdate.h"
@@ -32,12 +33,7 @@ using Tech = LocalFactorTechnology;
 using Builder = VornLocalFactorSyncRecord;
 constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
 
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
-
-bool isSecondaryCommunicationError(const std::exception& error) {
-    const auto* e = dynamic_cast<const Exception*>(&error);
-    return e != nullptr && e->hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
-}
+using Helpers = LocalFactorHelpers;
 
 bool isRole(VornObjectParameter role) {
     return role == P::VOMP_PRIMARY_REPLICA || role == P::VOMP_SECONDARY_REPLICA || role == P::VOMP_NONE;
@@ -79,7 +75,7 @@ bool exchange(VornCoreRunPort& nested, VornCoreRunEngine* caller, const std::str
         outcome = nested.secondaryVuxCommunication(caller, url, spid, &records, creation ? 1 : 0, true, false);
         return true;
     } catch (const std::exception& error) {
-        if (isSecondaryCommunicationError(error)) {
+        if (Helpers::isSecondaryCommunicationError(error)) {
             return false;
         }
         throw UnsupportedOperationException(error);
@@ -97,7 +93,7 @@ std::int64_t VornLocalFactorSynchronization::now() const {
 OptBytes VornLocalFactorSynchronization::doVornEncryption(const OptBytes& data, const OptChars& spid,
                                                           std::int64_t timeStamp) {
     if (main_.isCurrentVornSharedSecretEmpty()) {
-        unsupported();
+        Helpers::unsupported();
     }
     if (!data) {
         return std::nullopt;
@@ -173,7 +169,7 @@ VornReturnCode VornLocalFactorSynchronization::doSynchronizeReplica(const Action
                 reply = VornCoreEnginePort::of(nested->getEngine()).getActionInputRecord();
             }
             if (!reply || reply->isClearEmpty() || !reply->isActionParameter(P::VOMP_R_STATUS)) {
-                unsupported();
+                Helpers::unsupported();
             }
             mergeStatus(result, reply->getExObjectStatus(P::VOMP_R_STATUS));
         }
@@ -242,7 +238,7 @@ VornReturnCode VornLocalFactorSynchronization::doSynchronizeNewLf(std::int32_t l
     }
     const auto factor = main_.getLfRecordAt(lfIndex);
     if (!factor) {
-        unsupported();
+        Helpers::unsupported();
     }
     const Tech technology = factor->getLocalFactorTechnologyIndex();
     if (technology == Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID ||
@@ -284,7 +280,7 @@ VornReturnCode VornLocalFactorSynchronization::doSynchronizeChangedLf(std::int32
     }
     const auto factor = main_.getLfRecordAt(lfIndex);
     if (!factor) {
-        unsupported();
+        Helpers::unsupported();
     }
     const Builder::Context c{main_, nullptr, now()};
     ActionRecords batch;
@@ -303,7 +299,7 @@ VornReturnCode VornLocalFactorSynchronization::doSynchronizeNewReferenceLf(std::
     }
     const auto factor = main_.getLfRecordAt(lfIndex);
     if (!factor) {
-        unsupported();
+        Helpers::unsupported();
     }
     const Builder::Context c{main_, &engine, now()};
     ActionRecords batch;
@@ -326,7 +322,7 @@ void VornLocalFactorSynchronization::prepareSyncMergedLf(std::int32_t kept, std:
     const auto keptFactor = main_.getLfRecordAt(kept);
     const auto mergedFactor = main_.getLfRecordAt(merged);
     if (!keptFactor || !mergedFactor) {
-        unsupported();
+        Helpers::unsupported();
     }
     const Builder::Context c{main_, &engine, now()};
     const auto providers = keptFactor->getSpRecordList();
@@ -361,7 +357,7 @@ VornReturnCode VornLocalFactorSynchronization::doPreparedSyncLf(VornCoreRunEngin
 
 void VornLocalFactorSynchronization::prepareSyncLfData(VornCoreRunEngine& engine, VornCoreLocalLink* localLink) {
     if (main_.isCurrentVornSharedSecretEmpty()) {
-        unsupported();
+        Helpers::unsupported();
     }
     const Builder::Context c{main_, &engine, now()};
     engine.addActionOutputRecord(Builder::dataSetSecret(c, localLink, engine.getExtObjects().isLfSyncComfirmed()));
@@ -412,7 +408,7 @@ void VornLocalFactorSynchronization::prepareSyncReplicaDeletedLf(std::int32_t ke
     const auto keptFactor = main_.getLfRecordAt(kept);
     const auto deletedFactor = main_.getLfRecordAt(deleted);
     if (!keptFactor || !deletedFactor) {
-        unsupported();
+        Helpers::unsupported();
     }
     const Builder::Context c{main_, &engine, now()};
     lfSync_.push_back(
@@ -460,7 +456,7 @@ void VornLocalFactorSynchronization::doConfirmReplicaSynchronizeRf(VornCoreRunEn
     }
     const auto replica = main_.getLfRecordAt(main_.getReplicaFactorIndex());
     if (main_.isCurrentVornSharedSecretEmpty() || !replica) {
-        unsupported();
+        Helpers::unsupported();
     }
     std::vector<CharArray> spids;
     for (const auto& provider : replica->getSpRecordList()) {

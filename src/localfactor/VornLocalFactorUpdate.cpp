@@ -25,6 +25,7 @@
 #include "core/VornLocalFactorTimeLock.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/SecureBytes.h"
+#include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/PictureBoardModel.h"
 #include "localfactor/PictureBoardUtils.h"
 #include "localfactor/VornLocalFactorBackupData.h"
@@ -51,16 +52,7 @@ using Provider = VornLocalFactorProviderRecord;
 using Factor = VornLocalFactorBaseRecord;
 constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
 
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
-
-bool isSecondaryCommunicationError(const std::exception& error) {
-    const auto* e = dynamic_cast<const Exception*>(&error);
-    return e != nullptr && e->hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
-}
-
-bool isBiometric(Tech t) {
-    return t == Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID || t == Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID;
-}
+using Helpers = LocalFactorHelpers;
 
 bool isEveryPass(M method) {
     return method == M::VOM_SYNCHRONIZE_REPLICA_RF_FINAL || method == M::VOM_SYNCHRONIZE_NEW_RF ||
@@ -224,7 +216,7 @@ void VornLocalFactorUpdate::directInitCleanup(VornCoreRunEngine& engine, bool ho
         const RC cleaned = engine.getExtObjects().cleanupHomeVornMap(actual->getSpid(), core.getVuxUrl(), *actual,
                                                                      engine);
         if (cleaned != RC::VORN_RC_OK && cleaned != RC::VORN_RC_NTD) {
-            unsupported();
+            Helpers::unsupported();
         }
     }
     actual->deleteTmpIdRecord(main_);
@@ -321,7 +313,7 @@ void VornLocalFactorUpdate::setSyncEvent(const VornCoreActionRecord& record, Vor
     }
     const OptChars id = record.getCharActionParameter(P::VOMP_SYNC_EVENT_ID);
     if (!id) {
-        unsupported();
+        Helpers::unsupported();
     }
     const std::int64_t t = record.getVornTimeStamp();
     VornCoreMemory& memory = main_.getCoreMemory();
@@ -365,7 +357,7 @@ bool VornLocalFactorUpdate::isFirstPfSync(const VornCoreActionRecord& record, Vo
     }
     const OptChars id = record.getCharActionParameter(P::VOMP_SYNC_EVENT_ID);
     if (!id) {
-        unsupported();
+        Helpers::unsupported();
     }
     if (t < lfRecoveryTimeStamp_) {
         return false;
@@ -515,7 +507,7 @@ VornReturnCode VornLocalFactorUpdate::checkReplicaMergeLf(VornCoreIdRecord& reco
     const std::int32_t p = main_.getPersonalFactorIndex();
     const auto current = main_.getLfRecordAt(p);
     if (!pf || !current) {
-        unsupported();
+        Helpers::unsupported();
     }
     if (main_.getReplicaUpdateStatus() == RC::VORN_RC_RLI) {
         {
@@ -599,7 +591,7 @@ void VornLocalFactorUpdate::updateMgmtObject(const VornCoreActionRecord& action,
                 engine.getExtObjects().doOneVuxRemove(main_.getEngine(), *identity, action.getVornTimeStamp(),
                                                       action.getCharActionParameter(P::VOMP_SYNC_EVENT_ID), false);
             } catch (const std::exception& error) {
-                if (!isSecondaryCommunicationError(error)) {
+                if (!Helpers::isSecondaryCommunicationError(error)) {
                     throw;
                 }
             }
@@ -610,7 +602,7 @@ void VornLocalFactorUpdate::updateMgmtObject(const VornCoreActionRecord& action,
     if (method == M::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH) {
         auto identity = main_.findRecord(record.getSpid());
         if (!identity) {
-            unsupported();
+            Helpers::unsupported();
         }
         engine.getExtObjects().doVornSecretUpdate(*identity, engine, action);
         return;
@@ -620,7 +612,7 @@ void VornLocalFactorUpdate::updateMgmtObject(const VornCoreActionRecord& action,
         method == M::VOM_SYNCHRONIZE_MY_REVOCATION || method == M::VOM_UNKNOWN || method == M::VOM_DUMMY) {
         return;
     }
-    unsupported();
+    Helpers::unsupported();
 }
 
 // ---------------------------------------------------------------- received values
@@ -650,7 +642,7 @@ void VornLocalFactorUpdate::check(const VornCoreActionRecord& action, VornCoreRu
     const std::int64_t vux = action.getVuxTimeStamp();
     (void)action.getVornTimeStamp();
     if (!isEventMode() && vux != LAST_TIME && vux <= 0) {
-        unsupported();
+        Helpers::unsupported();
     }
     (void)secretId(action);
     for (const P name : {P::VOMP_SYNC_LF_TECHNOLOGY, P::VOMP_SYNC_LF_TYPE, P::VO_PROF_LF_LOCK_DELAY,
@@ -668,11 +660,11 @@ void VornLocalFactorUpdate::check(const VornCoreActionRecord& action, VornCoreRu
     const auto internalId = action.getStringActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID);
     if (action.isActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID) &&
         (!internalId || !PictureBoardModel::isBoardId(*internalId))) {
-        unsupported();
+        Helpers::unsupported();
     }
     if (action.isActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY)) {
         if (!internalId) {
-            unsupported();
+            Helpers::unsupported();
         }
         VornLocalFactorBackupData backup(internalId);
         for (const auto& parameter : action.getParameters(P::VOMP_SYNC_LF_PICTURE_KEY)) {
@@ -686,7 +678,7 @@ void VornLocalFactorUpdate::check(const VornCoreActionRecord& action, VornCoreRu
             }
         }
         if (!wellFormed) {
-            unsupported();
+            Helpers::unsupported();
         }
     }
     (void)engine;
@@ -705,7 +697,7 @@ std::shared_ptr<Provider> VornLocalFactorUpdate::newProvider(const VornCoreActio
     } else {
         const A item = action.getAuthVectorItem();
         if (item == A::AUTH_VECTOR_ITEM_UNKNOWN) {
-            unsupported();
+            Helpers::unsupported();
         }
         provider->setAuthVectorType(item);
     }
@@ -724,7 +716,7 @@ std::shared_ptr<Provider> VornLocalFactorUpdate::newProvider(const VornCoreActio
 void VornLocalFactorUpdate::processPictureKeys(const VornCoreActionRecord& action, const OptChars& spid) {
     const auto internalId = action.getStringActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID);
     if (!internalId) {
-        unsupported();
+        Helpers::unsupported();
     }
     auto backup = std::make_shared<VornLocalFactorBackupData>(internalId);
     for (const auto& parameter : action.getParameters(P::VOMP_SYNC_LF_PICTURE_KEY)) {
@@ -738,7 +730,7 @@ void VornLocalFactorUpdate::processPictureKeys(const VornCoreActionRecord& actio
         }
     }
     if (!stored) {
-        unsupported();
+        Helpers::unsupported();
     }
 }
 
@@ -746,7 +738,7 @@ std::int32_t VornLocalFactorUpdate::appendFactor(std::shared_ptr<Factor> factor)
     const auto guard = main_.lockStore();
     const auto memory = main_.getCurrentLfMemRecord();
     if (!memory) {
-        unsupported();
+        Helpers::unsupported();
     }
     auto tmp = std::make_shared<VornLocalFactorTemporaryBaseRecord>();
     tmp->setLocalFactorTechnologyIndex(factor->getLocalFactorTechnologyIndex());
@@ -805,7 +797,7 @@ void VornLocalFactorUpdate::apply(const VornCoreActionRecord& action, VornCoreId
                method == M::VOM_SYNCHRONIZE_REPLICA_RF || method == M::VOM_SYNCHRONIZE_REPLICA_RF_FINAL) {
         replicaLf(action, engine, objectRecord, link);
     } else {
-        unsupported();
+        Helpers::unsupported();
     }
 }
 
@@ -829,7 +821,7 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
             mergeLfRecord_->setLfInternalId(action.getStringActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID));
             mergeLfRecord_->setLocalFactorTechnologyIndex(
                 Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY)));
-            if (isBiometric(mergeLfRecord_->getLocalFactorTechnologyIndex())) {
+            if (Helpers::isBiometric(mergeLfRecord_->getLocalFactorTechnologyIndex())) {
                 mergeLfRecord_->setLfId(std::nullopt);
                 replicaMergeLf_ = false;
                 return;
@@ -844,7 +836,7 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
                 const std::int32_t pf = main_.getPersonalFactorIndex();
                 dropLfIndex_ = pf < 0 ? NOT_FOUND : pf;
             } else if (!main_.isPersonalFactor(i)) {
-                unsupported();
+                Helpers::unsupported();
             }
         }
         if (status == RC::VORN_RC_BLS) {
@@ -855,7 +847,7 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
     const std::int32_t i = main_.getLfRecordByName(lfId);
     if (i != NOT_FOUND) {
         if (!spid) {
-            unsupported();
+            Helpers::unsupported();
         }
         const auto factor = main_.getLfRecordAt(i);
         const auto provider = factor->getSpRecordBySpid(spid, A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
@@ -904,7 +896,7 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
         factor->setLfId(lfId);
         factor->setLfDisplayName(action.getStringActionParameter(P::VOMP_SYNC_LF_DISPLAY_NAME));
         factor->setLocalFactorTechnologyIndex(Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY)));
-        if (isBiometric(factor->getLocalFactorTechnologyIndex())) {
+        if (Helpers::isBiometric(factor->getLocalFactorTechnologyIndex())) {
             return;  // biometric factors stay on the device that owns them
         }
         auto provider = newProvider(action, spid, false);
@@ -920,7 +912,7 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
         setSyncEvent(action, engine, objectRecord);
     } else if (!action.isActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY) &&
                !action.isActionParameter(P::VOMP_PRIMARY_REPLICA) && !main_.isVornEncryption() && link == nullptr) {
-        unsupported();
+        Helpers::unsupported();
     }
     markApplied(action, engine, objectRecord);
 }
@@ -937,14 +929,14 @@ void VornLocalFactorUpdate::changedLf(const VornCoreActionRecord& action, VornCo
         a = main_.getReplicaFactorIndex();
     } else {
         if (!action.isActionParameter(P::VOMP_VERIFY_LF_ID)) {
-            unsupported();
+            Helpers::unsupported();
         }
         a = main_.getLfRecordByName(action.getStringActionParameter(P::VOMP_VERIFY_LF_ID));
     }
     const auto factor = main_.getLfRecordAt(a);
     if (!factor) {
         if (!main_.isSpRecordRemoved()) {
-            unsupported();
+            Helpers::unsupported();
         }
         markApplied(action, engine, objectRecord);
         return;
@@ -1005,7 +997,7 @@ void VornLocalFactorUpdate::changedLf(const VornCoreActionRecord& action, VornCo
     }
     if (action.isActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY)) {
         factor->setLocalFactorTechnologyIndex(Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY)));
-        if (isBiometric(factor->getLocalFactorTechnologyIndex())) {
+        if (Helpers::isBiometric(factor->getLocalFactorTechnologyIndex())) {
             return;
         }
     }
@@ -1074,7 +1066,7 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
                                       const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
                                       VornCoreLocalLink* link) {
     if (!action.isActionParameter(P::VOMP_USE_REPLICA_FACTOR)) {
-        unsupported();
+        Helpers::unsupported();
     }
     const std::int64_t t = action.getVornTimeStamp();
     const M method = action.getAction();
@@ -1088,7 +1080,7 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
     const auto finish = [&](Provider& p) {
         const A item = action.getAuthVectorItem();
         if (item == A::AUTH_VECTOR_ITEM_UNKNOWN) {
-            unsupported();
+            Helpers::unsupported();
         }
         p.setAuthVectorType(item);
         p.setLocalFactorType(Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TYPE)));
@@ -1116,7 +1108,7 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
         } else {
             if (!action.isActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY) &&
                 !action.isActionParameter(P::VOMP_PRIMARY_REPLICA) && !main_.isVornEncryption() && link == nullptr) {
-                unsupported();
+                Helpers::unsupported();
             }
             setSyncEvent(action, engine, objectRecord);
         }
@@ -1138,7 +1130,7 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
                     }
                     if (!VornCryptoServices::isMacEqual(value.value, old->getReferenceAuthValue()) ||
                         id < old->getReferenceId()) {
-                        unsupported();
+                        Helpers::unsupported();
                     }
                     setSyncEvent(action, engine, objectRecord);
                     return;
@@ -1234,7 +1226,7 @@ void VornLocalFactorUpdate::cleanLocalFactorData() {
                 if (factor->getAlternativeLf() == pf) {
                     continue;
                 }
-                unsupported();
+                Helpers::unsupported();
             }
             main_.removeFactorRecord(i);
         }
@@ -1261,7 +1253,7 @@ OptBytes VornLocalFactorUpdate::doVornDecryption(const OptBytes& data, const Opt
         if (VornCoreEnginePort::of(main_.getEngine()).isEnforcedDelete()) {
             return std::nullopt;
         }
-        unsupported();
+        Helpers::unsupported();
     }
     const auto& profile = main_.getLocalSecurityProfile();
     const std::string cipher = sourceVornVersion_ > 2 ? profile.getLfSecretSyncEncryptionAlgorithm()
@@ -1300,12 +1292,12 @@ VornReturnCode VornLocalFactorUpdate::updateVornSharedSecret(VornCoreRunEngine& 
             continue;
         }
         if (link == nullptr) {
-            unsupported();
+            Helpers::unsupported();
         }
         const Wiped received(doVornPrimaryDecryption(record->getByteActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY), link));
         const auto idText = record->getStringActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID);
         if (!idText || !received.value) {
-            unsupported();
+            Helpers::unsupported();
         }
         const std::int64_t id = VornCoreDecimal::parseLong(*idText);
         const Wiped current(main_.getCurrentVornSharedSecret());

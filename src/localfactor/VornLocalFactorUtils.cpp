@@ -26,6 +26,7 @@
 #include "core/VornLocalFactorTimeLock.h"
 #include "foundation/Base64.h"
 #include "foundation/SecureBytes.h"
+#include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "localfactor/VornLocalFactorSynchronization.h"
 #include "protocol/messages/KELMARresponse.h"
@@ -46,17 +47,7 @@ using P = VornObjectParameter;
 using A = AuthVectorType;
 constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
 
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
-
-bool isSecondaryCommunicationError(const std::exception& error) {
-    // A nested run raises it as a network or as an unsupported-operation error.
-    const auto* core = dynamic_cast<const Exception*>(&error);
-    return core != nullptr && core->hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
-}
-
-bool isBiometric(Tech t) {
-    return t == Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID || t == Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID;
-}
+using Helpers = LocalFactorHelpers;
 
 OptBytes utf8(const std::optional<std::string>& text) {
     return text ? OptBytes(Bytes(text->begin(), text->end())) : OptBytes(Bytes{});
@@ -92,7 +83,7 @@ OptBytes copyOf(VornLocalFactorUtils::SecretView view) {
 std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getLocalFactorSecretFromBuffer(
     VornObjectParameter kind, std::int32_t bufferTime) {
     if (kind != P::VOMP_USE_PERSONAL_FACTOR && kind != P::VOMP_USE_COMFORT_FACTOR) {
-        unsupported();
+        Helpers::unsupported();
     }
     const auto buffers = main_.getCurrentTmpLfRecord();
     if (buffers.empty()) {
@@ -168,7 +159,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getComfortFactorS
         tmpComfort->setLocalFactorSecret(std::span<const std::uint8_t>(*digest.value), technology,
                                          LocalFactorIndex::COMFORT_FACTOR);
     }
-    if (isBiometric(technology) && tmpComfort && entered->isBioVerificationOk()) {
+    if (Helpers::isBiometric(technology) && tmpComfort && entered->isBioVerificationOk()) {
         tmpComfort->setBiometricLocalFactor(technology);
     }
     if (main_.getReallyUsedLF() == LocalFactorIndex::PERSONAL_FACTOR && digest.value) {
@@ -221,7 +212,7 @@ void VornLocalFactorUtils::confirmPersonalFactorSuccess(VornCoreIdRecord& record
                                                         const VornLocalFactorIndex& factor,
                                                         VornObjectParameter replicaRole) {
     if (factor.getAuthVectorItem() != A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
-        unsupported();
+        Helpers::unsupported();
     }
     confirmSuccess(record, engine, factor.getLocalFactorIndex(), factor.getAuthVectorItem(), replicaRole);
 }
@@ -242,7 +233,7 @@ void VornLocalFactorUtils::confirmComfortFactorSuccess(VornCoreIdRecord& record,
 OptBytes VornLocalFactorUtils::secondaryValue(VornCoreRunEngine& nested, const OptBytes& opened) {
     auto* engine = dynamic_cast<VornCoreEngine*>(&nested);
     if (engine == nullptr) {
-        unsupported();
+        Helpers::unsupported();
     }
     return engine->getSecondaryLF(opened);
 }
@@ -294,7 +285,7 @@ VornReturnCode VornLocalFactorUtils::secondaryVerifyLocalFactor(SecretView secre
                 profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
                 utf8(record->getLfId()));
             if (!opened.value) {
-                unsupported();
+                Helpers::unsupported();
             }
         } catch (const std::exception&) {
             // The server gets other bytes, never the absence of a value.
@@ -304,7 +295,7 @@ VornReturnCode VornLocalFactorUtils::secondaryVerifyLocalFactor(SecretView secre
         try {
             answer = askVuxLF(lfIndex, position, opened.value, actions, *nested, primary, spid);
         } catch (const std::exception& error) {
-            if (!isSecondaryCommunicationError(error)) {
+            if (!Helpers::isSecondaryCommunicationError(error)) {
                 throw;
             }
             note(problems, text);
@@ -390,7 +381,7 @@ VornReturnCode VornLocalFactorUtils::askVuxLF(std::int32_t lfIndex, std::int32_t
     }
     const auto identity = main_.findRecord(spid);
     if (!identity || !identity->getVuxUrl()) {
-        unsupported();
+        Helpers::unsupported();
     }
     const std::string url = *identity->getVuxUrl();
     if (primary == nullptr) {
@@ -467,7 +458,7 @@ VornReturnCode VornLocalFactorUtils::mergePersonalFactor(const VornLocalFactorEx
     const auto currentRecord = main_.getLfRecordAt(c);
     const auto incomingRecord = main_.getLfRecordAt(i);
     if (!currentRecord || !incomingRecord || c == i) {
-        unsupported();
+        Helpers::unsupported();
     }
     {
         const SecretView view =
@@ -498,7 +489,7 @@ VornReturnCode VornLocalFactorUtils::mergePersonalFactor(const VornLocalFactorEx
                 profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
                 utf8(currentRecord->getLfId()));
             if (!init.value) {
-                unsupported();
+                Helpers::unsupported();
             }
         } catch (const std::exception&) {
             return RC::VORN_RC_ERR;
@@ -526,7 +517,7 @@ VornReturnCode VornLocalFactorUtils::mergePersonalFactor(const VornLocalFactorEx
         const auto guard = main_.lockStore();
         const auto memory = main_.getCurrentLfMemRecord();
         if (!memory) {
-            unsupported();
+            Helpers::unsupported();
         }
         incomingRecord->setAlternativeLf(currentRecord->getAlternativeLf());
         // The incoming record takes the current one's place (not the first
@@ -609,7 +600,7 @@ bool VornLocalFactorUtils::checkRfAck(VornCoreRunEngine& engine) {
             continue;
         }
         if (!record->isActionParameter(P::VOMP_USE_REPLICA_FACTOR)) {
-            unsupported();
+            Helpers::unsupported();
         }
         for (std::int32_t j = 0;; ++j) {
             const OptChars spid = record->getCharActionParameter(P::VOMP_SYNC_LF_SPID, j);
@@ -625,13 +616,13 @@ bool VornLocalFactorUtils::checkRfAck(VornCoreRunEngine& engine) {
     }
     const auto replica = main_.getLfRecordAt(main_.getReplicaFactorIndex());
     if (!replica) {
-        unsupported();
+        Helpers::unsupported();
     }
     const auto guard = main_.lockStore();
     for (const auto& provider : replica->getSpRecordList()) {
         const bool listed = std::find(acknowledged.begin(), acknowledged.end(), provider->getSpid()) != acknowledged.end();
         if (provider->getAuthVectorType() != A::AUTH_VECTOR_ITEM_REPLICA_FACTOR || !listed) {
-            unsupported();
+            Helpers::unsupported();
         }
     }
     return true;
@@ -671,7 +662,7 @@ void VornLocalFactorUtils::addFromRfAckBuffer(VornCoreRunEngine& engine) {
 
 VornReturnCode VornLocalFactorUtils::doRecoverPersonalFactor(bool tell, const std::vector<CharArray>& leaveOut) {
     if (!main_.getCurrentLfMemRecord()) {
-        unsupported();
+        Helpers::unsupported();
     }
     const bool pending = main_.isLfRevocation();
     const std::int64_t time = main_.getLfRevocationTimeStamp();
@@ -768,7 +759,7 @@ void VornLocalFactorUtils::removeLocalFactorData(std::int32_t position) {
     auto guard = main_.lockStore();
     const auto memory = main_.getCurrentLfMemRecord();
     if (!memory) {
-        unsupported();
+        Helpers::unsupported();
     }
     const auto& records = memory->getLFRecord();
     if (position < 0 || static_cast<std::size_t>(position) >= records.size() ||
@@ -808,7 +799,7 @@ void VornLocalFactorUtils::resetLocalReplica() {
     const auto guard = main_.lockStore();
     const auto memory = main_.getCurrentLfMemRecord();
     if (!memory) {
-        unsupported();
+        Helpers::unsupported();
     }
     memory->setReplicaVuxSpid(std::nullopt);
     memory->setReplicaType(ReplicaType::REPLICA_TYPE_NONE);
@@ -828,7 +819,7 @@ std::shared_ptr<VornCoreExtObjectProfile> managementProfile(VornCoreIdRecord& re
         VornCoreMath::findExtObject(std::nullopt, EOPTypeName::EOP_TYPE_0_VORN_MGMT, VornObjectMethod::VOM_INIT, &record);
     auto profile = record.getExtObjectProfile(k);
     if (!profile) {
-        unsupported();
+        Helpers::unsupported();
     }
     return profile;
 }
@@ -995,7 +986,7 @@ void VornLocalFactorUtils::doRfReferenceChange(VornCoreIdRecord& record, VornCor
         WipedBytes init(openNewValue(change.newReferenceValues[i], currentValue.value, *profile,
                                      A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR));
         if (!init.value) {
-            unsupported();
+            Helpers::unsupported();
         }
         main_.prepareLfVerification(engine, A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, init.value, change.newReferenceId);
         const auto guard = main_.lockStore();

@@ -148,6 +148,8 @@ public:
     // --- run flags
     bool isPersonalFactorSubstitutesComfortFactor() const { return personalFactorSubstitutesComfortFactor_; }
     void setPersonalFactorSubstitutesComfortFactor(bool flag) { personalFactorSubstitutesComfortFactor_ = flag; }
+    // Another run's flag taken over: never touches the buffered secrets.
+    void copyPersonalFactorSubstitutesComfortFactor(bool flag) { personalFactorSubstitutesComfortFactor_ = flag; }
     bool isMeetingRoomRequest() const { return meetingRoomRequest_; }
     void setMeetingRoomRequest(bool flag) { meetingRoomRequest_ = flag; }
     void setMeetingRoomId(const OptBytes& id) { meetingRoomId_ = id; }

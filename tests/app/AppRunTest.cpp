@@ -55,8 +55,9 @@ std::vector<std::string> keySpellings(const Bytes& key) {
 class FakeScanner : public IQRNativeCalls {
 public:
     explicit FakeScanner(std::string text) : text_(std::move(text)) {}
+    // The view may come after the code was read (it is made on the dispatch
+    // thread): it leaves the status alone.
     std::shared_ptr<PeerComponent> initView(std::int32_t, std::int32_t) override {
-        status_ = SCANNING;
         return std::make_shared<PeerComponent>(7);
     }
     void destroy() override {}

@@ -272,7 +272,8 @@ TEST_F(KeyboardTest, AtMostTenDotsTheSwitchForANewCodeAndACancelGivesNothing) {
     std::size_t dots = 0;
     const PageDom dotted = user.dom();
     for (const auto* span : dotted.byTag("span")) {
-        dots += span->parent == "div" && span->text.empty() ? 1 : 0;
+        // A dot is a bare span (the top bar's buttons are spans too).
+        dots += span->parent == "div" && span->text.empty() && span->attributes.empty() ? 1 : 0;
     }
     EXPECT_EQ(dots, 10u);
     EXPECT_EQ(user.attribute("ok", "class").value_or("").find("hidden"), std::string::npos);

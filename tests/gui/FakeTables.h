@@ -94,6 +94,18 @@ public:
         std::lock_guard lock(mutex_);
         return bookmarks;
     }
+    std::vector<VornBrowsingEntry> getHistoryEntries() override {
+        std::lock_guard lock(mutex_);
+        return history;
+    }
+    void addBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
+                     const std::optional<std::string>& image) override {
+        std::lock_guard lock(mutex_);
+        if (url && *url == "https://broken.example/") {
+            throw std::runtime_error("bookmark table unwritable");
+        }
+        bookmarks.push_back({std::to_string(bookmarks.size()), url, description, image, false});
+    }
     void removeBookmark(const std::string& id) override {
         std::lock_guard lock(mutex_);
         if (id == "broken") {

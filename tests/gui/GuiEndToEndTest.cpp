@@ -276,6 +276,12 @@ TEST_F(GuiEndToEnd, ANewPersonalCodeTappedTwiceOnTheKeyboardOpensAgain) {
     auto made = std::async(std::launch::async,
                            [&] { return workflow->getNewPersonalFactor(VornLocalSecurityProfile(), 0); });
     const std::vector<int> code = {3, 14, 3, 9};
+    // The store has no personal code yet: the hint comes first, and its
+    // cancel leads to the keyboard as well.
+    ASSERT_TRUE(user.waitForText(text(&VornRes::get_pc_create_now_text)));
+    EXPECT_EQ(user.dom().byId("pin-box"), nullptr);
+    user.mark();
+    ASSERT_TRUE(user.tapId("cancel"));
     for (int entry = 0; entry < 2; ++entry) {
         ASSERT_TRUE(user.waitForId("pin-box")) << entry;
         for (const int j : code) {

@@ -31,8 +31,10 @@ public:
         closedCallback = std::move(closed);
     }
     void loadPage(const std::string& url) override { loads.push_back(url); }
+    OptBytes getBrowserCertificate() override { return shownCertificate; }
 
     std::shared_ptr<TabControl> tabs;
+    OptBytes shownCertificate;
     std::vector<std::string> external;
     std::function<void()> closedCallback;
 };
@@ -127,6 +129,8 @@ TEST(HandlersTest, ALaunchLinkStartsABackgroundLoginWithThePagesCertificate) {
     EXPECT_FALSE(client->shouldNavigate("kelmar://callback?authId=A&r3Url=https://s.example"));
     ASSERT_EQ(client->started, (std::vector<std::string>{"kelmar://callback?authId=A&r3Url=https://s.example"}));
     EXPECT_EQ(client->certificates[0], PAGE_DER);
+    EXPECT_FALSE(gui.isAuthCertificate(std::string("https://shop.example/"))) << "no page shown yet";
+    gui.shownCertificate = PAGE_DER;
     EXPECT_TRUE(gui.isAuthCertificate(std::string("https://shop.example/")));
     {
         std::lock_guard lock(gui.guiMutex());

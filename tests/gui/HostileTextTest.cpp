@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "PageDom.h"
+#include "ScreenGui.h"
 #include "TestGui.h"
 #include "foundation/HtmlText.h"
+#include "foundation/Serializer.h"
+#include "gui/ServerCommand.h"
 #include "gui/PageSecurityPolicy.h"
 
 namespace vorn {
@@ -56,6 +59,49 @@ const std::vector<Slot>& slots() {
          [](TestGui& gui, const std::string& v) { return gui.htmlImage(std::optional<std::string>(v), "pic"); }},
         {"link target", false,
          [](TestGui& gui, const std::string& v) { return "<a" + gui.htmlHref(v) + ">Open</a>"; }},
+        // The top bar, the tab list and the settings page, each drawn with the value in its place.
+        {"tab title in the strip", false,
+         [](TestGui&, const std::string& v) {
+             test::ScreenGui screens;
+             screens.addTab(std::string("https://a.example/"))->addHistory(v, std::string("https://a.example/"), true);
+             return screens.htmlTabs(std::nullopt, true);
+         }},
+        {"tab title in the list", false,
+         [](TestGui&, const std::string& v) {
+             test::ScreenGui screens;
+             screens.addTab(std::string("https://a.example/"))->addHistory(v, std::string("https://a.example/"), true);
+             return screens.htmlTabsMobile();
+         }},
+        {"typed address text", false,
+         [](TestGui&, const std::string& v) {
+             test::ScreenGui screens;
+             screens.setScreen(VornCommand::MAIN);
+             screens.setSearchText(v);
+             return screens.htmlTopBar();
+         }},
+        {"page title name", false,
+         [](TestGui&, const std::string& v) {
+             test::ScreenGui screens;
+             ServerCommand title;
+             title.setType(ControlType::BROWSER_TITLE);
+             title.setUrl(std::string("a.example"));
+             title.setDisplayName(v);
+             auto control = std::make_shared<BrowserControlSet>();
+             control->setBcValue(Serializer::serialize(title));
+             control->setBcId(std::string("t"));
+             screens.controls = {control};
+             screens.addTab(std::string("https://a.example/"));
+             screens.readServerCommands();
+             screens.prefs().setSetup(2);
+             screens.setScreen(VornCommand::BROWSER);
+             return screens.htmlTopBar();
+         }},
+        {"device name", false,
+         [](TestGui&, const std::string& v) {
+             test::ScreenGui screens;
+             screens.prefs().setAppName(v);
+             return screens.htmlSettings();
+         }},
         {"command value", false,
          [](TestGui& gui, const std::string& v) {
              return "<div" + gui.htmlCall(VornCommand::ACTIVATE_BROWSER_TAB, v) + ">Tab</div>";
@@ -108,7 +154,11 @@ std::set<std::string> attributeNames(const PageDom& dom) {
 }
 
 bool isOwnLink(const std::string& link) {
-    for (const char* prefix : {"http://vorndirective?", "https://load?", "data:image/png;base64,", "style.css", "vorn.js"}) {
+    if (link == "#") {
+        return true;  // a link whose handler does the work
+    }
+    for (const char* prefix : {"http://vorndirective?", "https://load?", "data:image/png;base64,", "style.css", "vorn.js",
+                               "sprite.svg#icon-"}) {
         if (link.rfind(prefix, 0) == 0) {
             return true;
         }

@@ -87,5 +87,21 @@ TEST_F(ObjectPortReads, AServersVerdictOnTheFactorIsAskedOnTheObjectsOwnRun) {
               RC::VORN_RC_UNKNOWN);
 }
 
+TEST_F(ObjectPortReads, AnotherRunsSubstitutionFlagIsTakenOverWithoutTouchingTheBuffers) {
+    auto& tmp = memoryRecord().getTmpLfRecord();
+    port();  // the buffers follow the factors
+    ASSERT_EQ(tmp.size(), 2u);
+    const Bytes secret(32, 0x4C);
+    tmp[1]->setLocalFactorSecret(std::span<const std::uint8_t>(secret), Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE,
+                                 LocalFactorIndex::COMFORT_FACTOR);
+    for (const bool flag : {true, false, true}) {
+        port().copyPersonalFactorSubstitutesComfortFactor(flag);
+        EXPECT_EQ(port().isPersonalFactorSubstitutesComfortFactor(), flag);
+        EXPECT_FALSE(tmp[0]->getLocalFactorSecret().has_value());
+        ASSERT_TRUE(tmp[1]->getLocalFactorSecret().has_value());
+        EXPECT_EQ(Bytes(tmp[1]->getLocalFactorSecret()->begin(), tmp[1]->getLocalFactorSecret()->end()), secret);
+    }
+}
+
 }  // namespace
 }  // namespace vorn

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "ControlFixture.h"
 #include "core/VornCoreSecurityProfile.h"
 
@@ -137,6 +140,36 @@ TEST_F(ReplicaFactor, RevocationsKeepOrWipeTheOldId) {
     manager->removeTheVuxLfs(chars("alpha"));
     EXPECT_TRUE(personal->getSpRecordList().empty());
     EXPECT_EQ(replica->getSpRecordList().size(), 2u);
+}
+
+TEST_F(ReplicaFactor, AnIdentityErasedAtAServerRevokesTheReplicaReferenceThereKeepingItsId) {
+    controlManager()->removeRF(chars("alpha"));  // no factor records: nothing to do
+    auto replica = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
+    const std::vector<std::pair<const char*, std::int32_t>> servers = {{"alpha", 4}, {"beta", 6}, {"gamma", 3}};
+    for (const auto& [spid, id] : servers) {
+        auto provider = addProvider(*replica, spid, Bytes(16, 1));
+        provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+        provider->setReferenceId(id);
+    }
+    replica->removeRf(2, Bytes{9}, false);  // "gamma" was revoked before, by the user
+    auto personal = personalAt({"alpha"});
+    auto manager = controlManager();
+    VornCoreLocalFactorPort& port = *manager;
+    // The erasure of an identity revokes twice from version 10 on; the id of the first stays.
+    port.removeRF(chars("alpha"));
+    port.removeRF(chars("alpha"));
+    port.removeRF(chars("gamma"));
+    ASSERT_EQ(replica->getSpRecordList().size(), 3u);
+    const Provider& alpha = *replica->getSpRecord(0);
+    EXPECT_EQ(alpha.getReferenceId(), VornLocalFactorMain::NOT_FOUND);
+    EXPECT_EQ(alpha.getReferenceAuthValue(), std::nullopt);
+    EXPECT_EQ(alpha.getRevokedRfId(), 4);
+    EXPECT_EQ(alpha.getRevokedRfUid(), std::nullopt);
+    EXPECT_EQ(replica->getSpRecord(1)->getReferenceId(), 6);
+    EXPECT_EQ(replica->getSpRecord(2)->getRevokedRfId(), 3);
+    EXPECT_EQ(replica->getSpRecord(2)->getRevokedRfUid(), OptBytes(Bytes{9}));
+    // The other factors keep the server.
+    EXPECT_EQ(personal->getSpRecord(0)->getReferenceId(), 7);
 }
 
 }  // namespace

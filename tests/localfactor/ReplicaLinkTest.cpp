@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ControlFixture.h"
+#include "core/VornCoreLocalFactorPort.h"
 
 namespace vorn {
 namespace {
@@ -75,27 +78,37 @@ TEST_F(ReplicaLink, TheFirstStepTable) {
         {"none, secondary at home, BLS, forced", false, false, RC::VORN_RC_BLS, 10, true, RC::VORN_RC_OK, true},
         {"none, secondary, DSV", false, false, RC::VORN_RC_DSV, 10, false, RC::VORN_RC_DSV, false},
     };
+    // Each row on the worker, and as the link asks the manager through the core's port.
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        store->getLf().clear();
-        memoryRecord().setHomeSpid(chars("alpha"));
-        memoryRecord().setHomeVuxR3Url(std::string("https://alpha/VUX/services/R3"));
-        if (row.personalAtBeta) {
-            personalAt({"beta"});
+        for (const bool throughPort : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (throughPort ? ", through the port" : ", on the worker"));
+            store->getLf().clear();
+            memoryRecord().setHomeSpid(chars("alpha"));
+            memoryRecord().setHomeVuxR3Url(std::string("https://alpha/VUX/services/R3"));
+            if (row.personalAtBeta) {
+                personalAt({"beta"});
+            }
+            servers->verdicts = {{"beta", RC::VORN_RC_OK}};
+            run().outVersion = row.version;
+            io->answers = {code("1234")};
+            manager = controlManager();
+            manager->setLfUpdateStatus(row.update);
+            manager->setForcedReplicaLf(row.forced);
+            VornCoreLocalFactorPort& port = *manager;
+            EXPECT_FALSE(port.isSecondaryLfInit());
+            const RC result =
+                throughPort ? port.verifyReplicaLocalFactor1(*alpha, run().engine(), row.primary,
+                                                             VornObjectParameter::VOMP_NONE)
+                            : manager->getReplica().verifyReplicaLocalFactor1(*alpha, run().engine(), row.primary,
+                                                                              VornObjectParameter::VOMP_NONE);
+            EXPECT_EQ(result, row.result);
+            const auto pf = manager->getPersonalFactorRecord();
+            const bool atAlpha =
+                pf && pf->getSpRecordBySpid(chars("alpha"), AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+            EXPECT_EQ(atAlpha, row.created);
+            EXPECT_EQ(manager->getReplica().isSecondaryLfInit(), row.created);
+            EXPECT_EQ(port.isSecondaryLfInit(), row.created);
         }
-        servers->verdicts = {{"beta", RC::VORN_RC_OK}};
-        run().outVersion = row.version;
-        io->answers = {code("1234")};
-        manager = controlManager();
-        manager->setLfUpdateStatus(row.update);
-        manager->setForcedReplicaLf(row.forced);
-        EXPECT_EQ(manager->getReplica().verifyReplicaLocalFactor1(*alpha, run().engine(), row.primary,
-                                                                  VornObjectParameter::VOMP_NONE),
-                  row.result);
-        const auto pf = manager->getPersonalFactorRecord();
-        const bool atAlpha = pf && pf->getSpRecordBySpid(chars("alpha"), AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
-        EXPECT_EQ(atAlpha, row.created);
-        EXPECT_EQ(manager->getReplica().isSecondaryLfInit(), row.created);
     }
 }
 

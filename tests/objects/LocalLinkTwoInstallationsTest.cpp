@@ -9,8 +9,15 @@
 #include <thread>
 #include <vector>
 
+#include "../platform/TempDirectory.h"
 #include "LocalLinkFixture.h"
 #include "PeerMeetingRoom.h"
+#include "RecordingIOEnv.h"
+#include "core/VornLocalFactorMemRecord.h"
+#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornCoreStore.h"
+#include "env/VornStoreDiscCN1.h"
+#include "platform/DirectoryStorage.h"
 #include "core/VornCoreLocalServer.h"
 #include "core/VornCoreMath.h"
 #include "objects/VornCoreExObjectSet.h"
@@ -109,6 +116,56 @@ private:
 
 thread_local std::optional<Side> RoomSleeper::side;
 
+// An installation's identity file: its lists saved by a store over a
+// directory of its own (made here), then read back by a new store over the
+// same directory, as the program's next start reads them.
+class SavedIdentityFile {
+public:
+    explicit SavedIdentityFile(VornCoreStoreEnv& live) {
+        auto writer = open();
+        EXPECT_EQ(writer->switchOn(), 0);
+        writer->setMemory(live.getMemory());
+        writer->setLf(live.getLf());
+        EXPECT_EQ(writer->syncStore(), 1);
+        reloaded_ = open();
+        EXPECT_EQ(reloaded_->switchOn(), 1);
+    }
+    // The local-factor memory read back (a fresh one when none was saved).
+    VornLocalFactorMemRecord& memory() {
+        static VornLocalFactorMemRecord none;
+        auto& list = reloaded_->getLf();
+        return list.empty() || !list.front() ? none : *list.front();
+    }
+    // The replica factor's reference at a server: confirmed, pending, or none.
+    std::string replicaReference(std::string_view spid) {
+        for (const auto& record : memory().getLFRecord()) {
+            if (!record || record->getLocalFactorTechnologyIndex() != LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_REPLICA) {
+                continue;
+            }
+            for (const auto& provider : record->getSpRecordList()) {
+                if (VornCoreChars::toUtf8(provider->getSpid()) != std::optional<std::string>(std::string(spid))) {
+                    continue;
+                }
+                if (provider->getNewReferenceId() != VornLocalFactorProviderRecord::UNSET) {
+                    return "pending";
+                }
+                return provider->getReferenceId() != VornLocalFactorProviderRecord::UNSET ? "confirmed" : "none";
+            }
+        }
+        return "none";
+    }
+
+private:
+    std::shared_ptr<VornCoreStore> open() {
+        auto params = std::make_shared<VornBuildParamsImpl00CN1>();
+        auto disc = std::make_shared<VornStoreDiscCN1>(params, std::make_shared<DirectoryStorage>(directory_.path()));
+        return std::make_shared<VornCoreStore>(disc, std::make_shared<RecordingIOEnv>(), params);
+    }
+
+    TempDirectory directory_;
+    std::shared_ptr<VornCoreStore> reloaded_;
+};
+
 // Another installation of the user: its own store, workflow and local-factor
 // state (the in-memory manager of the object tests), and a run whose
 // management object's link scans the code.
@@ -165,6 +222,9 @@ protected:
         factors().rfAck = true;
         factors().rfSync = true;
         second_.world.factors.rfAck = true;
+        // Both managers keep what the link gives them in their stores, for the identity files.
+        factors().keptInStore = true;
+        second_.world.factors.keptInStore = true;
         connect(second_);
         connect(stranger_);
         room_.setScript([this](Side side, const PeerMeetingRoom::Message& sent, PeerMeetingRoom& room) {
@@ -464,6 +524,19 @@ TEST_F(LocalLinkTwoInstallations, AReplicaLinkEndsOkOnBothSidesWithTheSameShared
     EXPECT_TRUE(second_.logged("confirmReplicaFactor"));
     EXPECT_TRUE(second_.logged("verifyReplicaLocalFactor1 sp.source"));
     EXPECT_FALSE(second_.logged("recallReplicaFactor"));
+
+    // After saving and reloading, each identity file holds the replica server,
+    // this installation's role in the replica and the confirmed replica factor.
+    SavedIdentityFile first(*world.store);
+    EXPECT_EQ(first.memory().getReplicaVuxSpid(), OptChars(chars("sp.source")));
+    EXPECT_EQ(first.memory().getReplicaType(), ReplicaType::REPLICA_TYPE_LOCAL_SECONDARY_VORN);
+    EXPECT_EQ(first.replicaReference("sp.source"), "confirmed");
+    SavedIdentityFile second(*second_.world.store);
+    EXPECT_EQ(second.memory().getReplicaVuxSpid(), OptChars(chars("sp.source")));
+    EXPECT_EQ(second.memory().getReplicaType(), ReplicaType::REPLICA_TYPE_LOCAL_PRIMARY_VORN);
+    EXPECT_EQ(second.replicaReference("sp.source"), "confirmed");
+    EXPECT_EQ(second.memory().getVornSharedSecret(), factors().secret);
+    EXPECT_EQ(second.memory().getVornSharedSecretId(), 9);
 }
 
 TEST_F(LocalLinkTwoInstallations, AStrangerWithOneFlippedByteFindsNoRoomWhileThePairStillLinks) {
@@ -555,6 +628,8 @@ TEST_F(LocalLinkTwoInstallations, ARecallFromAnotherThreadEndsBothSides) {
     EXPECT_EQ(second_.link().getLinkStatus(), RC::VORN_RC_NAU);
     EXPECT_EQ(second_.secondary().getStatusVorn(), RC::VORN_RC_NAU);
     EXPECT_TRUE(second_.logged("recallReplicaFactor"));
+    // Nothing of the withdrawn replica reaches the identity file as confirmed.
+    EXPECT_NE(SavedIdentityFile(*second_.world.store).replicaReference("sp.source"), "confirmed");
     // The first installation heard the recall from the room and ended too.
     EXPECT_EQ(link().getState(), State::OIS_FINISHED);
     EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_NAU);

@@ -21,6 +21,10 @@
 #include "core/VornLocalFactorExchange.h"
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreRunPort.h"
+#include "core/VornCoreStoreEnv.h"
+#include "core/VornLocalFactorBaseRecord.h"
+#include "core/VornLocalFactorMemRecord.h"
+#include "core/VornLocalFactorProviderRecord.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/CoreErrors.h"
 #include "vocabulary/UnsupportedOperationException.h"
@@ -87,6 +91,12 @@ struct LocalFactorScript {
     bool lfSync = false;
     bool secondaryLfInit = false;
     VornReturnCode bioOutcome{VornReturnCode::VORN_RC_UNKNOWN};
+    // Also keep the replica server and its type, the shared secret and the
+    // replica factor in the store's local-factor memory, as the manager does,
+    // so that they reach the identity file: the replica factor's reference at
+    // the replica server is pending from the naming of the server on and
+    // becomes the confirmed one when the replica is confirmed.
+    bool keptInStore = false;
 };
 
 // The run's local-factor manager as a script: every call the objects make is
@@ -228,6 +238,7 @@ public:
     void initVornEncryption() override {
         script_.secret = Bytes(32, 0x5A);
         script_.secretId = 0;
+        keepSecret();
         log("initVornEncryption");
     }
     // The scripted cipher: the secret XOR the link's key, so only a holder of the link secret reads it.
@@ -286,8 +297,14 @@ public:
     OptBytes getCurrentVornSharedSecret() override { return script_.secret; }
     std::int64_t getCurrentVornSharedSecretId() override { return script_.secretId; }
     bool isCurrentVornSharedSecretEmpty() override { return !script_.secret.has_value(); }
-    void setCurrentVornSharedSecret(const OptBytes& secret) override { script_.secret = secret; }
-    void setCurrentVornSharedSecretId(std::int64_t id) override { script_.secretId = id; }
+    void setCurrentVornSharedSecret(const OptBytes& secret) override {
+        script_.secret = secret;
+        keepSecret();
+    }
+    void setCurrentVornSharedSecretId(std::int64_t id) override {
+        script_.secretId = id;
+        keepSecret();
+    }
     void addCurrentVornSharedSecretArchive(const OptBytes& secret, std::int64_t id) override {
         script_.archive.emplace_back(secret, id);
     }
@@ -425,15 +442,37 @@ public:
     void setReplicaVuxSpid(const OptChars& spid, ReplicaType type) override {
         script_.replicaVuxSpid = spid;
         log("setReplicaVuxSpid " + text(spid) + " " + std::string(type.getStringValue().value_or("(none)")));
+        if (auto* kept = keptMemory()) {
+            kept->setReplicaVuxSpid(spid);
+            kept->setReplicaType(type);
+            if (spid) {
+                auto provider = std::make_shared<VornLocalFactorProviderRecord>();
+                provider->setSpid(spid);
+                provider->setAuthVectorType(AuthVectorType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+                provider->setLocalFactorType(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
+                provider->setNewReferenceId(kReplicaReferenceId);
+                replicaFactor(*kept).getSpRecordList().push_back(std::move(provider));
+            }
+        }
     }
+    static constexpr std::int32_t kReplicaReferenceId = 1;
     void prepareSyncLfData(VornCoreRunEngine&, VornCoreLocalLink*) override { log("prepareSyncLfData"); }
     // --- the secondary side and the replica's end
     void recallLocalFactor(const std::optional<std::string>& id) override {
         log("recallLocalFactor " + id.value_or("(none)"));
     }
-    void recallReplicaFactor() override { log("recallReplicaFactor"); }
-    void confirmReplicaFactor() override { log("confirmReplicaFactor"); }
-    void cleanTmpReplicaFactor() override { log("cleanTmpReplicaFactor"); }
+    void recallReplicaFactor() override {
+        log("recallReplicaFactor");
+        settlePendingReplica(false);
+    }
+    void confirmReplicaFactor() override {
+        log("confirmReplicaFactor");
+        settlePendingReplica(true);
+    }
+    void cleanTmpReplicaFactor() override {
+        log("cleanTmpReplicaFactor");
+        settlePendingReplica(false);
+    }
     bool isNewRf() const override { return script_.newRf; }
     bool isLfSync() const override { return script_.lfSync; }
     void doPrepareFinalRfSynchronization(const OptChars& spid, VornCoreEnginePort&) override {
@@ -469,6 +508,49 @@ private:
                (index == script_.comfortIndex && script_.locked.count("CF"));
     }
     void log(std::string line) { log_.push_back(std::move(line)); }
+
+    // The store's local-factor memory when the script keeps its state there.
+    VornLocalFactorMemRecord* keptMemory() {
+        if (!script_.keptInStore) {
+            return nullptr;
+        }
+        auto& list = core_.getStore().getLf();
+        if (list.empty() || !list.front()) {
+            list.insert(list.begin(), std::make_shared<VornLocalFactorMemRecord>());
+        }
+        return list.front().get();
+    }
+    static VornLocalFactorBaseRecord& replicaFactor(VornLocalFactorMemRecord& memory) {
+        for (const auto& record : memory.getLFRecord()) {
+            if (record && record->getLocalFactorTechnologyIndex() == LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_REPLICA) {
+                return *record;
+            }
+        }
+        auto record = std::make_shared<VornLocalFactorBaseRecord>();
+        record->setLocalFactorTechnologyIndex(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
+        memory.getLFRecord().push_back(record);
+        return *record;
+    }
+    void settlePendingReplica(bool confirm) {
+        auto* kept = keptMemory();
+        if (kept == nullptr) {
+            return;
+        }
+        for (const auto& provider : replicaFactor(*kept).getSpRecordList()) {
+            if (provider->getNewReferenceId() != VornLocalFactorProviderRecord::UNSET) {
+                if (confirm) {
+                    provider->setReferenceId(provider->getNewReferenceId());
+                }
+                provider->setNewReferenceId(VornLocalFactorProviderRecord::UNSET);
+            }
+        }
+    }
+    void keepSecret() {
+        if (auto* kept = keptMemory()) {
+            kept->setVornSharedSecret(script_.secret);
+            kept->setVornSharedSecretId(script_.secretId);
+        }
+    }
 
     VornCoreRunPort& core_;
     LocalFactorScript& script_;

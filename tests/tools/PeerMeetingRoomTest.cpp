@@ -207,5 +207,52 @@ TEST(PeerMeetingRoomRelayTest, TheRoomIdIsTheServersHmacOfTheLabel) {
     EXPECT_EQ(PeerMeetingRoom::roomIdOf(secret), hmac("SHA256", secret, ProtocolLabels::MEETING_ROOM));
 }
 
+// Over a peer the room reads a round's parameters as records and answers
+// with records as parameters: positions by "@@@", byte values as they are.
+TEST(PeerMeetingRoomRelayTest, RoundParametersAndRecordsConvertBothWays) {
+    auto first = PeerMeetingRoom::status("OK");
+    first->addActionParameter(P::VOMP_VSP_VALUE_PK, OptBytes(Bytes{0x00, 0xff, 0x10}));
+    auto second = std::make_shared<VornCoreActionRecord>();
+    second->addActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID, OptChars(chars("sp.home")),
+                               OptChars(chars("https://home.example/")));
+    const auto parameters = PeerMeetingRoom::parametersOf({first, second});
+    ASSERT_EQ(parameters.size(), 3U);
+    EXPECT_EQ(parameters[0].name, "Return_Status@@@0");
+    EXPECT_EQ(parameters[1].name, "VSP##ValuePK@@@0");
+    EXPECT_EQ(parameters[1].value, OptBytes(Bytes({0x00, 0xff, 0x10})));
+    EXPECT_EQ(parameters[2].name, "HomeVux##ReplicaHomeVuxSpid@@@1");
+    EXPECT_EQ(parameters[2].secondary, OptBytes(bytesOf("https://home.example/")));
+    // A single record goes without positions.
+    EXPECT_EQ(PeerMeetingRoom::parametersOf({second}).front().name, "HomeVux##ReplicaHomeVuxSpid");
+
+    const auto records = PeerMeetingRoom::recordsOf(parameters);
+    ASSERT_EQ(records.size(), 2U);
+    EXPECT_EQ(PeerMeetingRoom::lines(*records[0]), PeerMeetingRoom::lines(*first));
+    EXPECT_EQ(PeerMeetingRoom::lines(*records[1]), PeerMeetingRoom::lines(*second));
+    EXPECT_EQ(records[0]->getExObjectStatus(P::VOMP_R_STATUS), RC::VORN_RC_OK);
+}
+
+// A room opened with only a check of the primary's item judges the entrant
+// by it and learns the proof value once the entrant proved it.
+TEST(PeerMeetingRoomTest, ARoomOpenedWithACheckJudgesByIt) {
+    const Bytes valuePK = digestOf(Bytes(32, 0x44));
+    const Bytes valueK = digestOf(valuePK);
+    for (const bool right : {true, false}) {
+        SCOPED_TRACE(right);
+        PeerMeetingRoom rooms;
+        const Bytes room{7};
+        ASSERT_EQ(rooms.open(room, [&](const Bytes& candidate) { return candidate == valueK; }).status, "OK");
+        Bytes proof = valuePK;
+        if (!right) {
+            proof[0] ^= 0x01;
+        }
+        EXPECT_EQ(rooms.enter(room, proof).linkPK, std::optional<bool>(right));
+        const auto answer = rooms.poll(room);
+        EXPECT_EQ(answer.linkK, std::optional<bool>(right));
+        EXPECT_EQ(answer.valueK, right ? OptBytes(valueK) : OptBytes());
+        EXPECT_EQ(answer.successor, right ? OptBytes(digestOf(valueK)) : OptBytes());
+    }
+}
+
 }  // namespace
 }  // namespace vorn::test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +212,123 @@ TEST(PeerRunSecondary, TheCreationModeDecidesOnAnInitInPlaceOfTheExchange) {
             EXPECT_FALSE(nested.getSecAuthKey());
         }
         VornCoreRunEngine::ref.set(nullptr);
+    }
+}
+
+// Two clients, each with its identity at the same server, whose secondary
+// exchanges interleave: each goes on with its own exchange.
+TEST(PeerRunSecondary, TwoClientsInterleavingTheirExchangesEachKeepTheirOwn) {
+    VornCoreEngine::install();
+    PeerSetup setup;
+    setup.spid = "home.example";
+    VornPeer home(setup);
+    auto sender = std::make_shared<VornPeerSender>(home, kHomeUrl);
+    struct Client {
+        std::shared_ptr<VornCoreInMemoryStore> store = std::make_shared<VornCoreInMemoryStore>();
+        std::shared_ptr<RecordingIOEnv> io = std::make_shared<RecordingIOEnv>();
+        std::unique_ptr<VornCore> nested;
+        OptBytes key;
+    };
+    Client clients[2];
+    for (Client& c : clients) {
+        home.expect(VornPeer::Operation::INIT);
+        TestRunDriver driver(c.store, c.io, sender);
+        driver.url = kHomeUrl;
+        ASSERT_FALSE(driver.run().error) << home.lastFailure();
+    }
+    ASSERT_EQ(home.identities().size(), 2U);
+    for (Client& c : clients) {
+        c.nested = std::make_unique<VornCore>(0, VornCoreEnv(c.store, c.io), sender);
+        ASSERT_EQ(c.nested->secondaryVuxCommunication(nullptr, kHomeUrl,
+                                                      VornCoreChars::fromUtf8(std::string_view("home.example")),
+                                                      nullptr, 0, false, false),
+                  VornReturnCode::VORN_RC_OK)
+            << home.lastFailure();
+        c.key = home.expectedSecAuthKey();
+        ASSERT_TRUE(c.key);
+        EXPECT_EQ(c.nested->getSecAuthKey(), c.key);
+    }
+    EXPECT_NE(clients[0].key, clients[1].key);
+    // The first client's wait rounds come after the second one opened its exchange.
+    for (int round = 0; round < 2; ++round) {
+        for (Client& c : clients) {
+            c.nested->secondaryVuxWaitServiceCall(kHomeUrl);
+            EXPECT_TRUE(home.lastFailure().empty()) << home.lastFailure();
+            EXPECT_EQ(dynamic_cast<VornCoreEngine&>(c.nested->getEngine()).getStatusVorn(),
+                      VornReturnCode::VORN_RC_OK);
+        }
+    }
+    EXPECT_EQ(home.waitRounds(), 4);
+    VornCoreRunEngine::ref.set(nullptr);
+}
+
+std::optional<std::string> textParameter(const VornCoreEngine& engine, P name) {
+    for (const auto& record : engine.getAllActionInputRecords()) {
+        if (record && record->isActionParameter(name)) {
+            return record->getStringActionParameter(name);
+        }
+    }
+    return std::nullopt;
+}
+
+// A hook serves the secondary exchange's rounds: it reads what the client
+// sent, deciphered, and answers parameters and verdicts on the client's items.
+TEST(PeerRunSecondary, AHookServesTheRoundsWithTheClientsParametersAndJudgesItsItems) {
+    PeerSetup setup;
+    setup.spid = "home.example";
+    SecondaryFixture f(setup);
+    ASSERT_FALSE(f.initial.error) << *f.initial.error;
+    const Bytes value = bytesOf("the-link-value");
+    std::vector<VornPeer::Round> rounds;
+    std::function<bool(AuthVectorType, const Bytes&)> carries;
+    f.home.setRoundHook([&](const VornPeer::Round& round) -> std::optional<VornPeer::RoundAnswer> {
+        rounds.push_back(round);
+        VornPeer::RoundAnswer answer;
+        if (round.kind == VornPeer::Round::Kind::SECONDARY_REPLY) {
+            answer.parameters = {{wire(P::VOMP_SECONDARY_VORN_RETURN_NAME), bytesOf("from-the-hook"), std::nullopt}};
+            return answer;
+        }
+        carries = round.carries;
+        answer.parameters = {{wire(P::VOMP_R_STATUS), bytesOf("MRR"), std::nullopt}};
+        // The item is judged as right or wrong by the round's number.
+        const bool right = rounds.size() == 2;
+        answer.verdicts = {{AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK, right ? value : bytesOf("other"), true}};
+        return answer;
+    });
+    ASSERT_EQ(f.exchange(), VornReturnCode::VORN_RC_OK) << f.home.lastFailure();
+    ASSERT_EQ(rounds.size(), 1U);
+    EXPECT_EQ(rounds[0].kind, VornPeer::Round::Kind::SECONDARY_REPLY);
+    EXPECT_EQ(rounds[0].status, "OK");
+    EXPECT_EQ(VornCoreChars::toUtf8(f.nested->getSecondaryVornReturnName()), std::optional<std::string>("from-the-hook"));
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        VornCoreEngine& engine = f.nestedEngine();
+        const auto& identity = *f.store->getMemory().at(0);
+        engine.getActionOutputRecord().addActionParameter(P::VOMP_MEETING_ROOM_ID,
+                                                          OptChars(VornCoreChars::fromUtf8(std::string_view("room-7"))));
+        engine.prepareLocalLinkAntiAttack(&identity, value, AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK, 10);
+        engine.prepareLocalLinkAntiAttackReference(&identity, value, AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK,
+                                                   10);
+        f.nested->secondaryVuxWaitServiceCall(kHomeUrl);
+        EXPECT_TRUE(f.home.lastFailure().empty()) << f.home.lastFailure();
+        ASSERT_EQ(rounds.size(), static_cast<std::size_t>(round + 1));
+        const VornPeer::Round& seen = rounds.back();
+        EXPECT_EQ(seen.kind, VornPeer::Round::Kind::SECONDARY_WAIT);
+        ASSERT_FALSE(seen.parameters.empty());
+        EXPECT_EQ(seen.parameters.back().name, wire(P::VOMP_MEETING_ROOM_ID));
+        EXPECT_EQ(seen.parameters.back().value, std::optional<Bytes>(bytesOf("room-7")));
+        // The hook can tell the value the client's item carries from another, after the round too.
+        EXPECT_TRUE(carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK, value));
+        EXPECT_FALSE(carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK, bytesOf("other")));
+        EXPECT_FALSE(carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, value));
+        // The client reads the answer's parameters and the verdict on its item.
+        EXPECT_EQ(textParameter(engine, P::VOMP_R_STATUS), std::optional<std::string>("MRR"));
+        const auto verdict = engine.getAuthVectorResultItem(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK);
+        ASSERT_TRUE(verdict);
+        EXPECT_EQ(verdict->isSuccess(), round == 1);
+        engine.removeLocalLinkAntiAttackReference(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK, 10);
+        engine.cleanInputAuthVector();
     }
 }
 

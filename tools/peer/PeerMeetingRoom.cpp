@@ -1,6 +1,7 @@
 #include "PeerMeetingRoom.h"
 
 #include <chrono>
+#include <string>
 
 #include "core/VornCoreActionRecord.h"
 #include "core/VornCoreChars.h"
@@ -13,35 +14,44 @@
 namespace vorn {
 
 PeerMeetingRoom::Answer PeerMeetingRoom::open(const Bytes& roomId, const Bytes& valueK) {
+    return open(roomId, [valueK](const Bytes& candidate) { return VornCryptoServices::isMacEqual(candidate, valueK); });
+}
+
+PeerMeetingRoom::Answer PeerMeetingRoom::open(const Bytes& roomId, std::function<bool(const Bytes&)> provesValueK) {
     if (dmrOnce_ || rooms_.count(roomId) != 0) {
         dmrOnce_ = false;
-        return {"DMR", std::nullopt, std::nullopt, std::nullopt};
+        return {"DMR", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     }
-    rooms_[roomId] = Room{valueK, false, false};
-    return {"OK", std::nullopt, std::nullopt, std::nullopt};
+    rooms_[roomId] = Room{std::move(provesValueK), {}, false, false};
+    return {"OK", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
 }
 
 PeerMeetingRoom::Answer PeerMeetingRoom::enter(const Bytes& roomId, const Bytes& valuePK) {
     const auto it = rooms_.find(roomId);
     if (it == rooms_.end()) {
-        return {"UMR", std::nullopt, std::nullopt, std::nullopt};
+        return {"UMR", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     }
     Room& room = it->second;
     room.entered = true;
-    room.proved = VornCryptoServices::isMacEqual(VornCryptoServices::doDigest(valuePK, digest_), room.valueK);
-    return {"OK", std::nullopt, room.proved, room.proved};
+    const Bytes candidate = VornCryptoServices::doDigest(valuePK, digest_).value_or(Bytes());
+    room.proved = room.provesValueK && room.provesValueK(candidate);
+    if (room.proved) {
+        room.valueK = candidate;
+    }
+    return {"OK", std::nullopt, room.proved, room.proved, std::nullopt};
 }
 
 PeerMeetingRoom::Answer PeerMeetingRoom::poll(const Bytes& roomId) const {
     const auto it = rooms_.find(roomId);
     if (it == rooms_.end() || !it->second.entered) {
-        return {"UMR", std::nullopt, std::nullopt, std::nullopt};
+        return {"UMR", std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     }
     const Room& room = it->second;
     // Only a proved entrant earns the successor value; the verdicts tell the primary either way.
     OptBytes successor =
         room.proved ? VornCryptoServices::doDigest(room.valueK, digest_) : OptBytes(std::nullopt);
-    return {"OK", successor, room.proved, room.proved};
+    return {"OK", successor, room.proved, room.proved,
+            room.proved ? OptBytes(room.valueK) : OptBytes(std::nullopt)};
 }
 
 // ---------------------------------------------------------------- the second half
@@ -100,6 +110,122 @@ PeerMeetingRoom::Message PeerMeetingRoom::exchange(Side side, const Message& sen
         answer.change = changes_;
     }
     return answer;
+}
+
+namespace {
+
+// Parameters whose values travel as bytes; all others are text.
+bool heldAsBytes(VornObjectParameter name) {
+    using P = VornObjectParameter;
+    switch (name.id()) {
+        case P::VOMP_VERIFY_LF_VALUE:
+        case P::VOMP_VSP_VALUE_K:
+        case P::VOMP_VSP_SUCCESSOR_K:
+        case P::VOMP_VSP_VALUE_PK:
+        case P::VOMP_R_CONFIRMATION_ICON:
+        case P::VOMP_SYNC_LF_INTERNAL_KEY:
+        case P::VOMP_SYNC_LF_REFERENCE:
+        case P::VOMP_VSA_VALUE_K:
+        case P::VOMP_VSA_SUCCESSOR_K:
+        case P::VOMP_VSA_VALUE_PK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+OptBytes wireOf(const OptBytes& bytes, const OptChars& chars) {
+    if (bytes) {
+        return bytes;
+    }
+    if (chars) {
+        const std::string text = VornCoreChars::toUtf8(chars).value_or("");
+        return Bytes(text.begin(), text.end());
+    }
+    return std::nullopt;
+}
+
+OptChars charsOf(const OptBytes& bytes) {
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return OptChars(VornCoreChars::fromUtf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+}
+
+}  // namespace
+
+PeerMeetingRoom::Records PeerMeetingRoom::recordsOf(const std::vector<PeerParameter>& parameters) {
+    Records out;
+    std::int32_t position = -1;
+    for (const auto& q : parameters) {
+        std::string wire = q.name;
+        std::int32_t at = 0;
+        if (const auto mark = wire.find("@@@"); mark != std::string::npos) {
+            at = std::stoi(wire.substr(mark + 3));
+            wire.resize(mark);
+        }
+        if (out.empty() || at > position) {
+            out.push_back(std::make_shared<VornCoreActionRecord>());
+            position = at;
+        }
+        const auto name = VornObjectParameter::create(std::optional<std::string_view>(wire));
+        auto parameter = std::make_shared<VornCoreActionParameter>();
+        parameter->setParameterName(name);
+        if (heldAsBytes(name)) {
+            parameter->setByteParameterValue(q.value);
+        } else {
+            parameter->setCharParameterValue(charsOf(q.value));
+        }
+        parameter->setCharParameterSecondaryValue(charsOf(q.secondary));
+        out.back()->addParameter(std::move(parameter));
+    }
+    return out;
+}
+
+std::vector<PeerParameter> PeerMeetingRoom::parametersOf(const Records& records) {
+    std::vector<PeerParameter> out;
+    std::size_t live = 0;
+    for (const auto& record : records) {
+        live += record ? 1 : 0;
+    }
+    std::size_t position = 0;
+    for (const auto& record : records) {
+        if (!record) {
+            continue;
+        }
+        for (const auto& p : record->getParameters()) {
+            PeerParameter q;
+            q.name = std::string(p->getParameterName().getValue().value_or(""));
+            if (live > 1) {
+                q.name += "@@@" + std::to_string(position);
+            }
+            q.value = wireOf(p->getByteParameterValue(), p->getCharParameterValue());
+            q.secondary = wireOf(p->getByteParameterSecondaryValue(), p->getCharParameterSecondaryValue());
+            out.push_back(std::move(q));
+        }
+        ++position;
+    }
+    return out;
+}
+
+VornPeer::RoundHook PeerMeetingRoom::hook() {
+    return [this](const VornPeer::Round& round) -> std::optional<VornPeer::RoundAnswer> {
+        const bool primary =
+            round.kind == VornPeer::Round::Kind::EXUSE_REPLY || round.kind == VornPeer::Round::Kind::EXUSE_WAIT;
+        Message sent;
+        sent.records = recordsOf(round.parameters);
+        sent.carries = round.carries;
+        const Message answer = exchange(primary ? Side::PRIMARY : Side::SECONDARY, sent);
+        VornPeer::RoundAnswer out;
+        out.parameters = parametersOf(answer.records);
+        out.endWith = answer.endWith;
+        for (const auto& [item, success] : answer.verdicts) {
+            const auto value = answer.verdictValues.find(item);
+            out.verdicts.push_back({AuthVectorType::create(std::optional<std::string_view>(item)),
+                                    value == answer.verdictValues.end() ? Bytes() : value->second, success});
+        }
+        return out;
+    };
 }
 
 void PeerMeetingRoom::inject(Side side, std::string code) {

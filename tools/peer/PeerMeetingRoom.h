@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "VornPeer.h"
+#include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Bytes.h"
 
 namespace vorn {
@@ -44,6 +46,13 @@ public:
         OptBytes valueK;
         OptBytes valuePK;
         std::map<std::string, bool> verdicts;
+        // Over a peer: in answers, the value each verdict is about (the
+        // server's proof that it knows it); in sent messages, whether the
+        // sender's item of a type carries a value.
+        std::map<std::string, Bytes> verdictValues;
+        std::function<bool(AuthVectorType, const Bytes&)> carries;
+        // In answers over a peer: the server ends the side's exchange with its error of this status.
+        std::optional<std::string> endWith;
         // In answers: the room's change count once this exchange was made.
         std::uint64_t change = 0;
     };
@@ -62,12 +71,16 @@ public:
         OptBytes successor;        // the digest of valueK, once the other side proved the secret
         std::optional<bool> linkK;       // verdict on the primary's item, once someone entered
         std::optional<bool> linkPK;      // verdict on the entrant's item
+        OptBytes valueK;                 // the primary's proof value, once an entrant proved it
     };
 
     explicit PeerMeetingRoom(std::string digest = "SHA-256") : digest_(std::move(digest)) {}
 
     // The primary opens a room; "DMR" when the id is taken or a "DMR" was asked for.
     Answer open(const Bytes& roomId, const Bytes& valueK);
+    // The same when the server only can check a value against the primary's
+    // item (over a peer, where the item comes under the session's MAC).
+    Answer open(const Bytes& roomId, std::function<bool(const Bytes& valueK)> provesValueK);
     // The next open answers "DMR" once, whatever the id (a server that finds the room taken).
     void answerDmrOnce() { dmrOnce_ = true; }
     // The other installation enters: "UMR" for a room nobody opened; otherwise
@@ -80,6 +93,13 @@ public:
     // --- the second half
     void setScript(Script script);
     Message exchange(Side side, const Message& sent);
+    // The room behind a peer: its hook serves the extended-use rounds as the
+    // primary's exchanges and the secondary rounds as the other side's, each
+    // round's parameters as the message's records and the answer's records
+    // (with the verdicts and their values) as the round's answer.
+    VornPeer::RoundHook hook();
+    static Records recordsOf(const std::vector<PeerParameter>& parameters);
+    static std::vector<PeerParameter> parametersOf(const Records& records);
     // The side's next answer is only this status ("UMR", "CMR", "MET", ...).
     void inject(Side side, std::string status);
     // The side's next answer sends the link to another instance: "RHM" naming its provider and URL.
@@ -109,7 +129,8 @@ public:
 
 private:
     struct Room {
-        Bytes valueK;
+        std::function<bool(const Bytes&)> provesValueK;
+        Bytes valueK;  // known once proved
         bool entered = false;
         bool proved = false;
     };

@@ -224,6 +224,60 @@ std::shared_ptr<KELMARresponse> VornPeer::clientRefused(const std::optional<std:
 std::shared_ptr<KELMARresponse> VornPeer::answer(const KELMARrequest& request) {
     ++requests_;
     delay();
+    select(request);
+    auto r = dispatch(request);
+    remember(request.getAuthId());
+    return r;
+}
+
+// ------------------------------------------------------------------ exchanges by authId
+
+void VornPeer::park() {
+    if (slot_) {
+        slot_->ex = std::move(ex_);
+        slot_->aside = std::move(aside_);
+    }
+    ex_.reset();
+    aside_.reset();
+}
+
+void VornPeer::freshSlot() {
+    park();
+    slot_ = std::make_shared<Slot>();
+}
+
+void VornPeer::select(const KELMARrequest& request) {
+    const OptBytes& authId = request.getAuthId();
+    if (!authId) {
+        return;
+    }
+    const auto found = slots_.find(*authId);
+    if (found == slots_.end()) {
+        // An authId the peer has not seen: a run of its own (its opening).
+        freshSlot();
+        return;
+    }
+    if (found->second != slot_) {
+        park();
+        slot_ = found->second;
+        ex_ = std::move(slot_->ex);
+        aside_ = std::move(slot_->aside);
+    }
+}
+
+void VornPeer::remember(const OptBytes& key) {
+    if (!slot_) {
+        slot_ = std::make_shared<Slot>();
+    }
+    if (key) {
+        slots_[*key] = slot_;
+    }
+    if (ex_ && ex_->authId) {
+        slots_[*ex_->authId] = slot_;
+    }
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::dispatch(const KELMARrequest& request) {
     if (request.getErrorMessage()) {
         // The client's report of its failure ends the exchange.
         clientStatus_ = request.getErrorMessage()->getStatus().value_or("");
@@ -375,11 +429,85 @@ std::shared_ptr<ExtObjectType> VornPeer::encipherParameters(const std::vector<Pe
     return element;
 }
 
+std::optional<std::vector<PeerParameter>> VornPeer::decipherParameters(const std::shared_ptr<ExtObjectType>& element) {
+    Exchange& x = *ex_;
+    const VornCoreSecurityProfile& p = x.agreed;
+    const std::string t = p.getSessionCipherTransformationName().value_or("");
+    const auto decipher = [&](const OptBytes& data) -> OptBytes {
+        if (!data) {
+            return std::nullopt;
+        }
+        return PeerCrypto::decryptFromClient(*data, x.sessionKey, p, t, ++x.fromClient);
+    };
+    std::vector<PeerParameter> out;
+    try {
+        for (const auto& e : parametersOf(element)) {
+            PeerParameter q;
+            const OptBytes name = decipher(e->getParameterName());
+            q.name = name ? std::string(name->begin(), name->end()) : std::string();
+            q.value = decipher(e->getParameterValue());
+            q.secondary = decipher(e->getParameterSecondaryValue());
+            out.push_back(std::move(q));
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::vector<std::shared_ptr<VornCoreAuthVector>> VornPeer::withoutLinkItems(
+    const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors) {
+    std::vector<std::shared_ptr<VornCoreAuthVector>> out;
+    for (const auto& v : vectors) {
+        if (v->getType() != AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K &&
+            v->getType() != AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK) {
+            out.push_back(v);
+        }
+    }
+    return out;
+}
+
+std::optional<VornPeer::RoundAnswer> VornPeer::serveRound(
+    Round::Kind kind, const std::string& status, std::vector<PeerParameter> parameters,
+    const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors) {
+    if (!roundHook_) {
+        return std::nullopt;
+    }
+    const Exchange& x = *ex_;
+    Round round;
+    round.kind = kind;
+    round.authId = x.authId;
+    round.status = status;
+    round.parameters = std::move(parameters);
+    round.vectors = vectors;
+    // An item's value goes with the provider's key and then the identity's, under the session's MAC.
+    round.carries = [vectors, key = x.sessionKey, profile = x.agreed, provider = x.provider.publicKey(),
+                     client = identities_[x.identity].clientKey](AuthVectorType item, const Bytes& value) {
+        const Bytes expected = PeerCrypto::sessionMac(concat({&value, &provider, &client}), key, profile);
+        return std::any_of(vectors.begin(), vectors.end(), [&](const auto& v) {
+            return v->getType() == item && VornCryptoServices::isMacEqual(v->getAuthValue(), expected);
+        });
+    };
+    return roundHook_(round);
+}
+
+std::vector<PeerSetup::ReturnedVector> VornPeer::verdictVectors(const RoundAnswer& answer) const {
+    // The client holds an item's reference as its value, the identity's key, then the provider's.
+    std::vector<PeerSetup::ReturnedVector> out;
+    const Bytes& client = identities_[ex_->identity].clientKey;
+    const Bytes& provider = ex_->provider.publicKey();
+    for (const auto& verdict : answer.verdicts) {
+        out.push_back({verdict.item, concat({&verdict.value, &client, &provider}),
+                       verdict.success ? PeerSetup::Outcome::SUCCESS : PeerSetup::Outcome::FAILURE});
+    }
+    return out;
+}
+
 // ------------------------------------------------------------------ opening
 
 std::shared_ptr<KELMARresponse> VornPeer::start(const KELMARrequest& request) {
+    freshSlot();
     ex_ = std::make_unique<Exchange>();
-    aside_.reset();
     ex_->kind = next_;
     ex_->authId = request.getAuthId();
     expectedAuthKey_.reset();
@@ -894,7 +1022,8 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
     return r;
 }
 
-std::shared_ptr<AokType> VornPeer::finalAcknowledgement(VornCoreUkpY& y, const OptBytes& clientSignature) {
+std::shared_ptr<AokType> VornPeer::finalAcknowledgement(VornCoreUkpY& y, const OptBytes& clientSignature,
+                                                        const std::vector<PeerParameter>* sent) {
     Exchange& x = *ex_;
     const VornCoreSecurityProfile& p = x.agreed;
     auto aok = std::make_shared<AokType>();
@@ -903,7 +1032,7 @@ std::shared_ptr<AokType> VornPeer::finalAcknowledgement(VornCoreUkpY& y, const O
     if (setup_.returnName) {
         y.update(std::string_view(*setup_.returnName), p);
     }
-    const auto parameters = encipherParameters(setup_.aokParameters);
+    const auto parameters = encipherParameters(sent != nullptr ? *sent : setup_.aokParameters);
     aok->setExtObject(parameters);
     if (setup_.outVersion >= 6) {
         y.updateStatus(VornReturnCode::create(std::optional<std::string_view>(setup_.aokStatus)), p);
@@ -1803,7 +1932,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onXu2R(const KELMARrequest& request) {
         return refuse("the extended-use reply names another identity or is unsigned", "ERR");
     }
     const auto vectors = receivedVectors(&part.getAuthenticationVector());
-    if (setup_.outVersion >= 3 && !vectorsHold(vectors, useVectors(id)) &&
+    if (setup_.outVersion >= 3 && !vectorsHold(withoutLinkItems(vectors), useVectors(id)) &&
         failed("a vector MAC of the extended-use reply does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
@@ -1850,8 +1979,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onXu2R(const KELMARrequest& request) {
     clientNames_ = part.getExtObjectName();
     advanceAnticopy(id);
     x.clientY = z;
+    const auto served = serveRound(Round::Kind::EXUSE_REPLY, *part.getStatusVorn(), clientParameters_, vectors);
     auto r = reply();
-    auto aok = finalAcknowledgement(x.serverY, part.getSZ());
+    auto aok = finalAcknowledgement(x.serverY, part.getSZ(), served ? &served->parameters : nullptr);
     x.sySent = aok->getSY().value_or(Bytes());
     r->setAok(std::move(aok));
     x.step = Exchange::Step::THIRD;
@@ -1900,16 +2030,31 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     x.clientY.update(round.getY());
     ++x.rounds;
     ++waitRounds_;
+    std::optional<RoundAnswer> served;
+    if (roundHook_) {
+        auto deciphered = decipherParameters(part.getExtObject());
+        if (!deciphered) {
+            return refuse("the client's wait parameters do not decipher", "ERR");
+        }
+        served = serveRound(Round::Kind::EXUSE_WAIT, part.getStatusVorn().value_or(""), std::move(*deciphered),
+                            vectors);
+        if (served && served->endWith) {
+            return refuse(std::string(), *served->endWith);
+        }
+    }
 
-    // The answer: still waiting until the last round, with the vectors to evaluate.
+    // The answer: still waiting until the last round, with the vectors to
+    // evaluate; or what the hook answers.
     auto xuwr = std::make_shared<XuwrType>();
     xuwr->setStatusSp(std::string(kOk));
-    std::vector<PeerParameter> sent = setup_.xuwrParameters;
-    const std::string done = x.rounds >= setup_.waitRounds ? "OK" : "WFC";
-    sent.push_back({std::string(*VornObjectParameter(VornObjectParameter::VOMP_R_STATUS).getValue()),
-                    Bytes(done.begin(), done.end()), std::nullopt});
+    std::vector<PeerParameter> sent = served ? served->parameters : setup_.xuwrParameters;
+    if (!served) {
+        const std::string done = x.rounds >= setup_.waitRounds ? "OK" : "WFC";
+        sent.push_back({std::string(*VornObjectParameter(VornObjectParameter::VOMP_R_STATUS).getValue()),
+                        Bytes(done.begin(), done.end()), std::nullopt});
+    }
     // The verdicts on the factor values of this round, as vectors and as factor statuses.
-    std::vector<PeerSetup::ReturnedVector> evaluated = setup_.xuwrVectors;
+    std::vector<PeerSetup::ReturnedVector> evaluated = served ? verdictVectors(*served) : setup_.xuwrVectors;
     const std::size_t judgedBefore = factorVerdicts_.size();
     for (auto& judged : PeerFactorVerdicts::judge(setup_.factorReferences, vectors, x.sessionKey, p, factorVerdicts_)) {
         evaluated.push_back(std::move(judged));
@@ -1990,12 +2135,16 @@ std::vector<PeerParameter> VornPeer::withObjectAnswers(const std::vector<PeerPar
 
 std::shared_ptr<KELMARresponse> VornPeer::onSx1(const KELMARrequest& request) {
     (void)request;
+    freshSlot();
     ex_ = std::make_unique<Exchange>();
-    aside_.reset();
     ex_->kind = Operation::SECONDARY;
     ex_->label = "SX";
-    // The secondary server names the exchange with an authId of its own.
+    // The secondary server names the exchange with an authId of its own, one per exchange.
     ex_->authId = setup_.secondaryAuthId;
+    if (++secondaryOpenings_ > 1) {
+        const std::string suffix = "-" + std::to_string(secondaryOpenings_);
+        ex_->authId->insert(ex_->authId->end(), suffix.begin(), suffix.end());
+    }
     ex_->provider = PeerProviderKey::forVariant(setup_.variant, setup_.curve);
     expectedSecAuthKey_.reset();
     lastFailure_.clear();
@@ -2140,7 +2289,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
     if (setup_.outVersion >= 5 && dynamic) {
         expected = useVectors(id);
     }
-    if (setup_.outVersion >= 5 && !vectorsHold(vectors, expected) &&
+    if (setup_.outVersion >= 5 && !vectorsHold(withoutLinkItems(vectors), expected) &&
         failed("a vector MAC of the secondary reply does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
@@ -2178,8 +2327,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
         advanceAnticopy(id);
     }
     x.clientY = z;
+    const auto served = serveRound(Round::Kind::SECONDARY_REPLY, *part.getStatusVorn(), clientParameters_, vectors);
     auto sx3r = std::make_shared<Sx3RType>();
-    sx3r->setExtObject(encipherParameters(withObjectAnswers(setup_.sx3Parameters)));
+    sx3r->setExtObject(encipherParameters(served ? served->parameters : withObjectAnswers(setup_.sx3Parameters)));
     VornCoreUkpY& y = x.serverY;
     y.update(x.sentParameters);
     y.update(part.getSZ());
@@ -2235,15 +2385,43 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
     x.clientY.update(round.getY());
     ++x.rounds;
     ++waitRounds_;
+    std::optional<RoundAnswer> served;
+    if (roundHook_) {
+        auto deciphered = decipherParameters(part.getExtObject());
+        if (!deciphered) {
+            return refuse("the client's secondary wait parameters do not decipher", "ERR");
+        }
+        served = serveRound(Round::Kind::SECONDARY_WAIT, part.getStatusVorn().value_or(""), std::move(*deciphered),
+                            vectors);
+        if (served && served->endWith) {
+            return refuse(std::string(), *served->endWith);
+        }
+    }
     auto sxwr = std::make_shared<SxwrType>();
     sxwr->setStatusSp(std::string(kOk));
-    sxwr->setExtObject(encipherParameters(setup_.sxwrParameters));
+    sxwr->setExtObject(encipherParameters(served ? served->parameters : setup_.sxwrParameters));
+    // The hook's verdicts go back as the items' vectors (from generation 5).
+    std::vector<std::shared_ptr<VornCoreAuthVector>> returned;
+    if (served && setup_.outVersion > 4) {
+        for (const auto& v : verdictVectors(*served)) {
+            const Bytes value = v.outcome == PeerSetup::Outcome::SUCCESS
+                                    ? PeerCrypto::sessionMac(v.reference, x.sessionKey, p)
+                                    : VornCryptoServices::generateRandom(32);
+            auto e = std::make_shared<AuthenticationVectorType>();
+            e->setIndex(std::string(*v.type.getValue()));
+            e->setValue(value);
+            sxwr->getAuthenticationVector().push_back(e);
+            auto c = std::make_shared<VornCoreAuthVector>();
+            c->setType(v.type);
+            c->setAuthValue(value);
+            returned.push_back(std::move(c));
+        }
+    }
     VornCoreUkpY answer;
     answer.updateStatus(VornReturnCode::VORN_RC_OK, p);
     answer.update(x.sentParameters);
     if (setup_.outVersion > 4) {
-        const std::vector<std::shared_ptr<VornCoreAuthVector>> none;
-        answer.update(&none, p);
+        answer.update(&returned, p);
     }
     answer.update(part.getSZ());
     x.serverY.update(answer.getY());

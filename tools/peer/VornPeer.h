@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +30,47 @@ namespace vorn {
 // itself with fixed provider keys, checks the client's signatures, proofs and
 // vector MACs, keeps its own identity records with their anti-copy history,
 // and tells the authentication key it expects the client to hold.
+//
+// Each exchange is kept by its authId, so several clients may interleave
+// their exchanges (a request without an authId goes on with the exchange of
+// the request before). Calls must not overlap.
 class VornPeer {
 public:
+    // One round of a client's extended use or secondary exchange, for a hook
+    // that serves it: the client's reply to the server's second message, or
+    // one of its wait messages.
+    struct Round {
+        enum class Kind : std::uint8_t { EXUSE_REPLY, EXUSE_WAIT, SECONDARY_REPLY, SECONDARY_WAIT };
+        Kind kind = Kind::EXUSE_REPLY;
+        OptBytes authId;
+        std::string status;
+        // The client's action parameters, deciphered.
+        std::vector<PeerParameter> parameters;
+        // The vectors as received (session MACs).
+        std::vector<std::shared_ptr<VornCoreAuthVector>> vectors;
+        // True when the client's item of that type carries `value` followed by
+        // the provider's and the identity's keys. Usable after the round.
+        std::function<bool(AuthVectorType, const Bytes&)> carries;
+    };
+    // What the hook answers: the parameters of the server's answer (the final
+    // acknowledgement after an extended-use reply, the third message after a
+    // secondary reply, else the wait answer) and its verdicts on items whose
+    // value the server knows.
+    struct RoundAnswer {
+        struct Verdict {
+            AuthVectorType item;
+            Bytes value;
+            bool success;
+        };
+        std::vector<PeerParameter> parameters;
+        std::vector<Verdict> verdicts;
+        // A wait message answered by the server's error of this status, which ends the exchange.
+        std::optional<std::string> endWith;
+    };
+    // None: the round is answered from the setup, as without a hook.
+    using RoundHook = std::function<std::optional<RoundAnswer>(const Round&)>;
+    void setRoundHook(RoundHook hook) { roundHook_ = std::move(hook); }
+
     explicit VornPeer(PeerSetup setup = {});
     ~VornPeer();
     VornPeer(const VornPeer&) = delete;
@@ -167,7 +208,8 @@ private:
                               const Bytes& clientAgreementKey);
     bool checkInitReply(const ClientReply& reply);
     std::shared_ptr<KELMARresponse> finishInit(const std::string& status, const Bytes& clientSignature);
-    std::shared_ptr<AokType> finalAcknowledgement(VornCoreUkpY& y, const OptBytes& clientSignature);
+    std::shared_ptr<AokType> finalAcknowledgement(VornCoreUkpY& y, const OptBytes& clientSignature,
+                                                  const std::vector<PeerParameter>* parameters = nullptr);
 
     std::vector<std::shared_ptr<VornCoreAuthVector>> receivedVectors(
         std::vector<std::shared_ptr<AuthenticationVectorType>>* elements);
@@ -186,10 +228,35 @@ private:
     std::shared_ptr<ExtObjectType> encipherParameters(const std::vector<PeerParameter>& parameters);
     static std::optional<std::int32_t> numberOf(const std::vector<PeerParameter>& parameters, std::string_view name);
 
+    // The exchanges by authId; `ex_` and `aside_` hold the one being answered.
+    struct Slot {
+        std::unique_ptr<Exchange> ex;
+        std::unique_ptr<Exchange> aside;
+    };
+    void select(const KELMARrequest& request);
+    void freshSlot();
+    void park();
+    void remember(const OptBytes& key);
+    std::shared_ptr<KELMARresponse> dispatch(const KELMARrequest& request);
+    // The hook's round, or none without a hook.
+    std::optional<RoundAnswer> serveRound(Round::Kind kind, const std::string& status,
+                                          std::vector<PeerParameter> parameters,
+                                          const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors);
+    std::vector<PeerSetup::ReturnedVector> verdictVectors(const RoundAnswer& answer) const;
+    // The client's enciphered parameters, deciphered on the session's counter.
+    std::optional<std::vector<PeerParameter>> decipherParameters(const std::shared_ptr<ExtObjectType>& element);
+    // Received vectors without the local-link items, which only a hook judges.
+    static std::vector<std::shared_ptr<VornCoreAuthVector>> withoutLinkItems(
+        const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors);
+
     PeerSetup setup_;
     Operation next_ = Operation::INIT;
     std::unique_ptr<Exchange> ex_;
     std::unique_ptr<Exchange> aside_;
+    std::map<Bytes, std::shared_ptr<Slot>> slots_;
+    std::shared_ptr<Slot> slot_;
+    std::int32_t secondaryOpenings_ = 0;
+    RoundHook roundHook_;
     std::vector<PeerIdentity> identities_;
     OptBytes expectedAuthKey_;
     std::string lastFailure_;

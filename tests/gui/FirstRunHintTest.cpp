@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "../localfactor/PictureBoardFixture.h"
+#include "FakeTables.h"
+#include "PageDom.h"
+#include "ScreensFixture.h"
+#include "foundation/VornRes.h"
+#include "gui/HeadlessWebHost.h"
+#include "gui/WebGuiCN1.h"
+#include "platform/ResourceLoader.h"
+
+namespace vorn {
+namespace {
+
+using test::PageDom;
+using Text = std::optional<std::string>;
+
+// The screens, told whether the identity store lacks a personal code.
+class HintGui : public WebGuiCN1 {
+public:
+    using WebGuiCN1::WebGuiCN1;
+    bool lacksPersonalFactor() override {
+        ++asked;
+        return lacks.load();
+    }
+    std::atomic<bool> lacks{true};
+    std::atomic<int> asked{0};
+};
+
+class FirstRunHintTest : public ::testing::Test {
+protected:
+    FirstRunHintTest()
+        : assets(std::string(VORN_WEB_ASSETS_DIR)), gui(std::make_shared<HintGui>(assets)),
+          host(std::make_shared<HeadlessWebHost>(1000)), user(*host) {
+        gui->setVornRes(
+            VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+        gui->setPersistence(std::make_shared<test::FakeTables>());
+        auto prefs = std::make_shared<Prefs>();
+        prefs->setSetup(2);
+        gui->setPrefsRecord(prefs);
+        gui->setDialogSleeper(std::make_shared<test::YieldSleeper>());
+        gui->setHost(host);
+        host->addContentView("0");
+        board->create(test::BOARD_ID);
+    }
+    ~FirstRunHintTest() override {
+        gui->cleanup();
+        gui->shutdown();
+    }
+
+    std::future<OptBytes> entry(std::int32_t mode) {
+        user.mark();
+        return std::async(std::launch::async,
+                          [this, mode] { return gui->getPictureBoardStory(*board, Text("New"), Text("t"), Text("pc"), mode); });
+    }
+    std::string res(std::optional<std::string> (VornRes::*getter)() const) {
+        return (*gui->getVornRes().*getter)().value_or(std::string());
+    }
+    bool hintShown() {
+        return user.waitFor([&](const PageDom& page) {
+            return page.bodyText().find(res(&VornRes::get_pc_create_now_text)) != std::string::npos;
+        });
+    }
+    void cancelKeyboard(std::future<OptBytes>& code) {
+        ASSERT_TRUE(user.waitForId("pin-box"));
+        ASSERT_TRUE(user.tapId("cancel"));
+        EXPECT_EQ(code.get(), std::nullopt);
+    }
+
+    DirectoryResourceLoader assets;
+    std::shared_ptr<HintGui> gui;
+    std::shared_ptr<HeadlessWebHost> host;
+    test::ScriptedUser user;
+    test::BoardPlace place;
+    std::shared_ptr<PictureBoardModel> board = place.board();
+};
+
+TEST_F(FirstRunHintTest, ANewCodeWithoutOneStartsWithTheHintAndContinueLeadsToTheKeyboard) {
+    auto code = entry(1);
+    ASSERT_TRUE(hintShown());
+    const PageDom page = user.dom();
+    EXPECT_EQ(page.byId("pin-box"), nullptr);
+    EXPECT_NE(page.bodyText().find(res(&VornRes::get_pc_create_now)), std::string::npos);
+    ASSERT_NE(page.byId("cancel"), nullptr);
+    EXPECT_EQ(page.byId("cancel")->text, res(&VornRes::get_cancel));
+    EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH);
+    user.mark();
+    ASSERT_TRUE(user.tapText(res(&VornRes::get_continueKey)));
+    cancelKeyboard(code);
+    EXPECT_EQ(gui->asked.load(), 1);
+}
+
+TEST_F(FirstRunHintTest, ItsCancelLeadsToTheKeyboardToo) {
+    auto code = entry(1);
+    ASSERT_TRUE(hintShown());
+    user.mark();
+    ASSERT_TRUE(user.tapId("cancel"));
+    ASSERT_TRUE(user.waitForId("pin-box"));
+    // The keyboard of a new code: a code tapped there is the answer.
+    for (const int j : {1, 2, 3, 4}) {
+        ASSERT_TRUE(user.tapId("pin-" + std::to_string(j)));
+    }
+    ASSERT_TRUE(user.tapId("ok"));
+    const auto entered = code.get();
+    ASSERT_TRUE(entered.has_value());
+    EXPECT_FALSE(entered->empty());
+}
+
+TEST_F(FirstRunHintTest, NoHintForARepeatedEntryOrAUserWhoHasACode) {
+    const struct {
+        std::int32_t mode;
+        bool lacks;
+    } rows[] = {{0, true}, {1, false}, {0, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.mode) + (row.lacks ? " lacking" : " with a code"));
+        gui->lacks = row.lacks;
+        auto code = entry(row.mode);
+        ASSERT_TRUE(user.waitForId("pin-box"));
+        EXPECT_EQ(user.html().find(res(&VornRes::get_pc_create_now_text)), std::string::npos);
+        cancelKeyboard(code);
+    }
+}
+
+TEST_F(FirstRunHintTest, AHintClosedFromOutsideEndsTheEntry) {
+    auto code = entry(1);
+    ASSERT_TRUE(hintShown());
+    gui->cleanup();
+    EXPECT_EQ(code.get(), std::nullopt);
+    EXPECT_EQ(gui->getDialog(), std::nullopt);  // no keyboard after it
+}
+
+TEST(FirstRunHintWorkflowTest, WithoutAWorkflowTheUserIsNotAsked) {
+    WebGuiCN1 gui{MemoryResourceLoader()};
+    EXPECT_FALSE(gui.lacksPersonalFactor());
+    gui.shutdown();
+}
+
+}  // namespace
+}  // namespace vorn

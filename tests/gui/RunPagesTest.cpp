@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Golden.h"
+#include "PageDom.h"
+#include "ScreensFixture.h"
+#include "foundation/HtmlText.h"
+#include "vocabulary/AsciiCase.h"
+
+namespace vorn {
+namespace {
+
+using test::PageDom;
+
+// The pages around a run (working, result), the provider dialog, deleting
+// a provider and bookmarking the shown page.
+class RunPagesTest : public test::ScreensFixture {
+protected:
+    std::string finishFor(std::optional<VornProcessStatus> status, std::optional<std::string> text) {
+        gui->setProcessStatus(status);
+        gui->setMainStatus(std::move(text));
+        return gui->htmlFinish();
+    }
+    // The sprite icon the page draws (the SVG parser may rename the link's attribute).
+    static std::string iconOf(const std::string& html) {
+        const PageDom page(html);
+        for (const auto* use : page.byTag("use")) {
+            for (const auto& [name, value] : use->attributes) {
+                if (name.find("href") != std::string::npos && value.find("circle") != std::string::npos) {
+                    return value;
+                }
+            }
+        }
+        return "<none>";
+    }
+    static std::string attribute(const PageDom::Element& element, const std::string& name) {
+        for (const auto& [key, value] : element.attributes) {
+            if (AsciiCase::equalsIgnoreCase(key, name)) {
+                return value;
+            }
+        }
+        return "<none>";
+    }
+};
+
+TEST_F(RunPagesTest, TheResultMarkFollowsTheStatus) {
+    const std::string check = "sprite.svg#icon-checkmark-circle";
+    const std::string warn = "sprite.svg#icon-exclamation-circle";
+    const struct {
+        std::optional<VornProcessStatus> status;
+        std::string icon;
+    } rows[] = {
+        {VornProcessStatus::Green, check},  {VornProcessStatus::Orange, check},
+        {VornProcessStatus::Red, warn},     {VornProcessStatus::NA, warn},
+        {VornProcessStatus::KO, warn},      {VornProcessStatus::Working, warn},
+        {std::nullopt, warn},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.status ? row.status->toString() : std::string("none"));
+        EXPECT_EQ(iconOf(finishFor(row.status, std::string("Signed in"))), row.icon);
+    }
+}
+
+TEST_F(RunPagesTest, TheResultPageShowsTheStatusAndDoneLeadsHome) {
+    const std::string html = finishFor(VornProcessStatus::Green, std::string("You are signed in at the bank"));
+    const PageDom page(html);
+    EXPECT_NE(page.bodyText().find("You are signed in at the bank"), std::string::npos);
+    EXPECT_NE(page.bodyText().find(res(&VornRes::get_done)), std::string::npos);
+    ASSERT_NE(gui->getButton(0), nullptr);
+    EXPECT_EQ(gui->getButton(0)->getType(), ButtonType::NUMBER);
+    EXPECT_EQ(gui->getButton(0)->getCss(), "btn btn-gradient  btn-2 ");
+
+    // Through the views: the result page, then Done.
+    user.mark();
+    gui->setScreen(VornCommand::FINISH);
+    gui->refreshResources();
+    ASSERT_TRUE(user.waitForText("You are signed in at the bank"));
+    user.mark();
+    ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
+    ASSERT_TRUE(user.waitForId("main-normal"));
+    EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+}
+
+TEST_F(RunPagesTest, AMissingStatusBecomesEmptyAndStaysSo) {
+    finishFor(VornProcessStatus::Red, std::nullopt);
+    EXPECT_EQ(gui->getMainStatus(), std::optional<std::string>(""));
+    // A status that is there is left as it is.
+    finishFor(VornProcessStatus::Red, std::string("x"));
+    EXPECT_EQ(gui->getMainStatus(), std::optional<std::string>("x"));
+}
+
+TEST_F(RunPagesTest, TheWorkingPageSpinsInAuthModeWithoutButtons) {
+    gui->addButton("stale", 7, nullptr, std::nullopt);
+    gui->setDisplayMode(DisplayMode::DEFAULT);
+    const std::string html = gui->htmlWorking();
+    EXPECT_EQ(gui->getDisplayMode(), DisplayMode::AUTH);
+    EXPECT_EQ(gui->getButton(7), nullptr);
+    const PageDom page(html);
+    ASSERT_EQ(page.byTag("svg").size(), 1u);
+    const auto* svg = page.byTag("svg")[0];
+    EXPECT_EQ(attribute(*svg, "viewbox"), "0 0 100 100");
+    EXPECT_EQ(attribute(*svg, "width"), "200");
+    ASSERT_NE(page.byId("Gradient"), nullptr);
+    const auto stops = page.byTag("stop");
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(attribute(*stops[0], "stop-color"), "#99B2FF");
+    EXPECT_EQ(attribute(*stops[1], "stop-color"), "#91E2F2");
+    const auto circles = page.byTag("circle");
+    ASSERT_EQ(circles.size(), 2u);
+    EXPECT_EQ(attribute(*circles[0], "class"), "loading-bar__circle");
+    EXPECT_EQ(attribute(*circles[0], "r"), "30");
+    EXPECT_EQ(attribute(*circles[1], "class"), "loading-bar__circle-inner");
+    EXPECT_EQ(attribute(*circles[1], "r"), "15");
+    // The run's page while no dialog is open.
+    gui->setScreen(VornCommand::AUTH);
+    EXPECT_NE(gui->renderScreen().find("loading-bar__circle-inner"), std::string::npos);
+}
+
+TEST_F(RunPagesTest, GoldenPages) {
+    test::expectGolden("working.html", gui->htmlWorking());
+    test::expectGolden("finish.html", finishFor(VornProcessStatus::Orange, std::string("Signed in with a warning")));
+    test::expectGolden("provider-dialog.html",
+                       gui->htmlProviderDialog(std::string("iVBORw0KGgo="), std::string("Bank of Example")));
+}
+
+TEST_F(RunPagesTest, TheProviderDialogShowsItsPictureAndText) {
+    const PageDom with(gui->htmlProviderDialog(std::string("iVBORw0KGgo="), std::string("Bank")));
+    ASSERT_EQ(with.byTag("img").size(), 1u);
+    EXPECT_EQ(with.byTag("img")[0]->attributes.at("src"), "data:image/png;base64,iVBORw0KGgo=");
+    EXPECT_NE(with.bodyText().find("Bank"), std::string::npos);
+    const std::string without = gui->htmlProviderDialog(std::nullopt, std::string("Bank"));
+    EXPECT_NE(without.find("<img src='' />"), std::string::npos);
+    EXPECT_TRUE(PageDom(without).byTag("a").empty());
+}
+
+// Outside texts of these pages, each put through every hostile value.
+TEST_F(RunPagesTest, HostileTitlesAndNamesStayText) {
+    struct Slot {
+        const char* name;
+        std::function<std::string(const std::string&)> page;
+    };
+    const auto entry = [](const std::string& url, const std::string& title) {
+        VornBrowsingEntry e;
+        e.url = url;
+        e.description = title;
+        e.count = 1;
+        return e;
+    };
+    const std::vector<Slot> slots = {
+        {"favourite title in the panel",
+         [&](const std::string& v) {
+             tables->bookmarks = {entry("https://a.example/", v)};
+             return gui->htmlMainSearch("vorn-search");
+         }},
+        {"history title in the panel",
+         [&](const std::string& v) {
+             tables->history = {entry("https://a.example/", v)};
+             return gui->htmlMainSearch("vorn-search");
+         }},
+        {"provider name in the panel",
+         [&](const std::string& v) {
+             auto s = std::make_shared<VornServiceRecord>();
+             s->setProviderName(v);
+             s->setProviderUrl(std::string("https://a.example/"));
+             tables->services = {s};
+             return gui->htmlMainSearch("vorn-search");
+         }},
+        {"favourite host in the panel",
+         [&](const std::string& v) {
+             tables->bookmarks = {entry("https://" + v, "t")};
+             return gui->htmlMainSearch("vorn-search");
+         }},
+        {"provider name in the grid",
+         [&](const std::string& v) {
+             auto s = std::make_shared<VornServiceRecord>();
+             s->setName("x");
+             s->setProviderName(v);
+             s->setProviderUrl(std::string("https://a.example/"));
+             s->setVisibility(1);
+             tables->services = {s};
+             return gui->htmlMainMenuIcons();
+         }},
+        {"result title", [&](const std::string& v) { return finishFor(VornProcessStatus::Green, v); }},
+        {"provider dialog text",
+         [&](const std::string& v) { return gui->htmlProviderDialog(std::string("iVBORw0KGgo="), v); }},
+    };
+    const std::vector<std::string> values = {
+        "'><script>callVorn('http://vorndirective?button=1')</script>",
+        "\" onmouseover=\"callVorn('http://vorndirective?button=1')",
+        "</div><img src=x onerror=alert(1)>",
+        "<b onclick='alert(1)'>bold</b>",
+        "&lt;i&gt; &amp; <!--",
+    };
+    for (const auto& slot : slots) {
+        const PageDom baseline(slot.page("plain"));
+        for (const auto& value : values) {
+            SCOPED_TRACE(std::string(slot.name) + " <- " + value);
+            const std::string html = slot.page(value);
+            const PageDom page(html);
+            EXPECT_EQ(page.elements().size(), baseline.elements().size()) << html;
+            EXPECT_EQ(page.handlers(), baseline.handlers()) << html;
+            EXPECT_TRUE(page.byTag("script").empty());
+            EXPECT_TRUE(page.byTag("b").empty());
+            // Links: as many as without the value, none a script, and every
+            // directive one the page itself wrote.
+            const auto links = page.links();
+            const auto own = baseline.links();
+            EXPECT_EQ(links.size(), own.size());
+            for (const auto& link : links) {
+                EXPECT_EQ(link.find("javascript:"), std::string::npos) << link;
+                if (link.rfind("http://vorndirective", 0) == 0) {
+                    EXPECT_NE(std::find(own.begin(), own.end(), link), own.end()) << link;
+                }
+            }
+            if (std::string(slot.name).find("host") == std::string::npos) {
+                EXPECT_NE(page.bodyText().find(value), std::string::npos) << html;
+            }
+        }
+    }
+}
+
+// A GUI whose login processor is only counted.
+class CountingGui : public WebGuiCN1 {
+public:
+    using WebGuiCN1::WebGuiCN1;
+    ~CountingGui() override { shutdown(); }
+    std::shared_ptr<LoginProcessor> getLoginProcessor() const override {
+        ++asks;
+        return nullptr;
+    }
+    mutable std::atomic<int> asks{0};
+};
+
+TEST(DeleteProviderTest, TheDialogGoesAndOnlyAProviderIsDeleted) {
+    auto gui = std::make_shared<CountingGui>(MemoryResourceLoader());
+    gui->setDialog(std::string("<p>Remove the bank?</p>"));
+    gui->setScreen(VornCommand::DELETE_PROVIDER);
+    EXPECT_EQ(gui->getDialog(), std::nullopt);
+    gui->shutdown();
+    EXPECT_EQ(gui->asks.load(), 0);  // no current provider: nothing to delete
+
+    auto other = std::make_shared<CountingGui>(MemoryResourceLoader());
+    auto provider = std::make_shared<VornProviderRecord>();
+    provider->setName(std::string("bank"));
+    other->setCurrentProvider(provider);
+    other->setDialog(std::string("<p>Remove the bank?</p>"));
+    other->setScreen(VornCommand::DELETE_PROVIDER);
+    EXPECT_EQ(other->getDialog(), std::nullopt);
+    other->shutdown();  // the task has run
+    EXPECT_EQ(other->asks.load(), 1);
+}
+
+TEST_F(RunPagesTest, TheShownPageBecomesAFavourite) {
+    host->setPageSource([](const std::string& url) -> std::optional<HeadlessWebHost::Page> {
+        HeadlessWebHost::Page page;
+        page.url = url;
+        page.html = "<html><head><title>Bank</title></head></html>";
+        page.title = url.find("broken") == std::string::npos ? "Bank of Example" : "Broken";
+        return page;
+    });
+    host->loadUrl("0", "https://bank.example/accounts?authKey=s3cret&tab=2");
+    ASSERT_TRUE(gui->processControlUrl("http://vorndirective?command=BROWSER_BOOKMARK").getActionType() ==
+                WebGuiActionType::NTD);
+    ASSERT_EQ(tables->bookmarks.size(), 1u);
+    // The login parameter stays out of the stored favourite.
+    EXPECT_EQ(tables->bookmarks[0].url, std::optional<std::string>("https://bank.example/accounts?tab=2"));
+    EXPECT_EQ(tables->bookmarks[0].description, std::optional<std::string>("Bank of Example"));
+    EXPECT_EQ(tables->bookmarks[0].image, std::nullopt);
+
+    // A table that fails to take it: logged, nothing thrown.
+    host->loadUrl("0", "https://broken.example/");
+    EXPECT_NO_THROW(gui->browserBookmark());
+    EXPECT_EQ(tables->bookmarks.size(), 1u);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "TestGui.h"
+#include "foundation/VornRes.h"
+#include "gui/TabControl.h"
+#include "platform/ResourceLoader.h"
+
+namespace vorn::test {
+
+// The generator with its real top bar, tab strip, tab list and settings
+// page, the program's texts and a tab set; the camera and the version are
+// set by the test.
+class ScreenGui : public TestGui {
+public:
+    ScreenGui() : tabs(std::make_shared<TabControl>(this)) {
+        setTabControl(tabs);
+        setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+    }
+
+    std::string htmlTopBar() override { return WebGuiPrototype::htmlTopBar(); }
+    std::string htmlTabsMobile() override { return WebGuiPrototype::htmlTabsMobile(); }
+    std::string htmlSettings() override { return WebGuiPrototype::htmlSettings(); }
+    bool hasCamera() override { return camera; }
+    std::string getVersion() override { return version; }
+    OptBytes getBrowserCertificate() override { return browserCertificate; }
+    std::shared_ptr<Prefs> getPrefsRecord() override { return withPrefs ? TestGui::getPrefsRecord() : nullptr; }
+
+    // A text of the table as it stands in the program's texts.
+    std::string text(std::optional<std::string> (VornRes::*getter)() const) {
+        return ((*getVornRes()).*getter)().value_or(std::string());
+    }
+
+    std::shared_ptr<TabControl> tabs;
+    bool camera = false;
+    bool withPrefs = true;
+    OptBytes browserCertificate;
+    std::string version = "1.4.2 (77)";
+};
+
+}  // namespace vorn::test

@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Golden.h"
+#include "PageDom.h"
+#include "ScreenGui.h"
+#include "ScreensFixture.h"
+#include "ScriptedUser.h"
+#include "foundation/Base64.h"
+#include "transport/LoginProcessor.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreEnv.h"
+#include "core/VornCoreRunEngine.h"
+#include "core/VornCoreLocalFactorPort.h"
+#include "core/VornCoreLocalSecurityProfile.h"
+#include "core/VornCoreRunPort.h"
+#include "core/VornCoreStoreEnv.h"
+#include "env/VornScreenPort.h"
+
+namespace vorn {
+namespace {
+
+using test::PageDom;
+using test::ScreenGui;
+
+std::vector<std::string> checkedIds(const PageDom& page, const std::string& group) {
+    std::vector<std::string> out;
+    for (const auto* input : page.byTag("input")) {
+        if (input->attributes.count("name") && input->attributes.at("name") == group &&
+            input->attributes.count("checked")) {
+            out.push_back(input->attributes.at("id"));
+        }
+    }
+    return out;
+}
+
+// The onclick handlers that call showSettings, in page order.
+std::vector<std::string> settingsCalls(const PageDom& page) {
+    std::vector<std::string> out;
+    for (const auto& handler : page.handlers()) {
+        if (handler.rfind("showSettings(", 0) == 0) {
+            out.push_back(handler);
+        }
+    }
+    return out;
+}
+
+// Where a tap goes: the address its handler hands to callVorn, else its link.
+std::string tapTarget(const PageDom::Element& element) {
+    const auto handler = element.attributes.find("onclick");
+    if (handler != element.attributes.end()) {
+        const std::string_view open = "callVorn(\"";
+        const std::size_t at = handler->second.find(open);
+        if (at != std::string::npos) {
+            const std::size_t from = at + open.size();
+            return handler->second.substr(from, handler->second.find('"', from) - from);
+        }
+    }
+    const auto href = element.attributes.find("href");
+    return href == element.attributes.end() ? std::string() : href->second;
+}
+
+bool hasLink(const PageDom& page, const std::string& url) {
+    for (const auto& element : page.elements()) {
+        if (tapTarget(element) == url) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string res(ScreenGui& gui, std::optional<std::string> (VornRes::*getter)() const) { return gui.text(getter); }
+
+const PageDom::Element* labelFor(const PageDom& page, const std::string& id) {
+    for (const auto* label : page.byTag("label")) {
+        if (label->attributes.count("for") && label->attributes.at("for") == id) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+// A store and a run's factor manager that knows a personal code or not.
+class EmptyStore : public VornCoreStoreEnv {
+public:
+    std::int32_t syncStore() override { return 1; }
+    bool syncMemory() override { return true; }
+    bool isStandbyMode() override { return false; }
+};
+
+class PersonalCode : public VornCoreLocalFactorPort {
+public:
+    PersonalCode(VornCoreRunPort& core, bool exists) : core_(core), exists_(exists) {}
+    void removeMyReplicaFactor(const OptChars&, const OptBytes&, bool) override {}
+    VornCoreMemory& getCoreMemory() override { return core_.getMemory(); }
+    const VornCoreLocalSecurityProfile& getLocalSecurityProfile() const override { return profile_; }
+    bool isAvailablePersonalFactor() override { return exists_; }
+
+private:
+    VornCoreRunPort& core_;
+    bool exists_;
+    VornCoreLocalSecurityProfile profile_;
+};
+
+class PersonalCodeFactory : public VornCoreLocalFactorPort::Factory {
+public:
+    explicit PersonalCodeFactory(bool exists) : exists_(exists) {}
+    std::unique_ptr<VornCoreLocalFactorPort> create(VornCoreRunPort& core, std::int32_t, std::int32_t,
+                                                    const VornCoreEnv&) const override {
+        return std::make_unique<PersonalCode>(core, exists_);
+    }
+
+private:
+    bool exists_;
+};
+
+class StoreWorkflow : public VornScreenPort {
+public:
+    explicit StoreWorkflow(std::shared_ptr<VornCoreEnv> env) : env_(std::move(env)) {}
+    std::optional<VornTechnology> getVornTechnology() override { return std::nullopt; }
+    void setRecallConfirmReplica(bool) override {}
+    bool getRecallConfirmReplica() override { return false; }
+    std::shared_ptr<VornCoreEnv> getVornCoreEnv() override { return env_; }
+
+private:
+    std::shared_ptr<VornCoreEnv> env_;
+};
+
+class SettingsScreensTest : public ::testing::Test {
+protected:
+    SettingsScreensTest() { gui.setScreen(VornCommand::SETTINGS); }
+    ScreenGui gui;
+};
+
+TEST_F(SettingsScreensTest, PagesAndTheirIds) {
+    const PageDom page(gui.htmlSettings());
+    for (const char* id : {"settings-left", "settings-page-1", "settings-page-2", "settings-page-3", "settings-page-5",
+                           "vorn-text-input", "set-lang-en", "set-lang-cz", "set-confirm-0", "set-confirm-1",
+                           "set-confirm-2"}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(page.byId(id), nullptr);
+    }
+    EXPECT_EQ(page.byId("settings-page-4"), nullptr) << "the sound page is offered but never written";
+    for (const char* id : {"settings-page-1", "settings-page-2", "settings-page-3", "settings-page-5"}) {
+        EXPECT_NE(page.byId(id)->attributes.at("class").find(" hidden"), std::string::npos) << id;
+    }
+    // Both languages share one group; each label belongs to its own radio.
+    EXPECT_EQ(page.byId("set-lang-cz")->attributes.at("name"), "set-lang-en");
+    ASSERT_NE(labelFor(page, "set-lang-cz"), nullptr);
+    EXPECT_EQ(labelFor(page, "set-lang-cz")->text, gui.text(&VornRes::get_lang_cz));
+    EXPECT_EQ(labelFor(page, "set-confirm-0")->text, gui.text(&VornRes::get_notification_long_lev_1));
+    EXPECT_EQ(labelFor(page, "set-confirm-1")->text, gui.text(&VornRes::get_notification_long_lev_2));
+    EXPECT_EQ(labelFor(page, "set-confirm-2")->text, gui.text(&VornRes::get_notification_long_lev_3));
+    // The choices send their commands with the values.
+    EXPECT_TRUE(hasLink(page, "http://vorndirective?command=SET_LANGUAGE&VALUE=cz"));
+    EXPECT_TRUE(hasLink(page, "http://vorndirective?command=SET_LANGUAGE&VALUE=en"));
+    EXPECT_TRUE(hasLink(page, "http://vorndirective?command=CONFIRMATION&VALUE=2"));
+    EXPECT_TRUE(hasLink(page, "http://vorndirective?command=CHANGE_PF"));
+    EXPECT_TRUE(hasLink(page, "http://vorndirective?command=RECOVER_PF"));
+    EXPECT_TRUE(hasLink(page, "http://vorndirective?command=RECOVER_VORN"));
+    EXPECT_TRUE(hasLink(page, "https://load?https://help.invalid/support"));
+    EXPECT_TRUE(hasLink(page, "https://load?https://help.invalid/licences.html"));
+    EXPECT_NE(page.bodyText().find("1.4.2 (77)"), std::string::npos);
+}
+
+TEST_F(SettingsScreensTest, TheCheckedChoicesFollowTheStoredSettings) {
+    struct Row {
+        const char* name;
+        std::string language;
+        std::int32_t level;
+        std::vector<std::string> languageChecked, levelChecked;
+    };
+    const std::vector<Row> rows = {
+        {"english, no confirmations", "en", 0, {"set-lang-en"}, {"set-confirm-0"}},
+        {"czech, level 1", "cz", 1, {"set-lang-cz"}, {"set-confirm-1"}},
+        {"another language, level 2", "de", 2, {}, {"set-confirm-2"}},
+        {"a level outside the range", "en", 7, {"set-lang-en"}, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gui.prefs().setLanguage(row.language);
+        gui.prefs().setSecurityLevel(row.level);
+        const PageDom page(gui.htmlSettings());
+        EXPECT_EQ(checkedIds(page, "set-lang-en"), row.languageChecked);
+        EXPECT_EQ(checkedIds(page, "set-confirm"), row.levelChecked);
+    }
+}
+
+TEST_F(SettingsScreensTest, SectionsByHomeStepAndCamera) {
+    struct Row {
+        const char* name;
+        std::optional<std::string> home;
+        int step;
+        bool camera;
+        bool devices, connect, confirmations;
+    };
+    const std::vector<Row> rows = {
+        {"no home", std::nullopt, 2, false, false, false, false},
+        {"home, step 1", std::string("home.example"), 1, false, false, true, true},
+        {"home, step 2", std::string("home.example"), 2, true, true, false, true},
+        {"home, step 0", std::string("home.example"), 0, true, false, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gui.home = row.home;
+        gui.prefs().setSetup(row.step);
+        gui.camera = row.camera;
+        const PageDom page(gui.htmlSettings());
+        const std::string body = page.bodyText();
+        EXPECT_EQ(hasLink(page, "http://vorndirective?command=MYVORN"), row.devices);
+        std::vector<std::string> items;
+        for (const auto* a : page.byTag("a")) {
+            if (tapTarget(*a) == "http://vorndirective?command=BACKUP" ||
+                tapTarget(*a) == "http://vorndirective?command=MYVORN") {
+                items.push_back(a->text);
+            }
+        }
+        std::vector<std::string> expected;
+        if (row.devices) {
+            expected = {res(gui, &VornRes::get_devices), "Sync", "Manage"};
+        } else if (row.connect) {
+            expected = {"Connect to existing Vorn"};
+        }
+        EXPECT_EQ(items, expected);
+        EXPECT_EQ(hasLink(page, "http://vorndirective?command=BACKUP"), row.devices || row.connect);
+        EXPECT_EQ(hasLink(page, "http://vorndirective?command=SCAN"), row.camera);
+        const std::string cam = row.camera ? "true" : "false";
+        std::vector<std::string> calls = {"showSettings(2, " + cam + "); return false",
+                                          "showSettings(3, " + cam + "); return false",
+                                          "showSettings(4, " + cam + "); return false"};
+        if (row.confirmations) {
+            calls.push_back("showSettings(5, " + cam + "); return false");
+        }
+        calls.insert(calls.begin(), "showSettings(-1, \"null\"); return false");
+        EXPECT_EQ(settingsCalls(page), calls);
+        // Without a store there is no personal code to manage.
+        EXPECT_NE(body.find("Personal code not created"), std::string::npos);
+    }
+}
+
+TEST_F(SettingsScreensTest, ThePersonalCodeItemAsksTheStore) {
+    gui.setUserWorkflow(std::make_shared<StoreWorkflow>(std::make_shared<VornCoreEnv>(std::make_shared<EmptyStore>(), nullptr)));
+    VornCoreEngine::install();
+    for (const bool exists : {true, false}) {
+        SCOPED_TRACE(exists);
+        VornCoreLocalFactorPort::ref.set(std::make_shared<PersonalCodeFactory>(exists));
+        const PageDom page(gui.htmlSettings());
+        const auto calls = settingsCalls(page);
+        EXPECT_EQ(std::find(calls.begin(), calls.end(), "showSettings(1, false); return false") != calls.end(), exists);
+        EXPECT_EQ(page.bodyText().find("Personal code not created") != std::string::npos, !exists);
+        EXPECT_NE(page.byId("settings-page-1"), nullptr) << "the page is written either way";
+    }
+    VornCoreLocalFactorPort::ref.set(nullptr);
+    VornCoreRunEngine::ref.set(nullptr);
+}
+
+TEST_F(SettingsScreensTest, TheBackLinkCarriesTheCurrentPageEncoded) {
+    EXPECT_EQ(settingsCalls(PageDom(gui.htmlSettings()))[0], "showSettings(-1, \"null\"); return false");
+    gui.addTab(std::string("https://bank.example/a b?x=1&y='2'"));
+    gui.setScreen(VornCommand::SETTINGS);
+    EXPECT_EQ(settingsCalls(PageDom(gui.htmlSettings()))[0],
+              "showSettings(-1, \"https%3A%2F%2Fbank.example%2Fa%20b%3Fx%3D1%26y%3D%272%27\"); return false");
+}
+
+TEST_F(SettingsScreensTest, TheNameFieldShowsTheStoredNameAsText) {
+    const auto field = [this] { return PageDom(gui.htmlSettings()).byId("vorn-text-input")->attributes.at("value"); };
+    const std::string unnamed = gui.text(&VornRes::get_vorn_not_named);
+    EXPECT_EQ(field(), unnamed);
+    gui.prefs().setAppName(std::string(""));
+    EXPECT_EQ(field(), unnamed);
+    gui.prefs().setAppName(std::string("Eve's phone' onfocus='callVorn(1)"));
+    const PageDom page(gui.htmlSettings());
+    EXPECT_EQ(page.byId("vorn-text-input")->attributes.at("value"), "Eve's phone' onfocus='callVorn(1)");
+    EXPECT_EQ(page.byId("vorn-text-input")->attributes.count("onfocus"), 0u);
+}
+
+TEST_F(SettingsScreensTest, TheConfirmButtonStoresTheTypedName) {
+    const PageDom page(gui.htmlSettings());
+    std::optional<std::string> confirm;
+    for (const auto* span : page.byTag("span")) {
+        if (span->text == "confirm") {
+            confirm = span->attributes.at("onclick");
+        }
+    }
+    ASSERT_TRUE(confirm.has_value());
+    EXPECT_EQ(*confirm, "sendText();");
+    gui.processControlUrl("http://vorndirective?textresult=Kitchen%20tablet");
+    gui.shutdown();  // the name task has run
+    EXPECT_EQ(gui.prefs().getAppName(), std::optional<std::string>("Kitchen tablet"));
+    EXPECT_EQ(gui.getName(), "Kitchen tablet");
+}
+
+TEST_F(SettingsScreensTest, TappingAChoiceStoresItAndTheNextPageShowsIt) {
+    const auto tap = [this](const std::string& id) {
+        const PageDom page(gui.htmlSettings());
+        // The radio's enclosing choice carries the command.
+        const auto* label = labelFor(page, id);
+        EXPECT_NE(label, nullptr);
+        for (const auto& element : page.elements()) {
+            if (element.tag == "div" && element.attributes.count("onclick") &&
+                element.text == label->text) {
+                gui.processControlUrl(tapTarget(element));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no choice " << id;
+    };
+    tap("set-lang-cz");
+    EXPECT_EQ(gui.prefs().getLanguage(), "cz");
+    EXPECT_EQ(checkedIds(PageDom(gui.htmlSettings()), "set-lang-en"), std::vector<std::string>{"set-lang-cz"});
+    tap("set-lang-en");
+    tap("set-confirm-2");
+    EXPECT_EQ(gui.prefs().getSecurityLevel(), 2);
+    EXPECT_EQ(gui.getSecurtyLevel(), 2);
+    EXPECT_EQ(checkedIds(PageDom(gui.htmlSettings()), "set-confirm"), std::vector<std::string>{"set-confirm-2"});
+}
+
+TEST_F(SettingsScreensTest, WrappersWithAndWithoutASettingsRecord) {
+    // With a record.
+    gui.setColor("3");
+    EXPECT_EQ(gui.prefs().getAppColor(), 2);
+    EXPECT_EQ(gui.getColor(), 2);
+    const int refreshes = gui.refreshes();
+    EXPECT_ANY_THROW(gui.setColor("blue"));
+    EXPECT_EQ(gui.getColor(), 2);
+    EXPECT_EQ(gui.refreshes(), refreshes) << "a failed colour refreshes nothing";
+    gui.prefs().setLanguage("cz");
+    EXPECT_EQ(gui.getLanguageStr(), "CZ");
+    gui.prefs().setLanguage("de");
+    EXPECT_EQ(gui.getLanguageStr(), "EN");
+    gui.setSoundAlertOn(true);
+    EXPECT_FALSE(gui.isSoundAlert());
+    gui.setOn(false);
+    EXPECT_FALSE(gui.isOn());
+    EXPECT_FALSE(LoginProcessor::getVornStatus());
+    gui.setOn(true);
+    EXPECT_TRUE(LoginProcessor::getVornStatus());
+
+    // Without one: fixed answers, nothing stored, the switch still follows.
+    gui.withPrefs = false;
+    EXPECT_EQ(gui.getLanguage(), "en");
+    EXPECT_EQ(gui.getLanguageStr(), "EN");
+    EXPECT_EQ(gui.getColor(), 0);
+    EXPECT_EQ(gui.getSecurtyLevel(), 0);
+    EXPECT_TRUE(gui.isOn());
+    EXPECT_EQ(gui.getName(), gui.text(&VornRes::get_vorn_not_named));
+    const int before = gui.refreshes();
+    EXPECT_NO_THROW(gui.setColor("blue"));
+    EXPECT_EQ(gui.refreshes(), before + 1);
+    gui.setName(std::string("ignored"));
+    gui.setOn(false);
+    EXPECT_FALSE(LoginProcessor::getVornStatus());
+    gui.setOn(true);
+    gui.withPrefs = true;
+    EXPECT_EQ(gui.prefs().getAppName(), std::nullopt);
+    EXPECT_EQ(gui.prefs().getAppColor(), 2);
+}
+
+TEST_F(SettingsScreensTest, LevelAndVisibilityTexts) {
+    struct Row {
+        std::int32_t value;
+        std::optional<std::string> (VornRes::*level)() const;
+        std::optional<std::string> (VornRes::*visibility)() const;
+    };
+    const std::vector<Row> rows = {
+        {-1, &VornRes::get_notification_long_lev_1, &VornRes::get_menu_hidden},
+        {0, &VornRes::get_notification_long_lev_1, &VornRes::get_menu_hidden},
+        {1, &VornRes::get_notification_long_lev_2, &VornRes::get_menu_visible},
+        {2, &VornRes::get_notification_long_lev_3, &VornRes::get_menu_visible},
+        {7, &VornRes::get_notification_long_lev_1, &VornRes::get_menu_visible},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(gui.getSecurityLevelStr(row.value), gui.text(row.level));
+        EXPECT_EQ(gui.getVisibilityStr(row.value), gui.text(row.visibility));
+    }
+    EXPECT_NE(gui.text(&VornRes::get_notification_long_lev_1), gui.text(&VornRes::get_notification_long_lev_2));
+}
+
+TEST_F(SettingsScreensTest, AnAcceptedCertificateCountsWhileTheShownPageHasIt) {
+    const Bytes accepted = {0x30, 0x03, 0x02, 0x01, 0x07};
+    const Bytes other = {0x30, 0x03, 0x02, 0x01, 0x08};
+    gui.browserCertificate = accepted;
+    EXPECT_FALSE(gui.isAuthCertificate(std::string("https://shop.example/a"))) << "no entry for the host";
+    gui.addAuthCertificate(std::string("https://shop.example/login"), Base64::encode(accepted));
+    gui.addAuthCertificate(std::nullopt, Base64::encode(other));
+    gui.addAuthCertificate(std::string("https://none.example/"), std::nullopt);
+    struct Row {
+        const char* name;
+        std::optional<std::string> url;
+        OptBytes shown;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {"same host, same certificate", std::string("http://shop.example/other/page"), accepted, true},
+        {"another certificate now", std::string("https://shop.example/"), other, false},
+        {"no certificate reported", std::string("https://shop.example/"), std::nullopt, false},
+        {"a host that begins alike", std::string("https://shop.example.evil.net/"), accepted, false},
+        {"nothing recorded without a certificate", std::string("https://none.example/"), accepted, false},
+        {"no address", std::nullopt, accepted, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gui.browserCertificate = row.shown;
+        EXPECT_EQ(gui.isAuthCertificate(row.url), row.accepted);
+    }
+    gui.browserCertificate = accepted;
+    gui.removeAuthCertificate(std::string("https://shop.example/x"));
+    EXPECT_FALSE(gui.isAuthCertificate(std::string("https://shop.example/")));
+}
+
+TEST_F(SettingsScreensTest, Golden) {
+    gui.camera = true;
+    gui.prefs().setLanguage("cz");
+    gui.prefs().setSecurityLevel(1);
+    gui.prefs().setAppName(std::string("Phone"));
+    test::expectGolden("settings.html", gui.htmlSettings());
+}
+
+// The settings over the headless host: the menu button opens them, the name
+// typed there is kept, and the way back leaves for the main screen.
+class SettingsFlowTest : public test::ScreensFixture {};
+
+TEST_F(SettingsFlowTest, TheMenuOpensTheSettingsWhereTheNameIsChanged) {
+    user.mark();
+    gui->setScreen(VornCommand::MAIN);
+    gui->refreshResources();
+    ASSERT_TRUE(user.waitForId("vorn-search"));
+    user.mark();
+    user.tapUrl("http://vorndirective?command=SETTINGS");
+    ASSERT_TRUE(user.waitForId("settings-page-2"));
+    EXPECT_EQ(user.attribute("vorn-text-input", "value"), res(&VornRes::get_vorn_not_named));
+    user.mark();
+    user.sendText("Living room");
+    ASSERT_TRUE(user.waitForId("settings-page-2"));
+    gui->shutdown();  // the name task has run
+    EXPECT_EQ(gui->getPrefsRecord()->getAppName(), std::optional<std::string>("Living room"));
+    // No page in the tab: the way back is the main screen.
+    user.mark();
+    user.tapUrl("http://vorndirective?command=MAIN");
+    ASSERT_TRUE(user.waitForId("main-normal"));
+    EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+}
+
+}  // namespace
+}  // namespace vorn
