@@ -44,6 +44,8 @@ public:
     static constexpr bool isLetter(int c) { return isSmallLetter(c) || isBigLetter(c); }
     static constexpr bool isNumber(int c) { return c >= '0' && c <= '9'; }
     static constexpr bool isLetterOrNumber(int c) { return isLetter(c) || isNumber(c); }
+    // The same by table (1 or 0), for the loops over names.
+    static unsigned char nameCharacter(char c) noexcept;
 
 private:
     int get() { return reader_.read(); }
@@ -58,5 +60,21 @@ private:
     std::string token_;      // a quoted text with escapes, resolved
     std::string_view text_;  // the last token's text
 };
+
+namespace lexan {
+struct NameTable {
+    unsigned char allowed[256] = {};
+    constexpr NameTable() {
+        for (int c = 0; c < 256; ++c) {
+            allowed[c] = Lexan::isLetterOrNumber(c) ? 1 : 0;
+        }
+    }
+};
+inline constexpr NameTable NAME_CHARACTERS{};
+}  // namespace lexan
+
+inline unsigned char Lexan::nameCharacter(char c) noexcept {
+    return lexan::NAME_CHARACTERS.allowed[static_cast<unsigned char>(c)];
+}
 
 }  // namespace vorn

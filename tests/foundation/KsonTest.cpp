@@ -187,6 +187,43 @@ TEST(KsonDepthTest, LongListsAndObjectsNeedNoStack) {
     EXPECT_EQ(write(wide), object.substr(0, object.size() - 2) + "}");
 }
 
+// A parsed object of any size: every member found, a repeated name in its
+// first place with the last value, and members added afterwards found too.
+TEST(KsonReaderTest, ObjectsOfEverySizeFindEveryMember) {
+    for (const int size : {1, 7, 8, 9, 10, 31, 32, 33, 64, 65, 1000}) {
+        SCOPED_TRACE(size);
+        std::string text = "{";
+        std::string expected = "{";
+        for (int i = 0; i < size; ++i) {
+            text += "k" + std::to_string(i) + "=\"" + std::to_string(i) + "\",";
+            expected += (i == 0 ? "" : ",") + ("k" + std::to_string(i)) + "=\"" +
+                        std::to_string(i % 3 == 0 ? -i : i) + "\"";
+        }
+        for (int i = 0; i < size; i += 3) {
+            text += "k" + std::to_string(i) + "=\"" + std::to_string(-i) + "\",";
+        }
+        text += "}";
+        const auto tree = Serializer::parse(text);
+        EXPECT_EQ(write(tree), expected + "}");
+        for (int i = 0; i < size; ++i) {
+            const std::string key = "k" + std::to_string(size - 1 - i);  // out of order
+            const int n = size - 1 - i;
+            EXPECT_EQ(tree->getInt(key), n % 3 == 0 ? -n : n) << key;
+        }
+        EXPECT_FALSE(tree->containsKey("k" + std::to_string(size)));
+        for (int i = 0; i < 2 * size; ++i) {
+            tree->add("m" + std::to_string(i), i);
+        }
+        tree->add("k0", "again");
+        EXPECT_EQ(tree->getMap().size(), static_cast<std::size_t>(3 * size));
+        EXPECT_EQ(tree->getMap().front().second->asPrimitive().getString(), "again");
+        for (int i = 0; i < 2 * size; ++i) {
+            EXPECT_EQ(tree->getInt("m" + std::to_string(i)), i);
+        }
+        EXPECT_EQ(tree->getString("k0"), "again");
+    }
+}
+
 // ---- the reader: the edge tables
 
 struct ParseRow {
