@@ -29,6 +29,16 @@ public:
 
     // The next token's code; space, tab and line feed between tokens are skipped.
     int next();
+    // Takes an "=" that follows at once (what next() would read as EQUALS)
+    // without the state machine; false, and nothing taken, for anything else.
+    bool takeEquals() noexcept {
+        const std::string_view rest = reader_.remaining();
+        if (rest.empty() || rest.front() != '=') {
+            return false;
+        }
+        reader_.advance(1);
+        return true;
+    }
     // The text of the last name or quoted text (escapes resolved): a view of
     // the source text itself where it holds no escape, valid while the source
     // text is and until the next token.

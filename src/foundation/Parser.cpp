@@ -122,7 +122,9 @@ std::shared_ptr<MappedObject> Parser::parse() {
                 if (token == Lexan::NAME) {
                     lookahead_ = NO_TOKEN;
                     stack.back().name = lexan_.getString();  // a name has no escapes: it stands in the text
-                    consume(Lexan::EQUALS);
+                    if (!lexan_.takeEquals()) {
+                        consume(Lexan::EQUALS);
+                    }
                     step = Step::Value;
                 } else if (token == Lexan::OBJECT_CLOSE) {
                     close();
