@@ -485,10 +485,9 @@ std::optional<std::string> statusIn(const PeerMeetingRoom::Records& records) {
 // replica. The room's script is the server of a replica link; it relays the
 // first installation's shared secret and each side's progress.
 //
-// The server answers the second installation's proof at once, with its
-// verdict on the item of the proof value; as the first installation sends
-// that value only after the proof, this server takes it from the code the
-// test read.
+// The server's verdict on the second installation's proof item needs the
+// value the first installation sends only after that proof: the server holds
+// its answer to the proof (a long poll) until the first one's proof answer came.
 class LocalLinkReplicaOverLoopback : public LocalLinkOverLoopback {
 protected:
     void SetUp() override {
@@ -521,6 +520,11 @@ protected:
             ADD_FAILURE() << "the first installation ran on";
             answer.endWith = "MET";
             return answer;
+        }
+        for (const auto& record : sent.records) {
+            if (record && record->isActionParameter(P::VOMP_VSP_VALUE_PK)) {
+                firstProof = record->getByteActionParameter(P::VOMP_VSP_VALUE_PK);
+            }
         }
         for (const auto& record : sent.records) {
             if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
@@ -605,15 +609,27 @@ protected:
                 if (entered.status != "OK") {
                     return reply(PeerMeetingRoom::status(entered.status));
                 }
-                answer.verdicts["VPO/LocalLinkPK"] = entered.linkPK.value_or(false);
-                answer.verdictValues["VPO/LocalLinkPK"] = digest(shownSecret());
-                auto next = PeerMeetingRoom::status("OK");
-                next->addActionParameter(P::VOMP_SECONDARY_REPLICA);
-                // The first installation's shared secret, as it sent it to the room.
-                PeerMeetingRoom::relay(*next, firstSecret,
-                                       {std::string(*P(P::VOMP_SYNC_LF_INTERNAL_KEY).getValue()),
-                                        std::string(*P(P::VO_PAR_VORN_SECRET_REFRESH_ID).getValue())});
-                return reply(next);
+                // Answered once the first installation sent its proof value: the
+                // verdict is whether its digest is the value the entrant proved.
+                answer.later = [this, id, &r]() -> std::optional<PeerMeetingRoom::Message> {
+                    if (!firstProof) {
+                        return std::nullopt;
+                    }
+                    ++heldAnswers;
+                    PeerMeetingRoom::Message later;
+                    const auto polled = r.poll(id);
+                    later.verdicts["VPO/LocalLinkPK"] = polled.valueK && digest(*firstProof) == *polled.valueK;
+                    later.verdictValues["VPO/LocalLinkPK"] = *firstProof;
+                    auto next = PeerMeetingRoom::status("OK");
+                    next->addActionParameter(P::VOMP_SECONDARY_REPLICA);
+                    // The first installation's shared secret, as it sent it to the room.
+                    PeerMeetingRoom::relay(*next, firstSecret,
+                                           {std::string(*P(P::VOMP_SYNC_LF_INTERNAL_KEY).getValue()),
+                                            std::string(*P(P::VO_PAR_VORN_SECRET_REFRESH_ID).getValue())});
+                    later.records.push_back(next);
+                    return later;
+                };
+                return answer;
             }
         }
         if (!hasParameter(sent.records, P::VOMP_R_STATUS)) {
@@ -644,6 +660,8 @@ protected:
     std::int32_t secondRounds = 0;
     std::int32_t firstPhase = 0;
     PeerMeetingRoom::Records firstSecret;
+    OptBytes firstProof;
+    std::int32_t heldAnswers = 0;
     bool firstConfirming = false;
     bool firstConfirmed = false;
     bool secondConfirmed = false;
@@ -682,6 +700,9 @@ TEST_F(LocalLinkReplicaOverLoopback, BothRunsEndOkAndTheSecondHoldsTheReplicaWit
     EXPECT_EQ(secondGone, std::nullopt);
     EXPECT_TRUE(firstConfirmed);
     EXPECT_TRUE(secondConfirmed);
+    // The answer to the second one's proof waited for the first one's proof value.
+    EXPECT_EQ(heldAnswers, 1);
+    EXPECT_EQ(firstProof, OptBytes(digest(shownSecret())));
     // The first installation: the replica server recorded, the replica confirmed.
     EXPECT_TRUE(logged(factorLog, "setReplicaVuxSpid " + spid + " LocalReplicaSecondarVorn")) << ::testing::PrintToString(factorLog);
     EXPECT_TRUE(logged(factorLog, "confirmReplicaFactor"));

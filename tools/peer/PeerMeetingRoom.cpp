@@ -218,17 +218,41 @@ VornPeer::RoundHook PeerMeetingRoom::hook() {
         Message sent;
         sent.records = recordsOf(round.parameters);
         sent.carries = round.carries;
-        const Message answer = exchange(primary ? Side::PRIMARY : Side::SECONDARY, sent);
-        VornPeer::RoundAnswer out;
-        out.parameters = parametersOf(answer.records);
-        out.endWith = answer.endWith;
-        for (const auto& [item, success] : answer.verdicts) {
-            const auto value = answer.verdictValues.find(item);
-            out.verdicts.push_back({AuthVectorType::create(std::optional<std::string_view>(item)),
-                                    value == answer.verdictValues.end() ? Bytes() : value->second, success});
+        const Side side = primary ? Side::PRIMARY : Side::SECONDARY;
+        const Message answer = exchange(side, sent);
+        VornPeer::RoundAnswer out = roundAnswerOf(answer);
+        if (answer.later) {
+            {
+                std::lock_guard lock(mutex_);
+                held_[side] = true;
+                changed(side);
+            }
+            out.later = [this, side, later = answer.later]() -> std::optional<VornPeer::RoundAnswer> {
+                const auto ready = later();
+                if (!ready) {
+                    return std::nullopt;
+                }
+                std::lock_guard lock(mutex_);
+                held_[side] = false;
+                logged(side, false, ready->records);
+                changed(side);
+                return roundAnswerOf(*ready);
+            };
         }
         return out;
     };
+}
+
+VornPeer::RoundAnswer PeerMeetingRoom::roundAnswerOf(const Message& answer) {
+    VornPeer::RoundAnswer out;
+    out.parameters = parametersOf(answer.records);
+    out.endWith = answer.endWith;
+    for (const auto& [item, success] : answer.verdicts) {
+        const auto value = answer.verdictValues.find(item);
+        out.verdicts.push_back({AuthVectorType::create(std::optional<std::string_view>(item)),
+                                value == answer.verdictValues.end() ? Bytes() : value->second, success});
+    }
+    return out;
 }
 
 void PeerMeetingRoom::inject(Side side, std::string code) {
@@ -292,6 +316,10 @@ bool PeerMeetingRoom::movedOn(Side side) const {
     const Side other = side == Side::PRIMARY ? Side::SECONDARY : Side::PRIMARY;
     const auto leftIt = left_.find(other);
     if (leftIt != left_.end() && leftIt->second) {
+        return true;
+    }
+    const auto heldIt = held_.find(other);
+    if (heldIt != held_.end() && heldIt->second) {
         return true;
     }
     const auto mine = lastChange_.find(side);

@@ -53,6 +53,9 @@ public:
         std::function<bool(AuthVectorType, const Bytes&)> carries;
         // In answers over a peer: the server ends the side's exchange with its error of this status.
         std::optional<std::string> endWith;
+        // In answers over a peer: the answer waits for this (asked again after
+        // each other request) and the rest of this one is unused.
+        std::function<std::optional<Message>()> later;
         // In answers: the room's change count once this exchange was made.
         std::uint64_t change = 0;
     };
@@ -103,6 +106,7 @@ public:
     VornPeer::RoundHook hook();
     static Records recordsOf(const std::vector<PeerParameter>& parameters);
     static std::vector<PeerParameter> parametersOf(const Records& records);
+    static VornPeer::RoundAnswer roundAnswerOf(const Message& answer);
     // The side's next answer is only this status ("UMR", "CMR", "MET", ...).
     void inject(Side side, std::string status);
     // The side's next answer sends the link to another instance: "RHM" naming its provider and URL.
@@ -115,7 +119,7 @@ public:
     std::uint64_t changes() const;
     bool waitForChange(std::uint64_t seen, std::int64_t millis) const;
     // A side's pause: until the other side has exchanged since this side's
-    // last exchange, or has left, or `wake` is raised (the side's own wake-up,
+    // last exchange, or has left, or waits for an answer, or `wake` is raised (the side's own wake-up,
     // forwarded there), or `millis` passed. Of two sides waiting on each other
     // the one that exchanged first never waits, so they cannot block each other.
     // True when the other side moved on or left.
@@ -154,6 +158,8 @@ private:
     std::map<Side, std::int32_t> sent_;
     std::map<Side, std::uint64_t> lastChange_;
     std::map<Side, bool> left_;
+    // Sides whose answer waits for the other side (which then never waits for them).
+    std::map<Side, bool> held_;
     std::map<Side, std::vector<SleepInterrupt*>> waiters_;
     std::vector<Logged> log_;
 };

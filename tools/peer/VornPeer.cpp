@@ -178,7 +178,8 @@ VornPeer::~VornPeer() = default;
 
 std::string VornPeer::answerText(std::string_view envelope) {
     const auto request = PeerSoap::readRequest(envelope);
-    return PeerSoap::writeResponse(*answer(*request));
+    const auto r = answer(*request);
+    return r ? PeerSoap::writeResponse(*r) : std::string();
 }
 
 void VornPeer::delay() const {
@@ -2393,10 +2394,23 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
         }
         served = serveRound(Round::Kind::SECONDARY_WAIT, part.getStatusVorn().value_or(""), std::move(*deciphered),
                             vectors);
+        if (served && served->later) {
+            // The answer waits: the server asks again with the token.
+            justHeld_ = ++heldCount_;
+            held_[*justHeld_] = HeldRound{slot_, served->later, part.getSZ()};
+            return nullptr;
+        }
         if (served && served->endWith) {
             return refuse(std::string(), *served->endWith);
         }
     }
+    return secondaryWaitAnswer(served, part.getSZ());
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::secondaryWaitAnswer(const std::optional<RoundAnswer>& served,
+                                                              const OptBytes& clientSignature) {
+    Exchange& x = *ex_;
+    const VornCoreSecurityProfile& p = x.agreed;
     auto sxwr = std::make_shared<SxwrType>();
     sxwr->setStatusSp(std::string(kOk));
     sxwr->setExtObject(encipherParameters(served ? served->parameters : setup_.sxwrParameters));
@@ -2423,7 +2437,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
     if (setup_.outVersion > 4) {
         answer.update(&returned, p);
     }
-    answer.update(part.getSZ());
+    answer.update(clientSignature);
     x.serverY.update(answer.getY());
     OptBytes sY = providerSign(x.serverY.getY());
     x.serverY = VornCoreUkpY();
@@ -2433,6 +2447,42 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
     auto r = reply();
     r->setSxwr(std::move(sxwr));
     return r;
+}
+
+std::optional<std::uint64_t> VornPeer::takeHeld() {
+    const auto token = justHeld_;
+    justHeld_.reset();
+    return token;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::resumeHeld(std::uint64_t token) {
+    const auto it = held_.find(token);
+    if (it == held_.end()) {
+        return nullptr;
+    }
+    auto served = it->second.later();
+    if (!served) {
+        return nullptr;
+    }
+    const HeldRound round = std::move(it->second);
+    held_.erase(it);
+    // The held exchange is the one answered now.
+    park();
+    slot_ = round.slot;
+    ex_ = std::move(slot_->ex);
+    aside_ = std::move(slot_->aside);
+    if (served->endWith) {
+        return refuse(std::string(), *served->endWith);
+    }
+    return secondaryWaitAnswer(served, round.clientSignature);
+}
+
+std::optional<std::string> VornPeer::resumeHeldText(std::uint64_t token) {
+    const auto r = resumeHeld(token);
+    if (!r) {
+        return std::nullopt;
+    }
+    return PeerSoap::writeResponse(*r);
 }
 
 }  // namespace vorn

@@ -66,6 +66,9 @@ public:
         std::vector<Verdict> verdicts;
         // A wait message answered by the server's error of this status, which ends the exchange.
         std::optional<std::string> endWith;
+        // A secondary wait message whose answer waits (a long poll): asked
+        // again until it gives the answer; the rest of this one is unused.
+        std::function<std::optional<RoundAnswer>()> later;
     };
     // None: the round is answered from the setup, as without a hook.
     using RoundHook = std::function<std::optional<RoundAnswer>(const Round&)>;
@@ -80,9 +83,15 @@ public:
     enum class Operation : std::uint8_t { INIT, REINIT, OPEN, CHANGE, RECHANGE, ERASE, EXUSE, SECONDARY };
     void expect(Operation operation) { next_ = operation; }
 
+    // Null when the answer is held (see `takeHeld`).
     std::shared_ptr<KELMARresponse> answer(const KELMARrequest& request);
-    // The same over SOAP envelopes as text, both ways.
+    // The same over SOAP envelopes as text, both ways; empty when held.
     std::string answerText(std::string_view envelope);
+    // The token of the request just answered when its answer is held, taken once;
+    // the held answer once the hook gives it (none while it still waits).
+    std::optional<std::uint64_t> takeHeld();
+    std::shared_ptr<KELMARresponse> resumeHeld(std::uint64_t token);
+    std::optional<std::string> resumeHeldText(std::uint64_t token);
 
     PeerSetup& setup() { return setup_; }
     // The authentication key the client holds after the exchange, when the
@@ -243,6 +252,17 @@ private:
                                           std::vector<PeerParameter> parameters,
                                           const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors);
     std::vector<PeerSetup::ReturnedVector> verdictVectors(const RoundAnswer& answer) const;
+    // The secondary wait answer from what the hook answered (or the setup), to the client's signature.
+    std::shared_ptr<KELMARresponse> secondaryWaitAnswer(const std::optional<RoundAnswer>& served,
+                                                        const OptBytes& clientSignature);
+    struct HeldRound {
+        std::shared_ptr<Slot> slot;
+        std::function<std::optional<RoundAnswer>()> later;
+        OptBytes clientSignature;
+    };
+    std::map<std::uint64_t, HeldRound> held_;
+    std::uint64_t heldCount_ = 0;
+    std::optional<std::uint64_t> justHeld_;
     // The client's enciphered parameters, deciphered on the session's counter.
     std::optional<std::vector<PeerParameter>> decipherParameters(const std::shared_ptr<ExtObjectType>& element);
     // Received vectors without the local-link items, which only a hook judges.

@@ -13,7 +13,20 @@ PeerSetup RefPeerProtocolSide::referenceSetup() {
 
 std::optional<std::string> RefPeerProtocolSide::answer(const SOAPElement& /*envelope*/, std::string_view text) {
     try {
-        return peer_.answerText(text);
+        std::string reply = peer_.answerText(text);
+        if (reply.empty()) {
+            // Held by the peer: the server asks again.
+            return std::nullopt;
+        }
+        return reply;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> RefPeerProtocolSide::resumeHeld(std::uint64_t token) {
+    try {
+        return peer_.resumeHeldText(token);
     } catch (const std::exception&) {
         return std::nullopt;
     }

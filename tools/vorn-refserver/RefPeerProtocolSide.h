@@ -24,6 +24,8 @@ public:
     void onBindingKey(const OptBytes& bindingKey) override;
     void onServerCertificate(const OptBytes& certificate) override { peer_.setup().r3Certificate = certificate; }
     OptBytes expectedAuthKey() const override { return peer_.expectedAuthKey(); }
+    std::optional<std::uint64_t> takeHeld() override { return peer_.takeHeld(); }
+    std::optional<std::string> resumeHeld(std::uint64_t token) override;
 
     VornPeer& peer() { return peer_; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ public:
     virtual void onServerCertificate(const OptBytes& /*certificate*/) {}
     // The authentication key a client holds after the last run, when known.
     virtual OptBytes expectedAuthKey() const { return std::nullopt; }
+    // A request whose answer the side holds back (answer() gave none): its
+    // token, taken once. The server then waits without its lock, asking
+    // `resumeHeld` again after every other request it answered, until it
+    // gives the reply or a limit passes.
+    virtual std::optional<std::uint64_t> takeHeld() { return std::nullopt; }
+    virtual std::optional<std::string> resumeHeld(std::uint64_t /*token*/) { return std::nullopt; }
 };
 
 }  // namespace vorn

@@ -121,6 +121,8 @@ struct RefServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable slowWake;
     std::condition_variable recorded;
+    // Signalled after every request answered, for the requests whose answers are held.
+    std::condition_variable answeredWake;
     bool stopping = false;
     std::uint64_t slowGeneration = 0;
     std::vector<ActiveFault> faults;
@@ -271,6 +273,20 @@ struct RefServer::Impl {
         }
     }
 
+    // A held answer, once the protocol side gives it; none when the server stops or the limit passed.
+    std::optional<std::string> waitHeld(std::uint64_t token, std::unique_lock<std::mutex>& lock) {
+        const auto until = std::chrono::steady_clock::now() + kSlowLimit;
+        while (!stopping) {
+            if (auto reply = protocol->resumeHeld(token)) {
+                return reply;
+            }
+            if (answeredWake.wait_until(lock, until) == std::cv_status::timeout) {
+                return protocol->resumeHeld(token);
+            }
+        }
+        return std::nullopt;
+    }
+
     // The reply text a request gets when nothing goes wrong.
     std::optional<std::string> answer(const SOAPElement* envelope, const std::string& operation,
                                       const httplib::Request& request) {
@@ -320,9 +336,15 @@ struct RefServer::Impl {
         std::optional<std::string> normal;
         try {
             normal = answer(envelope.get(), operation, request);
+            if (!normal && protocol && operation == "KELMARrequest") {
+                if (const auto token = protocol->takeHeld()) {
+                    normal = waitHeld(*token, lock);
+                }
+            }
         } catch (const std::exception&) {
             normal.reset();
         }
+        answeredWake.notify_all();
         if (wrongCertificatePending()) {
             response.set_header("Connection", "close");
         }
@@ -622,6 +644,7 @@ void RefServer::stop() {
         impl.stopping = true;
     }
     impl.slowWake.notify_all();
+    impl.answeredWake.notify_all();
     if (impl.http) {
         impl.http->stop();
     }
