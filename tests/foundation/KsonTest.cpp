@@ -499,6 +499,46 @@ TEST(StringReaderTest, ReadSkipMarkReset) {
     EXPECT_EQ(StringReader(std::nullopt).read(), -1);
 }
 
+// A name ends at the first character that is no letter or digit, wherever it
+// falls, whatever it is.
+TEST(LexanTest, NamesEndAtTheFirstOtherCharacter) {
+    const std::string letters = "aZ09bYcXdWeVfUgThSiRjQkPlOmNnMoLpKqJrIsHtGuFvEwDxCyBzA12345678";
+    std::string ends = std::string("=, \t\n\r\"{}[]_-@`:/\x7f\x80\xc3\xff") + '\0';
+    for (std::size_t length = 1; length <= 40; ++length) {
+        const std::string name = letters.substr(0, length);
+        for (const char end : ends) {
+            for (const std::string& after : {std::string(1, end) + "abcdefghijk", std::string(1, end)}) {
+                StringReader r(name + after);
+                Lexan lex(r);
+                ASSERT_EQ(lex.next(), Lexan::NAME) << length << " " << int(end);
+                EXPECT_EQ(lex.getString(), name) << length << " " << int(end);
+                EXPECT_EQ(r.read(), static_cast<unsigned char>(end)) << length;
+            }
+        }
+        StringReader whole(name);
+        Lexan lex(whole);
+        EXPECT_EQ(lex.next(), Lexan::NAME);
+        EXPECT_EQ(lex.getString(), name);
+        EXPECT_EQ(lex.next(), Lexan::END);
+    }
+    for (int c = 0; c < 256; ++c) {
+        const std::string text = "abcdefgh" + std::string(1, static_cast<char>(c)) + "ijklmnopqrs";
+        StringReader r(text);
+        Lexan lex(r);
+        ASSERT_EQ(lex.next(), Lexan::NAME) << c;
+        const bool inside = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        EXPECT_EQ(lex.getString(), inside ? text : std::string("abcdefgh")) << c;
+    }
+    StringReader nul(std::string("nullnull1=null,null}"));
+    Lexan words(nul);
+    EXPECT_EQ(words.next(), Lexan::NAME);
+    EXPECT_EQ(words.getString(), "nullnull1");
+    EXPECT_EQ(words.next(), Lexan::EQUALS);
+    EXPECT_EQ(words.next(), Lexan::NULL_WORD);
+    EXPECT_EQ(words.next(), Lexan::SEPARATOR);
+    EXPECT_EQ(words.next(), Lexan::NULL_WORD);
+}
+
 TEST(LexanTest, TokenKinds) {
     StringReader r(std::string(" {}[],=name \"q\\\"\" null nullable nul\r"));
     Lexan lex(r);
