@@ -16,21 +16,6 @@ KSONStringMapable::~KSONStringMapable() {
     }
 }
 
-namespace {
-
-struct NameCharacters {
-    unsigned char allowed[256] = {};
-    constexpr NameCharacters() {
-        for (int c = 0; c < 256; ++c) {
-            allowed[c] = Lexan::isLetterOrNumber(c) ? 1 : 0;
-        }
-    }
-};
-
-constexpr NameCharacters NAME_CHARACTERS;
-
-}  // namespace
-
 bool KSONStringMapable::isValidName(std::string_view name) {
     if (name.empty() || !Lexan::isLetter(static_cast<unsigned char>(name.front()))) {
         return false;
@@ -38,7 +23,7 @@ bool KSONStringMapable::isValidName(std::string_view name) {
     // Every save checks every member name: one pass without a branch per character.
     unsigned char all = 1;
     for (const char c : name) {
-        all &= NAME_CHARACTERS.allowed[static_cast<unsigned char>(c)];
+        all &= Lexan::nameCharacter(c);
     }
     return all != 0 && name != "null";
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include <openssl/crypto.h>
 
@@ -46,8 +47,36 @@ std::uint64_t nameHash(std::string_view name) {
 
 KSONWriter::~KSONWriter() { wipe(out_); }
 
+namespace {
+
+// The size of the last text written for a record type, per thread (a few
+// types at a time): a store writes its whole body again and again, and a
+// buffer grown step by step costs a fresh page for every step.
+std::size_t& lastSize(const std::type_info& type) {
+    struct Seen {
+        const std::type_info* type = nullptr;
+        std::size_t size = 0;
+    };
+    thread_local Seen seen[4];
+    thread_local std::size_t next = 0;
+    for (Seen& s : seen) {
+        if (s.type != nullptr && *s.type == type) {
+            return s.size;
+        }
+    }
+    Seen& s = seen[next++ % 4];
+    s = Seen{&type, 0};
+    return s.size;
+}
+
+}  // namespace
+
 std::optional<std::string> KSONWriter::write(const Mapable& record) {
     KSONWriter writer;
+    std::size_t& last = lastSize(typeid(record));
+    if (last > 0) {
+        writer.out_.reserve(last + last / 8);
+    }
     try {
         writer.record(record, 1);
     } catch (...) {
@@ -57,6 +86,7 @@ std::optional<std::string> KSONWriter::write(const Mapable& record) {
     if (writer.failed_) {
         return std::nullopt;
     }
+    last = writer.out_.size();
     return std::move(writer.out_);
 }
 

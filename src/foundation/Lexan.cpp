@@ -62,10 +62,10 @@ int Lexan::stateN() {
     // A name runs over letters and digits; the run "null" alone is the null word.
     const std::string_view rest = reader_.remaining();
     std::size_t n = 1;
-    while (n < rest.size() && isLetterOrNumber(static_cast<unsigned char>(rest[n]))) {
+    while (n < rest.size() && nameCharacter(rest[n]) != 0) {
         ++n;
     }
-    reader_.skip(static_cast<std::int64_t>(n));
+    reader_.advance(n);
     text_ = rest.substr(0, n);
     return text_ == "null" ? NULL_WORD : NAME;
 }
@@ -78,12 +78,12 @@ int Lexan::stateU() {
         ++n;
     }
     if (n < rest.size() && rest[n] == '"') {
-        reader_.skip(static_cast<std::int64_t>(n) + 1);
+        reader_.advance(n + 1);
         text_ = rest.substr(0, n);
         return QUOTED;
     }
     token_.append(rest.data(), n);
-    reader_.skip(static_cast<std::int64_t>(n));
+    reader_.advance(n);
     while (true) {
         int c = get();
         if (c == -1) {
@@ -108,7 +108,7 @@ int Lexan::stateU() {
             ++m;
         }
         token_.append(more.data(), m);
-        reader_.skip(static_cast<std::int64_t>(m));
+        reader_.advance(m);
     }
 }
 

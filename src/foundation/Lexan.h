@@ -29,6 +29,16 @@ public:
 
     // The next token's code; space, tab and line feed between tokens are skipped.
     int next();
+    // Takes an "=" that follows at once (what next() would read as EQUALS)
+    // without the state machine; false, and nothing taken, for anything else.
+    bool takeEquals() noexcept {
+        const std::string_view rest = reader_.remaining();
+        if (rest.empty() || rest.front() != '=') {
+            return false;
+        }
+        reader_.advance(1);
+        return true;
+    }
     // The text of the last name or quoted text (escapes resolved): a view of
     // the source text itself where it holds no escape, valid while the source
     // text is and until the next token.
@@ -44,6 +54,8 @@ public:
     static constexpr bool isLetter(int c) { return isSmallLetter(c) || isBigLetter(c); }
     static constexpr bool isNumber(int c) { return c >= '0' && c <= '9'; }
     static constexpr bool isLetterOrNumber(int c) { return isLetter(c) || isNumber(c); }
+    // The same by table (1 or 0), for the loops over names.
+    static unsigned char nameCharacter(char c) noexcept;
 
 private:
     int get() { return reader_.read(); }
@@ -58,5 +70,21 @@ private:
     std::string token_;      // a quoted text with escapes, resolved
     std::string_view text_;  // the last token's text
 };
+
+namespace lexan {
+struct NameTable {
+    unsigned char allowed[256] = {};
+    constexpr NameTable() {
+        for (int c = 0; c < 256; ++c) {
+            allowed[c] = Lexan::isLetterOrNumber(c) ? 1 : 0;
+        }
+    }
+};
+inline constexpr NameTable NAME_CHARACTERS{};
+}  // namespace lexan
+
+inline unsigned char Lexan::nameCharacter(char c) noexcept {
+    return lexan::NAME_CHARACTERS.allowed[static_cast<unsigned char>(c)];
+}
 
 }  // namespace vorn

@@ -51,14 +51,23 @@ std::pmr::memory_resource* MappedArena::resource() noexcept {
     return std::pmr::new_delete_resource();
 }
 
+namespace {
+
+// Bytes up to the next multiple of align (a power of two, as every alignment is).
+std::size_t padding(const std::byte* at, std::size_t align) noexcept {
+    return static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(at)) & (align - 1);
+}
+
+}  // namespace
+
 void* MappedArena::carve(std::size_t bytes, std::size_t align) {
     if (bytes > BLOCK_BYTES / 4) {
         // Nodes are small; anything large still has a home here, in a block of its own.
         blocks_.push_back(Block{std::make_unique_for_overwrite<std::byte[]>(bytes + align), bytes + align});
         std::byte* at = blocks_.back().bytes.get();
-        return at + (align - reinterpret_cast<std::uintptr_t>(at) % align) % align;
+        return at + padding(at, align);
     }
-    auto shift = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
+    std::size_t shift = padding(next_, align);
     if (next_ == nullptr || shift + bytes > left_) {
         blocks_.push_back(Block{std::make_unique_for_overwrite<std::byte[]>(BLOCK_BYTES), BLOCK_BYTES});
         next_ = blocks_.back().bytes.get();
@@ -66,7 +75,7 @@ void* MappedArena::carve(std::size_t bytes, std::size_t align) {
 #ifdef VORN_ARENA_POISON
         ASAN_POISON_MEMORY_REGION(next_, BLOCK_BYTES);
 #endif
-        shift = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
+        shift = padding(next_, align);
     }
     std::byte* at = next_ + shift;
     next_ = at + bytes;

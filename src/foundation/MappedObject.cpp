@@ -310,9 +310,41 @@ OptBytes MappedObject::getByteArray(std::string_view key, const OptBytes& def) c
     return p ? p->getByteArray() : std::nullopt;
 }
 
-void MappedObject::reserveMembers(std::size_t count) {
+void MappedObject::adoptMembers(std::pair<std::string_view, std::shared_ptr<Mapped>>* members, std::size_t count) {
     writingModeOnly();
-    members_->entries.reserve(count);
+    Members& m = *members_;
+    if (!m.entries.empty() || count <= INDEXED_FROM) {
+        m.entries.reserve(m.entries.size() + count);
+        for (std::size_t i = 0; i < count; ++i) {
+            addNode(members[i].first, std::move(members[i].second));
+        }
+        return;
+    }
+    std::size_t slotCount = 64;
+    while (slotCount < count * 2) {
+        slotCount *= 2;
+    }
+    m.entries.reserve(count);
+    std::pmr::vector<std::uint32_t> slots(slotCount, 0, m.slots.get_allocator());
+    const std::size_t mask = slotCount - 1;
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::string_view name = trimmed(members[n].first);
+        std::shared_ptr<Mapped> node = std::move(members[n].second);
+        if (!node) {
+            node = MappedNull::shared();
+        }
+        std::size_t i = std::hash<std::string_view>{}(name) & mask;
+        while (slots[i] != 0 && m.entries[slots[i] - 1].first != name) {
+            i = (i + 1) & mask;
+        }
+        if (slots[i] != 0) {
+            m.entries[slots[i] - 1].second = std::move(node);
+        } else {
+            m.entries.emplace_back(name, std::move(node));
+            slots[i] = static_cast<std::uint32_t>(m.entries.size());
+        }
+    }
+    m.slots.swap(slots);
 }
 
 void MappedObject::insert(const MappedObject& other) {

@@ -100,8 +100,10 @@ protected:
 private:
     friend class KSONWriter;
     friend class Parser;
-    // Room for this many members in all (the parser knows how many it read).
-    void reserveMembers(std::size_t count);
+    // The members the parser read, in their order, into an empty object: as
+    // addNode one by one (a name again keeps its first place and takes the
+    // last node), with the index made once for all.
+    void adoptMembers(std::pair<std::string_view, std::shared_ptr<Mapped>>* members, std::size_t count);
     // Writing mode: what a record adds goes straight out as KSON text; the
     // node holds nothing, and any other use makes the writer give up.
     MappedObject(KSONWriter& writer, std::size_t frame) noexcept;

@@ -15,7 +15,9 @@ void addEach(MappedSequence& sequence, const std::vector<V>& items) {
 
 }  // namespace
 
-MappedSequence::MappedSequence(const MapValue& value) : Mapped(true) {
+MappedSequence::MappedSequence() : Mapped(true), elements_(MappedArena::resource()) {}
+
+MappedSequence::MappedSequence(const MapValue& value) : MappedSequence() {
     if (const auto* collection = value.as<MapValue::Collection>()) {
         elements_.reserve(collection->items.size());
         for (const MapValue& item : collection->items) {

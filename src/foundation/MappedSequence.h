@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@ namespace vorn {
 // held as a null node, never as an empty place.
 class MappedSequence : public Mapped {
 public:
-    MappedSequence() : Mapped(true) {}
+    // The list lives where the node does (the tree's arena, or the heap).
+    MappedSequence();
     // Filled from a collection or an array, item by item (Mapped::createMapped).
     explicit MappedSequence(const MapValue& value);
     ~MappedSequence() override;
@@ -28,7 +30,7 @@ public:
     // A node in hand (a null pointer appends a null node).
     void addNode(std::shared_ptr<Mapped> node);
 
-    const std::vector<std::shared_ptr<Mapped>>& getSequence() const noexcept { return elements_; }
+    const std::pmr::vector<std::shared_ptr<Mapped>>& getSequence() const noexcept { return elements_; }
 
     // One item per element: get<T>() of each (absent for a null node; an
     // element that is itself a sequence fails).
@@ -44,7 +46,7 @@ private:
     friend class Parser;
     void reserveItems(std::size_t count) { elements_.reserve(count); }
 
-    std::vector<std::shared_ptr<Mapped>> elements_;
+    std::pmr::vector<std::shared_ptr<Mapped>> elements_;
 };
 
 }  // namespace vorn

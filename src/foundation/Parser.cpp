@@ -77,10 +77,7 @@ std::shared_ptr<MappedObject> Parser::parse() {
         stack.pop_back();
         if (done.object) {
             auto object = MappedArena::make<MappedObject>();
-            object->reserveMembers(members.size() - done.from);
-            for (std::size_t i = done.from; i < members.size(); ++i) {
-                object->addNode(members[i].first, std::move(members[i].second));  // a name again: the last value
-            }
+            object->adoptMembers(members.data() + done.from, members.size() - done.from);
             members.resize(done.from);
             deliver(std::move(object));
         } else {
@@ -125,7 +122,9 @@ std::shared_ptr<MappedObject> Parser::parse() {
                 if (token == Lexan::NAME) {
                     lookahead_ = NO_TOKEN;
                     stack.back().name = lexan_.getString();  // a name has no escapes: it stands in the text
-                    consume(Lexan::EQUALS);
+                    if (!lexan_.takeEquals()) {
+                        consume(Lexan::EQUALS);
+                    }
                     step = Step::Value;
                 } else if (token == Lexan::OBJECT_CLOSE) {
                     close();

@@ -30,6 +30,8 @@ public:
     std::string_view remaining() const noexcept {
         return view_.substr(static_cast<std::size_t>(next_), static_cast<std::size_t>(length_ - next_));
     }
+    // Moves on over units just seen in remaining() (n at most its size).
+    void advance(std::size_t n) noexcept { next_ = static_cast<std::int32_t>(next_ + static_cast<std::int32_t>(n)); }
     // Copies up to count units into buffer at offset; 0 for count 0, -1 at the
     // end. A bad range raises IndexOutOfBoundsException.
     int read(char* buffer, std::size_t bufferLength, std::int32_t offset, std::int32_t count);

@@ -1663,6 +1663,9 @@ std::string WebGuiPrototype::renderScreen() {
             loadPage(*workspace);
         }
     }
+    if (getScreenType() == VornCommand::BROWSER) {
+        (void)getServerCommands();  // the bar's page-title commands, read from the store first
+    }
     std::lock_guard lock(guiMutex_);
     std::string head = "<html><head><meta charset=\"UTF-8\" />";
     std::string rest =

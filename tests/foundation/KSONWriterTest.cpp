@@ -146,6 +146,21 @@ TEST(KSONWriterTest, WritesWhatTheTreeWrites) {
     }
 }
 
+// The writer starts from the size of the last text of the same record type:
+// texts that grow, shrink and interleave with other types come out whole.
+TEST(KSONWriterTest, TextsOfOneTypeThatGrowAndShrink) {
+    for (const std::size_t size : {10u, 100000u, 3u, 0u, 250000u, 200000u, 1u}) {
+        Leaf leaf;
+        leaf.text = std::string(size, '"');
+        leaf.number = static_cast<std::int32_t>(size);
+        const std::optional<std::string> text = KSONWriter::write(leaf);
+        ASSERT_TRUE(text) << size;
+        EXPECT_EQ(*text, viaTree(leaf)) << size;
+        const Chain other;
+        EXPECT_EQ(KSONWriter::write(other), viaTree(other)) << size;
+    }
+}
+
 // Where the writer cannot vouch for the text, the tree decides: the same
 // text, or the same error.
 TEST(KSONWriterTest, GivesUpWhereTheTreeMustDecide) {

@@ -187,6 +187,43 @@ TEST(KsonDepthTest, LongListsAndObjectsNeedNoStack) {
     EXPECT_EQ(write(wide), object.substr(0, object.size() - 2) + "}");
 }
 
+// A parsed object of any size: every member found, a repeated name in its
+// first place with the last value, and members added afterwards found too.
+TEST(KsonReaderTest, ObjectsOfEverySizeFindEveryMember) {
+    for (const int size : {1, 7, 8, 9, 10, 31, 32, 33, 64, 65, 1000}) {
+        SCOPED_TRACE(size);
+        std::string text = "{";
+        std::string expected = "{";
+        for (int i = 0; i < size; ++i) {
+            text += "k" + std::to_string(i) + "=\"" + std::to_string(i) + "\",";
+            expected += (i == 0 ? "" : ",") + ("k" + std::to_string(i)) + "=\"" +
+                        std::to_string(i % 3 == 0 ? -i : i) + "\"";
+        }
+        for (int i = 0; i < size; i += 3) {
+            text += "k" + std::to_string(i) + "=\"" + std::to_string(-i) + "\",";
+        }
+        text += "}";
+        const auto tree = Serializer::parse(text);
+        EXPECT_EQ(write(tree), expected + "}");
+        for (int i = 0; i < size; ++i) {
+            const std::string key = "k" + std::to_string(size - 1 - i);  // out of order
+            const int n = size - 1 - i;
+            EXPECT_EQ(tree->getInt(key), n % 3 == 0 ? -n : n) << key;
+        }
+        EXPECT_FALSE(tree->containsKey("k" + std::to_string(size)));
+        for (int i = 0; i < 2 * size; ++i) {
+            tree->add("m" + std::to_string(i), i);
+        }
+        tree->add("k0", "again");
+        EXPECT_EQ(tree->getMap().size(), static_cast<std::size_t>(3 * size));
+        EXPECT_EQ(tree->getMap().front().second->asPrimitive().getString(), "again");
+        for (int i = 0; i < 2 * size; ++i) {
+            EXPECT_EQ(tree->getInt("m" + std::to_string(i)), i);
+        }
+        EXPECT_EQ(tree->getString("k0"), "again");
+    }
+}
+
 // ---- the reader: the edge tables
 
 struct ParseRow {
@@ -460,6 +497,46 @@ TEST(StringReaderTest, ReadSkipMarkReset) {
     r.close();
     EXPECT_EQ(r.read(), -1);
     EXPECT_EQ(StringReader(std::nullopt).read(), -1);
+}
+
+// A name ends at the first character that is no letter or digit, wherever it
+// falls, whatever it is.
+TEST(LexanTest, NamesEndAtTheFirstOtherCharacter) {
+    const std::string letters = "aZ09bYcXdWeVfUgThSiRjQkPlOmNnMoLpKqJrIsHtGuFvEwDxCyBzA12345678";
+    std::string ends = std::string("=, \t\n\r\"{}[]_-@`:/\x7f\x80\xc3\xff") + '\0';
+    for (std::size_t length = 1; length <= 40; ++length) {
+        const std::string name = letters.substr(0, length);
+        for (const char end : ends) {
+            for (const std::string& after : {std::string(1, end) + "abcdefghijk", std::string(1, end)}) {
+                StringReader r(name + after);
+                Lexan lex(r);
+                ASSERT_EQ(lex.next(), Lexan::NAME) << length << " " << int(end);
+                EXPECT_EQ(lex.getString(), name) << length << " " << int(end);
+                EXPECT_EQ(r.read(), static_cast<unsigned char>(end)) << length;
+            }
+        }
+        StringReader whole(name);
+        Lexan lex(whole);
+        EXPECT_EQ(lex.next(), Lexan::NAME);
+        EXPECT_EQ(lex.getString(), name);
+        EXPECT_EQ(lex.next(), Lexan::END);
+    }
+    for (int c = 0; c < 256; ++c) {
+        const std::string text = "abcdefgh" + std::string(1, static_cast<char>(c)) + "ijklmnopqrs";
+        StringReader r(text);
+        Lexan lex(r);
+        ASSERT_EQ(lex.next(), Lexan::NAME) << c;
+        const bool inside = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        EXPECT_EQ(lex.getString(), inside ? text : std::string("abcdefgh")) << c;
+    }
+    StringReader nul(std::string("nullnull1=null,null}"));
+    Lexan words(nul);
+    EXPECT_EQ(words.next(), Lexan::NAME);
+    EXPECT_EQ(words.getString(), "nullnull1");
+    EXPECT_EQ(words.next(), Lexan::EQUALS);
+    EXPECT_EQ(words.next(), Lexan::NULL_WORD);
+    EXPECT_EQ(words.next(), Lexan::SEPARATOR);
+    EXPECT_EQ(words.next(), Lexan::NULL_WORD);
 }
 
 TEST(LexanTest, TokenKinds) {

@@ -7,6 +7,7 @@
 
 #include "../localfactor/PictureBoardFixture.h"
 #include "FakeTables.h"
+#include "Golden.h"
 #include "PageDom.h"
 #include "ScreensFixture.h"
 #include "foundation/VornRes.h"
@@ -89,6 +90,8 @@ TEST_F(FirstRunHintTest, ANewCodeWithoutOneStartsWithTheHintAndContinueLeadsToTh
     ASSERT_NE(page.byId("cancel"), nullptr);
     EXPECT_EQ(page.byId("cancel")->text, res(&VornRes::get_cancel));
     EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH);
+    ASSERT_TRUE(gui->getDialog().has_value());
+    test::expectGolden("first-run-hint.html", *gui->getDialog());
     user.mark();
     ASSERT_TRUE(user.tapText(res(&VornRes::get_continueKey)));
     cancelKeyboard(code);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -387,6 +388,37 @@ TEST_F(TopBarTest, TabImagesAreTheTabsIconsAndNothingElse) {
     const auto images = bar.byTag("img");
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0]->attributes.at("src"), "data:image/png;base64,iVBORw0KGgo=");
+}
+
+// The store is read with the GUI lock free: a run holding the store's lock
+// may be waiting for that lock.
+class LockCheckingGui : public ScreenGui {
+public:
+    bool lockFree = false;
+    int reads = 0;
+
+protected:
+    std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls() override {
+        ++reads;
+        lockFree = std::async(std::launch::async, [this] {
+                       const bool got = guiMutex().try_lock();
+                       if (got) {
+                           guiMutex().unlock();
+                       }
+                       return got;
+                   }).get();
+        return {};
+    }
+};
+
+TEST(TopBarStoreTest, TheBrowserBarReadsTheCommandsBeforeTakingTheGuiLock) {
+    LockCheckingGui gui;
+    gui.addTab();  // no page yet: nothing has read the commands
+    gui.setScreen(VornCommand::BROWSER);
+    ASSERT_EQ(gui.reads, 0);
+    (void)gui.renderScreen();
+    EXPECT_EQ(gui.reads, 1);
+    EXPECT_TRUE(gui.lockFree);
 }
 
 TEST_F(TopBarTest, Golden) {
