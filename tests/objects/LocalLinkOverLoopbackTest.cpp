@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <memory>
 #include <thread>
@@ -53,12 +54,24 @@ using Side = PeerMeetingRoom::Side;
 class CodeShowingIO : public RecordingIOEnv {
 public:
     void startLocalCommunication(const VornCoreInput& input) override { codes.push_back(input); }
-    // The user confirms the replica when asked (and never recalls the link).
+    // The user confirms the replica when asked, and recalls the link once `recallNow` was called.
     bool confirmReplica(VornCoreMessageCode code, const OptBytes&, std::int32_t, const OptBytes&) override {
+        if (code == VornCoreMessageCode::RECALL_LOCAL_LINK) {
+            return recalled;
+        }
         return confirms && code == VornCoreMessageCode::CONFIRM_REPLICA;
+    }
+    // The recall from another thread (the cancel button): it also wakes the link's pauses when `recallWakes` is set.
+    SleepInterrupt* getRecallInterrupt() override { return recallWakes ? &recallWake : nullptr; }
+    void recallNow() {
+        recalled = true;
+        recallWake.raise();
     }
     std::vector<VornCoreInput> codes;
     bool confirms = false;
+    bool recallWakes = false;
+    std::atomic<bool> recalled{false};
+    SleepInterrupt recallWake;
 };
 
 // How long the primary's pause waits for the other side before the test counts it as hung.
@@ -84,12 +97,26 @@ public:
         }
         SleepInterrupt wake;
         interrupt.forwardTo(wake);
-        if (!room_.waitForOther(id == primary ? Side::PRIMARY : Side::SECONDARY, wake, kBound) &&
-            !interrupt.isRaised()) {
+        if (id == secondary && secondaryParks) {
+            // Only the pause's own wake-up ends this one: the other side's moves do not.
+            parked();
+            secondaryParks = false;
+            if (wake.waitFor(kBound)) {
+                ++secondaryWoken;
+            } else {
+                hung = true;
+            }
+        } else if (!room_.waitForOther(id == primary ? Side::PRIMARY : Side::SECONDARY, wake, kBound) &&
+                   !interrupt.isRaised()) {
             hung = true;
         }
         interrupt.stopForwarding(wake);
         return interrupt.isRaised();
+    }
+    // Waits until the second side is in a parked pause; false when the bound passed first.
+    bool awaitSecondaryParked() {
+        std::unique_lock lock(mutex_);
+        return parkedOnce_.wait_for(lock, std::chrono::milliseconds(kBound), [&] { return parked_; });
     }
     // Waits until the primary has paused at least once; false when the bound passed first.
     bool awaitPrimaryPause() {
@@ -100,6 +127,10 @@ public:
     std::atomic<std::thread::id> primary{};
     std::atomic<std::thread::id> secondary{};
     std::atomic<bool> hung{false};
+    // When set, the second side's next pause is parked: it ends only by its own wake-up.
+    std::atomic<bool> secondaryParks{false};
+    // Parked pauses of the second side that their wake-up ended.
+    std::atomic<std::int32_t> secondaryWoken{0};
 
 private:
     void paused() {
@@ -107,9 +138,16 @@ private:
         paused_ = true;
         pausedOnce_.notify_all();
     }
+    void parked() {
+        std::lock_guard lock(mutex_);
+        parked_ = true;
+        parkedOnce_.notify_all();
+    }
     std::mutex mutex_;
     std::condition_variable pausedOnce_;
     bool paused_ = false;
+    std::condition_variable parkedOnce_;
+    bool parked_ = false;
     PeerMeetingRoom& room_;
 };
 
@@ -567,6 +605,9 @@ protected:
                 return reply(record);
             }
             case 1: {
+                if (holdFirst) {
+                    return reply(std::make_shared<VornCoreActionRecord>());
+                }
                 auto record = PeerMeetingRoom::status("OK");
                 record->addActionParameter(P::VOMP_SECONDARY_REPLICA);
                 record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
@@ -638,6 +679,7 @@ protected:
         const std::string status = statusIn(sent.records).value_or("");
         if (status == "MRC") {
             if (!firstConfirming) {
+                ++secondWaits;
                 return reply(std::make_shared<VornCoreActionRecord>());
             }
             auto record = PeerMeetingRoom::status("MRR");
@@ -666,6 +708,10 @@ protected:
     bool firstConfirmed = false;
     bool secondConfirmed = false;
     std::optional<std::string> secondGone;
+    // The first installation is not asked to confirm while this is set; the
+    // second one's waits for the room's confirmation, counted.
+    std::atomic<bool> holdFirst{false};
+    std::atomic<std::int32_t> secondWaits{0};
 };
 
 bool logged(const std::vector<std::string>& log, const std::string& line) {
@@ -741,6 +787,99 @@ TEST_F(LocalLinkReplicaOverLoopback, BothRunsEndOkAndTheSecondHoldsTheReplicaWit
                             record->getVuxUrl() == std::optional<std::string>(server.r3Url(false)));
     }
     EXPECT_TRUE(stored);
+}
+
+// Joins a thread on every path.
+class Joined {
+public:
+    explicit Joined(std::function<void()> body) : thread_(std::move(body)) {}
+    ~Joined() { join(); }
+    void join() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    Joined(const Joined&) = delete;
+    Joined& operator=(const Joined&) = delete;
+
+private:
+    std::thread thread_;
+};
+
+TEST_F(LocalLinkReplicaOverLoopback, ARecallFromAnotherThreadWakesTheWaitAndEndsBothRuns) {
+    holdFirst = true;
+    scannerIo->recallWakes = true;
+    PrimaryThread first(strangerDone, room);
+    first.thread = std::thread([this] {
+        sleeper->primary = std::this_thread::get_id();
+        link();
+        room.leave(Side::PRIMARY);
+    });
+    ASSERT_TRUE(sleeper->awaitPrimaryPause());
+    const VornCoreInput code = io->codes.front();
+    VornCoreResult scanned;
+    bool parkedInTime = false;
+    {
+        Joined second([&] {
+            sleeper->secondary = std::this_thread::get_id();
+            VornCoreLocalServer scanner(0, {}, VornInputType::VORN_INP_TYPE_QR_CODE);
+            auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
+            scanned = scanner.procesLocalRequest(code, VornCoreEnv(scannerStore, scannerIo), sender);
+            room.leave(Side::SECONDARY);
+        });
+        Joined recall([&] {
+            // Once the second installation waits for the room's confirmation, its
+            // next pause is one only a wake-up ends; the user recalls during it.
+            for (std::int32_t round = 0; secondWaits < 2 && round < 100 && !sleeper->hung; ++round) {
+                room.waitForChange(room.changes(), 100);
+            }
+            sleeper->secondaryParks = true;
+            parkedInTime = sleeper->awaitSecondaryParked();
+            scannerIo->recallNow();
+        });
+        recall.join();
+        second.join();
+    }
+    first.thread.join();
+
+    EXPECT_TRUE(parkedInTime);
+    EXPECT_FALSE(sleeper->hung);
+    // The recall ended the pause it fell in.
+    EXPECT_EQ(sleeper->secondaryWoken, 1);
+    EXPECT_GE(secondWaits, 2);
+    EXPECT_FALSE(secondConfirmed);
+    EXPECT_FALSE(firstConfirmed);
+    // The second installation told the server it was recalled; the server relayed it to the first one.
+    EXPECT_EQ(secondGone, std::optional<std::string>("NAU"));
+    // The first installation heard it and ended without polling on; its run went back to its caller.
+    std::int32_t relayed = 0;
+    bool lastHeardIt = false;
+    for (const auto& entry : room.log()) {
+        if (entry.side != Side::PRIMARY) {
+            continue;
+        }
+        bool nau = false;
+        for (const auto& record : entry.records) {
+            nau = nau || std::find(record.begin(), record.end(), "Return_SecondaryStatus=NAU") != record.end();
+        }
+        relayed += nau ? 1 : 0;
+        lastHeardIt = !entry.toRoom && nau;
+    }
+    EXPECT_TRUE(lastHeardIt);
+    EXPECT_GE(relayed, 1);
+    EXPECT_LE(relayed, 2);
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::BACK_TO_CALLER));
+    EXPECT_EQ(scanned.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::BACK_TO_READER));
+    // The second installation's replica factor was withdrawn, and nothing of it is confirmed in its file.
+    EXPECT_TRUE(logged(scannerLog, "recallReplicaFactor")) << ::testing::PrintToString(scannerLog);
+    EXPECT_TRUE(logged(scannerLog, "cleanTmpReplicaFactor"));
+    // The shared secret the server relayed was not kept.
+    EXPECT_FALSE(scannerFactors.secret);
+    EXPECT_FALSE(logged(scannerLog, "confirmReplicaFactor"));
+    EXPECT_FALSE(logged(factorLog, "confirmReplicaFactor"));
+    const std::string spid = side->peer().setup().spid;
+    EXPECT_NE(test::SavedIdentityFile(*scannerStore).replicaReference(spid), "confirmed");
+    EXPECT_NE(test::SavedIdentityFile(*store).replicaReference(spid), "confirmed");
 }
 
 }  // namespace
