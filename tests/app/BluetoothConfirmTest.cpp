@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "../gui/FoundDevices.h"
 #include "app/BTCache.h"
 #include "app/BTCacheBinding.h"
 #include "core/VornCoreSystemIO.h"
@@ -32,28 +33,6 @@ public:
     void sleepMillis(std::int64_t /*millis*/) override { std::this_thread::yield(); }
 };
 
-// A discovery that reports one batch, then runs until stopped.
-class OneBatch : public BluetoothDiscovery {
-public:
-    explicit OneBatch(std::vector<std::shared_ptr<DeviceInfo>> devices) : devices_(std::move(devices)) {}
-    void run(Report report) override {
-        report(devices_);
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopped_; });
-    }
-    void stop() override {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-        wake_.notify_all();
-    }
-
-private:
-    std::vector<std::shared_ptr<DeviceInfo>> devices_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopped_ = false;
-};
-
 // Counts the pages drawn: a screen draws at least one.
 class CountingGui : public WebGuiCN1 {
 public:
@@ -73,7 +52,7 @@ protected:
         gui->setBluetoothCache(std::make_shared<BTCacheBinding>());
         gui->setBluetoothDiscovery([this] {
             ++discoveries;
-            return std::make_shared<OneBatch>(batch);
+            return std::make_shared<test::FoundDevices>(batch);
         });
     }
     void TearDown() override {
@@ -131,7 +110,7 @@ TEST_F(BluetoothConfirmTest, WithoutTheCacheTheScreenAlwaysRuns) {
     int found = 0;
     bare->setBluetoothDiscovery([&] {
         ++found;
-        return std::make_shared<OneBatch>(std::vector<std::shared_ptr<DeviceInfo>>{
+        return std::make_shared<test::FoundDevices>(std::vector<std::shared_ptr<DeviceInfo>>{
             std::make_shared<DeviceInfo>(std::string("Mine"), mine, std::nullopt, 0)});
     });
     BTCache::updateDevices({std::make_shared<DeviceInfo>(std::string("Mine"), mine, std::nullopt, 0)});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FoundDevices.h"
 #include "../localfactor/PictureBoardFixture.h"
 #include "Golden.h"
 #include "PageDom.h"
@@ -536,28 +537,6 @@ TEST_F(DialogsTest, HostileValuesStayText) {
 
 // ---- comfort factors
 
-// A discovery that reports its devices at once and then waits to be stopped.
-class FoundDevices : public BluetoothDiscovery {
-public:
-    explicit FoundDevices(std::vector<std::shared_ptr<DeviceInfo>> devices) : devices_(std::move(devices)) {}
-    void run(Report report) override {
-        report(devices_);
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopped_; });
-    }
-    void stop() override {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-        wake_.notify_all();
-    }
-
-private:
-    std::vector<std::shared_ptr<DeviceInfo>> devices_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopped_ = false;
-};
-
 TEST_F(DialogsTest, TheTechnologySelectorGivesTheTappedComfortFactor) {
     using T = LocalFactorTechnology;
     const std::vector<LocalFactorTechnology> offered = {T::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID,
@@ -590,7 +569,7 @@ TEST_F(DialogsTest, TheBluetoothSelectorListsDevicesByPlaceAndGivesTheTappedOne)
     auto devices = std::vector<std::shared_ptr<DeviceInfo>>{
         std::make_shared<DeviceInfo>(hostile, Bytes{1, 1}, std::nullopt, 1),
         std::make_shared<DeviceInfo>(std::string("Watch"), Bytes{2, 2}, std::nullopt, 0)};
-    gui->setBluetoothDiscovery([&] { return std::make_shared<FoundDevices>(devices); });
+    gui->setBluetoothDiscovery([&] { return std::make_shared<test::FoundDevices>(devices); });
     user.mark();
     auto chosen = background([&] { return gui->htmlBluetoothSelector(); });
     ASSERT_TRUE(user.waitForText("Watch"));
@@ -608,7 +587,7 @@ TEST_F(DialogsTest, TheBluetoothConfirmationTakesTheDeviceOfTheDigest) {
     auto devices = std::vector<std::shared_ptr<DeviceInfo>>{
         std::make_shared<DeviceInfo>(std::string("Other"), Bytes{9}, std::nullopt, 0),
         std::make_shared<DeviceInfo>(std::string("Mine"), Bytes{4, 2}, std::nullopt, 0)};
-    gui->setBluetoothDiscovery([&] { return std::make_shared<FoundDevices>(devices); });
+    gui->setBluetoothDiscovery([&] { return std::make_shared<test::FoundDevices>(devices); });
     EXPECT_EQ(gui->htmlBluetoothConfirm(VornUserWorkflowHtml::doHexDigest(Bytes{4, 2}), Text("t"), Text("x"), Text("f")),
               (Bytes{4, 2}));
     user.mark();

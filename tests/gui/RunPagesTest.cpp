@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FoundDevices.h"
 #include "Golden.h"
 #include "PageDom.h"
 #include "ScreensFixture.h"
@@ -145,28 +146,6 @@ TEST_F(RunPagesTest, TheProviderDialogShowsItsPictureAndText) {
     EXPECT_TRUE(PageDom(without).byTag("a").empty());
 }
 
-// A discovery that finds one batch, then runs until stopped.
-class OneBatch : public BluetoothDiscovery {
-public:
-    explicit OneBatch(std::vector<std::shared_ptr<DeviceInfo>> devices) : devices_(std::move(devices)) {}
-    void run(Report report) override {
-        report(devices_);
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopped_; });
-    }
-    void stop() override {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-        wake_.notify_all();
-    }
-
-private:
-    std::vector<std::shared_ptr<DeviceInfo>> devices_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopped_ = false;
-};
-
 // Outside texts of these pages, each put through every hostile value.
 TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
     struct Slot {
@@ -220,7 +199,7 @@ TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
         {"device name in the Bluetooth list",
          [&](const std::string& v) {
              gui->setBluetoothDiscovery([v] {
-                 return std::make_shared<OneBatch>(std::vector<std::shared_ptr<DeviceInfo>>{
+                 return std::make_shared<test::FoundDevices>(std::vector<std::shared_ptr<DeviceInfo>>{
                      std::make_shared<DeviceInfo>(v, Bytes{1, 2}, std::nullopt, 0)});
              });
              gui->initBtListening();
