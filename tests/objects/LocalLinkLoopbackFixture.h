@@ -1,0 +1,634 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <memory>
+#include <thread>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PeerMeetingRoom.h"
+#include "RecordingIOEnv.h"
+#include "RefPeerProtocolSide.h"
+#include "RefServer.h"
+#include "SavedIdentityFile.h"
+#include "ScriptedLocalFactors.h"
+#include "core/VornCoreActionRecord.h"
+#include "core/VornCoreChars.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreLocalServer.h"
+#include "core/VornCoreLocalFactorPort.h"
+#include "core/VornCoreMath.h"
+#include "core/VornCoreRunEngine.h"
+#include "core/VornCoreStoreEnv.h"
+#include "env/VornCorePublic.h"
+#include "foundation/Base64.h"
+#include "objects/VornCoreExObjectSet.h"
+#include "platform/RecordingSleeper.h"
+#include "platform/SleepInterrupt.h"
+#include "transport/HttpClient.h"
+#include "transport/VornSenderCN1.h"
+#include "vocabulary/EOPTypeName.h"
+#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/VornObjectParameter.h"
+#include "protocol/messages/LocalParameterType.h"
+#include "vocabulary/VornReturnCode.h"
+
+namespace vorn::test {
+
+using P = VornObjectParameter;
+using Side = PeerMeetingRoom::Side;
+
+// The workflow of the installation that shows the code: it keeps each code shown.
+class CodeShowingIO : public RecordingIOEnv {
+public:
+    void startLocalCommunication(const VornCoreInput& input) override { codes.push_back(input); }
+    // The user confirms the replica when asked, and recalls the link once `recallNow` was called.
+    bool confirmReplica(VornCoreMessageCode code, const OptBytes&, std::int32_t, const OptBytes&) override {
+        if (code == VornCoreMessageCode::RECALL_LOCAL_LINK) {
+            return recalled;
+        }
+        return confirms && code == VornCoreMessageCode::CONFIRM_REPLICA;
+    }
+    // The recall from another thread (the cancel button): it also wakes the link's pauses when `recallWakes` is set.
+    SleepInterrupt* getRecallInterrupt() override { return recallWakes ? &recallWake : nullptr; }
+    void recallNow() {
+        recalled = true;
+        recallWake.raise();
+    }
+    std::vector<VornCoreInput> codes;
+    bool confirms = false;
+    bool recallWakes = false;
+    std::atomic<bool> recalled{false};
+    SleepInterrupt recallWake;
+};
+
+// How long the primary's pause waits for the other side before the test counts it as hung.
+inline constexpr std::int64_t kBound = 10'000;
+
+// A side's pauses wait, through the room, until the other side has moved on
+// (never longer than the bound, which marks the test as hung).
+class RoomSleeper : public RecordingSleeper {
+public:
+    explicit RoomSleeper(PeerMeetingRoom& room) : room_(room) {}
+    void sleepMillis(std::int64_t millis) override {
+        SleepInterrupt none;
+        sleepInterruptibly(millis, none);
+    }
+    bool sleepInterruptibly(std::int64_t millis, SleepInterrupt& interrupt) override {
+        const auto id = std::this_thread::get_id();
+        if (id != primary && id != secondary) {
+            RecordingSleeper::sleepMillis(millis);
+            return interrupt.isRaised();
+        }
+        if (id == primary) {
+            paused();
+        }
+        SleepInterrupt wake;
+        interrupt.forwardTo(wake);
+        if (id == secondary && secondaryParks) {
+            // Only the pause's own wake-up ends this one: the other side's moves do not.
+            parked();
+            secondaryParks = false;
+            if (wake.waitFor(kBound)) {
+                ++secondaryWoken;
+            } else {
+                hung = true;
+            }
+        } else if (!room_.waitForOther(id == primary ? Side::PRIMARY : Side::SECONDARY, wake, kBound) &&
+                   !interrupt.isRaised()) {
+            hung = true;
+        }
+        interrupt.stopForwarding(wake);
+        return interrupt.isRaised();
+    }
+    // Waits until the second side is in a parked pause; false when the bound passed first.
+    bool awaitSecondaryParked() {
+        std::unique_lock lock(mutex_);
+        return parkedOnce_.wait_for(lock, std::chrono::milliseconds(kBound), [&] { return parked_; });
+    }
+    // Waits until the primary has paused at least once; false when the bound passed first.
+    bool awaitPrimaryPause() {
+        std::unique_lock lock(mutex_);
+        return pausedOnce_.wait_for(lock, std::chrono::milliseconds(kBound), [&] { return paused_; });
+    }
+    // The threads of the two sides; pauses of others are only recorded.
+    std::atomic<std::thread::id> primary{};
+    std::atomic<std::thread::id> secondary{};
+    std::atomic<bool> hung{false};
+    // When set, the second side's next pause is parked: it ends only by its own wake-up.
+    std::atomic<bool> secondaryParks{false};
+    // Parked pauses of the second side that their wake-up ended.
+    std::atomic<std::int32_t> secondaryWoken{0};
+
+private:
+    void paused() {
+        std::lock_guard lock(mutex_);
+        paused_ = true;
+        pausedOnce_.notify_all();
+    }
+    void parked() {
+        std::lock_guard lock(mutex_);
+        parked_ = true;
+        parkedOnce_.notify_all();
+    }
+    std::mutex mutex_;
+    std::condition_variable pausedOnce_;
+    bool paused_ = false;
+    std::condition_variable parkedOnce_;
+    bool parked_ = false;
+    PeerMeetingRoom& room_;
+};
+
+inline Bytes digest(const Bytes& data) {
+    Bytes out(EVP_MAX_MD_SIZE);
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), out.data(), &length, EVP_sha256(), nullptr);
+    out.resize(length);
+    return out;
+}
+
+inline std::string hex(const Bytes& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (const auto b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+inline PeerParameter parameter(P name, std::optional<std::string_view> value = std::nullopt) {
+    PeerParameter q{std::string(*name.getValue()), std::nullopt, std::nullopt};
+    if (value) {
+        q.value = Bytes(value->begin(), value->end());
+    }
+    return q;
+}
+
+inline constexpr std::int32_t kPollLimit = 50;
+
+// The primary installation's link over the loopback HTTP server: the whole
+// client (entry, run driver, engine, objects) against the peer behind the
+// reference server, whose round hook is the meeting room. A scripted party
+// stands in for the other installation: it enters the room from the code the
+// primary shows, with the proof the test gives it.
+class LocalLinkOverLoopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VornCoreEngine::install();
+        VornCoreExObjectSet::install();
+        VornCoreMath::sleeper.set(sleeper);
+        side->peer().setRoundHook(room.hook());
+        room.setScript([this](Side from, const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
+            return from == Side::PRIMARY ? primaryAnswer(sent, r) : entrantAnswer(sent, r);
+        });
+        server.start();
+    }
+    void TearDown() override {
+        server.stop();
+        VornCoreLocalFactorPort::ref.set(nullptr);
+        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreRunEngine::ref.set(nullptr);
+        VornCoreMath::sleeper.set(nullptr);
+    }
+
+    VornCoreResult run(RefProtocolSide::Run kind, std::optional<VornPeer::Operation> operation = std::nullopt) {
+        const RefServer::Launch launch = server.newLaunch(kind, false);
+        if (operation) {
+            side->peer().expect(*operation);
+        }
+        auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
+        VornCorePublic entry(0, VornCoreEnv(store, io));
+        VornCoreInput input;
+        input.setAuthId(launch.authId);
+        input.setVuxUrl(server.r3Url(false));
+        input.setBindingKey(launch.bindingKey);
+        return entry.start(sender, input, VornInputType::VORN_INP_TYPE_QR_CODE);
+    }
+
+    // The identity at the server, then an extended use in which the server asks for the link.
+    void link() {
+        run(RefProtocolSide::Run::INIT);
+        ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+        // Each installation's runs get its own scripted manager.
+        class Factory : public VornCoreLocalFactorPort::Factory {
+        public:
+            explicit Factory(LocalLinkOverLoopback& test) : test_(test) {}
+            std::unique_ptr<VornCoreLocalFactorPort> create(VornCoreRunPort& core, std::int32_t, std::int32_t,
+                                                            const VornCoreEnv& env) const override {
+                if (&env.getIO() == test_.scannerIo.get()) {
+                    return std::make_unique<ScriptedLocalFactors>(core, test_.scannerFactors, test_.scannerLog);
+                }
+                return std::make_unique<ScriptedLocalFactors>(core, test_.factors, test_.factorLog);
+            }
+
+        private:
+            LocalLinkOverLoopback& test_;
+        };
+        VornCoreLocalFactorPort::ref.set(std::make_shared<const Factory>(*this));
+        PeerSetup& setup = side->peer().setup();
+        setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_VORN_LOCAL_LINK).getValue());
+        setup.xu2Parameters = {parameter(P::VO_PAR_OBJECT_OWNER_NAME, setup.spid),
+                               parameter(P::VO_PAR_OBJECT_TYPE, *EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue()),
+                               parameter(P::VO_PAR_WAITING_MESSAGE, "XW"),
+                               parameter(P::VO_PAR_WAITING_DELAY, "1"),
+                               parameter(P::VO_PROF_HASH_ALGORITHM, "SHA-256"),
+                               parameter(P::VO_PROF_LOCAL_KEY_SIZE, "32"),
+                               parameter(P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"),
+                               parameter(P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"),
+                               parameter(direction)};
+        result = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    }
+
+    // The link secret of the code the primary showed.
+    Bytes shownSecret() const {
+        if (io->codes.empty()) {
+            ADD_FAILURE() << "no code shown";
+            return {};
+        }
+        const auto text = VornCoreMath::getLocalLinkSecretText(io->codes.front().getLocalParameters().get());
+        return Base64::decode(text.value_or(""));
+    }
+
+    // The server of the primary's side of a link.
+    PeerMeetingRoom::Message primaryAnswer(const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
+        PeerMeetingRoom::Message answer;
+        const auto reply = [&](std::shared_ptr<VornCoreActionRecord> record) {
+            answer.records.push_back(std::move(record));
+            return answer;
+        };
+        for (const auto& record : sent.records) {
+            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
+                roomId = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+                const auto carries = sent.carries;
+                if (strangerScans) {
+                    // The server makes an identity for an installation that has none
+                    // here; that one came with no launch, so without a binding.
+                    side->peer().setup().initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
+                    side->peer().setup().bindingKey.reset();
+                }
+                return reply(PeerMeetingRoom::status(
+                    r.open(roomId, [carries](const Bytes& valueK) {
+                         return carries && carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, valueK);
+                     }).status));
+            }
+            if (record && record->isActionParameter(P::VOMP_VSP_VALUE_PK)) {
+                proofAnswer = record->getByteActionParameter(P::VOMP_VSP_VALUE_PK);
+                // The other side holds no shared secret either.
+                auto next = PeerMeetingRoom::status("OK");
+                next->addActionParameter(P::VO_PAR_VORN_NO_SECRET);
+                return reply(next);
+            }
+        }
+        if (proofAnswer) {
+            // The step after it waits for the other installation; the server ends the link here.
+            afterSecret.push_back(sent.records);
+            answer.endWith = "MET";
+            return answer;
+        }
+        ++polls;
+        if (polls > kPollLimit) {
+            // A link that does not end on its own fails the test instead of running on.
+            ADD_FAILURE() << "the primary polled on";
+            answer.endWith = "MET";
+            return answer;
+        }
+        if (strangerScans) {
+            // The room waits for the entrant until the test is done with it.
+            if (strangerDone) {
+                answer.endWith = "MET";
+                return answer;
+            }
+            return reply(PeerMeetingRoom::status(r.poll(roomId).status));
+        }
+        if (polls == 2) {
+            // The other installation arrives with its proof.
+            r.enter(roomId, partyProof(shownSecret()));
+        }
+        const auto polled = r.poll(roomId);
+        auto record = PeerMeetingRoom::status(polled.status);
+        if (polled.successor) {
+            record->addActionParameter(P::VOMP_VSP_SUCCESSOR_K, polled.successor);
+        }
+        if (polled.linkK) {
+            answer.verdicts["VPO/LocalLinkK"] = *polled.linkK;
+            answer.verdictValues["VPO/LocalLinkK"] = polled.valueK.value_or(Bytes());
+        }
+        return reply(record);
+    }
+
+    // The server of the entering side: the link's profile for its opening, the room for its proof.
+    static std::shared_ptr<VornCoreActionRecord> linkProfile() {
+        auto profile = std::make_shared<VornCoreActionRecord>();
+        profile->setObjectType(EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT));
+        profile->setAction(VornObjectMethod::VOM_VORN_LOCAL_LINK);
+        profile->addActionParameter(P::VO_PROF_HASH_ALGORITHM, std::string("SHA-256"));
+        profile->addActionParameter(P::VO_PAR_WAITING_DELAY, std::string("1"));
+        profile->addActionParameter(P::VO_PROF_NAME_ALGORITHM, std::string("HmacSHA256"));
+        profile->addActionParameter(P::VO_PROF_SIGNATURE_CODING_NAME, std::string("UTF-8"));
+        return profile;
+    }
+    PeerMeetingRoom::Message entrantAnswer(const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
+        PeerMeetingRoom::Message answer;
+        for (const auto& record : sent.records) {
+            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
+                const Bytes id = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+                entrantRooms.push_back(id);
+                answer.records.push_back(PeerMeetingRoom::status(r.isOpen(id) ? "OK" : "UMR"));
+                return answer;
+            }
+        }
+        answer.records.push_back(linkProfile());
+        return answer;
+    }
+
+    PeerMeetingRoom room;
+    std::shared_ptr<RoomSleeper> sleeper = std::make_shared<RoomSleeper>(room);
+    std::shared_ptr<RefPeerProtocolSide> side = std::make_shared<RefPeerProtocolSide>();
+    RefServer server{RefServerOptions{}, side};
+    std::shared_ptr<VornCoreInMemoryStore> store = std::make_shared<VornCoreInMemoryStore>();
+    std::shared_ptr<CodeShowingIO> io = std::make_shared<CodeShowingIO>();
+    LocalFactorScript factors;
+    std::vector<std::string> factorLog;
+    VornCoreResult result;
+
+    // The proof the party gives for the link secret it read.
+    std::function<Bytes(const Bytes&)> partyProof = [](const Bytes& secret) { return digest(secret); };
+    Bytes roomId;
+    std::int32_t polls = 0;
+    OptBytes proofAnswer;
+    std::vector<PeerMeetingRoom::Records> afterSecret;
+    // The direction the server names in the link request.
+    P direction = P::VOMP_PRIMARY_REPLICA;
+    // Another installation of the user, which scans the code.
+    std::shared_ptr<VornCoreInMemoryStore> scannerStore = std::make_shared<VornCoreInMemoryStore>();
+    std::shared_ptr<CodeShowingIO> scannerIo = std::make_shared<CodeShowingIO>();
+    LocalFactorScript scannerFactors;
+    std::vector<std::string> scannerLog;
+    bool strangerScans = false;
+    std::atomic<bool> strangerDone{false};
+    std::vector<Bytes> entrantRooms;
+};
+
+// Ends the primary's link and joins its thread on every path.
+class PrimaryThread {
+public:
+    PrimaryThread(std::atomic<bool>& done, PeerMeetingRoom& room) : done_(done), room_(room) {}
+    ~PrimaryThread() {
+        done_ = true;
+        room_.leave(Side::SECONDARY);
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    std::thread thread;
+
+private:
+    std::atomic<bool>& done_;
+    PeerMeetingRoom& room_;
+};
+
+inline bool hasParameter(const PeerMeetingRoom::Records& records, P name) {
+    return std::any_of(records.begin(), records.end(),
+                       [&](const auto& record) { return record && record->isActionParameter(name); });
+}
+
+inline std::optional<std::string> statusIn(const PeerMeetingRoom::Records& records) {
+    for (const auto& record : records) {
+        if (record && record->isActionParameter(P::VOMP_R_STATUS)) {
+            return std::string(record->getExObjectStatus(P::VOMP_R_STATUS).getValue());
+        }
+    }
+    return std::nullopt;
+}
+
+// Two installations of the user linked over the loopback server, each run on
+// a thread of its own: the first holds the identity and shows the code, the
+// second scans it, gets its identity at the server in place and becomes the
+// replica. The room's script is the server of a replica link; it relays the
+// first installation's shared secret and each side's progress.
+//
+// The server's verdict on the second installation's proof item needs the
+// value the first installation sends only after that proof: the server holds
+// its answer to the proof (a long poll) until the first one's proof answer came.
+class LocalLinkReplicaOverLoopback : public LocalLinkOverLoopback {
+protected:
+    void SetUp() override {
+        LocalLinkOverLoopback::SetUp();
+        direction = P::VOMP_SECONDARY_REPLICA;
+        io->confirms = true;
+        scannerIo->confirms = true;
+        factors.secret = Bytes(32, 0x3C);
+        factors.secretId = 9;
+        factors.rfAck = true;
+        factors.rfSync = true;
+        scannerFactors.rfAck = true;
+        // Both managers keep what the link gives them in their stores, for the identity files.
+        factors.keptInStore = true;
+        scannerFactors.keptInStore = true;
+        // The server is the user's home server, where the second installation keeps the identity it gets in place.
+        scannerFactors.homeSpid = OptChars(VornCoreChars::fromUtf8(std::string_view(side->peer().setup().spid)));
+        room.setScript([this](Side from, const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
+            return from == Side::PRIMARY ? firstAnswer(sent, r) : secondAnswer(sent, r);
+        });
+    }
+
+    PeerMeetingRoom::Message firstAnswer(const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
+        PeerMeetingRoom::Message answer;
+        const auto reply = [&](std::shared_ptr<VornCoreActionRecord> record) {
+            answer.records.push_back(std::move(record));
+            return answer;
+        };
+        if (++firstRounds > kRoundLimit) {
+            ADD_FAILURE() << "the first installation ran on";
+            answer.endWith = "MET";
+            return answer;
+        }
+        for (const auto& record : sent.records) {
+            if (record && record->isActionParameter(P::VOMP_VSP_VALUE_PK)) {
+                firstProof = record->getByteActionParameter(P::VOMP_VSP_VALUE_PK);
+            }
+        }
+        for (const auto& record : sent.records) {
+            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
+                roomId = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+                firstSecret = sent.records;
+                // The second installation has no identity here: the server makes one
+                // in place (it came with no launch, so without a binding).
+                side->peer().setup().initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
+                side->peer().setup().bindingKey.reset();
+                const auto carries = sent.carries;
+                return reply(PeerMeetingRoom::status(r.open(roomId, [carries](const Bytes& valueK) {
+                                                          return carries && carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, valueK);
+                                                      }).status));
+            }
+        }
+        if (statusIn(sent.records) == std::optional<std::string>("COR")) {
+            firstConfirmed = true;
+        }
+        if (secondGone) {
+            auto record = PeerMeetingRoom::status(*secondGone);
+            record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS,
+                                       VornReturnCode::create(std::optional<std::string_view>(*secondGone)));
+            return reply(record);
+        }
+        const auto secondaryStatus = [&](const char* code) {
+            auto record = std::make_shared<VornCoreActionRecord>();
+            record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS, VornReturnCode::create(std::optional<std::string_view>(code)));
+            return reply(record);
+        };
+        switch (firstPhase) {
+            case 0: {
+                const auto polled = r.poll(roomId);
+                auto record = PeerMeetingRoom::status(polled.status);
+                if (polled.successor) {
+                    record->addActionParameter(P::VOMP_VSP_SUCCESSOR_K, polled.successor);
+                    answer.verdicts["VPO/LocalLinkK"] = polled.linkK.value_or(false);
+                    answer.verdictValues["VPO/LocalLinkK"] = polled.valueK.value_or(Bytes());
+                    firstPhase = 1;
+                }
+                return reply(record);
+            }
+            case 1: {
+                if (holdFirst) {
+                    return reply(std::make_shared<VornCoreActionRecord>());
+                }
+                auto record = PeerMeetingRoom::status("OK");
+                record->addActionParameter(P::VOMP_SECONDARY_REPLICA);
+                record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
+                firstPhase = 2;
+                firstConfirming = true;
+                return reply(record);
+            }
+            case 2:
+                if (!secondConfirmed) {
+                    return reply(std::make_shared<VornCoreActionRecord>());
+                }
+                firstPhase = 3;
+                return secondaryStatus("COR");
+            default:
+                return secondaryStatus("WFC");
+        }
+    }
+
+    PeerMeetingRoom::Message secondAnswer(const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
+        PeerMeetingRoom::Message answer;
+        const auto reply = [&](std::shared_ptr<VornCoreActionRecord> record) {
+            answer.records.push_back(std::move(record));
+            return answer;
+        };
+        if (++secondRounds > kRoundLimit) {
+            ADD_FAILURE() << "the second installation ran on";
+            answer.endWith = "MET";
+            return answer;
+        }
+        for (const auto& record : sent.records) {
+            if (record && record->getAction() == VornObjectMethod::VOM_VORN_LOCAL_LINK_END) {
+                secondGone = statusIn(sent.records).value_or("ERR");
+                return reply(std::make_shared<VornCoreActionRecord>());
+            }
+        }
+        for (const auto& record : sent.records) {
+            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
+                const Bytes id = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+                const auto entered = r.enterClaiming(id, record->getByteActionParameter(P::VOMP_VSP_VALUE_K).value_or(Bytes()));
+                if (entered.status != "OK") {
+                    return reply(PeerMeetingRoom::status(entered.status));
+                }
+                // Answered once the first installation sent its proof value: the
+                // verdict is whether its digest is the value the entrant proved.
+                answer.later = [this, id, &r]() -> std::optional<PeerMeetingRoom::Message> {
+                    if (!firstProof) {
+                        return std::nullopt;
+                    }
+                    ++heldAnswers;
+                    PeerMeetingRoom::Message later;
+                    const auto polled = r.poll(id);
+                    later.verdicts["VPO/LocalLinkPK"] = polled.valueK && digest(*firstProof) == *polled.valueK;
+                    later.verdictValues["VPO/LocalLinkPK"] = *firstProof;
+                    auto next = PeerMeetingRoom::status("OK");
+                    next->addActionParameter(P::VOMP_SECONDARY_REPLICA);
+                    // The first installation's shared secret, as it sent it to the room.
+                    PeerMeetingRoom::relay(*next, firstSecret,
+                                           {std::string(*P(P::VOMP_SYNC_LF_INTERNAL_KEY).getValue()),
+                                            std::string(*P(P::VO_PAR_VORN_SECRET_REFRESH_ID).getValue())});
+                    later.records.push_back(next);
+                    return later;
+                };
+                return answer;
+            }
+        }
+        if (!hasParameter(sent.records, P::VOMP_R_STATUS)) {
+            return reply(linkProfile());
+        }
+        const std::string status = statusIn(sent.records).value_or("");
+        if (status == "MRC") {
+            if (!firstConfirming) {
+                ++secondWaits;
+                return reply(std::make_shared<VornCoreActionRecord>());
+            }
+            auto record = PeerMeetingRoom::status("MRR");
+            record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
+            return reply(record);
+        }
+        if (status == "COR") {
+            secondConfirmed = true;
+            return reply(PeerMeetingRoom::status(firstConfirmed ? "COR" : "OK"));
+        }
+        if (status == "WFC") {
+            return reply(firstConfirmed ? PeerMeetingRoom::status("COR") : std::make_shared<VornCoreActionRecord>());
+        }
+        return reply(PeerMeetingRoom::status("OK"));
+    }
+    static Bytes icon() { return Bytes{7, 7, 7, 7, 7, 7}; }
+
+    static constexpr std::int32_t kRoundLimit = 300;
+    std::int32_t firstRounds = 0;
+    std::int32_t secondRounds = 0;
+    std::int32_t firstPhase = 0;
+    PeerMeetingRoom::Records firstSecret;
+    OptBytes firstProof;
+    std::int32_t heldAnswers = 0;
+    bool firstConfirming = false;
+    bool firstConfirmed = false;
+    bool secondConfirmed = false;
+    std::optional<std::string> secondGone;
+    // The first installation is not asked to confirm while this is set; the
+    // second one's waits for the room's confirmation, counted.
+    std::atomic<bool> holdFirst{false};
+    std::atomic<std::int32_t> secondWaits{0};
+};
+
+inline bool logged(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+
+// Joins a thread on every path.
+class Joined {
+public:
+    explicit Joined(std::function<void()> body) : thread_(std::move(body)) {}
+    ~Joined() { join(); }
+    void join() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    Joined(const Joined&) = delete;
+    Joined& operator=(const Joined&) = delete;
+
+private:
+    std::thread thread_;
+};
+
+}  // namespace vorn::test
