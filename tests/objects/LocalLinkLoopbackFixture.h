@@ -229,6 +229,9 @@ protected:
                 if (&env.getIO() == test_.scannerIo.get()) {
                     return std::make_unique<ScriptedLocalFactors>(core, test_.scannerFactors, test_.scannerLog);
                 }
+                if (&env.getIO() == test_.strangerIo.get()) {
+                    return std::make_unique<ScriptedLocalFactors>(core, test_.strangerFactors, test_.strangerLog);
+                }
                 return std::make_unique<ScriptedLocalFactors>(core, test_.factors, test_.factorLog);
             }
 
@@ -378,6 +381,11 @@ protected:
     bool strangerScans = false;
     std::atomic<bool> strangerDone{false};
     std::vector<Bytes> entrantRooms;
+    // A third installation, not the user's, with a manager of its own.
+    std::shared_ptr<VornCoreInMemoryStore> strangerStore = std::make_shared<VornCoreInMemoryStore>();
+    std::shared_ptr<CodeShowingIO> strangerIo = std::make_shared<CodeShowingIO>();
+    LocalFactorScript strangerFactors;
+    std::vector<std::string> strangerLog;
 };
 
 // Ends the primary's link and joins its thread on every path.
