@@ -13,6 +13,7 @@
 #include "core/VornCoreMath.h"
 #include "crypto/ProtocolLabels.h"
 #include "objects/VornCoreLocalLinkRules.h"
+#include "platform/FakeClock.h"
 #include "platform/SleepInterrupt.h"
 
 namespace vorn::test {
@@ -348,6 +349,40 @@ TEST_F(SecondaryLinkTest, ARoomThatNeverConfirmsEndsAtTheRoundCapWithMet) {
     // The proof, five polls, and the end that tells the server.
     const auto sent = sentFirst();
     ASSERT_EQ(sent.size(), 7u);
+    EXPECT_EQ(sent.back(), (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT", "Return_Status=MET",
+                                                     "VoPar##Method=End##LL"}));
+}
+
+TEST_F(SecondaryLinkTest, ARoomThatNeverConfirmsEndsAtTheDeadlineWithMet) {
+    // Each pause moves the clock on by a second; the deadline passes long before the round cap.
+    const auto clock = std::make_shared<FakeClock>(1'000'000);
+    struct Restore {
+        ~Restore() {
+            Clock::ref.set(nullptr);
+            Rules::setLinkDeadlineMillis(Rules::DEFAULT_LINK_DEADLINE_MILLIS);
+        }
+    } restore;
+    Clock::ref.set(clock);
+    Rules::setLinkDeadlineMillis(3'500);
+    sleeper_->during = [&] { clock->advance(1'000); };
+    factors().replicaFactor = true;
+    // The room asks for a pause between its polls.
+    codeServer({{params({{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_REPLICA}})}, {}}, true,
+               {action(MGMT, M::VOM_VORN_LOCAL_LINK,
+                       {{P::VO_PROF_HASH_ALGORITHM, "SHA-256"},
+                        {P::VO_PAR_WAITING_DELAY, "1"},
+                        {P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
+                        {P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}})});
+    EXPECT_TRUE(scan());
+    EXPECT_EQ(secondary().getStatusVorn(), RC::VUX_RC_MET);
+    EXPECT_EQ(link().getLinkStatus(), RC::VUX_RC_MET);
+    EXPECT_EQ(lastSignal(), RC::VUX_RC_MET);
+    EXPECT_FALSE(logged("confirmReplicaFactor"));
+    EXPECT_TRUE(logged("recallReplicaFactor"));
+    // The proof, three polls (the fourth pause passed the deadline), and the end that tells the server.
+    const auto sent = sentFirst();
+    EXPECT_EQ(sleeper_->pauses, (std::vector<std::int64_t>{1000, 1000, 1000, 1000}));
+    ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent.back(), (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT", "Return_Status=MET",
                                                      "VoPar##Method=End##LL"}));
 }
