@@ -465,6 +465,9 @@ public:
         log("recallReplicaFactor");
         settlePendingReplica(false);
     }
+    void finalLfUpdate(const std::shared_ptr<VornCoreIdRecord>& record) override {
+        log("finalLfUpdate " + text(record ? record->getSpid() : OptChars()));
+    }
     void confirmReplicaFactor() override {
         log("confirmReplicaFactor");
         settlePendingReplica(true);

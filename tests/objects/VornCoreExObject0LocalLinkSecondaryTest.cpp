@@ -334,6 +334,22 @@ TEST_F(SecondaryLinkTest, ABreakFromTheOtherSideEndsThePrimarySideRoundsAndRecal
     }
 }
 
+TEST_F(SecondaryLinkTest, TheFinalFactorUpdateFollowsOnlyARunThatHasAnIdentity) {
+    // The link's server answered: the run has the identity there, and its factors get the final update.
+    codeServer({{params({{P::VOMP_R_STATUS, "OK"}})}, {}});
+    EXPECT_TRUE(scan());
+    EXPECT_TRUE(logged("finalLfUpdate sp.link"));
+    // The server could not be reached: the run holds no identity, and no update is made.
+    fresh();
+    server(kA, NestedScript::failing());
+    EXPECT_TRUE(scan());
+    EXPECT_EQ(secondary().getStatusVorn(), RC::VORN_RC_SCE);
+    EXPECT_FALSE(secondary().getActSecIdRecord());
+    for (const auto& line : world.factorLog) {
+        EXPECT_NE(line.rfind("finalLfUpdate", 0), 0u) << line;
+    }
+}
+
 TEST_F(SecondaryLinkTest, ARoomThatNeverConfirmsEndsAtTheRoundCapWithMet) {
     Rules::setLinkRoundCap(5);
     factors().replicaFactor = true;
