@@ -69,7 +69,7 @@ protected:
             return *opened;
         }
         const auto reported = statusIn(sent.records);
-        if (reported == std::optional<std::string>("COR")) {
+        if (reported == std::optional<std::string>("COR") || reported == std::optional<std::string>("MRR")) {
             firstConfirmed = true;
         }
         if (reported == std::optional<std::string>("OK") && relayed) {
@@ -81,7 +81,7 @@ protected:
             case 1: {
                 // The answer to its proof: the direction, whose factor, and the room's picture.
                 auto record = PeerMeetingRoom::status("OK");
-                record->addActionParameter(P::VOMP_PRIMARY_VERIFICATION);
+                record->addActionParameter(swapped ? P::VOMP_SECONDARY_VERIFICATION : P::VOMP_PRIMARY_VERIFICATION);
                 record->addActionParameter(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR);
                 record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
                 firstPhase = 2;
@@ -98,6 +98,12 @@ protected:
                 // The second installation's outcome, as it reported it.
                 firstPhase = 4;
                 relayed = true;
+                if (swapped) {
+                    auto record = std::make_shared<VornCoreActionRecord>();
+                    const std::string code = *secondOutcome == "COR" ? "AU" : *secondOutcome == "KO" ? "BLR" : *secondOutcome;
+                    record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS, VornReturnCode::create(std::optional<std::string_view>(code)));
+                    return one(record);
+                }
                 return one(PeerMeetingRoom::status(*secondOutcome));
             default:
                 return one(std::make_shared<VornCoreActionRecord>());
@@ -108,9 +114,9 @@ protected:
         if (auto ended = ranOn(secondRounds, "the second installation")) {
             return *ended;
         }
-        const auto entered = secondEnters(sent, r, [] {
+        const auto entered = secondEnters(sent, r, [this] {
             auto next = PeerMeetingRoom::status("OK");
-            next->addActionParameter(P::VOMP_SECONDARY_VERIFICATION);
+            next->addActionParameter(swapped ? P::VOMP_PRIMARY_VERIFICATION : P::VOMP_SECONDARY_VERIFICATION);
             next->addActionParameter(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR);
             return next;
         });
@@ -121,6 +127,9 @@ protected:
             if (!secondOpened) {
                 secondOpened = true;
                 return one(linkProfile());
+            }
+            if (swapped && !secondOutcome) {
+                return one(PeerMeetingRoom::status(firstConfirmed ? "AU" : "WFC"));
             }
             return one(PeerMeetingRoom::status("OK"));
         }
@@ -180,6 +189,8 @@ protected:
     bool secondOpened = false;
     std::optional<std::string> secondOutcome;
     OptBytes secondUid;
+    // The other pairing: the first is told "SecondaryVerification", the second "PrimaryVerification".
+    bool swapped = false;
     VornCoreResult scanned;
 };
 
@@ -287,6 +298,33 @@ TEST_P(VerificationOutcome, TheSecondInstallationsFactorDecidesBothEnds) {
     EXPECT_EQ(scanned.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::BACK_TO_READER));
     // Whatever the answer, nothing became a replica.
     expectNoReplica();
+}
+
+// The other pairing: the first is told "SecondaryVerification" and waits, the
+// second is told "PrimaryVerification" and verifies its code in its rounds.
+// A wrong code ends both runs as failures: the second's run was once reported
+// as a success, because the answer to its failure report reset its status.
+TEST_F(LocalLinkVerificationOverLoopback, WithTheDirectionsSwappedAWrongCodeEndsBothRunsAsFailures) {
+    swapped = true;
+    direction = P::VOMP_SECONDARY_VERIFICATION;
+    scannerFactors.verify["PF"] = VornReturnCode(VornReturnCode::VORN_RC_KO);
+    ASSERT_NO_FATAL_FAILURE(linkBoth());
+    EXPECT_FALSE(sleeper->hung);
+    const std::string spid = side->peer().setup().spid;
+    EXPECT_EQ(count(scannerLog, "verifyLocalFactor "), 1) << ::testing::PrintToString(scannerLog);
+    EXPECT_TRUE(logged(scannerLog, "verifyLocalFactor PF " + spid));
+    EXPECT_EQ(count(factorLog, "verifyLocalFactor "), 0) << ::testing::PrintToString(factorLog);
+    EXPECT_EQ(secondOutcome, std::optional<std::string>("KO"));
+    EXPECT_TRUE(relayed);
+    ASSERT_FALSE(io->finished.empty());
+    ASSERT_FALSE(scannerIo->finished.empty());
+    EXPECT_NE(io->finished.back(), VornCoreMessageCode::OK);
+    EXPECT_NE(scannerIo->finished.back(), VornCoreMessageCode::OK);
+    // The second did not take the success end's steps.
+    EXPECT_EQ(count(scannerLog, "doPreparedSyncLf"), 0) << ::testing::PrintToString(scannerLog);
+    EXPECT_EQ(count(scannerLog, "setReplicaHomeVux "), 0);
+    EXPECT_EQ(count(scannerLog, "confirmLfVerificationSuccess"), 0);
+    EXPECT_EQ(count(factorLog, "confirmLfVerificationSuccess"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
