@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,13 +150,42 @@ protected:
         return one(PeerMeetingRoom::status("OK"));
     }
 
-    void expectNoReplica() {
+    // The code was asked for once, on the second installation only; the second
+    // reported its outcome and the server relayed it to the first; each side's
+    // user saw the end that the outcome makes.
+    void expectVerifiedOnSecond(const std::string& reportedStatus, const std::string& lfStatus, bool good) {
+        const std::string spid = side->peer().setup().spid;
+        EXPECT_EQ(count(scannerLog, "verifyLocalFactor "), 1) << ::testing::PrintToString(scannerLog);
+        EXPECT_TRUE(logged(scannerLog, "verifyLocalFactor PF " + spid));
+        EXPECT_EQ(count(factorLog, "verifyLocalFactor "), 0) << ::testing::PrintToString(factorLog);
+        bool reported = false;
+        for (const auto& record : sentBy(Side::SECONDARY)) {
+            reported = reported || (hasLine(record, "Return_Status=" + reportedStatus) &&
+                                    hasLine(record, "Prof_LfStatus=" + lfStatus));
+        }
+        EXPECT_TRUE(reported);
+        EXPECT_EQ(secondOutcome, std::optional<std::string>(reportedStatus));
+        EXPECT_TRUE(relayed);
+        ASSERT_FALSE(io->finished.empty());
+        ASSERT_FALSE(scannerIo->finished.empty());
+        EXPECT_EQ(io->finished.back() == VornCoreMessageCode::OK, good) << io->finished.back().getValue().value_or("?");
+        EXPECT_EQ(scannerIo->finished.back() == VornCoreMessageCode::OK, good)
+            << scannerIo->finished.back().getValue().value_or("?");
+        EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::BACK_TO_CALLER));
+        EXPECT_EQ(scanned.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::BACK_TO_READER));
+    }
+
+    // Nothing of a replica, besides the withdrawal of what the link gave the
+    // first installation (`firstRecalls` times).
+    void expectNoReplica(std::int32_t firstRecalls = 0) {
         for (const auto* log : {&factorLog, &scannerLog}) {
             for (const char* call : {"verifyReplicaLocalFactor", "setReplicaVuxSpid", "confirmReplicaFactor",
-                                     "recallReplicaFactor", "doPrepareFinalRfSynchronization", "initVornEncryption"}) {
+                                     "doPrepareFinalRfSynchronization", "initVornEncryption"}) {
                 EXPECT_EQ(count(*log, call), 0) << call << " in " << ::testing::PrintToString(*log);
             }
         }
+        EXPECT_EQ(count(factorLog, "recallReplicaFactor"), firstRecalls) << ::testing::PrintToString(factorLog);
+        EXPECT_EQ(count(scannerLog, "recallReplicaFactor"), 0) << ::testing::PrintToString(scannerLog);
         EXPECT_FALSE(factors.secret);
         EXPECT_FALSE(scannerFactors.secret);
         EXPECT_EQ(side->peer().identities().size(), 2U);
@@ -260,6 +290,7 @@ struct FactorCase {
     const char* reported;
     const char* lfStatus;
 };
+void PrintTo(const FactorCase& c, std::ostream* os) { *os << c.name; }
 
 class VerificationOutcome : public LocalLinkVerificationOverLoopback,
                             public ::testing::WithParamInterface<FactorCase> {};
@@ -270,61 +301,14 @@ TEST_P(VerificationOutcome, TheSecondInstallationsFactorDecidesBothEnds) {
     ASSERT_NO_FATAL_FAILURE(linkBoth());
     EXPECT_FALSE(sleeper->hung);
     const bool good = c.factor == VornReturnCode::VORN_RC_OK;
-    const std::string spid = side->peer().setup().spid;
-    // The code was asked for once, on the second installation only.
-    EXPECT_EQ(count(scannerLog, "verifyLocalFactor "), 1) << ::testing::PrintToString(scannerLog);
-    EXPECT_TRUE(logged(scannerLog, "verifyLocalFactor PF " + spid));
-    EXPECT_EQ(count(factorLog, "verifyLocalFactor "), 0) << ::testing::PrintToString(factorLog);
-    // The second reported the factor's outcome, and the server relayed it to the first.
-    bool reported = false;
-    for (const auto& record : sentBy(Side::SECONDARY)) {
-        reported = reported || (hasLine(record, std::string("Return_Status=") + c.reported) &&
-                                hasLine(record, std::string("Prof_LfStatus=") + c.lfStatus));
-    }
-    EXPECT_TRUE(reported);
-    EXPECT_EQ(secondOutcome, std::optional<std::string>(c.reported));
-    EXPECT_TRUE(relayed);
+    expectVerifiedOnSecond(c.reported, c.lfStatus, good);
     // Only a right code confirms the verification, on both sides; otherwise the first
-    // ends on the relayed failure without closing, and each side's user sees a failure.
+    // ends on the relayed failure without closing.
     EXPECT_EQ(count(factorLog, "confirmLfVerificationSuccess"), good ? 1 : 0) << ::testing::PrintToString(factorLog);
     EXPECT_EQ(count(scannerLog, "confirmLfVerificationSuccess"), good ? 1 : 0) << ::testing::PrintToString(scannerLog);
     EXPECT_EQ(firstClosed, good);
-    ASSERT_FALSE(io->finished.empty());
-    ASSERT_FALSE(scannerIo->finished.empty());
-    EXPECT_EQ(io->finished.back() == VornCoreMessageCode::OK, good) << io->finished.back().getValue().value_or("?");
-    EXPECT_EQ(scannerIo->finished.back() == VornCoreMessageCode::OK, good)
-        << scannerIo->finished.back().getValue().value_or("?");
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::BACK_TO_CALLER));
-    EXPECT_EQ(scanned.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::BACK_TO_READER));
     // Whatever the answer, nothing became a replica.
     expectNoReplica();
-}
-
-// The other pairing: the first is told "SecondaryVerification" and waits, the
-// second is told "PrimaryVerification" and verifies its code in its rounds.
-// A wrong code ends both runs as failures: the second's run was once reported
-// as a success, because the answer to its failure report reset its status.
-TEST_F(LocalLinkVerificationOverLoopback, WithTheDirectionsSwappedAWrongCodeEndsBothRunsAsFailures) {
-    swapped = true;
-    direction = P::VOMP_SECONDARY_VERIFICATION;
-    scannerFactors.verify["PF"] = VornReturnCode(VornReturnCode::VORN_RC_KO);
-    ASSERT_NO_FATAL_FAILURE(linkBoth());
-    EXPECT_FALSE(sleeper->hung);
-    const std::string spid = side->peer().setup().spid;
-    EXPECT_EQ(count(scannerLog, "verifyLocalFactor "), 1) << ::testing::PrintToString(scannerLog);
-    EXPECT_TRUE(logged(scannerLog, "verifyLocalFactor PF " + spid));
-    EXPECT_EQ(count(factorLog, "verifyLocalFactor "), 0) << ::testing::PrintToString(factorLog);
-    EXPECT_EQ(secondOutcome, std::optional<std::string>("KO"));
-    EXPECT_TRUE(relayed);
-    ASSERT_FALSE(io->finished.empty());
-    ASSERT_FALSE(scannerIo->finished.empty());
-    EXPECT_NE(io->finished.back(), VornCoreMessageCode::OK);
-    EXPECT_NE(scannerIo->finished.back(), VornCoreMessageCode::OK);
-    // The second did not take the success end's steps.
-    EXPECT_EQ(count(scannerLog, "doPreparedSyncLf"), 0) << ::testing::PrintToString(scannerLog);
-    EXPECT_EQ(count(scannerLog, "setReplicaHomeVux "), 0);
-    EXPECT_EQ(count(scannerLog, "confirmLfVerificationSuccess"), 0);
-    EXPECT_EQ(count(factorLog, "confirmLfVerificationSuccess"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -333,6 +317,37 @@ INSTANTIATE_TEST_SUITE_P(
                       FactorCase{"Wrong", VornReturnCode::VORN_RC_KO, "KO", "KO"},
                       FactorCase{"Locked", VornReturnCode::VORN_RC_LLF, "LLF", "LLF"},
                       FactorCase{"Cancelled", VornReturnCode::VORN_RC_NAU, "NAU", "NAU"}),
+    [](const ::testing::TestParamInfo<FactorCase>& info) { return std::string(info.param.name); });
+
+// The other pairing: the first is told "SecondaryVerification" and waits, the
+// second is told "PrimaryVerification" and verifies its code in its rounds;
+// the server tells the first "AU" for the second's "COR" and "BLR" for its "KO".
+// A wrong code once ended the second's run as a success, because the answer
+// to its failure report reset the run's status.
+class SwappedVerificationOutcome : public LocalLinkVerificationOverLoopback,
+                                   public ::testing::WithParamInterface<FactorCase> {};
+
+TEST_P(SwappedVerificationOutcome, TheSecondInstallationsFactorDecidesBothEnds) {
+    const FactorCase& c = GetParam();
+    swapped = true;
+    direction = P::VOMP_SECONDARY_VERIFICATION;
+    scannerFactors.verify["PF"] = c.factor;
+    ASSERT_NO_FATAL_FAILURE(linkBoth());
+    EXPECT_FALSE(sleeper->hung);
+    const bool good = c.factor == VornReturnCode::VORN_RC_OK;
+    expectVerifiedOnSecond(c.reported, c.lfStatus, good);
+    // Only a good link takes the second's success end.
+    EXPECT_EQ(count(scannerLog, "doPreparedSyncLf"), good ? 1 : 0) << ::testing::PrintToString(scannerLog);
+    EXPECT_EQ(count(scannerLog, "setReplicaHomeVux "), good ? 1 : 0);
+    // The first withdraws what the link gave it only after a failure; nothing else of a replica.
+    expectNoReplica(good ? 0 : 1);
+}
+
+
+INSTANTIATE_TEST_SUITE_P(
+    ByFactorAnswer, SwappedVerificationOutcome,
+    ::testing::Values(FactorCase{"Right", VornReturnCode::VORN_RC_OK, "COR", "OK"},
+                      FactorCase{"Wrong", VornReturnCode::VORN_RC_KO, "KO", "KO"}),
     [](const ::testing::TestParamInfo<FactorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
