@@ -2638,8 +2638,9 @@ bool VornCoreExObject0LocalLink::secondaryCycles(VornCoreRunPort& core, const st
                 owner_.syncVornMaps(engine);
             }
         }
-        if (isOneOf(engine.getStatusVorn(), {RC::VORN_RC_BLR, RC::VORN_RC_URM, RC::VORN_RC_LLF, RC::VORN_RC_NAU,
-                                              RC::VORN_RC_GRR, RC::VORN_RC_DGR, RC::VORN_RC_RHE, RC::VUX_RC_MCT})) {
+        if (isOneOf(engine.getStatusVorn(), {RC::VORN_RC_BLR, RC::VORN_RC_URM, RC::VORN_RC_LLF, RC::VORN_RC_ULF,
+                                              RC::VORN_RC_NAU, RC::VORN_RC_KO, RC::VORN_RC_GRR, RC::VORN_RC_DGR,
+                                              RC::VORN_RC_RHE, RC::VUX_RC_MCT})) {
             status = engine.getStatusVorn();
         }
     }
@@ -3125,23 +3126,29 @@ bool VornCoreExObject0LocalLink::secondaryLocalLinkPrim1(VornCoreRunPort& second
                     if (isOneOf(r2, {RC::VORN_RC_BLR, RC::VORN_RC_LLF, RC::VORN_RC_ULF})) {
                         recallAll();
                         state_ = S::OIS_FINISHED;
+                        engine.setStatusVorn(r2);
                         result = false;
                     } else if (isOneOf(r2, {RC::VORN_RC_NAU, RC::VORN_RC_KO})) {
                         state_ = S::OIS_FINISHED;
+                        engine.setStatusVorn(r2);
                         result = false;
                     }
                     return result;
                 }
+                // A failed verification ends the link as that failure: the run's
+                // status keeps it past the wait answer, so the end never reports success.
                 case RC::VORN_RC_BLR:
                 case RC::VORN_RC_LLF:
                 case RC::VORN_RC_ULF:
                     recallAll();
                     state_ = S::OIS_FINISHED;
+                    engine.setStatusVorn(r1);
                     return false;
                 case RC::VORN_RC_NAU:
                 case RC::VUX_RC_MCT:
                 case RC::VORN_RC_KO:
                     state_ = S::OIS_FINISHED;
+                    engine.setStatusVorn(r1);
                     return false;
                 case RC::VORN_RC_COR:
                 case RC::VORN_RC_ALF:

@@ -203,12 +203,17 @@ protected:
     }
 
     VornCoreResult run(RefProtocolSide::Run kind, std::optional<VornPeer::Operation> operation = std::nullopt) {
+        return runAt(store, io, kind, operation);
+    }
+    // A run of the installation with this store and workflow.
+    VornCoreResult runAt(const std::shared_ptr<VornCoreInMemoryStore>& at, const std::shared_ptr<CodeShowingIO>& with,
+                         RefProtocolSide::Run kind, std::optional<VornPeer::Operation> operation = std::nullopt) {
         const RefServer::Launch launch = server.newLaunch(kind, false);
         if (operation) {
             side->peer().expect(*operation);
         }
         auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
-        VornCorePublic entry(0, VornCoreEnv(store, io));
+        VornCorePublic entry(0, VornCoreEnv(at, with));
         VornCoreInput input;
         input.setAuthId(launch.authId);
         input.setVuxUrl(server.r3Url(false));
@@ -420,16 +425,152 @@ inline std::optional<std::string> statusIn(const PeerMeetingRoom::Records& recor
     return std::nullopt;
 }
 
-// Two installations of the user linked over the loopback server, each run on
-// a thread of its own: the first holds the identity and shows the code, the
-// second scans it, gets its identity at the server in place and becomes the
-// replica. The room's script is the server of a replica link; it relays the
-// first installation's shared secret and each side's progress.
-//
-// The server's verdict on the second installation's proof item needs the
-// value the first installation sends only after that proof: the server holds
-// its answer to the proof (a long poll) until the first one's proof answer came.
-class LocalLinkReplicaOverLoopback : public LocalLinkOverLoopback {
+// Two installations of the user over the loopback server, each run on a
+// thread of its own: the first holds the identity and shows the code, the
+// second scans it. What every script of such a pair does the same way: the
+// first opens the room and proves itself once the second has proved the
+// secret; the second enters with its proof, and the server's answer to that
+// proof, whose verdict needs the value the first sends only afterwards, is
+// held (a long poll) until the first one's proof value came.
+class LocalLinkPairOverLoopback : public LocalLinkOverLoopback {
+protected:
+    // The first installation's run on a thread of its own, until its link ends.
+    void startFirst(PrimaryThread& first) {
+        first.thread = std::thread([this] {
+            sleeper->primary = std::this_thread::get_id();
+            link();
+            room.leave(Side::PRIMARY);
+        });
+    }
+
+    // The second installation's run from the scanned code, on the calling thread.
+    VornCoreResult scan(const VornCoreInput& code) {
+        sleeper->secondary = std::this_thread::get_id();
+        VornCoreLocalServer scanner(0, {}, VornInputType::VORN_INP_TYPE_QR_CODE);
+        auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
+        VornCoreResult scanned = scanner.procesLocalRequest(code, VornCoreEnv(scannerStore, scannerIo), sender);
+        room.leave(Side::SECONDARY);
+        return scanned;
+    }
+
+    // A side that does not end on its own fails the test instead of running on.
+    static std::optional<PeerMeetingRoom::Message> ranOn(std::int32_t& rounds, const char* who) {
+        if (++rounds <= kRoundLimit) {
+            return std::nullopt;
+        }
+        ADD_FAILURE() << who << " ran on";
+        PeerMeetingRoom::Message answer;
+        answer.endWith = "MET";
+        return answer;
+    }
+    // An answer of one record.
+    static PeerMeetingRoom::Message one(std::shared_ptr<VornCoreActionRecord> record) {
+        PeerMeetingRoom::Message answer;
+        answer.records.push_back(std::move(record));
+        return answer;
+    }
+
+    // The first installation's proof value is kept; its room id opens the room.
+    std::optional<PeerMeetingRoom::Message> firstOpens(const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
+        for (const auto& record : sent.records) {
+            if (record && record->isActionParameter(P::VOMP_VSP_VALUE_PK)) {
+                firstProof = record->getByteActionParameter(P::VOMP_VSP_VALUE_PK);
+            }
+        }
+        for (const auto& record : sent.records) {
+            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
+                roomId = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+                const auto carries = sent.carries;
+                PeerMeetingRoom::Message answer;
+                answer.records.push_back(PeerMeetingRoom::status(r.open(roomId, [carries](const Bytes& valueK) {
+                                                                     return carries && carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, valueK);
+                                                                 }).status));
+                return answer;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The first installation's wait for the second; `phase` moves on to 1 once the second proved the secret.
+    PeerMeetingRoom::Message pollsRoom(PeerMeetingRoom& r, std::int32_t& phase) const {
+        PeerMeetingRoom::Message answer;
+        const auto polled = r.poll(roomId);
+        auto record = PeerMeetingRoom::status(polled.status);
+        if (polled.successor) {
+            record->addActionParameter(P::VOMP_VSP_SUCCESSOR_K, polled.successor);
+            answer.verdicts["VPO/LocalLinkK"] = polled.linkK.value_or(false);
+            answer.verdictValues["VPO/LocalLinkK"] = polled.valueK.value_or(Bytes());
+            phase = 1;
+        }
+        answer.records.push_back(record);
+        return answer;
+    }
+
+    // The second installation's end of the link, and its proof: the held
+    // answer carries the verdict and the record `role` makes (status and role).
+    std::optional<PeerMeetingRoom::Message> secondEnters(const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r,
+                                                         std::function<std::shared_ptr<VornCoreActionRecord>()> role) {
+        PeerMeetingRoom::Message answer;
+        for (const auto& record : sent.records) {
+            if (record && record->getAction() == VornObjectMethod::VOM_VORN_LOCAL_LINK_END) {
+                secondGone = statusIn(sent.records).value_or("ERR");
+                answer.records.push_back(std::make_shared<VornCoreActionRecord>());
+                return answer;
+            }
+        }
+        for (const auto& record : sent.records) {
+            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
+                const Bytes id = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+                const auto entered = r.enterClaiming(id, record->getByteActionParameter(P::VOMP_VSP_VALUE_K).value_or(Bytes()));
+                if (entered.status != "OK") {
+                    answer.records.push_back(PeerMeetingRoom::status(entered.status));
+                    return answer;
+                }
+                // The verdict is whether the first one's proof value digests to the value the entrant proved.
+                answer.later = [this, id, &r, role]() -> std::optional<PeerMeetingRoom::Message> {
+                    if (!firstProof) {
+                        return std::nullopt;
+                    }
+                    ++heldAnswers;
+                    PeerMeetingRoom::Message later;
+                    const auto polled = r.poll(id);
+                    later.verdicts["VPO/LocalLinkPK"] = polled.valueK && digest(*firstProof) == *polled.valueK;
+                    later.verdictValues["VPO/LocalLinkPK"] = *firstProof;
+                    later.records.push_back(role());
+                    return later;
+                };
+                return answer;
+            }
+        }
+        return std::nullopt;
+    }
+    // The second installation's poll for the room's confirmation: "MRR" with
+    // the room's picture once the first confirmed, else a wait, counted.
+    std::shared_ptr<VornCoreActionRecord> roomConfirmation(bool confirmed) {
+        if (!confirmed) {
+            ++secondWaits;
+            return std::make_shared<VornCoreActionRecord>();
+        }
+        auto record = PeerMeetingRoom::status("MRR");
+        record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
+        return record;
+    }
+    static Bytes icon() { return Bytes{7, 7, 7, 7, 7, 7}; }
+
+    static constexpr std::int32_t kRoundLimit = 300;
+    std::int32_t firstRounds = 0;
+    std::int32_t secondRounds = 0;
+    OptBytes firstProof;
+    std::int32_t heldAnswers = 0;
+    // How the second installation ended the link, when it did ("End##LL").
+    std::optional<std::string> secondGone;
+    std::atomic<std::int32_t> secondWaits{0};
+};
+
+// The pair linking as replicas: the second gets its identity at the server in
+// place and becomes the replica. The room's script is the server of a replica
+// link; it relays the first installation's shared secret and each side's progress.
+class LocalLinkReplicaOverLoopback : public LocalLinkPairOverLoopback {
 protected:
     void SetUp() override {
         LocalLinkOverLoopback::SetUp();
@@ -452,34 +593,16 @@ protected:
     }
 
     PeerMeetingRoom::Message firstAnswer(const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
-        PeerMeetingRoom::Message answer;
-        const auto reply = [&](std::shared_ptr<VornCoreActionRecord> record) {
-            answer.records.push_back(std::move(record));
-            return answer;
-        };
-        if (++firstRounds > kRoundLimit) {
-            ADD_FAILURE() << "the first installation ran on";
-            answer.endWith = "MET";
-            return answer;
+        if (auto ended = ranOn(firstRounds, "the first installation")) {
+            return *ended;
         }
-        for (const auto& record : sent.records) {
-            if (record && record->isActionParameter(P::VOMP_VSP_VALUE_PK)) {
-                firstProof = record->getByteActionParameter(P::VOMP_VSP_VALUE_PK);
-            }
-        }
-        for (const auto& record : sent.records) {
-            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
-                roomId = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
-                firstSecret = sent.records;
-                // The second installation has no identity here: the server makes one
-                // in place (it came with no launch, so without a binding).
-                side->peer().setup().initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
-                side->peer().setup().bindingKey.reset();
-                const auto carries = sent.carries;
-                return reply(PeerMeetingRoom::status(r.open(roomId, [carries](const Bytes& valueK) {
-                                                          return carries && carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, valueK);
-                                                      }).status));
-            }
+        if (auto opened = firstOpens(sent, r)) {
+            firstSecret = sent.records;
+            // The second installation has no identity here: the server makes one
+            // in place (it came with no launch, so without a binding).
+            side->peer().setup().initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
+            side->peer().setup().bindingKey.reset();
+            return *opened;
         }
         if (statusIn(sent.records) == std::optional<std::string>("COR")) {
             firstConfirmed = true;
@@ -488,39 +611,30 @@ protected:
             auto record = PeerMeetingRoom::status(*secondGone);
             record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS,
                                        VornReturnCode::create(std::optional<std::string_view>(*secondGone)));
-            return reply(record);
+            return one(record);
         }
         const auto secondaryStatus = [&](const char* code) {
             auto record = std::make_shared<VornCoreActionRecord>();
             record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS, VornReturnCode::create(std::optional<std::string_view>(code)));
-            return reply(record);
+            return one(record);
         };
         switch (firstPhase) {
-            case 0: {
-                const auto polled = r.poll(roomId);
-                auto record = PeerMeetingRoom::status(polled.status);
-                if (polled.successor) {
-                    record->addActionParameter(P::VOMP_VSP_SUCCESSOR_K, polled.successor);
-                    answer.verdicts["VPO/LocalLinkK"] = polled.linkK.value_or(false);
-                    answer.verdictValues["VPO/LocalLinkK"] = polled.valueK.value_or(Bytes());
-                    firstPhase = 1;
-                }
-                return reply(record);
-            }
+            case 0:
+                return pollsRoom(r, firstPhase);
             case 1: {
                 if (holdFirst) {
-                    return reply(std::make_shared<VornCoreActionRecord>());
+                    return one(std::make_shared<VornCoreActionRecord>());
                 }
                 auto record = PeerMeetingRoom::status("OK");
                 record->addActionParameter(P::VOMP_SECONDARY_REPLICA);
                 record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
                 firstPhase = 2;
                 firstConfirming = true;
-                return reply(record);
+                return one(record);
             }
             case 2:
                 if (!secondConfirmed) {
-                    return reply(std::make_shared<VornCoreActionRecord>());
+                    return one(std::make_shared<VornCoreActionRecord>());
                 }
                 firstPhase = 3;
                 return secondaryStatus("COR");
@@ -530,91 +644,45 @@ protected:
     }
 
     PeerMeetingRoom::Message secondAnswer(const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
-        PeerMeetingRoom::Message answer;
-        const auto reply = [&](std::shared_ptr<VornCoreActionRecord> record) {
-            answer.records.push_back(std::move(record));
-            return answer;
-        };
-        if (++secondRounds > kRoundLimit) {
-            ADD_FAILURE() << "the second installation ran on";
-            answer.endWith = "MET";
-            return answer;
+        if (auto ended = ranOn(secondRounds, "the second installation")) {
+            return *ended;
         }
-        for (const auto& record : sent.records) {
-            if (record && record->getAction() == VornObjectMethod::VOM_VORN_LOCAL_LINK_END) {
-                secondGone = statusIn(sent.records).value_or("ERR");
-                return reply(std::make_shared<VornCoreActionRecord>());
-            }
-        }
-        for (const auto& record : sent.records) {
-            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
-                const Bytes id = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
-                const auto entered = r.enterClaiming(id, record->getByteActionParameter(P::VOMP_VSP_VALUE_K).value_or(Bytes()));
-                if (entered.status != "OK") {
-                    return reply(PeerMeetingRoom::status(entered.status));
-                }
-                // Answered once the first installation sent its proof value: the
-                // verdict is whether its digest is the value the entrant proved.
-                answer.later = [this, id, &r]() -> std::optional<PeerMeetingRoom::Message> {
-                    if (!firstProof) {
-                        return std::nullopt;
-                    }
-                    ++heldAnswers;
-                    PeerMeetingRoom::Message later;
-                    const auto polled = r.poll(id);
-                    later.verdicts["VPO/LocalLinkPK"] = polled.valueK && digest(*firstProof) == *polled.valueK;
-                    later.verdictValues["VPO/LocalLinkPK"] = *firstProof;
-                    auto next = PeerMeetingRoom::status("OK");
-                    next->addActionParameter(P::VOMP_SECONDARY_REPLICA);
-                    // The first installation's shared secret, as it sent it to the room.
-                    PeerMeetingRoom::relay(*next, firstSecret,
-                                           {std::string(*P(P::VOMP_SYNC_LF_INTERNAL_KEY).getValue()),
-                                            std::string(*P(P::VO_PAR_VORN_SECRET_REFRESH_ID).getValue())});
-                    later.records.push_back(next);
-                    return later;
-                };
-                return answer;
-            }
+        const auto entered = secondEnters(sent, r, [this] {
+            auto next = PeerMeetingRoom::status("OK");
+            next->addActionParameter(P::VOMP_SECONDARY_REPLICA);
+            // The first installation's shared secret, as it sent it to the room.
+            PeerMeetingRoom::relay(*next, firstSecret,
+                                   {std::string(*P(P::VOMP_SYNC_LF_INTERNAL_KEY).getValue()),
+                                    std::string(*P(P::VO_PAR_VORN_SECRET_REFRESH_ID).getValue())});
+            return next;
+        });
+        if (entered) {
+            return *entered;
         }
         if (!hasParameter(sent.records, P::VOMP_R_STATUS)) {
-            return reply(linkProfile());
+            return one(linkProfile());
         }
         const std::string status = statusIn(sent.records).value_or("");
         if (status == "MRC") {
-            if (!firstConfirming) {
-                ++secondWaits;
-                return reply(std::make_shared<VornCoreActionRecord>());
-            }
-            auto record = PeerMeetingRoom::status("MRR");
-            record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
-            return reply(record);
+            return one(roomConfirmation(firstConfirming));
         }
         if (status == "COR") {
             secondConfirmed = true;
-            return reply(PeerMeetingRoom::status(firstConfirmed ? "COR" : "OK"));
+            return one(PeerMeetingRoom::status(firstConfirmed ? "COR" : "OK"));
         }
         if (status == "WFC") {
-            return reply(firstConfirmed ? PeerMeetingRoom::status("COR") : std::make_shared<VornCoreActionRecord>());
+            return one(firstConfirmed ? PeerMeetingRoom::status("COR") : std::make_shared<VornCoreActionRecord>());
         }
-        return reply(PeerMeetingRoom::status("OK"));
+        return one(PeerMeetingRoom::status("OK"));
     }
-    static Bytes icon() { return Bytes{7, 7, 7, 7, 7, 7}; }
 
-    static constexpr std::int32_t kRoundLimit = 300;
-    std::int32_t firstRounds = 0;
-    std::int32_t secondRounds = 0;
     std::int32_t firstPhase = 0;
     PeerMeetingRoom::Records firstSecret;
-    OptBytes firstProof;
-    std::int32_t heldAnswers = 0;
     bool firstConfirming = false;
     bool firstConfirmed = false;
     bool secondConfirmed = false;
-    std::optional<std::string> secondGone;
-    // The first installation is not asked to confirm while this is set; the
-    // second one's waits for the room's confirmation, counted.
+    // The first installation is not asked to confirm while this is set.
     std::atomic<bool> holdFirst{false};
-    std::atomic<std::int32_t> secondWaits{0};
 };
 
 inline bool logged(const std::vector<std::string>& log, const std::string& line) {

@@ -118,21 +118,11 @@ TEST_F(LocalLinkOverLoopback, AStrangerScanningTheCodeWithOneFlippedByteFindsNoR
 
 TEST_F(LocalLinkReplicaOverLoopback, BothRunsEndOkAndTheSecondHoldsTheReplicaWithTheSameSharedSecret) {
     PrimaryThread first(strangerDone, room);
-    first.thread = std::thread([this] {
-        sleeper->primary = std::this_thread::get_id();
-        link();
-        room.leave(Side::PRIMARY);
-    });
+    startFirst(first);
     ASSERT_TRUE(sleeper->awaitPrimaryPause());
     const VornCoreInput code = io->codes.front();
     VornCoreResult scanned;
-    std::thread second([&] {
-        sleeper->secondary = std::this_thread::get_id();
-        VornCoreLocalServer scanner(0, {}, VornInputType::VORN_INP_TYPE_QR_CODE);
-        auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
-        scanned = scanner.procesLocalRequest(code, VornCoreEnv(scannerStore, scannerIo), sender);
-        room.leave(Side::SECONDARY);
-    });
+    std::thread second([&] { scanned = scan(code); });
     second.join();
     first.thread.join();
 
@@ -191,23 +181,13 @@ TEST_F(LocalLinkReplicaOverLoopback, ARecallFromAnotherThreadWakesTheWaitAndEnds
     holdFirst = true;
     scannerIo->recallWakes = true;
     PrimaryThread first(strangerDone, room);
-    first.thread = std::thread([this] {
-        sleeper->primary = std::this_thread::get_id();
-        link();
-        room.leave(Side::PRIMARY);
-    });
+    startFirst(first);
     ASSERT_TRUE(sleeper->awaitPrimaryPause());
     const VornCoreInput code = io->codes.front();
     VornCoreResult scanned;
     bool parkedInTime = false;
     {
-        Joined second([&] {
-            sleeper->secondary = std::this_thread::get_id();
-            VornCoreLocalServer scanner(0, {}, VornInputType::VORN_INP_TYPE_QR_CODE);
-            auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
-            scanned = scanner.procesLocalRequest(code, VornCoreEnv(scannerStore, scannerIo), sender);
-            room.leave(Side::SECONDARY);
-        });
+        Joined second([&] { scanned = scan(code); });
         Joined recall([&] {
             // Once the second installation waits for the room's confirmation, its
             // next pause is one only a wake-up ends; the user recalls during it.
