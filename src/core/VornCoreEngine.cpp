@@ -2469,12 +2469,13 @@ VornCoreEngine::Request VornCoreEngine::xuw(const KELMARresponse& response) {
     if (!actIdRecord_) {
         unsupported();
     }
+    // Before the message is signed: the signature covers the status the message carries.
+    if (getStatusVorn() == VornReturnCode::VORN_RC_UNKNOWN) {
+        statusVorn_ = VornReturnCode::VORN_RC_OK;
+    }
     auto part = authMethod4_->xuw(*actIdRecord_, response);
     if (newExtObject_) {
         part->setExtObject(std::make_shared<ExtObjectType>(exObject_));
-    }
-    if (getStatusVorn() == VornReturnCode::VORN_RC_UNKNOWN) {
-        statusVorn_ = VornReturnCode::VORN_RC_OK;
     }
     part->setStatusVorn(R5.doR5StatusVORN(getStatusVorn()));
     auto request = std::make_shared<KELMARrequest>();

@@ -1081,11 +1081,23 @@ void VornCoreExObject0LocalLink::pollReplicaHome(VornCoreEnginePort& engine) {
         engine.setStatusVorn(RC::VORN_RC_OK);
         output.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_OK);
     } else {
-        engine.setStatusVorn(linkStatus_);
-        output.addStatusParameter(P::VOMP_R_STATUS, linkStatus_);
+        const RC outcome = homeOutcome();
+        engine.setStatusVorn(outcome);
+        output.addStatusParameter(P::VOMP_R_STATUS, outcome);
     }
     setWaiting(engine, true);
     state_ = S::OIS_DO_FINISH;
+}
+
+VornReturnCode VornCoreExObject0LocalLink::homeOutcome() const {
+    if (linkStatus_ != RC::VORN_RC_UNKNOWN) {
+        return linkStatus_;
+    }
+    // The home link ended without an outcome of its own (its opening, the proof or the replica
+    // refused): a failure, which an unknown status would turn into an "OK" of the run.
+    const RC secondary =
+        secondaryCore_ ? VornCoreEnginePort::of(secondaryCore_->getEngine()).getStatusVorn() : RC{RC::VORN_RC_UNKNOWN};
+    return isOneOf(secondary, {RC::VORN_RC_OK, RC::VORN_RC_UNKNOWN}) ? RC{RC::VORN_RC_ERR} : secondary;
 }
 
 void VornCoreExObject0LocalLink::primaryLocalLinkWait1(VornCoreEnginePort& engine, bool movedLink) {

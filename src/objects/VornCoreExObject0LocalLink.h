@@ -209,6 +209,8 @@ private:
     // The pause before a poll of the replica home server; a second interruption marks the link.
     void homePollPause(VornCoreEnginePort& engine);
     void pollReplicaHome(VornCoreEnginePort& engine);
+    // What the redirected link reports to the first server once the polling is over.
+    VornReturnCode homeOutcome() const;
     bool secondaryRound(const std::string& url, bool createCore, bool vornCommunication, VornCoreEnginePort& engine);
     // The secondary side after its first exchange: the proof, the role, the cycles, the end.
     bool secondaryAfterOpening(VornCoreRunPort& core, const std::string& url, std::int32_t index,

@@ -203,20 +203,30 @@ protected:
     }
 
     VornCoreResult run(RefProtocolSide::Run kind, std::optional<VornPeer::Operation> operation = std::nullopt) {
-        return runAt(store, io, kind, operation);
+        return runAt(server, *side, store, io, kind, operation);
     }
     // A run of the installation with this store and workflow.
-    VornCoreResult runAt(const std::shared_ptr<VornCoreInMemoryStore>& at, const std::shared_ptr<CodeShowingIO>& with,
+    VornCoreResult runAt(const std::shared_ptr<VornCoreInMemoryStore>& storeAt, const std::shared_ptr<CodeShowingIO>& ioAt,
                          RefProtocolSide::Run kind, std::optional<VornPeer::Operation> operation = std::nullopt) {
-        const RefServer::Launch launch = server.newLaunch(kind, false);
+        return runAt(server, *side, storeAt, ioAt, kind, operation);
+    }
+    // A run of the primary installation launched by `at`, whose peer is behind `with`.
+    VornCoreResult runAt(RefServer& at, RefPeerProtocolSide& with, RefProtocolSide::Run kind,
+                         std::optional<VornPeer::Operation> operation = std::nullopt) {
+        return runAt(at, with, store, io, kind, operation);
+    }
+    VornCoreResult runAt(RefServer& at, RefPeerProtocolSide& with, const std::shared_ptr<VornCoreInMemoryStore>& storeAt,
+                         const std::shared_ptr<CodeShowingIO>& ioAt, RefProtocolSide::Run kind,
+                         std::optional<VornPeer::Operation> operation = std::nullopt) {
+        const RefServer::Launch launch = at.newLaunch(kind, false);
         if (operation) {
-            side->peer().expect(*operation);
+            with.peer().expect(*operation);
         }
-        auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
-        VornCorePublic entry(0, VornCoreEnv(at, with));
+        auto sender = std::make_shared<VornSenderCN1>(at.r3Url(false), std::make_shared<HttpClient>());
+        VornCorePublic entry(0, VornCoreEnv(storeAt, ioAt));
         VornCoreInput input;
         input.setAuthId(launch.authId);
-        input.setVuxUrl(server.r3Url(false));
+        input.setVuxUrl(at.r3Url(false));
         input.setBindingKey(launch.bindingKey);
         return entry.start(sender, input, VornInputType::VORN_INP_TYPE_QR_CODE);
     }

@@ -435,6 +435,8 @@ TEST_F(ReplicaHomePollingTest, PollingStopsAtTheFirstOtherAnswer) {
         {"entered at once", {RC::VORN_RC_COR}, 1, RC::VORN_RC_OK, "OK"},
         {"UMR then RLI", {RC::VUX_RC_UMR, RC::VUX_RC_UMR, RC::VUX_RC_UMR, RC::VORN_RC_RLI}, 4, RC::VORN_RC_OK, "OK"},
         {"CMR then a failure", {RC::VUX_RC_CMR, RC::VORN_RC_URM}, 2, RC::VORN_RC_URM, "URM"},
+        // A home link that ended without an outcome of its own failed: never an unknown status, which the run sends as "OK".
+        {"UMR then no outcome", {RC::VUX_RC_UMR, RC::VORN_RC_UNKNOWN}, 2, RC::VORN_RC_ERR, "ERR"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -38,6 +38,15 @@ PeerParameter at(std::int32_t position, P name, std::string_view value) {
     return {wire(name) + "@@@" + std::to_string(position), bytesOf(value), std::nullopt};
 }
 
+// A server that asks for a factor verification and keeps the client waiting for `rounds` wait rounds.
+PeerSetup waitingVerification(std::string_view delay, std::int32_t rounds) {
+    PeerSetup setup;
+    setup.xuMethod = wire(M::VOM_VERIFY_LF);
+    setup.xu2Parameters = {at(0, P::VO_PAR_OBJECT_OWNER_NAME, "peer.example"), at(0, P::VO_PAR_WAITING_DELAY, delay)};
+    setup.waitRounds = rounds;
+    return setup;
+}
+
 // The objects of these runs only record what the engine asked of them; a
 // factor verification installs a wait record from its request's parameters,
 // and each wait answer ends the wait once the server says it is done.
@@ -92,6 +101,9 @@ public:
             if (e.getActionInputRecord()->getExObjectStatus(P::VOMP_R_STATUS) != VornReturnCode::VORN_RC_WFC) {
                 e.getWaitingControl()->setWaitingRequest(false);
             }
+            if (roundsWithoutStatus) {
+                e.setStatusVorn(VornReturnCode::VORN_RC_UNKNOWN);
+            }
         };
     }
 
@@ -115,6 +127,8 @@ public:
     std::vector<std::shared_ptr<VornCoreAuthVector>> references;
     std::vector<std::string> owners;
     std::vector<std::string> outcomes;
+    // The object leaves the run's status unknown after each wait answer.
+    bool roundsWithoutStatus = false;
 };
 
 struct DispatchCase {
@@ -188,12 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PeerRunExtendedUse, ThreeChainedWaitRoundsPauseAsTheGenerationSays) {
     for (const std::int32_t version : {6, 10}) {
         SCOPED_TRACE(version);
-        PeerSetup setup;
+        PeerSetup setup = waitingVerification("2", 3);
         setup.outVersion = version;
-        setup.xuMethod = wire(M::VOM_VERIFY_LF);
-        setup.xu2Parameters = {at(0, P::VO_PAR_OBJECT_OWNER_NAME, "peer.example"),
-                               at(0, P::VO_PAR_WAITING_DELAY, "2")};
-        setup.waitRounds = 3;
         ExtendedUseFixture f(setup);
         ASSERT_FALSE(f.run(VornPeer::Operation::INIT).error);
         const RunOutcome use = f.run(VornPeer::Operation::EXUSE);
@@ -209,11 +219,22 @@ TEST(PeerRunExtendedUse, ThreeChainedWaitRoundsPauseAsTheGenerationSays) {
     }
 }
 
+TEST(PeerRunExtendedUse, AWaitMessageAfterARoundWithoutStatusIsSignedWithTheOkItCarries) {
+    PeerSetup setup = waitingVerification("0", 3);
+    ExtendedUseFixture f(setup);
+    f.roundsWithoutStatus = true;
+    ASSERT_FALSE(f.run(VornPeer::Operation::INIT).error);
+    const RunOutcome use = f.run(VornPeer::Operation::EXUSE);
+    ASSERT_FALSE(use.error) << *use.error << " / " << f.peer.lastFailure();
+    // The server checked each later wait message's signature over the status the message carries.
+    EXPECT_EQ(f.peer.waitRounds(), 3);
+    EXPECT_TRUE(f.peer.lastFailure().empty()) << f.peer.lastFailure();
+    EXPECT_EQ(use.status, VornReturnCode::VORN_RC_OK);
+    EXPECT_EQ(use.authKey, f.peer.expectedAuthKey());
+}
+
 TEST(PeerRunExtendedUse, ReturnedVectorsEvaluateToSuccessLockedAndFailure) {
-    PeerSetup setup;
-    setup.xuMethod = wire(M::VOM_VERIFY_LF);
-    setup.xu2Parameters = {at(0, P::VO_PAR_OBJECT_OWNER_NAME, "peer.example"), at(0, P::VO_PAR_WAITING_DELAY, "0")};
-    setup.waitRounds = 1;
+    PeerSetup setup = waitingVerification("0", 1);
     const Bytes one = bytesOf("reference-one");
     const Bytes two = bytesOf("reference-two");
     const Bytes three = bytesOf("reference-three");
@@ -265,10 +286,7 @@ TEST(PeerRunExtendedUse, AFlippedExEndsInAnErrorAtTheFinalAcknowledgement) {
 }
 
 TEST(PeerRunExtendedUse, AFlippedWaitAnswerSignatureIsAFakedServer) {
-    PeerSetup setup;
-    setup.xuMethod = wire(M::VOM_VERIFY_LF);
-    setup.xu2Parameters = {at(0, P::VO_PAR_OBJECT_OWNER_NAME, "peer.example"), at(0, P::VO_PAR_WAITING_DELAY, "1")};
-    setup.waitRounds = 2;
+    PeerSetup setup = waitingVerification("1", 2);
     ExtendedUseFixture f(setup);
     ASSERT_FALSE(f.run(VornPeer::Operation::INIT).error);
     f.peer.setup().tamper = {PeerSetup::Tamper::XUWR_SY};

@@ -265,11 +265,15 @@ void PeerMeetingRoom::inject(Side side, std::string code) {
 void PeerMeetingRoom::injectRedirect(Side side, std::string spid, std::string url) {
     std::lock_guard lock(mutex_);
     Message message;
-    auto record = status("RHM");
-    record->addActionParameter(VornObjectParameter::VOMP_SYNC_REPLICA_HOME_VUX_SPID, OptChars(VornCoreChars::fromUtf8(std::string_view(spid))),
-                               OptChars(VornCoreChars::fromUtf8(std::string_view(url))));
-    message.records.push_back(std::move(record));
+    message.records.push_back(redirect(spid, url));
     injected_[side].push_back(std::move(message));
+}
+
+std::shared_ptr<VornCoreActionRecord> PeerMeetingRoom::redirect(std::string_view spid, std::string_view url) {
+    auto record = status("RHM");
+    record->addActionParameter(VornObjectParameter::VOMP_SYNC_REPLICA_HOME_VUX_SPID,
+                               OptChars(VornCoreChars::fromUtf8(spid)), OptChars(VornCoreChars::fromUtf8(url)));
+    return record;
 }
 
 std::vector<PeerMeetingRoom::Logged> PeerMeetingRoom::log() const {

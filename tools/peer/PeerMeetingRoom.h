@@ -111,6 +111,8 @@ public:
     void inject(Side side, std::string status);
     // The side's next answer sends the link to another instance: "RHM" naming its provider and URL.
     void injectRedirect(Side side, std::string spid, std::string url);
+    // That answer's record, for a script that redirects at a moment of its own.
+    static std::shared_ptr<VornCoreActionRecord> redirect(std::string_view spid, std::string_view url);
     std::vector<Logged> log() const;
     // How many messages a side sent; the last one it sent (none before its first).
     std::int32_t sent(Side side) const;
