@@ -23,6 +23,8 @@
 #include "gui/WebGuiCN1.h"
 #include "localfactor/ImageProcessorHtml.h"
 #include "localfactor/PictureBoards.h"
+#include "localfactor/VornLocalFactorMain.h"
+#include "objects/VornCoreExObjectSet.h"
 #include "platform/DeviceManager.h"
 #include "platform/ResourceLoader.h"
 #include "transport/BindingCore.h"
@@ -121,7 +123,11 @@ void VornInitAction::run() {
         BindingCore::powerOn();
 
         beforeStep(10);
+        // A run is made with its engine, the extension-object handlers and the
+        // local-factor manager; the core reaches the last two through its ports.
         VornCoreEngine::install();
+        VornCoreExObjectSet::install();
+        VornLocalFactorMain::install(nullptr);
         { VornCore(0, *env, std::make_shared<VornSenderCN1>(std::string())); }
 
         beforeStep(11);

@@ -15,6 +15,8 @@
 #include "app/PrefsCN1.h"
 #include "app/VornApplication.h"
 #include "app/VornInitAction.h"
+#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreLocalFactorPort.h"
 #include "env/VornBuildParamsImpl00CN1.h"
 #include "env/VornStoreDiscCN1.h"
 #include "platform/DeviceManager.h"
@@ -128,6 +130,9 @@ protected:
         display->joinThreads();
         VornInitAction::setFactory(nullptr);
         VornApplication::resetLocator();
+        // What the wiring installed for the runs goes with it.
+        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreLocalFactorPort::ref.set(nullptr);
         Constants::resetModel();
         UIManager::getInstance().setBundle({});
         ModalDialog::ref.set(nullptr);

@@ -5,6 +5,10 @@
 
 #include "AppFixture.h"
 #include "app/VornPersistenceFileCN1.h"
+#include "core/VornCore.h"
+#include "core/VornCoreEnginePort.h"
+#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreEnv.h"
 #include "env/VornCoreStore.h"
 #include "env/VornUserWorkflowHtmlCN1.h"
@@ -12,6 +16,8 @@
 #include "foundation/VornRes.h"
 #include "gui/HeadlessWebHost.h"
 #include "gui/WebGuiCN1.h"
+#include "localfactor/VornLocalFactorMain.h"
+#include "transport/VornSenderCN1.h"
 
 namespace vorn {
 namespace {
@@ -113,6 +119,10 @@ TEST_F(StartupTest, InitAndStartRunInOrderAndTheWiringFillsTheLocatorThenTheMain
     // The main form took the web host and a first tab.
     EXPECT_EQ(VornApplication::getWebGui()->getHost(), host);
     EXPECT_FALSE(host->contentViews().empty());
+    // A run made after the wiring has the extension objects and the real local-factor manager.
+    EXPECT_TRUE(VornCoreExObjectHandlers::ref);
+    VornCore run(0, *VornApplication::getVornCoreEnv(), std::make_shared<VornSenderCN1>(std::string()));
+    EXPECT_NE(dynamic_cast<VornLocalFactorMain*>(&VornCoreEnginePort::of(run.getEngine()).getLocalFactorMain()), nullptr);
 }
 
 TEST_F(StartupTest, ASecondStartMakesNewDiscAndSettingsButKeepsTheWiringAndTheMachine) {
