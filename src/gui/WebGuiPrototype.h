@@ -161,6 +161,8 @@ public:
     // close from outside (cleanup, a run's cancel) answers cancel. Outside
     // texts are escaped; the workflow's dialog markup is taken as filtered.
     void setDialogSleeper(std::shared_ptr<Sleeper> sleeper);
+    // Blocking dialogs waiting for their turn behind the open one.
+    std::int64_t queuedDialogs() const { return dialogQueue_.waiting(); }
     void displayWarning(const Text& heading, const Text& message, const Text& extra) override;
     void errorBlockingDialog(const Text& message) override;
     std::int32_t verifyHtmlDialog(const Text& html) override;

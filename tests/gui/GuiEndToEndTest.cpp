@@ -4,14 +4,17 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <future>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../localfactor/PeerFactorSetup.h"
 #include "../localfactor/PictureBoardFixture.h"
 #include "../platform/TempDirectory.h"
 #include "LoginTestSupport.h"
@@ -21,14 +24,23 @@
 #include "RefServer.h"
 #include "ScriptedUser.h"
 #include "core/VornCoreEngine.h"
+#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreLocalFactorPort.h"
+#include "core/VornCoreMath.h"
+#include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorExchange.h"
+#include "core/VornLocalFactorMemRecord.h"
+#include "core/VornLocalFactorProviderRecord.h"
+#include "core/VornLocalFactorTimeLock.h"
 #include "env/VornCoreStore.h"
 #include "foundation/Base64.h"
 #include "foundation/CoreUtils.h"
 #include "gui/HeadlessWebHost.h"
 #include "gui/WebGuiCN1.h"
 #include "localfactor/PictureBoards.h"
+#include "localfactor/VornLocalFactorMain.h"
 #include "localfactor/VornLocalSecurityProfile.h"
+#include "objects/VornCoreExObjectSet.h"
 #include "platform/ConnectionManager.h"
 #include "platform/DirectoryStorage.h"
 #include "platform/HeadlessConnectionManager.h"
@@ -131,6 +143,8 @@ protected:
     ~GuiEndToEnd() override {
         gui->cleanup();
         gui->shutdown();
+        VornCoreLocalFactorPort::ref.set(nullptr);
+        VornCoreExObjectHandlers::ref.set(nullptr);
         VornCoreRunEngine::ref.set(nullptr);
         VornCoreMath::sleeper.set(nullptr);
         VornCorePublic::sleeper.set(nullptr);
@@ -140,35 +154,141 @@ protected:
         server.stop();
     }
 
-    // Runs a launch text through the login processor while the user answers
-    // each question with the button of that answer (1 yes, 0 no); the
-    // number of questions seen.
-    int run(const std::string& launch, int answer, std::shared_ptr<LoginProcessor>& processor) {
+    // Starts a launch text through the login processor; the run ends with
+    // one more page, so the user sees it has ended.
+    std::future<std::int32_t> start(const std::string& launch, std::shared_ptr<LoginProcessor>& processor) {
         processor = gui->getLoginProcessor();
-        auto done = std::async(std::launch::async, [&] {
+        return std::async(std::launch::async, [this, launch, processor] {
             const auto status = processor->startAuthentication(launch, VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA);
-            gui->refreshResources();  // one more page, so the user sees the run has ended
+            gui->refreshResources();
             return status;
         });
+    }
+
+    struct Asked {
         int questions = 0;
+        int keyboards = 0;
+    };
+
+    // Runs a launch text while the user answers each question with the
+    // button of that answer (1 yes, 0 no) and each picture keyboard with
+    // `code`; what was asked.
+    Asked drive(const std::string& launch, int answer, const std::vector<int>& code,
+                std::shared_ptr<LoginProcessor>& processor) {
+        auto done = start(launch, processor);
+        const Asked asked = answerUntilEnd(done, answer, code);
+        done.get();
+        return asked;
+    }
+    // What the user does in a started run, until it has ended.
+    Asked answerUntilEnd(std::future<std::int32_t>& done, int answer, const std::vector<int>& code) {
+        const auto ended = [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; };
+        Asked asked;
         const std::string label = answer == 1 ? text(&VornRes::get_ok) : text(&VornRes::get_no);
-        while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-            const bool asked = user.waitFor([&](const PageDom& page) {
-                for (const auto* a : page.byTag("a")) {
-                    if (a->text == label) {
-                        return true;
-                    }
-                }
-                return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+        while (!ended()) {
+            bool keyboard = false;
+            const bool shown = user.waitFor([&](const PageDom& page) {
+                keyboard = !code.empty() && page.byId("pin-box") != nullptr;
+                return keyboard || linked(page, label) || ended();
             });
-            if (!asked || done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) {
+            if (!shown || ended()) {
                 break;
             }
-            EXPECT_TRUE(user.tapText(label));
-            ++questions;
+            if (keyboard) {
+                tapCode(code);
+                ++asked.keyboards;
+            } else {
+                EXPECT_TRUE(user.tapText(label));
+                ++asked.questions;
+            }
         }
-        done.get();
-        return questions;
+        return asked;
+    }
+    // A run without a keyboard: the number of questions seen.
+    int run(const std::string& launch, int answer, std::shared_ptr<LoginProcessor>& processor) {
+        return drive(launch, answer, {}, processor).questions;
+    }
+
+    // Whether the page has a link of that text.
+    static bool linked(const PageDom& page, const std::string& label) {
+        for (const auto* a : page.byTag("a")) {
+            if (a->text == label) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The pictures of the code on the keyboard shown, then its ok.
+    void tapCode(const std::vector<int>& code) {
+        for (const int j : code) {
+            EXPECT_TRUE(user.tapId("pin-" + std::to_string(j)));
+        }
+        EXPECT_TRUE(user.tapId("ok"));
+    }
+
+    // A new personal code from the workflow, entered twice on the keyboard.
+    // The store has no personal code yet: the hint comes first, and its
+    // cancel leads to the keyboard as well.
+    void makePersonalCode(const std::vector<int>& code, std::shared_ptr<VornLocalFactorExchange>& factor) {
+        auto made = std::async(std::launch::async,
+                               [&] { return workflow->getNewPersonalFactor(VornLocalSecurityProfile(), 0); });
+        ASSERT_TRUE(user.waitForText(text(&VornRes::get_pc_create_now_text)));
+        EXPECT_EQ(user.dom().byId("pin-box"), nullptr);
+        user.mark();
+        ASSERT_TRUE(user.tapId("cancel"));
+        for (int entry = 0; entry < 2; ++entry) {
+            ASSERT_TRUE(user.waitForId("pin-box")) << entry;
+            tapCode(code);
+        }
+        factor = made.get();
+        ASSERT_TRUE(factor);
+        ASSERT_EQ(factor->getReturnCode(), VornReturnCode::VORN_RC_OK);
+        ASSERT_TRUE(factor->getLocalFactorSecret());
+    }
+
+    // An identity at a peer of the seventh generation, then its personal
+    // code, kept at the peer. From the eighth a factor request takes the
+    // init path, where a factor the user already has is verified through
+    // another of the user's servers, not by this one.
+    void initWithPersonalCode(const std::vector<int>& code) {
+        peer->peer().setup().outVersion = 7;
+        std::shared_ptr<LoginProcessor> processor;
+        run(server.newLaunch(RefProtocolSide::Run::INIT, true).callback, 1, processor);
+        ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+        std::shared_ptr<VornLocalFactorExchange> factor;
+        makePersonalCode(code, factor);
+        ASSERT_TRUE(factor);
+        keepAtThePeer(*factor);
+    }
+
+    // The launch text of an open in which the peer asks for the personal code.
+    std::string openAskingForTheCode() {
+        const std::string launch = server.newLaunch(RefProtocolSide::Run::OPEN, true).callback;
+        peer->peer().expect(VornPeer::Operation::EXUSE);
+        return launch;
+    }
+
+    // The identity's personal factor with its reference at the peer, as a
+    // creation there leaves it: the peer's init secret under the digest of
+    // the code (reference id 7). The peer then asks for it in an extended
+    // use of the next open and judges the value the client sends.
+    void keepAtThePeer(const VornLocalFactorExchange& made) {
+        const auto digest = VornCoreMath::getLocalFactorSecret(made.getLocalFactorSecret(), "SHA-256");
+        ASSERT_TRUE(digest);
+        auto factor = test::personalFactorAt(peer->peer().setup().spid, "pf-0001", *digest, factorInit, 7);
+        factor->setLfInternalId(made.getLfInternalId());  // its keyboard
+        kept = factor->getSpRecordList()[0];
+        {
+            std::lock_guard guard(store->getStoreLock());
+            if (store->getLf().empty()) {
+                store->getLf().push_back(std::make_shared<VornLocalFactorMemRecord>());
+            }
+            store->getLf()[0]->getLFRecord().push_back(factor);
+        }
+        test::askForThePersonalFactor(peer->peer().setup(), factorInit, 7);
+        VornCoreExObjectSet::install();
+        VornLocalFactorMain::install();
     }
 
     std::string text(std::optional<std::string> (VornRes::*getter)() const) {
@@ -203,6 +323,9 @@ protected:
     std::shared_ptr<VornCoreStore> store;
     std::shared_ptr<VornCoreEnv> env;
     std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
+    std::shared_ptr<VornLocalFactorProviderRecord> kept;  // the factor's record for the peer
+    const Bytes factorInit{0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
+                           0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
 };
 
 TEST_F(GuiEndToEnd, AnInitThenAnOpenConfirmedOnTheScreenGiveThePeersKey) {
@@ -212,6 +335,93 @@ TEST_F(GuiEndToEnd, AnInitThenAnOpenConfirmedOnTheScreenGiveThePeersKey) {
     const int asked = run(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback, 1, processor);
     EXPECT_GE(asked, 1);  // the open was confirmed by a tap
     ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    ASSERT_NE(processor->getResult(), nullptr);
+    EXPECT_EQ(processor->getResult()->getAuthKey(), server.expectedAuthKey());
+}
+
+// The open asks for the personal code: the user confirms with "ok" and taps
+// the code's pictures; the peer judges the value the client sends.
+TEST_F(GuiEndToEnd, AnInitThenAnOpenWithThePersonalCodeTappedOnTheKeyboardGiveThePeersKey) {
+    const std::vector<int> code = {5, 0, 12, 7};
+    initWithPersonalCode(code);
+    std::shared_ptr<LoginProcessor> processor;
+    const std::string launch = openAskingForTheCode();
+    const Asked asked = drive(launch, 1, code, processor);
+    EXPECT_GE(asked.questions, 1);
+    EXPECT_EQ(asked.keyboards, 1);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    ASSERT_EQ(peer->peer().factorVerdicts().size(), 1u);
+    EXPECT_TRUE(peer->peer().factorVerdicts()[0].proved);
+    EXPECT_EQ(peer->peer().factorVerdicts()[0].referenceId, 7);
+    ASSERT_NE(processor->getResult(), nullptr);
+    EXPECT_EQ(processor->getResult()->getAuthKey(), server.expectedAuthKey());
+}
+
+// Whether the run still ends with a key is the server's decision; the
+// client counts the failure against the factor.
+TEST_F(GuiEndToEnd, AWrongPersonalCodeOnTheKeyboardIsFoundOutByThePeerAndCounted) {
+    initWithPersonalCode({5, 0, 12, 7});
+    std::shared_ptr<LoginProcessor> processor;
+    const std::string launch = openAskingForTheCode();
+    const Asked asked = drive(launch, 1, {5, 0, 12, 8}, processor);
+    EXPECT_EQ(asked.keyboards, 1);
+    ASSERT_EQ(peer->peer().factorVerdicts().size(), 1u);
+    EXPECT_FALSE(peer->peer().factorVerdicts()[0].proved);
+    ASSERT_TRUE(kept->getTimeLock());
+    EXPECT_EQ(kept->getTimeLock()->getSpFailureCount(), 1);
+}
+
+// During the run's confirmation another thread asks the user for a line:
+// its dialog waits behind the confirmation, shows once that is answered and
+// gets its own answer, while the run's next dialog (the personal code) waits
+// behind it in turn; the run ends as it would without it.
+TEST_F(GuiEndToEnd, ADialogOpenedDuringTheRunsConfirmationWaitsForItAndGetsItsOwnAnswer) {
+    const std::vector<int> code = {5, 0, 12, 7};
+    initWithPersonalCode(code);
+    std::shared_ptr<LoginProcessor> processor;
+    const std::string launch = openAskingForTheCode();
+    const std::string ok = text(&VornRes::get_ok);
+    user.mark();
+    auto done = start(launch, processor);
+    ASSERT_TRUE(user.waitFor([&](const PageDom& page) { return linked(page, ok); }));
+    ASSERT_EQ(user.dom().byId("pin-box"), nullptr);  // the confirmation comes first
+
+    auto second = std::async(std::launch::async, [&] {
+        return gui->getText(std::string("Meanwhile"), std::string("Your name"), std::string());
+    });
+    // On a failure no thread is left waiting for a user.
+    const std::shared_ptr<void> closeAtExit(nullptr, [&](void*) { gui->closeDialogsForGood(); });
+    const auto ready = [](std::future<std::int32_t>& f) {
+        return f.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    };
+    // Until it stands in the queue, or (a fault) is drawn.
+    while (gui->queuedDialogs() == 0 && user.dom().byId("vorn-text-input") == nullptr) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(gui->queuedDialogs(), 1);
+    // The confirmation is still what the user sees.
+    EXPECT_TRUE(linked(user.dom(), ok));
+    EXPECT_EQ(user.dom().byId("vorn-text-input"), nullptr);
+
+    ASSERT_TRUE(user.tapText(ok));
+    ASSERT_TRUE(user.waitForId("vorn-text-input"));
+    EXPECT_NE(user.dom().bodyText().find("Your name"), std::string::npos);
+    // The run goes on to ask for the personal code, which now waits.
+    while (gui->queuedDialogs() == 0 && !ready(done)) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(gui->queuedDialogs(), 1);
+    EXPECT_NE(user.dom().byId("vorn-text-input"), nullptr);
+    EXPECT_EQ(user.dom().byId("pin-box"), nullptr);
+    user.sendText("Jo");
+    EXPECT_EQ(second.get(), "Jo");
+
+    const Asked asked = answerUntilEnd(done, 1, code);
+    done.get();
+    EXPECT_EQ(asked.keyboards, 1);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    ASSERT_EQ(peer->peer().factorVerdicts().size(), 1u);
+    EXPECT_TRUE(peer->peer().factorVerdicts()[0].proved);
     ASSERT_NE(processor->getResult(), nullptr);
     EXPECT_EQ(processor->getResult()->getAuthKey(), server.expectedAuthKey());
 }
@@ -273,26 +483,10 @@ TEST_F(GuiEndToEnd, TheQrPageOfALinkShowsTheWorkflowsText) {
 }
 
 TEST_F(GuiEndToEnd, ANewPersonalCodeTappedTwiceOnTheKeyboardOpensAgain) {
-    auto made = std::async(std::launch::async,
-                           [&] { return workflow->getNewPersonalFactor(VornLocalSecurityProfile(), 0); });
     const std::vector<int> code = {3, 14, 3, 9};
-    // The store has no personal code yet: the hint comes first, and its
-    // cancel leads to the keyboard as well.
-    ASSERT_TRUE(user.waitForText(text(&VornRes::get_pc_create_now_text)));
-    EXPECT_EQ(user.dom().byId("pin-box"), nullptr);
-    user.mark();
-    ASSERT_TRUE(user.tapId("cancel"));
-    for (int entry = 0; entry < 2; ++entry) {
-        ASSERT_TRUE(user.waitForId("pin-box")) << entry;
-        for (const int j : code) {
-            ASSERT_TRUE(user.tapId("pin-" + std::to_string(j)));
-        }
-        ASSERT_TRUE(user.tapId("ok"));
-    }
-    const auto factor = made.get();
+    std::shared_ptr<VornLocalFactorExchange> factor;
+    makePersonalCode(code, factor);
     ASSERT_TRUE(factor);
-    ASSERT_EQ(factor->getReturnCode(), VornReturnCode::VORN_RC_OK);
-    ASSERT_TRUE(factor->getLocalFactorSecret());
 
     auto record = std::make_shared<VornLocalFactorBaseRecord>();
     record->setLocalFactorTechnologyIndex(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD);
@@ -300,10 +494,7 @@ TEST_F(GuiEndToEnd, ANewPersonalCodeTappedTwiceOnTheKeyboardOpensAgain) {
     user.mark();
     auto entered = std::async(std::launch::async, [&] { return workflow->getPersonalFactor(record, 0); });
     ASSERT_TRUE(user.waitForId("pin-box"));
-    for (const int j : code) {
-        ASSERT_TRUE(user.tapId("pin-" + std::to_string(j)));
-    }
-    ASSERT_TRUE(user.tapId("ok"));
+    tapCode(code);
     const auto again = entered.get();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->getLocalFactorSecret(), factor->getLocalFactorSecret());

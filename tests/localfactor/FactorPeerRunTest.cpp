@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LocalFactorFixture.h"
+#include "PeerFactorSetup.h"
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
 #include "core/VornCoreEngine.h"
@@ -17,11 +18,6 @@
 
 namespace vorn {
 namespace {
-
-using test::chars;
-using P = VornObjectParameter;
-using A = AuthVectorType;
-using Tech = LocalFactorTechnology;
 
 constexpr const char* PF_ID = "pf-0001";
 
@@ -74,34 +70,11 @@ protected:
         const std::string spid = side->peer().setup().spid;
 
         auto memory = std::make_shared<VornLocalFactorMemRecord>();
-        auto factor = std::make_shared<VornLocalFactorBaseRecord>();
-        factor->setLocalFactorTechnologyIndex(Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD);
-        factor->setLfId(std::string(PF_ID));
-        auto provider = std::make_shared<VornLocalFactorProviderRecord>();
-        provider->setSpid(chars(spid));
-        provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
-        provider->setLocalFactorType(Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD);
-        provider->setReferenceAuthValue(VornCoreMath::getLocalEncryptMessage(
-            init, digest("1234"), "HmacSHA256", "AES/CBC/NoPadding", 128, "UTF-8", Bytes(PF_ID, PF_ID + 7)));
-        provider->setReferenceId(7);
-        auto lock = std::make_shared<VornLocalFactorTimeLock>();
-        lock->createTimeLock(600, 3);
-        provider->setTimeLock(lock);
-        factor->getSpRecordList().push_back(provider);
+        auto factor = test::personalFactorAt(spid, PF_ID, digest("1234"), init, 7);
         memory->getLFRecord().push_back(factor);
         store->getLf().push_back(memory);
-        stored = provider;
-
-        PeerSetup& setup = side->peer().setup();
-        setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_VERIFY_LF).getValue());
-        const std::string type(*EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue());
-        setup.xu2Parameters = {
-            {std::string(*P(P::VO_PAR_OBJECT_OWNER_NAME).getValue()), Bytes(spid.begin(), spid.end()), std::nullopt},
-            {std::string(*P(P::VO_PAR_OBJECT_TYPE).getValue()), Bytes(type.begin(), type.end()), std::nullopt},
-            {std::string(*P(P::VOMP_USE_PERSONAL_FACTOR).getValue()), std::nullopt, std::nullopt},
-            {std::string(*P(P::VO_PAR_WAITING_MESSAGE).getValue()), Bytes{'X', 'W'}, std::nullopt},
-            {std::string(*P(P::VO_PAR_WAITING_DELAY).getValue()), Bytes{'1'}, std::nullopt}};
-        setup.factorReferences = {{A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, 7, init}};
+        stored = factor->getSpRecordList()[0];
+        test::askForThePersonalFactor(side->peer().setup(), init, 7);
         VornLocalFactorMain::install();
     }
 
