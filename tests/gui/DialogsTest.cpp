@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FoundDevices.h"
@@ -150,8 +151,14 @@ TEST_F(DialogsTest, ASecondDialogWaitsForTheFirstAndEachGetsItsOwnAnswer) {
     ASSERT_TRUE(user.waitForText("first?"));
     user.mark();
     auto second = background([&] { return gui->verifyIcon(Text("second?"), std::nullopt); });
-    // The second stays queued: the first is still what the user sees.
-    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    // The second stays queued: the first is still what the user sees (a queue
+    // that let it through would draw it, or answer it, instead).
+    while (gui->queuedDialogs() == 0 && user.dom().bodyText().find("second?") == std::string::npos &&
+           second.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(gui->queuedDialogs(), 1);
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
     EXPECT_EQ(user.dom().bodyText().find("second?"), std::string::npos);
     ASSERT_TRUE(user.tapText(res(&VornRes::get_ok)));
     EXPECT_EQ(first.get(), 1);
