@@ -12,6 +12,7 @@
 
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
+#include "vocabulary/VornObjectParameter.h"
 
 namespace {
 
@@ -73,7 +74,13 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     try {
-        vorn::RefServer server(options, std::make_shared<vorn::RefPeerProtocolSide>());
+        auto side = std::make_shared<vorn::RefPeerProtocolSide>();
+        // As a server of this generation does, an init's confirmation names the
+        // reference id of the replica factor the client then makes.
+        side->peer().setup().aokParameters.push_back(
+            {std::string(*vorn::VornObjectParameter(vorn::VornObjectParameter::VOMP_SYNC_RF_INIT_REFERENCE_ID).getValue()),
+             vorn::Bytes{'1'}, std::nullopt});
+        vorn::RefServer server(options, side);
         server.start();
         if (caOut) {
             std::ofstream out(*caOut, std::ios::trunc);
