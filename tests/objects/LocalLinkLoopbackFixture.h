@@ -453,6 +453,23 @@ protected:
         });
     }
 
+    // Both installations link: the first on a thread of its own, the second
+    // scans the code it shows; both runs are over on return. None when the
+    // first showed no code before its first pause.
+    std::optional<VornCoreResult> linkPair() {
+        PrimaryThread first(strangerDone, room);
+        startFirst(first);
+        if (!sleeper->awaitPrimaryPause() || io->codes.empty()) {
+            return std::nullopt;
+        }
+        const VornCoreInput code = io->codes.front();
+        VornCoreResult scanned;
+        std::thread second([&] { scanned = scan(code); });
+        second.join();
+        first.thread.join();
+        return scanned;
+    }
+
     // The second installation's run from the scanned code, on the calling thread.
     VornCoreResult scan(const VornCoreInput& code) {
         sleeper->secondary = std::this_thread::get_id();

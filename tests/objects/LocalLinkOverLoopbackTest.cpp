@@ -117,14 +117,8 @@ TEST_F(LocalLinkOverLoopback, AStrangerScanningTheCodeWithOneFlippedByteFindsNoR
 }
 
 TEST_F(LocalLinkReplicaOverLoopback, BothRunsEndOkAndTheSecondHoldsTheReplicaWithTheSameSharedSecret) {
-    PrimaryThread first(strangerDone, room);
-    startFirst(first);
-    ASSERT_TRUE(sleeper->awaitPrimaryPause());
-    const VornCoreInput code = io->codes.front();
-    VornCoreResult scanned;
-    std::thread second([&] { scanned = scan(code); });
-    second.join();
-    first.thread.join();
+    const auto scanned = linkPair();
+    ASSERT_TRUE(scanned);
 
     EXPECT_FALSE(sleeper->hung);
     const std::string spid = side->peer().setup().spid;
@@ -141,7 +135,7 @@ TEST_F(LocalLinkReplicaOverLoopback, BothRunsEndOkAndTheSecondHoldsTheReplicaWit
     EXPECT_TRUE(logged(factorLog, "setReplicaVuxSpid " + spid + " LocalReplicaSecondarVorn")) << ::testing::PrintToString(factorLog);
     EXPECT_TRUE(logged(factorLog, "confirmReplicaFactor"));
     // The second: the link done, the identity at the server, the same shared secret and id.
-    EXPECT_EQ(scanned.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::BACK_TO_READER));
+    EXPECT_EQ(scanned->getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::BACK_TO_READER));
     EXPECT_EQ(scannerFactors.secret, factors.secret);
     EXPECT_EQ(scannerFactors.secretId, 9);
     EXPECT_TRUE(logged(scannerLog, "setReplicaVuxSpid " + spid + " LocalReplicaPrimaryVorn")) << ::testing::PrintToString(scannerLog);

@@ -97,6 +97,16 @@ struct LocalFactorScript {
     // the replica server is pending from the naming of the server on and
     // becomes the confirmed one when the replica is confirmed.
     bool keptInStore = false;
+    // Records the link carries: the factors whose full data set
+    // `prepareSyncLfData` writes ("Synchronize##Object", each with a picture
+    // hash); whether `updateLf` logs the synchronisation records it is given
+    // and acknowledges each replica-factor record's server once; whether
+    // `checkRfAck` looks for that acknowledgement in the answer instead of
+    // answering `rfAck`.
+    std::vector<std::string> objectLfIds;
+    bool takesRecords = false;
+    std::set<std::string> acknowledged;
+    bool rfAckFromAnswer = false;
 };
 
 // The run's local-factor manager as a script: every call the objects make is
@@ -125,9 +135,12 @@ public:
         static const VornCoreLocalSecurityProfile profile;
         return profile;
     }
-    void updateLf(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine&,
+    void updateLf(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
                   const std::shared_ptr<VornCoreExtObjectRecord>&, const ActionRecords& records) override {
         log("updateLf " + text(record ? record->getSpid() : OptChars()) + " " + std::to_string(records.size()));
+        if (script_.takesRecords) {
+            takeRecords(VornCoreEnginePort::of(engine), records);
+        }
     }
     void updateLfWithLink(const std::shared_ptr<VornCoreIdRecord>& record, VornCoreRunEngine& engine,
                           const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord, const ActionRecords& records,
@@ -278,7 +291,24 @@ public:
         log("verifyReplicaLocalFactor2 " + text(record.getSpid()));
         return script_.replicaVerify2.value_or(VornReturnCode(VornReturnCode::VORN_RC_OK));
     }
-    bool checkRfAck(VornCoreEnginePort&) override { return script_.rfAck; }
+    bool checkRfAck(VornCoreEnginePort& engine) override {
+        if (!script_.rfAckFromAnswer) {
+            return script_.rfAck;
+        }
+        for (const auto& record : engine.getAllActionInputRecords()) {
+            if (record && record->getAction() == VornObjectMethod::VOM_SYNCHRONIZE_RF_ACK &&
+                record->isActionParameter(VornObjectParameter::VOMP_USE_REPLICA_FACTOR)) {
+                std::string line = "checkRfAck";
+                for (const auto& spid : record->getParameters(VornObjectParameter::VOMP_SYNC_LF_SPID)) {
+                    line += " " + text(spid->getCharParameterValue());
+                }
+                log(line);
+                return true;
+            }
+        }
+        log("checkRfAck none");
+        return false;
+    }
     bool checkRfSync(VornCoreEnginePort&) override { return script_.rfSync; }
     ActionRecords doPrepareSynchronizeRf(ActionRecords records, const OptChars& spid, VornCoreEnginePort&,
                                          VornObjectMethod method, bool target) override {
@@ -288,6 +318,10 @@ public:
             record->setObjectType(EOPTypeName(EOPTypeName::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
             record->setAction(method);
             record->addActionParameter(VornObjectParameter::VOMP_VERIFY_LF_ID, "rf" + std::to_string(i));
+            if (script_.takesRecords) {
+                record->addActionParameter(VornObjectParameter::VOMP_USE_REPLICA_FACTOR);
+                record->addActionParameter(VornObjectParameter::VOMP_SYNC_LF_SPID, text(spid));
+            }
             records.push_back(std::move(record));
         }
         return records;
@@ -456,7 +490,42 @@ public:
         }
     }
     static constexpr std::int32_t kReplicaReferenceId = 1;
-    void prepareSyncLfData(VornCoreRunEngine&, VornCoreLocalLink*) override { log("prepareSyncLfData"); }
+    void prepareSyncLfData(VornCoreRunEngine& engine, VornCoreLocalLink*) override {
+        log("prepareSyncLfData");
+        if (script_.objectLfIds.empty()) {
+            return;
+        }
+        // The full data set: the secret record first, then one record per factor.
+        auto& port = VornCoreEnginePort::of(engine);
+        const auto objectRecord = [] {
+            auto record = std::make_shared<VornCoreActionRecord>();
+            record->setObjectType(EOPTypeName(EOPTypeName::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
+            record->setAction(VornObjectMethod::EOM_SYNCHRONIZE_XOBJECT);
+            record->addActionParameter(VornObjectParameter::VO_PAR_SYNC_OBJECT_TYPE, std::string("KELMAR###VORN-MGMT"));
+            record->addActionParameter(VornObjectParameter::VOMP_PRIMARY_REPLICA);
+            return record;
+        };
+        port.addActionOutputRecord(objectRecord());
+        for (const auto& id : script_.objectLfIds) {
+            auto record = objectRecord();
+            record->addActionParameter(VornObjectParameter::VOMP_VERIFY_LF_ID, id);
+            record->addActionParameter(VornObjectParameter::VOMP_SYNC_LF_INTERNAL_ID, "board-" + id);
+            record->addActionParameter(VornObjectParameter::VOMP_SYNC_LF_PICTURE_KEY, OptBytes(pictureOf(id)),
+                                       OptBytes(pictureHashOf(id)));
+            port.addActionOutputRecord(std::move(record));
+        }
+    }
+    // A factor's picture and its hash as the scripted data set carries them: no text.
+    static Bytes pictureOf(const std::string& id) {
+        Bytes out{0x89, 0x50, 0x4e, 0x47, 0xff};
+        out.insert(out.end(), id.begin(), id.end());
+        return out;
+    }
+    static Bytes pictureHashOf(const std::string& id) {
+        Bytes out{0xc0, 0xaf, 0x00};
+        out.push_back(static_cast<std::uint8_t>(id.size()));
+        return out;
+    }
     // --- the secondary side and the replica's end
     void recallLocalFactor(const std::optional<std::string>& id) override {
         log("recallLocalFactor " + id.value_or("(none)"));
@@ -492,6 +561,49 @@ public:
     }
 
 private:
+    // Logs each synchronisation record ("takes Synchronize##Object lf-7 picture",
+    // "takes SynchronizeReplica##RF rf0 sp.home") and acknowledges the replica
+    // factor at each server not acknowledged yet.
+    void takeRecords(VornCoreEnginePort& engine, const ActionRecords& records) {
+        std::vector<std::string> spids;
+        for (const auto& record : records) {
+            if (!record || record->getObjectType() != EOPTypeName::IDO_TYPE_LOCAL_FACTOR_SYNCHRO) {
+                continue;
+            }
+            std::string line = "takes " + std::string(record->getAction().getValue().value_or("?"));
+            if (const auto id = record->getStringActionParameter(VornObjectParameter::VOMP_VERIFY_LF_ID)) {
+                line += " " + *id;
+            }
+            const auto spid = record->getStringActionParameter(VornObjectParameter::VOMP_SYNC_LF_SPID);
+            if (spid) {
+                line += " " + *spid;
+            }
+            if (const auto id = record->getStringActionParameter(VornObjectParameter::VOMP_VERIFY_LF_ID);
+                id && record->isActionParameter(VornObjectParameter::VOMP_SYNC_LF_PICTURE_KEY)) {
+                const auto key = VornObjectParameter::VOMP_SYNC_LF_PICTURE_KEY;
+                const bool intact = record->getByteActionParameter(key) == OptBytes(pictureOf(*id)) &&
+                                    record->getByteActionSecondaryParameter(key) == OptBytes(pictureHashOf(*id));
+                line += intact ? " picture" : " damaged picture";
+            }
+            log(line);
+            if (record->getAction() == VornObjectMethod::VOM_SYNCHRONIZE_REPLICA_RF && spid &&
+                script_.acknowledged.insert(*spid).second) {
+                spids.push_back(*spid);
+            }
+        }
+        if (spids.empty()) {
+            return;
+        }
+        auto ack = std::make_shared<VornCoreActionRecord>();
+        ack->setObjectType(EOPTypeName(EOPTypeName::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
+        ack->setAction(VornObjectMethod::VOM_SYNCHRONIZE_RF_ACK);
+        ack->addActionParameter(VornObjectParameter::VOMP_USE_REPLICA_FACTOR);
+        for (const auto& spid : spids) {
+            ack->addActionParameter(VornObjectParameter::VOMP_SYNC_LF_SPID, spid);
+        }
+        engine.addActionOutputRecord(std::move(ack));
+    }
+
     ActionRecords lfSync_;
     static std::string numbers(const std::vector<std::int32_t>& ids) {
         std::string out;

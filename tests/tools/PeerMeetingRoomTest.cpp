@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,6 +231,185 @@ TEST(PeerMeetingRoomRelayTest, RoundParametersAndRecordsConvertBothWays) {
     EXPECT_EQ(PeerMeetingRoom::lines(*records[0]), PeerMeetingRoom::lines(*first));
     EXPECT_EQ(PeerMeetingRoom::lines(*records[1]), PeerMeetingRoom::lines(*second));
     EXPECT_EQ(records[0]->getExObjectStatus(P::VOMP_R_STATUS), RC::VORN_RC_OK);
+}
+
+// A parameter as the wire has it: name, then value and secondary value in hex.
+std::string wire(const PeerParameter& q) {
+    const auto hexOf = [](const OptBytes& bytes) {
+        if (!bytes) {
+            return std::string("-");
+        }
+        static const char* digits = "0123456789abcdef";
+        std::string out = "0x";
+        for (const auto b : *bytes) {
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        }
+        return out;
+    };
+    return q.name + " " + hexOf(q.value) + " " + hexOf(q.secondary);
+}
+
+std::vector<std::string> wires(const std::vector<PeerParameter>& parameters) {
+    std::vector<std::string> out;
+    for (const auto& q : parameters) {
+        out.push_back(wire(q));
+    }
+    return out;
+}
+
+// A record of the local-factor synchronisation: object type, method, then the head.
+std::shared_ptr<VornCoreActionRecord> synchro(M method, E type = E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO) {
+    auto record = std::make_shared<VornCoreActionRecord>();
+    record->setObjectType(EOPTypeName(type));
+    record->setAction(method);
+    record->addActionParameter(P::VOMP_SYNC_LF_VORN_TIME_STAMP, std::string("1767225600000"));
+    record->addActionParameter(P::VOMP_SYNC_EVENT_ID, std::string("3f2c9a10-0001"));
+    record->addActionParameter(P::VOMP_VORN_VERSION, std::string("1.2"));
+    return record;
+}
+
+// What one installation sends to the room, relayed whole by the script,
+// reaches the other one as it was sent, over the peer's round form both
+// ways: names with their record positions, values and secondary values
+// byte for byte (encrypted references and picture hashes are no text), in
+// the same order, read back as records of the same object type and method.
+TEST(PeerMeetingRoomRelayTest, EachRecordKindReachesTheOtherSideAsItWasSent) {
+    const Bytes reference{0x00, 0xff, 0xc3, 0x28, 0x80};
+    const Bytes image{0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0xfe};
+    const Bytes hash{0xc0, 0xaf, 0xed, 0xa0, 0x80};
+    const Bytes internalKey{0xde, 0xad, 0xbe, 0xef, 0x00, 0xf8, 0x88};
+    using Make = std::function<PeerMeetingRoom::Records()>;
+    const auto factorRecord = [&](M method) {
+        auto record = synchro(method);
+        record->addActionParameter(P::VO_PAR_SYNC_OBJECT_TYPE, std::string("KELMAR###VORN-MGMT"));
+        record->addActionParameter(P::VOMP_PRIMARY_REPLICA);
+        record->addActionParameter(P::VOMP_VERIFY_LF_ID, std::string("lf-7"));
+        record->addActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY, std::string("1"));
+        record->addActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID, std::string("board-1"));
+        record->addActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY, OptBytes(image), OptBytes(hash));
+        record->addActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY, OptBytes(Bytes{0x01}), OptBytes(Bytes{0xff, 0x00}));
+        record->addActionParameter(P::VO_PAR_VORN_USED_SECRET_ID, std::string("9"));
+        record->addActionParameter(P::VOMP_SYNC_LF_SPID, std::string("sp.home"));
+        record->addActionParameter(P::VOMP_SYNC_LF_REFERENCE, OptBytes(reference), OptChars(chars("101")));
+        return record;
+    };
+    const auto replicaFactor = [&](M method) {
+        auto record = synchro(method);
+        record->addActionParameter(P::VOMP_USE_REPLICA_FACTOR);
+        record->addActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY, std::string("5"));
+        record->addActionParameter(P::VOMP_SYNC_LF_SPID, std::string("sp.home"));
+        record->addActionParameter(P::VOMP_VERIFY_LF_OBJECT_NAME, std::string("KELMAR###VORN-MGMT"));
+        record->addActionParameter(P::VOMP_SYNC_LF_REFERENCE, OptBytes(reference), OptChars(chars("1")));
+        record->addActionParameter(P::VO_PAR_VORN_USED_SECRET_ID, std::string("9"));
+        record->addActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, std::string("VPO/ReplicaFactor"));
+        record->addActionParameter(P::VOMP_SYNC_LF_TYPE, std::string("5"));
+        return record;
+    };
+    const auto acknowledgement = [] {
+        auto record = synchro(M::VOM_SYNCHRONIZE_RF_ACK);
+        record->addActionParameter(P::VOMP_USE_REPLICA_FACTOR);
+        record->addActionParameter(P::VOMP_SYNC_LF_SPID, std::string("sp.home"));
+        record->addActionParameter(P::VOMP_SYNC_LF_SPID, std::string("sp.other"));
+        return record;
+    };
+    const auto management = [](M method, const char* status) {
+        auto record = std::make_shared<VornCoreActionRecord>();
+        record->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        record->setAction(method);
+        record->addStatusParameter(P::VOMP_R_STATUS, VornReturnCode::create(std::optional<std::string_view>(status)));
+        return record;
+    };
+    const struct Row {
+        const char* kind;
+        Make records;
+    } rows[] = {
+        {"statuses",
+         [] {
+             auto record = PeerMeetingRoom::status("COR");
+             record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS, RC::VORN_RC_WFC);
+             return PeerMeetingRoom::Records{record};
+         }},
+        {"a factor record", [&] { return PeerMeetingRoom::Records{factorRecord(M::VOM_SYNCHRONIZE_NEW_LF)}; }},
+        {"the object records",
+         [&] {
+             auto secret = synchro(M::EOM_SYNCHRONIZE_XOBJECT);
+             secret->addActionParameter(P::VO_PAR_SYNC_OBJECT_TYPE, std::string("KELMAR###VORN-MGMT"));
+             secret->addActionParameter(P::VOMP_PRIMARY_REPLICA);
+             secret->addActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY, OptBytes(internalKey));
+             secret->addActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID, std::string("9"));
+             secret->addActionParameter(P::VOMP_SYNC_LF_VERIFIED);
+             return PeerMeetingRoom::Records{secret, factorRecord(M::EOM_SYNCHRONIZE_XOBJECT)};
+         }},
+        {"the replica-factor records",
+         [&] {
+             return PeerMeetingRoom::Records{replicaFactor(M::VOM_SYNCHRONIZE_REPLICA_RF),
+                                             replicaFactor(M::VOM_SYNCHRONIZE_REPLICA_RF_FINAL)};
+         }},
+        {"their acknowledgement", [&] { return PeerMeetingRoom::Records{acknowledgement()}; }},
+        {"a status with the replica factor and its acknowledgement",
+         [&] {
+             return PeerMeetingRoom::Records{management(M::VOM_VORN_LOCAL_LINK, "OK"),
+                                             replicaFactor(M::VOM_SYNCHRONIZE_REPLICA_RF), acknowledgement()};
+         }},
+        {"the shared secret",
+         [&] {
+             auto record = management(M::VOM_VORN_LOCAL_LINK, "OK");
+             record->addActionParameter(P::VOMP_VORN_VERSION, std::string("1"));
+             record->addActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY, OptBytes(internalKey));
+             record->addActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID, std::string("-9223372036854775808"));
+             return PeerMeetingRoom::Records{record};
+         }},
+        {"no shared secret",
+         [&] {
+             auto record = management(M::VOM_VORN_LOCAL_LINK, "OK");
+             record->addActionParameter(P::VO_PAR_VORN_NO_SECRET);
+             return PeerMeetingRoom::Records{record};
+         }},
+        {"a break",
+         [&] {
+             auto record = management(M::VOM_DUMMY, "LLF");
+             record->addActionParameter(P::VOMP_BREAK_REPLICA);
+             record->addStatusParameter(P::VO_PROF_LF_STATUS, RC::VORN_RC_LLF);
+             return PeerMeetingRoom::Records{record};
+         }},
+        {"an end", [&] { return PeerMeetingRoom::Records{management(M::VOM_VORN_LOCAL_LINK_END, "URM")}; }},
+    };
+    for (const auto& row : rows) {
+        for (const Side from : {Side::PRIMARY, Side::SECONDARY}) {
+            SCOPED_TRACE(std::string(row.kind) + (from == Side::PRIMARY ? " from the primary" : " from the secondary"));
+            PeerMeetingRoom room;
+            // The script relays the other side's last message whole to a side that sent nothing.
+            room.setScript([](Side side, const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
+                PeerMeetingRoom::Message answer;
+                const auto other = r.last(side == Side::PRIMARY ? Side::SECONDARY : Side::PRIMARY);
+                if (sent.records.empty() && other) {
+                    answer.records = other->records;
+                }
+                return answer;
+            });
+            const auto round = [&](Side side, std::vector<PeerParameter> parameters) {
+                VornPeer::Round r;
+                using Kind = VornPeer::Round::Kind;
+                r.kind = side == Side::PRIMARY ? Kind::EXUSE_WAIT : Kind::SECONDARY_WAIT;
+                r.parameters = std::move(parameters);
+                const auto answer = room.hook()(r);
+                return answer ? answer->parameters : std::vector<PeerParameter>{};
+            };
+            const PeerMeetingRoom::Records records = row.records();
+            const std::vector<PeerParameter> sent = PeerMeetingRoom::parametersOf(records);
+            EXPECT_TRUE(round(from, sent).empty());
+            const std::vector<PeerParameter> got = round(from == Side::PRIMARY ? Side::SECONDARY : Side::PRIMARY, {});
+            EXPECT_EQ(wires(got), wires(sent));
+            const auto read = PeerMeetingRoom::recordsOf(got);
+            ASSERT_EQ(read.size(), records.size());
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                EXPECT_EQ(read[i]->getObjectType(), records[i]->getObjectType()) << i;
+                EXPECT_EQ(read[i]->getAction(), records[i]->getAction()) << i;
+                EXPECT_EQ(PeerMeetingRoom::lines(*read[i]).size(), records[i]->getParameters().size()) << i;
+            }
+        }
+    }
 }
 
 // A room opened with only a check of the primary's item judges the entrant

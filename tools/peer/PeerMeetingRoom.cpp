@@ -148,11 +148,33 @@ OptBytes wireOf(const OptBytes& bytes, const OptChars& chars) {
     return std::nullopt;
 }
 
-OptChars charsOf(const OptBytes& bytes) {
-    if (!bytes) {
+// The value as text when it reads as UTF-8 and writes back to the same bytes.
+OptChars textOf(const Bytes& bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    CharArray chars = VornCoreChars::fromUtf8(text);
+    if (VornCoreChars::toUtf8(chars) != text) {
         return std::nullopt;
     }
-    return OptChars(VornCoreChars::fromUtf8(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+    return OptChars(std::move(chars));
+}
+
+// A received value: bytes for the names that hold bytes and for anything
+// that is no text (an encrypted hash, an image), so a relay sends it back
+// as it came; text otherwise, for the scripts to read.
+void put(VornCoreActionParameter& parameter, const OptBytes& bytes, bool asBytes, bool secondary) {
+    if (!bytes) {
+        return;
+    }
+    OptChars text = asBytes ? OptChars() : textOf(*bytes);
+    if (secondary && text) {
+        parameter.setCharParameterSecondaryValue(std::move(text));
+    } else if (secondary) {
+        parameter.setByteParameterSecondaryValue(bytes);
+    } else if (text) {
+        parameter.setCharParameterValue(std::move(text));
+    } else {
+        parameter.setByteParameterValue(bytes);
+    }
 }
 
 }  // namespace
@@ -174,12 +196,8 @@ PeerMeetingRoom::Records PeerMeetingRoom::recordsOf(const std::vector<PeerParame
         const auto name = VornObjectParameter::create(std::optional<std::string_view>(wire));
         auto parameter = std::make_shared<VornCoreActionParameter>();
         parameter->setParameterName(name);
-        if (heldAsBytes(name)) {
-            parameter->setByteParameterValue(q.value);
-        } else {
-            parameter->setCharParameterValue(charsOf(q.value));
-        }
-        parameter->setCharParameterSecondaryValue(charsOf(q.secondary));
+        put(*parameter, q.value, heldAsBytes(name), false);
+        put(*parameter, q.secondary, false, true);
         out.back()->addParameter(std::move(parameter));
     }
     return out;
@@ -401,6 +419,8 @@ std::vector<std::string> PeerMeetingRoom::lines(const VornCoreActionRecord& reco
         }
         if (p->getCharParameterSecondaryValue()) {
             line += "|" + VornCoreChars::toUtf8(p->getCharParameterSecondaryValue()).value_or("");
+        } else if (p->getByteParameterSecondaryValue()) {
+            line += "|" + hex(p->getByteParameterSecondaryValue());
         }
         out.push_back(line);
     }
