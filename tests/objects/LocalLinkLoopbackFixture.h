@@ -597,7 +597,7 @@ protected:
 // The pair linking as replicas: the second gets its identity at the server in
 // place and becomes the replica. The room's script is the server of a replica
 // link; it relays the first installation's shared secret and each side's progress.
-class LocalLinkReplicaOverLoopback : public LocalLinkPairOverLoopback {
+class LocalLinkTwoInstallations : public LocalLinkPairOverLoopback {
 protected:
     void SetUp() override {
         LocalLinkOverLoopback::SetUp();

@@ -116,7 +116,7 @@ TEST_F(LocalLinkOverLoopback, AStrangerScanningTheCodeWithOneFlippedByteFindsNoR
     EXPECT_TRUE(room.isOpen(roomId));
 }
 
-TEST_F(LocalLinkReplicaOverLoopback, BothRunsEndOkAndTheSecondHoldsTheReplicaWithTheSameSharedSecret) {
+TEST_F(LocalLinkTwoInstallations, BothRunsEndOkAndTheSecondHoldsTheReplicaWithTheSameSharedSecret) {
     const auto scanned = linkPair();
     ASSERT_TRUE(scanned);
 
@@ -171,7 +171,7 @@ TEST_F(LocalLinkReplicaOverLoopback, BothRunsEndOkAndTheSecondHoldsTheReplicaWit
     EXPECT_TRUE(stored);
 }
 
-TEST_F(LocalLinkReplicaOverLoopback, ARecallFromAnotherThreadWakesTheWaitAndEndsBothRuns) {
+TEST_F(LocalLinkTwoInstallations, ARecallFromAnotherThreadWakesTheWaitAndEndsBothRuns) {
     holdFirst = true;
     scannerIo->recallWakes = true;
     PrimaryThread first(strangerDone, room);

@@ -17,10 +17,10 @@ namespace {
 // A replica link over the loopback server in which other texts reach the
 // second installation's local server before the real code: a stranger's
 // scan, the code by a channel that is not a scan, codes that cannot be a link.
-class LocalLinkRefusalsOverLoopback : public LocalLinkReplicaOverLoopback {
+class LocalLinkRefusalsOverLoopback : public LocalLinkTwoInstallations {
 protected:
     void SetUp() override {
-        LocalLinkReplicaOverLoopback::SetUp();
+        LocalLinkTwoInstallations::SetUp();
         room.setScript([this](Side from, const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
             if (from == Side::PRIMARY) {
                 return firstAnswer(sent, r);

@@ -20,10 +20,10 @@ namespace {
 // holds its confirmation for the second until that record came and relays
 // both with it; the second applies the record and its acknowledgement goes
 // back to the first.
-class LocalLinkSyncRelayOverLoopback : public LocalLinkReplicaOverLoopback {
+class LocalLinkSyncRelayOverLoopback : public LocalLinkTwoInstallations {
 protected:
     void SetUp() override {
-        LocalLinkReplicaOverLoopback::SetUp();
+        LocalLinkTwoInstallations::SetUp();
         scannerFactors.objectLfIds = {"lf-7", "lf-8"};
         scannerFactors.rfRecords = 1;
         scannerFactors.takesRecords = true;

@@ -154,9 +154,9 @@ private:
 // fixture's run is the first installation (it holds the identity at the
 // room's server and shows the code); each other installation has its own
 // world. The room's scenario script is the server of a replica link.
-class LocalLinkTwoInstallations : public LocalLinkFixture {
+class LocalLinkTwoInstallationsInProcess : public LocalLinkFixture {
 protected:
-    LocalLinkTwoInstallations() : sleeper_(std::make_shared<RoomSleeper>(room_)) {
+    LocalLinkTwoInstallationsInProcess() : sleeper_(std::make_shared<RoomSleeper>(room_)) {
         VornCoreMath::sleeper.set(sleeper_);
         router_ = std::make_shared<Router>();
         router_->worlds = {&world, &second_.world, &stranger_.world};
@@ -175,7 +175,7 @@ protected:
             return side == Side::PRIMARY ? primaryAnswer(sent, room) : secondaryAnswer(sent, room);
         });
     }
-    ~LocalLinkTwoInstallations() override { VornCoreMath::sleeper.set(nullptr); }
+    ~LocalLinkTwoInstallationsInProcess() override { VornCoreMath::sleeper.set(nullptr); }
 
     // Nested runs go to the world of the installation whose environment made them.
     struct Router : VornCoreRunPort::Factory {
@@ -437,7 +437,7 @@ protected:
     std::optional<std::string> secondaryGone_;
 };
 
-TEST_F(LocalLinkTwoInstallations, AReplicaLinkEndsOkOnBothSidesWithTheSameSharedSecret) {
+TEST_F(LocalLinkTwoInstallationsInProcess, AReplicaLinkEndsOkOnBothSidesWithTheSameSharedSecret) {
     primaryStart();
     ASSERT_EQ(link().getState(), State::OIS_WAIT_FOR_SECONDARY_VORN_START);
     const VornCoreInput code = shownCode();
@@ -483,7 +483,7 @@ TEST_F(LocalLinkTwoInstallations, AReplicaLinkEndsOkOnBothSidesWithTheSameShared
     EXPECT_EQ(second.memory().getVornSharedSecretId(), 9);
 }
 
-TEST_F(LocalLinkTwoInstallations, AStrangerWithOneFlippedByteFindsNoRoomWhileThePairStillLinks) {
+TEST_F(LocalLinkTwoInstallationsInProcess, AStrangerWithOneFlippedByteFindsNoRoomWhileThePairStillLinks) {
     primaryStart();
     const VornCoreInput code = shownCode();
     const VornCoreInput flipped = withSecret(code, [](Bytes& secret) { secret[0] ^= 0x01; });
@@ -519,7 +519,7 @@ TEST_F(LocalLinkTwoInstallations, AStrangerWithOneFlippedByteFindsNoRoomWhileThe
     EXPECT_EQ(second_.world.factors.secret, factors().secret);
 }
 
-TEST_F(LocalLinkTwoInstallations, TheCodeOpenedAsALaunchUrlIsRefusedBeforeAnyExchange) {
+TEST_F(LocalLinkTwoInstallationsInProcess, TheCodeOpenedAsALaunchUrlIsRefusedBeforeAnyExchange) {
     primaryStart();
     const VornCoreInput code = shownCode();
     const auto logged = room_.log().size();
@@ -548,7 +548,7 @@ TEST_F(LocalLinkTwoInstallations, TheCodeOpenedAsALaunchUrlIsRefusedBeforeAnyExc
     EXPECT_GT(room_.log().size(), logged);
 }
 
-TEST_F(LocalLinkTwoInstallations, ARecallFromAnotherThreadEndsBothSides) {
+TEST_F(LocalLinkTwoInstallationsInProcess, ARecallFromAnotherThreadEndsBothSides) {
     holdPrimary_ = true;
     second_.world.workflow->recallWakes = true;
     primaryStart();
@@ -580,7 +580,7 @@ TEST_F(LocalLinkTwoInstallations, ARecallFromAnotherThreadEndsBothSides) {
     EXPECT_FALSE(waiting());
 }
 
-TEST_F(LocalLinkTwoInstallations, ARedirectionPollsTheSecondInstanceUntilItTimesOut) {
+TEST_F(LocalLinkTwoInstallationsInProcess, ARedirectionPollsTheSecondInstanceUntilItTimesOut) {
     // The second peer instance: its room never sees the other side.
     PeerMeetingRoom home;
     home.setScript([](Side, const PeerMeetingRoom::Message& sent, PeerMeetingRoom&) {
