@@ -3110,6 +3110,16 @@ bool VornCoreExObject0LocalLink::secondaryLocalLinkPrim1(VornCoreRunPort& second
     VornCoreIdRecord& idRecord = secondaryIdentity(engine);
     const std::vector<std::string> none;
     const auto recallAll = [&] { recallSecReplica(secondaryCore, replicaLfIds_.value_or(none)); };
+    // A failed verification ends the link as that failure: the run's status
+    // keeps it past the wait answer, so the end never reports success.
+    const auto endAs = [&](RC failure, bool recall) {
+        if (recall) {
+            recallAll();
+        }
+        state_ = S::OIS_FINISHED;
+        engine.setStatusVorn(failure);
+        return false;
+    };
     // Replica-factor records: sent with the acknowledgement awaited, when there are any.
     const auto sendRecords = [&](bool whenNone) {
         if (sendReplicaFactorRecords(idRecord, engine)) {
@@ -3134,34 +3144,23 @@ bool VornCoreExObject0LocalLink::secondaryLocalLinkPrim1(VornCoreRunPort& second
                         return false;
                     }
                     const RC r2 = secondaryLfVerification2(idRecord, engine, false, vuxUrl, *replicaLfIds_);
-                    bool result = sendRecords(false);
+                    const bool result = sendRecords(false);
                     if (isOneOf(r2, {RC::VORN_RC_BLR, RC::VORN_RC_LLF, RC::VORN_RC_ULF})) {
-                        recallAll();
-                        state_ = S::OIS_FINISHED;
-                        engine.setStatusVorn(r2);
-                        result = false;
-                    } else if (isOneOf(r2, {RC::VORN_RC_NAU, RC::VORN_RC_KO})) {
-                        state_ = S::OIS_FINISHED;
-                        engine.setStatusVorn(r2);
-                        result = false;
+                        return endAs(r2, true);
+                    }
+                    if (isOneOf(r2, {RC::VORN_RC_NAU, RC::VORN_RC_KO})) {
+                        return endAs(r2, false);
                     }
                     return result;
                 }
-                // A failed verification ends the link as that failure: the run's
-                // status keeps it past the wait answer, so the end never reports success.
                 case RC::VORN_RC_BLR:
                 case RC::VORN_RC_LLF:
                 case RC::VORN_RC_ULF:
-                    recallAll();
-                    state_ = S::OIS_FINISHED;
-                    engine.setStatusVorn(r1);
-                    return false;
+                    return endAs(r1, true);
                 case RC::VORN_RC_NAU:
                 case RC::VUX_RC_MCT:
                 case RC::VORN_RC_KO:
-                    state_ = S::OIS_FINISHED;
-                    engine.setStatusVorn(r1);
-                    return false;
+                    return endAs(r1, false);
                 case RC::VORN_RC_COR:
                 case RC::VORN_RC_ALF:
                 case RC::VORN_RC_OK:

@@ -26,7 +26,6 @@
 #include "platform/IQRNativeCalls.h"
 #include "platform/NativeLookup.h"
 #include "platform/PeerComponent.h"
-#include "vocabulary/VornObjectParameter.h"
 #include "transport/LoginProcessor.h"
 #include "transport/TransportSettings.h"
 
@@ -108,11 +107,7 @@ protected:
         });
         VornApplication::setWebHost(host);
         user = std::make_unique<test::ScriptedUser>(*host, 1s);
-        // As a server of this generation does, the init's confirmation names the
-        // reference id of the replica factor the client then makes.
-        peer->peer().setup().aokParameters.push_back(
-            {std::string(*VornObjectParameter(VornObjectParameter::VOMP_SYNC_RF_INIT_REFERENCE_ID).getValue()),
-             Bytes{'1'}, std::nullopt});
+        peer->peer().setup().nameReplicaFactorReference();
     }
     // init and start; the splash thread to its end.
     void launch() {

@@ -571,15 +571,15 @@ private:
                 continue;
             }
             std::string line = "takes " + std::string(record->getAction().getValue().value_or("?"));
-            if (const auto id = record->getStringActionParameter(VornObjectParameter::VOMP_VERIFY_LF_ID)) {
+            const auto id = record->getStringActionParameter(VornObjectParameter::VOMP_VERIFY_LF_ID);
+            if (id) {
                 line += " " + *id;
             }
             const auto spid = record->getStringActionParameter(VornObjectParameter::VOMP_SYNC_LF_SPID);
             if (spid) {
                 line += " " + *spid;
             }
-            if (const auto id = record->getStringActionParameter(VornObjectParameter::VOMP_VERIFY_LF_ID);
-                id && record->isActionParameter(VornObjectParameter::VOMP_SYNC_LF_PICTURE_KEY)) {
+            if (id && record->isActionParameter(VornObjectParameter::VOMP_SYNC_LF_PICTURE_KEY)) {
                 const auto key = VornObjectParameter::VOMP_SYNC_LF_PICTURE_KEY;
                 const bool intact = record->getByteActionParameter(key) == OptBytes(pictureOf(*id)) &&
                                     record->getByteActionSecondaryParameter(key) == OptBytes(pictureHashOf(*id));

@@ -10,6 +10,7 @@
 #include "vocabulary/APTypeName.h"
 #include "vocabulary/AuthVectorType.h"
 #include "vocabulary/Bytes.h"
+#include "vocabulary/VornObjectParameter.h"
 
 namespace vorn {
 
@@ -150,6 +151,13 @@ struct PeerSetup {
     Sleeper* sleeper = nullptr;
 
     bool has(Tamper t) const { return tamper.count(t) > 0; }
+    // As a server from generation 10 does: the init's confirmation names the
+    // reference id of the replica factor the client then makes.
+    void nameReplicaFactorReference(std::int32_t id = 1) {
+        const std::string text = std::to_string(id);
+        aokParameters.push_back({std::string(*VornObjectParameter(VornObjectParameter::VOMP_SYNC_RF_INIT_REFERENCE_ID).getValue()),
+                                 Bytes(text.begin(), text.end()), std::nullopt});
+    }
 };
 
 }  // namespace vorn

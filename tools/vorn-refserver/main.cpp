@@ -12,7 +12,6 @@
 
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
-#include "vocabulary/VornObjectParameter.h"
 
 namespace {
 
@@ -75,11 +74,7 @@ int main(int argc, char** argv) {
 
     try {
         auto side = std::make_shared<vorn::RefPeerProtocolSide>();
-        // As a server of this generation does, an init's confirmation names the
-        // reference id of the replica factor the client then makes.
-        side->peer().setup().aokParameters.push_back(
-            {std::string(*vorn::VornObjectParameter(vorn::VornObjectParameter::VOMP_SYNC_RF_INIT_REFERENCE_ID).getValue()),
-             vorn::Bytes{'1'}, std::nullopt});
+        side->peer().setup().nameReplicaFactorReference();
         vorn::RefServer server(options, side);
         server.start();
         if (caOut) {
