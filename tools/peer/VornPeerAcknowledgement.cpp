@@ -1,0 +1,110 @@
+// VornPeer: the final acknowledgement, and the transcript parts and signatures the exchanges share.
+#include "VornPeer.h"
+
+#include "PeerCrypto.h"
+#include "VornPeerInternal.h"
+#include "crypto/EcCurve.h"
+#include "crypto/VornCryptoServices.h"
+#include "vocabulary/VornReturnCode.h"
+
+namespace vorn {
+
+using namespace peer_detail;
+
+void VornPeer::appendVariant(VornCoreUkpY& y) const {
+    const Exchange& x = *ex_;
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP:
+            y.update(x.rs);
+            y.update(x.ex);
+            break;
+        case APTypeName::AP_5_UKP2:
+            y.update(x.clientAgreementKey);
+            y.update(x.serverAgreementKey);
+            y.update(x.dhSecret);
+            break;
+        case APTypeName::AP_6_UKP3:
+            y.update(x.sessionKey);
+            break;
+        case APTypeName::AP_UNKNOWN:
+            break;
+    }
+}
+
+Bytes VornPeer::providerSign(const Bytes& data) const {
+    return ex_->provider.sign(data, ex_->agreed.getSignatureAlgorithm().value_or(""));
+}
+
+void VornPeer::appendClientPart(VornCoreUkpY& y, const ClientReply& reply,
+                                const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors) const {
+    const VornCoreSecurityProfile& p = ex_->agreed;
+    if (setup_.outVersion >= 3) {
+        const auto management = managementOf(reply.management);
+        y.update(management ? &*management : nullptr);
+        // The input type as the client wrote it (nothing for an unknown one).
+        if (reply.inputType) {
+            y.update(std::string_view(*reply.inputType), p);
+        }
+        if (setup_.outVersion >= 6 && reply.kind == ClientReply::Kind::INIT) {
+            const auto parameters = parametersOf(reply.extObject);
+            y.update(&parameters);
+        }
+        y.update(&vectors, p);
+        if (setup_.outVersion >= 6 && reply.kind == ClientReply::Kind::OPEN) {
+            const auto parameters = parametersOf(reply.extObject);
+            y.update(&parameters);
+        }
+    }
+}
+
+bool VornPeer::clientSignatureHolds(const Bytes& transcript, const Bytes& signature, const Bytes& clientKey,
+                                    APTypeName variant, const VornCoreSecurityProfile& profile,
+                                    const Bytes& commit) const {
+    try {
+        if (variant == APTypeName::AP_6_UKP3) {
+            const auto curve = EcCurve::byName(setup_.curve);
+            return PeerCrypto::schnorrProofHolds(transcript, signature, curve->decodePoint(clientKey),
+                                                 curve->decodePoint(commit), *curve, profile);
+        }
+        return VornCryptoServices::isMessageAsymmetricSignatureEqual(
+            transcript, signature, clientKey, profile.getAsymetricKeyAlgorithm().value_or(""),
+            profile.getSignatureAlgorithm().value_or(""), variant, setup_.curve);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::shared_ptr<AokType> VornPeer::finalAcknowledgement(VornCoreUkpY& y, const OptBytes& clientSignature,
+                                                        const std::vector<PeerParameter>* sent) {
+    Exchange& x = *ex_;
+    const VornCoreSecurityProfile& p = x.agreed;
+    auto aok = std::make_shared<AokType>();
+    aok->setReturnStatus(setup_.aokStatus);
+    aok->setVornReturnName(setup_.returnName);
+    if (setup_.returnName) {
+        y.update(std::string_view(*setup_.returnName), p);
+    }
+    const auto parameters = encipherParameters(sent != nullptr ? *sent : setup_.aokParameters);
+    aok->setExtObject(parameters);
+    if (setup_.outVersion >= 6) {
+        y.updateStatus(VornReturnCode::create(std::optional<std::string_view>(setup_.aokStatus)), p);
+    }
+    y.update(x.sentParameters);
+    // Signed from generation 3; below only a return name or parameters ask for a signature.
+    if (setup_.outVersion >= 3) {
+        y.update(clientSignature);
+    }
+    if (setup_.outVersion >= 3 || setup_.returnName || parameters) {
+        OptBytes sY = providerSign(y.getY());
+        if (setup_.has(PeerSetup::Tamper::AOK_SY)) {
+            flip(sY);
+        }
+        aok->setSY(std::move(sY));
+    }
+    if (p.getAuthKeyLength() > 0) {
+        expectedAuthKey_ = PeerCrypto::authKey(x.sessionKey, p);
+    }
+    return aok;
+}
+
+}  // namespace vorn

@@ -1,0 +1,171 @@
+// VornPeer: the erase exchange, and the erase put in place of another exchange's next message.
+#include "VornPeer.h"
+
+#include "PeerCrypto.h"
+#include "VornPeerInternal.h"
+#include "crypto/EcCurve.h"
+#include "crypto/VornCryptoServices.h"
+#include "vocabulary/VornReturnCode.h"
+
+namespace vorn {
+
+using namespace peer_detail;
+
+// ------------------------------------------------------------------ erase
+
+std::shared_ptr<KELMARresponse> VornPeer::eraseInstead() {
+    setup_.eraseInsteadOfNext = false;
+    ex_->kind = Operation::ERASE;
+    ex_->label = "IE";
+    ex_->step = Exchange::Step::FIRST;
+    auto ie1 = std::make_shared<Ie1Type>();
+    ie1->setSpId(setup_.spid);
+    auto r = reply();
+    r->setIe1(std::move(ie1));
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onIe1R(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::ERASE || ex_->step != Exchange::Step::FIRST) {
+        return refuse("unexpected first erase reply", "ERR");
+    }
+    const auto& part = *request.getIe1R();
+    if (part.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(part.getStatusVorn());
+    }
+    Exchange& x = *ex_;
+    const PeerIdentity& id = identities_[x.identity];
+    if (!part.getUid() || *part.getUid() != id.uid) {
+        return refuse("the erase names another identity", "UU");
+    }
+    x.agreed = id.profile;
+    x.fromClient = 0;
+    x.toClient = 0;
+    const VornCoreSecurityProfile& p = x.agreed;
+    const auto curve = EcCurve::byName(setup_.curve);
+    auto ie2 = std::make_shared<Ie2Type>();
+    ie2->setSpId(setup_.spid);
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP:
+            if (!part.getRs2()) {
+                return refuse("no random string", "ERR");
+            }
+            x.rs = *part.getRs2();
+            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
+            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, id.clientKey,
+                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
+                                                                  p.getCipherTransformation().value_or(""));
+            if (setup_.has(PeerSetup::Tamper::EX)) {
+                x.ex.front() ^= 0x5a;
+                x.ex.pop_back();
+            }
+            ie2->setEX(x.ex);
+            break;
+        case APTypeName::AP_5_UKP2:
+            x.clientAgreementKey = keyOf(part.getDhpuk1());
+            x.agreement = PeerCrypto::agreementKey(p);
+            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
+            x.dhSecret = PeerCrypto::agree(x.agreement, x.clientAgreementKey, p);
+            x.sessionKey = x.dhSecret;
+            ie2->setDhpuk2(pubKey(x.serverAgreementKey));
+            break;
+        case APTypeName::AP_6_UKP3:
+            if (!part.getVornCommit()) {
+                return refuse("no commitment", "ERR");
+            }
+            x.commit = *part.getVornCommit();
+            x.k = VornCryptoServices::genRandomInQ(*curve);
+            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
+            break;
+        case APTypeName::AP_UNKNOWN:
+            return refuse("no variant", "ERR");
+    }
+    if (setup_.outVersion >= 6) {
+        ie2->setExtObject(encipherParameters(setup_.ie2Parameters));
+    } else {
+        x.sentParameters.clear();
+    }
+    VornCoreUkpY& y = x.serverY;
+    y = VornCoreUkpY();
+    y.update(x.label, p);
+    y.update(x.authId);
+    y.update(std::string_view(setup_.spid), p);
+    y.update(id.uid);
+    if (setup_.outVersion >= 6) {
+        y.update(x.sentParameters);
+    }
+    appendVariant(y);
+    OptBytes sY;
+    if (setup_.variant == APTypeName::AP_6_UKP3) {
+        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
+        x.e = signature.e;
+        ie2->setSchnorrE(signature.e);
+        sY = signature.s;
+    } else {
+        sY = providerSign(y.getY());
+    }
+    if (setup_.has(PeerSetup::Tamper::IE2_SY)) {
+        flip(sY);
+    }
+    x.sySent = *sY;
+    ie2->setSY(std::move(sY));
+    x.step = Exchange::Step::SECOND;
+    auto r = reply();
+    r->setIe2(std::move(ie2));
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onIe2R(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::ERASE || ex_->step != Exchange::Step::SECOND) {
+        return refuse("unexpected second erase reply", "ERR");
+    }
+    auto& part = *request.getIe2R();
+    if (part.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(part.getStatusVorn());
+    }
+    Exchange& x = *ex_;
+    PeerIdentity& id = identities_[x.identity];
+    const VornCoreSecurityProfile& p = x.agreed;
+    if (!part.getUid() || *part.getUid() != id.uid || !part.getSZ()) {
+        return refuse("the erase reply names another identity or is unsigned", "ERR");
+    }
+    ClientReply client;
+    client.kind = ClientReply::Kind::OPEN;
+    client.status = *part.getStatusVorn();
+    client.management = part.getMgmtVorn();
+    client.inputType = part.getVornInputType();
+    client.vectors = &part.getAuthenticationVector();
+    client.sZ = part.getSZ();
+    const auto vectors = receivedVectors(client.vectors);
+    if (!vectorsHold(vectors, bindingVectors(id.clientKey)) && failed("a vector MAC of the erase reply does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    VornCoreUkpY z;
+    z.update(x.label, p);
+    z.update(x.authId);
+    z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(client.status)), p);
+    z.update(std::string_view(setup_.spid), p);
+    z.update(id.uid);
+    appendClientPart(z, client, vectors);
+    if (setup_.variant == APTypeName::AP_6_UKP3) {
+        z.update(x.commit).update(x.e);
+    } else {
+        appendVariant(z);
+    }
+    z.update(x.sySent);
+    if (!clientSignatureHolds(z.getY(), *client.sZ, id.clientKey, setup_.variant, p, x.commit) &&
+        failed("the client's erase signature does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    id.erased = true;
+    auto r = reply();
+    r->setAok(finalAcknowledgement(x.serverY, client.sZ));
+    x.step = Exchange::Step::DONE;
+    completed_ = true;
+    if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_ERASE, client.status, r)) {
+        return renewal;
+    }
+    return r;
+}
+
+}  // namespace vorn

@@ -1,0 +1,293 @@
+// VornPeer: the extended use and its wait rounds.
+#include "VornPeer.h"
+
+#include <algorithm>
+
+#include "PeerCrypto.h"
+#include "VornPeerInternal.h"
+#include "crypto/EcCurve.h"
+#include "crypto/VornCryptoServices.h"
+#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/VornReturnCode.h"
+
+namespace vorn {
+
+using namespace peer_detail;
+
+// ------------------------------------------------------------------ extended use and wait rounds
+
+std::shared_ptr<KELMARresponse> VornPeer::onXu1R(const KELMARrequest& request) {
+    // The client comes back to the extended use after the init that interrupted it.
+    if (ex_ && ex_->kind == Operation::INIT && ex_->step == Exchange::Step::DONE) {
+        resumeAside(Operation::EXUSE);
+    }
+    if (!ex_ || ex_->kind != Operation::EXUSE || ex_->step != Exchange::Step::FIRST) {
+        return refuse("unexpected first extended-use reply", "ERR");
+    }
+    const auto& part = *request.getXu1R();
+    if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_FIRST_REPLY, part.getStatusVorn())) {
+        return renewal;
+    }
+    if (part.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(part.getStatusVorn());
+    }
+    const auto found = std::find_if(identities_.begin(), identities_.end(), [&](const PeerIdentity& id) {
+        return !id.erased && part.getUid() && id.uid == *part.getUid();
+    });
+    if (found == identities_.end()) {
+        return refuse("unknown identity", "UU");
+    }
+    Exchange& x = *ex_;
+    x.identity = static_cast<std::size_t>(found - identities_.begin());
+    x.agreed = found->profile;
+    x.fromClient = 0;
+    x.toClient = 0;
+    const VornCoreSecurityProfile& p = x.agreed;
+    const auto curve = EcCurve::byName(setup_.curve);
+    auto xu2 = std::make_shared<Xu2Type>();
+    xu2->setSpId(setup_.spid);
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP:
+            if (!part.getRs2()) {
+                return refuse("no random string", "ERR");
+            }
+            x.rs = *part.getRs2();
+            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
+            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, found->clientKey,
+                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
+                                                                  p.getCipherTransformation().value_or(""));
+            if (setup_.has(PeerSetup::Tamper::EX)) {
+                x.ex.front() ^= 0x5a;
+                x.ex.pop_back();
+            }
+            xu2->setEX(x.ex);
+            break;
+        case APTypeName::AP_5_UKP2:
+            x.clientAgreementKey = keyOf(part.getDhpuk1());
+            x.agreement = PeerCrypto::agreementKey(p);
+            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
+            x.dhSecret = PeerCrypto::agree(x.agreement, x.clientAgreementKey, p);
+            x.sessionKey = x.dhSecret;
+            xu2->setDhpuk2(pubKey(x.serverAgreementKey));
+            break;
+        case APTypeName::AP_6_UKP3:
+            if (!part.getVornCommit()) {
+                return refuse("no commitment", "ERR");
+            }
+            x.commit = *part.getVornCommit();
+            x.k = VornCryptoServices::genRandomInQ(*curve);
+            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
+            break;
+        case APTypeName::AP_UNKNOWN:
+            return refuse("no variant", "ERR");
+    }
+    xu2->setExtObject(encipherParameters(setup_.xu2Parameters));
+    VornCoreUkpY& y = x.serverY;
+    y = VornCoreUkpY();
+    y.update(x.label, p);
+    y.update(x.authId);
+    y.update(std::string_view(setup_.spid), p);
+    y.update(found->uid);
+    y.update(x.sentParameters);
+    appendVariant(y);
+    OptBytes sY;
+    if (setup_.variant == APTypeName::AP_6_UKP3) {
+        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
+        x.e = signature.e;
+        xu2->setSchnorrE(signature.e);
+        sY = signature.s;
+    } else {
+        sY = providerSign(y.getY());
+    }
+    x.sySent = *sY;
+    xu2->setSY(std::move(sY));
+    x.step = Exchange::Step::SECOND;
+    auto r = reply();
+    r->setXu2(std::move(xu2));
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onXu2R(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::EXUSE || ex_->step != Exchange::Step::SECOND) {
+        return refuse("unexpected second extended-use reply", "ERR");
+    }
+    auto& part = *request.getXu2R();
+    if (part.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(part.getStatusVorn());
+    }
+    Exchange& x = *ex_;
+    PeerIdentity& id = identities_[x.identity];
+    const VornCoreSecurityProfile& p = x.agreed;
+    if (!part.getUid() || *part.getUid() != id.uid || !part.getSZ()) {
+        return refuse("the extended-use reply names another identity or is unsigned", "ERR");
+    }
+    const auto vectors = receivedVectors(&part.getAuthenticationVector());
+    if (setup_.outVersion >= 3 && !vectorsHold(withoutLinkItems(vectors), useVectors(id)) &&
+        failed("a vector MAC of the extended-use reply does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    ClientReply client;
+    client.management = part.getMgmtVorn();
+    VornCoreUkpY z;
+    z.update(x.label, p);
+    z.update(x.authId);
+    z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(*part.getStatusVorn())), p);
+    z.update(std::string_view(setup_.spid), p);
+    z.update(id.uid);
+    const auto parameters = parametersOf(part.getExtObject());
+    z.update(&parameters);
+    for (const auto& name : part.getExtObjectName()) {
+        z.update(std::string_view(name), p);
+    }
+    if (setup_.outVersion >= 3) {
+        const auto management = managementOf(part.getMgmtVorn());
+        z.update(management ? &*management : nullptr);
+        if (part.getVornInputType()) {
+            z.update(std::string_view(*part.getVornInputType()), p);
+        }
+        z.update(&vectors, p);
+    }
+    if (setup_.variant == APTypeName::AP_6_UKP3) {
+        z.update(x.commit).update(x.e);
+    } else {
+        appendVariant(z);
+    }
+    z.update(x.sySent);
+    if (!clientSignatureHolds(z.getY(), *part.getSZ(), id.clientKey, setup_.variant, p, x.commit) &&
+        failed("the client's extended-use signature does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    // What the client's objects answered, deciphered for the test to read.
+    client.kind = ClientReply::Kind::OPEN;
+    client.extObject = part.getExtObject();
+    if (!readClientSecrets(client)) {
+        return refuse(lastFailure_, "ERR");
+    }
+    if (objects_) {
+        objects_->heard(clientParameters_);
+    }
+    clientNames_ = part.getExtObjectName();
+    advanceAnticopy(id);
+    x.clientY = z;
+    const auto served = serveRound(Round::Kind::EXUSE_REPLY, *part.getStatusVorn(), clientParameters_, vectors);
+    auto r = reply();
+    auto aok = finalAcknowledgement(x.serverY, part.getSZ(), served ? &served->parameters : nullptr);
+    x.sySent = aok->getSY().value_or(Bytes());
+    r->setAok(std::move(aok));
+    x.step = Exchange::Step::THIRD;
+    x.rounds = 0;
+    completed_ = true;
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::EXUSE || ex_->step != Exchange::Step::THIRD) {
+        return refuse("unexpected wait message", "ERR");
+    }
+    auto& part = *request.getXuw();
+    Exchange& x = *ex_;
+    const PeerIdentity& id = identities_[x.identity];
+    const VornCoreSecurityProfile& p = x.agreed;
+    if (!part.getSZ()) {
+        // The client's last word on the wait: its status, unsigned.
+        clientStatus_ = part.getStatusVorn().value_or("");
+        x.step = Exchange::Step::DONE;
+        return reply();
+    }
+    const auto vectors = receivedVectors(&part.getAuthenticationVector());
+    VornCoreUkpY round;
+    round.updateStatus(VornReturnCode::create(std::optional<std::string_view>(part.getStatusVorn().value_or(""))), p);
+    const auto parameters = parametersOf(part.getExtObject());
+    round.update(&parameters);
+    if (setup_.outVersion >= 3) {
+        round.update(&vectors, p);
+    }
+    round.update(x.sySent);
+    VornCoreUkpY whole = x.clientY;
+    whole.update(round.getY());
+    bool holds = false;
+    try {
+        holds = VornCryptoServices::isMessageAsymmetricSignatureEqual(
+            whole.getY(), part.getSZ(), id.clientKey, p.getAsymetricKeyAlgorithm().value_or(""),
+            p.getSignatureAlgorithm().value_or(""), setup_.variant, setup_.curve);
+    } catch (const std::exception&) {
+        holds = false;
+    }
+    if (!holds && failed("the client's wait signature does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    x.clientY = VornCoreUkpY();
+    x.clientY.update(round.getY());
+    ++x.rounds;
+    ++waitRounds_;
+    std::optional<RoundAnswer> served;
+    if (roundHook_) {
+        auto deciphered = decipherParameters(part.getExtObject());
+        if (!deciphered) {
+            return refuse("the client's wait parameters do not decipher", "ERR");
+        }
+        served = serveRound(Round::Kind::EXUSE_WAIT, part.getStatusVorn().value_or(""), std::move(*deciphered),
+                            vectors);
+        if (served && served->endWith) {
+            return refuse(std::string(), *served->endWith);
+        }
+    }
+
+    // The answer: still waiting until the last round, with the vectors to
+    // evaluate; or what the hook answers.
+    auto xuwr = std::make_shared<XuwrType>();
+    xuwr->setStatusSp(std::string(kOk));
+    std::vector<PeerParameter> sent = served ? served->parameters : setup_.xuwrParameters;
+    if (!served) {
+        const std::string done = x.rounds >= setup_.waitRounds ? "OK" : "WFC";
+        sent.push_back({std::string(*VornObjectParameter(VornObjectParameter::VOMP_R_STATUS).getValue()),
+                        Bytes(done.begin(), done.end()), std::nullopt});
+    }
+    // The verdicts on the factor values of this round, as vectors and as factor statuses.
+    std::vector<PeerSetup::ReturnedVector> evaluated = served ? verdictVectors(*served) : setup_.xuwrVectors;
+    const std::size_t judgedBefore = factorVerdicts_.size();
+    for (auto& judged : PeerFactorVerdicts::judge(setup_.factorReferences, vectors, x.sessionKey, p, factorVerdicts_)) {
+        evaluated.push_back(std::move(judged));
+    }
+    for (std::size_t k = judgedBefore; k < factorVerdicts_.size(); ++k) {
+        sent.push_back(PeerFactorVerdicts::statusParameter(factorVerdicts_[k]));
+    }
+    xuwr->setExtObject(encipherParameters(sent));
+    std::vector<std::shared_ptr<VornCoreAuthVector>> returned;
+    for (const auto& v : evaluated) {
+        auto e = std::make_shared<AuthenticationVectorType>();
+        e->setIndex(std::string(*v.type.getValue()));
+        const std::string llf = "LLF";
+        const Bytes value = v.outcome == PeerSetup::Outcome::SUCCESS ? PeerCrypto::sessionMac(v.reference, x.sessionKey, p)
+                            : v.outcome == PeerSetup::Outcome::LOCKED
+                                ? PeerCrypto::sessionMac(Bytes(llf.begin(), llf.end()), x.sessionKey, p)
+                                : VornCryptoServices::generateRandom(32);
+        e->setValue(value);
+        xuwr->getAuthenticationVector().push_back(e);
+        auto c = std::make_shared<VornCoreAuthVector>();
+        c->setType(v.type);
+        c->setAuthValue(value);
+        returned.push_back(std::move(c));
+    }
+    VornCoreUkpY answer;
+    answer.updateStatus(VornReturnCode::VORN_RC_OK, p);
+    answer.update(x.sentParameters);
+    if (setup_.outVersion >= 5) {
+        answer.update(&returned, p);
+    }
+    answer.update(part.getSZ());
+    x.serverY.update(answer.getY());
+    OptBytes sY = providerSign(x.serverY.getY());
+    if (setup_.has(PeerSetup::Tamper::XUWR_SY)) {
+        flip(sY);
+    }
+    x.serverY = VornCoreUkpY();
+    x.serverY.update(answer.getY());
+    x.sySent = *sY;
+    xuwr->setSY(std::move(sY));
+    auto r = reply();
+    r->setXuwr(std::move(xuwr));
+    return r;
+}
+
+}  // namespace vorn

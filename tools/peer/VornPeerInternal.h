@@ -1,0 +1,114 @@
+// VornPeer: the exchange's state and the helpers its definition files share.
+#pragma once
+
+#include <initializer_list>
+
+#include "VornPeer.h"
+#include "core/VornCoreEncryptedVornManagementRecord.h"
+#include "core/VornCoreExObjectEncryptedMethodParameter.h"
+
+namespace vorn::peer_detail {
+
+inline constexpr std::string_view kOk = "OK";
+// The client's local profile's replica key length, in its older signed profile form.
+inline constexpr std::int32_t kReplicaKeyLength = 5;
+
+inline void flip(OptBytes& value) {
+    if (value && !value->empty()) {
+        value->back() ^= 0x5a;
+    }
+}
+
+inline std::shared_ptr<PubKeyType> pubKey(const Bytes& key) {
+    auto p = std::make_shared<PubKeyType>();
+    p->setKeyValue(key);
+    return p;
+}
+
+inline Bytes keyOf(const std::shared_ptr<PubKeyType>& p) { return p && p->getKeyValue() ? *p->getKeyValue() : Bytes(); }
+
+inline std::vector<std::shared_ptr<VornCoreExObjectEncryptedMethodParameter>> parametersOf(
+    const std::shared_ptr<ExtObjectType>& e) {
+    std::vector<std::shared_ptr<VornCoreExObjectEncryptedMethodParameter>> out;
+    if (!e) {
+        return out;
+    }
+    for (const auto& p : e->getObjectParameters()) {
+        auto q = std::make_shared<VornCoreExObjectEncryptedMethodParameter>();
+        q->setParameterName(p->getParameterName());
+        q->setParameterValue(p->getParameterValue());
+        q->setParameterSecondaryValue(p->getParameterSecondaryValue());
+        out.push_back(std::move(q));
+    }
+    return out;
+}
+
+inline std::optional<VornCoreEncryptedVornManagementRecord> managementOf(const std::shared_ptr<MgmtVornType>& m) {
+    if (!m) {
+        return std::nullopt;
+    }
+    VornCoreEncryptedVornManagementRecord r;
+    r.setVornName(m->getVornName());
+    r.setVornType(m->getVornType());
+    r.setVornColor(m->getVornColor());
+    return r;
+}
+
+inline Bytes concat(std::initializer_list<const Bytes*> parts) {
+    Bytes out;
+    for (const Bytes* p : parts) {
+        out.insert(out.end(), p->begin(), p->end());
+    }
+    return out;
+}
+
+}  // namespace vorn::peer_detail
+
+namespace vorn {
+
+struct VornPeer::Exchange {
+    enum class Step : std::uint8_t { FIRST, SECOND, THIRD, DONE };
+    Operation kind = Operation::INIT;
+    Step step = Step::FIRST;
+    OptBytes authId;
+    std::string label;
+    VornCoreSecurityProfile offered;
+    VornCoreSecurityProfile clients;
+    VornCoreSecurityProfile agreed;  // with the curve, for the computations
+    PeerProviderKey provider;
+    AsymmetricKey agreement;
+    Bytes serverAgreementKey;
+    Bytes clientAgreementKey;
+    Bytes dhSecret;
+    Bytes sessionKey;
+    Bytes rs;
+    Bytes ex;
+    Bytes commit;
+    BigInteger k;
+    Bytes serverPart;
+    Bytes uidSp;
+    Bytes sySent;
+    VornCoreUkpY serverY;
+    std::int32_t ii1Repeats = 0;
+    std::size_t identity = 0;  // the stored identity an open or re-init works on
+    // The session counters, mirrored: what the client enciphers and deciphers.
+    std::int32_t fromClient = 0;
+    std::int32_t toClient = 0;
+    std::vector<VornCoreExObjectEncryptedMethodParameter> sentParameters;
+    PeerIdentity pending;
+    // The change: the new profile and key, the proofs of both sides.
+    VornCoreSecurityProfile newOffered;
+    VornCoreSecurityProfile newAgreed;
+    PeerProviderKey newProvider;
+    Bytes e;
+    OptBytes newE;
+    OptBytes newSY;
+    OptBytes newSZ;
+    Bytes newCommit;
+    Bytes sZ2;
+    VornCoreUkpY clientY;
+    std::vector<Expected> useExpected;
+    std::int32_t rounds = 0;
+};
+
+}  // namespace vorn

@@ -1,0 +1,211 @@
+// VornPeer: the open exchange.
+#include "VornPeer.h"
+
+#include <algorithm>
+
+#include "PeerCrypto.h"
+#include "VornPeerInternal.h"
+#include "crypto/EcCurve.h"
+#include "crypto/VornCryptoServices.h"
+#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/VornReturnCode.h"
+
+namespace vorn {
+
+using namespace peer_detail;
+
+// ------------------------------------------------------------------ open
+
+std::shared_ptr<KELMARresponse> VornPeer::onIu1R(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::OPEN || ex_->step != Exchange::Step::FIRST) {
+        return refuse("unexpected first open reply", "ERR");
+    }
+    const auto& iu1r = *request.getIu1R();
+    if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_FIRST_REPLY, iu1r.getStatusVorn())) {
+        return renewal;
+    }
+    if (iu1r.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(iu1r.getStatusVorn());
+    }
+    const auto found = std::find_if(identities_.begin(), identities_.end(),
+                                    [&](const PeerIdentity& id) { return iu1r.getUid() && id.uid == *iu1r.getUid(); });
+    if (found == identities_.end()) {
+        return refuse("unknown identity", "UU");
+    }
+    Exchange& x = *ex_;
+    x.identity = static_cast<std::size_t>(found - identities_.begin());
+    if (setup_.eraseInsteadOfNext) {
+        return eraseInstead();
+    }
+    x.agreed = found->profile;
+    x.fromClient = 0;
+    x.toClient = 0;
+    const VornCoreSecurityProfile& p = x.agreed;
+    const auto curve = EcCurve::byName(setup_.curve);
+    auto iu2 = std::make_shared<Iu2Type>();
+    iu2->setSpId(setup_.spid);
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP: {
+            if (!iu1r.getRs2()) {
+                return refuse("no random string", "ERR");
+            }
+            x.rs = *iu1r.getRs2();
+            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
+            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, found->clientKey,
+                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
+                                                                  p.getCipherTransformation().value_or(""));
+            if (setup_.has(PeerSetup::Tamper::EX)) {
+                x.ex.front() ^= 0x5a;
+                x.ex.pop_back();
+            }
+            iu2->setEX(x.ex);
+            break;
+        }
+        case APTypeName::AP_5_UKP2:
+            x.clientAgreementKey = keyOf(iu1r.getDhpuk1());
+            x.agreement = PeerCrypto::agreementKey(p);
+            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
+            x.dhSecret = PeerCrypto::agree(x.agreement, x.clientAgreementKey, p);
+            x.sessionKey = x.dhSecret;
+            iu2->setDhpuk2(pubKey(x.serverAgreementKey));
+            break;
+        case APTypeName::AP_6_UKP3:
+            if (!iu1r.getVornCommit()) {
+                return refuse("no commitment", "ERR");
+            }
+            x.commit = *iu1r.getVornCommit();
+            x.k = VornCryptoServices::genRandomInQ(*curve);
+            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
+            break;
+        case APTypeName::AP_UNKNOWN:
+            return refuse("no variant", "ERR");
+    }
+    VornCoreUkpY& y = x.serverY;
+    y = VornCoreUkpY();
+    y.update(x.label, p);
+    y.update(x.authId);
+    y.update(std::string_view(setup_.spid), p);
+    y.update(found->uid);
+    appendVariant(y);
+    OptBytes sY;
+    if (setup_.variant == APTypeName::AP_6_UKP3) {
+        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
+        iu2->setSchnorrE(signature.e);
+        sY = signature.s;
+    } else {
+        sY = providerSign(y.getY());
+    }
+    if (setup_.has(PeerSetup::Tamper::IU2_SY)) {
+        flip(sY);
+    }
+    x.sySent = *sY;
+    iu2->setSY(std::move(sY));
+    x.step = Exchange::Step::SECOND;
+    auto r = reply();
+    r->setIu2(std::move(iu2));
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onIu2R(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::OPEN || ex_->step != Exchange::Step::SECOND) {
+        return refuse("unexpected second open reply", "ERR");
+    }
+    auto& iu2r = *request.getIu2R();
+    if (iu2r.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(iu2r.getStatusVorn());
+    }
+    Exchange& x = *ex_;
+    PeerIdentity& id = identities_[x.identity];
+    const VornCoreSecurityProfile& p = x.agreed;
+    if (!iu2r.getUid() || *iu2r.getUid() != id.uid || !iu2r.getSZ()) {
+        return refuse("the open reply names another identity or is unsigned", "ERR");
+    }
+    ClientReply client;
+    client.kind = ClientReply::Kind::OPEN;
+    client.status = *iu2r.getStatusVorn();
+    client.management = iu2r.getMgmtVorn();
+    client.inputType = iu2r.getVornInputType();
+    client.extObject = iu2r.getExtObject();
+    client.vectors = &iu2r.getAuthenticationVector();
+    client.sZ = iu2r.getSZ();
+
+    // Binding first, then the anti-copy history the client holds, then its hardware check.
+    std::vector<Expected> expected = bindingVectors(id.clientKey);
+    const std::int32_t n = p.getAnticopyVectorLength();
+    if (setup_.outVersion >= 4) {
+        if (n >= 1) {
+            const auto sent = std::min(id.anticopy.size(), static_cast<std::size_t>(n));
+            for (std::size_t i = 0; i < sent; ++i) {
+                expected.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_ANTICOPY,
+                                    static_cast<std::int32_t>(i + 1), id.anticopy[i]});
+            }
+        }
+        if (id.hwReference) {
+            expected.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_HW_CHECK, 0, *id.hwReference});
+            // A reference made by another generation is renewed from this session.
+            if (setup_.outVersion >= 6 && id.swVersion != 10) {
+                expected.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_HW_CHECK_UPGRADE, 0,
+                                    PeerCrypto::digest(x.sessionKey, p)});
+            }
+        }
+    }
+    const auto vectors = receivedVectors(client.vectors);
+    if (!vectorsHold(vectors, expected) && failed("a vector MAC of the open reply does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+
+    VornCoreUkpY z;
+    z.update(x.label, p);
+    z.update(x.authId);
+    z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(client.status)), p);
+    z.update(std::string_view(setup_.spid), p);
+    z.update(id.uid);
+    appendClientPart(z, client, vectors);
+    appendVariant(z);
+    z.update(x.sySent);
+    bool holds = false;
+    if (setup_.variant == APTypeName::AP_6_UKP3) {
+        const auto curve = EcCurve::byName(setup_.curve);
+        holds = PeerCrypto::schnorrProofHolds(z.getY(), *client.sZ, curve->decodePoint(id.clientKey),
+                                              curve->decodePoint(x.commit), *curve, p);
+    } else {
+        holds = VornCryptoServices::isMessageAsymmetricSignatureEqual(
+            z.getY(), client.sZ, id.clientKey, p.getAsymetricKeyAlgorithm().value_or(""),
+            p.getSignatureAlgorithm().value_or(""), setup_.variant, setup_.curve);
+    }
+    if (!holds && failed("the client's open signature does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    if (!readClientSecrets(client)) {
+        return refuse(lastFailure_, "ERR");
+    }
+    if (setup_.outVersion >= 4 && n >= 1) {
+        id.anticopy.insert(id.anticopy.begin(), anticopyValue(PeerCrypto::anticopyKey(x.sessionKey, p, std::nullopt)));
+        if (id.anticopy.size() > static_cast<std::size_t>(n) + 1) {
+            id.anticopy.resize(static_cast<std::size_t>(n) + 1);
+        }
+    }
+    ++id.opens;
+    if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_SECOND_REPLY, client.status)) {
+        return renewal;
+    }
+    auto r = reply();
+    r->setAok(finalAcknowledgement(x.serverY, client.sZ));
+    // A confirmed upgrade: the client takes the version and the renewed reference.
+    const auto confirmed = numberOf(setup_.aokParameters,
+                                    *VornObjectParameter(VornObjectParameter::VOMP_VUX_SW_VERSION_UPGRADE_CONFIRMATION).getValue());
+    const bool hwConfirmed = std::any_of(setup_.aokParameters.begin(), setup_.aokParameters.end(), [](const PeerParameter& q) {
+        return q.name == *VornObjectParameter(VornObjectParameter::VOMP_VUX_HW_CHECK_REFERENCE_UPGRADE_CONFIRMATION).getValue();
+    });
+    if (confirmed && *confirmed > id.swVersion) {
+        if (hwConfirmed && id.hwReference) {
+            id.hwReference = PeerCrypto::digest(x.sessionKey, p);
+        }
+        id.swVersion = *confirmed;
+    }
+    x.step = Exchange::Step::DONE;
+    completed_ = true;
+    return r;
+}
+
+}  // namespace vorn

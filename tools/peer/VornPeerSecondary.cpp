@@ -1,0 +1,365 @@
+// VornPeer: the exchange with a secondary server, its wait rounds and the objects' answers it sends.
+#include "VornPeer.h"
+
+#include <algorithm>
+
+#include "PeerCrypto.h"
+#include "VornPeerInternal.h"
+#include "crypto/EcCurve.h"
+#include "crypto/VornCryptoServices.h"
+#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/VornReturnCode.h"
+
+namespace vorn {
+
+using namespace peer_detail;
+
+// ------------------------------------------------------------------ secondary exchange
+
+PeerObjects& VornPeer::objects() {
+    if (!objects_) {
+        objects_ = std::make_unique<PeerObjects>();
+    }
+    return *objects_;
+}
+
+std::vector<PeerParameter> VornPeer::withObjectAnswers(const std::vector<PeerParameter>& parameters) const {
+    if (!objects_) {
+        return parameters;
+    }
+    std::vector<PeerParameter> answer = objects_->answerKeyRequest(clientParameters_);
+    if (answer.empty()) {
+        return parameters;
+    }
+    if (parameters.empty()) {
+        return answer;
+    }
+    // Two records: the setup's first, then the objects' answer.
+    std::vector<PeerParameter> out;
+    const auto append = [&out](const std::vector<PeerParameter>& list, std::string_view position) {
+        for (PeerParameter q : list) {
+            q.name = PeerObjects::plainName(q.name) + std::string(position);
+            out.push_back(std::move(q));
+        }
+    };
+    append(parameters, "@@@0");
+    append(answer, "@@@1");
+    return out;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onSx1(const KELMARrequest& request) {
+    (void)request;
+    freshSlot();
+    ex_ = std::make_unique<Exchange>();
+    ex_->kind = Operation::SECONDARY;
+    ex_->label = "SX";
+    // The secondary server names the exchange with an authId of its own, one per exchange.
+    ex_->authId = setup_.secondaryAuthId;
+    if (++secondaryOpenings_ > 1) {
+        const std::string suffix = "-" + std::to_string(secondaryOpenings_);
+        ex_->authId->insert(ex_->authId->end(), suffix.begin(), suffix.end());
+    }
+    ex_->provider = PeerProviderKey::forVariant(setup_.variant, setup_.curve);
+    expectedSecAuthKey_.reset();
+    lastFailure_.clear();
+    clientStatus_.reset();
+    completed_ = false;
+    if (setup_.refuseWith) {
+        return refuse("refused by setup", *setup_.refuseWith);
+    }
+    auto sx1r = std::make_shared<Sx1RType>();
+    sx1r->setSpId(setup_.spid);
+    auto r = reply();
+    r->setSx1R(std::move(sx1r));
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onSx2(const KELMARrequest& request) {
+    // The client comes back to the secondary exchange with the identity the init made.
+    if (ex_ && ex_->kind == Operation::INIT && ex_->step == Exchange::Step::DONE) {
+        resumeAside(Operation::SECONDARY);
+    }
+    if (!ex_ || ex_->kind != Operation::SECONDARY || ex_->step != Exchange::Step::FIRST) {
+        return refuse("unexpected secondary opening", "ERR");
+    }
+    const auto& part = *request.getSx2();
+    if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_FIRST_REPLY, part.getStatusVorn())) {
+        return renewal;
+    }
+    if (part.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(part.getStatusVorn());
+    }
+    const auto found = std::find_if(identities_.begin(), identities_.end(), [&](const PeerIdentity& id) {
+        return !id.erased && part.getUid() && id.uid == *part.getUid();
+    });
+    if (found == identities_.end()) {
+        return refuse("unknown identity", "UU");
+    }
+    Exchange& x = *ex_;
+    x.identity = static_cast<std::size_t>(found - identities_.begin());
+    x.agreed = found->profile;
+    x.fromClient = 0;
+    x.toClient = 0;
+    const VornCoreSecurityProfile& p = x.agreed;
+    const auto curve = EcCurve::byName(setup_.curve);
+    auto sx2r = std::make_shared<Sx2RType>();
+    sx2r->setSpId(setup_.spid);
+    sx2r->setStatusSp(std::string(kOk));
+    x.rs.clear();
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP:
+            if (!part.getRs2()) {
+                return refuse("no random string", "ERR");
+            }
+            x.rs = *part.getRs2();
+            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
+            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, found->clientKey,
+                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
+                                                                  p.getCipherTransformation().value_or(""));
+            if (setup_.has(PeerSetup::Tamper::EX)) {
+                x.ex.front() ^= 0x5a;
+                x.ex.pop_back();
+            }
+            sx2r->setEX(x.ex);
+            break;
+        case APTypeName::AP_5_UKP2:
+            x.clientAgreementKey = keyOf(part.getDhpuk1());
+            x.agreement = PeerCrypto::agreementKey(p);
+            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
+            x.dhSecret = PeerCrypto::agree(x.agreement, x.clientAgreementKey, p);
+            x.sessionKey = x.dhSecret;
+            sx2r->setDhpuk2(pubKey(x.serverAgreementKey));
+            break;
+        case APTypeName::AP_6_UKP3:
+            if (!part.getVornCommit()) {
+                return refuse("no commitment", "ERR");
+            }
+            x.commit = *part.getVornCommit();
+            x.k = VornCryptoServices::genRandomInQ(*curve);
+            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
+            break;
+        case APTypeName::AP_UNKNOWN:
+            return refuse("no variant", "ERR");
+    }
+    // Parameters of the second message count from version 8 only: before, a
+    // client neither reads nor signs them (nor moves its cipher counter).
+    const std::int32_t counter = x.toClient;
+    sx2r->setExtObject(encipherParameters(setup_.sx2Parameters));
+    if (setup_.outVersion <= 7) {
+        x.toClient = counter;
+    }
+    VornCoreUkpY& y = x.serverY;
+    y = VornCoreUkpY();
+    y.update(x.label, p);
+    y.update(x.authId);
+    y.update(std::string_view(setup_.spid), p);
+    y.update(found->uid);
+    if (setup_.outVersion > 7) {
+        y.update(x.sentParameters);
+    }
+    appendVariant(y);
+    OptBytes sY;
+    if (setup_.variant == APTypeName::AP_6_UKP3) {
+        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
+        x.e = signature.e;
+        sx2r->setSchnorrE(signature.e);
+        sY = signature.s;
+    } else {
+        sY = providerSign(y.getY());
+    }
+    x.sySent = *sY;
+    sx2r->setSY(std::move(sY));
+    x.step = Exchange::Step::SECOND;
+    auto r = reply();
+    r->setSx2R(std::move(sx2r));
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::SECONDARY || ex_->step != Exchange::Step::SECOND) {
+        return refuse("unexpected secondary reply", "ERR");
+    }
+    auto& part = *request.getSx3();
+    if (part.getStatusVorn().value_or("") != kOk) {
+        return clientRefused(part.getStatusVorn());
+    }
+    Exchange& x = *ex_;
+    PeerIdentity& id = identities_[x.identity];
+    const VornCoreSecurityProfile& p = x.agreed;
+    if (!part.getUid() || *part.getUid() != id.uid || !part.getSZ()) {
+        return refuse("the secondary reply names another identity or is unsigned", "ERR");
+    }
+    ClientReply client;
+    client.kind = ClientReply::Kind::OPEN;
+    client.extObject = part.getExtObject();
+    if (!readClientSecrets(client)) {
+        return refuse(lastFailure_, "ERR");
+    }
+    const bool dynamic = std::none_of(clientParameters_.begin(), clientParameters_.end(), [](const PeerParameter& q) {
+        return q.name == *VornObjectParameter(VornObjectParameter::VOMP_NO_DYNAMIC_ANTICOPY).getValue();
+    });
+    const auto vectors = receivedVectors(&part.getAuthenticationVector());
+    std::vector<Expected> expected;
+    if (setup_.outVersion >= 5 && dynamic) {
+        expected = useVectors(id);
+    }
+    if (setup_.outVersion >= 5 && !vectorsHold(withoutLinkItems(vectors), expected) &&
+        failed("a vector MAC of the secondary reply does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    VornCoreUkpY z;
+    z.update(x.label, p);
+    z.update(x.authId);
+    z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(*part.getStatusVorn())), p);
+    z.update(std::string_view(setup_.spid), p);
+    z.update(id.uid);
+    z.update(x.rs);
+    const auto parameters = parametersOf(part.getExtObject());
+    z.update(&parameters);
+    if (setup_.outVersion >= 5) {
+        z.update(&vectors, p);
+    }
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP:
+            z.update(x.ex);
+            break;
+        case APTypeName::AP_5_UKP2:
+            appendVariant(z);
+            break;
+        case APTypeName::AP_6_UKP3:
+            z.update(x.commit).update(x.e);
+            break;
+        case APTypeName::AP_UNKNOWN:
+            break;
+    }
+    z.update(x.sySent);
+    if (!clientSignatureHolds(z.getY(), *part.getSZ(), id.clientKey, setup_.variant, p, x.commit) &&
+        failed("the client's secondary signature does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    if (dynamic && setup_.outVersion >= 5) {
+        advanceAnticopy(id);
+    }
+    x.clientY = z;
+    const auto served = serveRound(Round::Kind::SECONDARY_REPLY, *part.getStatusVorn(), clientParameters_, vectors);
+    auto sx3r = std::make_shared<Sx3RType>();
+    sx3r->setExtObject(encipherParameters(served ? served->parameters : withObjectAnswers(setup_.sx3Parameters)));
+    VornCoreUkpY& y = x.serverY;
+    y.update(x.sentParameters);
+    y.update(part.getSZ());
+    OptBytes sY = providerSign(y.getY());
+    x.sySent = *sY;
+    sx3r->setSY(std::move(sY));
+    if (p.getAuthKeyLength() > 0) {
+        expectedSecAuthKey_ = PeerCrypto::authKey(x.sessionKey, p);
+    }
+    x.step = Exchange::Step::THIRD;
+    x.rounds = 0;
+    completed_ = true;
+    auto r = reply();
+    r->setSx3R(std::move(sx3r));
+    return r;
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
+    if (!ex_ || ex_->kind != Operation::SECONDARY || ex_->step != Exchange::Step::THIRD) {
+        return refuse("unexpected secondary wait message", "ERR");
+    }
+    auto& part = *request.getSxw();
+    Exchange& x = *ex_;
+    const PeerIdentity& id = identities_[x.identity];
+    const VornCoreSecurityProfile& p = x.agreed;
+    if (!part.getSZ()) {
+        return refuse("an unsigned secondary wait message", "ERR");
+    }
+    const auto vectors = receivedVectors(&part.getAuthenticationVector());
+    lastRoundVectors_ = static_cast<std::int32_t>(vectors.size());
+    VornCoreUkpY round;
+    round.updateStatus(VornReturnCode::create(std::optional<std::string_view>(part.getStatusVorn().value_or(""))), p);
+    const auto parameters = parametersOf(part.getExtObject());
+    round.update(&parameters);
+    if (setup_.outVersion >= 5) {
+        round.update(&vectors, p);
+    }
+    round.update(x.sySent);
+    VornCoreUkpY whole = x.clientY;
+    whole.update(round.getY());
+    bool holds = false;
+    try {
+        holds = VornCryptoServices::isMessageAsymmetricSignatureEqual(
+            whole.getY(), part.getSZ(), id.clientKey, p.getAsymetricKeyAlgorithm().value_or(""),
+            p.getSignatureAlgorithm().value_or(""), setup_.variant, setup_.curve);
+    } catch (const std::exception&) {
+        holds = false;
+    }
+    if (!holds && failed("the client's secondary wait signature does not hold")) {
+        return refuse(lastFailure_, "ERR");
+    }
+    x.clientY = VornCoreUkpY();
+    x.clientY.update(round.getY());
+    ++x.rounds;
+    ++waitRounds_;
+    std::optional<RoundAnswer> served;
+    if (roundHook_) {
+        auto deciphered = decipherParameters(part.getExtObject());
+        if (!deciphered) {
+            return refuse("the client's secondary wait parameters do not decipher", "ERR");
+        }
+        served = serveRound(Round::Kind::SECONDARY_WAIT, part.getStatusVorn().value_or(""), std::move(*deciphered),
+                            vectors);
+        if (served && served->later) {
+            // The answer waits: the server asks again with the token.
+            justHeld_ = ++heldCount_;
+            held_[*justHeld_] = HeldRound{slot_, served->later, part.getSZ()};
+            return nullptr;
+        }
+        if (served && served->endWith) {
+            return refuse(std::string(), *served->endWith);
+        }
+    }
+    return secondaryWaitAnswer(served, part.getSZ());
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::secondaryWaitAnswer(const std::optional<RoundAnswer>& served,
+                                                              const OptBytes& clientSignature) {
+    Exchange& x = *ex_;
+    const VornCoreSecurityProfile& p = x.agreed;
+    auto sxwr = std::make_shared<SxwrType>();
+    sxwr->setStatusSp(std::string(kOk));
+    sxwr->setExtObject(encipherParameters(served ? served->parameters : setup_.sxwrParameters));
+    // The hook's verdicts go back as the items' vectors (from generation 5).
+    std::vector<std::shared_ptr<VornCoreAuthVector>> returned;
+    if (served && setup_.outVersion > 4) {
+        for (const auto& v : verdictVectors(*served)) {
+            const Bytes value = v.outcome == PeerSetup::Outcome::SUCCESS
+                                    ? PeerCrypto::sessionMac(v.reference, x.sessionKey, p)
+                                    : VornCryptoServices::generateRandom(32);
+            auto e = std::make_shared<AuthenticationVectorType>();
+            e->setIndex(std::string(*v.type.getValue()));
+            e->setValue(value);
+            sxwr->getAuthenticationVector().push_back(e);
+            auto c = std::make_shared<VornCoreAuthVector>();
+            c->setType(v.type);
+            c->setAuthValue(value);
+            returned.push_back(std::move(c));
+        }
+    }
+    VornCoreUkpY answer;
+    answer.updateStatus(VornReturnCode::VORN_RC_OK, p);
+    answer.update(x.sentParameters);
+    if (setup_.outVersion > 4) {
+        answer.update(&returned, p);
+    }
+    answer.update(clientSignature);
+    x.serverY.update(answer.getY());
+    OptBytes sY = providerSign(x.serverY.getY());
+    x.serverY = VornCoreUkpY();
+    x.serverY.update(answer.getY());
+    x.sySent = *sY;
+    sxwr->setSY(std::move(sY));
+    auto r = reply();
+    r->setSxwr(std::move(sxwr));
+    return r;
+}
+
+}  // namespace vorn
