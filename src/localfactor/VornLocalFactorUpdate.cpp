@@ -845,6 +845,12 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
                 return;
             }
             if (action.isActionParameter(P::VOMP_SYNC_LF_REFERENCE)) {
+                // The item is required as for a new provider record: an absent
+                // or unknown one would take the factor away from this server.
+                const A item = action.getAuthVectorItem();
+                if (item == A::AUTH_VECTOR_ITEM_UNKNOWN) {
+                    Helpers::unsupported();
+                }
                 auto value = reference(action, spid);
                 const auto guard = main_.lockStore();
                 provider->setVoName(action.getCharActionParameter(P::VOMP_VERIFY_LF_OBJECT_NAME));
@@ -852,7 +858,7 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
                     EOPTypeName::create(action.getStringActionParameter(P::VOMP_VERIFY_LF_OBJECT_TYPE_NAME)));
                 provider->setReferenceAuthValue(value);
                 provider->setReferenceId(referenceId(action));
-                provider->setAuthVectorType(action.getAuthVectorItem());
+                provider->setAuthVectorType(item);
                 provider->setLocalFactorType(Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TYPE)));
             }
             if (action.isActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY)) {

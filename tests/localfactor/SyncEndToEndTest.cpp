@@ -455,6 +455,54 @@ TEST_F(SyncEndToEndTest, HostileRecordsAreRefusedWithAStatusAndNothingStored) {
     }
 }
 
+// A later record for a server whose factor is already held replaces that
+// provider's values; one without a known vector item must not strip the
+// personal factor from that server.
+TEST_F(SyncEndToEndTest, ALaterRecordForAHeldServerNeedsAKnownVectorItem) {
+    struct Row {
+        std::string name;
+        std::optional<std::string> item;
+        bool refused;
+    };
+    const std::vector<Row> rows = {
+        {"existing provider, no vector item", std::nullopt, true},
+        {"existing provider, an unknown vector item", "VPO/Nothing", true},
+        {"existing provider, the personal item", "VPO/LocalFactor", false},
+    };
+    createOnA({1, 2, 3});
+    a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), P::VOMP_NONE);
+    const Records first = a.sent();
+    clock.clock().set(T0 + 60'000);
+    a.factor(0)->getSpRecord(0)->setReferenceId(8);
+    a.newRun();
+    a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), P::VOMP_NONE);
+    const Records later = a.sent();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Installation held;
+        held.identity("sp.a");
+        held.receive(first, "sp.a");
+        ASSERT_EQ(held.memory().getLFRecord().size(), 1u);
+        Records records;
+        for (const auto& record : later) {
+            records.push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
+        }
+        setAll(*records.front(), P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, row.item);
+        if (row.refused) {
+            EXPECT_ANY_THROW(held.receive(records, "sp.a"));
+            EXPECT_EQ(held.lastStatus(), "ERR");
+        } else {
+            held.receive(records, "sp.a");
+            EXPECT_EQ(held.lastStatus(), "SLS");
+        }
+        ASSERT_EQ(held.memory().getLFRecord().size(), 1u);
+        const auto provider =
+            held.factor(0)->getSpRecordBySpid(test::chars("sp.a"), AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+        ASSERT_TRUE(provider);
+        EXPECT_EQ(provider->getReferenceId(), row.refused ? 7 : 8);
+    }
+}
+
 TEST_F(SyncEndToEndTest, TheKoUndoRemovesExactlyTheRecordsThisUpdateAdded) {
     // B's own personal factor serves sp.a and sp.b; A's data set brings two
     // other factors: one for the run's server, one for a server B's factor serves.
