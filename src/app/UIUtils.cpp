@@ -1,7 +1,6 @@
 #include "app/UIUtils.h"
 
 #include <functional>
-#include <iostream>
 
 #include "platform/Container.h"
 #include "foundation/Log.h"
@@ -130,7 +129,8 @@ void UIUtils::debugComponents(const std::shared_ptr<Component>& component, const
         return;
     }
     const std::string lead = prefix.value_or("|");
-    std::cout << lead << " " << component->getUIID() << " = " << component->toString() << "\n";
+    // A developer's view of the form: the debug log, never the program's own output.
+    Log::d("UIUtils", lead + " " + component->getUIID() + " = " + component->toString());
     if (auto container = std::dynamic_pointer_cast<Container>(component)) {
         for (const auto& child : container->children()) {
             debugComponents(child, lead + "-");

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/BTCacheBinding.h"
+#include "app/MediaAlert.h"
 #include "app/PrefsCN1.h"
 #include "app/Utils.h"
 #include "app/VornApplication.h"
@@ -90,6 +91,7 @@ void VornInitAction::run() {
         gui->setPersistence(VornApplication::getVornPersistence());
         gui->setPrefsRecord(VornApplication::getPrefs());
         gui->setBluetoothCache(std::make_shared<BTCacheBinding>());
+        gui->setUserAlert(std::make_shared<MediaAlert>());
         // The views from now on: a warning of the store below must be seen and answered.
         if (const auto host = VornApplication::getWebHost()) {
             gui->setHost(host);

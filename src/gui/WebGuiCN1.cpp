@@ -403,6 +403,29 @@ void WebGuiCN1::setBluetoothDiscovery(std::function<std::shared_ptr<BluetoothDis
     btFactory_ = std::move(factory);
 }
 
+// ---- alerts
+
+void WebGuiCN1::setUserAlert(std::shared_ptr<UserAlert> alert) {
+    std::lock_guard lock(btMutex_);
+    alert_ = std::move(alert);
+}
+
+void WebGuiCN1::withAlert(void (UserAlert::*action)()) {
+    std::shared_ptr<UserAlert> alert;
+    {
+        std::lock_guard lock(btMutex_);
+        alert = alert_;
+    }
+    if (alert) {
+        ((*alert).*action)();
+    }
+}
+
+void WebGuiCN1::initSoundPlay() { withAlert(&UserAlert::playSound); }
+void WebGuiCN1::initVibration() { withAlert(&UserAlert::vibrateStart); }
+void WebGuiCN1::cancelSoundPlay() { withAlert(&UserAlert::stopSound); }
+void WebGuiCN1::cancelVibration() { withAlert(&UserAlert::vibrateStop); }
+
 void WebGuiCN1::setBluetoothCache(std::shared_ptr<BluetoothCache> cache) {
     std::lock_guard lock(btMutex_);
     btCache_ = std::move(cache);

@@ -14,6 +14,7 @@
 #include "env/DeviceInfo.h"
 #include "gui/BluetoothCache.h"
 #include "gui/BluetoothDiscovery.h"
+#include "gui/UserAlert.h"
 #include "gui/MainFormPort.h"
 #include "gui/WebGuiPrototype.h"
 #include "gui/CustomBrowserComponent.h"
@@ -100,6 +101,12 @@ public:
 
     // ---- Bluetooth listening: a second start stops the first
     void setBluetoothDiscovery(std::function<std::shared_ptr<BluetoothDiscovery>()> factory);
+    // The alert of open questions (none: silent).
+    void setUserAlert(std::shared_ptr<UserAlert> alert);
+    void initSoundPlay() override;
+    void initVibration() override;
+    void cancelSoundPlay() override;
+    void cancelVibration() override;
     // The devices seen lately; every batch the discovery finds goes into it.
     void setBluetoothCache(std::shared_ptr<BluetoothCache> cache);
     // A device of that digest seen lately answers at once, without a screen;
@@ -143,10 +150,12 @@ private:
     std::atomic<bool> codeScanner_{false};
 
     mutable std::mutex btMutex_;
+    void withAlert(void (UserAlert::*action)());
     std::vector<std::shared_ptr<DeviceInfo>> btList_;
     std::function<std::shared_ptr<BluetoothDiscovery>()> btFactory_;
     std::shared_ptr<BluetoothCache> btCache_;
     std::shared_ptr<BluetoothDiscovery> btAction_;
+    std::shared_ptr<UserAlert> alert_;  // under btMutex_
     std::thread btThread_;
     std::mutex btThreadMutex_;  // start and stop of the discovery thread
 };

@@ -455,6 +455,11 @@ void WebGuiPrototype::cancelDialog(const std::shared_ptr<DialogTicket>& ticket) 
 
 // ---- answers
 
+void WebGuiPrototype::startAlerts() {
+    initSoundPlay();
+    initVibration();
+}
+
 void WebGuiPrototype::stopAlerts() {
     cancelSoundPlay();
     cancelVibration();

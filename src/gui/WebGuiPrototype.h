@@ -348,6 +348,9 @@ public:
     // The text as a 400x400 PNG QR code; none (one log line) when it cannot be encoded.
     virtual OptBytes generateQRCode(const std::string& text);
     virtual void displayLoading() {}
+    // The alert that calls the user's attention to a question; nothing here.
+    virtual void initSoundPlay() {}
+    virtual void initVibration() {}
     virtual void cancelSoundPlay() {}
     virtual void cancelVibration() {}
     virtual void onPageFinished() {}
@@ -631,6 +634,7 @@ private:
     void closeOpenDialog(bool answered);
     void renewButtons();
     bool parseNumber(const DirectiveUrl& directive, std::string_view name, std::int32_t& number);
+    void startAlerts();
     void stopAlerts();
     WebGuiAction dispatchOther(const std::string& url, WebGuiAction action);
     WebGuiAction contentDirective(const std::string& url);

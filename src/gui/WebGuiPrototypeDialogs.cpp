@@ -53,6 +53,7 @@ DialogTicket::Result WebGuiPrototype::runBlocking(const BlockingDialog& dialog) 
     if (dialog.setMode) {
         setDisplayMode(DisplayMode::AUTH);
     }
+    startAlerts();
     const auto ticket = openDialog(dialog.build);
     refreshResources();
     std::shared_ptr<Sleeper> sleeper;

@@ -114,11 +114,17 @@ TEST_F(UIUtilsTest, DebugDumpAddsOneDashPerLevel) {
     inner->addComponent(leaf("Button", "ok", "Ok"));
     root->addComponent(inner);
     testing::internal::CaptureStdout();
+    sink->clear();
     UIUtils::debugComponents(root);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "| Root = Container[name=null, uiid=Root]\n"
-              "|- Inner = Container[name=null, uiid=Inner]\n"
-              "|-- Ok = Button[name=ok, uiid=Ok]\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // the program's output stays clean
+    std::string logged;
+    for (const auto& line : sink->lines()) {
+        logged += line.text;
+    }
+    EXPECT_EQ(logged,
+              "[UIUtils]: | Root = Container[name=null, uiid=Root]\n"
+              "[UIUtils]: |- Inner = Container[name=null, uiid=Inner]\n"
+              "[UIUtils]: |-- Ok = Button[name=ok, uiid=Ok]\n");
 }
 
 TEST_F(UIUtilsTest, PicturesAreScaledToTheAskedSizeAsPng) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +166,44 @@ TEST_F(DialogsTest, ASecondDialogWaitsForTheFirstAndEachGetsItsOwnAnswer) {
     ASSERT_TRUE(user.waitForText("second?"));
     ASSERT_TRUE(user.tapText(res(&VornRes::get_no)));
     EXPECT_EQ(second.get(), 0);
+}
+
+// Each event of the user alert, in order.
+class RecordingAlert : public UserAlert {
+public:
+    void playSound() override { add("play"); }
+    void stopSound() override { add("stop"); }
+    void vibrateStart() override { add("vibrate"); }
+    void vibrateStop() override { add("still"); }
+    std::vector<std::string> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+
+private:
+    void add(const char* event) {
+        std::lock_guard lock(mutex_);
+        events_.emplace_back(event);
+    }
+    mutable std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+TEST_F(DialogsTest, AnOpenQuestionStartsTheAlertAndItsAnswerStopsIt) {
+    const auto alert = std::make_shared<RecordingAlert>();
+    gui->setUserAlert(alert);
+    user.mark();
+    auto answer = background([&] { return gui->verifyDialog(Text("sure?"), Text("h")); });
+    ASSERT_TRUE(user.waitForText("sure?"));
+    const auto open = alert->events();
+    ASSERT_GE(open.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(open.end() - 2, open.end()), (std::vector<std::string>{"play", "vibrate"}));
+    ASSERT_TRUE(user.tapText(res(&VornRes::get_ok)));
+    EXPECT_EQ(answer.get(), 1);
+    const auto closed = alert->events();
+    ASSERT_GE(closed.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(closed.end() - 2, closed.end()), (std::vector<std::string>{"stop", "still"}));
+    gui->setUserAlert(nullptr);
 }
 
 TEST_F(DialogsTest, ACleanupEndsTheWaitAsCancelled) {
