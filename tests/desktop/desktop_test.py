@@ -10,6 +10,7 @@ import base64
 import hashlib
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -92,10 +93,28 @@ class Session:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def install(session, program):
-    done = session.run([os.path.join(session.args.source, "scripts", "install-desktop"), program])
+def install(session, program, ca_file=None):
+    command = [os.path.join(session.args.source, "scripts", "install-desktop")]
+    if ca_file:
+        command += ["--ca-file", ca_file]
+    done = session.run(command + [program])
     check(done.returncode == 0, "install-desktop failed:\n" + done.stdout + done.stderr)
     return os.path.join(session.env["XDG_DATA_HOME"], "applications", "vorn.desktop")
+
+
+def exec_argument(path):
+    # As the desktop file writes one: plain paths bare, others quoted.
+    if re.fullmatch(r"[A-Za-z0-9/._+,:@=-]+", path):
+        return path
+    escaped = re.sub(r'([\\"`$])', r"\\\1", path).replace("\\", "\\\\").replace("%", "%%")
+    return '"%s"' % escaped
+
+
+def exec_line(program, ca_file=None):
+    line = "Exec=" + exec_argument(program)
+    if ca_file:
+        line += " --ca-file " + exec_argument(ca_file)
+    return line + " %u\n"
 
 
 def case_registration(session):
@@ -106,8 +125,11 @@ def case_registration(session):
     check(validate.returncode == 0 and validate.stdout.strip() == "", "desktop-file-validate: " + validate.stdout)
     with open(installed) as f:
         text = f.read()
-    check('Exec="%s" %%u' % os.path.abspath(session.args.program) in text,
+    check(exec_line(os.path.abspath(session.args.program)) in text,
           "the Exec line does not name the built program:\n" + text)
+    check("Icon=vorn\n" in text, "no icon in the desktop file")
+    icon = os.path.join(session.env["XDG_DATA_HOME"], "icons", "hicolor", "scalable", "apps", "vorn.svg")
+    check(os.path.exists(icon), "the icon was not installed")
     check("MimeType=x-scheme-handler/kelmar;" in text, "no scheme handler in the desktop file")
     # The desktop's own library resolves the link to the entry as well.
     gio = session.run(["gio", "mime", "x-scheme-handler/kelmar"])
@@ -225,6 +247,68 @@ def case_launch(session):
         check(os.path.exists(path) and os.path.getsize(path) > 0, name + " was not written")
 
 
+def open_links(session, desktop):
+    # xdg-open as a user's desktop runs it: without a known desktop it reads
+    # the Exec line itself; with GNOME it hands the link to gio.
+    for name in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION",
+                 "MATE_DESKTOP_SESSION_ID", "BROWSER"):
+        session.env.pop(name, None)
+    if desktop:
+        session.env["XDG_CURRENT_DESKTOP"] = desktop
+    server = RefServer(session)
+    # The program the link starts, with the test's own store and result file;
+    # the rest of its command line (the CA, the link) is the desktop file's.
+    pid_file = session.path("cold-pid")
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "answer-screens.js")
+    wrapper = session.path("vorn-linked")
+    with open(wrapper, "w") as f:
+        f.write('#!/bin/sh\necho $$ > "%s"\nexec "%s" --store "%s" --test-result "%s" --test-script "%s" "$@"\n'
+                % (pid_file, os.path.abspath(session.args.program), session.store, session.result, script))
+    os.chmod(wrapper, 0o755)
+    installed = install(session, wrapper, ca_file=server.ca)
+    with open(installed) as f:
+        text = f.read()
+    check(exec_line(wrapper, server.ca) in text, "the Exec line does not carry the CA:\n" + text)
+
+    def statuses():
+        return [line for line in session.results().splitlines() if line.startswith("status: ")]
+
+    # Cold: the link starts the program, which trusts the CA it was installed with.
+    issued = server.control("POST", "/control/launch?op=init&scheme=https")
+    opener = subprocess.Popen(["xdg-open", issued["launch"]], env=session.env, stdout=subprocess.DEVNULL,
+                              stderr=open(session.path("xdg-open.log"), "w"))
+    session.processes.append(opener)
+    wait_until(lambda: statuses() or (opener.poll() not in (None, 0)), 90, "the run of the linked program")
+    check(statuses() == ["status: OK"], "the cold start's run: %s\n%s\n%s" % (
+        session.results(), open(session.path("xdg-open.log")).read(), session.log_text()))
+    expected = server.control("GET", "/control/authkey")["authKey"]
+    digest = hashlib.sha256(base64.b64decode(expected)).hexdigest()
+    check("auth key sha256: " + digest in session.results(), "the linked program holds another auth key")
+    check(os.path.exists(pid_file), "the program was not started through the desktop file")
+    cold_pid = int(open(pid_file).read().strip())
+
+    # Running: a second link reaches the program already there, and that one runs it.
+    os.remove(pid_file)
+    second = server.control("POST", "/control/launch?op=init&scheme=https")
+    handed = session.run(["xdg-open", second["launch"]], timeout=60)
+    check(handed.returncode == 0, "xdg-open of a second link gave %d: %s" % (handed.returncode, handed.stderr))
+    wait_until(lambda: len(statuses()) == 2, 90, "the running program to take the second link")
+    os.kill(cold_pid, signal.SIGTERM)
+    if desktop is None:
+        check(opener.wait(60) == 0, "the linked program did not end well:\n" + session.log_text())
+    else:
+        wait_until(lambda: not os.path.exists("/proc/%d" % cold_pid) or
+                   open("/proc/%d/stat" % cold_pid).read().split()[2] == "Z", 60, "the linked program to end")
+
+
+def case_links_generic(session):
+    open_links(session, None)
+
+
+def case_links_gnome(session):
+    open_links(session, "GNOME")
+
+
 def case_alone(session):
     # No session bus: the program runs alone, says so once, and still ends well.
     session.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + session.path("no-bus")
@@ -240,6 +324,8 @@ CASES = {
     "terminate": case_terminate,
     "launch": case_launch,
     "alone": case_alone,
+    "links_generic": case_links_generic,
+    "links_gnome": case_links_gnome,
 }
 
 
