@@ -8,6 +8,8 @@ namespace vorn {
 void ProviderTable::swap(const Value& source, const Value& target) {
     std::lock_guard lock(mutex());
     const Ref moved = nameIndex().get(source).value_or(nullptr);
+    // Dropped onto its own place, the provider stays there: moving it to the
+    // front would reorder the user's list unasked.
     if (!moved || source == target) {
         return;
     }

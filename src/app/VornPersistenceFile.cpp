@@ -198,6 +198,8 @@ std::shared_ptr<VornServiceRecord> VornPersistenceFile::getServiceBySpId(const s
 
 std::shared_ptr<VornServiceRecord> VornPersistenceFile::newService() { return std::make_shared<ServiceVO>(); }
 
+// A service is filed under its provider's identifier: removing the service
+// must not take the provider's icon and login history with it.
 void VornPersistenceFile::deleteServiceBySpId(const std::string& spId) { getServicesTable()->deleteBy("spid", spId); }
 
 void VornPersistenceFile::insertOrUpdateService(const std::shared_ptr<VornServiceRecord>& service) {
@@ -517,6 +519,9 @@ void VornPersistenceFile::setProviderImage(const std::string& spId, const Bytes&
 
 // ---- wipe
 
+// The wipe ends a reset of the whole container: every table goes, not only the
+// providers and the history, since bookmarks, browser history, saved tabs,
+// services and icons would keep traces of the identities just erased.
 void VornPersistenceFile::wipeData() {
     const auto providers = getProviderTable();
     const auto services = getServicesTable();

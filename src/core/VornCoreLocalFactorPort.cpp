@@ -72,8 +72,8 @@ VornReturnCode VornCoreLocalFactorPort::verifyReplicaLocalFactor2(VornCoreIdReco
                                                                   VornObjectParameter) {
     unsupported();
 }
-OptBytes VornCoreLocalFactorPort::doVornEncryption(const OptBytes&, const OptBytes&, std::int32_t) { unsupported(); }
-OptBytes VornCoreLocalFactorPort::doVornDecryption(const OptBytes&, const OptBytes&, std::int32_t, std::int64_t) {
+OptBytes VornCoreLocalFactorPort::doVornEncryption(const OptBytes&, const OptBytes&, std::int64_t) { unsupported(); }
+OptBytes VornCoreLocalFactorPort::doVornDecryption(const OptBytes&, const OptBytes&, std::int64_t, std::int64_t) {
     unsupported();
 }
 VornReturnCode VornCoreLocalFactorPort::doSynchronizeReplica(const ActionRecords&, bool, VornCoreEnginePort&) {

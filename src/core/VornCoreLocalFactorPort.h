@@ -302,8 +302,8 @@ public:
         return false;
     }
     virtual void setLfRecoveryTimeStamp(std::int64_t /*time*/) {}
-    virtual OptBytes doVornEncryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber);
-    virtual OptBytes doVornDecryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber,
+    virtual OptBytes doVornEncryption(const OptBytes& data, const OptBytes& ivExtra, std::int64_t ivNumber);
+    virtual OptBytes doVornDecryption(const OptBytes& data, const OptBytes& ivExtra, std::int64_t ivNumber,
                                       std::int64_t secretId);
     // Appends the local-factor link record of the object at `position`.
     virtual void prepareSyncLfLink(VornCoreIdRecord& /*record*/, VornCoreEnginePort& /*engine*/,

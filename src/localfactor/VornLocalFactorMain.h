@@ -368,8 +368,8 @@ public:
                                         const OptChars& spId) override;
     OptBytes doVornPrimaryDecryption(const OptBytes& encrypted, VornCoreLocalLink& link) override;
     // The objects' form: `ivExtra` is the spid's text, `ivNumber` the time stamp.
-    OptBytes doVornEncryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber) override;
-    OptBytes doVornDecryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber,
+    OptBytes doVornEncryption(const OptBytes& data, const OptBytes& ivExtra, std::int64_t ivNumber) override;
+    OptBytes doVornDecryption(const OptBytes& data, const OptBytes& ivExtra, std::int64_t ivNumber,
                               std::int64_t secretId) override;
     VornReturnCode doSynchronizeReplica(const ActionRecords& records, bool flag, VornCoreEnginePort& engine) override;
     void prepareSyncLfLink(VornCoreIdRecord& record, VornCoreEnginePort& engine, std::int32_t position) override;

@@ -98,11 +98,11 @@ OptChars ivText(const OptBytes& extra) {
 }
 }  // namespace
 
-OptBytes VornLocalFactorMain::doVornEncryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber) {
+OptBytes VornLocalFactorMain::doVornEncryption(const OptBytes& data, const OptBytes& ivExtra, std::int64_t ivNumber) {
     return synchro_->doVornEncryption(data, ivText(ivExtra), ivNumber);
 }
 
-OptBytes VornLocalFactorMain::doVornDecryption(const OptBytes& data, const OptBytes& ivExtra, std::int32_t ivNumber,
+OptBytes VornLocalFactorMain::doVornDecryption(const OptBytes& data, const OptBytes& ivExtra, std::int64_t ivNumber,
                                                std::int64_t secretId) {
     return update_->doVornDecryption(data, ivText(ivExtra), ivNumber, secretId);
 }

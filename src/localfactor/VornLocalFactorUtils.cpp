@@ -904,11 +904,18 @@ void VornLocalFactorUtils::doChangeLfReference(VornCoreIdRecord& record, VornCor
 VornReturnCode VornLocalFactorUtils::doLfReferenceChange(VornCoreIdRecord& record, VornCoreEnginePort& engine,
                                                          std::int32_t lfIndex, std::int32_t referenceId,
                                                          const VornLocalFactorExchange& entry, const OptBytes& value) {
-    const auto profile = managementProfile(record);
+    // Only a value that is to be opened needs the server's algorithms.
+    std::shared_ptr<VornCoreExtObjectProfile> profile;
+    auto serverProfile = [&]() -> const VornCoreExtObjectProfile& {
+        if (!profile) {
+            profile = managementProfile(record);
+        }
+        return *profile;
+    };
     const VornLocalSecurityProfile& local = main_.getLocalSecurityProfile();
     const auto factor = main_.getLfRecordAt(lfIndex);
     VornCoreRunEngine& runEngine = engine.getVornCore().getEngine();
-    auto prove = [&](bool flag, const ReferenceChange& change, A newItem, A storedItem) {
+    auto prove = [&](bool flag, const ReferenceChange& change, A newItem, A storedItem, bool keepDecoy) {
         if (!flag) {
             return;
         }
@@ -916,15 +923,17 @@ VornReturnCode VornLocalFactorUtils::doLfReferenceChange(VornCoreIdRecord& recor
             if (change.replacedReferenceIds[i] != referenceId) {
                 continue;
             }
-            WipedBytes init(openNewValue(change.newReferenceValues[i], value, *profile, newItem));
-            if (!init.value) {
-                // Whatever was entered, the server sees bytes and decides; nothing is kept.
-                WipedBytes decoy(VornCoreMath::getSpareLocalDecryptMessage(profile->getLocalFactorEncryptionKeyLength() / 8));
-                main_.prepareLfVerification(runEngine, newItem, decoy.value, change.newReferenceId);
-                continue;
+            WipedBytes init(openNewValue(change.newReferenceValues[i], value, serverProfile(), newItem));
+            const bool opened = init.value.has_value();
+            if (!opened) {
+                // Whatever was entered, the server sees bytes and decides.
+                const std::int32_t keyBits = serverProfile().getLocalFactorEncryptionKeyLength();
+                init.value = VornCoreMath::getSpareLocalDecryptMessage(keyBits / 8);
             }
             main_.prepareLfVerification(runEngine, newItem, init.value, change.newReferenceId);
-            if (!factor) {
+            // A comfort factor keeps its decoy pending like any new reference, so what is stored does not
+            // tell whether the value opened; only the server's "OK" ever makes a pending reference current.
+            if (!factor || (!opened && !keepDecoy)) {
                 continue;
             }
             const OptBytes pending = VornCoreMath::getLocalEncryptMessage(
@@ -939,9 +948,9 @@ VornReturnCode VornLocalFactorUtils::doLfReferenceChange(VornCoreIdRecord& recor
         }
     };
     prove(personalFactorReferenceChange_, personalFactorChange_, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR,
-          A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+          A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, false);
     prove(comfortFactorReferenceChange_, comfortFactorChange_, A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR,
-          A::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
+          A::AUTH_VECTOR_ITEM_COMFORT_FACTOR, true);
     return RC::VORN_RC_UNKNOWN;
 }
 

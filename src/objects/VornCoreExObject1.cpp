@@ -37,6 +37,9 @@ using P = VornObjectParameter;
 using RC = VornReturnCode;
 
 const EOPTypeName kType{E::EOP_TYPE_1_CRYPTO};
+// The object key's vector number between installations: a 64-bit value, as
+// every installation writes it into the vector's text.
+constexpr std::int64_t kObjectKeyIvNumber = std::numeric_limits<std::int64_t>::min();
 
 [[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
@@ -350,8 +353,7 @@ void VornCoreExObject1::doSynchronize(VornCoreEnginePort& engine) {
                                      VornCoreChars::fromUtf8(server.getVuxUrl()));
             Wiped objectKey{record->getCryptoKey()};
             sync->addActionParameter(P::VOMP_SYNC_CRYPTO_VORN_KEY,
-                                     factors.doVornEncryption(objectKey.bytes, std::nullopt,
-                                                              std::numeric_limits<std::int32_t>::min()));
+                                     factors.doVornEncryption(objectKey.bytes, std::nullopt, kObjectKeyIvNumber));
             sync->addActionParameter(P::VO_PAR_VORN_USED_SECRET_ID,
                                      std::to_string(factors.getCurrentVornSharedSecretId()));
             if (profile->getAsymetricKeyAlgorithm()) {
@@ -420,7 +422,7 @@ void VornCoreExObject1::doUpdate(VornCoreEnginePort& engine, const ActionRecords
         }
         identity->getExtObjectRecord(index)->setCryptoKey(
             factors.doVornDecryption(received->getByteActionParameter(P::VOMP_SYNC_CRYPTO_VORN_KEY), std::nullopt,
-                                     std::numeric_limits<std::int32_t>::min(), secretId));
+                                     kObjectKeyIvNumber, secretId));
     }
     takeKeySettings(*received, *identity->getExtObjectProfile(index));
 }

@@ -81,8 +81,22 @@ public:
         return found;
     }
     VornLocalFactorProviderRecord& pfProvider() { return *memoryRecord().getLFRecord().at(0)->getSpRecord(0); }
+    // A comfort factor (index 1) whose reference at "alpha" is `cfInit` under "bt", id 12.
+    std::shared_ptr<VornLocalFactorProviderRecord> comfortAtAlpha(const Bytes& cfInit) {
+        auto comfort = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, "cf-0001");
+        auto provider = addProvider(*comfort, "alpha", reference(cfInit, "bt", "cf-0001"));
+        provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
+        provider->setReferenceId(12);
+        return provider;
+    }
+    // The comfort factor's verification at "alpha" with "bt" entered, opening `cfInit`.
+    RC proveComfort(const Bytes& cfInit) {
+        cfEntry.setLocalFactorSecret(digest("bt"));
+        return manager->getUtils().doLfReferenceChange(*alpha, run().engine(), 1, 12, cfEntry, cfInit);
+    }
 
     Bytes fresh = Bytes(16, 0x6B);
+    VornLocalFactorExchange cfEntry;
     std::shared_ptr<VornCoreIdRecord> alpha;
     std::unique_ptr<VornLocalFactorMain> manager;
 };
@@ -200,18 +214,12 @@ TEST_F(ReferenceChange, ANumberThatIsNoDecimalRaisesAndKeepsWhatWasCollected) {
 }
 
 TEST_F(ReferenceChange, ANewComfortReferenceIsKeptOnTheComfortFactorsRecord) {
-    auto comfort = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, "cf-0001");
     const Bytes cfInit(16, 0x2C);
-    auto provider = addProvider(*comfort, "alpha", reference(cfInit, "bt", "cf-0001"));
-    provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
-    provider->setReferenceId(12);
+    const auto provider = comfortAtAlpha(cfInit);
     receive({announce({{A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, 13, 12, wire(fresh, cfInit, A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR)},
                        {A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, 30, 29, Bytes(16, 0)}})});
     EXPECT_TRUE(manager->getUtils().isLfReferenceChange());
-    VornLocalFactorExchange entry;
-    entry.setLocalFactorSecret(digest("bt"));
-    EXPECT_EQ(manager->getUtils().doLfReferenceChange(*alpha, run().engine(), 1, 12, entry, cfInit),
-              RC::VORN_RC_UNKNOWN);
+    EXPECT_EQ(proveComfort(cfInit), RC::VORN_RC_UNKNOWN);
     const auto proof = vectorsOf(A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR);
     ASSERT_EQ(proof.size(), 1u);
     EXPECT_EQ(proof[0]->getAuthValue(), OptBytes(fresh));
@@ -224,8 +232,45 @@ TEST_F(ReferenceChange, ANewComfortReferenceIsKeptOnTheComfortFactorsRecord) {
 
     // The personal factor's verification takes no part in it: its id is another one.
     run().engine().cleanInputAuthVector();
-    EXPECT_EQ(manager->getUtils().doLfReferenceChange(*alpha, run().engine(), 0, 7, entry, init), RC::VORN_RC_UNKNOWN);
+    EXPECT_EQ(manager->getUtils().doLfReferenceChange(*alpha, run().engine(), 0, 7, cfEntry, init),
+              RC::VORN_RC_UNKNOWN);
     EXPECT_TRUE(run().engine().getInputAuthVector().empty());
+}
+
+// The comfort factor cannot tell a wrong entry locally: a value that does not
+// open is answered with other bytes, and those are kept pending like any new
+// reference (the server's "OK" never comes for them).
+TEST_F(ReferenceChange, AComfortValueThatDoesNotOpenSendsAndKeepsTheSameOtherBytes) {
+    const Bytes cfInit(16, 0x2C);
+    const auto provider = comfortAtAlpha(cfInit);
+    const OptBytes current = provider->getReferenceAuthValue();
+    // Five bytes never open under a block cipher without padding.
+    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, 13, 12, Bytes{1, 2, 3, 4, 5}}})});
+    EXPECT_EQ(proveComfort(cfInit), RC::VORN_RC_UNKNOWN);
+    const auto proof = vectorsOf(A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR);
+    ASSERT_EQ(proof.size(), 1u);
+    ASSERT_TRUE(proof[0]->getAuthValue());
+    EXPECT_EQ(proof[0]->getAuthValue()->size(), 16u);
+    EXPECT_EQ(proof[0]->getSecondaryIndex(), 13);
+    ASSERT_TRUE(provider->getNewReferenceAuthValue());
+    EXPECT_EQ(open(*provider->getNewReferenceAuthValue(), "bt", "cf-0001"), *proof[0]->getAuthValue());
+    EXPECT_EQ(provider->getNewReferenceId(), 13);
+    EXPECT_EQ(provider->getReferenceAuthValue(), current);
+    EXPECT_EQ(provider->getReferenceId(), 12);
+}
+
+// The server's algorithms are needed only for a value that is to be opened.
+TEST_F(ReferenceChange, WithoutAManagementObjectAChangeForAnotherReferenceIsNoError) {
+    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 5, wire(fresh, init, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)},
+                       {A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, 13, 12, Bytes(16, 0x11)}})});
+    auto bare = VornCoreIdRecord::newIdRecord();
+    bare->setSpid(chars("alpha"));
+    VornLocalFactorExchange entry;
+    entry.setLocalFactorSecret(digest("1234"));
+    EXPECT_EQ(manager->getUtils().doLfReferenceChange(*bare, run().engine(), 0, 7, entry, init), RC::VORN_RC_UNKNOWN);
+    EXPECT_TRUE(run().engine().getInputAuthVector().empty());
+    EXPECT_FALSE(pfProvider().getNewReferenceAuthValue());
+    EXPECT_EQ(pfProvider().getNewReferenceId(), NOT_FOUND);
 }
 
 TEST_F(ReferenceChange, ThePersonalFactorAnsweringForTheComfortFactorKeepsTheChangeOnItsOwnRecord) {

@@ -449,14 +449,14 @@ public:
         return VornReturnCode::VORN_RC_OK;
     }
     // Synchronisation under the shared secret (or an archived one by id), as the manager does it.
-    OptBytes doVornEncryption(const OptBytes& data, const OptBytes&, std::int32_t ivNumber) override {
+    OptBytes doVornEncryption(const OptBytes& data, const OptBytes&, std::int64_t ivNumber) override {
         if (!script_.secret) {
             throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
         }
         return VornCoreMath::doLfSyncEncrypt(data, script_.secret, "HmacSHA256", "AES/CBC/PKCS5Padding", 128,
                                              std::nullopt, ivNumber, "UTF-8");
     }
-    OptBytes doVornDecryption(const OptBytes& data, const OptBytes&, std::int32_t ivNumber,
+    OptBytes doVornDecryption(const OptBytes& data, const OptBytes&, std::int64_t ivNumber,
                               std::int64_t secretId) override {
         OptBytes secret;
         if (secretId == script_.secretId) {

@@ -24,6 +24,12 @@ AUTH_KEY = b"VsAuthK"
 ANTI_COPY = b"VsAntiCopyK"
 SERVER_NEW_KEY = b"VsSrvNewK"
 CLIENT_NEW_KEY = b"VsCliNewK"
+SYNC_KEY = b"VsSy"
+SYNC_IV = b"VsLfSyIv"
+
+# The vector number of an object key between installations: the smallest
+# 64-bit signed value, written in decimal.
+OBJECT_KEY_IV_NUMBER = -(2 ** 63)
 
 CURVE = NIST256p
 G = CURVE.generator
@@ -54,6 +60,19 @@ def aes_cbc(key, iv, plain):
     data = padder.update(plain) + padder.finalize()
     encryptor = Cipher(algorithms.AES(key), modes.CBC(iv)).encryptor()
     return encryptor.update(data) + encryptor.finalize()
+
+
+def aes_cbc_no_padding(key, iv, plain):
+    assert len(plain) % 16 == 0
+    encryptor = Cipher(algorithms.AES(key), modes.CBC(iv)).encryptor()
+    return encryptor.update(plain) + encryptor.finalize()
+
+
+def sync_encrypt(secret, spid, number, plain):
+    """A value under the shared secret: AES-128 key and vector by HmacSHA256."""
+    key = mac(secret, SYNC_KEY)[:16]
+    iv = mac(secret, SYNC_IV + (spid or "").encode("utf-8") + str(number).encode("ascii"))[:16]
+    return aes_cbc_no_padding(key, iv, plain)
 
 
 def vectors():
@@ -158,6 +177,16 @@ def vectors():
     s_client = (r - e_client * client_x) % N
     assert s_client * G + (e_client % N) * (client_x * G) == commit
     put("newkey.clientS", twos_complement(s_client))
+
+    # The crypto object's key between installations: under the shared secret,
+    # no spid, the vector number in decimal (its leading "-" included).
+    shared = bytes(range(0xA0, 0xC0))
+    object_key = bytes(range(0x10, 0x30))
+    put("objectkey.sharedSecret", shared)
+    put("objectkey.key", object_key)
+    put("objectkey.ivNumber", OBJECT_KEY_IV_NUMBER)
+    put("objectkey.iv", mac(shared, SYNC_IV + str(OBJECT_KEY_IV_NUMBER).encode("ascii"))[:16])
+    put("objectkey.enciphered", sync_encrypt(shared, None, OBJECT_KEY_IV_NUMBER, object_key))
     return out
 
 
