@@ -74,7 +74,10 @@ public:
     virtual void setUserAgent(const ViewId& view, const std::string& userAgent) = 0;
 
     // ---- loading; the control view always exists
-    // The address goes through the navigation decision first.
+    // The address goes through the navigation decision first. An address
+    // with a login parameter (RecordedUrl: a return address with its key)
+    // leaves nothing in the engine's lasting storage (cache, cookies) and
+    // stays in a view's history only until the view's next load.
     virtual void loadUrl(const ViewId& view, const std::string& url) = 0;
     // The page text, with no base address.
     virtual void loadHtml(const ViewId& view, const std::string& html) = 0;

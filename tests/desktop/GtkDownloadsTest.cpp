@@ -109,6 +109,13 @@ protected:
         return names;
     }
 
+    static std::string contentOf(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     fs::path folder;
     AttachmentServer server;
     GtkWebHost host{[] {
@@ -130,11 +137,38 @@ TEST_F(GtkDownloadsTest, AnAttachmentIsSavedInThePickedFolderUnderItsSafeNameRep
     });
     // The path in the server's name is dropped; no temporary file stays.
     ASSERT_EQ(names, std::vector<std::string>{"statement 12.pdf"});
-    std::ifstream in(folder / "statement 12.pdf", std::ios::binary);
-    std::stringstream saved;
-    saved << in.rdbuf();
-    EXPECT_EQ(saved.str(), server.body);
+    EXPECT_EQ(contentOf(folder / "statement 12.pdf"), server.body);
     EXPECT_EQ(picker->names(), std::vector<std::string>{"statement 12.pdf"});
+}
+
+TEST_F(GtkDownloadsTest, ALinkPlantedInTheFolderKeepsItsTargetAndTheDownloadLandsWhole) {
+    attach(folder.string());
+    host.setNavigationHandler([](const WebHost::ViewId&, const std::string&) { return true; });
+    const fs::path victim = folder.string() + "-victim";
+    const std::string kept = "the victim's own bytes";
+    // Names a download could be written under next to its final name, and the final name itself.
+    const std::string planted[] = {".statement 12.pdf.part", ".statement 12.pdf.part.wkdownload",
+                                   "statement 12.pdf.wkdownload", "statement 12.pdf"};
+    for (const std::string& name : planted) {
+        SCOPED_TRACE(name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::ofstream(victim, std::ios::trunc) << kept;
+        fs::create_symlink(victim, folder / name);
+        host.loadUrl("1", server.url("/statement"));
+        const auto landed = [this, &name](const std::vector<std::string>& n) {
+            const fs::path saved = folder / "statement 12.pdf";
+            const bool whole =
+                fs::is_regular_file(fs::symlink_status(saved)) && fs::file_size(saved) == server.body.size();
+            const std::size_t expected = name == "statement 12.pdf" ? 1 : 2;
+            return whole && n.size() == expected;
+        };
+        const auto names = entriesWhen(landed);
+        EXPECT_TRUE(landed(names)) << ::testing::PrintToString(names);
+        EXPECT_EQ(contentOf(victim), kept);
+        EXPECT_TRUE(contentOf(folder / "statement 12.pdf") == server.body);
+    }
+    fs::remove(victim);
 }
 
 TEST_F(GtkDownloadsTest, NoFolderChosenWritesNothing) {

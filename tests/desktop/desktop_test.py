@@ -7,7 +7,9 @@ session bus and the display are the ones the caller runs under
 """
 import argparse
 import base64
+import ctypes
 import hashlib
+import http.server
 import json
 import os
 import re
@@ -16,6 +18,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.parse
 import urllib.request
@@ -25,6 +28,72 @@ LAUNCH_PREFIX = "kelmar://callback"
 
 class Failure(Exception):
     pass
+
+
+# The capabilities that let a process read another one's memory whatever that
+# one says (CAP_SYS_PTRACE, CAP_SYS_ADMIN, CAP_PERFMON). The processes of the
+# hardening case go without them, as an ordinary user's programs do, also
+# when the tests run as root.
+TRACING = (19, 21, 38)
+PR_CAPBSET_DROP = 24
+
+
+class CapHeader(ctypes.Structure):
+    _fields_ = [("version", ctypes.c_uint32), ("pid", ctypes.c_int)]
+
+
+class CapData(ctypes.Structure):
+    _fields_ = [("effective", ctypes.c_uint32), ("permitted", ctypes.c_uint32), ("inheritable", ctypes.c_uint32)]
+
+
+def drop_tracing(own_sets):
+    """Takes the capabilities from the effective set, or from all sets."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    header = CapHeader(0x20080522, 0)
+    data = (CapData * 2)()
+    if libc.capget(ctypes.byref(header), data) != 0:
+        return False
+    for capability in TRACING:
+        mask = ~(1 << (capability % 32)) & 0xFFFFFFFF
+        entry = data[capability // 32]
+        entry.effective &= mask
+        if own_sets:
+            entry.permitted &= mask
+            entry.inheritable &= mask
+    return libc.capset(ctypes.byref(header), data) == 0
+
+
+def without_tracing():
+    """Before a program under test starts: it and what it starts go without them."""
+    libc = ctypes.CDLL(None)
+    for capability in TRACING:
+        # Refused without the right to change the bounding set, which such a process has none of anyway.
+        libc.prctl(PR_CAPBSET_DROP, capability, 0, 0, 0)
+    drop_tracing(True)
+
+
+def readable_by_peer(pid):
+    """Whether another program of the user may read the process's environment, as it could its memory."""
+    reader = os.fork()
+    if reader == 0:
+        code = 2
+        try:
+            if drop_tracing(False):
+                os.close(os.open("/proc/%d/environ" % pid, os.O_RDONLY))
+                code = 0
+        except OSError:
+            code = 1
+        os._exit(code)
+    _, status = os.waitpid(reader, 0)
+    return os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0
+
+
+def core_limits(pid):
+    with open("/proc/%d/limits" % pid) as f:
+        for line in f:
+            if line.startswith("Max core file size"):
+                return line[len("Max core file size"):].split()[:2]
+    return None
 
 
 def check(condition, message):
@@ -55,6 +124,7 @@ class Session:
         self.result = os.path.join(self.root, "result.txt")
         self.log = os.path.join(self.root, "vorn.log")
         self.processes = []
+        self.closers = []
 
     def path(self, name):
         return os.path.join(self.root, name)
@@ -62,10 +132,11 @@ class Session:
     def run(self, command, timeout=60):
         return subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=timeout)
 
-    def start_primary(self, extra=()):
+    def start_primary(self, extra=(), preexec_fn=None):
         command = [self.args.program, "--store", self.store, "--test-result", self.result, *extra]
         log = open(self.log, "w")
-        process = subprocess.Popen(command, env=self.env, stdout=log, stderr=subprocess.STDOUT)
+        process = subprocess.Popen(command, env=self.env, stdout=log, stderr=subprocess.STDOUT,
+                                   preexec_fn=preexec_fn)
         self.processes.append(process)
         wait_until(lambda: "started: yes" in self.results() or process.poll() is not None, 60, "the program to start")
         check(process.poll() is None, "the program ended at start-up:\n" + self.log_text())
@@ -90,6 +161,8 @@ class Session:
             if process.poll() is None:
                 process.kill()
                 process.wait(10)
+        for close in self.closers:
+            close()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -178,13 +251,45 @@ def case_terminate(session):
     check("ended: yes" in session.results(), "the program did not go through its end")
 
 
+class ReturnPage:
+    """The page a completed run sends the user back to, over plain HTTP on loopback, as a bank's might be."""
+
+    def __init__(self):
+        self.requests = []
+        page = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                page.requests.append(self.path)
+                body = b"<html><head><title>Welcome</title></head><body>welcome</body></html>"
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d/welcome" % self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
 class RefServer:
-    def __init__(self, session):
+    def __init__(self, session, return_url=None):
         self.ca = session.path("ca.pem")
         self.ports = session.path("ports")
+        command = [session.args.refserver, "--port", "0", "--ca-out", self.ca]
+        if return_url:
+            command += ["--return-url", return_url]
         with open(self.ports, "w") as out, open(session.path("server.log"), "w") as err:
-            self.process = subprocess.Popen([session.args.refserver, "--port", "0", "--ca-out", self.ca],
-                                            stdout=out, stderr=err)
+            self.process = subprocess.Popen(command, stdout=out, stderr=err)
         session.processes.append(self.process)
         wait_until(lambda: "https " in open(self.ports).read() or self.process.poll() is not None, 30,
                    "the reference server")
@@ -208,7 +313,9 @@ def case_launch(session):
     os.chmod(wrapper, 0o755)
     install(session, wrapper)
 
-    server = RefServer(session)
+    welcome = ReturnPage()
+    session.closers.append(welcome.close)
+    server = RefServer(session, welcome.url)
     issued = server.control("POST", "/control/launch?op=init&scheme=https")
     launch = issued["launch"]
     check(launch.startswith(LAUNCH_PREFIX), "the server gave no launch URL: " + launch)
@@ -240,8 +347,18 @@ def case_launch(session):
         for form in {secret, urllib.parse.quote(secret, safe=""), base64.b64decode(secret).hex()}:
             check(form not in log, "a log line holds a key")
 
+    # The return address with the key loads in a content view.
+    wait_until(lambda: any("authKey=" in path for path in welcome.requests), 30, "the return page")
     primary.send_signal(signal.SIGTERM)
     check(primary.wait(60) == 0, "SIGTERM after the run:\n" + session.log_text())
+    # No file the program or its web engine keeps holds a key (the engine writes its cache a little
+    # later; the engine's own tests wait for that).
+    forms = set()
+    for secret in (expected, binding.get("authKey"), binding.get("bindingKey")):
+        if secret:
+            forms |= {secret, urllib.parse.quote(secret, safe=""), base64.b64decode(secret).hex()}
+    holding = files_holding(session.root, forms)
+    check(holding == [], "files hold a key: %s" % holding)
     for name in ("Sessions.dat", "History.dat"):
         path = os.path.join(session.store, name)
         check(os.path.exists(path) and os.path.getsize(path) > 0, name + " was not written")
@@ -308,6 +425,40 @@ def case_links_generic(session):
 def case_links_gnome(session):
     open_links(session, "GNOME")
 
+def case_hardened(session):
+    # Another program of the user reads nothing of the running program, and it writes no core file.
+    session.env.pop("VORN_ALLOW_CORE_DUMPS", None)
+    if os.geteuid() == 0:
+        # Root without CAP_SYS_ADMIN cannot build the web engine's sandbox; an ordinary user can.
+        session.env["WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"] = "1"
+    primary = session.start_primary(preexec_fn=without_tracing)
+    check(core_limits(primary.pid) == ["0", "0"], "core limits %s" % core_limits(primary.pid))
+    check(not readable_by_peer(primary.pid), "another program reads the running program's memory")
+    # The same reader does read a program that keeps the usual settings.
+    plain = subprocess.Popen([sys.executable, "-c", "import sys; sys.stdin.read()"], stdin=subprocess.PIPE,
+                             preexec_fn=without_tracing)
+    session.processes.append(plain)
+    check(readable_by_peer(plain.pid), "the reader reads no program at all")
+    plain.stdin.close()
+    plain.wait(10)
+    primary.send_signal(signal.SIGTERM)
+    check(primary.wait(60) == 0, "SIGTERM after the check:\n" + session.log_text())
+
+
+def files_holding(root, texts):
+    """The files under root that hold one of the texts."""
+    found = []
+    for directory, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(directory, name)
+            if os.path.islink(path) or not os.path.isfile(path):
+                continue
+            with open(path, "rb") as f:
+                content = f.read()
+            if any(text.encode() in content for text in texts):
+                found.append(os.path.relpath(path, root))
+    return sorted(found)
+
 
 def case_alone(session):
     # No session bus: the program runs alone, says so once, and still ends well.
@@ -326,6 +477,7 @@ CASES = {
     "alone": case_alone,
     "links_generic": case_links_generic,
     "links_gnome": case_links_gnome,
+    "hardened": case_hardened,
 }
 
 

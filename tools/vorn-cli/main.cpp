@@ -4,8 +4,14 @@
 #include <vector>
 
 #include "VornCli.h"
+#include "platform/ProcessHardening.h"
 
 int main(int argc, char** argv) {
+    // Before anything is read: the launch text may already carry a key.
+    if (!vorn::ProcessHardening::forbidCoreDumps()) {
+        std::cerr << "vorn-cli: the process cannot be kept out of core dumps\n";
+        return vorn::VornCli::REFUSED;
+    }
     std::vector<std::string> args(argv + 1, argv + argc);
     return vorn::VornCli::run(args, std::cin, std::cout, std::cerr);
 }

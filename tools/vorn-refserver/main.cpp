@@ -16,9 +16,10 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: vorn-refserver [--port N] [--http-port N] [--https-port N] [--ca-out FILE]\n"
-                 "  --port N        HTTP on N and HTTPS on N+1; 0 picks two free ports (the default)\n"
-                 "  --ca-out FILE   write the server's certificate authority (PEM) to FILE\n";
+    std::cerr << "usage: vorn-refserver [--port N] [--http-port N] [--https-port N] [--ca-out FILE] [--return-url URL]\n"
+                 "  --port N          HTTP on N and HTTPS on N+1; 0 picks two free ports (the default)\n"
+                 "  --ca-out FILE     write the server's certificate authority (PEM) to FILE\n"
+                 "  --return-url URL  the address a completed run sends the user back to\n";
 }
 
 std::optional<std::uint16_t> portOf(std::string_view text) {
@@ -39,6 +40,7 @@ std::optional<std::uint16_t> portOf(std::string_view text) {
 int main(int argc, char** argv) {
     vorn::RefServerOptions options;
     std::optional<std::string> caOut;
+    std::optional<std::string> returnUrl;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         const bool hasValue = i + 1 < argc;
@@ -58,6 +60,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--ca-out" && hasValue) {
             caOut = argv[++i];
+        } else if (arg == "--return-url" && hasValue) {
+            returnUrl = argv[++i];
         } else {
             usage();
             return 2;
@@ -75,6 +79,9 @@ int main(int argc, char** argv) {
     try {
         auto side = std::make_shared<vorn::RefPeerProtocolSide>();
         side->peer().setup().nameReplicaFactorReference();
+        if (returnUrl) {
+            side->peer().setup().returnName = *returnUrl;
+        }
         vorn::RefServer server(options, side);
         server.start();
         if (caOut) {

@@ -13,6 +13,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/LogRedact.h"
+#include "foundation/RecordedUrl.h"
 #include "gui/VornDirectiveScheme.h"
 #include "gui/gtk/GtkUiThread.h"
 
@@ -25,6 +26,9 @@ constexpr const char* BLANK = "about:blank";
 bool isLoopbackHost(const std::string& host) {
     return host == "127.0.0.1" || host == "localhost" || host == "::1" || host == "[::1]";
 }
+
+// An address with a login parameter (a return address with its key).
+bool carriesKey(const std::string& url) { return RecordedUrl::strip(url) != url; }
 
 }  // namespace
 
@@ -41,6 +45,8 @@ public:
         std::optional<std::string> approved;
         std::vector<std::pair<std::string, WebEventListener>> listeners;
         bool messages = false;  // the message handler is registered
+        // The engine view is on the memory-only session of keyed loads.
+        bool keyed = false;
     };
 
     explicit Impl(Options options) : options_(std::move(options)), layout_(options_.height) {}
@@ -64,6 +70,7 @@ public:
         } else {
             contentSession_ = webkit_network_session_new_ephemeral();
         }
+        keyedSession_ = webkit_network_session_new_ephemeral();
 
         window_ = GTK_WINDOW(gtk_window_new());
         g_object_ref_sink(window_);
@@ -105,7 +112,7 @@ public:
         }
         authorities_.clear();
         for (GObject* object : {G_OBJECT(controlContext_), G_OBJECT(controlSession_), G_OBJECT(contentContext_),
-                                G_OBJECT(contentSession_)}) {
+                                G_OBJECT(contentSession_), G_OBJECT(keyedSession_)}) {
             if (object != nullptr) {
                 g_object_unref(object);
             }
@@ -149,13 +156,20 @@ public:
             return;
         }
         view->listeners.emplace_back(event, std::move(listener));
-        if (event == ON_MESSAGE && !view->messages) {
-            view->messages = true;
-            WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view->widget);
-            g_signal_connect(manager, "script-message-received::vorn", G_CALLBACK(&Impl::onScriptMessage), this);
-            webkit_user_content_manager_register_script_message_handler(manager, "vorn", nullptr);
-            managers_[manager] = view->widget;
+        if (event == ON_MESSAGE) {
+            registerMessages(*view);
         }
+    }
+
+    void registerMessages(View& view) {
+        if (view.messages) {
+            return;
+        }
+        view.messages = true;
+        WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view.widget);
+        g_signal_connect(manager, "script-message-received::vorn", G_CALLBACK(&Impl::onScriptMessage), this);
+        webkit_user_content_manager_register_script_message_handler(manager, "vorn", nullptr);
+        managers_[manager] = view.widget;
     }
 
     static void onScriptMessage(WebKitUserContentManager* manager, JSCValue* value, gpointer data) {
@@ -214,6 +228,51 @@ public:
         gtk_stack_add_named(GTK_STACK(stack_), GTK_WIDGET(view.widget), tab.c_str());
     }
 
+    // A content view's loads that carry a key go to a new engine view on the
+    // memory-only session: no cache, cookie or history entry of the key
+    // reaches the lasting session, and the earlier pages' history goes. The
+    // first load without a key after them starts a new view on the lasting
+    // session again, so the keyed view and its history go as well.
+    void load(const ViewId& id, const std::string& url) {
+        View* view = find(id);
+        if (view == nullptr) {
+            return;
+        }
+        const bool keyed = carriesKey(url);
+        if (id != CONTROL_VIEW && (keyed || view->keyed)) {
+            renew(id, *view, keyed);
+        }
+        webkit_web_view_load_uri(view->widget, url.c_str());
+    }
+
+    // The tab's engine view is replaced by a new one on the chosen session;
+    // its listeners and settings (the user agent) stay.
+    void renew(const ViewId& id, View& view, bool keyed) {
+        WebKitWebView* old = view.widget;
+        const bool messages = view.messages;
+        forgetMessages(view);
+        g_signal_handlers_disconnect_by_data(old, this);
+        ids_.erase(old);
+        WebKitWebView* fresh = newView(contentContext_, keyed ? keyedSession_ : contentSession_);
+        webkit_web_view_set_settings(fresh, webkit_web_view_get_settings(old));
+        gtk_widget_set_vexpand(GTK_WIDGET(fresh), TRUE);
+        const bool shown = gtk_stack_get_visible_child(GTK_STACK(stack_)) == GTK_WIDGET(old);
+        gtk_stack_remove(GTK_STACK(stack_), GTK_WIDGET(old));
+        gtk_stack_add_named(GTK_STACK(stack_), GTK_WIDGET(fresh), id.c_str());
+        if (shown) {
+            gtk_stack_set_visible_child(GTK_STACK(stack_), GTK_WIDGET(fresh));
+        }
+        view.widget = fresh;
+        view.keyed = keyed;
+        view.failed = false;
+        view.htmlPending = false;
+        view.approved.reset();
+        ids_[fresh] = id;
+        if (messages) {
+            registerMessages(view);
+        }
+    }
+
     void selectContent(const ViewId& tab) {
         if (find(tab) != nullptr && tab != CONTROL_VIEW) {
             gtk_stack_set_visible_child_name(GTK_STACK(stack_), tab.c_str());
@@ -247,8 +306,9 @@ public:
         external_ = GTK_WINDOW(gtk_window_new());
         g_object_ref_sink(external_);
         gtk_window_set_default_size(external_, options_.width, options_.height);
+        WebKitNetworkSession* session = carriesKey(url) ? keyedSession_ : contentSession_;
         auto* widget = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contentContext_,
-                                                    "network-session", contentSession_, nullptr));
+                                                    "network-session", session, nullptr));
         gtk_window_set_child(external_, GTK_WIDGET(widget));
         externalClosed_ = std::move(closed);
         g_signal_connect(external_, "close-request", G_CALLBACK(&Impl::onExternalCloseRequest), this);
@@ -349,15 +409,16 @@ public:
     }
 
     // A content page of a loopback host whose certificate the trusted
-    // authority issued: that certificate is allowed for that host and the
-    // page loads again. Anything else fails the load.
+    // authority issued for that host, where the system's only complaint is
+    // the authority it does not know: that certificate is allowed for that
+    // host and the page loads again. Anything else fails the load.
     static gboolean onTlsErrors(WebKitWebView* widget, gchar* failingUri, GTlsCertificate* certificate,
-                                GTlsCertificateFlags /*errors*/, gpointer data) {
+                                GTlsCertificateFlags errors, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         ViewId id;
         View* view = self->find(widget, &id);
         if (self->authorities_.empty() || view == nullptr || id == CONTROL_VIEW || failingUri == nullptr ||
-            certificate == nullptr) {
+            certificate == nullptr || errors != G_TLS_CERTIFICATE_UNKNOWN_CA) {
             return FALSE;
         }
         GUri* uri = g_uri_parse(failingUri, G_URI_FLAGS_NONE, nullptr);
@@ -366,25 +427,34 @@ public:
         }
         const std::string host = g_uri_get_host(uri) == nullptr ? "" : g_uri_get_host(uri);
         const std::string scheme = g_uri_get_scheme(uri) == nullptr ? "" : g_uri_get_scheme(uri);
+        const gint port = g_uri_get_port(uri);
         g_uri_unref(uri);
         if (scheme != "https" || !isLoopbackHost(host)) {
             return FALSE;
         }
+        // The host the page was asked from is the identity the certificate must name.
+        GSocketConnectable* identity = g_network_address_new(host.c_str(), port < 0 ? 443 : port);
+        bool issued = false;
         for (GTlsCertificate* authority : self->authorities_) {
-            if (g_tls_certificate_verify(certificate, nullptr, authority) == 0) {
-                webkit_network_session_allow_tls_certificate_for_host(self->contentSession_, certificate,
-                                                                      host.c_str());
-                // This load failed; the next one, once it is over, shows the page.
-                view->failed = true;
-                g_object_ref(widget);
-                GtkUiThread::post([widget, again = std::string(failingUri)] {
-                    webkit_web_view_load_uri(widget, again.c_str());
-                    g_object_unref(widget);
-                });
-                return TRUE;
+            if (g_tls_certificate_verify(certificate, identity, authority) == 0) {
+                issued = true;
+                break;
             }
         }
-        return FALSE;
+        g_object_unref(identity);
+        if (!issued) {
+            return FALSE;
+        }
+        webkit_network_session_allow_tls_certificate_for_host(webkit_web_view_get_network_session(widget), certificate,
+                                                              host.c_str());
+        // This load failed; the next one, once it is over, shows the page.
+        view->failed = true;
+        g_object_ref(widget);
+        GtkUiThread::post([widget, again = std::string(failingUri)] {
+            webkit_web_view_load_uri(widget, again.c_str());
+            g_object_unref(widget);
+        });
+        return TRUE;
     }
 
     static gboolean onLoadFailed(WebKitWebView* widget, WebKitLoadEvent, gchar* uri, GError*, gpointer data) {
@@ -519,6 +589,7 @@ public:
     WebKitNetworkSession* controlSession_ = nullptr;
     WebKitWebContext* contentContext_ = nullptr;
     WebKitNetworkSession* contentSession_ = nullptr;
+    WebKitNetworkSession* keyedSession_ = nullptr;
     GtkWindow* window_ = nullptr;
     std::vector<GTlsCertificate*> authorities_;
     GtkWidget* box_ = nullptr;
@@ -598,11 +669,7 @@ void GtkWebHost::loadUrl(const ViewId& view, const std::string& url) {
         return;
     }
     auto impl = impl_;
-    GtkUiThread::post([impl, view, url] {
-        if (Impl::View* target = impl->find(view)) {
-            webkit_web_view_load_uri(target->widget, url.c_str());
-        }
-    });
+    GtkUiThread::post([impl, view, url] { impl->load(view, url); });
 }
 
 void GtkWebHost::loadHtml(const ViewId& view, const std::string& html) {
@@ -732,8 +799,10 @@ void GtkWebHost::reload(const ViewId& view) {
 void GtkWebHost::clearCookiesAndCache() {
     auto impl = impl_;
     GtkUiThread::post([impl] {
-        WebKitWebsiteDataManager* data = webkit_network_session_get_website_data_manager(impl->contentSession_);
-        webkit_website_data_manager_clear(data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
+        for (WebKitNetworkSession* session : {impl->contentSession_, impl->keyedSession_}) {
+            WebKitWebsiteDataManager* data = webkit_network_session_get_website_data_manager(session);
+            webkit_website_data_manager_clear(data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
+        }
     });
 }
 
@@ -834,7 +903,9 @@ void GtkWebHost::allowCertificateForLoopbackHost(const std::string& pem, const s
             }
             throw std::invalid_argument("certificate not readable: " + reason);
         }
-        webkit_network_session_allow_tls_certificate_for_host(impl->contentSession_, certificate, host.c_str());
+        for (WebKitNetworkSession* session : {impl->contentSession_, impl->keyedSession_}) {
+            webkit_network_session_allow_tls_certificate_for_host(session, certificate, host.c_str());
+        }
         g_object_unref(certificate);
     });
 }
@@ -880,5 +951,7 @@ std::int32_t GtkWebHost::windowCount() {
 GtkWindow* GtkWebHost::window() { return impl_->window_; }
 
 WebKitNetworkSession* GtkWebHost::contentSession() { return impl_->contentSession_; }
+
+WebKitNetworkSession* GtkWebHost::keyedSession() { return impl_->keyedSession_; }
 
 }  // namespace vorn

@@ -21,6 +21,11 @@ namespace vorn {
 // requests are answered only for the control view. Content views and the
 // external view share another context and another network session, so no
 // page from outside can reach the scheme or the control view's data.
+// A load the program starts whose address carries a login parameter (a
+// return address with its key) runs in a new content view on a session of
+// its own that keeps everything in memory, and the next load without one in
+// a new view on the lasting session again (see Impl::load): the key reaches
+// neither the disk nor the history of a view that outlives its pages.
 // Every navigation and new-window request of any view goes to the navigation
 // handler; a new window never opens: when the handler lets its address
 // through, the address loads in the view that asked for it.
@@ -91,7 +96,9 @@ public:
     void allowCertificateForLoopbackHost(const std::string& pem, const std::string& host);
     // Trusts the certificate authorities of a PEM file for loopback hosts in
     // the content views: a loopback page whose certificate one of them
-    // issued is let through for its host. Other hosts keep the system's trust.
+    // issued for that very host, and which the system refuses only for its
+    // unknown authority, is let through for its host. Other hosts keep the
+    // system's trust.
     void trustAuthorityForLoopbackHosts(const std::string& pemFile);
     // The user closes the external view.
     void closeExternalView();
@@ -102,6 +109,8 @@ public:
     GtkWindow* window();
     // The content views' network session (their downloads); on the UI thread only.
     WebKitNetworkSession* contentSession();
+    // The memory-only session of the loads that carry a key; the same rules.
+    WebKitNetworkSession* keyedSession();
 
     class Impl;
 

@@ -1,10 +1,13 @@
 #include "native/gtk/GtkDownloads.h"
 
+#include <stdlib.h>
 #include <webkit/webkit.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <vector>
 
 #include "foundation/Log.h"
 #include "gui/gtk/GtkUiThread.h"
@@ -15,13 +18,24 @@ namespace {
 
 constexpr const char* TAG = "GtkDownloads";
 
+// Empties and removes a download's own directory; it holds only what the
+// engine wrote there, so nothing in it is followed.
+void removeDirectory(const std::string& directory) {
+    std::error_code error;
+    std::filesystem::remove_all(directory, error);
+    if (error) {
+        Log::d(TAG, "a download's directory stays: " + error.message());
+    }
+}
+
 }  // namespace
 
 struct GtkDownloads::State : std::enable_shared_from_this<GtkDownloads::State> {
     struct Transfer {
         std::string folder;
         std::string name;
-        std::string temporary;
+        // The download's own directory in the folder, made for it alone.
+        std::string directory;
         bool failed = false;
     };
 
@@ -71,10 +85,22 @@ struct GtkDownloads::State : std::enable_shared_from_this<GtkDownloads::State> {
             webkit_download_cancel(download);
             return;
         }
+        // The engine writes under names of its own next to its destination and
+        // follows what it finds there; in a directory just made, with a random
+        // name and only the owner's access, nobody else can have put a link.
+        std::string pattern = (std::filesystem::path(*folder) / temporaryPattern(it->second.name)).string();
+        std::vector<char> chars(pattern.begin(), pattern.end());
+        chars.push_back('\0');
+        if (::mkdtemp(chars.data()) == nullptr) {
+            Log::d(TAG, "download cancelled: no directory of its own in the folder");
+            webkit_download_cancel(download);
+            return;
+        }
         it->second.folder = *folder;
-        it->second.temporary = (std::filesystem::path(*folder) / temporaryName(it->second.name)).string();
-        webkit_download_set_allow_overwrite(download, TRUE);
-        webkit_download_set_destination(download, it->second.temporary.c_str());
+        it->second.directory = chars.data();
+        const std::string destination = (std::filesystem::path(it->second.directory) / it->second.name).string();
+        webkit_download_set_allow_overwrite(download, FALSE);
+        webkit_download_set_destination(download, destination.c_str());
     }
 
     static void onFailed(WebKitDownload* download, GError* error, gpointer data) {
@@ -96,20 +122,19 @@ struct GtkDownloads::State : std::enable_shared_from_this<GtkDownloads::State> {
         state->transfers.erase(it);
         g_signal_handlers_disconnect_by_data(download, state);
         g_object_unref(download);
-        if (transfer.temporary.empty()) {
+        if (transfer.directory.empty()) {
             return;
         }
-        std::error_code error;
-        if (transfer.failed) {
-            std::filesystem::remove(transfer.temporary, error);
-            return;
+        if (!transfer.failed) {
+            // Within one file system, so the entry of that name is replaced at
+            // once; a link there is replaced itself, never followed.
+            const std::string written = (std::filesystem::path(transfer.directory) / transfer.name).string();
+            const std::string target = (std::filesystem::path(transfer.folder) / transfer.name).string();
+            if (std::rename(written.c_str(), target.c_str()) != 0) {
+                Log::d(TAG, "the download could not take its name");
+            }
         }
-        // Within one folder, so the file of that name is replaced at once.
-        std::filesystem::rename(transfer.temporary, std::filesystem::path(transfer.folder) / transfer.name, error);
-        if (error) {
-            Log::d(TAG, "the download could not take its name: " + error.message());
-            std::filesystem::remove(transfer.temporary, error);
-        }
+        removeDirectory(transfer.directory);
     }
 };
 
@@ -125,6 +150,6 @@ GtkDownloads::~GtkDownloads() {
     g_object_unref(session_);
 }
 
-std::string GtkDownloads::temporaryName(const std::string& safeName) { return "." + safeName + ".part"; }
+std::string GtkDownloads::temporaryPattern(const std::string& safeName) { return "." + safeName + ".XXXXXX"; }
 
 }  // namespace vorn

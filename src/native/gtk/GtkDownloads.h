@@ -10,10 +10,11 @@ typedef struct _WebKitNetworkSession WebKitNetworkSession;
 namespace vorn {
 
 // The web views' downloads: each asks the user for a folder, is written
-// there under a temporary name and, once complete, renamed to the server's
-// suggested name made safe (replacing a file of that name). A cancelled
-// folder cancels the download; a failed one leaves no file behind. GTK
-// thread only; the session must outlive this object.
+// into a directory of its own made there (a new, unique name that only the
+// owner may enter) and, once complete, renamed to the server's suggested
+// name made safe, replacing what had that name (a link included, never its
+// target). A cancelled folder cancels the download; a failed one leaves no
+// file behind. GTK thread only; the session must outlive this object.
 class GtkDownloads {
 public:
     GtkDownloads(WebKitNetworkSession* session, std::shared_ptr<FolderPicker> picker);
@@ -21,8 +22,8 @@ public:
     GtkDownloads(const GtkDownloads&) = delete;
     GtkDownloads& operator=(const GtkDownloads&) = delete;
 
-    // The temporary name a download is written under in its folder.
-    static std::string temporaryName(const std::string& safeName);
+    // The name pattern (for mkdtemp) of a download's own directory in its folder.
+    static std::string temporaryPattern(const std::string& safeName);
 
     struct State;
 

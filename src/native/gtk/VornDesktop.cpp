@@ -34,6 +34,7 @@
 #include "platform/ImageGallery.h"
 #include "platform/LifecycleDriver.h"
 #include "platform/ModalDialog.h"
+#include "platform/ProcessHardening.h"
 #include "platform/Preferences.h"
 #include "platform/ReleaseFlag.h"
 #include "platform/ScanPictureSource.h"
@@ -75,6 +76,11 @@ VornDesktop::~VornDesktop() {
 }
 
 int VornDesktop::main(int argc, char** argv) {
+    // Before anything is read: a launch text may already carry a key.
+    if (!ProcessHardening::forbidCoreDumps()) {
+        std::cerr << "vorn: the process cannot be kept out of core dumps\n";
+        return 1;
+    }
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         args.emplace_back(argv[i]);
@@ -191,6 +197,7 @@ void VornDesktop::start() {
         host_->trustAuthorityForLoopbackHosts(*options_.caFile);
     }
     downloads_ = std::make_unique<GtkDownloads>(host_->contentSession(), FolderPicker::ref.get());
+    keyedDownloads_ = std::make_unique<GtkDownloads>(host_->keyedSession(), FolderPicker::ref.get());
     VornApplication::setWebHost(host_);
 #ifdef VORN_TEST_HOOKS
     installTestHooks();
@@ -237,6 +244,7 @@ void VornDesktop::finish() {
     driver_.reset();
     stub_.reset();
     downloads_.reset();
+    keyedDownloads_.reset();
     host_.reset();
     ImageGallery::ref.set(nullptr);
     ScanPictureSource::ref.set(nullptr);

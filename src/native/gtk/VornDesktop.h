@@ -33,7 +33,8 @@ public:
     VornDesktop(const VornDesktop&) = delete;
     VornDesktop& operator=(const VornDesktop&) = delete;
 
-    // The process entry: the exit code.
+    // The process entry: the exit code. It first keeps the process out of
+    // core dumps (ProcessHardening).
     static int main(int argc, char** argv);
     int run(int argc, char** argv);
 
@@ -55,6 +56,7 @@ private:
     std::shared_ptr<GtkDisplay> display_;
     std::shared_ptr<GtkWebHost> host_;
     std::unique_ptr<GtkDownloads> downloads_;
+    std::unique_ptr<GtkDownloads> keyedDownloads_;
     std::shared_ptr<VornApplicationStub> stub_;
     std::unique_ptr<LifecycleDriver> driver_;
     std::thread exitWatcher_;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include <unistd.h>
 
+#include "../../platform/TempDirectory.h"
 #include "LoopbackHttpsPage.h"
 #include "foundation/URLDecoder.h"
 #include "gui/PageSecurityPolicy.h"
@@ -39,6 +41,16 @@ struct Event {
 // One host per test; every wait is for an event, bounded by a watchdog.
 class GtkWebHostTest : public ::testing::Test {
 protected:
+    // lasting: the content views keep their data in a directory (data_).
+    explicit GtkWebHostTest(bool lasting = false)
+        : data_(lasting ? std::make_unique<test::TempDirectory>() : nullptr), host_([this] {
+              GtkWebHost::Options options;
+              if (data_) {
+                  options.dataDirectory = data_->sub("web");
+              }
+              return options;
+          }()) {}
+
     void SetUp() override {
         host_.setNavigationHandler([this](const ViewId& view, const std::string& url) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -67,13 +79,15 @@ protected:
         return changed_.wait_for(lock, limit, done);
     }
 
-    std::size_t loadsOf(const ViewId& view) {
+    static std::size_t countFor(const std::vector<Event>& events, const ViewId& view) {
         std::size_t n = 0;
-        for (const Event& e : loads_) {
+        for (const Event& e : events) {
             n += e.view == view ? 1 : 0;
         }
         return n;
     }
+
+    std::size_t loadsOf(const ViewId& view) { return countFor(loads_, view); }
 
     // Loads the page in the view and waits until it has finished.
     void show(const ViewId& view, const std::string& html) {
@@ -117,6 +131,8 @@ protected:
     std::function<bool(const ViewId&, const std::string&)> allow_ = [](const ViewId&, const std::string& url) {
         return url.find("//vorndirective") == std::string::npos || url.rfind("vorndirective://", 0) == 0;
     };
+    // Goes after the host, which may write there up to its end.
+    std::unique_ptr<test::TempDirectory> data_;
     // Last, so it goes first: its callbacks use the records above.
     GtkWebHost host_;
 };
@@ -278,11 +294,13 @@ TEST_F(GtkWebHostTest, ATrustedAuthorityLetsALoopbackPageThroughAndNothingElse) 
 
     host_.trustAuthorityForLoopbackHosts(file);
     std::remove(file.c_str());
-    const std::size_t before = loadsOf("1");
-    host_.loadUrl("1", page.url());
-    ASSERT_TRUE(waitUntil([&] { return loadsOf("1") > before; }));
-    EXPECT_EQ(host_.evaluate("1", "document.title"), std::optional<std::string>("Bank"));
-    EXPECT_EQ(host_.getCertificate("1"), OptBytes(page.certificateDer()));
+    // In a view of its own: the engine now and then cancels the next load of
+    // a view whose load it has just failed for its certificate.
+    host_.addContentView("3");
+    host_.loadUrl("3", page.url());
+    ASSERT_TRUE(waitUntil([&] { return loadsOf("3") > 0; }));
+    EXPECT_EQ(host_.evaluate("3", "document.title"), std::optional<std::string>("Bank"));
+    EXPECT_EQ(host_.getCertificate("3"), OptBytes(page.certificateDer()));
     EXPECT_THROW(host_.trustAuthorityForLoopbackHosts(file), std::invalid_argument);
 }
 
@@ -298,6 +316,155 @@ TEST_F(GtkWebHostTest, ANewWindowTheHandlerLetsThroughLoadsInTheSameView) {
     EXPECT_EQ(host_.getUrl("1"), std::optional<std::string>(page.url("/other")));
     EXPECT_EQ(host_.windowCount(), windows);
     EXPECT_EQ(navigationsTo("/other").size(), 1u) << "the handler decides once";
+}
+
+// The authority of the CA file counts for a loopback page only with a
+// certificate that names the page's host.
+class WebViewTls : public GtkWebHostTest {
+protected:
+    // Loads the page in a new content view that trusts the page's authority;
+    // true when the page was shown, false when its load failed.
+    std::optional<bool> shown(const LoopbackHttpsPage& page, const ViewId& view) {
+        const std::string file =
+            ::testing::TempDir() + "vorn-authority-" + std::to_string(::getpid()) + "-" + view + ".pem";
+        std::ofstream(file, std::ios::trunc) << page.authorityPem();
+        host_.trustAuthorityForLoopbackHosts(file);
+        std::remove(file.c_str());
+        host_.addContentView(view);
+        host_.addWebEventListener(view, WebHost::ON_ERROR, [this](const ViewId& failed, const std::string& url) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            errors_.push_back({failed, url});
+            changed_.notify_all();
+        });
+        host_.loadUrl(view, page.url());
+        if (!waitUntil([&] { return loadsOf(view) + errorsOf(view) > 0; })) {
+            return std::nullopt;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        return loadsOf(view) == 1 && errorsOf(view) == 0;
+    }
+
+    std::size_t errorsOf(const ViewId& view) { return countFor(errors_, view); }
+
+    std::vector<Event> errors_;
+};
+
+TEST_F(WebViewTls, TheAuthorityCountsOnlyForACertificateThatNamesThePagesHost) {
+    struct Row {
+        const char* name;
+        LoopbackHttpsPage::Presents presents;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"the certificate names 127.0.0.1", LoopbackHttpsPage::Presents::LOOPBACK, true},
+        {"the certificate names wrong-host.invalid", LoopbackHttpsPage::Presents::OTHER_HOST, false},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const LoopbackHttpsPage page({}, row.presents);
+        const ViewId view = std::to_string(++n);
+        EXPECT_EQ(shown(page, view), std::optional<bool>(row.shown));
+        if (row.shown) {
+            EXPECT_EQ(host_.evaluate(view, "document.title"), std::optional<std::string>("Bank"));
+            EXPECT_EQ(host_.getCertificate(view), OptBytes(page.certificateDer()));
+        } else {
+            EXPECT_EQ(host_.getUrl(view), std::nullopt);
+        }
+    }
+}
+
+// Content views with lasting storage and a plain loopback server whose pages
+// the engine caches: a return address with its key leaves no trace on disk
+// and no history behind the pages that follow it.
+class WebViewKeyedLoad : public GtkWebHostTest {
+protected:
+    WebViewKeyedLoad() : GtkWebHostTest(true) {
+        server_.Get("/return", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                returnAgents_.push_back(request.get_header_value("User-Agent"));
+            }
+            response.set_content("<html><head><title>Return</title></head><body>signed in</body></html>", "text/html");
+        });
+        server_.Get("/page", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<html><head><title>Page</title></head><body>page</body></html>", "text/html");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~WebViewKeyedLoad() override {
+        server_.stop();
+        thread_.join();
+    }
+
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+    // Loads the address in the view and waits until it has finished.
+    void open(const ViewId& view, const std::string& address) {
+        std::size_t before;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            before = loadsOf(view);
+        }
+        host_.loadUrl(view, address);
+        ASSERT_TRUE(waitUntil([&] { return loadsOf(view) > before; })) << address;
+    }
+
+    // Whether a file under the data directory holds the text.
+    bool onDisk(const std::string& text) const {
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(data_->path(), error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (!it->is_regular_file(error)) {
+                continue;
+            }
+            std::ifstream in(it->path(), std::ios::binary);
+            const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (content.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::vector<std::string> returnAgents_;
+};
+
+TEST_F(WebViewKeyedLoad, AReturnAddressWithItsKeyReachesNoFileAndNoHistoryBehindTheNextPage) {
+    const std::string key = "S2V5T2ZUaGVSZXR1cm5BZGRyZXNz";
+    const std::string marker = "TGFzdGluZ1BhZ2VNYXJrZXI";
+    const ViewId tab("1");
+    host_.addContentView(tab);
+    host_.setUserAgent(tab, "VornKeyedTest/1.0");
+    std::atomic<int> heard{0};
+    host_.addWebEventListener(tab, WebHost::ON_LOAD, [&heard](const ViewId&, const std::string&) { ++heard; });
+
+    open(tab, url("/page?first=1"));
+    open(tab, url("/return?authId=QUJD&authKey=" + key));
+    EXPECT_EQ(host_.evaluate(tab, "document.title"), std::optional<std::string>("Return"));
+    // A view of its own: the pages before it are not in its history.
+    EXPECT_EQ(host_.evaluate(tab, "String(history.length)"), std::optional<std::string>("1"));
+    open(tab, url("/page?marker=" + marker));
+    EXPECT_EQ(host_.evaluate(tab, "document.title"), std::optional<std::string>("Page"));
+    EXPECT_EQ(host_.evaluate(tab, "String(history.length)"), std::optional<std::string>("1"));
+    // The view's listeners and user agent went along.
+    EXPECT_EQ(heard.load(), 3);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        EXPECT_EQ(returnAgents_, std::vector<std::string>{"VornKeyedTest/1.0"});
+    }
+
+    // The lasting session writes its cache a little later: the last page shows it has.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!onDisk(marker) && std::chrono::steady_clock::now() < deadline) {
+        host_.evaluate(tab, "0", 1s);
+    }
+    ASSERT_TRUE(onDisk(marker));
+    EXPECT_FALSE(onDisk(key));
 }
 
 TEST(GtkWebHostCertificates, OnlyALoopbackHostMayHaveACertificateOfItsOwn) {
