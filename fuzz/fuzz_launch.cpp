@@ -1,0 +1,172 @@
+// Arbitrary text as a launch text and as a server's return name: the channel
+// flags, the parameters, the run input, the QR and local-link texts made from
+// it, the server URL check, and the login processor's entry (whose servers
+// never answer, so nothing is sent and nothing is recorded).
+//
+// Input: the first byte picks the channel and the final action; the rest up
+// to the first newline is the launch text, what follows the return name
+// (the launch text again without a newline).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "../tests/env/WorkflowFakes.h"
+#include "app/LaunchChannel.h"
+#include "core/VornCoreInput.h"
+#include "core/VornCoreResult.h"
+#include "env/VornCoreStore.h"
+#include "foundation/CoreUtils.h"
+#include "foundation/Utf8Check.h"
+#include "transport/LoginProcessorHtml.h"
+#include "transport/R2StringUtil.h"
+#include "transport/ServerUrl.h"
+
+namespace {
+
+using namespace vorn;
+
+// Every server is down: a launch text stops at the connection test.
+class OfflineProcessor : public LoginProcessorHtml {
+public:
+    using LoginProcessorHtml::LoginProcessorHtml;
+    bool hasVuxConnection(const std::optional<std::string>&) override { return false; }
+    std::shared_ptr<VornSender> getVornSender(const std::string&) override { return nullptr; }
+    void doRequest(const KELMARrequest&, const std::string&) override {}
+};
+
+const VornInputType kChannels[] = {
+    VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA, VornInputType::VORN_INP_TYPE_IOS_QR_CODE,
+    VornInputType::VORN_INP_TYPE_INTERNAL_BROWSER, VornInputType::VORN_INP_TYPE_IOS_PUSH_NOTIFICATION,
+};
+
+const VornFinalActionType kActions[] = {
+    VornFinalActionType::OPEN_URL, VornFinalActionType::BACK_TO_READER, VornFinalActionType::BACK_TO_CALLER,
+    VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER,
+};
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// Letters, digits, "-" and ".", or an IPv6 literal.
+bool plainHost(const std::string& host) {
+    if (host.starts_with('[')) {
+        return host.find_first_not_of("[]:.0123456789abcdef") == std::string::npos;
+    }
+    return !host.empty() && host.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-.") == std::string::npos;
+}
+
+// A server URL that is accepted names the same server through its origin.
+// Hosts with escapes or bytes outside ASCII are taken apart by the URL
+// library in ways their origin does not repeat (known, reported).
+void checkServerUrl(std::string_view text) {
+    const auto url = ServerUrl::parse(text);
+    if (!url || !plainHost(url->host())) {
+        return;
+    }
+    const auto again = ServerUrl::parse(url->origin());
+    check(again && again->origin() == url->origin() && again->isLoopback() == url->isLoopback());
+}
+
+// The texts made from a run input read back as the same input.
+void checkRoundTrip(const VornCoreInput& input) {
+    const OptBytes& key = input.getBindingKey();
+    const std::string qr = R2StringUtil::createQRString(input, key);
+    const auto fromQr = R2StringUtil::prepareRequest(qr, CoreUtils::retrieveURLParams(qr));
+    check(fromQr->getAuthIdAsString() == input.getAuthIdAsString());
+    check(fromQr->getBindingIdAsString() == input.getBindingIdAsString());
+    check(fromQr->getVuxUrl() == input.getVuxUrl());
+    if (key && !key->empty()) {
+        check(fromQr->getBindingKey() == key);
+    }
+
+    const std::string local = R2StringUtil::inputToString(input);
+    const auto fromLocal = R2StringUtil::prepareRequest(local, CoreUtils::retrieveURLParams(local));
+    check(fromLocal->getVuxUrl() == input.getVuxUrl());
+    if (input.getLocalIndex() && !input.getLocalIndex()->empty()) {
+        check(fromLocal->getLocalIndex() == input.getLocalIndex());
+    }
+}
+
+void parseLaunch(const std::string& text) {
+    const CoreUtils::Params params = CoreUtils::retrieveURLParams(text);
+    for (const auto& [name, value] : params) {
+        checkServerUrl(value);
+    }
+    checkServerUrl(text);
+    std::shared_ptr<VornCoreInput> input;
+    try {
+        input = R2StringUtil::prepareRequest(text, params);
+    } catch (const std::exception&) {
+        return;  // no Base64 or no web URL: refused
+    }
+    check(!input->getVuxUrl() || ServerUrl::isAcceptable(*input->getVuxUrl()));
+    // A launch text that is no UTF-8 passes its raw bytes into the input,
+    // whose texts then do not read back (known, reported): only text here.
+    if (Utf8Check::isValid(text)) {
+        checkRoundTrip(*input);
+    }
+}
+
+// One installation over memory: the device workflow, its store and the
+// login processor.
+struct Rig {
+    std::shared_ptr<test::RecordingGui> gui = std::make_shared<test::RecordingGui>();
+    std::shared_ptr<VornBuildParamsImpl00CN1> params = std::make_shared<VornBuildParamsImpl00CN1>();
+    std::shared_ptr<VornStoreDiscCN1> disc =
+        std::make_shared<VornStoreDiscCN1>(params, std::make_shared<MemoryStorage>());
+    std::shared_ptr<VornUserWorkflowHtmlCN1> workflow = std::make_shared<VornUserWorkflowHtmlCN1>(
+        gui, std::make_shared<test::FakeBoards>(), disc, std::make_shared<test::FakeTables>(),
+        std::make_shared<test::KeyRes>());
+    std::shared_ptr<VornCoreStore> store = std::make_shared<VornCoreStore>(disc, workflow, params, nullptr);
+    VornCoreEnv env{store, workflow};
+    Rig() { workflow->setVornCoreEnv(env); }
+};
+
+void login(const std::string& text, VornInputType channel, VornFinalActionType action, const std::string& name) {
+    Rig rig;
+    const auto processor = std::make_shared<OfflineProcessor>(rig.env);
+    check(processor->startAuthentication(text, channel) == 0);
+    check(!LoginProcessor::hasBeenRequested(text));
+
+    auto result = std::make_shared<VornCoreResult>();
+    result->setVornReturnName(name);
+    result->setVornFinalAction(action);
+    result->setAuthId(Bytes{'A', 'B', 'C'});
+    result->setAuthKey(Bytes{0xFB, 0xEF});
+    processor->doApplyResult(result, channel);
+    // Where the browser goes is a web address or nowhere.
+    const auto& returnUrl = processor->getReturnUrl();
+    check(!returnUrl || ServerUrl::isAcceptable(*returnUrl));
+    for (const bool plain : {false, true}) {
+        const auto built = R2StringUtil::buildUrl(result.get(), name, plain);
+        check(!built || !ServerUrl::isAcceptable(name) || ServerUrl::isAcceptable(*built));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t pick = data[0];
+    const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::size_t newline = rest.find('\n');
+    const std::string text(rest.substr(0, newline));
+    const std::string name(newline == std::string_view::npos ? rest : rest.substr(newline + 1));
+
+    const std::string normalized = LaunchChannel::normalized(text);
+    (void)LaunchChannel::of(normalized, (pick & 0x10) != 0);
+    parseLaunch(normalized);
+    parseLaunch(CoreUtils::replaceAll(normalized, "%25", "%"));
+    login(normalized, kChannels[pick % 4], kActions[(pick >> 2) % 4], name);
+    return 0;
+}
