@@ -33,7 +33,8 @@ std::string WebClientControl::trim(const std::string& text) {
 }
 
 std::string WebClientControl::complete(const std::string& url) {
-    if (url.rfind("http", 0) == 0) {
+    // "httpbin.org" is a host, not an address with a scheme.
+    if (WebAddress::isWebAddress(url)) {
         return url;
     }
     return "https://" + url;

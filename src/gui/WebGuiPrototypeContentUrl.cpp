@@ -140,7 +140,7 @@ WebGuiAction WebGuiPrototype::contentDirective(const std::string& url) {
         }
         action.setActionType(WebGuiActionType::OPEN);
         if (lower.find('.') != std::string::npos) {
-            action.setUrl(lower.rfind("http", 0) == 0 ? typed : "https://" + typed);
+            action.setUrl(WebAddress::isWebAddress(typed) ? typed : "https://" + typed);
             setLastScreen(VornCommand::BROWSER);
         } else {
             action.setUrl(getWebSearchPrefix() + URLEncoder::encode(typed));

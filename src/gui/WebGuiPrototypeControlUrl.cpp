@@ -92,7 +92,7 @@ WebGuiAction WebGuiPrototype::processControlUrl(const std::string& url) {
             setScreen(VornCommand::MAIN);
             action.setActionType(WebGuiActionType::REFRESH);
         } else if (lower.find('.') != std::string::npos) {
-            action.setUrl(lower.rfind("http", 0) == 0 ? typed : "https://" + typed);
+            action.setUrl(WebAddress::isWebAddress(typed) ? typed : "https://" + typed);
             action.setActionType(WebGuiActionType::OPEN);
             setLastScreen(VornCommand::BROWSER);
             displayLoading();
@@ -112,7 +112,7 @@ WebGuiAction WebGuiPrototype::processControlUrl(const std::string& url) {
         } else if (text.find('.') != std::string::npos) {
             action.setActionType(WebGuiActionType::OPEN);
             setLastScreen(VornCommand::BROWSER);
-            action.setUrl(text.rfind("http", 0) == 0 ? text : "https://" + text);
+            action.setUrl(WebAddress::isWebAddress(text) ? text : "https://" + text);
         } else if (const auto found = findUrl(text)) {
             setLastScreen(VornCommand::BROWSER);
             action.setActionType(WebGuiActionType::OPEN);

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -78,6 +79,14 @@ std::optional<ServerUrl> ServerUrl::parse(std::string_view text) {
     // "user@host" and "user:password@host" both name user information; so
     // does a bare "@host".
     const std::optional<std::string_view> authority = authorityOf(copy);
+    // A host is taken as written: an escape would be decoded into another
+    // name (one that need not parse again), and names outside ASCII arrive
+    // as punycode.
+    if (authority && std::any_of(authority->begin(), authority->end(), [](char c) {
+            return c == '%' || static_cast<unsigned char>(c) >= 0x80;
+        })) {
+        return std::nullopt;
+    }
     if (!authority || authority->empty() || authority->find('@') != std::string_view::npos ||
         part(url.get(), CURLUPART_USER) || part(url.get(), CURLUPART_PASSWORD) ||
         part(url.get(), CURLUPART_OPTIONS)) {

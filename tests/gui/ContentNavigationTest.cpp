@@ -94,6 +94,8 @@ TEST(ContentNavigationTest, EachNavigationOfAContentViewGetsItsDecision) {
         {"openurl with a dot", "http://vorndirective?openurl=Bank.Example", Type::OPEN, "https://Bank.Example"},
         {"openurl keeps its scheme", "http://vorndirective/?openurl=http%3A%2F%2Fx.example", Type::OPEN,
          "http://x.example"},
+        {"openurl of a host that begins with http", "http://vorndirective?openurl=httpbin.org", Type::OPEN,
+         "https://httpbin.org"},
         {"openurl of two words", "http://vorndirective?openurl=two%20words", Type::OPEN,
          std::string(SEARCH) + "two%20words"},
         {"empty openurl", "http://vorndirective?openurl=", Type::REFRESH, std::nullopt},

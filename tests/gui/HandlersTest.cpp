@@ -115,6 +115,7 @@ TEST(HandlersTest, LoadLinksAreCompletedWithHttpsOnly) {
     EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://shop.example/x", "http://old.example/"}));
     EXPECT_EQ(WebClientControl::complete("bank.example"), "https://bank.example");
     EXPECT_EQ(WebClientControl::complete("http://bank.example"), "http://bank.example");
+    EXPECT_EQ(WebClientControl::complete("httpbin.org"), "https://httpbin.org");
     EXPECT_EQ(WebClientControl::trim(" \t https://a.example/ \n"), "https://a.example/");
 }
 

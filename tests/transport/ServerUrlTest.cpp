@@ -47,6 +47,9 @@ TEST(ServerUrl, RefusedUrls) {
         "http://h.example:0/", "http://h.example:65536/", "http://h.example:99999999999/", "http://h.example:x/",
         // blanks and control characters
         "http://h.example /", "http://h.example/a b", "http://h.example/\n", "http://h.exa\tmple/",
+        // hosts the parser would decode into another name, or bytes outside ASCII
+        "https://sp.exa%41/", "https://sp.exa%252Fx/", "https://h.example%2F@x/", "https://h.ex\xC3\xA4mple/",
+        "https://h.example:4%343/",
     };
     for (const char* row : rows) {
         SCOPED_TRACE(row);
