@@ -45,7 +45,7 @@ VornCoreEngine::Request VornCoreEngine::ie1(const KELMARresponse& response) {
     statusVorn_ = VornReturnCode::VORN_RC_OK;
     cleanActionParameters();
     const auto reply = [&] { return statusReply<Ie1RType>(getStatusVorn(), &KELMARrequest::setIe1R); };
-    if (!VornCoreMath::isR3InterfaceVersionValid(R5.doVornVersion(response.getVersion()))) {
+    if (!VornCoreMath::isR3InterfaceVersionValid(R5.doVornVersion(response.getVersion())) || belowVersionFloor()) {
         statusVorn_ = VornReturnCode::VORN_RC_UV;
         return reply();
     }
