@@ -188,7 +188,8 @@ std::optional<VornCoreMessageCode> VornCoreEngine::convertVornMessage(std::optio
         case R::VUX_RC_LI: return M::LOCKED_ID;
         case R::VUX_RC_PTO: return M::PROCESS_TIMEOUT;
         case R::VORN_RC_NTE: return M::NETWORK_ERROR;
-        case R::VORN_RC_SUV: return M::SECONDARY_VORN_ERROR;
+        case R::VORN_RC_SUV:
+        case R::VORN_RC_SPE: return M::SECONDARY_VORN_ERROR;
         case R::VORN_RC_DR: return M::DUPLICATE_REPLICA;
         case R::VORN_RC_EOP:
         case R::VORN_RC_URM: return M::UNSUPPORTED_REPLICA_MODE;

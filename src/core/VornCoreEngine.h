@@ -250,6 +250,9 @@ private:
     ActionRecords uniMultiDecryptActionParameters(const EncryptedParameters& list, const VornCoreIdRecord& record,
                                                   bool secondary);
     bool belowVersionFloor() const;
+    // Ends the run, before the reply that would make the server rely on what
+    // was just saved goes out, when the save did not reach the file.
+    void requireSaved(std::int32_t result);
     // Reads and checks the server's proposed profile and chooses the variant;
     // false, with the status set, when the run must answer with a status reply.
     bool acceptProposal(const std::shared_ptr<SecurityParametersType>& proposal);

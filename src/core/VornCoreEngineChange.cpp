@@ -25,7 +25,7 @@ VornCoreEngine::Request VornCoreEngine::openChange(const KELMARresponse& respons
         return rechange ? statusReply<Rc1RType>(getStatusVorn(), &KELMARrequest::setRc1R)
                         : statusReply<Ic1RType>(getStatusVorn(), &KELMARrequest::setIc1R);
     };
-    if (!VornCoreMath::isR3InterfaceVersionValid(R5.doVornVersion(response.getVersion()))) {
+    if (!VornCoreMath::isR3InterfaceVersionValid(R5.doVornVersion(response.getVersion())) || belowVersionFloor()) {
         statusVorn_ = VornReturnCode::VORN_RC_UV;
         return reply();
     }

@@ -45,7 +45,7 @@ VornCoreEngine::Request VornCoreEngine::ie1(const KELMARresponse& response) {
     statusVorn_ = VornReturnCode::VORN_RC_OK;
     cleanActionParameters();
     const auto reply = [&] { return statusReply<Ie1RType>(getStatusVorn(), &KELMARrequest::setIe1R); };
-    if (!VornCoreMath::isR3InterfaceVersionValid(R5.doVornVersion(response.getVersion()))) {
+    if (!VornCoreMath::isR3InterfaceVersionValid(R5.doVornVersion(response.getVersion())) || belowVersionFloor()) {
         statusVorn_ = VornReturnCode::VORN_RC_UV;
         return reply();
     }
@@ -144,7 +144,7 @@ VornCoreEngine::Request VornCoreEngine::ie2(const KELMARresponse& response) {
         lf.setCurrentVornSharedSecretId(std::numeric_limits<std::int64_t>::min());
         lf.resetMyHomeVux();
         lf.clearReplicaVuxSpid();
-        lf.syncStore();
+        requireSaved(lf.syncStore());
     }
     auto request = authMethod4_->ie2(*actIdRecord_, response);
     if (version >= 10) {
@@ -153,7 +153,7 @@ VornCoreEngine::Request VornCoreEngine::ie2(const KELMARresponse& response) {
         if (!replicaDelete_) {
             lf.removeRF(actIdRecord_->getSpid());
         }
-        lf.syncStore();
+        requireSaved(lf.syncStore());
     }
     if (!request || !request->getIe2R()) {
         unsupported();

@@ -103,6 +103,10 @@ VornCoreEngine::Request VornCoreEngine::xu1(const KELMARresponse& response) {
     const Xu1Type& xu1 = *response.getXu1();
     statusVorn_ = VornReturnCode::VORN_RC_OK;
     const auto reply = [&] { return statusReply<Xu1RType>(getStatusVorn(), &KELMARrequest::setXu1R); };
+    if (belowVersionFloor()) {
+        statusVorn_ = VornReturnCode::VORN_RC_UV;
+        return reply();
+    }
     spid_ = R5.doVornSpId(xu1.getSpId());
     VornCoreMemory& memory = vornCore_->getMemory();
     index_ = vornCommunication_ ? memory.getSystemIndex(spid_, index_) : vornCore_->getIO().getCurrentUserProfile(spid_);

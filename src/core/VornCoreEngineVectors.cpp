@@ -10,6 +10,7 @@
 #include "core/VornCoreRunPort.h"
 #include "foundation/SecureBytes.h"
 #include "vocabulary/CoreErrors.h"
+#include "vocabulary/IOException.h"
 #include "vocabulary/UnsupportedOperationException.h"
 
 namespace vorn {
@@ -26,11 +27,17 @@ void VornCoreEngine::prepareAnticopy(VornCoreIdRecord& record, const Bytes& key)
     if (version <= 3 && secondary <= 4) {
         return;
     }
+    auto& buffer = record.getAnticopyBuffer();
+    // The values as the file holds them: the memory keeps them when the save fails.
+    VornCoreIdRecord::AuthVectors kept;
+    kept.reserve(buffer.size());
+    for (const auto& entry : buffer) {
+        kept.push_back(entry ? std::make_shared<VornCoreAuthVector>(*entry) : nullptr);
+    }
     if (n >= 1) {
         const OptBytes value = (version >= 6 || secondary >= 6)
                                    ? VornCoreMath::getHash(key, p.getHashAlgorithm().value_or(""))
                                    : OptBytes(key);
-        auto& buffer = record.getAnticopyBuffer();
         if (buffer.size() > static_cast<std::size_t>(n)) {
             for (auto i = static_cast<std::size_t>(n); i >= 1; --i) {
                 buffer[i]->setAuthValue(buffer[i - 1]->getAuthValue());
@@ -53,7 +60,18 @@ void VornCoreEngine::prepareAnticopy(VornCoreIdRecord& record, const Bytes& key)
         }
     }
     prepareHwCheck(record);
-    vornCore_->getStore().syncStore();
+    try {
+        requireSaved(vornCore_->getStore().syncStore());
+    } catch (const IOException&) {
+        buffer = std::move(kept);
+        throw;
+    }
+}
+
+void VornCoreEngine::requireSaved(std::int32_t result) {
+    if (!vornCore_->getStore().isSaved(result, vornCore_->getIO())) {
+        throw IOException(std::string("the identity store was not written"));
+    }
 }
 
 void VornCoreEngine::anticopyIsPrepared(const OptChars& spid) {

@@ -7,6 +7,7 @@
 
 #include "core/BrowserControlSet.h"
 #include "core/VornCoreEventRecord.h"
+#include "core/VornCoreIOEnv.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornLocalFactorMemRecord.h"
 
@@ -43,6 +44,19 @@ public:
     // Writes the store to its file: 1 written and verified, -9 not written,
     // -1 nothing written (standby, or the save could not be prepared).
     virtual std::int32_t syncStore() = 0;
+    // Whether a save left the file holding what the memory holds, for a
+    // caller that must not go on when it did not. The user is told of a write
+    // that failed; a save that could not be prepared the store told of itself;
+    // in standby nothing is written by design (and every operation refused).
+    bool isSaved(std::int32_t result, VornCoreIOEnv& io) {
+        if (result >= 0 || isStandbyMode()) {
+            return true;
+        }
+        if (result != -1) {
+            io.displayEmergencyWarning(VornCoreMessageCode::VORN_STORE_WRITE_ERROR);
+        }
+        return false;
+    }
     // Whether the main identity file exists.
     virtual bool syncMemory() = 0;
     // In standby the store writes nothing and servers' operations are refused.

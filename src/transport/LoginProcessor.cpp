@@ -223,7 +223,15 @@ std::shared_ptr<VornCoreResult> LoginProcessor::startVornCore(const std::shared_
     Log::d(kTag, "Before core start");
     auto result = std::make_shared<VornCoreResult>(
         vornCorePublic_->start(getVornSender(input->getVuxUrl().value_or("")), *input, inputType));
-    coreEnv_.getStore().syncStore();
+    VornCoreStoreEnv& store = coreEnv_.getStore();
+    if (!store.isSaved(store.syncStore(), coreEnv_.getIO())) {
+        // What the run changed did not reach the file: the run is no success
+        // and nothing of it (key, return address) is handed on.
+        auto failed = std::make_shared<VornCoreResult>();
+        failed->setAuthId(result->getAuthId());
+        failed->setVornFinalAction(VornFinalActionType::ERROR_PROCESSOR_CONTROL);
+        return failed;
+    }
     return result;
 }
 
@@ -440,7 +448,8 @@ bool LoginProcessor::recoverPersonalFactor() {
     if (auto* store = dynamic_cast<VornCoreStore*>(&coreEnv_.getStore())) {
         store->eraseVornMemory();
     }
-    coreEnv_.getStore().syncStore();
+    // The user is told when the emptied container did not reach the file.
+    coreEnv_.getStore().isSaved(coreEnv_.getStore().syncStore(), coreEnv_.getIO());
     workflow_->wipe();
     return true;
 }

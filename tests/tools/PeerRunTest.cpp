@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +235,55 @@ TEST(PeerRunPlainSessionKey, IsRefusedUnlessTheSettingAllowsIt) {
     ASSERT_TRUE(open.authKey);
     EXPECT_EQ(open.authKey, f.peer.expectedAuthKey());
 }
+
+
+// A server below the version floor is refused in the first reply of every
+// exchange it may open with, before anything of the identity is used.
+struct FloorRow {
+    const char* name;
+    VornPeer::Operation operation;
+    std::function<std::optional<std::string>(const KELMARrequest&)> status;
+};
+
+template <class Part>
+std::optional<std::string> statusOf(const std::shared_ptr<Part>& part) {
+    return part ? part->getStatusVorn() : std::optional<std::string>("no such reply");
+}
+
+class PeerRunVersionFloor : public ::testing::TestWithParam<FloorRow> {};
+
+TEST_P(PeerRunVersionFloor, EveryFirstMessageBelowTheFloorIsAnsweredUV) {
+    PeerRunFixture f{PeerSetup{}};
+    ASSERT_FALSE(f.run(VornPeer::Operation::INIT).error);
+    const auto before = f.store->getMemory()[0]->getAnticopyBuffer().size();
+
+    f.peer.setup().outVersion = 2;
+    f.peer.expect(GetParam().operation);
+    TestRunDriver driver(f.store, f.io, f.sender);
+    driver.forcedOutVersion = 2;
+    const RunOutcome outcome = driver.run();
+    ASSERT_FALSE(driver.requests().empty()) << outcome.error.value_or("");
+    EXPECT_EQ(GetParam().status(*driver.requests()[0]), std::optional<std::string>("UV"));
+    EXPECT_EQ(driver.requests().size(), 1u);
+    EXPECT_FALSE(outcome.authKey);
+    EXPECT_NE(outcome.status, VornReturnCode::VORN_RC_OK);
+    ASSERT_EQ(f.store->getMemory().size(), 1u);
+    EXPECT_EQ(f.store->getMemory()[0]->getAnticopyBuffer().size(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PeerRun, PeerRunVersionFloor,
+    ::testing::Values(
+        FloorRow{"Init", VornPeer::Operation::INIT, [](const KELMARrequest& r) { return statusOf(r.getIi1R()); }},
+        FloorRow{"Reinit", VornPeer::Operation::REINIT, [](const KELMARrequest& r) { return statusOf(r.getRi1R()); }},
+        FloorRow{"Open", VornPeer::Operation::OPEN, [](const KELMARrequest& r) { return statusOf(r.getIu1R()); }},
+        FloorRow{"ExtendedUse", VornPeer::Operation::EXUSE,
+                 [](const KELMARrequest& r) { return statusOf(r.getXu1R()); }},
+        FloorRow{"Change", VornPeer::Operation::CHANGE, [](const KELMARrequest& r) { return statusOf(r.getIc1R()); }},
+        FloorRow{"Rechange", VornPeer::Operation::RECHANGE,
+                 [](const KELMARrequest& r) { return statusOf(r.getRc1R()); }},
+        FloorRow{"Erase", VornPeer::Operation::ERASE, [](const KELMARrequest& r) { return statusOf(r.getIe1R()); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../platform/DiscFillingUp.h"
 #include "../platform/TempDirectory.h"
 #include "LoginTestSupport.h"
 #include "QuietWorkflow.h"
@@ -227,6 +228,63 @@ TEST_F(LoginEndToEnd, ClosingTheQrCodeCancelsTheBinding) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "hideQRCode()"), 1);
     ASSERT_NE(processor->getResult(), nullptr);
     EXPECT_EQ(processor->getResult()->getVornFinalAction(), VornFinalActionType::NOTHING_TO_DO);
+}
+
+
+// The same installation on a disc that fills up: the login processing writes
+// the identity store after every run.
+class SaveFailures : public LoginEndToEnd {
+protected:
+    SaveFailures() {
+        const std::string store = directory.sub("store");
+        const auto params = std::make_shared<VornBuildParamsImpl00CN1>();
+        fs = std::make_shared<test::DiscFillingUp>(
+            store + "/" + DirectoryStorage::fileNameOf(params->getVornFileFullName().value_or("")),
+            store + "/" + DirectoryStorage::fileNameOf(params->getVornSecondaryFileFullName().value_or("")));
+        rig.reset();
+        rig = std::make_unique<LoginRig>(std::make_shared<DirectoryStorage>(store, fs));
+        rig->store->switchOn();
+    }
+
+    std::shared_ptr<test::DiscFillingUp> fs;
+};
+
+// The run went through at the server, but what it changed did not reach the
+// file: the user is warned and nothing of the run is handed on. The init
+// writes the store for each of its 3 anti-copy values, the open once when its
+// values advance; the save after the run is the next one. The rows share one
+// installation: the open is the init's identity.
+TEST_F(SaveFailures, AFailedSaveAfterTheRunHandsNothingOut) {
+    struct Row {
+        const char* name;
+        RefProtocolSide::Run run;
+        int savesInTheRun;
+    };
+    for (const Row& row : {Row{"init", RefProtocolSide::Run::INIT, 3}, Row{"open", RefProtocolSide::Run::OPEN, 1}}) {
+        SCOPED_TRACE(row.name);
+        rig->workflow->warnings.clear();
+        fs->fullAfter(row.savesInTheRun);
+        const auto processor = request(server.newLaunch(row.run, true).callback);
+        ASSERT_TRUE(fs->refused());
+        EXPECT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+        ASSERT_NE(processor->getResult(), nullptr);
+        EXPECT_FALSE(processor->getResult()->getAuthKey());
+        EXPECT_FALSE(processor->getResult()->getVornReturnName());
+        EXPECT_EQ(processor->getResult()->getVornFinalAction(),
+                  std::optional<VornFinalActionType>(VornFinalActionType::ERROR_PROCESSOR_CONTROL));
+        EXPECT_FALSE(processor->getReturnUrl());
+        const auto& warnings = rig->workflow->warnings;
+        EXPECT_NE(std::find(warnings.begin(), warnings.end(), VornCoreMessageCode::VORN_STORE_WRITE_ERROR),
+                  warnings.end());
+        EXPECT_EQ(fs->mainNow(), fs->mainWhenFull());
+
+        // What the server holds is still in memory: the identity opens and reaches the file.
+        fs->heal();
+        const auto again = request(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback);
+        ASSERT_NE(again->getResult(), nullptr);
+        EXPECT_EQ(again->getResult()->getAuthKey(), server.expectedAuthKey());
+        EXPECT_FALSE(recordsOnFile().empty());
+    }
 }
 
 }  // namespace

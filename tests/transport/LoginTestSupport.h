@@ -47,6 +47,10 @@ public:
         VornUserWorkflowHtmlCN1::guiSetupDisplayNetworkError(message);
         inNetworkError_ = false;
     }
+    void displayEmergencyWarning(VornCoreMessageCode code) override {
+        warnings.push_back(code);
+        VornUserWorkflowHtmlCN1::displayEmergencyWarning(code);
+    }
     void guiDisplayQRCode(const Text& qrText, const Text& caption, std::function<void()> cancelAction) override {
         VornUserWorkflowHtmlCN1::guiDisplayQRCode(qrText, caption, cancelAction);
         if (onQrShown) {
@@ -55,6 +59,7 @@ public:
     }
 
     std::vector<std::string> errors;
+    std::vector<VornCoreMessageCode> warnings;
     std::function<void(std::function<void()>)> onQrShown;
 
 private:
