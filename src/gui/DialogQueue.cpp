@@ -8,8 +8,11 @@ DialogQueue::Turn::~Turn() {
     }
 }
 
-DialogQueue::Turn DialogQueue::take() {
+std::optional<DialogQueue::Turn> DialogQueue::take() {
     std::unique_lock lock(mutex_);
+    if (next_ > serving_ && waitingLocked() >= limit_) {
+        return std::nullopt;
+    }
     const std::int64_t mine = next_++;
     turn_.wait(lock, [&] { return serving_ == mine; });
     return Turn(this);
@@ -17,7 +20,7 @@ DialogQueue::Turn DialogQueue::take() {
 
 std::int64_t DialogQueue::waiting() const {
     std::lock_guard lock(mutex_);
-    return next_ - serving_ - (next_ > serving_ ? 1 : 0);
+    return waitingLocked();
 }
 
 void DialogQueue::release() {

@@ -169,7 +169,7 @@ HeadlessWebHost::View* HeadlessWebHost::find(const ViewId& view) {
 
 // ---- loading (on the UI thread)
 
-void HeadlessWebHost::load(const ViewId& view, const std::string& url, bool decide) {
+void HeadlessWebHost::load(const ViewId& view, const std::string& url, bool decide, bool userGesture) {
     {
         std::lock_guard lock(mutex_);
         if (!find(view)) {
@@ -178,7 +178,7 @@ void HeadlessWebHost::load(const ViewId& view, const std::string& url, bool deci
         }
     }
     const Handlers h = handlers();
-    if (decide && h.navigation && !h.navigation(view, url)) {
+    if (decide && h.navigation && !h.navigation(view, Navigation{url, userGesture})) {
         return;
     }
     if (!VornDirectiveScheme::mayLoad(url)) {
@@ -323,7 +323,11 @@ void HeadlessWebHost::loadHtml(const ViewId& view, const std::string& html) {
 }
 
 void HeadlessWebHost::tap(const ViewId& view, const std::string& url) {
-    runOnUiThread([this, view, url] { load(view, url, true); });
+    tap(view, url, true);
+}
+
+void HeadlessWebHost::tap(const ViewId& view, const std::string& url, bool userGesture) {
+    runOnUiThread([this, view, url, userGesture] { load(view, url, true, userGesture); });
 }
 
 HeadlessWebHost::SchemeAnswer HeadlessWebHost::request(const ViewId& view, const std::string& url) {

@@ -80,8 +80,11 @@ public:
     void runOnUiThreadAndWait(std::function<void()> task) override;
 
     // ---- what an engine or a user does
-    // A click on a link (or a script's navigation) in the view.
+    // A click on a link in the view: a navigation the user started.
     void tap(const ViewId& view, const std::string& url);
+    // A navigation in the view; without userGesture one the page made itself
+    // (a frame's load, a script's navigation).
+    void tap(const ViewId& view, const std::string& url, bool userGesture);
     // A request of the scheme, as the view's engine makes it for a page's
     // asset; answered on the UI thread.
     SchemeAnswer request(const ViewId& view, const std::string& url);
@@ -126,7 +129,7 @@ private:
     };
 
     // On the UI thread.
-    void load(const ViewId& view, const std::string& url, bool decide);
+    void load(const ViewId& view, const std::string& url, bool decide, bool userGesture = false);
     SchemeAnswer answerScheme(const ViewId& view, const std::string& url);
     void record(const ViewId& view, Page page, bool finished);
     // Runs the view's listeners of the event (on the UI thread).

@@ -45,7 +45,9 @@ std::optional<std::string> hostOf(const std::optional<std::string>& url) {
 WebClient::WebClient(WebGuiPrototype& webGui, std::shared_ptr<CustomBrowserComponent> browser, bool progress)
     : WebClientControl(webGui, progress), browser_(std::move(browser)) {}
 
-bool WebClient::shouldNavigate(const std::string& url) {
+bool WebClient::shouldNavigate(const std::string& url) { return shouldNavigate(url, false); }
+
+bool WebClient::shouldNavigate(const std::string& url, bool userGesture) {
     Log::d(TAG, ".shouldNavigate, requested url=" + LogRedact::url(url));
     const WebGuiAction action = webGui_.processContentUrl(url);
     const std::string u = trim(action.getUrl());
@@ -70,11 +72,23 @@ bool WebClient::shouldNavigate(const std::string& url) {
         case WebGuiActionType::REFRESH:
             webGui_.refreshResources();
             return false;
-        case WebGuiActionType::KELMAR:
+        case WebGuiActionType::KELMAR: {
+            // A page must not start logins on its own: hidden frames, reloads
+            // and scripts would start them without end.
+            if (!userGesture) {
+                Log::d(TAG, "launch refused: not started by the user: " + LogRedact::url(url));
+                return false;
+            }
+            auto hold = webGui_.claimContentLogin();
+            if (!hold) {
+                Log::d(TAG, "launch dropped: a login is running: " + LogRedact::url(url));
+                return false;
+            }
             webGui_.setScreen(VornCommand::AUTH);
             webGui_.refreshResources();
-            startBackgroundAuthentication(url, action);
+            startBackgroundAuthentication(url, action, std::move(hold));
             return false;
+        }
         case WebGuiActionType::XOPEN:
             openExternal(u, action);
             return false;
@@ -84,7 +98,8 @@ bool WebClient::shouldNavigate(const std::string& url) {
     return true;
 }
 
-void WebClient::startBackgroundAuthentication(const std::string& requestedUrl, const WebGuiAction& action) {
+void WebClient::startBackgroundAuthentication(const std::string& requestedUrl, const WebGuiAction& action,
+                                              std::shared_ptr<void> hold) {
     // Taken now, from the page the launch URL was followed from.
     const auto browser = getBrowser();
     const OptBytes certificate = browser ? browser->getCertificate() : std::nullopt;
@@ -93,7 +108,8 @@ void WebClient::startBackgroundAuthentication(const std::string& requestedUrl, c
     // The task keeps its handler alive (a closed tab's included).
     auto self = weak_from_this().lock();
     WebClient* client = self ? self.get() : this;
-    webGui_.invokeLater([client, self, requestedUrl, start, certificate, pageUrl] {
+    // A task the pool refuses drops the hold with it.
+    webGui_.invokeLater([client, self, hold = std::move(hold), requestedUrl, start, certificate, pageUrl] {
         client->runBackgroundAuthentication(requestedUrl, start, certificate, pageUrl);
     });
 }

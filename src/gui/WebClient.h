@@ -24,7 +24,12 @@ class WebClient : public WebClientControl, public std::enable_shared_from_this<W
 public:
     WebClient(WebGuiPrototype& webGui, std::shared_ptr<CustomBrowserComponent> browser, bool progress);
 
+    // A navigation the page made itself (no user gesture).
     bool shouldNavigate(const std::string& url) override;
+    // A launch URL starts a login only from a navigation the user started,
+    // and only while no other login from a content view runs; any other
+    // launch is refused (one log line).
+    bool shouldNavigate(const std::string& url, bool userGesture);
 
     // What a finished login leaves for the view.
     struct Outcome {
@@ -46,8 +51,10 @@ public:
     std::shared_ptr<CustomBrowserComponent> getBrowser() const { return browser_.lock(); }
 
     // The background authentication of a launch URL: the page's certificate
-    // is taken now and kept by the task until its outcome has been applied.
-    void startBackgroundAuthentication(const std::string& requestedUrl, const WebGuiAction& action);
+    // is taken now and kept by the task until its outcome has been applied;
+    // so is `hold` (a claimed login slot), which goes with the task.
+    void startBackgroundAuthentication(const std::string& requestedUrl, const WebGuiAction& action,
+                                       std::shared_ptr<void> hold = nullptr);
     // Runs the whole login on the calling thread.
     void runBackgroundAuthentication(const std::string& requestedUrl, const std::string& startUrl,
                                      const OptBytes& certificate, const std::optional<std::string>& pageUrl);

@@ -26,8 +26,8 @@ class VornRes;
 // main form and the navigation handlers reach the screens through. Every
 // operation is virtual; the defaults here are the ones the screen generator
 // and the platform binding override. Question dialogs that nobody
-// implemented answer 0, never consent. Background tasks (invokeLater) each
-// get a thread of their own, joined by shutdown(), which the most derived
+// implemented answer 0, never consent. Background tasks (invokeLater) run on
+// a small fixed pool of threads, joined by shutdown(), which the most derived
 // class calls in its destructor.
 class WebGuiBase : public VornGuiPort {
 public:
@@ -115,7 +115,8 @@ public:
         return std::nullopt;
     }
 
-    // A new thread named "Thread N" runs the task; returns at once.
+    // A pool thread runs the task under the name "Thread N"; returns at once.
+    // With the pool's queue full the task is refused (and dropped).
     virtual void invokeLater(std::function<void()> task);
     virtual bool hasCamera() { return false; }
 
@@ -151,6 +152,7 @@ public:
 
     // Joins the background threads; later tasks are dropped.
     void shutdown() { tasks_.shutdown(); }
+    const BackgroundTasks& backgroundTasks() const { return tasks_; }
 
 protected:
     // The command list as it stands, and its replacement.

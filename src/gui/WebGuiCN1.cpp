@@ -96,8 +96,8 @@ void WebGuiCN1::setHost(std::shared_ptr<WebHost> host) {
         host->setSchemeHandler([this](const WebHost::ViewId& view, const std::string& url) {
             return VornDirectiveScheme::answer(*this, view, url);
         });
-        host->setNavigationHandler([this](const WebHost::ViewId& view, const std::string& url) {
-            return view == WebHost::CONTROL_VIEW ? decideControl(url) : decideContent(view, url);
+        host->setNavigationHandler([this](const WebHost::ViewId& view, const WebHost::Navigation& navigation) {
+            return view == WebHost::CONTROL_VIEW ? decideControl(navigation.url) : decideContent(view, navigation);
         });
     }
     std::lock_guard lock(hostMutex_);
@@ -182,8 +182,8 @@ std::shared_ptr<WebClient> WebGuiCN1::contentClient(const WebHost::ViewId& view)
     return browser->getWebClient();
 }
 
-bool WebGuiCN1::decideContent(const WebHost::ViewId& view, const std::string& url) {
-    return contentClient(view)->shouldNavigate(url);
+bool WebGuiCN1::decideContent(const WebHost::ViewId& view, const WebHost::Navigation& navigation) {
+    return contentClient(view)->shouldNavigate(navigation.url, navigation.userGesture);
 }
 
 void WebGuiCN1::useTabViews() {
@@ -207,7 +207,7 @@ void WebGuiCN1::openExternalPage(const std::string& url, std::function<void()> c
 
 bool WebGuiCN1::decideContent(const std::string& url) {
     const auto view = contentView();
-    return decideContent(view.value_or(std::string("0")), url);
+    return decideContent(view.value_or(std::string("0")), WebHost::Navigation{url, false});
 }
 
 // ---- rendering

@@ -120,9 +120,10 @@ public:
 
     // The control view's navigation decision: true lets it load.
     bool decideControl(const std::string& url);
-    // A content view's, by its tab's handler (the current view's here).
+    // A content view's, by its tab's handler (the current view's here; a
+    // navigation the page made itself).
     bool decideContent(const std::string& url);
-    bool decideContent(const WebHost::ViewId& view, const std::string& url);
+    bool decideContent(const WebHost::ViewId& view, const WebHost::Navigation& navigation);
     // The tabs get views of their own in the host: a tab set over the host's
     // content views (a binding of the main form may take its place).
     void useTabViews();

@@ -503,6 +503,10 @@ public:
     // other directive from a content page, and the control scheme, is refused
     // (NTD). Launch URLs count at the start or after the last "?INNER_URI=".
     WebGuiAction processContentUrl(const std::string& url) override;
+    // The one login the content views may run at a time: a hold kept while
+    // it runs (the slot is free again when its last copy goes), none while
+    // another login holds the slot.
+    std::shared_ptr<void> claimContentLogin();
     bool processReturnUrl(const std::string& url) override;
     // Whether the current content page lies under the home server's address.
     virtual bool isMyvorn();
@@ -656,6 +660,8 @@ private:
     mutable std::recursive_mutex guiMutex_;
     DialogQueue dialogQueue_;
     std::atomic<bool> dialogsClosed_{false};
+    // Shared with the hold, which may outlive this object in a task.
+    std::shared_ptr<std::atomic<bool>> contentLogin_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<Sleeper> dialogSleeper_;
     std::shared_ptr<PictureKeyboardEntry> keyboard_;  // guarded by guiMutex_
     std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};

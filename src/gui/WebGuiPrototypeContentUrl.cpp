@@ -28,6 +28,14 @@ using webgui_detail::launchUrl;
 
 std::int64_t WebGuiPrototype::now() const { return VornCoreSystemIO::getInstance().getUtcCurrentTimeMillis(); }
 
+std::shared_ptr<void> WebGuiPrototype::claimContentLogin() {
+    bool idle = false;
+    if (!contentLogin_->compare_exchange_strong(idle, true)) {
+        return nullptr;
+    }
+    return std::shared_ptr<void>(contentLogin_.get(), [slot = contentLogin_](void*) { slot->store(false); });
+}
+
 WebGuiAction WebGuiPrototype::processContentUrl(const std::string& url) {
     Log::d(TAG, "processContentUrl: " + LogRedact::url(url));
     WebGuiAction action;

@@ -39,12 +39,20 @@ void WebGuiPrototype::closeDialogsForGood() {
     closeOpenDialog(false);
 }
 
+// Dialogs block pool workers while they wait: one worker stays free for the
+// button actions of the open dialog.
+static_assert(DialogQueue::MAX_WAITING + 1 < static_cast<std::int64_t>(BackgroundTasks::WORKERS));
+
 DialogTicket::Result WebGuiPrototype::runBlocking(const BlockingDialog& dialog) {
     Log::d(TAG, dialog.log);
     if (dialogsClosed_.load()) {
         return DialogTicket::Result{};
     }
-    const DialogQueue::Turn turn = dialogQueue_.take();
+    const std::optional<DialogQueue::Turn> turn = dialogQueue_.take();
+    if (!turn) {
+        Log::d(TAG, std::string(dialog.log) + ": too many dialogs waiting: answered cancel");
+        return DialogTicket::Result{};
+    }
     const VornCommand saved = getScreenType();
     if (saved != VornCommand::AUTH) {
         setLastScreen(saved);

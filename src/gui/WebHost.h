@@ -43,10 +43,18 @@ public:
         bool noStore = true;
     };
     using SchemeHandler = std::function<SchemeAnswer(const ViewId& view, const std::string& url)>;
+    // One address a view is about to load. userGesture: the user started it
+    // (a click or a key on the page); a load the program starts, a frame's
+    // own load and a script's navigation are none.
+    struct Navigation {
+        std::string url;
+        bool userGesture = false;
+    };
     // Asked before the view loads an address (a load the program starts, a
-    // link, a script's navigation): true lets the view load it, false means
-    // the handler has dealt with it. Without a handler every load goes ahead.
-    using NavigationHandler = std::function<bool(const ViewId& view, const std::string& url)>;
+    // link, a frame, a script's navigation): true lets the view load it, false
+    // means the handler has dealt with it. Without a handler every load goes
+    // ahead.
+    using NavigationHandler = std::function<bool(const ViewId& view, const Navigation& navigation)>;
     // A load began, resp. finished (the view's address, as getUrl gives it).
     using PageHandler = std::function<void(const ViewId& view, const std::string& url)>;
     // The events a view reports to the listeners added for it: "onStart" (a

@@ -130,7 +130,7 @@ protected:
 TEST_F(GtkDownloadsTest, AnAttachmentIsSavedInThePickedFolderUnderItsSafeNameReplacingTheOlderFile) {
     attach(folder.string());
     std::ofstream(folder / "statement 12.pdf") << "older";
-    host.setNavigationHandler([](const WebHost::ViewId&, const std::string&) { return true; });
+    host.setNavigationHandler([](const WebHost::ViewId&, const WebHost::Navigation&) { return true; });
     host.loadUrl("1", server.url("/statement"));
     const auto names = entriesWhen([this](const std::vector<std::string>& n) {
         return n.size() == 1 && n[0] == "statement 12.pdf" && fs::file_size(folder / n[0]) != 5;
@@ -173,7 +173,7 @@ TEST_F(GtkDownloadsTest, ALinkPlantedInTheFolderKeepsItsTargetAndTheDownloadLand
 
 TEST_F(GtkDownloadsTest, NoFolderChosenWritesNothing) {
     attach(std::nullopt);
-    host.setNavigationHandler([](const WebHost::ViewId&, const std::string&) { return true; });
+    host.setNavigationHandler([](const WebHost::ViewId&, const WebHost::Navigation&) { return true; });
     host.loadUrl("1", server.url("/statement"));
     // Waits until the picker was asked, then for the folder to stay empty.
     const auto deadline = std::chrono::steady_clock::now() + 30s;

@@ -127,7 +127,7 @@ TEST(HandlersTest, ALaunchLinkStartsABackgroundLoginWithThePagesCertificate) {
     client->outcome.hasResult = true;
     client->outcome.finalAction = VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER;
 
-    EXPECT_FALSE(client->shouldNavigate("kelmar://callback?authId=A&r3Url=https://s.example"));
+    EXPECT_FALSE(client->shouldNavigate("kelmar://callback?authId=A&r3Url=https://s.example", true));
     ASSERT_EQ(client->started, (std::vector<std::string>{"kelmar://callback?authId=A&r3Url=https://s.example"}));
     EXPECT_EQ(client->certificates[0], PAGE_DER);
     EXPECT_FALSE(gui.isAuthCertificate(std::string("https://shop.example/"))) << "no page shown yet";
@@ -141,7 +141,7 @@ TEST(HandlersTest, ALaunchLinkStartsABackgroundLoginWithThePagesCertificate) {
     EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://shop.example/done?authId=1"}));
 
     // Only the part after the marker starts the login.
-    EXPECT_FALSE(client->shouldNavigate("https://a.example/go?INNER_URI=kelmar://callback?id=7"));
+    EXPECT_FALSE(client->shouldNavigate("https://a.example/go?INNER_URI=kelmar://callback?id=7", true));
     EXPECT_EQ(client->started.back(), "kelmar://callback?id=7");
 }
 

@@ -69,9 +69,9 @@ struct Probe {
     std::atomic<bool> allow{true};
 
     void install() {
-        host.setNavigationHandler([this](const WebHost::ViewId& view, const std::string& url) {
+        host.setNavigationHandler([this](const WebHost::ViewId& view, const WebHost::Navigation& navigation) {
             check();
-            decided.push_back(view + " " + url);
+            decided.push_back(view + " " + navigation.url);
             return allow.load();
         });
         host.setPageLoadedHandler([this](const WebHost::ViewId& view, const std::string& url) {
@@ -216,8 +216,8 @@ TEST(HeadlessWebHostTest, WaitingForAPageEndsWhenAnotherThreadLoadsOne) {
 TEST(HeadlessWebHostLoadRule, OnlyTheSchemeAndTheWebLoadAfterTheDecision) {
     HeadlessWebHost host;
     std::vector<std::string> decided;
-    host.setNavigationHandler([&](const WebHost::ViewId&, const std::string& url) {
-        decided.push_back(url);
+    host.setNavigationHandler([&](const WebHost::ViewId&, const WebHost::Navigation& navigation) {
+        decided.push_back(navigation.url);
         return true;  // every address let through: the rule still refuses
     });
     host.addContentView("0");

@@ -368,7 +368,9 @@ public:
                 return TRUE;
             }
         }
-        const bool allowed = self->decide(id, url);
+        // A frame's own load and a script's navigation carry no gesture.
+        const bool gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+        const bool allowed = self->decide(id, Navigation{url, gesture});
         if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
             webkit_policy_decision_ignore(decision);
             if (allowed) {
@@ -524,13 +526,13 @@ public:
 
     static void deleteWeak(gpointer data) { delete static_cast<std::weak_ptr<Impl>*>(data); }
 
-    bool decide(const ViewId& id, const std::string& url) {
+    bool decide(const ViewId& id, const Navigation& navigation) {
         NavigationHandler handler = handlers().navigation;
         if (!handler) {
             return true;
         }
         try {
-            return handler(id, url);
+            return handler(id, navigation);
         } catch (const std::exception& error) {
             Log::e(TAG, std::string("navigation handler failed: ") + error.what());
         } catch (...) {

@@ -80,13 +80,13 @@ protected:
           client_(std::make_shared<RecordingClient>(gui_, browser_, false)) {
         browser_->setWebClient(client_);
         host_->allowCertificateForLoopbackHost(page_.certificatePem(), "127.0.0.1");
-        host_->setNavigationHandler([this](const WebHost::ViewId& view, const std::string& url) {
+        host_->setNavigationHandler([this](const WebHost::ViewId& view, const WebHost::Navigation& navigation) {
             {
                 std::lock_guard lock(mutex_);
-                navigations_.push_back(view + " " + url);
+                navigations_.push_back(view + " " + navigation.url);
             }
             changed_.notify_all();
-            return view == "1" ? client_->shouldNavigate(url) : true;
+            return view == "1" ? client_->shouldNavigate(navigation.url, navigation.userGesture) : true;
         });
         host_->setPageLoadedHandler([this](const WebHost::ViewId& view, const std::string& url) {
             {

@@ -124,10 +124,10 @@ TEST_F(EngineScreensTest, AFavouriteHandsItsExactDirectiveAddressOverAndLoadsNot
     ASSERT_TRUE(waitForPage(star + " !== null")) << "the favourites grid never showed";
     // From here every navigation is only recorded and refused, so none reaches the network.
     std::vector<std::string> asked;
-    host_->setNavigationHandler([&](const WebHost::ViewId& view, const std::string& url) {
+    host_->setNavigationHandler([&](const WebHost::ViewId& view, const WebHost::Navigation& navigation) {
         {
             std::lock_guard lock(mutex_);
-            asked.push_back(view + " " + url);
+            asked.push_back(view + " " + navigation.url);
         }
         changed_.notify_all();
         return false;

@@ -52,11 +52,11 @@ protected:
           }()) {}
 
     void SetUp() override {
-        host_.setNavigationHandler([this](const ViewId& view, const std::string& url) {
+        host_.setNavigationHandler([this](const ViewId& view, const WebHost::Navigation& navigation) {
             std::lock_guard<std::mutex> lock(mutex_);
-            navigations_.push_back({view, url});
+            navigations_.push_back({view, navigation.url});
             changed_.notify_all();
-            return allow_(view, url);
+            return allow_(view, navigation.url);
         });
         host_.setPageLoadedHandler([this](const ViewId& view, const std::string& url) {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FakeTables.h"
+#include "gui/CustomBrowserComponent.h"
+#include "gui/Prefs.h"
+#include "gui/Tab.h"
+#include "gui/TabControl.h"
+#include "gui/WebClient.h"
+#include "gui/WebGuiCN1.h"
+#include "platform/ResourceLoader.h"
+
+namespace vorn::test {
+
+// A content handler whose logins are recorded and wait, while the gate is
+// shut, until the test opens it.
+class GatedLoginClient : public WebClient {
+public:
+    using WebClient::WebClient;
+    Outcome runLogin(const std::string& startUrl, const OptBytes& /*certificate*/) override {
+        std::unique_lock lock(mutex_);
+        started_.push_back(startUrl);
+        ++running_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+        --running_;
+        return {};
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    // Waits until `count` logins have started; false after `limit`.
+    bool waitForLogins(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return started_.size() >= count; });
+    }
+    std::vector<std::string> started() const {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+    int running() const {
+        std::lock_guard lock(mutex_);
+        return running_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> started_;
+    int running_ = 0;
+    bool open_ = false;
+};
+
+// The binding over a host, as the program wires it (the host's navigation
+// decisions reach the tabs' handlers through the binding), with two tabs
+// whose content views' logins are gated.
+class LaunchGuardGui {
+public:
+    explicit LaunchGuardGui(std::shared_ptr<WebHost> host)
+        : host_(std::move(host)), gui_(std::make_shared<WebGuiCN1>(DirectoryResourceLoader(std::string(VORN_WEB_ASSETS_DIR)))),
+          tabs_(std::make_shared<TabControl>(gui_.get())) {
+        auto prefs = std::make_shared<Prefs>();
+        prefs->setSetup(2);
+        gui_->setPrefsRecord(prefs);
+        gui_->setPersistence(std::make_shared<FakeTables>());
+        gui_->setTabControl(tabs_);
+        gui_->setHost(host_);
+        for (int n = 0; n < 2; ++n) {
+            const auto tab = tabs_->addTab(std::optional<std::string>("https://shop.example/"));
+            auto browser = std::make_shared<CustomBrowserComponent>(host_, tab->getIndex());
+            auto client = std::make_shared<GatedLoginClient>(*gui_, browser, false);
+            browser->setWebClient(client);
+            tab->setBrowser(browser);
+            host_->addContentView(tab->getIndex());
+            views_.push_back(tab->getIndex());
+            clients_.push_back(std::move(client));
+            browsers_.push_back(std::move(browser));
+        }
+    }
+    ~LaunchGuardGui() {
+        for (const auto& client : clients_) {
+            client->open();
+        }
+        gui_->cleanup();
+        gui_->shutdown();
+        // No callback of the host may reach the screens once they are gone.
+        host_->setSchemeHandler(nullptr);
+        host_->setNavigationHandler(nullptr);
+        host_->runOnUiThreadAndWait([] {});
+    }
+    LaunchGuardGui(const LaunchGuardGui&) = delete;
+    LaunchGuardGui& operator=(const LaunchGuardGui&) = delete;
+
+    WebGuiCN1& gui() { return *gui_; }
+    const std::string& view(int n) const { return views_.at(static_cast<std::size_t>(n)); }
+    GatedLoginClient& client(int n) { return *clients_.at(static_cast<std::size_t>(n)); }
+    // Logins started from either tab.
+    std::size_t logins() const {
+        std::size_t count = 0;
+        for (const auto& client : clients_) {
+            count += client->started().size();
+        }
+        return count;
+    }
+    // Background tasks taken so far.
+    std::int32_t tasks() const { return gui_->backgroundTasks().started(); }
+    // Waits until no content login holds the slot (its task has ended).
+    bool waitUntilNoLoginRuns(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (gui_->claimContentLogin()) {
+                return true;
+            }
+            std::this_thread::yield();
+        }
+        return false;
+    }
+
+private:
+    std::shared_ptr<WebHost> host_;
+    std::shared_ptr<WebGuiCN1> gui_;
+    std::shared_ptr<TabControl> tabs_;
+    std::vector<std::string> views_;
+    std::vector<std::shared_ptr<GatedLoginClient>> clients_;
+    std::vector<std::shared_ptr<CustomBrowserComponent>> browsers_;
+};
+
+}  // namespace vorn::test
