@@ -352,6 +352,14 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
         r->setIi3(std::move(ii3));
         r->setAok(finalAcknowledgement(y, clientSignature));
     }
+    // From generation 10 the client makes its replica factor under the id the
+    // confirmation names, keyed from this session.
+    const auto replicaId = numberOf(setup_.aokParameters,
+                                    *VornObjectParameter(VornObjectParameter::VOMP_SYNC_RF_INIT_REFERENCE_ID).getValue());
+    if (!reinit && setup_.outVersion >= 10 && replicaId) {
+        x.pending.replica = PeerFactorReference{AuthVectorType::AUTH_VECTOR_ITEM_REPLICA_FACTOR, *replicaId,
+                                                PeerCrypto::replicaInitSecret(x.sessionKey, p)};
+    }
     if (status == kOk) {
         if (reinit) {
             identities_[x.identity] = x.pending;
