@@ -114,6 +114,28 @@ TEST_F(PeerRunWithFactors, AnInitAndTwoOpensSucceedWithTheReplicaFactorsVector) 
     EXPECT_TRUE(io->warnings.empty());
 }
 
+TEST_F(PeerRunWithFactors, AReinitRenewsTheReplicaFactorAndTheNextOpenProvesTheNewOne) {
+    run(VornPeer::Operation::INIT);
+    ASSERT_TRUE(peer.completed()) << peer.lastFailure();
+    const Bytes first = *replicaReference()->getReferenceAuthValue();
+
+    const VornCoreResult reinit = run(VornPeer::Operation::REINIT);
+    ASSERT_TRUE(peer.completed()) << peer.lastFailure();
+    EXPECT_EQ(reinit.getAuthKey(), peer.expectedAuthKey());
+    // The same server's factor, keyed from the re-init's session.
+    const auto renewed = replicaReference();
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_EQ(renewed->getReferenceId(), REFERENCE_ID);
+    ASSERT_TRUE(renewed->getReferenceAuthValue());
+    EXPECT_NE(*renewed->getReferenceAuthValue(), first);
+
+    const VornCoreResult open = run(VornPeer::Operation::OPEN);
+    ASSERT_TRUE(peer.completed()) << peer.lastFailure();
+    EXPECT_EQ(open.getVornFinalAction(), BACK);
+    ASSERT_TRUE(open.getAuthKey());
+    EXPECT_EQ(open.getAuthKey(), peer.expectedAuthKey());
+}
+
 // Every exchange with an identity in use carries the replica factor's proof.
 struct Use {
     const char* name;
