@@ -57,6 +57,12 @@ void VornInitAction::setFactory(Factory made) {
     factory = std::move(made);
 }
 
+void VornInitAction::installRunServices() {
+    VornCoreEngine::install();
+    VornCoreExObjectSet::install();
+    VornLocalFactorMain::install(nullptr);
+}
+
 void VornInitAction::run() {
     try {
         beforeStep(1);
@@ -125,11 +131,7 @@ void VornInitAction::run() {
         BindingCore::powerOn();
 
         beforeStep(10);
-        // A run is made with its engine, the extension-object handlers and the
-        // local-factor manager; the core reaches the last two through its ports.
-        VornCoreEngine::install();
-        VornCoreExObjectSet::install();
-        VornLocalFactorMain::install(nullptr);
+        installRunServices();
         { VornCore(0, *env, std::make_shared<VornSenderCN1>(std::string())); }
 
         beforeStep(11);

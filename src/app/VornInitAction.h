@@ -32,6 +32,10 @@ public:
     // The wiring the splash form runs; none: this class.
     static std::unique_ptr<VornInitAction> create();
     static void setFactory(Factory factory);
+    // What a run is made with (step 10): the engine, the extension-object
+    // handlers and the local-factor manager, which the core reaches through
+    // its ports. Also for a headless client that runs as the program does.
+    static void installRunServices();
 
 protected:
     // Before each step, by its number from 1 (nothing here).

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "PeerEntryRun.h"
 #include "RecordingIOEnv.h"
 #include "VornPeer.h"
 #include "VornPeerSender.h"
@@ -32,12 +33,7 @@ protected:
     }
 
     VornCoreResult run(VornPeer& peer, VornPeer::Operation operation) {
-        peer.expect(operation);
-        VornCorePublic entry(0, VornCoreEnv(store, io));
-        VornCoreInput input;
-        input.setAuthId(Bytes{'a', 'u', 't', 'h', '-', '7'});
-        input.setVuxUrl(std::string("https://peer.example/VUX/services/R3"));
-        return entry.start(std::make_shared<VornPeerSender>(peer), input, VornInputType::VORN_INP_TYPE_QR_CODE);
+        return test::runThroughTheEntry(peer, operation, store, io);
     }
 
     std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();

@@ -9,16 +9,24 @@
 #include "RefServer.h"
 #include "ConsoleGui.h"
 #include "VornCli.h"
+#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornStoreDiscCN1.h"
 #include "foundation/Base64.h"
 #include "foundation/URLDecoder.h"
+#include "localfactor/ImageProcessorHtml.h"
+#include "localfactor/PictureBoardModel.h"
+#include "platform/DirectoryStorage.h"
+#include "platform/ResourceLoader.h"
 
 namespace vorn {
 namespace {
 
-// The command line in process, against the reference server with the test peer.
+// The command line in process, against the reference server with the test
+// peer, which names the replica factor's reference as the program's server does.
 class VornCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        peer->peer().setup().nameReplicaFactorReference();
         server.start();
         caFile = directory.sub("ca.pem");
         std::ofstream(caFile, std::ios::trunc) << server.certificates().authorityPem();
@@ -52,15 +60,27 @@ protected:
     std::ostringstream err;
 };
 
-TEST_F(VornCliTest, InitThenOpenOverHttps) {
+TEST_F(VornCliTest, InitThenTwoOpensOverHttpsWithTheReplicaFactor) {
     ASSERT_EQ(cli(server.newLaunch(RefProtocolSide::Run::INIT, true).callback), VornCli::SUCCESS) << err.str();
     EXPECT_EQ(line("status: "), "OK");
     EXPECT_EQ(line("final action: "), "BACK_TO_CALLER");
-    ASSERT_EQ(cli(server.newLaunch(RefProtocolSide::Run::OPEN, true).link), VornCli::SUCCESS) << err.str();
-    const std::string url = line("return URL: ");
-    const std::size_t key = url.find("&authKey=");
-    ASSERT_NE(key, std::string::npos) << url;
-    EXPECT_EQ(URLDecoder::decode(url.substr(key + 9), "UTF-8"), Base64::encode(*server.expectedAuthKey()));
+    // The client made its replica factor at the init and proves it in each
+    // open; the peer refuses an open without that proof.
+    std::string url;
+    std::size_t key = std::string::npos;
+    std::string previous;
+    for (int use = 1; use <= 2; ++use) {
+        SCOPED_TRACE(use);
+        ASSERT_EQ(cli(server.newLaunch(RefProtocolSide::Run::OPEN, true).link), VornCli::SUCCESS)
+            << err.str() << " / " << peer->peer().lastFailure();
+        EXPECT_EQ(line("final action: "), "BACK_TO_CALLER");
+        url = line("return URL: ");
+        key = url.find("&authKey=");
+        ASSERT_NE(key, std::string::npos) << url;
+        EXPECT_EQ(URLDecoder::decode(url.substr(key + 9), "UTF-8"), Base64::encode(*server.expectedAuthKey()));
+        EXPECT_NE(url, previous);
+        previous = url;
+    }
     // Progress names servers and parts; no key or QR text reaches it.
     EXPECT_NE(err.str().find("KELMARbinding [version bindingId"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("KELMARrequest [authId iu1r]"), std::string::npos) << err.str();
@@ -135,6 +155,55 @@ TEST(ConsoleGui, AQrCodeIsAnnouncedNotPrinted) {
     gui.displayQRCode(std::string("kelmar://callback?authId=QUJD&bindingKey=c2VjcmV0&type=qr"), [] {});
     EXPECT_EQ(err.str().find("c2VjcmV0"), std::string::npos);
     EXPECT_NE(err.str().find("QR code"), std::string::npos);
+}
+
+TEST(ConsoleGui, APersonalCodeIsEnteredOnThePinKeyboardAndNeverEchoed) {
+    test::TempDirectory directory;
+    const auto disc = std::make_shared<VornStoreDiscCN1>(std::make_shared<VornBuildParamsImpl00CN1>(),
+                                                         std::make_shared<DirectoryStorage>(directory.sub("store")));
+    const auto pictures =
+        std::make_shared<ImageProcessorHtml>(std::make_shared<DirectoryResourceLoader>(VORN_KEYBOARD_PICTURES), disc);
+    struct Row {
+        const char* name;
+        std::optional<std::string> pin;
+        const char* input;
+        // The PIN keyboard's picture indices the code stands for; none: no secret.
+        std::optional<std::vector<std::int32_t>> keys;
+    };
+    const Row rows[] = {
+        {"given", std::string("1590"), "", std::vector<std::int32_t>{0, 4, 8, 9}},
+        {"read", std::nullopt, "1590\n", std::vector<std::int32_t>{0, 4, 8, 9}},
+        {"signs", std::nullopt, "*#0\n", std::vector<std::int32_t>{10, 11, 9}},
+        {"given before the input", std::string("22"), "1590\n", std::vector<std::int32_t>{1, 1}},
+        {"a key the keyboard lacks", std::string("12a4"), "", std::nullopt},
+        {"empty", std::nullopt, "\n", std::nullopt},
+        {"no input", std::nullopt, "", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A new factor's first entry on a keyboard of system pictures.
+        PictureBoardModel board(pictures, 16, disc);
+        board.create(std::nullopt);
+        std::istringstream in(row.input);
+        std::ostringstream err;
+        ConsoleGui gui(err, in, false, nullptr, row.pin);
+        const OptBytes secret =
+            gui.getPictureBoardStory(board, std::string("Personal factor"), std::nullopt, std::string("PIN"), 1);
+        EXPECT_EQ(board.getChosenCount(), 0);
+        EXPECT_EQ(err.str().find("1590"), std::string::npos) << err.str();
+        if (!row.keys) {
+            EXPECT_FALSE(secret);
+            continue;
+        }
+        ASSERT_TRUE(secret) << err.str();
+        ASSERT_EQ(board.getMode(), PictureBoardModel::PIN_MODE);
+        for (const std::int32_t j : *row.keys) {
+            board.addRealChosen(j);
+        }
+        const auto expected = board.resetChosen();
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(*secret, Bytes(expected->view().begin(), expected->view().end()));
+    }
 }
 
 }  // namespace

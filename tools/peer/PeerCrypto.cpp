@@ -106,6 +106,14 @@ Bytes PeerCrypto::anticopyKey(const Bytes& sessionKey, const VornCoreSecurityPro
     return hmacOf(sessionKey, labelBytes(ProtocolLabels::ANTI_COPY, round ? std::to_string(*round) : "", p), p);
 }
 
+Bytes PeerCrypto::replicaInitSecret(const Bytes& sessionKey, const VornCoreSecurityProfile& p) {
+    // The client's local profile keys its factors with 128 bits.
+    constexpr std::size_t block = 128 / 8;
+    Bytes secret = hmacOf(sessionKey, labelBytes(ProtocolLabels::REPLICA, "", p), p);
+    secret.resize(secret.size() - secret.size() % block);
+    return secret;
+}
+
 Bytes PeerCrypto::digest(const Bytes& data, const VornCoreSecurityProfile& p) {
     return CryptoAdapter::digestOf(text(p.getHashAlgorithm()), data);
 }

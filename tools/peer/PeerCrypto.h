@@ -42,6 +42,10 @@ public:
     static Bytes anticopyKey(const Bytes& sessionKey, const VornCoreSecurityProfile& profile,
                              std::optional<std::int32_t> round);
     static Bytes digest(const Bytes& data, const VornCoreSecurityProfile& profile);
+    // The replica factor's init secret the client derives from the init's
+    // session key: the HMAC cut to a whole number of the client's local key
+    // length in bytes.
+    static Bytes replicaInitSecret(const Bytes& sessionKey, const VornCoreSecurityProfile& profile);
 
     // Schnorr: the session key from the server's nonce k and the client's
     // commitment, the signature (E, s) over a transcript with T = k*G, and the

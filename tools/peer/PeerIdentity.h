@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "PeerSetup.h"
 #include "core/VornCoreSecurityProfile.h"
 #include "vocabulary/Bytes.h"
 
@@ -20,6 +22,9 @@ struct PeerIdentity {
     OptBytes hwReference;
     // The software version the client keeps for the identity.
     std::int32_t swVersion = 10;
+    // The replica factor's reference the client made at the init, when the
+    // init's confirmation named its id; the client proves it in every use.
+    std::optional<PeerFactorReference> replica;
     std::int32_t opens = 0;
     // The client erased it at the peer's request.
     bool erased = false;

@@ -198,6 +198,8 @@ private:
     // The vectors a client sends with an identity in use: binding, the
     // anti-copy history, the hardware check.
     std::vector<Expected> useVectors(const PeerIdentity& id) const;
+    // From generation 10: the proof of the identity's replica factor, when it has one.
+    std::vector<Expected> replicaVectors(const PeerIdentity& id) const;
     void advanceAnticopy(PeerIdentity& id) const;
     bool clientSignatureHolds(const Bytes& transcript, const Bytes& signature, const Bytes& clientKey,
                               APTypeName variant, const VornCoreSecurityProfile& profile, const Bytes& commit) const;

@@ -137,7 +137,11 @@ std::shared_ptr<KELMARresponse> VornPeer::onIe2R(const KELMARrequest& request) {
     client.vectors = &part.getAuthenticationVector();
     client.sZ = part.getSZ();
     const auto vectors = receivedVectors(client.vectors);
-    if (!vectorsHold(vectors, bindingVectors(id.clientKey)) && failed("a vector MAC of the erase reply does not hold")) {
+    std::vector<Expected> expected = bindingVectors(id.clientKey);
+    for (auto& v : replicaVectors(id)) {
+        expected.push_back(std::move(v));
+    }
+    if (!vectorsHold(vectors, expected) && failed("a vector MAC of the erase reply does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
     VornCoreUkpY z;

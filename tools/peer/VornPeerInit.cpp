@@ -1,6 +1,9 @@
 // VornPeer: the init and re-init exchanges, and the init put in place of another exchange's next message.
 #include "VornPeer.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "PeerCrypto.h"
 #include "PeerProfile.h"
 #include "VornPeerInternal.h"
@@ -324,6 +327,18 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
     if (setup_.returnName) {
         y.update(std::string_view(*setup_.returnName), p);
     }
+    // The replica factor's id: a re-init names it in its third message, an
+    // init in its final acknowledgement.
+    const std::string replicaName(*VornObjectParameter(VornObjectParameter::VOMP_SYNC_RF_INIT_REFERENCE_ID).getValue());
+    const auto replicaId = numberOf(setup_.aokParameters, replicaName);
+    std::shared_ptr<ExtObjectType> reinitParameters;
+    if (reinit && setup_.outVersion >= 6 && replicaId) {
+        std::vector<PeerParameter> named;
+        std::copy_if(setup_.aokParameters.begin(), setup_.aokParameters.end(), std::back_inserter(named),
+                     [&](const PeerParameter& q) { return q.name == replicaName; });
+        reinitParameters = encipherParameters(named);
+        y.update(x.sentParameters);
+    }
     y.update(clientSignature);
     OptBytes sY = PeerCrypto::initSign(y.getY(), x.dhSecret, p);
     if (setup_.has(PeerSetup::Tamper::II3_SY)) {
@@ -337,6 +352,7 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
         ri3->setSpId(setup_.spid);
         ri3->setVornReturnName(setup_.returnName);
         ri3->setSY(sY);
+        ri3->setExtObject(std::move(reinitParameters));
         r->setRi3(std::move(ri3));
         // A re-init ends without a final acknowledgement: the key follows from the session.
         if (p.getAuthKeyLength() > 0) {
@@ -351,6 +367,12 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
         ii3->setSY(sY);
         r->setIi3(std::move(ii3));
         r->setAok(finalAcknowledgement(y, clientSignature));
+    }
+    // The client makes (or renews) its replica factor under that id, keyed
+    // from this session; it proves it from generation 10.
+    if (setup_.outVersion >= 10 && replicaId) {
+        x.pending.replica = PeerFactorReference{AuthVectorType::AUTH_VECTOR_ITEM_REPLICA_FACTOR, *replicaId,
+                                                PeerCrypto::replicaInitSecret(x.sessionKey, p)};
     }
     if (status == kOk) {
         if (reinit) {

@@ -129,26 +129,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu2R(const KELMARrequest& request) {
     client.vectors = &iu2r.getAuthenticationVector();
     client.sZ = iu2r.getSZ();
 
-    // Binding first, then the anti-copy history the client holds, then its hardware check.
-    std::vector<Expected> expected = bindingVectors(id.clientKey);
-    const std::int32_t n = p.getAnticopyVectorLength();
-    if (setup_.outVersion >= 4) {
-        if (n >= 1) {
-            const auto sent = std::min(id.anticopy.size(), static_cast<std::size_t>(n));
-            for (std::size_t i = 0; i < sent; ++i) {
-                expected.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_ANTICOPY,
-                                    static_cast<std::int32_t>(i + 1), id.anticopy[i]});
-            }
-        }
-        if (id.hwReference) {
-            expected.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_HW_CHECK, 0, *id.hwReference});
-            // A reference made by another generation is renewed from this session.
-            if (setup_.outVersion >= 6 && id.swVersion != 10) {
-                expected.push_back({AuthVectorType::AUTH_VECTOR_ITEM_CORE_HW_CHECK_UPGRADE, 0,
-                                    PeerCrypto::digest(x.sessionKey, p)});
-            }
-        }
-    }
+    const std::vector<Expected> expected = useVectors(id);
     const auto vectors = receivedVectors(client.vectors);
     if (!vectorsHold(vectors, expected) && failed("a vector MAC of the open reply does not hold")) {
         return refuse(lastFailure_, "ERR");
@@ -179,12 +160,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu2R(const KELMARrequest& request) {
     if (!readClientSecrets(client)) {
         return refuse(lastFailure_, "ERR");
     }
-    if (setup_.outVersion >= 4 && n >= 1) {
-        id.anticopy.insert(id.anticopy.begin(), anticopyValue(PeerCrypto::anticopyKey(x.sessionKey, p, std::nullopt)));
-        if (id.anticopy.size() > static_cast<std::size_t>(n) + 1) {
-            id.anticopy.resize(static_cast<std::size_t>(n) + 1);
-        }
-    }
+    advanceAnticopy(id);
     ++id.opens;
     if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_SECOND_REPLY, client.status)) {
         return renewal;

@@ -107,7 +107,17 @@ std::vector<VornPeer::Expected> VornPeer::useVectors(const PeerIdentity& id) con
             }
         }
     }
+    for (auto& v : replicaVectors(id)) {
+        expected.push_back(std::move(v));
+    }
     return expected;
+}
+
+std::vector<VornPeer::Expected> VornPeer::replicaVectors(const PeerIdentity& id) const {
+    if (setup_.outVersion < 10 || !id.replica) {
+        return {};
+    }
+    return {{id.replica->item, id.replica->referenceId, id.replica->initSecret}};
 }
 
 void VornPeer::advanceAnticopy(PeerIdentity& id) const {

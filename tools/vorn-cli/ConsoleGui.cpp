@@ -1,6 +1,7 @@
 #include "ConsoleGui.h"
 
 #include "foundation/Base64.h"
+#include "localfactor/PictureKeyboardEntry.h"
 #include "vocabulary/AsciiCase.h"
 
 namespace vorn {
@@ -13,8 +14,14 @@ std::string show(const std::optional<std::string>& text) {
 
 }  // namespace
 
-ConsoleGui::ConsoleGui(std::ostream& err, std::istream& in, bool yes, std::shared_ptr<VornLocalTablesPort> tables)
-    : err_(err), in_(in), yes_(yes), tables_(std::move(tables)) {}
+ConsoleGui::ConsoleGui(std::ostream& err, std::istream& in, bool yes, std::shared_ptr<VornLocalTablesPort> tables,
+                       std::optional<std::string> pin)
+    : err_(err), in_(in), yes_(yes), tables_(std::move(tables)) {
+    if (pin) {
+        pin_ = SecureBytes(Bytes(pin->begin(), pin->end()));
+        SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(pin->data()), pin->size()));
+    }
+}
 
 std::vector<std::string> ConsoleGui::warnings() const {
     std::lock_guard lock(mutex_);
@@ -44,6 +51,22 @@ std::int32_t ConsoleGui::ask(const std::string& question) {
     }
     const std::string lower = AsciiCase::lower(answer);
     return lower == "y" || lower == "yes" ? 1 : 0;
+}
+
+std::optional<SecureBytes> ConsoleGui::personalCode(const std::string& question) {
+    if (pin_) {
+        line(question + " (given)");
+        return SecureBytes(pin_->view());
+    }
+    std::lock_guard lock(mutex_);
+    err_ << "vorn: " << question << ": " << std::flush;
+    std::string entered;
+    if (!std::getline(in_, entered)) {
+        return std::nullopt;
+    }
+    SecureBytes code(Bytes(entered.begin(), entered.end()));
+    SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(entered.data()), entered.size()));
+    return code;
 }
 
 VornGuiPrefs ConsoleGui::getPrefs() {
@@ -191,10 +214,37 @@ OptBytes ConsoleGui::htmlNfc(const Text&, const Text&, const Text&) {
     return std::nullopt;
 }
 
-OptBytes ConsoleGui::getPictureBoardStory(PictureBoardModelPort&, const Text& title, const Text&, const Text&,
-                                          std::int32_t) {
-    line(show(title) + ": the picture keyboard cannot be shown here");
-    return std::nullopt;
+OptBytes ConsoleGui::getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text&,
+                                          const Text& factorName, std::int32_t mode) {
+    PictureKeyboardEntry entry = PictureKeyboardEntry::of(board, mode == 1);
+    using Target = PictureKeyboardEntry::SwitchTarget;
+    // A new factor may be made on the PIN keyboard; a stored one is entered on its own.
+    if (entry.getSwitchTarget() == Target::PIN_BOARD && entry.isSwitchShown()) {
+        entry.switchBoard();
+    }
+    if (entry.getSwitchTarget() == Target::PIN_BOARD) {
+        line(show(title) + ": this factor is on a picture keyboard, which cannot be shown here");
+        return std::nullopt;
+    }
+    const std::optional<SecureBytes> code = personalCode(show(title) + " " + show(factorName) + ": personal code");
+    if (!code || code->size() == 0) {
+        entry.cancel();
+        return std::nullopt;
+    }
+    for (const std::uint8_t key : code->view()) {
+        const std::size_t picture = PIN_KEYS.find(static_cast<char>(key));
+        if (picture == std::string_view::npos) {
+            entry.cancel();
+            line("a personal code takes only the keys " + std::string(PIN_KEYS));
+            return std::nullopt;
+        }
+        entry.press(static_cast<std::int32_t>(picture));
+    }
+    const std::optional<SecureBytes> secret = entry.finish();
+    if (!secret) {
+        return std::nullopt;
+    }
+    return Bytes(secret->view().begin(), secret->view().end());
 }
 
 void ConsoleGui::storeProvider(const std::shared_ptr<VornProviderRecord>& provider, const OptBytes& picture) {

@@ -6,20 +6,28 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "env/VornGuiPort.h"
 #include "env/VornLocalTablesPort.h"
+#include "foundation/SecureBytes.h"
 
 namespace vorn {
 
 // The user interface of the command line: every screen and message is a
 // line on the error stream; questions are answered yes when the user said
-// so in advance, else read from the input ("y" or "yes"). Secrets never
-// reach the stream: a QR code is announced, not printed.
+// so in advance, else read from the input ("y" or "yes"). A personal code
+// the server asks for is the one given in advance, else a line of the input,
+// entered on the PIN keyboard. Secrets never reach the stream: a QR code is
+// announced, not printed, and a code is not echoed.
 class ConsoleGui : public VornGuiPort {
 public:
-    ConsoleGui(std::ostream& err, std::istream& in, bool yes, std::shared_ptr<VornLocalTablesPort> tables);
+    // The PIN keyboard's keys, in the order of its pictures.
+    static constexpr std::string_view PIN_KEYS = "1234567890*#+-=@";
+
+    ConsoleGui(std::ostream& err, std::istream& in, bool yes, std::shared_ptr<VornLocalTablesPort> tables,
+               std::optional<std::string> pin = std::nullopt);
 
     // The warnings shown, in order (their top lines).
     std::vector<std::string> warnings() const;
@@ -77,11 +85,14 @@ public:
 private:
     void line(const std::string& text);
     std::int32_t ask(const std::string& question);
+    // The code given in advance, else a line of the input; none when there is none.
+    std::optional<SecureBytes> personalCode(const std::string& question);
 
     mutable std::mutex mutex_;
     std::ostream& err_;
     std::istream& in_;
     bool yes_;
+    std::optional<SecureBytes> pin_;
     std::shared_ptr<VornLocalTablesPort> tables_;
     std::vector<std::string> warnings_;
     std::optional<bool> finished_;

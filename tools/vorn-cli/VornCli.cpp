@@ -6,17 +6,22 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "ConsoleGui.h"
 #include "app/LaunchChannel.h"
+#include "app/VornInitAction.h"
 #include "app/VornPersistenceFileCN1.h"
-#include "core/VornCoreEngine.h"
+#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreRunEngine.h"
 #include "env/VornBuildParamsImpl00CN1.h"
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscCN1.h"
 #include "env/VornUserWorkflowHtmlCN1.h"
 #include "foundation/VornRes.h"
+#include "localfactor/ImageProcessorHtml.h"
+#include "localfactor/PictureBoards.h"
 #include "platform/ConnectionManager.h"
 #include "platform/DeviceManager.h"
 #include "platform/DirectoryStorage.h"
@@ -38,15 +43,18 @@ struct Options {
     std::optional<std::string> store;
     std::optional<std::string> caFile;
     bool yes = false;
+    std::optional<std::string> pin;
     std::string launch;
 };
 
 void usage(std::ostream& err) {
-    err << "usage: vorn-cli [--store DIR] [--ca-file PEM] [--yes] LAUNCH\n"
+    err << "usage: vorn-cli [--store DIR] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH\n"
            "  LAUNCH         a \"kelmar://callback?...\" launch text or its https link\n"
            "  --store DIR    the client's identity file and tables (default ~/.local/share/vorn-cli)\n"
            "  --ca-file PEM  certificate authorities trusted besides the system's\n"
            "  --yes          answer every question yes\n"
+           "  --pin CODE     the personal code (PIN keyboard) when the server asks for it;\n"
+           "                 without it the code is read from standard input\n"
            "exit status: 0 success, 2 bad launch text, 3 server unreachable or transport failed, 4 run refused\n";
 }
 
@@ -62,6 +70,8 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
             options.caFile = args[++i];
         } else if (arg == "--yes") {
             options.yes = true;
+        } else if (arg == "--pin" && hasValue) {
+            options.pin = args[++i];
         } else if (!arg.starts_with("--") && !haveLaunch) {
             options.launch = arg;
             haveLaunch = true;
@@ -128,12 +138,14 @@ public:
         Storage::ref.set(storage);
         DeviceManager::ref.set(std::make_shared<LocalDeviceManager>(storage, LocalDeviceManager::Texts{}));
         ExchangeObserver::ref.set(std::move(observer));
-        VornCoreEngine::install();
+        VornInitAction::installRunServices();
         if (!VornProxyBindingControl::isPoweredOn()) {
             BindingCore::powerOn();
         }
     }
     ~Installation() {
+        VornCoreLocalFactorPort::ref.set(nullptr);
+        VornCoreExObjectHandlers::ref.set(nullptr);
         VornCoreRunEngine::ref.set(nullptr);
         ExchangeObserver::ref.set(nullptr);
         DeviceManager::ref.set(nullptr);
@@ -188,7 +200,7 @@ const char* statusText(int code) {
 }  // namespace
 
 int VornCli::run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-    const std::optional<Options> options = parse(args);
+    std::optional<Options> options = parse(args);
     if (!options) {
         usage(err);
         return BAD_LAUNCH;
@@ -214,9 +226,13 @@ int VornCli::run(const std::vector<std::string>& args, std::istream& in, std::os
             err << "vorn-cli: the text table cannot be read from " << VORN_RESOURCE_DIR << "\n";
             return REFUSED;
         }
-        const auto gui = std::make_shared<ConsoleGui>(err, in, options->yes, tables);
-        const auto workflow = std::make_shared<VornUserWorkflowHtmlCN1>(gui, nullptr, disc, tables, res);
-        const auto store = std::make_shared<VornCoreStore>(disc, workflow, params, nullptr);
+        const auto gui = std::make_shared<ConsoleGui>(err, in, options->yes, tables, std::move(options->pin));
+        // The keyboards' built-in pictures, for a personal factor on the PIN keyboard.
+        const auto pictures = std::make_shared<ImageProcessorHtml>(
+            std::make_shared<DirectoryResourceLoader>(VORN_PICTURE_DIR), disc);
+        const auto boards = std::make_shared<PictureBoards>(pictures);
+        const auto workflow = std::make_shared<VornUserWorkflowHtmlCN1>(gui, boards, disc, tables, res);
+        const auto store = std::make_shared<VornCoreStore>(disc, workflow, params, boards);
         const VornCoreEnv env(store, workflow);
         workflow->setVornCoreEnv(env);
         workflow->setLaunchText([](const VornCoreInput& input) { return R2StringUtil::inputToString(input); });

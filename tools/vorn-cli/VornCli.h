@@ -7,11 +7,12 @@
 
 namespace vorn {
 
-// vorn-cli [--store DIR] [--ca-file PEM] [--yes] LAUNCH: runs one launch text
-// ("kelmar://callback?..." or its https link) through the login processor
-// and the SOAP sender, shows progress on the error stream (each exchange's
-// server and part names) and ends with the status, the final action and the
-// return URL on the output stream.
+// vorn-cli [--store DIR] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH: runs
+// one launch text ("kelmar://callback?..." or its https link) through the
+// login processor and the SOAP sender, with the client wired as the program
+// wires it (engine, extension objects, local factors), shows progress on the
+// error stream (each exchange's server and part names) and ends with the
+// status, the final action and the return URL on the output stream.
 class VornCli {
 public:
     static constexpr int SUCCESS = 0;
