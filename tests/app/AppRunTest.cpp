@@ -13,9 +13,12 @@
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
 #include "ScriptedUser.h"
+#include "core/BrowserControlSet.h"
+#include "core/VornCoreChars.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreMath.h"
 #include "env/VornCorePublic.h"
+#include "env/VornCoreStore.h"
 #include "foundation/Base64.h"
 #include "foundation/ExceptionListener.h"
 #include "foundation/VornRes.h"
@@ -245,6 +248,45 @@ TEST_F(AppRunTest, AScannedLaunchRunsToItsEndAndItsReturnUrlShowsWithoutTheKeyEv
         }
     }
     EXPECT_TRUE(display->isScreenSaverEnabled());
+}
+
+TEST_F(AppRunTest, ANewUsersFirstInitWithTheServersSetUpCommandsLeavesTheWelcomeScreensForTheMainPage) {
+    peer->pushSetupCommands(server.httpsBase() + std::string(RefServer::WORKSPACE_PATH));
+    launch();
+    ASSERT_EQ(display->getCurrentFormName(), "HtmlForm");
+    const auto gui = VornApplication::getWebGui();
+    ASSERT_TRUE(gui);
+    // A new installation: the main screen shows the welcome body.
+    EXPECT_EQ(VornApplication::getPrefs()->getSetup(), 0);
+    EXPECT_NE(gui->renderScreen().find("home-intro"), std::string::npos);
+    EXPECT_EQ(gui->getScreenType(), VornCommand::WELCOME);
+
+    const auto launched = server.newLaunch(RefProtocolSide::Run::INIT, true);
+    scanAndConfirm(launched.callback);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    // The run stored both commands under this server's provider.
+    std::vector<std::string> types;
+    const auto store = VornApplication::getVornStore();
+    ASSERT_TRUE(store);
+    {
+        std::lock_guard lock(store->getStoreLock());
+        for (const auto& command : store->getBrowserControl()) {
+            EXPECT_EQ(VornCoreChars::toUtf8(command->getBcSpid()), std::optional<std::string>("peer.example"));
+            types.push_back(command->getBcValue().value_or(""));
+        }
+    }
+    ASSERT_EQ(types.size(), 2U);
+    EXPECT_NE(types[0].find("WORKSPACE"), std::string::npos) << types[0];
+    EXPECT_NE(types[1].find("PROOFING"), std::string::npos) << types[1];
+    // The proofing command moved the set-up to its end: the main page, with bookmarks and history.
+    EXPECT_EQ(VornApplication::getPrefs()->getSetup(), 2);
+    EXPECT_EQ(gui->getWorkspaceUrl(), std::optional<std::string>(server.httpsBase() + "/workspace"));
+    // The run ends on the return page; the user goes home.
+    gui->setScreen(VornCommand::MAIN);
+    const std::string page = gui->renderScreen();
+    EXPECT_NE(page.find("id='main-normal'"), std::string::npos);
+    EXPECT_EQ(page.find("home-intro"), std::string::npos);
+    EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
 }
 
 TEST_F(AppRunTest, ARunStoppedByAClosedPortRestoresTheScreenSaverAndLoadsNothing) {

@@ -5,11 +5,15 @@
 #include "RecordingIOEnv.h"
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
+#include "core/BrowserControlSet.h"
+#include "core/VornCoreChars.h"
 #include "core/VornCoreEngine.h"
+#include "core/VornCoreExObjectHandlers.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreRunEngine.h"
 #include "env/VornCorePublic.h"
 #include "foundation/Serializer.h"
+#include "objects/VornCoreExObjectSet.h"
 #include "platform/RecordingSleeper.h"
 #include "transport/VornSenderCN1.h"
 
@@ -34,6 +38,7 @@ protected:
         client = std::make_shared<HttpClient>(settings);
     }
     void TearDown() override {
+        VornCoreExObjectHandlers::ref.set(nullptr);
         VornCoreRunEngine::ref.set(nullptr);
         VornCoreMath::sleeper.set(nullptr);
         server.stop();
@@ -134,6 +139,29 @@ TEST_F(PeerRunOverHttps, ARevokedIdentityIsRenewedByTheInitThatAnswersTheOpen) {
     const VornCoreResult open = run(RefProtocolSide::Run::OPEN);
     ASSERT_TRUE(succeeded(open)) << peer->peer().lastFailure();
     EXPECT_EQ(open.getAuthKey(), server.expectedAuthKey());
+}
+
+TEST_F(PeerRunOverHttps, TheSetUpCommandsArriveWithTheInitAndAreKeptOnceWhateverTheOpensRepeat) {
+    VornCoreExObjectSet::install();
+    peer->peer().setup().nameReplicaFactorReference();
+    const std::string workspace = server.httpsBase() + std::string(RefServer::WORKSPACE_PATH);
+    peer->pushSetupCommands(workspace);
+    const auto controls = [this] {
+        std::vector<std::string> out;
+        for (const auto& c : store->getBrowserControl()) {
+            out.push_back(VornCoreChars::toUtf8(c->getBcSpid()).value_or("") + " " + c->getBcId().value_or("") +
+                          " " + c->getBcUrl().value_or("") + " " + c->getBcValue().value_or(""));
+        }
+        return out;
+    };
+    const std::string spid = peer->peer().setup().spid;
+    const std::vector<std::string> expected = {
+        spid + " ref-workspace " + workspace + " {type=\"WORKSPACE\",url=\"" + workspace + "\"}",
+        spid + " ref-proofing " + workspace + " {type=\"PROOFING\"}"};
+    ASSERT_TRUE(succeeded(run(RefProtocolSide::Run::INIT))) << peer->peer().lastFailure();
+    EXPECT_EQ(controls(), expected);
+    ASSERT_TRUE(succeeded(run(RefProtocolSide::Run::OPEN))) << peer->peer().lastFailure();
+    EXPECT_EQ(controls(), expected);
 }
 
 }  // namespace

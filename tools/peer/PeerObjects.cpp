@@ -99,6 +99,31 @@ std::vector<PeerParameter> PeerObjects::browserInit(std::string_view name) const
     return out;
 }
 
+std::vector<PeerParameter> PeerObjects::browserControlPush(std::string_view spid,
+                                                           const std::vector<PushedControl>& controls,
+                                                           std::string_view eventId,
+                                                           std::optional<std::int32_t> position) {
+    const std::string_view type = *EOPTypeName(EOPTypeName::EOP_TYPE_3_BROWSER_CONTROL).getValue();
+    std::vector<PeerParameter> out = {
+        text(P::VO_PAR_OBJECT_TYPE, type), text(P::VO_PAR_SYNC_OBJECT_TYPE, type),
+        text(P::VO_PAR_ACTION, *VornObjectMethod(VornObjectMethod::VOM_SYNCHRONIZE_BROWSER_CONTROL).getValue()),
+        text(P::VOMP_SYNC_EVENT_ID, eventId)};
+    // The client pairs a control's four parts by their secondary value, its place in the record.
+    for (std::size_t j = 0; j < controls.size(); ++j) {
+        const std::string at = std::to_string(j);
+        out.push_back(text(P::VO_PAR_BROWSER_CONTROL, controls[j].command, at));
+        out.push_back(text(P::VO_PAR_BROWSER_CONTROL_ID, controls[j].id, at));
+        out.push_back(text(P::VO_PAR_BROWSER_CONTROL_URL, controls[j].url, at));
+        out.push_back(text(P::VO_PAR_BROWSER_CONTROL_SPID, spid, at));
+    }
+    if (position) {
+        for (auto& q : out) {
+            q.name += "@@@" + std::to_string(*position);
+        }
+    }
+    return out;
+}
+
 void PeerObjects::heard(const std::vector<PeerParameter>& client) {
     rights_.clear();
     const auto asText = [](const OptBytes& b) { return b ? std::string(b->begin(), b->end()) : std::string(); };

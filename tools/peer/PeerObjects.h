@@ -17,10 +17,10 @@ namespace vorn {
 
 // The server's side of the extension objects a test peer drives: it writes
 // the action parameters of its requests (the crypto object's Init and
-// Decrypt, the browser-control object's Init, any object's request), keeps what the client's
-// objects answered, and answers the key request of a browser-variable read
-// with the keys it decrypts under the browser-control object's private key,
-// which only it holds.
+// Decrypt, the browser-control object's Init and pushed controls, any
+// object's request), keeps what the client's objects answered, and answers
+// the key request of a browser-variable read with the keys it decrypts under
+// the browser-control object's private key, which only it holds.
 class PeerObjects {
 public:
     PeerObjects();
@@ -54,6 +54,22 @@ public:
         VornObjectMethod method = VornObjectMethod(VornObjectMethod::VOM_AUTHENTICATED_DECRYPT));
     // The browser-control object's Init with the public key of the peer's pair.
     std::vector<PeerParameter> browserInit(std::string_view name) const;
+
+    // One browser control a server pushes: the command's text, the control's
+    // id and the address it belongs to.
+    struct PushedControl {
+        std::string command;
+        std::string id;
+        std::string url;
+    };
+    // The record that pushes these controls of provider `spid` to the
+    // client's browser-control object under one event id (a record that
+    // arrives again with it is only confirmed). `position` numbers the
+    // record in a list of several ("@@@"), none when it stands alone.
+    static std::vector<PeerParameter> browserControlPush(std::string_view spid,
+                                                         const std::vector<PushedControl>& controls,
+                                                         std::string_view eventId,
+                                                         std::optional<std::int32_t> position = std::nullopt);
 
     // Takes in the client's deciphered answer parameters of an exchange.
     void heard(const std::vector<PeerParameter>& client);

@@ -29,6 +29,12 @@ public:
 
     VornPeer& peer() { return peer_; }
 
+    // From now on every run's final acknowledgement pushes, as this server's
+    // browser controls, a workspace command for `workspaceUrl` and then a
+    // proofing command: the set-up a new user's client needs to leave the
+    // welcome screens for the main page.
+    void pushSetupCommands(const std::string& workspaceUrl);
+
 private:
     VornPeer peer_;
 };

@@ -510,6 +510,12 @@ struct RefServer::Impl {
             onPing(request, response, tls);
         });
         control(server);
+        // The workspace that the pushed set-up commands name.
+        server.Get(std::string(WORKSPACE_PATH), [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(
+                "<html><head><title>Reference workspace</title></head><body>Reference workspace</body></html>",
+                "text/html; charset=UTF-8");
+        });
         // Anything else is recorded and not found.
         const auto unknown = [this, tls](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex);

@@ -27,12 +27,14 @@ struct RefServerOptions {
 
 // The reference identity server on the loopback interface: the protocol
 // endpoint "/VUX/services/R3" and its "/ping" over HTTP and HTTPS, the
-// binding side, and a control path ("/control/...") through which a test or
-// a script issues faults, scripts binding verdicts and reads back the
-// requests seen. Runs its listeners on threads of its own until stopped.
+// binding side, a workspace page, and a control path ("/control/...")
+// through which a test or a script issues faults, scripts binding verdicts
+// and reads back the requests seen. Runs its listeners on threads of its own until stopped.
 class RefServer {
 public:
     static constexpr std::string_view R3_PATH = "/VUX/services/R3";
+    // A plain page standing for the workspace a new user joins.
+    static constexpr std::string_view WORKSPACE_PATH = "/workspace";
 
     explicit RefServer(RefServerOptions options = {}, std::shared_ptr<RefProtocolSide> protocol = nullptr);
     ~RefServer();

@@ -1,5 +1,7 @@
 // vorn-refserver: the reference identity server on 127.0.0.1, until SIGINT or
-// SIGTERM. Prints "http PORT" and "https PORT" once it listens.
+// SIGTERM. Prints "http PORT" and "https PORT" once it listens. Unless told
+// otherwise its runs push the workspace and proofing commands that take a new
+// user's client past the welcome screens.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +19,12 @@ namespace {
 
 void usage() {
     std::cerr << "usage: vorn-refserver [--port N] [--http-port N] [--https-port N] [--ca-out FILE] [--return-url URL]\n"
-                 "  --port N          HTTP on N and HTTPS on N+1; 0 picks two free ports (the default)\n"
-                 "  --ca-out FILE     write the server's certificate authority (PEM) to FILE\n"
-                 "  --return-url URL  the address a completed run sends the user back to\n";
+                 "                      [--no-setup-commands]\n"
+                 "  --port N             HTTP on N and HTTPS on N+1; 0 picks two free ports (the default)\n"
+                 "  --ca-out FILE        write the server's certificate authority (PEM) to FILE\n"
+                 "  --return-url URL     the address a completed run sends the user back to\n"
+                 "  --no-setup-commands  push no workspace and proofing commands: the client stays\n"
+                 "                       on its welcome screens\n";
 }
 
 std::optional<std::uint16_t> portOf(std::string_view text) {
@@ -41,6 +46,7 @@ int main(int argc, char** argv) {
     vorn::RefServerOptions options;
     std::optional<std::string> caOut;
     std::optional<std::string> returnUrl;
+    bool setupCommands = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         const bool hasValue = i + 1 < argc;
@@ -62,6 +68,8 @@ int main(int argc, char** argv) {
             caOut = argv[++i];
         } else if (arg == "--return-url" && hasValue) {
             returnUrl = argv[++i];
+        } else if (arg == "--no-setup-commands") {
+            setupCommands = false;
         } else {
             usage();
             return 2;
@@ -84,6 +92,9 @@ int main(int argc, char** argv) {
         }
         vorn::RefServer server(options, side);
         server.start();
+        if (setupCommands) {
+            side->pushSetupCommands(server.httpsBase() + std::string(vorn::RefServer::WORKSPACE_PATH));
+        }
         if (caOut) {
             std::ofstream out(*caOut, std::ios::trunc);
             out << server.certificates().authorityPem();
