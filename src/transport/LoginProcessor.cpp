@@ -181,6 +181,8 @@ void LoginProcessor::sendErrorMessage() {
     if (!request || authId == paramMap_.end() || !input_ || !input_->getVuxUrl()) {
         return;
     }
+    // Decoded as every other message's authId is: taken as raw text it would
+    // go out Base64-encoded twice and name no request the server knows.
     try {
         request->setAuthId(Base64::decode(authId->second));
     } catch (const std::exception&) {
