@@ -10,6 +10,7 @@
 #include "foundation/MapingUtils.h"
 #include "foundation/StringUtils.h"
 #include "foundation/URLDecoder.h"
+#include "foundation/Utf8Check.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/Exception.h"
 #include "vocabulary/IllegalArgumentException.h"
@@ -191,6 +192,11 @@ CoreUtils::Params CoreUtils::retrieveURLParams(std::optional<std::string_view> u
             std::string name = pair.substr(0, equals);
             std::string value = equals == std::string::npos ? std::string() : pair.substr(equals + 1);
             value = replaceAll(URLDecoder::decode(value, "UTF-8"), " ", "+");
+            // Raw bytes must be text as much as escaped ones: a value that is
+            // no UTF-8 would be escaped differently in every text made from it.
+            if (!Utf8Check::isValid(value)) {
+                throw IllegalArgumentException(std::string("a query value is no valid UTF-8"));
+            }
             params.insert_or_assign(std::move(name), std::move(value));
         }
     } catch (const std::exception& error) {

@@ -47,6 +47,8 @@ TEST(CoreUtilsTest, RetrieveURLParams) {
         // a query that does not decode is refused whole
         {"invalid UTF-8 escape", "u?a=1&b=%FF&c=3", {}},
         {"escape cut short", "u?a=1&b=%C3x", {}},
+        {"raw bytes that are no UTF-8", "u?a=1&b=\xFF\xFE&c=3", {}},
+        {"raw UTF-8 is kept", "u?a=caf\xC3\xA9", {{"a", "caf\xC3\xA9"}}},
         {"absent URL", std::nullopt, {}},
     };
     for (const auto& row : rows) {
