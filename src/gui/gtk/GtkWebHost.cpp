@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 #include <webkit/webkit.h>
 
+#include <algorithm>
 #include <future>
 #include <map>
 #include <mutex>
@@ -21,6 +22,9 @@ namespace {
 
 constexpr const char* TAG = "GtkWebHost";
 constexpr const char* BLANK = "about:blank";
+constexpr const char* WINDOW_TITLE = "Vorn";
+constexpr const char* ICON_NAME = "vorn";
+constexpr const char* IMPL_KEY = "vorn-web-host";
 
 bool isLoopbackHost(const std::string& host) {
     return host == "127.0.0.1" || host == "localhost" || host == "::1" || host == "[::1]";
@@ -67,8 +71,15 @@ public:
 
         window_ = GTK_WINDOW(gtk_window_new());
         g_object_ref_sink(window_);
+        gtk_window_set_title(window_, WINDOW_TITLE);
+        gtk_window_set_icon_name(window_, ICON_NAME);
         gtk_window_set_default_size(window_, options_.width, options_.height);
+        gtk_widget_set_size_request(GTK_WIDGET(window_), options_.minimumWidth, options_.minimumHeight);
         box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        // The views' heights follow the window's; no size request holds it open.
+        gtk_widget_set_layout_manager(
+            box_, gtk_custom_layout_new(nullptr, &Impl::measureViews, &Impl::allocateViews));
+        g_object_set_data(G_OBJECT(box_), IMPL_KEY, this);
         gtk_window_set_child(window_, box_);
 
         View control;
@@ -95,6 +106,9 @@ public:
         ids_.clear();
         views_.clear();
         closeExternal(false);
+        if (box_ != nullptr) {
+            g_object_set_data(G_OBJECT(box_), IMPL_KEY, nullptr);
+        }
         if (window_ != nullptr) {
             gtk_window_destroy(window_);
             g_object_unref(window_);
@@ -234,12 +248,62 @@ public:
 
     void applyLayout() {
         const WebLayout layout = getLayout();
-        GtkWidget* control = GTK_WIDGET(views_[std::string(CONTROL_VIEW)].widget);
-        gtk_widget_set_visible(control, layout.controlVisible());
-        gtk_widget_set_size_request(control, -1, layout.controlHeight());
-        gtk_widget_set_vexpand(control, !layout.contentVisible());
+        gtk_widget_set_visible(GTK_WIDGET(controlWidget()), layout.controlVisible());
         gtk_widget_set_visible(stack_, layout.contentVisible());
-        gtk_widget_set_size_request(stack_, -1, layout.shownContentHeight());
+        gtk_widget_queue_allocate(box_);
+    }
+
+    // The box's size: its views' together, so the window's own minimum counts.
+    static void measureViews(GtkWidget* box, GtkOrientation orientation, int /*forSize*/, int* minimum,
+                             int* natural, int* minimumBaseline, int* naturalBaseline) {
+        *minimum = 0;
+        *natural = 0;
+        for (GtkWidget* child = gtk_widget_get_first_child(box); child != nullptr;
+             child = gtk_widget_get_next_sibling(child)) {
+            if (!gtk_widget_should_layout(child)) {
+                continue;
+            }
+            int childMinimum = 0;
+            int childNatural = 0;
+            gtk_widget_measure(child, orientation, -1, &childMinimum, &childNatural, nullptr, nullptr);
+            if (orientation == GTK_ORIENTATION_VERTICAL) {
+                *minimum += childMinimum;
+                *natural += childNatural;
+            } else {
+                *minimum = std::max(*minimum, childMinimum);
+                *natural = std::max(*natural, childNatural);
+            }
+        }
+        *minimumBaseline = -1;
+        *naturalBaseline = -1;
+    }
+
+    // The box's height is the form's: the control view on top, the content below.
+    static void allocateViews(GtkWidget* box, int width, int height, int /*baseline*/) {
+        auto* self = static_cast<Impl*>(g_object_get_data(G_OBJECT(box), IMPL_KEY));
+        if (self == nullptr) {
+            return;
+        }
+        WebLayout layout = self->getLayout();
+        layout.refit(height);
+        int top = 0;
+        GtkWidget* control = GTK_WIDGET(self->controlWidget());
+        if (control != nullptr && gtk_widget_should_layout(control)) {
+            const GtkAllocation place{0, 0, width, fitted(control, width, std::clamp(layout.controlHeight(), 0, height))};
+            gtk_widget_size_allocate(control, &place, -1);
+            top = place.height;
+        }
+        if (gtk_widget_should_layout(self->stack_)) {
+            const GtkAllocation place{0, top, width, fitted(self->stack_, width, layout.shownContentHeight())};
+            gtk_widget_size_allocate(self->stack_, &place, -1);
+        }
+    }
+
+    // At least the widget's own minimum height, which GTK insists on.
+    static int fitted(GtkWidget* widget, int width, int height) {
+        int minimum = 0;
+        gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, width, &minimum, nullptr, nullptr, nullptr);
+        return std::max(minimum, height);
     }
 
     void openExternal(const std::string& url, std::function<void()> closed) {

@@ -13,8 +13,10 @@ typedef struct _WebKitNetworkSession WebKitNetworkSession;
 
 namespace vorn {
 
-// The web views on WebKitGTK 6 and GTK 4, in one window: the control view on
-// top, below it a stack with the content view of each tab.
+// The web views on WebKitGTK 6 and GTK 4, in one resizable window: the
+// control view on top, below it a stack with the content view of each tab,
+// their heights those of the layout refitted to the window's height on
+// every allocation.
 //
 // The control view has a web context of its own, the only one where the
 // "vorndirective" scheme is registered (as secure and CORS-enabled), and its
@@ -33,8 +35,12 @@ namespace vorn {
 class GtkWebHost : public WebHost {
 public:
     struct Options {
-        std::int32_t width = 1080;
-        std::int32_t height = 1920;
+        // The window's first size (it fits a 1280 by 800 screen) and the
+        // least it can be made; the views share its height as it changes.
+        std::int32_t width = 1100;
+        std::int32_t height = 740;
+        std::int32_t minimumWidth = 480;
+        std::int32_t minimumHeight = 560;
         // Where content views keep cookies and caches; none: in memory only.
         std::optional<std::string> dataDirectory;
         // Shows the window; tests under a virtual display need it as well.
