@@ -14,6 +14,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/LogRedact.h"
+#include "gui/UserAgentHeader.h"
 #include "gui/VornDirectiveScheme.h"
 #include "gui/gtk/GtkUiThread.h"
 
@@ -642,13 +643,13 @@ void GtkWebHost::addWebEventListener(const ViewId& view, std::string_view event,
 
 void GtkWebHost::setUserAgent(const ViewId& view, const std::string& userAgent) {
     auto impl = impl_;
-    GtkUiThread::post([impl, view, userAgent] {
+    // The engine takes only a valid header value and keeps its own otherwise.
+    GtkUiThread::post([impl, view, agent = UserAgentHeader::engineValue(userAgent)] {
         if (Impl::View* target = impl->find(view)) {
             WebKitSettings* settings = webkit_web_view_get_settings(target->widget);
-            webkit_settings_set_user_agent(settings, userAgent.c_str());
+            webkit_settings_set_user_agent(settings, agent.c_str());
             const char* taken = webkit_settings_get_user_agent(settings);
-            if (taken == nullptr || userAgent != taken) {
-                // The engine takes only a valid header value; it keeps its own then.
+            if (taken == nullptr || agent != taken) {
                 Log::e(TAG, "the engine refused the user agent of view " + view);
             }
         }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -390,6 +391,43 @@ TEST_F(GtkWebHostTest, AContentViewReportsItsEventsAndSendsItsOwnUserAgent) {
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], "onStart 1");
     EXPECT_EQ(events[1], "onLoad 1");
+}
+
+TEST_F(GtkWebHostTest, BothViewsSendTheApplicationsMarkAndVersionToAPageServer) {
+    const std::string agent =
+        "Mozilla/5.0 (iPhone; CPU iPhone OS 11_0 like Mac OS X) AppleWebKit/604.1.38 (KHTML, like Gecko) "
+        "Version/11.0 Mobile/15A356 Safari/604.1 KELMAR;3.1.4";
+    std::map<std::string, std::string> received;  // path -> User-Agent
+    httplib::Server server;
+    server.Get(R"(/(control|content))", [&](const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            received[request.path] = request.get_header_value("User-Agent");
+        }
+        changed_.notify_all();
+        response.set_content("<html><body>page</body></html>", "text/html");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    const ViewId tab("1");
+    host_.addContentView(tab);
+    host_.setUserAgent(CONTROL, agent);
+    host_.setUserAgent(tab, agent);
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    host_.loadUrl(CONTROL, base + "/control");
+    host_.loadUrl(tab, base + "/content");
+    const bool both = waitUntil([&] { return received.size() == 2; });
+    server.stop();
+    serving.join();
+    ASSERT_TRUE(both) << "a view never asked the server";
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string path : {"/control", "/content"}) {
+        SCOPED_TRACE(path);
+        const std::string& sent = received[path];
+        EXPECT_EQ(sent.rfind("Mozilla/5.0 (iPhone; CPU iPhone OS 11_0 like Mac OS X)", 0), 0u) << sent;
+        EXPECT_NE(sent.find("KELMAR;3.1.4"), std::string::npos) << sent;
+    }
 }
 
 TEST_F(GtkWebHostTest, ARemovedContentViewIsGoneWithItsListeners) {
