@@ -942,6 +942,48 @@ std::int32_t GtkWebHost::windowCount() {
     return count;
 }
 
+bool GtkWebHost::saveSnapshot(const ViewId& view, const std::string& pngFile, std::chrono::milliseconds limit) {
+    if (GtkUiThread::isCurrent()) {
+        throw std::logic_error("saveSnapshot waits for the UI thread");
+    }
+    struct Job {
+        std::string file;
+        std::promise<bool> done;
+    };
+    auto job = std::make_shared<Job>();
+    job->file = pngFile;
+    auto future = job->done.get_future();
+    auto impl = impl_;
+    GtkUiThread::post([impl, view, job] {
+        Impl::View* target = impl->find(view);
+        if (target == nullptr) {
+            job->done.set_value(false);
+            return;
+        }
+        webkit_web_view_get_snapshot(
+            target->widget, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+            [](GObject* source, GAsyncResult* outcome, gpointer data) {
+                auto* held = static_cast<std::shared_ptr<Job>*>(data);
+                GError* error = nullptr;
+                GdkTexture* texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), outcome, &error);
+                bool saved = false;
+                if (error != nullptr) {
+                    g_error_free(error);
+                } else if (texture != nullptr) {
+                    saved = gdk_texture_save_to_png(texture, (*held)->file.c_str());
+                    g_object_unref(texture);
+                }
+                (*held)->done.set_value(saved);
+                delete held;
+            },
+            new std::shared_ptr<Job>(job));
+    });
+    if (future.wait_for(limit) != std::future_status::ready) {
+        return false;
+    }
+    return future.get();
+}
+
 GtkWindow* GtkWebHost::window() { return impl_->window_; }
 
 WebKitNetworkSession* GtkWebHost::contentSession() { return impl_->contentSession_; }

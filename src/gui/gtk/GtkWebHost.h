@@ -104,6 +104,10 @@ public:
     bool externalViewOpen();
     // Top-level windows of the process (a window a page opened would add one).
     std::int32_t windowCount();
+    // Saves what the view shows as a PNG file; waits at most `limit`. Not on
+    // the UI thread.
+    bool saveSnapshot(const ViewId& view, const std::string& pngFile,
+                      std::chrono::milliseconds limit = std::chrono::seconds(30));
     // The main window, for the program to watch; on the UI thread only.
     GtkWindow* window();
     // The content views' network session (their downloads); on the UI thread only.
