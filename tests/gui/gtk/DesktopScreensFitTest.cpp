@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EngineGui.h"
+#include "env/VornServiceRecord.h"
 
 namespace vorn {
 namespace {
@@ -169,6 +170,29 @@ TEST_F(DesktopScreensFitTest, TheMainScreensTopBarIsOneRowAndItsTextNeverWaitsFo
     EXPECT_EQ(ask("oneRow('.bg-black')"), "");
     // Text shows in a fallback face until a web font is in.
     EXPECT_EQ(ask("fontsShownAtOnce()"), "");
+}
+
+TEST_F(DesktopScreensFitTest, TheMainScreensFavouritesAndAppsFitInTheirGrids) {
+    auto tables = std::make_shared<test::FakeTables>();
+    // Nine favourites: the ninth waits behind "Show All".
+    for (int i = 1; i <= 9; ++i) {
+        tables->bookmarks.push_back(VornBrowsingEntry{std::to_string(i), "https://site" + std::to_string(i) + ".example/",
+                                                      "Favourite number " + std::to_string(i), std::nullopt, false});
+    }
+    for (const std::string name : {"mail", "files", "chat"}) {
+        auto service = std::make_shared<VornServiceRecord>();
+        service->setName(name);
+        service->setProviderName("App " + name);
+        service->setProviderUrl("https://" + name + ".example");
+        service->setVisibility(1);
+        tables->services.push_back(service);
+    }
+    gui_->setPersistence(tables);
+    render(VornCommand::MAIN);
+    show("document.querySelectorAll('a.starred-item').length === 9 && "
+         "document.querySelectorAll('a.workspace-app-item').length === 3");
+    expectFits("main-favourites");
+    EXPECT_EQ(ask("oneRow('.bg-black')"), "");
 }
 
 TEST_F(DesktopScreensFitTest, TheSettingsScreenFitsAndMarksTheChosenLanguage) {
