@@ -41,6 +41,17 @@ void WebLayout::hideBrowserContent() {
     contentHeight_ = 0;
 }
 
+void WebLayout::refit(std::int32_t formHeight) {
+    formHeight_ = formHeight;
+    if (controlScrolls_) {
+        // Only the large control scrolls on its own.
+        controlHeight_ = formHeight_;
+    }
+    if (contentVisible_) {
+        displayBrowserContent();
+    }
+}
+
 void WebLayout::hideBrowserControl() { controlVisible_ = false; }
 
 std::int32_t WebLayout::shownContentHeight() const {

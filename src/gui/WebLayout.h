@@ -34,6 +34,10 @@ public:
 
     std::int32_t formHeight() const { return formHeight_; }
     void setFormHeight(std::int32_t height) { formHeight_ = height; }
+    // The same sharing for a form of another height, as after a resize: a
+    // large control follows the form and a shown content view takes the new
+    // room below the control view; medium and small stay as they are.
+    void refit(std::int32_t formHeight);
     std::int32_t controlHeight() const { return controlHeight_; }
     bool controlVisible() const { return controlVisible_; }
     bool controlScrolls() const { return controlScrolls_; }

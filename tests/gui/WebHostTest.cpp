@@ -59,6 +59,49 @@ TEST(WebLayoutTest, AHiddenControlViewStillCountsItsLastHeightForTheContent) {
     EXPECT_EQ(layout.shownContentHeight(), 0);
 }
 
+TEST(WebLayoutTest, AResizedFormIsSharedAsTheLastSizeOperationWouldShareIt) {
+    struct Row {
+        DisplayMode mode;
+        std::int32_t control;
+        std::int32_t shownContent;
+    };
+    // Laid out for a form 1000 high, then the window becomes 700 high.
+    const std::vector<Row> rows = {
+        {DisplayMode::DEFAULT, 700, 0},
+        {DisplayMode::AUTH, 700, 0},
+        {DisplayMode::BROWSER, 300, 400},
+        {DisplayMode::MYVORN, 420, 280},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.mode.name());
+        WebLayout layout(1000);
+        layout.apply(row.mode);
+        layout.refit(700);
+        EXPECT_EQ(layout.formHeight(), 700);
+        EXPECT_EQ(layout.controlHeight(), row.control);
+        EXPECT_EQ(layout.shownContentHeight(), row.shownContent);
+        // Growing again gives what a layout made at that height gives.
+        layout.refit(1000);
+        WebLayout fresh(1000);
+        fresh.apply(row.mode);
+        EXPECT_EQ(layout, fresh);
+    }
+}
+
+TEST(WebLayoutTest, AResizeKeepsAHiddenViewHiddenAndTheHiddenControlsHeightCounting) {
+    WebLayout layout(1000);
+    layout.setSmallControl();
+    layout.hideBrowserControl();
+    layout.displayBrowserContent();
+    layout.refit(800);
+    EXPECT_FALSE(layout.controlVisible());
+    EXPECT_EQ(layout.contentHeight(), 500);
+    layout.hideBrowserContent();
+    layout.refit(600);
+    EXPECT_FALSE(layout.contentVisible());
+    EXPECT_EQ(layout.shownContentHeight(), 0);
+}
+
 // Records on which thread each callback ran.
 struct Probe {
     explicit Probe(HeadlessWebHost& host) : host(host) {}

@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 #include <webkit/webkit.h>
 
+#include <algorithm>
 #include <future>
 #include <map>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "foundation/Log.h"
 #include "foundation/LogRedact.h"
 #include "foundation/RecordedUrl.h"
+#include "gui/UserAgentHeader.h"
 #include "gui/VornDirectiveScheme.h"
 #include "gui/gtk/GtkUiThread.h"
 
@@ -22,6 +24,9 @@ namespace {
 
 constexpr const char* TAG = "GtkWebHost";
 constexpr const char* BLANK = "about:blank";
+constexpr const char* WINDOW_TITLE = "Vorn";
+constexpr const char* ICON_NAME = "vorn";
+constexpr const char* IMPL_KEY = "vorn-web-host";
 
 bool isLoopbackHost(const std::string& host) {
     return host == "127.0.0.1" || host == "localhost" || host == "::1" || host == "[::1]";
@@ -74,8 +79,15 @@ public:
 
         window_ = GTK_WINDOW(gtk_window_new());
         g_object_ref_sink(window_);
+        gtk_window_set_title(window_, WINDOW_TITLE);
+        gtk_window_set_icon_name(window_, ICON_NAME);
         gtk_window_set_default_size(window_, options_.width, options_.height);
+        gtk_widget_set_size_request(GTK_WIDGET(window_), options_.minimumWidth, options_.minimumHeight);
         box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        // The views' heights follow the window's; no size request holds it open.
+        gtk_widget_set_layout_manager(
+            box_, gtk_custom_layout_new(nullptr, &Impl::measureViews, &Impl::allocateViews));
+        g_object_set_data(G_OBJECT(box_), IMPL_KEY, this);
         gtk_window_set_child(window_, box_);
 
         View control;
@@ -102,6 +114,9 @@ public:
         ids_.clear();
         views_.clear();
         closeExternal(false);
+        if (box_ != nullptr) {
+            g_object_set_data(G_OBJECT(box_), IMPL_KEY, nullptr);
+        }
         if (window_ != nullptr) {
             gtk_window_destroy(window_);
             g_object_unref(window_);
@@ -293,12 +308,62 @@ public:
 
     void applyLayout() {
         const WebLayout layout = getLayout();
-        GtkWidget* control = GTK_WIDGET(views_[std::string(CONTROL_VIEW)].widget);
-        gtk_widget_set_visible(control, layout.controlVisible());
-        gtk_widget_set_size_request(control, -1, layout.controlHeight());
-        gtk_widget_set_vexpand(control, !layout.contentVisible());
+        gtk_widget_set_visible(GTK_WIDGET(controlWidget()), layout.controlVisible());
         gtk_widget_set_visible(stack_, layout.contentVisible());
-        gtk_widget_set_size_request(stack_, -1, layout.shownContentHeight());
+        gtk_widget_queue_allocate(box_);
+    }
+
+    // The box's size: its views' together, so the window's own minimum counts.
+    static void measureViews(GtkWidget* box, GtkOrientation orientation, int /*forSize*/, int* minimum,
+                             int* natural, int* minimumBaseline, int* naturalBaseline) {
+        *minimum = 0;
+        *natural = 0;
+        for (GtkWidget* child = gtk_widget_get_first_child(box); child != nullptr;
+             child = gtk_widget_get_next_sibling(child)) {
+            if (!gtk_widget_should_layout(child)) {
+                continue;
+            }
+            int childMinimum = 0;
+            int childNatural = 0;
+            gtk_widget_measure(child, orientation, -1, &childMinimum, &childNatural, nullptr, nullptr);
+            if (orientation == GTK_ORIENTATION_VERTICAL) {
+                *minimum += childMinimum;
+                *natural += childNatural;
+            } else {
+                *minimum = std::max(*minimum, childMinimum);
+                *natural = std::max(*natural, childNatural);
+            }
+        }
+        *minimumBaseline = -1;
+        *naturalBaseline = -1;
+    }
+
+    // The box's height is the form's: the control view on top, the content below.
+    static void allocateViews(GtkWidget* box, int width, int height, int /*baseline*/) {
+        auto* self = static_cast<Impl*>(g_object_get_data(G_OBJECT(box), IMPL_KEY));
+        if (self == nullptr) {
+            return;
+        }
+        WebLayout layout = self->getLayout();
+        layout.refit(height);
+        int top = 0;
+        GtkWidget* control = GTK_WIDGET(self->controlWidget());
+        if (control != nullptr && gtk_widget_should_layout(control)) {
+            const GtkAllocation place{0, 0, width, fitted(control, width, std::clamp(layout.controlHeight(), 0, height))};
+            gtk_widget_size_allocate(control, &place, -1);
+            top = place.height;
+        }
+        if (gtk_widget_should_layout(self->stack_)) {
+            const GtkAllocation place{0, top, width, fitted(self->stack_, width, layout.shownContentHeight())};
+            gtk_widget_size_allocate(self->stack_, &place, -1);
+        }
+    }
+
+    // At least the widget's own minimum height, which GTK insists on.
+    static int fitted(GtkWidget* widget, int width, int height) {
+        int minimum = 0;
+        gtk_widget_measure(widget, GTK_ORIENTATION_VERTICAL, width, &minimum, nullptr, nullptr, nullptr);
+        return std::max(minimum, height);
     }
 
     void openExternal(const std::string& url, std::function<void()> closed) {
@@ -651,13 +716,13 @@ void GtkWebHost::addWebEventListener(const ViewId& view, std::string_view event,
 
 void GtkWebHost::setUserAgent(const ViewId& view, const std::string& userAgent) {
     auto impl = impl_;
-    GtkUiThread::post([impl, view, userAgent] {
+    // The engine takes only a valid header value and keeps its own otherwise.
+    GtkUiThread::post([impl, view, agent = UserAgentHeader::engineValue(userAgent)] {
         if (Impl::View* target = impl->find(view)) {
             WebKitSettings* settings = webkit_web_view_get_settings(target->widget);
-            webkit_settings_set_user_agent(settings, userAgent.c_str());
+            webkit_settings_set_user_agent(settings, agent.c_str());
             const char* taken = webkit_settings_get_user_agent(settings);
-            if (taken == nullptr || userAgent != taken) {
-                // The engine takes only a valid header value; it keeps its own then.
+            if (taken == nullptr || agent != taken) {
                 Log::e(TAG, "the engine refused the user agent of view " + view);
             }
         }
@@ -948,6 +1013,48 @@ std::int32_t GtkWebHost::windowCount() {
     std::int32_t count = 0;
     GtkUiThread::runAndWait([&] { count = static_cast<std::int32_t>(g_list_model_get_n_items(gtk_window_get_toplevels())); });
     return count;
+}
+
+bool GtkWebHost::saveSnapshot(const ViewId& view, const std::string& pngFile, std::chrono::milliseconds limit) {
+    if (GtkUiThread::isCurrent()) {
+        throw std::logic_error("saveSnapshot waits for the UI thread");
+    }
+    struct Job {
+        std::string file;
+        std::promise<bool> done;
+    };
+    auto job = std::make_shared<Job>();
+    job->file = pngFile;
+    auto future = job->done.get_future();
+    auto impl = impl_;
+    GtkUiThread::post([impl, view, job] {
+        Impl::View* target = impl->find(view);
+        if (target == nullptr) {
+            job->done.set_value(false);
+            return;
+        }
+        webkit_web_view_get_snapshot(
+            target->widget, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+            [](GObject* source, GAsyncResult* outcome, gpointer data) {
+                auto* held = static_cast<std::shared_ptr<Job>*>(data);
+                GError* error = nullptr;
+                GdkTexture* texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), outcome, &error);
+                bool saved = false;
+                if (error != nullptr) {
+                    g_error_free(error);
+                } else if (texture != nullptr) {
+                    saved = gdk_texture_save_to_png(texture, (*held)->file.c_str());
+                    g_object_unref(texture);
+                }
+                (*held)->done.set_value(saved);
+                delete held;
+            },
+            new std::shared_ptr<Job>(job));
+    });
+    if (future.wait_for(limit) != std::future_status::ready) {
+        return false;
+    }
+    return future.get();
 }
 
 GtkWindow* GtkWebHost::window() { return impl_->window_; }

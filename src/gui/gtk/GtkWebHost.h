@@ -13,8 +13,10 @@ typedef struct _WebKitNetworkSession WebKitNetworkSession;
 
 namespace vorn {
 
-// The web views on WebKitGTK 6 and GTK 4, in one window: the control view on
-// top, below it a stack with the content view of each tab.
+// The web views on WebKitGTK 6 and GTK 4, in one resizable window: the
+// control view on top, below it a stack with the content view of each tab,
+// their heights those of the layout refitted to the window's height on
+// every allocation.
 //
 // The control view has a web context of its own, the only one where the
 // "vorndirective" scheme is registered (as secure and CORS-enabled), and its
@@ -38,8 +40,12 @@ namespace vorn {
 class GtkWebHost : public WebHost {
 public:
     struct Options {
-        std::int32_t width = 1080;
-        std::int32_t height = 1920;
+        // The window's first size (it fits a 1280 by 800 screen) and the
+        // least it can be made; the views share its height as it changes.
+        std::int32_t width = 1100;
+        std::int32_t height = 740;
+        std::int32_t minimumWidth = 480;
+        std::int32_t minimumHeight = 560;
         // Where content views keep cookies and caches; none: in memory only.
         std::optional<std::string> dataDirectory;
         // Shows the window; tests under a virtual display need it as well.
@@ -105,6 +111,10 @@ public:
     bool externalViewOpen();
     // Top-level windows of the process (a window a page opened would add one).
     std::int32_t windowCount();
+    // Saves what the view shows as a PNG file; waits at most `limit`. Not on
+    // the UI thread.
+    bool saveSnapshot(const ViewId& view, const std::string& pngFile,
+                      std::chrono::milliseconds limit = std::chrono::seconds(30));
     // The main window, for the program to watch; on the UI thread only.
     GtkWindow* window();
     // The content views' network session (their downloads); on the UI thread only.

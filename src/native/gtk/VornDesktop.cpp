@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,10 @@
 
 namespace vorn {
 namespace {
+
+// The window's size in the platform preferences.
+constexpr std::string_view WINDOW_WIDTH = "windowWidth";
+constexpr std::string_view WINDOW_HEIGHT = "windowHeight";
 
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
@@ -190,6 +195,10 @@ void VornDesktop::start() {
 
     GtkWebHost::Options hostOptions;
     hostOptions.dataDirectory = store + "/web";
+    // The size the window had when the program last ended.
+    const auto preferences = Preferences::ref.get();
+    hostOptions.width = std::max(hostOptions.minimumWidth, preferences->getInt(WINDOW_WIDTH, hostOptions.width));
+    hostOptions.height = std::max(hostOptions.minimumHeight, preferences->getInt(WINDOW_HEIGHT, hostOptions.height));
     host_ = std::make_shared<GtkWebHost>(hostOptions);
     gtk_window_set_application(host_->window(), application_);
     if (options_.caFile) {
@@ -245,6 +254,7 @@ void VornDesktop::finish() {
     stub_.reset();
     downloads_.reset();
     keyedDownloads_.reset();
+    rememberWindowSize();
     host_.reset();
     ImageGallery::ref.set(nullptr);
     ScanPictureSource::ref.set(nullptr);
@@ -255,6 +265,20 @@ void VornDesktop::finish() {
     VornApplication::resetLocator();
     TransportSettings::ref.set(nullptr);
     writeResult("ended: yes");
+}
+
+void VornDesktop::rememberWindowSize() {
+    const auto preferences = Preferences::ref.get();
+    if (!host_ || host_->window() == nullptr || !preferences) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    gtk_window_get_default_size(host_->window(), &width, &height);
+    if (width > 0 && height > 0) {
+        preferences->setInt(WINDOW_WIDTH, width);
+        preferences->setInt(WINDOW_HEIGHT, height);
+    }
 }
 
 #ifdef VORN_TEST_HOOKS

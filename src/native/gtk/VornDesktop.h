@@ -45,6 +45,8 @@ private:
     void start();
     int handOver(GApplicationCommandLine* commandLine);
     void finish();
+    // Keeps the window's size for the next start; on the GTK thread.
+    void rememberWindowSize();
     void writeResult(const std::string& line);
 #ifdef VORN_TEST_HOOKS
     void installTestHooks();

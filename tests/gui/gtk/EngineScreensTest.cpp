@@ -14,7 +14,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "../../localfactor/PictureBoardFixture.h"
-#include "FakeTables.h"
+#include "EngineGui.h"
 #include "foundation/Base64.h"
 #include "platform/PngReader.h"
 #include "foundation/VornRes.h"
@@ -30,25 +30,10 @@ namespace {
 using namespace std::chrono_literals;
 const std::string CONTROL(WebHost::CONTROL_VIEW);
 
-class YieldSleeper : public Sleeper {
-public:
-    void sleepMillis(std::int64_t /*millis*/) override { std::this_thread::yield(); }
-};
-
 // The screens with their real assets and texts in the engine's control view.
 class EngineScreensTest : public ::testing::Test {
 protected:
-    EngineScreensTest()
-        : host_(std::make_shared<GtkWebHost>()),
-          gui_(std::make_shared<WebGuiCN1>(DirectoryResourceLoader(std::string(VORN_WEB_ASSETS_DIR)))) {
-        gui_->setVornRes(
-            VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
-        auto prefs = std::make_shared<Prefs>();
-        prefs->setSetup(2);
-        gui_->setPrefsRecord(prefs);
-        gui_->setPersistence(std::make_shared<test::FakeTables>());
-        gui_->setDialogSleeper(std::make_shared<YieldSleeper>());
-        gui_->setHost(host_);
+    EngineScreensTest() : host_(std::make_shared<GtkWebHost>()), gui_(test::engineGui(host_, setUpPrefs())) {
         host_->setPageLoadedHandler([this](const WebHost::ViewId& view, const std::string&) {
             {
                 std::lock_guard lock(mutex_);
@@ -58,14 +43,12 @@ protected:
         });
         host_->addContentView("1");
     }
-    ~EngineScreensTest() override {
-        gui_->cleanup();
-        // No callback of the engine may reach the screens once they are gone.
-        host_->setSchemeHandler(nullptr);
-        host_->setNavigationHandler(nullptr);
-        host_->setPageLoadedHandler(nullptr);
-        host_->runOnUiThreadAndWait([] {});
-        gui_.reset();
+    ~EngineScreensTest() override { test::releaseEngineGui(*host_, gui_); }
+
+    static std::shared_ptr<Prefs> setUpPrefs() {
+        auto prefs = std::make_shared<Prefs>();
+        prefs->setSetup(2);
+        return prefs;
     }
 
     int controlLoads() {
@@ -76,17 +59,7 @@ protected:
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, 30s, [&] { return loads_[0] > seen; });
     }
-    // Asks the page until the script answers "y" (each question a round trip
-    // to the engine), at most 30 s.
-    bool waitForPage(const std::string& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (host_->evaluate(CONTROL, "(" + condition + ") ? 'y' : 'n'") == std::optional<std::string>("y")) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool waitForPage(const std::string& condition) { return test::waitForPage(*host_, condition); }
 
     std::shared_ptr<GtkWebHost> host_;
     std::shared_ptr<WebGuiCN1> gui_;

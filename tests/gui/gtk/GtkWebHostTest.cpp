@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include "../../platform/TempDirectory.h"
@@ -557,6 +559,93 @@ TEST_F(GtkWebHostTest, AContentViewReportsItsEventsAndSendsItsOwnUserAgent) {
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], "onStart 1");
     EXPECT_EQ(events[1], "onLoad 1");
+}
+
+TEST_F(GtkWebHostTest, BothViewsSendTheApplicationsMarkAndVersionToAPageServer) {
+    const std::string agent =
+        "Mozilla/5.0 (iPhone; CPU iPhone OS 11_0 like Mac OS X) AppleWebKit/604.1.38 (KHTML, like Gecko) "
+        "Version/11.0 Mobile/15A356 Safari/604.1 KELMAR;3.1.4";
+    std::map<std::string, std::string> received;  // path -> User-Agent
+    httplib::Server server;
+    server.Get(R"(/(control|content))", [&](const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            received[request.path] = request.get_header_value("User-Agent");
+        }
+        changed_.notify_all();
+        response.set_content("<html><body>page</body></html>", "text/html");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    const ViewId tab("1");
+    host_.addContentView(tab);
+    host_.setUserAgent(CONTROL, agent);
+    host_.setUserAgent(tab, agent);
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    host_.loadUrl(CONTROL, base + "/control");
+    host_.loadUrl(tab, base + "/content");
+    const bool both = waitUntil([&] { return received.size() == 2; });
+    server.stop();
+    serving.join();
+    ASSERT_TRUE(both) << "a view never asked the server";
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string path : {"/control", "/content"}) {
+        SCOPED_TRACE(path);
+        const std::string& sent = received[path];
+        EXPECT_EQ(sent.rfind("Mozilla/5.0 (iPhone; CPU iPhone OS 11_0 like Mac OS X)", 0), 0u) << sent;
+        EXPECT_NE(sent.find("KELMAR;3.1.4"), std::string::npos) << sent;
+    }
+}
+
+// The views' heights as their pages see them, once they are what the
+// layout gives the window's current height.
+TEST_F(GtkWebHostTest, TheViewsShareTheWindowsCurrentHeightAsTheDisplayModeSays) {
+    struct Row {
+        DisplayMode mode;
+        int windowHeight;
+        int control;
+        int content;  // 0: not shown
+    };
+    const std::vector<Row> rows = {
+        {DisplayMode::DEFAULT, 740, 740, 0},
+        {DisplayMode::BROWSER, 740, 300, 440},
+        {DisplayMode::MYVORN, 740, 420, 320},
+        // A resized window: the large control and the content follow it.
+        {DisplayMode::MYVORN, 600, 420, 180},
+        {DisplayMode::BROWSER, 900, 300, 600},
+        {DisplayMode::AUTH, 600, 600, 0},
+    };
+    const ViewId tab("1");
+    host_.addContentView(tab);
+    show(CONTROL, "<html><body>control</body></html>");
+    show(tab, "<html><body>content</body></html>");
+    const auto heights = [&] {
+        const std::string control = host_.evaluate(CONTROL, "String(innerHeight)").value_or("?");
+        bool shown = false;
+        host_.runOnUiThreadAndWait([&] {
+            GtkWidget* stack = gtk_widget_get_last_child(gtk_window_get_child(host_.window()));
+            shown = gtk_widget_get_visible(stack);
+        });
+        return control + " " + (shown ? host_.evaluate(tab, "String(innerHeight)").value_or("?") : "0");
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.mode.name()) + " " + std::to_string(row.windowHeight));
+        host_.runOnUiThreadAndWait([&] { gtk_window_set_default_size(host_.window(), 1100, row.windowHeight); });
+        // Laid out for the first height: the window's own height counts.
+        WebLayout layout(740);
+        layout.apply(row.mode);
+        host_.setLayout(layout);
+        const std::string expected = std::to_string(row.control) + " " + std::to_string(row.content);
+        // The engine hears of a new size after the allocation; asked again
+        // (each a round trip to it) for at most 30 s.
+        std::string seen = heights();
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (seen != expected && std::chrono::steady_clock::now() < deadline) {
+            seen = heights();
+        }
+        EXPECT_EQ(seen, expected);
+    }
 }
 
 TEST_F(GtkWebHostTest, ARemovedContentViewIsGoneWithItsListeners) {

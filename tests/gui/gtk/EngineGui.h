@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "FakeTables.h"
+#include "foundation/VornRes.h"
+#include "gui/Prefs.h"
+#include "gui/WebGuiCN1.h"
+#include "gui/gtk/GtkWebHost.h"
+#include "platform/ResourceLoader.h"
+#include "platform/Sleeper.h"
+
+namespace vorn::test {
+
+// Dialog pauses give the engine a turn instead of sleeping.
+class YieldSleeper : public Sleeper {
+public:
+    void sleepMillis(std::int64_t /*millis*/) override { std::this_thread::yield(); }
+};
+
+// The screens with their real assets and texts, drawn in the host's control view.
+inline std::shared_ptr<WebGuiCN1> engineGui(const std::shared_ptr<GtkWebHost>& host,
+                                            const std::shared_ptr<Prefs>& prefs) {
+    auto gui = std::make_shared<WebGuiCN1>(DirectoryResourceLoader(std::string(VORN_WEB_ASSETS_DIR)));
+    gui->setVornRes(
+        VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+    gui->setPrefsRecord(prefs);
+    gui->setPersistence(std::make_shared<FakeTables>());
+    gui->setDialogSleeper(std::make_shared<YieldSleeper>());
+    gui->setHost(host);
+    return gui;
+}
+
+// No callback of the engine may reach the screens once they are gone.
+inline void releaseEngineGui(GtkWebHost& host, std::shared_ptr<WebGuiCN1>& gui) {
+    gui->cleanup();
+    host.setSchemeHandler(nullptr);
+    host.setNavigationHandler(nullptr);
+    host.setPageLoadedHandler(nullptr);
+    host.runOnUiThreadAndWait([] {});
+    gui.reset();
+}
+
+// Asks the control view's page until the script answers "y" (each question
+// a round trip to the engine), at most 30 s.
+inline bool waitForPage(GtkWebHost& host, const std::string& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (host.evaluate(std::string(WebHost::CONTROL_VIEW), "(" + condition + ") ? 'y' : 'n'") ==
+            std::optional<std::string>("y")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace vorn::test
