@@ -49,10 +49,7 @@ protected:
         host->addContentView("0");
         board->create(test::BOARD_ID);
     }
-    ~FirstRunHintTest() override {
-        gui->cleanup();
-        gui->shutdown();
-    }
+    ~FirstRunHintTest() override { gui->close(); }
 
     std::future<OptBytes> entry(std::int32_t mode) {
         user.mark();

@@ -141,8 +141,7 @@ protected:
         store->switchOn();
     }
     ~GuiEndToEnd() override {
-        gui->cleanup();
-        gui->shutdown();
+        gui->close();
         VornCoreLocalFactorPort::ref.set(nullptr);
         VornCoreExObjectHandlers::ref.set(nullptr);
         VornCoreRunEngine::ref.set(nullptr);
