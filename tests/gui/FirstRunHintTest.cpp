@@ -25,6 +25,7 @@ using Text = std::optional<std::string>;
 class HintGui : public WebGuiCN1 {
 public:
     using WebGuiCN1::WebGuiCN1;
+    ~HintGui() override { close(); }
     bool lacksPersonalFactor() override {
         ++asked;
         return lacks.load();

@@ -65,6 +65,7 @@ public:
 class Screens : public WebGuiCN1 {
 public:
     using WebGuiCN1::WebGuiCN1;
+    ~Screens() override { close(); }
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override {
         {
             std::lock_guard lock(mutex_);
