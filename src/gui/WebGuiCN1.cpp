@@ -77,13 +77,10 @@ void WebGuiCN1::close() {
         return;
     }
     stopDiscovery();
-    cleanup();  // a thread waiting in a dialog gets its answer and can end
-    shutdown();
     // Released outside the lock: the host's end waits for its thread, which
     // may be deciding a navigation under this lock.
     std::shared_ptr<WebHost> host;
     std::map<WebHost::ViewId, std::shared_ptr<CustomBrowserComponent>> clients;
-    std::shared_ptr<VornCoreEnv> env;
     {
         std::lock_guard lock(hostMutex_);
         clients.swap(looseClients_);
@@ -93,12 +90,15 @@ void WebGuiCN1::close() {
         host = std::move(host_);
         host_.reset();
     }
+    unbind(host);
+    cleanup();  // a thread waiting in a dialog gets its answer and can end
+    shutdown();
+    std::shared_ptr<VornCoreEnv> env;
     {
         std::lock_guard lock(envMutex_);
         env = std::move(coreEnv_);
         coreEnv_.reset();
     }
-    unbind(host);
 }
 
 // ---- the host

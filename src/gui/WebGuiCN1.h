@@ -46,8 +46,8 @@ public:
     ~WebGuiCN1() override;
 
     // Ends everything that can still call in from other threads: the
-    // Bluetooth discovery, the open dialog, the background tasks, then the
-    // host's calls (one under way is waited for); lets go of the host, the
+    // Bluetooth discovery, the host's calls (one under way is waited for),
+    // the open dialog and the background tasks; lets go of the host, the
     // form, the tabs and the core environment (which holds this interface
     // through its workflow). The owner calls it before letting go, and a
     // subclass must have been closed before its destructor starts: its part
