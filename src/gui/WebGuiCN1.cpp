@@ -6,6 +6,7 @@
 #include "gui/WebHostTabViews.h"
 
 #include <exception>
+#include <utility>
 
 #include "foundation/Log.h"
 #include "foundation/LogRedact.h"
@@ -69,27 +70,50 @@ WebGuiCN1::WebGuiCN1(const ResourceLoader& resources) {
     setFileSprite(readAsset(resources, names[12]).value_or(std::string()));
 }
 
-WebGuiCN1::~WebGuiCN1() {
-    stopDiscovery();
-    {
-        // Released outside the lock: the host's end waits for its thread,
-        // which may be deciding a navigation under this lock.
-        std::shared_ptr<WebHost> host;
-        std::map<WebHost::ViewId, std::shared_ptr<CustomBrowserComponent>> clients;
-        {
-            std::lock_guard lock(hostMutex_);
-            clients.swap(looseClients_);
-            tabViews_.reset();
-            form_.reset();
-            host = std::move(host_);
-            host_.reset();
-        }
+WebGuiCN1::~WebGuiCN1() { close(); }
+
+void WebGuiCN1::close() {
+    if (closed_.exchange(true)) {
+        return;
     }
-    cleanup();
+    stopDiscovery();
+    // Released outside the lock: the host's end waits for its thread, which
+    // may be deciding a navigation under this lock.
+    std::shared_ptr<WebHost> host;
+    std::map<WebHost::ViewId, std::shared_ptr<CustomBrowserComponent>> clients;
+    {
+        std::lock_guard lock(hostMutex_);
+        clients.swap(looseClients_);
+        tabViews_.reset();
+        form_.reset();
+        controlClient_.reset();
+        host = std::move(host_);
+        host_.reset();
+    }
+    unbind(host);
+    cleanup();  // a thread waiting in a dialog gets its answer and can end
     shutdown();
+    std::shared_ptr<VornCoreEnv> env;
+    {
+        std::lock_guard lock(envMutex_);
+        env = std::move(coreEnv_);
+        coreEnv_.reset();
+    }
 }
 
 // ---- the host
+
+void WebGuiCN1::unbind(const std::shared_ptr<WebHost>& host) {
+    if (!host) {
+        return;
+    }
+    host->setSchemeHandler(nullptr);
+    host->setNavigationHandler(nullptr);
+    // A call that had taken a handler before runs on the UI thread: wait for it.
+    if (!host->isUiThread()) {
+        host->runOnUiThreadAndWait([] {});
+    }
+}
 
 void WebGuiCN1::setHost(std::shared_ptr<WebHost> host) {
     if (host) {
@@ -100,8 +124,15 @@ void WebGuiCN1::setHost(std::shared_ptr<WebHost> host) {
             return view == WebHost::CONTROL_VIEW ? decideControl(navigation.url) : decideContent(view, navigation);
         });
     }
-    std::lock_guard lock(hostMutex_);
-    host_ = std::move(host);
+    std::shared_ptr<WebHost> before;
+    {
+        std::lock_guard lock(hostMutex_);
+        before = std::exchange(host_, std::move(host));
+        if (before == host_) {
+            before.reset();
+        }
+    }
+    unbind(before);
 }
 
 std::shared_ptr<WebHost> WebGuiCN1::getHost() const {
@@ -357,21 +388,31 @@ std::string WebGuiCN1::getVersion() {
     return device->getBuildVersion() + " " + device->getBuildNumber();
 }
 
-void WebGuiCN1::setCoreEnv(std::shared_ptr<VornCoreEnv> env) { coreEnv_ = std::move(env); }
+void WebGuiCN1::setCoreEnv(std::shared_ptr<VornCoreEnv> env) {
+    std::lock_guard lock(envMutex_);
+    coreEnv_ = std::move(env);
+}
+
+std::shared_ptr<VornCoreEnv> WebGuiCN1::coreEnv() const {
+    std::lock_guard lock(envMutex_);
+    return coreEnv_;
+}
 
 std::shared_ptr<LoginProcessor> WebGuiCN1::getLoginProcessor() const {
-    if (!coreEnv_) {
+    const auto env = coreEnv();
+    if (!env) {
         Log::e(TAG, "no core environment");
         return nullptr;
     }
-    return std::make_shared<LoginProcessorHtml>(*coreEnv_);
+    return std::make_shared<LoginProcessorHtml>(*env);
 }
 
 std::shared_ptr<VornScreenPort> WebGuiCN1::getWorkflow() const {
     if (auto given = WebGuiPrototype::getWorkflow()) {
         return given;
     }
-    return coreEnv_ ? std::dynamic_pointer_cast<VornScreenPort>(coreEnv_->ioPtr()) : nullptr;
+    const auto env = coreEnv();
+    return env ? std::dynamic_pointer_cast<VornScreenPort>(env->ioPtr()) : nullptr;
 }
 
 void WebGuiCN1::executeSrcipt(const std::string& script) {

@@ -43,10 +43,22 @@ public:
     // Reads the assets from `resources` (a missing one is logged and left
     // empty; fonts and images keep their places with an empty entry).
     explicit WebGuiCN1(const ResourceLoader& resources);
+    // Closes it (see close()).
     ~WebGuiCN1() override;
 
+    // Ends everything that can still call in from other threads: the
+    // Bluetooth discovery, the host's calls (one under way is waited for),
+    // the open dialog and the background tasks; lets go of the host, the
+    // form, the tabs and the core environment (which holds this interface
+    // through its workflow). The owner calls it before letting go, and a
+    // subclass must have been closed before its destructor starts: its part
+    // is gone before this class's destructor runs. Later calls find no host;
+    // a second close does nothing.
+    void close();
+
     // Binds the web views: the scheme, the navigation decisions. Before it,
-    // view operations log and do nothing.
+    // view operations log and do nothing. A host given before is unbound the
+    // same way close() does.
     void setHost(std::shared_ptr<WebHost> host);
     std::shared_ptr<WebHost> getHost() const;
     // The main form, attached by its controller before it first shows.
@@ -93,6 +105,7 @@ public:
     // The workflow given, else the one the core environment works for.
     std::shared_ptr<VornScreenPort> getWorkflow() const override;
     void setCoreEnv(std::shared_ptr<VornCoreEnv> env);
+    std::shared_ptr<VornCoreEnv> coreEnv() const;
     void executeSrcipt(const std::string& script) override;
     void clearContentCache() override;
     OptBytes getBrowserCertificate() override;
@@ -132,6 +145,8 @@ public:
 
 private:
     std::shared_ptr<WebHost> requireHost() const;
+    // The host calls this interface no more once it returns.
+    static void unbind(const std::shared_ptr<WebHost>& host);
     std::optional<WebHost::ViewId> contentView() const;
     bool isSimulator() const;
     void stopDiscovery();
@@ -145,7 +160,9 @@ private:
     std::map<WebHost::ViewId, std::shared_ptr<CustomBrowserComponent>> looseClients_;
     std::shared_ptr<WebClient> contentClient(const WebHost::ViewId& view);
     std::shared_ptr<Prefs> prefs_;
+    mutable std::mutex envMutex_;
     std::shared_ptr<VornCoreEnv> coreEnv_;
+    std::atomic<bool> closed_{false};
     std::string myVornDefaultAddress_ = "home.invalid";
     std::function<bool(const std::string&)> connectionTest_;
     std::atomic<bool> codeScanner_{false};

@@ -4,15 +4,14 @@
 
 namespace vorn {
 
+// Everything under the lock, the wake-up and the forwarding too: the owner of
+// a waiting interrupt may end it as soon as it can take the lock again, and
+// the owner of a target as soon as stopForwarding has returned.
 void SleepInterrupt::raise() {
-    std::vector<SleepInterrupt*> targets;
-    {
-        std::lock_guard lock(mutex_);
-        raised_ = true;
-        targets = targets_;
-    }
+    std::lock_guard lock(mutex_);
+    raised_ = true;
     wake_.notify_all();
-    for (SleepInterrupt* target : targets) {
+    for (SleepInterrupt* target : targets_) {
         target->raise();
     }
 }
@@ -23,13 +22,9 @@ void SleepInterrupt::reset() {
 }
 
 void SleepInterrupt::forwardTo(SleepInterrupt& target) {
-    bool raised = false;
-    {
-        std::lock_guard lock(mutex_);
-        targets_.push_back(&target);
-        raised = raised_;
-    }
-    if (raised) {
+    std::lock_guard lock(mutex_);
+    targets_.push_back(&target);
+    if (raised_) {
         target.raise();
     }
 }

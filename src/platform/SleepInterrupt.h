@@ -19,7 +19,9 @@ public:
     // (the sleeps it forwards to stay raised).
     void reset();
     // While forwarded, raising this one raises `target` too; at once when this
-    // one is raised already. The target must outlive the forwarding.
+    // one is raised already. The target must outlive the forwarding; once
+    // stopForwarding has returned no raise of this one reaches it any more.
+    // Forwarding never forms a cycle (a raise holds each lock on its way).
     void forwardTo(SleepInterrupt& target);
     void stopForwarding(SleepInterrupt& target);
 

@@ -131,12 +131,7 @@ protected:
         display->joinThreads();
         flush();
         if (const auto gui = VornApplication::getWebGui()) {
-            gui->cleanup();
-            gui->setForm(nullptr);
-            gui->setTabViewBinding(nullptr);
-            gui->setHost(nullptr);
-            gui->setCoreEnv(nullptr);
-            gui->shutdown();
+            gui->close();
         }
         MainController::clearInstance();
         flush();

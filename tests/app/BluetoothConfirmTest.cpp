@@ -37,7 +37,7 @@ public:
 class CountingGui : public WebGuiCN1 {
 public:
     CountingGui() : WebGuiCN1(MemoryResourceLoader()) {}
-    ~CountingGui() override { shutdown(); }
+    ~CountingGui() override { close(); }
     void refreshResources() override { ++pages; }
     std::atomic<int> pages{0};
 };

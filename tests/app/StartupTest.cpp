@@ -66,10 +66,7 @@ protected:
         display->joinThreads();
         flush();
         if (const auto gui = VornApplication::getWebGui()) {
-            gui->setForm(nullptr);
-            gui->setTabViewBinding(nullptr);
-            gui->setHost(nullptr);
-            gui->setCoreEnv(nullptr);  // the interface and the environment hold each other
+            gui->close();  // the interface and the environment hold each other
         }
         MainController::clearInstance();
         flush();

@@ -36,7 +36,9 @@ public:
     std::set<std::string> missing;
 };
 
-// Provider table and history in memory.
+// Provider table and history in memory. A run and the interface's
+// background tasks reach it from different threads, as they do the real
+// tables; a test reads the members once those have ended.
 class FakeTables : public VornLocalTablesPort {
 public:
     std::map<std::string, std::shared_ptr<VornProviderRecord>> providers;
@@ -45,22 +47,32 @@ public:
     int wipes = 0;
 
     std::shared_ptr<VornProviderRecord> getProviderBySpId(const std::string& spId) override {
+        std::lock_guard lock(mutex_);
         const auto found = providers.find(spId);
         return found == providers.end() ? nullptr : found->second;
     }
     std::shared_ptr<VornProviderRecord> newProvider() override { return std::make_shared<VornProviderRecord>(); }
     void insertOrUpdateProvider(const std::shared_ptr<VornProviderRecord>& provider) override {
+        std::lock_guard lock(mutex_);
         providers[provider->getName().value_or("")] = provider;
     }
     void deleteProviderBySpId(const std::string& spId) override {
+        std::lock_guard lock(mutex_);
         deleted.push_back(spId);
         providers.erase(spId);
     }
-    void insertOrUpdate(const VornProviderHistoryEntry& entry) override { history.push_back(entry); }
+    void insertOrUpdate(const VornProviderHistoryEntry& entry) override {
+        std::lock_guard lock(mutex_);
+        history.push_back(entry);
+    }
     std::int32_t getProviderHistoryLastId() override {
+        std::lock_guard lock(mutex_);
         return history.empty() ? -1 : std::stoi(history.back().id);
     }
-    void wipeData() override { ++wipes; }
+    void wipeData() override {
+        std::lock_guard lock(mutex_);
+        ++wipes;
+    }
     std::vector<std::shared_ptr<VornServiceRecord>> getServices() override { return {}; }
     std::shared_ptr<VornServiceRecord> getServiceBySpId(const std::string&) override { return nullptr; }
     std::shared_ptr<VornServiceRecord> newService() override { return std::make_shared<VornServiceRecord>(); }
@@ -77,9 +89,13 @@ public:
         if (image != nullptr) {
             record->setImage(std::string(image));
         }
+        std::lock_guard lock(mutex_);
         providers[spId] = record;
         return record;
     }
+
+private:
+    std::mutex mutex_;
 };
 
 // A keyboard that records what the workflow does with it.

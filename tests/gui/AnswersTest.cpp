@@ -263,6 +263,7 @@ TEST(AnswersTest, KeysBuildAByteAnswer) {
 // Keyboard cells go to the open picture keyboard, not to the byte answer.
 class KeyboardGui : public TestGui {
 public:
+    ~KeyboardGui() override { close(); }
     std::vector<std::int32_t> chosen;
 
 protected:

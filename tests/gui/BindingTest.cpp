@@ -36,7 +36,7 @@ public:
         prefs->setSetup(2);
         setPrefsRecord(prefs);
     }
-    ~Binding() override { cleanup(); }
+    ~Binding() override { close(); }
 };
 
 std::shared_ptr<MemoryResourceLoader> namedAssets(const std::vector<std::string>& skip = {}) {
@@ -111,6 +111,26 @@ TEST_F(BindingTest, ARefreshLoadsExactlyTheControlPageAndTheSchemeAnswersTheScre
     EXPECT_EQ(pages[0].mimeType, "text/html");
     EXPECT_NE(pages[0].html.find("<link rel='stylesheet' href='style.css'>"), std::string::npos);
     EXPECT_EQ(pages[0].html.find("[/style.css]"), std::string::npos);
+}
+
+// The host's thread calls the binding for every scheme request and
+// navigation: once the binding has handed the host on, or closed before it
+// goes, the host must not reach it any more.
+TEST_F(BindingTest, AHostHandedOnOrClosedNoLongerReachesTheBinding) {
+    const std::string asset = "vorndirective://vorndirective/style.css";
+    const auto served = [&](HeadlessWebHost& view) {
+        const auto answer = view.request(kControl, asset);
+        return !answer.refused && text(answer.body) == "[/style.css][/style2.css][/style_ios.css]";
+    };
+    ASSERT_TRUE(served(*host));
+    const auto other = std::make_shared<HeadlessWebHost>(1000);
+    gui.setHost(other);
+    EXPECT_FALSE(served(*host));
+    EXPECT_TRUE(served(*other));
+    gui.close();
+    EXPECT_FALSE(served(*other));
+    EXPECT_EQ(gui.getHost(), nullptr);
+    gui.close();  // a second close does nothing
 }
 
 TEST_F(BindingTest, AContentViewIsRefusedTheScheme) {

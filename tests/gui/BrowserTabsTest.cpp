@@ -15,6 +15,7 @@ namespace {
 class TabsGui : public test::TestGui {
 public:
     TabsGui() : tabs(std::make_shared<TabControl>(this)) { setTabControl(tabs); }
+    ~TabsGui() override { close(); }
     std::shared_ptr<TabControl> tabs;
 };
 

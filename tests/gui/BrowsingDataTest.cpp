@@ -21,7 +21,7 @@ public:
         setTabControl(tabs);
         setServerCommands(commands_);
     }
-    ~BrowsingGui() override { shutdown(); }
+    ~BrowsingGui() override { close(); }
 
     void readServerCommands() override {}
     void clearContentCache() override { tables().steps.push_back("cache"); }

@@ -30,6 +30,7 @@ public:
 class ContentGui : public test::TestGui {
 public:
     ContentGui() : commands_(std::make_shared<ServerCommands>()) { setServerCommands(commands_); }
+    ~ContentGui() override { close(); }
 
     std::optional<std::string> getContentUrl() override { return contentUrl; }
     void executeSrcipt(const std::string& script) override { scripts.push_back(script); }

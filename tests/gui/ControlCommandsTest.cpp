@@ -25,7 +25,7 @@ public:
         setTabControl(tabs);
         setServerCommands(commands_);
     }
-    ~CommandGui() override { shutdown(); }
+    ~CommandGui() override { close(); }
 
     void startScan() override {
         calls.push_back("startScan");

@@ -25,6 +25,7 @@ using Text = std::optional<std::string>;
 class HintGui : public WebGuiCN1 {
 public:
     using WebGuiCN1::WebGuiCN1;
+    ~HintGui() override { close(); }
     bool lacksPersonalFactor() override {
         ++asked;
         return lacks.load();
@@ -49,10 +50,7 @@ protected:
         host->addContentView("0");
         board->create(test::BOARD_ID);
     }
-    ~FirstRunHintTest() override {
-        gui->cleanup();
-        gui->shutdown();
-    }
+    ~FirstRunHintTest() override { gui->close(); }
 
     std::future<OptBytes> entry(std::int32_t mode) {
         user.mark();

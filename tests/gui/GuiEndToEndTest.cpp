@@ -65,6 +65,7 @@ public:
 class Screens : public WebGuiCN1 {
 public:
     using WebGuiCN1::WebGuiCN1;
+    ~Screens() override { close(); }
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override {
         {
             std::lock_guard lock(mutex_);
@@ -141,8 +142,7 @@ protected:
         store->switchOn();
     }
     ~GuiEndToEnd() override {
-        gui->cleanup();
-        gui->shutdown();
+        gui->close();
         VornCoreLocalFactorPort::ref.set(nullptr);
         VornCoreExObjectHandlers::ref.set(nullptr);
         VornCoreRunEngine::ref.set(nullptr);

@@ -25,6 +25,7 @@ const Bytes PAGE_DER = {0x30, 0x03, 0x02, 0x01, 0x2a};
 class HandlerGui : public test::TestGui {
 public:
     HandlerGui() : tabs(std::make_shared<TabControl>(this)) { setTabControl(tabs); }
+    ~HandlerGui() override { close(); }
     void invokeLater(std::function<void()> task) override { task(); }
     void openExternalPage(const std::string& url, std::function<void()> closed) override {
         external.push_back(url);

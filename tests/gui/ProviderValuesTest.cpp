@@ -41,7 +41,10 @@ public:
         previousClock_ = VornCoreSystemIO::ref.get();
         VornCoreSystemIO::ref.set(clock);
     }
-    ~ValuesGui() override { VornCoreSystemIO::ref.set(previousClock_); }
+    ~ValuesGui() override {
+        close();
+        VornCoreSystemIO::ref.set(previousClock_);
+    }
 
     void invokeLater(std::function<void()> task) override {
         if (deferTasks) {

@@ -254,7 +254,7 @@ TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
 class CountingGui : public WebGuiCN1 {
 public:
     using WebGuiCN1::WebGuiCN1;
-    ~CountingGui() override { shutdown(); }
+    ~CountingGui() override { close(); }
     std::shared_ptr<LoginProcessor> getLoginProcessor() const override {
         ++asks;
         return nullptr;

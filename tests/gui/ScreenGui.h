@@ -20,6 +20,7 @@ public:
         setTabControl(tabs);
         setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     }
+    ~ScreenGui() override { close(); }
 
     std::string htmlTopBar() override { return WebGuiPrototype::htmlTopBar(); }
     std::string htmlTabsMobile() override { return WebGuiPrototype::htmlTabsMobile(); }

@@ -19,6 +19,7 @@ using test::TestGui;
 
 class ScreenGui : public TestGui {
 public:
+    ~ScreenGui() override { close(); }
     void dialogDeleteProvider() override { ++deleteDialogs; }
     std::shared_ptr<ServerCommand> getUserCommand() override { return userCommand; }
     int deleteDialogs = 0;
@@ -441,6 +442,9 @@ private:
 
 // The generator itself, reading the real store (not the tests' stand-in list).
 class StoreGui : public TestGui {
+public:
+    ~StoreGui() override { close(); }
+
 protected:
     std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls() override {
         return WebGuiPrototype::storedBrowserControls();

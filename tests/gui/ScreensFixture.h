@@ -39,10 +39,7 @@ protected:
         gui->setHost(host);
         host->addContentView("0");
     }
-    ~ScreensFixture() override {
-        gui->cleanup();
-        gui->shutdown();
-    }
+    ~ScreensFixture() override { gui->close(); }
 
     // Runs a call that waits on the user, on a thread of its own.
     template <class F>

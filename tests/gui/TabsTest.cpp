@@ -14,6 +14,7 @@ namespace {
 // Records what tabs hand on to the persistent browsing history.
 class HistoryGui : public test::TestGui {
 public:
+    ~HistoryGui() override { close(); }
     void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
                            const std::optional<std::string>& /*icon*/) override {
         handed.push_back(title.value_or("<none>") + "|" + url.value_or("<none>"));

@@ -23,7 +23,12 @@ public:
         prefs_->setSetup(2);
         setPersistence(tables_);
     }
-    ~TestGui() override {
+    ~TestGui() override { close(); }
+
+    // Closes the open dialog and joins the background tasks. A task calls
+    // the screens' hooks: every class below this one calls close() in its
+    // destructor, as its own part is gone before the next one's runs.
+    void close() {
         cancelDialogs();
         shutdown();
     }

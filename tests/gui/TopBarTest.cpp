@@ -394,6 +394,7 @@ TEST_F(TopBarTest, TabImagesAreTheTabsIconsAndNothingElse) {
 // may be waiting for that lock.
 class LockCheckingGui : public ScreenGui {
 public:
+    ~LockCheckingGui() override { close(); }
     bool lockFree = false;
     int reads = 0;
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -44,6 +45,30 @@ TEST(SleepInterruptTest, RaisingFromAnotherThreadWakesASleeper) {
     EXPECT_TRUE(sleeper.sleepInterruptibly(3600 * 1000, interrupt));
     raiser.join();
     EXPECT_TRUE(interrupt.isRaised());
+}
+
+// A pause makes a wake-up of its own, forwards a longer-lived one to it and
+// ends it as soon as its wait is over: a raise from another thread must be
+// done with the pause's wake-up by then, both when the raise ended the wait
+// and when the pause stopped forwarding first. A sanitizer build shows a
+// raise that still touches the ended one.
+TEST(SleepInterruptTest, APauseEndedRightAfterItsWaitIsNotTouchedByARaiseUnderWay) {
+    for (const bool waits : {true, false}) {
+        SCOPED_TRACE(waits ? "woken by the raise" : "ended before the raise");
+        SleepInterrupt run;
+        for (int round = 0; round < 300; ++round) {
+            auto pause = std::make_unique<SleepInterrupt>();
+            run.forwardTo(*pause);
+            std::thread raiser([&] { run.raise(); });
+            if (waits) {
+                EXPECT_TRUE(pause->waitFor(3600 * 1000));
+            }
+            run.stopForwarding(*pause);
+            pause.reset();
+            raiser.join();
+            run.reset();
+        }
+    }
 }
 
 TEST(SleepInterruptTest, ANonPositiveWaitReturnsAtOnceWithTheState) {

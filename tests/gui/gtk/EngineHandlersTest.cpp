@@ -30,6 +30,7 @@ const std::string LAUNCH = "kelmar://callback?id=5&r3Url=https://id.example/r";
 class EngineGui : public test::TestGui {
 public:
     explicit EngineGui(std::shared_ptr<GtkWebHost> host) : host_(std::move(host)) {}
+    ~EngineGui() override { close(); }
     void loadPage(const std::string& url) override {
         loads.push_back(url);
         host_->loadUrl("1", url);
