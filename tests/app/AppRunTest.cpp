@@ -14,6 +14,7 @@
 #include "RefServer.h"
 #include "ScriptedUser.h"
 #include "core/BrowserControlSet.h"
+#include "core/VornCore.h"
 #include "core/VornCoreChars.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreMath.h"
@@ -37,6 +38,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using Page = HeadlessWebHost::Page;
+
+// The bound of every wait of these runs on the real clock (an exchange, the
+// user's waits for the login): the run's own deadline, which a machine with
+// every core busy does not reach; a run that hangs fails at the bound.
+constexpr std::chrono::milliseconds RUN_BOUND{VornCore::DEFAULT_RUN_DEADLINE_MILLIS};
 
 // The key's spellings: Base64 without its padding, its URL-safe form and
 // its form escaped in a URL.
@@ -95,7 +101,9 @@ protected:
         std::ofstream(caFile, std::ios::trunc) << server.certificates().authorityPem();
         TransportSettings settings;
         settings.caFile = caFile;
-        settings.postTimeoutMillis = 5000;
+        settings.postTimeoutMillis = RUN_BOUND.count();
+        settings.probeTimeoutMillis = RUN_BOUND.count();
+        settings.pingTimeoutMillis = RUN_BOUND.count();
         TransportSettings::ref.set(std::make_shared<const TransportSettings>(settings));
         ConnectionManager::ref.set(std::make_shared<HeadlessConnectionManager>());
         VornCoreMath::sleeper.set(sleeper);
@@ -156,7 +164,7 @@ protected:
         const std::string ok = VornApplication::getVornRes()->get_ok().value_or("OK");
         const std::size_t before = logins();
         VornApplication::getWebGui()->startScan();
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        const auto deadline = std::chrono::steady_clock::now() + RUN_BOUND;
         while (logins() == before && std::chrono::steady_clock::now() < deadline) {
             flush();
         }
@@ -306,7 +314,7 @@ TEST_F(AppRunTest, UnreadableIdentityFilesShowTheStoresWarningThenTheErrorDialog
     // The user answers the store's warning in the control view.
     std::atomic<bool> warned{false};
     std::thread answer([&] {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        const auto deadline = std::chrono::steady_clock::now() + RUN_BOUND;
         while (!warned && std::chrono::steady_clock::now() < deadline) {
             if (user->waitFor([](const test::PageDom& page) { return !page.byTag("a").empty(); })) {
                 const auto dom = user->dom();

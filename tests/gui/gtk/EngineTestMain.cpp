@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
+#include "gui/gtk/GtkUiThread.h"
 
-// The web engine's own threads may still run when the process exits and can
-// take it down while static objects go; the result is known by then, so the
-// process ends without running the exit handlers.
+// The GTK thread's loop ends before the process does: the libraries' exit
+// handlers must not run beside it.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    std::_Exit(status);
+    vorn::GtkUiThread::stop();
+    return status;
 }
