@@ -937,6 +937,9 @@ HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string&
     }
     auto processor = std::make_shared<LoginProcessorHtml>(*env);
     std::optional<std::string> returnUrl;
+    if (const auto web = VornApplication::getWebGui()) {
+        web->beginRun();
+    }
     {
         ScreenSaverOff awake;
         const auto prefs = VornApplication::getPrefs();
@@ -958,6 +961,16 @@ HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string&
                                             : std::nullopt,
                                   returnUrl.has_value() && !returnUrl->empty());
     const auto web = VornApplication::getWebGui();
+    if (web) {
+        WebGuiPrototype::RunEnd end;
+        end.hasResult = hasResult;
+        end.finalAction = outcome.finalAction;
+        end.hasReturnUrl = returnUrl.has_value() && !returnUrl->empty();
+        outcome.failed = web->endRun(end);
+    }
+    if (outcome.failed) {
+        steps = FinalSteps{};
+    }
     if (web && steps.load) {
         web->loadPage(*returnUrl);
         outcome.loadedUrl = returnUrl;

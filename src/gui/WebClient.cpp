@@ -71,6 +71,7 @@ bool WebClient::shouldNavigate(const std::string& url) {
             webGui_.refreshResources();
             return false;
         case WebGuiActionType::KELMAR:
+            webGui_.beginRun();
             webGui_.setScreen(VornCommand::AUTH);
             webGui_.refreshResources();
             startBackgroundAuthentication(url, action);
@@ -136,7 +137,14 @@ void WebClient::handleProcessor(const LoginProcessor& processor, const OptBytes&
 void WebClient::handleOutcome(const Outcome& outcome, const OptBytes& certificate,
                               const std::optional<std::string>& pageUrl) {
     Log::d(TAG, "Return url: " + LogRedact::url(outcome.returnUrl));
-    if (!outcome.returnUrl || outcome.returnUrl->empty() || !outcome.hasResult) {
+    WebGuiPrototype::RunEnd end;
+    end.hasResult = outcome.hasResult;
+    end.finalAction = outcome.finalAction;
+    end.hasReturnUrl = outcome.returnUrl && !outcome.returnUrl->empty();
+    if (webGui_.endRun(end)) {
+        return;
+    }
+    if (!end.hasReturnUrl || !outcome.hasResult) {
         if (webGui_.getScreenType() != VornCommand::FINISH) {
             webGui_.setScreen(VornCommand::MAIN);
         }

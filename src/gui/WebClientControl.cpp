@@ -91,6 +91,7 @@ bool WebClientControl::shouldNavigate(const std::string& url) {
             return false;
         case WebGuiActionType::KELMAR: {
             // As from a content page: the current tab's handler runs it.
+            webGui_.beginRun();
             webGui_.setScreen(VornCommand::AUTH);
             webGui_.refreshResources();
             std::shared_ptr<WebClient> client;

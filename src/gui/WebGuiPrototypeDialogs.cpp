@@ -178,6 +178,7 @@ void WebGuiPrototype::displayWarning(const Text& heading, const Text& message, c
         Log::d(TAG, "displayWarning");
         return;
     }
+    noteRunMessage(message);
     BlockingDialog dialog;
     dialog.log = "displayWarning";
     dialog.build = [&] {
@@ -189,6 +190,7 @@ void WebGuiPrototype::displayWarning(const Text& heading, const Text& message, c
 }
 
 void WebGuiPrototype::errorBlockingDialog(const Text& message) {
+    noteRunMessage(message);
     BlockingDialog dialog;
     dialog.log = "errorDialog";
     dialog.build = [&] {

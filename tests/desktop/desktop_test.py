@@ -169,6 +169,11 @@ class RefServer:
         check(self.process.poll() is None, "the reference server did not start")
         ports = dict(line.split() for line in open(self.ports) if line.strip())
         self.http = int(ports["http"])
+        self.https = int(ports["https"])
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait(10)
 
     def control(self, method, path):
         request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.http, path), method=method,
@@ -234,7 +239,107 @@ def case_alone(session):
     check(session.log_text().count("no session bus") == 1, "the missing bus was not told once:\n" + session.log_text())
 
 
+# What the control view shows, as the program writes it after each load:
+# the page's text, whether each of the bar's five buttons leads anywhere,
+# and the content view's address.
+def shown(session):
+    try:
+        with open(session.path("page.txt")) as f:
+            lines = dict(line.rstrip("\n").split(": ", 1) for line in f if ": " in line)
+    except FileNotFoundError:
+        return None
+    page = json.loads(lines.get("page", "null"))
+    if isinstance(page, str):
+        page = json.loads(page)
+    if not isinstance(page, dict):
+        return None
+    page["content"] = lines.get("content", "")
+    return page
+
+
+def start_on_a_page(session, server):
+    """The program with a page of the server in its content view, opened
+    from the first screen as the address bar opens a typed address; screens
+    that ask are answered yes."""
+    page = "https://127.0.0.1:%d/control/page" % server.https
+    here = os.path.dirname(os.path.abspath(__file__))
+    script = session.path("screens.js")
+    with open(script, "w") as out, open(os.path.join(here, "answer-screens.js")) as answers:
+        out.write(answers.read())
+        out.write("\n(function () {\n"
+                  "  var home = document.getElementById('main-normal') || document.querySelector('.home-intro__main');\n"
+                  "  if (home && !document.getElementById('bookmark')) {\n"
+                  "    var link = document.createElement('a');\n"
+                  "    link.href = 'http://vorndirective?openurl=' + encodeURIComponent(%s);\n"
+                  "    document.body.appendChild(link);\n"
+                  "    link.click();\n"
+                  "  }\n"
+                  "})();\n" % json.dumps(page))
+    primary = session.start_primary(["--ca-file", server.ca, "--test-script", script,
+                                     "--test-page", session.path("page.txt")])
+    wait_until(lambda: (shown(session) or {}).get("content") == page, 30, "the page in the content view")
+    return primary
+
+
+def hand_over(session, launch):
+    handed = session.run([session.args.program, launch])
+    check(handed.returncode == 0, "the launch was not handed over: " + handed.stderr)
+
+
+def check_failed_end(session, primary, text, content):
+    """Within 5 s the run's screens are gone: the failure's text shows, the
+    bar's back, reload, tabs and menu lead somewhere, and the content view
+    still holds the page the run started on."""
+    def ended():
+        page = shown(session)
+        return (page is not None and text in page["text"] and "Authenticating" not in page["text"]
+                and page["bar"][:1] == [True] and page["bar"][2:] == [True, True, True])
+    try:
+        wait_until(ended, 5, "the failed run's end on the screen")
+    except Failure:
+        raise Failure("the screen after the run: %s\n%s" % (shown(session), session.log_text()))
+    check(shown(session)["content"] == content, "the content page was lost: %s" % shown(session))
+    check(primary.poll() is None, "the program ended")
+    primary.send_signal(signal.SIGTERM)
+    check(primary.wait(60) == 0, "SIGTERM after the failed run:\n" + session.log_text())
+
+
+def case_refused_open(session):
+    # The client holds no identity for the server: the open is refused.
+    server = RefServer(session)
+    primary = start_on_a_page(session, server)
+    content = shown(session)["content"]
+    hand_over(session, server.control("POST", "/control/launch?op=open&scheme=https")["launch"])
+    check_failed_end(session, primary, "The service provider is unknown.", content)
+
+
+def case_duplicate_init(session):
+    # A second init for the provider the client holds already: it answers "DI".
+    server = RefServer(session)
+    primary = start_on_a_page(session, server)
+    hand_over(session, server.control("POST", "/control/launch?op=init&scheme=https")["launch"])
+    wait_until(lambda: "status: OK" in session.results(), 60, "the first init")
+    wait_until(lambda: "Authenticating" not in ((shown(session) or {}).get("text") or "Authenticating"), 30,
+               "the first init's end on the screen")
+    content = shown(session)["content"]
+    hand_over(session, server.control("POST", "/control/launch?op=init&scheme=https")["launch"])
+    check_failed_end(session, primary, "An error occurred.", content)
+
+
+def case_server_down(session):
+    server = RefServer(session)
+    primary = start_on_a_page(session, server)
+    content = shown(session)["content"]
+    launch = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
+    server.stop()
+    hand_over(session, launch)
+    check_failed_end(session, primary, "The connection to the server failed.", content)
+
+
 CASES = {
+    "refused-open": case_refused_open,
+    "duplicate-init": case_duplicate_init,
+    "server-down": case_server_down,
     "registration": case_registration,
     "instance": case_instance,
     "terminate": case_terminate,

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <openssl/sha.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -207,8 +208,11 @@ void VornDesktop::start() {
 
     // The application's end (a signal, the window's close) quits the main loop.
     g_application_hold(G_APPLICATION(application_));
-    exitWatcher_ = std::thread([display = display_, application = application_] {
+    exitWatcher_ = std::thread([this, display = display_, application = application_] {
         display->waitForExit();
+#ifdef VORN_TEST_HOOKS
+        stopProbe();  // while the main loop still answers its evaluation
+#endif
         GtkUiThread::post([application] { g_application_quit(G_APPLICATION(application)); });
     });
 
@@ -231,6 +235,7 @@ void VornDesktop::finish() {
     // The task that asked to exit may still be queued.
     display_->callSeriallyAndWait([] {});
 #ifdef VORN_TEST_HOOKS
+    stopProbe();
     HtmlFormController::setLoginObserver(nullptr);
 #endif
     HtmlFormController::joinLogins();
@@ -268,6 +273,15 @@ void VornDesktop::installTestHooks() {
                 }
             });
     }
+    if (options_.testPage) {
+        host_->addWebEventListener(WebHost::ViewId(WebHost::CONTROL_VIEW), WebHost::ON_LOAD,
+                                   [this](const WebHost::ViewId&, const std::string&) {
+                                       std::lock_guard lock(probeMutex_);
+                                       probeWanted_ = true;
+                                       probeWake_.notify_all();
+                                   });
+        probe_ = std::thread([this] { probePages(); });
+    }
     if (options_.testResult) {
         HtmlFormController::setLoginObserver(
             [this](const HtmlFormController::LoginOutcome& outcome, const VornCoreResult* result) {
@@ -290,6 +304,59 @@ void VornDesktop::installTestHooks() {
                 lines += std::string("\nstatus: ") + (completed ? "OK" : "refused");
                 writeResult(lines);
             });
+    }
+}
+#endif
+
+#ifdef VORN_TEST_HOOKS
+void VornDesktop::probePages() {
+    // The page's text and whether each of the bar's five buttons leads anywhere.
+    static const std::string script =
+        "(function () {"
+        "  var bar = [];"
+        "  var buttons = document.querySelectorAll('.app-button');"
+        "  for (var i = 0; i < buttons.length && bar.length < 5; i++) {"
+        "    var b = buttons[i];"
+        "    if (b.classList.contains('tabsbar__tab')) { continue; }"
+        "    bar.push(!(b.hasAttribute('disabled') || b.classList.contains('disabled')));"
+        "  }"
+        "  return JSON.stringify({text: document.body ? document.body.innerText : '', bar: bar});"
+        "})()";
+    const std::shared_ptr<GtkWebHost> host = host_;
+    for (;;) {
+        {
+            std::unique_lock lock(probeMutex_);
+            probeWake_.wait(lock, [this] { return probeWanted_ || probeStopped_; });
+            if (probeStopped_) {
+                return;
+            }
+            probeWanted_ = false;
+        }
+        const auto page = host->evaluate(WebHost::ViewId(WebHost::CONTROL_VIEW), script, std::chrono::seconds(2));
+        if (!page) {
+            continue;
+        }
+        const auto content = host->currentContentView();
+        const auto url = content ? host->getUrl(*content) : std::nullopt;
+        // Whole or not at all: the reader never sees half a file.
+        const std::string temporary = *options_.testPage + ".new";
+        {
+            std::ofstream out(temporary, std::ios::trunc);
+            out << "content: " << url.value_or("") << "\npage: " << *page << "\n";
+        }
+        std::error_code ignored;
+        std::filesystem::rename(temporary, *options_.testPage, ignored);
+    }
+}
+
+void VornDesktop::stopProbe() {
+    {
+        std::lock_guard lock(probeMutex_);
+        probeStopped_ = true;
+        probeWake_.notify_all();
+    }
+    if (probe_.joinable()) {
+        probe_.join();
     }
 }
 #endif

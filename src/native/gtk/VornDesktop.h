@@ -1,6 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -47,6 +49,9 @@ private:
     void writeResult(const std::string& line);
 #ifdef VORN_TEST_HOOKS
     void installTestHooks();
+    // Writes what the control view shows after each of its loads.
+    void probePages();
+    void stopProbe();
 #endif
 
     DesktopOptions options_;
@@ -58,6 +63,13 @@ private:
     std::shared_ptr<VornApplicationStub> stub_;
     std::unique_ptr<LifecycleDriver> driver_;
     std::thread exitWatcher_;
+#ifdef VORN_TEST_HOOKS
+    std::thread probe_;
+    std::mutex probeMutex_;
+    std::condition_variable probeWake_;
+    bool probeWanted_ = false;
+    bool probeStopped_ = false;
+#endif
 };
 
 }  // namespace vorn
