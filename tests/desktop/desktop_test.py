@@ -7,6 +7,8 @@ session bus and the display are the ones the caller runs under
 """
 import argparse
 import base64
+import ctypes
+import ctypes.util
 import hashlib
 import json
 import os
@@ -336,7 +338,117 @@ def case_server_down(session):
     check_failed_end(session, primary, "The connection to the server failed.", content)
 
 
+def windows_of(session, process):
+    found = session.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)])
+    return [int(word) for word in found.stdout.split()]
+
+
+def transient_for(session, window):
+    """The window a window is a child of, as the X server holds it; none for a free one."""
+    shown = session.run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"]).stdout
+    return int(shown.split("#")[1], 16) if "#" in shown else None
+
+
+def close_window(window):
+    """Asks the window to close as a window manager's close button does."""
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("rest", ctypes.c_long * 12)]
+    display = x.XOpenDisplay(None)
+    check(display, "no display")
+    message = ClientMessage()
+    message.type = 33  # ClientMessage
+    message.window = window
+    message.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    message.format = 32
+    message.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x.XSendEvent(display, window, 0, 0, ctypes.byref(message))
+    x.XFlush(display)
+    x.XCloseDisplay(display)
+
+
+def end_during_held_request(session, end):
+    """A run whose server holds its answer; the user ends the program."""
+    server = RefServer(session)
+    primary = session.start_primary(["--ca-file", server.ca])
+    launch = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
+    server.control("POST", "/control/fault?kind=slow&target=request")
+    hand_over(session, launch)
+    wait_until(lambda: any(seen["operation"] == "KELMARrequest" for seen in server.control("GET", "/control/requests")),
+               30,
+               "the held request")
+    end(primary)
+    try:
+        code = primary.wait(2)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end within 2 s of its end:\n" + session.log_text())
+    check(code == 0, "the program ended with %d:\n%s" % (code, session.log_text()))
+    check("ended: yes" in session.results(), "the program did not go through its end")
+    # The store loads again.
+    os.remove(session.result)
+    again = session.start_primary(["--ca-file", server.ca])
+    check("could not be read" not in session.log_text(), "the store does not load:\n" + session.log_text())
+    again.send_signal(signal.SIGTERM)
+    check(again.wait(60) == 0, "the second start did not end well:\n" + session.log_text())
+
+
+def case_close_during_run(session):
+    def close(primary):
+        windows = windows_of(session, primary)
+        check(len(windows) == 1, "windows of the program: %s" % windows)
+        close_window(windows[0])
+    end_during_held_request(session, close)
+
+
+def case_term_during_run(session):
+    end_during_held_request(session, lambda primary: primary.send_signal(signal.SIGTERM))
+
+
+def case_unreadable_store(session):
+    # Both identity files are there, and neither can be read.
+    os.makedirs(session.store)
+    for name in ("KELMAR-VORN.dat", "KELMAR-VORN.sec"):
+        with open(os.path.join(session.store, name), "wb") as out:
+            out.write(b"\x07" * 300)
+    errors = session.path("stderr.txt")
+    process = subprocess.Popen([session.args.program, "--store", session.store, "--test-result", session.result],
+                               env=session.env, stdout=subprocess.DEVNULL, stderr=open(errors, "w"))
+    session.processes.append(process)
+
+    def dialog_over_the_window():
+        windows = windows_of(session, process)
+        return any(transient_for(session, w) in windows for w in windows)
+    wait_until(lambda: dialog_over_the_window() or process.poll() is not None, 60, "the error dialog")
+    check(process.poll() is None, "the program ended without telling the user")
+    windows = windows_of(session, process)
+    children = [w for w in windows if transient_for(session, w) is not None]
+    check(len(children) == 1 and transient_for(session, children[0]) in windows,
+          "the dialog is no child of the main window: %s" % windows)
+    process.send_signal(signal.SIGTERM)
+    try:
+        code = process.wait(10)
+    except subprocess.TimeoutExpired:
+        raise Failure("SIGTERM did not end the program over its error dialog")
+    check(code != 0, "a start-up that failed ended with 0")
+    with open(errors) as f:
+        text = f.read()
+    check("vorn: start-up failed: " in text, "no message on standard error:\n" + text[-2000:])
+
+
 CASES = {
+    "close-during-run": case_close_during_run,
+    "term-during-run": case_term_during_run,
+    "unreadable-store": case_unreadable_store,
     "refused-open": case_refused_open,
     "duplicate-init": case_duplicate_init,
     "server-down": case_server_down,

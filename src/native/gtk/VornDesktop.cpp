@@ -97,6 +97,10 @@ int VornDesktop::run(int argc, char** argv) {
     g_signal_connect(application_, "command-line", G_CALLBACK(&VornDesktop::onCommandLine), this);
     const int status = g_application_run(G_APPLICATION(application_), argc, argv);
     finish();
+    if (failure_) {
+        std::cerr << "vorn: start-up failed: " << *failure_ << "\n";
+        return status == 0 ? 1 : status;
+    }
     return status;
 }
 
@@ -178,7 +182,9 @@ void VornDesktop::start() {
 
     display_ = std::make_shared<GtkDisplay>();
     Display::ref.set(display_);
-    ModalDialog::ref.set(std::make_shared<GtkModalDialog>());
+    ModalDialog::ref.set(std::make_shared<GtkModalDialog>([this]() -> GtkWindow* {
+        return host_ ? host_->window() : nullptr;
+    }));
     FolderPicker::ref.set(std::make_shared<GtkFolderPicker>());
     ScanPictureSource::ref.set(std::make_shared<GtkScanPictureSource>());
     ImageGallery::ref.set(std::make_shared<GtkImageGallery>());
@@ -234,6 +240,7 @@ void VornDesktop::finish() {
     }
     // The task that asked to exit may still be queued.
     display_->callSeriallyAndWait([] {});
+    failure_ = display_->getFailure();
 #ifdef VORN_TEST_HOOKS
     stopProbe();
     HtmlFormController::setLoginObserver(nullptr);

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -57,6 +58,7 @@ private:
     DesktopOptions options_;
     GtkApplication* application_ = nullptr;
     bool started_ = false;
+    std::optional<std::string> failure_;  // why the application failed, when it did
     std::shared_ptr<GtkDisplay> display_;
     std::shared_ptr<GtkWebHost> host_;
     std::unique_ptr<GtkDownloads> downloads_;
