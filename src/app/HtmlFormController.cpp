@@ -25,6 +25,7 @@
 #include "gui/WebGuiCN1.h"
 #include "gui/WebHost.h"
 #include "platform/Command.h"
+#include "platform/ConnectionManager.h"
 #include "platform/Container.h"
 #include "platform/DeviceManager.h"
 #include "platform/Display.h"
@@ -489,6 +490,8 @@ std::shared_ptr<CustomBrowserComponent> HtmlFormController::createContent(const 
     });
     view->addWebEventListener(WebHost::ON_START, [weak](const WebHost::ViewId&, const std::string& url) {
         Log::d(TAG, "1Page start: " + LogRedact::url(url));
+        // Until the page has loaded (hideSpinner) or failed.
+        ConnectionManager::get()->startSpinner();
         if (const auto self = weak.lock()) {
             self->setSmallControl();
             self->displayBrowserContent();
@@ -496,6 +499,7 @@ std::shared_ptr<CustomBrowserComponent> HtmlFormController::createContent(const 
     });
     view->addWebEventListener(WebHost::ON_ERROR, [](const WebHost::ViewId&, const std::string&) {
         Log::d(TAG, "1Page error: ");
+        ConnectionManager::get()->stopSpinner();
     });
     view->addWebEventListener(WebHost::ON_MESSAGE, [](const WebHost::ViewId&, const std::string&) {
         Log::d(TAG, "1Page message: ");

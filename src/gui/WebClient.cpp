@@ -3,6 +3,7 @@
 #include "core/VornCoreResult.h"
 #include "foundation/Base64.h"
 #include "foundation/Log.h"
+#include "platform/ConnectionManager.h"
 #include "foundation/LogRedact.h"
 #include "gui/CustomBrowserComponent.h"
 #include "gui/WebAddress.h"
@@ -107,6 +108,8 @@ void WebClient::runBackgroundAuthentication(const std::string& requestedUrl, con
     const Outcome outcome = runLogin(startUrl, certificate);
     handleOutcome(outcome, certificate, pageUrl);
 }
+
+void WebClient::hideSpinner() { ConnectionManager::get()->stopSpinner(); }
 
 WebClient::Outcome WebClient::runLogin(const std::string& startUrl, const OptBytes& certificate) {
     const auto processor = webGui_.getLoginProcessor();

@@ -42,7 +42,8 @@ public:
                          const std::optional<std::string>& pageUrl);
     void handleOutcome(const Outcome& outcome, const OptBytes& certificate, const std::optional<std::string>& pageUrl);
 
-    void hideSpinner() {}
+    // Stops the activity indicator.
+    void hideSpinner();
     std::shared_ptr<CustomBrowserComponent> getBrowser() const { return browser_.lock(); }
 
     // The background authentication of a launch URL: the page's certificate

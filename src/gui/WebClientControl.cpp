@@ -1,6 +1,7 @@
 #include "gui/WebClientControl.h"
 
 #include "foundation/Log.h"
+#include "platform/ConnectionManager.h"
 #include "foundation/LogRedact.h"
 #include "gui/CustomBrowserComponent.h"
 #include "gui/Tab.h"
@@ -56,7 +57,7 @@ void WebClientControl::openExternal(const std::string& url, const WebGuiAction& 
 
 void WebClientControl::showProgress() {
     if (progress_) {
-        Log::d(TAG, "progress");
+        ConnectionManager::get()->startSpinner();
     }
 }
 

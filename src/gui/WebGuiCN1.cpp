@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "foundation/Log.h"
+#include "platform/ConnectionManager.h"
 #include "foundation/LogRedact.h"
 #include "foundation/URLDecoder.h"
 #include "gui/VornDirectiveScheme.h"
@@ -291,6 +292,8 @@ void WebGuiCN1::loadPage(const std::string& url) {
     } else {
         setPageNotFound();
     }
+    // The view's own load shows the indicator from here on.
+    ConnectionManager::get()->stopSpinner();
     refreshResources();
 }
 

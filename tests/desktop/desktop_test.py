@@ -241,9 +241,10 @@ def case_alone(session):
     check(session.log_text().count("no session bus") == 1, "the missing bus was not told once:\n" + session.log_text())
 
 
-# What the control view shows, as the program writes it after each load:
-# the page's text, whether each of the bar's five buttons leads anywhere,
-# and the content view's address.
+# What the control view shows, as the program writes it after each load and
+# each change of the activity indicator: the page's text, whether each of
+# the bar's five buttons leads anywhere, the content view's address and
+# whether the window's activity indicator is up.
 def shown(session):
     try:
         with open(session.path("page.txt")) as f:
@@ -256,6 +257,7 @@ def shown(session):
     if not isinstance(page, dict):
         return None
     page["content"] = lines.get("content", "")
+    page["progress"] = lines.get("progress", "")
     return page
 
 
@@ -295,7 +297,8 @@ def check_failed_end(session, primary, text, content):
     def ended():
         page = shown(session)
         return (page is not None and text in page["text"] and "Authenticating" not in page["text"]
-                and page["bar"][:1] == [True] and page["bar"][2:] == [True, True, True])
+                and page["bar"][:1] == [True] and page["bar"][2:] == [True, True, True]
+                and page["progress"] == "hidden")
     try:
         wait_until(ended, 5, "the failed run's end on the screen")
     except Failure:
@@ -445,7 +448,28 @@ def case_unreadable_store(session):
     check("vorn: start-up failed: " in text, "no message on standard error:\n" + text[-2000:])
 
 
+def case_progress_during_run(session):
+    """The window's activity indicator is up while the server holds the
+    run's request, and down once the run has ended."""
+    server = RefServer(session)
+    primary = start_on_a_page(session, server)
+    wait_until(lambda: shown(session)["progress"] == "hidden", 30, "the page's load to end")
+    launch = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
+    server.control("POST", "/control/fault?kind=slow&target=request")
+    hand_over(session, launch)
+    wait_until(lambda: any(seen["operation"] == "KELMARrequest" for seen in server.control("GET", "/control/requests")),
+               30, "the held request")
+    wait_until(lambda: shown(session)["progress"] == "shown", 30, "the indicator while the server holds the request")
+    check(shown(session)["progress"] == "shown", "the indicator went down while the request was held")
+    server.control("POST", "/control/release")
+    wait_until(lambda: "status: " in session.results(), 60, "the run's end")
+    wait_until(lambda: shown(session)["progress"] == "hidden", 30, "the indicator to go down after the run")
+    primary.send_signal(signal.SIGTERM)
+    check(primary.wait(60) == 0, "SIGTERM after the run:\n" + session.log_text())
+
+
 CASES = {
+    "progress-during-run": case_progress_during_run,
     "close-during-run": case_close_during_run,
     "term-during-run": case_term_during_run,
     "unreadable-store": case_unreadable_store,

@@ -25,6 +25,7 @@
 #include "core/VornCoreResult.h"
 #include "native/DesktopResources.h"
 #include "native/LinuxNatives.h"
+#include "native/gtk/GtkActivityIndicator.h"
 #include "native/gtk/GtkDownloads.h"
 #include "native/gtk/GtkFolderPicker.h"
 #include "native/gtk/GtkImageGallery.h"
@@ -193,6 +194,7 @@ void VornDesktop::start() {
     hostOptions.dataDirectory = store + "/web";
     host_ = std::make_shared<GtkWebHost>(hostOptions);
     gtk_window_set_application(host_->window(), application_);
+    indicator_ = std::make_shared<GtkActivityIndicator>(host_->window());
     if (options_.caFile) {
         // The web views fail on TLS errors; this authority counts for loopback hosts only.
         host_->trustAuthorityForLoopbackHosts(*options_.caFile);
@@ -205,6 +207,11 @@ void VornDesktop::start() {
 
     LinuxNatives::Settings natives;
     natives.webHost = [host = std::weak_ptr<GtkWebHost>(host_)]() -> std::shared_ptr<WebHost> { return host.lock(); };
+    natives.indicator = [indicator = std::weak_ptr<GtkActivityIndicator>(indicator_)](bool active) {
+        if (const auto shown = indicator.lock()) {
+            shown->setActive(active);
+        }
+    };
     VornApplicationStub::registerNatives(std::nullopt, LinuxNatives::factories(storage, natives));
 
     stub_ = std::make_shared<VornApplicationStub>();
@@ -249,6 +256,7 @@ void VornDesktop::finish() {
     driver_.reset();
     stub_.reset();
     downloads_.reset();
+    indicator_.reset();
     host_.reset();
     ImageGallery::ref.set(nullptr);
     ScanPictureSource::ref.set(nullptr);
@@ -287,6 +295,12 @@ void VornDesktop::installTestHooks() {
                                        probeWanted_ = true;
                                        probeWake_.notify_all();
                                    });
+        // What the indicator shows is written too, when it changes.
+        indicator_->setChanged([this](bool) {
+            std::lock_guard lock(probeMutex_);
+            probeWanted_ = true;
+            probeWake_.notify_all();
+        });
         probe_ = std::thread([this] { probePages(); });
     }
     if (options_.testResult) {
@@ -345,11 +359,14 @@ void VornDesktop::probePages() {
         }
         const auto content = host->currentContentView();
         const auto url = content ? host->getUrl(*content) : std::nullopt;
+        bool progress = false;
+        GtkUiThread::runAndWait([&] { progress = indicator_->isShown(); });
         // Whole or not at all: the reader never sees half a file.
         const std::string temporary = *options_.testPage + ".new";
         {
             std::ofstream out(temporary, std::ios::trunc);
-            out << "content: " << url.value_or("") << "\npage: " << *page << "\n";
+            out << "content: " << url.value_or("") << "\nprogress: " << (progress ? "shown" : "hidden")
+                << "\npage: " << *page << "\n";
         }
         std::error_code ignored;
         std::filesystem::rename(temporary, *options_.testPage, ignored);

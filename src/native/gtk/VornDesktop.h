@@ -15,6 +15,7 @@ typedef struct _GtkApplication GtkApplication;
 
 namespace vorn {
 
+class GtkActivityIndicator;
 class GtkDisplay;
 class GtkDownloads;
 class GtkWebHost;
@@ -61,6 +62,7 @@ private:
     std::optional<std::string> failure_;  // why the application failed, when it did
     std::shared_ptr<GtkDisplay> display_;
     std::shared_ptr<GtkWebHost> host_;
+    std::shared_ptr<GtkActivityIndicator> indicator_;
     std::unique_ptr<GtkDownloads> downloads_;
     std::shared_ptr<VornApplicationStub> stub_;
     std::unique_ptr<LifecycleDriver> driver_;
