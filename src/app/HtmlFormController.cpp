@@ -25,6 +25,7 @@
 #include "gui/WebGuiCN1.h"
 #include "gui/WebHost.h"
 #include "platform/Command.h"
+#include "platform/ConnectionManager.h"
 #include "platform/Container.h"
 #include "platform/DeviceManager.h"
 #include "platform/Display.h"
@@ -489,6 +490,8 @@ std::shared_ptr<CustomBrowserComponent> HtmlFormController::createContent(const 
     });
     view->addWebEventListener(WebHost::ON_START, [weak](const WebHost::ViewId&, const std::string& url) {
         Log::d(TAG, "1Page start: " + LogRedact::url(url));
+        // Until the page has loaded (hideSpinner) or failed.
+        ConnectionManager::get()->startSpinner();
         if (const auto self = weak.lock()) {
             self->setSmallControl();
             self->displayBrowserContent();
@@ -496,6 +499,7 @@ std::shared_ptr<CustomBrowserComponent> HtmlFormController::createContent(const 
     });
     view->addWebEventListener(WebHost::ON_ERROR, [](const WebHost::ViewId&, const std::string&) {
         Log::d(TAG, "1Page error: ");
+        ConnectionManager::get()->stopSpinner();
     });
     view->addWebEventListener(WebHost::ON_MESSAGE, [](const WebHost::ViewId&, const std::string&) {
         Log::d(TAG, "1Page message: ");
@@ -937,6 +941,9 @@ HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string&
     }
     auto processor = std::make_shared<LoginProcessorHtml>(*env);
     std::optional<std::string> returnUrl;
+    if (const auto web = VornApplication::getWebGui()) {
+        web->beginRun();
+    }
     {
         ScreenSaverOff awake;
         const auto prefs = VornApplication::getPrefs();
@@ -958,6 +965,16 @@ HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string&
                                             : std::nullopt,
                                   returnUrl.has_value() && !returnUrl->empty());
     const auto web = VornApplication::getWebGui();
+    if (web) {
+        WebGuiPrototype::RunEnd end;
+        end.hasResult = hasResult;
+        end.finalAction = outcome.finalAction;
+        end.hasReturnUrl = returnUrl.has_value() && !returnUrl->empty();
+        outcome.failed = web->endRun(end);
+    }
+    if (outcome.failed) {
+        steps = FinalSteps{};
+    }
     if (web && steps.load) {
         web->loadPage(*returnUrl);
         outcome.loadedUrl = returnUrl;

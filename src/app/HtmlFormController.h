@@ -114,6 +114,9 @@ public:
         std::optional<VornFinalActionType> finalAction;
         std::optional<std::string> loadedUrl;
         bool refreshed = false;
+        // Ended without a success: the result page tells why, and the
+        // content page stays as it was.
+        bool failed = false;
     };
     // The login thread's body, on the calling thread.
     static LoginOutcome runLogin(const std::string& url, bool qr);

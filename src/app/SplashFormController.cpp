@@ -87,7 +87,7 @@ bool SplashFormController::processSplash() {
         Log::e(TAG, title + ": " + body);
     }
     if (display) {
-        display->exitApplication();
+        display->failApplication(body.empty() ? title : title + ": " + body);
     }
     return false;
 }

@@ -14,6 +14,7 @@
 #include "core/VornCoreSystemIO.h"
 #include "env/DeviceIdentification.h"
 #include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornCorePublic.h"
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscCN1.h"
 #include "env/VornUserWorkflowHtmlCN1.h"
@@ -28,9 +29,11 @@
 #include "gui/WebHost.h"
 #include "platform/DeviceManager.h"
 #include "platform/Display.h"
+#include "platform/ModalDialog.h"
 #include "platform/ReleaseFlag.h"
 #include "platform/ResourceLoader.h"
 #include "platform/Storage.h"
+#include "transport/HttpClient.h"
 
 namespace vorn {
 namespace {
@@ -276,9 +279,18 @@ void VornApplication::applicationWillTerminate() {
     launchUrl().clear();
     // A desktop ends without going to the background first: the open tabs
     // are saved here too, and every table write still pending is done. A run
-    // waiting for an answer gets cancel, so its thread can end.
-    if (const auto gui = getWebGui()) {
+    // waiting for an answer gets cancel, so its thread can end; so does a
+    // run waiting for its server, and the exchange it waits on.
+    const auto gui = getWebGui();
+    if (gui) {
         gui->closeDialogsForGood();
+    }
+    if (const auto dialog = ModalDialog::ref.get()) {
+        dialog->closeForGood();
+    }
+    VornCorePublic::cancelAll();
+    HttpClient::abortExchangesUnderWay();
+    if (gui) {
         gui->storeTabSessions();
     }
     if (const auto tables = getVornPersistence()) {

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <condition_variable>
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -105,14 +106,37 @@ bool VornCorePublic::isAuthLocked() {
 
 // ---------------------------------------------------------------- the entry
 
+namespace {
+
+// The entries with a run under way, for cancelAll.
+struct RunningEntries {
+    std::mutex mutex;
+    std::set<VornCorePublic*> entries;
+};
+
+RunningEntries& runningEntries() {
+    static RunningEntries entries;
+    return entries;
+}
+
+}  // namespace
+
 // Marks the core whose run an entry has under way, so that cancel reaches it.
 class VornCorePublic::Running {
 public:
     Running(VornCorePublic& entry, VornCore& core) : entry_(entry) {
-        std::lock_guard lock(entry_.runningMutex_);
-        entry_.running_ = &core;
+        {
+            std::lock_guard lock(entry_.runningMutex_);
+            entry_.running_ = &core;
+        }
+        std::lock_guard all(runningEntries().mutex);
+        runningEntries().entries.insert(&entry_);
     }
     ~Running() {
+        {
+            std::lock_guard all(runningEntries().mutex);
+            runningEntries().entries.erase(&entry_);
+        }
         std::lock_guard lock(entry_.runningMutex_);
         entry_.running_ = nullptr;
     }
@@ -138,6 +162,14 @@ void VornCorePublic::cancel() {
     std::lock_guard lock(runningMutex_);
     if (running_) {
         running_->cancel();
+    }
+}
+
+void VornCorePublic::cancelAll() {
+    // Under the set's lock: an entry leaves it before its run ends.
+    std::lock_guard all(runningEntries().mutex);
+    for (VornCorePublic* entry : runningEntries().entries) {
+        entry->cancel();
     }
 }
 

@@ -75,6 +75,9 @@ public:
     std::string toString() const;
     // Ends the run this entry has under way (start or legacy run), from any thread.
     void cancel();
+    // Ends the runs of every entry under way now, from any thread (the
+    // application ends). Runs that start later are not touched.
+    static void cancelAll();
 
     // --- operations under the run lock
     VornCoreResult start(const std::shared_ptr<VornSender>& sender, const VornCoreInput& input,

@@ -65,6 +65,9 @@ void CN1ExceptionListener::displayError(std::string_view title, const std::excep
         if (!display) {
             return;  // no dispatch thread to show a dialog on
         }
+        if (const auto dialog = ModalDialog::ref.get(); dialog && dialog->isClosedForGood()) {
+            return;  // the application ends: the dispatch thread may be waiting for this one
+        }
         DialogTask task(std::string(title), *shown);
         display->callSeriallyAndWait([&task] { task.run(); });
     } catch (...) {

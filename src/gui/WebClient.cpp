@@ -3,6 +3,7 @@
 #include "core/VornCoreResult.h"
 #include "foundation/Base64.h"
 #include "foundation/Log.h"
+#include "platform/ConnectionManager.h"
 #include "foundation/LogRedact.h"
 #include "gui/CustomBrowserComponent.h"
 #include "gui/WebAddress.h"
@@ -84,6 +85,7 @@ bool WebClient::shouldNavigate(const std::string& url, bool userGesture) {
                 Log::d(TAG, "launch dropped: a login is running: " + LogRedact::url(url));
                 return false;
             }
+            webGui_.beginRun();
             webGui_.setScreen(VornCommand::AUTH);
             webGui_.refreshResources();
             startBackgroundAuthentication(url, action, std::move(hold));
@@ -123,6 +125,8 @@ void WebClient::runBackgroundAuthentication(const std::string& requestedUrl, con
     handleOutcome(outcome, certificate, pageUrl);
 }
 
+void WebClient::hideSpinner() { ConnectionManager::get()->stopSpinner(); }
+
 WebClient::Outcome WebClient::runLogin(const std::string& startUrl, const OptBytes& certificate) {
     const auto processor = webGui_.getLoginProcessor();
     if (!processor) {
@@ -152,7 +156,14 @@ void WebClient::handleProcessor(const LoginProcessor& processor, const OptBytes&
 void WebClient::handleOutcome(const Outcome& outcome, const OptBytes& certificate,
                               const std::optional<std::string>& pageUrl) {
     Log::d(TAG, "Return url: " + LogRedact::url(outcome.returnUrl));
-    if (!outcome.returnUrl || outcome.returnUrl->empty() || !outcome.hasResult) {
+    WebGuiPrototype::RunEnd end;
+    end.hasResult = outcome.hasResult;
+    end.finalAction = outcome.finalAction;
+    end.hasReturnUrl = outcome.returnUrl && !outcome.returnUrl->empty();
+    if (webGui_.endRun(end)) {
+        return;
+    }
+    if (!end.hasReturnUrl || !outcome.hasResult) {
         if (webGui_.getScreenType() != VornCommand::FINISH) {
             webGui_.setScreen(VornCommand::MAIN);
         }

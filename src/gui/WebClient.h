@@ -41,13 +41,14 @@ public:
     // return host when the run opens a secured browser and that host is the
     // host of the page that gave the certificate, else the host's record is
     // removed; unless the return address is the interface's own business,
-    // BROWSER shows and it loads. Without result or return address, MAIN
-    // shows (unless the workflow's closing screen is up).
+    // BROWSER shows and it loads. A run that ended without a success shows
+    // its result page, which leads back to the page.
     void handleProcessor(const LoginProcessor& processor, const OptBytes& certificate,
                          const std::optional<std::string>& pageUrl);
     void handleOutcome(const Outcome& outcome, const OptBytes& certificate, const std::optional<std::string>& pageUrl);
 
-    void hideSpinner() {}
+    // Stops the activity indicator.
+    void hideSpinner();
     std::shared_ptr<CustomBrowserComponent> getBrowser() const { return browser_.lock(); }
 
     // The background authentication of a launch URL: the page's certificate

@@ -1,6 +1,7 @@
 #include "gui/WebClientControl.h"
 
 #include "foundation/Log.h"
+#include "platform/ConnectionManager.h"
 #include "foundation/LogRedact.h"
 #include "gui/CustomBrowserComponent.h"
 #include "gui/Tab.h"
@@ -57,7 +58,7 @@ void WebClientControl::openExternal(const std::string& url, const WebGuiAction& 
 
 void WebClientControl::showProgress() {
     if (progress_) {
-        Log::d(TAG, "progress");
+        ConnectionManager::get()->startSpinner();
     }
 }
 
@@ -92,6 +93,7 @@ bool WebClientControl::shouldNavigate(const std::string& url) {
             return false;
         case WebGuiActionType::KELMAR: {
             // As from a content page: the current tab's handler runs it.
+            webGui_.beginRun();
             webGui_.setScreen(VornCommand::AUTH);
             webGui_.refreshResources();
             std::shared_ptr<WebClient> client;

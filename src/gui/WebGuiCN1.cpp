@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "foundation/Log.h"
+#include "platform/ConnectionManager.h"
 #include "foundation/LogRedact.h"
 #include "foundation/URLDecoder.h"
 #include "gui/VornDirectiveScheme.h"
@@ -322,6 +323,8 @@ void WebGuiCN1::loadPage(const std::string& url) {
     } else {
         setPageNotFound();
     }
+    // The view's own load shows the indicator from here on.
+    ConnectionManager::get()->stopSpinner();
     refreshResources();
 }
 

@@ -132,6 +132,9 @@ void WebGuiPrototype::setScreen(std::optional<VornCommand> screen) {
     cancelSoundPlay();
     cancelVibration();
     screenType_.store(screen->id());
+    if (*screen != VornCommand::FINISH) {
+        runFailed_.store(false);
+    }
     switch (*screen) {
         case VornCommand::MAIN:
             setDisplayMode(DisplayMode::DEFAULT);

@@ -30,6 +30,7 @@
 #include "gui/VornCommand.h"
 #include "gui/WebGuiBase.h"
 #include "vocabulary/Bytes.h"
+#include "vocabulary/VornFinalActionType.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace re2 {
@@ -182,6 +183,26 @@ public:
                       const Text& providerName, const Text& name, std::int32_t securityLevel,
                       const Text& guiControl) override;
     void authenticationFinished(const Text& guiControl) override;
+
+    // ---- a run's end as the screens show it
+    // What a run's caller knows once the run has returned.
+    struct RunEnd {
+        bool hasResult = false;
+        std::optional<VornFinalActionType> finalAction;
+        bool hasReturnUrl = false;
+    };
+    // Before a run: the screen its failure leads back to (the one shown now,
+    // unless that is a run's own screen) and a clean slate for its status.
+    void beginRun();
+    // After a run returned, on any thread: true when it ended without a
+    // success. Then the result page shows the failure's text, whether or not
+    // the run's own end reached the screens, and leads back to where the run
+    // started; a success is left as the run left it.
+    bool endRun(const RunEnd& end);
+    // The result page is that of a failed run.
+    bool isRunFailed() const { return runFailed_.load(); }
+    // Where the failed run's result page leads back to.
+    VornCommand getRunOrigin() const { return runOrigin_.load(); }
     // One line of text; none after back or a close from outside. A secret
     // value is typed into a password field.
     std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override;
@@ -443,7 +464,8 @@ public:
     // The spinner shown while a run works (display mode AUTH).
     virtual std::string htmlWorking();
     // The result of a run: a check mark for Green and Orange, else an
-    // exclamation mark; the main status as title; Done goes back to MAIN.
+    // exclamation mark; the main status as title; Done goes back to MAIN,
+    // after a failed run to where the run started.
     virtual std::string htmlFinish();
     // A dialog of a Base64 picture (an empty one when none) and a text.
     virtual std::string htmlProviderDialog(const std::optional<std::string>& image,
@@ -636,6 +658,9 @@ private:
     // Whether the identity store holds a personal code (false without a store).
     bool personalFactorExists();
     void closeOpenDialog(bool answered);
+    // A warning or error shown: the text a failed run's result page shows
+    // when the run's own end gave none.
+    void noteRunMessage(const Text& message);
     void renewButtons();
     bool parseNumber(const DirectiveUrl& directive, std::string_view name, std::int32_t& number);
     void startAlerts();
@@ -666,6 +691,8 @@ private:
     std::shared_ptr<PictureKeyboardEntry> keyboard_;  // guarded by guiMutex_
     std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};
     std::atomic<VornCommandId> lastScreen_{VornCommandId::MAIN};
+    std::atomic<VornCommandId> runOrigin_{VornCommandId::MAIN};
+    std::atomic<bool> runFailed_{false};
     std::atomic<std::int32_t> answer_{0};
     std::atomic<std::int32_t> byteResponseCount_{0};
     std::atomic<std::int32_t> searchPosition_{0};
@@ -686,6 +713,7 @@ private:
     std::shared_ptr<ServerMethod> preAuthMethod_;
     std::optional<std::string> preAuthTab_;
     std::optional<VornProcessStatus> processStatus_;
+    std::optional<std::string> runMessage_;  // the last warning or error a run showed
     std::optional<std::string> displayName_;
     std::optional<std::string> providerName_;
     std::shared_ptr<VornProviderRecord> currentProvider_;

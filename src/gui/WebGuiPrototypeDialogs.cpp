@@ -187,6 +187,7 @@ void WebGuiPrototype::displayWarning(const Text& heading, const Text& message, c
         Log::d(TAG, "displayWarning");
         return;
     }
+    noteRunMessage(message);
     BlockingDialog dialog;
     dialog.log = "displayWarning";
     dialog.build = [&] {
@@ -198,6 +199,7 @@ void WebGuiPrototype::displayWarning(const Text& heading, const Text& message, c
 }
 
 void WebGuiPrototype::errorBlockingDialog(const Text& message) {
+    noteRunMessage(message);
     BlockingDialog dialog;
     dialog.log = "errorDialog";
     dialog.build = [&] {

@@ -46,8 +46,9 @@ std::string WebGuiPrototype::htmlFinish() {
     if (!getMainStatus()) {
         setMainStatus(std::string());
     }
-    const auto done = addButton(res(&VornRes::get_done), 0, [this] {
-        setScreen(VornCommand::MAIN);
+    const VornCommand after = isRunFailed() ? getRunOrigin() : VornCommand(VornCommand::MAIN);
+    const auto done = addButton(res(&VornRes::get_done), 0, [this, after] {
+        setScreen(after);
         refreshResources();
     }, std::string("btn btn-gradient  btn-2 "));
     return DialogMarkup::dialog(res(&VornRes::get_done), HtmlText::escape(getMainStatus().value_or("")), std::nullopt,
@@ -91,6 +92,82 @@ void WebGuiPrototype::authenticationFinished(const Text& guiControl) {
         setScreen(setupStep() == 1 ? VornCommand::WELCOME : VornCommand::FINISH);
     }
     refreshResources();
+}
+
+// ---- a run's end
+
+namespace {
+
+bool runScreen(VornCommand screen) {
+    return screen == VornCommand::AUTH || screen == VornCommand::FINISH || screen == VornCommand::WORKING;
+}
+
+bool successful(const WebGuiPrototype::RunEnd& end) {
+    if (!end.hasResult || !end.hasReturnUrl || !end.finalAction) {
+        return false;
+    }
+    const VornFinalActionType action = *end.finalAction;
+    return action != VornFinalActionType::ERROR_PROCESSOR_CONTROL && action != VornFinalActionType::NOTHING_TO_DO &&
+           action != VornFinalActionType::UNKNOWN;
+}
+
+}  // namespace
+
+void WebGuiPrototype::beginRun() {
+    const VornCommand now = getScreenType();
+    if (!runScreen(now)) {
+        runOrigin_.store(now.id());
+    }
+    runFailed_.store(false);
+    std::lock_guard lock(guiMutex_);
+    processStatus_.reset();
+    runMessage_.reset();
+}
+
+bool WebGuiPrototype::endRun(const RunEnd& end) {
+    const auto status = getProcessStatus();
+    if (status == VornProcessStatus::Green || status == VornProcessStatus::Orange) {
+        return false;
+    }
+    // Without its own end on the screens, the result tells: an internal
+    // browser's run never sends one.
+    if (status != VornProcessStatus::Red && successful(end)) {
+        return false;
+    }
+    std::optional<std::string> text;
+    {
+        std::lock_guard lock(guiMutex_);
+        const auto main = getMainStatus();
+        if (status == VornProcessStatus::Red && main && !main->empty()) {
+            text = main;
+        } else if (runMessage_) {
+            text = runMessage_;
+        }
+    }
+    if (!text) {
+        const auto table = getVornRes();
+        text = table ? table->get_reason_failure_general_error() : std::nullopt;
+    }
+    Log::d(TAG, "endRun: failed");
+    {
+        std::lock_guard lock(guiMutex_);
+        closeOpenDialog(false);
+        renewButtons();
+        WebGuiBase::setMainStatus(text);
+        processStatus_ = VornProcessStatus::Red;
+    }
+    setScreen(VornCommand::FINISH);
+    runFailed_.store(true);
+    refreshResources();
+    return true;
+}
+
+void WebGuiPrototype::noteRunMessage(const Text& message) {
+    if (!message || message->empty()) {
+        return;
+    }
+    std::lock_guard lock(guiMutex_);
+    runMessage_ = message;
 }
 
 // ---- locked factor, biometric check, NFC

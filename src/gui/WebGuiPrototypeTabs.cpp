@@ -54,7 +54,9 @@ std::optional<VornBrowsingEntry> WebGuiPrototype::findBookmark(const std::string
 
 std::string WebGuiPrototype::htmlTopBar() {
     const VornCommand screen = getScreenType();
-    const bool authenticating = screen == VornCommand::AUTH || screen == VornCommand::FINISH;
+    // A failed run's result page is no longer the run's: it leads back.
+    const bool failedEnd = screen == VornCommand::FINISH && isRunFailed();
+    const bool authenticating = screen == VornCommand::AUTH || (screen == VornCommand::FINISH && !failedEnd);
     const bool browser = screen == VornCommand::BROWSER && !authenticating;
     std::optional<std::string> title;
     if (screen == VornCommand::WELCOME) {
@@ -79,6 +81,8 @@ std::string WebGuiPrototype::htmlTopBar() {
             back = VornCommand::STOP_SCAN;
         } else if (screen == VornCommand::SETTINGS) {
             back = VornCommand::MAIN;
+        } else if (failedEnd) {
+            back = getRunOrigin();
         }
     }
     const std::optional<std::string> last = getLastUrl();

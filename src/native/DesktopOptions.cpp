@@ -20,6 +20,8 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
             target = &options.testScript;
         } else if (arg == "--test-result") {
             target = &options.testResult;
+        } else if (arg == "--test-page") {
+            target = &options.testPage;
 #endif
         }
         if (target != nullptr) {

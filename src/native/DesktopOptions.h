@@ -7,8 +7,8 @@
 namespace vorn {
 
 // The desktop program's command line: `vorn [--store DIR] [--ca-file PEM]
-// [LAUNCH]`, and in a test-hooks build `--test-script FILE` and
-// `--test-result FILE`. A launch text must be a launch URL: anything else is
+// [LAUNCH]`, and in a test-hooks build `--test-script FILE`,
+// `--test-result FILE` and `--test-page FILE`. A launch text must be a launch URL: anything else is
 // refused before it reaches a running program.
 class DesktopOptions {
 public:
@@ -22,6 +22,9 @@ public:
     // run's outcome is written to (test-hooks builds only).
     std::optional<std::string> testScript;
     std::optional<std::string> testResult;
+    // The file that holds, after each load of the control view, what it
+    // shows and the content view's address (test-hooks builds only).
+    std::optional<std::string> testPage;
 
     // The arguments after the program's name; none with `error` set when
     // they cannot be used.

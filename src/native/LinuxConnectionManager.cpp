@@ -43,6 +43,18 @@ LinuxConnectionManager::LinuxConnectionManager() : LinuxConnectionManager(Settin
 
 LinuxConnectionManager::LinuxConnectionManager(Settings settings) : settings_(std::move(settings)) {}
 
+void LinuxConnectionManager::startSpinner() {
+    if (settings_.indicator) {
+        settings_.indicator(true);
+    }
+}
+
+void LinuxConnectionManager::stopSpinner() {
+    if (settings_.indicator) {
+        settings_.indicator(false);
+    }
+}
+
 std::shared_ptr<HttpClient> LinuxConnectionManager::client() const {
     return settings_.client ? settings_.client : HttpClient::shared();
 }

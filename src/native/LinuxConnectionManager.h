@@ -21,8 +21,8 @@ class HttpClient;
 // connection or a server that is not trusted leave nothing. Captures run one
 // at a time. A web view's handle names a view of the screens' web host (the
 // content view of the tab with that index, unless told otherwise); without a
-// host the web-view calls answer none and do nothing. The spinner belongs to
-// the screens.
+// host the web-view calls answer none and do nothing. The spinner is the
+// window's activity indicator: a start shows it, a stop hides it.
 class LinuxConnectionManager : public ConnectionManager {
 public:
     struct Settings {
@@ -31,6 +31,8 @@ public:
         std::shared_ptr<WebHost> webHost;
         // The view a handle names; none for a handle that names none.
         std::function<std::optional<WebHost::ViewId>(std::int64_t)> viewOf = &LinuxConnectionManager::tabView;
+        // The window's activity indicator: true shows it, false hides it.
+        std::function<void(bool)> indicator;
     };
 
     LinuxConnectionManager();
@@ -54,6 +56,8 @@ public:
     // Every view's cookies and cache, whatever the handle.
     void clearBrowserCache(std::int64_t webView) override;
     void reloadBrowser(std::int64_t webView) override;
+    void startSpinner() override;
+    void stopSpinner() override;
 
     static bool hasNetworkRoute();
     // The decimal text of a handle that is not negative.

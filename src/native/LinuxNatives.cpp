@@ -27,11 +27,12 @@ VornApplicationStub::NativeFactories LinuxNatives::factories(std::shared_ptr<Sto
     VornApplicationStub::NativeFactories natives;
     natives[DeviceManager::NAME] = [storage] { return std::make_shared<LinuxDeviceManager>(storage); };
     const auto webHost = settings.webHost;
-    natives[ConnectionManager::NAME] = [webHost] {
+    natives[ConnectionManager::NAME] = [webHost, indicator = settings.indicator] {
         LinuxConnectionManager::Settings network;
         if (webHost) {
             network.webHost = webHost();
         }
+        network.indicator = indicator;
         return std::make_shared<LinuxConnectionManager>(std::move(network));
     };
     if (webHost) {

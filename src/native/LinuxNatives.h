@@ -35,6 +35,8 @@ public:
         // calls of the connection manager and the in-app browser view (an
         // external window of the host). Without it neither is served.
         std::function<std::shared_ptr<WebHost>()> webHost;
+        // The window's activity indicator (the connection manager's spinner).
+        std::function<void(bool)> indicator;
     };
 
     // The device data over the installation's private storage.

@@ -42,6 +42,7 @@ public:
     // False: the next web view made is black, every later one clear (later
     // calls are ignored until then); true: new web views are clear.
     virtual void setBrowserBackgroundColor(bool /*transparent*/) {}
+    // The activity indicator: a start shows it, a stop hides it.
     virtual void startSpinner() {}
     virtual void stopSpinner() {}
 

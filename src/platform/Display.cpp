@@ -262,6 +262,19 @@ void Display::exitApplication() {
     exitWake_.notify_all();
 }
 
+void Display::failApplication(std::string reason) {
+    {
+        std::lock_guard lock(mutex_);
+        failure_ = std::move(reason);
+    }
+    exitApplication();
+}
+
+std::optional<std::string> Display::getFailure() const {
+    std::lock_guard lock(mutex_);
+    return failure_;
+}
+
 bool Display::isExitRequested() const {
     std::lock_guard lock(mutex_);
     return exit_;

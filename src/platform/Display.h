@@ -137,6 +137,9 @@ public:
 
     // --- leaving the application
     void exitApplication();
+    // Leaves it as failed: the process ends with an error and says why.
+    void failApplication(std::string reason);
+    std::optional<std::string> getFailure() const;
     bool isExitRequested() const;
     // Blocks until `exitApplication` has been called.
     void waitForExit();
@@ -167,6 +170,7 @@ private:
     std::int64_t nextTask_ = 1;
     std::vector<std::int64_t> openTasks_;
     bool exit_ = false;
+    std::optional<std::string> failure_;
 
     std::mutex threadsMutex_;
     std::vector<NamedThread> threads_;

@@ -5,6 +5,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -47,8 +48,15 @@ struct HeaderList {
 };
 
 // What the callbacks of one transfer share.
+// Raised by each abort: an exchange begun under an older one ends.
+std::atomic<std::uint64_t>& abortGeneration() {
+    static std::atomic<std::uint64_t> generation{0};
+    return generation;
+}
+
 struct Transfer {
     CURL* curl = nullptr;
+    std::uint64_t generation = 0;
     std::size_t cap = 0;
     HttpReply* reply = nullptr;
     bool tooLarge = false;
@@ -117,6 +125,12 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     }
     transfer.reply->body.append(data, length);
     return length;
+}
+
+// libcurl asks at least once a second, also while nothing arrives.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto& transfer = *static_cast<const Transfer*>(user);
+    return abortGeneration().load() != transfer.generation ? 1 : 0;
 }
 
 HttpFailure failureOf(CURLcode code) {
@@ -247,6 +261,8 @@ HttpClient::HttpClient(std::shared_ptr<const TransportSettings> settings)
 
 HttpClient::~HttpClient() = default;
 
+void HttpClient::abortExchangesUnderWay() { abortGeneration().fetch_add(1); }
+
 std::shared_ptr<HttpClient> HttpClient::shared() {
     static std::mutex mutex;
     static std::shared_ptr<HttpClient> client;
@@ -312,6 +328,7 @@ HttpReply HttpClient::exchange(CurlHandle& handle, const HttpRequest& request) n
         // One cap for the HTTP body and the XML reader behind it.
         transfer.cap = SOAPUtils::maxReplyBytes();
         transfer.reply = &reply;
+        transfer.generation = abortGeneration().load();
         char errorText[CURL_ERROR_SIZE] = {};
 
         HeaderList headers;
@@ -349,6 +366,9 @@ HttpReply HttpClient::exchange(CurlHandle& handle, const HttpRequest& request) n
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
         // Handles are reused: every exchange sets its method afresh.
         curl_easy_setopt(curl, CURLOPT_NOBODY, request.method == HttpRequest::Method::HEAD ? 1L : 0L);
         if (request.method == HttpRequest::Method::POST) {

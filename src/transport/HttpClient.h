@@ -35,6 +35,10 @@ public:
     // once other settings are installed), so connections are kept across
     // senders and tests of connectivity.
     static std::shared_ptr<HttpClient> shared();
+    // Ends every exchange of every client under way now, from any thread
+    // (the application ends): each fails within about a second. Later
+    // exchanges run as usual.
+    static void abortExchangesUnderWay();
 
 private:
     struct Trust;

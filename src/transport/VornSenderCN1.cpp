@@ -4,6 +4,7 @@
 
 #include "crypto/EntropySeed.h"
 #include "foundation/Log.h"
+#include "platform/ConnectionManager.h"
 #include "foundation/LogRedact.h"
 #include "platform/Clock.h"
 #include "transport/CommunicationTests.h"
@@ -95,6 +96,13 @@ void VornSenderCN1::noteRoundTrip(std::int64_t start) {
 }
 
 void VornSenderCN1::post(SOAPRequest& request, const std::string& url) {
+    // The user sees that the program talks to the server.
+    const auto spinner = ConnectionManager::get();
+    spinner->startSpinner();
+    struct Stop {
+        ConnectionManager& spinner;
+        ~Stop() { spinner.stopSpinner(); }
+    } stop{*spinner};
     request.setUrl(url);
     request.postRequest(*client_);
 }

@@ -102,5 +102,38 @@ TEST(GtkModalDialogTest, TheBodyIsShownAsTextNotMarkup) {
     EXPECT_EQ(text, "The <b>body</b> text");
 }
 
+TEST(GtkModalDialogTest, AChildOfTheNamedWindowThatTheEndClosesForGood) {
+    GtkUiThread::ensureStarted();
+    GtkWindow* main = nullptr;
+    GtkUiThread::runAndWait([&] { main = GTK_WINDOW(gtk_window_new()); });
+    GtkModalDialog dialog([&] { return main; });
+    auto shown = std::async(std::launch::async, [&] { return dialog.show("Held", "body", "OK", std::nullopt); });
+    bool up = false;
+    for (int turn = 0; turn < 3000 && !up; ++turn) {
+        GtkUiThread::runAndWait([&] {
+            if (GtkWindow* window = findWindow("Held")) {
+                up = true;
+                EXPECT_EQ(gtk_window_get_transient_for(window), main);
+                EXPECT_TRUE(gtk_window_get_modal(window));
+                EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(main))) << "the parent is shown before its child";
+            }
+        });
+    }
+    ASSERT_TRUE(up) << "the dialog never came up";
+    // The application ends from another thread: the open dialog answers
+    // cancel, and a later one does so at once.
+    dialog.closeForGood();
+    ASSERT_EQ(shown.wait_for(30s), std::future_status::ready);
+    EXPECT_FALSE(shown.get());
+    EXPECT_TRUE(dialog.isClosedForGood());
+    EXPECT_FALSE(dialog.show("Later", "body", "OK", std::nullopt));
+    bool left = true;
+    GtkUiThread::runAndWait([&] {
+        left = findWindow("Held") != nullptr || findWindow("Later") != nullptr;
+        gtk_window_destroy(main);
+    });
+    EXPECT_FALSE(left);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -168,10 +168,13 @@ TEST(HandlersTest, TheOutcomeOfALoginDecidesTheCertificateAndThePage) {
          std::string("https://shop.example/cart"), false, VornCommand::BROWSER, {back}},
         {"another final action", back, true, VornFinalActionType::OPEN_INTERNAL_BROWSER, PAGE_DER,
          std::string("https://shop.example/cart"), false, VornCommand::BROWSER, {back}},
+        // Without a return address or a result the run failed: its result page, nothing loaded.
         {"no return address", std::nullopt, true, VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER, PAGE_DER,
-         std::string("https://shop.example/cart"), false, VornCommand::MAIN, {}},
+         std::string("https://shop.example/cart"), false, VornCommand::FINISH, {}},
         {"no result", back, false, std::nullopt, PAGE_DER, std::string("https://shop.example/cart"), false,
-         VornCommand::MAIN, {}},
+         VornCommand::FINISH, {}},
+        {"the error end's result", back, true, VornFinalActionType::ERROR_PROCESSOR_CONTROL, PAGE_DER,
+         std::string("https://shop.example/cart"), false, VornCommand::FINISH, {}},
         {"the interface's own return", "https://shop.example/r?x=1&finalAction=MAIN", true,
          VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER, PAGE_DER, std::string("https://shop.example/cart"), true,
          VornCommand::MAIN, {}},
@@ -194,8 +197,22 @@ TEST(HandlersTest, TheOutcomeOfALoginDecidesTheCertificateAndThePage) {
         }
         EXPECT_EQ(recorded, row.recorded) << row.name;
         EXPECT_EQ(gui.getScreenType(), row.screen) << row.name;
+        EXPECT_EQ(gui.isRunFailed(), row.screen == VornCommand::FINISH) << row.name;
         EXPECT_EQ(gui.loads, row.loads) << row.name;
     }
+}
+
+TEST(HandlersTest, ARunWhoseOwnEndSaidSuccessNeedsNoReturnAddress) {
+    HandlerGui gui;
+    gui.setScreen(VornCommand::AUTH);
+    gui.setProcessStatus(VornProcessStatus::Green);
+    WebClient client(gui, nullptr, false);
+    WebClient::Outcome outcome;
+    outcome.hasResult = true;
+    outcome.finalAction = VornFinalActionType::CLOSE_VORN;
+    client.handleOutcome(outcome, std::nullopt, std::nullopt);
+    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+    EXPECT_FALSE(gui.isRunFailed());
 }
 
 TEST(HandlersTest, TheControlHandler) {
@@ -228,7 +245,10 @@ TEST(HandlersTest, ALaunchLinkOnAScreenRunsTheCurrentTabsLogin) {
     WebClientControl control(gui, true);
     EXPECT_FALSE(control.shouldNavigate("kelmar://callback?id=9"));
     EXPECT_EQ(client->started, (std::vector<std::string>{"kelmar://callback?id=9"}));
-    EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);  // no result: back to the main screen
+    // No result: the failed run's page, leading back to the main screen it started on.
+    EXPECT_EQ(gui.getScreenType(), VornCommand::FINISH);
+    EXPECT_TRUE(gui.isRunFailed());
+    EXPECT_EQ(gui.getRunOrigin(), VornCommand::MAIN);
 }
 
 // ---- the tab set and its views

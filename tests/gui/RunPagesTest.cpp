@@ -94,6 +94,112 @@ TEST_F(RunPagesTest, TheResultPageShowsTheStatusAndDoneLeadsHome) {
     EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
 }
 
+// A run that ends without a success leaves its screens for the result page
+// with the failure's text, whether or not its own end reached the screens,
+// and that page leads back to where the run started.
+TEST_F(RunPagesTest, ARunEndsOnTheScreensUnlessItSucceeded) {
+    using End = WebGuiPrototype::RunEnd;
+    const End noResult{};
+    const End errorEnd{true, VornFinalActionType::ERROR_PROCESSOR_CONTROL, false};
+    const End nothingToDo{true, VornFinalActionType::NOTHING_TO_DO, true};
+    const End browserReturn{true, VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER, true};
+    const std::string general = res(&VornRes::get_reason_failure_general_error);
+    const std::string duplicate = "This identity exists already.";
+    struct Row {
+        const char* name;
+        VornCommand origin;
+        std::optional<VornProcessStatus> status;  // what the run's own end left
+        std::optional<std::string> mainStatus;
+        End end;
+        bool failed;
+        std::string text;
+    };
+    const std::vector<Row> rows = {
+        {"its own end said success", VornCommand::MAIN, VornProcessStatus::Green, std::string("Done"), noResult, false,
+         ""},
+        {"its own end said success with a warning", VornCommand::MAIN, VornProcessStatus::Orange, std::nullopt,
+         errorEnd, false, ""},
+        {"its own end said why it failed", VornCommand::BROWSER, VornProcessStatus::Red, duplicate, errorEnd, true,
+         duplicate},
+        {"a red end without a text", VornCommand::MAIN, VornProcessStatus::Red, std::string(), browserReturn, true,
+         general},
+        {"the error end told the screens nothing", VornCommand::BROWSER, VornProcessStatus::Working,
+         res(&VornRes::get_working), errorEnd, true, general},
+        {"no result at all", VornCommand::WELCOME, std::nullopt, std::nullopt, noResult, true, general},
+        {"nothing to do", VornCommand::MAIN, VornProcessStatus::Working, std::nullopt, nothingToDo, true, general},
+        {"a browser run that returns to a page", VornCommand::BROWSER, VornProcessStatus::Working, std::nullopt,
+         browserReturn, false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gui->setScreen(row.origin);
+        gui->beginRun();
+        gui->setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
+                          std::nullopt, -1, std::nullopt);
+        ASSERT_EQ(gui->getScreenType(), VornCommand::AUTH);
+        gui->setProcessStatus(row.status);
+        gui->setMainStatus(row.mainStatus);
+        EXPECT_EQ(gui->endRun(row.end), row.failed);
+        EXPECT_EQ(gui->isRunFailed(), row.failed);
+        if (!row.failed) {
+            EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH) << "a success is left as the run left it";
+            continue;
+        }
+        EXPECT_EQ(gui->getScreenType(), VornCommand::FINISH);
+        EXPECT_EQ(gui->getRunOrigin(), row.origin);
+        const PageDom page(gui->renderScreen());
+        EXPECT_NE(page.bodyText().find(row.text), std::string::npos) << page.bodyText();
+        EXPECT_EQ(page.bodyText().find("Authenticating"), std::string::npos);
+        EXPECT_EQ(iconOf(gui->htmlFinish()), "sprite.svg#icon-exclamation-circle");
+    }
+}
+
+TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
+    host->loadUrl(WebHost::ViewId(std::string("0")), "https://shop.example/cart");
+    gui->setScreen(VornCommand::BROWSER);
+    gui->beginRun();
+    gui->setScreen(VornCommand::AUTH);
+    // The warning the run showed is the text of its end.
+    const std::string message = res(&VornRes::get_connection_error);
+    user.mark();
+    auto warned = background([&] { gui->displayWarning(res(&VornRes::get_error), message, std::nullopt); });
+    ASSERT_TRUE(user.waitForText(message));
+    ASSERT_TRUE(user.tapText(res(&VornRes::get_ok)));
+    warned.get();
+    EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH) << "the warning gives the run's screen back";
+
+    user.mark();
+    ASSERT_TRUE(gui->endRun(WebGuiPrototype::RunEnd{}));
+    ASSERT_TRUE(user.waitForText(message));
+    // Every button of the bar but forward leads somewhere; back goes to the page.
+    const auto bar = user.dom();
+    std::vector<std::string> links;
+    for (const auto& element : bar.elements()) {
+        const auto found = element.attributes.find("class");
+        if (found != element.attributes.end() && found->second.find("app-button") != std::string::npos &&
+            links.size() < 5) {
+            const bool disabled = element.attributes.count("disabled") > 0 ||
+                                  found->second.find("disabled") != std::string::npos;
+            links.push_back(disabled ? std::string() : test::ScriptedUser::linkOf(element).value_or(""));
+        }
+    }
+    ASSERT_EQ(links.size(), 5u);
+    EXPECT_EQ(links[0], "http://vorndirective?command=BROWSER");
+    EXPECT_EQ(links[1], "");
+    EXPECT_NE(links[2], "");
+    EXPECT_EQ(links[3], "http://vorndirective?command=TABS_MOBILE");
+    EXPECT_NE(links[4], "");
+
+    user.mark();
+    ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
+    ASSERT_TRUE(user.waitForId("bookmark")) << "the browser's bar";
+    EXPECT_EQ(gui->getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(gui->getDisplayMode(), DisplayMode::BROWSER);
+    EXPECT_FALSE(gui->isRunFailed());
+    EXPECT_EQ(host->getUrl(WebHost::ViewId(std::string("0"))), std::optional<std::string>("https://shop.example/cart"))
+        << "the page is kept";
+}
+
 TEST_F(RunPagesTest, AMissingStatusBecomesEmptyAndStaysSo) {
     finishFor(VornProcessStatus::Red, std::nullopt);
     EXPECT_EQ(gui->getMainStatus(), std::optional<std::string>(""));

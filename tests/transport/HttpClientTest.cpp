@@ -234,5 +234,24 @@ TEST_F(HttpClientTest, ExchangesOnOneClientRunSideBySide) {
     EXPECT_EQ(server().requests().size(), 2U);
 }
 
+TEST_F(HttpClientTest, AnAbortEndsTheExchangesUnderWayAndNoLaterOne) {
+    HttpClient client(std::make_shared<const TransportSettings>(trusting()));
+    RefFault fault;
+    fault.kind = RefFault::Kind::SLOW;
+    server().addFault(fault);
+    // The time-out is far: only the abort can end the held exchange.
+    HttpReply held;
+    std::thread waiting([&] { held = client.exchange(post(server().r3Url(true), 600000)); });
+    ASSERT_TRUE(server().waitForRequests(1, std::chrono::seconds(20)));
+    HttpClient::abortExchangesUnderWay();
+    waiting.join();
+    EXPECT_FALSE(held.ok());
+    EXPECT_NE(held.failure, HttpFailure::TIMEOUT) << held.reason;
+    EXPECT_EQ(held.status, 0);
+    server().releaseSlow();
+    const HttpReply later = client.exchange(post(server().r3Url(true)));
+    EXPECT_TRUE(later.ok()) << later.reason;
+}
+
 }  // namespace
 }  // namespace vorn

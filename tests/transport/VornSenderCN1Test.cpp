@@ -3,7 +3,11 @@
 #include <fstream>
 
 #include "TransportTestSupport.h"
+#include <atomic>
+#include <thread>
+
 #include "platform/Clock.h"
+#include "platform/ConnectionManager.h"
 #include "platform/FakeClock.h"
 #include "protocol/messages/KELMARbinding.h"
 #include "protocol/messages/KELMARrequest.h"
@@ -51,6 +55,42 @@ TEST_F(VornSenderCN1Test, AnExchangeReadsTheReplyAndKeepsTheServerCertificate) {
     ASSERT_EQ(seen.size(), 1U);
     EXPECT_EQ(seen[0].method, "POST");
     EXPECT_EQ(seen[0].operation, "KELMARrequest");
+}
+
+// The activity indicator as the sender drives it.
+class RecordingSpinner : public ConnectionManager {
+public:
+    bool reachabilityForInternetConnection() override { return true; }
+    bool checkSslCertificateWithPage(const std::string&) override { return false; }
+    std::optional<std::string> getSslCertificate() override { return std::nullopt; }
+    void startSpinner() override { shown.store(true); }
+    void stopSpinner() override { shown.store(false); }
+    std::atomic<bool> shown{false};
+};
+
+TEST_F(VornSenderCN1Test, TheIndicatorIsUpWhileTheServerIsAskedAndDownAfterwards) {
+    const auto spinner = std::make_shared<RecordingSpinner>();
+    ConnectionManager::ref.set(spinner);
+    struct Uninstall {
+        ~Uninstall() { ConnectionManager::ref.set(nullptr); }
+    } uninstall;
+    VornSenderCN1 sender(server().r3Url(true), trustingClient());
+    RefFault fault;
+    fault.kind = RefFault::Kind::SLOW;
+    server().addFault(fault);
+    canned().push(test::cannedReply("<version>1.3</version><authId>AQID</authId>"));
+    std::shared_ptr<KELMARresponse> answer;
+    std::thread asking([&] { answer = sender.transportXML(request()); });
+    ASSERT_TRUE(server().waitForRequests(1, std::chrono::seconds(20)));
+    EXPECT_TRUE(spinner->shown.load()) << "while the server holds the answer";
+    server().releaseSlow();
+    asking.join();
+    EXPECT_NE(answer, nullptr);
+    EXPECT_FALSE(spinner->shown.load());
+    // A failed exchange takes it down as well.
+    VornSenderCN1 nowhere(std::string("https://127.0.0.1:1/VUX/services/R3"), trustingClient());
+    EXPECT_THROW(nowhere.transportXML(request()), NetworkOperationException);
+    EXPECT_FALSE(spinner->shown.load());
 }
 
 TEST_F(VornSenderCN1Test, TheCertificateIsCapturedOncePerSenderAndOrigin) {

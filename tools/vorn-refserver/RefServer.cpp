@@ -398,6 +398,12 @@ struct RefServer::Impl {
             response.set_content(list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                                  "application/json");
         });
+        // A plain page for a client's content view to show.
+        server.Get("/control/page", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("<!DOCTYPE html><html><head><title>Reference shop</title></head>"
+                                 "<body><h1>Reference shop</h1><p>A page to come back to.</p></body></html>",
+                                 "text/html");
+        });
         server.Post("/control/reset", [this](const httplib::Request&, httplib::Response& response) {
             reset();
             response.set_content("{}", "application/json");

@@ -13,15 +13,31 @@
 #include "foundation/Log.h"
 #include "gui/gtk/GtkUiThread.h"
 #include "platform/LifecycleDriver.h"
+#include "platform/ModalDialog.h"
 
 namespace vorn {
 namespace {
 
 constexpr const char* TAG = "GtkDisplay";
 
+gboolean terminateLater(gpointer data) {
+    static_cast<LifecycleDriver*>(data)->terminate();
+    return G_SOURCE_REMOVE;
+}
+
+// A modal dialog's loop may be the one that heard it: the dialogs end first,
+// and the lifecycle ends from the loop below them, since a thread the dialog
+// holds up may hold what the end waits for.
+void endApplication(LifecycleDriver& driver) {
+    if (const auto dialog = ModalDialog::ref.get()) {
+        dialog->closeForGood();
+    }
+    g_idle_add(&terminateLater, &driver);
+}
+
 gboolean onSignal(gpointer data) {
     Log::i(TAG, "termination signal");
-    static_cast<LifecycleDriver*>(data)->terminate();
+    endApplication(*static_cast<LifecycleDriver*>(data));
     return G_SOURCE_CONTINUE;
 }
 
@@ -59,7 +75,7 @@ public:
 private:
     static gboolean onCloseRequest(GtkWindow* /*window*/, gpointer data) {
         // The window stays until the lifecycle has ended; the program closes it.
-        static_cast<WindowWatch*>(data)->driver_.terminate();
+        endApplication(static_cast<WindowWatch*>(data)->driver_);
         return TRUE;
     }
     static void onRealize(GtkWidget* /*widget*/, gpointer data) { static_cast<WindowWatch*>(data)->watchSurface(); }

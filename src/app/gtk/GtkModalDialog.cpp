@@ -2,18 +2,26 @@
 
 #include <gtk/gtk.h>
 
+#include <set>
 #include <string>
 
 #include "app/gtk/GtkWindows.h"
 #include "gui/gtk/GtkUiThread.h"
 
 namespace vorn {
+
+// The dialogs waiting for an answer, and whether the application has ended.
+struct GtkModalDialog::State {
+    struct Answer {
+        bool given = false;
+        bool ok = false;
+    };
+    std::set<Answer*> open;
+};
+
 namespace {
 
-struct Answer {
-    bool given = false;
-    bool ok = false;
-};
+using Answer = GtkModalDialog::State::Answer;
 
 void answer(GtkWidget* button, bool ok) {
     auto* state = static_cast<Answer*>(g_object_get_data(G_OBJECT(button), "vorn-answer"));
@@ -35,14 +43,35 @@ gboolean onClose(GtkWindow* /*window*/, gpointer data) {
     return TRUE;  // destroyed below, once the loop has ended
 }
 
-bool showOnUiThread(const std::string& title, const std::string& body, const std::string& okLabel,
+void closeOnUiThread(GtkModalDialog::State& dialogs) {
+    for (Answer* state : dialogs.open) {
+        if (!state->given) {
+            state->given = true;
+            state->ok = false;
+        }
+    }
+    g_main_context_wakeup(g_main_context_default());
+}
+
+bool showOnUiThread(GtkModalDialog::State& dialogs, GtkWindow* parent, const std::string& title,
+                    const std::string& body, const std::string& okLabel,
                     const std::optional<std::string>& cancelLabel) {
     Answer state;
     GtkWindow* window = GTK_WINDOW(gtk_window_new());
     gtk_window_set_title(window, title.c_str());
+    // A child of the main window: without a window manager a free one would
+    // open under it, out of sight.
     gtk_window_set_modal(window, TRUE);
-    if (GtkWindow* parent = GtkWindows::active()) {
+    if (parent == nullptr) {
+        parent = GtkWindows::active();
+    }
+    if (parent != nullptr) {
         gtk_window_set_transient_for(window, parent);
+        // Mapped after its parent, so that it stacks above it also when no
+        // window manager keeps it there.
+        if (!gtk_widget_get_visible(GTK_WIDGET(parent))) {
+            gtk_window_present(parent);
+        }
     }
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
     gtk_widget_set_margin_start(box, 18);
@@ -69,14 +98,27 @@ bool showOnUiThread(const std::string& title, const std::string& body, const std
     gtk_window_set_child(window, box);
     g_signal_connect(window, "close-request", G_CALLBACK(&onClose), &state);
     gtk_window_present(window);
+    dialogs.open.insert(&state);
     while (!state.given) {
         g_main_context_iteration(g_main_context_default(), TRUE);
     }
+    dialogs.open.erase(&state);
     gtk_window_destroy(window);
     return state.ok;
 }
 
 }  // namespace
+
+GtkModalDialog::GtkModalDialog(std::function<GtkWindow*()> parent)
+    : parent_(std::move(parent)), state_(std::make_shared<State>()) {}
+
+void GtkModalDialog::closeOpen() {
+    if (GtkUiThread::isCurrent()) {
+        closeOnUiThread(*state_);
+    } else {
+        GtkUiThread::post([state = state_] { closeOnUiThread(*state); });
+    }
+}
 
 bool GtkModalDialog::show(std::string_view title, std::string_view body, std::string_view okLabel,
                           std::optional<std::string_view> cancelLabel) {
@@ -86,7 +128,13 @@ bool GtkModalDialog::show(std::string_view title, std::string_view body, std::st
     const std::optional<std::string> cancelText =
         cancelLabel ? std::optional<std::string>(std::string(*cancelLabel)) : std::nullopt;
     bool ok = false;
-    GtkUiThread::runAndWait([&] { ok = showOnUiThread(titleText, bodyText, okText, cancelText); });
+    if (isClosedForGood()) {
+        return false;
+    }
+    GtkUiThread::runAndWait([&] {
+        // Closed while the task waited: the open set missed it.
+        ok = !isClosedForGood() && showOnUiThread(*state_, parent_ ? parent_() : nullptr, titleText, bodyText, okText, cancelText);
+    });
     return ok;
 }
 

@@ -4,6 +4,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "core/VornCoreResult.h"
 #include "native/DesktopResources.h"
 #include "native/LinuxNatives.h"
+#include "native/gtk/GtkActivityIndicator.h"
 #include "native/gtk/GtkDownloads.h"
 #include "native/gtk/GtkFolderPicker.h"
 #include "native/gtk/GtkImageGallery.h"
@@ -107,6 +109,10 @@ int VornDesktop::run(int argc, char** argv) {
     g_signal_connect(application_, "command-line", G_CALLBACK(&VornDesktop::onCommandLine), this);
     const int status = g_application_run(G_APPLICATION(application_), argc, argv);
     finish();
+    if (failure_) {
+        std::cerr << "vorn: start-up failed: " << *failure_ << "\n";
+        return status == 0 ? 1 : status;
+    }
     return status;
 }
 
@@ -188,7 +194,9 @@ void VornDesktop::start() {
 
     display_ = std::make_shared<GtkDisplay>();
     Display::ref.set(display_);
-    ModalDialog::ref.set(std::make_shared<GtkModalDialog>());
+    ModalDialog::ref.set(std::make_shared<GtkModalDialog>([this]() -> GtkWindow* {
+        return host_ ? host_->window() : nullptr;
+    }));
     FolderPicker::ref.set(std::make_shared<GtkFolderPicker>());
     ScanPictureSource::ref.set(std::make_shared<GtkScanPictureSource>());
     ImageGallery::ref.set(std::make_shared<GtkImageGallery>());
@@ -201,6 +209,7 @@ void VornDesktop::start() {
     hostOptions.height = std::max(hostOptions.minimumHeight, preferences->getInt(WINDOW_HEIGHT, hostOptions.height));
     host_ = std::make_shared<GtkWebHost>(hostOptions);
     gtk_window_set_application(host_->window(), application_);
+    indicator_ = std::make_shared<GtkActivityIndicator>(host_->window());
     if (options_.caFile) {
         // The web views fail on TLS errors; this authority counts for loopback hosts only.
         host_->trustAuthorityForLoopbackHosts(*options_.caFile);
@@ -214,6 +223,11 @@ void VornDesktop::start() {
 
     LinuxNatives::Settings natives;
     natives.webHost = [host = std::weak_ptr<GtkWebHost>(host_)]() -> std::shared_ptr<WebHost> { return host.lock(); };
+    natives.indicator = [indicator = std::weak_ptr<GtkActivityIndicator>(indicator_)](bool active) {
+        if (const auto shown = indicator.lock()) {
+            shown->setActive(active);
+        }
+    };
     VornApplicationStub::registerNatives(std::nullopt, LinuxNatives::factories(storage, natives));
 
     stub_ = std::make_shared<VornApplicationStub>();
@@ -223,8 +237,11 @@ void VornDesktop::start() {
 
     // The application's end (a signal, the window's close) quits the main loop.
     g_application_hold(G_APPLICATION(application_));
-    exitWatcher_ = std::thread([display = display_, application = application_] {
+    exitWatcher_ = std::thread([this, display = display_, application = application_] {
         display->waitForExit();
+#ifdef VORN_TEST_HOOKS
+        stopProbe();  // while the main loop still answers its evaluation
+#endif
         GtkUiThread::post([application] { g_application_quit(G_APPLICATION(application)); });
     });
 
@@ -246,7 +263,9 @@ void VornDesktop::finish() {
     }
     // The task that asked to exit may still be queued.
     display_->callSeriallyAndWait([] {});
+    failure_ = display_->getFailure();
 #ifdef VORN_TEST_HOOKS
+    stopProbe();
     HtmlFormController::setLoginObserver(nullptr);
 #endif
     HtmlFormController::joinLogins();
@@ -255,6 +274,7 @@ void VornDesktop::finish() {
     downloads_.reset();
     keyedDownloads_.reset();
     rememberWindowSize();
+    indicator_.reset();
     host_.reset();
     ImageGallery::ref.set(nullptr);
     ScanPictureSource::ref.set(nullptr);
@@ -300,6 +320,21 @@ void VornDesktop::installTestHooks() {
                 }
             });
     }
+    if (options_.testPage) {
+        host_->addWebEventListener(WebHost::ViewId(WebHost::CONTROL_VIEW), WebHost::ON_LOAD,
+                                   [this](const WebHost::ViewId&, const std::string&) {
+                                       std::lock_guard lock(probeMutex_);
+                                       probeWanted_ = true;
+                                       probeWake_.notify_all();
+                                   });
+        // What the indicator shows is written too, when it changes.
+        indicator_->setChanged([this](bool) {
+            std::lock_guard lock(probeMutex_);
+            probeWanted_ = true;
+            probeWake_.notify_all();
+        });
+        probe_ = std::thread([this] { probePages(); });
+    }
     if (options_.testResult) {
         HtmlFormController::setLoginObserver(
             [this](const HtmlFormController::LoginOutcome& outcome, const VornCoreResult* result) {
@@ -322,6 +357,62 @@ void VornDesktop::installTestHooks() {
                 lines += std::string("\nstatus: ") + (completed ? "OK" : "refused");
                 writeResult(lines);
             });
+    }
+}
+#endif
+
+#ifdef VORN_TEST_HOOKS
+void VornDesktop::probePages() {
+    // The page's text and whether each of the bar's five buttons leads anywhere.
+    static const std::string script =
+        "(function () {"
+        "  var bar = [];"
+        "  var buttons = document.querySelectorAll('.app-button');"
+        "  for (var i = 0; i < buttons.length && bar.length < 5; i++) {"
+        "    var b = buttons[i];"
+        "    if (b.classList.contains('tabsbar__tab')) { continue; }"
+        "    bar.push(!(b.hasAttribute('disabled') || b.classList.contains('disabled')));"
+        "  }"
+        "  return JSON.stringify({text: document.body ? document.body.innerText : '', bar: bar});"
+        "})()";
+    const std::shared_ptr<GtkWebHost> host = host_;
+    for (;;) {
+        {
+            std::unique_lock lock(probeMutex_);
+            probeWake_.wait(lock, [this] { return probeWanted_ || probeStopped_; });
+            if (probeStopped_) {
+                return;
+            }
+            probeWanted_ = false;
+        }
+        const auto page = host->evaluate(WebHost::ViewId(WebHost::CONTROL_VIEW), script, std::chrono::seconds(2));
+        if (!page) {
+            continue;
+        }
+        const auto content = host->currentContentView();
+        const auto url = content ? host->getUrl(*content) : std::nullopt;
+        bool progress = false;
+        GtkUiThread::runAndWait([&] { progress = indicator_->isShown(); });
+        // Whole or not at all: the reader never sees half a file.
+        const std::string temporary = *options_.testPage + ".new";
+        {
+            std::ofstream out(temporary, std::ios::trunc);
+            out << "content: " << url.value_or("") << "\nprogress: " << (progress ? "shown" : "hidden")
+                << "\npage: " << *page << "\n";
+        }
+        std::error_code ignored;
+        std::filesystem::rename(temporary, *options_.testPage, ignored);
+    }
+}
+
+void VornDesktop::stopProbe() {
+    {
+        std::lock_guard lock(probeMutex_);
+        probeStopped_ = true;
+        probeWake_.notify_all();
+    }
+    if (probe_.joinable()) {
+        probe_.join();
     }
 }
 #endif

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -12,6 +15,7 @@ typedef struct _GtkApplication GtkApplication;
 
 namespace vorn {
 
+class GtkActivityIndicator;
 class GtkDisplay;
 class GtkDownloads;
 class GtkWebHost;
@@ -50,18 +54,30 @@ private:
     void writeResult(const std::string& line);
 #ifdef VORN_TEST_HOOKS
     void installTestHooks();
+    // Writes what the control view shows after each of its loads.
+    void probePages();
+    void stopProbe();
 #endif
 
     DesktopOptions options_;
     GtkApplication* application_ = nullptr;
     bool started_ = false;
+    std::optional<std::string> failure_;  // why the application failed, when it did
     std::shared_ptr<GtkDisplay> display_;
     std::shared_ptr<GtkWebHost> host_;
+    std::shared_ptr<GtkActivityIndicator> indicator_;
     std::unique_ptr<GtkDownloads> downloads_;
     std::unique_ptr<GtkDownloads> keyedDownloads_;
     std::shared_ptr<VornApplicationStub> stub_;
     std::unique_ptr<LifecycleDriver> driver_;
     std::thread exitWatcher_;
+#ifdef VORN_TEST_HOOKS
+    std::thread probe_;
+    std::mutex probeMutex_;
+    std::condition_variable probeWake_;
+    bool probeWanted_ = false;
+    bool probeStopped_ = false;
+#endif
 };
 
 }  // namespace vorn
