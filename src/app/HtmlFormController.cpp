@@ -568,7 +568,9 @@ void HtmlFormController::pageFailed(const std::shared_ptr<CustomBrowserComponent
 
 void HtmlFormController::pageTitled(const std::shared_ptr<CustomBrowserComponent>& view, const std::string& title) {
     const auto web = gui();
-    if (!web) {
+    // The engine clears the title as the next page comes in: the entry of
+    // the page before keeps its own.
+    if (!web || title.empty()) {
         return;
     }
     if (const auto tab = tabOf(*web, *view); tab && tab->getCurrent()) {

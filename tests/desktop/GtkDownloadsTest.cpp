@@ -143,7 +143,7 @@ TEST_F(GtkDownloadsTest, AnAttachmentIsSavedInThePickedFolderUnderItsSafeNameRep
 
 TEST_F(GtkDownloadsTest, ALinkPlantedInTheFolderKeepsItsTargetAndTheDownloadLandsWhole) {
     attach(folder.string());
-    host.setNavigationHandler([](const WebHost::ViewId&, const std::string&) { return true; });
+    host.setNavigationHandler([](const WebHost::ViewId&, const WebHost::Navigation&) { return true; });
     const fs::path victim = folder.string() + "-victim";
     const std::string kept = "the victim's own bytes";
     // Names a download could be written under next to its final name, and the final name itself.
