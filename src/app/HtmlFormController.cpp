@@ -497,10 +497,23 @@ std::shared_ptr<CustomBrowserComponent> HtmlFormController::createContent(const 
             self->displayBrowserContent();
         }
     });
-    view->addWebEventListener(WebHost::ON_ERROR, [](const WebHost::ViewId&, const std::string&) {
+    view->addWebEventListener(WebHost::ON_ERROR, [weak, weakView](const WebHost::ViewId&, const std::string&) {
         Log::d(TAG, "1Page error: ");
         ConnectionManager::get()->stopSpinner();
+        const auto self = weak.lock();
+        const auto shown = weakView.lock();
+        if (self && shown) {
+            self->pageFailed(shown);
+        }
     });
+    view->addWebEventListener(WebHost::ON_TITLE,
+                              [weak, weakView](const WebHost::ViewId&, const std::string& title) {
+                                  const auto self = weak.lock();
+                                  const auto shown = weakView.lock();
+                                  if (self && shown) {
+                                      self->pageTitled(shown, title);
+                                  }
+                              });
     view->addWebEventListener(WebHost::ON_MESSAGE, [](const WebHost::ViewId&, const std::string&) {
         Log::d(TAG, "1Page message: ");
     });
@@ -530,16 +543,45 @@ void HtmlFormController::pageLoaded(const std::shared_ptr<CustomBrowserComponent
     if (const auto client = view->getWebClient()) {
         client->hideSpinner();
     }
-    if (const auto tabs = web->getTabControl()) {
-        if (const auto tabId = view->getTabId()) {
-            if (const auto tab = tabs->getTab(*tabId)) {
-                // An absent title is recorded as "".
-                tab->addHistory(view->getTitle(), url, true);
-            }
-        }
+    // A page the program wrote into the view (about:blank) keeps the entry
+    // of the address it stands for.
+    if (const auto tab = tabOf(*web, *view); tab && url != "about:blank") {
+        // An absent title is recorded as "".
+        tab->addHistory(view->getTitle(), url, true);
     }
     web->refreshResources();
     web->storeTabSessions();
+}
+
+std::shared_ptr<Tab> HtmlFormController::tabOf(WebGuiCN1& web, const CustomBrowserComponent& view) {
+    const auto tabs = web.getTabControl();
+    const auto tabId = view.getTabId();
+    return tabs && tabId ? tabs->getTab(*tabId) : nullptr;
+}
+
+void HtmlFormController::pageFailed(const std::shared_ptr<CustomBrowserComponent>& view) {
+    const auto web = gui();
+    if (!web) {
+        return;
+    }
+    // The view still shows the page before: so do the bar and the tab.
+    if (const auto tab = tabOf(*web, *view); tab && tab->dropUnconfirmed()) {
+        web->refreshResources();
+    }
+}
+
+void HtmlFormController::pageTitled(const std::shared_ptr<CustomBrowserComponent>& view, const std::string& title) {
+    const auto web = gui();
+    // The engine clears the title as the next page comes in: the entry of
+    // the page before keeps its own.
+    if (!web || title.empty()) {
+        return;
+    }
+    if (const auto tab = tabOf(*web, *view); tab && tab->getCurrent()) {
+        tab->setTitle(title);
+        web->refreshResources();
+        web->storeTabSessions();
+    }
 }
 
 void HtmlFormController::addTab(const std::shared_ptr<Tab>& tab) {

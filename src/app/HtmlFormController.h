@@ -141,6 +141,10 @@ private:
     void finishScanner(const std::shared_ptr<Container>& scanner, const std::shared_ptr<Container>& preview,
                        const std::shared_ptr<Command>& cancel);
     void pageLoaded(const std::shared_ptr<CustomBrowserComponent>& view, const std::string& url);
+    // The view's load failed; resp. its page's title changed.
+    void pageFailed(const std::shared_ptr<CustomBrowserComponent>& view);
+    void pageTitled(const std::shared_ptr<CustomBrowserComponent>& view, const std::string& title);
+    static std::shared_ptr<Tab> tabOf(WebGuiCN1& web, const CustomBrowserComponent& view);
     // Moves the layout on the dispatch thread and hands it to the views.
     void changeLayout(void (WebLayout::*change)(), const char* line);
     void pushLayout();

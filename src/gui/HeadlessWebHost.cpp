@@ -264,6 +264,25 @@ std::optional<std::string> HeadlessWebHost::userAgent(const ViewId& view) {
     return result;
 }
 
+void HeadlessWebHost::retitle(const ViewId& view, const std::string& title) {
+    runOnUiThread([this, view, title] {
+        {
+            std::lock_guard lock(mutex_);
+            View* target = find(view);
+            if (!target) {
+                return;
+            }
+            for (auto it = target->pages.rbegin(); it != target->pages.rend(); ++it) {
+                if (!it->failed) {
+                    it->title = title;
+                    break;
+                }
+            }
+        }
+        fire(view, ON_TITLE, title);
+    });
+}
+
 void HeadlessWebHost::postMessage(const ViewId& view, const std::string& message) {
     runOnUiThread([this, view, message] { fire(view, ON_MESSAGE, message); });
 }

@@ -92,6 +92,8 @@ public:
     // The user closes the external view: its closed callback runs.
     void closeExternalView();
     std::optional<std::string> externalViewUrl();
+    // The page the view shows takes a new title (the view's "onTitle").
+    void retitle(const ViewId& view, const std::string& title);
     // The page of the view posts a message (the view's "onMessage").
     void postMessage(const ViewId& view, const std::string& message);
     // The user agent set for the view; none when none was set.

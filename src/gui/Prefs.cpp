@@ -95,6 +95,7 @@ void Prefs::setOn(bool on) {
     onSwitchChanged(on);
     storeAndSave([=](Fields& f) { f.on = on; });
 }
+bool Prefs::isSoundSwitch() const { return snapshot().sound; }
 void Prefs::setSound(bool sound) { storeAndSave([=](Fields& f) { f.sound = sound; }); }
 bool Prefs::isUsbAllowed() const { return snapshot().usbAllowed; }
 void Prefs::setUsbAllowed(bool allowed) { storeAndSave([=](Fields& f) { f.usbAllowed = allowed; }); }

@@ -45,6 +45,8 @@ public:
     bool isOn() const;
     void setOn(bool on);
     bool isSound() const { return false; }
+    // The stored switch, as the user last set it.
+    bool isSoundSwitch() const;
     void setSound(bool sound);
     bool isUsbAllowed() const;
     void setUsbAllowed(bool allowed);

@@ -31,6 +31,10 @@ std::optional<std::string> Tab::getIcon() const {
     return current ? current->getIcon() : std::nullopt;
 }
 
+std::string Tab::withoutSchemes(const std::string& text) {
+    return StringUtils::replace(StringUtils::replace(text, "https://", ""), "http://", "");
+}
+
 void Tab::addHistory(std::optional<std::string> title, std::optional<std::string> url, bool confirmed) {
     addHistory(std::move(title), std::move(url), std::string(), confirmed);
 }
@@ -42,8 +46,7 @@ void Tab::addHistory(std::optional<std::string> title, std::optional<std::string
     url = RecordedUrl::stripOptional(url);
     title = RecordedUrl::stripOptional(title);
     if (title) {
-        title = StringUtils::replace(*title, "https://", "");
-        title = StringUtils::replace(*title, "http://", "");
+        title = withoutSchemes(*title);
     }
     if (tabControl_ != nullptr && tabControl_->getWebGui() != nullptr) {
         tabControl_->getWebGui()->addBrowserHistory(title, url, icon);
@@ -73,6 +76,23 @@ void Tab::addHistory(std::optional<std::string> title, std::optional<std::string
     entry->setTitle(std::move(title));
     entry->setIcon(std::move(icon));
     entry->setConfimred(confirmed);
+}
+
+void Tab::setTitle(std::optional<std::string> title) {
+    if (getCurrent() == nullptr) {
+        return;
+    }
+    history_[static_cast<std::size_t>(position_)].setTitle(RecordedUrl::stripOptional(title));
+}
+
+bool Tab::dropUnconfirmed() {
+    const BrowserHistory* current = getCurrent();
+    if (current == nullptr || current->isConfimred()) {
+        return false;
+    }
+    history_.erase(history_.begin() + position_);
+    --position_;
+    return true;
 }
 
 void Tab::switchPreviousHistory() {

@@ -38,6 +38,9 @@ public:
     std::optional<std::string> getTitle() const;
     std::optional<std::string> getIcon() const;
 
+    // The text with every "https://" and "http://" taken out, as titles are kept.
+    static std::string withoutSchemes(const std::string& text);
+
     void addHistory(std::optional<std::string> title, std::optional<std::string> url, bool confirmed);
     // Records a page: the title loses every "https://" and "http://"; the tab
     // set's interface hears of it first (also without an address); the same
@@ -46,6 +49,14 @@ public:
     // is reused.
     void addHistory(std::optional<std::string> title, std::optional<std::string> url,
                     std::optional<std::string> icon, bool confirmed);
+
+    // The page of the current entry has a new title of its own (blank: none
+    // yet); nothing without a current entry.
+    void setTitle(std::optional<std::string> title);
+    // The view could not load the page asked for: an unconfirmed current
+    // entry goes, and the entry of the page the view still shows is current
+    // again. False when the current entry was already confirmed.
+    bool dropUnconfirmed();
 
     // Back to -1 at the lowest; forward to the last entry at the highest.
     void switchPreviousHistory();

@@ -55,7 +55,8 @@ namespace vorn {
     X(ADD_BROWSER_TAB)             \
     X(WELCOME)                     \
     X(WORKSPACE)                   \
-    X(REMOVE_STAR)
+    X(REMOVE_STAR)                 \
+    X(SOUND_SWITCH)
 
 enum class VornCommandId : std::uint8_t { VORN_COMMAND_ROWS(VORN_ENUM_ID) };
 

@@ -69,6 +69,8 @@ WebGuiCN1::WebGuiCN1(const ResourceLoader& resources) {
         }
     }
     setFileSprite(readAsset(resources, names[12]).value_or(std::string()));
+    setFileGuide(readAsset(resources, "/guide.html").value_or(std::string()));
+    setFileLicences(readAsset(resources, "/licences.html").value_or(std::string()));
 }
 
 WebGuiCN1::~WebGuiCN1() { close(); }
@@ -313,6 +315,11 @@ void WebGuiCN1::loadPage(const std::string& url) {
     } catch (const std::exception& error) {
         Log::e(PROTOTYPE_TAG, std::string("loadPage: ") + error.what());
     }
+    if (const auto local = localPage(address)) {
+        showLocalPage(address, *local);
+        refreshResources();
+        return;
+    }
     const bool reachable = !connectionTest_ || connectionTest_(address);
     if (reachable) {
         const auto host = requireHost();
@@ -334,6 +341,41 @@ const std::string& WebGuiCN1::pageNotFoundHtml() {
         "<div id='main-content'><div><h1><span>Tento web není dostupný</span></h1>"
         "<p>Zkontrolujte, zda v&nbsp;adrese nemáte překlep.</p></div></body></html>";
     return page;
+}
+
+std::optional<std::string> WebGuiCN1::localPage(const std::string& address) const {
+    const std::string& page = address == "https://" + getSupportAddress()    ? getFileGuide()
+                              : address == "https://" + getLicencesAddress() ? getFileLicences()
+                                                                             : std::string();
+    if (page.empty()) {
+        return std::nullopt;
+    }
+    return page;
+}
+
+void WebGuiCN1::showLocalPage(const std::string& address, const std::string& html) {
+    const auto host = requireHost();
+    const auto view = contentView();
+    if (!host || !view) {
+        return;
+    }
+    // The page is written into the view: the tab keeps the link's address,
+    // with the page's own title, and the view's blank address is not recorded.
+    if (const auto tabs = getTabControl()) {
+        if (const auto tab = tabs->getCurrent()) {
+            tab->addHistory(pageTitle(html), address, true);
+        }
+    }
+    host->loadHtml(*view, html);
+}
+
+std::optional<std::string> WebGuiCN1::pageTitle(const std::string& html) {
+    const std::size_t open = html.find("<title>");
+    const std::size_t close = open == std::string::npos ? open : html.find("</title>", open);
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+    return html.substr(open + 7, close - open - 7);
 }
 
 void WebGuiCN1::setPageNotFound() {

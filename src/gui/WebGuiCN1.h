@@ -84,6 +84,11 @@ public:
     void loadPage(const std::string& url) override;
     static std::string contentAddress(const std::string& url);
     void setPageNotFound();
+    // The shipped page behind a help link's address (guide, licences); none
+    // for any other address or when the page is not loaded.
+    std::optional<std::string> localPage(const std::string& address) const;
+    // The text of the page's "<title>"; none without one.
+    static std::optional<std::string> pageTitle(const std::string& html);
     static const std::string& pageNotFoundHtml();
     void loadMyVorn(const std::string& path) override;
     std::optional<std::string> getContentUrl() override;
@@ -150,6 +155,7 @@ private:
     std::optional<WebHost::ViewId> contentView() const;
     bool isSimulator() const;
     void stopDiscovery();
+    void showLocalPage(const std::string& address, const std::string& html);
 
     mutable std::mutex hostMutex_;
     std::shared_ptr<WebHost> host_;

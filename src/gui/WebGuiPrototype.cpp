@@ -214,6 +214,7 @@ void WebGuiPrototype::setScreen(std::optional<VornCommand> screen) {
         case VornCommand::WELCOME:
         case VornCommand::WORKSPACE:
         case VornCommand::REMOVE_STAR:
+        case VornCommand::SOUND_SWITCH:
             break;
     }
     if (*screen != VornCommand::MAIN) {

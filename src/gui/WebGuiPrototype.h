@@ -243,6 +243,9 @@ public:
     void setOn(bool on);
     // Alert sounds stay off whatever is stored.
     bool isSoundAlert() { return false; }
+    // The stored sound switch, which the settings show; false without
+    // preferences.
+    bool isSoundSwitch();
     void setSoundAlertOn(bool on);
     // Every provider of the local tables gets the level.
     void updateSecurityLevel(std::int32_t level);
@@ -387,6 +390,12 @@ public:
     void setFilejQuery(std::string text) { filejQuery_ = std::move(text); }
     const std::string& getFileSprite() const { return fileSprite_; }
     void setFileSprite(std::string text) { fileSprite_ = std::move(text); }
+    // The pages the program ships for the help links: the guide, resp. the
+    // licences of the libraries it uses; empty when not loaded.
+    const std::string& getFileGuide() const { return fileGuide_; }
+    void setFileGuide(std::string text) { fileGuide_ = std::move(text); }
+    const std::string& getFileLicences() const { return fileLicences_; }
+    void setFileLicences(std::string text) { fileLicences_ = std::move(text); }
     void addFileFont(OptBytes bytes);
     // IndexOutOfBoundsException outside the list.
     const Bytes& getFileFont(std::size_t index) const;
@@ -739,6 +748,8 @@ private:
     std::optional<std::string> fileJs_ = std::string();
     std::string filejQuery_;
     std::string fileSprite_;
+    std::string fileGuide_;
+    std::string fileLicences_;
     std::vector<Bytes> fileFonts_;
     std::vector<Bytes> fileImgs_;
 };

@@ -322,6 +322,11 @@ void WebGuiPrototype::processCommand(const DirectiveUrl& directive, WebGuiAction
             setLanguage(directive.get("VALUE"));
             refresh();
             return;
+        case VornCommand::SOUND_SWITCH:
+            // The page's switch has flipped itself: only the stored one follows.
+            setSoundAlertOn(!isSoundSwitch());
+            ntd();
+            return;
         case VornCommand::CONFIRMATION: {
             std::int32_t level = 0;
             if (parseNumber(directive, "VALUE", level)) {

@@ -121,6 +121,14 @@ std::string WebGuiPrototype::htmlSettings() {
                   res(&VornRes::get_lang_cz));
     out += "</div></div>";
 
+    // The switch flips itself in the page; its click only tells the program.
+    out += pageHead(4, res(&VornRes::get_vorn_sound), "Play a sound when a login asks for you");
+    out += "<div class='form'><div class='form-check form-switch'><input class='form-check-input clickable' "
+           "type='checkbox' role='switch' id='set-sound' " +
+           std::string(isSoundSwitch() ? "checked " : "") + htmlCall(VornCommand::SOUND_SWITCH) +
+           "><label class='form-check-label link-primary clickable' for='set-sound'>" + res(&VornRes::get_vorn_sound) +
+           "</label></div></div></div>";
+
     const std::int32_t level = getSecurtyLevel();
     out += pageHead(5, res(&VornRes::get_security_level_title), res(&VornRes::get_confirmations_text));
     out += "<div class='form'>";
@@ -240,6 +248,11 @@ void WebGuiPrototype::setOn(bool on) {
         prefs->setOn(on);
     }
     LoginProcessor::setVornStatus(on);
+}
+
+bool WebGuiPrototype::isSoundSwitch() {
+    const auto prefs = getPrefsRecord();
+    return prefs && prefs->isSoundSwitch();
 }
 
 void WebGuiPrototype::setSoundAlertOn(bool on) {

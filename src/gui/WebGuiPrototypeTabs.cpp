@@ -206,6 +206,9 @@ std::string WebGuiPrototype::htmlTabs(const std::optional<std::string>& title, b
                 label = "Authenticating ...";
             } else if (pageTitle && !blankText(*pageTitle)) {
                 label = *pageTitle;
+            } else if (const auto address = tab->getUrl(); address && !blankText(*address)) {
+                // Until the page has a title of its own.
+                label = Tab::withoutSchemes(*address);
             } else {
                 label = resText(getVornRes(), &VornRes::get_new_tab);
             }

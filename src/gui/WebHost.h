@@ -59,11 +59,13 @@ public:
     using PageHandler = std::function<void(const ViewId& view, const std::string& url)>;
     // The events a view reports to the listeners added for it: "onStart" (a
     // load began; the detail is the address), "onLoad" (a load finished; the
-    // address), "onError" (a load failed; the address) and "onMessage" (the
+    // address), "onError" (a load failed; the address), "onTitle" (the page's
+    // title changed; the title, empty when it has none) and "onMessage" (the
     // page posted a message; its text).
     static constexpr std::string_view ON_START = "onStart";
     static constexpr std::string_view ON_LOAD = "onLoad";
     static constexpr std::string_view ON_ERROR = "onError";
+    static constexpr std::string_view ON_TITLE = "onTitle";
     static constexpr std::string_view ON_MESSAGE = "onMessage";
     using WebEventListener = std::function<void(const ViewId& view, const std::string& detail)>;
 

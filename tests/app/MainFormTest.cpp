@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppFixture.h"
+#include "TablesTestSupport.h"
 #include "app/LoadPictureAction.h"
 #include "gui/CustomBrowserComponent.h"
 #include "gui/HeadlessWebHost.h"
@@ -33,6 +34,9 @@ protected:
         AppFixture::SetUp();
         host = std::make_shared<HeadlessWebHost>(1000);
         host->setPageSource([](const std::string& url) -> std::optional<Page> {
+            if (url.find("unreachable.example") != std::string::npos) {
+                return std::nullopt;  // the load fails
+            }
             Page page;
             page.url = url;
             page.html = "<html><body>page</body></html>";
@@ -209,6 +213,102 @@ TEST_F(MainFormTest, ALaunchUrlIsProcessedOnceAcrossTwoShowsAndOneHandedOverLate
     for (const auto& line : sink->lines()) {
         EXPECT_EQ(line.text.find("S2V5"), std::string::npos) << line.text;
     }
+}
+
+// The address bar's value in the top bar.
+std::string addressBar(WebGuiCN1& gui) {
+    const std::string bar = gui.htmlTopBar();
+    const std::string key = "type='url' value='";
+    const std::size_t at = bar.find(key);
+    return at == std::string::npos ? std::string("(no bar)")
+                                   : bar.substr(at + key.size(), bar.find('\'', at + key.size()) - at - key.size());
+}
+
+// The page's title, as the view reports it when it changes (also after the
+// load), names the tab, and the tab sessions keep it.
+TEST_F(MainFormTest, APageTitleNamesItsTabAndTheSessionsKeepIt) {
+    test::TableStore store;
+    std::shared_ptr<VornPersistenceFileCN1> tables(store.open().release());
+    gui->setPersistence(tables);
+    const auto tab = tabs->getCurrent();
+    host->loadUrl(tab->getIndex(), "https://bank.example/login");
+    flush();
+    // No title yet: the tab is named by its address.
+    EXPECT_EQ(tab->getTitle(), std::string());
+    EXPECT_NE(gui->htmlTabs(std::nullopt, true).find("<span>bank.example/login</span>"), std::string::npos);
+    host->retitle(tab->getIndex(), "Bank - sign in");
+    flush();
+    EXPECT_EQ(tab->getTitle(), "Bank - sign in");
+    EXPECT_EQ(tab->getHistory().size(), 1u);
+    EXPECT_NE(gui->htmlTabs(std::nullopt, true).find("<span>Bank - sign in</span>"), std::string::npos);
+    tables->flush();
+    const auto sessions = store.text("Sessions.dat");
+    ASSERT_TRUE(sessions);
+    EXPECT_NE(sessions->find(R"(url="https://bank.example/login",title="Bank - sign in")"), std::string::npos)
+        << *sessions;
+    gui->setPersistence(nullptr);
+}
+
+// A page asked for that cannot load (a run's return page on a lost network):
+// the view keeps the page before, and so do the bar and the tab.
+TEST_F(MainFormTest, AFailedLoadLeavesTheBarAndTheTabOnThePageTheViewShows) {
+    const auto tab = tabs->getCurrent();
+    host->loadUrl(tab->getIndex(), "https://shop.example/cart");
+    flush();
+    ASSERT_EQ(tab->getUrl(), "https://shop.example/cart");
+    gui->loadPage("https://unreachable.example/return");
+    flush();
+    const auto pages = host->pages(tab->getIndex());
+    ASSERT_FALSE(pages.empty());
+    EXPECT_TRUE(pages.back().failed);
+    EXPECT_EQ(host->getUrl(tab->getIndex()), "https://shop.example/cart");
+    EXPECT_EQ(tab->getUrl(), "https://shop.example/cart");
+    EXPECT_EQ(tab->getHistory().size(), 1u);
+    EXPECT_EQ(addressBar(*gui), "https://shop.example/cart");
+    // A page that loads moves the bar on as before.
+    gui->loadPage("https://shop.example/paid");
+    flush();
+    EXPECT_EQ(addressBar(*gui), "https://shop.example/paid");
+    EXPECT_EQ(tab->getHistory().size(), 2u);
+}
+
+// The guide and the licences of the settings are pages the program ships:
+// they are written into the tab's view, the tab keeps the link's address
+// and the page's title, and nothing is asked from the network.
+TEST_F(MainFormTest, TheGuideAndTheLicencesAreShippedPagesShownInTheTab) {
+    struct Row {
+        std::string address;
+        std::string title;
+        std::vector<std::string> holds;
+    };
+    const std::vector<Row> rows = {
+        {"https://" + gui->getSupportAddress(), "Guide", {"Starting a login", "Settings"}},
+        {"https://" + gui->getLicencesAddress(), "Open-source licences",
+         {"libssl3", "Upstream-Name: OpenSSL", "Apache License 2.0", "libcurl4", "libwebkitgtk-6.0-4",
+          "libjs-jquery"}},
+    };
+    const auto tab = tabs->getCurrent();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.address);
+        // The settings' link opens the address.
+        const WebGuiAction action = gui->processControlUrl("https://load?" + row.address);
+        EXPECT_EQ(action.getUrl(), row.address);
+        const std::size_t before = host->pageCount(tab->getIndex());
+        gui->loadPage(action.getUrl());
+        flush();
+        const auto pages = host->pages(tab->getIndex());
+        ASSERT_EQ(pages.size(), before + 1);
+        EXPECT_EQ(pages.back().url, "about:blank");  // written, not fetched
+        for (const auto& text : row.holds) {
+            EXPECT_NE(pages.back().html.find(text), std::string::npos) << text;
+        }
+        EXPECT_EQ(tab->getUrl(), row.address);
+        EXPECT_EQ(tab->getTitle(), row.title);
+        ASSERT_NE(tab->getCurrent(), nullptr);
+        EXPECT_TRUE(tab->getCurrent()->isConfimred());
+        EXPECT_EQ(addressBar(*gui), row.address);
+    }
+    EXPECT_EQ(tab->getHistory().size(), 2u);
 }
 
 TEST(LoginThreadTest, TheChannelComesFromTheFlagsAfterTheFirstCharacter) {

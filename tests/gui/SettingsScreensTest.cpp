@@ -139,14 +139,13 @@ protected:
 
 TEST_F(SettingsScreensTest, PagesAndTheirIds) {
     const PageDom page(gui.htmlSettings());
-    for (const char* id : {"settings-left", "settings-page-1", "settings-page-2", "settings-page-3", "settings-page-5",
-                           "vorn-text-input", "set-lang-en", "set-lang-cz", "set-confirm-0", "set-confirm-1",
-                           "set-confirm-2"}) {
+    for (const char* id : {"settings-left", "settings-page-1", "settings-page-2", "settings-page-3", "settings-page-4",
+                           "settings-page-5", "vorn-text-input", "set-lang-en", "set-lang-cz", "set-sound",
+                           "set-confirm-0", "set-confirm-1", "set-confirm-2"}) {
         SCOPED_TRACE(id);
         ASSERT_NE(page.byId(id), nullptr);
     }
-    EXPECT_EQ(page.byId("settings-page-4"), nullptr) << "the sound page is offered but never written";
-    for (const char* id : {"settings-page-1", "settings-page-2", "settings-page-3", "settings-page-5"}) {
+    for (const char* id : {"settings-page-1", "settings-page-2", "settings-page-3", "settings-page-4", "settings-page-5"}) {
         EXPECT_NE(page.byId(id)->attributes.at("class").find(" hidden"), std::string::npos) << id;
     }
     // Both languages share one group; each label belongs to its own radio.
@@ -412,6 +411,40 @@ TEST_F(SettingsScreensTest, AnAcceptedCertificateCountsWhileTheShownPageHasIt) {
     gui.browserCertificate = accepted;
     gui.removeAuthCertificate(std::string("https://shop.example/x"));
     EXPECT_FALSE(gui.isAuthCertificate(std::string("https://shop.example/")));
+}
+
+// The sound item opens a page whose switch shows the stored switch (not
+// isSound(), which answers false by design); a tap on it flips the stored
+// one and the page the program writes next shows that.
+TEST_F(SettingsScreensTest, TheSoundSwitchShowsTheStoredSwitchAndATapFlipsIt) {
+    const auto checked = [this] {
+        const PageDom page(gui.htmlSettings());
+        const auto* input = page.byId("set-sound");
+        EXPECT_NE(input, nullptr);
+        return input != nullptr && input->attributes.count("checked") == 1;
+    };
+    struct Row {
+        bool stored;
+    };
+    for (const Row row : {Row{true}, Row{false}}) {
+        SCOPED_TRACE(row.stored);
+        gui.prefs().setSound(row.stored);
+        EXPECT_EQ(checked(), row.stored);
+        EXPECT_FALSE(gui.prefs().isSound());
+    }
+    const PageDom page(gui.htmlSettings());
+    ASSERT_NE(page.byId("set-sound"), nullptr);
+    EXPECT_EQ(page.byId("set-sound")->attributes.at("type"), "checkbox");
+    EXPECT_EQ(tapTarget(*page.byId("set-sound")), "http://vorndirective?command=SOUND_SWITCH");
+    ASSERT_NE(labelFor(page, "set-sound"), nullptr);
+    EXPECT_EQ(labelFor(page, "set-sound")->text, gui.text(&VornRes::get_vorn_sound));
+    EXPECT_EQ(gui.processControlUrl("http://vorndirective?command=SOUND_SWITCH").getActionType(),
+              WebGuiActionType::NTD);
+    EXPECT_TRUE(gui.prefs().isSoundSwitch());
+    EXPECT_TRUE(checked());
+    (void)gui.processControlUrl("http://vorndirective?command=SOUND_SWITCH");
+    EXPECT_FALSE(gui.prefs().isSoundSwitch());
+    EXPECT_FALSE(checked());
 }
 
 TEST_F(SettingsScreensTest, Golden) {

@@ -287,7 +287,8 @@ TEST_F(TopBarTest, TabLabels) {
     titled(std::nullopt);
     titled(std::string("<script>alert(1)</script>"));
     gui.selectTab("1");
-    const std::string newTab = gui.text(&VornRes::get_new_tab);
+    // A page without a title of its own is named by its address.
+    const std::string untitled = "site.example/";
     const auto labels = [](const PageDom& page, std::string_view cls) {
         std::vector<std::string> out;
         for (const auto* tab : withClass(page, cls)) {
@@ -303,9 +304,9 @@ TEST_F(TopBarTest, TabLabels) {
     };
     const std::vector<Row> rows = {
         {"main", VornCommand::MAIN,
-         {"Bank", "Authenticating ...", newTab, newTab, "<script>alert(1)</script>"}, true},
+         {"Bank", "Authenticating ...", untitled, untitled, "<script>alert(1)</script>"}, true},
         {"settings names the current tab", VornCommand::SETTINGS,
-         {"Settings", "Authenticating ...", newTab, newTab, "<script>alert(1)</script>"}, true},
+         {"Settings", "Authenticating ...", untitled, untitled, "<script>alert(1)</script>"}, true},
         {"authenticating labels every tab", VornCommand::AUTH,
          std::vector<std::string>(5, "Authenticating ..."), false},
         {"the greeting", VornCommand::WELCOME, std::vector<std::string>(5, "Welcome to Vorn"), true},
@@ -350,6 +351,32 @@ TEST_F(TopBarTest, TabLabels) {
     const auto closers = withClass(list, "tab-item__close");
     EXPECT_EQ(closers[0]->text, "close active tab");
     EXPECT_EQ(closers[1]->text, "close");
+}
+
+// A tab is named by its page's title; by its address while the page has
+// none (also while it loads); "New tab" only without an address. A title the
+// page takes later replaces the address.
+TEST_F(TopBarTest, ATabIsNamedByItsTitleThenItsAddressThenNewTab) {
+    const auto empty = gui.addTab();
+    const auto loading = gui.addTab(std::string("https://bank.example/login"));
+    loading->addHistory(std::string("https://bank.example/login"), std::string("https://bank.example/login"), false);
+    const auto loaded = gui.addTab(std::string("http://shop.example/"));
+    loaded->addHistory(std::string(""), std::string("http://shop.example/"), true);
+    gui.setScreen(VornCommand::MAIN);
+    const auto strip = [this] {
+        std::vector<std::string> out;
+        const PageDom bar(gui.htmlTopBar());
+        for (const auto* tab : withClass(bar, "tabsbar__tab")) {
+            out.push_back(tab->text);
+        }
+        return out;
+    };
+    const std::string newTab = gui.text(&VornRes::get_new_tab);
+    EXPECT_EQ(strip(), (std::vector<std::string>{newTab, "bank.example/login", "shop.example/"}));
+    loaded->setTitle(std::string("Shop"));
+    loading->setTitle(std::string("   "));
+    EXPECT_EQ(strip(), (std::vector<std::string>{newTab, "bank.example/login", "Shop"}));
+    EXPECT_EQ(empty->getUrl(), std::nullopt);
 }
 
 TEST_F(TopBarTest, NoTabsNoStripButTheListStillOffersAdd) {

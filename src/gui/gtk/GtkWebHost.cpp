@@ -142,6 +142,7 @@ public:
         g_signal_connect(widget, "load-changed", G_CALLBACK(&Impl::onLoadChanged), this);
         g_signal_connect(widget, "load-failed", G_CALLBACK(&Impl::onLoadFailed), this);
         g_signal_connect(widget, "load-failed-with-tls-errors", G_CALLBACK(&Impl::onTlsErrors), this);
+        g_signal_connect(widget, "notify::title", G_CALLBACK(&Impl::onTitleChanged), this);
         return widget;
     }
 
@@ -522,6 +523,15 @@ public:
             g_object_unref(widget);
         });
         return TRUE;
+    }
+
+    static void onTitleChanged(WebKitWebView* widget, GParamSpec*, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        ViewId id;
+        if (self->find(widget, &id) != nullptr) {
+            const char* title = webkit_web_view_get_title(widget);
+            self->fire(id, ON_TITLE, title == nullptr ? std::string() : std::string(title));
+        }
     }
 
     static gboolean onLoadFailed(WebKitWebView* widget, WebKitLoadEvent, gchar* uri, GError*, gpointer data) {

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -646,6 +647,26 @@ TEST_F(GtkWebHostTest, TheViewsShareTheWindowsCurrentHeightAsTheDisplayModeSays)
         }
         EXPECT_EQ(seen, expected);
     }
+// A content view reports its page's title when the page gives one and each
+// time a script changes it, so the tab can follow.
+TEST_F(GtkWebHostTest, AContentViewReportsEachTitleItsPageTakes) {
+    const ViewId tab("1");
+    host_.addContentView(tab);
+    std::vector<std::string> titles;
+    host_.addWebEventListener(tab, WebHost::ON_TITLE, [this, &titles](const ViewId& view, const std::string& title) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        titles.push_back(view + " " + title);
+        changed_.notify_all();
+    });
+    const auto heard = [&](const std::string& wanted) {
+        return waitUntil([&] { return std::find(titles.begin(), titles.end(), wanted) != titles.end(); });
+    };
+    show(tab, "<html><head><title>First</title></head><body>t</body></html>");
+    ASSERT_TRUE(heard("1 First"));
+    EXPECT_EQ(host_.getTitle(tab), "First");
+    host_.executeScript(tab, "document.title = 'Second'");
+    ASSERT_TRUE(heard("1 Second"));
+    EXPECT_EQ(host_.getTitle(tab), "Second");
 }
 
 TEST_F(GtkWebHostTest, ARemovedContentViewIsGoneWithItsListeners) {
