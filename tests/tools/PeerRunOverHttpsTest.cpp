@@ -142,8 +142,8 @@ TEST_F(PeerRunOverHttps, ARevokedIdentityIsRenewedByTheInitThatAnswersTheOpen) {
 }
 
 TEST_F(PeerRunOverHttps, TheSetUpCommandsArriveWithTheInitAndAreKeptOnceWhateverTheOpensRepeat) {
+    // The objects only: a client without local factors makes no replica factor.
     VornCoreExObjectSet::install();
-    peer->peer().setup().nameReplicaFactorReference();
     const std::string workspace = server.httpsBase() + std::string(RefServer::WORKSPACE_PATH);
     peer->pushSetupCommands(workspace);
     const auto controls = [this] {

@@ -647,6 +647,8 @@ TEST_F(GtkWebHostTest, TheViewsShareTheWindowsCurrentHeightAsTheDisplayModeSays)
         }
         EXPECT_EQ(seen, expected);
     }
+}
+
 // A content view reports its page's title when the page gives one and each
 // time a script changes it, so the tab can follow.
 TEST_F(GtkWebHostTest, AContentViewReportsEachTitleItsPageTakes) {
