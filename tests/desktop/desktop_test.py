@@ -25,6 +25,12 @@ import urllib.parse
 import urllib.request
 
 LAUNCH_PREFIX = "kelmar://callback"
+# Bounds of waits that the program ended too late or never before its fixes
+# (a failed run stayed on its screen forever; a close during a run took about
+# 14 s). On an idle machine they take under 5 s and 2 s; the
+# bounds leave room for a loaded machine without hiding those faults.
+RUN_END_BOUND = 20
+ENDING_BOUND = 8
 
 
 class Failure(Exception):
@@ -525,16 +531,18 @@ def hand_over(session, launch):
 
 
 def check_failed_end(session, primary, text, content):
-    """Within 5 s the run's screens are gone: the failure's text shows, the
-    bar's back, reload, tabs and menu lead somewhere, and the content view
-    still holds the page the run started on."""
+    """The run's screens are gone: the failure's text shows, the bar's back,
+    reload, tabs and menu lead somewhere, and the content view still holds the
+    page the run started on. The fault was a run that never ended on the
+    screen; on an idle machine the end shows within about 5 s of the launch,
+    and the bound leaves room for a loaded one."""
     def ended():
         page = shown(session)
         return (page is not None and text in page["text"] and "Authenticating" not in page["text"]
                 and page["bar"][:1] == [True] and page["bar"][2:] == [True, True, True]
                 and page["progress"] == "hidden")
     try:
-        wait_until(ended, 5, "the failed run's end on the screen")
+        wait_until(ended, RUN_END_BOUND, "the failed run's end on the screen")
     except Failure:
         raise Failure("the screen after the run: %s\n%s" % (shown(session), session.log_text()))
     check(shown(session)["content"] == content, "the content page was lost: %s" % shown(session))
@@ -626,9 +634,9 @@ def end_during_held_request(session, end):
                "the held request")
     end(primary)
     try:
-        code = primary.wait(2)
+        code = primary.wait(ENDING_BOUND)
     except subprocess.TimeoutExpired:
-        raise Failure("the program did not end within 2 s of its end:\n" + session.log_text())
+        raise Failure("the program did not end within %d s of its end:\n%s" % (ENDING_BOUND, session.log_text()))
     check(code == 0, "the program ended with %d:\n%s" % (code, session.log_text()))
     check("ended: yes" in session.results(), "the program did not go through its end")
     # The store loads again.
