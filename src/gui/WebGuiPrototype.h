@@ -651,6 +651,7 @@ protected:
         std::function<bool(const std::shared_ptr<DialogTicket>&)> poll;
         std::int64_t pollMillis = 100;
         bool mainAfterAuth = false;  // back to MAIN when it opened on AUTH
+        bool refreshBefore = false;  // redrawn while still on AUTH, before the screen is given back
         bool refreshAfter = false;
     };
     DialogTicket::Result runBlocking(const BlockingDialog& dialog);

@@ -81,6 +81,9 @@ DialogTicket::Result WebGuiPrototype::runBlocking(const BlockingDialog& dialog) 
             cancelDialog(ticket);
         }
     }
+    if (dialog.refreshBefore) {
+        refreshResources();
+    }
     screenType_.store(dialog.mainAfterAuth && saved == VornCommand::AUTH ? VornCommandId::MAIN : saved.id());
     if (dialog.refreshAfter) {
         refreshResources();
@@ -139,7 +142,7 @@ std::int32_t WebGuiPrototype::verifyDialog(const Text& text, const Text& title, 
 std::int32_t WebGuiPrototype::verifyIcon(const Text& text, const OptBytes& iconData) {
     BlockingDialog dialog;
     dialog.log = "verifyIcon iconData";
-    dialog.refreshAfter = true;
+    dialog.refreshBefore = true;
     dialog.build = [&] {
         const auto no = addButton(res(&VornRes::get_no), 0, nullptr, std::string("btn btn-outline-gradient  btn-1  me-2"));
         const auto yes = addButton(res(&VornRes::get_yes), 1, nullptr, std::string("btn btn-gradient  btn-1 "));

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "TestGui.h"
+#include "platform/Sleeper.h"
 #include "vocabulary/Exception.h"
 
 namespace vorn {
@@ -18,6 +20,7 @@ namespace {
 
 using test::TestGui;
 using Result = DialogTicket::Result;
+using Text = std::optional<std::string>;
 
 // Never reached in a passing run: no test waits on time.
 constexpr auto WATCHDOG = std::chrono::seconds(20);
@@ -82,6 +85,47 @@ TEST(AnswersTest, ATapReachesTheWaitingThread) {
     EXPECT_EQ(result.answer, 1);
     EXPECT_FALSE(result.cancelled);
     EXPECT_EQ(gui.getDialog(), std::nullopt);
+}
+
+// A dialog's poll that only lets the other threads run.
+class YieldingSleeper : public Sleeper {
+public:
+    void sleepMillis(std::int64_t /*millis*/) override { std::this_thread::yield(); }
+};
+
+// The icon question redraws while the screen is still the question's, so a
+// run that goes on after the answer shows its working page, not the screen
+// the question opened on; the custom-button question redraws after it.
+TEST(AnswersTest, TheIconQuestionRedrawsBeforeItGivesTheScreenBack) {
+    struct Row {
+        const char* name;
+        std::function<std::int32_t(TestGui&)> ask;
+        VornCommand lastRedraw;
+    };
+    const std::vector<Row> rows = {
+        {"verifyIcon", [](TestGui& g) { return g.verifyIcon(Text("sure?"), std::nullopt); }, VornCommand::AUTH},
+        {"verifyDialog with custom buttons",
+         [](TestGui& g) { return g.verifyDialog(Text("sure?"), Text("h"), Text("Delete"), Text("Keep")); },
+         VornCommand::SETTINGS},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestGui gui;
+        gui.setDialogSleeper(std::make_shared<YieldingSleeper>());
+        gui.setScreen(VornCommand::SETTINGS);
+        const int before = gui.refreshes();
+        std::future<std::int32_t> answer = std::async(std::launch::async, [&] { return row.ask(gui); });
+        gui.waitForRefreshAfter(before);
+        while (!gui.getDialog()) {
+            std::this_thread::yield();
+        }
+        tap(gui, "button=1");
+        ASSERT_EQ(answer.wait_for(WATCHDOG), std::future_status::ready);
+        EXPECT_EQ(answer.get(), 1);
+        ASSERT_FALSE(gui.refreshScreens().empty());
+        EXPECT_EQ(gui.refreshScreens().back(), row.lastRedraw);
+        EXPECT_EQ(gui.getScreenType(), VornCommand::SETTINGS);
+    }
 }
 
 TEST(AnswersTest, ACloseFromOutsideAnswersCancelAfterAnEarlierYes) {

@@ -56,6 +56,7 @@ public:
         {
             std::lock_guard lock(refreshMutex_);
             ++refreshes_;
+            refreshScreens_.push_back(getScreenType());
         }
         refreshed_.notify_all();
     }
@@ -73,6 +74,11 @@ public:
     int refreshes() const {
         std::lock_guard lock(refreshMutex_);
         return refreshes_;
+    }
+    // The screen each refresh was asked on, in order.
+    std::vector<VornCommand> refreshScreens() const {
+        std::lock_guard lock(refreshMutex_);
+        return refreshScreens_;
     }
 
     // ---- the screens' dialogs and the browser's operations, not drawn here
@@ -118,6 +124,7 @@ private:
     mutable std::mutex refreshMutex_;
     std::condition_variable refreshed_;
     int refreshes_ = 0;
+    std::vector<VornCommand> refreshScreens_;
 };
 
 }  // namespace vorn::test
