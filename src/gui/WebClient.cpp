@@ -91,9 +91,16 @@ bool WebClient::shouldNavigate(const std::string& url, bool userGesture) {
             startBackgroundAuthentication(url, action, std::move(hold));
             return false;
         }
-        case WebGuiActionType::XOPEN:
-            openExternal(u, action);
+        case WebGuiActionType::XOPEN: {
+            // Without a follow-up address the content view goes on to the
+            // requested page once the outside view is closed.
+            WebGuiAction outside = action;
+            if (!outside.getXUrl()) {
+                outside.setXUrl(u);
+            }
+            openExternal(u, outside);
             return false;
+        }
         case WebGuiActionType::RECOVER:
             return true;
     }

@@ -92,7 +92,10 @@ bool WebClientControl::shouldNavigate(const std::string& url) {
             webGui_.refreshResources();
             return false;
         case WebGuiActionType::KELMAR: {
-            // As from a content page: the current tab's handler runs it.
+            // As from a content page: the current tab's handler runs it. A
+            // phone's control view hands the URL to the system instead; the
+            // views here load only http, https and the directive scheme, and
+            // the system would hand it back to this program.
             webGui_.beginRun();
             webGui_.setScreen(VornCommand::AUTH);
             webGui_.refreshResources();

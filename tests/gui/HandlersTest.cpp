@@ -235,6 +235,28 @@ TEST(HandlersTest, TheControlHandler) {
     EXPECT_EQ(gui.loads.back(), "https://shop.example/after");
 }
 
+// A content page's outside page without a follow-up address: once the
+// outside view is closed, the content view loads the requested page.
+TEST(HandlersTest, AnOutsidePageOfAContentViewWithoutFollowUpLoadsTheRequestedPageAfterwards) {
+    class XopenGui : public HandlerGui {
+    public:
+        ~XopenGui() override { close(); }
+        WebGuiAction processContentUrl(const std::string& url) override {
+            WebGuiAction action;
+            action.setActionType(WebGuiActionType::XOPEN);
+            action.setUrl(url);
+            return action;
+        }
+    };
+    XopenGui gui;
+    WebClient content(gui, nullptr, false);
+    EXPECT_FALSE(content.shouldNavigate("https://sign.example/in", true));
+    ASSERT_EQ(gui.external, (std::vector<std::string>{"https://sign.example/in"}));
+    EXPECT_TRUE(gui.loads.empty());
+    gui.closedCallback();
+    EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://sign.example/in"}));
+}
+
 TEST(HandlersTest, ALaunchLinkOnAScreenRunsTheCurrentTabsLogin) {
     HandlerGui gui;
     const auto tab = gui.tabs->addTab(std::optional<std::string>("https://shop.example/"));
