@@ -41,10 +41,12 @@ bool hasControlOrBlank(std::string_view text) {
     return false;
 }
 
-// The part between "://" and the path, query or fragment.
+// The part between the scheme's "://" and the path, query or fragment; none
+// when the scheme is not followed by "://" (a "://" further on belongs to the
+// path or query, not to this URL's host).
 std::optional<std::string_view> authorityOf(std::string_view text) {
-    const std::size_t start = text.find("://");
-    if (start == std::string_view::npos) {
+    const std::size_t start = text.find(':');
+    if (start == std::string_view::npos || text.substr(start, 3) != "://") {
         return std::nullopt;
     }
     const std::string_view rest = text.substr(start + 3);

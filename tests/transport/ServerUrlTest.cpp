@@ -50,6 +50,8 @@ TEST(ServerUrl, RefusedUrls) {
         // hosts the parser would decode into another name, or bytes outside ASCII
         "https://sp.exa%41/", "https://sp.exa%252Fx/", "https://h.example%2F@x/", "https://h.ex\xC3\xA4mple/",
         "https://h.example:4%343/",
+        // a scheme without its "//": the host would be read from further on
+        "https:/h.example/", "https:h.example/", "https:/\xF4/h.example/p?u=https://other.example",
     };
     for (const char* row : rows) {
         SCOPED_TRACE(row);
