@@ -522,6 +522,12 @@ struct RefServer::Impl {
                 "<html><head><title>Reference workspace</title></head><body>Reference workspace</body></html>",
                 "text/html; charset=UTF-8");
         });
+        server.Get(std::string(SIGNED_IN_PATH), [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(
+                "<html><head><title>Signed in</title></head><body><h1>Signed in</h1>"
+                "<p>The reference server has confirmed your identity.</p></body></html>",
+                "text/html; charset=UTF-8");
+        });
         // Anything else is recorded and not found.
         const auto unknown = [this, tls](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex);

@@ -35,6 +35,8 @@ public:
     static constexpr std::string_view R3_PATH = "/VUX/services/R3";
     // A plain page standing for the workspace a new user joins.
     static constexpr std::string_view WORKSPACE_PATH = "/workspace";
+    // The page a completed run returns the user to, unless another is named.
+    static constexpr std::string_view SIGNED_IN_PATH = "/signed-in";
 
     explicit RefServer(RefServerOptions options = {}, std::shared_ptr<RefProtocolSide> protocol = nullptr);
     ~RefServer();

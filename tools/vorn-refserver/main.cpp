@@ -23,6 +23,7 @@ void usage() {
                  "  --port N             HTTP on N and HTTPS on N+1; 0 picks two free ports (the default)\n"
                  "  --ca-out FILE        write the server's certificate authority (PEM) to FILE\n"
                  "  --return-url URL     the address a completed run sends the user back to\n"
+                 "                       (default: this server's own signed-in page)\n"
                  "  --no-setup-commands  push no workspace and proofing commands: the client stays\n"
                  "                       on its welcome screens\n";
 }
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
         }
         vorn::RefServer server(options, side);
         server.start();
+        // A page of its own, so that a completed run ends on something the user can read.
+        if (!returnUrl) {
+            side->peer().setup().returnName = server.httpsBase() + std::string(vorn::RefServer::SIGNED_IN_PATH);
+        }
         if (setupCommands) {
             side->pushSetupCommands(server.httpsBase() + std::string(vorn::RefServer::WORKSPACE_PATH));
         }
