@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vorn {
@@ -16,6 +17,11 @@ public:
     // None for any other scheme (compared ignoring ASCII case).
     static std::optional<WebAddress> split(std::string_view url);
     static bool isWebAddress(std::string_view url) { return split(url).has_value(); }
+    // The text itself when it is a web address, else "https://" before it
+    // ("httpbin.org" is a host, not an address with a scheme).
+    static std::string withScheme(const std::string& text) {
+        return isWebAddress(text) ? text : "https://" + text;
+    }
 
     // The rest without one leading "/"; none when a path follows the host,
     // so "host", "host/" and "host?..." are the host itself.

@@ -34,11 +34,7 @@ std::string WebClientControl::trim(const std::string& text) {
 }
 
 std::string WebClientControl::complete(const std::string& url) {
-    // "httpbin.org" is a host, not an address with a scheme.
-    if (WebAddress::isWebAddress(url)) {
-        return url;
-    }
-    return "https://" + url;
+    return WebAddress::withScheme(url);
 }
 
 bool WebClientControl::isHttp(const std::string& url) { return WebAddress::isWebAddress(url); }

@@ -94,7 +94,7 @@ WebGuiAction WebGuiPrototype::processContentUrl(const std::string& url) {
         }
         // The view loads it once, as for OPEN; its own scheme stays.
         action.setActionType(WebGuiActionType::EMPTY);
-        action.setUrl(WebAddress::isWebAddress(*target) ? *target : "https://" + *target);
+        action.setUrl(WebAddress::withScheme(*target));
         setLastScreen(VornCommand::BROWSER);
         return action;
     }
@@ -148,7 +148,7 @@ WebGuiAction WebGuiPrototype::contentDirective(const std::string& url) {
         }
         action.setActionType(WebGuiActionType::OPEN);
         if (lower.find('.') != std::string::npos) {
-            action.setUrl(WebAddress::isWebAddress(typed) ? typed : "https://" + typed);
+            action.setUrl(WebAddress::withScheme(typed));
             setLastScreen(VornCommand::BROWSER);
         } else {
             action.setUrl(getWebSearchPrefix() + URLEncoder::encode(typed));
@@ -171,7 +171,7 @@ WebGuiAction WebGuiPrototype::contentDirective(const std::string& url) {
         action.setUrl(getWebSearchPrefix() + URLEncoder::encode(text));
     } else {
         // A typed address without a scheme is completed with https, never http.
-        action.setUrl(WebAddress::isWebAddress(text) ? text : "https://" + text);
+        action.setUrl(WebAddress::withScheme(text));
         setLastScreen(VornCommand::BROWSER);
     }
     setSearchText(std::string());

@@ -92,7 +92,7 @@ WebGuiAction WebGuiPrototype::processControlUrl(const std::string& url) {
             setScreen(VornCommand::MAIN);
             action.setActionType(WebGuiActionType::REFRESH);
         } else if (lower.find('.') != std::string::npos) {
-            action.setUrl(WebAddress::isWebAddress(typed) ? typed : "https://" + typed);
+            action.setUrl(WebAddress::withScheme(typed));
             action.setActionType(WebGuiActionType::OPEN);
             setLastScreen(VornCommand::BROWSER);
             displayLoading();
@@ -112,7 +112,7 @@ WebGuiAction WebGuiPrototype::processControlUrl(const std::string& url) {
         } else if (text.find('.') != std::string::npos) {
             action.setActionType(WebGuiActionType::OPEN);
             setLastScreen(VornCommand::BROWSER);
-            action.setUrl(WebAddress::isWebAddress(text) ? text : "https://" + text);
+            action.setUrl(WebAddress::withScheme(text));
         } else if (const auto found = findUrl(text)) {
             setLastScreen(VornCommand::BROWSER);
             action.setActionType(WebGuiActionType::OPEN);
@@ -158,7 +158,7 @@ WebGuiAction WebGuiPrototype::dispatchOther(const std::string& url, WebGuiAction
             action.setActionType(WebGuiActionType::NTD);
             return action;
         }
-        action.setUrl(WebAddress::isWebAddress(*target) ? *target : "https://" + *target);
+        action.setUrl(WebAddress::withScheme(*target));
         action.setActionType(WebGuiActionType::OPEN);
         return action;
     }

@@ -10,7 +10,7 @@
 
 namespace vorn {
 
-// The dialogs waiting for an answer, and whether the application has ended.
+// The dialogs waiting for an answer.
 struct GtkModalDialog::State {
     struct Answer {
         bool given = false;
