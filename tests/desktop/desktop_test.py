@@ -568,6 +568,8 @@ def case_duplicate_init(session):
     wait_until(lambda: "status: OK" in session.results(), 60, "the first init")
     wait_until(lambda: "Authenticating" not in ((shown(session) or {}).get("text") or "Authenticating"), 30,
                "the first init's end on the screen")
+    # The first init returns the user to the server's own page: the page the second run must keep.
+    wait_until(lambda: "/signed-in" in ((shown(session) or {}).get("content") or ""), 30, "the first init's page")
     content = shown(session)["content"]
     hand_over(session, server.control("POST", "/control/launch?op=init&scheme=https")["launch"])
     check_failed_end(session, primary, "An error occurred.", content)
