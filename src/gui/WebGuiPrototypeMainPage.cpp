@@ -1,6 +1,8 @@
 // WebGuiPrototype: page assembly, the main page, its search panel, favourites and the welcome and workspace screens.
 #include "gui/WebGuiPrototype.h"
 
+#include <algorithm>
+
 #include "gui/WebGuiPrototypeInternal.h"
 #include "foundation/Base64.h"
 #include "foundation/HtmlText.h"
@@ -34,9 +36,36 @@ std::string WebGuiPrototype::htmlCall(VornCommand command, std::string_view valu
            "&VALUE=" + HtmlText::handlerString(HtmlText::queryValue(value)) + "\"); return true;' ";
 }
 
+namespace {
+
+// Whether the text names a scheme of its own ("mailto:", "javascript:"),
+// rather than starting with a host and its port ("127.0.0.1:8443/portal",
+// "localhost:8080").
+bool namesScheme(std::string_view url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > url.find_first_of("/?#")) {
+        return false;
+    }
+    const auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!alpha(url[0])) {
+        return false;
+    }
+    for (const char c : url.substr(0, colon)) {
+        if (!alpha(c) && !digit(c) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    const std::string_view after = url.substr(colon + 1);
+    const std::string_view port = after.substr(0, after.find_first_of("/?#"));
+    return port.empty() || !std::all_of(port.begin(), port.end(), digit);
+}
+
+}  // namespace
+
 std::string WebGuiPrototype::htmlHref(std::string_view url) {
     std::optional<std::string> target = HtmlText::httpUrl(url);
-    if (!target && url.find(':') == std::string_view::npos) {
+    if (!target && !namesScheme(url)) {
         // A host without scheme loads over https all the same.
         target = HtmlText::httpUrl("https://" + std::string(url));
     }

@@ -254,7 +254,7 @@ TEST_F(AppRunTest, AScannedLaunchRunsToItsEndAndItsReturnUrlShowsWithoutTheKeyEv
 }
 
 TEST_F(AppRunTest, ANewUsersFirstInitWithTheServersSetUpCommandsLeavesTheWelcomeScreensForTheMainPage) {
-    peer->pushSetupCommands(server.httpsBase() + std::string(RefServer::WORKSPACE_PATH));
+    peer->pushSetupCommands(server.httpsBase());
     launch();
     ASSERT_EQ(display->getCurrentFormName(), "HtmlForm");
     const auto gui = VornApplication::getWebGui();
@@ -278,9 +278,10 @@ TEST_F(AppRunTest, ANewUsersFirstInitWithTheServersSetUpCommandsLeavesTheWelcome
             types.push_back(command->getBcValue().value_or(""));
         }
     }
-    ASSERT_EQ(types.size(), 2U);
+    ASSERT_EQ(types.size(), 3U);
     EXPECT_NE(types[0].find("WORKSPACE"), std::string::npos) << types[0];
     EXPECT_NE(types[1].find("PROOFING"), std::string::npos) << types[1];
+    EXPECT_NE(types[2].find("BROWSER"), std::string::npos) << types[2];
     // The proofing command moved the set-up to its end: the main page, with bookmarks and history.
     EXPECT_EQ(VornApplication::getPrefs()->getSetup(), 2);
     EXPECT_EQ(gui->getWorkspaceUrl(), std::optional<std::string>(server.httpsBase() + "/workspace"));
@@ -290,6 +291,11 @@ TEST_F(AppRunTest, ANewUsersFirstInitWithTheServersSetUpCommandsLeavesTheWelcome
     EXPECT_NE(page.find("id='main-normal'"), std::string::npos);
     EXPECT_EQ(page.find("home-intro"), std::string::npos);
     EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+    // The browser command made a workspace app of the server's portal, which the main page links to.
+    EXPECT_EQ(page.find("Waiting for admin approval"), std::string::npos);
+    EXPECT_NE(page.find("Workspace Apps"), std::string::npos);
+    EXPECT_NE(page.find(">Reference portal</div>"), std::string::npos);
+    EXPECT_NE(page.find("href='https://load?" + server.httpsBase() + "/portal'"), std::string::npos) << page;
 }
 
 TEST_F(AppRunTest, ARunStoppedByAClosedPortRestoresTheScreenSaverAndLoadsNothing) {

@@ -712,7 +712,162 @@ def case_progress_during_run(session):
     check(primary.wait(60) == 0, "SIGTERM after the run:\n" + session.log_text())
 
 
+def screenshot(path):
+    """Saves the whole virtual screen as a PNG, read from the X server (no
+    image tools needed); answers its rows."""
+    import struct
+    import zlib
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XDefaultScreen.argtypes = [ctypes.c_void_p]
+    x.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XGetImage.restype = ctypes.c_void_p
+    x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                            ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class XImage(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                    ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                    ("bits_per_pixel", ctypes.c_int)]
+    display = x.XOpenDisplay(None)
+    check(display, "no display")
+    screen = x.XDefaultScreen(display)
+    width, height = x.XDisplayWidth(display, screen), x.XDisplayHeight(display, screen)
+    image = ctypes.cast(x.XGetImage(display, x.XDefaultRootWindow(display), 0, 0, width, height, 0xFFFFFFFF, 2),
+                        ctypes.POINTER(XImage))
+    check(image and image.contents.bits_per_pixel == 32, "the screen cannot be read")
+    stride = image.contents.bytes_per_line
+    pixels = ctypes.string_at(image.contents.data, stride * height)
+    rows = []
+    for y in range(height):
+        row = pixels[y * stride:y * stride + width * 4]
+        # Little-endian BGRX to RGB.
+        rgb = bytearray(width * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]
+        rows.append(b"\0" + bytes(rgb))
+    x.XCloseDisplay(display)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
+    return rows
+
+
+# The colour that fills the mark of the service the reference server pushes.
+PORTAL_BLUE = bytes((0x3B, 0x6F, 0xE0))
+
+# After each load of the control view, as a new user goes on from the end of a
+# run: the page the run returned to is left with the back button.
+BACK_FROM_RUN = """
+(function () {
+  var address = document.getElementById('vorn-search');
+  if (address && (address.value || '').indexOf('/signed-in') >= 0) {
+    var back = document.querySelector('.app-button.clickable');
+    if (back) { back.click(); }
+  }
+})();
+"""
+# And the main page's first workspace app is opened.
+OPEN_APP = """
+(function () {
+  var app = document.querySelector('#main-normal .workspace-app-item');
+  if (app) { app.click(); }
+})();
+"""
+
+
+def case_first_run(session):
+    """A new user from a fresh store: the welcome screen, an init handed
+    over, the main page with the service the server pushed; the next start
+    opens on that page, the service's page loads in the content view, and an
+    open follows. Each run ends with the server's auth key."""
+    tell = session.args.tell
+    server = RefServer(session)
+    here = os.path.dirname(os.path.abspath(__file__))
+
+    def start(*steps):
+        script = session.path("screens.js")
+        with open(script, "w") as out, open(os.path.join(here, "answer-screens.js")) as answers:
+            out.write("\n".join((answers.read(),) + steps))
+        if os.path.exists(session.path("page.txt")):
+            os.remove(session.path("page.txt"))
+        return session.start_primary(["--ca-file", server.ca, "--test-script", script,
+                                       "--test-page", session.path("page.txt")])
+
+    def text():
+        return (shown(session) or {}).get("text") or ""
+
+    def statuses():
+        return [line for line in session.results().splitlines() if line.startswith("status: ")]
+
+    def run(primary, op):
+        count = len(statuses()) + 1
+        hand_over(session, server.control("POST", "/control/launch?op=%s&scheme=https" % op)["launch"])
+        wait_until(lambda: len(statuses()) >= count or primary.poll() is not None, 60, "the %s run" % op)
+        check(statuses()[-1:] == ["status: OK"], "the %s run: %s\n%s" % (op, session.results(), session.log_text()))
+        expected = server.control("GET", "/control/authkey")["authKey"]
+        check(expected, "the server holds no auth key after the %s" % op)
+        digests = [line.split(": ", 1)[1] for line in session.results().splitlines()
+                   if line.startswith("auth key sha256: ")]
+        check(digests[-1:] == [hashlib.sha256(base64.b64decode(expected)).hexdigest()],
+              "the program holds another auth key than the server after the %s" % op)
+        tell("%s: the program's auth key is the server's" % op)
+        return digests[-1]
+
+    def main_page(after):
+        try:
+            wait_until(lambda: "Workspace Apps" in text() and "Reference portal" in text(), 30,
+                       "the main page with the service")
+        except Failure:
+            raise Failure("the screen %s: %s\n%s" % (after, shown(session), session.log_text()))
+        check("Waiting for admin approval" not in text(), "the main page still waits: %r" % text())
+
+    def stop(primary):
+        primary.send_signal(signal.SIGTERM)
+        check(primary.wait(60) == 0, "SIGTERM:\n" + session.log_text())
+
+    primary = start(BACK_FROM_RUN)
+    wait_until(lambda: "Welcome to Vorn" in text(), 30, "the welcome screen")
+    tell("the window shows: Welcome to Vorn")
+    init_key = run(primary, "init")
+    # The pushed commands finish the set-up: the main page lists the service.
+    main_page("after the init")
+    steps = [line.split("Setup: ", 1)[1] for line in session.log_text().splitlines() if "Setup: " in line]
+    check(steps[-1:] and steps[-1].endswith("> 2"), "the set-up step did not reach its end: %s" % steps)
+    tell("the main page lists the workspace app: Reference portal")
+    if session.args.shot:
+        # The page's text is there before the web view has drawn it (until then
+        # the window may still show an earlier screen): wait for the service's
+        # mark, a blue the server's icon is filled with, on the screen.
+        wait_until(lambda: b"".join(screenshot(session.args.shot)).count(PORTAL_BLUE) > 400, 30,
+                   "the main page with the service's mark on the screen")
+        tell("screenshot of the main page: " + session.args.shot)
+    stop(primary)
+
+    # The next start keeps the set-up: the main page, whose app opens the service.
+    portal = "https://127.0.0.1:%d%s" % (server.https, "/portal")
+    primary = start(BACK_FROM_RUN, OPEN_APP)
+    try:
+        wait_until(lambda: (shown(session) or {}).get("content") == portal, 30, "the service's page in the content view")
+    except Failure:
+        raise Failure("the screen after the next start: %s\n%s" % (shown(session), session.log_text()))
+    tell("the next start shows the main page; its app opens " + portal + " in the content view")
+    open_key = run(primary, "open")
+    check(open_key != init_key, "the open ended with the init's key")
+    stop(primary)
+
+
 CASES = {
+    "first-run": case_first_run,
     "progress-during-run": case_progress_during_run,
     "close-during-run": case_close_during_run,
     "term-during-run": case_term_during_run,
@@ -737,7 +892,11 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--refserver", required=True)
     parser.add_argument("--source", required=True)
+    parser.add_argument("--shot", help="where the first-run case saves a picture of the main page")
+    parser.add_argument("--tell", action="store_true", help="print each step reached")
     args = parser.parse_args()
+    told = args.tell
+    args.tell = (lambda line: print(line, flush=True)) if told else (lambda line: None)
     session = Session(args)
     try:
         CASES[args.case](session)

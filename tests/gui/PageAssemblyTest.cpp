@@ -218,6 +218,19 @@ TEST(PageAssemblyTest, MarkupHelpers) {
               " onclick='event.stopPropagation(); callVorn(\"http://vorndirective?command=ACTIVATE_BROWSER_TAB&VALUE=3\"); "
               "return true;' ");
     EXPECT_EQ(gui.htmlHref("https://x.example/?q=1"), " href='https://load?https://x.example/?q=1' ");
+    // A service's address reaches the main page without its scheme; a port must not pass for one.
+    const std::pair<std::string, std::string> hosts[] = {
+        {"127.0.0.1:8443/portal", "https://127.0.0.1:8443/portal"},
+        {"localhost:8080", "https://localhost:8080"},
+        {"portal.example:443?x=1", "https://portal.example:443?x=1"},
+        {"bank.example/a:b", "https://bank.example/a:b"},
+        {"javascript:alert(1)", ""},
+        {"mailto:a@bank.example", ""},
+        {"data:text/html,x", ""},
+    };
+    for (const auto& [address, target] : hosts) {
+        EXPECT_EQ(gui.htmlHref(address), " href='https://load?" + target + "' ") << address;
+    }
     EXPECT_EQ(gui.htmlImage(std::optional<std::string>(), "c"), "<img class='c' src='data:image/png;base64,' />");
 }
 

@@ -12,6 +12,7 @@
 #include "core/VornCoreMath.h"
 #include "core/VornCoreRunEngine.h"
 #include "env/VornCorePublic.h"
+#include "foundation/Base64.h"
 #include "foundation/Serializer.h"
 #include "objects/VornCoreExObjectSet.h"
 #include "platform/RecordingSleeper.h"
@@ -145,7 +146,8 @@ TEST_F(PeerRunOverHttps, TheSetUpCommandsArriveWithTheInitAndAreKeptOnceWhatever
     // The objects only: a client without local factors makes no replica factor.
     VornCoreExObjectSet::install();
     const std::string workspace = server.httpsBase() + std::string(RefServer::WORKSPACE_PATH);
-    peer->pushSetupCommands(workspace);
+    const std::string portal = server.httpsBase() + std::string(RefServer::PORTAL_PATH);
+    peer->pushSetupCommands(server.httpsBase());
     const auto controls = [this] {
         std::vector<std::string> out;
         for (const auto& c : store->getBrowserControl()) {
@@ -157,7 +159,13 @@ TEST_F(PeerRunOverHttps, TheSetUpCommandsArriveWithTheInitAndAreKeptOnceWhatever
     const std::string spid = peer->peer().setup().spid;
     const std::vector<std::string> expected = {
         spid + " ref-workspace " + workspace + " {type=\"WORKSPACE\",url=\"" + workspace + "\"}",
-        spid + " ref-proofing " + workspace + " {type=\"PROOFING\"}"};
+        spid + " ref-proofing " + workspace + " {type=\"PROOFING\"}",
+        spid + " ref-portal " + portal + " {displayName=\"Reference portal\",type=\"BROWSER\",url=\"" + portal +
+            "\",icon=\"" + std::string(RefPeerProtocolSide::PORTAL_ICON) + "\"}"};
+    // The service's mark is a PNG the client can show as it is.
+    const Bytes icon = Base64::decode(std::string(RefPeerProtocolSide::PORTAL_ICON));
+    ASSERT_GE(icon.size(), 24U);
+    EXPECT_EQ(Bytes(icon.begin(), icon.begin() + 8), (Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
     ASSERT_TRUE(succeeded(run(RefProtocolSide::Run::INIT))) << peer->peer().lastFailure();
     EXPECT_EQ(controls(), expected);
     ASSERT_TRUE(succeeded(run(RefProtocolSide::Run::OPEN))) << peer->peer().lastFailure();

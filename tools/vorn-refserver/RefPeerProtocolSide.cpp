@@ -9,20 +9,30 @@
 #include "crypto/VornCryptoServices.h"
 #include "foundation/MappedObject.h"
 #include "foundation/Serializer.h"
+#include "RefServer.h"
 
 namespace vorn {
 
 namespace {
 
 // The text of a pushed command, as the client's browser reads it: its type
-// and, when it has one, its address.
+// and the fields that type uses.
 class SetupCommand : public Mapable {
 public:
-    SetupCommand(std::string type, std::optional<std::string> url) : type_(std::move(type)), url_(std::move(url)) {}
+    explicit SetupCommand(std::string type, std::optional<std::string> url = std::nullopt,
+                          std::optional<std::string> displayName = std::nullopt,
+                          std::optional<std::string> icon = std::nullopt)
+        : type_(std::move(type)), url_(std::move(url)), displayName_(std::move(displayName)), icon_(std::move(icon)) {}
     void map(MappedObject& node) const override {
+        if (displayName_) {
+            node.add("displayName", displayName_);
+        }
         node.add("type", std::optional<std::string>(type_));
         if (url_) {
             node.add("url", url_);
+        }
+        if (icon_) {
+            node.add("icon", icon_);
         }
     }
     void unmap(const MappedObject&) override {}
@@ -30,6 +40,8 @@ public:
 private:
     std::string type_;
     std::optional<std::string> url_;
+    std::optional<std::string> displayName_;
+    std::optional<std::string> icon_;
 };
 
 // The record position the next record of this list takes: one past the
@@ -83,10 +95,14 @@ void RefPeerProtocolSide::prepare(Run run, const OptBytes& launchBindingKey) {
     peer_.setup().bindingKey = launchBindingKey;
 }
 
-void RefPeerProtocolSide::pushSetupCommands(const std::string& workspaceUrl) {
+void RefPeerProtocolSide::pushSetupCommands(const std::string& httpsBase) {
+    const std::string workspace = httpsBase + std::string(RefServer::WORKSPACE_PATH);
+    const std::string portal = httpsBase + std::string(RefServer::PORTAL_PATH);
     const std::vector<PeerObjects::PushedControl> controls = {
-        {Serializer::serialize(SetupCommand("WORKSPACE", workspaceUrl)), "ref-workspace", workspaceUrl},
-        {Serializer::serialize(SetupCommand("PROOFING", std::nullopt)), "ref-proofing", workspaceUrl},
+        {Serializer::serialize(SetupCommand("WORKSPACE", workspace)), "ref-workspace", workspace},
+        {Serializer::serialize(SetupCommand("PROOFING")), "ref-proofing", workspace},
+        {Serializer::serialize(SetupCommand("BROWSER", portal, std::string(PORTAL_NAME), std::string(PORTAL_ICON))),
+         std::string(PORTAL_CONTROL_ID), portal},
     };
     PeerSetup& setup = peer_.setup();
     auto record = PeerObjects::browserControlPush(setup.spid, controls, VornCryptoServices::generateUUID(),

@@ -29,11 +29,21 @@ public:
 
     VornPeer& peer() { return peer_; }
 
+    // The service the pushed browser command offers: its control id and
+    // the name the client's main page shows for it.
+    static constexpr std::string_view PORTAL_CONTROL_ID = "ref-portal";
+    static constexpr std::string_view PORTAL_NAME = "Reference portal";
+    // Its mark in the client's list of workspace apps: a 32 by 32 PNG, in Base64.
+    static constexpr std::string_view PORTAL_ICON =
+        "iVBORw0KGgoAAAANSUhEUgAAACAAAAAgCAYAAABzenr0AAAAVUlEQVR42mNgQAPW+Q/+0xIz4AK0thivQ+htOYYjBtQBA2U53BGjDhgyDiAVjDpg"
+        "+DlgNBeMpoFRB4zmAmoE96gDhrYDRnPB8HXAaM9oUHROB7J7DgCq0IcrEAi9vQAAAABJRU5ErkJggg==";
+
     // From now on every run's final acknowledgement pushes, as this server's
-    // browser controls, a workspace command for `workspaceUrl` and then a
-    // proofing command: the set-up a new user's client needs to leave the
-    // welcome screens for the main page.
-    void pushSetupCommands(const std::string& workspaceUrl);
+    // browser controls (the server at `httpsBase`), a workspace command for
+    // its workspace page, a proofing command and a browser command that
+    // offers its portal page as a service: the set-up a new user's client
+    // needs to leave the welcome screens for a main page with a workspace app.
+    void pushSetupCommands(const std::string& httpsBase);
 
 private:
     VornPeer peer_;

@@ -528,6 +528,12 @@ struct RefServer::Impl {
                 "<p>The reference server has confirmed your identity.</p></body></html>",
                 "text/html; charset=UTF-8");
         });
+        server.Get(std::string(PORTAL_PATH), [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(
+                "<html><head><title>Reference portal</title></head><body><h1>Reference portal</h1>"
+                "<p>A page of the reference server, opened from your workspace apps.</p></body></html>",
+                "text/html; charset=UTF-8");
+        });
         // Anything else is recorded and not found.
         const auto unknown = [this, tls](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex);

@@ -37,6 +37,8 @@ public:
     static constexpr std::string_view WORKSPACE_PATH = "/workspace";
     // The page a completed run returns the user to, unless another is named.
     static constexpr std::string_view SIGNED_IN_PATH = "/signed-in";
+    // The page the pushed service entry opens.
+    static constexpr std::string_view PORTAL_PATH = "/portal";
 
     explicit RefServer(RefServerOptions options = {}, std::shared_ptr<RefProtocolSide> protocol = nullptr);
     ~RefServer();

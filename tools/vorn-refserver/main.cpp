@@ -1,7 +1,8 @@
 // vorn-refserver: the reference identity server on 127.0.0.1, until SIGINT or
 // SIGTERM. Prints "http PORT" and "https PORT" once it listens. Unless told
-// otherwise its runs push the workspace and proofing commands that take a new
-// user's client past the welcome screens.
+// otherwise its runs push the workspace, proofing and service commands that
+// take a new user's client past the welcome screens to a main page with a
+// workspace app.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +25,8 @@ void usage() {
                  "  --ca-out FILE        write the server's certificate authority (PEM) to FILE\n"
                  "  --return-url URL     the address a completed run sends the user back to\n"
                  "                       (default: this server's own signed-in page)\n"
-                 "  --no-setup-commands  push no workspace and proofing commands: the client stays\n"
-                 "                       on its welcome screens\n";
+                 "  --no-setup-commands  push no workspace, proofing and service commands: the\n"
+                 "                       client stays on its welcome screens\n";
 }
 
 std::optional<std::uint16_t> portOf(std::string_view text) {
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
             side->peer().setup().returnName = server.httpsBase() + std::string(vorn::RefServer::SIGNED_IN_PATH);
         }
         if (setupCommands) {
-            side->pushSetupCommands(server.httpsBase() + std::string(vorn::RefServer::WORKSPACE_PATH));
+            side->pushSetupCommands(server.httpsBase());
         }
         if (caOut) {
             std::ofstream out(*caOut, std::ios::trunc);
