@@ -846,10 +846,14 @@ def case_first_run(session):
     tell("the main page lists the workspace app: Reference portal")
     if session.args.shot:
         # The page's text is there before the web view has drawn it (until then
-        # the window may still show an earlier screen): wait for the service's
-        # mark, a blue the server's icon is filled with, on the screen.
-        wait_until(lambda: b"".join(screenshot(session.args.shot)).count(PORTAL_BLUE) > 400, 30,
-                   "the main page with the service's mark on the screen")
+        # the window may still show an earlier screen, or the main page over
+        # the content view): wait for the service's mark, a blue the server's
+        # icon is filled with, and for the page's background down the window.
+        def drawn():
+            rows = screenshot(session.args.shot)
+            background = {row[1 + 3 * 550:4 + 3 * 550] for row in (rows[200], rows[500], rows[700])}
+            return len(background) == 1 and b"".join(rows).count(PORTAL_BLUE) > 400
+        wait_until(drawn, 30, "the main page with the service's mark on the screen")
         tell("screenshot of the main page: " + session.args.shot)
     stop(primary)
 
