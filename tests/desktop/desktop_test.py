@@ -798,8 +798,10 @@ def case_first_run(session):
         script = session.path("screens.js")
         with open(script, "w") as out, open(os.path.join(here, "answer-screens.js")) as answers:
             out.write("\n".join((answers.read(),) + steps))
-        if os.path.exists(session.path("page.txt")):
-            os.remove(session.path("page.txt"))
+        # What the previous start wrote is not this one's.
+        for name in (session.result, session.path("page.txt")):
+            if os.path.exists(name):
+                os.remove(name)
         return session.start_primary(["--ca-file", server.ca, "--test-script", script,
                                        "--test-page", session.path("page.txt")])
 
