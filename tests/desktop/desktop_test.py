@@ -498,6 +498,7 @@ def shown(session):
         return None
     page["content"] = lines.get("content", "")
     page["progress"] = lines.get("progress", "")
+    page["window"] = lines.get("window", "")
     return page
 
 
@@ -870,6 +871,41 @@ def case_first_run(session):
     open_key = run(primary, "open")
     check(open_key != init_key, "the open ended with the init's key")
     stop(primary)
+def stored_preferences(session):
+    try:
+        with open(os.path.join(session.store, "preferences")) as f:
+            return dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    except FileNotFoundError:
+        return {}
+
+
+def store_window_size(session, width, height):
+    values = stored_preferences(session)
+    values["windowWidth"] = str(width)
+    values["windowHeight"] = str(height)
+    with open(os.path.join(session.store, "preferences"), "w") as f:
+        f.writelines("%s=%s\n" % item for item in values.items())
+
+
+def case_window_size(session):
+    """The window opens at the size it had when the program last ended, never
+    below its minimum, and the control view spans it."""
+    for stored, expected in ((None, (1100, 740)), ((900, 650), (900, 650)), ((100, 100), (480, 560)),
+                             ((1280, 800), (1280, 800))):
+        if stored:
+            store_window_size(session, *stored)
+        primary = session.start_primary(["--test-page", session.path("page.txt")])
+        wanted = "%dx%d" % expected
+        wait_until(lambda: (shown(session) or {}).get("window") == wanted, 30,
+                   "a window of %s (stored %s): %s" % (wanted, stored, shown(session)))
+        check(shown(session).get("width") == expected[0],
+              "the control view is not as wide as the window: %s" % shown(session))
+        primary.send_signal(signal.SIGTERM)
+        check(primary.wait(60) == 0, "the program did not end:\n" + session.log_text())
+        kept = stored_preferences(session)
+        check((kept.get("windowWidth"), kept.get("windowHeight")) == (str(expected[0]), str(expected[1])),
+              "the end kept %s, not the window's %s" % (kept, wanted))
+        os.remove(session.path("page.txt"))
 
 
 CASES = {
@@ -889,6 +925,7 @@ CASES = {
     "links_generic": case_links_generic,
     "links_gnome": case_links_gnome,
     "hardened": case_hardened,
+    "window-size": case_window_size,
 }
 
 

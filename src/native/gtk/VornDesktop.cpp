@@ -363,7 +363,8 @@ void VornDesktop::installTestHooks() {
 
 #ifdef VORN_TEST_HOOKS
 void VornDesktop::probePages() {
-    // The page's text and whether each of the bar's five buttons leads anywhere.
+    // The page's text, whether each of the bar's five buttons leads anywhere
+    // and how wide the page is laid out.
     static const std::string script =
         "(function () {"
         "  var bar = [];"
@@ -373,7 +374,8 @@ void VornDesktop::probePages() {
         "    if (b.classList.contains('tabsbar__tab')) { continue; }"
         "    bar.push(!(b.hasAttribute('disabled') || b.classList.contains('disabled')));"
         "  }"
-        "  return JSON.stringify({text: document.body ? document.body.innerText : '', bar: bar});"
+        "  return JSON.stringify({text: document.body ? document.body.innerText : '', bar: bar,"
+        "                         width: window.innerWidth});"
         "})()";
     const std::shared_ptr<GtkWebHost> host = host_;
     for (;;) {
@@ -392,12 +394,18 @@ void VornDesktop::probePages() {
         const auto content = host->currentContentView();
         const auto url = content ? host->getUrl(*content) : std::nullopt;
         bool progress = false;
-        GtkUiThread::runAndWait([&] { progress = indicator_->isShown(); });
+        int width = 0;
+        int height = 0;
+        GtkUiThread::runAndWait([&] {
+            progress = indicator_->isShown();
+            gtk_window_get_default_size(host->window(), &width, &height);
+        });
         // Whole or not at all: the reader never sees half a file.
         const std::string temporary = *options_.testPage + ".new";
         {
             std::ofstream out(temporary, std::ios::trunc);
             out << "content: " << url.value_or("") << "\nprogress: " << (progress ? "shown" : "hidden")
+                << "\nwindow: " << width << "x" << height
                 << "\npage: " << *page << "\n";
         }
         std::error_code ignored;
