@@ -871,6 +871,8 @@ def case_first_run(session):
     open_key = run(primary, "open")
     check(open_key != init_key, "the open ended with the init's key")
     stop(primary)
+
+
 def stored_preferences(session):
     try:
         with open(os.path.join(session.store, "preferences")) as f:
