@@ -402,9 +402,10 @@ void VornApplication::setEntropySources(EntropySources sources) {
 
 void VornApplication::resetLocator() {
     Locator& state = locator();
-    std::lock_guard lock(state.mutex);
+    std::unique_lock lock(state.mutex);
     state.instance = nullptr;
     state.workflow.reset();
+    std::shared_ptr<WebGuiCN1> gui = std::move(state.webGui);
     state.webGui.reset();
     state.coreEnv.reset();
     state.store.reset();
@@ -419,6 +420,12 @@ void VornApplication::resetLocator() {
     state.entropySources = nullptr;
     state.restoredTabs = false;
     state.networkTimeout = 0;
+    lock.unlock();
+    // The interface and the environment hold each other: closing it breaks
+    // the ring. Outside the lock, as closing may reach back into the locator.
+    if (gui) {
+        gui->close();
+    }
 }
 
 // ---- constants

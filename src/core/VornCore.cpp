@@ -461,6 +461,7 @@ VornCoreResult VornCore::getResult(bool skipLocalFactorUpdate) {
     result.setVornFinalAction(chosen.action);
     if (returnStatus_ != RC::VORN_RC_NTD) {
         engine_->setFinalGuiSignals(engine_->getStatusVorn());
+        finalSignalsGiven_ = true;
     }
     if (enforcedHomeVux_) {
         // Without a known home page the status's own action stands.
@@ -530,14 +531,14 @@ VornCoreResult VornCore::errorEnd(const KELMARresponse* answer, bool reported, c
                 vornReturnName_ = R5.doVornReturnName(error->getVornReturnName());
             }
             try {
-                return getResult(true);
+                result = getResult(true);
             } catch (const std::exception&) {
-                return result;
+                // A return status that names no final action: the error result stays.
             }
         }
-        // No return status to decide by: the error result, with the end
-        // reported to the user unless the failure handling did.
-        if (!reported) {
+        // However the final action was chosen, the screens learn how the run
+        // ended, once: unless the failure handling or the result already told them.
+        if (!reported && !finalSignalsGiven_) {
             engine_->setFinalGuiSignals(engine_->getStatusVorn());
         }
         return result;

@@ -200,6 +200,8 @@ private:
     std::vector<CharArray> sxSpid_;
     OptChars revokeOrigineVux_;
     VornReturnCode returnStatus_ = VornReturnCode::VORN_RC_NTD;
+    // The result told the screens how the run ended.
+    bool finalSignalsGiven_ = false;
     OptChars updatedLfSpid_;
     OptChars updatedLfSync_;
     bool secondaryVuxCommunication_ = false;

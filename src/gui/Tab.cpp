@@ -9,25 +9,49 @@
 
 namespace vorn {
 
-const BrowserHistory* Tab::getCurrent() const {
+const BrowserHistory* Tab::currentEntry() const {
     if (history_.empty() || position_ < 0 || static_cast<std::size_t>(position_) >= history_.size()) {
         return nullptr;
     }
     return &history_[static_cast<std::size_t>(position_)];
 }
 
+std::vector<BrowserHistory> Tab::getHistory() const {
+    const std::lock_guard<std::mutex> lock(historyLock_);
+    return history_;
+}
+
+std::int32_t Tab::getPosition() const {
+    const std::lock_guard<std::mutex> lock(historyLock_);
+    return position_;
+}
+
+bool Tab::canGoBack() const {
+    const std::lock_guard<std::mutex> lock(historyLock_);
+    return position_ > 0;
+}
+
+std::optional<BrowserHistory> Tab::getCurrent() const {
+    const std::lock_guard<std::mutex> lock(historyLock_);
+    const BrowserHistory* current = currentEntry();
+    return current ? std::optional<BrowserHistory>(*current) : std::nullopt;
+}
+
 std::optional<std::string> Tab::getUrl() const {
-    const BrowserHistory* current = getCurrent();
+    const std::lock_guard<std::mutex> lock(historyLock_);
+    const BrowserHistory* current = currentEntry();
     return current ? current->getUrl() : std::nullopt;
 }
 
 std::optional<std::string> Tab::getTitle() const {
-    const BrowserHistory* current = getCurrent();
+    const std::lock_guard<std::mutex> lock(historyLock_);
+    const BrowserHistory* current = currentEntry();
     return current ? current->getTitle() : std::nullopt;
 }
 
 std::optional<std::string> Tab::getIcon() const {
-    const BrowserHistory* current = getCurrent();
+    const std::lock_guard<std::mutex> lock(historyLock_);
+    const BrowserHistory* current = currentEntry();
     return current ? current->getIcon() : std::nullopt;
 }
 
@@ -54,8 +78,9 @@ void Tab::addHistory(std::optional<std::string> title, std::optional<std::string
     if (!url) {
         return;
     }
+    const std::lock_guard<std::mutex> lock(historyLock_);
     BrowserHistory* entry = nullptr;
-    const BrowserHistory* current = getCurrent();
+    const BrowserHistory* current = currentEntry();
     if (current != nullptr && current->getUrl() == url) {
         entry = &history_[static_cast<std::size_t>(position_)];
     } else {
@@ -79,14 +104,16 @@ void Tab::addHistory(std::optional<std::string> title, std::optional<std::string
 }
 
 void Tab::setTitle(std::optional<std::string> title) {
-    if (getCurrent() == nullptr) {
+    const std::lock_guard<std::mutex> lock(historyLock_);
+    if (currentEntry() == nullptr) {
         return;
     }
     history_[static_cast<std::size_t>(position_)].setTitle(RecordedUrl::stripOptional(title));
 }
 
 bool Tab::dropUnconfirmed() {
-    const BrowserHistory* current = getCurrent();
+    const std::lock_guard<std::mutex> lock(historyLock_);
+    const BrowserHistory* current = currentEntry();
     if (current == nullptr || current->isConfimred()) {
         return false;
     }
@@ -96,18 +123,21 @@ bool Tab::dropUnconfirmed() {
 }
 
 void Tab::switchPreviousHistory() {
+    const std::lock_guard<std::mutex> lock(historyLock_);
     if (position_ > -1) {
         --position_;
     }
 }
 
 void Tab::switchNextHistory() {
+    const std::lock_guard<std::mutex> lock(historyLock_);
     if (position_ < static_cast<std::int32_t>(history_.size()) - 1) {
         ++position_;
     }
 }
 
 std::optional<std::string> Tab::getPreviousUrl() const {
+    const std::lock_guard<std::mutex> lock(historyLock_);
     if (history_.empty() || position_ <= 0) {
         return std::nullopt;
     }
@@ -116,12 +146,16 @@ std::optional<std::string> Tab::getPreviousUrl() const {
 }
 
 std::optional<std::string> Tab::getNextUrl() const {
+    const std::lock_guard<std::mutex> lock(historyLock_);
     if (history_.empty() || position_ >= static_cast<std::int32_t>(history_.size()) - 1) {
         return std::nullopt;
     }
     return history_[static_cast<std::size_t>(position_ + 1)].getUrl();
 }
 
-void Tab::clear() { history_.clear(); }
+void Tab::clear() {
+    const std::lock_guard<std::mutex> lock(historyLock_);
+    history_.clear();
+}
 
 }  // namespace vorn

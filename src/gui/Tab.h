@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +17,9 @@ class TabControl;
 // One tab of the client's browser: its key in the tab set, the shadow mark of
 // a tab added without being shown, its own back and forward list with the
 // current position (-1: before the first entry, the main screen shows), and
-// the content view bound to it. Takes no lock: one tab is changed from the
-// user-interface side, one call after the other.
+// the content view bound to it. The list and the position have a lock of
+// their own: pages are recorded from the user-interface thread and from task
+// threads alike; the readers hand out copies.
 class Tab {
 public:
     const std::string& getIndex() const { return index_; }
@@ -29,11 +31,11 @@ public:
     TabControl* getTabControl() const { return tabControl_; }
     void setTabControl(TabControl* tabControl) { tabControl_ = tabControl; }
 
-    const std::vector<BrowserHistory>& getHistory() const { return history_; }
-    std::int32_t getPosition() const { return position_; }
+    std::vector<BrowserHistory> getHistory() const;
+    std::int32_t getPosition() const;
 
     // The entry at the position; none when the list is empty or before it.
-    const BrowserHistory* getCurrent() const;
+    std::optional<BrowserHistory> getCurrent() const;
     std::optional<std::string> getUrl() const;
     std::optional<std::string> getTitle() const;
     std::optional<std::string> getIcon() const;
@@ -61,15 +63,19 @@ public:
     // Back to -1 at the lowest; forward to the last entry at the highest.
     void switchPreviousHistory();
     void switchNextHistory();
-    bool canGoBack() const { return position_ > 0; }
+    bool canGoBack() const;
     std::optional<std::string> getPreviousUrl() const;
     std::optional<std::string> getNextUrl() const;
     // Empties the list; the position stays.
     void clear();
 
 private:
+    // The entry at the position, with the lock held.
+    const BrowserHistory* currentEntry() const;
+
     std::string index_;
     bool shadow_ = false;
+    mutable std::mutex historyLock_;
     std::vector<BrowserHistory> history_;
     std::shared_ptr<CustomBrowserComponent> browser_;
     std::int32_t position_ = 0;

@@ -304,7 +304,7 @@ TEST_F(MainFormTest, TheGuideAndTheLicencesAreShippedPagesShownInTheTab) {
         }
         EXPECT_EQ(tab->getUrl(), row.address);
         EXPECT_EQ(tab->getTitle(), row.title);
-        ASSERT_NE(tab->getCurrent(), nullptr);
+        ASSERT_TRUE(tab->getCurrent());
         EXPECT_TRUE(tab->getCurrent()->isConfimred());
         EXPECT_EQ(addressBar(*gui), row.address);
     }

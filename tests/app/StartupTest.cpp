@@ -176,6 +176,20 @@ TEST_F(StartupTest, TheBackgroundHookExcludesTheRealSettingsFileAndDropsTheLaunc
     EXPECT_EQ(device->skipped.front(), "/cn1storage/KELMAR-VORN.dat");
 }
 
+// At the program's end the locator lets go of everything: the web interface
+// and the environment hold each other, so the reset closes the interface.
+TEST_F(StartupTest, ResettingTheLocatorFreesTheWebInterface) {
+    launch();
+    const std::weak_ptr<WebGuiCN1> gui = VornApplication::getWebGui();
+    ASSERT_FALSE(gui.expired());
+    MainController::clearInstance();
+    flush();
+    app.reset();
+    VornApplication::resetLocator();
+    flush();
+    EXPECT_TRUE(gui.expired());
+}
+
 TEST_F(StartupTest, TheModelIsAskedOnce) {
     EXPECT_EQ(Constants::getModel(), "Desk 9");
     EXPECT_EQ(Constants::getModel(), "Desk 9");

@@ -591,6 +591,46 @@ TEST_F(RunTest, TheUnknownProviderIsShownBeforeTheErrorEndDoesAnythingElse) {
     EXPECT_EQ(*(show + 1), "displayEmergencyWarning UNKNOWN_SERVICE_PROVIDER");
 }
 
+// However the error end chooses the final action, the screens are told once
+// how the run ended, with the engine's status (here a duplicate identity).
+TEST_F(RunTest, EveryErrorEndGivesTheFinalSignalsOnceWithTheEnginesStatus) {
+    struct Case {
+        const char* version;
+        std::string error;
+        FA action;
+    } cases[] = {
+        {"1.7", vux("DI"), FA::ERROR_PROCESSOR_CONTROL},
+        {"1.9", vux("DI"), FA::ERROR_PROCESSOR_CONTROL},
+        {"1.9", errorPart("<statusVux>DI</statusVux><returnStatus>ERR</returnStatus>"), FA::ERROR_PROCESSOR_CONTROL},
+        {"1.9", errorPart("<statusVux>DI</statusVux><returnStatus>DI</returnStatus>"), FA::ERROR_PROCESSOR_CONTROL},
+        {"1.9", errorPart("<returnStatus>BOGUS</returnStatus>"), FA::ERROR_PROCESSOR_CONTROL},
+        {"1.9", errorPart("<statusVux>DI</statusVux><returnStatus>CC_OUR</returnStatus>"), FA::OPEN_URL},
+        {"1.9", errorPart("<statusVux>DI</statusVux><returnStatus>NTD</returnStatus>"), FA::NOTHING_TO_DO},
+        {"1.6", vux("DI"), FA::ERROR_PROCESSOR_CONTROL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.error);
+        auto s = std::make_shared<ScriptedSender>();
+        s->thenParts(version(c.version) + "<ii1/>");
+        s->thenParts(c.error);
+        scope.engines->setup([](ScriptedEngine& e) {
+            e.setStatusVorn(RC::VORN_RC_OK);
+            e.on("ii1", [&e](const KELMARresponse&) -> VornCoreRunEngine::Request {
+                e.setStatusVorn(RC::VORN_RC_DI);  // the provider's identity is held already
+                return ScriptedEngine::marked("ii1r");
+            });
+        });
+        VornCore run(0, VornCoreEnv(store, io), s);
+        auto& e = scope.engines->at(scope.engines->made() - 1);
+        const auto result = run.start(input, VornInputType::VORN_INP_TYPE_QR_CODE);
+        EXPECT_EQ(s->count(), 2u);
+        EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(c.action));
+        EXPECT_EQ(e.getStatusVorn(), RC::VORN_RC_DI);
+        EXPECT_EQ(e.finalSignals, (std::vector<VornReturnCode>{RC::VORN_RC_DI}));
+    }
+    scope.engines->setup(nullptr);
+}
+
 class DirectInitTest : public RunTest {
 protected:
     // An extended use whose server first creates the identity, then ends with `error`.

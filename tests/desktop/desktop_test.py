@@ -573,7 +573,7 @@ def case_duplicate_init(session):
     wait_until(lambda: "/signed-in" in ((shown(session) or {}).get("content") or ""), 30, "the first init's page")
     content = shown(session)["content"]
     hand_over(session, server.control("POST", "/control/launch?op=init&scheme=https")["launch"])
-    check_failed_end(session, primary, "An error occurred.", content)
+    check_failed_end(session, primary, "This identity already exists.", content)
 
 
 def case_server_down(session):

@@ -155,7 +155,7 @@ TEST(ScreenStateTest, LoadingAPageRecordsItInTheCurrentTab) {
     gui.getTabControl()->addTab();
     gui.loadPage("https://b.example/");
     const auto tab = gui.getTabControl()->getCurrent();
-    ASSERT_NE(tab->getCurrent(), nullptr);
+    ASSERT_TRUE(tab->getCurrent());
     EXPECT_EQ(tab->getUrl(), std::optional<std::string>("https://b.example/"));
     EXPECT_EQ(tab->getTitle(), std::optional<std::string>("b.example/"));
     EXPECT_FALSE(tab->getCurrent()->isConfimred());

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/Tab.h"
@@ -34,7 +36,7 @@ using Urls = std::vector<std::string>;
 
 TEST(TabTest, ANewTabHasNoCurrentEntry) {
     const Tab tab;
-    EXPECT_EQ(tab.getCurrent(), nullptr);
+    EXPECT_FALSE(tab.getCurrent());
     EXPECT_EQ(tab.getUrl(), std::nullopt);
     EXPECT_EQ(tab.getTitle(), std::nullopt);
     EXPECT_EQ(tab.getIcon(), std::nullopt);
@@ -118,6 +120,30 @@ TEST(TabTest, ClearKeepsThePositionAndTheNextPageStartsAtZero) {
     tab.addHistory(std::string("D"), std::string("D"), true);
     EXPECT_EQ(urls(tab), (Urls{"D"}));
     EXPECT_EQ(tab.getPosition(), 0);
+}
+
+// Pages are recorded from the user-interface thread and from task threads at
+// once: every page lands in the list, each once.
+TEST(TabTest, PagesRecordedFromTwoThreadsAtOnceAllLand) {
+    Tab tab;
+    constexpr int kPages = 200;
+    const auto record = [&tab](const std::string& prefix) {
+        for (int i = 0; i < kPages; ++i) {
+            const std::string url = prefix + std::to_string(i);
+            tab.addHistory(url, url, true);
+            EXPECT_TRUE(tab.getUrl().has_value());
+        }
+    };
+    std::thread ui(record, "https://ui.example/");
+    std::thread task(record, "https://task.example/");
+    ui.join();
+    task.join();
+    const auto history = tab.getHistory();
+    EXPECT_EQ(history.size(), static_cast<std::size_t>(2 * kPages));
+    EXPECT_EQ(tab.getPosition(), 2 * kPages - 1);
+    std::vector<std::string> seen = urls(tab);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
 }
 
 std::string keys(const TabControl& tabs) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PeerEntryRun.h"
 #include "RecordingIOEnv.h"
@@ -74,6 +75,31 @@ TEST_F(PeerRunThroughTheEntry, AServerThatRefusesEndsTheRunWithItsErrorEnd) {
     EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::NOTHING_TO_DO));
     EXPECT_FALSE(result.getAuthKey());
     EXPECT_TRUE(store->getMemory().empty());
+}
+
+// A second init for a held identity: the client answers "DI", the peer ends
+// the exchange with that status and no final status of its own. From
+// generation 7 on such an error end names no final action; the screens still
+// learn how the run ended, with the duplicate's own message.
+TEST_F(PeerRunThroughTheEntry, ASecondInitForAHeldIdentityEndsWithTheDuplicateMessage) {
+    for (const int generation : {7, 10}) {
+        SCOPED_TRACE(generation);
+        PeerSetup setup;
+        setup.outVersion = generation;
+        VornPeer peer(setup);
+        store = std::make_shared<VornCoreInMemoryStore>();
+        io = std::make_shared<RecordingIOEnv>();
+        run(peer, VornPeer::Operation::INIT);
+        ASSERT_TRUE(peer.completed()) << peer.lastFailure();
+        io->finished.clear();
+
+        const auto again = run(peer, VornPeer::Operation::INIT);
+        EXPECT_EQ(peer.clientStatus(), std::optional<std::string>("DI"));
+        EXPECT_EQ(again.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::ERROR_PROCESSOR_CONTROL));
+        EXPECT_FALSE(again.getAuthKey());
+        EXPECT_EQ(io->finished, (std::vector<VornCoreMessageCode>{VornCoreMessageCode::DUPLICIT_IDENTITY}));
+        EXPECT_EQ(store->getMemory().size(), 1u);
+    }
 }
 
 }  // namespace

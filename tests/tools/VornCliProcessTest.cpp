@@ -188,5 +188,32 @@ TEST(VornCliProcess, WhileItWaitsForTheServerItsMemoryIsClosedToCoreFilesAndPeer
     end(plain);
 }
 
+// The process's arguments as other processes of the user read them.
+std::string commandLine(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(VornCliProcess, WhileItWaitsForTheServerThePersonalCodeIsGoneFromItsArguments) {
+    test::TempDirectory directory;
+    SilentPort server;
+    const std::string r3 = "https://127.0.0.1:" + std::to_string(server.port()) + "/R3";
+    const std::string launch = "kelmar://callback?authId=QUJD&r3Url=" + URLEncoder::encode(r3);
+    const std::string code = "73915";
+    const pid_t program = start({"--pin", code, "--store", directory.sub("store"), launch}, directory.path());
+    ASSERT_GT(program, 0);
+    const bool connected = server.awaitClient();
+    const std::string arguments = commandLine(program);
+    end(program);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(arguments.find(code), std::string::npos);
+    // Only the code goes: the rest of the command line is as it was given.
+    EXPECT_NE(arguments.find(std::string("--pin") + '\0'), std::string::npos);
+    EXPECT_NE(arguments.find(std::string("--store") + '\0' + directory.sub("store") + '\0'), std::string::npos);
+    EXPECT_NE(arguments.find(launch), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vorn

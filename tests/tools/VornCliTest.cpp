@@ -3,6 +3,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "../platform/TempDirectory.h"
 #include "RefPeerProtocolSide.h"
@@ -203,6 +205,33 @@ TEST(ConsoleGui, APersonalCodeIsEnteredOnThePinKeyboardAndNeverEchoed) {
         const auto expected = board.resetChosen();
         ASSERT_TRUE(expected);
         EXPECT_EQ(*secret, Bytes(expected->view().begin(), expected->view().end()));
+    }
+}
+
+// Only the personal code is overwritten, and only where the command line
+// reads one: the value of another option stays, whatever it looks like.
+TEST(VornCliArguments, OnlyTheCodeAfterPinIsOverwritten) {
+    struct Row {
+        std::vector<std::string> given;
+        std::vector<std::string> left;
+    };
+    const std::string gone4(4, '\0');
+    const Row rows[] = {
+        {{"--pin", "1234", "kelmar://x"}, {"--pin", gone4, "kelmar://x"}},
+        {{"--yes", "--store", "/s", "--pin", "1234", "L"}, {"--yes", "--store", "/s", "--pin", gone4, "L"}},
+        {{"--store", "--pin", "1234"}, {"--store", "--pin", "1234"}},
+        {{"--ca-file", "--pin", "--pin", "1234"}, {"--ca-file", "--pin", "--pin", gone4}},
+        {{"L", "--pin"}, {"L", "--pin"}},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> texts = row.given;
+        std::string program = "vorn-cli";
+        std::vector<char*> argv{program.data()};
+        for (std::string& text : texts) {
+            argv.push_back(text.data());
+        }
+        VornCli::scrubArguments(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(texts, row.left);
     }
 }
 

@@ -1,11 +1,14 @@
 #include "VornCli.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "ConsoleGui.h"
@@ -19,6 +22,7 @@
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscCN1.h"
 #include "env/VornUserWorkflowHtmlCN1.h"
+#include "foundation/SecureBytes.h"
 #include "foundation/VornRes.h"
 #include "localfactor/ImageProcessorHtml.h"
 #include "localfactor/PictureBoards.h"
@@ -39,7 +43,33 @@ namespace vorn {
 
 namespace {
 
+// Wipes a text that held a secret, its whole buffer: a short text moved away
+// leaves its characters behind.
+void wipe(std::string& text) {
+    text.resize(text.capacity());
+    SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+    text.clear();
+}
+
+void wipe(char* text) {
+    SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(text), std::strlen(text)));
+}
+
+// The options that take a value; the personal code is the secret one.
+constexpr std::string_view PIN = "--pin";
+bool takesValue(std::string_view arg) { return arg == "--store" || arg == "--ca-file" || arg == PIN; }
+
 struct Options {
+    Options() = default;
+    Options(const Options&) = default;
+    Options& operator=(const Options&) = default;
+    // Every copy wipes its code.
+    ~Options() {
+        if (pin) {
+            wipe(*pin);
+        }
+    }
+
     std::optional<std::string> store;
     std::optional<std::string> caFile;
     bool yes = false;
@@ -58,7 +88,7 @@ void usage(std::ostream& err) {
            "exit status: 0 success, 2 bad launch text, 3 server unreachable or transport failed, 4 run refused\n";
 }
 
-std::optional<Options> parse(const std::vector<std::string>& args) {
+std::optional<Options> parse(std::vector<std::string>& args) {
     Options options;
     bool haveLaunch = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -70,8 +100,9 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
             options.caFile = args[++i];
         } else if (arg == "--yes") {
             options.yes = true;
-        } else if (arg == "--pin" && hasValue) {
+        } else if (arg == PIN && hasValue) {
             options.pin = args[++i];
+            wipe(args[i]);
         } else if (!arg.starts_with("--") && !haveLaunch) {
             options.launch = arg;
             haveLaunch = true;
@@ -199,7 +230,20 @@ const char* statusText(int code) {
 
 }  // namespace
 
-int VornCli::run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+void VornCli::scrubArguments(int argc, char** argv) {
+    // Read as the parser reads them, so that only the code is touched.
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (takesValue(arg)) {
+            ++i;
+            if (arg == PIN) {
+                wipe(argv[i]);
+            }
+        }
+    }
+}
+
+int VornCli::run(std::vector<std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
     std::optional<Options> options = parse(args);
     if (!options) {
         usage(err);
@@ -227,6 +271,9 @@ int VornCli::run(const std::vector<std::string>& args, std::istream& in, std::os
             return REFUSED;
         }
         const auto gui = std::make_shared<ConsoleGui>(err, in, options->yes, tables, std::move(options->pin));
+        if (options->pin) {
+            wipe(*options->pin);  // what the move left
+        }
         // The keyboards' built-in pictures, for a personal factor on the PIN keyboard.
         const auto pictures = std::make_shared<ImageProcessorHtml>(
             std::make_shared<DirectoryResourceLoader>(VORN_PICTURE_DIR), disc);

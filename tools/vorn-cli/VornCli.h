@@ -20,8 +20,12 @@ public:
     static constexpr int NO_CONNECTION = 3;  // the server cannot be reached, or an exchange failed
     static constexpr int REFUSED = 4;        // the server or the client refused the run
 
-    // `args` without the program name.
-    static int run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+    // `args` without the program name; the personal code in them is wiped
+    // once read.
+    static int run(std::vector<std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
+    // Overwrites the personal code in the process's own arguments, which the
+    // user's other processes can read while it runs; call it once they are copied.
+    static void scrubArguments(int argc, char** argv);
 };
 
 }  // namespace vorn

@@ -1,6 +1,7 @@
 // vorn-cli: one launch text through the client; see VornCli.h.
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VornCli.h"
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
         return vorn::VornCli::REFUSED;
     }
     std::vector<std::string> args(argv + 1, argv + argc);
-    return vorn::VornCli::run(args, std::cin, std::cout, std::cerr);
+    vorn::VornCli::scrubArguments(argc, argv);
+    return vorn::VornCli::run(std::move(args), std::cin, std::cout, std::cerr);
 }
