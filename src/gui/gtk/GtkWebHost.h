@@ -96,6 +96,11 @@ public:
     // thread.
     std::optional<std::string> evaluate(const ViewId& view, const std::string& script,
                                         std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // Runs the body of an async function in the view (it may await) and
+    // hands its result as text to `done` on the UI thread: none when it
+    // failed or gave undefined. Any thread.
+    void callAsync(const ViewId& view, const std::string& body,
+                   std::function<void(std::optional<std::string>)> done);
     // Trusts one certificate (PEM) for one loopback host in the content
     // views, for a local server with a certificate of its own. Other hosts
     // are refused: everything else goes through the system's trust.
