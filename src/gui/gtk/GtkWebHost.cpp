@@ -110,6 +110,11 @@ public:
 
         View control;
         control.widget = newView(controlContext_, controlSession_);
+        // The program's screens are plain documents: painted by the processor
+        // they show at once, where compositing them through GL (a software
+        // one under a virtual display) held the first screen for seconds.
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(control.widget),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         views_[std::string(CONTROL_VIEW)] = control;
         ids_[control.widget] = std::string(CONTROL_VIEW);
         gtk_box_append(GTK_BOX(box_), GTK_WIDGET(control.widget));
