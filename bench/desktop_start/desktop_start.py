@@ -276,9 +276,10 @@ def main():
                 results[kind].append((shown, memory))
                 print("%-4s start %d: first screen %5.2f s  %s" % (kind, index + 1, shown, memory.text()))
                 sys.stdout.flush()
-        print()
         medians = {}
-        for kind in ("vorn", "bare"):
+        if args.starts > 0:
+            print()
+        for kind in ("vorn", "bare") if args.starts > 0 else ():
             times = [shown for shown, _ in results[kind]]
             rss = [memory.rss / 1024 for _, memory in results[kind]]
             pss = [memory.pss / 1024 for _, memory in results[kind]]
@@ -286,8 +287,9 @@ def main():
             print("%-4s median: first screen %5.2f s (%.2f-%.2f)  memory after start %4.0f MB RSS (%.0f-%.0f), "
                   "%4.0f MB PSS" % (kind, medians[kind][0], min(times), max(times), medians[kind][1], min(rss),
                                     max(rss), medians[kind][2]))
-        print("ratio first screen (vorn / bare):      %.2f" % (medians["vorn"][0] / medians["bare"][0]))
-        print("ratio memory after start (vorn / bare): %.2f" % (medians["vorn"][1] / medians["bare"][1]))
+        if medians:
+            print("ratio first screen (vorn / bare):      %.2f" % (medians["vorn"][0] / medians["bare"][0]))
+            print("ratio memory after start (vorn / bare): %.2f" % (medians["vorn"][1] / medians["bare"][1]))
         if args.tab_runs > 0:
             print()
             print("vorn against the reference server (one init, then opens; test hooks answer the screens):")
