@@ -23,6 +23,8 @@ namespace vorn {
 // requests are answered only for the control view. Content views and the
 // external view share another context and another network session, so no
 // page from outside can reach the scheme or the control view's data.
+// The control view's screens are painted by the processor, the content
+// views' pages as the engine sees fit.
 // A load the program starts whose address carries a login parameter (a
 // return address with its key) runs in a new content view on a session of
 // its own that keeps everything in memory, and the next load without one in
