@@ -35,6 +35,24 @@ bool isLoopbackHost(const std::string& host) {
 // An address with a login parameter (a return address with its key).
 bool carriesKey(const std::string& url) { return RecordedUrl::strip(url) != url; }
 
+// A script's result as text, none when it failed or gave undefined; takes both.
+std::optional<std::string> takeText(JSCValue* value, GError* error) {
+    std::optional<std::string> text;
+    if (error != nullptr) {
+        g_error_free(error);
+    } else if (value != nullptr) {
+        if (!jsc_value_is_undefined(value)) {
+            char* chars = jsc_value_to_string(value);
+            text = std::string(chars == nullptr ? "" : chars);
+            g_free(chars);
+        }
+    }
+    if (value != nullptr) {
+        g_object_unref(value);
+    }
+    return text;
+}
+
 }  // namespace
 
 class GtkWebHost::Impl : public std::enable_shared_from_this<GtkWebHost::Impl> {
@@ -59,6 +77,13 @@ public:
     // ---- on the UI thread
     void build() {
         controlContext_ = webkit_web_context_new();
+        // A moderate cache of resources and none of ended web processes: the
+        // content view a keyed load leaves ends with its process instead of
+        // the process staying for the next page of its site (one more
+        // content process after every run). The engine holds one cache
+        // model for the process and reads it as a context is made, so it is
+        // set before the content context exists.
+        webkit_web_context_set_cache_model(controlContext_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
         controlSession_ = webkit_network_session_new_ephemeral();
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(controlContext_);
         const std::string scheme(SCHEME);
@@ -68,6 +93,7 @@ public:
                                                new std::weak_ptr<Impl>(weak_from_this()), &Impl::deleteWeak);
 
         contentContext_ = webkit_web_context_new();
+        webkit_web_context_set_cache_model(contentContext_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
         if (options_.dataDirectory) {
             const std::string data = *options_.dataDirectory + "/data";
             const std::string cache = *options_.dataDirectory + "/cache";
@@ -92,6 +118,11 @@ public:
 
         View control;
         control.widget = newView(controlContext_, controlSession_);
+        // The program's screens are plain documents: painted by the processor
+        // they show at once, where compositing them through GL (a software
+        // one under a virtual display) held the first screen for seconds.
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(control.widget),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         views_[std::string(CONTROL_VIEW)] = control;
         ids_[control.widget] = std::string(CONTROL_VIEW);
         gtk_box_append(GTK_BOX(box_), GTK_WIDGET(control.widget));
@@ -943,18 +974,7 @@ std::optional<std::string> GtkWebHost::evaluate(const ViewId& view, const std::s
                 auto* promise = static_cast<std::shared_ptr<std::promise<std::optional<std::string>>>*>(data);
                 GError* error = nullptr;
                 JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), outcome, &error);
-                std::optional<std::string> text;
-                if (error != nullptr) {
-                    g_error_free(error);
-                } else if (value != nullptr) {
-                    if (!jsc_value_is_undefined(value)) {
-                        char* chars = jsc_value_to_string(value);
-                        text = std::string(chars == nullptr ? "" : chars);
-                        g_free(chars);
-                    }
-                    g_object_unref(value);
-                }
-                (*promise)->set_value(std::move(text));
+                (*promise)->set_value(takeText(value, error));
                 delete promise;
             },
             holder);
@@ -963,6 +983,29 @@ std::optional<std::string> GtkWebHost::evaluate(const ViewId& view, const std::s
         return std::nullopt;
     }
     return future.get();
+}
+
+void GtkWebHost::callAsync(const ViewId& view, const std::string& body,
+                           std::function<void(std::optional<std::string>)> done) {
+    auto impl = impl_;
+    GtkUiThread::post([impl, view, body, done = std::move(done)]() mutable {
+        Impl::View* target = impl->find(view);
+        if (target == nullptr) {
+            done(std::nullopt);
+            return;
+        }
+        using Done = std::function<void(std::optional<std::string>)>;
+        webkit_web_view_call_async_javascript_function(
+            target->widget, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+            [](GObject* source, GAsyncResult* outcome, gpointer data) {
+                std::unique_ptr<Done> callback(static_cast<Done*>(data));
+                GError* error = nullptr;
+                JSCValue* value =
+                    webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), outcome, &error);
+                (*callback)(takeText(value, error));
+            },
+            new Done(std::move(done)));
+    });
 }
 
 void GtkWebHost::allowCertificateForLoopbackHost(const std::string& pem, const std::string& host) {

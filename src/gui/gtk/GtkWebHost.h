@@ -23,6 +23,8 @@ namespace vorn {
 // requests are answered only for the control view. Content views and the
 // external view share another context and another network session, so no
 // page from outside can reach the scheme or the control view's data.
+// The control view's screens are painted by the processor, the content
+// views' pages as the engine sees fit.
 // A load the program starts whose address carries a login parameter (a
 // return address with its key) runs in a new content view on a session of
 // its own that keeps everything in memory, and the next load without one in
@@ -96,6 +98,11 @@ public:
     // thread.
     std::optional<std::string> evaluate(const ViewId& view, const std::string& script,
                                         std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // Runs the body of an async function in the view (it may await) and
+    // hands its result as text to `done` on the UI thread: none when it
+    // failed or gave undefined. Any thread.
+    void callAsync(const ViewId& view, const std::string& body,
+                   std::function<void(std::optional<std::string>)> done);
     // Trusts one certificate (PEM) for one loopback host in the content
     // views, for a local server with a certificate of its own. Other hosts
     // are refused: everything else goes through the system's trust.

@@ -56,6 +56,15 @@ namespace {
 constexpr std::string_view WINDOW_WIDTH = "windowWidth";
 constexpr std::string_view WINDOW_HEIGHT = "windowHeight";
 
+// When the process began, for the first-screen line.
+gint64 processBegan = 0;
+
+// Waits for the fonts and one frame; the length of the page's text.
+constexpr const char* FIRST_SCREEN_SHOWN =
+    "await document.fonts.ready;"
+    "await new Promise(function (done) { requestAnimationFrame(function () { setTimeout(done, 0); }); });"
+    "return document.body ? document.body.innerText.length : 0;";
+
 std::optional<std::string> environment(const char* name) {
     const char* value = std::getenv(name);
     return value == nullptr ? std::nullopt : std::optional<std::string>(value);
@@ -83,6 +92,7 @@ VornDesktop::~VornDesktop() {
 }
 
 int VornDesktop::main(int argc, char** argv) {
+    processBegan = g_get_monotonic_time();
     // Before anything is read: a launch text may already carry a key.
     if (!ProcessHardening::forbidCoreDumps()) {
         std::cerr << "vorn: the process cannot be kept out of core dumps\n";
@@ -220,6 +230,9 @@ void VornDesktop::start() {
 #ifdef VORN_TEST_HOOKS
     installTestHooks();
 #endif
+    if (environment("VORN_FIRST_SCREEN")) {
+        reportFirstScreen();
+    }
 
     LinuxNatives::Settings natives;
     natives.webHost = [host = std::weak_ptr<GtkWebHost>(host_)]() -> std::shared_ptr<WebHost> { return host.lock(); };
@@ -424,6 +437,24 @@ void VornDesktop::stopProbe() {
     }
 }
 #endif
+
+void VornDesktop::reportFirstScreen() {
+    host_->addWebEventListener(
+        WebHost::ViewId(WebHost::CONTROL_VIEW), WebHost::ON_LOAD,
+        [this, host = std::weak_ptr<GtkWebHost>(host_)](const WebHost::ViewId& view, const std::string&) {
+            const auto shown = host.lock();
+            if (!shown || firstScreenShown_) {
+                return;
+            }
+            shown->callAsync(view, FIRST_SCREEN_SHOWN, [this](std::optional<std::string> length) {
+                if (firstScreenShown_ || !length || *length == "0") {
+                    return;  // not shown yet: a later load tells
+                }
+                firstScreenShown_ = true;
+                std::cerr << "first screen shown " << (g_get_monotonic_time() - processBegan) / 1000 << std::endl;
+            });
+        });
+}
 
 void VornDesktop::writeResult(const std::string& line) {
 #ifdef VORN_TEST_HOOKS

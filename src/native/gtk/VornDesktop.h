@@ -52,6 +52,11 @@ private:
     // Keeps the window's size for the next start; on the GTK thread.
     void rememberWindowSize();
     void writeResult(const std::string& line);
+    // With VORN_FIRST_SCREEN set, one line "first screen shown <ms>" (since
+    // the process began) on standard error, once the control view's first
+    // screen has loaded with its text, its fonts are ready and a frame has
+    // gone out: the signal the start-up benchmark waits for.
+    void reportFirstScreen();
 #ifdef VORN_TEST_HOOKS
     void installTestHooks();
     // Writes what the control view shows after each of its loads.
@@ -71,6 +76,7 @@ private:
     std::shared_ptr<VornApplicationStub> stub_;
     std::unique_ptr<LifecycleDriver> driver_;
     std::thread exitWatcher_;
+    bool firstScreenShown_ = false;  // GTK thread only
 #ifdef VORN_TEST_HOOKS
     std::thread probe_;
     std::mutex probeMutex_;

@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""Start-up time and memory of the desktop program beside a bare WebKitGTK window.
+
+Starts the program (on a fresh data folder each time) and the bare window
+alternately, several times each, and takes for each start the time from the
+process's start to its own signal that the first screen is shown with its
+text visible ("first screen shown <ms>" on standard error, asked for with
+VORN_FIRST_SCREEN=1), then the memory of the process and its web processes
+once it has settled. Then the program is started once more against the
+reference server and runs one init and then opens, handed over as a desktop
+hands them over (a second `vorn <launch>` on the same session bus), and the
+memory is taken after each run.
+
+Memory is the sum over the process and all its descendants (the engine's web
+and network processes): resident set size (RSS, from /proc/<pid>/status) and
+proportional set size (PSS, from /proc/<pid>/smaps_rollup). The ratios use
+the RSS sum. Run it under a session bus and a virtual display
+(scripts/bench-desktop-start does).
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+SIGNAL = "first screen shown "
+START_BOUND = 60
+RUN_BOUND = 90
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(predicate, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if predicate():
+            return
+        time.sleep(0.02)
+    raise Failure("timed out waiting for " + what)
+
+
+def children_map():
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # The name may hold blanks and brackets: the fields after the last ")".
+        ppid = int(stat[stat.rfind(")") + 2:].split()[1])
+        children.setdefault(ppid, []).append(int(entry))
+    return children
+
+
+def tree(pid):
+    children = children_map()
+    found, todo = [], [pid]
+    while todo:
+        current = todo.pop()
+        found.append(current)
+        todo.extend(children.get(current, []))
+    return found
+
+
+def field_kb(path, name):
+    try:
+        with open(path) as f:
+            for line in f:
+                if line.startswith(name + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def process_name(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except OSError:
+        return "?"
+
+
+class Memory:
+    def __init__(self, pid):
+        self.rss = 0
+        self.pss = 0
+        self.names = []
+        for member in tree(pid):
+            rss = field_kb("/proc/%d/status" % member, "VmRSS")
+            if rss == 0:
+                continue  # a helper that has no memory of its own (or is gone)
+            self.rss += rss
+            self.pss += field_kb("/proc/%d/smaps_rollup" % member, "Pss")
+            self.names.append("%s %d" % (process_name(member), rss // 1024))
+
+    def text(self):
+        return "%6.0f MB RSS  %6.0f MB PSS  %d processes (%s)" % (
+            self.rss / 1024, self.pss / 1024, len(self.names), ", ".join(self.names))
+
+
+class Started:
+    """One process whose standard error is watched for the signal."""
+
+    def __init__(self, command, env, log_path):
+        self.log = open(log_path, "w")
+        self.shown = None
+        self.began = time.monotonic()
+        self.process = subprocess.Popen(command, env=env, stdout=self.log, stderr=subprocess.PIPE, text=True)
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        for line in self.process.stderr:
+            if self.shown is None and line.startswith(SIGNAL):
+                self.shown = time.monotonic() - self.began
+            self.log.write(line)
+            self.log.flush()
+
+    def wait_shown(self):
+        wait_until(lambda: self.shown is not None or self.process.poll() is not None, START_BOUND,
+                   "the first screen")
+        if self.shown is None:
+            raise Failure("ended before its first screen (see %s)" % self.log.name)
+        return self.shown
+
+    def stop(self):
+        members = tree(self.process.pid)
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(10)
+        # Its web processes end with it; the next start must not meet them.
+        def gone():
+            return all(not os.path.exists("/proc/%d" % member) or
+                       open("/proc/%d/stat" % member).read().split(") ")[-1].startswith("Z")
+                       for member in members[1:])
+        try:
+            wait_until(gone, 10, "the web processes to end")
+        except (Failure, OSError):
+            pass
+        self.reader.join(5)
+        self.log.close()
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.root = tempfile.mkdtemp(prefix="vorn-desktop-start-")
+        self.count = 0
+
+    def environment(self, name):
+        root = os.path.join(self.root, name)
+        env = dict(os.environ)
+        for variable, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
+                              ("XDG_CACHE_HOME", "cache"), ("XDG_STATE_HOME", "state")):
+            path = os.path.join(root, sub)
+            os.makedirs(path, exist_ok=True)
+            env[variable] = path
+        env["VORN_FIRST_SCREEN"] = "1"
+        return root, env
+
+    def start(self, kind, extra=()):
+        self.count += 1
+        root, env = self.environment("%s-%d" % (kind, self.count))
+        if kind == "vorn":
+            command = [self.args.program, "--store", os.path.join(root, "store"), *extra]
+        else:
+            command = [self.args.bare]
+        return Started(command, env, os.path.join(root, "log.txt")), root, env
+
+    def one_start(self, kind):
+        started, _, _ = self.start(kind)
+        try:
+            shown = started.wait_shown()
+            time.sleep(self.args.settle)
+            memory = Memory(started.process.pid)
+        finally:
+            started.stop()
+        return shown, memory
+
+    def runs(self):
+        """One init, then opens, handed to the running program; memory after each."""
+        ports_path = os.path.join(self.root, "ports")
+        ca = os.path.join(self.root, "ca.pem")
+        with open(ports_path, "w") as out, open(os.path.join(self.root, "server.log"), "w") as err:
+            server = subprocess.Popen([self.args.refserver, "--port", "0", "--ca-out", ca], stdout=out, stderr=err)
+        try:
+            wait_until(lambda: "https " in open(ports_path).read() or server.poll() is not None, 30,
+                       "the reference server")
+            ports = dict(line.split() for line in open(ports_path) if line.strip())
+            control = int(ports["http"])
+
+            def launch(op):
+                request = urllib.request.Request("http://127.0.0.1:%d/control/launch?op=%s&scheme=https"
+                                                 % (control, op), method="POST", data=b"")
+                with urllib.request.urlopen(request, timeout=10) as reply:
+                    return json.load(reply)["launch"]
+
+            result = os.path.join(self.root, "runs-result.txt")
+            started, root, env = self.start("vorn", ["--ca-file", ca, "--test-script", self.args.answers,
+                                                     "--test-result", result])
+            rows = []
+            try:
+                started.wait_shown()
+                time.sleep(self.args.settle)
+                rows.append(("after start", Memory(started.process.pid)))
+
+                def statuses():
+                    try:
+                        with open(result) as f:
+                            return [line.strip() for line in f if line.startswith("status: ")]
+                    except FileNotFoundError:
+                        return []
+
+                for run in range(self.args.tab_runs):
+                    op = "init" if run == 0 else "open"
+                    handed = subprocess.run([self.args.program, launch(op)], env=env, capture_output=True,
+                                            text=True, timeout=60)
+                    if handed.returncode != 0:
+                        raise Failure("the launch was not handed over: " + handed.stderr)
+                    wait_until(lambda: len(statuses()) == run + 1, RUN_BOUND, "run %d (%s)" % (run + 1, op))
+                    if statuses()[-1] != "status: OK":
+                        raise Failure("run %d (%s) ended %s (see %s)" % (run + 1, op, statuses()[-1], root))
+                    time.sleep(self.args.settle)
+                    rows.append(("after run %d (%s)" % (run + 1, op), Memory(started.process.pid)))
+            finally:
+                started.stop()
+            return rows
+        finally:
+            server.kill()
+            server.wait(10)
+
+    def close(self):
+        if not self.args.keep:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--bare", required=True)
+    parser.add_argument("--refserver", required=True)
+    parser.add_argument("--answers", required=True, help="the script that answers the run's screens")
+    parser.add_argument("--build", default="", help="the build's type, for the heading")
+    parser.add_argument("--starts", type=int, default=5, help="starts of each")
+    parser.add_argument("--tab-runs", type=int, default=10, help="runs against the reference server")
+    parser.add_argument("--settle", type=float, default=1.0, help="seconds before memory is taken")
+    parser.add_argument("--keep", action="store_true", help="keep the logs and data folders")
+    args = parser.parse_args()
+
+    bench = Bench(args)
+    try:
+        print("desktop start-up: %s build, %d starts each, alternating; memory %.1f s after the signal"
+              % (args.build or "unknown", args.starts, args.settle))
+        print("renderer: GSK_RENDERER=%s" % os.environ.get("GSK_RENDERER", "(not set)"))
+        results = {"vorn": [], "bare": []}
+        for index in range(args.starts):
+            for kind in ("vorn", "bare"):
+                shown, memory = bench.one_start(kind)
+                results[kind].append((shown, memory))
+                print("%-4s start %d: first screen %5.2f s  %s" % (kind, index + 1, shown, memory.text()))
+                sys.stdout.flush()
+        medians = {}
+        if args.starts > 0:
+            print()
+        for kind in ("vorn", "bare") if args.starts > 0 else ():
+            times = [shown for shown, _ in results[kind]]
+            rss = [memory.rss / 1024 for _, memory in results[kind]]
+            pss = [memory.pss / 1024 for _, memory in results[kind]]
+            medians[kind] = (statistics.median(times), statistics.median(rss), statistics.median(pss))
+            print("%-4s median: first screen %5.2f s (%.2f-%.2f)  memory after start %4.0f MB RSS (%.0f-%.0f), "
+                  "%4.0f MB PSS" % (kind, medians[kind][0], min(times), max(times), medians[kind][1], min(rss),
+                                    max(rss), medians[kind][2]))
+        if medians:
+            print("ratio first screen (vorn / bare):      %.2f" % (medians["vorn"][0] / medians["bare"][0]))
+            print("ratio memory after start (vorn / bare): %.2f" % (medians["vorn"][1] / medians["bare"][1]))
+        if args.tab_runs > 0:
+            print()
+            print("vorn against the reference server (one init, then opens; test hooks answer the screens):")
+            for label, memory in bench.runs():
+                print("  %-20s %s" % (label, memory.text()))
+    except Failure as failure:
+        print("FAILED: %s (data in %s)" % (failure, bench.root))
+        args.keep = True
+        return 1
+    finally:
+        bench.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
