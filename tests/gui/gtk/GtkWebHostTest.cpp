@@ -614,7 +614,8 @@ TEST_F(GtkWebHostTest, TheViewsShareTheWindowsCurrentHeightAsTheDisplayModeSays)
         {DisplayMode::MYVORN, 740, 420, 320},
         // A resized window: the large control and the content follow it.
         {DisplayMode::MYVORN, 600, 420, 180},
-        {DisplayMode::BROWSER, 900, 300, 600},
+        // Taller again, as far as the 1280 by 800 screen lets a window be.
+        {DisplayMode::BROWSER, 780, 300, 480},
         {DisplayMode::AUTH, 600, 600, 0},
     };
     const ViewId tab("1");
