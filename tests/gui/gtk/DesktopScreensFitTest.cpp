@@ -120,6 +120,13 @@ window.vornFit = (function () {
             fields[0].focus();
             return 'focused';
         },
+        // The page fills its view: no band of nothing lies under it.
+        filled: function () {
+            var range = document.createRange();
+            range.selectNodeContents(document.body);
+            var gap = innerHeight - Math.ceil(range.getBoundingClientRect().bottom);
+            return gap > 1 ? gap + ' px of the view under the page are empty' : '';
+        },
         textOf: function (selector) {
             var e = document.querySelector(selector);
             return e ? e.textContent.trim() : 'no ' + selector;
@@ -441,6 +448,16 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          },
          KEYS_SHOWN + " && document.getElementById('select') !== null", {}, "document.getElementById('cancel').click()",
          nullptr},
+        // The browser: the bar over the tab's page, nothing between them.
+        {"browser",
+         [this] {
+             host_->loadHtml("1", "<html><body><h1>A page of the tab</h1></body></html>");
+             render(VornCommand::BROWSER);
+         },
+         // Once the view has taken its page's height (30 s at most).
+         "document.body.id === 'vorn-browser' && (function () { var r = document.createRange();"
+         " r.selectNodeContents(document.body); return innerHeight - r.getBoundingClientRect().bottom <= 1; })()",
+         {{"filled()", ""}}, "", nullptr},
     };
     // The page has the window's whole size.
     render(VornCommand::MAIN);
