@@ -486,6 +486,26 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
     }
 }
 
+// The settings' way back: in a window wide enough for the list beside the
+// open page it leaves the settings; in a narrow one, where the open page
+// takes the list's place, it shows the list again.
+TEST_P(DesktopScreensFitTest, TheSettingsBackLinkLeadsBackFromWhereTheUserIs) {
+    const bool narrow = GetParam().width < 768;
+    openSettingsPage(3);
+    show("!document.getElementById('settings-page-3').classList.contains('hidden')");
+    EXPECT_EQ(host_->evaluate(CONTROL, "document.getElementById('settings-left').offsetParent === null ? 'page' : 'both'"),
+              std::optional<std::string>(narrow ? "page" : "both"));
+    host_->executeScript(CONTROL, "document.querySelector('.header__back').click()");
+    if (narrow) {
+        show("document.getElementById('settings-left').offsetParent !== null && "
+             "document.getElementById('settings-page-3').classList.contains('hidden')");
+        EXPECT_EQ(gui_->getScreenType(), VornCommand::SETTINGS);
+        expectFits("settings-back");
+    } else {
+        show("document.body.id === 'vorn-main'");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowSizes, DesktopScreensFitTest,
                          ::testing::Values(WindowSize{"1280x800", 1280, 800}, WindowSize{"minimum", 480, 560}),
                          [](const ::testing::TestParamInfo<WindowSize>& size) {
