@@ -158,8 +158,10 @@ GtkWebHost::Options windowOf(const WindowSize& size) {
     return options;
 }
 
-Bytes picture() {
-    std::ifstream in(std::string(VORN_KEYBOARD_PICTURES) + "/keyboard/pin_01.png", std::ios::binary);
+// One of the program's keyboard pictures (1 to 16), as PNG bytes.
+Bytes picture(int number = 1) {
+    const std::string name = (number < 10 ? "/keyboard/pin_0" : "/keyboard/pin_") + std::to_string(number) + ".png";
+    std::ifstream in(std::string(VORN_KEYBOARD_PICTURES) + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -448,6 +450,17 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          },
          KEYS_SHOWN + " && document.getElementById('select') !== null", {}, "document.getElementById('cancel').click()",
          nullptr},
+        // The replica keyboard: the pictures another installation shows.
+        {"keyboard-replica",
+         overMain([&] {
+             std::vector<OptBytes> pictures;
+             for (int n = 1; n <= 16; ++n) {
+                 pictures.emplace_back(picture(n));
+             }
+             gui_->getReplicaStory(4, 4, pictures);
+         }),
+         KEYS_SHOWN + " && document.querySelectorAll('img.code-item').length === 16", {},
+         "document.getElementById('cancel').click()", nullptr},
         // The browser: the bar over the tab's page, nothing between them.
         {"browser",
          [this] {
