@@ -188,6 +188,10 @@
         [1, 2, 3, 4, 5].forEach(function (n) {
             show(byId('settings-page-' + n), n === page);
         });
+        // The list marks the item whose page is open.
+        Array.prototype.forEach.call(document.querySelectorAll('#settings-left a[onclick]'), function (link) {
+            link.classList.toggle('active', (link.getAttribute('onclick') || '').indexOf('showSettings(' + page + ',') >= 0);
+        });
         if (left) {
             left.classList.add('page-open');
         }

@@ -500,14 +500,20 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
 }
 
 // The settings' way back: in a window wide enough for the list beside the
-// open page it leaves the settings; in a narrow one, where the open page
-// takes the list's place, it shows the list again.
+// open page (whose item the list marks) it leaves the settings; in a narrow
+// one, where the open page takes the list's place, it shows the list again.
 TEST_P(DesktopScreensFitTest, TheSettingsBackLinkLeadsBackFromWhereTheUserIs) {
     const bool narrow = GetParam().width < 768;
     openSettingsPage(3);
     show("!document.getElementById('settings-page-3').classList.contains('hidden')");
     EXPECT_EQ(host_->evaluate(CONTROL, "document.getElementById('settings-left').offsetParent === null ? 'page' : 'both'"),
               std::optional<std::string>(narrow ? "page" : "both"));
+    if (!narrow) {
+        // Beside the page, the list marks the item whose page it is.
+        EXPECT_EQ(ask("marked(\"#settings-left a[onclick*='showSettings(3,']\", "
+                      "\"#settings-left a[onclick*='showSettings(2,']\")"),
+                  "");
+    }
     host_->executeScript(CONTROL, "document.querySelector('.header__back').click()");
     if (narrow) {
         show("document.getElementById('settings-left').offsetParent !== null && "
