@@ -173,7 +173,24 @@ public:
         g_signal_connect(widget, "load-failed", G_CALLBACK(&Impl::onLoadFailed), this);
         g_signal_connect(widget, "load-failed-with-tls-errors", G_CALLBACK(&Impl::onTlsErrors), this);
         g_signal_connect(widget, "notify::title", G_CALLBACK(&Impl::onTitleChanged), this);
+        g_signal_connect(widget, "web-process-terminated", G_CALLBACK(&Impl::onWebProcessEnded), this);
         return widget;
+    }
+
+    // A view whose engine process ended shows nothing; the control page is
+    // the program's own and is asked for again, so the screen comes back.
+    static void onWebProcessEnded(WebKitWebView* widget, WebKitWebProcessTerminationReason reason, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        ViewId id;
+        if (self->find(widget, &id) == nullptr) {
+            return;
+        }
+        Log::e(TAG, "the web process of view " + id + " ended (" + std::to_string(static_cast<int>(reason)) + ")");
+        // A page that ends its process each time is not asked for forever.
+        if (id == CONTROL_VIEW && self->controlRestarts_ < MAX_CONTROL_RESTARTS) {
+            ++self->controlRestarts_;
+            webkit_web_view_reload(widget);
+        }
     }
 
     void watchControlHeight(WebKitWebView* widget) {
@@ -529,6 +546,9 @@ public:
         }
         const char* uri = webkit_web_view_get_uri(widget);
         const std::string url = uri == nullptr ? std::string(BLANK) : std::string(uri);
+        if (event == WEBKIT_LOAD_FINISHED && id == CONTROL_VIEW) {
+            self->controlRestarts_ = 0;
+        }
         if (event == WEBKIT_LOAD_STARTED) {
             view->failed = false;
             self->notify(self->handlers().started, id, url);
@@ -740,6 +760,9 @@ public:
     GtkWidget* stack_ = nullptr;
     // How tall the control view's page is, as it last said; 0 before it has.
     std::int32_t controlPageHeight_ = 0;
+    // Reloads of the control page after its process ended, since it last loaded.
+    int controlRestarts_ = 0;
+    static constexpr int MAX_CONTROL_RESTARTS = 3;
     GtkWindow* external_ = nullptr;
     std::function<void()> externalClosed_;
 };

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 #include <unistd.h>
 
 #include "../../platform/TempDirectory.h"
@@ -176,6 +177,22 @@ TEST_F(GtkWebHostTest, APageGivenAsTextIsShownWithItsTitleWithoutANavigationToDe
     EXPECT_EQ(title, std::optional<std::string>("Screen"));
     std::lock_guard<std::mutex> lock(mutex_);
     EXPECT_TRUE(navigations_.empty());
+}
+
+// The control view's engine process may end (the engine's renderer can
+// crash); the program's page is asked for again and shown.
+TEST_F(GtkWebHostTest, AControlViewWhoseWebProcessEndedShowsItsPageAgain) {
+    const std::string url = "vorndirective://vorndirective/screen";
+    host_.loadUrl(CONTROL, url);
+    ASSERT_TRUE(waitUntil([&] { return loadsOf(CONTROL) == 1; }));
+    host_.runOnUiThreadAndWait([&] {
+        GtkWidget* control = gtk_widget_get_first_child(gtk_window_get_child(host_.window()));
+        webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(control));
+    });
+    ASSERT_TRUE(waitUntil([&] { return loadsOf(CONTROL) == 2; })) << "the page was not shown again";
+    EXPECT_EQ(host_.evaluate(CONTROL, "document.body.textContent"), std::optional<std::string>("served"));
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(schemeRequests_.size(), 2u);
 }
 
 TEST_F(GtkWebHostTest, TheDirectiveSchemeAnswersTheControlViewOnly) {
