@@ -167,6 +167,16 @@
     // One settings page at a time; -1 leaves the settings for the page of the
     // current tab (its address comes URL-encoded), or the main screen.
     window.showSettings = function (page, camera) {
+        var left = byId('settings-left');
+        if (page === -1 && left && left.classList.contains('page-open') && left.offsetParent === null) {
+            // A narrow window shows the open page instead of the list: back
+            // is the list again.
+            left.classList.remove('page-open');
+            [1, 2, 3, 4, 5].forEach(function (n) {
+                show(byId('settings-page-' + n), false);
+            });
+            return;
+        }
         if (page === -1) {
             if (camera === null || camera === undefined || camera === 'null' || camera === '') {
                 window.callVorn(directive('command=MAIN'));
@@ -178,7 +188,10 @@
         [1, 2, 3, 4, 5].forEach(function (n) {
             show(byId('settings-page-' + n), n === page);
         });
-        var left = byId('settings-left');
+        // The list marks the item whose page is open.
+        Array.prototype.forEach.call(document.querySelectorAll('#settings-left a[onclick]'), function (link) {
+            link.classList.toggle('active', (link.getAttribute('onclick') || '').indexOf('showSettings(' + page + ',') >= 0);
+        });
         if (left) {
             left.classList.add('page-open');
         }

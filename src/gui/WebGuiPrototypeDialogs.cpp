@@ -278,14 +278,16 @@ std::optional<std::string> WebGuiPrototype::getText(const Text& header, const Te
         back->setId(std::string("back"));
         const auto ok = addButton(res(&VornRes::get_ok), 1, nullptr, std::string("btn btn-gradient  btn-2 "));
         ok->setType(ButtonType::TEXT);
-        std::string out = escaped(header).value_or(std::string());
+        // One card, as the other dialogs are: its back link, heading, text and field.
+        std::string out = "<div class='text-dialog__top'>" + escaped(header).value_or(std::string()) + "</div>";
         out += "<div class=''>" + escaped(text).value_or(std::string()) + "</div>";
         out += "<div class='vorn-dialog'><div style='margin-bottom: 20px;'><input type='";
         out += secret ? "password' autocomplete='off" : "url";
         out += "' class='' id='vorn-text-input' placeholder='' value='" +
                HtmlText::escape(value.value_or(std::string())) + "'></div>";
         out += ok->html() + "</div>";
-        return back->html() + out;
+        return "<div class='home-template'><div class='home-intro bg-white text-dialog'>" + back->html() + out +
+               "</div></div>";
     };
     const auto result = runBlocking(dialog);
     if (result.cancelled || result.answer != 1) {

@@ -51,8 +51,10 @@ std::string WebGuiPrototype::htmlFinish() {
         setScreen(after);
         refreshResources();
     }, std::string("btn btn-gradient  btn-2 "));
-    return DialogMarkup::dialog(res(&VornRes::get_done), HtmlText::escape(getMainStatus().value_or("")), std::nullopt,
-                                done.get(), nullptr, icon);
+    // A run that went wrong is headed as the error it is, not as done.
+    const std::string top = passed ? res(&VornRes::get_done) : res(&VornRes::get_error);
+    return DialogMarkup::dialog(top, HtmlText::escape(getMainStatus().value_or("")), std::nullopt, done.get(), nullptr,
+                                icon);
 }
 
 std::string WebGuiPrototype::htmlProviderDialog(const std::optional<std::string>& image,

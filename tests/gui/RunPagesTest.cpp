@@ -54,23 +54,40 @@ protected:
         }
         return "<none>";
     }
+    // The card's heading, above the status text.
+    static std::string headingOf(const std::string& html) {
+        const PageDom page(html);
+        for (const auto& element : page.elements()) {
+            const auto found = element.attributes.find("class");
+            if (found != element.attributes.end() && found->second == "home-intro__top") {
+                return element.text;
+            }
+        }
+        return "<none>";
+    }
 };
 
-TEST_F(RunPagesTest, TheResultMarkFollowsTheStatus) {
+TEST_F(RunPagesTest, TheResultMarkAndHeadingFollowTheStatus) {
     const std::string check = "sprite.svg#icon-checkmark-circle";
     const std::string warn = "sprite.svg#icon-exclamation-circle";
+    const std::string done = res(&VornRes::get_done);
+    const std::string error = res(&VornRes::get_error);
     const struct {
         std::optional<VornProcessStatus> status;
         std::string icon;
+        std::string heading;
     } rows[] = {
-        {VornProcessStatus::Green, check},  {VornProcessStatus::Orange, check},
-        {VornProcessStatus::Red, warn},     {VornProcessStatus::NA, warn},
-        {VornProcessStatus::KO, warn},      {VornProcessStatus::Working, warn},
-        {std::nullopt, warn},
+        {VornProcessStatus::Green, check, done},   {VornProcessStatus::Orange, check, done},
+        {VornProcessStatus::Red, warn, error},     {VornProcessStatus::NA, warn, error},
+        {VornProcessStatus::KO, warn, error},      {VornProcessStatus::Working, warn, error},
+        {std::nullopt, warn, error},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.status ? row.status->toString() : std::string("none"));
-        EXPECT_EQ(iconOf(finishFor(row.status, std::string("Signed in"))), row.icon);
+        const std::string page = finishFor(row.status, std::string("Signed in"));
+        EXPECT_EQ(iconOf(page), row.icon);
+        // A failure is never headed as done.
+        EXPECT_EQ(headingOf(page), row.heading);
     }
 }
 

@@ -27,6 +27,32 @@ constexpr const char* BLANK = "about:blank";
 constexpr const char* WINDOW_TITLE = "Vorn";
 constexpr const char* ICON_NAME = "vorn";
 constexpr const char* IMPL_KEY = "vorn-web-host";
+// The control page tells the host how tall its content is, from a world of
+// its own that the page's scripts cannot reach.
+constexpr const char* HEIGHT_WORLD = "vorn-layout";
+constexpr const char* HEIGHT_HANDLER = "vornHeight";
+constexpr const char* HEIGHT_SCRIPT = R"JS(
+(function () {
+    var last = -1;
+    function post() {
+        if (!document.body) { return; }
+        var range = document.createRange();
+        range.selectNodeContents(document.body);
+        var style = getComputedStyle(document.body);
+        var bottom = Math.ceil(range.getBoundingClientRect().bottom + window.scrollY +
+                               parseFloat(style.paddingBottom) + parseFloat(style.marginBottom));
+        if (bottom !== last) {
+            last = bottom;
+            window.webkit.messageHandlers.vornHeight.postMessage(bottom);
+        }
+    }
+    if (!document.body || !window.ResizeObserver) { return; }
+    var watch = new ResizeObserver(post);
+    watch.observe(document.body);
+    Array.prototype.forEach.call(document.body.children, function (child) { watch.observe(child); });
+    post();
+})();
+)JS";
 
 bool isLoopbackHost(const std::string& host) {
     return host == "127.0.0.1" || host == "localhost" || host == "::1" || host == "[::1]";
@@ -123,6 +149,7 @@ public:
         // one under a virtual display) held the first screen for seconds.
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(control.widget),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        watchControlHeight(control.widget);
         views_[std::string(CONTROL_VIEW)] = control;
         ids_[control.widget] = std::string(CONTROL_VIEW);
         gtk_box_append(GTK_BOX(box_), GTK_WIDGET(control.widget));
@@ -136,6 +163,9 @@ public:
     }
 
     void destroy() {
+        if (View* control = find(std::string(CONTROL_VIEW))) {
+            g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(control->widget), this);
+        }
         for (auto& [id, view] : views_) {
             forgetMessages(view);
         }
@@ -174,7 +204,50 @@ public:
         g_signal_connect(widget, "load-failed", G_CALLBACK(&Impl::onLoadFailed), this);
         g_signal_connect(widget, "load-failed-with-tls-errors", G_CALLBACK(&Impl::onTlsErrors), this);
         g_signal_connect(widget, "notify::title", G_CALLBACK(&Impl::onTitleChanged), this);
+        g_signal_connect(widget, "web-process-terminated", G_CALLBACK(&Impl::onWebProcessEnded), this);
         return widget;
+    }
+
+    // A view whose engine process ended shows nothing; the control page is
+    // the program's own and is asked for again, so the screen comes back.
+    static void onWebProcessEnded(WebKitWebView* widget, WebKitWebProcessTerminationReason reason, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        ViewId id;
+        if (self->find(widget, &id) == nullptr) {
+            return;
+        }
+        Log::e(TAG, "the web process of view " + id + " ended (" + std::to_string(static_cast<int>(reason)) + ")");
+        // A page that ends its process each time is not asked for forever.
+        if (id == CONTROL_VIEW && self->controlRestarts_ < MAX_CONTROL_RESTARTS) {
+            ++self->controlRestarts_;
+            webkit_web_view_reload(widget);
+        }
+    }
+
+    void watchControlHeight(WebKitWebView* widget) {
+        WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(widget);
+        std::string signal = std::string("script-message-received::") + HEIGHT_HANDLER;
+        g_signal_connect(manager, signal.c_str(), G_CALLBACK(&Impl::onControlHeight), this);
+        webkit_user_content_manager_register_script_message_handler(manager, HEIGHT_HANDLER, HEIGHT_WORLD);
+        WebKitUserScript* script =
+            webkit_user_script_new_for_world(HEIGHT_SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, HEIGHT_WORLD, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager, script);
+        webkit_user_script_unref(script);
+    }
+
+    static void onControlHeight(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (value == nullptr || !jsc_value_is_number(value)) {
+            return;
+        }
+        const std::int32_t height = std::max<std::int32_t>(0, jsc_value_to_int32(value));
+        if (height != self->controlPageHeight_) {
+            self->controlPageHeight_ = height;
+            if (self->box_ != nullptr) {
+                gtk_widget_queue_allocate(self->box_);
+            }
+        }
     }
 
     void fire(const ViewId& id, std::string_view event, const std::string& detail) {
@@ -380,13 +453,24 @@ public:
         layout.refit(height);
         int top = 0;
         GtkWidget* control = GTK_WIDGET(self->controlWidget());
-        if (control != nullptr && gtk_widget_should_layout(control)) {
-            const GtkAllocation place{0, 0, width, fitted(control, width, std::clamp(layout.controlHeight(), 0, height))};
+        const bool controlShown = control != nullptr && gtk_widget_should_layout(control);
+        // Beside a content view the control view's height is the most it
+        // takes: no taller than its page, so no empty band lies between its
+        // bar and the content, which starts right under it.
+        const bool hugsPage =
+            controlShown && layout.contentVisible() && !layout.controlScrolls() && self->controlPageHeight_ > 0;
+        if (controlShown) {
+            int controlHeight = std::clamp(layout.controlHeight(), 0, height);
+            if (hugsPage) {
+                controlHeight = std::min(controlHeight, self->controlPageHeight_);
+            }
+            const GtkAllocation place{0, 0, width, fitted(control, width, controlHeight)};
             gtk_widget_size_allocate(control, &place, -1);
             top = place.height;
         }
         if (gtk_widget_should_layout(self->stack_)) {
-            const GtkAllocation place{0, top, width, fitted(self->stack_, width, layout.shownContentHeight())};
+            const int contentHeight = hugsPage ? std::max(0, height - top) : layout.shownContentHeight();
+            const GtkAllocation place{0, top, width, fitted(self->stack_, width, contentHeight)};
             gtk_widget_size_allocate(self->stack_, &place, -1);
         }
     }
@@ -493,6 +577,9 @@ public:
         }
         const char* uri = webkit_web_view_get_uri(widget);
         const std::string url = uri == nullptr ? std::string(BLANK) : std::string(uri);
+        if (event == WEBKIT_LOAD_FINISHED && id == CONTROL_VIEW) {
+            self->controlRestarts_ = 0;
+        }
         if (event == WEBKIT_LOAD_STARTED) {
             view->failed = false;
             self->notify(self->handlers().started, id, url);
@@ -702,6 +789,11 @@ public:
     std::vector<GTlsCertificate*> authorities_;
     GtkWidget* box_ = nullptr;
     GtkWidget* stack_ = nullptr;
+    // How tall the control view's page is, as it last said; 0 before it has.
+    std::int32_t controlPageHeight_ = 0;
+    // Reloads of the control page after its process ended, since it last loaded.
+    int controlRestarts_ = 0;
+    static constexpr int MAX_CONTROL_RESTARTS = 3;
     GtkWindow* external_ = nullptr;
     std::function<void()> externalClosed_;
 };

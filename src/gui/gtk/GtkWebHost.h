@@ -16,7 +16,9 @@ namespace vorn {
 // The web views on WebKitGTK 6 and GTK 4, in one resizable window: the
 // control view on top, below it a stack with the content view of each tab,
 // their heights those of the layout refitted to the window's height on
-// every allocation.
+// every allocation. Beside a shown content view, the small and medium
+// control heights are the most the control view takes: it is no taller than
+// its page says it is, and the content view starts right under it.
 //
 // The control view has a web context of its own, the only one where the
 // "vorndirective" scheme is registered (as secure and CORS-enabled), and its

@@ -3,15 +3,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../../localfactor/PictureBoardFixture.h"
 #include "EngineGui.h"
 #include "env/VornServiceRecord.h"
 
@@ -97,6 +101,36 @@ window.vornFit = (function () {
         places: function () {
             return controls().map(function (e) { var b = box(e); return name(e) + '@' + [b.l, b.t, b.w, b.h].join(','); }).join('|');
         },
+        // Focusing any control moves no control.
+        focusMovesNothing: function () {
+            var before = this.places(), moved = [], self = this;
+            controls().forEach(function (e) {
+                if (typeof e.focus !== 'function') { return; }
+                e.focus();
+                if (self.places() !== before) { moved.push(name(e)); }
+                e.blur();
+            });
+            return moved.join('; ');
+        },
+        // Focuses the screen's own text field (not the bar's), if it has one.
+        focusField: function () {
+            var fields = Array.prototype.filter.call(document.querySelectorAll('input[type=text], input[type=url]'),
+                function (e) { return shown(e) && !e.closest('.bg-black'); });
+            if (fields.length === 0) { return 'none'; }
+            fields[0].focus();
+            return 'focused';
+        },
+        // The page fills its view: no band of nothing lies under it.
+        filled: function () {
+            var range = document.createRange();
+            range.selectNodeContents(document.body);
+            var gap = innerHeight - Math.ceil(range.getBoundingClientRect().bottom);
+            return gap > 1 ? gap + ' px of the view under the page are empty' : '';
+        },
+        textOf: function (selector) {
+            var e = document.querySelector(selector);
+            return e ? e.textContent.trim() : 'no ' + selector;
+        },
         fontsShownAtOnce: function () {
             var late = [];
             document.fonts.forEach(function (f) { if (f.display !== 'swap') { late.push(f.family + ' ' + f.weight + ' ' + f.display); } });
@@ -107,142 +141,395 @@ window.vornFit = (function () {
 'ok'
 )JS";
 
-// The screens in a desktop-sized window of the real engine: they fit, nothing
-// covers anything, the bar is one row, and a PNG of each is kept.
-class DesktopScreensFitTest : public ::testing::Test {
+// A window size the screens must fit: the whole 1280 by 800 screen, and the
+// least the window can be made.
+struct WindowSize {
+    std::string name;
+    std::int32_t width;
+    std::int32_t height;
+};
+
+void PrintTo(const WindowSize& size, std::ostream* out) { *out << size.name; }
+
+GtkWebHost::Options windowOf(const WindowSize& size) {
+    GtkWebHost::Options options;
+    options.width = size.width;
+    options.height = size.height;
+    return options;
+}
+
+// One of the program's keyboard pictures (1 to 16), as PNG bytes.
+Bytes picture(int number = 1) {
+    const std::string name = (number < 10 ? "/keyboard/pin_0" : "/keyboard/pin_") + std::to_string(number) + ".png";
+    std::ifstream in(std::string(VORN_KEYBOARD_PICTURES) + name, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every screen and dialog in the real engine's window at each size: it fits,
+// nothing covers anything, the bar is one row, focus moves nothing, and a
+// PNG of each is kept.
+class DesktopScreensFitTest : public ::testing::TestWithParam<WindowSize> {
 protected:
     DesktopScreensFitTest()
-        : host_(std::make_shared<GtkWebHost>()), prefs_(std::make_shared<Prefs>()), gui_(test::engineGui(host_, prefs_)) {
+        : host_(std::make_shared<GtkWebHost>(windowOf(GetParam()))),
+          prefs_(std::make_shared<Prefs>()),
+          gui_(test::engineGui(host_, prefs_)) {
         prefs_->setSetup(2);
         host_->addContentView("1");
         std::filesystem::create_directories(folder());
     }
-    ~DesktopScreensFitTest() override { test::releaseEngineGui(*host_, gui_); }
+    ~DesktopScreensFitTest() override {
+        gui_->cleanup();
+        if (waiting_.valid()) {
+            waiting_.wait_for(30s);
+        }
+        test::releaseEngineGui(*host_, gui_);
+    }
 
     static std::filesystem::path folder() { return std::filesystem::current_path() / "desktop-screens"; }
+    std::string png(const std::string& screen) const {
+        return (folder() / (screen + "-" + GetParam().name + ".png")).string();
+    }
 
     bool waitForPage(const std::string& condition) { return test::waitForPage(*host_, condition); }
 
-    // Shows the screen whose page answers the condition, with its fonts in.
+    // Shows the screen whose page answers the condition, with its fonts and
+    // pictures in.
     void show(const std::string& condition) {
-        ASSERT_TRUE(waitForPage(condition)) << "the screen never showed: " << condition;
-        ASSERT_TRUE(waitForPage("document.fonts.status === 'loaded'"));
+        // A page of its own, never the one shown before the screen was asked for.
+        ASSERT_TRUE(waitForPage("!window.vornBefore && (" + condition + ")")) << "the screen never showed: " << condition;
+        ASSERT_TRUE(waitForPage("document.fonts.status === 'loaded' && Array.prototype.every.call("
+                                "document.images, function (i) { return i.complete; })"));
         ASSERT_EQ(host_->evaluate(CONTROL, LAYOUT_SCRIPT), std::optional<std::string>("ok"));
     }
 
     std::string ask(const std::string& call) { return host_->evaluate(CONTROL, "vornFit." + call).value_or("<none>"); }
 
+    // What every screen must be, whatever it shows.
     void expectFits(const std::string& screen) {
         SCOPED_TRACE(screen);
         EXPECT_EQ(ask("outside()"), "");
         EXPECT_EQ(ask("overlaps()"), "");
-        EXPECT_TRUE(host_->saveSnapshot(CONTROL, (folder() / (screen + ".png")).string()));
+        EXPECT_EQ(ask("oneRow('.bg-black')"), "");
+        EXPECT_EQ(ask("focusMovesNothing()"), "");
+        // Text shows in a fallback face until a web font is in.
+        EXPECT_EQ(ask("fontsShownAtOnce()"), "");
+        EXPECT_TRUE(host_->saveSnapshot(CONTROL, png(screen)));
     }
 
     void render(VornCommand screen) {
         gui_->setScreen(screen);
         gui_->refreshResources();
     }
+    // A dialog that waits for its answer on a thread of its own, as a run's.
+    void start(std::function<void()> dialog) { waiting_ = std::async(std::launch::async, std::move(dialog)); }
+    void answered(const std::string& tap) {
+        host_->executeScript(CONTROL, tap);
+        ASSERT_EQ(waiting_.wait_for(30s), std::future_status::ready) << "the dialog never ended: " << tap;
+        waiting_.get();
+    }
+    // The main screen, shown before a dialog opens over it.
+    void mainFirst() {
+        render(VornCommand::MAIN);
+        show("document.getElementById('vorn-main') !== null && document.getElementById('vorn-search') !== null");
+    }
+    void openSettingsPage(int page) {
+        render(VornCommand::SETTINGS);
+        show("document.getElementById('settings-left') !== null");
+        host_->executeScript(CONTROL, "showSettings(" + std::to_string(page) + ", false)");
+    }
+    std::shared_ptr<PictureBoardModel> keyboard() {
+        auto board = place_.stored();
+        EXPECT_TRUE(board->load(test::BOARD_ID));
+        board->setEntryProfile();
+        return board;
+    }
 
     std::shared_ptr<GtkWebHost> host_;
     std::shared_ptr<Prefs> prefs_;
     std::shared_ptr<WebGuiCN1> gui_;
+    test::BoardPlace place_;
+    std::shared_ptr<PictureBoardModel> board_;
+    std::future<void> waiting_;
 };
 
-TEST_F(DesktopScreensFitTest, TheWelcomeCardAndTheWorkspaceQuestionFitAndFocusMovesNothing) {
-    render(VornCommand::WELCOME);
-    show("document.querySelector(\"a[href*='button=1']\") !== null && document.body.textContent.indexOf('Hello') >= 0");
-    expectFits("welcome");
-    host_->executeScript(CONTROL, "document.querySelector(\"a[href*='button=1']\").click()");
-    show("document.getElementById('workspace-input') !== null");
-    expectFits("workspace");
-    const std::string before = ask("places()");
-    host_->executeScript(CONTROL, "document.getElementById('workspace-input').focus()");
-    ASSERT_TRUE(waitForPage("document.activeElement === document.getElementById('workspace-input')"));
-    EXPECT_EQ(ask("places()"), before);
-    EXPECT_TRUE(host_->saveSnapshot(CONTROL, (folder() / "workspace-focused.png").string()));
-}
+// One screen of the table: how it is opened, when it shows, what it must
+// answer besides the common checks, and the tap that ends a waiting dialog.
+struct Screen {
+    std::string name;
+    std::function<void()> open;
+    std::string shownWhen;
+    std::vector<std::pair<std::string, std::string>> answers;
+    std::string tap;
+    std::function<void()> close;
+};
 
-TEST_F(DesktopScreensFitTest, TheMainScreensTopBarIsOneRowAndItsTextNeverWaitsForAFont) {
-    render(VornCommand::MAIN);
-    show("document.querySelector('.toolbar') !== null && document.getElementById('vorn-search') !== null");
-    expectFits("main");
-    EXPECT_EQ(ask("oneRow('.bg-black')"), "");
-    // Text shows in a fallback face until a web font is in.
-    EXPECT_EQ(ask("fontsShownAtOnce()"), "");
-}
+const std::string BUTTON_ONE = "document.querySelector(\"a[href*='button=1']\").click()";
+const std::string BUTTON_ZERO = "document.querySelector(\"a[href*='button=0']\").click()";
+const std::string KEYS_SHOWN =
+    "Array.from(document.querySelectorAll('img.code-item')).length > 0 && "
+    "Array.from(document.querySelectorAll('img.code-item')).every(function (i) { return i.naturalWidth > 0; })";
 
-TEST_F(DesktopScreensFitTest, TheMainScreensFavouritesAndAppsFitInTheirGrids) {
-    auto tables = std::make_shared<test::FakeTables>();
-    // Nine favourites: the ninth waits behind "Show All".
-    for (int i = 1; i <= 9; ++i) {
-        tables->bookmarks.push_back(VornBrowsingEntry{std::to_string(i), "https://site" + std::to_string(i) + ".example/",
-                                                      "Favourite number " + std::to_string(i), std::nullopt, false});
-    }
-    for (const std::string name : {"mail", "files", "chat"}) {
-        auto service = std::make_shared<VornServiceRecord>();
-        service->setName(name);
-        service->setProviderName("App " + name);
-        service->setProviderUrl("https://" + name + ".example");
-        service->setVisibility(1);
-        tables->services.push_back(service);
-    }
-    gui_->setPersistence(tables);
-    render(VornCommand::MAIN);
-    show("document.querySelectorAll('a.starred-item').length === 9 && "
-         "document.querySelectorAll('a.workspace-app-item').length === 3");
-    expectFits("main-favourites");
-    EXPECT_EQ(ask("oneRow('.bg-black')"), "");
-}
-
-TEST_F(DesktopScreensFitTest, TheSettingsScreenFitsAndMarksTheChosenLanguage) {
-    prefs_->setLanguage("cz");
-    render(VornCommand::SETTINGS);
-    show("document.getElementById('settings-left') !== null");
-    expectFits("settings");
-    host_->executeScript(CONTROL, "showSettings(3, true)");
-    show("!document.getElementById('settings-page-3').classList.contains('hidden')");
-    expectFits("settings-language");
-    EXPECT_EQ(ask("marked('#set-lang-cz', '#set-lang-en')"), "");
-}
-
-TEST_F(DesktopScreensFitTest, TheWorkingAnimationIsTwoHundredSquare) {
-    render(VornCommand::WORKING);
-    show("document.querySelector('.loading-bar__circle') !== null");
-    expectFits("working");
-    EXPECT_EQ(ask("size('.app-container > svg')"), "200x200");
-}
-
-TEST_F(DesktopScreensFitTest, BlockingDialogsFitAndLeaveTheTopBarClear) {
-    struct Row {
-        std::string screen;
-        std::function<std::int32_t(WebGuiCN1&)> ask;
+TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
+    const auto bookmarksAndApps = [this] {
+        auto tables = std::make_shared<test::FakeTables>();
+        // Nine favourites: the ninth waits behind "Show All".
+        for (int i = 1; i <= 9; ++i) {
+            tables->bookmarks.push_back(VornBrowsingEntry{std::to_string(i), "https://site" + std::to_string(i) +
+                                                          ".example/", "Favourite number " + std::to_string(i),
+                                                          std::nullopt, false});
+        }
+        for (const std::string name : {"mail", "files", "chat"}) {
+            auto service = std::make_shared<VornServiceRecord>();
+            service->setName(name);
+            service->setProviderName("App " + name);
+            service->setProviderUrl("https://" + name + ".example");
+            service->setVisibility(1);
+            tables->services.push_back(service);
+        }
+        gui_->setPersistence(tables);
     };
-    const std::vector<Row> rows = {
+    // A dialog over the main screen, asked on a thread of its own.
+    const auto overMain = [this](std::function<void()> dialog) {
+        return [this, dialog] {
+            mainFirst();
+            start(dialog);
+        };
+    };
+    const std::optional<std::string> none;
+    const auto text = [](const char* t) { return std::optional<std::string>(t); };
+    const std::vector<Screen> screens = {
+        {"welcome", [this] { render(VornCommand::WELCOME); },
+         "document.querySelector(\"a[href*='button=1']\") !== null && document.body.textContent.indexOf('Hello') >= 0",
+         {}, "", nullptr},
+        {"workspace",
+         [this] {
+             render(VornCommand::WELCOME);
+             show("document.querySelector(\"a[href*='button=1']\") !== null");
+             host_->executeScript(CONTROL, BUTTON_ONE);
+         },
+         "document.getElementById('workspace-input') !== null", {}, "", nullptr},
+        {"main", [this] { render(VornCommand::MAIN); },
+         "document.querySelector('.toolbar') !== null && document.getElementById('vorn-search') !== null", {}, "",
+         nullptr},
+        {"main-favourites",
+         [&] {
+             bookmarksAndApps();
+             render(VornCommand::MAIN);
+         },
+         "document.querySelectorAll('a.starred-item').length === 9 && "
+         "document.querySelectorAll('a.workspace-app-item').length === 3",
+         {}, "", [this] { gui_->setPersistence(std::make_shared<test::FakeTables>()); }},
+        {"settings", [this] { render(VornCommand::SETTINGS); }, "document.getElementById('settings-left') !== null",
+         {}, "", nullptr},
+        {"settings-code", [this] { openSettingsPage(1); },
+         "!document.getElementById('settings-page-1').classList.contains('hidden')", {}, "", nullptr},
+        {"settings-name", [this] { openSettingsPage(2); },
+         "!document.getElementById('settings-page-2').classList.contains('hidden')", {}, "", nullptr},
+        {"settings-language",
+         [this] {
+             prefs_->setLanguage("cz");
+             openSettingsPage(3);
+         },
+         "!document.getElementById('settings-page-3').classList.contains('hidden')",
+         {{"marked('#set-lang-cz', '#set-lang-en')", ""}}, "", [this] { prefs_->setLanguage("en"); }},
+        {"settings-sound", [this] { openSettingsPage(4); },
+         "!document.getElementById('settings-page-4').classList.contains('hidden')", {}, "", nullptr},
+        {"settings-confirmations",
+         [this] {
+             prefs_->setSecurityLevel(1);
+             openSettingsPage(5);
+         },
+         "!document.getElementById('settings-page-5').classList.contains('hidden')",
+         {{"marked('#set-confirm-1', '#set-confirm-0')", ""}}, "", nullptr},
+        {"working", [this] { render(VornCommand::WORKING); }, "document.querySelector('.loading-bar__circle') !== null",
+         {{"size('.app-container > svg')", "200x200"}}, "", nullptr},
+        {"result",
+         [&] {
+             gui_->setProcessStatus(VornProcessStatus::Green);
+             gui_->setMainStatus(text("You are signed in to Example Bank."));
+             render(VornCommand::FINISH);
+         },
+         "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Done"}}, "", nullptr},
+        {"result-failed",
+         [this] {
+             mainFirst();
+             gui_->beginRun();
+             gui_->endRun(WebGuiPrototype::RunEnd{});
+         },
+         "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Error"}}, "", nullptr},
+        // The question dialogs.
         {"dialog",
-         [](WebGuiCN1& gui) {
-             return gui.verifyDialog(std::optional<std::string>("Pay 10 EUR?"), std::optional<std::string>("Shop"));
-         }},
+         overMain([&] { EXPECT_EQ(gui_->verifyDialog(text("Pay 10 EUR?"), text("Shop")), 1); }),
+         "document.querySelector(\"a[href*='button=1']\") !== null", {}, BUTTON_ONE, nullptr},
+        {"dialog-icon",
+         overMain([&] {
+             EXPECT_EQ(gui_->verifyDialog(text("Sign in to Example Bank?"), text("Example Bank"),
+                                          OptBytes(picture())),
+                       1);
+         }),
+         "document.querySelector('.dialog-img img') !== null", {}, BUTTON_ONE, nullptr},
         // The small dialog over the screen, as the recovery question uses it.
         {"dialog-small",
-         [](WebGuiCN1& gui) {
-             return gui.verifyDialog(std::optional<std::string>("All identities are recovered from the backup."),
-                                     std::optional<std::string>("Recover the identities?"),
-                                     std::optional<std::string>("Recover"), std::optional<std::string>("Cancel"));
-         }},
+         overMain([&] {
+             EXPECT_EQ(gui_->verifyDialog(text("All identities are recovered from the backup."),
+                                          text("Recover the identities?"), text("Recover"), text("Cancel")),
+                       1);
+         }),
+         "document.querySelector(\"a[href*='button=1']\") !== null", {}, BUTTON_ONE, nullptr},
+        {"dialog-picture",
+         overMain([&] { EXPECT_EQ(gui_->verifyIcon(text("Is this your picture?"), OptBytes(picture())), 1); }),
+         "document.querySelector('.dialog-img img') !== null", {}, BUTTON_ONE, nullptr},
+        {"dialog-markup",
+         overMain([&] {
+             EXPECT_EQ(gui_->verifyHtmlDialog(text("<p><b>Example Bank</b> asks you to confirm a payment of "
+                                                   "<b>10 EUR</b> to <i>Shop</i>.</p>")),
+                       1);
+         }),
+         "document.querySelector(\"a[href*='button=1']\") !== null", {}, BUTTON_ONE, nullptr},
+        // The messages that wait for their OK.
+        {"message",
+         overMain([&] { gui_->displayIconBlockingDialog(text("Your identity was renewed."), text("Example Bank")); }),
+         "document.querySelector(\"a[href*='button=1']\") !== null", {}, BUTTON_ONE, nullptr},
+        {"message-markup",
+         overMain([&] { gui_->displayBlockingHtmlDialog(text("<p>The server <b>vux.example</b> says hello.</p>")); }),
+         "document.querySelector(\"a[href*='button=0']\") !== null", {}, BUTTON_ZERO, nullptr},
+        {"input",
+         overMain([&] {
+             EXPECT_EQ(gui_->getText(text("Your login"), text("The name you sign in with at the shop."),
+                                     text("jane")),
+                       text("jane"));
+         }),
+         "document.getElementById('vorn-text-input') !== null", {}, "sendText()", nullptr},
+        // The ends of a run that went wrong.
+        {"error",
+         overMain([&] { gui_->errorBlockingDialog(text("The server could not be reached.")); }),
+         "document.querySelector(\"a[href*='button=0']\") !== null", {}, BUTTON_ZERO, nullptr},
+        {"warning",
+         overMain([&] { gui_->displayWarning(text("Warning"), text("Your identity is used elsewhere."), none); }),
+         "document.querySelector(\"a[href*='button=1']\") !== null", {}, BUTTON_ONE, nullptr},
+        {"message-lasting",
+         [&] {
+             // Shown on the run's screen.
+             gui_->setScreen(VornCommand::AUTH);
+             gui_->displayNonBlockingDialog(text("The login goes on on your other device."), none);
+         },
+         "document.querySelector(\"a[href*='button=1']\") !== null", {}, "", [this] { gui_->cleanup(); }},
+        {"confirmation-picture",
+         [&] {
+             mainFirst();
+             gui_->displayIconConfirmationNonBlocking(text("Confirm on your other device."), OptBytes(picture()));
+         },
+         "document.querySelector('.dialog-img img') !== null", {}, "", [this] { gui_->hideDialog(); }},
+        // The QR code and the keyboards.
+        {"qr",
+         [&] {
+             mainFirst();
+             gui_->displayQRCode(text("kelmar://callback?req=abc&type=qr"), [] {});
+         },
+         "document.querySelector('img.qr') !== null && document.querySelector('img.qr').naturalWidth > 0", {}, "",
+         [this] { gui_->hideQRCode(); }},
+        {"keyboard",
+         [&] {
+             mainFirst();
+             board_ = keyboard();
+             start([&] {
+                 gui_->getPictureBoardStory(*board_, text("Personal code"), text("Tap your pictures"), text("pc"), 0);
+             });
+         },
+         KEYS_SHOWN + " && document.querySelectorAll('img.code-item').length === 16", {}, "document.getElementById('cancel').click()",
+         nullptr},
+        {"keyboard-new-pin",
+         [&] {
+             mainFirst();
+             board_ = keyboard();
+             board_->toggle(0);
+             start([&] {
+                 gui_->getPictureBoardStory(*board_, text("New personal code"), text("Choose your code"), text("pc"), 1);
+             });
+         },
+         KEYS_SHOWN + " && document.getElementById('select') !== null", {}, "document.getElementById('cancel').click()",
+         nullptr},
+        // The replica keyboard: the pictures another installation shows.
+        {"keyboard-replica",
+         overMain([&] {
+             std::vector<OptBytes> pictures;
+             for (int n = 1; n <= 16; ++n) {
+                 pictures.emplace_back(picture(n));
+             }
+             gui_->getReplicaStory(4, 4, pictures);
+         }),
+         KEYS_SHOWN + " && document.querySelectorAll('img.code-item').length === 16", {},
+         "document.getElementById('cancel').click()", nullptr},
+        // The browser: the bar over the tab's page, nothing between them.
+        {"browser",
+         [this] {
+             host_->loadHtml("1", "<html><body><h1>A page of the tab</h1></body></html>");
+             render(VornCommand::BROWSER);
+         },
+         // Once the view has taken its page's height (30 s at most).
+         "document.body.id === 'vorn-browser' && (function () { var r = document.createRange();"
+         " r.selectNodeContents(document.body); return innerHeight - r.getBoundingClientRect().bottom <= 1; })()",
+         {{"filled()", ""}}, "", nullptr},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.screen);
-        render(VornCommand::MAIN);
-        show("document.getElementById('vorn-search') !== null && document.querySelector(\"a[href*='button=1']\") === null");
-        auto answer = std::async(std::launch::async, [&] { return row.ask(*gui_); });
-        show("document.querySelector(\"a[href*='button=1']\") !== null");
-        expectFits(row.screen);
-        host_->executeScript(CONTROL, "document.querySelector(\"a[href*='button=1']\").click()");
-        ASSERT_EQ(answer.wait_for(30s), std::future_status::ready);
-        EXPECT_EQ(answer.get(), 1);
+    // The page has the window's whole size.
+    render(VornCommand::MAIN);
+    show("document.body.id === 'vorn-main'");
+    EXPECT_EQ(host_->evaluate(CONTROL, "innerWidth + 'x' + innerHeight"),
+              std::optional<std::string>(std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height)));
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        ASSERT_EQ(host_->evaluate(CONTROL, "window.vornBefore = true; 'y'"), std::optional<std::string>("y"));
+        screen.open();
+        show(screen.shownWhen);
+        expectFits(screen.name);
+        for (const auto& [call, expected] : screen.answers) {
+            EXPECT_EQ(ask(call), expected) << call;
+        }
+        if (ask("focusField()") == "focused") {
+            // The screen with its own field in use.
+            EXPECT_TRUE(host_->saveSnapshot(CONTROL, png(screen.name + "-focused")));
+        }
+        if (!screen.tap.empty()) {
+            answered(screen.tap);
+        }
+        if (screen.close) {
+            screen.close();
+        }
     }
 }
+
+// The settings' way back: in a window wide enough for the list beside the
+// open page (whose item the list marks) it leaves the settings; in a narrow
+// one, where the open page takes the list's place, it shows the list again.
+TEST_P(DesktopScreensFitTest, TheSettingsBackLinkLeadsBackFromWhereTheUserIs) {
+    const bool narrow = GetParam().width < 768;
+    openSettingsPage(3);
+    show("!document.getElementById('settings-page-3').classList.contains('hidden')");
+    EXPECT_EQ(host_->evaluate(CONTROL, "document.getElementById('settings-left').offsetParent === null ? 'page' : 'both'"),
+              std::optional<std::string>(narrow ? "page" : "both"));
+    if (!narrow) {
+        // Beside the page, the list marks the item whose page it is.
+        EXPECT_EQ(ask("marked(\"#settings-left a[onclick*='showSettings(3,']\", "
+                      "\"#settings-left a[onclick*='showSettings(2,']\")"),
+                  "");
+    }
+    host_->executeScript(CONTROL, "document.querySelector('.header__back').click()");
+    if (narrow) {
+        show("document.getElementById('settings-left').offsetParent !== null && "
+             "document.getElementById('settings-page-3').classList.contains('hidden')");
+        EXPECT_EQ(gui_->getScreenType(), VornCommand::SETTINGS);
+        expectFits("settings-back");
+    } else {
+        show("document.body.id === 'vorn-main'");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, DesktopScreensFitTest,
+                         ::testing::Values(WindowSize{"1280x800", 1280, 800}, WindowSize{"minimum", 480, 560}),
+                         [](const ::testing::TestParamInfo<WindowSize>& size) {
+                             return size.param.name == "minimum" ? std::string("Minimum") : std::string("Screen");
+                         });
 
 }  // namespace
 }  // namespace vorn

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 #include <unistd.h>
 
 #include "../../platform/TempDirectory.h"
@@ -103,6 +104,28 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return loadsOf(view) > before; })) << "page not shown in view " << view;
     }
 
+    // The control view's and the tab's heights as their pages see them
+    // ("<control> <content>", the content 0 while hidden), once they are the
+    // expected ones: the engine hears of a new size after the allocation, so
+    // they are asked again (each a round trip to it) for at most 30 s.
+    std::string heightsOnceThey(const ViewId& tab, const std::string& expected) {
+        const auto heights = [&] {
+            const std::string control = host_.evaluate(CONTROL, "String(innerHeight)").value_or("?");
+            bool shown = false;
+            host_.runOnUiThreadAndWait([&] {
+                GtkWidget* stack = gtk_widget_get_last_child(gtk_window_get_child(host_.window()));
+                shown = gtk_widget_get_visible(stack);
+            });
+            return control + " " + (shown ? host_.evaluate(tab, "String(innerHeight)").value_or("?") : "0");
+        };
+        std::string seen = heights();
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (seen != expected && std::chrono::steady_clock::now() < deadline) {
+            seen = heights();
+        }
+        return seen;
+    }
+
     std::vector<Event> navigationsTo(const std::string& part) {
         std::lock_guard<std::mutex> lock(mutex_);
         std::vector<Event> found;
@@ -154,6 +177,22 @@ TEST_F(GtkWebHostTest, APageGivenAsTextIsShownWithItsTitleWithoutANavigationToDe
     EXPECT_EQ(title, std::optional<std::string>("Screen"));
     std::lock_guard<std::mutex> lock(mutex_);
     EXPECT_TRUE(navigations_.empty());
+}
+
+// The control view's engine process may end (the engine's renderer can
+// crash); the program's page is asked for again and shown.
+TEST_F(GtkWebHostTest, AControlViewWhoseWebProcessEndedShowsItsPageAgain) {
+    const std::string url = "vorndirective://vorndirective/screen";
+    host_.loadUrl(CONTROL, url);
+    ASSERT_TRUE(waitUntil([&] { return loadsOf(CONTROL) == 1; }));
+    host_.runOnUiThreadAndWait([&] {
+        GtkWidget* control = gtk_widget_get_first_child(gtk_window_get_child(host_.window()));
+        webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(control));
+    });
+    ASSERT_TRUE(waitUntil([&] { return loadsOf(CONTROL) == 2; })) << "the page was not shown again";
+    EXPECT_EQ(host_.evaluate(CONTROL, "document.body.textContent"), std::optional<std::string>("served"));
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(schemeRequests_.size(), 2u);
 }
 
 TEST_F(GtkWebHostTest, TheDirectiveSchemeAnswersTheControlViewOnly) {
@@ -600,52 +639,48 @@ TEST_F(GtkWebHostTest, BothViewsSendTheApplicationsMarkAndVersionToAPageServer) 
 }
 
 // The views' heights as their pages see them, once they are what the
-// layout gives the window's current height.
+// layout gives the window's current height. Beside the content, a control
+// page shorter than its control height takes only its own height and the
+// content starts right under it; a large control keeps the whole height.
 TEST_F(GtkWebHostTest, TheViewsShareTheWindowsCurrentHeightAsTheDisplayModeSays) {
     struct Row {
         DisplayMode mode;
         int windowHeight;
+        int page;  // the control page's height
         int control;
         int content;  // 0: not shown
     };
     const std::vector<Row> rows = {
-        {DisplayMode::DEFAULT, 740, 740, 0},
-        {DisplayMode::BROWSER, 740, 300, 440},
-        {DisplayMode::MYVORN, 740, 420, 320},
+        {DisplayMode::DEFAULT, 740, 2000, 740, 0},
+        {DisplayMode::BROWSER, 740, 2000, 300, 440},
+        {DisplayMode::MYVORN, 740, 2000, 420, 320},
         // A resized window: the large control and the content follow it.
-        {DisplayMode::MYVORN, 600, 420, 180},
-        {DisplayMode::BROWSER, 900, 300, 600},
-        {DisplayMode::AUTH, 600, 600, 0},
+        {DisplayMode::MYVORN, 600, 2000, 420, 180},
+        // Taller again, as far as the 1280 by 800 screen lets a window be.
+        {DisplayMode::BROWSER, 780, 2000, 300, 480},
+        {DisplayMode::AUTH, 600, 2000, 600, 0},
+        // Short control pages.
+        {DisplayMode::BROWSER, 740, 120, 120, 620},
+        {DisplayMode::MYVORN, 740, 120, 120, 620},
+        {DisplayMode::BROWSER, 740, 360, 300, 440},
+        {DisplayMode::MYVORN, 740, 360, 360, 380},
+        {DisplayMode::DEFAULT, 740, 120, 740, 0},
     };
     const ViewId tab("1");
     host_.addContentView(tab);
-    show(CONTROL, "<html><body>control</body></html>");
     show(tab, "<html><body>content</body></html>");
-    const auto heights = [&] {
-        const std::string control = host_.evaluate(CONTROL, "String(innerHeight)").value_or("?");
-        bool shown = false;
-        host_.runOnUiThreadAndWait([&] {
-            GtkWidget* stack = gtk_widget_get_last_child(gtk_window_get_child(host_.window()));
-            shown = gtk_widget_get_visible(stack);
-        });
-        return control + " " + (shown ? host_.evaluate(tab, "String(innerHeight)").value_or("?") : "0");
-    };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.mode.name()) + " " + std::to_string(row.windowHeight));
+        SCOPED_TRACE(std::string(row.mode.name()) + " " + std::to_string(row.windowHeight) + " " +
+                     std::to_string(row.page));
+        show(CONTROL, "<html><body style='margin: 0'><div style='height: " + std::to_string(row.page) +
+                          "px'>control</div></body></html>");
         host_.runOnUiThreadAndWait([&] { gtk_window_set_default_size(host_.window(), 1100, row.windowHeight); });
         // Laid out for the first height: the window's own height counts.
         WebLayout layout(740);
         layout.apply(row.mode);
         host_.setLayout(layout);
         const std::string expected = std::to_string(row.control) + " " + std::to_string(row.content);
-        // The engine hears of a new size after the allocation; asked again
-        // (each a round trip to it) for at most 30 s.
-        std::string seen = heights();
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (seen != expected && std::chrono::steady_clock::now() < deadline) {
-            seen = heights();
-        }
-        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(heightsOnceThey(tab, expected), expected);
     }
 }
 

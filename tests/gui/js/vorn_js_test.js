@@ -108,6 +108,24 @@ const D = 'http://vorndirective?';
     assert.deepStrictEqual(p.sent, [D + 'command=MAIN', D + 'openurl=https%3A%2F%2Fbank.example%2F']);
 }
 
+// In a narrow window the open page hides the list: back shows the list
+// again and leaves nothing; from the list, back leaves the settings.
+{
+    const pages = [1, 2, 3, 5].map((n) => element('settings-page-' + n, {classes: ['hidden']}));
+    const left = element('settings-left', {offsetParent: {}});
+    const p = page(pages.concat([left]));
+    p.window.showSettings(3, false);
+    assert.ok(left.classList.has('page-open'));
+    left.offsetParent = null;  // the style hides the list beside an open page
+    p.window.showSettings(-1, 'null');
+    assert.deepStrictEqual(p.sent, []);
+    assert.ok(!left.classList.has('page-open'));
+    assert.deepStrictEqual(pages.map((e) => e.classList.has('hidden')), [true, true, true, true]);
+    left.offsetParent = {};
+    p.window.showSettings(-1, 'null');
+    assert.deepStrictEqual(p.sent, [D + 'command=MAIN']);
+}
+
 // A keyboard tap fills the next dot and shows OK; the link itself is not stopped.
 {
     const dots = [element(''), element('')];
