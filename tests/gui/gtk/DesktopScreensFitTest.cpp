@@ -127,6 +127,18 @@ window.vornFit = (function () {
             var gap = innerHeight - Math.ceil(range.getBoundingClientRect().bottom);
             return gap > 1 ? gap + ' px of the view under the page are empty' : '';
         },
+        // The bar's clear cross: without text in the field, then with some.
+        clearCross: function () {
+            var field = document.getElementById('vorn-search'), cross = document.querySelector('.addressbar__close');
+            if (!field || !cross) { return 'no address bar'; }
+            var was = field.value, seen = [];
+            field.value = '';
+            seen.push(shown(cross) ? 'shown' : 'hidden');
+            field.value = 'x';
+            seen.push(shown(cross) ? 'shown' : 'hidden');
+            field.value = was;
+            return seen.join(' ');
+        },
         textOf: function (selector) {
             var e = document.querySelector(selector);
             return e ? e.textContent.trim() : 'no ' + selector;
@@ -310,8 +322,8 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          },
          "document.getElementById('workspace-input') !== null", {}, "", nullptr},
         {"main", [this] { render(VornCommand::MAIN); },
-         "document.querySelector('.toolbar') !== null && document.getElementById('vorn-search') !== null", {}, "",
-         nullptr},
+         "document.querySelector('.toolbar') !== null && document.getElementById('vorn-search') !== null",
+         {{"clearCross()", "hidden shown"}}, "", nullptr},
         {"main-favourites",
          [&] {
              bookmarksAndApps();
