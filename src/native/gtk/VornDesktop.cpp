@@ -20,9 +20,11 @@
 #include "app/gtk/GtkModalDialog.h"
 #include "crypto/EntropySeed.h"
 #include "foundation/CN1Log.h"
+#include "foundation/HtmlText.h"
 #include "foundation/Log.h"
 #include "gui/gtk/GtkUiThread.h"
 #include "gui/gtk/GtkWebHost.h"
+#include "gui/WebGuiCN1.h"
 #include "core/VornCoreResult.h"
 #include "native/DesktopResources.h"
 #include "native/LinuxNatives.h"
@@ -363,7 +365,9 @@ void VornDesktop::installTestHooks() {
 
 #ifdef VORN_TEST_HOOKS
 void VornDesktop::probePages() {
-    // The page's text and whether each of the bar's five buttons leads anywhere.
+    // The page's text, whether each of the bar's five buttons leads anywhere
+    // and the address field's text, focus and centre. Also written every quarter
+    // second, since typing changes the page without a load.
     static const std::string script =
         "(function () {"
         "  var bar = [];"
@@ -373,13 +377,18 @@ void VornDesktop::probePages() {
         "    if (b.classList.contains('tabsbar__tab')) { continue; }"
         "    bar.push(!(b.hasAttribute('disabled') || b.classList.contains('disabled')));"
         "  }"
-        "  return JSON.stringify({text: document.body ? document.body.innerText : '', bar: bar});"
+        "  var field = document.getElementById('vorn-search');"
+        "  var box = field ? field.getBoundingClientRect() : null;"
+        "  return JSON.stringify({text: document.body ? document.body.innerText : '', bar: bar,"
+        "    search: field ? {value: field.value, focused: document.activeElement === field,"
+        "             x: box.left + box.width / 2, y: box.top + box.height / 2} : null"
+        "  });"
         "})()";
     const std::shared_ptr<GtkWebHost> host = host_;
     for (;;) {
         {
             std::unique_lock lock(probeMutex_);
-            probeWake_.wait(lock, [this] { return probeWanted_ || probeStopped_; });
+            probeWake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return probeWanted_ || probeStopped_; });
             if (probeStopped_) {
                 return;
             }
@@ -393,12 +402,16 @@ void VornDesktop::probePages() {
         const auto url = content ? host->getUrl(*content) : std::nullopt;
         bool progress = false;
         GtkUiThread::runAndWait([&] { progress = indicator_->isShown(); });
+        const auto gui = VornApplication::getWebGui();
         // Whole or not at all: the reader never sees half a file.
         const std::string temporary = *options_.testPage + ".new";
         {
             std::ofstream out(temporary, std::ios::trunc);
             out << "content: " << url.value_or("") << "\nprogress: " << (progress ? "shown" : "hidden")
                 << "\npage: " << *page << "\n";
+            // The address field's text and caret as the client holds them.
+            out << "typed: {\"text\": \"" << HtmlText::scriptString(gui ? gui->getSearchText() : std::string())
+                << "\", \"position\": " << (gui ? gui->getSearchPosition() : 0) << "}\n";
         }
         std::error_code ignored;
         std::filesystem::rename(temporary, *options_.testPage, ignored);
