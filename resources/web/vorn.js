@@ -105,15 +105,123 @@
         }
     }
 
-    // Typing in the address bar: the client keeps the text and the caret and
-    // shows the page again with them.
+    // The address bar's focus and what was typed into it, kept for the page
+    // that replaces this one: keys typed while a new page comes land in the
+    // old one, and the new one was rendered with the text of an earlier key.
+    // "sent" holds every text the client was told since the last page.
+    var TYPED = 'vorn-typed';
+    var typed = null;
+
+    function storage() {
+        try {
+            return window.sessionStorage || null;
+        } catch (e) {
+            return null;
+        }
+    }
+
+    function readTyped() {
+        var store = storage();
+        var kept = null;
+        try {
+            kept = store ? JSON.parse(store.getItem(TYPED) || 'null') : null;
+        } catch (e) {
+            kept = null;
+        }
+        return kept && typeof kept.value === 'string' && Array.isArray(kept.sent) ? kept : null;
+    }
+
+    function storeTyped() {
+        var store = storage();
+        try {
+            if (store && typed) {
+                store.setItem(TYPED, JSON.stringify(typed));
+            } else if (store) {
+                store.removeItem(TYPED);
+            }
+        } catch (e) {
+            /* a full or closed storage: this page goes on without it */
+        }
+    }
+
+    function noteField(field, sent) {
+        typed = typed || {sent: [], focused: false};
+        typed.value = field.value;
+        typed.caret = caretOf(field);
+        if (sent) {
+            typed.sent.push(field.value);
+        }
+        storeTyped();
+    }
+
+    function forgetTyped() {
+        typed = null;
+        storeTyped();
+    }
+
+    function tellTyped(field) {
+        window.callVorn(directive('websearch=' + encodeURIComponent(field.value) +
+            '&position=' + caretOf(field)));
+    }
+
+    // The search panel of the main page for a text; the answer to the latest
+    // text decides, whatever order the answers come in.
+    var panelTurn = 0;
+
+    function showPanel(text) {
+        var panel = byId('main-search');
+        var turn = ++panelTurn;
+        if (!panel) {
+            return;
+        }
+        if (!text) {
+            panel.innerHTML = '';
+            show(panel, false);
+            show(byId('main-normal'), true);
+            return;
+        }
+        if (!window.fetch) {
+            return;
+        }
+        window.fetch('vorn-search?q=' + encodeURIComponent(text))
+            .then(function (response) {
+                return response.ok ? response.text() : '';
+            })
+            .then(function (markup) {
+                if (turn !== panelTurn) {
+                    return;
+                }
+                // The panel is a page of the client itself, escaped there.
+                panel.innerHTML = markup;
+                show(panel, true);
+                show(byId('main-normal'), false);
+            })
+            .catch(function () {});
+    }
+
+    // Whether this page told the client a typed text while it is no main
+    // page: the client shows the main page for it.
+    var mainAsked = false;
+
+    // Typing in the address bar: the client keeps the text and the caret. The
+    // main page follows the text with its search panel in place. Any other
+    // page tells the client only its first key, which brings the main page,
+    // and keeps the rest for it: a later directive would cancel its load.
     window.openSearch = function (event) {
         var field = event && event.target ? event.target : byId('vorn-search');
         if (!field) {
             return;
         }
-        window.callVorn(directive('websearch=' + encodeURIComponent(field.value) +
-            '&position=' + caretOf(field)));
+        var main = byId('main-search') !== null;
+        var tell = main || !mainAsked;
+        noteField(field, tell);
+        if (tell) {
+            mainAsked = !main;
+            tellTyped(field);
+        }
+        if (main) {
+            showPanel(field.value);
+        }
     };
 
     // Enter in the address bar opens the typed address or search.
@@ -122,6 +230,7 @@
             return;
         }
         var field = event.target || byId('vorn-search');
+        forgetTyped();
         window.callVorn(directive('search=' + encodeURIComponent(field ? field.value : '')));
     };
 
@@ -130,6 +239,7 @@
         if (field) {
             field.value = '';
         }
+        forgetTyped();
         window.callVorn(directive('search='));
     };
 
@@ -208,38 +318,70 @@
         document.body.classList.remove('input-focused');
     };
 
-    // After every render: the address bar gets its text and caret back, and
-    // the search panel of the main page is fetched for a typed text.
-    function restoreSearch() {
-        var field = byId('vorn-search');
-        if (!field || !field.hasAttribute('data-search')) {
-            return;
-        }
-        var text = field.getAttribute('data-search') || '';
-        var position = parseInt(field.getAttribute('data-search-pos') || '0', 10) || 0;
-        if (!text) {
-            return;
-        }
-        field.value = text;
-        field.focus();
+    function placeCaret(field, position) {
         try {
             field.setSelectionRange(position, position);
         } catch (e) {
             /* not every input type has a caret */
         }
-        var panel = byId('main-search');
-        if (panel && window.fetch) {
-            window.fetch('vorn-search?q=' + encodeURIComponent(text))
-                .then(function (response) {
-                    return response.ok ? response.text() : '';
-                })
-                .then(function (markup) {
-                    // The panel is a page of the client itself, escaped there.
-                    panel.innerHTML = markup;
-                    show(panel, true);
-                    show(byId('main-normal'), false);
-                })
-                .catch(function () {});
+    }
+
+    // After every render: the address bar gets its text and caret back, and
+    // the search panel of the main page is fetched for a typed text. What the
+    // user typed into the page before wins over the rendered text when the
+    // client rendered one of the texts it was told of (a later key came
+    // after); the client is then told the whole text. All this only while
+    // the field had the focus when the page went; it keeps it.
+    function restoreSearch() {
+        var field = byId('vorn-search');
+        var kept = readTyped();
+        typed = null;
+        if (!field || field.disabled) {
+            storeTyped();
+            return;
+        }
+        field.addEventListener('focus', function () {
+            noteField(field, false);
+            typed.focused = true;
+            storeTyped();
+        });
+        field.addEventListener('blur', function () {
+            if (typed) {
+                typed.focused = false;
+                storeTyped();
+            }
+        });
+        var search = field.hasAttribute('data-search');
+        var text = search ? field.getAttribute('data-search') || '' : field.value;
+        var position = search ? parseInt(field.getAttribute('data-search-pos') || '0', 10) || 0 : text.length;
+        if (kept && (!kept.focused || (search && kept.sent.length > 0 && kept.sent.indexOf(text) < 0))) {
+            kept = null;  // the user left the field, or the client put a text of its own
+        }
+        // On a page without the typed text (the browser's bar) the typing
+        // goes on only until the main page the client shows for it comes.
+        var later = kept !== null && kept.sent.length > 0 && kept.value !== text;
+        if (later) {
+            text = kept.value;
+            position = typeof kept.caret === 'number' ? kept.caret : text.length;
+            field.value = text;
+        } else if (search) {
+            field.value = text;
+        }
+        if (kept) {
+            typed = {value: text, caret: position, sent: search ? [text] : kept.sent, focused: kept.focused};
+            mainAsked = !byId('main-search') && kept.sent.length > 0;
+        }
+        storeTyped();
+        if ((search && text) || kept) {
+            field.focus();
+            placeCaret(field, position);
+        }
+        if (later && search) {
+            noteField(field, true);
+            tellTyped(field);
+        }
+        if (search && text) {
+            showPanel(text);
         }
     }
 

@@ -132,10 +132,17 @@ WebGuiAction WebGuiPrototype::processControlUrl(const std::string& url) {
                 position = 0;
             }
         }
+        // The main page that shows already follows the typed text itself
+        // (its search panel): showing it anew for every key would drop the
+        // keys typed while the new page comes.
+        const bool mainShown = getScreenType() == VornCommand::MAIN &&
+                               getDisplayMode() == DisplayMode::DEFAULT && !getDialog();
         setSearchPosition(position);
         setLastScreen(VornCommand::BROWSER);
         setSearchText(directive->get("websearch").value_or(std::string()));
-        setScreen(VornCommand::MAIN);
+        if (!mainShown) {
+            setScreen(VornCommand::MAIN);
+        }
         return action;
     }
     return dispatchOther(url, std::move(action));

@@ -499,6 +499,7 @@ def shown(session):
     page["content"] = lines.get("content", "")
     page["progress"] = lines.get("progress", "")
     page["window"] = lines.get("window", "")
+    page["typed"] = json.loads(lines.get("typed", "null"))
     return page
 
 
@@ -910,6 +911,63 @@ def case_window_size(session):
         os.remove(session.path("page.txt"))
 
 
+TYPED = "portal search"
+
+
+def case_typing(session):
+    """Keys typed quickly into the address field all arrive, in order, in the
+    field and at the client (text and caret), with the main screen's search
+    panel shown: from a content page, whose first key brings the main screen,
+    and from the main screen. The fault: every key showed the page anew, and
+    the keys typed while it came were lost ("prta" for "portal")."""
+    server = RefServer(session)
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "answer-screens.js")
+    primary = session.start_primary(["--ca-file", server.ca, "--test-script", script,
+                                     "--test-page", session.path("page.txt")])
+    # A completed init takes the client past its welcome screens, onto the server's page.
+    hand_over(session, server.control("POST", "/control/launch?op=init&scheme=https")["launch"])
+    wait_until(lambda: "status: OK" in session.results(), 60, "the init")
+    wait_until(lambda: "/signed-in" in (((shown(session) or {}).get("search") or {}).get("value") or ""), 30,
+               "the server's page in the address bar")
+    wait_until(lambda: windows_of(session, primary), 30, "the window")
+    window = str(windows_of(session, primary)[0])
+
+    def field():
+        return (shown(session) or {}).get("search") or {}
+
+    def type_into_field(start):
+        # Once the field has the focus, a click would come after some of the
+        # keys and move the caret.
+        if not field().get("focused"):
+            spot = field()
+            session.run(["xdotool", "mousemove", "--window", window, str(int(spot["x"])), str(int(spot["y"])),
+                         "click", "1"])
+            wait_until(lambda: field().get("focused"), 30, "the address field's focus " + start)
+        session.run(["xdotool", "key", "--clearmodifiers", "ctrl+a"])
+        session.run(["xdotool", "type", "--delay", "12", TYPED])
+
+    def arrived():
+        page = shown(session) or {}
+        return ((page.get("search") or {}).get("value") == TYPED
+                and page.get("typed") == {"text": TYPED, "position": len(TYPED)}
+                and "Workspace apps" in (page.get("text") or ""))
+
+    for start in ("from a content page", "from the main screen"):
+        type_into_field(start)
+        try:
+            wait_until(arrived, 30, "the typed text " + start)
+        except Failure:
+            page = shown(session) or {}
+            raise Failure("typed %r %s; the field holds %r, the client %r" % (
+                TYPED, start, (page.get("search") or {}).get("value"), page.get("typed")))
+        # The main screen without a text, the field still in focus.
+        session.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"])
+        wait_until(lambda: field().get("value") == "" and (shown(session) or {}).get("typed", {}).get("text") == ""
+                   and "Workspace apps" not in (shown(session) or {}).get("text", ""), 30, "the emptied field")
+    primary.send_signal(signal.SIGTERM)
+    check(primary.wait(60) == 0, "SIGTERM after typing:\n" + session.log_text())
+
+
 CASES = {
     "first-run": case_first_run,
     "progress-during-run": case_progress_during_run,
@@ -928,6 +986,7 @@ CASES = {
     "links_gnome": case_links_gnome,
     "hardened": case_hardened,
     "window-size": case_window_size,
+    "typing": case_typing,
 }
 
 

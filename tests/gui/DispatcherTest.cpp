@@ -6,6 +6,7 @@
 
 #include "../foundation/LogCapture.h"
 #include "TestGui.h"
+#include "gui/DisplayMode.h"
 #include "gui/WebGuiAction.h"
 
 namespace vorn {
@@ -158,6 +159,56 @@ TEST(DispatcherTest, AddressBarAndOpenUrl) {
     EXPECT_EQ(gui.getSearchText(), "x");
     gui.processControlUrl("http://vorndirective?command=MAIN");
     EXPECT_EQ(gui.getSearchPosition(), 0);
+}
+
+TEST(DispatcherTest, TypingShowsTheMainPageOnlyWhenItIsNotShownYet) {
+    // The main page that shows follows the typed text itself; showing it
+    // anew for every key lost the keys typed while it came.
+    struct TypingRow {
+        const char* name;
+        VornCommand screen;
+        std::optional<DisplayMode> mode;  // none: as the screen sets it
+        bool dialog;
+        bool rendered;
+    };
+    const std::vector<TypingRow> rows = {
+        {"the main page", VornCommand::MAIN, std::nullopt, false, false},
+        {"the browser", VornCommand::BROWSER, std::nullopt, false, true},
+        {"the settings", VornCommand::SETTINGS, std::nullopt, false, true},
+        {"the tabs", VornCommand::TABS_MOBILE, std::nullopt, false, true},
+        {"a run's screen", VornCommand::AUTH, std::nullopt, false, true},
+        {"a dialog over the main page", VornCommand::MAIN, std::nullopt, true, true},
+        {"the main screen under a content page", VornCommand::MAIN, DisplayMode::BROWSER, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestGui gui;
+        gui.setScreen(row.screen);
+        if (row.mode) {
+            gui.setDisplayMode(*row.mode);
+        }
+        const auto ticket = row.dialog ? gui.openDialog([] { return std::string("<p>q</p>"); }) : nullptr;
+        const int before = gui.refreshes();
+        const auto typing = gui.processControlUrl("http://vorndirective?websearch=por%20t&position=4");
+        EXPECT_EQ(typing.getActionType(), WebGuiActionType::NTD);
+        EXPECT_EQ(gui.getSearchText(), "por t");
+        EXPECT_EQ(gui.getSearchPosition(), 4);
+        EXPECT_EQ(gui.getLastScreen(), VornCommand::BROWSER);
+        EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
+        EXPECT_EQ(gui.getDisplayMode(), DisplayMode::DEFAULT);
+        EXPECT_EQ(gui.refreshes() > before, row.rendered);
+        EXPECT_EQ(gui.getDialog().has_value(), false);
+        if (ticket) {
+            EXPECT_TRUE(ticket->isClosed());
+        }
+        // The next keys, the main page shown: no page again.
+        const int shown = gui.refreshes();
+        gui.processControlUrl("http://vorndirective?websearch=por%20ta&position=6");
+        gui.processControlUrl("http://vorndirective?websearch=&position=0");
+        EXPECT_EQ(gui.refreshes(), shown);
+        EXPECT_EQ(gui.getSearchText(), "");
+        EXPECT_EQ(gui.getSearchPosition(), 0);
+    }
 }
 
 TEST(DispatcherTest, TheFirstParameterInTheOrderDecides) {

@@ -20,9 +20,11 @@
 #include "app/gtk/GtkModalDialog.h"
 #include "crypto/EntropySeed.h"
 #include "foundation/CN1Log.h"
+#include "foundation/HtmlText.h"
 #include "foundation/Log.h"
 #include "gui/gtk/GtkUiThread.h"
 #include "gui/gtk/GtkWebHost.h"
+#include "gui/WebGuiCN1.h"
 #include "core/VornCoreResult.h"
 #include "native/DesktopResources.h"
 #include "native/LinuxNatives.h"
@@ -377,7 +379,9 @@ void VornDesktop::installTestHooks() {
 #ifdef VORN_TEST_HOOKS
 void VornDesktop::probePages() {
     // The page's text, whether each of the bar's five buttons leads anywhere
-    // and how wide the page is laid out.
+    // the address field's text, focus and centre, and how wide the page is laid
+    // out. Also written every quarter second, since typing changes the page
+    // without a load.
     static const std::string script =
         "(function () {"
         "  var bar = [];"
@@ -387,14 +391,19 @@ void VornDesktop::probePages() {
         "    if (b.classList.contains('tabsbar__tab')) { continue; }"
         "    bar.push(!(b.hasAttribute('disabled') || b.classList.contains('disabled')));"
         "  }"
+        "  var field = document.getElementById('vorn-search');"
+        "  var box = field ? field.getBoundingClientRect() : null;"
         "  return JSON.stringify({text: document.body ? document.body.innerText : '', bar: bar,"
-        "                         width: window.innerWidth});"
+        "    width: window.innerWidth,"
+        "    search: field ? {value: field.value, focused: document.activeElement === field,"
+        "             x: box.left + box.width / 2, y: box.top + box.height / 2} : null"
+        "  });"
         "})()";
     const std::shared_ptr<GtkWebHost> host = host_;
     for (;;) {
         {
             std::unique_lock lock(probeMutex_);
-            probeWake_.wait(lock, [this] { return probeWanted_ || probeStopped_; });
+            probeWake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return probeWanted_ || probeStopped_; });
             if (probeStopped_) {
                 return;
             }
@@ -413,6 +422,7 @@ void VornDesktop::probePages() {
             progress = indicator_->isShown();
             gtk_window_get_default_size(host->window(), &width, &height);
         });
+        const auto gui = VornApplication::getWebGui();
         // Whole or not at all: the reader never sees half a file.
         const std::string temporary = *options_.testPage + ".new";
         {
@@ -420,6 +430,9 @@ void VornDesktop::probePages() {
             out << "content: " << url.value_or("") << "\nprogress: " << (progress ? "shown" : "hidden")
                 << "\nwindow: " << width << "x" << height
                 << "\npage: " << *page << "\n";
+            // The address field's text and caret as the client holds them.
+            out << "typed: {\"text\": \"" << HtmlText::scriptString(gui ? gui->getSearchText() : std::string())
+                << "\", \"position\": " << (gui ? gui->getSearchPosition() : 0) << "}\n";
         }
         std::error_code ignored;
         std::filesystem::rename(temporary, *options_.testPage, ignored);

@@ -32,13 +32,26 @@ function element(id, extra) {
         getElementsByTagName() { return this.children; },
         appendChild(child) { this.children.push(child); },
         focus() {},
-        setSelectionRange() {},
+        setSelectionRange(start) { this.selectionStart = start; },
         scrollIntoView() {},
+        addEventListener(type, handler) { (this.listeners[type] = this.listeners[type] || []).push(handler); },
+        listeners: {},
         selectionStart: 0,
     }, extra || {});
 }
 
-function page(elements) {
+// A session store shared by the pages of one test, as the control view's
+// pages share theirs.
+function sessionStore() {
+    const items = {};
+    return {
+        getItem: (k) => (k in items ? items[k] : null),
+        setItem: (k, v) => { items[k] = String(v); },
+        removeItem: (k) => { delete items[k]; },
+    };
+}
+
+function page(elements, store, fetched) {
     const byId = {};
     for (const e of elements) byId[e.id] = e;
     const sent = [];
@@ -47,6 +60,11 @@ function page(elements) {
             set href(url) { sent.push(url); },
             get href() { return 'vorndirective://vorndirective'; },
         },
+        sessionStorage: store,
+        fetch: fetched ? (url) => {
+            fetched.push(url);
+            return Promise.resolve({ok: true, text: () => Promise.resolve('<p>rows</p>')});
+        } : undefined,
     };
     const document = {
         readyState: 'complete',
@@ -56,7 +74,7 @@ function page(elements) {
         createElement: () => element(''),
         addEventListener: () => {},
     };
-    vm.runInNewContext(source, {window, document, encodeURIComponent, parseInt, String, Array});
+    vm.runInNewContext(source, {window, document, encodeURIComponent, parseInt, String, Array, JSON});
     return {window, byId, sent};
 }
 
@@ -95,6 +113,76 @@ const D = 'http://vorndirective?';
     p.window.clearSearch();
     assert.deepStrictEqual(p.sent, [D + 'websearch=a%26b%20c&position=3', D + 'search=a%26b%20c', D + 'search=']);
     assert.strictEqual(field.value, '');
+}
+
+// Quick typing loses no key. The main page follows the text in place: every
+// key tells the client, none shows a page anew (the client skips that), and
+// the panel is asked for the text. Any other page tells only its first key
+// (a later directive would cancel the main page's load) and keeps the rest,
+// with the focus, for the main page that comes; that page takes them when
+// it was rendered with a text the client was told, and tells the whole text.
+function typeInto(field, p, text) {
+    field.value = text;
+    field.selectionStart = text.length;
+    p.window.openSearch({target: field});
+}
+
+function searchBox(text, position) {
+    return element('vorn-search', {attributes: {'data-search': text, 'data-search-pos': String(position)}});
+}
+
+{
+    const store = sessionStore();
+    const fetched = [];
+    const main = page([searchBox('', 0), element('main-search', {classes: ['hidden']}), element('main-normal')],
+        store, fetched);
+    const field = main.byId['vorn-search'];
+    ['p', 'po', 'por'].forEach((t) => typeInto(field, main, t));
+    assert.deepStrictEqual(main.sent, ['p', 'po', 'por'].map((t) => D + 'websearch=' + t + '&position=' + t.length));
+    assert.deepStrictEqual(fetched, ['vorn-search?q=p', 'vorn-search?q=po', 'vorn-search?q=por']);
+    typeInto(field, main, '');
+    assert.strictEqual(main.byId['main-search'].classList.has('hidden'), true);
+    assert.strictEqual(main.byId['main-normal'].classList.has('hidden'), false);
+}
+
+const rows = [
+    // name, the bar's page, keys typed there, the main page's rendered text, what the main page holds, told
+    ['every key came before the main page was rendered', ['p', 'po', 'por'], 'p', 'por', ['por']],
+    ['no key after the first one', ['p'], 'p', 'p', []],
+    ['the client put a text of its own', ['p', 'po'], 'mail', 'mail', []],
+    ['keys after a deleted one', ['p', '', 'x'], 'p', 'x', ['x']],
+];
+for (const [name, keys, rendered, holds, told] of rows) {
+    const store = sessionStore();
+    const bar = page([element('vorn-search', {value: 'https://bank.example/'})], store);
+    const barField = bar.byId['vorn-search'];
+    barField.listeners.focus.forEach((f) => f());
+    keys.forEach((t) => typeInto(barField, bar, t));
+    assert.deepStrictEqual(bar.sent, [D + 'websearch=' + keys[0] + '&position=' + keys[0].length], name);
+    let focused = false;
+    const field = searchBox(rendered, rendered.length);
+    field.focus = () => { focused = true; };
+    const main = page([field, element('main-search', {classes: ['hidden']}), element('main-normal')], store, []);
+    assert.strictEqual(field.value, holds, name);
+    assert.deepStrictEqual(main.sent, told.map((t) => D + 'websearch=' + t + '&position=' + t.length), name);
+    assert.strictEqual(focused, holds !== '' || told.length > 0, name);
+}
+
+// A field the user left keeps nothing for the next page, nor does a search sent with Enter.
+{
+    const store = sessionStore();
+    const bar = page([element('vorn-search', {value: 'https://bank.example/'})], store);
+    const barField = bar.byId['vorn-search'];
+    barField.listeners.focus.forEach((f) => f());
+    typeInto(barField, bar, 'p');
+    typeInto(barField, bar, 'po');
+    barField.listeners.blur.forEach((f) => f());
+    const field = searchBox('p', 1);
+    const main = page([field], store, []);
+    assert.strictEqual(field.value, 'p');
+    assert.deepStrictEqual(main.sent, []);
+    main.window.openPage({target: field, key: 'Enter'});
+    assert.strictEqual(store.getItem('vorn-typed'), null);
 }
 
 // Settings pages, and the way back to the main screen or the tab's page.
