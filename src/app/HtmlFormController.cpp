@@ -579,6 +579,7 @@ void HtmlFormController::pageTitled(const std::shared_ptr<CustomBrowserComponent
     }
     if (const auto tab = tabOf(*web, *view); tab && tab->getCurrent()) {
         tab->setTitle(title);
+        web->titleBrowserHistory(title, tab->getUrl());
         web->refreshResources();
         web->storeTabSessions();
     }

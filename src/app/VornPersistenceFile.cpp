@@ -452,6 +452,23 @@ void VornPersistenceFile::addBrowserHistory(const std::optional<std::string>& ur
     bookmarksWriter_.markChanged();
 }
 
+void VornPersistenceFile::titleBrowserHistory(const std::optional<std::string>& url,
+                                              const std::optional<std::string>& description) {
+    if (!mentionsHttp(url) || !description || description->empty()) {
+        return;
+    }
+    {
+        std::lock_guard lock(bookmarksMutex_);
+        const auto& hash = bookmarks().getHistoryHash();
+        const auto found = hash.find(*url);
+        if (found == hash.end() || found->second->getDescription() == description) {
+            return;
+        }
+        found->second->setDescription(description);
+    }
+    bookmarksWriter_.markChanged();
+}
+
 void VornPersistenceFile::updateBookmark(const std::optional<std::string>& url,
                                          const std::optional<std::string>& description,
                                          const std::optional<std::string>& image) {

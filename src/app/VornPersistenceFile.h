@@ -122,6 +122,10 @@ public:
     // moves to the front.
     void addBrowserHistory(const std::optional<std::string>& url, const std::optional<std::string>& description,
                            const std::optional<std::string>& image) override;
+    // A title arriving for a recorded URL becomes its description; an empty
+    // one changes nothing.
+    void titleBrowserHistory(const std::optional<std::string>& url,
+                             const std::optional<std::string>& description) override;
     // Refreshes the description and image of the bookmark for a visited URL;
     // nothing without an image.
     void updateBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,

@@ -76,6 +76,10 @@ public:
     virtual void addBrowserHistory(const std::optional<std::string>& /*url*/,
                                    const std::optional<std::string>& /*description*/,
                                    const std::optional<std::string>& /*image*/) {}
+    // Names the history entry of this address by the page's title, which
+    // the engine may report only after the visit was recorded; no visit counts.
+    virtual void titleBrowserHistory(const std::optional<std::string>& /*url*/,
+                                     const std::optional<std::string>& /*description*/) {}
     // Refreshes the description and image of the bookmark with this address.
     virtual void updateBookmark(const std::optional<std::string>& /*url*/,
                                 const std::optional<std::string>& /*description*/,

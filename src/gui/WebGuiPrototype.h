@@ -499,6 +499,9 @@ public:
     // bookmark of the address.
     virtual void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
                                    const std::optional<std::string>& icon);
+    // A title the page reports after its visit was recorded names the
+    // history entry of that address (the same address rules).
+    void titleBrowserHistory(const std::string& title, const std::optional<std::string>& url);
     // The tabs with an address that is not filtered, in tab order and
     // without login parameters, replace the saved tabs.
     virtual void storeTabSessions();

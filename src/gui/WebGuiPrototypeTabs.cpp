@@ -399,6 +399,18 @@ void WebGuiPrototype::addBrowserHistory(const std::optional<std::string>& title,
     }
 }
 
+void WebGuiPrototype::titleBrowserHistory(const std::string& title, const std::optional<std::string>& url) {
+    if (!url || isFilteredUrl(url)) {
+        return;
+    }
+    const auto tables = getPersistence1();
+    auto kept = RecordedUrl::stripOptional(std::optional<std::string>(title));
+    if (!tables || !kept) {
+        return;
+    }
+    tables->titleBrowserHistory(RecordedUrl::stripOptional(url), Tab::withoutSchemes(*kept));
+}
+
 std::optional<std::string> WebGuiPrototype::findUrl(const std::string& text) {
     if (text.empty()) {
         return std::nullopt;

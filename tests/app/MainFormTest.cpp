@@ -241,6 +241,11 @@ TEST_F(MainFormTest, APageTitleNamesItsTabAndTheSessionsKeepIt) {
     EXPECT_EQ(tab->getTitle(), "Bank - sign in");
     EXPECT_EQ(tab->getHistory().size(), 1u);
     EXPECT_NE(gui->htmlTabs(std::nullopt, true).find("<span>Bank - sign in</span>"), std::string::npos);
+    // The history names the visit by the title that came after it, and counts it once.
+    const auto history = tables->getHistoryEntries();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history.front().description, std::optional<std::string>("Bank - sign in"));
+    EXPECT_EQ(history.front().count, 1);
     tables->flush();
     const auto sessions = store.text("Sessions.dat");
     ASSERT_TRUE(sessions);

@@ -271,6 +271,28 @@ TEST(VornPersistenceFileTest, BrowserHistory) {
               R"({url="view:http",description="anywhere"}]})");
 }
 
+// A title reported after the visit names its entry and is stored; it
+// counts no visit, moves nothing and makes no entry of its own.
+TEST(VornPersistenceFileTest, ALateTitleNamesTheVisitedEntry) {
+    TableStore store;
+    auto tables = store.open();
+    tables->addBrowserHistory("https://a.example", "", std::nullopt);
+    tables->addBrowserHistory("https://b.example", "https://b.example", std::nullopt);
+    tables->titleBrowserHistory("https://a.example", "Page A");
+    tables->titleBrowserHistory("https://b.example", "");                 // nothing to name it by
+    tables->titleBrowserHistory("https://unknown.example", "Unknown");    // never visited
+    tables->titleBrowserHistory(std::nullopt, "None");
+    const auto history = tables->getHistory();
+    ASSERT_EQ(urls(history), (std::vector<std::string>{"https://b.example", "https://a.example"}));
+    EXPECT_EQ(history[0]->getDescription(), "https://b.example");
+    EXPECT_EQ(history[1]->getDescription(), "Page A");
+    EXPECT_EQ(history[1]->getCount(), 1);
+    tables->flush();
+    EXPECT_EQ(store.text("Boomarks.dat"),
+              R"({bookmarks=[],history=[{url="https://b.example",description="https://b.example"},)"
+              R"({url="https://a.example",description="Page A"}]})");
+}
+
 TEST(VornPersistenceFileTest, Bookmarks) {
     TableStore store;
     auto tables = store.open();

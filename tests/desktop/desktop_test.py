@@ -929,6 +929,10 @@ def case_typing(session):
     wait_until(lambda: "status: OK" in session.results(), 60, "the init")
     wait_until(lambda: "/signed-in" in (((shown(session) or {}).get("search") or {}).get("value") or ""), 30,
                "the server's page in the address bar")
+    # The page has its title and has loaded: the bar is drawn again for each,
+    # and keys sent while it is would go to the page that leaves.
+    wait_until(lambda: "Signed in" in ((shown(session) or {}).get("text") or "")
+               and (shown(session) or {}).get("progress") == "hidden", 30, "the server's page loaded")
     wait_until(lambda: windows_of(session, primary), 30, "the window")
     window = str(windows_of(session, primary)[0])
 
