@@ -103,13 +103,6 @@ public:
     // ---- on the UI thread
     void build() {
         controlContext_ = webkit_web_context_new();
-        // A moderate cache of resources and none of ended web processes: the
-        // content view a keyed load leaves ends with its process instead of
-        // the process staying for the next page of its site (one more
-        // content process after every run). The engine holds one cache
-        // model for the process and reads it as a context is made, so it is
-        // set before the content context exists.
-        webkit_web_context_set_cache_model(controlContext_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
         controlSession_ = webkit_network_session_new_ephemeral();
         WebKitSecurityManager* security = webkit_web_context_get_security_manager(controlContext_);
         const std::string scheme(SCHEME);
@@ -119,7 +112,6 @@ public:
                                                new std::weak_ptr<Impl>(weak_from_this()), &Impl::deleteWeak);
 
         contentContext_ = webkit_web_context_new();
-        webkit_web_context_set_cache_model(contentContext_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
         if (options_.dataDirectory) {
             const std::string data = *options_.dataDirectory + "/data";
             const std::string cache = *options_.dataDirectory + "/cache";
