@@ -17,6 +17,9 @@ namespace {
 
 constexpr const char* TAG = "GtkDownloads";
 
+// The name pattern (for mkdtemp) of a download's own directory in its folder.
+std::string temporaryPattern(const std::string& safeName) { return "." + safeName + ".XXXXXX"; }
+
 // Empties and removes a download's own directory; it holds only what the
 // engine wrote there, so nothing in it is followed.
 void removeDirectory(const std::string& directory) {
@@ -146,7 +149,5 @@ GtkDownloads::~GtkDownloads() {
     g_signal_handlers_disconnect_by_data(session_, state_.get());
     g_object_unref(session_);
 }
-
-std::string GtkDownloads::temporaryPattern(const std::string& safeName) { return "." + safeName + ".XXXXXX"; }
 
 }  // namespace vorn
