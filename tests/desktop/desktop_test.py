@@ -25,6 +25,8 @@ import urllib.parse
 import urllib.request
 
 LAUNCH_PREFIX = "kelmar://callback"
+# The test hook's script that answers the run's screens.
+ANSWERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "answer-screens.js")
 # Bounds of waits that the program ended too late or never before its fixes
 # (a failed run stayed on its screen forever; a close during a run took about
 # 14 s). On an idle machine they take under 5 s and 2 s; the
@@ -332,8 +334,7 @@ def case_launch(session):
     launch = issued["launch"]
     check(launch.startswith(LAUNCH_PREFIX), "the server gave no launch URL: " + launch)
 
-    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "answer-screens.js")
-    primary = session.start_primary(["--ca-file", server.ca, "--test-script", script])
+    primary = session.start_primary(["--ca-file", server.ca, "--test-script", ANSWERS])
     opened = session.run(["gio", "open", launch])
     check(opened.returncode == 0, "gio open failed: " + opened.stderr)
     wait_until(lambda: os.path.exists(codes) and open(codes).read().strip() != "", 30, "the second program")
@@ -388,11 +389,10 @@ def open_links(session, desktop):
     # The program the link starts, with the test's own store and result file;
     # the rest of its command line (the CA, the link) is the desktop file's.
     pid_file = session.path("cold-pid")
-    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "answer-screens.js")
     wrapper = session.path("vorn-linked")
     with open(wrapper, "w") as f:
         f.write('#!/bin/sh\necho $$ > "%s"\nexec "%s" --store "%s" --test-result "%s" --test-script "%s" "$@"\n'
-                % (pid_file, os.path.abspath(session.args.program), session.store, session.result, script))
+                % (pid_file, os.path.abspath(session.args.program), session.store, session.result, ANSWERS))
     os.chmod(wrapper, 0o755)
     installed = install(session, wrapper, ca_file=server.ca)
     with open(installed) as f:
@@ -503,24 +503,29 @@ def shown(session):
     return page
 
 
+def answer_script(session, *steps):
+    """The answers with further steps after each load; the script's path."""
+    script = session.path("screens.js")
+    with open(script, "w") as out, open(ANSWERS) as answers:
+        out.write("\n".join((answers.read(),) + steps))
+    return script
+
+
 def start_on_a_page(session, server):
     """The program with a page of the server in its content view, opened
     from the first screen as the address bar opens a typed address; screens
     that ask are answered yes."""
     page = "https://127.0.0.1:%d/control/page" % server.https
-    here = os.path.dirname(os.path.abspath(__file__))
-    script = session.path("screens.js")
-    with open(script, "w") as out, open(os.path.join(here, "answer-screens.js")) as answers:
-        out.write(answers.read())
-        out.write("\n(function () {\n"
-                  "  var home = document.getElementById('main-normal') || document.querySelector('.home-intro__main');\n"
-                  "  if (home && !document.getElementById('bookmark')) {\n"
-                  "    var link = document.createElement('a');\n"
-                  "    link.href = 'http://vorndirective?openurl=' + encodeURIComponent(%s);\n"
-                  "    document.body.appendChild(link);\n"
-                  "    link.click();\n"
-                  "  }\n"
-                  "})();\n" % json.dumps(page))
+    open_page = ("(function () {\n"
+                 "  var home = document.getElementById('main-normal') || document.querySelector('.home-intro__main');\n"
+                 "  if (home && !document.getElementById('bookmark')) {\n"
+                 "    var link = document.createElement('a');\n"
+                 "    link.href = 'http://vorndirective?openurl=' + encodeURIComponent(%s);\n"
+                 "    document.body.appendChild(link);\n"
+                 "    link.click();\n"
+                 "  }\n"
+                 "})();\n")
+    script = answer_script(session, open_page % json.dumps(page))
     primary = session.start_primary(["--ca-file", server.ca, "--test-script", script,
                                      "--test-page", session.path("page.txt")])
     wait_until(lambda: (shown(session) or {}).get("content") == page, 30, "the page in the content view")
@@ -794,12 +799,9 @@ def case_first_run(session):
     open follows. Each run ends with the server's auth key."""
     tell = session.args.tell
     server = RefServer(session)
-    here = os.path.dirname(os.path.abspath(__file__))
 
     def start(*steps):
-        script = session.path("screens.js")
-        with open(script, "w") as out, open(os.path.join(here, "answer-screens.js")) as answers:
-            out.write("\n".join((answers.read(),) + steps))
+        script = answer_script(session, *steps)
         # What the previous start wrote is not this one's.
         for name in (session.result, session.path("page.txt")):
             if os.path.exists(name):
@@ -921,8 +923,7 @@ def case_typing(session):
     and from the main screen. The fault: every key showed the page anew, and
     the keys typed while it came were lost ("prta" for "portal")."""
     server = RefServer(session)
-    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "answer-screens.js")
-    primary = session.start_primary(["--ca-file", server.ca, "--test-script", script,
+    primary = session.start_primary(["--ca-file", server.ca, "--test-script", ANSWERS,
                                      "--test-page", session.path("page.txt")])
     # A completed init takes the client past its welcome screens, onto the server's page.
     hand_over(session, server.control("POST", "/control/launch?op=init&scheme=https")["launch"])
