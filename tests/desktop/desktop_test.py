@@ -158,6 +158,10 @@ class Session:
         except FileNotFoundError:
             return ""
 
+    def statuses(self):
+        """The result file's status lines, one a run."""
+        return [line for line in self.results().splitlines() if line.startswith("status: ")]
+
     def log_text(self):
         try:
             with open(self.log) as f:
@@ -399,16 +403,13 @@ def open_links(session, desktop):
         text = f.read()
     check(exec_line(wrapper, server.ca) in text, "the Exec line does not carry the CA:\n" + text)
 
-    def statuses():
-        return [line for line in session.results().splitlines() if line.startswith("status: ")]
-
     # Cold: the link starts the program, which trusts the CA it was installed with.
     issued = server.control("POST", "/control/launch?op=init&scheme=https")
     opener = subprocess.Popen(["xdg-open", issued["launch"]], env=session.env, stdout=subprocess.DEVNULL,
                               stderr=open(session.path("xdg-open.log"), "w"))
     session.processes.append(opener)
-    wait_until(lambda: statuses() or (opener.poll() not in (None, 0)), 90, "the run of the linked program")
-    check(statuses() == ["status: OK"], "the cold start's run: %s\n%s\n%s" % (
+    wait_until(lambda: session.statuses() or (opener.poll() not in (None, 0)), 90, "the run of the linked program")
+    check(session.statuses() == ["status: OK"], "the cold start's run: %s\n%s\n%s" % (
         session.results(), open(session.path("xdg-open.log")).read(), session.log_text()))
     expected = server.control("GET", "/control/authkey")["authKey"]
     digest = hashlib.sha256(base64.b64decode(expected)).hexdigest()
@@ -421,7 +422,7 @@ def open_links(session, desktop):
     second = server.control("POST", "/control/launch?op=init&scheme=https")
     handed = session.run(["xdg-open", second["launch"]], timeout=60)
     check(handed.returncode == 0, "xdg-open of a second link gave %d: %s" % (handed.returncode, handed.stderr))
-    wait_until(lambda: len(statuses()) == 2, 90, "the running program to take the second link")
+    wait_until(lambda: len(session.statuses()) == 2, 90, "the running program to take the second link")
     os.kill(cold_pid, signal.SIGTERM)
     if desktop is None:
         check(opener.wait(60) == 0, "the linked program did not end well:\n" + session.log_text())
@@ -812,14 +813,11 @@ def case_first_run(session):
     def text():
         return (shown(session) or {}).get("text") or ""
 
-    def statuses():
-        return [line for line in session.results().splitlines() if line.startswith("status: ")]
-
     def run(primary, op):
-        count = len(statuses()) + 1
+        count = len(session.statuses()) + 1
         hand_over(session, server.control("POST", "/control/launch?op=%s&scheme=https" % op)["launch"])
-        wait_until(lambda: len(statuses()) >= count or primary.poll() is not None, 60, "the %s run" % op)
-        check(statuses()[-1:] == ["status: OK"], "the %s run: %s\n%s" % (op, session.results(), session.log_text()))
+        wait_until(lambda: len(session.statuses()) >= count or primary.poll() is not None, 60, "the %s run" % op)
+        check(session.statuses()[-1:] == ["status: OK"], "the %s run: %s\n%s" % (op, session.results(), session.log_text()))
         expected = server.control("GET", "/control/authkey")["authKey"]
         check(expected, "the server holds no auth key after the %s" % op)
         digests = [line.split(": ", 1)[1] for line in session.results().splitlines()
