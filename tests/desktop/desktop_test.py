@@ -632,16 +632,20 @@ def close_window(window):
     x.XCloseDisplay(display)
 
 
-def end_during_held_request(session, end):
-    """A run whose server holds its answer; the user ends the program."""
-    server = RefServer(session)
-    primary = session.start_primary(["--ca-file", server.ca])
+def hold_request(session, server):
+    """Hands over an init whose request the server holds, once the server has it."""
     launch = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
     server.control("POST", "/control/fault?kind=slow&target=request")
     hand_over(session, launch)
     wait_until(lambda: any(seen["operation"] == "KELMARrequest" for seen in server.control("GET", "/control/requests")),
-               30,
-               "the held request")
+               30, "the held request")
+
+
+def end_during_held_request(session, end):
+    """A run whose server holds its answer; the user ends the program."""
+    server = RefServer(session)
+    primary = session.start_primary(["--ca-file", server.ca])
+    hold_request(session, server)
     end(primary)
     try:
         code = primary.wait(ENDING_BOUND)
@@ -706,11 +710,7 @@ def case_progress_during_run(session):
     server = RefServer(session)
     primary = start_on_a_page(session, server)
     wait_until(lambda: shown(session)["progress"] == "hidden", 30, "the page's load to end")
-    launch = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
-    server.control("POST", "/control/fault?kind=slow&target=request")
-    hand_over(session, launch)
-    wait_until(lambda: any(seen["operation"] == "KELMARrequest" for seen in server.control("GET", "/control/requests")),
-               30, "the held request")
+    hold_request(session, server)
     wait_until(lambda: shown(session)["progress"] == "shown", 30, "the indicator while the server holds the request")
     check(shown(session)["progress"] == "shown", "the indicator went down while the request was held")
     server.control("POST", "/control/release")
@@ -817,7 +817,8 @@ def case_first_run(session):
         count = len(session.statuses()) + 1
         hand_over(session, server.control("POST", "/control/launch?op=%s&scheme=https" % op)["launch"])
         wait_until(lambda: len(session.statuses()) >= count or primary.poll() is not None, 60, "the %s run" % op)
-        check(session.statuses()[-1:] == ["status: OK"], "the %s run: %s\n%s" % (op, session.results(), session.log_text()))
+        check(session.statuses()[-1:] == ["status: OK"],
+              "the %s run: %s\n%s" % (op, session.results(), session.log_text()))
         expected = server.control("GET", "/control/authkey")["authKey"]
         check(expected, "the server holds no auth key after the %s" % op)
         digests = [line.split(": ", 1)[1] for line in session.results().splitlines()
