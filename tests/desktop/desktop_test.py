@@ -604,23 +604,29 @@ def transient_for(session, window):
     return int(shown.split("#")[1], 16) if "#" in shown else None
 
 
-def close_window(window):
-    """Asks the window to close as a window manager's close button does."""
+def open_display():
+    """Xlib and a connection to the display; the caller closes it with XCloseDisplay."""
     x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
     x.XOpenDisplay.restype = ctypes.c_void_p
     x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(None)
+    check(display, "no display")
+    return x, display
+
+
+def close_window(window):
+    """Asks the window to close as a window manager's close button does."""
+    x, display = open_display()
     x.XInternAtom.restype = ctypes.c_ulong
     x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
     x.XFlush.argtypes = [ctypes.c_void_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
     class ClientMessage(ctypes.Structure):
         _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                     ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
                     ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("rest", ctypes.c_long * 12)]
-    display = x.XOpenDisplay(None)
-    check(display, "no display")
     message = ClientMessage()
     message.type = 33  # ClientMessage
     message.window = window
@@ -725,9 +731,7 @@ def screenshot(path):
     image tools needed); answers its rows."""
     import struct
     import zlib
-    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x, display = open_display()
     x.XDefaultRootWindow.restype = ctypes.c_ulong
     x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     x.XDefaultScreen.argtypes = [ctypes.c_void_p]
@@ -736,7 +740,6 @@ def screenshot(path):
     x.XGetImage.restype = ctypes.c_void_p
     x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                             ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
     class XImage(ctypes.Structure):
         _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
@@ -744,8 +747,6 @@ def screenshot(path):
                     ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
                     ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
                     ("bits_per_pixel", ctypes.c_int)]
-    display = x.XOpenDisplay(None)
-    check(display, "no display")
     screen = x.XDefaultScreen(display)
     width, height = x.XDisplayWidth(display, screen), x.XDisplayHeight(display, screen)
     image = ctypes.cast(x.XGetImage(display, x.XDefaultRootWindow(display), 0, 0, width, height, 0xFFFFFFFF, 2),
