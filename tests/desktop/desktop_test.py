@@ -25,6 +25,8 @@ import urllib.parse
 import urllib.request
 
 LAUNCH_PREFIX = "kelmar://callback"
+# The test hook's script that answers the run's screens.
+ANSWERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "answer-screens.js")
 # Bounds of waits that the program ended too late or never before its fixes
 # (a failed run stayed on its screen forever; a close during a run took about
 # 14 s). On an idle machine they take under 5 s and 2 s; the
@@ -155,6 +157,10 @@ class Session:
                 return f.read()
         except FileNotFoundError:
             return ""
+
+    def statuses(self):
+        """The result file's status lines, one a run."""
+        return [line for line in self.results().splitlines() if line.startswith("status: ")]
 
     def log_text(self):
         try:
@@ -332,8 +338,7 @@ def case_launch(session):
     launch = issued["launch"]
     check(launch.startswith(LAUNCH_PREFIX), "the server gave no launch URL: " + launch)
 
-    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "answer-screens.js")
-    primary = session.start_primary(["--ca-file", server.ca, "--test-script", script])
+    primary = session.start_primary(["--ca-file", server.ca, "--test-script", ANSWERS])
     opened = session.run(["gio", "open", launch])
     check(opened.returncode == 0, "gio open failed: " + opened.stderr)
     wait_until(lambda: os.path.exists(codes) and open(codes).read().strip() != "", 30, "the second program")
@@ -388,27 +393,23 @@ def open_links(session, desktop):
     # The program the link starts, with the test's own store and result file;
     # the rest of its command line (the CA, the link) is the desktop file's.
     pid_file = session.path("cold-pid")
-    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "answer-screens.js")
     wrapper = session.path("vorn-linked")
     with open(wrapper, "w") as f:
         f.write('#!/bin/sh\necho $$ > "%s"\nexec "%s" --store "%s" --test-result "%s" --test-script "%s" "$@"\n'
-                % (pid_file, os.path.abspath(session.args.program), session.store, session.result, script))
+                % (pid_file, os.path.abspath(session.args.program), session.store, session.result, ANSWERS))
     os.chmod(wrapper, 0o755)
     installed = install(session, wrapper, ca_file=server.ca)
     with open(installed) as f:
         text = f.read()
     check(exec_line(wrapper, server.ca) in text, "the Exec line does not carry the CA:\n" + text)
 
-    def statuses():
-        return [line for line in session.results().splitlines() if line.startswith("status: ")]
-
     # Cold: the link starts the program, which trusts the CA it was installed with.
     issued = server.control("POST", "/control/launch?op=init&scheme=https")
     opener = subprocess.Popen(["xdg-open", issued["launch"]], env=session.env, stdout=subprocess.DEVNULL,
                               stderr=open(session.path("xdg-open.log"), "w"))
     session.processes.append(opener)
-    wait_until(lambda: statuses() or (opener.poll() not in (None, 0)), 90, "the run of the linked program")
-    check(statuses() == ["status: OK"], "the cold start's run: %s\n%s\n%s" % (
+    wait_until(lambda: session.statuses() or (opener.poll() not in (None, 0)), 90, "the run of the linked program")
+    check(session.statuses() == ["status: OK"], "the cold start's run: %s\n%s\n%s" % (
         session.results(), open(session.path("xdg-open.log")).read(), session.log_text()))
     expected = server.control("GET", "/control/authkey")["authKey"]
     digest = hashlib.sha256(base64.b64decode(expected)).hexdigest()
@@ -421,7 +422,7 @@ def open_links(session, desktop):
     second = server.control("POST", "/control/launch?op=init&scheme=https")
     handed = session.run(["xdg-open", second["launch"]], timeout=60)
     check(handed.returncode == 0, "xdg-open of a second link gave %d: %s" % (handed.returncode, handed.stderr))
-    wait_until(lambda: len(statuses()) == 2, 90, "the running program to take the second link")
+    wait_until(lambda: len(session.statuses()) == 2, 90, "the running program to take the second link")
     os.kill(cold_pid, signal.SIGTERM)
     if desktop is None:
         check(opener.wait(60) == 0, "the linked program did not end well:\n" + session.log_text())
@@ -503,24 +504,29 @@ def shown(session):
     return page
 
 
+def answer_script(session, *steps):
+    """The answers with further steps after each load; the script's path."""
+    script = session.path("screens.js")
+    with open(script, "w") as out, open(ANSWERS) as answers:
+        out.write("\n".join((answers.read(),) + steps))
+    return script
+
+
 def start_on_a_page(session, server):
     """The program with a page of the server in its content view, opened
     from the first screen as the address bar opens a typed address; screens
     that ask are answered yes."""
     page = "https://127.0.0.1:%d/control/page" % server.https
-    here = os.path.dirname(os.path.abspath(__file__))
-    script = session.path("screens.js")
-    with open(script, "w") as out, open(os.path.join(here, "answer-screens.js")) as answers:
-        out.write(answers.read())
-        out.write("\n(function () {\n"
-                  "  var home = document.getElementById('main-normal') || document.querySelector('.home-intro__main');\n"
-                  "  if (home && !document.getElementById('bookmark')) {\n"
-                  "    var link = document.createElement('a');\n"
-                  "    link.href = 'http://vorndirective?openurl=' + encodeURIComponent(%s);\n"
-                  "    document.body.appendChild(link);\n"
-                  "    link.click();\n"
-                  "  }\n"
-                  "})();\n" % json.dumps(page))
+    open_page = ("(function () {\n"
+                 "  var home = document.getElementById('main-normal') || document.querySelector('.home-intro__main');\n"
+                 "  if (home && !document.getElementById('bookmark')) {\n"
+                 "    var link = document.createElement('a');\n"
+                 "    link.href = 'http://vorndirective?openurl=' + encodeURIComponent(%s);\n"
+                 "    document.body.appendChild(link);\n"
+                 "    link.click();\n"
+                 "  }\n"
+                 "})();\n")
+    script = answer_script(session, open_page % json.dumps(page))
     primary = session.start_primary(["--ca-file", server.ca, "--test-script", script,
                                      "--test-page", session.path("page.txt")])
     wait_until(lambda: (shown(session) or {}).get("content") == page, 30, "the page in the content view")
@@ -598,23 +604,29 @@ def transient_for(session, window):
     return int(shown.split("#")[1], 16) if "#" in shown else None
 
 
-def close_window(window):
-    """Asks the window to close as a window manager's close button does."""
+def open_display():
+    """Xlib and a connection to the display; the caller closes it with XCloseDisplay."""
     x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
     x.XOpenDisplay.restype = ctypes.c_void_p
     x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(None)
+    check(display, "no display")
+    return x, display
+
+
+def close_window(window):
+    """Asks the window to close as a window manager's close button does."""
+    x, display = open_display()
     x.XInternAtom.restype = ctypes.c_ulong
     x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
     x.XFlush.argtypes = [ctypes.c_void_p]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
     class ClientMessage(ctypes.Structure):
         _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                     ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
                     ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("rest", ctypes.c_long * 12)]
-    display = x.XOpenDisplay(None)
-    check(display, "no display")
     message = ClientMessage()
     message.type = 33  # ClientMessage
     message.window = window
@@ -626,16 +638,20 @@ def close_window(window):
     x.XCloseDisplay(display)
 
 
-def end_during_held_request(session, end):
-    """A run whose server holds its answer; the user ends the program."""
-    server = RefServer(session)
-    primary = session.start_primary(["--ca-file", server.ca])
+def hold_request(session, server):
+    """Hands over an init whose request the server holds, once the server has it."""
     launch = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
     server.control("POST", "/control/fault?kind=slow&target=request")
     hand_over(session, launch)
     wait_until(lambda: any(seen["operation"] == "KELMARrequest" for seen in server.control("GET", "/control/requests")),
-               30,
-               "the held request")
+               30, "the held request")
+
+
+def end_during_held_request(session, end):
+    """A run whose server holds its answer; the user ends the program."""
+    server = RefServer(session)
+    primary = session.start_primary(["--ca-file", server.ca])
+    hold_request(session, server)
     end(primary)
     try:
         code = primary.wait(ENDING_BOUND)
@@ -700,11 +716,7 @@ def case_progress_during_run(session):
     server = RefServer(session)
     primary = start_on_a_page(session, server)
     wait_until(lambda: shown(session)["progress"] == "hidden", 30, "the page's load to end")
-    launch = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
-    server.control("POST", "/control/fault?kind=slow&target=request")
-    hand_over(session, launch)
-    wait_until(lambda: any(seen["operation"] == "KELMARrequest" for seen in server.control("GET", "/control/requests")),
-               30, "the held request")
+    hold_request(session, server)
     wait_until(lambda: shown(session)["progress"] == "shown", 30, "the indicator while the server holds the request")
     check(shown(session)["progress"] == "shown", "the indicator went down while the request was held")
     server.control("POST", "/control/release")
@@ -719,9 +731,7 @@ def screenshot(path):
     image tools needed); answers its rows."""
     import struct
     import zlib
-    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-    x.XOpenDisplay.restype = ctypes.c_void_p
-    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x, display = open_display()
     x.XDefaultRootWindow.restype = ctypes.c_ulong
     x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     x.XDefaultScreen.argtypes = [ctypes.c_void_p]
@@ -730,7 +740,6 @@ def screenshot(path):
     x.XGetImage.restype = ctypes.c_void_p
     x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                             ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
     class XImage(ctypes.Structure):
         _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
@@ -738,8 +747,6 @@ def screenshot(path):
                     ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
                     ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
                     ("bits_per_pixel", ctypes.c_int)]
-    display = x.XOpenDisplay(None)
-    check(display, "no display")
     screen = x.XDefaultScreen(display)
     width, height = x.XDisplayWidth(display, screen), x.XDisplayHeight(display, screen)
     image = ctypes.cast(x.XGetImage(display, x.XDefaultRootWindow(display), 0, 0, width, height, 0xFFFFFFFF, 2),
@@ -794,12 +801,9 @@ def case_first_run(session):
     open follows. Each run ends with the server's auth key."""
     tell = session.args.tell
     server = RefServer(session)
-    here = os.path.dirname(os.path.abspath(__file__))
 
     def start(*steps):
-        script = session.path("screens.js")
-        with open(script, "w") as out, open(os.path.join(here, "answer-screens.js")) as answers:
-            out.write("\n".join((answers.read(),) + steps))
+        script = answer_script(session, *steps)
         # What the previous start wrote is not this one's.
         for name in (session.result, session.path("page.txt")):
             if os.path.exists(name):
@@ -810,14 +814,12 @@ def case_first_run(session):
     def text():
         return (shown(session) or {}).get("text") or ""
 
-    def statuses():
-        return [line for line in session.results().splitlines() if line.startswith("status: ")]
-
     def run(primary, op):
-        count = len(statuses()) + 1
+        count = len(session.statuses()) + 1
         hand_over(session, server.control("POST", "/control/launch?op=%s&scheme=https" % op)["launch"])
-        wait_until(lambda: len(statuses()) >= count or primary.poll() is not None, 60, "the %s run" % op)
-        check(statuses()[-1:] == ["status: OK"], "the %s run: %s\n%s" % (op, session.results(), session.log_text()))
+        wait_until(lambda: len(session.statuses()) >= count or primary.poll() is not None, 60, "the %s run" % op)
+        check(session.statuses()[-1:] == ["status: OK"],
+              "the %s run: %s\n%s" % (op, session.results(), session.log_text()))
         expected = server.control("GET", "/control/authkey")["authKey"]
         check(expected, "the server holds no auth key after the %s" % op)
         digests = [line.split(": ", 1)[1] for line in session.results().splitlines()
@@ -921,8 +923,7 @@ def case_typing(session):
     and from the main screen. The fault: every key showed the page anew, and
     the keys typed while it came were lost ("prta" for "portal")."""
     server = RefServer(session)
-    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "answer-screens.js")
-    primary = session.start_primary(["--ca-file", server.ca, "--test-script", script,
+    primary = session.start_primary(["--ca-file", server.ca, "--test-script", ANSWERS,
                                      "--test-page", session.path("page.txt")])
     # A completed init takes the client past its welcome screens, onto the server's page.
     hand_over(session, server.control("POST", "/control/launch?op=init&scheme=https")["launch"])

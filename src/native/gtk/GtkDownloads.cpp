@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
-#include <vector>
 
 #include "foundation/Log.h"
 #include "gui/gtk/GtkUiThread.h"
@@ -17,6 +16,9 @@ namespace vorn {
 namespace {
 
 constexpr const char* TAG = "GtkDownloads";
+
+// The name pattern (for mkdtemp) of a download's own directory in its folder.
+std::string temporaryPattern(const std::string& safeName) { return "." + safeName + ".XXXXXX"; }
 
 // Empties and removes a download's own directory; it holds only what the
 // engine wrote there, so nothing in it is followed.
@@ -88,16 +90,14 @@ struct GtkDownloads::State : std::enable_shared_from_this<GtkDownloads::State> {
         // The engine writes under names of its own next to its destination and
         // follows what it finds there; in a directory just made, with a random
         // name and only the owner's access, nobody else can have put a link.
-        std::string pattern = (std::filesystem::path(*folder) / temporaryPattern(it->second.name)).string();
-        std::vector<char> chars(pattern.begin(), pattern.end());
-        chars.push_back('\0');
-        if (::mkdtemp(chars.data()) == nullptr) {
+        std::string directory = (std::filesystem::path(*folder) / temporaryPattern(it->second.name)).string();
+        if (::mkdtemp(directory.data()) == nullptr) {
             Log::d(TAG, "download cancelled: no directory of its own in the folder");
             webkit_download_cancel(download);
             return;
         }
         it->second.folder = *folder;
-        it->second.directory = chars.data();
+        it->second.directory = directory;
         const std::string destination = (std::filesystem::path(it->second.directory) / it->second.name).string();
         webkit_download_set_allow_overwrite(download, FALSE);
         webkit_download_set_destination(download, destination.c_str());
@@ -149,7 +149,5 @@ GtkDownloads::~GtkDownloads() {
     g_signal_handlers_disconnect_by_data(session_, state_.get());
     g_object_unref(session_);
 }
-
-std::string GtkDownloads::temporaryPattern(const std::string& safeName) { return "." + safeName + ".XXXXXX"; }
 
 }  // namespace vorn

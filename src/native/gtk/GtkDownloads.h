@@ -22,9 +22,6 @@ public:
     GtkDownloads(const GtkDownloads&) = delete;
     GtkDownloads& operator=(const GtkDownloads&) = delete;
 
-    // The name pattern (for mkdtemp) of a download's own directory in its folder.
-    static std::string temporaryPattern(const std::string& safeName);
-
     struct State;
 
 private:

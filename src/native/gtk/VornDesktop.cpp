@@ -337,17 +337,9 @@ void VornDesktop::installTestHooks() {
     }
     if (options_.testPage) {
         host_->addWebEventListener(WebHost::ViewId(WebHost::CONTROL_VIEW), WebHost::ON_LOAD,
-                                   [this](const WebHost::ViewId&, const std::string&) {
-                                       std::lock_guard lock(probeMutex_);
-                                       probeWanted_ = true;
-                                       probeWake_.notify_all();
-                                   });
+                                   [this](const WebHost::ViewId&, const std::string&) { wakeProbe(); });
         // What the indicator shows is written too, when it changes.
-        indicator_->setChanged([this](bool) {
-            std::lock_guard lock(probeMutex_);
-            probeWanted_ = true;
-            probeWake_.notify_all();
-        });
+        indicator_->setChanged([this](bool) { wakeProbe(); });
         probe_ = std::thread([this] { probePages(); });
     }
     if (options_.testResult) {
@@ -437,6 +429,12 @@ void VornDesktop::probePages() {
         std::error_code ignored;
         std::filesystem::rename(temporary, *options_.testPage, ignored);
     }
+}
+
+void VornDesktop::wakeProbe() {
+    std::lock_guard lock(probeMutex_);
+    probeWanted_ = true;
+    probeWake_.notify_all();
 }
 
 void VornDesktop::stopProbe() {

@@ -59,8 +59,10 @@ private:
     void reportFirstScreen();
 #ifdef VORN_TEST_HOOKS
     void installTestHooks();
-    // Writes what the control view shows after each of its loads.
+    // Writes what the control view shows after each of its loads, each
+    // change of the indicator and every quarter second.
     void probePages();
+    void wakeProbe();
     void stopProbe();
 #endif
 
