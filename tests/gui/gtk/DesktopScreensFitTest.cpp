@@ -334,6 +334,8 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          {}, "", [this] { gui_->setPersistence(std::make_shared<test::FakeTables>()); }},
         {"settings", [this] { render(VornCommand::SETTINGS); }, "document.getElementById('settings-left') !== null",
          {}, "", nullptr},
+        {"tabs", [this] { render(VornCommand::TABS_MOBILE); }, "document.querySelector('.tab-items') !== null", {},
+         "", nullptr},
         {"settings-code", [this] { openSettingsPage(1); },
          "!document.getElementById('settings-page-1').classList.contains('hidden')", {}, "", nullptr},
         {"settings-name", [this] { openSettingsPage(2); },
