@@ -307,16 +307,15 @@
         }
     };
 
+    // A focused field changes nothing in the layout (no style follows the
+    // focus): it is only brought into view; its blur has nothing to undo.
     window.fixFocus = function (field) {
-        document.body.classList.add('input-focused');
         if (field && field.scrollIntoView) {
             field.scrollIntoView({block: 'center'});
         }
     };
 
-    window.fixBlur = function () {
-        document.body.classList.remove('input-focused');
-    };
+    window.fixBlur = function () {};
 
     function placeCaret(field, position) {
         try {

@@ -4,7 +4,7 @@
 
 #include "app/TableRecords.h"
 #include "foundation/Log.h"
-#include "foundation/StringUtils.h"
+#include "gui/Tab.h"
 
 namespace vorn {
 
@@ -12,7 +12,7 @@ std::optional<std::string> BookmarkTable::withoutSchemes(const std::optional<std
     if (!text) {
         return std::nullopt;
     }
-    return StringUtils::replace(StringUtils::replace(*text, "https://", ""), "http://", "");
+    return Tab::withoutSchemes(*text);
 }
 
 void BookmarkTable::append(const Ref& bookmark) {

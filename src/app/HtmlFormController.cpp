@@ -1009,11 +1009,7 @@ HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string&
                                   returnUrl.has_value() && !returnUrl->empty());
     const auto web = VornApplication::getWebGui();
     if (web) {
-        WebGuiPrototype::RunEnd end;
-        end.hasResult = hasResult;
-        end.finalAction = outcome.finalAction;
-        end.hasReturnUrl = returnUrl.has_value() && !returnUrl->empty();
-        outcome.failed = web->endRun(end);
+        outcome.failed = web->endRun(WebGuiPrototype::RunEnd::of(hasResult, outcome.finalAction, returnUrl));
     }
     if (outcome.failed) {
         steps = FinalSteps{};

@@ -341,10 +341,6 @@ void HeadlessWebHost::loadHtml(const ViewId& view, const std::string& html) {
     });
 }
 
-void HeadlessWebHost::tap(const ViewId& view, const std::string& url) {
-    tap(view, url, true);
-}
-
 void HeadlessWebHost::tap(const ViewId& view, const std::string& url, bool userGesture) {
     runOnUiThread([this, view, url, userGesture] { load(view, url, true, userGesture); });
 }

@@ -80,11 +80,10 @@ public:
     void runOnUiThreadAndWait(std::function<void()> task) override;
 
     // ---- what an engine or a user does
-    // A click on a link in the view: a navigation the user started.
-    void tap(const ViewId& view, const std::string& url);
-    // A navigation in the view; without userGesture one the page made itself
-    // (a frame's load, a script's navigation).
-    void tap(const ViewId& view, const std::string& url, bool userGesture);
+    // A click on a link in the view: a navigation the user started; without
+    // userGesture one the page made itself (a frame's load, a script's
+    // navigation).
+    void tap(const ViewId& view, const std::string& url, bool userGesture = true);
     // A request of the scheme, as the view's engine makes it for a page's
     // asset; answered on the UI thread.
     SchemeAnswer request(const ViewId& view, const std::string& url);

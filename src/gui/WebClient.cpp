@@ -163,10 +163,7 @@ void WebClient::handleProcessor(const LoginProcessor& processor, const OptBytes&
 void WebClient::handleOutcome(const Outcome& outcome, const OptBytes& certificate,
                               const std::optional<std::string>& pageUrl) {
     Log::d(TAG, "Return url: " + LogRedact::url(outcome.returnUrl));
-    WebGuiPrototype::RunEnd end;
-    end.hasResult = outcome.hasResult;
-    end.finalAction = outcome.finalAction;
-    end.hasReturnUrl = outcome.returnUrl && !outcome.returnUrl->empty();
+    const auto end = WebGuiPrototype::RunEnd::of(outcome.hasResult, outcome.finalAction, outcome.returnUrl);
     if (webGui_.endRun(end)) {
         return;
     }

@@ -190,6 +190,12 @@ public:
         bool hasResult = false;
         std::optional<VornFinalActionType> finalAction;
         bool hasReturnUrl = false;
+
+        // A return address counts when it is not empty.
+        static RunEnd of(bool hasResult, std::optional<VornFinalActionType> finalAction,
+                         const std::optional<std::string>& returnUrl) {
+            return RunEnd{hasResult, finalAction, returnUrl && !returnUrl->empty()};
+        }
     };
     // Before a run: the screen its failure leads back to (the one shown now,
     // unless that is a run's own screen) and a clean slate for its status.

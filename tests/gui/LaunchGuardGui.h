@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -28,10 +27,8 @@ public:
     Outcome runLogin(const std::string& startUrl, const OptBytes& /*certificate*/) override {
         std::unique_lock lock(mutex_);
         started_.push_back(startUrl);
-        ++running_;
         changed_.notify_all();
         changed_.wait(lock, [&] { return open_; });
-        --running_;
         return {};
     }
     void open() {
@@ -50,16 +47,11 @@ public:
         std::lock_guard lock(mutex_);
         return started_;
     }
-    int running() const {
-        std::lock_guard lock(mutex_);
-        return running_;
-    }
 
 private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::string> started_;
-    int running_ = 0;
     bool open_ = false;
 };
 
@@ -93,12 +85,8 @@ public:
         for (const auto& client : clients_) {
             client->open();
         }
-        gui_->cleanup();
-        gui_->shutdown();
         // No callback of the host may reach the screens once they are gone.
-        host_->setSchemeHandler(nullptr);
-        host_->setNavigationHandler(nullptr);
-        host_->runOnUiThreadAndWait([] {});
+        gui_->close();
     }
     LaunchGuardGui(const LaunchGuardGui&) = delete;
     LaunchGuardGui& operator=(const LaunchGuardGui&) = delete;
