@@ -1003,16 +1003,17 @@ HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string&
                         (outcome.finalAction ? std::string(outcome.finalAction->name()) : std::string("null")));
     }
     const bool hasResult = processor->getResult() != nullptr;
+    const bool hasReturnUrl = returnUrl.has_value() && !returnUrl->empty();
     FinalSteps steps = finalSteps(hasResult ? std::optional<VornFinalActionType>(
                                                   outcome.finalAction.value_or(VornFinalActionType::UNKNOWN))
                                             : std::nullopt,
-                                  returnUrl.has_value() && !returnUrl->empty());
+                                  hasReturnUrl);
     const auto web = VornApplication::getWebGui();
     if (web) {
         WebGuiPrototype::RunEnd end;
         end.hasResult = hasResult;
         end.finalAction = outcome.finalAction;
-        end.hasReturnUrl = returnUrl.has_value() && !returnUrl->empty();
+        end.hasReturnUrl = hasReturnUrl;
         outcome.failed = web->endRun(end);
     }
     if (outcome.failed) {
