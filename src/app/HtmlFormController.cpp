@@ -1003,13 +1003,14 @@ HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string&
                         (outcome.finalAction ? std::string(outcome.finalAction->name()) : std::string("null")));
     }
     const bool hasResult = processor->getResult() != nullptr;
+    const auto end = WebGuiPrototype::RunEnd::of(hasResult, outcome.finalAction, returnUrl);
     FinalSteps steps = finalSteps(hasResult ? std::optional<VornFinalActionType>(
                                                   outcome.finalAction.value_or(VornFinalActionType::UNKNOWN))
                                             : std::nullopt,
-                                  returnUrl.has_value() && !returnUrl->empty());
+                                  end.hasReturnUrl);
     const auto web = VornApplication::getWebGui();
     if (web) {
-        outcome.failed = web->endRun(WebGuiPrototype::RunEnd::of(hasResult, outcome.finalAction, returnUrl));
+        outcome.failed = web->endRun(end);
     }
     if (outcome.failed) {
         steps = FinalSteps{};

@@ -123,8 +123,7 @@ std::optional<AsymmetricKeyPair> KeyPairGeneratorSpi::generateOnDevice() {
             throw IllegalArgumentException(std::string("key text not available"));
         }
         SecureBytes privateBytes(Base64::decode(*privateText));
-        SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(privateText->data()),
-                                                  privateText->size()));
+        SecureBytes::wipe(*privateText);
         const Bytes publicBytes = Base64::decode(*publicText);
         Bytes publicEncoding;
         Bytes privateEncoding;

@@ -4,24 +4,17 @@
 #include <cstring>
 #include <typeinfo>
 
-#include <openssl/crypto.h>
-
 #include "foundation/Base64.h"
 #include "foundation/KSONStringMapable.h"
 #include "foundation/Lexan.h"
 #include "foundation/MapingUtils.h"
 #include "foundation/MappedObject.h"
 #include "foundation/Parser.h"
+#include "foundation/SecureBytes.h"
 
 namespace vorn {
 
 namespace {
-
-void wipe(std::string& text) {
-    if (!text.empty()) {
-        OPENSSL_cleanse(text.data(), text.size());
-    }
-}
 
 // Eight characters at a step: names are short and only told apart here.
 std::uint64_t nameHash(std::string_view name) {
@@ -45,7 +38,7 @@ std::uint64_t nameHash(std::string_view name) {
 
 }  // namespace
 
-KSONWriter::~KSONWriter() { wipe(out_); }
+KSONWriter::~KSONWriter() { SecureBytes::wipe(out_); }
 
 namespace {
 
@@ -100,7 +93,7 @@ void KSONWriter::grow(std::size_t more) {
     std::string bigger;
     bigger.reserve(std::max<std::size_t>({out_.capacity() * 2, out_.size() + more, 4096}));
     bigger.append(out_);
-    wipe(out_);
+    SecureBytes::wipe(out_);
     out_.swap(bigger);
 }
 
@@ -186,16 +179,16 @@ void KSONWriter::value(const MapValue& value, std::size_t depth) {
         } else {
             std::string text = Mapped::primitiveText(value);
             quoted(text);
-            wipe(text);
+            SecureBytes::wipe(text);
         }
     } else if (is.oByteArray(value)) {
         std::string text = Base64::encode(*value.as<Bytes>());
         quoted(text);
-        wipe(text);
+        SecureBytes::wipe(text);
     } else if (is.oCharArray(value)) {
         std::string text = MapingUtils::toUtf8(*value.as<CharArray>());
         quoted(text);
-        wipe(text);
+        SecureBytes::wipe(text);
     } else if (Mapped::instanceofMapable(value)) {
         record(value.as<MapValue::Record>()->get(), depth + 1);
     } else if (Mapped::instanceofCollection(value) || Mapped::instanceofArray(value)) {

@@ -41,4 +41,13 @@ void SecureBytes::wipe(Bytes& data) noexcept {
     data.clear();
 }
 
+void SecureBytes::wipe(std::string& text) noexcept {
+    // Within the capacity: no allocation.
+    text.resize(text.capacity());
+    if (!text.empty()) {
+        OPENSSL_cleanse(text.data(), text.size());
+    }
+    text.clear();
+}
+
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "vocabulary/Bytes.h"
 
@@ -36,6 +37,9 @@ public:
     // Wipes a buffer that held a secret.
     static void wipe(std::span<std::uint8_t> data) noexcept;
     static void wipe(Bytes& data) noexcept;
+    // Wipes a text that held a secret, its whole buffer (a short text moved
+    // away leaves its characters behind), and empties it.
+    static void wipe(std::string& text) noexcept;
 
 private:
     Bytes data_;

@@ -47,13 +47,13 @@ struct HeaderList {
     }
 };
 
-// What the callbacks of one transfer share.
 // Raised by each abort: an exchange begun under an older one ends.
 std::atomic<std::uint64_t>& abortGeneration() {
     static std::atomic<std::uint64_t> generation{0};
     return generation;
 }
 
+// What the callbacks of one transfer share.
 struct Transfer {
     CURL* curl = nullptr;
     std::uint64_t generation = 0;

@@ -4,9 +4,9 @@
 
 #include "crypto/EntropySeed.h"
 #include "foundation/Log.h"
-#include "platform/ConnectionManager.h"
 #include "foundation/LogRedact.h"
 #include "platform/Clock.h"
+#include "platform/ConnectionManager.h"
 #include "transport/CommunicationTests.h"
 #include "transport/CommunicationUpdateSeed.h"
 #include "transport/ExchangeObserver.h"

@@ -14,7 +14,7 @@ namespace vorn::test {
 // One run through the public entry and the run driver against the peer, as
 // a scanned code starts it: the peer first expects `operation`.
 inline VornCoreResult runThroughTheEntry(VornPeer& peer, VornPeer::Operation operation,
-                                         const std::shared_ptr<VornCoreInMemoryStore>& store,
+                                         const std::shared_ptr<VornCoreStoreEnv>& store,
                                          const std::shared_ptr<RecordingIOEnv>& io) {
     peer.expect(operation);
     VornCorePublic entry(0, VornCoreEnv(store, io));

@@ -7,9 +7,9 @@
 
 #include "../platform/DiscFillingUp.h"
 #include "../platform/TempDirectory.h"
+#include "PeerEntryRun.h"
 #include "RecordingIOEnv.h"
 #include "VornPeer.h"
-#include "VornPeerSender.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreLocalSecurityProfile.h"
@@ -17,7 +17,6 @@
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreRunPort.h"
 #include "env/VornBuildParamsImpl00CN1.h"
-#include "env/VornCorePublic.h"
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscCN1.h"
 #include "platform/DirectoryStorage.h"
@@ -70,12 +69,7 @@ public:
     }
 
     VornCoreResult run(VornPeer& peer, VornPeer::Operation operation) {
-        peer.expect(operation);
-        VornCorePublic entry(0, VornCoreEnv(store, io));
-        VornCoreInput input;
-        input.setAuthId(Bytes{'a', 'u', 't', 'h', '-', '9'});
-        input.setVuxUrl(std::string("https://peer.example/VUX/services/R3"));
-        return entry.start(std::make_shared<VornPeerSender>(peer), input, VornInputType::VORN_INP_TYPE_QR_CODE);
+        return test::runThroughTheEntry(peer, operation, store, io);
     }
 
     DiscFillingUp& fs() { return *fs_; }

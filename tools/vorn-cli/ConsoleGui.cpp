@@ -19,7 +19,7 @@ ConsoleGui::ConsoleGui(std::ostream& err, std::istream& in, bool yes, std::share
     : err_(err), in_(in), yes_(yes), tables_(std::move(tables)) {
     if (pin) {
         pin_ = SecureBytes(Bytes(pin->begin(), pin->end()));
-        SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(pin->data()), pin->size()));
+        SecureBytes::wipe(*pin);
     }
 }
 
@@ -65,7 +65,7 @@ std::optional<SecureBytes> ConsoleGui::personalCode(const std::string& question)
         return std::nullopt;
     }
     SecureBytes code(Bytes(entered.begin(), entered.end()));
-    SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(entered.data()), entered.size()));
+    SecureBytes::wipe(entered);
     return code;
 }
 

@@ -43,14 +43,6 @@ namespace vorn {
 
 namespace {
 
-// Wipes a text that held a secret, its whole buffer: a short text moved away
-// leaves its characters behind.
-void wipe(std::string& text) {
-    text.resize(text.capacity());
-    SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
-    text.clear();
-}
-
 void wipe(char* text) {
     SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(text), std::strlen(text)));
 }
@@ -66,7 +58,7 @@ struct Options {
     // Every copy wipes its code.
     ~Options() {
         if (pin) {
-            wipe(*pin);
+            SecureBytes::wipe(*pin);
         }
     }
 
@@ -102,7 +94,7 @@ std::optional<Options> parse(std::vector<std::string>& args) {
             options.yes = true;
         } else if (arg == PIN && hasValue) {
             options.pin = args[++i];
-            wipe(args[i]);
+            SecureBytes::wipe(args[i]);
         } else if (!arg.starts_with("--") && !haveLaunch) {
             options.launch = arg;
             haveLaunch = true;
@@ -272,7 +264,7 @@ int VornCli::run(std::vector<std::string> args, std::istream& in, std::ostream& 
         }
         const auto gui = std::make_shared<ConsoleGui>(err, in, options->yes, tables, std::move(options->pin));
         if (options->pin) {
-            wipe(*options->pin);  // what the move left
+            SecureBytes::wipe(*options->pin);  // what the move left
         }
         // The keyboards' built-in pictures, for a personal factor on the PIN keyboard.
         const auto pictures = std::make_shared<ImageProcessorHtml>(
