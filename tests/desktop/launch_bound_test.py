@@ -21,6 +21,17 @@ def threads_of(pid):
     return len(os.listdir("/proc/%d/task" % pid))
 
 
+def thread_names(pid):
+    names = []
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/comm" % (pid, task)) as f:
+                names.append(f.read().strip())
+        except OSError:
+            pass
+    return sorted(names)
+
+
 def command_line_as_nobody(pid):
     """/proc/<pid>/cmdline as another local user reads it."""
     path = "/proc/%d/cmdline" % pid
@@ -152,35 +163,61 @@ def case_burst(session):
     server = dt.RefServer(session)
     primary = session.start_primary(["--ca-file", server.ca, "--test-script", dt.ANSWERS,
                                      "--test-page", session.path("page.txt")])
-    dt.hold_request(session, server)
+    # The first launch's request is held by the server, as hold_request does.
+    first = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
+    server.control("POST", "/control/fault?kind=slow&target=request")
+    dt.hand_over(session, first)
+    dt.wait_until(lambda: any(seen["operation"] == "KELMARrequest" for seen in server.control("GET", "/control/requests")),
+                  30, "the held request")
     dt.check(processed_logins(session) == 1, "the first launch did not start its run:\n" + session.log_text())
-    idle = threads_of(primary.pid)
-
-    launches = [server.control("POST", "/control/launch?op=init&scheme=https")["launch"] for _ in range(BURST)]
+    # Copies of the first: a new launch of the server would change its answer to the held request.
+    launches = ["%s&n=%d" % (first, n) for n in range(BURST + 1)]
     bus = SessionBus()
     session.closers.append(bus.close)
     path = "/" + session.args.app_id.replace(".", "/").replace("-", "_")
-    began = time.monotonic()
-    for launch in launches:
+
+    def hand_over(launch):
         bus.call(path, "org.gtk.Application", "CommandLine", session.args.app_id, "oaaya{sv}",
                  SessionBus.command_line([session.args.program, launch]))
+
+    # One refused launch first: the notice is drawn and the engine's threads
+    # for drawing are up; the count they settle at is the idle one.
+    hand_over(launches.pop())
+    dt.check(bus.replies(1, 60) == 0, "the first hand-over was answered with an error")
+    dt.wait_until(lambda: NOTICE in ((dt.shown(session) or {}).get("text") or ""), 30, "the notice on the screen")
+    counts = [threads_of(primary.pid)]
+
+    def settled():
+        time.sleep(1)
+        counts.append(threads_of(primary.pid))
+        return counts[-1] == counts[-2]
+    dt.wait_until(settled, 30, "the threads to settle")
+    idle = counts[-1]
+    idle_names = thread_names(primary.pid)
+
+    began = time.monotonic()
+    for launch in launches:
+        hand_over(launch)
     sent = time.monotonic() - began
     dt.check(sent < 1, "the burst took %.2f s" % sent)
     errors = bus.replies(BURST, 120)
     dt.check(errors == 0, "%d hand-overs were answered with an error" % errors)
 
-    dt.wait_until(lambda: NOTICE in ((dt.shown(session) or {}).get("text") or ""), 30, "the notice on the screen")
+    dt.check(NOTICE in ((dt.shown(session) or {}).get("text") or ""), "the notice is gone during the run")
     shot = os.path.join(session.args.shot or session.root, "launch-bound-notice.png")
     dt.screenshot(shot)
     session.args.tell("notice screenshot: " + shot)
     dt.check(primary.poll() is None, "the program ended:\n" + session.log_text()[-4000:])
     dt.check(processed_logins(session) == 1, "%d runs started" % processed_logins(session))
     refused = session.log_text().count("launch refused: a login is running")
-    dt.check(1 <= refused <= BURST, "%d launches were refused" % refused)
+    dt.check(2 <= refused <= BURST + 1, "%d launches were refused" % refused)
+    dt.check(thread_names(primary.pid).count("Login") == 1, "login threads: %s" % thread_names(primary.pid))
     bindings = [seen for seen in server.control("GET", "/control/requests") if seen["operation"] == "KELMARbinding"]
     dt.check(len(bindings) == 1, "%d binding requests reached the server" % len(bindings))
-    dt.wait_until(lambda: threads_of(primary.pid) <= idle, 30, "the threads back at %d (%d)" % (
-        idle, threads_of(primary.pid)))
+    try:
+        dt.wait_until(lambda: threads_of(primary.pid) <= idle, 30, "the threads back at %d" % idle)
+    except dt.Failure:
+        raise dt.Failure("threads %s, before the burst %s" % (thread_names(primary.pid), idle_names))
 
     server.control("POST", "/control/release")
     dt.wait_until(lambda: session.statuses(), 90, "the first run's end")

@@ -36,6 +36,8 @@ constexpr int FLOOD_FRAMES = 301;
 constexpr std::size_t ENGINE_SLACK = 16;
 // The content handler's line for every launch it is asked about.
 constexpr const char* DECIDED = "action name=KELMAR";
+// The screens' line when the scanner opens.
+constexpr const char* SCAN_STARTED = "startScan called";
 
 constexpr int TIMERS = 40;
 // A link or button where a click of the test finds it.
@@ -85,7 +87,7 @@ public:
     void print(std::string_view text, std::int32_t /*level*/) override {
         {
             std::lock_guard lock(mutex_);
-            for (const char* mark : {DECIDED, "launch refused", "launch dropped", "directive refused"}) {
+            for (const char* mark : {DECIDED, "launch refused", "launch dropped", "directive refused", SCAN_STARTED}) {
                 if (text.find(mark) != std::string_view::npos) {
                     ++counts_[mark];
                 }
@@ -304,6 +306,7 @@ TEST_F(ContentLaunchGuard, DirectivesOfHiddenFramesChangeNothingAndTheTopFramesC
     settle();
     EXPECT_EQ(guard_->tasks(), 0) << "no load was handed on";
     EXPECT_EQ(guard_->gui().getScreenType(), VornCommand::BROWSER);
+    EXPECT_EQ(log_->count(SCAN_STARTED), 0);
     EXPECT_EQ(loadsInTabs("/quiet"), 0);
     EXPECT_EQ(host_->getUrl(view_), std::optional<std::string>(page_.url("/frames")));
 
@@ -315,13 +318,19 @@ TEST_F(ContentLaunchGuard, DirectivesOfHiddenFramesChangeNothingAndTheTopFramesC
         clickThrough("/directive?" + std::to_string(n));
         if (n < 3) {
             ASSERT_TRUE(waitForLoadsInTabs("/quiet", quiet + 1));
+        } else if (n == 3) {
+            ASSERT_TRUE(log_->waitFor(SCAN_STARTED, 1));
         } else {
-            const VornCommand expected = n == 3 ? VornCommand::SCAN : VornCommand::MAIN;
+            // The main screen; drawn, it reads as the welcome one of a program not set up.
+            const auto main = [&] {
+                const VornCommand shown = guard_->gui().getScreenType();
+                return shown == VornCommand::MAIN || shown == VornCommand::WELCOME;
+            };
             const auto deadline = std::chrono::steady_clock::now() + WATCHDOG;
-            while (guard_->gui().getScreenType() != expected && std::chrono::steady_clock::now() < deadline) {
+            while (!main() && std::chrono::steady_clock::now() < deadline) {
                 settle();
             }
-            EXPECT_EQ(guard_->gui().getScreenType(), expected);
+            EXPECT_TRUE(main());
         }
         EXPECT_EQ(log_->count("directive refused"), refused);
     }
