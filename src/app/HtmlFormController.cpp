@@ -906,13 +906,23 @@ void HtmlFormController::processLogin(const std::optional<std::string>& url) {
 }
 
 void HtmlFormController::processLogin(const std::string& url, bool qr) {
+    // One login at a time on every channel: a launch while one runs starts
+    // no thread; the screens say why.
+    std::shared_ptr<void> hold;
+    if (const auto web = VornApplication::getWebGui()) {
+        hold = web->claimLogin();
+        if (!hold) {
+            web->refuseLaunchWhileRunning(qr ? "scanned" : "handed over");
+            return;
+        }
+    }
     // Counted before the line: whoever saw the line finds the login running.
     {
         std::lock_guard lock(loginMutex);
         ++loginsRunning;
     }
     Log::d(TAG, "#processLogin: urlText=" + LogRedact::url(url));
-    auto body = [url, qr] {
+    auto body = [url, qr, hold = std::move(hold)]() mutable {
         struct Done {
             ~Done() {
                 {
@@ -922,6 +932,8 @@ void HtmlFormController::processLogin(const std::string& url, bool qr) {
                 loginDone.notify_all();
             }
         } done;
+        // Free again when the run has ended, before it counts as ended.
+        const std::shared_ptr<void> slot = std::move(hold);
         try {
             (void)runLogin(url, qr);
         } catch (const std::exception& error) {

@@ -105,6 +105,9 @@ public:
     // Starts the kept launch URL, taking it from the keeper.
     void handlePush();
     void processLogin(const std::optional<std::string>& url);
+    // Starts a login thread unless a login runs (the web interface's one
+    // slot, held until the thread's run has ended): then the launch is
+    // refused and the screens say why.
     void processLogin(const std::string& url, bool qr);
 
     // What one login thread did (for the log and for tests).

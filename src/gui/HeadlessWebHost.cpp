@@ -169,7 +169,8 @@ HeadlessWebHost::View* HeadlessWebHost::find(const ViewId& view) {
 
 // ---- loading (on the UI thread)
 
-void HeadlessWebHost::load(const ViewId& view, const std::string& url, bool decide, bool userGesture) {
+void HeadlessWebHost::load(const ViewId& view, const Navigation& navigation, bool decide) {
+    const std::string& url = navigation.url;
     {
         std::lock_guard lock(mutex_);
         if (!find(view)) {
@@ -178,7 +179,7 @@ void HeadlessWebHost::load(const ViewId& view, const std::string& url, bool deci
         }
     }
     const Handlers h = handlers();
-    if (decide && h.navigation && !h.navigation(view, Navigation{url, userGesture})) {
+    if (decide && h.navigation && !h.navigation(view, navigation)) {
         return;
     }
     if (!VornDirectiveScheme::mayLoad(url)) {
@@ -313,7 +314,7 @@ void HeadlessWebHost::record(const ViewId& view, Page page, bool finished) {
 }
 
 void HeadlessWebHost::loadUrl(const ViewId& view, const std::string& url) {
-    runOnUiThread([this, view, url] { load(view, url, true); });
+    runOnUiThread([this, view, url] { load(view, Navigation{url}, true); });
 }
 
 void HeadlessWebHost::loadHtml(const ViewId& view, const std::string& html) {
@@ -342,7 +343,11 @@ void HeadlessWebHost::loadHtml(const ViewId& view, const std::string& html) {
 }
 
 void HeadlessWebHost::tap(const ViewId& view, const std::string& url, bool userGesture) {
-    runOnUiThread([this, view, url, userGesture] { load(view, url, true, userGesture); });
+    navigate(view, Navigation{url, userGesture, userGesture});
+}
+
+void HeadlessWebHost::navigate(const ViewId& view, const Navigation& navigation) {
+    runOnUiThread([this, view, navigation] { load(view, navigation, true); });
 }
 
 HeadlessWebHost::SchemeAnswer HeadlessWebHost::request(const ViewId& view, const std::string& url) {
@@ -364,7 +369,7 @@ void HeadlessWebHost::reload(const ViewId& view) {
             url = target->lastUrl;
         }
         if (url && *url != BLANK) {
-            load(view, *url, false);
+            load(view, Navigation{*url}, false);
         }
     });
 }

@@ -84,6 +84,9 @@ public:
     // userGesture one the page made itself (a frame's load, a script's
     // navigation).
     void tap(const ViewId& view, const std::string& url, bool userGesture = true);
+    // Any navigation as an engine would ask about it (a script's click in the
+    // handler of the user's click: a gesture, but no link the user clicked).
+    void navigate(const ViewId& view, const Navigation& navigation);
     // A request of the scheme, as the view's engine makes it for a page's
     // asset; answered on the UI thread.
     SchemeAnswer request(const ViewId& view, const std::string& url);
@@ -130,7 +133,7 @@ private:
     };
 
     // On the UI thread.
-    void load(const ViewId& view, const std::string& url, bool decide, bool userGesture = false);
+    void load(const ViewId& view, const Navigation& navigation, bool decide);
     SchemeAnswer answerScheme(const ViewId& view, const std::string& url);
     void record(const ViewId& view, Page page, bool finished);
     // Runs the view's listeners of the event (on the UI thread).

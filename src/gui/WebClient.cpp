@@ -3,6 +3,7 @@
 #include "core/VornCoreResult.h"
 #include "foundation/Base64.h"
 #include "foundation/Log.h"
+#include "platform/Clock.h"
 #include "platform/ConnectionManager.h"
 #include "foundation/LogRedact.h"
 #include "gui/CustomBrowserComponent.h"
@@ -46,10 +47,16 @@ std::optional<std::string> hostOf(const std::optional<std::string>& url) {
 WebClient::WebClient(WebGuiPrototype& webGui, std::shared_ptr<CustomBrowserComponent> browser, bool progress)
     : WebClientControl(webGui, progress), browser_(std::move(browser)) {}
 
-bool WebClient::shouldNavigate(const std::string& url) { return shouldNavigate(url, false); }
+bool WebClient::shouldNavigate(const std::string& url) { return shouldNavigate(url, WebHost::Navigation{url}); }
 
-bool WebClient::shouldNavigate(const std::string& url, bool userGesture) {
+bool WebClient::shouldNavigate(const std::string& url, const WebHost::Navigation& navigation) {
     Log::d(TAG, ".shouldNavigate, requested url=" + LogRedact::url(url));
+    // The classifier acts on these itself: a frame's load, a script and a
+    // timer the page arms must not load the tab, scan or clear it.
+    if (WebGuiPrototype::isContentDirective(url) && !navigation.linkClicked) {
+        Log::d(TAG, "directive refused: not a link the user clicked: " + LogRedact::url(url));
+        return false;
+    }
     const WebGuiAction action = webGui_.processContentUrl(url);
     const std::string u = trim(action.getUrl());
     const auto& type = action.getActionType();
@@ -75,16 +82,25 @@ bool WebClient::shouldNavigate(const std::string& url, bool userGesture) {
             return false;
         case WebGuiActionType::KELMAR: {
             // A page must not start logins on its own: hidden frames, reloads
-            // and scripts would start them without end.
-            if (!userGesture) {
+            // and scripts would start them without end, and the timers a
+            // click's handler arms carry that click's gesture for a while.
+            if (!navigation.linkClicked) {
                 Log::d(TAG, "launch refused: not started by the user: " + LogRedact::url(url));
                 return false;
             }
-            auto hold = webGui_.claimContentLogin();
+            auto hold = webGui_.claimLogin();
             if (!hold) {
                 Log::d(TAG, "launch dropped: a login is running: " + LogRedact::url(url));
+                webGui_.refuseLaunchWhileRunning("content view");
                 return false;
             }
+            // A run that fails at once frees the slot; one click still starts one login.
+            const std::int64_t now = Clock::get()->nowMillis();
+            if (lastLaunch_ && now - *lastLaunch_ < LAUNCH_SPACING_MILLIS) {
+                Log::d(TAG, "launch refused: too soon after this view's last: " + LogRedact::url(url));
+                return false;
+            }
+            lastLaunch_ = now;
             webGui_.beginRun();
             webGui_.setScreen(VornCommand::AUTH);
             webGui_.refreshResources();

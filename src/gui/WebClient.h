@@ -8,6 +8,7 @@
 
 #include "gui/WebClientControl.h"
 #include "gui/WebGuiAction.h"
+#include "gui/WebHost.h"
 #include "vocabulary/Bytes.h"
 #include "vocabulary/VornFinalActionType.h"
 
@@ -26,10 +27,14 @@ public:
 
     // A navigation the page made itself (no user gesture).
     bool shouldNavigate(const std::string& url) override;
-    // A launch URL starts a login only from a navigation the user started,
-    // and only while no other login from a content view runs; any other
-    // launch is refused (one log line).
-    bool shouldNavigate(const std::string& url, bool userGesture);
+    // A launch URL starts a login only from a link the user clicked (by the
+    // mouse or a key: the engine's click, not a script's), not within
+    // LAUNCH_SPACING_MILLIS of the last login this view started, and only
+    // while no other login runs; any other launch is refused with one log
+    // line, the last also with the screens' notice. A directive or load link
+    // acts only from a link the user clicked; any other is refused alike.
+    bool shouldNavigate(const std::string& url, const WebHost::Navigation& navigation);
+    static constexpr std::int64_t LAUNCH_SPACING_MILLIS = 3000;
 
     // What a finished login leaves for the view.
     struct Outcome {
@@ -68,6 +73,8 @@ protected:
 private:
     // The view holds its handler; the handler only refers back.
     std::weak_ptr<CustomBrowserComponent> browser_;
+    // When (Clock) this view last started a login; none yet.
+    std::optional<std::int64_t> lastLaunch_;  // on the UI thread only
 };
 
 }  // namespace vorn

@@ -91,7 +91,13 @@ bool WebClientControl::shouldNavigate(const std::string& url) {
             // As from a content page: the current tab's handler runs it. A
             // phone's control view hands the URL to the system instead; the
             // views here load only http, https and the directive scheme, and
-            // the system would hand it back to this program.
+            // the system would hand it back to this program. One login at a
+            // time, as on every channel.
+            auto hold = webGui_.claimLogin();
+            if (!hold) {
+                webGui_.refuseLaunchWhileRunning("control view");
+                return false;
+            }
             webGui_.beginRun();
             webGui_.setScreen(VornCommand::AUTH);
             webGui_.refreshResources();
@@ -104,7 +110,7 @@ bool WebClientControl::shouldNavigate(const std::string& url) {
             if (!client) {
                 client = std::make_shared<WebClient>(webGui_, nullptr, false);
             }
-            client->startBackgroundAuthentication(url, action);
+            client->startBackgroundAuthentication(url, action, std::move(hold));
             return false;
         }
         case WebGuiActionType::XOPEN:

@@ -217,7 +217,7 @@ std::shared_ptr<WebClient> WebGuiCN1::contentClient(const WebHost::ViewId& view)
 }
 
 bool WebGuiCN1::decideContent(const WebHost::ViewId& view, const WebHost::Navigation& navigation) {
-    return contentClient(view)->shouldNavigate(navigation.url, navigation.userGesture);
+    return contentClient(view)->shouldNavigate(navigation.url, navigation);
 }
 
 void WebGuiCN1::useTabViews() {

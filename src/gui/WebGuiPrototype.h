@@ -543,10 +543,23 @@ public:
     // other directive from a content page, and the control scheme, is refused
     // (NTD). Launch URLs count at the start or after the last "?INNER_URI=".
     WebGuiAction processContentUrl(const std::string& url) override;
-    // The one login the content views may run at a time: a hold kept while
-    // it runs (the slot is free again when its last copy goes), none while
-    // another login holds the slot.
-    std::shared_ptr<void> claimContentLogin();
+    // Whether the classifier acts on the address itself (a directive or a
+    // load link): from a content page only for a link the user clicked.
+    static bool isContentDirective(const std::string& url);
+
+    // ---- the one login of the program, whatever channel its launch came by
+    // (a hand-over, the command line, a scan, a content or the control view):
+    // a hold kept while it runs (the slot is free again when its last copy
+    // goes), none while another login holds the slot.
+    std::shared_ptr<void> claimLogin();
+    bool loginRunning() const { return login_->load(); }
+    // A launch that came while a login runs: one log line, and the screens
+    // say "A login is already running" until the run ends or NOTICE_MILLIS
+    // have passed. Shown at once unless a dialog is open (a new page would
+    // lose what is typed into it); then with the next page.
+    void refuseLaunchWhileRunning(std::string_view channel);
+    bool launchNoticeShown() const;
+    static constexpr std::int64_t NOTICE_MILLIS = 8000;
     bool processReturnUrl(const std::string& url) override;
     // Whether the current content page lies under the home server's address.
     virtual bool isMyvorn();
@@ -705,7 +718,9 @@ private:
     DialogQueue dialogQueue_;
     std::atomic<bool> dialogsClosed_{false};
     // Shared with the hold, which may outlive this object in a task.
-    std::shared_ptr<std::atomic<bool>> contentLogin_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> login_ = std::make_shared<std::atomic<bool>>(false);
+    // Until when (Clock) the refused launch's notice shows; 0: not shown.
+    std::atomic<std::int64_t> noticeUntil_{0};
     std::shared_ptr<Sleeper> dialogSleeper_;
     std::shared_ptr<PictureKeyboardEntry> keyboard_;  // guarded by guiMutex_
     std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};

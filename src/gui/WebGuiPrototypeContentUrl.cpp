@@ -13,6 +13,7 @@
 #include "foundation/VornRes.h"
 #include "gui/MethodUrl.h"
 #include "gui/WebAddress.h"
+#include "platform/Clock.h"
 #include "vocabulary/AsciiCase.h"
 
 #include <re2/re2.h>
@@ -28,12 +29,30 @@ using webgui_detail::launchUrl;
 
 std::int64_t WebGuiPrototype::now() const { return VornCoreSystemIO::getInstance().getUtcCurrentTimeMillis(); }
 
-std::shared_ptr<void> WebGuiPrototype::claimContentLogin() {
+std::shared_ptr<void> WebGuiPrototype::claimLogin() {
     bool idle = false;
-    if (!contentLogin_->compare_exchange_strong(idle, true)) {
+    if (!login_->compare_exchange_strong(idle, true)) {
         return nullptr;
     }
-    return std::shared_ptr<void>(contentLogin_.get(), [slot = contentLogin_](void*) { slot->store(false); });
+    return std::shared_ptr<void>(login_.get(), [slot = login_](void*) { slot->store(false); });
+}
+
+void WebGuiPrototype::refuseLaunchWhileRunning(std::string_view channel) {
+    Log::d(TAG, "launch refused: a login is running (" + std::string(channel) + ")");
+    const bool shown = launchNoticeShown();
+    noticeUntil_.store(Clock::get()->nowMillis() + NOTICE_MILLIS);
+    // One new page per notice, never one per refused launch.
+    if (!shown && !getDialog()) {
+        refreshResources();
+    }
+}
+
+bool WebGuiPrototype::launchNoticeShown() const {
+    return loginRunning() && Clock::get()->nowMillis() < noticeUntil_.load();
+}
+
+bool WebGuiPrototype::isContentDirective(const std::string& url) {
+    return DirectiveUrl::isDirective(url) || startsWithIgnoreCase(url, "vorndirective:") || loadTarget(url).has_value();
 }
 
 WebGuiAction WebGuiPrototype::processContentUrl(const std::string& url) {

@@ -127,6 +127,7 @@ void WebGuiPrototype::beginRun() {
 }
 
 bool WebGuiPrototype::endRun(const RunEnd& end) {
+    noticeUntil_.store(0);  // the run it spoke of is over
     const auto status = getProcessStatus();
     if (status == VornProcessStatus::Green || status == VornProcessStatus::Orange) {
         return false;

@@ -45,10 +45,14 @@ public:
     using SchemeHandler = std::function<SchemeAnswer(const ViewId& view, const std::string& url)>;
     // One address a view is about to load. userGesture: the user started it
     // (a click or a key on the page); a load the program starts, a frame's
-    // own load and a script's navigation are none.
+    // own load and a script's navigation are none. linkClicked: the engine's
+    // own click on a link, by a mouse button or a key; a script's `click()`
+    // is none, even inside the handler of the user's click, and so are the
+    // navigations of timers that handler arms, which still carry its gesture.
     struct Navigation {
         std::string url;
         bool userGesture = false;
+        bool linkClicked = false;
     };
     // Asked before the view loads an address (a load the program starts, a
     // link, a frame, a script's navigation): true lets the view load it, false

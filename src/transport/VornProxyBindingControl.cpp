@@ -435,7 +435,8 @@ void VornProxyBindingControl::runExchange(const std::shared_ptr<VornCoreInput>& 
             const OptChars returnUrl = convertor.doVpUrl(response.getReturnUri());
             ioEnv_.doDisplayMessage(RC::VORN_RC_NTD);
             requestVuxStop(VPStatus::VP_STATUS_NO_ACTION, bindingId_);
-            doApplyResult(returnUrl, input->getAuthId(), std::nullopt, inputType, closingStatus(returnStatus));
+            // From 1.1 on a verdict that names no return status is a failure.
+            doApplyResult(returnUrl, input->getAuthId(), std::nullopt, inputType, returnStatus);
             return;
         }
         if (verdict == RC::VORN_RC_UV) {
@@ -490,6 +491,7 @@ VornProxyBindingControl::WaitOutcome VornProxyBindingControl::waitWhileBusy(cons
         if (pastDeadline()) {
             outcome.verdict = RC::VUX_RC_BTO;
             outcome.lastStatus = RC::VUX_RC_BTO;
+            outcome.ownDeadline = true;
             return outcome;
         }
     }
@@ -514,15 +516,17 @@ void VornProxyBindingControl::qrPhase(const std::shared_ptr<VornCoreInput>& inpu
     qrShown_ = false;
     ioEnv_.doClearLocalQrDisplay();
 
+    // A verdict of the server that names no return status is a failure from
+    // 1.1 on; only the client's own deadline ends with nothing to do.
     if (outcome.verdict == RC::VORN_RC_ERR || outcome.verdict == RC::VUX_RC_BTO) {
         ioEnv_.doDisplayMessage(outcome.verdict);
         doApplyResult(convertor.doVpUrl(bindingResponse.getReturnUri()), input->getAuthId(), std::nullopt, inputType,
-                      closingStatus(returnStatus));
+                      outcome.ownDeadline ? closingStatus(returnStatus) : returnStatus);
         return;
     }
     if (outcome.lastStatus == RC::VUX_RC_PIS) {
         outcome = waitWhileBusy(wait, nullptr);
-        if (outcome.verdict == RC::VUX_RC_BTO) {
+        if (outcome.ownDeadline) {
             ioEnv_.doDisplayMessage(RC::VUX_RC_BTO);
             doApplyResult(returnUrl, input->getAuthId(), std::nullopt, inputType, closingStatus(returnStatus));
             return;

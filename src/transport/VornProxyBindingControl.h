@@ -34,7 +34,8 @@ namespace vorn {
 // compared in constant time; without a session secret a QR phase yields no
 // auth key; waits pause 200 ms between posts and all rounds share one
 // deadline (a setting) that ends as a binding time-out; a failure clears the
-// QR display; an answer without a status is a failure.
+// QR display; an answer without a status is a failure, and so is a 1.1+
+// verdict that ends the request without a return status.
 class VornProxyBindingControl {
 public:
     // The client's binding version at start ("1.3") and after a step-down ("1.0").
@@ -82,6 +83,7 @@ private:
     struct WaitOutcome {
         VornReturnCode verdict = VornReturnCode::VORN_RC_UNKNOWN;
         VornReturnCode lastStatus = VornReturnCode::VORN_RC_UNKNOWN;
+        bool ownDeadline = false;  // the time-out is the client's, not the server's
     };
 
     void runExchange(const std::shared_ptr<VornCoreInput>& input, VornInputType inputType);
@@ -95,8 +97,8 @@ private:
     void addModuleInfo(const std::shared_ptr<ModuleInfoType>& module);
     std::vector<std::shared_ptr<ModuleInfoType>> modules() const;
     bool pastDeadline() const;
-    // A status a result can carry: the exchange's own or "nothing to do" where
-    // a 1.1+ answer left it unknown.
+    // The status of a run the client's own deadline ended: the exchange's, or
+    // "nothing to do" where a 1.1+ answer left it unknown.
     VornReturnCode closingStatus(VornReturnCode returnStatus) const;
 
     BindingCoreIOEnv& ioEnv_;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -168,22 +169,32 @@ protected:
         while (logins() == before && std::chrono::steady_clock::now() < deadline) {
             flush();
         }
-        while (HtmlFormController::runningLogins() > 0 && std::chrono::steady_clock::now() < deadline) {
+        confirmUntilLoginsEnd();
+    }
+    // Answers every question with "ok" until no login runs.
+    void confirmUntilLoginsEnd() {
+        confirmUntil([] { return HtmlFormController::runningLogins() == 0; });
+        HtmlFormController::joinLogins();
+        flush();
+    }
+    // Answers every question with "ok" until `done`, at most RUN_BOUND.
+    void confirmUntil(const std::function<bool()>& done) {
+        const std::string ok = VornApplication::getVornRes()->get_ok().value_or("OK");
+        const auto deadline = std::chrono::steady_clock::now() + RUN_BOUND;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             const bool asked = user->waitFor([&](const test::PageDom& page) {
                 for (const auto* a : page.byTag("a")) {
                     if (a->text == ok) {
                         return true;
                     }
                 }
-                return HtmlFormController::runningLogins() == 0;
+                return done();
             });
-            if (!asked) {
+            if (!asked || done()) {
                 continue;  // nothing asked yet: look again while the login runs
             }
             user->tapText(ok);
         }
-        HtmlFormController::joinLogins();
-        flush();
     }
     std::size_t logins() {
         std::size_t n = 0;
@@ -296,6 +307,82 @@ TEST_F(AppRunTest, ANewUsersFirstInitWithTheServersSetUpCommandsLeavesTheWelcome
     EXPECT_NE(page.find("Workspace Apps"), std::string::npos);
     EXPECT_NE(page.find(">Reference portal</div>"), std::string::npos);
     EXPECT_NE(page.find("href='https://load?" + server.httpsBase() + "/portal'"), std::string::npos) << page;
+}
+
+// One login at a time whatever the channel: while the server holds the
+// request of a launch handed over, a burst of 300 more over the same way, a
+// scanned code and a launch link in the control view start no run, and the
+// screens say why; once the run has ended, the next launch runs.
+TEST_F(AppRunTest, WhileALoginRunsTheLaunchesOfEveryChannelAreRefusedAndTheScreensSayWhy) {
+    launchToMainForm();
+    RefFault slow;
+    slow.kind = RefFault::Kind::SLOW;
+    slow.target = RefFault::Target::REQUEST;
+    server.addFault(slow);
+    const auto first = server.newLaunch(RefProtocolSide::Run::INIT, true);
+    ASSERT_TRUE(VornApplication::shouldApplicationHandleURL(first.callback, "bus"));
+    const auto held = [&] {
+        for (const auto& seen : server.requests()) {
+            if (seen.operation == "KELMARrequest") {
+                return true;
+            }
+        }
+        return false;
+    };
+    confirmUntil(held);
+    ASSERT_TRUE(held());
+    const auto deadline = std::chrono::steady_clock::now() + RUN_BOUND;
+    const auto refused = [&](const std::string& channel) {
+        std::size_t n = 0;
+        for (const auto& line : sink->lines()) {
+            n += line.text.find("launch refused: a login is running (" + channel + ")") != std::string::npos ? 1 : 0;
+        }
+        return n;
+    };
+
+    // The others are copies of the first: a new launch would change what the server answers the held request.
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(VornApplication::shouldApplicationHandleURL(first.callback + "&n=" + std::to_string(i), "bus"));
+        flush();
+    }
+    EXPECT_EQ(refused("handed over"), 300u);
+    NativeLookup::registerInterface(IQRNativeCalls::NAME, [code = first.callback] {
+        return std::make_shared<FakeScanner>(code);
+    });
+    VornApplication::getWebGui()->startScan();
+    while (refused("scanned") == 0 && std::chrono::steady_clock::now() < deadline) {
+        flush();
+    }
+    EXPECT_EQ(refused("scanned"), 1u);
+    host->tap(std::string(WebHost::CONTROL_VIEW), first.callback);
+    host->runOnUiThreadAndWait([] {});
+    EXPECT_EQ(refused("control view"), 1u);
+
+    EXPECT_EQ(logins(), 1u);
+    EXPECT_EQ(HtmlFormController::runningLogins(), 1);
+    std::size_t bindings = 0;
+    for (const auto& seen : server.requests()) {
+        bindings += seen.operation == "KELMARbinding" && seen.body.find("vpPublicKey") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(bindings, 1u) << "only the first launch reached the server";
+    const auto page = host->currentPage(std::string(WebHost::CONTROL_VIEW));
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->html.find("A login is already running"), std::string::npos);
+
+    server.releaseSlow();
+    confirmUntilLoginsEnd();
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    flush();
+    const auto after = host->currentPage(std::string(WebHost::CONTROL_VIEW));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->html.find("A login is already running"), std::string::npos);
+
+    // The slot is free again.
+    const auto next = server.newLaunch(RefProtocolSide::Run::OPEN, true);
+    ASSERT_TRUE(VornApplication::shouldApplicationHandleURL(next.callback, "bus"));
+    flush();
+    EXPECT_EQ(logins(), 2u);
+    confirmUntilLoginsEnd();
 }
 
 TEST_F(AppRunTest, ARunStoppedByAClosedPortRestoresTheScreenSaverAndLoadsNothing) {

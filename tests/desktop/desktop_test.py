@@ -995,9 +995,14 @@ CASES = {
 }
 
 
-def main():
+def main(cases=None, options=()):
+    """Runs one case of `cases` (these by default); `options` are further
+    (name, keywords) pairs for the parser."""
+    cases = cases or CASES
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted(cases))
+    for name, keywords in options:
+        parser.add_argument(name, **keywords)
     parser.add_argument("--program", required=True)
     parser.add_argument("--refserver", required=True)
     parser.add_argument("--source", required=True)
@@ -1008,7 +1013,7 @@ def main():
     args.tell = (lambda line: print(line, flush=True)) if told else (lambda line: None)
     session = Session(args)
     try:
-        CASES[args.case](session)
+        cases[args.case](session)
     except Failure as failure:
         print("FAILED: %s" % failure, file=sys.stderr)
         return 1

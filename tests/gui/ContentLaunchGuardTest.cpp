@@ -54,7 +54,10 @@ protected:
 };
 
 TEST_F(ContentLaunchGuardHeadless, OnlyANavigationTheUserStartedRunsALaunch) {
-    enum class How { TAP, PAGE, PROGRAM };
+    // TAP: a link the user clicked; PAGE: a frame's load or a script's
+    // navigation; SCRIPT: a script's click() in the handler of the user's
+    // click, or a timer that handler armed (the engine's gesture, no click).
+    enum class How { TAP, PAGE, SCRIPT, PROGRAM };
     struct Row {
         const char* name;
         std::string url;
@@ -67,6 +70,8 @@ TEST_F(ContentLaunchGuardHeadless, OnlyANavigationTheUserStartedRunsALaunch) {
         {"a frame's load of a launch URL", LAUNCH, How::PAGE, false},
         {"a script's navigation to a wrapped launch", WRAPPED, How::PAGE, false},
         {"a load the program starts", LAUNCH, How::PROGRAM, false},
+        {"a script's click inside the user's click", LAUNCH, How::SCRIPT, false},
+        {"a timer the user's click armed, wrapped", WRAPPED, How::SCRIPT, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -77,6 +82,8 @@ TEST_F(ContentLaunchGuardHeadless, OnlyANavigationTheUserStartedRunsALaunch) {
         const std::string& view = rowGuard.view(0);
         if (row.how == How::PROGRAM) {
             rowHost->loadUrl(view, row.url);
+        } else if (row.how == How::SCRIPT) {
+            rowHost->navigate(view, WebHost::Navigation{row.url, true, false});
         } else {
             rowHost->tap(view, row.url, row.how == How::TAP);
         }
@@ -99,9 +106,17 @@ TEST_F(ContentLaunchGuardHeadless, OnlyANavigationTheUserStartedRunsALaunch) {
 }
 
 TEST_F(ContentLaunchGuardHeadless, ALaunchWhileOneRunsIsDroppedFromEveryTab) {
+    const std::string control(WebHost::CONTROL_VIEW);
+    const auto notice = [&] {
+        const auto page = host->currentPage(control);
+        return page && page->html.find("A login is already running") != std::string::npos;
+    };
     host->tap(guard.view(0), LAUNCH, true);
     ASSERT_TRUE(guard.client(0).waitForLogins(1, WATCHDOG));
+    settle();
     const auto tasks = guard.tasks();
+    const std::size_t drawn = host->pageCount(control);
+    EXPECT_FALSE(notice());
     log.clear();
     host->tap(guard.view(0), LAUNCH, true);
     host->tap(guard.view(1), WRAPPED, true);
@@ -109,14 +124,119 @@ TEST_F(ContentLaunchGuardHeadless, ALaunchWhileOneRunsIsDroppedFromEveryTab) {
     EXPECT_EQ(guard.tasks(), tasks);
     EXPECT_EQ(guard.logins(), 1u);
     EXPECT_EQ(log.linesWith("launch dropped").size(), 2u);
+    // The screens say why, drawn once for both.
+    EXPECT_TRUE(notice());
+    EXPECT_EQ(host->pageCount(control), drawn + 1);
     expectNoSecretLogged();
 
-    // Once the login has ended, the next tap starts one again.
+    // Once the login has ended, the notice is gone and the next tap starts one again.
     guard.client(0).open();
     ASSERT_TRUE(guard.waitUntilNoLoginRuns());
+    settle();
+    EXPECT_FALSE(notice());
     host->tap(guard.view(1), LAUNCH, true);
     ASSERT_TRUE(guard.client(1).waitForLogins(1, WATCHDOG));
     EXPECT_EQ(guard.logins(), 2u);
+}
+
+// The click's handler arms 40 one-shot timers of launch links, and every run
+// fails at once, so the slot is free for each: the click starts one login.
+TEST_F(ContentLaunchGuardHeadless, OneClickWhoseHandlerArmsManyTimersStartsOneLogin) {
+    test::FakeClockScope clock;
+    guard.client(0).open();
+    guard.client(1).open();
+    const std::string& view = guard.view(0);
+    host->tap(view, LAUNCH, true);
+    ASSERT_TRUE(guard.client(0).waitForLogins(1, WATCHDOG));
+    ASSERT_TRUE(guard.waitUntilNoLoginRuns());
+    log.clear();
+    for (int timer = 0; timer < 40; ++timer) {
+        host->navigate(view, WebHost::Navigation{timer % 2 ? WRAPPED : LAUNCH, true, false});
+    }
+    settle();
+    EXPECT_EQ(guard.logins(), 1u);
+    EXPECT_EQ(log.linesWith("launch refused: not started by the user").size(), 40u);
+
+    // Clicked again at once (a double click): refused, once; another tab is
+    // not held back by this one's launch.
+    host->tap(view, LAUNCH, true);
+    settle();
+    EXPECT_EQ(guard.logins(), 1u);
+    EXPECT_EQ(log.linesWith("launch refused: too soon").size(), 1u);
+    host->tap(guard.view(1), LAUNCH, true);
+    ASSERT_TRUE(guard.client(1).waitForLogins(1, WATCHDOG));
+    ASSERT_TRUE(guard.waitUntilNoLoginRuns());
+
+    // A few seconds on, a click on the same tab starts one again.
+    clock.advance(WebClient::LAUNCH_SPACING_MILLIS);
+    host->tap(view, LAUNCH, true);
+    ASSERT_TRUE(guard.client(0).waitForLogins(2, WATCHDOG));
+    EXPECT_EQ(guard.logins(), 3u);
+    expectNoSecretLogged();
+}
+
+// A hidden frame's load, a script's navigation and a timer of a click's
+// handler change nothing with a directive or a load link; a link the user
+// clicks in the page does what it says.
+TEST_F(ContentLaunchGuardHeadless, DirectivesActOnlyFromALinkTheUserClicked) {
+    enum class Effect { LOADS, SCANS, MAIN };
+    struct Row {
+        const char* name;
+        std::string url;
+        Effect effect;
+    };
+    const std::vector<Row> rows = {
+        {"openurl", "http://vorndirective/?openurl=evil.example", Effect::LOADS},
+        {"search", "http://vorndirective?search=evil.example", Effect::LOADS},
+        {"a load link", "https://load/?evil.example", Effect::LOADS},
+        {"command=SCAN", "http://vorndirective/?command=SCAN", Effect::SCANS},
+        {"command=MAIN", "http://vorndirective?command=MAIN", Effect::MAIN},
+    };
+    const auto evilPages = [](HeadlessWebHost& on, const std::vector<std::string>& views) {
+        std::size_t n = 0;
+        for (const auto& view : views) {
+            for (const auto& page : on.pages(view)) {
+                n += page.url.find("evil.example") != std::string::npos ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    for (const Row& row : rows) {
+        for (const bool clicked : {false, true}) {
+            for (const bool gesture : clicked ? std::vector<bool>{true} : std::vector<bool>{false, true}) {
+                SCOPED_TRACE(std::string(row.name) + (clicked ? ", clicked" : gesture ? ", script" : ", frame"));
+                auto rowHost = std::make_shared<HeadlessWebHost>(1000);
+                test::LaunchGuardGui rowGuard(rowHost);
+                const std::vector<std::string> views = {rowGuard.view(0), rowGuard.view(1)};
+                rowGuard.gui().setScreen(VornCommand::BROWSER);
+                log.clear();
+                const std::size_t seen = rowHost->pageCount(views[0]) + rowHost->pageCount(views[1]);
+                rowHost->navigate(views[0], WebHost::Navigation{row.url, gesture, clicked});
+                // The decision, then the loads it handed to the pool, then theirs on the UI thread.
+                rowHost->runOnUiThreadAndWait([] {});
+                const VornCommand decided = rowGuard.gui().getScreenType();
+                rowGuard.gui().shutdown();
+                rowHost->runOnUiThreadAndWait([] {});
+                if (!clicked) {
+                    EXPECT_EQ(rowGuard.gui().getScreenType(), VornCommand::BROWSER);
+                    EXPECT_EQ(rowHost->pageCount(views[0]) + rowHost->pageCount(views[1]), seen);
+                    EXPECT_EQ(log.linesWith("directive refused").size(), 1u);
+                    continue;
+                }
+                EXPECT_TRUE(log.linesWith("directive refused").empty());
+                if (row.effect == Effect::LOADS) {
+                    EXPECT_EQ(evilPages(*rowHost, views), 1u);
+                } else {
+                    if (row.effect == Effect::SCANS) {
+                        EXPECT_EQ(decided, VornCommand::SCAN);
+                    } else {
+                        // Drawn at once, the main screen may already read as the welcome one.
+                        EXPECT_TRUE(decided == VornCommand::MAIN || decided == VornCommand::WELCOME) << decided.name();
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ContentLaunchGuardHeadless, ALaunchThePoolRefusesLeavesTheSlotFree) {
@@ -124,7 +244,7 @@ TEST_F(ContentLaunchGuardHeadless, ALaunchThePoolRefusesLeavesTheSlotFree) {
     host->tap(guard.view(0), LAUNCH, true);
     settle();
     EXPECT_EQ(guard.logins(), 0u);
-    EXPECT_NE(guard.gui().claimContentLogin(), nullptr);
+    EXPECT_NE(guard.gui().claimLogin(), nullptr);
 }
 
 // ---- the pool behind invokeLater

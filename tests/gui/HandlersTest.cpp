@@ -40,6 +40,9 @@ public:
     std::function<void()> closedCallback;
 };
 
+// A link the user clicked.
+WebHost::Navigation clicked(const std::string& url) { return WebHost::Navigation{url, true, true}; }
+
 // A handler whose login is scripted.
 class ScriptedClient : public WebClient {
 public:
@@ -111,8 +114,9 @@ TEST(HandlersTest, AnAnswerFromAContentPageLeavesTheDialogWaiting) {
 TEST(HandlersTest, LoadLinksAreCompletedWithHttpsOnly) {
     HandlerGui gui;
     auto client = std::make_shared<ScriptedClient>(gui, nullptr, false);
-    EXPECT_FALSE(client->shouldNavigate("https://load?shop.example/x"));
-    EXPECT_FALSE(client->shouldNavigate("https://load?http://old.example/"));
+    EXPECT_FALSE(client->shouldNavigate("https://load?shop.example/x", clicked("https://load?shop.example/x")));
+    EXPECT_FALSE(
+        client->shouldNavigate("https://load?http://old.example/", clicked("https://load?http://old.example/")));
     EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://shop.example/x", "http://old.example/"}));
     EXPECT_EQ(WebClientControl::complete("bank.example"), "https://bank.example");
     EXPECT_EQ(WebClientControl::complete("http://bank.example"), "http://bank.example");
@@ -128,7 +132,9 @@ TEST(HandlersTest, ALaunchLinkStartsABackgroundLoginWithThePagesCertificate) {
     client->outcome.hasResult = true;
     client->outcome.finalAction = VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER;
 
-    EXPECT_FALSE(client->shouldNavigate("kelmar://callback?authId=A&r3Url=https://s.example", true));
+    test::FakeClockScope clock;
+    const std::string launch = "kelmar://callback?authId=A&r3Url=https://s.example";
+    EXPECT_FALSE(client->shouldNavigate(launch, clicked(launch)));
     ASSERT_EQ(client->started, (std::vector<std::string>{"kelmar://callback?authId=A&r3Url=https://s.example"}));
     EXPECT_EQ(client->certificates[0], PAGE_DER);
     EXPECT_FALSE(gui.isAuthCertificate(std::string("https://shop.example/"))) << "no page shown yet";
@@ -142,7 +148,9 @@ TEST(HandlersTest, ALaunchLinkStartsABackgroundLoginWithThePagesCertificate) {
     EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://shop.example/done?authId=1"}));
 
     // Only the part after the marker starts the login.
-    EXPECT_FALSE(client->shouldNavigate("https://a.example/go?INNER_URI=kelmar://callback?id=7", true));
+    clock.advance(WebClient::LAUNCH_SPACING_MILLIS);
+    const std::string wrapped = "https://a.example/go?INNER_URI=kelmar://callback?id=7";
+    EXPECT_FALSE(client->shouldNavigate(wrapped, clicked(wrapped)));
     EXPECT_EQ(client->started.back(), "kelmar://callback?id=7");
 }
 
@@ -250,7 +258,7 @@ TEST(HandlersTest, AnOutsidePageOfAContentViewWithoutFollowUpLoadsTheRequestedPa
     };
     XopenGui gui;
     WebClient content(gui, nullptr, false);
-    EXPECT_FALSE(content.shouldNavigate("https://sign.example/in", true));
+    EXPECT_FALSE(content.shouldNavigate("https://sign.example/in", clicked("https://sign.example/in")));
     ASSERT_EQ(gui.external, (std::vector<std::string>{"https://sign.example/in"}));
     EXPECT_TRUE(gui.loads.empty());
     gui.closedCallback();

@@ -108,7 +108,7 @@ public:
     bool waitUntilNoLoginRuns(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (gui_->claimContentLogin()) {
+            if (gui_->claimLogin()) {
                 return true;
             }
             std::this_thread::yield();

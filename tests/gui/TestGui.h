@@ -11,6 +11,7 @@
 #include "core/BrowserControlSet.h"
 #include "gui/Prefs.h"
 #include "gui/WebGuiPrototype.h"
+#include "platform/FakeClock.h"
 
 namespace vorn::test {
 
@@ -125,6 +126,20 @@ private:
     std::condition_variable refreshed_;
     int refreshes_ = 0;
     std::vector<VornCommand> refreshScreens_;
+};
+
+// The installed monotonic clock is a fake one while this lives.
+class FakeClockScope {
+public:
+    explicit FakeClockScope(std::int64_t start = 1000) : clock(std::make_shared<FakeClock>(start)) {
+        Clock::ref.set(clock);
+    }
+    ~FakeClockScope() { Clock::ref.set(nullptr); }
+    FakeClockScope(const FakeClockScope&) = delete;
+    FakeClockScope& operator=(const FakeClockScope&) = delete;
+    void advance(std::int64_t millis) { clock->advance(millis); }
+
+    std::shared_ptr<FakeClock> clock;
 };
 
 }  // namespace vorn::test

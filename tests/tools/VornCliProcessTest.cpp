@@ -196,7 +196,7 @@ std::string commandLine(pid_t pid) {
     return text.str();
 }
 
-TEST(VornCliProcess, WhileItWaitsForTheServerThePersonalCodeIsGoneFromItsArguments) {
+TEST(VornCliProcess, WhileItWaitsForTheServerThePersonalCodeAndTheLaunchAreGoneFromItsArguments) {
     test::TempDirectory directory;
     SilentPort server;
     const std::string r3 = "https://127.0.0.1:" + std::to_string(server.port()) + "/R3";
@@ -209,10 +209,12 @@ TEST(VornCliProcess, WhileItWaitsForTheServerThePersonalCodeIsGoneFromItsArgumen
     end(program);
     ASSERT_TRUE(connected);
     EXPECT_EQ(arguments.find(code), std::string::npos);
-    // Only the code goes: the rest of the command line is as it was given.
+    // The launch text with its keys goes too.
+    EXPECT_EQ(arguments.find("authId"), std::string::npos);
+    EXPECT_EQ(arguments.find("kelmar"), std::string::npos);
+    // Only those: the rest of the command line is as it was given.
     EXPECT_NE(arguments.find(std::string("--pin") + '\0'), std::string::npos);
     EXPECT_NE(arguments.find(std::string("--store") + '\0' + directory.sub("store") + '\0'), std::string::npos);
-    EXPECT_NE(arguments.find(launch), std::string::npos);
 }
 
 }  // namespace

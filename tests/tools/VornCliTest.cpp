@@ -4,6 +4,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../platform/TempDirectory.h"
@@ -210,14 +211,16 @@ TEST(ConsoleGui, APersonalCodeIsEnteredOnThePinKeyboardAndNeverEchoed) {
 
 // Only the personal code is overwritten, and only where the command line
 // reads one: the value of another option stays, whatever it looks like.
-TEST(VornCliArguments, OnlyTheCodeAfterPinIsOverwritten) {
+TEST(VornCliArguments, OnlyTheCodeAfterPinAndTheLaunchTextAreOverwritten) {
     struct Row {
         std::vector<std::string> given;
         std::vector<std::string> left;
     };
     const std::string gone4(4, '\0');
     const Row rows[] = {
-        {{"--pin", "1234", "kelmar://x"}, {"--pin", gone4, "kelmar://x"}},
+        {{"--pin", "1234", "kelmar://x"}, {"--pin", gone4, std::string(10, '\0')}},
+        {{"--store", "/s", "kelmar://callback?bindingKey=S2V5"},
+         {"--store", "/s", std::string(std::string_view("kelmar://callback?bindingKey=S2V5").size(), '\0')}},
         {{"--yes", "--store", "/s", "--pin", "1234", "L"}, {"--yes", "--store", "/s", "--pin", gone4, "L"}},
         {{"--store", "--pin", "1234"}, {"--store", "--pin", "1234"}},
         {{"--ca-file", "--pin", "--pin", "1234"}, {"--ca-file", "--pin", "--pin", gone4}},

@@ -51,6 +51,7 @@ struct Row {
     bool authKey = false;
     std::size_t pauses = 0;  // of 200 ms
     bool randomPause = false;
+    std::vector<std::string> stopStatuses = {};  // the proxy module's, per stop; unchecked when empty
 };
 
 const RefBindingStep kSticky = with(step("PIS"), [](RefBindingStep& s) { s.sticky = true; });
@@ -75,8 +76,16 @@ TEST(BindingScenario, Table) {
         {.name = "a second unknown-version answer ends it", .bind = {step("UV"), step("UV")}, .bindPosts = 2,
          .messages = {RC::VORN_RC_ERR}},
         {.name = "nothing to do, and a stop the server keeps answering PIS",
-         .bind = {step("NTD")}, .stop = {kSticky}, .bindPosts = 1, .stopPosts = 11, .messages = {RC::VORN_RC_NTD},
-         .action = FA::NOTHING_TO_DO},
+         .bind = {step("NTD", "NTD")}, .stop = {kSticky}, .bindPosts = 1, .stopPosts = 11,
+         .messages = {RC::VORN_RC_NTD}, .action = FA::NOTHING_TO_DO},
+        {.name = "nothing to do without a return status is a failure from 1.1 on", .bind = {step("NTD")},
+         .bindPosts = 1, .stopPosts = 2, .messages = {RC::VORN_RC_NTD, RC::VORN_RC_ERR}, .randomPause = true,
+         .stopStatuses = {"NoAction", "error"}},
+        {.name = "nothing to do without a return status from a 1.0 server", .bind = {v10(step("NTD"))},
+         .bindPosts = 1, .stopPosts = 1, .messages = {RC::VORN_RC_NTD}, .action = FA::VERSION_3_1_COMPATIBILITY,
+         .stopStatuses = {"NoAction"}},
+        {.name = "an error verdict without a return status ends with nothing to do", .bind = {step("ERR")},
+         .bindPosts = 1, .messages = {RC::VORN_RC_ERR}, .action = FA::NOTHING_TO_DO},
         {.name = "an internal-browser request to a server before 1.3", .bind = {with(step("SLP"), [](auto& s) {
              s.version = std::string("1.2");
          })},
@@ -88,14 +97,23 @@ TEST(BindingScenario, Table) {
         {.name = "QR, two BKA, then OK back to the caller", .bind = {step("DQC0")},
          .wait = {step("BKA"), step("BKA"), step("OK", "CC_BCL")}, .bindPosts = 1, .waitPosts = 3, .qr = 1,
          .action = FA::BACK_TO_CALLER, .authKey = true, .pauses = 2},
-        {.name = "QR, then the server's binding time-out", .bind = {step("DLQ")}, .wait = {step("BTO")},
-         .bindPosts = 1, .waitPosts = 1, .messages = {RC::VUX_RC_BTO}, .qr = 1, .action = FA::NOTHING_TO_DO},
+        {.name = "QR, then the server's binding time-out", .bind = {step("DLQ")}, .wait = {step("BTO", "CC_BQR")},
+         .bindPosts = 1, .waitPosts = 1, .messages = {RC::VUX_RC_BTO}, .qr = 1, .action = FA::BACK_TO_READER},
+        {.name = "QR, then the server's time-out without a return status", .bind = {step("DLQ")},
+         .wait = {step("BTO")}, .bindPosts = 1, .waitPosts = 1, .stopPosts = 1,
+         .messages = {RC::VUX_RC_BTO, RC::VORN_RC_ERR}, .qr = 1, .randomPause = true, .stopStatuses = {"error"}},
+        {.name = "QR, then the server's error verdict", .bind = {step("DQC0")}, .wait = {step("ERR", "CC_BCL")},
+         .bindPosts = 1, .waitPosts = 1, .messages = {RC::VORN_RC_ERR}, .qr = 1, .action = FA::BACK_TO_CALLER},
+        {.name = "QR, then the server's error verdict without a return status", .bind = {step("DQC0")},
+         .wait = {step("ERR")}, .bindPosts = 1, .waitPosts = 1, .stopPosts = 1,
+         .messages = {RC::VORN_RC_ERR, RC::VORN_RC_ERR}, .qr = 1, .randomPause = true, .stopStatuses = {"error"}},
         {.name = "QR, PIS, then BKA and OK; the second loop keeps the return status", .bind = {step("DQT")},
          .wait = {step("PIS", "CC_OUR"), step("BKA"), step("OK", "CC_BCL")}, .bindPosts = 1, .waitPosts = 3, .qr = 1,
          .action = FA::OPEN_URL, .authKey = true, .pauses = 1},
         {.name = "QR, then a wait answer of another version", .bind = {step("DQC0")},
          .wait = {with(step("OK"), [](auto& s) { s.version = std::string("1.2"); })}, .bindPosts = 1,
-         .waitPosts = 1, .messages = {RC::VORN_RC_ERR}, .qr = 1, .action = FA::NOTHING_TO_DO},
+         .waitPosts = 1, .stopPosts = 1, .messages = {RC::VORN_RC_ERR, RC::VORN_RC_ERR}, .qr = 1,
+         .randomPause = true},
         // the deadline of all rounds
         {.name = "the deadline ends the binding loop", .bind = {with(step("WBK"), [](auto& s) { s.sticky = true; })},
          .deadline = 1000, .bindPosts = 5, .messages = {RC::VUX_RC_BTO}, .action = FA::NOTHING_TO_DO, .pauses = 5},
@@ -190,6 +208,15 @@ TEST(BindingScenario, Table) {
         }
         EXPECT_EQ(pauses, row.pauses);
         EXPECT_EQ(random, row.randomPause ? 1U : 0U);
+        if (!row.stopStatuses.empty()) {
+            std::vector<std::string> stops;
+            for (const auto& request : sender->requests) {
+                if (request.kind == Kind::STOP && !request.modules.empty()) {
+                    stops.push_back(request.modules[0].status);
+                }
+            }
+            EXPECT_EQ(stops, row.stopStatuses);
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscCN1.h"
 #include "env/VornUserWorkflowHtmlCN1.h"
+#include "foundation/LaunchArguments.h"
 #include "foundation/SecureBytes.h"
 #include "foundation/VornRes.h"
 #include "localfactor/ImageProcessorHtml.h"
@@ -223,14 +224,16 @@ const char* statusText(int code) {
 }  // namespace
 
 void VornCli::scrubArguments(int argc, char** argv) {
-    // Read as the parser reads them, so that only the code is touched.
-    for (int i = 1; i + 1 < argc; ++i) {
+    // Read as the parser reads them, so that only the code and the launch text are touched.
+    for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
-        if (takesValue(arg)) {
+        if (takesValue(arg) && i + 1 < argc) {
             ++i;
             if (arg == PIN) {
                 wipe(argv[i]);
             }
+        } else if (LaunchArguments::holdsLaunchText(arg)) {
+            wipe(argv[i]);
         }
     }
 }

@@ -23,8 +23,9 @@ public:
     // `args` without the program name; the personal code in them is wiped
     // once read.
     static int run(std::vector<std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
-    // Overwrites the personal code in the process's own arguments, which the
-    // user's other processes can read while it runs; call it once they are copied.
+    // Overwrites the personal code and the launch text (its keys) in the
+    // process's own arguments, which every local user can read while it runs;
+    // call it once they are copied.
     static void scrubArguments(int argc, char** argv);
 };
 

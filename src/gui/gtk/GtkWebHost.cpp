@@ -541,9 +541,13 @@ public:
                 return TRUE;
             }
         }
-        // A frame's own load and a script's navigation carry no gesture.
+        // A frame's own load and a script's navigation carry no gesture. A
+        // script's click() counts as a link click without a button; the
+        // engine's click on a link, by the mouse or a key, has one.
         const bool gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
-        const bool allowed = self->decide(id, Navigation{url, gesture});
+        const bool clicked = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                             webkit_navigation_action_get_mouse_button(action) != 0;
+        const bool allowed = self->decide(id, Navigation{url, gesture, gesture && clicked});
         if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
             webkit_policy_decision_ignore(decision);
             if (allowed) {

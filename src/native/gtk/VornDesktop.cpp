@@ -21,6 +21,7 @@
 #include "crypto/EntropySeed.h"
 #include "foundation/CN1Log.h"
 #include "foundation/HtmlText.h"
+#include "foundation/LaunchArguments.h"
 #include "foundation/Log.h"
 #include "gui/gtk/GtkUiThread.h"
 #include "gui/gtk/GtkWebHost.h"
@@ -100,19 +101,18 @@ int VornDesktop::main(int argc, char** argv) {
         std::cerr << "vorn: the process cannot be kept out of core dumps\n";
         return 1;
     }
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        args.emplace_back(argv[i]);
-    }
+    // Before the bus: the launch text leaves the arguments every local user
+    // can read; the program and a running one get the copies.
+    LaunchArguments arguments(argc, argv);
     std::string error;
-    std::optional<DesktopOptions> options = DesktopOptions::parse(args, error);
+    std::optional<DesktopOptions> options = DesktopOptions::parse(arguments.args(), error);
     if (!options) {
         // Refused here, so nothing reaches a running program.
         std::cerr << "vorn: " << error << "\n" << DesktopOptions::usage();
         return DesktopOptions::EXIT_USAGE;
     }
     VornDesktop desktop(std::move(*options));
-    return desktop.run(argc, argv);
+    return desktop.run(arguments.argc(), arguments.argv());
 }
 
 int VornDesktop::run(int argc, char** argv) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LoopbackHttpsPage.h"
+#include "RealInput.h"
 #include "TestGui.h"
 #include "gui/CustomBrowserComponent.h"
 #include "gui/WebClient.h"
@@ -72,9 +73,11 @@ class EngineHandlersTest : public ::testing::Test {
 protected:
     EngineHandlersTest()
         : page_({{"/launch", "<html><head><title>Shop</title></head><body>"
-                             "<a id='k' href='" + LAUNCH + "'>pay</a></body></html>"},
+                             "<a id='k' style='position:absolute;left:0;top:0;width:400px;height:120px;"
+                             "display:block' href='" + LAUNCH + "'>pay</a></body></html>"},
                  {"/answer", "<html><head><title>Evil</title></head><body>"
-                             "<a id='a' href='http://vorndirective?button=1'>yes</a></body></html>"}}),
+                             "<a id='a' style='position:absolute;left:0;top:0;width:400px;height:120px;display:block'"
+                             " href='http://vorndirective?button=1'>yes</a></body></html>"}}),
           host_(std::make_shared<GtkWebHost>()),
           gui_(host_),
           browser_(std::make_shared<CustomBrowserComponent>(host_, "1")),
@@ -87,7 +90,7 @@ protected:
                 navigations_.push_back(view + " " + navigation.url);
             }
             changed_.notify_all();
-            return view == "1" ? client_->shouldNavigate(navigation.url, navigation.userGesture) : true;
+            return view == "1" ? client_->shouldNavigate(navigation.url, navigation) : true;
         });
         host_->setPageLoadedHandler([this](const WebHost::ViewId& view, const std::string& url) {
             {
@@ -147,7 +150,10 @@ protected:
 
 TEST_F(EngineHandlersTest, ALaunchLinkStartsABackgroundLoginWithThePagesCertificate) {
     show("/launch");
-    host_->executeScript("1", "document.getElementById('k').click()");
+    // The user's click: a script's would start nothing.
+    test::RealInput input(*host_, "1");
+    ASSERT_TRUE(input.showContentAlone(400, 120));
+    ASSERT_TRUE(input.click(200, 60));
     ASSERT_TRUE(client_->waitForLogin());
     std::lock_guard lock(client_->mutex);
     EXPECT_EQ(client_->started, (std::vector<std::string>{LAUNCH}));
@@ -163,7 +169,10 @@ TEST_F(EngineHandlersTest, AnAnswerFromAContentPageDuringADialogIsRefusedAndTheD
         std::this_thread::yield();
     }
     ASSERT_TRUE(gui_.getDialog());
-    host_->executeScript("1", "document.getElementById('a').click()");
+    // Clicked by the user, so that only the open dialog refuses it.
+    test::RealInput input(*host_, "1");
+    ASSERT_TRUE(input.showContentAlone(400, 120));
+    ASSERT_TRUE(input.click(200, 60));
     ASSERT_TRUE(waitForNavigation("vorndirective"));
     // The decision was made on the engine's thread before this returns.
     host_->runOnUiThreadAndWait([] {});
