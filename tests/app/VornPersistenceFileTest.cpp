@@ -221,7 +221,9 @@ TEST(VornPersistenceFileTest, IconNamesAreEscaped) {
     }
     EXPECT_EQ(tables->getProviderIconPath("unknown"), std::nullopt);
     EXPECT_EQ(tables->getProviderImage("unknown"), std::nullopt);
-    // The plain facade escapes as well; only the folder differs.
+    // The plain facade escapes as well; only the folder differs. It reads the
+    // providers file, which the first one's writer may still be writing.
+    tables->flush();
     VornPersistenceFile plain(store.disc());
     EXPECT_EQ(plain.getProviderIconPath("a.b"), "a_2eb_2epng");
 }
