@@ -272,7 +272,10 @@ void HtmlFormController::afterShow() {
         }
     });
     handlePush();
-    const bool restored = VornApplication::isRestoredTabs();
+    // The first show of the process is a start, which brings the saved tabs
+    // back as a return to the foreground does.
+    static std::atomic<bool> shownBefore{false};
+    const bool restored = VornApplication::isRestoredTabs() || !shownBefore.exchange(true);
     Log::d(TAG, std::string("restored ") + (restored ? "true" : "false"));
     const auto tables = VornApplication::getVornPersistence();
     const std::size_t sessions = tables ? tables->getSessions().size() : 0;
@@ -564,7 +567,13 @@ void HtmlFormController::pageFailed(const std::shared_ptr<CustomBrowserComponent
     if (!web) {
         return;
     }
-    // The view still shows the page before: so do the bar and the tab.
+    // A page that could not be had: the tab keeps its address, its view says why.
+    if (const auto error = host_ ? host_->getLoadError(view->getView()) : std::nullopt) {
+        web->showLoadError(view->getView(), *error);
+        return;
+    }
+    // A load that was stopped: the view still shows the page before, and so
+    // do the bar and the tab.
     if (const auto tab = tabOf(*web, *view); tab && tab->dropUnconfirmed()) {
         web->refreshResources();
     }
@@ -610,8 +619,12 @@ void HtmlFormController::addTab(const std::shared_ptr<Tab>& tab) {
         if (self->host_) {
             self->host_->selectContentView(tab->getIndex());
         }
-        if (const auto url = tab->getUrl(); url && !url->empty()) {
-            self->setContentUrl(*url);
+        // A shadow tab's page loads when the tab is first selected.
+        if (!tab->isShadow()) {
+            view->setLoaded(true);
+            if (const auto url = tab->getUrl(); url && !url->empty()) {
+                self->setContentUrl(*url);
+            }
         }
     });
 }
@@ -644,17 +657,9 @@ void HtmlFormController::selectTab(const std::shared_ptr<Tab>& tab) {
             self->host_->selectContentView(view->getView());
         }
         const auto web = self->gui();
-        if (!view->isLoaded()) {
-            view->setLoaded(true);
-            if (const auto url = tab->getUrl(); url && web) {
-                // After the view's selection, which the host carries out in turn.
-                if (self->host_) {
-                    self->host_->runOnUiThread([web, address = *url] { web->loadPage(address); });
-                } else {
-                    web->loadPage(*url);
-                }
-            }
-        }
+        // Shown as it was left: only a shadow tab's first selection loads its
+        // page, which the interface does once it has cleared the mark.
+        view->setLoaded(true);
         view->revalidate();
         form->revalidate();
         if (web) {

@@ -121,12 +121,14 @@ void WebGuiPrototype::beginRun() {
         runOrigin_.store(now.id());
     }
     runFailed_.store(false);
+    runUnderway_.store(true);
     std::lock_guard lock(guiMutex_);
     processStatus_.reset();
     runMessage_.reset();
 }
 
 bool WebGuiPrototype::endRun(const RunEnd& end) {
+    runUnderway_.store(false);
     const auto status = getProcessStatus();
     if (status == VornProcessStatus::Green || status == VornProcessStatus::Orange) {
         return false;

@@ -217,7 +217,7 @@ std::string WebGuiPrototype::htmlTabs(const std::optional<std::string>& title, b
         if (tabs->isCurrent(*tab)) {
             classes = "tabsbar__tab--active ";
             if (settings) {
-                label = "Settings";
+                label = resText(getVornRes(), &VornRes::get_settings);
             }
         }
         if (clickable) {
@@ -464,13 +464,16 @@ void WebGuiPrototype::restoreTabSessions() {
     std::shared_ptr<Tab> active;
     std::shared_ptr<Tab> last;
     for (const VornBrowsingEntry& session : sessions) {
-        // Added as a full tab, so the views' binding makes its view, then
-        // marked shadow: it loads when first selected.
-        const auto tab = tabs->addTab(session.url);
+        // Marked shadow before the views' binding makes its view: it loads
+        // when first selected.
+        const auto tab = tabs->addShadowTab(session.url);
         if (!tab) {
             continue;
         }
-        tab->setShadow(true);
+        // Labelled by the title it had until its page loads again.
+        if (session.description && !session.description->empty()) {
+            tab->setTitle(session.description);
+        }
         tabs->waitForView(*tab);
         Log::d(TAG, "restored tab: " + LogRedact::url(session.url));
         if (session.active) {

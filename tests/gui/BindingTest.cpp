@@ -199,7 +199,7 @@ TEST_F(BindingTest, APageThatFailsTheConnectionTestShowsThePageNotFound) {
     gui.loadPage("https://down.example/");
     const auto page = host->currentPage("0");
     ASSERT_TRUE(page.has_value());
-    EXPECT_EQ(page->html, WebGuiCN1::pageNotFoundHtml());
+    EXPECT_EQ(page->html, gui.pageNotFoundHtml());
     EXPECT_NE(page->html.find("Tento web není dostupný"), std::string::npos);
     EXPECT_EQ(gui.getDisplayMode(), DisplayMode::BROWSER);
     EXPECT_GT(host->waitForPageAfter(kControl, before), before);  // the control view is shown again
