@@ -491,8 +491,12 @@ std::shared_ptr<CustomBrowserComponent> HtmlFormController::createContent(const 
             self->pageLoaded(shown, url);
         }
     });
-    view->addWebEventListener(WebHost::ON_START, [weak](const WebHost::ViewId&, const std::string& url) {
+    view->addWebEventListener(WebHost::ON_START, [weak, weakView](const WebHost::ViewId&, const std::string& url) {
         Log::d(TAG, "1Page start: " + LogRedact::url(url));
+        // A view that has shown a page is selected again as it was left.
+        if (const auto shown = weakView.lock()) {
+            shown->setLoaded(true);
+        }
         // Until the page has loaded (hideSpinner) or failed.
         ConnectionManager::get()->startSpinner();
         if (const auto self = weak.lock()) {
@@ -620,11 +624,9 @@ void HtmlFormController::addTab(const std::shared_ptr<Tab>& tab) {
             self->host_->selectContentView(tab->getIndex());
         }
         // A shadow tab's page loads when the tab is first selected.
-        if (!tab->isShadow()) {
+        if (const auto url = tab->getUrl(); url && !url->empty() && !tab->isShadow()) {
             view->setLoaded(true);
-            if (const auto url = tab->getUrl(); url && !url->empty()) {
-                self->setContentUrl(*url);
-            }
+            self->setContentUrl(*url);
         }
     });
 }
@@ -657,9 +659,20 @@ void HtmlFormController::selectTab(const std::shared_ptr<Tab>& tab) {
             self->host_->selectContentView(view->getView());
         }
         const auto web = self->gui();
-        // Shown as it was left: only a shadow tab's first selection loads its
-        // page, which the interface does once it has cleared the mark.
-        view->setLoaded(true);
+        // Shown as it was left: a view that never loaded a page loads the
+        // tab's once; a shadow tab's the interface loads once it has cleared
+        // the mark.
+        if (!view->isLoaded() && !tab->isShadow()) {
+            view->setLoaded(true);
+            if (const auto url = tab->getUrl(); url && web) {
+                // After the view's selection, which the host carries out in turn.
+                if (self->host_) {
+                    self->host_->runOnUiThread([web, address = *url] { web->loadPage(address); });
+                } else {
+                    web->loadPage(*url);
+                }
+            }
+        }
         view->revalidate();
         form->revalidate();
         if (web) {

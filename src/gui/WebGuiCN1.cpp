@@ -431,10 +431,14 @@ void WebGuiCN1::showLocalPage(const std::string& address, const std::string& htm
         return;
     }
     // The page is written into the view: the tab keeps the link's address,
-    // with the page's own title, and the view's blank address is not recorded.
+    // titled in the interface's language, and the view's blank address is not
+    // recorded.
+    const bool guide = address == "https://" + getSupportAddress();
+    const std::string title =
+        resText(getVornRes(), guide ? &VornRes::get_guide : &VornRes::get_menu_opensource);
     if (const auto tabs = getTabControl()) {
         if (const auto tab = tabs->getCurrent()) {
-            tab->addHistory(pageTitle(html), address, true);
+            tab->addHistory(title.empty() ? pageTitle(html) : std::optional<std::string>(title), address, true);
         }
     }
     host->loadHtml(*view, html);
@@ -501,7 +505,9 @@ std::string WebGuiCN1::getVersion() {
     if (!device) {
         return " ";
     }
-    return device->getBuildVersion() + " " + device->getBuildNumber();
+    // The version and, after it, the build: "1.0 (1)".
+    const std::string build = device->getBuildNumber();
+    return device->getBuildVersion() + (build.empty() ? std::string() : " (" + build + ")");
 }
 
 void WebGuiCN1::setCoreEnv(std::shared_ptr<VornCoreEnv> env) {

@@ -20,6 +20,7 @@ namespace vorn {
 
 using webgui_detail::TAG;
 using webgui_detail::resText;
+using webgui_detail::spriteIcon;
 
 // ---- page assembly and markup
 
@@ -109,7 +110,9 @@ std::string WebGuiPrototype::htmlMainMenuBookmark() {
         out += "<div class='starred-item__options hidden'><button class='starred-item__button' " +
                htmlCall(VornCommand::REMOVE_STAR, b.id.value_or("")) +
                "><svg><use xlink:href='sprite.svg#icon-trash'></use></svg></button></div>";
-        out += "<div class='starred-item__image me-2'>" + htmlImage(b.image, "") + "</div>";
+        // A favourite without a picture of its own shows the page mark.
+        out += "<div class='starred-item__image me-2'>" +
+               (b.image && !b.image->empty() ? htmlImage(b.image, "") : spriteIcon("cube")) + "</div>";
         out += "<div class='w-100'><div class='starred-item__name fs-12 fw-bold'>" +
                HtmlText::escape(b.description.value_or("")) + "</div><div class='fs-8 '>" +
                HtmlText::escape(StringUtils::parseServerAddress(b.url).value_or("")) + "</div></div>";

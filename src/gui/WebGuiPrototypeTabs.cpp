@@ -58,14 +58,6 @@ std::string WebGuiPrototype::htmlTopBar() {
     const bool failedEnd = screen == VornCommand::FINISH && isRunFailed();
     const bool authenticating = screen == VornCommand::AUTH || (screen == VornCommand::FINISH && !failedEnd);
     const bool browser = screen == VornCommand::BROWSER && !authenticating;
-    std::optional<std::string> title;
-    if (screen == VornCommand::WELCOME) {
-        title = "Welcome to Vorn";
-    } else if (screen == VornCommand::WORKSPACE) {
-        title = "Join workspace";
-    } else if (authenticating) {
-        title = "Authenticating ...";
-    }
     const bool firstScreens = screen == VornCommand::WELCOME || screen == VornCommand::WORKSPACE;
     const bool navigation = !firstScreens;
     const bool address = !firstScreens && !authenticating && setupStep() > 1;
@@ -179,8 +171,10 @@ std::string WebGuiPrototype::htmlTopBar() {
     out += sideButton(VornCommand::TABS_MOBILE, "plus-squared");
     out += sideButton(VornCommand::SETTINGS, "dots");
     out += "</div></div>";
+    // Every tab keeps its own page's title as its label, whatever screen
+    // shows (no screen's title stands in for it).
     if (!hasCamera()) {
-        out += htmlTabs(title, bookmarking);
+        out += htmlTabs(std::nullopt, bookmarking);
     }
     out += "</div>";
     return out;
@@ -191,7 +185,6 @@ std::string WebGuiPrototype::htmlTabs(const std::optional<std::string>& title, b
     if (!tabs || tabs->count() < 1) {
         return std::string();
     }
-    const bool settings = getScreenType() == VornCommand::SETTINGS;
     std::string out = "<div class='tabsbar '>";
     for (const auto& [key, tab] : tabs->getTabs()) {
         if (!tab) {
@@ -216,9 +209,6 @@ std::string WebGuiPrototype::htmlTabs(const std::optional<std::string>& title, b
         std::string classes;
         if (tabs->isCurrent(*tab)) {
             classes = "tabsbar__tab--active ";
-            if (settings) {
-                label = resText(getVornRes(), &VornRes::get_settings);
-            }
         }
         if (clickable) {
             classes += "clickable ";

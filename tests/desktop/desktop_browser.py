@@ -92,6 +92,10 @@ class Browser:
         try:
             wait_until(lambda: predicate(self.now()), seconds, what)
         except Failure:
+            keep = os.environ.get("VORN_KEEP_LOG")
+            if keep:
+                with open(keep, "w") as out:
+                    out.write(self.session.log_text())
             raise Failure("timed out waiting for %s; the window shows %s\n%s" % (
                 what, json.dumps(self.now())[:3000], self.session.log_text()[-3000:]))
 
@@ -114,14 +118,16 @@ class Browser:
         """Until the control page has stopped changing: a click while a new
         page of it comes would land on the one that leaves."""
         last = None
+        same = 0
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             page = self.now()
             now = (page.get("text"), json.dumps(page.get("controls")), page.get("progress"))
-            if now == last and page.get("progress") == "hidden":
+            same = same + 1 if now == last and page.get("progress") == "hidden" else 0
+            if same >= 2:
                 return
             last = now
-            time.sleep(0.6)
+            time.sleep(0.5)
 
     def click(self, match, what):
         self.settle()
@@ -156,7 +162,7 @@ class Browser:
         self.keys("Return")
 
     def keys(self, *names):
-        self.session.run(["xdotool", "key", "--window", self.window, "--clearmodifiers", *names])
+        self.session.run(["xdotool", "key", "--clearmodifiers", *names])
 
     def focus_window(self):
         self.session.run(["xdotool", "windowfocus", "--sync", self.window])
@@ -341,6 +347,8 @@ def case_failures(session):
     session.closers.append(stranger_session.close)
     stranger = dt.RefServer(stranger_session)
     b = Browser(session, env={"VORN_TEST_LOAD_TIMEOUT_MS": "4000"})
+    # The first page's visit is written a little after it loaded.
+    wait_until(lambda: b.url("/signed-in") in history_urls(session), 30, "the first page in History")
     before = history_urls(session)
     refused = free_port()
     cases = [
@@ -359,7 +367,7 @@ def case_failures(session):
                "the error page of the %s" % name, 60)
         page = b.now()["shown"]
         check(host in page["text"], "the %s's page names no host: %r" % (name, page["text"]))
-        check(b.bar_address() == address, "the bar after the %s: %r" % (name, b.bar_address()))
+        b.wait(lambda p: (p.get("search") or {}).get("value") == address, "the address in the bar after the " + name)
         check(b.current_tab().get("url") == address, "the tab after the %s: %s" % (name, b.current_tab()))
         texts.append(page["text"])
         shot(session, "typed-" + name.replace(" ", "-"))

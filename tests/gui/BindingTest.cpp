@@ -14,6 +14,7 @@
 
 #include "../foundation/LogCapture.h"
 #include "FakeTables.h"
+#include "foundation/VornRes.h"
 #include "gui/HeadlessWebHost.h"
 #include "gui/QRGenerator.h"
 #include "gui/WebGuiCN1.h"
@@ -194,13 +195,15 @@ TEST_F(BindingTest, OnlyAnAddressThatBeginsEncodedIsDecodedBeforeItLoads) {
 }
 
 TEST_F(BindingTest, APageThatFailsTheConnectionTestShowsThePageNotFound) {
+    gui.setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     gui.setConnectionTest([](const std::string& url) { return url.find("down") == std::string::npos; });
     const std::size_t before = host->pageCount(kControl);
     gui.loadPage("https://down.example/");
     const auto page = host->currentPage("0");
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->html, gui.pageNotFoundHtml());
-    EXPECT_NE(page->html.find("Tento web není dostupný"), std::string::npos);
+    // In the interface's language.
+    EXPECT_NE(page->html.find("This site is not available"), std::string::npos);
     EXPECT_EQ(gui.getDisplayMode(), DisplayMode::BROWSER);
     EXPECT_GT(host->waitForPageAfter(kControl, before), before);  // the control view is shown again
 }

@@ -106,6 +106,9 @@ public:
         // one is shown (its title is not the page's).
         std::optional<std::string> errorPage;
         bool showingError = false;
+        // A loopback page whose certificate was let through: loaded again
+        // once this load is over.
+        std::optional<std::string> loadAgain;
     };
 
     explicit Impl(Options options) : options_(std::move(options)), layout_(options_.height) {}
@@ -397,6 +400,7 @@ public:
         view.approved.reset();
         view.errorPage.reset();
         view.showingError = false;
+        view.loadAgain.reset();
         stopLoadTimer(view);
         ids_[fresh] = id;
         if (messages) {
@@ -593,6 +597,10 @@ public:
         }
         const char* uri = webkit_web_view_get_uri(widget);
         const std::string url = uri == nullptr ? std::string(BLANK) : std::string(uri);
+        if (id != CONTROL_VIEW) {
+            Log::d(TAG, "view " + id + " load event " + std::to_string(static_cast<int>(event)) +
+                            (view->errorPage ? " (error page)" : ""));
+        }
         if (event == WEBKIT_LOAD_FINISHED && id == CONTROL_VIEW) {
             self->controlRestarts_ = 0;
         }
@@ -619,6 +627,15 @@ public:
             self->fire(id, ON_START, url);
         } else if (event == WEBKIT_LOAD_FINISHED) {
             stopLoadTimer(*view);
+            if (view->loadAgain) {
+                g_object_ref(widget);
+                GtkUiThread::post([widget, again = *view->loadAgain] {
+                    webkit_web_view_load_uri(widget, again.c_str());
+                    g_object_unref(widget);
+                });
+                view->loadAgain.reset();
+                return;
+            }
         }
         if (event == WEBKIT_LOAD_FINISHED && !view->failed) {
             {
@@ -643,6 +660,7 @@ public:
             // Unless let through below, the load fails for the certificate.
             view->untrusted = true;
         }
+        Log::d(TAG, "view " + id + " certificate not trusted: " + std::to_string(static_cast<int>(errors)));
         if (self->authorities_.empty() || view == nullptr || id == CONTROL_VIEW || failingUri == nullptr ||
             certificate == nullptr || errors != G_TLS_CERTIFICATE_UNKNOWN_CA) {
             return FALSE;
@@ -671,16 +689,14 @@ public:
         if (!issued) {
             return FALSE;
         }
-        webkit_network_session_allow_tls_certificate_for_host(webkit_web_view_get_network_session(widget), certificate,
-                                                              host.c_str());
-        // This load failed; the next one, once it is over, shows the page.
+        // For both sessions: a later page of the host needs no second round.
+        for (WebKitNetworkSession* session : {self->contentSession_, self->keyedSession_}) {
+            webkit_network_session_allow_tls_certificate_for_host(session, certificate, host.c_str());
+        }
+        // This load fails; once it is over the address loads again and shows the page.
         view->failed = true;
         view->untrusted = false;
-        g_object_ref(widget);
-        GtkUiThread::post([widget, again = std::string(failingUri)] {
-            webkit_web_view_load_uri(widget, again.c_str());
-            g_object_unref(widget);
-        });
+        view->loadAgain = std::string(failingUri);
         return TRUE;
     }
 
@@ -697,10 +713,19 @@ public:
         auto* self = static_cast<Impl*>(data);
         ViewId id;
         if (View* view = self->find(widget, &id)) {
+            if (id != CONTROL_VIEW) {
+                Log::d(TAG, "view " + id + " load failed" + (view->errorPage ? " (error page)" : "") +
+                                (error != nullptr ? std::string(" ") + g_quark_to_string(error->domain) + " " +
+                                                        std::to_string(error->code)
+                                                  : std::string()));
+            }
             stopLoadTimer(*view);
             if (view->errorPage) {
                 view->errorPage.reset();
                 return TRUE;
+            }
+            if (view->loadAgain) {
+                return TRUE;  // not a failure the user sees: the address loads again
             }
             const std::string address = uri == nullptr ? std::string() : std::string(uri);
             view->failed = true;
