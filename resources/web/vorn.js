@@ -519,8 +519,35 @@
         return null;
     }
 
+    // The controls Tab goes through, in the order they are written.
+    function stops() {
+        return Array.prototype.filter.call(document.querySelectorAll(NATIVE + ', [tabindex]'), function (element) {
+            return element.tabIndex >= 0 && !isOff(element) && element.getClientRects().length > 0 &&
+                getComputedStyle(element).visibility !== 'hidden';
+        });
+    }
+
     document.addEventListener('keydown', function (event) {
         var target = event.target;
+        if (event.key === 'Tab' && !event.altKey && !event.ctrlKey) {
+            // Past the last control Tab comes round to the first (and back
+            // from the first to the last), never out of the screens.
+            var all = stops();
+            var at = all.indexOf(document.activeElement);
+            var next = null;
+            if (at < 0) {
+                next = event.shiftKey ? all[all.length - 1] : all[0];
+            } else if (!event.shiftKey && at === all.length - 1) {
+                next = all[0];
+            } else if (event.shiftKey && at === 0) {
+                next = all[all.length - 1];
+            }
+            if (next) {
+                event.preventDefault();
+                next.focus();
+            }
+            return;
+        }
         if (event.key === 'Escape') {
             if (target && target.id === 'vorn-search') {
                 return;

@@ -576,7 +576,9 @@ bool WebGuiPrototype::workspaceJoinFailed(const std::string& host, const std::st
             return false;
         }
         joinHost_.reset();
-        joinFailure_ = reason;
+        joinFailure_ = StringUtils::replace(resText(getVornRes(), &VornRes::get_workspace_not_reached), "%s",
+                                            joinName_.value_or(std::string())) +
+                       " " + reason;
     }
     // The page that failed is not kept in the tab.
     if (const auto tabs = getTabControl()) {

@@ -492,8 +492,12 @@ def focused(b):
 def tab_to(b, match, what, limit=40):
     """Tab until the focused control is the wanted one; each stop shows a ring."""
     for _ in range(limit):
+        before = json.dumps(focused(b))
         b.keys("Tab")
-        time.sleep(0.15)
+        # The window's picture of the focus is written a little later.
+        deadline = time.monotonic() + 3
+        while json.dumps(focused(b)) == before and time.monotonic() < deadline:
+            time.sleep(0.05)
         focus = focused(b)
         if focus:
             ring = focus.get("outline", "").split(" ")[0] not in ("none", "") or focus.get("shadow", "none") != "none"
@@ -508,6 +512,8 @@ def case_keyboard(session):
     name field checks and proceeds; on the main page they reach and use every
     bar button; Escape answers a dialog's cancel. Each focused control shows
     a ring."""
+    # The window manager gives the new window the keyboard, as a desktop does.
+    WindowManager(session)
     b = Browser(session, setup=False)
     b.wait(lambda p: "Hello" in p["text"], "the welcome")
     b.focus_window()
@@ -542,6 +548,7 @@ def case_keyboard(session):
 def case_keyboard_bar(session):
     """After the set-up, every bar button by Tab and Enter, and a dialog's
     cancel by Escape."""
+    WindowManager(session)
     b = Browser(session)
     b.add_tab()
     b.type_address(b.url("/portal"))
@@ -571,8 +578,11 @@ def case_keyboard_bar(session):
     shot(session, "keyboard-dialog")
     stops = []
     for _ in range(6):
+        before = json.dumps(focused(b))
         b.keys("Tab")
-        time.sleep(0.15)
+        deadline = time.monotonic() + 3
+        while json.dumps(focused(b)) == before and time.monotonic() < deadline:
+            time.sleep(0.05)
         focus = focused(b)
         if "button=" in focus.get("call", ""):
             stops.append(focus)

@@ -161,6 +161,8 @@ public:
 
         stack_ = gtk_stack_new();
         gtk_box_append(GTK_BOX(box_), stack_);
+        // The keyboard starts in the screens: Tab goes through their controls.
+        gtk_window_set_focus(window_, GTK_WIDGET(control.widget));
         applyLayout();
         if (options_.showWindow) {
             gtk_window_present(window_);
@@ -603,6 +605,13 @@ public:
         }
         if (event == WEBKIT_LOAD_FINISHED && id == CONTROL_VIEW) {
             self->controlRestarts_ = 0;
+            // Where no view has the keyboard (a new window), the screens take it.
+            GtkWidget* focus = self->window_ == nullptr ? nullptr : gtk_window_get_focus(self->window_);
+            if (focus == nullptr || !WEBKIT_IS_WEB_VIEW(focus)) {
+                Log::d(TAG, std::string("keyboard to the screens, from ") +
+                                (focus == nullptr ? "none" : G_OBJECT_TYPE_NAME(focus)));
+                gtk_widget_grab_focus(GTK_WIDGET(widget));
+            }
         }
         if (view->errorPage) {
             // The page that stands in for a failed address: no load of its own.

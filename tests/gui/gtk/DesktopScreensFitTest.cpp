@@ -525,13 +525,16 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
                  (void)host_->evaluate(CONTROL, "0", 1s);  // a round trip lets the join task go on
              }
              WebHost::LoadError error;
+             error.failure = WebHost::LoadFailure::NAME_NOT_FOUND;
              error.url = "https://nosuchworkspace.invalid/kelmar-join";
              error.host = "nosuchworkspace.invalid";
              gui_->showLoadError("1", error);
          },
          "document.getElementById('workspace-error') !== null && "
          "document.getElementById('workspace-input').value === 'nosuchworkspace.invalid'",
-         {{"textOf('#workspace-error')", "The workspace nosuchworkspace.invalid could not be reached."}}, "",
+         {{"textOf('#workspace-error')", "The workspace nosuchworkspace.invalid could not be reached. No server named "
+                                         "nosuchworkspace.invalid could be found. Check the address for a typing error."}},
+         "",
          [this] { prefs_->setSetup(2); }},
         // Six tabs: each label readable, the buttons where they were.
         {"six-tabs",
