@@ -577,6 +577,11 @@
     }, true);
 
     function prepare() {
+        // The current tab is in sight in a strip that scrolls.
+        var current = document.querySelector('.tabsbar__tab--active');
+        if (current && current.scrollIntoView) {
+            current.scrollIntoView({block: 'nearest', inline: 'nearest'});
+        }
         makeReachable();
         restoreSearch();
         restoreFocus();

@@ -17,6 +17,8 @@
 #include "foundation/VornRes.h"
 #include "gui/HeadlessWebHost.h"
 #include "gui/QRGenerator.h"
+#include "gui/Tab.h"
+#include "gui/TabViewBinding.h"
 #include "gui/WebGuiCN1.h"
 #include "platform/HeadlessDisplay.h"
 #include "platform/PngReader.h"
@@ -62,6 +64,31 @@ protected:
     Binding gui;
     std::shared_ptr<HeadlessWebHost> host;
 };
+
+// What the main form's binding hears of the tab set.
+class RecordingTabViews : public TabViewBinding {
+public:
+    void addTab(const std::shared_ptr<Tab>& tab) override { heard.push_back("add " + tab->getIndex()); }
+    void selectTab(const std::shared_ptr<Tab>& tab) override { heard.push_back("select " + tab->getIndex()); }
+    void closeTab(const std::shared_ptr<Tab>& tab) override { heard.push_back("close " + tab->getIndex()); }
+    std::vector<std::string> heard;
+};
+
+// The interface's own tab set tells the views' binding of every change, so
+// each tab gets, shows and loses a view of its own (a plain set told nobody,
+// and every tab showed the one view).
+TEST_F(BindingTest, TheInterfacesTabSetTellsTheViewsBindingOfEveryChange) {
+    auto binding = std::make_shared<RecordingTabViews>();
+    gui.setTabViewBinding(binding);
+    const auto first = gui.addTab();
+    const auto second = gui.addTab();
+    gui.selectTab(first->getIndex());
+    gui.closeTab(second->getIndex());
+    const auto shadow = gui.addShadowTab("https://later.example/");
+    EXPECT_TRUE(shadow->isShadow());
+    EXPECT_EQ(binding->heard, (std::vector<std::string>{"add 1", "add 2", "select 1", "close 2", "add 3"}));
+    gui.setTabViewBinding(nullptr);
+}
 
 TEST_F(BindingTest, TheThirteenAssetsAreServedUnderTheirNamesWithTheirTypes) {
     struct Row {

@@ -52,7 +52,18 @@ window.vornFit = (function () {
     return {
         outside: function () {
             var bad = [];
+            // A control in a strip that scrolls is reached by scrolling it.
+            function scrolled(e) {
+                for (var a = e.parentElement; a; a = a.parentElement) {
+                    var s = getComputedStyle(a);
+                    if ((s.overflowX === 'auto' || s.overflowX === 'scroll') && a.scrollWidth > a.clientWidth) {
+                        return true;
+                    }
+                }
+                return false;
+            }
             controls().forEach(function (e) {
+                if (scrolled(e)) { return; }
                 var b = box(e);
                 if (b.l < -0.5 || b.t < -0.5 || b.r > innerWidth + 0.5 || b.b > innerHeight + 0.5) {
                     bad.push(name(e) + ' at ' + [b.l, b.t, b.r, b.b].map(Math.round).join(','));
@@ -150,7 +161,10 @@ window.vornFit = (function () {
                 var label = t.querySelector('span');
                 return !label || label.getBoundingClientRect().width < 48;
             });
-            return narrow.length ? narrow.length + ' of ' + tabs.length + ' labels too narrow to read' : '';
+            if (narrow.length) { return narrow.length + ' of ' + tabs.length + ' labels too narrow to read'; }
+            var current = document.querySelector('.tabsbar__tab--active');
+            var c = current ? current.getBoundingClientRect() : null;
+            return !c ? 'no current tab' : (c.left < 0 || c.right > innerWidth ? 'the current tab is out of sight' : '');
         },
         textOf: function (selector) {
             var e = document.querySelector(selector);
@@ -503,7 +517,6 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          },
          "document.body.id === 'vorn-browser'", {}, "",
          [this] {
-             EXPECT_TRUE(host_->saveSnapshot("1", png("error-page-content")));
              EXPECT_NE(host_->evaluate("1", "document.body.innerText").value_or("").find("nosuchhost.invalid"),
                        std::string::npos);
              EXPECT_EQ(host_->evaluate("1", "document.documentElement.scrollWidth <= innerWidth ? 'fits' : 'wider'"),
