@@ -151,7 +151,7 @@ class Browser:
         self.click(lambda c: "ADD_BROWSER_TAB" in c["call"], "the add-tab button")
         self.wait(lambda p: len(p["tabs"]) == count + 1 and p["tabs"][-1]["current"], "a new current tab")
 
-    def type_address(self, text):
+    def type_address(self, text, enter=True):
         self.settle()
         field = self.control(lambda c: c["id"] == "vorn-search", "the address field")
         self.session.run(["xdotool", "mousemove", "--window", self.window, str(int(field["x"])), str(int(field["y"])),
@@ -159,7 +159,8 @@ class Browser:
         self.wait(lambda p: (p.get("search") or {}).get("focused"), "the address field's focus")
         self.keys("ctrl+a")
         self.session.run(["xdotool", "type", "--delay", "12", text])
-        self.keys("Return")
+        if enter:
+            self.keys("Return")
 
     def keys(self, *names):
         self.session.run(["xdotool", "key", "--clearmodifiers", *names])
@@ -217,7 +218,7 @@ def case_two_tabs(session):
     b = Browser(session)
     signed_in = b.url("/signed-in")
     b.add_tab()
-    b.click(lambda c: "workspace-app-item" in c["cls"] or c["text"] == "Reference portal", "the workspace app")
+    b.click(lambda c: c["text"] == "Reference portal" and "tabsbar" not in c["cls"], "the workspace app")
     b.wait_page("Reference portal")
     b.wait_labels(["Signed in", "Reference portal"])
     # A second page in tab 2, then back: forward is offered there and only there.
@@ -381,8 +382,12 @@ def case_failures(session):
     for _, _, address, _, _ in cases:
         check(not any(address.rstrip("/") in url for url in after), "History holds a failure: %s" % after)
     check(set(after) - set(before) == {b.url("/control/page")}, "History gained %s" % (set(after) - set(before)))
-    entry = [e for e in history_entries(session) if b.url("/control/page") in e]
-    check(entry and "Reference shop" in entry[0], "the loaded page's entry has no title: %s" % entry)
+    # Its title follows the page's, written a little later.
+    try:
+        wait_until(lambda: any(b.url("/control/page") in e and 'description="Reference shop"' in e
+                               for e in history_entries(session)), 30, "the loaded page's title in History")
+    except Failure:
+        raise Failure("the loaded page's entry: %s" % [e for e in history_entries(session) if "/control/page" in e])
     # A page typed runs that failed with an untrusted server: the run says so, not "unreachable".
     b.stop()
 
@@ -392,15 +397,19 @@ def case_history(session):
     b = Browser(session)
     for _ in range(3):
         b.add_tab()
-        b.click(lambda c: "workspace-app-item" in c["cls"] or c["text"] == "Reference portal", "the workspace app")
+        b.click(lambda c: c["text"] == "Reference portal" and "tabsbar" not in c["cls"], "the workspace app")
         b.wait_page("Reference portal")
-    wait_until(lambda: b.url("/portal") in history_urls(session), 30, "the portal in History")
-    entry = [e for e in history_entries(session) if b.url("/portal") in e]
-    check(entry and "Reference portal" in entry[0], "the portal's entry: %s" % entry)
-    # The search box finds it by its title.
+    b.wait_labels(["Signed in", "Reference portal", "Reference portal", "Reference portal"])
+    wait_until(lambda: any(b.url("/portal") in e and 'description="Reference portal"' in e
+                           for e in history_entries(session)), 30, "the portal in History with its title")
+    check(history_urls(session).count(b.url("/portal")) == 1, "the portal more than once: %s" % history_urls(session))
+    # The search panel lists it under History by its title.
     b.click_tab(0)
     b.wait_page("Signed in")
-    b.type_address("Reference")
+    b.type_address("portal", enter=False)
+    b.wait(lambda p: "History" in p["text"] and p["text"].count("Reference portal") >= 2,
+           "the portal in the search panel's History")
+    shot(session, "history-search-panel")
     b.stop()
 
 

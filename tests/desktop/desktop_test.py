@@ -856,8 +856,8 @@ def case_first_run(session):
         check(primary.wait(60) == 0, "SIGTERM:\n" + session.log_text())
 
     primary = start(BACK_FROM_RUN)
-    wait_until(lambda: "Welcome to Vorn" in text(), 30, "the welcome screen")
-    tell("the window shows: Welcome to Vorn")
+    wait_until(lambda: "Hello" in text() and "Continue" in text(), 30, "the welcome screen")
+    tell("the window shows the welcome: Hello, Continue")
     init_key = run(primary, "init")
     # The pushed commands finish the set-up: the main page lists the service.
     main_page("after the init")
