@@ -494,7 +494,7 @@
             });
             // The name kept from a failed join: the field is where to correct it.
             if (workspace.value) {
-                workspace.focus();
+                workspace.focus({preventScroll: true});
                 placeCaret(workspace, workspace.value.length);
             }
         }

@@ -517,6 +517,12 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          },
          "document.body.id === 'vorn-browser'", {}, "",
          [this] {
+             // The page is written into the view in turn: each question is a round trip.
+             const auto deadline = std::chrono::steady_clock::now() + 30s;
+             while (host_->evaluate("1", "document.body ? document.body.innerText : ''").value_or("").find(
+                        "nosuchhost.invalid") == std::string::npos &&
+                    std::chrono::steady_clock::now() < deadline) {
+             }
              EXPECT_NE(host_->evaluate("1", "document.body.innerText").value_or("").find("nosuchhost.invalid"),
                        std::string::npos);
              EXPECT_EQ(host_->evaluate("1", "document.documentElement.scrollWidth <= innerWidth ? 'fits' : 'wider'"),
