@@ -71,6 +71,7 @@ function page(elements, store, fetched) {
         body: element('body'),
         getElementById: (id) => byId[id] || null,
         querySelectorAll: () => [],
+        querySelector: () => null,
         createElement: () => element(''),
         addEventListener: () => {},
     };
