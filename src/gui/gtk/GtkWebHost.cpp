@@ -599,17 +599,11 @@ public:
         }
         const char* uri = webkit_web_view_get_uri(widget);
         const std::string url = uri == nullptr ? std::string(BLANK) : std::string(uri);
-        if (id != CONTROL_VIEW) {
-            Log::d(TAG, "view " + id + " load event " + std::to_string(static_cast<int>(event)) +
-                            (view->errorPage ? " (error page)" : ""));
-        }
         if (event == WEBKIT_LOAD_FINISHED && id == CONTROL_VIEW) {
             self->controlRestarts_ = 0;
             // Where no view has the keyboard (a new window), the screens take it.
             GtkWidget* focus = self->window_ == nullptr ? nullptr : gtk_window_get_focus(self->window_);
             if (focus == nullptr || !WEBKIT_IS_WEB_VIEW(focus)) {
-                Log::d(TAG, std::string("keyboard to the screens, from ") +
-                                (focus == nullptr ? "none" : G_OBJECT_TYPE_NAME(focus)));
                 gtk_widget_grab_focus(GTK_WIDGET(widget));
             }
         }
@@ -669,7 +663,6 @@ public:
             // Unless let through below, the load fails for the certificate.
             view->untrusted = true;
         }
-        Log::d(TAG, "view " + id + " certificate not trusted: " + std::to_string(static_cast<int>(errors)));
         if (self->authorities_.empty() || view == nullptr || id == CONTROL_VIEW || failingUri == nullptr ||
             certificate == nullptr || errors != G_TLS_CERTIFICATE_UNKNOWN_CA) {
             return FALSE;
@@ -722,12 +715,6 @@ public:
         auto* self = static_cast<Impl*>(data);
         ViewId id;
         if (View* view = self->find(widget, &id)) {
-            if (id != CONTROL_VIEW) {
-                Log::d(TAG, "view " + id + " load failed" + (view->errorPage ? " (error page)" : "") +
-                                (error != nullptr ? std::string(" ") + g_quark_to_string(error->domain) + " " +
-                                                        std::to_string(error->code)
-                                                  : std::string()));
-            }
             stopLoadTimer(*view);
             if (view->errorPage) {
                 view->errorPage.reset();
