@@ -42,9 +42,15 @@
         var field = byId('workspace-input');
         var hints = byId('workspace-hints');
         var name = field ? field.value.trim() : '';
+        // Once checked, the one way on is to proceed (or to cancel).
         var done = function () {
+            show(byId('check-workspace'), false);
             show(byId('workspace-confirm'), true);
             show(byId('workspace-cancel'), true);
+            var error = byId('workspace-error');
+            if (error) {
+                error.remove();
+            }
         };
         if (hints) {
             hints.textContent = '';
@@ -234,13 +240,22 @@
         window.callVorn(directive('search=' + encodeURIComponent(field ? field.value : '')));
     };
 
+    // The cross empties the field for a new address; a search the client
+    // holds (the main page's) goes with it.
     window.clearSearch = function () {
         var field = byId('vorn-search');
+        var held = field && field.hasAttribute('data-search') && (field.getAttribute('data-search') || '') !== '';
+        forgetTyped();
         if (field) {
             field.value = '';
+            field.focus();
+            noteField(field, false);
+            typed.focused = true;
+            storeTyped();
         }
-        forgetTyped();
-        window.callVorn(directive('search='));
+        if (held || !field) {
+            window.callVorn(directive('search='));
+        }
     };
 
     window.bookmark = function () {
@@ -384,9 +399,197 @@
         }
     }
 
-    if (document.readyState === 'loading') {
-        document.addEventListener('DOMContentLoaded', restoreSearch);
-    } else {
+    // ---- the keyboard: every control is reached by Tab in the order it
+    // shows, Enter and Space use it, Enter sends a one-field form, Escape
+    // answers a dialog's cancel. The focus of a control used by the keyboard
+    // comes back on the page that replaces this one.
+    var FOCUS = 'vorn-focus';
+    var NATIVE = 'a[href], button, input, select, textarea, summary';
+
+    function isNative(element) {
+        return element.matches(NATIVE);
+    }
+
+    function isOff(element) {
+        return element.disabled || element.classList.contains('disabled');
+    }
+
+    // A name of the control that the next page's one of the same place shares.
+    function focusKey(element) {
+        return [element.tagName, element.id || '', element.getAttribute('onclick') || '',
+                element.getAttribute('href') || '', (element.textContent || '').trim()].join('|');
+    }
+
+    function rememberFocus(element) {
+        var store = storage();
+        try {
+            if (store) {
+                store.setItem(FOCUS, JSON.stringify({key: focusKey(element), at: Date.now()}));
+            }
+        } catch (e) {
+            /* without the storage the focus starts again at the top */
+        }
+    }
+
+    function restoreFocus() {
+        var store = storage();
+        var kept = null;
+        try {
+            kept = store ? JSON.parse(store.getItem(FOCUS) || 'null') : null;
+            if (store) {
+                store.removeItem(FOCUS);
+            }
+        } catch (e) {
+            kept = null;
+        }
+        if (!kept || typeof kept.key !== 'string' || Date.now() - kept.at > 10000 ||
+            (document.activeElement && document.activeElement !== document.body)) {
+            return;
+        }
+        var all = document.querySelectorAll(NATIVE + ', [tabindex]');
+        for (var i = 0; i < all.length; i++) {
+            if (focusKey(all[i]) === kept.key && !isOff(all[i])) {
+                all[i].focus();
+                return;
+            }
+        }
+    }
+
+    function makeReachable() {
+        // Controls written as plain elements with a click handler.
+        Array.prototype.forEach.call(document.querySelectorAll('[onclick]'), function (element) {
+            if (isNative(element) || element.hasAttribute('tabindex') || element.querySelector(NATIVE)) {
+                return;
+            }
+            if (!isOff(element)) {
+                element.setAttribute('tabindex', '0');
+            }
+            if (!element.hasAttribute('role')) {
+                element.setAttribute('role', 'button');
+            }
+        });
+        // A link with nothing in it is no stop of its own.
+        Array.prototype.forEach.call(document.querySelectorAll('a[href]'), function (link) {
+            if (!link.textContent.trim() && !link.querySelector('svg, img')) {
+                link.setAttribute('tabindex', '-1');
+                link.setAttribute('aria-hidden', 'true');
+            }
+        });
+        // A dialog's button that the style sheet shows last comes last.
+        Array.prototype.forEach.call(document.querySelectorAll('.modal-content > .btn'), function (button) {
+            button.parentNode.appendChild(button);
+        });
+        var workspace = byId('workspace-input');
+        if (workspace) {
+            workspace.addEventListener('keydown', function (event) {
+                if (event.key === 'Enter') {
+                    event.preventDefault();
+                    var confirm = byId('workspace-confirm');
+                    if (confirm && !confirm.classList.contains('hidden') && workspace.value.trim()) {
+                        window.confirmWorkspace();
+                    } else {
+                        window.checkWorkspace();
+                    }
+                }
+            });
+            // The name kept from a failed join: the field is where to correct it.
+            if (workspace.value) {
+                workspace.focus({preventScroll: true});
+                placeCaret(workspace, workspace.value.length);
+            }
+        }
+        var text = byId('vorn-text-input');
+        if (text) {
+            text.addEventListener('keydown', function (event) {
+                if (event.key === 'Enter') {
+                    event.preventDefault();
+                    window.sendText();
+                }
+            });
+        }
+    }
+
+    function cancelOfDialog() {
+        var all = document.querySelectorAll('a[href]');
+        for (var i = 0; i < all.length; i++) {
+            if (/[?&]button=0$/.test(all[i].getAttribute('href')) && all[i].offsetParent !== null) {
+                return all[i];
+            }
+        }
+        return null;
+    }
+
+    // The controls Tab goes through, in the order they are written.
+    function stops() {
+        return Array.prototype.filter.call(document.querySelectorAll(NATIVE + ', [tabindex]'), function (element) {
+            return element.tabIndex >= 0 && !isOff(element) && element.getClientRects().length > 0 &&
+                getComputedStyle(element).visibility !== 'hidden';
+        });
+    }
+
+    document.addEventListener('keydown', function (event) {
+        var target = event.target;
+        if (event.key === 'Tab' && !event.altKey && !event.ctrlKey) {
+            // Past the last control Tab comes round to the first (and back
+            // from the first to the last), never out of the screens.
+            var all = stops();
+            var at = all.indexOf(document.activeElement);
+            var next = null;
+            if (at < 0) {
+                next = event.shiftKey ? all[all.length - 1] : all[0];
+            } else if (!event.shiftKey && at === all.length - 1) {
+                next = all[0];
+            } else if (event.shiftKey && at === 0) {
+                next = all[all.length - 1];
+            }
+            if (next) {
+                event.preventDefault();
+                next.focus();
+            }
+            return;
+        }
+        if (event.key === 'Escape') {
+            if (target && target.id === 'vorn-search') {
+                return;
+            }
+            var cancel = cancelOfDialog();
+            if (cancel) {
+                event.preventDefault();
+                cancel.click();
+            }
+            return;
+        }
+        if (event.key !== 'Enter' && event.key !== ' ') {
+            return;
+        }
+        if (!target || !target.matches || target === document.body) {
+            return;
+        }
+        if (target.getAttribute('role') === 'button' && !isNative(target)) {
+            event.preventDefault();
+            if (!isOff(target)) {
+                rememberFocus(target);
+                target.click();
+            }
+        } else if (target.matches('a[href], button') && (event.key === 'Enter' || target.tagName === 'BUTTON')) {
+            rememberFocus(target);
+        }
+    }, true);
+
+    function prepare() {
+        // The current tab is in sight in a strip that scrolls.
+        var current = document.querySelector('.tabsbar__tab--active');
+        if (current && current.scrollIntoView) {
+            current.scrollIntoView({block: 'nearest', inline: 'nearest'});
+        }
+        makeReachable();
         restoreSearch();
+        restoreFocus();
+    }
+
+    if (document.readyState === 'loading') {
+        document.addEventListener('DOMContentLoaded', prepare);
+    } else {
+        prepare();
     }
 })();

@@ -272,7 +272,10 @@ void HtmlFormController::afterShow() {
         }
     });
     handlePush();
-    const bool restored = VornApplication::isRestoredTabs();
+    // The first show of the process is a start, which brings the saved tabs
+    // back as a return to the foreground does.
+    static std::atomic<bool> shownBefore{false};
+    const bool restored = VornApplication::isRestoredTabs() || !shownBefore.exchange(true);
     Log::d(TAG, std::string("restored ") + (restored ? "true" : "false"));
     const auto tables = VornApplication::getVornPersistence();
     const std::size_t sessions = tables ? tables->getSessions().size() : 0;
@@ -488,8 +491,12 @@ std::shared_ptr<CustomBrowserComponent> HtmlFormController::createContent(const 
             self->pageLoaded(shown, url);
         }
     });
-    view->addWebEventListener(WebHost::ON_START, [weak](const WebHost::ViewId&, const std::string& url) {
+    view->addWebEventListener(WebHost::ON_START, [weak, weakView](const WebHost::ViewId&, const std::string& url) {
         Log::d(TAG, "1Page start: " + LogRedact::url(url));
+        // A view that has shown a page is selected again as it was left.
+        if (const auto shown = weakView.lock()) {
+            shown->setLoaded(true);
+        }
         // Until the page has loaded (hideSpinner) or failed.
         ConnectionManager::get()->startSpinner();
         if (const auto self = weak.lock()) {
@@ -564,7 +571,13 @@ void HtmlFormController::pageFailed(const std::shared_ptr<CustomBrowserComponent
     if (!web) {
         return;
     }
-    // The view still shows the page before: so do the bar and the tab.
+    // A page that could not be had: the tab keeps its address, its view says why.
+    if (const auto error = host_ ? host_->getLoadError(view->getView()) : std::nullopt) {
+        web->showLoadError(view->getView(), *error);
+        return;
+    }
+    // A load that was stopped: the view still shows the page before, and so
+    // do the bar and the tab.
     if (const auto tab = tabOf(*web, *view); tab && tab->dropUnconfirmed()) {
         web->refreshResources();
     }
@@ -610,7 +623,9 @@ void HtmlFormController::addTab(const std::shared_ptr<Tab>& tab) {
         if (self->host_) {
             self->host_->selectContentView(tab->getIndex());
         }
-        if (const auto url = tab->getUrl(); url && !url->empty()) {
+        // A shadow tab's page loads when the tab is first selected.
+        if (const auto url = tab->getUrl(); url && !url->empty() && !tab->isShadow()) {
+            view->setLoaded(true);
             self->setContentUrl(*url);
         }
     });
@@ -644,7 +659,10 @@ void HtmlFormController::selectTab(const std::shared_ptr<Tab>& tab) {
             self->host_->selectContentView(view->getView());
         }
         const auto web = self->gui();
-        if (!view->isLoaded()) {
+        // Shown as it was left: a view that never loaded a page loads the
+        // tab's once; a shadow tab's the interface loads once it has cleared
+        // the mark.
+        if (!view->isLoaded() && !tab->isShadow()) {
             view->setLoaded(true);
             if (const auto url = tab->getUrl(); url && web) {
                 // After the view's selection, which the host carries out in turn.

@@ -54,6 +54,9 @@ public:
     // Shows nothing when `other` is present; else a "done" dialog, non-blocking.
     virtual void displayNonBlockingDialog(const Text& text, const Text& other) = 0;
     virtual void errorBlockingDialog(const Text& text) = 0;
+    // Why a run could not start or go on: the run's end reports it. Where no
+    // run's end follows, a warning shows it (this default).
+    virtual void displayRunFailure(const Text& heading, const Text& message) { displayWarning(heading, message, std::nullopt); }
     virtual std::int32_t verifyHtmlDialog(const Text& html) = 0;
     virtual std::int32_t verifyDialog(const Text& text, const Text& heading) = 0;
     virtual std::int32_t verifyDialog(const Text& message, const Text& title, const Text& yesText,

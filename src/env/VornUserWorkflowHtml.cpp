@@ -206,7 +206,7 @@ void VornUserWorkflowHtml::guiDisplayEmergencyWarning(const Text& message) {
 }
 
 void VornUserWorkflowHtml::guiSetupDisplayGeneralError(const Text& message) {
-    gui()->displayWarning(res("error"), message, std::nullopt);
+    gui()->displayRunFailure(res("error"), message);
 }
 
 void VornUserWorkflowHtml::guiSetupDisplayNetworkError(const Text& message) { guiSetupDisplayGeneralError(message); }

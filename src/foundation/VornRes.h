@@ -13,6 +13,7 @@
 #define VORN_RES_KEYS(X) \
     X(authentication) \
     X(back) \
+    X(bookmarks) \
     X(camera_scan_qr_code) \
     X(cancel) \
     X(certificate_error) \
@@ -31,6 +32,7 @@
     X(cf_remove_comfort_factor_failure) \
     X(cf_remove_comfort_factor_question) \
     X(cf_remove_comfort_factor_success) \
+    X(confirm) \
     X(confirmations) \
     X(confirmations_text) \
     X(connection_error) \
@@ -42,6 +44,7 @@
     X(devices) \
     X(done) \
     X(error) \
+    X(guide) \
     X(help) \
     X(id_change) \
     X(id_delete) \
@@ -97,6 +100,13 @@
     X(lf_time_to_unlock) \
     X(lf_touchid_text) \
     X(lf_touchid_title) \
+    X(load_error_hint) \
+    X(load_error_name_not_found) \
+    X(load_error_other) \
+    X(load_error_refused) \
+    X(load_error_timed_out) \
+    X(load_error_title) \
+    X(load_error_untrusted) \
     X(menu_hidden) \
     X(menu_opensource) \
     X(menu_visible) \
@@ -156,9 +166,13 @@
     X(otp_label_login) \
     X(otp_label_password) \
     X(otp_login) \
+    X(page_not_found_text) \
+    X(page_not_found_title) \
     X(pc_create_now) \
     X(pc_create_now_text) \
     X(personal_code_manage) \
+    X(personal_code_manage_text) \
+    X(personal_code_missing) \
     X(qr_error) \
     X(qr_scan) \
     X(read_values_error) \
@@ -186,17 +200,23 @@
     X(success) \
     X(unknown_operation) \
     X(unknown_provider) \
+    X(version) \
     X(vorn_language) \
+    X(vorn_language_text) \
     X(vorn_name) \
+    X(vorn_name_text) \
     X(vorn_not_named) \
     X(vorn_recovery) \
     X(vorn_recovery_text_1) \
     X(vorn_recovery_text_2) \
     X(vorn_recovery_title_1) \
     X(vorn_recovery_title_2) \
+    X(vorn_setup) \
     X(vorn_sound) \
+    X(vorn_sound_text) \
     X(warning) \
     X(working) \
+    X(workspace_not_reached) \
     X(yes)
 
 namespace vorn {

@@ -1,5 +1,7 @@
 #include "gui/HeadlessWebHost.h"
 
+#include "gui/WebAddress.h"
+
 #include <exception>
 #include <future>
 
@@ -185,6 +187,12 @@ void HeadlessWebHost::load(const ViewId& view, const Navigation& navigation, boo
     if (!VornDirectiveScheme::mayLoad(url)) {
         return;
     }
+    {
+        std::lock_guard lock(mutex_);
+        if (View* target = find(view)) {
+            target->loadError.reset();
+        }
+    }
     if (h.started) {
         h.started(view, url);
     }
@@ -208,6 +216,16 @@ void HeadlessWebHost::load(const ViewId& view, const Navigation& navigation, boo
         page.html = "<html><head></head><body></body></html>";
     }
     const bool finished = !page.failed;
+    if (page.failed && page.failure && view != CONTROL_VIEW) {
+        LoadError error;
+        error.failure = *page.failure;
+        error.url = url;
+        error.host = WebAddress::host(url).value_or(std::string());
+        std::lock_guard lock(mutex_);
+        if (View* target = find(view)) {
+            target->loadError = std::move(error);
+        }
+    }
     record(view, std::move(page), finished);
     if (finished && h.loaded) {
         h.loaded(view, url);
@@ -311,6 +329,23 @@ void HeadlessWebHost::record(const ViewId& view, Page page, bool finished) {
         target->pages.push_back(std::move(page));
     }
     pageShown_.notify_all();
+}
+
+std::optional<WebHost::LoadError> HeadlessWebHost::getLoadError(const ViewId& view) {
+    std::lock_guard lock(mutex_);
+    const View* target = find(view);
+    return target ? target->loadError : std::nullopt;
+}
+
+void HeadlessWebHost::showErrorPage(const ViewId& view, const std::string& failedUrl, const std::string& html) {
+    runOnUiThread([this, view, failedUrl, html] {
+        Page page;
+        page.url = failedUrl;
+        page.html = html;
+        page.mimeType = "text/html";
+        page.errorPage = true;
+        record(view, std::move(page), false);
+    });
 }
 
 void HeadlessWebHost::loadUrl(const ViewId& view, const std::string& url) {

@@ -38,6 +38,11 @@ public:
         OptBytes certificate;
         // The load failed (a refused scheme request, no page at the address).
         bool failed = false;
+        // Why, for a content view (a source's failed page may say); a failed
+        // load without one is no failure of the network (a refused request).
+        std::optional<LoadFailure> failure;
+        // Shown in place of a failed address (showErrorPage).
+        bool errorPage = false;
     };
     // The page at an address that is not the scheme's; none: the load fails.
     using PageSource = std::function<std::optional<Page>(const std::string& url)>;
@@ -65,6 +70,8 @@ public:
     std::optional<std::string> getUrl(const ViewId& view) override;
     std::optional<std::string> getTitle(const ViewId& view) override;
     OptBytes getCertificate(const ViewId& view) override;
+    std::optional<LoadError> getLoadError(const ViewId& view) override;
+    void showErrorPage(const ViewId& view, const std::string& failedUrl, const std::string& html) override;
     void executeScript(const ViewId& view, const std::string& script) override;
     void reload(const ViewId& view) override;
     void clearCookiesAndCache() override;
@@ -119,6 +126,7 @@ private:
     struct View {
         std::vector<Page> pages;
         std::optional<std::string> lastUrl;  // of the last finished load
+        std::optional<LoadError> loadError;   // of the last load, when it failed
         std::vector<std::string> scripts;
         std::int32_t reloads = 0;
         std::optional<std::string> userAgent;

@@ -72,7 +72,8 @@ void Tab::addHistory(std::optional<std::string> title, std::optional<std::string
     if (title) {
         title = withoutSchemes(*title);
     }
-    if (tabControl_ != nullptr && tabControl_->getWebGui() != nullptr) {
+    // Only a page that loaded is history; an address asked for may fail.
+    if (confirmed && tabControl_ != nullptr && tabControl_->getWebGui() != nullptr) {
         tabControl_->getWebGui()->addBrowserHistory(title, url, icon);
     }
     if (!url) {

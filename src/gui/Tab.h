@@ -45,7 +45,8 @@ public:
 
     void addHistory(std::optional<std::string> title, std::optional<std::string> url, bool confirmed);
     // Records a page: the title loses every "https://" and "http://"; the tab
-    // set's interface hears of it first (also without an address); the same
+    // set's interface hears of a confirmed one (a page that loaded) first,
+    // also without an address, for the browsing history; the same
     // address as the current entry updates it; otherwise the forward entries
     // are dropped and a new entry is appended, or an unconfirmed last entry
     // is reused.

@@ -17,6 +17,14 @@ std::shared_ptr<Tab> TabControlCN1::addTab(std::optional<std::string> url) {
     return tab;
 }
 
+std::shared_ptr<Tab> TabControlCN1::addShadowTab(std::optional<std::string> url) {
+    auto tab = TabControl::addShadowTab(std::move(url));
+    if (const auto binding = binding_ ? binding_() : nullptr; binding && tab) {
+        binding->addTab(tab);
+    }
+    return tab;
+}
+
 std::shared_ptr<Tab> TabControlCN1::selectTab(const std::string& key) {
     auto tab = TabControl::selectTab(key);
     if (const auto binding = binding_ ? binding_() : nullptr; binding && tab) {

@@ -31,4 +31,26 @@ std::optional<std::string_view> WebAddress::atHostOnly() const {
     return after;
 }
 
+std::optional<std::string> WebAddress::host(const std::optional<std::string>& url) {
+    if (!url) {
+        return std::nullopt;
+    }
+    const auto address = split(*url);
+    if (!address) {
+        return std::nullopt;
+    }
+    std::string_view authority = address->authority;
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    if (const auto colon = authority.rfind(':'); colon != std::string_view::npos && authority.find(']') == authority.npos) {
+        authority = authority.substr(0, colon);
+    }
+    std::string host(authority);
+    for (char& c : host) {
+        c = AsciiCase::toLower(c);
+    }
+    return host;
+}
+
 }  // namespace vorn

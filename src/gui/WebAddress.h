@@ -23,6 +23,10 @@ public:
         return isWebAddress(text) ? text : "https://" + text;
     }
 
+    // The host of an http(s) address, without user part or port, in lower
+    // case; none for any other text.
+    static std::optional<std::string> host(const std::optional<std::string>& url);
+
     // The rest without one leading "/"; none when a path follows the host,
     // so "host", "host/" and "host?..." are the host itself.
     std::optional<std::string_view> atHostOnly() const;

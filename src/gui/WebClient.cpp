@@ -18,30 +18,6 @@ namespace {
 
 constexpr std::string_view TAG = "WebClientContent";
 
-// The host of an http(s) address (without port or user part); none for
-// anything else.
-std::optional<std::string> hostOf(const std::optional<std::string>& url) {
-    if (!url) {
-        return std::nullopt;
-    }
-    const auto address = WebAddress::split(*url);
-    if (!address) {
-        return std::nullopt;
-    }
-    std::string_view authority = address->authority;
-    if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
-        authority.remove_prefix(at + 1);
-    }
-    if (const auto colon = authority.rfind(':'); colon != std::string_view::npos && authority.find(']') == authority.npos) {
-        authority = authority.substr(0, colon);
-    }
-    std::string host(authority);
-    for (char& c : host) {
-        c = AsciiCase::toLower(c);
-    }
-    return host;
-}
-
 }  // namespace
 
 WebClient::WebClient(WebGuiPrototype& webGui, std::shared_ptr<CustomBrowserComponent> browser, bool progress)
@@ -191,9 +167,9 @@ void WebClient::handleOutcome(const Outcome& outcome, const OptBytes& certificat
         return;
     }
     const std::string& returnUrl = *outcome.returnUrl;
-    if (const auto host = hostOf(returnUrl)) {
+    if (const auto host = WebAddress::host(returnUrl)) {
         const bool secured = outcome.finalAction == VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER;
-        if (secured && certificate && hostOf(pageUrl) == host) {
+        if (secured && certificate && WebAddress::host(pageUrl) == host) {
             webGui_.addAuthCertificate(returnUrl, Base64::encode(*certificate));
         } else {
             webGui_.removeAuthCertificate(returnUrl);

@@ -8,7 +8,11 @@
 #include <exception>
 #include <utility>
 
+#include "foundation/HtmlText.h"
 #include "foundation/Log.h"
+#include "foundation/StringUtils.h"
+#include "foundation/VornRes.h"
+#include "gui/WebGuiPrototypeInternal.h"
 #include "platform/ConnectionManager.h"
 #include "foundation/LogRedact.h"
 #include "foundation/URLDecoder.h"
@@ -20,6 +24,8 @@
 
 namespace vorn {
 namespace {
+
+using webgui_detail::resText;
 
 constexpr std::string_view TAG = "WebGuiCN1";
 constexpr std::string_view PROTOTYPE_TAG = "WebGuiPrototype";
@@ -71,6 +77,12 @@ WebGuiCN1::WebGuiCN1(const ResourceLoader& resources) {
     setFileSprite(readAsset(resources, names[12]).value_or(std::string()));
     setFileGuide(readAsset(resources, "/guide.html").value_or(std::string()));
     setFileLicences(readAsset(resources, "/licences.html").value_or(std::string()));
+    // Each tab its own content view: the tab set tells the views' binding
+    // (the main form's, once it is attached) of every change.
+    setTabControl(std::make_shared<TabControlCN1>(this, [this] {
+        std::lock_guard lock(hostMutex_);
+        return tabViews_;
+    }));
 }
 
 WebGuiCN1::~WebGuiCN1() { close(); }
@@ -335,12 +347,71 @@ void WebGuiCN1::loadPage(const std::string& url) {
     refreshResources();
 }
 
-const std::string& WebGuiCN1::pageNotFoundHtml() {
-    static const std::string page =
-        "<html><head></head><body style='font-family: system-ui, sans-serif; font-size: 100%'>"
-        "<div id='main-content'><div><h1><span>Tento web není dostupný</span></h1>"
-        "<p>Zkontrolujte, zda v&nbsp;adrese nemáte překlep.</p></div></body></html>";
-    return page;
+namespace {
+
+// A plain page of the program's own in a content view: a heading and lines.
+std::string messagePage(const std::string& title, const std::vector<std::string>& lines) {
+    std::string page = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>" + HtmlText::escape(title) +
+                       "</title><meta name='viewport' content='width=device-width'></head>"
+                       "<body style='font-family: system-ui, sans-serif; font-size: 100%; margin: 2rem; "
+                       "color: #222; overflow-wrap: anywhere'><div id='main-content'><h1>" +
+                       HtmlText::escape(title) + "</h1>";
+    for (const std::string& line : lines) {
+        page += "<p>" + HtmlText::escape(line) + "</p>";
+    }
+    return page + "</div></body></html>";
+}
+
+}  // namespace
+
+std::string WebGuiCN1::pageNotFoundHtml() const {
+    const auto table = getVornRes();
+    return messagePage(resText(table, &VornRes::get_page_not_found_title),
+                       {resText(table, &VornRes::get_page_not_found_text)});
+}
+
+std::string WebGuiCN1::loadErrorText(const WebHost::LoadError& error) const {
+    const auto table = getVornRes();
+    std::optional<std::string> (VornRes::*text)() const = &VornRes::get_load_error_other;
+    switch (error.failure) {
+        case WebHost::LoadFailure::NAME_NOT_FOUND:
+            text = &VornRes::get_load_error_name_not_found;
+            break;
+        case WebHost::LoadFailure::CONNECTION_REFUSED:
+            text = &VornRes::get_load_error_refused;
+            break;
+        case WebHost::LoadFailure::UNTRUSTED_CERTIFICATE:
+            text = &VornRes::get_load_error_untrusted;
+            break;
+        case WebHost::LoadFailure::TIMED_OUT:
+            text = &VornRes::get_load_error_timed_out;
+            break;
+        case WebHost::LoadFailure::OTHER:
+            break;
+    }
+    const std::string host = error.host.empty() ? error.url : error.host;
+    return StringUtils::replace(resText(table, text), "%s", host);
+}
+
+std::string WebGuiCN1::loadErrorHtml(const WebHost::LoadError& error) const {
+    const auto table = getVornRes();
+    std::vector<std::string> lines{loadErrorText(error)};
+    if (error.failure == WebHost::LoadFailure::OTHER && !error.reason.empty()) {
+        lines.push_back(error.reason);
+    }
+    lines.push_back(resText(table, &VornRes::get_load_error_hint));
+    return messagePage(resText(table, &VornRes::get_load_error_title), lines);
+}
+
+void WebGuiCN1::showLoadError(const WebHost::ViewId& view, const WebHost::LoadError& error) {
+    Log::d(TAG, "the page did not load: " + LogRedact::url(error.url));
+    if (workspaceJoinFailed(error.host, loadErrorText(error))) {
+        return;
+    }
+    if (const auto host = getHost()) {
+        host->showErrorPage(view, error.url, loadErrorHtml(error));
+    }
+    refreshResources();
 }
 
 std::optional<std::string> WebGuiCN1::localPage(const std::string& address) const {
@@ -360,10 +431,14 @@ void WebGuiCN1::showLocalPage(const std::string& address, const std::string& htm
         return;
     }
     // The page is written into the view: the tab keeps the link's address,
-    // with the page's own title, and the view's blank address is not recorded.
+    // titled in the interface's language, and the view's blank address is not
+    // recorded.
+    const bool guide = address == "https://" + getSupportAddress();
+    const std::string title =
+        resText(getVornRes(), guide ? &VornRes::get_guide : &VornRes::get_menu_opensource);
     if (const auto tabs = getTabControl()) {
         if (const auto tab = tabs->getCurrent()) {
-            tab->addHistory(pageTitle(html), address, true);
+            tab->addHistory(title.empty() ? pageTitle(html) : std::optional<std::string>(title), address, true);
         }
     }
     host->loadHtml(*view, html);
@@ -430,7 +505,9 @@ std::string WebGuiCN1::getVersion() {
     if (!device) {
         return " ";
     }
-    return device->getBuildVersion() + " " + device->getBuildNumber();
+    // The version and, after it, the build: "1.0 (1)".
+    const std::string build = device->getBuildNumber();
+    return device->getBuildVersion() + (build.empty() ? std::string() : " (" + build + ")");
 }
 
 void WebGuiCN1::setCoreEnv(std::shared_ptr<VornCoreEnv> env) {

@@ -89,7 +89,17 @@ public:
     std::optional<std::string> localPage(const std::string& address) const;
     // The text of the page's "<title>"; none without one.
     static std::optional<std::string> pageTitle(const std::string& html);
-    static const std::string& pageNotFoundHtml();
+    // The page an address shows that fails the connection test, in the
+    // interface's language.
+    std::string pageNotFoundHtml() const;
+    // The page a content view shows in place of an address it could not
+    // load: what failed, naming the host, in the interface's language.
+    std::string loadErrorHtml(const WebHost::LoadError& error) const;
+    // A content view's load failed: a failed join brings the workspace screen
+    // back; otherwise the view shows the error page, its tab keeps the address.
+    void showLoadError(const WebHost::ViewId& view, const WebHost::LoadError& error);
+    // What the error page says of the failure, in one sentence.
+    std::string loadErrorText(const WebHost::LoadError& error) const;
     void loadMyVorn(const std::string& path) override;
     std::optional<std::string> getContentUrl() override;
     void browserReload();

@@ -165,6 +165,8 @@ public:
     // Blocking dialogs waiting for their turn behind the open one.
     std::int64_t queuedDialogs() const { return dialogQueue_.waiting(); }
     void displayWarning(const Text& heading, const Text& message, const Text& extra) override;
+    // During a run only noted: its result page tells it, once.
+    void displayRunFailure(const Text& heading, const Text& message) override;
     void errorBlockingDialog(const Text& message) override;
     std::int32_t verifyHtmlDialog(const Text& html) override;
     std::int32_t verifyDialog(const Text& text, const Text& title) override;
@@ -429,6 +431,10 @@ public:
     void welcomeContinue();
     void workspaceBack();
     void workspaceJoin();
+    // A content load failed at `host`: when it was the join page's, the
+    // workspace screen shows again with the typed name and the reason, and
+    // the answer is true.
+    bool workspaceJoinFailed(const std::string& host, const std::string& reason);
 
     // ---- screens' hooks (empty here)
     // The bar on top of every page: back, forward and reload, the address
@@ -727,6 +733,8 @@ private:
     std::atomic<VornCommandId> lastScreen_{VornCommandId::MAIN};
     std::atomic<VornCommandId> runOrigin_{VornCommandId::MAIN};
     std::atomic<bool> runFailed_{false};
+    // Between beginRun and endRun: a run whose end is shown as its result.
+    std::atomic<bool> runUnderway_{false};
     std::atomic<std::int32_t> answer_{0};
     std::atomic<std::int32_t> byteResponseCount_{0};
     std::atomic<std::int32_t> searchPosition_{0};
@@ -761,6 +769,11 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const re2::RE2>> patterns_;
     std::string searchText_;
     std::optional<std::string> workspaceUrl_;
+    // The join under way (the typed name, the host of its page) and why the
+    // last one failed; under guiMutex_.
+    std::optional<std::string> joinName_;
+    std::optional<std::string> joinHost_;
+    std::optional<std::string> joinFailure_;
     std::string catalogHost_ = "catalog.invalid";
     std::string supportHost_ = "help.invalid";
     std::string webSearchPrefix_ = "https://www.google.com/search?q=";

@@ -201,6 +201,14 @@ void WebGuiPrototype::displayWarning(const Text& heading, const Text& message, c
     runBlocking(dialog);
 }
 
+void WebGuiPrototype::displayRunFailure(const Text& heading, const Text& message) {
+    if (runUnderway_.load()) {
+        noteRunMessage(message);
+        return;
+    }
+    displayWarning(heading, message, std::nullopt);
+}
+
 void WebGuiPrototype::errorBlockingDialog(const Text& message) {
     noteRunMessage(message);
     BlockingDialog dialog;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gui/WebGuiPrototypeInternal.h"
+#include "gui/WebAddress.h"
 #include "foundation/Base64.h"
 #include "foundation/HtmlText.h"
 #include "foundation/Log.h"
@@ -19,6 +20,7 @@ namespace vorn {
 
 using webgui_detail::TAG;
 using webgui_detail::resText;
+using webgui_detail::spriteIcon;
 
 // ---- page assembly and markup
 
@@ -108,7 +110,9 @@ std::string WebGuiPrototype::htmlMainMenuBookmark() {
         out += "<div class='starred-item__options hidden'><button class='starred-item__button' " +
                htmlCall(VornCommand::REMOVE_STAR, b.id.value_or("")) +
                "><svg><use xlink:href='sprite.svg#icon-trash'></use></svg></button></div>";
-        out += "<div class='starred-item__image me-2'>" + htmlImage(b.image, "") + "</div>";
+        // A favourite without a picture of its own shows the page mark.
+        out += "<div class='starred-item__image me-2'>" +
+               (b.image && !b.image->empty() ? htmlImage(b.image, "") : spriteIcon("cube")) + "</div>";
         out += "<div class='w-100'><div class='starred-item__name fs-12 fw-bold'>" +
                HtmlText::escape(b.description.value_or("")) + "</div><div class='fs-8 '>" +
                HtmlText::escape(StringUtils::parseServerAddress(b.url).value_or("")) + "</div></div>";
@@ -339,7 +343,7 @@ std::string WebGuiPrototype::htmlMainSearch(const std::string& url) {
         return rows;
     };
     std::string out = "<div class='app-sb'>";
-    out += "<div class='app-sb__container'><div class='app-sb__title'>Boomarks</div></div>"
+    out += "<div class='app-sb__container'><div class='app-sb__title'>" + res(&VornRes::get_bookmarks) + "</div></div>"
            "<div class='app-sb__divider'></div><div class='app-sb__container'>";
     out += entryRows(tables ? tables->getBookmarkEntries() : std::vector<VornBrowsingEntry>());
     out += "</div>";
@@ -457,6 +461,15 @@ std::string WebGuiPrototype::htmlWorkspace() {
     out += "<div id='workspace-div'>";
     out += "<p class='text-e fs-14 text-center'>What\u2019s the name of the workspace you want to join?</p>";
     out += htmlWorkspace2();
+    std::optional<std::string> failure;
+    {
+        std::lock_guard lock(guiMutex_);
+        failure = joinFailure_;
+    }
+    if (failure) {
+        out += "<p class='text-danger fs-14 text-center mt-2' id='workspace-error' role='alert'>" +
+               HtmlText::escape(*failure) + "</p>";
+    }
     out += "</div></div></div>";
     out += htmlWorkspaceBottom();
     out += "</div>";
@@ -469,7 +482,13 @@ std::string WebGuiPrototype::htmlWorkspace2() {
            "class='form-control bg-white text-center' autocomplete='off' id='workspace-input' "
            "data-type='workspace' placeholder='";
     out += HtmlText::escape(resText(getVornRes(), &VornRes::get_input_workspace));
-    out += "' value=''>";
+    std::string typed;
+    {
+        // After a failed join the name stays, for correction.
+        std::lock_guard lock(guiMutex_);
+        typed = joinFailure_ ? joinName_.value_or(std::string()) : std::string();
+    }
+    out += "' value='" + HtmlText::escape(typed) + "'>";
     out += "</div></div><div class='position-relative'>";
     out += "<div class='list-group position-absolute w-100' id='workspace-hints'>";
     out += "</div></div></div>";
@@ -507,6 +526,10 @@ void WebGuiPrototype::welcomeContinue() {
 
 void WebGuiPrototype::workspaceBack() {
     cleanButtons();
+    {
+        std::lock_guard lock(guiMutex_);
+        joinFailure_.reset();
+    }
     screenType_.store(VornCommandId::WELCOME);
     refreshResources();
 }
@@ -535,12 +558,42 @@ std::optional<std::string> WebGuiPrototype::workspaceJoinAddress(const std::opti
 }
 
 void WebGuiPrototype::workspaceJoin() {
-    const auto address = workspaceJoinAddress(getAnswerStr());
+    const auto name = getAnswerStr();
+    const auto address = workspaceJoinAddress(name);
+    {
+        std::lock_guard lock(guiMutex_);
+        joinName_ = name;
+        joinHost_ = address ? WebAddress::host(*address) : std::nullopt;
+        joinFailure_.reset();
+    }
     if (address) {
         setAnswerStr(*address);
         loadPage(*address);
     }
     refreshResources();
+}
+
+bool WebGuiPrototype::workspaceJoinFailed(const std::string& host, const std::string& reason) {
+    {
+        std::lock_guard lock(guiMutex_);
+        if (!joinHost_ || *joinHost_ != host || setupStep() > 1) {
+            return false;
+        }
+        joinHost_.reset();
+        joinFailure_ = StringUtils::replace(resText(getVornRes(), &VornRes::get_workspace_not_reached), "%s",
+                                            joinName_.value_or(std::string())) +
+                       " " + reason;
+    }
+    // The page that failed is not kept in the tab.
+    if (const auto tabs = getTabControl()) {
+        if (const auto tab = tabs->getCurrent()) {
+            (void)tab->dropUnconfirmed();
+        }
+    }
+    setScreen(VornCommand::WORKSPACE);
+    setDisplayMode(DisplayMode::DEFAULT);
+    refreshResources();
+    return true;
 }
 
 }  // namespace vorn

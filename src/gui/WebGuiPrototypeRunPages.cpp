@@ -121,6 +121,7 @@ void WebGuiPrototype::beginRun() {
         runOrigin_.store(now.id());
     }
     runFailed_.store(false);
+    runUnderway_.store(true);
     std::lock_guard lock(guiMutex_);
     processStatus_.reset();
     runMessage_.reset();
@@ -128,6 +129,7 @@ void WebGuiPrototype::beginRun() {
 
 bool WebGuiPrototype::endRun(const RunEnd& end) {
     noticeUntil_.store(0);  // the run it spoke of is over
+    runUnderway_.store(false);
     const auto status = getProcessStatus();
     if (status == VornProcessStatus::Green || status == VornProcessStatus::Orange) {
         return false;

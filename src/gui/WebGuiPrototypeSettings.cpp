@@ -54,7 +54,7 @@ std::string WebGuiPrototype::htmlSettings() {
         out += "<ul class='app-nav-section__list'>" + commandItem(VornCommand::BACKUP, "Sync") +
                commandItem(VornCommand::MYVORN, "Manage") + "</ul></div>";
     }
-    out += sectionHead("href='#' ", "switch", "Vorn setup");
+    out += sectionHead("href='#' ", "switch", res(&VornRes::get_vorn_setup));
     out += "<ul class='app-nav-section__list'>";
     if (home && setupStep() == 1) {
         out += commandItem(VornCommand::BACKUP, "Connect to existing Vorn");
@@ -62,7 +62,8 @@ std::string WebGuiPrototype::htmlSettings() {
     if (personalFactorExists()) {
         out += pageLink(1, "fs-14", res(&VornRes::get_personal_code_manage));
     } else {
-        out += "<li class='app-nav-section__item'><span class='fs-14 text-warning'>Personal code not created</span></li>";
+        out += "<li class='app-nav-section__item'><span class='fs-14 text-warning'>" +
+               res(&VornRes::get_personal_code_missing) + "</span></li>";
     }
     out += pageLink(2, "fs-14", res(&VornRes::get_vorn_name));
     out += pageLink(3, "fs-14", res(&VornRes::get_vorn_language));
@@ -75,10 +76,12 @@ std::string WebGuiPrototype::htmlSettings() {
     out += "</ul></div>";
     out += sectionHead(htmlHref(getSupportAddress()), "question-mark-comment", res(&VornRes::get_help));
     out += "<ul class='app-nav-section__list'>";
-    out += "<li class='app-nav-section__item'><a class='fs-14'" + htmlHref(getSupportAddress()) + ">Guide</a></li>";
+    out += "<li class='app-nav-section__item'><a class='fs-14'" + htmlHref(getSupportAddress()) + ">" +
+           res(&VornRes::get_guide) + "</a></li>";
     out += "<li class='app-nav-section__item'><a class='fs-14'" + htmlHref(getLicencesAddress()) + ">" +
            res(&VornRes::get_menu_opensource) + "</a></li>";
-    out += "<li class='app-nav-section__item'><span class='fs-14'>" + HtmlText::escape(getVersion()) + "</span></li>";
+    out += "<li class='app-nav-section__item'><span class='fs-14' id='settings-version'>" + res(&VornRes::get_version) +
+           " " + HtmlText::escape(getVersion()) + "</span></li>";
     out += "</ul></div>";
     out += "</div></div><div class='page-template__main'><div class='scroll-container'>";
 
@@ -88,18 +91,17 @@ std::string WebGuiPrototype::htmlSettings() {
                std::string(text) + "</p>";
     };
     const std::string factorButton = "<a href='#' class='btn btn-outline-gradient mb-2 me-lg-2  btn-1 ' ";
-    out += pageHead(1, res(&VornRes::get_personal_code_manage), "Change or recover you personal code.");
+    out += pageHead(1, res(&VornRes::get_personal_code_manage), res(&VornRes::get_personal_code_manage_text));
     out += "<div class='d-flex flex-column flex-lg-row'>" + factorButton + htmlCall(VornCommand::CHANGE_PF) + ">" +
            res(&VornRes::get_lf_change) + "</a>" + factorButton + htmlCall(VornCommand::RECOVER_PF) + ">" +
            res(&VornRes::get_lf_recovery) + "</a></div></div>";
 
-    out += pageHead(2, res(&VornRes::get_name_this_vorn), "Change the device name");
+    out += pageHead(2, res(&VornRes::get_name_this_vorn), res(&VornRes::get_vorn_name_text));
     out += "<div class='d-flex align-items-center'>"
            "<label class='search-input me-2 search-input--right' style='flex: 0 1 28rem;'>"
            "<input id='vorn-text-input' type='text' class='search-input__input' value='" +
-           HtmlText::escape(getName()) + "' >" +
-           "<svg class='search-input__icon'><use xlink:href='sprite.svg#icon-search-loupe'></use></svg></label>";
-    const auto confirm = addButton("confirm", 1, [this] { setName(getAnswerStr()); },
+           HtmlText::escape(getName()) + "' ></label>";
+    const auto confirm = addButton(res(&VornRes::get_confirm), 1, [this] { setName(getAnswerStr()); },
                                    std::string("btn btn-small btn-gradient text-uppercase"));
     confirm->setType(ButtonType::TEXT);
     out += confirm->html();
@@ -113,7 +115,7 @@ std::string WebGuiPrototype::htmlSettings() {
                "'>" + label + "</label></div>";
     };
     const std::string language = getLanguage();
-    out += pageHead(3, res(&VornRes::get_vorn_language), "Change the device language");
+    out += pageHead(3, res(&VornRes::get_vorn_language), res(&VornRes::get_vorn_language_text));
     out += "<div class='form'>";
     out += choice(VornCommand::SET_LANGUAGE, "en", "set-lang-en", "set-lang-en", language == "en",
                   res(&VornRes::get_lang_en));
@@ -122,7 +124,7 @@ std::string WebGuiPrototype::htmlSettings() {
     out += "</div></div>";
 
     // The switch flips itself in the page; its click only tells the program.
-    out += pageHead(4, res(&VornRes::get_vorn_sound), "Play a sound when a login asks for you");
+    out += pageHead(4, res(&VornRes::get_vorn_sound), res(&VornRes::get_vorn_sound_text));
     out += "<div class='form'><div class='form-check form-switch'><input class='form-check-input clickable' "
            "type='checkbox' role='switch' id='set-sound' " +
            std::string(isSoundSwitch() ? "checked " : "") + htmlCall(VornCommand::SOUND_SWITCH) +

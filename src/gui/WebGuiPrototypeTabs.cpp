@@ -58,14 +58,6 @@ std::string WebGuiPrototype::htmlTopBar() {
     const bool failedEnd = screen == VornCommand::FINISH && isRunFailed();
     const bool authenticating = screen == VornCommand::AUTH || (screen == VornCommand::FINISH && !failedEnd);
     const bool browser = screen == VornCommand::BROWSER && !authenticating;
-    std::optional<std::string> title;
-    if (screen == VornCommand::WELCOME) {
-        title = "Welcome to Vorn";
-    } else if (screen == VornCommand::WORKSPACE) {
-        title = "Join workspace";
-    } else if (authenticating) {
-        title = "Authenticating ...";
-    }
     const bool firstScreens = screen == VornCommand::WELCOME || screen == VornCommand::WORKSPACE;
     const bool navigation = !firstScreens;
     const bool address = !firstScreens && !authenticating && setupStep() > 1;
@@ -179,8 +171,10 @@ std::string WebGuiPrototype::htmlTopBar() {
     out += sideButton(VornCommand::TABS_MOBILE, "plus-squared");
     out += sideButton(VornCommand::SETTINGS, "dots");
     out += "</div></div>";
+    // Every tab keeps its own page's title as its label, whatever screen
+    // shows (no screen's title stands in for it).
     if (!hasCamera()) {
-        out += htmlTabs(title, bookmarking);
+        out += htmlTabs(std::nullopt, bookmarking);
     }
     out += "</div>";
     return out;
@@ -191,7 +185,6 @@ std::string WebGuiPrototype::htmlTabs(const std::optional<std::string>& title, b
     if (!tabs || tabs->count() < 1) {
         return std::string();
     }
-    const bool settings = getScreenType() == VornCommand::SETTINGS;
     std::string out = "<div class='tabsbar '>";
     for (const auto& [key, tab] : tabs->getTabs()) {
         if (!tab) {
@@ -216,9 +209,6 @@ std::string WebGuiPrototype::htmlTabs(const std::optional<std::string>& title, b
         std::string classes;
         if (tabs->isCurrent(*tab)) {
             classes = "tabsbar__tab--active ";
-            if (settings) {
-                label = "Settings";
-            }
         }
         if (clickable) {
             classes += "clickable ";
@@ -464,13 +454,16 @@ void WebGuiPrototype::restoreTabSessions() {
     std::shared_ptr<Tab> active;
     std::shared_ptr<Tab> last;
     for (const VornBrowsingEntry& session : sessions) {
-        // Added as a full tab, so the views' binding makes its view, then
-        // marked shadow: it loads when first selected.
-        const auto tab = tabs->addTab(session.url);
+        // Marked shadow before the views' binding makes its view: it loads
+        // when first selected.
+        const auto tab = tabs->addShadowTab(session.url);
         if (!tab) {
             continue;
         }
-        tab->setShadow(true);
+        // Labelled by the title it had until its page loads again.
+        if (session.description && !session.description->empty()) {
+            tab->setTitle(session.description);
+        }
         tabs->waitForView(*tab);
         Log::d(TAG, "restored tab: " + LogRedact::url(session.url));
         if (session.active) {

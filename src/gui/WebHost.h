@@ -72,6 +72,18 @@ public:
     static constexpr std::string_view ON_TITLE = "onTitle";
     static constexpr std::string_view ON_MESSAGE = "onMessage";
     using WebEventListener = std::function<void(const ViewId& view, const std::string& detail)>;
+    // Why a content view could not show an address ("onError" tells that it
+    // failed). A load the program or the page stopped, or one that became a
+    // download, is no failure of this kind.
+    enum class LoadFailure { NAME_NOT_FOUND, CONNECTION_REFUSED, UNTRUSTED_CERTIFICATE, TIMED_OUT, OTHER };
+    struct LoadError {
+        LoadFailure failure = LoadFailure::OTHER;
+        std::string url;
+        // The host the address names ("" when it names none).
+        std::string host;
+        // The engine's own words, for OTHER.
+        std::string reason;
+    };
 
     virtual ~WebHost() = default;
 
@@ -112,6 +124,12 @@ public:
     // The DER certificate of the connection that carried the page; none for
     // a page without one.
     virtual OptBytes getCertificate(const ViewId& view) = 0;
+    // The failure of the view's last load, until a load finishes or starts.
+    virtual std::optional<LoadError> getLoadError(const ViewId& view) = 0;
+    // Shows the page text in place of the address that failed: the view
+    // stands at that address (a reload tries it again) and reports neither a
+    // load nor a title of the text.
+    virtual void showErrorPage(const ViewId& view, const std::string& failedUrl, const std::string& html) = 0;
     virtual void executeScript(const ViewId& view, const std::string& script) = 0;
     virtual void reload(const ViewId& view) = 0;
     // Cookies and cached data of every content view.

@@ -78,6 +78,30 @@ void DocumentSaver::saveDownload(const std::string& suggestedName, OptBytes data
     save(suggestedName, std::move(*data), std::move(done));
 }
 
+std::string DocumentSaver::numberedName(std::string_view name, int number) {
+    if (number == 0) {
+        return std::string(name);
+    }
+    const auto dot = name.find_last_of('.');
+    const std::size_t split = dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+    return std::string(name.substr(0, split)) + " (" + std::to_string(number) + ")" + std::string(name.substr(split));
+}
+
+std::optional<std::string> DocumentSaver::placeWithoutReplacing(FileSystem& files, const std::string& from,
+                                                                const std::string& folder, const std::string& name) {
+    for (int number = 0; number <= MAX_NUMBERED_NAMES; ++number) {
+        const std::string target = joined(folder, numberedName(name, number));
+        if (files.renameNoReplace(from, target) == 0) {
+            return target;
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    errno = EEXIST;
+    return std::nullopt;
+}
+
 bool DocumentSaver::writeAll(int fd, const Bytes& data) {
     std::size_t written = 0;
     while (written < data.size()) {
@@ -96,11 +120,6 @@ bool DocumentSaver::writeAll(int fd, const Bytes& data) {
 std::optional<std::string> DocumentSaver::writeInto(const std::string& folder, const std::string& name,
                                                     const Bytes& data) {
     static std::atomic<unsigned> counter{0};
-    const std::string target = joined(folder, name);
-    struct stat info {};
-    if (files_->lstat(target, &info) == 0) {
-        Log::d(TAG, "Old file exists");
-    }
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -125,7 +144,8 @@ std::optional<std::string> DocumentSaver::writeInto(const std::string& folder, c
         ok = false;
         error = errno;
     }
-    if (ok && files_->rename(temporary, target) != 0) {
+    std::optional<std::string> target;
+    if (ok && !(target = placeWithoutReplacing(*files_, temporary, folder, name))) {
         ok = false;
         error = errno;
     }
@@ -139,7 +159,7 @@ std::optional<std::string> DocumentSaver::writeInto(const std::string& folder, c
         files_->fsync(dir);
         files_->close(dir);
     }
-    Log::d(TAG, "File is saved to " + target);
+    Log::d(TAG, "File is saved to " + *target);
     return target;
 }
 

@@ -25,6 +25,9 @@ public:
     virtual int fstat(int fd, struct stat* info) = 0;
     virtual int close(int fd) = 0;
     virtual int rename(const std::string& from, const std::string& to) = 0;
+    // As rename, but fails with EEXIST where `to` exists (a link included)
+    // instead of replacing it.
+    virtual int renameNoReplace(const std::string& from, const std::string& to) = 0;
     virtual int unlink(const std::string& path) = 0;
     virtual int lstat(const std::string& path, struct stat* info) = 0;
     virtual int mkdir(const std::string& path, mode_t mode) = 0;

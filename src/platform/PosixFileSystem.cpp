@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace vorn {
@@ -32,6 +33,20 @@ int PosixFileSystem::close(int fd) { return ::close(fd); }
 
 int PosixFileSystem::rename(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str());
+}
+
+int PosixFileSystem::renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    // A file system without the flag: a new link fails where the name is taken.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return -1;
+    }
+    return ::unlink(from.c_str());
 }
 
 int PosixFileSystem::unlink(const std::string& path) { return ::unlink(path.c_str()); }

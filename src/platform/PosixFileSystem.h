@@ -15,6 +15,7 @@ public:
     int fstat(int fd, struct stat* info) override;
     int close(int fd) override;
     int rename(const std::string& from, const std::string& to) override;
+    int renameNoReplace(const std::string& from, const std::string& to) override;
     int unlink(const std::string& path) override;
     int lstat(const std::string& path, struct stat* info) override;
     int mkdir(const std::string& path, mode_t mode) override;

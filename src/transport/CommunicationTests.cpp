@@ -35,14 +35,23 @@ bool CommunicationTests::testConnectionUrl(std::string_view /*url*/) {
 }
 
 bool CommunicationTests::testCommuncation(const std::optional<std::string>& url) {
+    return testCommuncation(url, nullptr);
+}
+
+bool CommunicationTests::testCommuncation(const std::optional<std::string>& url, HttpFailure* failure) {
     try {
-        return testCommuncation(url, *HttpClient::shared());
+        return testCommuncation(url, *HttpClient::shared(), failure);
     } catch (const std::exception&) {
         return false;
     }
 }
 
 bool CommunicationTests::testCommuncation(const std::optional<std::string>& url, HttpClient& client) {
+    return testCommuncation(url, client, nullptr);
+}
+
+bool CommunicationTests::testCommuncation(const std::optional<std::string>& url, HttpClient& client,
+                                          HttpFailure* failure) {
     std::lock_guard lock(testLock());
     try {
         if (!url) {
@@ -57,6 +66,9 @@ bool CommunicationTests::testCommuncation(const std::optional<std::string>& url,
         Log::d(kTag, "Done");
         if (!reply.ok()) {
             Log::d(kTag, "Commnunication test failed: " + reply.reason);
+            if (failure != nullptr) {
+                *failure = reply.failure;
+            }
             return false;
         }
         Log::d(kTag, "Commnunication test has code: " + std::to_string(reply.status));

@@ -25,6 +25,9 @@ public:
     // begins "KELMAR". Never throws.
     static bool testCommuncation(const std::optional<std::string>& url);
     static bool testCommuncation(const std::optional<std::string>& url, HttpClient& client);
+    // The same; a ping that brought no reply tells why in `failure`.
+    static bool testCommuncation(const std::optional<std::string>& url, HttpFailure* failure);
+    static bool testCommuncation(const std::optional<std::string>& url, HttpClient& client, HttpFailure* failure);
     // A GET of the URL with certificate checking: the request after it ended,
     // whatever its status; never throws.
     static std::unique_ptr<ActionConnectionRequest> checkSslCertificate(const std::string& url);

@@ -148,7 +148,7 @@ std::int32_t LoginProcessor::requestSteps(const std::string& text, const CoreUti
     }
     vuxUrl_ = input->getVuxUrl();
     if (!hasVuxConnection(vuxUrl_)) {
-        showNetworkError(&VornRes::get_connection_error);
+        showNetworkError(vuxCertificateRefused() ? &VornRes::get_certificate_error : &VornRes::get_connection_error);
         return 0;
     }
     if (isQrChannel(inputType) && !getVornStatus()) {

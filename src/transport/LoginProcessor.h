@@ -80,6 +80,10 @@ public:
     static bool checkUrl(std::optional<std::string_view> url);
     virtual bool isCN1Emulator() const { return false; }
     virtual bool hasVuxConnection(const std::optional<std::string>& vuxUrl) = 0;
+    // After hasVuxConnection failed: the server answered with a certificate
+    // that is not trusted (which the run says, apart from a server that is
+    // not there).
+    virtual bool vuxCertificateRefused() const { return false; }
     virtual std::shared_ptr<VornSender> getVornSender(const std::string& vuxUrl) = 0;
     void finishAuthentication(const std::shared_ptr<VornCoreResult>& result,
                               const std::optional<std::string>& returnUrl);

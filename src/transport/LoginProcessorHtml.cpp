@@ -11,8 +11,13 @@
 namespace vorn {
 
 bool LoginProcessorHtml::hasVuxConnection(const std::optional<std::string>& vuxUrl) {
-    if (!ConnectionManager::get()->reachabilityForInternetConnection() || !CommunicationTests::testBaseConnectivity() ||
-        !CommunicationTests::testCommuncation(vuxUrl)) {
+    certificateRefused_ = false;
+    if (!ConnectionManager::get()->reachabilityForInternetConnection() || !CommunicationTests::testBaseConnectivity()) {
+        return false;
+    }
+    HttpFailure failure = HttpFailure::NONE;
+    if (!CommunicationTests::testCommuncation(vuxUrl, &failure)) {
+        certificateRefused_ = failure == HttpFailure::TLS;
         return false;
     }
     Log::d("LoginProcessorHtml", "Has VUX Connection: true");

@@ -14,6 +14,9 @@
 #include "gui/HeadlessWebHost.h"
 #include "gui/Tab.h"
 #include "gui/TabControl.h"
+#include "gui/TabControlCN1.h"
+#include "foundation/VornRes.h"
+#include "platform/ResourceLoader.h"
 #include "gui/WebGuiCN1.h"
 #include "platform/Form.h"
 #include "platform/ImageGallery.h"
@@ -36,6 +39,12 @@ protected:
         host->setPageSource([](const std::string& url) -> std::optional<Page> {
             if (url.find("unreachable.example") != std::string::npos) {
                 return std::nullopt;  // the load fails
+            }
+            if (url.find("nosuch.example") != std::string::npos) {
+                Page failed;
+                failed.failed = true;  // no server of that name
+                failed.failure = WebHost::LoadFailure::NAME_NOT_FOUND;
+                return failed;
             }
             Page page;
             page.url = url;
@@ -182,6 +191,72 @@ TEST_F(MainFormTest, SelectingATabLoadsItsPageOnceAndClosingDestroysItsView) {
     flush();
     EXPECT_TRUE(second->getBrowser()->isDestroyed());
     EXPECT_EQ(host->contentViews(), std::vector<std::string>{first->getIndex()});
+}
+
+// The tab set of the interface itself, which tells the form of every change.
+class MainFormTabsTest : public MainFormTest {
+protected:
+    void SetUp() override {
+        MainFormTest::SetUp();
+        // The plain tab of the fixture goes with its view.
+        controller->closeTab(tabs->getCurrent());
+        flush();
+        own = std::make_shared<TabControlCN1>(gui.get(), [this] { return std::shared_ptr<TabViewBinding>(controller); });
+        gui->setTabControl(own);
+    }
+    std::shared_ptr<TabControlCN1> own;
+};
+
+TEST_F(MainFormTabsTest, EachTabKeepsItsOwnViewPageAndAddressAcrossSelections) {
+    const auto first = gui->addTab();
+    flush();
+    gui->loadPage("https://a.example/");
+    flush();
+    const auto second = gui->addTab();
+    flush();
+    gui->loadPage("https://b.example/");
+    flush();
+    ASSERT_NE(first->getIndex(), second->getIndex());
+    EXPECT_EQ(host->contentViews(), (std::vector<std::string>{first->getIndex(), second->getIndex()}));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        gui->selectTab(first->getIndex());
+        flush();
+        EXPECT_EQ(host->currentContentView(), first->getIndex());
+        EXPECT_EQ(gui->getContentUrl(), "https://a.example/");
+        EXPECT_EQ(gui->getTabControl()->getLastUrl(), "https://a.example/");
+        gui->selectTab(second->getIndex());
+        flush();
+        EXPECT_EQ(host->currentContentView(), second->getIndex());
+        EXPECT_EQ(gui->getContentUrl(), "https://b.example/");
+    }
+    // Shown as they were left: neither page was loaded again.
+    EXPECT_EQ(host->pageCount(first->getIndex()), 1u);
+    EXPECT_EQ(host->pageCount(second->getIndex()), 1u);
+    gui->closeTab(second->getIndex());
+    flush();
+    EXPECT_EQ(host->contentViews(), std::vector<std::string>{first->getIndex()});
+    EXPECT_EQ(gui->getContentUrl(), "https://a.example/");
+}
+
+TEST_F(MainFormTabsTest, AFailedLoadShowsTheErrorPageInItsOwnTabWhichKeepsTheAddress) {
+    gui->setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+    const auto first = gui->addTab();
+    flush();
+    gui->loadPage("https://a.example/");
+    flush();
+    const auto second = gui->addTab();
+    flush();
+    gui->loadPage("https://nosuch.example/page");
+    flush();
+    const auto shown = host->currentPage(second->getIndex());
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->errorPage);
+    EXPECT_EQ(shown->url, "https://nosuch.example/page");
+    EXPECT_NE(shown->html.find("No server named nosuch.example could be found."), std::string::npos);
+    EXPECT_EQ(second->getUrl(), "https://nosuch.example/page");
+    EXPECT_EQ(host->currentPage(first->getIndex())->url, "https://a.example/");
+    EXPECT_EQ(first->getUrl(), "https://a.example/");
 }
 
 TEST_F(MainFormTest, AResumeDropsTheTabsAndDestroysTheirViews) {

@@ -127,13 +127,12 @@ protected:
     std::unique_ptr<GtkDownloads> downloads;
 };
 
-TEST_F(GtkDownloadsTest, AnAttachmentIsSavedInThePickedFolderUnderItsSafeNameReplacingTheOlderFile) {
+TEST_F(GtkDownloadsTest, AnAttachmentIsSavedInThePickedFolderUnderItsSafeName) {
     attach(folder.string());
-    std::ofstream(folder / "statement 12.pdf") << "older";
     host.setNavigationHandler([](const WebHost::ViewId&, const WebHost::Navigation&) { return true; });
     host.loadUrl("1", server.url("/statement"));
     const auto names = entriesWhen([this](const std::vector<std::string>& n) {
-        return n.size() == 1 && n[0] == "statement 12.pdf" && fs::file_size(folder / n[0]) != 5;
+        return n.size() == 1 && n[0] == "statement 12.pdf" && fs::file_size(folder / n[0]) == server.body.size();
     });
     // The path in the server's name is dropped; no temporary file stays.
     ASSERT_EQ(names, std::vector<std::string>{"statement 12.pdf"});
@@ -156,17 +155,18 @@ TEST_F(GtkDownloadsTest, ALinkPlantedInTheFolderKeepsItsTargetAndTheDownloadLand
         std::ofstream(victim, std::ios::trunc) << kept;
         fs::create_symlink(victim, folder / name);
         host.loadUrl("1", server.url("/statement"));
-        const auto landed = [this, &name](const std::vector<std::string>& n) {
-            const fs::path saved = folder / "statement 12.pdf";
+        // Where the final name is the link, the download takes the next free name.
+        const fs::path saved = folder / (name == "statement 12.pdf" ? "statement 12 (1).pdf" : "statement 12.pdf");
+        const auto landed = [this, &saved](const std::vector<std::string>& n) {
             const bool whole =
                 fs::is_regular_file(fs::symlink_status(saved)) && fs::file_size(saved) == server.body.size();
-            const std::size_t expected = name == "statement 12.pdf" ? 1 : 2;
-            return whole && n.size() == expected;
+            return whole && n.size() == 2;
         };
         const auto names = entriesWhen(landed);
         EXPECT_TRUE(landed(names)) << ::testing::PrintToString(names);
         EXPECT_EQ(contentOf(victim), kept);
-        EXPECT_TRUE(contentOf(folder / "statement 12.pdf") == server.body);
+        EXPECT_TRUE(fs::is_symlink(folder / name));
+        EXPECT_TRUE(contentOf(saved) == server.body);
     }
     fs::remove(victim);
 }
@@ -185,6 +185,46 @@ TEST_F(GtkDownloadsTest, NoFolderChosenWritesNothing) {
         host.evaluate("1", "0", 1s);
     }
     EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// Downloads never replace a file: one of the name in the folder stays byte for
+// byte, and the download takes the first free name, as browsers do.
+class DownloadNames : public GtkDownloadsTest {};
+
+TEST_F(DownloadNames, AnExistingFileStaysByteForByteAndTheDownloadTakesTheFirstFreeName) {
+    struct Row {
+        std::vector<std::string> present;
+        std::string landsAs;
+    };
+    const Row rows[] = {
+        {{"statement 12.pdf"}, "statement 12 (1).pdf"},
+        {{"statement 12.pdf", "statement 12 (1).pdf"}, "statement 12 (2).pdf"},
+        // A gap is filled before the names after it.
+        {{"statement 12.pdf", "statement 12 (2).pdf"}, "statement 12 (1).pdf"},
+    };
+    attach(folder.string());
+    host.setNavigationHandler([](const WebHost::ViewId&, const WebHost::Navigation&) { return true; });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.landsAs);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::vector<std::string> expected = row.present;
+        for (const std::string& name : row.present) {
+            std::ofstream(folder / name, std::ios::binary) << "the user's own " << name;
+        }
+        expected.push_back(row.landsAs);
+        std::sort(expected.begin(), expected.end());
+        host.loadUrl("1", server.url("/statement"));
+        const fs::path saved = folder / row.landsAs;
+        const auto names = entriesWhen([&](const std::vector<std::string>& n) {
+            return n == expected && fs::file_size(saved) == server.body.size();
+        });
+        ASSERT_EQ(names, expected);
+        EXPECT_EQ(contentOf(saved), server.body);
+        for (const std::string& name : row.present) {
+            EXPECT_EQ(contentOf(folder / name), "the user's own " + name);
+        }
+    }
 }
 
 }  // namespace

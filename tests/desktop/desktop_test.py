@@ -615,11 +615,15 @@ def open_display():
     return x, display
 
 
-def close_window(window):
-    """Asks the window to close as a window manager's close button does."""
+def send_client_message(window, kind, values, to_root=False):
+    """Sends a client message of the kind (an atom's name) with up to five
+    values (atom names as bytes or numbers) about the window: to the window
+    itself, or to the root window, where a window manager reads it."""
     x, display = open_display()
     x.XInternAtom.restype = ctypes.c_ulong
     x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
     x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
     x.XFlush.argtypes = [ctypes.c_void_p]
 
@@ -630,12 +634,22 @@ def close_window(window):
     message = ClientMessage()
     message.type = 33  # ClientMessage
     message.window = window
-    message.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    message.message_type = x.XInternAtom(display, kind, 0)
     message.format = 32
-    message.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    x.XSendEvent(display, window, 0, 0, ctypes.byref(message))
+    for index, value in enumerate(values):
+        message.data[index] = x.XInternAtom(display, value, 0) if isinstance(value, bytes) else value
+    if to_root:
+        # SubstructureRedirectMask | SubstructureNotifyMask
+        x.XSendEvent(display, x.XDefaultRootWindow(display), 0, (1 << 20) | (1 << 19), ctypes.byref(message))
+    else:
+        x.XSendEvent(display, window, 0, 0, ctypes.byref(message))
     x.XFlush(display)
     x.XCloseDisplay(display)
+
+
+def close_window(window):
+    """Asks the window to close as a window manager's close button does."""
+    send_client_message(window, b"WM_PROTOCOLS", [b"WM_DELETE_WINDOW"])
 
 
 def hold_request(session, server):
@@ -842,8 +856,8 @@ def case_first_run(session):
         check(primary.wait(60) == 0, "SIGTERM:\n" + session.log_text())
 
     primary = start(BACK_FROM_RUN)
-    wait_until(lambda: "Welcome to Vorn" in text(), 30, "the welcome screen")
-    tell("the window shows: Welcome to Vorn")
+    wait_until(lambda: "Hello" in text() and "Continue" in text(), 30, "the welcome screen")
+    tell("the window shows the welcome: Hello, Continue")
     init_key = run(primary, "init")
     # The pushed commands finish the set-up: the main page lists the service.
     main_page("after the init")
@@ -1007,6 +1021,7 @@ def main(cases=None, options=()):
     parser.add_argument("--refserver", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--shot", help="where the first-run case saves a picture of the main page")
+    parser.add_argument("--shots", help="a folder for screenshots of the steps")
     parser.add_argument("--tell", action="store_true", help="print each step reached")
     args = parser.parse_args()
     told = args.tell

@@ -14,8 +14,11 @@
 
 #include "../foundation/LogCapture.h"
 #include "FakeTables.h"
+#include "foundation/VornRes.h"
 #include "gui/HeadlessWebHost.h"
 #include "gui/QRGenerator.h"
+#include "gui/Tab.h"
+#include "gui/TabViewBinding.h"
 #include "gui/WebGuiCN1.h"
 #include "platform/HeadlessDisplay.h"
 #include "platform/PngReader.h"
@@ -61,6 +64,31 @@ protected:
     Binding gui;
     std::shared_ptr<HeadlessWebHost> host;
 };
+
+// What the main form's binding hears of the tab set.
+class RecordingTabViews : public TabViewBinding {
+public:
+    void addTab(const std::shared_ptr<Tab>& tab) override { heard.push_back("add " + tab->getIndex()); }
+    void selectTab(const std::shared_ptr<Tab>& tab) override { heard.push_back("select " + tab->getIndex()); }
+    void closeTab(const std::shared_ptr<Tab>& tab) override { heard.push_back("close " + tab->getIndex()); }
+    std::vector<std::string> heard;
+};
+
+// The interface's own tab set tells the views' binding of every change, so
+// each tab gets, shows and loses a view of its own (a plain set told nobody,
+// and every tab showed the one view).
+TEST_F(BindingTest, TheInterfacesTabSetTellsTheViewsBindingOfEveryChange) {
+    auto binding = std::make_shared<RecordingTabViews>();
+    gui.setTabViewBinding(binding);
+    const auto first = gui.addTab();
+    const auto second = gui.addTab();
+    gui.selectTab(first->getIndex());
+    gui.closeTab(second->getIndex());
+    const auto shadow = gui.addShadowTab("https://later.example/");
+    EXPECT_TRUE(shadow->isShadow());
+    EXPECT_EQ(binding->heard, (std::vector<std::string>{"add 1", "add 2", "select 1", "close 2", "add 3"}));
+    gui.setTabViewBinding(nullptr);
+}
 
 TEST_F(BindingTest, TheThirteenAssetsAreServedUnderTheirNamesWithTheirTypes) {
     struct Row {
@@ -194,13 +222,15 @@ TEST_F(BindingTest, OnlyAnAddressThatBeginsEncodedIsDecodedBeforeItLoads) {
 }
 
 TEST_F(BindingTest, APageThatFailsTheConnectionTestShowsThePageNotFound) {
+    gui.setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     gui.setConnectionTest([](const std::string& url) { return url.find("down") == std::string::npos; });
     const std::size_t before = host->pageCount(kControl);
     gui.loadPage("https://down.example/");
     const auto page = host->currentPage("0");
     ASSERT_TRUE(page.has_value());
-    EXPECT_EQ(page->html, WebGuiCN1::pageNotFoundHtml());
-    EXPECT_NE(page->html.find("Tento web není dostupný"), std::string::npos);
+    EXPECT_EQ(page->html, gui.pageNotFoundHtml());
+    // In the interface's language.
+    EXPECT_NE(page->html.find("This site is not available"), std::string::npos);
     EXPECT_EQ(gui.getDisplayMode(), DisplayMode::BROWSER);
     EXPECT_GT(host->waitForPageAfter(kControl, before), before);  // the control view is shown again
 }

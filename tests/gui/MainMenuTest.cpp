@@ -73,7 +73,8 @@ TEST_F(MainMenuTest, StoredTextsReachTheGridAsText) {
     tables->services[0]->setProviderName("<b>App</b>");
     const test::PageDom favourites(gui->htmlMainMenuBookmark());
     EXPECT_TRUE(favourites.byTag("script").empty());
-    EXPECT_EQ(favourites.byTag("img").size(), 1u);  // the favourite's own (empty) picture only
+    // A favourite without a picture shows the page mark, no empty picture.
+    EXPECT_TRUE(favourites.byTag("img").empty());
     EXPECT_NE(favourites.bodyText().find("<img src=x onerror=alert(1)>"), std::string::npos);
     const test::PageDom icons(gui->htmlMainMenuIcons());
     EXPECT_TRUE(icons.byTag("b").empty());

@@ -8,6 +8,7 @@
 #include "Golden.h"
 #include "PageDom.h"
 #include "gui/VornDirectiveScheme.h"
+#include "foundation/VornRes.h"
 #include "gui/WebGuiCN1.h"
 #include "platform/ResourceLoader.h"
 
@@ -19,7 +20,10 @@ using test::PageDom;
 // The panel the page script fetches while the user types in the top bar.
 class SearchPanelTest : public ::testing::Test {
 protected:
-    SearchPanelTest() : gui(std::make_shared<WebGuiCN1>(MemoryResourceLoader())) { gui->setPersistence(tables); }
+    SearchPanelTest() : gui(std::make_shared<WebGuiCN1>(MemoryResourceLoader())) {
+        gui->setPersistence(tables);
+        gui->setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+    }
 
     static VornBrowsingEntry entry(std::optional<std::string> url, std::optional<std::string> title,
                                    std::int32_t count = 1) {

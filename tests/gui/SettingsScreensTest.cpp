@@ -282,7 +282,7 @@ TEST_F(SettingsScreensTest, TheConfirmButtonStoresTheTypedName) {
     const PageDom page(gui.htmlSettings());
     std::optional<std::string> confirm;
     for (const auto* span : page.byTag("span")) {
-        if (span->text == "confirm") {
+        if (span->text == "Confirm") {
             confirm = span->attributes.at("onclick");
         }
     }

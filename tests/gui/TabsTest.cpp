@@ -108,6 +108,20 @@ TEST(TabTest, TitlesLoseTheirSchemesAndTheHandOffComesFirst) {
     EXPECT_EQ(gui.handed, (Urls{"a.example/b|https://a.example/", "no address|<none>"}));
 }
 
+// An address asked for is no history until its page has loaded: one that
+// fails never gets there, one that loads does, once, with its title.
+TEST(TabTest, OnlyAPageThatLoadedIsHandedToTheHistory) {
+    HistoryGui gui;
+    TabControl tabs(&gui);
+    const auto tab = tabs.addTab(std::string("https://typed.example/"));
+    tab->addHistory(std::string("https://nosuch.invalid/"), std::string("https://nosuch.invalid/"), false);
+    EXPECT_TRUE(gui.handed.empty());
+    EXPECT_EQ(tab->getUrl(), std::optional<std::string>("https://nosuch.invalid/"));
+    tab->addHistory(std::string("https://shop.example/"), std::string("https://shop.example/"), false);
+    tab->addHistory(std::string("Shop"), std::string("https://shop.example/"), true);
+    EXPECT_EQ(gui.handed, (Urls{"Shop|https://shop.example/"}));
+}
+
 TEST(TabTest, ClearKeepsThePositionAndTheNextPageStartsAtZero) {
     Tab tab;
     for (const char* url : {"A", "B", "C"}) {

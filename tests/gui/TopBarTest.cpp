@@ -167,6 +167,7 @@ TEST_F(TopBarTest, ForwardFollowsTheTabOutsideTheFirstScreens) {
 
 TEST_F(TopBarTest, TheStarShowsTheBookmarkAndIsClickableOnlyAfterTheSetup) {
     const std::string page = "https://bank.example/start";
+    gui.readServerCommands();  // none stored: the reading sets the step, so it is set after
     gui.addTab(page);
     struct Row {
         const char* name;
@@ -305,12 +306,15 @@ TEST_F(TopBarTest, TabLabels) {
     const std::vector<Row> rows = {
         {"main", VornCommand::MAIN,
          {"Bank", "Authenticating ...", untitled, untitled, "<script>alert(1)</script>"}, true},
-        {"settings names the current tab", VornCommand::SETTINGS,
-         {"Settings", "Authenticating ...", untitled, untitled, "<script>alert(1)</script>"}, true},
-        {"authenticating labels every tab", VornCommand::AUTH,
-         std::vector<std::string>(5, "Authenticating ..."), false},
-        {"the greeting", VornCommand::WELCOME, std::vector<std::string>(5, "Welcome to Vorn"), true},
-        {"the workspace question", VornCommand::WORKSPACE, std::vector<std::string>(5, "Join workspace"), true},
+        // Whatever screen shows, each tab is labelled by its own page.
+        {"settings", VornCommand::SETTINGS,
+         {"Bank", "Authenticating ...", untitled, untitled, "<script>alert(1)</script>"}, true},
+        {"authenticating", VornCommand::AUTH,
+         {"Bank", "Authenticating ...", untitled, untitled, "<script>alert(1)</script>"}, false},
+        {"the greeting", VornCommand::WELCOME,
+         {"Bank", "Authenticating ...", untitled, untitled, "<script>alert(1)</script>"}, true},
+        {"the workspace question", VornCommand::WORKSPACE,
+         {"Bank", "Authenticating ...", untitled, untitled, "<script>alert(1)</script>"}, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -500,7 +504,7 @@ TEST_F(TabStripFlowTest, TappingALabelSelectsItsTabAndTheCrossClosesIt) {
     gui->setScreen(VornCommand::SETTINGS);
     gui->refreshResources();
     ASSERT_TRUE(user.waitFor([](const PageDom& page) { return strip(page).size() == 2; }));
-    EXPECT_EQ(strip(user.dom()), (std::vector<std::string>{"*Settings", "Beta"}));
+    EXPECT_EQ(strip(user.dom()), (std::vector<std::string>{"*Alpha", "Beta"}));
     user.mark();
     ASSERT_TRUE(user.tapText("Beta"));
     ASSERT_TRUE(user.waitFor([](const PageDom& page) {

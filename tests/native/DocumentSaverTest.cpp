@@ -81,15 +81,50 @@ TEST(DocumentSaverTest, TheFileLandsInThePickedFolderUnderItsSafeName) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()).parent_path() / "evil.sh"));
 }
 
-TEST(DocumentSaverTest, AnExistingFileOfThatNameIsReplaced) {
+TEST(DocumentSaverTest, AnExistingFileOfThatNameStaysAndTheNewOneTakesAFreeName) {
     test::TempDirectory dir;
-    writeFile(std::filesystem::path(dir.path()) / "ok.pdf", "the older, longer content");
+    const std::filesystem::path folder(dir.path());
+    writeFile(folder / "ok.pdf", "the older, longer content");
+    writeFile(folder / "ok (1).pdf", "another one");
     DocumentSaver saver(std::make_shared<ScriptedFolderPicker>(dir.path()));
     std::optional<std::string> saved;
     saver.save("ok.pdf", bytesOf("new"), [&](std::optional<std::string> path) { saved = path; });
     ASSERT_TRUE(saved);
-    EXPECT_EQ(readFile(std::filesystem::path(dir.path()) / "ok.pdf"), "new");
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"ok.pdf"});
+    EXPECT_EQ(*saved, (folder / "ok (2).pdf").string());
+    EXPECT_EQ(readFile(folder / "ok.pdf"), "the older, longer content");
+    EXPECT_EQ(readFile(folder / "ok (1).pdf"), "another one");
+    EXPECT_EQ(readFile(folder / "ok (2).pdf"), "new");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"ok (1).pdf", "ok (2).pdf", "ok.pdf"}));
+}
+
+TEST(DocumentSaverTest, ANumberedNameGoesBeforeTheExtension) {
+    struct Row {
+        const char* name;
+        int number;
+        const char* numbered;
+    };
+    for (const Row& row : {Row{"report.pdf", 0, "report.pdf"}, Row{"report.pdf", 1, "report (1).pdf"},
+                           Row{"archive.tar.gz", 2, "archive.tar (2).gz"}, Row{"README", 3, "README (3)"},
+                           Row{".profile", 1, ".profile (1)"}, Row{"a.b c", 12, "a (12).b c"}}) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DocumentSaver::numberedName(row.name, row.number), row.numbered);
+    }
+}
+
+TEST(DocumentSaverTest, ALinkThatHasTheNameIsNeitherFollowedNorReplaced) {
+    test::TempDirectory dir;
+    const std::filesystem::path folder(dir.path());
+    const std::filesystem::path victim = folder.string() + "-victim";
+    writeFile(victim, "kept");
+    std::filesystem::create_symlink(victim, folder / "ok.pdf");
+    DocumentSaver saver(std::make_shared<ScriptedFolderPicker>(dir.path()));
+    std::optional<std::string> saved;
+    saver.save("ok.pdf", bytesOf("new"), [&](std::optional<std::string> path) { saved = path; });
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, (folder / "ok (1).pdf").string());
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "ok.pdf"));
+    EXPECT_EQ(readFile(victim), "kept");
+    std::filesystem::remove(victim);
 }
 
 TEST(DocumentSaverTest, AFailedWriteLeavesTheOlderFileWhole) {

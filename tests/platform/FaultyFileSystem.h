@@ -71,6 +71,9 @@ public:
     int rename(const std::string& from, const std::string& to) override {
         return trip(Call::Rename) ? -1 : PosixFileSystem::rename(from, to);
     }
+    int renameNoReplace(const std::string& from, const std::string& to) override {
+        return trip(Call::Rename) ? -1 : PosixFileSystem::renameNoReplace(from, to);
+    }
     int unlink(const std::string& path) override { return trip(Call::Unlink) ? -1 : PosixFileSystem::unlink(path); }
 
 private:

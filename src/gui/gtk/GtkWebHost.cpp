@@ -17,6 +17,7 @@
 #include "foundation/RecordedUrl.h"
 #include "gui/UserAgentHeader.h"
 #include "gui/VornDirectiveScheme.h"
+#include "gui/WebAddress.h"
 #include "gui/gtk/GtkUiThread.h"
 
 namespace vorn {
@@ -96,6 +97,18 @@ public:
         bool messages = false;  // the message handler is registered
         // The engine view is on the memory-only session of keyed loads.
         bool keyed = false;
+        // The failure of the last load; why the one under way fails.
+        std::optional<LoadError> loadError;
+        bool untrusted = false;
+        bool timedOut = false;
+        guint loadTimer = 0;
+        // The address an error page stands in for while it loads; whether
+        // one is shown (its title is not the page's).
+        std::optional<std::string> errorPage;
+        bool showingError = false;
+        // A loopback page whose certificate was let through: loaded again
+        // once this load is over.
+        std::optional<std::string> loadAgain;
     };
 
     explicit Impl(Options options) : options_(std::move(options)), layout_(options_.height) {}
@@ -148,6 +161,8 @@ public:
 
         stack_ = gtk_stack_new();
         gtk_box_append(GTK_BOX(box_), stack_);
+        // The keyboard starts in the screens: Tab goes through their controls.
+        gtk_window_set_focus(window_, GTK_WIDGET(control.widget));
         applyLayout();
         if (options_.showWindow) {
             gtk_window_present(window_);
@@ -160,6 +175,7 @@ public:
         }
         for (auto& [id, view] : views_) {
             forgetMessages(view);
+            stopLoadTimer(view);
         }
         for (auto& [widget, id] : ids_) {
             g_signal_handlers_disconnect_by_data(widget, this);
@@ -191,6 +207,11 @@ public:
         auto* widget = WEBKIT_WEB_VIEW(
             g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "network-session", session, nullptr));
         gtk_widget_set_hexpand(GTK_WIDGET(widget), TRUE);
+        // Painted by the processor, as the control view: composited through
+        // GL (a software one under a virtual display) a page that a new web
+        // process showed in a view kept the picture of the page before.
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(widget),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         g_signal_connect(widget, "decide-policy", G_CALLBACK(&Impl::onDecidePolicy), this);
         g_signal_connect(widget, "load-changed", G_CALLBACK(&Impl::onLoadChanged), this);
         g_signal_connect(widget, "load-failed", G_CALLBACK(&Impl::onLoadFailed), this);
@@ -379,6 +400,10 @@ public:
         view.failed = false;
         view.htmlPending = false;
         view.approved.reset();
+        view.errorPage.reset();
+        view.showingError = false;
+        view.loadAgain.reset();
+        stopLoadTimer(view);
         ids_[fresh] = id;
         if (messages) {
             registerMessages(view);
@@ -397,6 +422,7 @@ public:
             return;
         }
         forgetMessages(*view);
+        stopLoadTimer(*view);
         g_signal_handlers_disconnect_by_data(view->widget, this);
         ids_.erase(view->widget);
         gtk_stack_remove(GTK_STACK(stack_), GTK_WIDGET(view->widget));
@@ -530,6 +556,10 @@ public:
             return TRUE;
         }
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            if (view->errorPage && *view->errorPage == url) {
+                webkit_policy_decision_use(decision);
+                return TRUE;
+            }
             if (view->htmlPending && url == BLANK) {
                 view->htmlPending = false;
                 webkit_policy_decision_use(decision);
@@ -575,12 +605,46 @@ public:
         const std::string url = uri == nullptr ? std::string(BLANK) : std::string(uri);
         if (event == WEBKIT_LOAD_FINISHED && id == CONTROL_VIEW) {
             self->controlRestarts_ = 0;
+            // Where no view has the keyboard (a new window), the screens take it.
+            GtkWidget* focus = self->window_ == nullptr ? nullptr : gtk_window_get_focus(self->window_);
+            if (focus == nullptr || !WEBKIT_IS_WEB_VIEW(focus)) {
+                gtk_widget_grab_focus(GTK_WIDGET(widget));
+            }
+        }
+        if (view->errorPage) {
+            // The page that stands in for a failed address: no load of its own.
+            if (event == WEBKIT_LOAD_FINISHED) {
+                view->errorPage.reset();
+                view->showingError = true;
+            }
+            return;
+        }
+        if (event == WEBKIT_LOAD_STARTED) {
+            view->showingError = false;
         }
         if (event == WEBKIT_LOAD_STARTED) {
             view->failed = false;
+            view->untrusted = false;
+            view->timedOut = false;
+            view->loadError.reset();
+            if (id != CONTROL_VIEW) {
+                self->startLoadTimer(id, *view);
+            }
             self->notify(self->handlers().started, id, url);
             self->fire(id, ON_START, url);
-        } else if (event == WEBKIT_LOAD_FINISHED && !view->failed) {
+        } else if (event == WEBKIT_LOAD_FINISHED) {
+            stopLoadTimer(*view);
+            if (view->loadAgain) {
+                g_object_ref(widget);
+                GtkUiThread::post([widget, again = *view->loadAgain] {
+                    webkit_web_view_load_uri(widget, again.c_str());
+                    g_object_unref(widget);
+                });
+                view->loadAgain.reset();
+                return;
+            }
+        }
+        if (event == WEBKIT_LOAD_FINISHED && !view->failed) {
             {
                 std::lock_guard<std::mutex> lock(self->mutex_);
                 self->lastUrls_[id] = url;
@@ -599,6 +663,10 @@ public:
         auto* self = static_cast<Impl*>(data);
         ViewId id;
         View* view = self->find(widget, &id);
+        if (view != nullptr) {
+            // Unless let through below, the load fails for the certificate.
+            view->untrusted = true;
+        }
         if (self->authorities_.empty() || view == nullptr || id == CONTROL_VIEW || failingUri == nullptr ||
             certificate == nullptr || errors != G_TLS_CERTIFICATE_UNKNOWN_CA) {
             return FALSE;
@@ -627,36 +695,124 @@ public:
         if (!issued) {
             return FALSE;
         }
-        webkit_network_session_allow_tls_certificate_for_host(webkit_web_view_get_network_session(widget), certificate,
-                                                              host.c_str());
-        // This load failed; the next one, once it is over, shows the page.
+        // For both sessions: a later page of the host needs no second round.
+        for (WebKitNetworkSession* session : {self->contentSession_, self->keyedSession_}) {
+            webkit_network_session_allow_tls_certificate_for_host(session, certificate, host.c_str());
+        }
+        // This load fails; once it is over the address loads again and shows the page.
         view->failed = true;
-        g_object_ref(widget);
-        GtkUiThread::post([widget, again = std::string(failingUri)] {
-            webkit_web_view_load_uri(widget, again.c_str());
-            g_object_unref(widget);
-        });
+        view->untrusted = false;
+        view->loadAgain = std::string(failingUri);
         return TRUE;
     }
 
     static void onTitleChanged(WebKitWebView* widget, GParamSpec*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         ViewId id;
-        if (self->find(widget, &id) != nullptr) {
+        if (View* view = self->find(widget, &id); view != nullptr && !view->errorPage && !view->showingError) {
             const char* title = webkit_web_view_get_title(widget);
             self->fire(id, ON_TITLE, title == nullptr ? std::string() : std::string(title));
         }
     }
 
-    static gboolean onLoadFailed(WebKitWebView* widget, WebKitLoadEvent, gchar* uri, GError*, gpointer data) {
+    static gboolean onLoadFailed(WebKitWebView* widget, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         ViewId id;
         if (View* view = self->find(widget, &id)) {
+            stopLoadTimer(*view);
+            if (view->errorPage) {
+                view->errorPage.reset();
+                return TRUE;
+            }
+            if (view->loadAgain) {
+                return TRUE;  // not a failure the user sees: the address loads again
+            }
+            const std::string address = uri == nullptr ? std::string() : std::string(uri);
             view->failed = true;
-            self->fire(id, ON_ERROR, uri == nullptr ? std::string() : std::string(uri));
+            if (id != CONTROL_VIEW) {
+                view->loadError = failureOf(*view, address, error);
+            }
+            self->fire(id, ON_ERROR, address);
         }
-        // No error page: a failed load leaves the view as it was.
+        // No page of the engine's own: the program shows one (showErrorPage)
+        // or leaves the view as it was.
         return TRUE;
+    }
+
+    // What a content view's failed load tells the user; none for a load that
+    // was stopped or turned into a download.
+    static std::optional<LoadError> failureOf(const View& view, const std::string& url, const GError* error) {
+        LoadError failure;
+        failure.url = url;
+        failure.host = WebAddress::host(url).value_or(std::string());
+        if (view.timedOut) {
+            failure.failure = LoadFailure::TIMED_OUT;
+            return failure;
+        }
+        if (view.untrusted) {
+            failure.failure = LoadFailure::UNTRUSTED_CERTIFICATE;
+            return failure;
+        }
+        if (error == nullptr || error->domain == WEBKIT_POLICY_ERROR ||
+            g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+            g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) || error->domain == WEBKIT_DOWNLOAD_ERROR) {
+            return std::nullopt;
+        }
+        failure.reason = error->message == nullptr ? std::string() : std::string(error->message);
+        if (error->domain == G_RESOLVER_ERROR) {
+            failure.failure = LoadFailure::NAME_NOT_FOUND;
+        } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED)) {
+            failure.failure = LoadFailure::CONNECTION_REFUSED;
+        } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+            failure.failure = LoadFailure::TIMED_OUT;
+        } else if (error->domain == G_TLS_ERROR) {
+            failure.failure = LoadFailure::UNTRUSTED_CERTIFICATE;
+        } else {
+            failure.failure = LoadFailure::OTHER;
+        }
+        Log::d(TAG, std::string("load failed: ") + g_quark_to_string(error->domain) + " " +
+                        std::to_string(error->code));
+        return failure;
+    }
+
+    // A content load that has not finished within the time-out is stopped
+    // and fails as timed out.
+    void startLoadTimer(const ViewId& id, View& view) {
+        stopLoadTimer(view);
+        if (options_.loadTimeout.count() <= 0) {
+            return;
+        }
+        auto* target = new std::pair<std::weak_ptr<Impl>, ViewId>(weak_from_this(), id);
+        view.loadTimer = g_timeout_add_full(
+            G_PRIORITY_DEFAULT, static_cast<guint>(options_.loadTimeout.count()),
+            [](gpointer data) -> gboolean {
+                auto* held = static_cast<std::pair<std::weak_ptr<Impl>, ViewId>*>(data);
+                if (auto self = held->first.lock()) {
+                    if (View* late = self->find(held->second)) {
+                        late->loadTimer = 0;
+                        late->timedOut = true;
+                        webkit_web_view_stop_loading(late->widget);
+                    }
+                }
+                return G_SOURCE_REMOVE;
+            },
+            target, [](gpointer data) { delete static_cast<std::pair<std::weak_ptr<Impl>, ViewId>*>(data); });
+    }
+
+    static void stopLoadTimer(View& view) {
+        if (view.loadTimer != 0) {
+            g_source_remove(view.loadTimer);
+            view.loadTimer = 0;
+        }
+    }
+
+    void showError(const ViewId& id, const std::string& failedUrl, const std::string& html) {
+        View* view = id == CONTROL_VIEW ? nullptr : find(id);
+        if (view == nullptr) {
+            return;
+        }
+        view->errorPage = failedUrl;
+        webkit_web_view_load_alternate_html(view->widget, html.c_str(), failedUrl.c_str(), nullptr);
     }
 
     static gboolean onExternalCloseRequest(GtkWindow*, gpointer data) {
@@ -971,6 +1127,22 @@ OptBytes GtkWebHost::getCertificate(const ViewId& view) {
         }
     });
     return der;
+}
+
+std::optional<WebHost::LoadError> GtkWebHost::getLoadError(const ViewId& view) {
+    std::optional<LoadError> error;
+    auto impl = impl_;
+    GtkUiThread::runAndWait([&] {
+        if (Impl::View* target = impl->find(view)) {
+            error = target->loadError;
+        }
+    });
+    return error;
+}
+
+void GtkWebHost::showErrorPage(const ViewId& view, const std::string& failedUrl, const std::string& html) {
+    auto impl = impl_;
+    GtkUiThread::post([impl, view, failedUrl, html] { impl->showError(view, failedUrl, html); });
 }
 
 void GtkWebHost::executeScript(const ViewId& view, const std::string& script) {

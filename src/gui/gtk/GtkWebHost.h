@@ -54,6 +54,9 @@ public:
         std::optional<std::string> dataDirectory;
         // Shows the window; tests under a virtual display need it as well.
         bool showWindow = true;
+        // A content view's load that has not finished by then fails as timed
+        // out; zero: never.
+        std::chrono::milliseconds loadTimeout = std::chrono::seconds(30);
     };
 
     GtkWebHost();
@@ -80,6 +83,8 @@ public:
     std::optional<std::string> getUrl(const ViewId& view) override;
     std::optional<std::string> getTitle(const ViewId& view) override;
     OptBytes getCertificate(const ViewId& view) override;
+    std::optional<LoadError> getLoadError(const ViewId& view) override;
+    void showErrorPage(const ViewId& view, const std::string& failedUrl, const std::string& html) override;
     void executeScript(const ViewId& view, const std::string& script) override;
     void reload(const ViewId& view) override;
     void clearCookiesAndCache() override;

@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <webkit/webkit.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -11,6 +10,7 @@
 #include "foundation/Log.h"
 #include "gui/gtk/GtkUiThread.h"
 #include "native/DocumentSaver.h"
+#include "platform/FileSystem.h"
 
 namespace vorn {
 namespace {
@@ -126,12 +126,15 @@ struct GtkDownloads::State : std::enable_shared_from_this<GtkDownloads::State> {
             return;
         }
         if (!transfer.failed) {
-            // Within one file system, so the entry of that name is replaced at
-            // once; a link there is replaced itself, never followed.
+            // Within one file system, so the file takes its name in one step;
+            // an entry that has it already (a link included) stays as it is,
+            // and the download takes the first free numbered name instead.
             const std::string written = (std::filesystem::path(transfer.directory) / transfer.name).string();
-            const std::string target = (std::filesystem::path(transfer.folder) / transfer.name).string();
-            if (std::rename(written.c_str(), target.c_str()) != 0) {
-                Log::d(TAG, "the download could not take its name");
+            if (const auto placed =
+                    DocumentSaver::placeWithoutReplacing(*FileSystem::posix(), written, transfer.folder, transfer.name)) {
+                Log::d(TAG, "download saved as " + std::filesystem::path(*placed).filename().string());
+            } else {
+                Log::d(TAG, "the download could not take a name of its own");
             }
         }
         removeDirectory(transfer.directory);

@@ -25,6 +25,8 @@
 #include "foundation/Log.h"
 #include "gui/gtk/GtkUiThread.h"
 #include "gui/gtk/GtkWebHost.h"
+#include "gui/Tab.h"
+#include "gui/TabControl.h"
 #include "gui/WebGuiCN1.h"
 #include "core/VornCoreResult.h"
 #include "native/DesktopResources.h"
@@ -219,6 +221,12 @@ void VornDesktop::start() {
     const auto preferences = Preferences::ref.get();
     hostOptions.width = std::max(hostOptions.minimumWidth, preferences->getInt(WINDOW_WIDTH, hostOptions.width));
     hostOptions.height = std::max(hostOptions.minimumHeight, preferences->getInt(WINDOW_HEIGHT, hostOptions.height));
+#ifdef VORN_TEST_HOOKS
+    // A test of a server that never answers need not wait the whole time-out.
+    if (const auto timeout = environment("VORN_TEST_LOAD_TIMEOUT_MS")) {
+        hostOptions.loadTimeout = std::chrono::milliseconds(std::stol(*timeout));
+    }
+#endif
     host_ = std::make_shared<GtkWebHost>(hostOptions);
     gtk_window_set_application(host_->window(), application_);
     indicator_ = std::make_shared<GtkActivityIndicator>(host_->window());
@@ -385,10 +393,33 @@ void VornDesktop::probePages() {
         "  }"
         "  var field = document.getElementById('vorn-search');"
         "  var box = field ? field.getBoundingClientRect() : null;"
+        // The controls a user may click, with their centres, and the one
+        // that has the focus with how it is drawn.
+        "  var controls = [];"
+        "  var all = document.querySelectorAll('a, button, input, [onclick], [role=button], [tabindex]');"
+        "  for (var j = 0; j < all.length && controls.length < 80; j++) {"
+        "    var c = all[j]; var r = c.getBoundingClientRect();"
+        "    if (r.width === 0 || r.height === 0) { continue; }"
+        "    controls.push({tag: c.tagName, id: c.id, cls: String(c.className && c.className.baseVal !== undefined"
+        "      ? c.className.baseVal : c.className), text: (c.innerText || c.value || '').trim().slice(0, 60),"
+        "      call: (c.getAttribute('onclick') || c.getAttribute('href') || ''),"
+        "      x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height});"
+        "  }"
+        "  var a = document.activeElement;"
+        "  var focus = null;"
+        "  if (a && a !== document.body) {"
+        "    var s = getComputedStyle(a); var ar = a.getBoundingClientRect();"
+        "    var holder = a.closest('.addressbar');"
+        "    focus = {tag: a.tagName, id: a.id, cls: String(a.className), text: (a.innerText || a.value || '').trim().slice(0, 60),"
+        "      call: (a.getAttribute('onclick') || a.getAttribute('href') || ''), x: ar.left + ar.width / 2,"
+        "      y: ar.top + ar.height / 2, outline: s.outlineStyle + ' ' + s.outlineWidth,"
+        "      shadow: holder ? getComputedStyle(holder).boxShadow : s.boxShadow};"
+        "  }"
         "  return JSON.stringify({text: document.body ? document.body.innerText : '', bar: bar,"
-        "    width: window.innerWidth,"
+        "    width: window.innerWidth, scrollWidth: document.documentElement.scrollWidth,"
         "    search: field ? {value: field.value, focused: document.activeElement === field,"
-        "             x: box.left + box.width / 2, y: box.top + box.height / 2} : null"
+        "             x: box.left + box.width / 2, y: box.top + box.height / 2} : null,"
+        "    controls: controls, focus: focus"
         "  });"
         "})()";
     const std::shared_ptr<GtkWebHost> host = host_;
@@ -407,12 +438,22 @@ void VornDesktop::probePages() {
         }
         const auto content = host->currentContentView();
         const auto url = content ? host->getUrl(*content) : std::nullopt;
+        // What the shown content view holds, and how wide it lays its page out.
+        static const std::string contentScript =
+            "JSON.stringify({title: document.title, text: document.body ? document.body.innerText.slice(0, 2000) : '',"
+            " width: window.innerWidth, scrollWidth: document.documentElement.scrollWidth,"
+            " height: window.innerHeight, address: String(location.href)})";
+        const auto shownContent = content ? host->evaluate(*content, contentScript, std::chrono::seconds(2)) : std::nullopt;
         bool progress = false;
         int width = 0;
         int height = 0;
+        int allocatedWidth = 0;
+        int allocatedHeight = 0;
         GtkUiThread::runAndWait([&] {
             progress = indicator_->isShown();
             gtk_window_get_default_size(host->window(), &width, &height);
+            allocatedWidth = gtk_widget_get_width(GTK_WIDGET(host->window()));
+            allocatedHeight = gtk_widget_get_height(GTK_WIDGET(host->window()));
         });
         const auto gui = VornApplication::getWebGui();
         // Whole or not at all: the reader never sees half a file.
@@ -420,8 +461,20 @@ void VornDesktop::probePages() {
         {
             std::ofstream out(temporary, std::ios::trunc);
             out << "content: " << url.value_or("") << "\nprogress: " << (progress ? "shown" : "hidden")
-                << "\nwindow: " << width << "x" << height
+                << "\nwindow: " << width << "x" << height << "\nallocated: " << allocatedWidth << "x" << allocatedHeight
                 << "\npage: " << *page << "\n";
+            out << "shown: " << shownContent.value_or("null") << "\n";
+            // The tabs as the interface holds them, in their order.
+            std::string tabs = "[";
+            if (const auto set = gui ? gui->getTabControl() : nullptr) {
+                for (const auto& [key, tab] : set->getTabs()) {
+                    tabs += std::string(tabs.size() > 1 ? ", " : "") + "{\"key\": \"" + HtmlText::scriptString(key) +
+                            "\", \"url\": \"" + HtmlText::scriptString(tab->getUrl().value_or("")) +
+                            "\", \"title\": \"" + HtmlText::scriptString(tab->getTitle().value_or("")) +
+                            "\", \"current\": " + (set->isCurrent(*tab) ? "true" : "false") + "}";
+                }
+            }
+            out << "tabs: " << tabs << "]\n";
             // The address field's text and caret as the client holds them.
             out << "typed: {\"text\": \"" << HtmlText::scriptString(gui ? gui->getSearchText() : std::string())
                 << "\", \"position\": " << (gui ? gui->getSearchPosition() : 0) << "}\n";

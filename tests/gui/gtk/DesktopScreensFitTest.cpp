@@ -52,7 +52,18 @@ window.vornFit = (function () {
     return {
         outside: function () {
             var bad = [];
+            // A control in a strip that scrolls is reached by scrolling it.
+            function scrolled(e) {
+                for (var a = e.parentElement; a; a = a.parentElement) {
+                    var s = getComputedStyle(a);
+                    if ((s.overflowX === 'auto' || s.overflowX === 'scroll') && a.scrollWidth > a.clientWidth) {
+                        return true;
+                    }
+                }
+                return false;
+            }
             controls().forEach(function (e) {
+                if (scrolled(e)) { return; }
                 var b = box(e);
                 if (b.l < -0.5 || b.t < -0.5 || b.r > innerWidth + 0.5 || b.b > innerHeight + 0.5) {
                     bad.push(name(e) + ' at ' + [b.l, b.t, b.r, b.b].map(Math.round).join(','));
@@ -139,6 +150,22 @@ window.vornFit = (function () {
             field.value = was;
             return seen.join(' ');
         },
+        // Every tab of the strip keeps a label one can read; past what the
+        // row holds, the strip scrolls rather than squeezing them.
+        tabsReadable: function () {
+            var tabs = Array.prototype.filter.call(document.querySelectorAll('.tabsbar__tab'), function (t) {
+                return t.getClientRects().length > 0;
+            });
+            if (tabs.length === 0) { return 'no tabs'; }
+            var narrow = tabs.filter(function (t) {
+                var label = t.querySelector('span');
+                return !label || label.getBoundingClientRect().width < 48;
+            });
+            if (narrow.length) { return narrow.length + ' of ' + tabs.length + ' labels too narrow to read'; }
+            var current = document.querySelector('.tabsbar__tab--active');
+            var c = current ? current.getBoundingClientRect() : null;
+            return !c ? 'no current tab' : (c.left < 0 || c.right > innerWidth ? 'the current tab is out of sight' : '');
+        },
         textOf: function (selector) {
             var e = document.querySelector(selector);
             return e ? e.textContent.trim() : 'no ' + selector;
@@ -222,7 +249,9 @@ protected:
         SCOPED_TRACE(screen);
         EXPECT_EQ(ask("outside()"), "");
         EXPECT_EQ(ask("overlaps()"), "");
-        EXPECT_EQ(ask("oneRow('.bg-black')"), "");
+        // The bar's buttons and address in one row; the tab strip, where
+        // shown, in a row of its own.
+        EXPECT_EQ(ask("oneRow('.toolbar')"), "");
         EXPECT_EQ(ask("focusMovesNothing()"), "");
         // Text shows in a fallback face until a web font is in.
         EXPECT_EQ(ask("fontsShownAtOnce()"), "");
@@ -475,6 +504,70 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          }),
          KEYS_SHOWN + " && document.querySelectorAll('img.code-item').length === 16", {},
          "document.getElementById('cancel').click()", nullptr},
+        // A content page that could not be loaded: the page that says why.
+        {"error-page",
+         [this] {
+             WebHost::LoadError error;
+             error.failure = WebHost::LoadFailure::NAME_NOT_FOUND;
+             error.url = "https://nosuchhost.invalid/";
+             error.host = "nosuchhost.invalid";
+             gui_->loadPage(error.url);
+             host_->showErrorPage("1", error.url, gui_->loadErrorHtml(error));
+             render(VornCommand::BROWSER);
+         },
+         "document.body.id === 'vorn-browser'", {}, "",
+         [this] {
+             // The page is written into the view in turn: each question is a round trip.
+             const auto deadline = std::chrono::steady_clock::now() + 30s;
+             while (host_->evaluate("1", "document.body ? document.body.innerText : ''").value_or("").find(
+                        "nosuchhost.invalid") == std::string::npos &&
+                    std::chrono::steady_clock::now() < deadline) {
+             }
+             EXPECT_NE(host_->evaluate("1", "document.body.innerText").value_or("").find("nosuchhost.invalid"),
+                       std::string::npos);
+             EXPECT_EQ(host_->evaluate("1", "document.documentElement.scrollWidth <= innerWidth ? 'fits' : 'wider'"),
+                       std::optional<std::string>("fits"));
+         }},
+        // A join whose page could not be had: the screen again, the name kept, the reason told.
+        {"workspace-failed",
+         [this] {
+             prefs_->setSetup(0);
+             render(VornCommand::WELCOME);
+             show("document.querySelector(\"a[href*='button=1']\") !== null");
+             host_->executeScript(CONTROL, BUTTON_ONE);
+             show("document.getElementById('workspace-input') !== null");
+             host_->executeScript(CONTROL, "document.getElementById('workspace-input').value = 'nosuchworkspace.invalid';"
+                                           " confirmWorkspace();");
+             const auto deadline = std::chrono::steady_clock::now() + 30s;
+             while (gui_->getAnswerStr().value_or("").find("kelmar-join") == std::string::npos &&
+                    std::chrono::steady_clock::now() < deadline) {
+                 (void)host_->evaluate(CONTROL, "0", 1s);  // a round trip lets the join task go on
+             }
+             WebHost::LoadError error;
+             error.failure = WebHost::LoadFailure::NAME_NOT_FOUND;
+             error.url = "https://nosuchworkspace.invalid/kelmar-join";
+             error.host = "nosuchworkspace.invalid";
+             gui_->showLoadError("1", error);
+         },
+         "document.getElementById('workspace-error') !== null && "
+         "document.getElementById('workspace-input').value === 'nosuchworkspace.invalid'",
+         {{"textOf('#workspace-error')", "The workspace nosuchworkspace.invalid could not be reached. No server named "
+                                         "nosuchworkspace.invalid could be found. Check the address for a typing error."}},
+         "",
+         [this] { prefs_->setSetup(2); }},
+        // Six tabs: each label readable, the buttons where they were.
+        {"six-tabs",
+         [this] {
+             const auto tabs = gui_->getTabControl();
+             for (int i = 1; i <= 6; ++i) {
+                 const auto tab = tabs->addTab();
+                 tab->addHistory("A page with a long title number " + std::to_string(i),
+                                 "https://site" + std::to_string(i) + ".example/", true);
+             }
+             render(VornCommand::BROWSER);
+         },
+         "document.querySelectorAll('.tabsbar__tab').length >= 6", {{"tabsReadable()", ""}, {"oneRow('.tabsbar')", ""}},
+         "", nullptr},
         // The browser: the bar over the tab's page, nothing between them.
         {"browser",
          [this] {

@@ -71,6 +71,7 @@ function page(elements, store, fetched) {
         body: element('body'),
         getElementById: (id) => byId[id] || null,
         querySelectorAll: () => [],
+        querySelector: () => null,
         createElement: () => element(''),
         addEventListener: () => {},
     };
@@ -111,7 +112,17 @@ const D = 'http://vorndirective?';
     p.window.openPage({target: field, key: 'a'});
     p.window.openPage({target: field, key: 'Enter'});
     p.window.clearSearch();
-    assert.deepStrictEqual(p.sent, [D + 'websearch=a%26b%20c&position=3', D + 'search=a%26b%20c', D + 'search=']);
+    // The browser's bar: the cross only empties the field for a new address.
+    assert.deepStrictEqual(p.sent, [D + 'websearch=a%26b%20c&position=3', D + 'search=a%26b%20c']);
+    assert.strictEqual(field.value, '');
+}
+
+// The main page's search box: the cross drops the search the client holds.
+{
+    const field = element('vorn-search', {value: 'abc', attributes: {'data-search': 'abc', 'data-search-pos': '3'}});
+    const p = page([field], sessionStore());
+    p.window.clearSearch();
+    assert.deepStrictEqual(p.sent, [D + 'search=']);
     assert.strictEqual(field.value, '');
 }
 
