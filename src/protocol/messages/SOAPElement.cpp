@@ -363,8 +363,6 @@ void SOAPElement::operator delete(void* node) noexcept {
     }
 }
 
-void SOAPElement::operator delete(void* node, Arena&) noexcept { operator delete(node); }
-
 // --- nodes
 
 SOAPElement::SOAPElement(std::string tagName) : value_(std::move(tagName)) {}

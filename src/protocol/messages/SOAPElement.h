@@ -39,9 +39,7 @@ public:
 
     // Nodes made by `new` and those of an arena are deleted alike.
     static void* operator new(std::size_t size);
-    static void* operator new(std::size_t size, Arena& arena);
     static void operator delete(void* node) noexcept;
-    static void operator delete(void* node, Arena& arena) noexcept;
 
     SOAPElement(const SOAPElement&) = delete;
     SOAPElement& operator=(const SOAPElement&) = delete;
@@ -111,9 +109,10 @@ public:
 private:
     struct TextTag {};
     SOAPElement(TextTag, std::string text);
-    // A node of an arena (those alone are preceded by their store).
     // Appends a child that no element holds yet.
     SOAPElement& adopt(std::unique_ptr<SOAPElement> child);
+    // A node of an arena (those alone are preceded by their store).
+    static std::unique_ptr<SOAPElement> inArena(Arena& arena, std::string_view value, bool isText);
     struct ArenaTag {};
     SOAPElement(ArenaTag, std::string_view value, bool isText) : value_(value), isText_(isText), inArena_(true) {}
 
@@ -157,6 +156,8 @@ private:
     }
     // A block with room for `bytes` more, and a budget.
     void refill(std::size_t bytes);
+    // The node last allocated was not made after all: its count goes back.
+    void unmade() noexcept { ++budget_; }
 
     Store* store_;
     char* next_ = nullptr;
@@ -165,14 +166,22 @@ private:
     std::size_t budget_ = 0;
 };
 
-inline void* SOAPElement::operator new(std::size_t size, Arena& arena) { return arena.allocate(size); }
+inline std::unique_ptr<SOAPElement> SOAPElement::inArena(Arena& arena, std::string_view value, bool isText) {
+    void* raw = arena.allocate(sizeof(SOAPElement));
+    try {
+        return std::unique_ptr<SOAPElement>(::new (raw) SOAPElement(ArenaTag{}, value, isText));
+    } catch (...) {
+        arena.unmade();
+        throw;
+    }
+}
 
 inline std::unique_ptr<SOAPElement> SOAPElement::element(Arena& arena, std::string_view tagName) {
-    return std::unique_ptr<SOAPElement>(new (arena) SOAPElement(ArenaTag{}, tagName, false));
+    return inArena(arena, tagName, false);
 }
 
 inline std::unique_ptr<SOAPElement> SOAPElement::textNode(Arena& arena, std::string_view text) {
-    return std::unique_ptr<SOAPElement>(new (arena) SOAPElement(ArenaTag{}, text, true));
+    return inArena(arena, text, true);
 }
 
 inline SOAPElement& SOAPElement::adopt(std::unique_ptr<SOAPElement> child) {
