@@ -499,6 +499,19 @@ PublicKeyCache& publicKeys() {
     return cache;
 }
 
+PublicKeyCache& pointKeys() {
+    static PublicKeyCache cache;
+    return cache;
+}
+
+// The name under which a point's key is kept: the curve, a zero byte, the point.
+Bytes pointKeyName(std::string_view curve, std::span<const std::uint8_t> point) {
+    Bytes name(curve.begin(), curve.end());
+    name.push_back(0);
+    name.insert(name.end(), point.begin(), point.end());
+    return name;
+}
+
 // Decoded private keys of the identities in use, found by the digest of their
 // encoding (never by the secret itself) and dropped when their owner wipes
 // the encoding; a bounded number, the oldest first.
@@ -652,7 +665,7 @@ Bytes namedCurveEncoding(EVP_PKEY* key) {
 
 }  // namespace
 
-EvpPkey CryptoAdapter::decodePublicKey(std::span<const std::uint8_t> x509, std::string_view algorithm) {
+EvpPkey CryptoAdapter::decodePublicKey(std::span<const std::uint8_t> x509, std::string_view algorithm, bool keep) {
     loadProviders();
     if (EvpPkey kept = publicKeys().find(x509)) {
         if (!keyIsA(kept.get(), algorithm)) {
@@ -684,8 +697,18 @@ EvpPkey CryptoAdapter::decodePublicKey(std::span<const std::uint8_t> x509, std::
             throw InvalidKeySpecException(std::string("explicit curve parameters are not accepted"));
         }
     }
-    publicKeys().keep(x509, key.get());
+    if (keep) {
+        publicKeys().keep(x509, key.get());
+    }
     return key;
+}
+
+EvpPkey CryptoAdapter::findPointKey(std::string_view curve, std::span<const std::uint8_t> point) {
+    return pointKeys().find(pointKeyName(curve, point));
+}
+
+void CryptoAdapter::keepPointKey(std::string_view curve, std::span<const std::uint8_t> point, EVP_PKEY* key) {
+    pointKeys().keep(pointKeyName(curve, point), key);
 }
 
 void CryptoAdapter::forgetPrivateKey(std::span<const std::uint8_t> pkcs8) {

@@ -707,7 +707,7 @@ KeyAgreementStep2Out VornCryptoServices::keyAgreementProtocolStep2(std::span<con
     const std::string& secretName = token(tokens, 1);
     KeyAgreementStep2Out out;
     if (AsciiCase::equalsIgnoreCase(agreement, "ECDH")) {
-        EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, "EC");
+        EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, "EC", false);
         // The own key is an EC key on the profile's curve, whatever the
         // identity's own key algorithm is; a profile without a curve (an RSA
         // identity, which may name none) takes the curve of the peer's key.
@@ -717,7 +717,7 @@ KeyAgreementStep2Out VornCryptoServices::keyAgreementProtocolStep2(std::span<con
         out.publicKey = CryptoAdapter::encodePublicKey(own.get());
         return out;
     }
-    EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, "DH");
+    EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, "DH", false);
     EvpPkey own = dhGroupKey();
     // Padded to the modulus length; a TLS premaster secret drops leading zeros.
     out.secret = CryptoAdapter::derive(own.get(), peer.get(), secretName != "TlsPremasterSecret");
@@ -807,11 +807,18 @@ bool VornCryptoServices::isMessageAsymmetricSignatureEqual(const OptBytes& data,
 AsymmetricKey VornCryptoServices::getEcdsaPublicKeyFromBytes(std::span<const std::uint8_t> point,
                                                              std::string_view curveName) {
     const EcCurve curve = requireCurve(curveName);
+    // A server's key arrives at every exchange as the same point: its key is
+    // built once.
+    if (EvpPkey kept = CryptoAdapter::findPointKey(curve.name(), point)) {
+        return AsymmetricKey(share(std::move(kept)));
+    }
     const EcPoint p = curve.decodePoint(point);
     if (p.isInfinity()) {
         throw CryptoOperationException(std::string("point at infinity"));
     }
-    return AsymmetricKey(share(ecKeyFromParts(curve, nullptr, p.getEncoded())));
+    EvpPkey key = ecKeyFromParts(curve, nullptr, p.getEncoded());
+    CryptoAdapter::keepPointKey(curve.name(), point, key.get());
+    return AsymmetricKey(share(std::move(key)));
 }
 
 EcPoint VornCryptoServices::decodeECPoint(std::span<const std::uint8_t> point, std::string_view curveName) {
