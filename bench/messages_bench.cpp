@@ -1,15 +1,32 @@
 // The SOAP reader on hostile replies: one element with many attributes, and
-// many tiny elements. Both must grow linearly with the text (the fitted
-// complexity is printed as "BigO").
+// many tiny elements, beside bare pugixml on the same texts.
+//
+// Goals: the reader within 3x of bare pugixml, and its time per attribute (per
+// element) within 1.5x from the smallest text to the largest. A loaded machine
+// moves every figure, so each iteration of BM_Read*/N times, alternately, the
+// reader and pugixml on the text of N and on the smallest text (read N/smallest
+// times, the same amount of work), and the counters are medians of those
+// pairs taken side by side:
+//   over_pugixml     reader / pugixml on the text of N
+//   growth           reader's time per item at N / at the smallest N
+//   pugixml_growth   the same for pugixml, for comparison
+//   ns_per_item      reader's time per attribute (per element) at N
+// The reported time is the reader's on the text of N alone.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "protocol/messages/SOAPUtils.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 std::string manyAttributes(std::size_t count) {
     std::string xml = "<r";
@@ -27,46 +44,128 @@ std::string tinyElements(std::size_t count) {
     return xml + "</r>";
 }
 
+constexpr std::int64_t SMALLEST_ATTRIBUTES = 10000;
+constexpr std::int64_t LARGEST_ATTRIBUTES = 160000;
+constexpr std::int64_t SMALLEST_ELEMENTS = 15625;
+constexpr std::int64_t LARGEST_ELEMENTS = 1000000;
+
 // Caps out of the way: the cost of reading is what is measured here.
 void uncapped() {
     vorn::SOAPUtils::setMaxReplyBytes(std::size_t{1} << 30);
     vorn::SOAPUtils::setMaxReplyElements(std::size_t{1} << 30);
 }
 
-void readText(benchmark::State& state, const std::string& xml) {
-    uncapped();
-    for (auto _ : state) {
-        auto tree = vorn::SOAPUtils::parse(xml);
-        if (!tree) {
-            state.SkipWithError("refused");
-            break;
-        }
-        benchmark::DoNotOptimize(tree.get());
+bool readOnce(const std::string& xml) {
+    auto tree = vorn::SOAPUtils::parse(xml);
+    benchmark::DoNotOptimize(tree.get());
+    return tree != nullptr;
+}
+
+void pugixmlOnce(const std::string& xml) {
+    pugi::xml_document document;
+    benchmark::DoNotOptimize(document.load_buffer(xml.data(), xml.size()));
+}
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
     }
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// The reader beside pugixml, on the text of N and on the smallest text.
+void readBesidePugixml(benchmark::State& state, const std::function<std::string(std::size_t)>& make,
+                       std::int64_t smallest) {
+    uncapped();
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string xml = make(n);
+    const std::string small = make(static_cast<std::size_t>(smallest));
+    const std::size_t repeats = std::max<std::size_t>(1, n / static_cast<std::size_t>(smallest));
+    std::vector<double> overPugixml;
+    std::vector<double> growth;
+    std::vector<double> pugixmlGrowth;
+    std::vector<double> perItem;
+    bool refused = false;
+    for (auto _ : state) {
+        const double reader = secondsOf([&] { refused = !readOnce(xml) || refused; });
+        const double bare = secondsOf([&] { pugixmlOnce(xml); });
+        const double readerSmall = secondsOf([&] {
+            for (std::size_t i = 0; i < repeats; ++i) {
+                readOnce(small);
+            }
+        });
+        const double bareSmall = secondsOf([&] {
+            for (std::size_t i = 0; i < repeats; ++i) {
+                pugixmlOnce(small);
+            }
+        });
+        if (refused) {
+            state.SkipWithError("refused");
+            return;
+        }
+        const double smallItems = static_cast<double>(repeats) * static_cast<double>(smallest);
+        overPugixml.push_back(reader / bare);
+        growth.push_back((reader / static_cast<double>(n)) / (readerSmall / smallItems));
+        pugixmlGrowth.push_back((bare / static_cast<double>(n)) / (bareSmall / smallItems));
+        perItem.push_back(reader / static_cast<double>(n) * 1e9);
+        state.SetIterationTime(reader);
+    }
+    state.counters["over_pugixml"] = median(overPugixml);
+    state.counters["growth"] = median(growth);
+    state.counters["pugixml_growth"] = median(pugixmlGrowth);
+    state.counters["ns_per_item"] = median(perItem);
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
 }
 
 void BM_ReadManyAttributes(benchmark::State& state) {
-    readText(state, manyAttributes(static_cast<std::size_t>(state.range(0))));
+    readBesidePugixml(state, manyAttributes, SMALLEST_ATTRIBUTES);
 }
-BENCHMARK(BM_ReadManyAttributes)->RangeMultiplier(2)->Range(10000, 160000)->Complexity(benchmark::oN);
+BENCHMARK(BM_ReadManyAttributes)
+    ->RangeMultiplier(2)
+    ->Range(SMALLEST_ATTRIBUTES, LARGEST_ATTRIBUTES)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN);
 
-void BM_ReadTinyElements(benchmark::State& state) {
-    readText(state, tinyElements(static_cast<std::size_t>(state.range(0))));
-}
-BENCHMARK(BM_ReadTinyElements)->RangeMultiplier(4)->Range(15625, 1000000)->Complexity(benchmark::oN);
+void BM_ReadTinyElements(benchmark::State& state) { readBesidePugixml(state, tinyElements, SMALLEST_ELEMENTS); }
+BENCHMARK(BM_ReadTinyElements)
+    ->RangeMultiplier(4)
+    ->Range(SMALLEST_ELEMENTS, LARGEST_ELEMENTS)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN);
 
-// The bare reader underneath, for the same attribute texts.
+// The bare reader underneath, for the same texts.
 void BM_BarePugixmlManyAttributes(benchmark::State& state) {
     const std::string xml = manyAttributes(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        pugi::xml_document document;
-        benchmark::DoNotOptimize(document.load_buffer(xml.data(), xml.size()));
+        pugixmlOnce(xml);
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_BarePugixmlManyAttributes)->RangeMultiplier(2)->Range(10000, 160000)->Complexity(benchmark::oN);
+BENCHMARK(BM_BarePugixmlManyAttributes)
+    ->RangeMultiplier(2)
+    ->Range(SMALLEST_ATTRIBUTES, LARGEST_ATTRIBUTES)
+    ->Complexity(benchmark::oN);
+
+void BM_BarePugixmlTinyElements(benchmark::State& state) {
+    const std::string xml = tinyElements(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        pugixmlOnce(xml);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_BarePugixmlTinyElements)
+    ->RangeMultiplier(4)
+    ->Range(SMALLEST_ELEMENTS, LARGEST_ELEMENTS)
+    ->Complexity(benchmark::oN);
 
 // The cheapest refusal: a text over the default cap is never parsed.
 void BM_RefuseOversized(benchmark::State& state) {

@@ -1,13 +1,16 @@
 // The yardstick of the desktop start-up benchmark: a bare GTK 4 window with
 // one WebKitGTK 6 view that loads a small page, the program's window size.
 // With VORN_FIRST_SCREEN set it writes "first screen shown <ms>" (since the
-// process began) to standard error once the page has loaded, its fonts are
+// process's start in /proc/self/stat, as the program counts) to standard error once the page has loaded, its fonts are
 // ready and a frame has gone out, as the program does.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
+
+#include "native/ProcessStartTime.h"
 
 namespace {
 
@@ -34,7 +37,9 @@ void onShown(GObject* source, GAsyncResult* result, gpointer) {
         return;
     }
     if (jsc_value_to_int32(value) > 0) {
-        std::cerr << "first screen shown " << (g_get_monotonic_time() - began) / 1000 << std::endl;
+        const std::int64_t shownAfter =
+            vorn::ProcessStartTime::millisSinceStart().value_or((g_get_monotonic_time() - began) / 1000);
+        std::cerr << "first screen shown " << shownAfter << std::endl;
     }
     g_object_unref(value);
 }

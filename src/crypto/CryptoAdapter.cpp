@@ -92,6 +92,24 @@ public:
         }
     }
     EVP_MAC_CTX* copyFor(const EVP_MD* md) {
+        // Every message names the same MAC: the last template found is kept
+        // per thread (templates live for the process), so no lock is taken.
+        thread_local const EVP_MD* lastDigest = nullptr;
+        thread_local EVP_MAC_CTX* lastTemplate = nullptr;
+        if (md == lastDigest && lastTemplate != nullptr) {
+            return EVP_MAC_CTX_dup(lastTemplate);
+        }
+        EVP_MAC_CTX* found = find(md);
+        if (found == nullptr) {
+            return nullptr;
+        }
+        lastDigest = md;
+        lastTemplate = found;
+        return EVP_MAC_CTX_dup(found);
+    }
+
+private:
+    EVP_MAC_CTX* find(const EVP_MD* md) {
         std::lock_guard lock(mutex_);
         auto it = templates_.find(md);
         if (it == templates_.end()) {
@@ -111,10 +129,9 @@ public:
             }
             it = templates_.emplace(md, ctx).first;
         }
-        return EVP_MAC_CTX_dup(it->second);
+        return it->second;
     }
 
-private:
     std::mutex mutex_;
     std::map<const EVP_MD*, EVP_MAC_CTX*> templates_;
 };
@@ -406,12 +423,17 @@ Bytes CryptoAdapter::symmetric(bool encrypt, std::string_view transformation, st
         OSSL_PARAM_construct_end(),
     };
     const int enc = encrypt ? 1 : 0;
-    if (EVP_CipherInit_ex2(ctx.get(), c, nullptr, nullptr, enc, gcm ? gcmParams : nullptr) != 1 ||
-        EVP_CipherInit_ex2(ctx.get(), nullptr, key.data(), ivLen > 0 ? iv->data() : nullptr, enc, nullptr) != 1) {
+    const unsigned char* ivData = ivLen > 0 ? iv->data() : nullptr;
+    // GCM takes its IV length before the IV; the other modes take all at once.
+    const bool initialised =
+        gcm ? EVP_CipherInit_ex2(ctx.get(), c, nullptr, nullptr, enc, gcmParams) == 1 &&
+                  EVP_CipherInit_ex2(ctx.get(), nullptr, key.data(), ivData, enc, nullptr) == 1
+            : EVP_CipherInit_ex2(ctx.get(), c, key.data(), ivData, enc, nullptr) == 1;
+    if (!initialised) {
         throw InvalidKeyException("cipher init failed: " + takeErrors());
     }
-    if (!gcm) {
-        EVP_CIPHER_CTX_set_padding(ctx.get(), t.padding ? 1 : 0);
+    if (!gcm && !t.padding) {
+        EVP_CIPHER_CTX_set_padding(ctx.get(), 0);  // on by default
     }
     Bytes out(input.size() + static_cast<std::size_t>(EVP_CIPHER_get_block_size(c)) + GCM_TAG_LENGTH);
     int written = 0;
@@ -475,6 +497,19 @@ private:
 PublicKeyCache& publicKeys() {
     static PublicKeyCache cache;
     return cache;
+}
+
+PublicKeyCache& pointKeys() {
+    static PublicKeyCache cache;
+    return cache;
+}
+
+// The name under which a point's key is kept: the curve, a zero byte, the point.
+Bytes pointKeyName(std::string_view curve, std::span<const std::uint8_t> point) {
+    Bytes name(curve.begin(), curve.end());
+    name.push_back(0);
+    name.insert(name.end(), point.begin(), point.end());
+    return name;
 }
 
 // Decoded private keys of the identities in use, found by the digest of their
@@ -630,7 +665,7 @@ Bytes namedCurveEncoding(EVP_PKEY* key) {
 
 }  // namespace
 
-EvpPkey CryptoAdapter::decodePublicKey(std::span<const std::uint8_t> x509, std::string_view algorithm) {
+EvpPkey CryptoAdapter::decodePublicKey(std::span<const std::uint8_t> x509, std::string_view algorithm, bool keep) {
     loadProviders();
     if (EvpPkey kept = publicKeys().find(x509)) {
         if (!keyIsA(kept.get(), algorithm)) {
@@ -662,8 +697,18 @@ EvpPkey CryptoAdapter::decodePublicKey(std::span<const std::uint8_t> x509, std::
             throw InvalidKeySpecException(std::string("explicit curve parameters are not accepted"));
         }
     }
-    publicKeys().keep(x509, key.get());
+    if (keep) {
+        publicKeys().keep(x509, key.get());
+    }
     return key;
+}
+
+EvpPkey CryptoAdapter::findPointKey(std::string_view curve, std::span<const std::uint8_t> point) {
+    return pointKeys().find(pointKeyName(curve, point));
+}
+
+void CryptoAdapter::keepPointKey(std::string_view curve, std::span<const std::uint8_t> point, EVP_PKEY* key) {
+    pointKeys().keep(pointKeyName(curve, point), key);
 }
 
 void CryptoAdapter::forgetPrivateKey(std::span<const std::uint8_t> pkcs8) {

@@ -62,12 +62,18 @@ public:
 
     // Keys. `algorithm` is the key-factory name ("RSA", "EC", "ECDSA",
     // "ECDH", "DH"); InvalidKeySpecException for bytes that are no key of it.
-    static EvpPkey decodePublicKey(std::span<const std::uint8_t> x509, std::string_view algorithm);
+    // A key used once (a peer's fresh agreement key) is decoded with
+    // `keep` false, so that it does not push out the keys that repeat.
+    static EvpPkey decodePublicKey(std::span<const std::uint8_t> x509, std::string_view algorithm, bool keep = true);
     // Decoded keys are kept for later calls with the same encoding (decoding
     // costs more than a signature); the owner of a private key forgets it when
     // it wipes the encoding.
     static EvpPkey decodePrivateKey(std::span<const std::uint8_t> pkcs8, std::string_view algorithm);
     static void forgetPrivateKey(std::span<const std::uint8_t> pkcs8);
+    // EC public keys built from a point's encoding on a curve, kept like
+    // decoded public keys: by curve and encoding as given (bounded).
+    static EvpPkey findPointKey(std::string_view curve, std::span<const std::uint8_t> point);
+    static void keepPointKey(std::string_view curve, std::span<const std::uint8_t> point, EVP_PKEY* key);
     static Bytes encodePublicKey(EVP_PKEY* key);
     static Bytes encodePrivateKey(EVP_PKEY* key);
     static EvpPkey generateEcKey(std::string_view curveName);

@@ -79,6 +79,9 @@ bool isAsciiText(std::string_view text) {
 
 // Codings under which ASCII text is its own bytes.
 bool keepsAscii(std::string_view coding) {
+    if (coding == "UTF-8") {
+        return true;  // what every message names
+    }
     for (const std::string_view name : {"UTF-8", "UTF8", "US-ASCII", "ASCII", "ISO-8859-1", "ISO8859-1", "LATIN1"}) {
         if (AsciiCase::equalsIgnoreCase(coding, name)) {
             return true;
@@ -87,22 +90,38 @@ bool keepsAscii(std::string_view coding) {
     return false;
 }
 
-Bytes labelBytes(std::string_view label, const std::optional<std::u16string>& extra, std::string_view counter,
-                 std::string_view coding) {
-    if (!extra && isAsciiText(label) && isAsciiText(counter) && keepsAscii(coding)) {
-        Bytes out;
-        out.reserve(label.size() + counter.size());
-        out.insert(out.end(), label.begin(), label.end());
-        out.insert(out.end(), counter.begin(), counter.end());
-        return out;
+// The bytes a label and its counter stand for under a coding: those of the
+// text as it is for ASCII under a coding that keeps it (on the stack, as every
+// message derives two), else the text encoded.
+class LabelBytes {
+public:
+    LabelBytes(std::string_view label, const std::optional<std::u16string>& extra, std::string_view counter,
+               std::string_view coding) {
+        if (!extra && label.size() + counter.size() <= small_.size() && isAsciiText(label) && isAsciiText(counter) &&
+            keepsAscii(coding)) {
+            auto* end = std::copy(label.begin(), label.end(), small_.begin());
+            end = std::copy(counter.begin(), counter.end(), end);
+            view_ = std::span<const std::uint8_t>(small_.data(), static_cast<std::size_t>(end - small_.begin()));
+            return;
+        }
+        std::u16string text = TextEncoding::fromAscii(label);
+        if (extra) {
+            text += *extra;
+        }
+        text += TextEncoding::fromAscii(counter);
+        large_ = TextEncoding::encode(text, coding);
+        view_ = large_;
     }
-    std::u16string text = TextEncoding::fromAscii(label);
-    if (extra) {
-        text += *extra;
-    }
-    text += TextEncoding::fromAscii(counter);
-    return TextEncoding::encode(text, coding);
-}
+    LabelBytes(const LabelBytes&) = delete;
+    LabelBytes& operator=(const LabelBytes&) = delete;
+
+    std::span<const std::uint8_t> view() const { return view_; }
+
+private:
+    std::array<std::uint8_t, 48> small_;  // only the part in view_ is written
+    Bytes large_;
+    std::span<const std::uint8_t> view_;
+};
 
 // The skeleton every derived-key protection follows: key from the key label,
 // IV (when the mode takes one) from the IV secret over the IV label input.
@@ -130,7 +149,7 @@ OptBytes deriveIv(const Protection& p, std::string_view hmacAlgorithm, std::stri
     if (!VornCryptoServices::isInicialzationVector(transformation)) {
         return std::nullopt;
     }
-    return VornCryptoServices::doHmac(*p.ivSecret, labelBytes(p.ivLabel, p.ivExtra, p.ivCounter, coding),
+    return VornCryptoServices::doHmac(*p.ivSecret, LabelBytes(p.ivLabel, p.ivExtra, p.ivCounter, coding).view(),
                                       hmacAlgorithm);
 }
 
@@ -488,19 +507,19 @@ std::vector<std::string> VornCryptoServices::split(std::string_view text, std::s
 
 Bytes VornCryptoServices::hmacSecondaryKey(const OptBytes& secret, std::string_view label,
                                            std::string_view hmacAlgorithm, std::string_view coding) {
-    return doHmac(secret, labelBytes(label, std::nullopt, "", coding), hmacAlgorithm);
+    return doHmac(secret, LabelBytes(label, std::nullopt, "", coding).view(), hmacAlgorithm);
 }
 
 Bytes VornCryptoServices::hmacSecondaryInitVector(const OptBytes& secret, std::string_view label,
                                                   std::int32_t counter, std::string_view hmacAlgorithm,
                                                   std::string_view coding) {
-    return doHmac(secret, labelBytes(label, std::nullopt, std::to_string(counter), coding), hmacAlgorithm);
+    return doHmac(secret, LabelBytes(label, std::nullopt, std::to_string(counter), coding).view(), hmacAlgorithm);
 }
 
 Bytes VornCryptoServices::hmacSecondaryInitVector(const OptBytes& secret, std::string_view label,
                                                   const std::optional<std::u16string>& extra, std::int64_t counter,
                                                   std::string_view hmacAlgorithm, std::string_view coding) {
-    return doHmac(secret, labelBytes(label, extra, std::to_string(counter), coding), hmacAlgorithm);
+    return doHmac(secret, LabelBytes(label, extra, std::to_string(counter), coding).view(), hmacAlgorithm);
 }
 
 Bytes VornCryptoServices::doUkpSessionSignature(std::span<const std::uint8_t> data, const OptBytes& sessionSecret,
@@ -688,7 +707,7 @@ KeyAgreementStep2Out VornCryptoServices::keyAgreementProtocolStep2(std::span<con
     const std::string& secretName = token(tokens, 1);
     KeyAgreementStep2Out out;
     if (AsciiCase::equalsIgnoreCase(agreement, "ECDH")) {
-        EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, "EC");
+        EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, "EC", false);
         // The own key is an EC key on the profile's curve, whatever the
         // identity's own key algorithm is; a profile without a curve (an RSA
         // identity, which may name none) takes the curve of the peer's key.
@@ -698,7 +717,7 @@ KeyAgreementStep2Out VornCryptoServices::keyAgreementProtocolStep2(std::span<con
         out.publicKey = CryptoAdapter::encodePublicKey(own.get());
         return out;
     }
-    EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, "DH");
+    EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, "DH", false);
     EvpPkey own = dhGroupKey();
     // Padded to the modulus length; a TLS premaster secret drops leading zeros.
     out.secret = CryptoAdapter::derive(own.get(), peer.get(), secretName != "TlsPremasterSecret");
@@ -788,11 +807,18 @@ bool VornCryptoServices::isMessageAsymmetricSignatureEqual(const OptBytes& data,
 AsymmetricKey VornCryptoServices::getEcdsaPublicKeyFromBytes(std::span<const std::uint8_t> point,
                                                              std::string_view curveName) {
     const EcCurve curve = requireCurve(curveName);
+    // A server's key arrives at every exchange as the same point: its key is
+    // built once.
+    if (EvpPkey kept = CryptoAdapter::findPointKey(curve.name(), point)) {
+        return AsymmetricKey(share(std::move(kept)));
+    }
     const EcPoint p = curve.decodePoint(point);
     if (p.isInfinity()) {
         throw CryptoOperationException(std::string("point at infinity"));
     }
-    return AsymmetricKey(share(ecKeyFromParts(curve, nullptr, p.getEncoded())));
+    EvpPkey key = ecKeyFromParts(curve, nullptr, p.getEncoded());
+    CryptoAdapter::keepPointKey(curve.name(), point, key.get());
+    return AsymmetricKey(share(std::move(key)));
 }
 
 EcPoint VornCryptoServices::decodeECPoint(std::span<const std::uint8_t> point, std::string_view curveName) {

@@ -176,14 +176,22 @@ HttpReply failed(HttpFailure failure, std::string reason) {
 
 }  // namespace
 
-// The trusted authorities: the system's bundle and the CA file, made into
-// one store on first use and shared by every connection of the client (a
-// store of its own per connection would read the bundle each time).
+// The trusted authorities, made into one store on first use and shared by
+// every connection of the client: the CA file's certificates, then the
+// system's directory of hashed certificates (one file read per authority a
+// connection asks for), then the system's bundle, read whole only when a
+// connection's authority is in neither (reading it costs more than the rest
+// of a short run).
 struct HttpClient::Trust {
     std::vector<X509*> extra;
     std::optional<std::string> error;
+    std::string directory;
+    std::string bundle;
 
-    explicit Trust(const std::optional<std::string>& path) {
+    explicit Trust(const TransportSettings& settings)
+        : directory(settings.systemCaDirectory.value_or(systemPath(CURLINFO_CAPATH, X509_get_default_cert_dir()))),
+          bundle(settings.systemCaBundle.value_or(systemPath(CURLINFO_CAINFO, X509_get_default_cert_file()))) {
+        const std::optional<std::string>& path = settings.caFile;
         if (!path) {
             return;
         }
@@ -217,13 +225,16 @@ struct HttpClient::Trust {
             if (made == nullptr) {
                 return;
             }
-            if (const std::optional<std::string> bundle = systemBundle()) {
-                X509_STORE_load_file(made, bundle->c_str());
-            } else {
-                X509_STORE_set_default_paths(made);
-            }
             for (X509* certificate : extra) {
                 X509_STORE_add_cert(made, certificate);  // a duplicate is refused, harmlessly
+            }
+            X509_LOOKUP* hashed = directory.empty() ? nullptr : X509_STORE_add_lookup(made, X509_LOOKUP_hash_dir());
+            if (hashed != nullptr) {
+                X509_LOOKUP_add_dir(hashed, directory.c_str(), X509_FILETYPE_PEM);
+            }
+            X509_LOOKUP* whole = bundle.empty() ? nullptr : X509_STORE_add_lookup(made, bundleLookup());
+            if (whole != nullptr) {
+                X509_LOOKUP_set_method_data(whole, const_cast<Trust*>(this));
             }
             ERR_clear_error();
             store_ = made;
@@ -241,23 +252,75 @@ struct HttpClient::Trust {
     }
 
 private:
-    // libcurl's own default bundle.
-    static std::optional<std::string> systemBundle() {
+    // libcurl's own default place of one kind, else OpenSSL's.
+    static std::string systemPath(CURLINFO kind, const char* fallback) {
         CurlHandle probe;
         char* path = nullptr;
-        if (probe && curl_easy_getinfo(probe.get(), CURLINFO_CAINFO, &path) == CURLE_OK && path != nullptr) {
+        if (probe && curl_easy_getinfo(probe.get(), kind, &path) == CURLE_OK && path != nullptr) {
             return std::string(path);
         }
-        return std::nullopt;
+        return fallback != nullptr ? std::string(fallback) : std::string();
+    }
+
+    // A lookup that reads the bundle into the store the first time a
+    // certificate is asked for that the store and the directory lack, and
+    // answers from the store.
+    static X509_LOOKUP_METHOD* bundleLookup() {
+        static X509_LOOKUP_METHOD* const method = [] {
+            X509_LOOKUP_METHOD* made = X509_LOOKUP_meth_new("system bundle, read on first need");
+            if (made != nullptr) {
+                X509_LOOKUP_meth_set_get_by_subject(made, &fromBundle);
+            }
+            return made;
+        }();
+        return method;
+    }
+
+    static int fromBundle(X509_LOOKUP* lookup, X509_LOOKUP_TYPE type, const X509_NAME* name, X509_OBJECT* found) {
+        const auto* trust = static_cast<const Trust*>(X509_LOOKUP_get_method_data(lookup));
+        X509_STORE* store = X509_LOOKUP_get_store(lookup);
+        if (trust == nullptr || store == nullptr || type != X509_LU_X509) {
+            return 0;
+        }
+        std::call_once(trust->bundleOnce_, [&] {
+            BIO* in = BIO_new_file(trust->bundle.c_str(), "r");
+            if (in == nullptr) {
+                ERR_clear_error();
+                return;
+            }
+            while (X509* certificate = PEM_read_bio_X509(in, nullptr, nullptr, nullptr)) {
+                X509_STORE_add_cert(store, certificate);
+                X509_free(certificate);
+            }
+            BIO_free(in);
+            ERR_clear_error();
+        });
+        X509* certificate = nullptr;
+        if (X509_STORE_lock(store) != 1) {
+            return 0;
+        }
+        if (X509_OBJECT* kept = X509_OBJECT_retrieve_by_subject(X509_STORE_get0_objects(store), X509_LU_X509,
+                                                                 name)) {
+            certificate = X509_OBJECT_get0_X509(kept);
+        }
+        X509_STORE_unlock(store);
+        // The answer borrows the store's certificate, as OpenSSL's own lookups
+        // answer: the store keeps it, and its caller takes a reference of its own.
+        if (certificate == nullptr || X509_OBJECT_set1_X509(found, certificate) != 1) {
+            return 0;
+        }
+        X509_free(certificate);
+        return 1;
     }
 
     mutable std::once_flag once_;
+    mutable std::once_flag bundleOnce_;
     mutable X509_STORE* store_ = nullptr;
 };
 
 HttpClient::HttpClient(std::shared_ptr<const TransportSettings> settings)
     : settings_(settings ? std::move(settings) : TransportSettings::get()),
-      trust_(std::make_unique<const Trust>(settings_->caFile)) {}
+      trust_(std::make_unique<const Trust>(*settings_)) {}
 
 HttpClient::~HttpClient() = default;
 

@@ -21,6 +21,13 @@ struct TransportSettings {
     // A PEM file of certificates trusted in addition to the system's (the
     // reference server's own authority); none by default.
     std::optional<std::string> caFile;
+    // Where the system's authorities are: a directory of certificates named
+    // by the hash of their subject, read one certificate at a time as a
+    // connection needs it, and a bundle, read whole once, only when a
+    // connection's authority is in neither the CA file nor the directory.
+    // Absent: libcurl's places, else OpenSSL's.
+    std::optional<std::string> systemCaDirectory;
+    std::optional<std::string> systemCaBundle;
     // The certificate the sender reports in place of the captured one when the
     // program runs as a simulator; off, with no value of its own.
     OptBytes simulatorCertificate;

@@ -3,6 +3,8 @@
 #include <openssl/crypto.h>
 
 #include <exception>
+#include <future>
+#include <utility>
 
 #include "core/BindingConvertor.h"
 #include "core/VornCoreConstants.h"
@@ -29,21 +31,42 @@ namespace {
 
 using RC = VornReturnCode;
 
-// The binding key pair, made once by powerOn and only read afterwards.
-struct KeyHolder {
-    std::mutex mutex;
+// The binding key pair. Power-on starts making it on a worker of its own (an
+// RSA key takes longer than a process's start), so that the first request
+// that needs it waits only for what is left; afterwards it is only read. A
+// later power-on makes a new one.
+struct MadePair {
     std::shared_ptr<const AsymmetricKeyPair> pair;
     Bytes encodedPublicKey;
 };
 
+struct KeyHolder {
+    std::mutex mutex;
+    std::shared_future<std::shared_ptr<const MadePair>> made;  // valid once powered on
+};
+
 KeyHolder& keys() {
+    // OpenSSL and its providers are set up first, so that they are still
+    // there when the holder, at exit, waits for a pair being made.
+    CryptoAdapter::loadProviders();
     static KeyHolder holder;
     return holder;
 }
 
+// The pair, waited for where it is still being made; null before power-on.
+// A failed generation fails here, in the request that needs the key.
+std::shared_ptr<const MadePair> madePair() {
+    std::shared_future<std::shared_ptr<const MadePair>> made;
+    {
+        std::lock_guard lock(keys().mutex);
+        made = keys().made;
+    }
+    return made.valid() ? made.get() : nullptr;
+}
+
 std::shared_ptr<const AsymmetricKeyPair> keyPair() {
-    std::lock_guard lock(keys().mutex);
-    return keys().pair;
+    const std::shared_ptr<const MadePair> made = madePair();
+    return made ? made->pair : nullptr;
 }
 
 [[noreturn]] void unsupported() {
@@ -97,11 +120,18 @@ VornProxyBindingControl::~VornProxyBindingControl() {
 // --- key pair
 
 void VornProxyBindingControl::powerOn() {
-    auto pair = std::make_shared<const AsymmetricKeyPair>(getNewKeyPair());
-    Bytes encoded = CryptoAdapter::encodePublicKey(pair->publicKey.get());
-    std::lock_guard lock(keys().mutex);
-    keys().pair = std::move(pair);
-    keys().encodedPublicKey = std::move(encoded);
+    std::shared_future<std::shared_ptr<const MadePair>> made =
+        std::async(std::launch::async, [] {
+            auto pair = std::make_shared<const AsymmetricKeyPair>(getNewKeyPair());
+            Bytes encoded = CryptoAdapter::encodePublicKey(pair->publicKey.get());
+            return std::make_shared<const MadePair>(MadePair{std::move(pair), std::move(encoded)});
+        }).share();
+    std::shared_future<std::shared_ptr<const MadePair>> previous;
+    {
+        std::lock_guard lock(keys().mutex);
+        previous = std::exchange(keys().made, std::move(made));
+    }
+    // The one before, if still being made, is waited for here, outside the lock.
 }
 
 AsymmetricKeyPair VornProxyBindingControl::getNewKeyPair() {
@@ -112,15 +142,16 @@ AsymmetricKeyPair VornProxyBindingControl::getNewKeyPair() {
 }
 
 bool VornProxyBindingControl::isPoweredOn() {
-    return keyPair() != nullptr;
+    std::lock_guard lock(keys().mutex);
+    return keys().made.valid();
 }
 
 Bytes VornProxyBindingControl::getEncodedPublicKey() {
-    std::lock_guard lock(keys().mutex);
-    if (!keys().pair) {
+    const std::shared_ptr<const MadePair> made = madePair();
+    if (!made) {
         unsupported();
     }
-    return keys().encodedPublicKey;
+    return made->encodedPublicKey;
 }
 
 // --- modules

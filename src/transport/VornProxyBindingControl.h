@@ -57,9 +57,12 @@ public:
     // Up to 11 posts; ends silently on any failure.
     void requestVuxStop(VPStatus status, const OptBytes& bindingId);
 
-    // The process-wide RSA key pair of the binding, made once at start-up.
+    // The process-wide RSA key pair of the binding: power-on (once, at
+    // start-up) starts making it in the background; the first request that
+    // needs it waits for it.
     static void powerOn();
     static AsymmetricKeyPair getNewKeyPair();
+    // Whether power-on has been, also while the pair is still being made.
     static bool isPoweredOn();
     // X.509 form of the key pair's public key, sent in every binding request.
     static Bytes getEncodedPublicKey();

@@ -158,7 +158,8 @@ Bytes PeerCrypto::agreementPublicKey(const AsymmetricKey& key) { return CryptoAd
 
 Bytes PeerCrypto::agree(const AsymmetricKey& own, const Bytes& peerPublicKey, const VornCoreSecurityProfile& p) {
     const bool dh = AsciiCase::equalsIgnoreCase(agreementName(p), "DH");
-    EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, dh ? "DH" : "EC");
+    // The client's fresh agreement key, used once: not kept.
+    EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, dh ? "DH" : "EC", false);
     return CryptoAdapter::derive(own.get(), peer.get(), dh);
 }
 

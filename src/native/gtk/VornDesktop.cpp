@@ -31,6 +31,7 @@
 #include "core/VornCoreResult.h"
 #include "native/DesktopResources.h"
 #include "native/LinuxNatives.h"
+#include "native/ProcessStartTime.h"
 #include "native/gtk/GtkActivityIndicator.h"
 #include "native/gtk/GtkDownloads.h"
 #include "native/gtk/GtkFolderPicker.h"
@@ -61,7 +62,7 @@ namespace {
 constexpr std::string_view WINDOW_WIDTH = "windowWidth";
 constexpr std::string_view WINDOW_HEIGHT = "windowHeight";
 
-// When the process began, for the first-screen line.
+// When main began, for the first-screen line where /proc cannot tell when the process did.
 gint64 processBegan = 0;
 
 // Waits for the fonts and one frame; the length of the page's text.
@@ -515,7 +516,10 @@ void VornDesktop::reportFirstScreen() {
                     return;  // not shown yet: a later load tells
                 }
                 firstScreenShown_ = true;
-                std::cerr << "first screen shown " << (g_get_monotonic_time() - processBegan) / 1000 << std::endl;
+                // From the process's start, so that the loading before main counts.
+                const std::int64_t shownAfter = ProcessStartTime::millisSinceStart().value_or(
+                    (g_get_monotonic_time() - processBegan) / 1000);
+                std::cerr << "first screen shown " << shownAfter << std::endl;
             });
         });
 }

@@ -53,9 +53,10 @@ private:
     void rememberWindowSize();
     void writeResult(const std::string& line);
     // With VORN_FIRST_SCREEN set, one line "first screen shown <ms>" (since
-    // the process began) on standard error, once the control view's first
-    // screen has loaded with its text, its fonts are ready and a frame has
-    // gone out: the signal the start-up benchmark waits for.
+    // the process's start in /proc/self/stat) on standard error, once the
+    // control view's first screen has loaded with its text, its fonts are
+    // ready and a frame has gone out: the signal the start-up benchmark
+    // waits for.
     void reportFirstScreen();
 #ifdef VORN_TEST_HOOKS
     void installTestHooks();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -79,15 +78,72 @@ void write(std::string& out, const SOAPElement& node) {
     out += '>';
 }
 
-std::unique_ptr<SOAPElement> copyElement(const pugi::xml_node& source) {
-    auto element = std::make_unique<SOAPElement>(source.name());
-    const auto attributes = source.attributes();
-    element->reserveAttributes(static_cast<std::size_t>(std::distance(attributes.begin(), attributes.end())));
-    for (const auto& attribute : attributes) {
-        element->setAttribute(attribute.name(), attribute.value());
+void copyAttributes(SOAPElement& element, pugi::xml_attribute first) {
+    std::size_t count = 0;
+    for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
+        ++count;
     }
-    return element;
+    std::vector<SOAPElement::Attribute> attributes;
+    attributes.reserve(count);
+    for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
+        attributes.emplace_back(a.name(), a.value());
+    }
+    element.setAttributes(std::move(attributes));
 }
+
+void copyAttributesOf(SOAPElement& element, pugi::xml_node source) {
+    if (const pugi::xml_attribute first = source.first_attribute()) {
+        copyAttributes(element, first);
+    }
+}
+
+// Copies the nodes below the root in document order, with pugixml's own walk
+// (no recursion, no call per step between nodes); stops at the first node
+// past a cap, so that the depth check comes before any cost of the deep part.
+class TreeCopy : public pugi::xml_tree_walker {
+public:
+    TreeCopy(SOAPElement::Arena& arena, SOAPElement& root, std::size_t nodeCap)
+        : arena_(arena), nodeCap_(nodeCap), path_{&root} {}
+
+    bool for_each(pugi::xml_node& node) override {
+        const pugi::xml_node_type type = node.type();
+        if (type != pugi::node_element && type != pugi::node_pcdata && type != pugi::node_cdata) {
+            return true;  // comments, processing instructions, declarations
+        }
+        if (++nodes_ > nodeCap_) {
+            refusal = SOAPRefusal::TOO_MANY_ELEMENTS;
+            return false;
+        }
+        // The walk counts from 0 below the root, which is at depth 1.
+        const auto depth = static_cast<std::size_t>(this->depth()) + 1;
+        SOAPElement& parent = *path_[depth - 1];
+        if (type != pugi::node_element) {
+            parent.addText(arena_, node.value());
+            return true;
+        }
+        if (depth + 1 > SOAPUtils::MAX_DEPTH) {
+            refusal = SOAPRefusal::TOO_DEEP;
+            return false;
+        }
+        SOAPElement& copy = parent.addElement(arena_, node.name());
+        copyAttributesOf(copy, node);
+        if (path_.size() > depth) {
+            path_[depth] = &copy;  // what lies deeper is overwritten before it is read
+        } else {
+            path_.push_back(&copy);
+        }
+        return true;
+    }
+
+    SOAPRefusal refusal = SOAPRefusal::NONE;
+
+private:
+    SOAPElement::Arena& arena_;
+    const std::size_t nodeCap_;
+    std::size_t nodes_ = 1;
+    // The element at each depth on the way to the current node.
+    std::vector<SOAPElement*> path_;
+};
 
 }  // namespace
 
@@ -135,36 +191,13 @@ SOAPReadResult SOAPUtils::read(std::string_view xml, std::size_t maxBytes, std::
     if (!rootSource) {
         return refused(SOAPRefusal::NOT_XML);
     }
-    // Copied without recursion, so that the depth check comes before any cost.
-    auto root = copyElement(rootSource);
-    std::size_t nodes = 1;
-    struct Frame {
-        pugi::xml_node source;
-        SOAPElement* target;
-        std::size_t depth;
-    };
-    std::vector<Frame> pending{{rootSource, root.get(), 1}};
-    while (!pending.empty()) {
-        const Frame frame = pending.back();
-        pending.pop_back();
-        for (const auto& child : frame.source.children()) {
-            const pugi::xml_node_type type = child.type();
-            if (type != pugi::node_element && type != pugi::node_pcdata && type != pugi::node_cdata) {
-                continue;  // comments, processing instructions, declarations
-            }
-            if (++nodes > nodeCap) {
-                return refused(SOAPRefusal::TOO_MANY_ELEMENTS);
-            }
-            if (type == pugi::node_element) {
-                if (frame.depth + 1 > MAX_DEPTH) {
-                    return refused(SOAPRefusal::TOO_DEEP);
-                }
-                SOAPElement& copy = frame.target->addChild(copyElement(child));
-                pending.push_back({child, &copy, frame.depth + 1});
-            } else {
-                frame.target->addChild(SOAPElement::textNode(child.value()));
-            }
-        }
+    SOAPElement::Arena arena;
+    auto root = SOAPElement::element(arena, rootSource.name());
+    copyAttributesOf(*root, rootSource);
+    TreeCopy copy(arena, *root, nodeCap);
+    pugi::xml_node walked = rootSource;
+    if (!walked.traverse(copy) && copy.refusal != SOAPRefusal::NONE) {
+        return refused(copy.refusal);
     }
     SOAPReadResult tree;
     tree.root = std::move(root);

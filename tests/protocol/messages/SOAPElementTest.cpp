@@ -335,5 +335,54 @@ TEST(SOAPElementTest, EveryPrefixOfADocumentIsRefusedAsTruncated) {
     }
 }
 
+// Attributes read in one pass follow the rules of setting them one by one: a
+// repeated name keeps its first place and takes the last value; on both sides
+// of the point where an index is kept.
+TEST(SOAPElementTest, AttributesReadAtOnceFollowTheRulesOfOneByOne) {
+    for (const std::size_t count : {std::size_t{1}, std::size_t{8}, std::size_t{9}, std::size_t{300}}) {
+        SCOPED_TRACE(count);
+        std::vector<SOAPElement::Attribute> given;
+        for (std::size_t i = 0; i < count; ++i) {
+            given.emplace_back("a" + std::to_string(i % (count / 2 + 1)), "v" + std::to_string(i));
+        }
+        given.emplace_back("a0", "last");
+        SOAPElement oneByOne("e");
+        std::string xml = "<e";
+        for (const auto& [name, value] : given) {
+            oneByOne.setAttribute(name, value);
+            xml += " " + name + "=\"" + value + "\"";
+        }
+        SOAPElement atOnce("e");
+        atOnce.setAttributes(given);
+        EXPECT_EQ(atOnce.getAttributes(), oneByOne.getAttributes());
+        const auto read = parse(xml + "/>");
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->getAttributes(), oneByOne.getAttributes());
+        EXPECT_EQ(read->getAttribute("a0"), "last");
+        EXPECT_EQ(read->getAttribute("missing"), std::nullopt);
+        // Set afterwards, one by one, on top of what was read.
+        read->setAttribute("a0", "again");
+        read->setAttribute("late", "x");
+        EXPECT_EQ(read->getAttributes().front(), SOAPElement::Attribute("a0", "again"));
+        EXPECT_EQ(read->getAttributes().back(), SOAPElement::Attribute("late", "x"));
+    }
+}
+
+// A read tree lives in blocks of its own: a node taken out of it outlives the
+// rest, and nodes made elsewhere mix with it.
+TEST(SOAPElementTest, ANodeTakenOutOfAReadTreeOutlivesIt) {
+    auto root = parse("<a><b x='1'><c>text</c></b><d/></a>");
+    ASSERT_NE(root, nullptr);
+    root->addChild(std::make_unique<SOAPElement>("e", std::string_view("made")));
+    std::unique_ptr<SOAPElement> kept = root->removeChildAt(0);
+    root.reset();
+    EXPECT_EQ(kept->getParent(), nullptr);
+    EXPECT_EQ(kept->getAttribute("x"), "1");
+    EXPECT_EQ(kept->getElementTextValue("c"), "text");
+    SOAPElement holder("h");
+    holder.addChild(std::move(kept));
+    EXPECT_EQ(SOAPUtils::elementToString(holder), "<h><b x=\"1\"><c>text</c></b></h>");
+}
+
 }  // namespace
 }  // namespace vorn
