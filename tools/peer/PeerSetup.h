@@ -67,6 +67,8 @@ struct PeerSetup {
     std::string homeUrl = "https://peer.example/";
     std::optional<std::string> returnName = std::string("https://peer.example/welcome");
     std::int32_t identificatorLength = 32;
+    // How many uses the profile of a new identity allows; none: unlimited.
+    std::optional<std::int32_t> validityCount;
     std::int32_t randomStringLength = 16;
     std::int32_t authKeyLength = 32;
     std::int32_t anticopyLength = 3;
@@ -118,6 +120,9 @@ struct PeerSetup {
     std::optional<std::string> xuObjectName;
     std::vector<PeerParameter> xu2Parameters;
     std::int32_t waitRounds = 1;
+    // The wait answers' own status says "WFC" until the last round, as a
+    // server's does while its objects keep the client waiting.
+    bool waitStatusInAnswer = false;
     std::vector<PeerParameter> xuwrParameters;
     enum class Outcome : std::uint8_t { SUCCESS, LOCKED, FAILURE };
     struct ReturnedVector {
@@ -129,6 +134,11 @@ struct PeerSetup {
     // Factor values the client sends in a wait round are judged against these
     // (PeerFactorVerdicts); the verdicts go back beside `xuwrVectors`.
     std::vector<PeerFactorReference> factorReferences;
+    // When set: a personal factor the client makes in a wait round of an
+    // extended use (its factor status "OK") is kept under this reference id,
+    // with the init secret the client derives from the session, so that later
+    // rounds judge it.
+    std::optional<std::int32_t> learnPersonalFactor;
 
     // As the secondary server of a run: the authId it gives the exchange and
     // the parameters of its messages (the second one's from generation 8).

@@ -5,6 +5,7 @@
 
 #include "PeerCrypto.h"
 #include "VornPeerInternal.h"
+#include "core/VornCoreMath.h"
 #include "crypto/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
 #include "vocabulary/VornObjectParameter.h"
@@ -221,8 +222,12 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     ++x.rounds;
     ++waitRounds_;
     std::optional<RoundAnswer> served;
+    // Every round's parameters are deciphered, so the session's counter stays in step.
+    auto deciphered = decipherParameters(part.getExtObject());
+    if (deciphered) {
+        learnFactor(*deciphered, x);
+    }
     if (roundHook_) {
-        auto deciphered = decipherParameters(part.getExtObject());
         if (!deciphered) {
             return refuse("the client's wait parameters do not decipher", "ERR");
         }
@@ -236,10 +241,13 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     // The answer: still waiting until the last round, with the vectors to
     // evaluate; or what the hook answers.
     auto xuwr = std::make_shared<XuwrType>();
-    xuwr->setStatusSp(std::string(kOk));
+    const bool lastRound = x.rounds >= setup_.waitRounds;
+    const VornReturnCode answerStatus(!served && setup_.waitStatusInAnswer && !lastRound ? VornReturnCode::VORN_RC_WFC
+                                                                                         : VornReturnCode::VORN_RC_OK);
+    xuwr->setStatusSp(std::string(answerStatus.getValue()));
     std::vector<PeerParameter> sent = served ? served->parameters : setup_.xuwrParameters;
     if (!served) {
-        const std::string done = x.rounds >= setup_.waitRounds ? "OK" : "WFC";
+        const std::string done = lastRound ? "OK" : "WFC";
         sent.push_back({std::string(*VornObjectParameter(VornObjectParameter::VOMP_R_STATUS).getValue()),
                         Bytes(done.begin(), done.end()), std::nullopt});
     }
@@ -270,7 +278,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
         returned.push_back(std::move(c));
     }
     VornCoreUkpY answer;
-    answer.updateStatus(VornReturnCode::VORN_RC_OK, p);
+    answer.updateStatus(answerStatus, p);
     answer.update(x.sentParameters);
     if (setup_.outVersion >= 5) {
         answer.update(&returned, p);
@@ -288,6 +296,29 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     auto r = reply();
     r->setXuwr(std::move(xuwr));
     return r;
+}
+
+void VornPeer::learnFactor(const std::vector<PeerParameter>& parameters, const Exchange& x) {
+    if (!setup_.learnPersonalFactor) {
+        return;
+    }
+    const std::string status(*VornObjectParameter(VornObjectParameter::VO_PROF_LF_STATUS).getValue());
+    const bool made = std::any_of(parameters.begin(), parameters.end(), [&](const PeerParameter& q) {
+        return PeerObjects::plainName(q.name) == status && q.value && *q.value == Bytes{'O', 'K'};
+    });
+    if (!made) {
+        return;
+    }
+    // The client's reference holds the init secret it derived from this session.
+    const Bytes init = VornCoreMath::doLfInitSecret(x.sessionKey, "HmacSHA256", "UTF-8", 128);
+    const std::int32_t id = *setup_.learnPersonalFactor;
+    const AuthVectorType item(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+    auto& kept = setup_.factorReferences;
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](const PeerFactorReference& r) { return r.item == item && r.referenceId == id; }),
+               kept.end());
+    kept.push_back({item, id, init});
+    ++factorsLearned_;
 }
 
 }  // namespace vorn

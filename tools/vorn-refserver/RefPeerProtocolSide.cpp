@@ -6,10 +6,17 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "RefServer.h"
+#include "core/VornCoreExtObjectProfile.h"
+#include "core/VornCoreMath.h"
+#include "core/VornCoreOffLineLoginData.h"
 #include "crypto/VornCryptoServices.h"
+#include "foundation/Base64.h"
 #include "foundation/MappedObject.h"
 #include "foundation/Serializer.h"
-#include "RefServer.h"
+#include "vocabulary/VornObjectParameter.h"
 
 namespace vorn {
 
@@ -70,6 +77,14 @@ PeerSetup RefPeerProtocolSide::referenceSetup() {
 }
 
 std::optional<std::string> RefPeerProtocolSide::answer(const SOAPElement& /*envelope*/, std::string_view text) {
+    std::vector<RefRunCatalogue::PeerWork> work;
+    {
+        std::lock_guard lock(handedMutex_);
+        work.swap(handed_);
+    }
+    for (const auto& step : work) {
+        step(peer_);
+    }
     try {
         std::string reply = peer_.answerText(text);
         if (reply.empty()) {
@@ -91,8 +106,108 @@ std::optional<std::string> RefPeerProtocolSide::resumeHeld(std::uint64_t token) 
 }
 
 void RefPeerProtocolSide::prepare(Run run, const OptBytes& launchBindingKey) {
+    RefRunCatalogue::endRun(peer_.setup());
     peer_.expect(run == Run::INIT ? VornPeer::Operation::INIT : VornPeer::Operation::OPEN);
     peer_.setup().bindingKey = launchBindingKey;
+}
+
+bool RefPeerProtocolSide::prepareNamed(std::string_view name, const Values& values, const OptBytes& launchBindingKey) {
+    const auto row = RefRunCatalogue::find(name);
+    if (!row) {
+        return false;
+    }
+    PeerSetup kept = peer_.setup();
+    RefRunCatalogue::endRun(peer_.setup());
+    peer_.setup().bindingKey = launchBindingKey;
+    RefRunCatalogue::Context context{peer_, values, nullptr, secondSpid_};
+    if (second_) {
+        context.second = [second = second_](RefRunCatalogue::PeerWork work) { second->hand(std::move(work)); };
+    }
+    if (!row->prepare(context)) {
+        peer_.setup() = std::move(kept);
+        return false;
+    }
+    return true;
+}
+
+void RefPeerProtocolSide::setSecond(std::shared_ptr<RefPeerProtocolSide> second, std::string spid) {
+    second_ = std::move(second);
+    secondSpid_ = std::move(spid);
+}
+
+void RefPeerProtocolSide::hand(RefRunCatalogue::PeerWork work) {
+    std::lock_guard lock(handedMutex_);
+    handed_.push_back(std::move(work));
+}
+
+void RefPeerProtocolSide::offerOneTimePasswords() {
+    using P = VornObjectParameter;
+    const auto text = [](P name, const std::string& value) {
+        return PeerParameter{std::string(*name.getValue()), Bytes(value.begin(), value.end()), std::nullopt};
+    };
+    auto& parameters = peer_.setup().aokParameters;
+    parameters.push_back(text(P::VO_PROF_OTP_DIGIT_NUMBER, std::to_string(OTP_DIGITS)));
+    parameters.push_back(text(P::VO_PROF_OTP_ADD_CHECKSUM, "true"));
+    parameters.push_back(text(P::VO_PROF_OTP_CHAR_NUMBER, std::to_string(OTP_CHARS)));
+    parameters.push_back(text(P::VO_PROF_OTP_GUI_ENABLED, "true"));
+    parameters.push_back(text(P::VO_PAR_OFFLINE_LOGIN_NAME, std::string(OTP_LOGIN_NAME)));
+}
+
+std::string RefPeerProtocolSide::stateJson() const {
+    using nlohmann::json;
+    const VornPeer& peer = peer_;
+    const auto b64 = [](const OptBytes& bytes) { return bytes ? json(Base64::encode(*bytes)) : json(); };
+    const auto textOf = [](const OptBytes& bytes) {
+        return bytes ? json(std::string(bytes->begin(), bytes->end())) : json();
+    };
+    json identities = json::array();
+    for (const auto& id : peer.identities()) {
+        identities.push_back({{"uid", Base64::encode(id.uid)}, {"erased", id.erased}, {"opens", id.opens}});
+    }
+    json verdicts = json::array();
+    for (const auto& v : peer.factorVerdicts()) {
+        verdicts.push_back({{"referenceId", v.referenceId}, {"proved", v.proved}});
+    }
+    bool personalCode = false;
+    for (const auto& r : peer_.setup().factorReferences) {
+        personalCode = personalCode || r.referenceId == RefRunCatalogue::PERSONAL_CODE_REFERENCE;
+    }
+    const std::string action(*VornObjectParameter(VornObjectParameter::VO_PAR_ACTION).getValue());
+    json actions = json::array();
+    json heard = json::array();
+    for (const auto& q : peer.clientParameters()) {
+        const std::string name = PeerObjects::plainName(q.name);
+        heard.push_back(name);
+        if (name == action) {
+            actions.push_back(textOf(q.value));
+        }
+    }
+    json otp;
+    if (const OptBytes& key = peer.expectedAuthKey(); key && key->size() >= 4) {
+        VornCoreExtObjectProfile profile;
+        profile.setOffLineOTPdigitsNumber(OTP_DIGITS);
+        profile.setOffLineOTPaddChecksum(true);
+        profile.setOffLineOTPcharNumber(OTP_CHARS);
+        const VornCoreOffLineLoginData login = VornCoreMath::convertToOTP(*key, profile);
+        otp = {{"passNumber", login.getPassNumber() ? json(*login.getPassNumber()) : json()},
+               {"password", login.getPassword() ? json(*login.getPassword()) : json()}};
+    }
+    return json{{"spid", peer_.setup().spid},
+                {"completed", peer.completed()},
+                {"lastFailure", peer.lastFailure()},
+                {"clientStatus", peer.clientStatus() ? json(*peer.clientStatus()) : json()},
+                {"requests", peer.requests()},
+                {"identities", identities},
+                {"personalCode", personalCode},
+                {"factorsLearned", peer.factorsLearned()},
+                {"factorVerdicts", verdicts},
+                {"waitRounds", peer.waitRounds()},
+                {"clientActions", actions},
+                {"clientParameters", heard},
+                {"authKey", b64(peer.expectedAuthKey())},
+                {"secondaryAuthKey", b64(peer.expectedSecAuthKey())},
+                {"otp", otp}}
+        .dump();
 }
 
 void RefPeerProtocolSide::pushSetupCommands(const std::string& httpsBase) {

@@ -456,18 +456,26 @@ struct RefServer::Impl {
         });
         server.Post("/control/launch", [this](const httplib::Request& request, httplib::Response& response) {
             const std::string op = request.has_param("op") ? request.get_param_value("op") : std::string("open");
-            if (op != "init" && op != "open") {
+            const bool https = !request.has_param("scheme") || request.get_param_value("scheme") != "http";
+            RefProtocolSide::Values values;
+            for (const auto& [name, value] : request.params) {
+                values.emplace(name, value);
+            }
+            const std::optional<RefServer::Launch> issued = issueNamed(op, values, https);
+            if (!issued) {
                 response.status = 400;
                 return;
             }
-            const bool https = !request.has_param("scheme") || request.get_param_value("scheme") != "http";
-            const RefServer::Launch launch =
-                issue(op == "init" ? RefProtocolSide::Run::INIT : RefProtocolSide::Run::OPEN, https);
+            const RefServer::Launch& launch = *issued;
             response.set_content(nlohmann::json{{"launch", launch.callback},
                                                 {"link", launch.link},
                                                 {"bindingId", Base64::encode(launch.bindingId)}}
                                      .dump(),
                                  "application/json");
+        });
+        server.Get("/control/state", [this](const httplib::Request&, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            response.set_content(protocol ? protocol->stateJson() : std::string("{}"), "application/json");
         });
         server.Get("/control/authkey", [this](const httplib::Request&, httplib::Response& response) {
             std::lock_guard lock(mutex);
@@ -545,6 +553,17 @@ struct RefServer::Impl {
     }
 
     RefServer::Launch issue(RefProtocolSide::Run run, bool https) {
+        RefServer::Launch launch = freshLaunch(https);
+        std::lock_guard lock(mutex);
+        binding.registerLaunch(launch.bindingId, launch.authId, launch.bindingKey);
+        if (protocol) {
+            protocol->prepare(run, launch.bindingKey);
+        }
+        return launch;
+    }
+
+    // A fresh authId, binding identifier and binding key with the launch's two texts.
+    RefServer::Launch freshLaunch(bool https) const {
         RefServer::Launch launch;
         launch.authId = VornCryptoServices::generateRandom(16);
         launch.bindingId = VornCryptoServices::generateRandom(16);
@@ -556,11 +575,27 @@ struct RefServer::Impl {
         launch.callback = "kelmar://callback?" + query + "&r3Url=" + URLEncoder::encode(r3);
         // The link form names no endpoint: it is the one on the link's own host.
         launch.link = baseOf(https) + "/VUX/launch?" + query;
+        return launch;
+    }
+
+    // A launch of a run named on the control path: the protocol side's run of
+    // that name, else init and open as `issue` makes them; none for a name
+    // nobody knows or values that do not fit.
+    std::optional<RefServer::Launch> issueNamed(const std::string& name, const RefProtocolSide::Values& values,
+                                                bool https) {
+        RefServer::Launch launch = freshLaunch(https);
         std::lock_guard lock(mutex);
-        binding.registerLaunch(launch.bindingId, launch.authId, launch.bindingKey);
-        if (protocol) {
-            protocol->prepare(run, launch.bindingKey);
+        const bool named = protocol && protocol->prepareNamed(name, values, launch.bindingKey);
+        if (!named) {
+            if (name != "init" && name != "open") {
+                return std::nullopt;
+            }
+            if (protocol) {
+                protocol->prepare(name == "init" ? RefProtocolSide::Run::INIT : RefProtocolSide::Run::OPEN,
+                                  launch.bindingKey);
+            }
         }
+        binding.registerLaunch(launch.bindingId, launch.authId, launch.bindingKey);
         return launch;
     }
 
