@@ -295,10 +295,10 @@ class ReturnPage:
 
 
 class RefServer:
-    def __init__(self, session, return_url=None):
+    def __init__(self, session, return_url=None, extra=()):
         self.ca = session.path("ca.pem")
         self.ports = session.path("ports")
-        command = [session.args.refserver, "--port", "0", "--ca-out", self.ca]
+        command = [session.args.refserver, "--port", "0", "--ca-out", self.ca, *extra]
         if return_url:
             command += ["--return-url", return_url]
         with open(self.ports, "w") as out, open(session.path("server.log"), "w") as err:
@@ -307,16 +307,22 @@ class RefServer:
         wait_until(lambda: "https " in open(self.ports).read() or self.process.poll() is not None, 30,
                    "the reference server")
         check(self.process.poll() is None, "the reference server did not start")
+        if "--second-server" in extra:
+            wait_until(lambda: "second-https " in open(self.ports).read(), 30, "the second reference server")
         ports = dict(line.split() for line in open(self.ports) if line.strip())
         self.http = int(ports["http"])
         self.https = int(ports["https"])
+        # The second server beside it, when one was asked for.
+        self.second_http = int(ports["second-http"]) if "second-http" in ports else None
+        self.second_https = int(ports["second-https"]) if "second-https" in ports else None
 
     def stop(self):
         self.process.kill()
         self.process.wait(10)
 
-    def control(self, method, path):
-        request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.http, path), method=method,
+    def control(self, method, path, second=False):
+        port = self.second_http if second else self.http
+        request = urllib.request.Request("http://127.0.0.1:%d%s" % (port, path), method=method,
                                          data=b"" if method == "POST" else None)
         with urllib.request.urlopen(request, timeout=10) as reply:
             return json.load(reply)
@@ -995,24 +1001,31 @@ CASES = {
 }
 
 
-def main():
+def main(cases=None, more_arguments=None, before_close=None):
+    """Runs the case named on the command line; another suite passes its own
+    cases, its further arguments and what it keeps of a session before it goes."""
+    cases = cases or CASES
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted(cases))
     parser.add_argument("--program", required=True)
     parser.add_argument("--refserver", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--shot", help="where the first-run case saves a picture of the main page")
     parser.add_argument("--tell", action="store_true", help="print each step reached")
+    if more_arguments:
+        more_arguments(parser)
     args = parser.parse_args()
     told = args.tell
     args.tell = (lambda line: print(line, flush=True)) if told else (lambda line: None)
     session = Session(args)
     try:
-        CASES[args.case](session)
+        cases[args.case](session)
     except Failure as failure:
         print("FAILED: %s" % failure, file=sys.stderr)
         return 1
     finally:
+        if before_close:
+            before_close(session)
         session.close()
     print("passed")
     return 0

@@ -76,6 +76,9 @@ struct PeerSetup {
     std::string sessionCipher = "AES/CBC/PKCS5Padding";
     std::string curve = "secp256r1";
 
+    // A run the client starts without a launch (an off-line login) gets an
+    // authId of the server's own in the first answer; else it has none.
+    bool nameUnlaunchedRuns = false;
     // The binding key the client's run holds, checked in its vectors.
     OptBytes bindingKey;
     // The server certificate of the connection the client's run came over
@@ -135,9 +138,10 @@ struct PeerSetup {
     // (PeerFactorVerdicts); the verdicts go back beside `xuwrVectors`.
     std::vector<PeerFactorReference> factorReferences;
     // When set: a personal factor the client makes in a wait round of an
-    // extended use (its factor status "OK") is kept under this reference id,
-    // with the init secret the client derives from the session, so that later
-    // rounds judge it.
+    // extended use (its factor status "OK" with its category) is kept under
+    // this reference id, with the init secret the client derives from the
+    // session, so that later rounds judge it. A reference remade at a
+    // verification replaces the kept one only when the round proved it.
     std::optional<std::int32_t> learnPersonalFactor;
 
     // As the secondary server of a run: the authId it gives the exchange and

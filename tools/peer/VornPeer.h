@@ -271,7 +271,7 @@ private:
     // The client's enciphered parameters, deciphered on the session's counter.
     std::optional<std::vector<PeerParameter>> decipherParameters(const std::shared_ptr<ExtObjectType>& element);
     // Keeps the personal factor a client made in this round, when the setup asks for it.
-    void learnFactor(const std::vector<PeerParameter>& parameters, const Exchange& x);
+    void learnFactor(const std::vector<PeerParameter>& parameters, const Exchange& x, bool proved);
     // Received vectors without the local-link items, which only a hook judges.
     static std::vector<std::shared_ptr<VornCoreAuthVector>> withoutLinkItems(
         const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors);

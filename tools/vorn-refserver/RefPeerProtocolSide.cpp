@@ -73,6 +73,7 @@ PeerSetup RefPeerProtocolSide::referenceSetup() {
     PeerSetup setup;
     setup.finalReturnStatus = "CC_BCL";
     setup.aokStatus = "CC_BCL";
+    setup.nameUnlaunchedRuns = true;
     return setup;
 }
 
@@ -107,6 +108,9 @@ std::optional<std::string> RefPeerProtocolSide::resumeHeld(std::uint64_t token) 
 
 void RefPeerProtocolSide::prepare(Run run, const OptBytes& launchBindingKey) {
     RefRunCatalogue::endRun(peer_.setup());
+    if (signedInPage_) {
+        peer_.setup().returnName = signedInPage_;
+    }
     peer_.expect(run == Run::INIT ? VornPeer::Operation::INIT : VornPeer::Operation::OPEN);
     peer_.setup().bindingKey = launchBindingKey;
 }
@@ -119,7 +123,10 @@ bool RefPeerProtocolSide::prepareNamed(std::string_view name, const Values& valu
     PeerSetup kept = peer_.setup();
     RefRunCatalogue::endRun(peer_.setup());
     peer_.setup().bindingKey = launchBindingKey;
-    RefRunCatalogue::Context context{peer_, values, nullptr, secondSpid_};
+    if (signedInPage_) {
+        peer_.setup().returnName = signedInPage_;
+    }
+    RefRunCatalogue::Context context{peer_, values, nullptr, secondSpid_, erasedPage_};
     if (second_) {
         context.second = [second = second_](RefRunCatalogue::PeerWork work) { second->hand(std::move(work)); };
     }
@@ -133,6 +140,11 @@ bool RefPeerProtocolSide::prepareNamed(std::string_view name, const Values& valu
 void RefPeerProtocolSide::setSecond(std::shared_ptr<RefPeerProtocolSide> second, std::string spid) {
     second_ = std::move(second);
     secondSpid_ = std::move(spid);
+}
+
+void RefPeerProtocolSide::setReturnPages(std::string signedIn, std::string erased) {
+    signedInPage_ = std::move(signedIn);
+    erasedPage_ = std::move(erased);
 }
 
 void RefPeerProtocolSide::hand(RefRunCatalogue::PeerWork work) {
@@ -151,6 +163,26 @@ void RefPeerProtocolSide::offerOneTimePasswords() {
     parameters.push_back(text(P::VO_PROF_OTP_CHAR_NUMBER, std::to_string(OTP_CHARS)));
     parameters.push_back(text(P::VO_PROF_OTP_GUI_ENABLED, "true"));
     parameters.push_back(text(P::VO_PAR_OFFLINE_LOGIN_NAME, std::string(OTP_LOGIN_NAME)));
+}
+
+std::optional<std::string> RefPeerProtocolSide::refusal(const std::string& authId) const {
+    Bytes id;
+    try {
+        id = Base64::decode(authId);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const auto& verdicts = peer_.factorVerdicts();
+    const auto last = std::find_if(verdicts.rbegin(), verdicts.rend(),
+                                   [&](const PeerFactorVerdicts::Verdict& v) { return v.authId == id; });
+    if (last == verdicts.rend() || last->proved) {
+        return std::nullopt;
+    }
+    std::int32_t inRow = 0;
+    for (auto v = last; v != verdicts.rend() && !v->proved; ++v) {
+        inRow += v->referenceId == last->referenceId ? 1 : 0;
+    }
+    return "The personal code is wrong. Wrong codes in a row: " + std::to_string(inRow) + ".";
 }
 
 std::string RefPeerProtocolSide::stateJson() const {

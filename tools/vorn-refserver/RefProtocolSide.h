@@ -34,6 +34,9 @@ public:
     }
     // What the side tells of its state on "/control/state", as JSON text.
     virtual std::string stateJson() const { return "{}"; }
+    // Why the run of this authId (Base64) did not sign the user in, for the
+    // page a run returns to; none when it did.
+    virtual std::optional<std::string> refusal(const std::string& /*authId*/) const { return std::nullopt; }
     // The key a binding derived for the run that follows it.
     virtual void onBindingKey(const OptBytes& /*bindingKey*/) {}
     // The certificate of the connection the next request came over; none

@@ -123,7 +123,14 @@ std::vector<RefRunCatalogue::Row> builtIn() {
         plain("reinit", "the identity made anew under the same name", Op::REINIT),
         plain("change", "the identity's keys changed", Op::CHANGE),
         plain("rechange", "the identity's keys changed again, the earlier change's keys proved", Op::RECHANGE),
-        plain("erase", "the identity erased here; its next open is refused", Op::ERASE),
+        Row{"erase", "the identity erased here, ending on a page that says so; its next open is refused",
+            [](Context& c) {
+                if (c.erasedPage) {
+                    c.peer.setup().returnName = c.erasedPage;
+                }
+                c.peer.expect(Op::ERASE);
+                return true;
+            }},
         Row{"exuse",
             "an extended use that asks for the personal code and keeps the client waiting rounds=N wait "
             "rounds (3), delay=MS between them (1000)",

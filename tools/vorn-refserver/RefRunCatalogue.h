@@ -28,6 +28,8 @@ public:
         std::function<void(PeerWork)> second;
         // The second server's name, when one runs.
         std::optional<std::string> secondSpid;
+        // The page an erase returns the user to, when the server has one.
+        std::optional<std::string> erasedPage;
     };
 
     struct Row {

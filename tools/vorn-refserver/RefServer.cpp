@@ -530,10 +530,32 @@ struct RefServer::Impl {
                 "<html><head><title>Reference workspace</title></head><body>Reference workspace</body></html>",
                 "text/html; charset=UTF-8");
         });
-        server.Get(std::string(SIGNED_IN_PATH), [](const httplib::Request&, httplib::Response& response) {
+        server.Get(std::string(SIGNED_IN_PATH), [this](const httplib::Request& request, httplib::Response& response) {
+            std::optional<std::string> refused;
+            if (request.has_param("authId")) {
+                std::lock_guard lock(mutex);
+                refused = protocol ? protocol->refusal(request.get_param_value("authId")) : std::nullopt;
+            }
+            if (refused) {
+                // The server's own text, escaped all the same.
+                std::string text;
+                for (const char c : *refused) {
+                    text += c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+                }
+                response.set_content("<html><head><title>Sign-in refused</title></head><body><h1>Sign-in refused</h1>"
+                                     "<p>" + text + "</p></body></html>",
+                                     "text/html; charset=UTF-8");
+                return;
+            }
             response.set_content(
                 "<html><head><title>Signed in</title></head><body><h1>Signed in</h1>"
                 "<p>The reference server has confirmed your identity.</p></body></html>",
+                "text/html; charset=UTF-8");
+        });
+        server.Get(std::string(ERASED_PATH), [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(
+                "<html><head><title>Identity erased</title></head><body><h1>Identity erased</h1>"
+                "<p>Your identity at the reference server is gone. Signing in here needs a new one.</p></body></html>",
                 "text/html; charset=UTF-8");
         });
         server.Get(std::string(PORTAL_PATH), [](const httplib::Request&, httplib::Response& response) {

@@ -39,6 +39,8 @@ public:
     static constexpr std::string_view SIGNED_IN_PATH = "/signed-in";
     // The page the pushed service entry opens.
     static constexpr std::string_view PORTAL_PATH = "/portal";
+    // The page an erase returns the user to.
+    static constexpr std::string_view ERASED_PATH = "/erased";
 
     explicit RefServer(RefServerOptions options = {}, std::shared_ptr<RefProtocolSide> protocol = nullptr);
     ~RefServer();

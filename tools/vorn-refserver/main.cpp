@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "RefPeerProtocolSide.h"
+#include "foundation/Base64.h"
 #include "RefRunCatalogue.h"
 #include "RefServer.h"
 
@@ -103,6 +104,10 @@ int main(int argc, char** argv) {
     try {
         auto side = std::make_shared<vorn::RefPeerProtocolSide>();
         side->peer().setup().nameReplicaFactorReference();
+        // The mark the client shows beside the server's name.
+        const vorn::Bytes icon = vorn::Base64::decode(vorn::RefPeerProtocolSide::PORTAL_ICON);
+        side->peer().setup().displayIcon = icon;
+        side->peer().setup().displayName = "Reference server";
         if (returnUrl) {
             side->peer().setup().returnName = *returnUrl;
         }
@@ -117,18 +122,22 @@ int main(int argc, char** argv) {
             vorn::PeerSetup& setup = secondSide->peer().setup();
             setup.spid = std::string(SECOND_SPID);
             setup.displayName = "Second reference server";
+            setup.displayIcon = icon;
             setup.nameReplicaFactorReference();
             secondSide->offerOneTimePasswords();
             vorn::RefServerOptions secondOptions;
             second = std::make_unique<vorn::RefServer>(secondOptions, secondSide);
             second->start();
             setup.returnName = second->httpsBase() + std::string(vorn::RefServer::SIGNED_IN_PATH);
+            secondSide->setReturnPages(*setup.returnName, second->httpsBase() + std::string(vorn::RefServer::ERASED_PATH));
             side->setSecond(secondSide, std::string(SECOND_SPID));
         }
         // A page of its own, so that a completed run ends on something the user can read.
         if (!returnUrl) {
             side->peer().setup().returnName = server.httpsBase() + std::string(vorn::RefServer::SIGNED_IN_PATH);
         }
+        side->setReturnPages(*side->peer().setup().returnName,
+                             returnUrl ? *returnUrl : server.httpsBase() + std::string(vorn::RefServer::ERASED_PATH));
         if (setupCommands) {
             side->pushSetupCommands(server.httpsBase());
         }
