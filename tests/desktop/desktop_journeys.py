@@ -233,7 +233,7 @@ class Journey:
 GO_ON = ("OK", "Yes", "Continue", "YES", "CONTINUE")
 
 
-def answer(journey, ended, code=None, what="the run", typed=()):
+def answer(journey, ended, code=None, what="the run", typed=(), on_question=None):
     """Does what a user does until `ended()`: enters `code` on each keyboard
     shown and goes on from each question of the run. Answers the screens met."""
     met = []
@@ -261,6 +261,8 @@ def answer(journey, ended, code=None, what="the run", typed=()):
             met.append("question: " + title)
             journey.click(text=go_on["text"])
             answered = text
+            if on_question:
+                on_question(title)
             continue
         time.sleep(0.1)
     return met
@@ -434,7 +436,7 @@ def case_identity_link(session):
     """identity link through a second server"""
     j = Journey(session, "identity-link")
     new_user(j)
-    status, met = drive(j, j.launch("init", second=True, scheme="http"), what="the init at the second server")
+    status, met = drive(j, j.launch("init", second=True), what="the init at the second server")
     check(status == "status: OK", "the init at the second server: %s" % status)
     plain_init(j)
     status, met = drive(j, j.launch("identity-link"), what="the identity link")
@@ -507,6 +509,103 @@ def case_wrong_pin_lock(session):
     j.stop()
 
 
+def case_change_pin(session):
+    """change of the code from Settings: the old code, the new one twice; the next open takes the new one"""
+    j = Journey(session, "change-pin")
+    new_user(j)
+    init_with_code(j)
+    j.server.control("POST", "/control/launch?op=change-pin")
+    j.settings("settings-with-personal-code")
+    j.click(text="Manage the personal code")
+    j.wait(lambda p: j.target(p, text="Change the personal code") is not None, "the personal code's page")
+    j.shot("personal-code-page")
+    j.click(text="Change the personal code")
+    done = lambda: "The personal code has been changed." in j.text() or "personal code" in j.text().lower() and \
+        "wrong" in j.text().lower()
+    # The old code, then the new one and again.
+    entries = iter([CODE, NEW_CODE, NEW_CODE])
+    met = []
+    while not done():
+        page = j.wait(lambda p: j.fresh_keyboard(p) or done(), "the change's next screen")
+        if done():
+            break
+        j.shot("keyboard")
+        met.append(re.sub(r"\s+", " ", page["text"])[:60])
+        j.tap_code(next(entries))
+        j.wait(lambda p: not j.keyboard_shown(p) or j.fresh_keyboard(p), "the entry's end")
+    j.shot("changed")
+    check("The personal code has been changed." in j.text(), "the change: %r after %s, the server %s" % (j.text()[:300], met, j.state()))
+    status, met = drive(j, j.launch("open-pin"), NEW_CODE, "the open with the new code")
+    state = j.state()
+    check(state["factorVerdicts"][-1]["proved"], "the server did not take the new code: %s" % state)
+    j.check_key(state, "the open with the new code")
+    j.stop()
+
+
+def servers_page(journey, name):
+    if "Vorn setup" not in journey.text():
+        journey.settings("settings")
+    journey.click(text="Servers")
+    page = journey.wait(lambda p: "The servers that hold an identity of yours." in (p.get("text") or ""),
+                        "the servers page")
+    journey.shot(name)
+    return page
+
+
+def case_remove(session):
+    """server removal from Settings: the user confirms, the server executes it, the program lists it no more"""
+    j = Journey(session, "remove")
+    new_user(j)
+    plain_init(j)
+    j.server.control("POST", "/control/launch?op=remove")
+    page = servers_page(j, "servers-with-server")
+    check("Reference server" in page["text"], "the servers page lists no server: %r" % page["text"])
+    j.click("remove-0")
+    asked = []
+    met = answer(j, lambda: bool(asked) and "Authenticating" not in j.text(), what="the removal",
+                 on_question=asked.append)
+    end_screen(j, "removal-result")
+    state = j.state()
+    session.args.tell("the removal after %s: %r, the server %s" % (met, j.text()[:300], state))
+    check("Execute##VuxRemove" in state["clientActions"] and [i["removed"] for i in state["identities"]] == [True],
+          "the server did not remove the identity: %s" % state)
+    # The program drops the server's entry; what it keeps of the identity shows by its id.
+    page = servers_page(j, "servers-after-removal")
+    check("Reference server" not in page["text"], "the servers page after the removal: %r" % page["text"])
+    session.args.tell("the store after the removal: %s" % j.identities())
+    j.stop()
+
+
+def case_recover(session):
+    """recovery of the personal code from Settings: two confirmations, the server's part, the container emptied"""
+    j = Journey(session, "recover")
+    new_user(j)
+    init_with_code(j)
+    j.server.control("POST", "/control/launch?op=recover")
+    j.settings("settings-with-personal-code")
+    j.click(text="Manage the personal code")
+    j.wait(lambda p: j.target(p, text="Recover the personal code") is not None, "the personal code's page")
+    j.click(text="Recover the personal code")
+    met = []
+    for question in ("Recovery of the personal code", "Confirmation of the recovery"):
+        page = j.wait_text(question)
+        j.shot("question")
+        met.append(question)
+        go_on = next(t for t in page["targets"] if t["text"].upper() in ("RESET", "YES"))
+        j.click(text=go_on["text"])
+        j.wait(lambda p, before=page["text"]: p["text"] != before, "the next screen")
+    answer(j, lambda: "Welcome to Vorn" in j.text() or "Personal code not created" in j.text() or
+           "error" in j.text().lower(), CODE, "the recovery")
+    end_screen(j, "after-recovery")
+    state = j.state()
+    session.args.tell("after the recovery: %r, the server %s" % (j.text()[:300], state))
+    check("Welcome to Vorn" in j.text(), "the recovery did not empty the container: %r, the server %s" % (
+        j.text()[:300], state))
+    check("Synchronize##MyRevocation" in state["clientActions"] and not state["personalCode"],
+          "the server was not told of the revoked code: %s" % state)
+    j.stop()
+
+
 CASES = {
     "init-pin": case_init_pin,
     "open-pin": case_open_pin,
@@ -518,6 +617,9 @@ CASES = {
     "identity-link": case_identity_link,
     "otp": case_otp,
     "wrong-pin-lock": case_wrong_pin_lock,
+    "change-pin": case_change_pin,
+    "remove": case_remove,
+    "recover": case_recover,
 }
 
 

@@ -272,6 +272,13 @@ private:
     std::optional<std::vector<PeerParameter>> decipherParameters(const std::shared_ptr<ExtObjectType>& element);
     // Keeps the personal factor a client made in this round, when the setup asks for it.
     void learnFactor(const std::vector<PeerParameter>& parameters, const Exchange& x, bool proved);
+    // As the server a factor is verified at in a secondary wait round: the
+    // client's value judged against the kept reference, as the answer's status.
+    std::optional<PeerParameter> judgeSecondaryFactor(const std::vector<PeerParameter>& parameters);
+    // Whether the client asks this server to remove itself from the user's identity.
+    bool asksForRemoval(const std::vector<PeerParameter>& parameters) const;
+    // Whether the client tells this server that the user revoked the personal factor.
+    static bool revokesThePersonalFactor(const std::vector<PeerParameter>& parameters);
     // Received vectors without the local-link items, which only a hook judges.
     static std::vector<std::shared_ptr<VornCoreAuthVector>> withoutLinkItems(
         const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors);

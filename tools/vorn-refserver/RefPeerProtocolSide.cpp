@@ -194,7 +194,8 @@ std::string RefPeerProtocolSide::stateJson() const {
     };
     json identities = json::array();
     for (const auto& id : peer.identities()) {
-        identities.push_back({{"uid", Base64::encode(id.uid)}, {"erased", id.erased}, {"opens", id.opens}});
+        identities.push_back(
+            {{"uid", Base64::encode(id.uid)}, {"erased", id.erased}, {"removed", id.removed}, {"opens", id.opens}});
     }
     json verdicts = json::array();
     for (const auto& v : peer.factorVerdicts()) {
