@@ -112,6 +112,9 @@ struct PeerSetup {
     // reply again.
     enum class InitInstead : std::uint8_t { NEVER, AFTER_FIRST_REPLY, AFTER_SECOND_REPLY, AFTER_ERASE };
     InitInstead initInsteadOfNext = InitInstead::NEVER;
+    // The init in place only for a client without an identity here (revoked
+    // or none): one that answers "OK" goes on with the exchange.
+    bool initOnlyWithoutIdentity = false;
     // Parameters the erase message carries, enciphered for the client.
     std::vector<PeerParameter> ie2Parameters;
 

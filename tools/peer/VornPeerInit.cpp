@@ -395,6 +395,9 @@ std::shared_ptr<KELMARresponse> VornPeer::initInstead(PeerSetup::InitInstead poi
     if (setup_.initInsteadOfNext != point || (said != kOk && said != kRevoked && said != kNoIdentityHere && said != kUnknownHere)) {
         return nullptr;
     }
+    if (said == kOk && setup_.initOnlyWithoutIdentity) {
+        return nullptr;  // the identity in use goes on with the exchange
+    }
     setup_.initInsteadOfNext = PeerSetup::InitInstead::NEVER;
     const OptBytes authId = ex_->authId;
     // An extended use or a secondary exchange goes on after the init; a change

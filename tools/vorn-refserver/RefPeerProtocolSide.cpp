@@ -115,10 +115,11 @@ void RefPeerProtocolSide::prepare(Run run, const OptBytes& launchBindingKey) {
     peer_.setup().bindingKey = launchBindingKey;
 }
 
-bool RefPeerProtocolSide::prepareNamed(std::string_view name, const Values& values, const OptBytes& launchBindingKey) {
+std::optional<bool> RefPeerProtocolSide::prepareNamed(std::string_view name, const Values& values,
+                                                      const OptBytes& launchBindingKey) {
     const auto row = RefRunCatalogue::find(name);
     if (!row) {
-        return false;
+        return std::nullopt;
     }
     PeerSetup kept = peer_.setup();
     RefRunCatalogue::endRun(peer_.setup());

@@ -26,7 +26,8 @@ public:
     std::optional<std::string> answer(const SOAPElement& envelope, std::string_view text) override;
     void prepare(Run run, const OptBytes& launchBindingKey) override;
     // The catalogue's run of that name (RefRunCatalogue).
-    bool prepareNamed(std::string_view name, const Values& values, const OptBytes& launchBindingKey) override;
+    std::optional<bool> prepareNamed(std::string_view name, const Values& values,
+                                     const OptBytes& launchBindingKey) override;
     // The peer's state as the control path tells it: the last exchange, the
     // identities it keeps, its factor references and verdicts, the wait
     // rounds, what the client's last reply asked for, and the one-time

@@ -26,11 +26,12 @@ public:
     // binding key is the launch's until a binding derives another.
     virtual void prepare(Run /*run*/, const OptBytes& /*launchBindingKey*/) {}
     // A run named on the control path ("/control/launch?op=NAME"), with the
-    // launch's query values and binding key: false when this side has no
-    // such run or the values do not fit.
+    // launch's query values and binding key: whether it was prepared (false
+    // when the values do not fit); none when this side has no such run.
     using Values = std::map<std::string, std::string, std::less<>>;
-    virtual bool prepareNamed(std::string_view /*name*/, const Values& /*values*/, const OptBytes& /*launchBindingKey*/) {
-        return false;
+    virtual std::optional<bool> prepareNamed(std::string_view /*name*/, const Values& /*values*/,
+                                             const OptBytes& /*launchBindingKey*/) {
+        return std::nullopt;
     }
     // What the side tells of its state on "/control/state", as JSON text.
     virtual std::string stateJson() const { return "{}"; }

@@ -96,7 +96,8 @@ std::vector<RefRunCatalogue::Row> builtIn() {
                 return true;
             }},
         Row{"init-pin",
-            "a new identity, then a new personal code on the picture keyboard (entered twice); "
+            "a new identity (unless the user has one here), then a new personal code on the picture keyboard "
+            "(entered twice); "
             "lock=S seconds after bundle=N wrong codes (600, 3)",
             [](Context& c) {
                 const auto lock = number(c.values, "lock", 600, 1, 864000);
@@ -110,6 +111,7 @@ std::vector<RefRunCatalogue::Row> builtIn() {
                                        PeerObjects::text(P::VO_PROF_LF_LOCK_BUNDLE_COUNT, std::to_string(*bundle))});
                 // The client holds no identity here yet: the init comes in place of the extended use's next step.
                 setup.initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
+                setup.initOnlyWithoutIdentity = true;
                 c.peer.expect(Op::EXUSE);
                 return true;
             }},
@@ -233,6 +235,7 @@ void RefRunCatalogue::endRun(PeerSetup& setup) {
     setup.sx3Parameters.clear();
     setup.sxwrParameters.clear();
     setup.initInsteadOfNext = PeerSetup::InitInstead::NEVER;
+    setup.initOnlyWithoutIdentity = false;
     setup.eraseInsteadOfNext = false;
     setup.validityCount.reset();
 }

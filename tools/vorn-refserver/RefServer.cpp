@@ -607,7 +607,11 @@ struct RefServer::Impl {
                                                 bool https) {
         RefServer::Launch launch = freshLaunch(https);
         std::lock_guard lock(mutex);
-        const bool named = protocol && protocol->prepareNamed(name, values, launch.bindingKey);
+        const std::optional<bool> named =
+            protocol ? protocol->prepareNamed(name, values, launch.bindingKey) : std::nullopt;
+        if (named == false) {
+            return std::nullopt;
+        }
         if (!named) {
             if (name != "init" && name != "open") {
                 return std::nullopt;
@@ -802,6 +806,11 @@ void RefServer::registerLaunch(const Bytes& bindingId, const OptBytes& authId, c
 
 RefServer::Launch RefServer::newLaunch(RefProtocolSide::Run run, bool https) {
     return impl_->issue(run, https);
+}
+
+std::optional<RefServer::Launch> RefServer::newLaunch(std::string_view name, const RefProtocolSide::Values& values,
+                                                      bool https) {
+    return impl_->issueNamed(std::string(name), values, https);
 }
 
 OptBytes RefServer::expectedAuthKey() const {
