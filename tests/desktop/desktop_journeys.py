@@ -423,8 +423,18 @@ def case_exuse(session):
     new_user(j)
     init_with_code(j)
     before = j.state()["waitRounds"]
-    status, met = drive(j, j.launch("exuse", rounds=3, delay=1500), CODE, "the extended use")
-    check(status == "status: OK", "the extended use: %s %s" % (status, met))
+    count = j.runs_ended() + 1
+    j.hand_over(j.launch("exuse", rounds=3, delay=1500))
+    j.wait(j.fresh_keyboard, "the keyboard of the extended use")
+    j.shot("keyboard")
+    j.tap_code(CODE)
+    # The working page while the server keeps the client waiting, round after round.
+    j.wait(lambda p: "Authenticating" in (p.get("text") or "") and not j.keyboard_shown(p), "the working page")
+    j.shot("working-during-wait-rounds")
+    wait_until(lambda: j.state()["waitRounds"] - before >= 2 or j.runs_ended() >= count, 60, "the wait rounds")
+    check(j.runs_ended() < count, "the run ended before its wait rounds")
+    status = j.wait_run_end(count, "the extended use")
+    check(status == "status: OK", "the extended use: %s" % status)
     state = j.state()
     check(state["waitRounds"] - before == 3, "the server answered %d wait rounds" % (state["waitRounds"] - before))
     j.check_key(state, "the extended use")
@@ -438,6 +448,7 @@ def case_identity_link(session):
     new_user(j)
     status, met = drive(j, j.launch("init", second=True), what="the init at the second server")
     check(status == "status: OK", "the init at the second server: %s" % status)
+    end_screen(j, "signed-in-at-second-server")
     plain_init(j)
     status, met = drive(j, j.launch("identity-link"), what="the identity link")
     end_screen(j, "after-link")
