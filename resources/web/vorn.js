@@ -97,7 +97,7 @@
             // the pictures chosen since get theirs here, ten at most.
             if (!filled && dots.length < 10) {
                 var dot = document.createElement('span');
-                dot.className = 'filled';
+                dot.classList.add('filled');
                 box.appendChild(dot);
             }
         }
