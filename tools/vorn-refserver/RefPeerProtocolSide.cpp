@@ -107,10 +107,7 @@ std::optional<std::string> RefPeerProtocolSide::resumeHeld(std::uint64_t token) 
 }
 
 void RefPeerProtocolSide::prepare(Run run, const OptBytes& launchBindingKey) {
-    RefRunCatalogue::endRun(peer_.setup());
-    if (signedInPage_) {
-        peer_.setup().returnName = signedInPage_;
-    }
+    // A test's own setup stands: only the catalogue's runs take back what an earlier one prepared.
     peer_.expect(run == Run::INIT ? VornPeer::Operation::INIT : VornPeer::Operation::OPEN);
     peer_.setup().bindingKey = launchBindingKey;
 }
