@@ -92,11 +92,19 @@
         var box = byId('pin-box');
         if (box) {
             var dots = box.getElementsByTagName('span');
-            for (var i = 0; i < dots.length; i++) {
+            var filled = false;
+            for (var i = 0; i < dots.length && !filled; i++) {
                 if (!dots[i].classList.contains('filled')) {
                     dots[i].classList.add('filled');
-                    break;
+                    filled = true;
                 }
+            }
+            // The page shows a dot for each picture chosen before it was drawn;
+            // the pictures chosen since get theirs here, ten at most.
+            if (!filled && dots.length < 10) {
+                var dot = document.createElement('span');
+                dot.classList.add('filled');
+                box.appendChild(dot);
             }
         }
         show(byId('ok'), true);
@@ -297,7 +305,7 @@
             // A narrow window shows the open page instead of the list: back
             // is the list again.
             left.classList.remove('page-open');
-            [1, 2, 3, 4, 5].forEach(function (n) {
+            [1, 2, 3, 4, 5, 6].forEach(function (n) {
                 show(byId('settings-page-' + n), false);
             });
             return;
@@ -310,7 +318,7 @@
             }
             return;
         }
-        [1, 2, 3, 4, 5].forEach(function (n) {
+        [1, 2, 3, 4, 5, 6].forEach(function (n) {
             show(byId('settings-page-' + n), n === page);
         });
         // The list marks the item whose page is open.
@@ -576,6 +584,34 @@
         }
     }, true);
 
+    // A picture keyboard takes keys at once: its first picture has the focus,
+    // Tab and the arrow keys move it from picture to picture, Enter or Space
+    // chooses the focused one, and Enter on the OK button ends the entry.
+    function focusKeyboard() {
+        var layout = document.querySelector('.code-layout');
+        if (!layout || !byId('pin-box')) {
+            return;
+        }
+        var keys = Array.prototype.slice.call(layout.getElementsByTagName('a'));
+        if (keys.length > 0) {
+            keys[0].focus();
+        }
+        layout.addEventListener('keydown', function (event) {
+            var at = keys.indexOf(document.activeElement);
+            if (at < 0) {
+                return;
+            }
+            var step = {ArrowRight: 1, ArrowDown: 4, ArrowLeft: -1, ArrowUp: -4}[event.key];
+            if (step) {
+                keys[(at + step + keys.length) % keys.length].focus();
+                event.preventDefault();
+            } else if (event.key === ' ') {
+                keys[at].click();
+                event.preventDefault();
+            }
+        });
+    }
+
     function prepare() {
         // The current tab is in sight in a strip that scrolls.
         var current = document.querySelector('.tabsbar__tab--active');
@@ -585,6 +621,7 @@
         makeReachable();
         restoreSearch();
         restoreFocus();
+        focusKeyboard();
     }
 
     if (document.readyState === 'loading') {

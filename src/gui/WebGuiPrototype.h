@@ -501,6 +501,23 @@ public:
     // Drops the open dialog and, on a task of its own, has the login
     // processor delete the current provider (it asks the user first).
     virtual void dialogDeleteProvider();
+
+    // ---- the settings' page of the user's servers
+    struct UserServer {
+        std::string spid;
+        std::string url;
+    };
+    static constexpr int SERVERS_PAGE = 6;
+    // The answers of its buttons: these plus the server's place on the page.
+    static constexpr std::int32_t SERVER_OTP_ANSWER = 600;
+    static constexpr std::int32_t SERVER_REMOVE_ANSWER = 700;
+    // The identities in use, by server.
+    std::vector<UserServer> userServers();
+    std::string htmlServersPage();
+    // The off-line login at that server, shown as a one-time password.
+    void runOneTimePassword(const std::string& url);
+    // The server's removal from the user's identities, after the user confirms it.
+    void removeServer(const std::string& spid);
     // The first command of type USER or USER_TEST in the list.
     virtual std::shared_ptr<ServerCommand> getUserCommand();
     // The address of the first bookmark whose description, then of the

@@ -4,6 +4,7 @@
 #include "gui/WebGuiPrototypeInternal.h"
 #include "foundation/HtmlText.h"
 #include "foundation/Log.h"
+#include "foundation/StringUtils.h"
 #include "foundation/VornRes.h"
 #include "gui/DialogMarkup.h"
 #include "platform/ThreadSleeper.h"
@@ -195,8 +196,12 @@ void WebGuiPrototype::displayWarning(const Text& heading, const Text& message, c
     dialog.log = "displayWarning";
     dialog.build = [&] {
         const auto ok = addButton(res(&VornRes::get_ok), 1, nullptr, std::string("btn btn-gradient  btn-2 "));
-        return DialogMarkup::dialog(escaped(message), escaped(heading), std::nullopt, ok.get(), nullptr,
-                                    std::nullopt);
+        // A text of several lines (the one-time password's login name and password) keeps its lines.
+        Text body = escaped(heading);
+        if (body) {
+            body = StringUtils::replace(*body, "\n", "<br>");
+        }
+        return DialogMarkup::dialog(escaped(message), body, std::nullopt, ok.get(), nullptr, std::nullopt);
     };
     runBlocking(dialog);
 }

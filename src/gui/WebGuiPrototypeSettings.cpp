@@ -2,11 +2,15 @@
 #include "gui/WebGuiPrototype.h"
 
 #include "gui/WebGuiPrototypeInternal.h"
+#include "core/VornCoreChars.h"
 #include "core/VornCoreDecimal.h"
 #include "core/VornCoreEnv.h"
+#include "core/VornCoreIdRecord.h"
+#include "core/VornCoreStoreEnv.h"
 #include "env/VornCorePublic.h"
 #include "foundation/HtmlText.h"
 #include "foundation/Log.h"
+#include "foundation/StringUtils.h"
 #include "foundation/URLEncoder.h"
 #include "foundation/VornRes.h"
 #include "transport/LoginProcessor.h"
@@ -65,6 +69,7 @@ std::string WebGuiPrototype::htmlSettings() {
         out += "<li class='app-nav-section__item'><span class='fs-14 text-warning'>" +
                res(&VornRes::get_personal_code_missing) + "</span></li>";
     }
+    out += pageLink(SERVERS_PAGE, "fs-14", "Servers");
     out += pageLink(2, "fs-14", res(&VornRes::get_vorn_name));
     out += pageLink(3, "fs-14", res(&VornRes::get_vorn_language));
     out += pageLink(4, "fs-14", res(&VornRes::get_vorn_sound));
@@ -131,6 +136,8 @@ std::string WebGuiPrototype::htmlSettings() {
            "><label class='form-check-label link-primary clickable' for='set-sound'>" + res(&VornRes::get_vorn_sound) +
            "</label></div></div></div>";
 
+    out += htmlServersPage();
+
     const std::int32_t level = getSecurtyLevel();
     out += pageHead(5, res(&VornRes::get_security_level_title), res(&VornRes::get_confirmations_text));
     out += "<div class='form'>";
@@ -142,6 +149,82 @@ std::string WebGuiPrototype::htmlSettings() {
     out += "</div></div>";
     out += "</div></div></div></div></div>";
     return out;
+}
+
+std::vector<WebGuiPrototype::UserServer> WebGuiPrototype::userServers() {
+    std::vector<UserServer> out;
+    const auto workflow = getWorkflow();
+    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+    if (!env) {
+        return out;
+    }
+    VornCoreStoreEnv& store = env->getStore();
+    std::lock_guard guard(store.getStoreLock());
+    for (const auto& record : store.getMemory()) {
+        if (!record || record->getIdStatus() != IdRecordStatusType::ID_RECORD_STATUS_ON) {
+            continue;
+        }
+        const auto spid = VornCoreChars::toUtf8(record->getSpid());
+        if (spid && record->getVuxUrl()) {
+            out.push_back({*spid, *record->getVuxUrl()});
+        }
+    }
+    return out;
+}
+
+// The user's servers, each with its off-line login by one-time password and its removal.
+std::string WebGuiPrototype::htmlServersPage() {
+    std::string out = "<div id='settings-page-" + std::to_string(SERVERS_PAGE) +
+                      "' class='p-3 p-lg-4 border-bottom border-dark settings-right hidden'><h1>Servers</h1>"
+                      "<p>The servers that hold an identity of yours.</p>";
+    const std::vector<UserServer> servers = userServers();
+    if (servers.empty()) {
+        out += "<p id='no-servers' class='fs-14'>No server holds an identity of yours yet.</p>";
+    }
+    const auto tables = getPersistence1();
+    std::int32_t n = 0;
+    for (const auto& server : servers) {
+        const auto provider = tables ? tables->getProviderBySpId(server.spid) : nullptr;
+        const std::string name = provider && provider->getProviderName() ? *provider->getProviderName() : server.spid;
+        out += "<div class='mb-3 server-entry' id='server-" + std::to_string(n) + "'><h2 class='fs-16 mb-1'>" +
+               HtmlText::escape(name) + "</h2><p class='fs-12 mb-2'>" +
+               HtmlText::escape(StringUtils::parseServerAddress(server.url).value_or(server.url)) + "</p>";
+        out += "<div class='d-flex flex-column flex-lg-row'>";
+        const auto otp = addButton("One-time password", SERVER_OTP_ANSWER + n,
+                                   [this, url = server.url] { invokeLater([this, url] { runOneTimePassword(url); }); },
+                                   std::string("btn btn-outline-gradient mb-2 me-lg-2 btn-1"));
+        otp->setId("otp-" + std::to_string(n));
+        const auto remove = addButton("Remove", SERVER_REMOVE_ANSWER + n,
+                                      [this, spid = server.spid] { invokeLater([this, spid] { removeServer(spid); }); },
+                                      std::string("btn btn-outline-gradient mb-2 me-lg-2 btn-1"));
+        remove->setId("remove-" + std::to_string(n));
+        out += otp->html() + remove->html() + "</div></div>";
+        ++n;
+    }
+    out += "</div>";
+    return out;
+}
+
+void WebGuiPrototype::runOneTimePassword(const std::string& url) {
+    if (const auto processor = getLoginProcessor()) {
+        (void)processor->legacyOTP(url);
+    }
+    refreshResources();
+}
+
+void WebGuiPrototype::removeServer(const std::string& spid) {
+    const auto processor = getLoginProcessor();
+    if (!processor) {
+        return;
+    }
+    const auto tables = getPersistence1();
+    std::shared_ptr<VornProviderRecord> provider = tables ? tables->getProviderBySpId(spid) : nullptr;
+    if (!provider) {
+        provider = std::make_shared<VornProviderRecord>();
+        provider->setName(spid);
+    }
+    (void)processor->deleteSP(provider);
+    refreshResources();
 }
 
 bool WebGuiPrototype::personalFactorExists() {

@@ -17,12 +17,17 @@ class DesktopResources : public ResourceLoader {
 public:
     static constexpr std::string_view TEXTS = "/res.dat";
 
-    DesktopResources(std::filesystem::path texts, std::filesystem::path assets);
+    // The pictures of the keyboards ("keyboard/...") come from their own
+    // directory, which holds that folder; none: from the assets'.
+    DesktopResources(std::filesystem::path texts, std::filesystem::path assets,
+                     std::optional<std::filesystem::path> pictures = std::nullopt);
 
     // The installed layout when the program sits in a "bin" with
-    // "../share/vorn/res.dat", else the build's directories.
+    // "../share/vorn/res.dat" (the pictures in "../share/vorn/keyboard"),
+    // else the build's directories.
     static DesktopResources locate(const std::filesystem::path& program, const std::filesystem::path& builtTexts,
-                                   const std::filesystem::path& builtAssets);
+                                   const std::filesystem::path& builtAssets,
+                                   std::optional<std::filesystem::path> builtPictures = std::nullopt);
 
     std::optional<std::string> read(std::string_view name) const override;
 
@@ -34,6 +39,7 @@ private:
     std::filesystem::path assetsRoot_;
     DirectoryResourceLoader textsDir_;
     DirectoryResourceLoader assetsDir_;
+    std::optional<DirectoryResourceLoader> picturesDir_;
 };
 
 }  // namespace vorn

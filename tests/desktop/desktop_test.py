@@ -295,10 +295,10 @@ class ReturnPage:
 
 
 class RefServer:
-    def __init__(self, session, return_url=None):
+    def __init__(self, session, return_url=None, extra=()):
         self.ca = session.path("ca.pem")
         self.ports = session.path("ports")
-        command = [session.args.refserver, "--port", "0", "--ca-out", self.ca]
+        command = [session.args.refserver, "--port", "0", "--ca-out", self.ca, *extra]
         if return_url:
             command += ["--return-url", return_url]
         with open(self.ports, "w") as out, open(session.path("server.log"), "w") as err:
@@ -307,16 +307,22 @@ class RefServer:
         wait_until(lambda: "https " in open(self.ports).read() or self.process.poll() is not None, 30,
                    "the reference server")
         check(self.process.poll() is None, "the reference server did not start")
+        if "--second-server" in extra:
+            wait_until(lambda: "second-https " in open(self.ports).read(), 30, "the second reference server")
         ports = dict(line.split() for line in open(self.ports) if line.strip())
         self.http = int(ports["http"])
         self.https = int(ports["https"])
+        # The second server beside it, when one was asked for.
+        self.second_http = int(ports["second-http"]) if "second-http" in ports else None
+        self.second_https = int(ports["second-https"]) if "second-https" in ports else None
 
     def stop(self):
         self.process.kill()
         self.process.wait(10)
 
-    def control(self, method, path):
-        request = urllib.request.Request("http://127.0.0.1:%d%s" % (self.http, path), method=method,
+    def control(self, method, path, second=False):
+        port = self.second_http if second else self.http
+        request = urllib.request.Request("http://127.0.0.1:%d%s" % (port, path), method=method,
                                          data=b"" if method == "POST" else None)
         with urllib.request.urlopen(request, timeout=10) as reply:
             return json.load(reply)
@@ -1009,9 +1015,10 @@ CASES = {
 }
 
 
-def main(cases=None, options=()):
+def main(cases=None, options=(), before_close=None):
     """Runs one case of `cases` (these by default); `options` are further
-    (name, keywords) pairs for the parser."""
+    (name, keywords) pairs for the parser; `before_close` sees the session
+    before it goes."""
     cases = cases or CASES
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(cases))
@@ -1033,6 +1040,8 @@ def main(cases=None, options=()):
         print("FAILED: %s" % failure, file=sys.stderr)
         return 1
     finally:
+        if before_close:
+            before_close(session)
         session.close()
     print("passed")
     return 0

@@ -229,7 +229,9 @@ TEST_F(SettingsScreensTest, SectionsByHomeStepAndCamera) {
         EXPECT_EQ(hasLink(page, "http://vorndirective?command=BACKUP"), row.devices || row.connect);
         EXPECT_EQ(hasLink(page, "http://vorndirective?command=SCAN"), row.camera);
         const std::string cam = row.camera ? "true" : "false";
-        std::vector<std::string> calls = {"showSettings(2, " + cam + "); return false",
+        // The user's servers always have their page.
+        std::vector<std::string> calls = {"showSettings(6, " + cam + "); return false",
+                                          "showSettings(2, " + cam + "); return false",
                                           "showSettings(3, " + cam + "); return false",
                                           "showSettings(4, " + cam + "); return false"};
         if (row.confirmations) {

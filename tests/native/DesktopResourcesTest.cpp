@@ -21,6 +21,7 @@ protected:
     DesktopResourcesTest() : root(directory.path()) {
         write(root / "build/texts/res.dat", "built texts");
         write(root / "build/web/style.css", "built css");
+        write(root / "build/pictures/keyboard/pwd_01.png", "built picture");
     }
     test::TempDirectory directory;
     fs::path root;
@@ -48,6 +49,22 @@ TEST_F(DesktopResourcesTest, AnInstalledProgramUsesItsSharedDirectoryElseTheBuil
         EXPECT_EQ(built.read("/res.dat"), "built texts") << program;
         EXPECT_EQ(built.read("/style.css"), "built css") << program;
     }
+}
+
+// The fault: the keyboards' pictures were looked for among the assets, where
+// there are none, and every key of a picture keyboard was drawn empty.
+TEST_F(DesktopResourcesTest, TheKeyboardsPicturesComeFromTheirOwnDirectoryBuiltAndInstalled) {
+    const auto built = DesktopResources::locate(root / "build/src/native/gtk/vorn", root / "build/texts",
+                                                root / "build/web", root / "build/pictures");
+    EXPECT_EQ(built.read("keyboard/pwd_01.png"), "built picture");
+    EXPECT_EQ(built.read("/style.css"), "built css");
+    EXPECT_EQ(built.read("keyboard/../../web/style.css"), std::nullopt);
+
+    write(root / "usr/share/vorn/res.dat", "installed texts");
+    write(root / "usr/share/vorn/keyboard/pwd_01.png", "installed picture");
+    const auto installed = DesktopResources::locate(root / "usr/bin/vorn", root / "build/texts", root / "build/web",
+                                                    root / "build/pictures");
+    EXPECT_EQ(installed.read("keyboard/pwd_01.png"), "installed picture");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::vector<PeerSetup::ReturnedVector> PeerFactorVerdicts::judge(
             }
             const bool proved = VornCryptoServices::isMacEqual(
                 vector->getAuthValue(), PeerCrypto::sessionMac(reference.initSecret, sessionKey, profile));
-            verdicts.push_back({reference.item, reference.referenceId, proved});
+            verdicts.push_back({reference.item, reference.referenceId, proved, std::nullopt});
             out.push_back({reference.item, reference.initSecret,
                            proved ? PeerSetup::Outcome::SUCCESS : PeerSetup::Outcome::FAILURE});
         }

@@ -23,6 +23,8 @@ public:
         AuthVectorType item;
         std::int32_t referenceId;
         bool proved;
+        // The exchange that sent the value.
+        OptBytes authId;
     };
 
     // The returned vectors for the received ones that name a kept reference, in the order received.

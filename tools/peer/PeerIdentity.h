@@ -28,6 +28,8 @@ struct PeerIdentity {
     std::int32_t opens = 0;
     // The client erased it at the peer's request.
     bool erased = false;
+    // The user removed this server from the identity (the client asked for its removal).
+    bool removed = false;
 };
 
 }  // namespace vorn

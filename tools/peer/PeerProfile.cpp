@@ -48,7 +48,7 @@ VornCoreSecurityProfile PeerProfile::offered(const PeerSetup& s) {
     p.setIdentificatorLength(s.identificatorLength);
     p.setValidityTime(VornCoreSecurityProfile::UNLIMITED_TIME);
     p.setOrangeTime(VornCoreSecurityProfile::UNLIMITED_TIME);
-    p.setValidityCount(VornCoreSecurityProfile::UNLIMITED_COUNT);
+    p.setValidityCount(s.validityCount.value_or(VornCoreSecurityProfile::UNLIMITED_COUNT));
     p.setOrangeCount(VornCoreSecurityProfile::UNLIMITED_COUNT);
     p.setHashAlgorithm(std::string("SHA-256"));
     switch (s.variant) {

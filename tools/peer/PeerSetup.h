@@ -67,6 +67,8 @@ struct PeerSetup {
     std::string homeUrl = "https://peer.example/";
     std::optional<std::string> returnName = std::string("https://peer.example/welcome");
     std::int32_t identificatorLength = 32;
+    // How many uses the profile of a new identity allows; none: unlimited.
+    std::optional<std::int32_t> validityCount;
     std::int32_t randomStringLength = 16;
     std::int32_t authKeyLength = 32;
     std::int32_t anticopyLength = 3;
@@ -74,6 +76,9 @@ struct PeerSetup {
     std::string sessionCipher = "AES/CBC/PKCS5Padding";
     std::string curve = "secp256r1";
 
+    // A run the client starts without a launch (an off-line login) gets an
+    // authId of the server's own in the first answer; else it has none.
+    bool nameUnlaunchedRuns = false;
     // The binding key the client's run holds, checked in its vectors.
     OptBytes bindingKey;
     // The server certificate of the connection the client's run came over
@@ -107,6 +112,9 @@ struct PeerSetup {
     // reply again.
     enum class InitInstead : std::uint8_t { NEVER, AFTER_FIRST_REPLY, AFTER_SECOND_REPLY, AFTER_ERASE };
     InitInstead initInsteadOfNext = InitInstead::NEVER;
+    // The init in place only for a client without an identity here (revoked
+    // or none): one that answers "OK" goes on with the exchange.
+    bool initOnlyWithoutIdentity = false;
     // Parameters the erase message carries, enciphered for the client.
     std::vector<PeerParameter> ie2Parameters;
 
@@ -118,6 +126,9 @@ struct PeerSetup {
     std::optional<std::string> xuObjectName;
     std::vector<PeerParameter> xu2Parameters;
     std::int32_t waitRounds = 1;
+    // The wait answers' own status says "WFC" until the last round, as a
+    // server's does while its objects keep the client waiting.
+    bool waitStatusInAnswer = false;
     std::vector<PeerParameter> xuwrParameters;
     enum class Outcome : std::uint8_t { SUCCESS, LOCKED, FAILURE };
     struct ReturnedVector {
@@ -129,6 +140,12 @@ struct PeerSetup {
     // Factor values the client sends in a wait round are judged against these
     // (PeerFactorVerdicts); the verdicts go back beside `xuwrVectors`.
     std::vector<PeerFactorReference> factorReferences;
+    // When set: a personal factor the client makes in a wait round of an
+    // extended use (its factor status "OK" with its category) is kept under
+    // this reference id, with the init secret the client derives from the
+    // session, so that later rounds judge it. A reference remade at a
+    // verification replaces the kept one only when the round proved it.
+    std::optional<std::int32_t> learnPersonalFactor;
 
     // As the secondary server of a run: the authId it gives the exchange and
     // the parameters of its messages (the second one's from generation 8).

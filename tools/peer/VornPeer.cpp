@@ -7,6 +7,7 @@
 #include "PeerProfile.h"
 #include "PeerSoap.h"
 #include "VornPeerInternal.h"
+#include "crypto/VornCryptoServices.h"
 
 namespace vorn {
 
@@ -216,6 +217,9 @@ std::shared_ptr<KELMARresponse> VornPeer::start(const KELMARrequest& request) {
     ex_ = std::make_unique<Exchange>();
     ex_->kind = next_;
     ex_->authId = request.getAuthId();
+    if (!ex_->authId && setup_.nameUnlaunchedRuns) {
+        ex_->authId = VornCryptoServices::generateRandom(16);
+    }
     expectedAuthKey_.reset();
     lastFailure_.clear();
     clientStatus_.reset();

@@ -94,6 +94,7 @@ public:
     std::optional<std::string> resumeHeldText(std::uint64_t token);
 
     PeerSetup& setup() { return setup_; }
+    const PeerSetup& setup() const { return setup_; }
     // The authentication key the client holds after the exchange, when the
     // peer's side completed.
     const OptBytes& expectedAuthKey() const { return expectedAuthKey_; }
@@ -119,6 +120,8 @@ public:
     const std::vector<std::string>& clientObjectNames() const { return clientNames_; }
     // The peer's verdicts on the factor values clients sent, in order.
     const std::vector<PeerFactorVerdicts::Verdict>& factorVerdicts() const { return factorVerdicts_; }
+    // How many personal factors the peer learned (see `PeerSetup::learnPersonalFactor`).
+    std::int32_t factorsLearned() const { return factorsLearned_; }
     // The server's objects, made on first use: from then on they read what
     // the client's objects answer in an extended use and answer the key
     // requests of its secondary exchanges.
@@ -267,6 +270,15 @@ private:
     std::optional<std::uint64_t> justHeld_;
     // The client's enciphered parameters, deciphered on the session's counter.
     std::optional<std::vector<PeerParameter>> decipherParameters(const std::shared_ptr<ExtObjectType>& element);
+    // Keeps the personal factor a client made in this round, when the setup asks for it.
+    void learnFactor(const std::vector<PeerParameter>& parameters, const Exchange& x, bool proved);
+    // As the server a factor is verified at in a secondary wait round: the
+    // client's value judged against the kept reference, as the answer's status.
+    std::optional<PeerParameter> judgeSecondaryFactor(const std::vector<PeerParameter>& parameters);
+    // Whether the client asks this server to remove itself from the user's identity.
+    bool asksForRemoval(const std::vector<PeerParameter>& parameters) const;
+    // Whether the client tells this server that the user revoked the personal factor.
+    static bool revokesThePersonalFactor(const std::vector<PeerParameter>& parameters);
     // Received vectors without the local-link items, which only a hook judges.
     static std::vector<std::shared_ptr<VornCoreAuthVector>> withoutLinkItems(
         const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors);
@@ -292,6 +304,7 @@ private:
     std::int32_t lastRoundVectors_ = 0;
     std::vector<std::string> clientNames_;
     std::vector<PeerFactorVerdicts::Verdict> factorVerdicts_;
+    std::int32_t factorsLearned_ = 0;
     std::unique_ptr<PeerObjects> objects_;
 };
 

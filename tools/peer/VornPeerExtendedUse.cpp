@@ -5,6 +5,7 @@
 
 #include "PeerCrypto.h"
 #include "VornPeerInternal.h"
+#include "core/VornCoreMath.h"
 #include "crypto/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
 #include "vocabulary/VornObjectParameter.h"
@@ -216,13 +217,15 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     if (!holds && failed("the client's wait signature does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
+
     x.clientY = VornCoreUkpY();
     x.clientY.update(round.getY());
     ++x.rounds;
     ++waitRounds_;
     std::optional<RoundAnswer> served;
+    // Every round's parameters are deciphered, so the session's counter stays in step.
+    auto deciphered = decipherParameters(part.getExtObject());
     if (roundHook_) {
-        auto deciphered = decipherParameters(part.getExtObject());
         if (!deciphered) {
             return refuse("the client's wait parameters do not decipher", "ERR");
         }
@@ -236,10 +239,10 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     // The answer: still waiting until the last round, with the vectors to
     // evaluate; or what the hook answers.
     auto xuwr = std::make_shared<XuwrType>();
-    xuwr->setStatusSp(std::string(kOk));
+    const bool lastRound = x.rounds >= setup_.waitRounds;
     std::vector<PeerParameter> sent = served ? served->parameters : setup_.xuwrParameters;
     if (!served) {
-        const std::string done = x.rounds >= setup_.waitRounds ? "OK" : "WFC";
+        const std::string done = lastRound ? "OK" : "WFC";
         sent.push_back({std::string(*VornObjectParameter(VornObjectParameter::VOMP_R_STATUS).getValue()),
                         Bytes(done.begin(), done.end()), std::nullopt});
     }
@@ -252,6 +255,21 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     for (std::size_t k = judgedBefore; k < factorVerdicts_.size(); ++k) {
         sent.push_back(PeerFactorVerdicts::statusParameter(factorVerdicts_[k]));
     }
+    // A value proves the reference kept so far; the one the client made in this
+    // round counts from the next, and only when the code it was made under proved
+    // the kept one (or none was kept): a wrong code never becomes the code.
+    const bool proved = std::any_of(factorVerdicts_.begin() + static_cast<std::ptrdiff_t>(judgedBefore),
+                                    factorVerdicts_.end(), [](const auto& v) { return v.proved; });
+    const bool wrong = factorVerdicts_.size() > judgedBefore && !proved;
+    if (deciphered && !wrong) {
+        learnFactor(*deciphered, x, proved);
+    }
+    for (std::size_t k = judgedBefore; k < factorVerdicts_.size(); ++k) {
+        factorVerdicts_[k].authId = x.authId;
+    }
+    const bool waits = !served && setup_.waitStatusInAnswer && !lastRound;
+    const VornReturnCode answerStatus(waits ? VornReturnCode::VORN_RC_WFC : VornReturnCode::VORN_RC_OK);
+    xuwr->setStatusSp(std::string(answerStatus.getValue()));
     xuwr->setExtObject(encipherParameters(sent));
     std::vector<std::shared_ptr<VornCoreAuthVector>> returned;
     for (const auto& v : evaluated) {
@@ -270,7 +288,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
         returned.push_back(std::move(c));
     }
     VornCoreUkpY answer;
-    answer.updateStatus(VornReturnCode::VORN_RC_OK, p);
+    answer.updateStatus(answerStatus, p);
     answer.update(x.sentParameters);
     if (setup_.outVersion >= 5) {
         answer.update(&returned, p);
@@ -288,6 +306,40 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     auto r = reply();
     r->setXuwr(std::move(xuwr));
     return r;
+}
+
+void VornPeer::learnFactor(const std::vector<PeerParameter>& parameters, const Exchange& x, bool proved) {
+    if (!setup_.learnPersonalFactor) {
+        return;
+    }
+    const std::int32_t id = *setup_.learnPersonalFactor;
+    const AuthVectorType item(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+    auto& kept = setup_.factorReferences;
+    const bool known = std::any_of(kept.begin(), kept.end(), [&](const PeerFactorReference& r) {
+        return r.item == item && r.referenceId == id;
+    });
+    if (known && !proved) {
+        return;
+    }
+    using P = VornObjectParameter;
+    const std::string status(*P(P::VO_PROF_LF_STATUS).getValue());
+    const std::string knowledge(*P(P::VOMP_LF_CATEGORY_KNOWLEDGE).getValue());
+    const auto carries = [&](const std::string& name, const std::optional<Bytes>& value) {
+        return std::any_of(parameters.begin(), parameters.end(), [&](const PeerParameter& q) {
+            return PeerObjects::plainName(q.name) == name && (!value || q.value == value);
+        });
+    };
+    // A new factor's reference goes with its category; a verified one's does not.
+    if (!carries(status, Bytes{'O', 'K'}) || !carries(knowledge, std::nullopt)) {
+        return;
+    }
+    // The client's reference holds the init secret it derived from this session.
+    const Bytes init = VornCoreMath::doLfInitSecret(x.sessionKey, "HmacSHA256", "UTF-8", 128);
+    kept.erase(std::remove_if(kept.begin(), kept.end(),
+                              [&](const PeerFactorReference& r) { return r.item == item && r.referenceId == id; }),
+               kept.end());
+    kept.push_back({item, id, init});
+    ++factorsLearned_;
 }
 
 }  // namespace vorn

@@ -22,6 +22,8 @@ namespace {
 // secondary opening from a client without an identity at this server.
 constexpr std::string_view kRevoked = "PIR";
 constexpr std::string_view kNoIdentityHere = "USSP";
+// A client's first reply of an extended use when it holds no identity here.
+constexpr std::string_view kUnknownHere = "USP";
 
 }  // namespace
 
@@ -390,8 +392,11 @@ std::shared_ptr<KELMARresponse> VornPeer::initInstead(PeerSetup::InitInstead poi
                                                       const std::optional<std::string>& status,
                                                       std::shared_ptr<KELMARresponse> answer) {
     const std::string said = status.value_or("");
-    if (setup_.initInsteadOfNext != point || (said != kOk && said != kRevoked && said != kNoIdentityHere)) {
+    if (setup_.initInsteadOfNext != point || (said != kOk && said != kRevoked && said != kNoIdentityHere && said != kUnknownHere)) {
         return nullptr;
+    }
+    if (said == kOk && setup_.initOnlyWithoutIdentity) {
+        return nullptr;  // the identity in use goes on with the exchange
     }
     setup_.initInsteadOfNext = PeerSetup::InitInstead::NEVER;
     const OptBytes authId = ex_->authId;

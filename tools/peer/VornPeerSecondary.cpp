@@ -7,6 +7,7 @@
 #include "VornPeerInternal.h"
 #include "crypto/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
+#include "vocabulary/VornObjectMethod.h"
 #include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
@@ -195,11 +196,29 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
     if (!readClientSecrets(client)) {
         return refuse(lastFailure_, "ERR");
     }
+    if (asksForRemoval(clientParameters_)) {
+        id.removed = true;
+    }
+    if (revokesThePersonalFactor(clientParameters_)) {
+        // The user recovers the personal code: the one kept here proves nothing any more.
+        auto& kept = setup_.factorReferences;
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [](const PeerFactorReference& r) {
+                                      return r.item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR;
+                                  }),
+                   kept.end());
+    }
     const bool dynamic = std::none_of(clientParameters_.begin(), clientParameters_.end(), [](const PeerParameter& q) {
         return q.name == *VornObjectParameter(VornObjectParameter::VOMP_NO_DYNAMIC_ANTICOPY).getValue();
     });
     const auto vectors = receivedVectors(&part.getAuthenticationVector());
     std::vector<Expected> expected = dynamic ? useVectors(id) : replicaVectors(id);
+    // A secondary reply carries no binding data: not the server certificate either, over https too.
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [](const Expected& e) {
+                                      return e.type == AuthVectorType::AUTH_VECTOR_ITEM_CORE_R3_TLS_CERTIFICATE;
+                                  }),
+                   expected.end());
     if (setup_.outVersion >= 5 && !vectorsHold(withoutLinkItems(vectors), expected) &&
         failed("a vector MAC of the secondary reply does not hold")) {
         return refuse(lastFailure_, "ERR");
@@ -297,8 +316,17 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
     ++x.rounds;
     ++waitRounds_;
     std::optional<RoundAnswer> served;
+    auto deciphered = decipherParameters(part.getExtObject());
+    if (!roundHook_ && deciphered) {
+        // A factor the client asks this server to verify: its value judged against the kept reference.
+        if (auto verdict = judgeSecondaryFactor(*deciphered)) {
+            RoundAnswer answer;
+            answer.parameters = setup_.sxwrParameters;
+            answer.parameters.push_back(std::move(*verdict));
+            served = std::move(answer);
+        }
+    }
     if (roundHook_) {
-        auto deciphered = decipherParameters(part.getExtObject());
         if (!deciphered) {
             return refuse("the client's secondary wait parameters do not decipher", "ERR");
         }
@@ -315,6 +343,67 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
         }
     }
     return secondaryWaitAnswer(served, part.getSZ());
+}
+
+bool VornPeer::revokesThePersonalFactor(const std::vector<PeerParameter>& parameters) {
+    const std::string action(*VornObjectParameter(VornObjectParameter::VO_PAR_ACTION).getValue());
+    const std::string method(*VornObjectMethod(VornObjectMethod::VOM_SYNCHRONIZE_MY_REVOCATION).getValue());
+    return std::any_of(parameters.begin(), parameters.end(), [&](const PeerParameter& q) {
+        return PeerObjects::plainName(q.name) == action && q.value &&
+               std::string(q.value->begin(), q.value->end()) == method;
+    });
+}
+
+bool VornPeer::asksForRemoval(const std::vector<PeerParameter>& parameters) const {
+    using P = VornObjectParameter;
+    const std::string action(*P(P::VO_PAR_ACTION).getValue());
+    const std::string removed(*P(P::VOMP_SYNC_REMOVED_VUX_ID).getValue());
+    const std::string method(*VornObjectMethod(VornObjectMethod::VOM_EXECUTE_VUX_REMOVE).getValue());
+    bool asked = false;
+    bool named = false;
+    for (const auto& q : parameters) {
+        const std::string name = PeerObjects::plainName(q.name);
+        asked = asked || (name == action && q.value && std::string(q.value->begin(), q.value->end()) == method);
+        named = named || (name == removed && q.value && std::string(q.value->begin(), q.value->end()) == setup_.spid);
+    }
+    return asked && named;
+}
+
+std::optional<PeerParameter> VornPeer::judgeSecondaryFactor(const std::vector<PeerParameter>& parameters) {
+    using P = VornObjectParameter;
+    const std::string asked(*P(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM).getValue());
+    const auto found = std::find_if(parameters.begin(), parameters.end(), [&](const PeerParameter& q) {
+        return PeerObjects::plainName(q.name) == asked && q.value;
+    });
+    if (found == parameters.end()) {
+        return std::nullopt;
+    }
+    // "<item>##<reference id>", the value the client's reference opened to under the session's MAC.
+    const std::string named(found->value->begin(), found->value->end());
+    const std::size_t cut = named.rfind("##");
+    std::int32_t referenceId = -1;
+    try {
+        referenceId = cut == std::string::npos ? -1 : std::stoi(named.substr(cut + 2));
+    } catch (const std::exception&) {
+        referenceId = -1;
+    }
+    const Exchange& x = *ex_;
+    bool proved = false;
+    std::optional<AuthVectorType> item;
+    for (const auto& kept : setup_.factorReferences) {
+        if (kept.referenceId == referenceId && named.substr(0, cut) == kept.item.getValue().value_or("")) {
+            item = kept.item;
+            proved = found->secondary &&
+                     VornCryptoServices::isMacEqual(*found->secondary, PeerCrypto::sessionMac(kept.initSecret, x.sessionKey,
+                                                                                              x.agreed));
+        }
+    }
+    if (!item) {
+        return std::nullopt;
+    }
+    factorVerdicts_.push_back({*item, referenceId, proved, x.authId});
+    const std::string status = proved ? "OK" : "KO";
+    return PeerParameter{std::string(*P(P::VOMP_R_STATUS).getValue()), Bytes(status.begin(), status.end()), std::nullopt};
 }
 
 std::shared_ptr<KELMARresponse> VornPeer::secondaryWaitAnswer(const std::optional<RoundAnswer>& served,

@@ -6,10 +6,17 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "RefServer.h"
+#include "core/VornCoreExtObjectProfile.h"
+#include "core/VornCoreMath.h"
+#include "core/VornCoreOffLineLoginData.h"
 #include "crypto/VornCryptoServices.h"
+#include "foundation/Base64.h"
 #include "foundation/MappedObject.h"
 #include "foundation/Serializer.h"
-#include "RefServer.h"
+#include "vocabulary/VornObjectParameter.h"
 
 namespace vorn {
 
@@ -66,10 +73,19 @@ PeerSetup RefPeerProtocolSide::referenceSetup() {
     PeerSetup setup;
     setup.finalReturnStatus = "CC_BCL";
     setup.aokStatus = "CC_BCL";
+    setup.nameUnlaunchedRuns = true;
     return setup;
 }
 
 std::optional<std::string> RefPeerProtocolSide::answer(const SOAPElement& /*envelope*/, std::string_view text) {
+    std::vector<RefRunCatalogue::PeerWork> work;
+    {
+        std::lock_guard lock(handedMutex_);
+        work.swap(handed_);
+    }
+    for (const auto& step : work) {
+        step(peer_);
+    }
     try {
         std::string reply = peer_.answerText(text);
         if (reply.empty()) {
@@ -91,8 +107,138 @@ std::optional<std::string> RefPeerProtocolSide::resumeHeld(std::uint64_t token) 
 }
 
 void RefPeerProtocolSide::prepare(Run run, const OptBytes& launchBindingKey) {
+    // A test's own setup stands: only the catalogue's runs take back what an earlier one prepared.
     peer_.expect(run == Run::INIT ? VornPeer::Operation::INIT : VornPeer::Operation::OPEN);
     peer_.setup().bindingKey = launchBindingKey;
+}
+
+std::optional<bool> RefPeerProtocolSide::prepareNamed(std::string_view name, const Values& values,
+                                                      const OptBytes& launchBindingKey) {
+    const auto row = RefRunCatalogue::find(name);
+    if (!row) {
+        return std::nullopt;
+    }
+    PeerSetup kept = peer_.setup();
+    RefRunCatalogue::endRun(peer_.setup());
+    peer_.setup().bindingKey = launchBindingKey;
+    if (signedInPage_) {
+        peer_.setup().returnName = signedInPage_;
+    }
+    RefRunCatalogue::Context context{peer_, values, nullptr, secondSpid_, erasedPage_};
+    if (second_) {
+        context.second = [second = second_](RefRunCatalogue::PeerWork work) { second->hand(std::move(work)); };
+    }
+    if (!row->prepare(context)) {
+        peer_.setup() = std::move(kept);
+        return false;
+    }
+    return true;
+}
+
+void RefPeerProtocolSide::setSecond(std::shared_ptr<RefPeerProtocolSide> second, std::string spid) {
+    second_ = std::move(second);
+    secondSpid_ = std::move(spid);
+}
+
+void RefPeerProtocolSide::setReturnPages(std::string signedIn, std::string erased) {
+    signedInPage_ = std::move(signedIn);
+    erasedPage_ = std::move(erased);
+}
+
+void RefPeerProtocolSide::hand(RefRunCatalogue::PeerWork work) {
+    std::lock_guard lock(handedMutex_);
+    handed_.push_back(std::move(work));
+}
+
+void RefPeerProtocolSide::offerOneTimePasswords() {
+    using P = VornObjectParameter;
+    const auto text = [](P name, const std::string& value) {
+        return PeerParameter{std::string(*name.getValue()), Bytes(value.begin(), value.end()), std::nullopt};
+    };
+    auto& parameters = peer_.setup().aokParameters;
+    parameters.push_back(text(P::VO_PROF_OTP_DIGIT_NUMBER, std::to_string(OTP_DIGITS)));
+    parameters.push_back(text(P::VO_PROF_OTP_ADD_CHECKSUM, "true"));
+    parameters.push_back(text(P::VO_PROF_OTP_CHAR_NUMBER, std::to_string(OTP_CHARS)));
+    parameters.push_back(text(P::VO_PROF_OTP_GUI_ENABLED, "true"));
+    parameters.push_back(text(P::VO_PAR_OFFLINE_LOGIN_NAME, std::string(OTP_LOGIN_NAME)));
+}
+
+std::optional<std::string> RefPeerProtocolSide::refusal(const std::string& authId) const {
+    Bytes id;
+    try {
+        id = Base64::decode(authId);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const auto& verdicts = peer_.factorVerdicts();
+    const auto last = std::find_if(verdicts.rbegin(), verdicts.rend(),
+                                   [&](const PeerFactorVerdicts::Verdict& v) { return v.authId == id; });
+    if (last == verdicts.rend() || last->proved) {
+        return std::nullopt;
+    }
+    std::int32_t inRow = 0;
+    for (auto v = last; v != verdicts.rend() && !v->proved; ++v) {
+        inRow += v->referenceId == last->referenceId ? 1 : 0;
+    }
+    return "The personal code is wrong. Wrong codes in a row: " + std::to_string(inRow) + ".";
+}
+
+std::string RefPeerProtocolSide::stateJson() const {
+    using nlohmann::json;
+    const VornPeer& peer = peer_;
+    const auto b64 = [](const OptBytes& bytes) { return bytes ? json(Base64::encode(*bytes)) : json(); };
+    const auto textOf = [](const OptBytes& bytes) {
+        return bytes ? json(std::string(bytes->begin(), bytes->end())) : json();
+    };
+    json identities = json::array();
+    for (const auto& id : peer.identities()) {
+        identities.push_back(
+            {{"uid", Base64::encode(id.uid)}, {"erased", id.erased}, {"removed", id.removed}, {"opens", id.opens}});
+    }
+    json verdicts = json::array();
+    for (const auto& v : peer.factorVerdicts()) {
+        verdicts.push_back({{"referenceId", v.referenceId}, {"proved", v.proved}});
+    }
+    bool personalCode = false;
+    for (const auto& r : peer_.setup().factorReferences) {
+        personalCode = personalCode || r.referenceId == RefRunCatalogue::PERSONAL_CODE_REFERENCE;
+    }
+    const std::string action(*VornObjectParameter(VornObjectParameter::VO_PAR_ACTION).getValue());
+    json actions = json::array();
+    json heard = json::array();
+    for (const auto& q : peer.clientParameters()) {
+        const std::string name = PeerObjects::plainName(q.name);
+        heard.push_back(name);
+        if (name == action) {
+            actions.push_back(textOf(q.value));
+        }
+    }
+    json otp;
+    if (const OptBytes& key = peer.expectedAuthKey(); key && key->size() >= 4) {
+        VornCoreExtObjectProfile profile;
+        profile.setOffLineOTPdigitsNumber(OTP_DIGITS);
+        profile.setOffLineOTPaddChecksum(true);
+        profile.setOffLineOTPcharNumber(OTP_CHARS);
+        const VornCoreOffLineLoginData login = VornCoreMath::convertToOTP(*key, profile);
+        otp = {{"passNumber", login.getPassNumber() ? json(*login.getPassNumber()) : json()},
+               {"password", login.getPassword() ? json(*login.getPassword()) : json()}};
+    }
+    return json{{"spid", peer_.setup().spid},
+                {"completed", peer.completed()},
+                {"lastFailure", peer.lastFailure()},
+                {"clientStatus", peer.clientStatus() ? json(*peer.clientStatus()) : json()},
+                {"requests", peer.requests()},
+                {"identities", identities},
+                {"personalCode", personalCode},
+                {"factorsLearned", peer.factorsLearned()},
+                {"factorVerdicts", verdicts},
+                {"waitRounds", peer.waitRounds()},
+                {"clientActions", actions},
+                {"clientParameters", heard},
+                {"authKey", b64(peer.expectedAuthKey())},
+                {"secondaryAuthKey", b64(peer.expectedSecAuthKey())},
+                {"otp", otp}}
+        .dump();
 }
 
 void RefPeerProtocolSide::pushSetupCommands(const std::string& httpsBase) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,19 @@ public:
     // A new launch: the next run that starts is of this kind, and the run's
     // binding key is the launch's until a binding derives another.
     virtual void prepare(Run /*run*/, const OptBytes& /*launchBindingKey*/) {}
+    // A run named on the control path ("/control/launch?op=NAME"), with the
+    // launch's query values and binding key: whether it was prepared (false
+    // when the values do not fit); none when this side has no such run.
+    using Values = std::map<std::string, std::string, std::less<>>;
+    virtual std::optional<bool> prepareNamed(std::string_view /*name*/, const Values& /*values*/,
+                                             const OptBytes& /*launchBindingKey*/) {
+        return std::nullopt;
+    }
+    // What the side tells of its state on "/control/state", as JSON text.
+    virtual std::string stateJson() const { return "{}"; }
+    // Why the run of this authId (Base64) did not sign the user in, for the
+    // page a run returns to; none when it did.
+    virtual std::optional<std::string> refusal(const std::string& /*authId*/) const { return std::nullopt; }
     // The key a binding derived for the run that follows it.
     virtual void onBindingKey(const OptBytes& /*bindingKey*/) {}
     // The certificate of the connection the next request came over; none

@@ -456,18 +456,26 @@ struct RefServer::Impl {
         });
         server.Post("/control/launch", [this](const httplib::Request& request, httplib::Response& response) {
             const std::string op = request.has_param("op") ? request.get_param_value("op") : std::string("open");
-            if (op != "init" && op != "open") {
+            const bool https = !request.has_param("scheme") || request.get_param_value("scheme") != "http";
+            RefProtocolSide::Values values;
+            for (const auto& [name, value] : request.params) {
+                values.emplace(name, value);
+            }
+            const std::optional<RefServer::Launch> issued = issueNamed(op, values, https);
+            if (!issued) {
                 response.status = 400;
                 return;
             }
-            const bool https = !request.has_param("scheme") || request.get_param_value("scheme") != "http";
-            const RefServer::Launch launch =
-                issue(op == "init" ? RefProtocolSide::Run::INIT : RefProtocolSide::Run::OPEN, https);
+            const RefServer::Launch& launch = *issued;
             response.set_content(nlohmann::json{{"launch", launch.callback},
                                                 {"link", launch.link},
                                                 {"bindingId", Base64::encode(launch.bindingId)}}
                                      .dump(),
                                  "application/json");
+        });
+        server.Get("/control/state", [this](const httplib::Request&, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            response.set_content(protocol ? protocol->stateJson() : std::string("{}"), "application/json");
         });
         server.Get("/control/authkey", [this](const httplib::Request&, httplib::Response& response) {
             std::lock_guard lock(mutex);
@@ -522,10 +530,32 @@ struct RefServer::Impl {
                 "<html><head><title>Reference workspace</title></head><body>Reference workspace</body></html>",
                 "text/html; charset=UTF-8");
         });
-        server.Get(std::string(SIGNED_IN_PATH), [](const httplib::Request&, httplib::Response& response) {
+        server.Get(std::string(SIGNED_IN_PATH), [this](const httplib::Request& request, httplib::Response& response) {
+            std::optional<std::string> refused;
+            if (request.has_param("authId")) {
+                std::lock_guard lock(mutex);
+                refused = protocol ? protocol->refusal(request.get_param_value("authId")) : std::nullopt;
+            }
+            if (refused) {
+                // The server's own text, escaped all the same.
+                std::string text;
+                for (const char c : *refused) {
+                    text += c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+                }
+                response.set_content("<html><head><title>Sign-in refused</title></head><body><h1>Sign-in refused</h1>"
+                                     "<p>" + text + "</p></body></html>",
+                                     "text/html; charset=UTF-8");
+                return;
+            }
             response.set_content(
                 "<html><head><title>Signed in</title></head><body><h1>Signed in</h1>"
                 "<p>The reference server has confirmed your identity.</p></body></html>",
+                "text/html; charset=UTF-8");
+        });
+        server.Get(std::string(ERASED_PATH), [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(
+                "<html><head><title>Identity erased</title></head><body><h1>Identity erased</h1>"
+                "<p>Your identity at the reference server is gone. Signing in here needs a new one.</p></body></html>",
                 "text/html; charset=UTF-8");
         });
         server.Get(std::string(PORTAL_PATH), [](const httplib::Request&, httplib::Response& response) {
@@ -545,6 +575,17 @@ struct RefServer::Impl {
     }
 
     RefServer::Launch issue(RefProtocolSide::Run run, bool https) {
+        RefServer::Launch launch = freshLaunch(https);
+        std::lock_guard lock(mutex);
+        binding.registerLaunch(launch.bindingId, launch.authId, launch.bindingKey);
+        if (protocol) {
+            protocol->prepare(run, launch.bindingKey);
+        }
+        return launch;
+    }
+
+    // A fresh authId, binding identifier and binding key with the launch's two texts.
+    RefServer::Launch freshLaunch(bool https) const {
         RefServer::Launch launch;
         launch.authId = VornCryptoServices::generateRandom(16);
         launch.bindingId = VornCryptoServices::generateRandom(16);
@@ -556,11 +597,31 @@ struct RefServer::Impl {
         launch.callback = "kelmar://callback?" + query + "&r3Url=" + URLEncoder::encode(r3);
         // The link form names no endpoint: it is the one on the link's own host.
         launch.link = baseOf(https) + "/VUX/launch?" + query;
+        return launch;
+    }
+
+    // A launch of a run named on the control path: the protocol side's run of
+    // that name, else init and open as `issue` makes them; none for a name
+    // nobody knows or values that do not fit.
+    std::optional<RefServer::Launch> issueNamed(const std::string& name, const RefProtocolSide::Values& values,
+                                                bool https) {
+        RefServer::Launch launch = freshLaunch(https);
         std::lock_guard lock(mutex);
-        binding.registerLaunch(launch.bindingId, launch.authId, launch.bindingKey);
-        if (protocol) {
-            protocol->prepare(run, launch.bindingKey);
+        const std::optional<bool> named =
+            protocol ? protocol->prepareNamed(name, values, launch.bindingKey) : std::nullopt;
+        if (named == false) {
+            return std::nullopt;
         }
+        if (!named) {
+            if (name != "init" && name != "open") {
+                return std::nullopt;
+            }
+            if (protocol) {
+                protocol->prepare(name == "init" ? RefProtocolSide::Run::INIT : RefProtocolSide::Run::OPEN,
+                                  launch.bindingKey);
+            }
+        }
+        binding.registerLaunch(launch.bindingId, launch.authId, launch.bindingKey);
         return launch;
     }
 
@@ -745,6 +806,11 @@ void RefServer::registerLaunch(const Bytes& bindingId, const OptBytes& authId, c
 
 RefServer::Launch RefServer::newLaunch(RefProtocolSide::Run run, bool https) {
     return impl_->issue(run, https);
+}
+
+std::optional<RefServer::Launch> RefServer::newLaunch(std::string_view name, const RefProtocolSide::Values& values,
+                                                      bool https) {
+    return impl_->issueNamed(std::string(name), values, https);
 }
 
 OptBytes RefServer::expectedAuthKey() const {

@@ -39,6 +39,8 @@ public:
     static constexpr std::string_view SIGNED_IN_PATH = "/signed-in";
     // The page the pushed service entry opens.
     static constexpr std::string_view PORTAL_PATH = "/portal";
+    // The page an erase returns the user to.
+    static constexpr std::string_view ERASED_PATH = "/erased";
 
     explicit RefServer(RefServerOptions options = {}, std::shared_ptr<RefProtocolSide> protocol = nullptr);
     ~RefServer();
@@ -73,6 +75,9 @@ public:
         std::string link;
     };
     Launch newLaunch(RefProtocolSide::Run run, bool https);
+    // A launch of a run named as on the control path ("op" and its values);
+    // none when the protocol side has no run of that name.
+    std::optional<Launch> newLaunch(std::string_view name, const RefProtocolSide::Values& values, bool https);
     // The authentication key the client holds after the last run, when known.
     OptBytes expectedAuthKey() const;
     void addFault(const RefFault& fault);

@@ -9,24 +9,36 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "RefPeerProtocolSide.h"
+#include "foundation/Base64.h"
+#include "RefRunCatalogue.h"
 #include "RefServer.h"
 
 namespace {
 
+constexpr std::string_view SECOND_SPID = "second.example";
+
 void usage() {
     std::cerr << "usage: vorn-refserver [--port N] [--http-port N] [--https-port N] [--ca-out FILE] [--return-url URL]\n"
-                 "                      [--no-setup-commands]\n"
+                 "                      [--no-setup-commands] [--second-server]\n"
                  "  --port N             HTTP on N and HTTPS on N+1; 0 picks two free ports (the default)\n"
                  "  --ca-out FILE        write the server's certificate authority (PEM) to FILE\n"
                  "  --return-url URL     the address a completed run sends the user back to\n"
                  "                       (default: this server's own signed-in page)\n"
                  "  --no-setup-commands  push no workspace, proofing and service commands: the\n"
-                 "                       client stays on its welcome screens\n";
+                 "                       client stays on its welcome screens\n"
+                 "  --second-server      start a second server beside this one, named \"second.example\",\n"
+                 "                       on free ports (printed as \"second-http N\" and \"second-https M\");\n"
+                 "                       --ca-out then writes both authorities\n"
+                 "runs of POST /control/launch?op=NAME:\n";
+    for (const auto& row : vorn::RefRunCatalogue::rows()) {
+        std::cerr << "  " << row.name << ": " << row.summary << "\n";
+    }
 }
 
 std::optional<std::uint16_t> portOf(std::string_view text) {
@@ -49,6 +61,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> caOut;
     std::optional<std::string> returnUrl;
     bool setupCommands = true;
+    bool secondServer = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         const bool hasValue = i + 1 < argc;
@@ -72,6 +85,8 @@ int main(int argc, char** argv) {
             returnUrl = argv[++i];
         } else if (arg == "--no-setup-commands") {
             setupCommands = false;
+        } else if (arg == "--second-server") {
+            secondServer = true;
         } else {
             usage();
             return 2;
@@ -89,29 +104,64 @@ int main(int argc, char** argv) {
     try {
         auto side = std::make_shared<vorn::RefPeerProtocolSide>();
         side->peer().setup().nameReplicaFactorReference();
+        // The mark the client shows beside the server's name.
+        const vorn::Bytes icon = vorn::Base64::decode(vorn::RefPeerProtocolSide::PORTAL_ICON);
+        side->peer().setup().displayIcon = icon;
+        side->peer().setup().displayName = "Reference server";
         if (returnUrl) {
             side->peer().setup().returnName = *returnUrl;
         }
+        side->offerOneTimePasswords();
         vorn::RefServer server(options, side);
         server.start();
+        // The second server: another name, ports of its own, no set-up commands.
+        std::shared_ptr<vorn::RefPeerProtocolSide> secondSide;
+        std::unique_ptr<vorn::RefServer> second;
+        if (secondServer) {
+            secondSide = std::make_shared<vorn::RefPeerProtocolSide>();
+            vorn::PeerSetup& setup = secondSide->peer().setup();
+            setup.spid = std::string(SECOND_SPID);
+            setup.displayName = "Second reference server";
+            setup.displayIcon = icon;
+            setup.nameReplicaFactorReference();
+            secondSide->offerOneTimePasswords();
+            vorn::RefServerOptions secondOptions;
+            second = std::make_unique<vorn::RefServer>(secondOptions, secondSide);
+            second->start();
+            setup.returnName = second->httpsBase() + std::string(vorn::RefServer::SIGNED_IN_PATH);
+            secondSide->setReturnPages(*setup.returnName, second->httpsBase() + std::string(vorn::RefServer::ERASED_PATH));
+            side->setSecond(secondSide, std::string(SECOND_SPID));
+        }
         // A page of its own, so that a completed run ends on something the user can read.
         if (!returnUrl) {
             side->peer().setup().returnName = server.httpsBase() + std::string(vorn::RefServer::SIGNED_IN_PATH);
         }
+        side->setReturnPages(*side->peer().setup().returnName,
+                             returnUrl ? *returnUrl : server.httpsBase() + std::string(vorn::RefServer::ERASED_PATH));
         if (setupCommands) {
             side->pushSetupCommands(server.httpsBase());
         }
         if (caOut) {
             std::ofstream out(*caOut, std::ios::trunc);
             out << server.certificates().authorityPem();
+            if (second) {
+                out << second->certificates().authorityPem();
+            }
             if (!out) {
                 std::cerr << "vorn-refserver: cannot write " << *caOut << "\n";
                 return 1;
             }
         }
-        std::cout << "http " << server.httpPort() << "\nhttps " << server.httpsPort() << std::endl;
+        std::cout << "http " << server.httpPort() << "\nhttps " << server.httpsPort() << "\n";
+        if (second) {
+            std::cout << "second-http " << second->httpPort() << "\nsecond-https " << second->httpsPort() << "\n";
+        }
+        std::cout << std::flush;
         int received = 0;
         sigwait(&signals, &received);
+        if (second) {
+            second->stop();
+        }
         server.stop();
     } catch (const std::exception& error) {
         std::cerr << "vorn-refserver: " << error.what() << "\n";

@@ -28,7 +28,11 @@
 #include "gui/Tab.h"
 #include "gui/TabControl.h"
 #include "gui/WebGuiCN1.h"
+#include "core/VornCoreChars.h"
+#include "core/VornCoreEnv.h"
+#include "core/VornCoreIdRecord.h"
 #include "core/VornCoreResult.h"
+#include "core/VornCoreStoreEnv.h"
 #include "native/DesktopResources.h"
 #include "native/LinuxNatives.h"
 #include "native/ProcessStartTime.h"
@@ -205,7 +209,7 @@ void VornDesktop::start() {
     std::error_code noPath;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", noPath);
     VornApplication::setResources(std::make_shared<DesktopResources>(
-        DesktopResources::locate(program, VORN_BUILT_TEXTS_DIR, VORN_BUILT_ASSETS_DIR)));
+        DesktopResources::locate(program, VORN_BUILT_TEXTS_DIR, VORN_BUILT_ASSETS_DIR, VORN_BUILT_PICTURES_DIR)));
 
     display_ = std::make_shared<GtkDisplay>();
     Display::ref.set(display_);
@@ -371,6 +375,19 @@ void VornDesktop::installTestHooks() {
                     lines += "\nauth key sha256: " + text;
                 }
                 lines += std::string("\nstatus: ") + (completed ? "OK" : "refused");
+                // What the identity store holds after the run: each identity's server and state.
+                if (const auto env = VornApplication::getVornCoreEnv()) {
+                    VornCoreStoreEnv& store = env->getStore();
+                    std::lock_guard guard(store.getStoreLock());
+                    std::string held;
+                    for (const auto& record : store.getMemory()) {
+                        if (record) {
+                            held += (held.empty() ? "" : " ") + VornCoreChars::toUtf8(record->getSpid()).value_or("") +
+                                    "=" + std::string(record->getIdStatus().name());
+                        }
+                    }
+                    lines += "\nidentities: " + held;
+                }
                 writeResult(lines);
             });
     }
@@ -380,17 +397,21 @@ void VornDesktop::installTestHooks() {
 #ifdef VORN_TEST_HOOKS
 void VornDesktop::probePages() {
     // The page's text, whether each of the bar's five buttons leads anywhere
-    // the address field's text, focus and centre, and how wide the page is laid
-    // out. Also written every quarter second, since typing changes the page
+    // and where it is drawn, the address field's text, focus and centre, how
+    // wide and high the page is laid out, where each link, button and field is
+    // drawn (its id, text, title and centre) and which element has the focus. Also written every quarter second, since typing changes the page
     // without a load.
     static const std::string script =
         "(function () {"
         "  var bar = [];"
+        "  var barSpots = [];"
         "  var buttons = document.querySelectorAll('.app-button');"
         "  for (var i = 0; i < buttons.length && bar.length < 5; i++) {"
         "    var b = buttons[i];"
         "    if (b.classList.contains('tabsbar__tab')) { continue; }"
         "    bar.push(!(b.hasAttribute('disabled') || b.classList.contains('disabled')));"
+        "    var spot = b.getBoundingClientRect();"
+        "    barSpots.push({x: spot.left + spot.width / 2, y: spot.top + spot.height / 2});"
         "  }"
         "  var field = document.getElementById('vorn-search');"
         "  var box = field ? field.getBoundingClientRect() : null;"
@@ -416,8 +437,23 @@ void VornDesktop::probePages() {
         "      y: ar.top + ar.height / 2, outline: s.outlineStyle + ' ' + s.outlineWidth,"
         "      shadow: holder ? getComputedStyle(holder).boxShadow : s.boxShadow};"
         "  }"
+        "  var targets = [];"
+        "  var nodes = document.querySelectorAll('a, button, input');"
+        "  for (var j = 0; j < nodes.length; j++) {"
+        "    var n = nodes[j], r = n.getBoundingClientRect();"
+        "    if (r.width > 0 && r.height > 0 && getComputedStyle(n).visibility !== 'hidden') {"
+        "      targets.push({id: n.id || '', text: (n.innerText || n.value || '').trim().slice(0, 80),"
+        "                    title: n.getAttribute('title') || n.getAttribute('aria-label') || '',"
+        "                    x: r.left + r.width / 2, y: r.top + r.height / 2});"
+        "    }"
+        "  }"
+        "  var active = document.activeElement;"
         "  return JSON.stringify({text: document.body ? document.body.innerText : '', bar: bar,"
-        "    width: window.innerWidth, scrollWidth: document.documentElement.scrollWidth,"
+        "    width: window.innerWidth, height: window.innerHeight, scrollWidth: document.documentElement.scrollWidth,"
+        "    targets: targets, barSpots: barSpots,"
+        "    focused: !active || active === document.body ? '' : active.id ||"
+        "      (function (r) { return active.tagName + '@' + Math.round(r.left) + ',' + Math.round(r.top); })"
+        "      (active.getBoundingClientRect()),"
         "    search: field ? {value: field.value, focused: document.activeElement === field,"
         "             x: box.left + box.width / 2, y: box.top + box.height / 2} : null,"
         "    controls: controls, focus: focus"

@@ -17,6 +17,9 @@
 
 #include "../../localfactor/PictureBoardFixture.h"
 #include "EngineGui.h"
+#include "core/VornCoreChars.h"
+#include "core/VornLocalFactorBaseRecord.h"
+#include "core/VornLocalFactorTimeLock.h"
 #include "env/VornServiceRecord.h"
 
 namespace vorn {
@@ -493,6 +496,61 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          },
          KEYS_SHOWN + " && document.getElementById('select') !== null", {}, "document.getElementById('cancel').click()",
          nullptr},
+        // A new code on the picture keyboard: its hint, the switch to the PIN keyboard.
+        {"keyboard-new-code",
+         [&] {
+             mainFirst();
+             board_ = keyboard();
+             start([&] {
+                 gui_->getPictureBoardStory(*board_, text("Create your personal code"),
+                                            text("Choose at least 4 pictures."), text("pc"), 1);
+             });
+         },
+         KEYS_SHOWN + " && document.querySelectorAll('img.code-item').length === 16 && "
+                      "document.getElementById('select') !== null",
+         {}, "document.getElementById('cancel').click()", nullptr},
+        // Four pictures chosen: a dot for each, and its Continue.
+        {"keyboard-chosen",
+         [&] {
+             mainFirst();
+             board_ = keyboard();
+             for (const int picture : {3, 14, 3, 9}) {
+                 board_->addRealChosen(picture);
+             }
+             start([&] {
+                 gui_->getPictureBoardStory(*board_, text("Personal code"), text("Enter your personal code"),
+                                            text("pc"), 0);
+             });
+         },
+         KEYS_SHOWN + " && document.querySelectorAll('#pin-box span').length === 4 && "
+                      "!document.getElementById('ok').classList.contains('hidden')",
+         {}, "document.getElementById('cancel').click()", nullptr},
+        // The new code entered twice did not match.
+        {"keyboard-wrong-code",
+         overMain([&] { gui_->errorBlockingDialog(text("The personal codes are not the same.")); }),
+         "document.querySelector(\"a[href*='button=0']\") !== null", {}, BUTTON_ZERO, nullptr},
+        // Too many wrong codes: the lock and the time it still holds.
+        {"locked",
+         overMain([&] {
+             auto lock = std::make_shared<VornLocalFactorTimeLock>();
+             lock->setImplicitFailure();
+             (void)lock->isLocked(false, VornLocalFactorBaseRecord(), VornCoreChars::fromUtf8(std::string_view("sp")),
+                                  std::nullopt, false);
+             gui_->displayLockedLf(lock);
+         }),
+         "document.body.textContent.indexOf(':59:') > 0 || document.body.textContent.indexOf(':58:') > 0", {},
+         BUTTON_ZERO, nullptr},
+        // An off-line login: the login name and the one-time password, each on its line.
+        {"one-time-password",
+         overMain([&] {
+             gui_->displayWarning(text("Login name ref-user\nOne-time password EKGg"), text("One-time password"),
+                                  none);
+         }),
+         "document.querySelector(\"a[href*='button=1']\") !== null && document.querySelector('br') !== null", {},
+         BUTTON_ONE, nullptr},
+        // The servers the user has, each with its one-time password and its removal.
+        {"settings-servers", [this] { openSettingsPage(WebGuiPrototype::SERVERS_PAGE); },
+         "!document.getElementById('settings-page-6').classList.contains('hidden')", {}, "", nullptr},
         // The replica keyboard: the pictures another installation shows.
         {"keyboard-replica",
          overMain([&] {

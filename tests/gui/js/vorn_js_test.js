@@ -51,7 +51,7 @@ function sessionStore() {
     };
 }
 
-function page(elements, store, fetched) {
+function page(elements, store, fetched, base) {
     const byId = {};
     for (const e of elements) byId[e.id] = e;
     const sent = [];
@@ -66,15 +66,16 @@ function page(elements, store, fetched) {
             return Promise.resolve({ok: true, text: () => Promise.resolve('<p>rows</p>')});
         } : undefined,
     };
-    const document = {
+    // A test may hand in the document to have its parts (and see its focus).
+    const document = Object.assign(base || {}, {
         readyState: 'complete',
         body: element('body'),
         getElementById: (id) => byId[id] || null,
         querySelectorAll: () => [],
-        querySelector: () => null,
+        querySelector: (selector) => ((base && base.selected) || {})[selector] || null,
         createElement: () => element(''),
         addEventListener: () => {},
-    };
+    });
     vm.runInNewContext(source, {window, document, encodeURIComponent, parseInt, String, Array, JSON});
     return {window, byId, sent};
 }
@@ -236,6 +237,48 @@ for (const [name, keys, rendered, holds, told] of rows) {
     assert.deepStrictEqual(dots.map((d) => d.classList.has('filled')), [true, false]);
     assert.strictEqual(ok.classList.has('hidden'), false);
     assert.deepStrictEqual(p.sent, []);
+}
+
+// Pictures chosen since the page was drawn get a dot each, ten at most.
+{
+    const box = element('pin-box');
+    const p = page([box, element('ok', {classes: ['hidden']})]);
+    for (let tap = 0; tap < 12; ++tap) {
+        p.window.changePin();
+    }
+    assert.strictEqual(box.children.length, 10);
+    assert.ok(box.children.every((d) => d.classList.has('filled')));
+}
+
+// A keyboard takes keys: its first picture has the focus, the arrows move it
+// (four pictures a row, round the ends), Space chooses the focused one.
+{
+    const clicked = [];
+    const document = {activeElement: null};
+    const keys = [0, 1, 2, 3, 4, 5].map((n) => element('pin-' + n, {
+        focus() { document.activeElement = this; },
+        click() { clicked.push(this.id); },
+    }));
+    const layout = element('', {children: keys});
+    document.selected = {'.code-layout': layout};
+    page([element('pin-box')], undefined, undefined, document);
+    assert.strictEqual(document.activeElement, keys[0]);
+    const press = (key) => {
+        let stopped = false;
+        layout.listeners.keydown.forEach((handler) => handler({key, preventDefault: () => { stopped = true; }}));
+        return stopped;
+    };
+    assert.ok(press('ArrowRight'));
+    assert.strictEqual(document.activeElement, keys[1]);
+    press('ArrowDown');
+    assert.strictEqual(document.activeElement, keys[5]);
+    press('ArrowDown');
+    assert.strictEqual(document.activeElement, keys[3]);
+    press('ArrowLeft');
+    press(' ');
+    assert.deepStrictEqual(clicked, ['pin-2']);
+    // Other keys (Tab, Enter on the link) are the page's own.
+    assert.ok(!press('Tab'));
 }
 
 // The page's own control links go out unchanged.

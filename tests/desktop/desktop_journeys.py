@@ -1,0 +1,649 @@
+#!/usr/bin/env python3
+"""Every run a user can meet, walked through the desktop window against the
+reference server: the personal code on the picture keyboard, its change,
+the erase, the extended use, a second server, the recovery and the one-time
+password. The window is driven by clicks and keys only (xdotool); the
+program's test hook tells what is shown and where, never answers a screen.
+Each screen the user meets is saved as a PNG in the row's folder of --shots.
+One row a run: desktop_journeys.py ROW --program ... --refserver ..."""
+
+import base64
+import hashlib
+import json
+import os
+import re
+import shutil
+import signal
+import ssl
+import sys
+import time
+import urllib.request
+
+import desktop_test as dt
+from desktop_test import Failure, check, wait_until
+
+# The personal code, as the indexes of the pictures tapped: the user picks
+# pictures, not places (the keyboard shuffles them).
+CODE = [3, 14, 3, 9]
+WRONG = [5, 5, 1, 2]
+NEW_CODE = [7, 2, 11, 0]
+
+
+class Journey:
+    """One installation (its own store, home and window) in front of the
+    reference server and the second server beside it."""
+
+    def __init__(self, session, row):
+        self.session = session
+        self.row = row
+        self.server = dt.RefServer(session, extra=("--second-server",))
+        self.shots = os.path.join(session.args.shots, row) if session.args.shots else None
+        if self.shots:
+            os.makedirs(self.shots, exist_ok=True)
+            for name in os.listdir(self.shots):
+                if name.endswith(".png"):
+                    os.remove(os.path.join(self.shots, name))
+        self.count = 0
+        self.primary = None
+        self.window = None
+
+    # --- the program
+
+    def start(self):
+        for name in (self.session.result, self.session.path("page.txt")):
+            if os.path.exists(name):
+                os.remove(name)
+        self.primary = self.session.start_primary(["--ca-file", self.server.ca,
+                                                   "--test-page", self.session.path("page.txt")])
+        wait_until(lambda: dt.windows_of(self.session, self.primary), 30, "the window")
+        self.window = str(dt.windows_of(self.session, self.primary)[0])
+        self.wait(lambda page: page["text"].strip() != "", "the first screen")
+
+    def stop(self):
+        self.primary.send_signal(signal.SIGTERM)
+        check(self.primary.wait(60) == 0, "SIGTERM:\n" + self.session.log_text())
+
+    def page(self):
+        return dt.shown(self.session) or {"text": "", "targets": [], "content": "", "progress": ""}
+
+    def text(self):
+        return self.page().get("text") or ""
+
+    def wait(self, predicate, what, seconds=60):
+        try:
+            wait_until(lambda: predicate(self.page()), seconds, what)
+        except Failure:
+            page = self.page()
+            raise Failure("%s; the screen: %r, its controls %s, the bar %s\n%s" % (
+                what, (page.get("text") or "")[:1500], [(t["id"], t["text"]) for t in page.get("targets") or []],
+                page.get("barSpots"), self.session.log_text()[-3000:]))
+        return self.page()
+
+    def wait_text(self, *texts, seconds=60):
+        return self.wait(lambda page: all(t in (page.get("text") or "") for t in texts), "the text %r" % (texts,),
+                         seconds)
+
+    def target(self, page, ident=None, text=None):
+        for t in page.get("targets") or []:
+            if (ident is not None and t["id"] == ident) or (text is not None and t["text"] == text):
+                return t
+        return None
+
+    def settled(self, find, what):
+        """Where `find` places a control once the page has stopped moving:
+        the same place in two looks half a second apart (the page's text is
+        there before its styles and fonts have laid it out)."""
+        page = self.wait(lambda p: find(p) is not None, what)
+        spot = find(page)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            time.sleep(0.5)
+            again = find(self.page())
+            if again is not None and (again["x"], again["y"]) == (spot["x"], spot["y"]):
+                return spot
+            spot = again or spot
+        raise Failure("%s keeps moving" % what)
+
+    def click_at(self, spot):
+        self.session.run(["xdotool", "mousemove", "--window", self.window, str(int(spot["x"])), str(int(spot["y"])),
+                          "click", "1"])
+
+    def click(self, ident=None, text=None, what=None):
+        """A click on the link or button of that id or text, once it is drawn."""
+        label = what or ident or text
+        self.click_at(self.settled(lambda p: self.target(p, ident, text), "the control " + label))
+
+    def click_bar(self, index, what):
+        """A click on one of the top bar's five buttons: back, forward, reload, tabs, menu."""
+        spots = lambda p: (p.get("barSpots") or [None] * (index + 1))[index] if len(p.get("barSpots") or []) > index else None
+        self.click_at(self.settled(spots, "the top bar's " + what))
+
+    def main_page(self, name):
+        """Back from the run's page to the main page."""
+        self.click_bar(0, "back button")
+        page = self.wait(lambda p: "Workspace Apps" in (p.get("text") or ""), "the main page")
+        self.shot(name)
+        return page
+
+    def settings(self, name):
+        """The menu button, then Settings when the menu lists it."""
+        self.click_bar(4, "menu button")
+        page = self.wait(lambda p: "Vorn setup" in (p.get("text") or "") or self.target(p, text="Settings"),
+                         "the menu or the settings")
+        if "Vorn setup" not in (page.get("text") or ""):
+            self.click(text="Settings")
+            self.wait_text("Vorn setup")
+        self.shot(name)
+
+    def key(self, *names):
+        """Keys to the window that has the focus (a click on the window gave it)."""
+        self.session.run(["xdotool", "key", "--clearmodifiers", *names])
+
+    def shot(self, name):
+        """The window as the user sees it now, once the page drawn is the one read."""
+        if not self.shots:
+            return
+        self.count += 1
+        # The text is there before the view has drawn it.
+        time.sleep(0.6)
+        path = os.path.join(self.shots, "%02d-%s.png" % (self.count, name))
+        dt.screenshot(path)
+        self.session.args.tell("screen %s: %s" % (path, re.sub(r"\s+", " ", self.text())[:300]))
+
+    def content_text(self):
+        """The text of the page in the content view, as the server serves it at that address."""
+        address = self.page().get("content") or ""
+        check(address.startswith("https://127.0.0.1:"), "no server page in the content view: %r" % address)
+        context = ssl.create_default_context(cafile=self.server.ca)
+        with urllib.request.urlopen(address, timeout=10, context=context) as reply:
+            return re.sub(r"<[^>]+>", " ", reply.read().decode("utf-8"))
+
+    # --- the server
+
+    def launch(self, op, second=False, scheme="https", **values):
+        query = "".join("&%s=%s" % item for item in values.items())
+        return self.server.control("POST", "/control/launch?op=%s&scheme=%s%s" % (op, scheme, query), second)["launch"]
+
+    def state(self, second=False):
+        return self.server.control("GET", "/control/state", second)
+
+    def hand_over(self, launch):
+        dt.hand_over(self.session, launch)
+
+    def runs_ended(self):
+        return len(self.session.statuses())
+
+    def wait_run_end(self, count, what):
+        wait_until(lambda: self.runs_ended() >= count or self.primary.poll() is not None, 90, what)
+        check(self.primary.poll() is None, "the program ended during " + what)
+        return self.session.statuses()[count - 1]
+
+    def check_key(self, state, what):
+        """The program holds the key the server gave the run."""
+        expected = state["authKey"]
+        check(expected, "the server holds no key after " + what)
+        digests = [line.split(": ", 1)[1] for line in self.session.results().splitlines()
+                   if line.startswith("auth key sha256: ")]
+        check(digests[-1:] == [hashlib.sha256(base64.b64decode(expected)).hexdigest()],
+              "the program holds another key than the server after " + what)
+        self.session.args.tell("%s: the program's key is the server's" % what)
+
+    # --- the store
+
+    def identities(self):
+        """What the identity store held after the last run: state by server."""
+        lines = [line.split(": ", 1)[1] if ": " in line else "" for line in self.session.results().splitlines()
+                 if line.startswith("identities:")]
+        check(lines, "the program told nothing of its store")
+        return dict(entry.split("=", 1) for entry in lines[-1].split())
+
+    # --- the picture keyboard
+
+    def keyboard_shown(self, page):
+        return self.target(page, "pin-0") is not None and self.target(page, "reset") is not None
+
+    def fresh_keyboard(self, page):
+        """A keyboard on which nothing was chosen yet: its OK is not shown."""
+        return self.keyboard_shown(page) and self.target(page, "ok") is None
+
+    def tap_code(self, code, typed=()):
+        """The code on the keyboard shown: each picture clicked, or for the
+        positions in `typed` reached with Tab and pressed with Return; then OK."""
+        self.wait(self.fresh_keyboard, "the picture keyboard")
+        for position, picture in enumerate(code):
+            ident = "pin-%d" % picture
+            if position in typed:
+                for _ in range(40):
+                    before = self.page().get("focused")
+                    if before == ident:
+                        break
+                    self.key("Tab")
+                    self.wait(lambda p, before=before: p.get("focused") != before, "the focus to move on", 10)
+                check(self.page().get("focused") == ident, "Tab does not reach the picture " + ident)
+                self.key("Return")
+            else:
+                self.click(ident)
+            # One more dot is filled before the next picture.
+            time.sleep(0.2)
+        self.shot("keyboard-entered")
+        self.click("ok")
+
+
+# The buttons by which a user goes on from a question of a run.
+GO_ON = ("OK", "Yes", "Continue", "YES", "CONTINUE")
+
+
+def answer(journey, ended, code=None, what="the run", typed=(), on_question=None):
+    """Does what a user does until `ended()`: enters `code` on each keyboard
+    shown and goes on from each question of the run. Answers the screens met."""
+    met = []
+    answered = None
+    deadline = time.monotonic() + 120
+    while not ended():
+        check(time.monotonic() < deadline and journey.primary.poll() is None,
+              "%s did not end; the screen: %r\n%s" % (what, journey.text()[:1500], journey.session.log_text()[-3000:]))
+        page = journey.page()
+        text = page.get("text") or ""
+        if text == answered:
+            time.sleep(0.1)
+            continue
+        title = re.sub(r"\s+", " ", text.replace("Authenticating ...", "")).strip()[:60]
+        if journey.fresh_keyboard(page):
+            check(code is not None, "%s asked for the personal code: %r" % (what, text[:300]))
+            journey.shot("keyboard")
+            met.append("keyboard: " + title)
+            journey.tap_code(code, typed)
+            answered = text
+            continue
+        go_on = next((t for t in page.get("targets") or [] if t["text"] in GO_ON), None)
+        if go_on is not None and "Authenticating" in text and not journey.keyboard_shown(page):
+            journey.shot("question")
+            met.append("question: " + title)
+            journey.click(text=go_on["text"])
+            answered = text
+            if on_question:
+                on_question(title)
+            continue
+        time.sleep(0.1)
+    return met
+
+
+def drive(journey, launch, code=None, what="the run", typed=()):
+    """Hands the launch over and answers the run's screens until it ends.
+    Answers the run's status line and the screens met, in order."""
+    count = journey.runs_ended() + 1
+    journey.hand_over(launch)
+    met = answer(journey, lambda: journey.runs_ended() >= count, code, what, typed)
+    status = journey.session.statuses()[count - 1]
+    journey.session.args.tell("%s: %s after %s" % (what, status, met))
+    return status, met
+
+
+def new_user(journey):
+    """A fresh installation: the welcome screen."""
+    journey.start()
+    journey.wait_text("Welcome to Vorn")
+
+
+def init_with_code(journey, code=CODE):
+    """An init whose server asks for a personal code: the hint, then the
+    keyboard twice; the run ends on the server's page."""
+    count = journey.runs_ended() + 1
+    journey.hand_over(journey.launch("init-pin"))
+    journey.wait(lambda p: "personal code" in p["text"].lower() or journey.keyboard_shown(p),
+                 "the personal code's first screen")
+    if not journey.keyboard_shown(journey.page()):
+        journey.wait_text("Create a personal code now")
+        journey.shot("personal-code-hint")
+        journey.click(text="Continue", what="the hint's Continue")
+    for entry in ("new", "again"):
+        journey.wait(journey.fresh_keyboard, "the keyboard for the %s code" % entry)
+        journey.shot("keyboard-%s-code" % entry)
+        journey.tap_code(code, typed=(0,) if entry == "new" else ())
+        # The next keyboard is a page of its own, with nothing chosen.
+        journey.wait(lambda p: not journey.keyboard_shown(p) or journey.fresh_keyboard(p), "the entry's end")
+    status = journey.wait_run_end(count, "the init")
+    check(status == "status: OK", "the init with a personal code: %s\n%s" % (status, journey.session.log_text()[-3000:]))
+    state = journey.state()
+    check(state["personalCode"] and state["factorsLearned"] == 1, "the server keeps no personal code: %s" % state)
+    journey.check_key(state, "the init with a personal code")
+    journey.wait(lambda p: "/signed-in" in p.get("content", ""), "the server's page after the init")
+    journey.shot("signed-in")
+    return state
+
+
+def case_init_pin(session):
+    """init with a new personal code typed on the picture keyboard by clicks on its keys"""
+    j = Journey(session, "init-pin")
+    new_user(j)
+    j.shot("welcome")
+    init_with_code(j)
+    j.stop()
+
+
+def plain_init(journey, **values):
+    status, met = drive(journey, journey.launch("init", **values), what="the init")
+    check(status == "status: OK", "the init: %s %s" % (status, met))
+    journey.check_key(journey.state(), "the init")
+    journey.wait(lambda p: "/signed-in" in p.get("content", ""), "the server's page after the init")
+
+
+def end_screen(journey, name):
+    """The screen the run ended on, once it is drawn."""
+    journey.wait(lambda p: "Authenticating" not in (p.get("text") or "") and p.get("progress") == "hidden",
+                 "the end of the run on the screen")
+    journey.shot(name)
+
+
+def case_open_pin(session):
+    """open with the code: the keyboard asks for it, the server proves it"""
+    j = Journey(session, "open-pin")
+    new_user(j)
+    init_with_code(j)
+    status, met = drive(j, j.launch("open-pin"), CODE, "the open with the code")
+    check(status == "status: OK" and len(met) == 1 and met[0].startswith("keyboard"), "the open: %s %s" % (status, met))
+    state = j.state()
+    check(state["factorVerdicts"][-1:] == [{"referenceId": 7, "proved": True}], "the server's verdict: %s" % state)
+    j.check_key(state, "the open with the code")
+    end_screen(j, "signed-in")
+    j.stop()
+
+
+def case_reinit(session):
+    """re-init: the identity made anew under the same name"""
+    j = Journey(session, "reinit")
+    new_user(j)
+    plain_init(j)
+    before = j.state()["identities"]
+    status, met = drive(j, j.launch("reinit"), what="the re-init")
+    end_screen(j, "after-reinit")
+    state = j.state()
+    check(state["completed"], "the server did not complete the re-init: %s" % state)
+    j.check_key(state, "the re-init")
+    check(len(state["identities"]) == 1 and state["identities"][0]["uid"] != before[0]["uid"],
+          "the server holds %s after the re-init of %s" % (state["identities"], before))
+    status, met = drive(j, j.launch("open"), what="the open after the re-init")
+    check(status == "status: OK", "the open after the re-init: %s" % status)
+    j.check_key(j.state(), "the open after the re-init")
+    j.stop()
+
+
+def change_case(session, row, op, **init_values):
+    j = Journey(session, row)
+    new_user(j)
+    plain_init(j, **init_values)
+    status, met = drive(j, j.launch(op), what="the " + op)
+    check(status == "status: OK", "the %s: %s %s" % (op, status, met))
+    state = j.state()
+    check(state["completed"], "the server did not complete the %s: %s" % (op, state))
+    j.check_key(state, "the " + op)
+    end_screen(j, "after-" + op)
+    status, met = drive(j, j.launch("open"), what="the open after the " + op)
+    check(status == "status: OK", "the open after the %s: %s" % (op, status))
+    j.check_key(j.state(), "the open after the " + op)
+    j.stop()
+
+
+def case_change(session):
+    """change: the identity's keys changed; the next open proves the new ones"""
+    change_case(session, "change", "change")
+
+
+def case_rechange(session):
+    """re-change of an identity at the end of its uses; the next open proves the new keys"""
+    change_case(session, "rechange", "rechange", uses=3)
+
+
+def case_erase(session):
+    """erase, and the next open refused"""
+    j = Journey(session, "erase")
+    new_user(j)
+    plain_init(j)
+    before = j.main_page("main-page-with-identity")
+    check(j.identities() == {"peer.example": "ID_RECORD_STATUS_ON"}, "the store after the init: %s" % j.identities())
+    status, met = drive(j, j.launch("erase"), what="the erase")
+    check(status == "status: OK" and any("Removal of identity" in m for m in met), "the erase: %s %s" % (status, met))
+    j.wait(lambda p: "/erased" in p.get("content", ""), "the server's page that the identity is gone")
+    end_screen(j, "identity-erased")
+    state = j.state()
+    check([i["erased"] for i in state["identities"]] == [True], "the server's identities after the erase: %s" % state)
+    check("peer.example" not in j.identities() or j.identities()["peer.example"] != "ID_RECORD_STATUS_ON",
+          "the store after the erase: %s" % j.identities())
+    after = j.main_page("main-page-without-identity")
+    j.session.args.tell("main page before: %r after: %r" % (before["text"][:400], after["text"][:400]))
+    status, met = drive(j, j.launch("open"), what="the open after the erase")
+    check(status == "status: refused", "the open after the erase: %s" % status)
+    end_screen(j, "open-refused")
+    j.stop()
+
+
+def case_exuse(session):
+    """extended use with 3 wait rounds"""
+    j = Journey(session, "exuse")
+    new_user(j)
+    init_with_code(j)
+    before = j.state()["waitRounds"]
+    count = j.runs_ended() + 1
+    j.hand_over(j.launch("exuse", rounds=3, delay=1500))
+    j.wait(j.fresh_keyboard, "the keyboard of the extended use")
+    j.shot("keyboard")
+    j.tap_code(CODE)
+    # The working page while the server keeps the client waiting, round after round.
+    j.wait(lambda p: "Authenticating" in (p.get("text") or "") and not j.keyboard_shown(p), "the working page")
+    j.shot("working-during-wait-rounds")
+    wait_until(lambda: j.state()["waitRounds"] - before >= 2 or j.runs_ended() >= count, 60, "the wait rounds")
+    check(j.runs_ended() < count, "the run ended before its wait rounds")
+    status = j.wait_run_end(count, "the extended use")
+    check(status == "status: OK", "the extended use: %s" % status)
+    state = j.state()
+    check(state["waitRounds"] - before == 3, "the server answered %d wait rounds" % (state["waitRounds"] - before))
+    j.check_key(state, "the extended use")
+    end_screen(j, "after-exuse")
+    j.stop()
+
+
+def case_identity_link(session):
+    """identity link through a second server"""
+    j = Journey(session, "identity-link")
+    new_user(j)
+    status, met = drive(j, j.launch("init", second=True), what="the init at the second server")
+    check(status == "status: OK", "the init at the second server: %s" % status)
+    end_screen(j, "signed-in-at-second-server")
+    plain_init(j)
+    status, met = drive(j, j.launch("identity-link"), what="the identity link")
+    end_screen(j, "after-link")
+    check(status == "status: OK", "the identity link: %s %s" % (status, met))
+    state = j.state()
+    j.check_key(state, "the identity link")
+    second = j.state(second=True)
+    check(second["completed"] and "IdentityLink" in second["clientActions"],
+          "the second server did not complete the link: %s" % second)
+    j.stop()
+
+
+def case_otp(session):
+    """one-time password shown: Settings, Servers, the server's one-time password"""
+    j = Journey(session, "otp")
+    new_user(j)
+    plain_init(j)
+    j.server.control("POST", "/control/launch?op=otp")
+    j.settings("settings")
+    j.click(text="Servers")
+    j.wait(lambda p: j.target(p, "otp-0") is not None, "the servers page")
+    j.shot("servers")
+    j.click("otp-0")
+    met = answer(j, lambda: "Login name" in j.text(), what="the off-line login")
+    page = j.wait_text("Login name", "One-time password")
+    j.shot("one-time-password")
+    session.args.tell("the off-line login after %s: %r" % (met, page["text"][:300]))
+    state = j.state()
+    check(state["otp"] and state["otp"]["password"] in page["text"],
+          "the screen %r does not show the server's password %s" % (page["text"][:500], state["otp"]))
+    j.stop()
+
+
+def case_wrong_pin_lock(session):
+    """open with a wrong code, counted by the server, then the lock with its remaining time"""
+    j = Journey(session, "wrong-pin-lock")
+    new_user(j)
+    init_with_code(j)
+    for attempt in range(1, 4):
+        status, met = drive(j, j.launch("open-pin"), WRONG, "wrong code %d" % attempt)
+        state = j.state()
+        verdicts = [v["proved"] for v in state["factorVerdicts"]]
+        check(verdicts == [False] * attempt, "the server's verdicts after %d wrong codes: %s" % (attempt, verdicts))
+        # The server refuses the sign-in on the page the run returns to, with its count.
+        j.wait(lambda p: "Sign-in refused" in (p.get("text") or ""), "the server's refusal")
+        end_screen(j, "after-wrong-code-%d" % attempt)
+        shown = j.content_text()
+        check("The personal code is wrong. Wrong codes in a row: %d." % attempt in shown,
+              "the server's page after wrong code %d: %r" % (attempt, shown))
+        session.args.tell("wrong code %d: %s, the screen %r" % (attempt, status, j.text()[:300]))
+    # The code is locked now: the keyboard is not shown, the lock is, with its time.
+    count = j.runs_ended() + 1
+    j.hand_over(j.launch("open-pin"))
+    page = j.wait_text("locked", "Time to unlock")
+    j.shot("locked")
+    check(re.search(r"\d+:\d+:\d+", page["text"]), "the lock shows no remaining time: %r" % page["text"])
+    def remaining(text):
+        found = re.search(r"(\d+):(\d+):(\d+)", text)
+        return int(found.group(1)) * 3600 + int(found.group(2)) * 60 + int(found.group(3)) if found else None
+    first = remaining(page["text"])
+    check(0 < first <= 600, "the lock's remaining time: %r" % page["text"])
+    j.wait(lambda p: (remaining(p["text"]) or first) < first, "the remaining time to count down")
+    j.shot("locked-counting")
+    j.click(text="Back")
+    j.wait_run_end(count, "the locked open")
+    end_screen(j, "after-lock")
+    # What a locked code sends proves nothing, and nothing was asked.
+    check([v["proved"] for v in j.state()["factorVerdicts"]] == [False] * 4, "the verdicts: %s" % j.state())
+    j.stop()
+
+
+def case_change_pin(session):
+    """change of the code from Settings: the old code, the new one twice; the next open takes the new one"""
+    j = Journey(session, "change-pin")
+    new_user(j)
+    init_with_code(j)
+    j.server.control("POST", "/control/launch?op=change-pin")
+    j.settings("settings-with-personal-code")
+    j.click(text="Manage the personal code")
+    j.wait(lambda p: j.target(p, text="Change the personal code") is not None, "the personal code's page")
+    j.shot("personal-code-page")
+    j.click(text="Change the personal code")
+    done = lambda: "The personal code has been changed." in j.text() or "personal code" in j.text().lower() and \
+        "wrong" in j.text().lower()
+    # The old code, then the new one and again.
+    entries = iter([CODE, NEW_CODE, NEW_CODE])
+    met = []
+    while not done():
+        page = j.wait(lambda p: j.fresh_keyboard(p) or done(), "the change's next screen")
+        if done():
+            break
+        j.shot("keyboard")
+        met.append(re.sub(r"\s+", " ", page["text"])[:60])
+        j.tap_code(next(entries))
+        j.wait(lambda p: not j.keyboard_shown(p) or j.fresh_keyboard(p), "the entry's end")
+    j.shot("changed")
+    check("The personal code has been changed." in j.text(), "the change: %r after %s, the server %s" % (j.text()[:300], met, j.state()))
+    status, met = drive(j, j.launch("open-pin"), NEW_CODE, "the open with the new code")
+    state = j.state()
+    check(state["factorVerdicts"][-1]["proved"], "the server did not take the new code: %s" % state)
+    j.check_key(state, "the open with the new code")
+    j.stop()
+
+
+def servers_page(journey, name):
+    if "Vorn setup" not in journey.text():
+        journey.settings("settings")
+    journey.click(text="Servers")
+    page = journey.wait(lambda p: "The servers that hold an identity of yours." in (p.get("text") or ""),
+                        "the servers page")
+    journey.shot(name)
+    return page
+
+
+def case_remove(session):
+    """server removal from Settings: the user confirms, the server executes it, the program lists it no more"""
+    j = Journey(session, "remove")
+    new_user(j)
+    plain_init(j)
+    j.server.control("POST", "/control/launch?op=remove")
+    page = servers_page(j, "servers-with-server")
+    check("Reference server" in page["text"], "the servers page lists no server: %r" % page["text"])
+    j.click("remove-0")
+    asked = []
+    met = answer(j, lambda: bool(asked) and "Authenticating" not in j.text(), what="the removal",
+                 on_question=asked.append)
+    end_screen(j, "removal-result")
+    state = j.state()
+    session.args.tell("the removal after %s: %r, the server %s" % (met, j.text()[:300], state))
+    check("Execute##VuxRemove" in state["clientActions"] and [i["removed"] for i in state["identities"]] == [True],
+          "the server did not remove the identity: %s" % state)
+    # The program drops the server's entry; what it keeps of the identity shows by its id.
+    page = servers_page(j, "servers-after-removal")
+    check("Reference server" not in page["text"], "the servers page after the removal: %r" % page["text"])
+    session.args.tell("the store after the removal: %s" % j.identities())
+    j.stop()
+
+
+def case_recover(session):
+    """recovery of the personal code from Settings: two confirmations, the server's part, the container emptied"""
+    j = Journey(session, "recover")
+    new_user(j)
+    init_with_code(j)
+    j.server.control("POST", "/control/launch?op=recover")
+    j.settings("settings-with-personal-code")
+    j.click(text="Manage the personal code")
+    j.wait(lambda p: j.target(p, text="Recover the personal code") is not None, "the personal code's page")
+    j.click(text="Recover the personal code")
+    met = []
+    for question in ("Recovery of the personal code", "Confirmation of the recovery"):
+        page = j.wait_text(question)
+        j.shot("question")
+        met.append(question)
+        go_on = next(t for t in page["targets"] if t["text"].upper() in ("RESET", "YES"))
+        j.click(text=go_on["text"])
+        j.wait(lambda p, before=page["text"]: p["text"] != before, "the next screen")
+    answer(j, lambda: "Welcome to Vorn" in j.text() or "Personal code not created" in j.text() or
+           "error" in j.text().lower(), CODE, "the recovery")
+    end_screen(j, "after-recovery")
+    state = j.state()
+    session.args.tell("after the recovery: %r, the server %s" % (j.text()[:300], state))
+    check("Welcome to Vorn" in j.text(), "the recovery did not empty the container: %r, the server %s" % (
+        j.text()[:300], state))
+    check("Synchronize##MyRevocation" in state["clientActions"] and not state["personalCode"],
+          "the server was not told of the revoked code: %s" % state)
+    j.stop()
+
+
+CASES = {
+    "init-pin": case_init_pin,
+    "open-pin": case_open_pin,
+    "reinit": case_reinit,
+    "change": case_change,
+    "rechange": case_rechange,
+    "erase": case_erase,
+    "exuse": case_exuse,
+    "identity-link": case_identity_link,
+    "otp": case_otp,
+    "wrong-pin-lock": case_wrong_pin_lock,
+    "change-pin": case_change_pin,
+    "remove": case_remove,
+    "recover": case_recover,
+}
+
+
+def keep_log(session):
+    """The program's log beside the row's screens, for a look afterwards."""
+    shots = session.args.shots and os.path.join(session.args.shots, session.args.case)
+    if shots and os.path.isdir(shots) and os.path.exists(session.log):
+        shutil.copy(session.log, os.path.join(shots, "vorn.log"))
+
+
+def main():
+    return dt.main(CASES, before_close=keep_log)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

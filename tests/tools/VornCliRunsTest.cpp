@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../platform/TempDirectory.h"
+#include "RefPeerProtocolSide.h"
+#include "RefServer.h"
+#include "VornCli.h"
+#include "foundation/Base64.h"
+#include "foundation/URLDecoder.h"
+
+namespace vorn {
+namespace {
+
+// The runs the reference server's control path starts, each through the
+// command line as a user's installation meets them, one after another on one
+// store: what the program says and what the server holds afterwards. The
+// reference server runs a second server beside it, as `--second-server` does.
+class VornCliRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (auto* side : {first.get(), second.get()}) {
+            side->peer().setup().nameReplicaFactorReference();
+            side->offerOneTimePasswords();
+        }
+        second->peer().setup().spid = "second.example";
+        firstServer.start();
+        secondServer.start();
+        first->setSecond(second, "second.example");
+        caFile = directory.sub("ca.pem");
+        std::ofstream(caFile, std::ios::trunc) << firstServer.certificates().authorityPem()
+                                               << secondServer.certificates().authorityPem();
+    }
+    void TearDown() override {
+        secondServer.stop();
+        firstServer.stop();
+    }
+
+    int cli(const std::string& launch, const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"--store", directory.sub("store"), "--ca-file", caFile, "--yes"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(launch);
+        std::istringstream in;
+        out.str("");
+        err.str("");
+        return VornCli::run(args, in, out, err);
+    }
+    // The authentication key the program's return URL carries.
+    std::string returnedKey() const {
+        std::istringstream lines(out.str());
+        for (std::string l; std::getline(lines, l);) {
+            const std::size_t key = l.find("&authKey=");
+            if (l.starts_with("return URL: ") && key != std::string::npos) {
+                return URLDecoder::decode(l.substr(key + 9), "UTF-8");
+            }
+        }
+        return "(none)";
+    }
+
+    test::TempDirectory directory;
+    std::shared_ptr<RefPeerProtocolSide> first = std::make_shared<RefPeerProtocolSide>();
+    std::shared_ptr<RefPeerProtocolSide> second = std::make_shared<RefPeerProtocolSide>();
+    RefServer firstServer{RefServerOptions{}, first};
+    RefServer secondServer{RefServerOptions{}, second};
+    std::string caFile;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(VornCliRuns, EveryRunTheServerStartsEndsAsItsServerSays) {
+    struct Row {
+        const char* op;
+        RefProtocolSide::Values values;
+        bool atSecond;
+        std::vector<std::string> extra;
+        int status;
+        // What the server (the one that issued the launch) holds afterwards.
+        std::function<void(const VornPeer&)> holds;
+    };
+    const auto oneIdentity = [](bool erased) {
+        return [erased](const VornPeer& peer) {
+            ASSERT_EQ(peer.identities().size(), 1U);
+            EXPECT_EQ(peer.identities()[0].erased, erased);
+        };
+    };
+    const std::vector<Row> rows = {
+        // Valid for three uses: the re-change below renews it.
+        {"init", {{"uses", "3"}}, false, {}, VornCli::SUCCESS, oneIdentity(false)},
+        {"init", {}, true, {}, VornCli::SUCCESS, oneIdentity(false)},
+        {"open", {}, false, {}, VornCli::SUCCESS, oneIdentity(false)},
+        {"rechange", {}, false, {}, VornCli::SUCCESS, oneIdentity(false)},
+        {"change", {}, false, {}, VornCli::SUCCESS, oneIdentity(false)},
+        // The program warns that the server's keys are new: the user is told, the run is the server's.
+        {"reinit", {}, false, {}, VornCli::REFUSED, oneIdentity(false)},
+        {"identity-link", {}, false, {}, VornCli::SUCCESS,
+         [this](const VornPeer&) {
+             EXPECT_TRUE(second->peer().completed()) << second->peer().lastFailure();
+             EXPECT_TRUE(second->peer().expectedSecAuthKey());
+         }},
+        // A personal code typed on the PIN keyboard, made for this server and kept there.
+        {"init-pin", {}, true, {"--pin", "2580"}, VornCli::SUCCESS,
+         [](const VornPeer& peer) {
+             EXPECT_EQ(peer.factorsLearned(), 1);
+             ASSERT_EQ(peer.setup().factorReferences.size(), 1U);
+             EXPECT_EQ(peer.setup().factorReferences[0].referenceId, RefRunCatalogue::PERSONAL_CODE_REFERENCE);
+         }},
+        {"erase", {}, false, {}, VornCli::SUCCESS, oneIdentity(true)},
+        // The erased identity's next open: the program holds none for this server.
+        {"open", {}, false, {}, VornCli::REFUSED,
+         [](const VornPeer& peer) { EXPECT_EQ(peer.clientStatus(), std::optional<std::string>("USP")); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.op) + (row.atSecond ? " at the second server" : ""));
+        RefServer& server = row.atSecond ? secondServer : firstServer;
+        const VornPeer& peer = (row.atSecond ? second : first)->peer();
+        const auto launch = server.newLaunch(row.op, row.values, true);
+        ASSERT_TRUE(launch);
+        EXPECT_EQ(cli(launch->callback, row.extra), row.status) << err.str() << " / " << peer.lastFailure();
+        if (row.status == VornCli::SUCCESS) {
+            EXPECT_TRUE(peer.completed()) << peer.lastFailure();
+            ASSERT_TRUE(server.expectedAuthKey());
+            EXPECT_EQ(returnedKey(), Base64::encode(*server.expectedAuthKey()));
+        }
+        row.holds(peer);
+    }
+    // A name the catalogue does not have, and values that do not fit, issue nothing.
+    EXPECT_FALSE(firstServer.newLaunch("no-such-run", {}, true));
+    EXPECT_FALSE(firstServer.newLaunch("exuse", {{"rounds", "0"}}, true));
+    EXPECT_FALSE(firstServer.newLaunch("init", {{"uses", "many"}}, true));
+}
+
+}  // namespace
+}  // namespace vorn
