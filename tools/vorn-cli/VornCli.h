@@ -19,6 +19,8 @@ public:
     static constexpr int BAD_LAUNCH = 2;     // also a bad command line
     static constexpr int NO_CONNECTION = 3;  // the server cannot be reached, or an exchange failed
     static constexpr int REFUSED = 4;        // the server or the client refused the run
+    // SIGTERM or SIGINT during the run: 128 plus the signal's number (143, 130).
+    static constexpr int SIGNALLED = 128;
 
     // `args` without the program name; the personal code in them is wiped
     // once read.

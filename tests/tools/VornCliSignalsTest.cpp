@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../platform/TempDirectory.h"
+#include "RefFault.h"
+#include "RefPeerProtocolSide.h"
+#include "RefServer.h"
+#include "VornCli.h"
+
+namespace vorn {
+namespace {
+
+constexpr std::chrono::milliseconds WATCHDOG{30000};
+
+// The command line as a program, its output and errors into files.
+pid_t startProgram(const std::vector<std::string>& args, const std::string& output) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDONLY);
+        const int file = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errors = ::open((output + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(null, 0);
+        ::dup2(file, 1);
+        ::dup2(errors, 2);
+        std::vector<char*> argv;
+        std::string program = VORN_CLI_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& arg : copies) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+// The program's wait status once it ended; none when the watchdog's time
+// passed first (the program is then killed).
+std::optional<int> awaitEnd(pid_t child) {
+    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    bool ended = true;
+    if (handle >= 0) {
+        pollfd ready{handle, POLLIN, 0};
+        ended = ::poll(&ready, 1, static_cast<int>(WATCHDOG.count())) == 1;
+        ::close(handle);
+    }
+    if (!ended) {
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return ended ? std::optional<int>(status) : std::nullopt;
+}
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct SignalRow {
+    const char* name;
+    int signal;
+    int status;
+};
+
+// vorn-cli ended by a signal while its run waits for the server: the run
+// ends through its own cancel, the store is written as the run left it, and
+// the identity still opens with the server afterwards.
+class CliSignals : public ::testing::TestWithParam<SignalRow> {
+protected:
+    void SetUp() override {
+        peer->peer().setup().nameReplicaFactorReference();
+        server.start();
+        caFile = directory.sub("ca.pem");
+        std::ofstream(caFile, std::ios::trunc) << server.certificates().authorityPem();
+    }
+    void TearDown() override { server.stop(); }
+
+    std::vector<std::string> arguments(const std::string& launch) const {
+        return {"--store", directory.sub("store"), "--ca-file", caFile, "--yes", launch};
+    }
+    int inProcess(const std::string& launch) {
+        std::istringstream in;
+        std::ostringstream out;
+        err.str("");
+        return VornCli::run(arguments(launch), in, out, err);
+    }
+    // Waits until the server holds the run's first protocol request after `before` requests.
+    bool protocolRequestHeld(std::size_t before) const {
+        for (std::size_t n = before + 1; n <= before + 8; ++n) {
+            if (!server.waitForRequests(n, WATCHDOG)) {
+                return false;
+            }
+            if (server.requests().at(n - 1).operation == "KELMARrequest") {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    test::TempDirectory directory;
+    std::shared_ptr<RefPeerProtocolSide> peer = std::make_shared<RefPeerProtocolSide>();
+    RefServer server{RefServerOptions{}, peer};
+    std::string caFile;
+    std::ostringstream err;
+};
+
+TEST_P(CliSignals, TheRunEndsThroughItsCancelAndTheIdentityStillOpens) {
+    const SignalRow& row = GetParam();
+    ASSERT_EQ(inProcess(server.newLaunch(RefProtocolSide::Run::INIT, true).callback), VornCli::SUCCESS) << err.str();
+
+    RefFault hold;
+    hold.kind = RefFault::Kind::SLOW;
+    hold.target = RefFault::Target::REQUEST;
+    server.addFault(hold);
+    const std::size_t before = server.requests().size();
+    const std::string output = directory.sub("out.txt");
+    const pid_t program = startProgram(arguments(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), output);
+    ASSERT_GT(program, 0);
+    const bool held = protocolRequestHeld(before);
+    ::kill(program, row.signal);
+    const std::optional<int> status = awaitEnd(program);
+    server.releaseSlow();
+    server.clearFaults();
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(status) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+    EXPECT_EQ(WEXITSTATUS(*status), row.status) << contentOf(output + ".err");
+    EXPECT_NE(contentOf(output).find("status: ended by signal " + std::to_string(row.signal)), std::string::npos)
+        << contentOf(output);
+
+    // The next start reads the store, and the server and the client agree on the identity.
+    EXPECT_EQ(inProcess(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::SUCCESS)
+        << err.str() << " / " << peer->peer().lastFailure();
+}
+
+INSTANTIATE_TEST_SUITE_P(VornCli, CliSignals,
+                         ::testing::Values(SignalRow{"Term", SIGTERM, 143}, SignalRow{"Interrupt", SIGINT, 130}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vorn
