@@ -6,6 +6,8 @@
 #include <string>
 
 #include "PeerCrypto.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreExtObjectProfile.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreSecurityProfile.h"
 #include "core/VornCoreUkpY.h"
@@ -203,6 +205,56 @@ TEST_F(ProtocolVectors, PeerSignsTheNewKeyAndChecksTheClientsProof) {
     EXPECT_TRUE(PeerCrypto::schnorrProofHolds(hex("newkey.zPrime"), hex("newkey.clientS"), clientKey, commit,
                                               curve(), p));
     EXPECT_FALSE(PeerCrypto::schnorrProofHolds(hex("newkey.z"), hex("newkey.clientS"), clientKey, commit, curve(), p));
+}
+
+// Every label of the derivations that no other vector pins: a changed letter
+// would leave client and peer agreeing while stored identities and deployed
+// servers stop matching.
+class ProtocolLabelVectors : public ProtocolVectors {
+protected:
+    static Bytes label(std::string_view text) { return Bytes(text.begin(), text.end()); }
+};
+
+TEST_F(ProtocolLabelVectors, SecretsDerivedByTheirLabels) {
+    const Bytes secret = hex("labels.secret");
+    EXPECT_EQ(VornCoreMath::getMeetingRoomId(secret, "HmacSHA256", "UTF-8"), hex("labels.meetingRoom"));
+    EXPECT_EQ(VornCoreMath::getLinkSecondarySecret(secret, "HmacSHA256", "UTF-8"), hex("labels.localLink"));
+    EXPECT_EQ(VornCoreMath::doLfInitSecret(secret, "HmacSHA256", "UTF-8", 128), hex("labels.localFactor"));
+    EXPECT_EQ(VornCoreMath::doReplicaInitSecret(secret, "HmacSHA256", "UTF-8", 128), hex("labels.replica"));
+    VornCoreExtObjectProfile offLine;
+    offLine.setOffLineReferenceHmacAlgorithmName(std::string("HmacSHA256"));
+    offLine.setOffLineReferenceCodingName(std::string("UTF-8"));
+    EXPECT_EQ(VornCoreMath::doOffLineInitSecret(secret, offLine), hex("labels.offLine"));
+    auto p = profile();
+    p.setInitKeyAgreementAlgorithmName(std::string("ECDH/AES/CBC/PKCS5Padding"));
+    EXPECT_EQ(VornCoreMath::doInitUkpSign(hex("labels.initTranscript"), secret, p), OptBytes(hex("labels.initSignature")));
+    // The peer's replica factor comes from the same label.
+    EXPECT_EQ(PeerCrypto::replicaInitSecret(secret, p), hex("labels.replica"));
+}
+
+TEST_F(ProtocolLabelVectors, LocalProtectionUnderEachKindsIvSecret) {
+    const Bytes secret = hex("labels.secret");
+    const Bytes plain = hex("local.plain");
+    struct Row {
+        const char* name;
+        Bytes ivSecret;
+    };
+    const Row rows[] = {
+        {"offLine", VornCoreEngine::offLineLabel()},
+        {"hwCheck", VornCoreEngine::hwCheckLabel()},
+        {"cryptoObject", label(ProtocolLabels::CRYPTO_OBJECT_IV)},
+        {"browserVariable", label(ProtocolLabels::BROWSER_VARIABLE_IV)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string name = std::string("local.") + row.name + ".cipher";
+        EXPECT_EQ(VornCoreMath::getLocalEncryptMessage(plain, secret, "HmacSHA256", "AES/CBC/PKCS5Padding", 128,
+                                                       "UTF-8", row.ivSecret),
+                  OptBytes(hex(name)));
+        EXPECT_EQ(VornCoreMath::getLocalDecryptMessage(hex(name), secret, "HmacSHA256", "AES/CBC/PKCS5Padding", 128,
+                                                       "UTF-8", row.ivSecret),
+                  OptBytes(plain));
+    }
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ struct FactorScript {
     bool personalFactor = false;
     bool comfortFactor = false;
     bool allowComfortFactor = false;
+    VornCoreRemovalReport removal;  // what a removal reports
     int calls = 0;
 };
 
@@ -85,6 +86,7 @@ public:
     VornReturnCode changePersonalFactor() override { return answer(); }
     VornReturnCode recoverPersonalFactor() override { return answer(); }
     VornReturnCode removeTheVux(const OptChars&) override { return answer(); }
+    VornCoreRemovalReport getRemovalReport() const override { return script_.removal; }
     VornReturnCode addComfortFactor(VornCoreRunPort&) override { return answer(); }
     VornReturnCode removeComfortFactor(VornCoreRunPort&) override { return answer(); }
     bool isAvailablePersonalFactor() override { return script_.personalFactor; }

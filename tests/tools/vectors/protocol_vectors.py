@@ -26,6 +26,16 @@ SERVER_NEW_KEY = b"VsSrvNewK"
 CLIENT_NEW_KEY = b"VsCliNewK"
 SYNC_KEY = b"VsSy"
 SYNC_IV = b"VsLfSyIv"
+LOCAL = b"VsLoc"
+MEETING_ROOM = b"VsMeetingRoom"
+LOCAL_LINK = b"VsLocalLinkS"
+LOCAL_FACTOR = b"VsLfInitSec"
+OFF_LINE = b"VsOffLn"
+REPLICA = b"VsReplicaInit"
+OFF_LINE_IV = b"VsOflIv"
+HW_CHECK_IV = b"VsHwC"
+CRYPTO_OBJECT_IV = b"VsCrOb"
+BROWSER_VARIABLE_IV = b"VsBrowserValue"
 
 # The vector number of an object key between installations: the smallest
 # 64-bit signed value, written in decimal.
@@ -187,6 +197,35 @@ def vectors():
     put("objectkey.ivNumber", OBJECT_KEY_IV_NUMBER)
     put("objectkey.iv", mac(shared, SYNC_IV + str(OBJECT_KEY_IV_NUMBER).encode("ascii"))[:16])
     put("objectkey.enciphered", sync_encrypt(shared, None, OBJECT_KEY_IV_NUMBER, object_key))
+
+    # The secrets derived from one secret by their labels: the meeting room's
+    # id and the link's secondary secret (the whole HMAC), the init secrets of
+    # a local factor and of the replica factor (cut to 128 bits), the off-line
+    # reference's init secret (the whole HMAC).
+    secret = bytes(range(0x60, 0x80))
+    put("labels.secret", secret)
+    put("labels.meetingRoom", mac(secret, MEETING_ROOM))
+    put("labels.localLink", mac(secret, LOCAL_LINK))
+    put("labels.localFactor", mac(secret, LOCAL_FACTOR)[:16])
+    put("labels.replica", mac(secret, REPLICA)[:16])
+    put("labels.offLine", mac(secret, OFF_LINE))
+    # The first init signature with key agreement: the session MAC of the transcript.
+    transcript = b"II" + b"auth-0001" + b"provider"
+    put("labels.initTranscript", transcript)
+    put("labels.initSignature", mac(mac(secret, SESSION_SIGNATURE), transcript))
+
+    # Local protection: key HMAC(secret, "VsLoc") cut to 128 bits, vector
+    # HMAC(IV secret, "VsLoc0"), AES/CBC/PKCS5Padding; the IV secret is a
+    # fixed label of its own for each kind of kept value.
+    local_plain = b"a value kept on the device, 33 b."
+    put("local.plain", local_plain)
+    local_key = mac(secret, LOCAL)[:16]
+    put("local.key", local_key)
+    for name, label in (("offLine", OFF_LINE_IV), ("hwCheck", HW_CHECK_IV), ("cryptoObject", CRYPTO_OBJECT_IV),
+                        ("browserVariable", BROWSER_VARIABLE_IV)):
+        iv = mac(label, LOCAL + b"0")[:16]
+        put("local." + name + ".iv", iv)
+        put("local." + name + ".cipher", aes_cbc(local_key, iv, local_plain))
     return out
 
 
