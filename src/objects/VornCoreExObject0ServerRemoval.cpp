@@ -40,7 +40,7 @@ VornReturnCode VornCoreExObject0::doOneVuxRemove(VornCoreEnginePort& engine, con
     // longer knows the user), so a failed removal is tried again when it is
     // reported again.
     if (status != RC::VORN_RC_OK && status != RC::VUX_RC_UU) {
-        return status == RC::VORN_RC_UNKNOWN ? RC::VORN_RC_ERR : status;
+        return status == RC::VORN_RC_UNKNOWN ? RC(RC::VORN_RC_ERR) : status;
     }
     auto done = std::make_shared<VornCoreEventRecord>(eventId, timeStamp, VornCoreEventType::VORN_EVENT_TYPE_VUX_DELETE,
                                                       engine.getIndex());

@@ -389,5 +389,41 @@ TEST_P(EraseSavedBeforeReply, AtEveryCutTheNextStartAndTheServerAgree) {
 INSTANTIATE_TEST_SUITE_P(PeerRun, EraseSavedBeforeReply, ::testing::Values(5, 6, 10),
                          [](const auto& info) { return "Version" + std::to_string(info.param); });
 
+// --- opens the client must refuse itself
+
+TEST_F(WiredTest, AnIdentityThatIsNotOnAnswersTheOpenWithLiAndDoesNotLogIn) {
+    for (const IdRecordStatusType status :
+         {IdRecordStatusType(IdRecordStatusType::ID_RECORD_STATUS_COPY_DETECTED),
+          IdRecordStatusType(IdRecordStatusType::ID_RECORD_STATUS_LF_ATTACKER_DETECTED),
+          IdRecordStatusType(IdRecordStatusType::ID_RECORD_STATUS_OFF)}) {
+        SCOPED_TRACE(status.name());
+        test::TempDirectory directory;
+        FileInstallation client(directory.path());
+        VornPeer peer(currentServer());
+        ASSERT_TRUE(opened(client.run(peer, VornPeer::Operation::INIT), peer));
+        client.identity()->setIdStatus(status);
+        const VornCoreResult open = client.run(peer, VornPeer::Operation::OPEN);
+        EXPECT_EQ(peer.clientStatus(), std::optional<std::string>("LI"));
+        EXPECT_FALSE(peer.completed());
+        EXPECT_FALSE(open.getAuthKey());
+        EXPECT_NE(open.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::BACK_TO_CALLER));
+    }
+}
+
+TEST_F(WiredTest, AnIdentityPastItsValidityAnswersAGenerationFiveOpenWithUi) {
+    test::TempDirectory directory;
+    FileInstallation client(directory.path());
+    PeerSetup setup;
+    setup.outVersion = 5;
+    VornPeer peer(setup);
+    ASSERT_TRUE(opened(client.run(peer, VornPeer::Operation::INIT), peer));
+    ASSERT_TRUE(opened(client.run(peer, VornPeer::Operation::OPEN), peer));
+    client.identity()->getSecurityProfile()->setValidityTime(1);  // long past
+    const VornCoreResult open = client.run(peer, VornPeer::Operation::OPEN);
+    EXPECT_EQ(peer.clientStatus(), std::optional<std::string>("UI"));
+    EXPECT_FALSE(peer.completed());
+    EXPECT_FALSE(open.getAuthKey());
+}
+
 }  // namespace
 }  // namespace vorn
