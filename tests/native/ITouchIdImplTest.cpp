@@ -75,7 +75,13 @@ TEST(ITouchIdImpl, AReplyAfterTheObjectWentIsHarmless) {
         ITouchIdImpl touch(system, nullptr);
         touch.authenticate("x");
     }
+    ASSERT_TRUE(system->pending);
+    EXPECT_EQ(system->reasons, std::vector<std::string>{"x"});
+    // The late reply reaches nothing: no status is kept and nothing is logged
+    // (the sanitizers see any touch of the gone object).
+    test::LogCapture log;
     system->pending(true, 0);
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(ITouchIdImpl, BiometryTypeFromTheReportElseTheModelList) {
