@@ -65,9 +65,16 @@ TEST_F(ServersTest, RemovalOnceAndRetriedAfterAFailure) {
 TEST_F(ServersTest, RefusedRemovalIsNotRemembered) {
     auto removed = identity("sp.a", kA);
     server(kA, NestedScript().returns(RC::VORN_RC_ERR));
-    mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false);
+    // The caller hears the refusal, so that it does not report a removal.
+    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_ERR);
     EXPECT_TRUE(world.store->getEvent().empty());
     EXPECT_FALSE(logged("removeTheVuxLfs sp.a"));
+    // A server that made it, or that no longer knows the user, answers OK to the caller.
+    server(kA, NestedScript().returns(RC::VUX_RC_UU));
+    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_OK);
+    EXPECT_EQ(world.store->getEvent().size(), 1u);
+    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_OK);  // made before
+    EXPECT_EQ(world.exchanges().size(), 2u);
 }
 
 TEST_F(ServersTest, ReplicaRemovalMarksTheNestedRun) {
