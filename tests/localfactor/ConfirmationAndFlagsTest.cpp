@@ -68,6 +68,7 @@ TEST_F(ConfirmedReferenceAnnounce, OneConfirmationSendsTheNewReferenceOnceToTheR
     EXPECT_EQ(record.getCharActionParameter(P::VOMP_SYNC_LF_SPID), OptChars(chars("alpha")));
     EXPECT_EQ(record.getCharActionParameter(P::VOMP_VERIFY_LF_ID), OptChars(chars(PF)));
     // The promoted reference travels, encrypted for that server.
+    readCurrentVersion(*m);
     EXPECT_EQ(m->getUpdate().doVornDecryption(record.getByteActionParameter(P::VOMP_SYNC_LF_REFERENCE),
                                               chars("alpha"), record.getVornTimeStamp(), 0),
               Bytes(32, 0xB2));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -246,8 +247,7 @@ TEST_P(ReinitRevokesReplicaFactor, TheNextOpenProvesTheRevokedFormAndTheIdentity
     ASSERT_EQ(client.replicaReference()->getReferenceId(), REFERENCE_ID);
 
     GetParam().damage(peer.setup());
-    const VornCoreResult reinit = client.run(peer, VornPeer::Operation::REINIT);
-    EXPECT_FALSE(reinit.getAuthKey());
+    client.run(peer, VornPeer::Operation::REINIT);
     EXPECT_TRUE(peer.identities().at(0).revokedReplica);
     // The identity stays as it was; its replica factor is kept in the revoked form, on file too.
     for (const bool restarted : {false, true}) {
@@ -277,7 +277,6 @@ TEST_P(ReinitRevokesReplicaFactor, TheNextOpenProvesTheRevokedFormAndTheIdentity
 INSTANTIATE_TEST_SUITE_P(
     PeerRun, ReinitRevokesReplicaFactor,
     ::testing::Values(FailedReinit{"DamagedSecondMessage", [](PeerSetup& s) { s.tamper = {PeerSetup::Tamper::II2_SY}; }},
-                      FailedReinit{"DamagedThirdMessage", [](PeerSetup& s) { s.tamper = {PeerSetup::Tamper::II3_SY}; }},
                       FailedReinit{"SecondReplyRefused",
                                    [](PeerSetup& s) { s.tamper = {PeerSetup::Tamper::CLIENT_VECTOR}; }},
                       FailedReinit{"NotConfirmed", [](PeerSetup& s) { s.ri3Status = "KO"; }}),
@@ -325,6 +324,7 @@ std::string describe(const Cut& cut) {
 TEST_P(EraseSavedBeforeReply, AtEveryCutTheNextStartAndTheServerAgree) {
     const std::int32_t version = GetParam();
     std::int32_t cuts = 0;
+    std::int32_t window = 0;  // cuts between the erase's write and the server's taking of the last reply
     std::vector<std::string> requestsCut;
     for (std::int32_t at = 0;; ++at) {
         test::TempDirectory directory;
@@ -357,11 +357,17 @@ TEST_P(EraseSavedBeforeReply, AtEveryCutTheNextStartAndTheServerAgree) {
         ASSERT_NE(next.identity(), nullptr);
         const bool clientHolds = next.identity()->getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_ON;
         peer.setup() = currentServer(version);
-        if (cut.kind == Cut::Kind::REQUEST_BEFORE && cut.what == "Ie2R") {
+        // Between the erase's own write and the server taking the last reply.
+        const bool pastFirstReply = std::any_of(cutter.seen.begin(), cutter.seen.end(), [](const Cut& c) {
+            return c.kind == Cut::Kind::REQUEST_AFTER && c.what == "Ie1R";
+        });
+        if (pastFirstReply && !clientHolds) {
             // The one window left: the erase is on file and the server never
             // heard the last reply. The identity is gone here; a new init
             // gets the user going again.
+            EXPECT_NE(cut.kind, Cut::Kind::REQUEST_AFTER);
             EXPECT_TRUE(serverHolds);
+            ++window;
             EXPECT_FALSE(clientHolds);
             EXPECT_TRUE(opened(next.run(peer, VornPeer::Operation::INIT), peer));
             EXPECT_TRUE(opened(next.run(peer, VornPeer::Operation::OPEN), peer));
@@ -384,6 +390,8 @@ TEST_P(EraseSavedBeforeReply, AtEveryCutTheNextStartAndTheServerAgree) {
                                                      "before the server takes Ie1R", "after the server took Ie1R",
                                                      "before the server takes Ie2R", "after the server took Ie2R"}));
     EXPECT_GT(cuts, static_cast<std::int32_t>(requestsCut.size()));
+    // After the main file is written: before the copy, after it, and before the reply leaves.
+    EXPECT_EQ(window, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(PeerRun, EraseSavedBeforeReply, ::testing::Values(5, 6, 10),

@@ -199,15 +199,15 @@ def vectors():
     put("objectkey.enciphered", sync_encrypt(shared, None, OBJECT_KEY_IV_NUMBER, object_key))
 
     # The secrets derived from one secret by their labels: the meeting room's
-    # id and the link's secondary secret (the whole HMAC), the init secrets of
-    # a local factor and of the replica factor (cut to 128 bits), the off-line
-    # reference's init secret (the whole HMAC).
+    # id and the link's secondary secret, the init secrets of a local factor
+    # and of the replica factor for 128-bit keys (the longest prefix of whole
+    # keys: all 32 bytes), the off-line reference's init secret.
     secret = bytes(range(0x60, 0x80))
     put("labels.secret", secret)
     put("labels.meetingRoom", mac(secret, MEETING_ROOM))
     put("labels.localLink", mac(secret, LOCAL_LINK))
-    put("labels.localFactor", mac(secret, LOCAL_FACTOR)[:16])
-    put("labels.replica", mac(secret, REPLICA)[:16])
+    put("labels.localFactor", mac(secret, LOCAL_FACTOR)[:32])
+    put("labels.replica", mac(secret, REPLICA)[:32])
     put("labels.offLine", mac(secret, OFF_LINE))
     # The first init signature with key agreement: the session MAC of the transcript.
     transcript = b"II" + b"auth-0001" + b"provider"
