@@ -69,12 +69,17 @@ TEST_F(ServersTest, RefusedRemovalIsNotRemembered) {
     EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_ERR);
     EXPECT_TRUE(world.store->getEvent().empty());
     EXPECT_FALSE(logged("removeTheVuxLfs sp.a"));
-    // A server that made it, or that no longer knows the user, answers OK to the caller.
+}
+
+// A server that no longer knows the user counts as done; a removal made
+// before answers OK without another run.
+TEST_F(ServersTest, AServerWithoutTheUserCountsAsRemoved) {
+    auto removed = identity("sp.a", kA);
     server(kA, NestedScript().returns(RC::VUX_RC_UU));
     EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_OK);
     EXPECT_EQ(world.store->getEvent().size(), 1u);
-    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_OK);  // made before
-    EXPECT_EQ(world.exchanges().size(), 2u);
+    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_OK);
+    EXPECT_EQ(world.exchanges().size(), 1u);
 }
 
 TEST_F(ServersTest, ReplicaRemovalMarksTheNestedRun) {
