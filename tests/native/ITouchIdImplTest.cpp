@@ -77,11 +77,11 @@ TEST(ITouchIdImpl, AReplyAfterTheObjectWentIsHarmless) {
     }
     ASSERT_TRUE(system->pending);
     EXPECT_EQ(system->reasons, std::vector<std::string>{"x"});
-    // The late reply reaches nothing: no status is kept and nothing is logged
-    // (the sanitizers see any touch of the gone object).
+    // The late reply lands in the status the reply owns, not in the gone
+    // object (the sanitizers see any touch of it), and is handled as any reply.
     test::LogCapture log;
     system->pending(true, 0);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"[KeychainUtil]: User is authenticated successfully\n"});
 }
 
 TEST(ITouchIdImpl, BiometryTypeFromTheReportElseTheModelList) {

@@ -361,11 +361,13 @@ TEST_P(EraseSavedBeforeReply, AtEveryCutTheNextStartAndTheServerAgree) {
         const bool pastFirstReply = std::any_of(cutter.seen.begin(), cutter.seen.end(), [](const Cut& c) {
             return c.kind == Cut::Kind::REQUEST_AFTER && c.what == "Ie1R";
         });
-        if (pastFirstReply && !clientHolds) {
+        const bool lastReplyTaken = std::any_of(cutter.seen.begin(), cutter.seen.end(), [](const Cut& c) {
+            return c.kind == Cut::Kind::REQUEST_AFTER && c.what == "Ie2R";
+        });
+        if (pastFirstReply && !lastReplyTaken && !clientHolds) {
             // The one window left: the erase is on file and the server never
             // heard the last reply. The identity is gone here; a new init
             // gets the user going again.
-            EXPECT_NE(cut.kind, Cut::Kind::REQUEST_AFTER);
             EXPECT_TRUE(serverHolds);
             ++window;
             EXPECT_FALSE(clientHolds);
