@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "PeerCrypto.h"
+#include "vectors/ProtocolVectorFile.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreExtObjectProfile.h"
 #include "core/VornCoreMath.h"
@@ -23,39 +22,10 @@ namespace {
 // client and the peer: both must reproduce them.
 class ProtocolVectors : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        std::ifstream in(std::string(VORN_SOURCE_DIR) + "/tests/tools/vectors/protocol-vectors.txt");
-        ASSERT_TRUE(in) << "protocol-vectors.txt";
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#') {
-                continue;
-            }
-            std::istringstream fields(line);
-            std::string name;
-            std::string value;
-            fields >> name >> value;
-            values()[name] = value;
-        }
-    }
+    static void SetUpTestSuite() { ASSERT_FALSE(values().empty()) << "protocol-vectors.txt"; }
 
-    static std::map<std::string, std::string>& values() {
-        static std::map<std::string, std::string> v;
-        return v;
-    }
-
-    static Bytes hex(const std::string& name) {
-        const auto found = values().find(name);
-        EXPECT_NE(found, values().end()) << name;
-        Bytes out;
-        if (found == values().end()) {
-            return out;
-        }
-        for (std::size_t i = 0; i + 1 < found->second.size(); i += 2) {
-            out.push_back(static_cast<std::uint8_t>(std::stoi(found->second.substr(i, 2), nullptr, 16)));
-        }
-        return out;
-    }
+    static const std::map<std::string, std::string>& values() { return test::protocolVectors(); }
+    static Bytes hex(const std::string& name) { return test::protocolVectorBytes(name); }
 
     // HmacSHA256, AES/CBC/PKCS5Padding with 128-bit keys, SHA-256, UTF-8, secp256r1.
     static VornCoreSecurityProfile profile() {

@@ -226,6 +226,40 @@ def vectors():
         iv = mac(label, LOCAL + b"0")[:16]
         put("local." + name + ".iv", iv)
         put("local." + name + ".cipher", aes_cbc(local_key, iv, local_plain))
+
+    # The protection calls of the crypto layer over one sentence: session
+    # encryption with a 256-bit key at counter 7 in both directions and with
+    # a 128-bit key at counter -3 (its sign written), the session MAC under
+    # HmacSHA512, local protection with an IV secret of its own, the
+    # synchronisation cipher with and without extra characters before the
+    # counter, and a 160-bit HmacSHA1 key padded with zero bytes to 256 bits.
+    fox = b"The quick brown fox jumps over the lazy dog"
+    put("symmetric.plain", fox)
+    session = b"session secret of the exchange"
+    put("symmetric.session.secret", session)
+    key256 = mac(session, SESSION_ENCRYPTION)
+    put("symmetric.session.client7", aes_cbc(key256, mac(session, CLIENT_IV + b"7")[:16], fox))
+    put("symmetric.session.server7", aes_cbc(key256, mac(session, SERVER_IV + b"7")[:16], fox))
+    put("symmetric.session.client8", aes_cbc(key256, mac(session, CLIENT_IV + b"8")[:16], fox))
+    put("symmetric.session.clientMinus3",
+        aes_cbc(key256[:16], mac(session, CLIENT_IV + b"-3")[:16], fox))
+    mac_key = hmac.new(b"s", SESSION_SIGNATURE, hashlib.sha512).digest()
+    put("symmetric.signature512", hmac.new(mac_key, fox, hashlib.sha512).digest())
+    local_secret = b"local secret"
+    local_iv_secret = b"iv secret"
+    put("symmetric.local.secret", local_secret)
+    put("symmetric.local.ivSecret", local_iv_secret)
+    put("symmetric.local.cipher",
+        aes_cbc(mac(local_secret, LOCAL)[:16], mac(local_iv_secret, LOCAL + b"0")[:16], fox))
+    sync_secret = b"sync secret"
+    put("symmetric.sync.secret", sync_secret)
+    sync_key = mac(sync_secret, SYNC_KEY)[:16]
+    put("symmetric.sync.cipher5", aes_cbc(sync_key, mac(sync_secret, SYNC_IV + b"5")[:16], fox))
+    put("symmetric.sync.cipherAB5", aes_cbc(sync_key, mac(sync_secret, SYNC_IV + b"AB5")[:16], fox))
+    sha1_key = hmac.new(b"k", LOCAL, hashlib.sha1).digest() + bytes(12)
+    encryptor = Cipher(algorithms.AES(sha1_key), modes.ECB()).encryptor()
+    padder = padding.PKCS7(128).padder()
+    put("symmetric.sha1Ecb", encryptor.update(padder.update(fox) + padder.finalize()) + encryptor.finalize())
     return out
 
 
