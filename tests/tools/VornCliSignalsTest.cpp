@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "../platform/TempDirectory.h"
+#include "PeerObjects.h"
 #include "RefFault.h"
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
@@ -26,11 +29,12 @@ namespace {
 
 constexpr std::chrono::milliseconds WATCHDOG{30000};
 
-// The command line as a program, its output and errors into files.
-pid_t startProgram(const std::vector<std::string>& args, const std::string& output) {
+// The command line as a program, its output and errors into files, its
+// input from `input` (nothing when none).
+pid_t startProgram(const std::vector<std::string>& args, const std::string& output, int input = -1) {
     const pid_t child = ::fork();
     if (child == 0) {
-        const int null = ::open("/dev/null", O_RDONLY);
+        const int null = input >= 0 ? input : ::open("/dev/null", O_RDONLY);
         const int file = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int errors = ::open((output + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(null, 0);
@@ -71,6 +75,27 @@ std::optional<int> awaitEnd(pid_t child) {
 std::string contentOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Waits (at most the watchdog's time) until the file holds `text`.
+bool awaitText(const std::string& path, const std::string& text) {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + WATCHDOG;
+    bool found = false;
+    while (!(found = contentOf(path).find(text) != std::string::npos)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{watch, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) != 1) {
+            break;
+        }
+        char events[4096];
+        [[maybe_unused]] const ssize_t got = ::read(watch, events, sizeof events);
+    }
+    ::close(watch);
+    return found;
 }
 
 struct SignalRow {
@@ -146,6 +171,50 @@ TEST_P(CliSignals, TheRunEndsThroughItsCancelAndTheIdentityStillOpens) {
         << contentOf(output);
 
     // The next start reads the store, and the server and the client agree on the identity.
+    EXPECT_EQ(inProcess(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::SUCCESS)
+        << err.str() << " / " << peer->peer().lastFailure();
+}
+
+// A run waiting for the user to type the personal code (an extended use
+// that makes the personal factor, the code read from standard input, which
+// the test holds open and never writes): the first signal ends it as the
+// recall does.
+TEST_P(CliSignals, ARunWaitingForThePersonalCodeEndsAtTheFirstSignal) {
+    const SignalRow& row = GetParam();
+    ASSERT_EQ(inProcess(server.newLaunch(RefProtocolSide::Run::INIT, true).callback), VornCli::SUCCESS) << err.str();
+
+    const std::string launch = server.newLaunch(RefProtocolSide::Run::OPEN, true).callback;
+    PeerSetup& setup = peer->peer().setup();
+    setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_VERIFY_LF).getValue());
+    setup.xu2Parameters = {PeerObjects::text(VornObjectParameter::VO_PAR_OBJECT_OWNER_NAME, setup.spid),
+                           PeerObjects::text(VornObjectParameter::VO_PAR_OBJECT_TYPE,
+                                             *EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue()),
+                           PeerObjects::text(VornObjectParameter::VOMP_USE_PERSONAL_FACTOR, ""),
+                           PeerObjects::text(VornObjectParameter::VO_PAR_WAITING_MESSAGE, "XW"),
+                           PeerObjects::text(VornObjectParameter::VO_PAR_WAITING_DELAY, "1")};
+    peer->peer().expect(VornPeer::Operation::EXUSE);
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    const std::string output = directory.sub("out.txt");
+    std::ofstream(output + ".err", std::ios::trunc).flush();  // watched before the program writes it
+    std::vector<std::string> args = arguments(launch);
+    args.erase(std::find(args.begin(), args.end(), "--yes"));
+    const pid_t program = startProgram(args, output, input[0]);
+    ::close(input[0]);
+    ASSERT_GT(program, 0);
+    const bool asked = awaitText(output + ".err", "personal code: ");
+    ::kill(program, row.signal);
+    const std::optional<int> status = awaitEnd(program);
+    ::close(input[1]);
+    ASSERT_TRUE(asked) << contentOf(output + ".err");
+    ASSERT_TRUE(status) << "the program did not end at the first signal";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+    EXPECT_EQ(WEXITSTATUS(*status), row.status) << contentOf(output + ".err");
+    EXPECT_NE(contentOf(output).find("status: ended by signal " + std::to_string(row.signal)), std::string::npos)
+        << contentOf(output);
+
+    // The store is as the run left it: the identity still opens.
+    setup.xu2Parameters.clear();
     EXPECT_EQ(inProcess(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::SUCCESS)
         << err.str() << " / " << peer->peer().lastFailure();
 }

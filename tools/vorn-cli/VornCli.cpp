@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "ConsoleGui.h"
+#include "ConsoleInput.h"
 #include "app/LaunchChannel.h"
 #include "app/VornInitAction.h"
 #include "app/VornPersistenceFileCN1.h"
@@ -241,22 +242,28 @@ void VornCli::scrubArguments(int argc, char** argv) {
 }
 
 int VornCli::run(std::vector<std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
+    ConsoleInput input(in);
+    return run(std::move(args), input, out, err);
+}
+
+int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& out, std::ostream& err) {
     std::optional<Options> options = parse(args);
     if (!options) {
         usage(err);
         return BAD_LAUNCH;
     }
     // SIGTERM and SIGINT end the run as the user's recall does: the run's own
-    // cancel, and the exchange it waits on is dropped; the store is then
-    // written as the run left it. A second signal ends the process at once
-    // (a run waiting for an answer on standard input does not see the cancel).
+    // cancel, the exchange it waits on is dropped and a wait for the user's
+    // answer ends unanswered; the store is then written as the run left it.
+    // A second signal ends the process at once.
     std::atomic<int> signalled{0};
-    const TerminationSignals signals([&signalled](int number) {
+    const TerminationSignals signals([&signalled, &in](int number) {
         if (signalled.exchange(number) != 0) {
             std::_Exit(SIGNALLED + number);
         }
         VornCorePublic::cancelAll();
         HttpClient::abortExchangesUnderWay();
+        in.interrupt();
     });
     try {
         const std::string directory = options->store.value_or(defaultStore());

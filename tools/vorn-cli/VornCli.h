@@ -7,6 +7,8 @@
 
 namespace vorn {
 
+class ConsoleInput;
+
 // vorn-cli [--store DIR] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH: runs
 // one launch text ("kelmar://callback?..." or its https link) through the
 // login processor and the SOAP sender, with the client wired as the program
@@ -23,7 +25,9 @@ public:
     static constexpr int SIGNALLED = 128;
 
     // `args` without the program name; the personal code in them is wiped
-    // once read.
+    // once read. A signal also ends a read of `in` under way.
+    static int run(std::vector<std::string> args, ConsoleInput& in, std::ostream& out, std::ostream& err);
+    // The same over lines of a stream.
     static int run(std::vector<std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
     // Overwrites the personal code in the process's own arguments, which the
     // user's other processes can read while it runs; call it once they are copied.
