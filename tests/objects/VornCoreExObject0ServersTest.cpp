@@ -183,7 +183,7 @@ TEST_F(ServersTest, UnknownStatusTextIsUnsupported) {
     server(kA, NestedScript().waitAnswers({params({{P::VOMP_R_STATUS, "MAYBE"}})}));
     expectUnsupported([&] { objects().fixCodeQr(fixCodeInput({}), 0, world.env, nullptr); });
     request({params({{P::VOMP_R_STATUS, "MAYBE"}})});
-    expectUnsupported([&] { mgmt().evalSyncVornMaps(engine()); });
+    expectRefusedBeforeAnything([&] { mgmt().evalSyncVornMaps(engine()); });
 }
 
 // ------------------------------------------------------------------ server maps
@@ -300,7 +300,7 @@ TEST_F(ServersTest, CleanupCarriesTheChainSuccessor) {
     EXPECT_EQ(world.calls[0].mode, 1);
 
     request({params({{P::VOMP_VSA_SECRET_ID, "chain-7"}})});
-    expectUnsupported([&] { mgmt().cleanupHomeVornMap(chars("sp.a"), std::string(kA), *source, engine()); });
+    expectRefusedBeforeAnything([&] { mgmt().cleanupHomeVornMap(chars("sp.a"), std::string(kA), *source, engine()); });
     EXPECT_EQ(world.calls.size(), 1u);
 }
 
