@@ -311,16 +311,7 @@ TEST(ServerRemovalReport, TheScreenNamesTheServersThatRefusedOrWereNotReached) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         LoginRig rig;
-        FactorScript& script = rig.scriptFactors(row.code);
-        for (const auto& s : row.removed) {
-            script.removal.addRemoved(s);
-        }
-        for (const auto& s : row.refused) {
-            script.removal.addRefused(s);
-        }
-        for (const auto& s : row.unreachable) {
-            script.removal.addUnreachable(s);
-        }
+        rig.scriptFactors(row.code).reportRemoval(row.removed, row.refused, row.unreachable);
         rig.gui->answers = {1};
         auto provider = std::make_shared<VornProviderRecord>();
         provider->setName(std::string("sp.example"));

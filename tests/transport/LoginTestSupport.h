@@ -75,6 +75,21 @@ struct FactorScript {
     bool allowComfortFactor = false;
     VornCoreRemovalReport removal;  // what a removal reports
     int calls = 0;
+
+    // The removal reports these servers as removed, refused and not reached.
+    void reportRemoval(const std::vector<std::string>& removed, const std::vector<std::string>& refused,
+                       const std::vector<std::string>& unreachable) {
+        removal = VornCoreRemovalReport();
+        for (const auto& s : removed) {
+            removal.addRemoved(s);
+        }
+        for (const auto& s : refused) {
+            removal.addRefused(s);
+        }
+        for (const auto& s : unreachable) {
+            removal.addUnreachable(s);
+        }
+    }
 };
 
 class ScriptedFactors : public VornCoreLocalFactorPort {
