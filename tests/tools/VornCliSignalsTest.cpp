@@ -193,6 +193,7 @@ TEST_P(CliSignals, ARunWaitingForThePersonalCodeEndsAtTheFirstSignal) {
                            PeerObjects::text(VornObjectParameter::VO_PAR_WAITING_MESSAGE, "XW"),
                            PeerObjects::text(VornObjectParameter::VO_PAR_WAITING_DELAY, "1")};
     peer->peer().expect(VornPeer::Operation::EXUSE);
+    (void)server.requests();  // the server's lock hands the changed peer to its threads
     int input[2];
     ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
     const std::string output = directory.sub("out.txt");
@@ -214,7 +215,6 @@ TEST_P(CliSignals, ARunWaitingForThePersonalCodeEndsAtTheFirstSignal) {
         << contentOf(output);
 
     // The store is as the run left it: the identity still opens.
-    setup.xu2Parameters.clear();
     EXPECT_EQ(inProcess(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::SUCCESS)
         << err.str() << " / " << peer->peer().lastFailure();
 }
