@@ -139,6 +139,20 @@ protected:
         return false;
     }
 
+    // The program ended at the first signal through its run's cancel; the
+    // next start reads the store, and the server and the client agree on
+    // the identity.
+    void endedByTheSignalAndStillOpens(const std::optional<int>& status, const SignalRow& row,
+                                       const std::string& output) {
+        ASSERT_TRUE(status) << "the program did not end at the first signal";
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
+        EXPECT_EQ(WEXITSTATUS(*status), row.status) << contentOf(output + ".err");
+        EXPECT_NE(contentOf(output).find("status: ended by signal " + std::to_string(row.signal)), std::string::npos)
+            << contentOf(output);
+        EXPECT_EQ(inProcess(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::SUCCESS)
+            << err.str() << " / " << peer->peer().lastFailure();
+    }
+
     test::TempDirectory directory;
     std::shared_ptr<RefPeerProtocolSide> peer = std::make_shared<RefPeerProtocolSide>();
     RefServer server{RefServerOptions{}, peer};
@@ -164,15 +178,7 @@ TEST_P(CliSignals, TheRunEndsThroughItsCancelAndTheIdentityStillOpens) {
     server.releaseSlow();
     server.clearFaults();
     ASSERT_TRUE(held);
-    ASSERT_TRUE(status) << "the program did not end";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
-    EXPECT_EQ(WEXITSTATUS(*status), row.status) << contentOf(output + ".err");
-    EXPECT_NE(contentOf(output).find("status: ended by signal " + std::to_string(row.signal)), std::string::npos)
-        << contentOf(output);
-
-    // The next start reads the store, and the server and the client agree on the identity.
-    EXPECT_EQ(inProcess(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::SUCCESS)
-        << err.str() << " / " << peer->peer().lastFailure();
+    endedByTheSignalAndStillOpens(status, row, output);
 }
 
 // A run waiting for the user to type the personal code (an extended use
@@ -208,15 +214,7 @@ TEST_P(CliSignals, ARunWaitingForThePersonalCodeEndsAtTheFirstSignal) {
     const std::optional<int> status = awaitEnd(program);
     ::close(input[1]);
     ASSERT_TRUE(asked) << contentOf(output + ".err");
-    ASSERT_TRUE(status) << "the program did not end at the first signal";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
-    EXPECT_EQ(WEXITSTATUS(*status), row.status) << contentOf(output + ".err");
-    EXPECT_NE(contentOf(output).find("status: ended by signal " + std::to_string(row.signal)), std::string::npos)
-        << contentOf(output);
-
-    // The store is as the run left it: the identity still opens.
-    EXPECT_EQ(inProcess(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::SUCCESS)
-        << err.str() << " / " << peer->peer().lastFailure();
+    endedByTheSignalAndStillOpens(status, row, output);
 }
 
 INSTANTIATE_TEST_SUITE_P(VornCli, CliSignals,
