@@ -10,6 +10,7 @@
 #include "core/VornCoreR5Convertor.h"
 #include "core/VornCoreRunPort.h"
 #include "vocabulary/CoreErrors.h"
+#include "vocabulary/IOException.h"
 #include "vocabulary/IdRecordStatusType.h"
 
 namespace vorn {
@@ -144,7 +145,6 @@ VornCoreEngine::Request VornCoreEngine::ie2(const KELMARresponse& response) {
         lf.setCurrentVornSharedSecretId(std::numeric_limits<std::int64_t>::min());
         lf.resetMyHomeVux();
         lf.clearReplicaVuxSpid();
-        requireSaved(lf.syncStore());
     }
     auto request = authMethod4_->ie2(*actIdRecord_, response);
     if (version >= 10) {
@@ -153,12 +153,23 @@ VornCoreEngine::Request VornCoreEngine::ie2(const KELMARresponse& response) {
         if (!replicaDelete_) {
             lf.removeRF(actIdRecord_->getSpid());
         }
-        requireSaved(lf.syncStore());
     }
     if (!request || !request->getIe2R()) {
         unsupported();
     }
+    // The server forgets the identity when it takes this reply: the file holds
+    // the erase, whole, before the reply leaves. Written once here, never with
+    // the factors gone and the identity still on. A store that cannot be
+    // written ends the run before the server hears of it, and the identity
+    // stays in use here as it stays at the server.
+    const VornCoreIdRecord kept = *actIdRecord_;
     actIdRecord_->deleteIdRecord(lf);
+    try {
+        requireSaved(vornCore_->getStore().syncStore());
+    } catch (const IOException&) {
+        *actIdRecord_ = kept;
+        throw;
+    }
     vornCore_->getIO().deleteDisplaySP(spid_, index_);
     return request;
 }

@@ -371,8 +371,13 @@ VornCoreEngine::Request VornCoreEngine::ri2(const KELMARresponse& response) {
         unsupported();
     }
     if (outVersion() >= 6) {
-        // Removing the replica factor and resetting the home server wait for
+        // The server revokes this identity's replica factor once it sent this
+        // message, whatever becomes of the re-init, and takes only the revoked
+        // form from then on: the factor goes here, and the file holds that
+        // before anything else is sent. Resetting the home server waits for
         // the server's confirmation of the new identity (ri3).
+        localFactorMain_->removeMyReplicaFactor(spid_, std::nullopt, false);
+        requireSaved(vornCore_->getStore().syncStore());
         if (localFactorMain_->isHomeVux() && !localFactorMain_->isMyHomeVux(spidText())) {
             if (vornCommunication_) {
                 secondaryVornCore_ = primaryVornCore_;
@@ -452,7 +457,6 @@ void VornCoreEngine::ri3(const KELMARresponse& response) {
     if (R5.doVornStatusSP(ri3.getStatusSp()) == VornReturnCode::VORN_RC_OK) {
         const auto stored = vornCore_->getMemory().findRecord(spid_, index_);
         if (outVersion() >= 6) {
-            localFactorMain_->removeMyReplicaFactor(spid_, std::nullopt, false);
             if (localFactorMain_->isHomeVux() && localFactorMain_->isMyHomeVux(spidText())) {
                 localFactorMain_->resetMyHomeVux();
             }

@@ -40,8 +40,8 @@ void VornCoreExObjectPort::doSmsProofing2(VornCoreIdRecord&, VornCoreRunEngine&,
     unsupported();
 }
 
-void VornCoreExObjectPort::doOneVuxRemove(VornCoreRunEngine&, const VornCoreIdRecord&, std::int64_t, const OptChars&,
-                                          bool) {
+VornReturnCode VornCoreExObjectPort::doOneVuxRemove(VornCoreRunEngine&, const VornCoreIdRecord&, std::int64_t,
+                                                    const OptChars&, bool) {
     unsupported();
 }
 

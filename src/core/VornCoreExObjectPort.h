@@ -154,8 +154,9 @@ public:
     virtual void setAutoVerifyLocalFactorInit(bool /*value*/) {}
     virtual bool isAutoVerifyLocalFactorInit() const { return false; }
     // A server removal: asks the removed server in a nested run, once per
-    // event (id, time stamp, provider).
-    virtual void doOneVuxRemove(VornCoreRunEngine& engine, const VornCoreIdRecord& removed, std::int64_t timeStamp,
+    // event (id, time stamp, provider). VORN_RC_OK when the server made the
+    // removal (now or before, or no longer knows the user), else its status.
+    virtual VornReturnCode doOneVuxRemove(VornCoreRunEngine& engine, const VornCoreIdRecord& removed, std::int64_t timeStamp,
                                 const OptChars& eventId, bool replica);
     // Asks the home server to drop a server from its map: VORN_RC_NTD when
     // there is no home server or the target is the home server.

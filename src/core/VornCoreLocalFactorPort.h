@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
+#include "core/VornCoreRemovalReport.h"
 #include "core/VornLocalFactorIndex.h"
 #include "vocabulary/Bytes.h"
 #include "vocabulary/AuthVectorType.h"
@@ -313,8 +314,11 @@ public:
     // --- what the public entry calls; each saves the store itself
     virtual VornReturnCode changePersonalFactor();
     virtual VornReturnCode recoverPersonalFactor();
-    // VORN_RC_NTD when there is no identity for the provider.
+    // VORN_RC_NTD when there is no identity for the provider; VORN_RC_OK (or
+    // the broadcast's code) only when the server made the removal, else the
+    // server's refusal. The report says server by server what was done.
     virtual VornReturnCode removeTheVux(const OptChars& spId);
+    virtual VornCoreRemovalReport getRemovalReport() const { return {}; }
     virtual VornReturnCode addComfortFactor(VornCoreRunPort& core);
     virtual VornReturnCode removeComfortFactor(VornCoreRunPort& core);
     virtual bool isAvailablePersonalFactor() { return false; }

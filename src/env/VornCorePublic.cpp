@@ -224,9 +224,14 @@ VornReturnCode VornCorePublic::recoverPersonalFactor(const std::shared_ptr<VornS
                            [](VornCoreLocalFactorPort& m, VornCore&) { return m.recoverPersonalFactor(); });
 }
 
-VornReturnCode VornCorePublic::removeTheVux(const std::string& spId, const std::shared_ptr<VornSender>& sender) {
+VornReturnCode VornCorePublic::removeTheVux(const std::string& spId, const std::shared_ptr<VornSender>& sender,
+                                            VornCoreRemovalReport* report) {
     return factorOperation(sender, REMOVE_THE_VUX, [&](VornCoreLocalFactorPort& m, VornCore&) {
-        return m.removeTheVux(VornCoreChars::fromUtf8(std::string_view(spId)));
+        const VornReturnCode code = m.removeTheVux(VornCoreChars::fromUtf8(std::string_view(spId)));
+        if (report != nullptr) {
+            *report = m.getRemovalReport();
+        }
+        return code;
     });
 }
 

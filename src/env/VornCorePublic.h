@@ -12,6 +12,7 @@
 #include "core/VornCoreBrowserVariable.h"
 #include "core/VornCoreEnv.h"
 #include "core/VornCoreInput.h"
+#include "core/VornCoreRemovalReport.h"
 #include "core/VornCoreResult.h"
 #include "core/VornSender.h"
 #include "platform/Sleeper.h"
@@ -85,7 +86,9 @@ public:
     VornCoreResult legacyOtpStart(const std::shared_ptr<VornSender>& sender, VornCoreInput& input);
     VornReturnCode changePersonalFactor(const std::shared_ptr<VornSender>& sender);
     VornReturnCode recoverPersonalFactor(const std::shared_ptr<VornSender>& sender);
-    VornReturnCode removeTheVux(const std::string& spId, const std::shared_ptr<VornSender>& sender);
+    // The report, when asked for, says server by server what the removal did.
+    VornReturnCode removeTheVux(const std::string& spId, const std::shared_ptr<VornSender>& sender,
+                                VornCoreRemovalReport* report = nullptr);
     VornReturnCode addComfortFactor(const std::shared_ptr<VornSender>& sender);
     VornReturnCode removeComfortFactor(const std::shared_ptr<VornSender>& sender);
     std::optional<std::vector<VornCoreBrowserVariable>> readBrowserVariables(const std::shared_ptr<VornSender>& sender,

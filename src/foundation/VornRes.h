@@ -41,6 +41,8 @@
     X(delete_sp) \
     X(delete_sp_ko) \
     X(delete_sp_ok) \
+    X(delete_sp_refused) \
+    X(delete_sp_unreachable) \
     X(devices) \
     X(done) \
     X(error) \

@@ -428,6 +428,10 @@ void WebGuiPrototype::dialogDeleteProvider() {
     invokeLater([this, provider] {
         if (const auto processor = getLoginProcessor()) {
             (void)processor->deleteSP(provider);
+            // A removal is no run, so nothing else brings its result up: the
+            // result page shows it until the user leaves it.
+            setScreen(VornCommand::FINISH);
+            refreshResources();
         }
     });
 }

@@ -276,6 +276,8 @@ public:
     VornReturnCode removeTheVux(const OptChars& spId) override;
     VornReturnCode removeTheVux(const std::shared_ptr<VornCoreIdRecord>& record, const OptChars& spid,
                                 const std::shared_ptr<VornLocalFactorExchange>& factor);
+    // What the last removal did, server by server.
+    VornCoreRemovalReport getRemovalReport() const override { return removalReport_; }
     void recallLocalFactor(const std::optional<std::string>& lfId) override;
 
     // --- the user-interface calls; a dialog without an answer counts as VORN_RC_NAU
@@ -395,6 +397,7 @@ public:
                                              VornObjectParameter direction) override;
 
 private:
+    VornCoreRemovalReport removalReport_;
     using Lock = std::unique_lock<std::recursive_mutex>;
 
     Lock lock();

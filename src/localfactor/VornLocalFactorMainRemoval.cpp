@@ -27,6 +27,7 @@ using namespace localfactor_main_detail;
 // ---------------------------------------------------------------- removal of a server and recall
 
 VornReturnCode VornLocalFactorMain::removeTheVux(const OptChars& spId) {
+    removalReport_ = VornCoreRemovalReport();
     const auto record = findRecord(spId);
     if (!record) {
         io_.deleteDisplaySP(spId, lfUserIndex_);
@@ -118,29 +119,41 @@ VornReturnCode VornLocalFactorMain::removeTheVux(const std::shared_ptr<VornCoreI
         rc = synchro_->doBroadcastToAll(servers, {message}, false);
     }
     VornCoreRunEngine& engine = getEngine();
+    const std::string removedSpid = VornCoreChars::toUtf8(spid).value_or("");
+    VornReturnCode removal = VornReturnCode::VORN_RC_UNKNOWN;
     try {
-        engine.getExtObjects().doOneVuxRemove(engine, *record, time, VornCoreChars::fromUtf8(std::string_view(eventId)),
-                                              false);
+        removal = engine.getExtObjects().doOneVuxRemove(engine, *record, time,
+                                                        VornCoreChars::fromUtf8(std::string_view(eventId)), false);
     } catch (const std::exception& error) {
         if (!Helpers::isSecondaryCommunicationError(error)) {
             throw;
         }
         // The server keeps the identity: nothing more to tell its home server.
         Log::d(TAG, "the server to remove could not be reached");
+        removalReport_.addUnreachable(removedSpid);
         return VornReturnCode::VORN_RC_SCE;
     }
+    if (removal != VornReturnCode::VORN_RC_OK) {
+        // The server keeps the identity, and so do its map and the factors here.
+        removalReport_.addRefused(removedSpid);
+        return removal;
+    }
+    removalReport_.addRemoved(removedSpid);
     if (engine.getLocalFactorMain().isHomeVux()) {
+        const std::string homeSpid = VornCoreChars::toUtf8(getMyHomeVuxSpid()).value_or("");
         try {
             const VornReturnCode cleaned =
                 engine.getExtObjects().cleanupHomeVornMap(spid, record->getVuxUrl(), *record, engine);
             if (cleaned != VornReturnCode::VORN_RC_OK && cleaned != VornReturnCode::VORN_RC_NTD) {
-                Helpers::unsupported();
+                // The removal stands; only the home server's map still names the server.
+                removalReport_.addRefused(homeSpid);
             }
         } catch (const std::exception& error) {
             if (!Helpers::isSecondaryCommunicationError(error)) {
                 throw;
             }
             Log::d(TAG, "the home server could not be reached");
+            removalReport_.addUnreachable(homeSpid);
             return VornReturnCode::VORN_RC_SCE;
         }
     }

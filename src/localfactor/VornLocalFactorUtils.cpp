@@ -160,8 +160,24 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getComfortFactorS
 
 // ---------------------------------------------------------------- success confirmation
 
+void VornLocalFactorUtils::setPersonalFactorSubstitutesComfortFactor(bool flag) {
+    personalFactorSubstitutesComfortFactor_ = flag;
+    if (!flag) {
+        return;
+    }
+    // The comfort factor's buffered secret now answers for the personal
+    // factor, so that the buffer lookup, which then asks for a personal-factor
+    // entry, finds it.
+    const auto comfort = main_.getTmpRecordAt(main_.getTmpComfortFactorIndex());
+    const auto personal = main_.getTmpRecordAt(main_.getTmpPersonalFactorIndex());
+    if (comfort && personal && comfort != personal) {
+        personal->setLocalFactorSecret(comfort->getLocalFactorSecret(), comfort->getLocalFactorTechnologyIndex(),
+                                       LocalFactorIndex::PERSONAL_FACTOR);
+    }
+}
+
 void VornLocalFactorUtils::confirmSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine, std::int32_t lfIndex,
-                                          AuthVectorType item, VornObjectParameter) {
+                                          AuthVectorType item, VornObjectParameter replicaRole) {
     if (main_.getPersonalFactorIndex() == NOT_FOUND) {
         return;
     }
@@ -180,18 +196,28 @@ void VornLocalFactorUtils::confirmSuccess(VornCoreIdRecord& record, VornCoreEngi
         provider.setNewReferenceId(NOT_FOUND);
         provider.setNewReferenceTimeStamp(VornCoreSystemIO::getInstance().getUtcCurrentTimeMillis());
     };
-    const auto guard = main_.lockStore();
-    const auto provider = factor->getSpRecordBySpid(record.getSpid(), item);
-    if (!provider || !provider->getNewReferenceAuthValue()) {
-        return;
+    bool announce = false;
+    {
+        const auto guard = main_.lockStore();
+        const auto provider = factor->getSpRecordBySpid(record.getSpid(), item);
+        if (!provider || !provider->getNewReferenceAuthValue()) {
+            return;
+        }
+        // A pending reference becomes the reference only when the server said it took it.
+        const bool accepted =
+            engine.getActionInputRecord()->getExObjectStatus(P::VO_PROF_LF_NEW_REFERENCE_STATUS) == RC::VORN_RC_OK;
+        if (personalFactorReferenceChange_ && item == A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && accepted) {
+            promote(*provider);
+            announce = true;
+        } else if (comfortFactorReferenceChange_ && item == A::AUTH_VECTOR_ITEM_COMFORT_FACTOR && accepted) {
+            promote(*provider);
+        }
     }
-    // A pending reference becomes the reference only when the server said it took it.
-    const bool accepted = engine.getActionInputRecord()->getExObjectStatus(P::VO_PROF_LF_NEW_REFERENCE_STATUS) ==
-                          RC::VORN_RC_OK;
-    if (personalFactorReferenceChange_ && item == A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && accepted) {
-        promote(*provider);
-    } else if (comfortFactorReferenceChange_ && item == A::AUTH_VECTOR_ITEM_COMFORT_FACTOR && accepted) {
-        promote(*provider);
+    // The user's other servers and installations learn the new personal
+    // reference; the nested run goes without the store's lock.
+    if (announce) {
+        main_.getSynchro().doSynchronizeNewReferenceLf(lfIndex, record.getSpid(), engine.getVornCore().getEngine(),
+                                                       replicaRole);
     }
 }
 

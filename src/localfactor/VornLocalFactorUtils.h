@@ -147,7 +147,9 @@ public:
 
     // --- run flags
     bool isPersonalFactorSubstitutesComfortFactor() const { return personalFactorSubstitutesComfortFactor_; }
-    void setPersonalFactorSubstitutesComfortFactor(bool flag) { personalFactorSubstitutesComfortFactor_ = flag; }
+    // Setting it also moves the comfort factor's buffered secret into the
+    // personal factor's buffer (kind personal factor).
+    void setPersonalFactorSubstitutesComfortFactor(bool flag);
     // Another run's flag taken over: never touches the buffered secrets.
     void copyPersonalFactorSubstitutesComfortFactor(bool flag) { personalFactorSubstitutesComfortFactor_ = flag; }
     bool isMeetingRoomRequest() const { return meetingRoomRequest_; }

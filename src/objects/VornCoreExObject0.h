@@ -122,8 +122,9 @@ public:
     void finishSmsProofing(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
 
     // --- server removal and fix code
-    void doOneVuxRemove(VornCoreEnginePort& engine, const VornCoreIdRecord& removed, std::int64_t timeStamp,
-                        const OptChars& eventId, bool replica);
+    // VORN_RC_OK when the server made the removal, else its status.
+    VornReturnCode doOneVuxRemove(VornCoreEnginePort& engine, const VornCoreIdRecord& removed, std::int64_t timeStamp,
+                                  const OptChars& eventId, bool replica);
     bool isVuxRemove(VornCoreEnginePort& engine) const;
     // None when the first exchange did not end with VORN_RC_OK.
     std::optional<VornCoreResult> fixCodeQr(const VornCoreInput& input, std::int32_t index, const VornCoreEnv& env,

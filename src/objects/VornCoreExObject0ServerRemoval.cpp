@@ -15,12 +15,12 @@ using namespace object0_detail;
 
 // ------------------------------------------------------------------ server removal and fix code
 
-void VornCoreExObject0::doOneVuxRemove(VornCoreEnginePort& engine, const VornCoreIdRecord& removed,
-                                       std::int64_t timeStamp, const OptChars& eventId, bool replica) {
+VornReturnCode VornCoreExObject0::doOneVuxRemove(VornCoreEnginePort& engine, const VornCoreIdRecord& removed,
+                                                 std::int64_t timeStamp, const OptChars& eventId, bool replica) {
     VornCoreMemory& memory = engine.getCoreMemory();
     const auto event = memory.findEvent(eventId, engine.getIndex(), VornCoreEventType::VORN_EVENT_TYPE_VUX_DELETE);
     if (event && event->getTimeStamp() == timeStamp && event->getSpid() == removed.getSpid()) {
-        return;  // the removal was made before
+        return RC::VORN_RC_OK;  // the removal was made before
     }
     const std::string& url = requireUrl(removed.getVuxUrl());
     auto request = mgmtRequest(replica ? M::VOM_EXECUTE_VUX_REPLICA_REMOVE : M::VOM_EXECUTE_VUX_REMOVE);
@@ -40,13 +40,14 @@ void VornCoreExObject0::doOneVuxRemove(VornCoreEnginePort& engine, const VornCor
     // longer knows the user), so a failed removal is tried again when it is
     // reported again.
     if (status != RC::VORN_RC_OK && status != RC::VUX_RC_UU) {
-        return;
+        return status == RC::VORN_RC_UNKNOWN ? RC(RC::VORN_RC_ERR) : status;
     }
     auto done = std::make_shared<VornCoreEventRecord>(eventId, timeStamp, VornCoreEventType::VORN_EVENT_TYPE_VUX_DELETE,
                                                       engine.getIndex());
     done->setSpid(removed.getSpid());
     memory.addEvent(std::move(done));
     engine.getLocalFactorMain().removeTheVuxLfs(removed.getSpid());
+    return RC::VORN_RC_OK;
 }
 
 bool VornCoreExObject0::isVuxRemove(VornCoreEnginePort& engine) const {

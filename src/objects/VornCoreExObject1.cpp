@@ -107,6 +107,12 @@ void checkKeyRequest(std::int32_t count, const VornCoreExtObjectProfile& profile
     }
 }
 
+// The number of key pairs the run's first request asks for; none is 0.
+std::int32_t requestedKeys(VornCoreEnginePort& engine) {
+    const auto input = engine.getActionInputRecord();
+    return input->isActionParameter(P::VOMP_CRYPTO_GENERATE_KEYS) ? intOf(*input, P::VOMP_CRYPTO_GENERATE_KEYS) : 0;
+}
+
 // The profile settings that an Init request or a received record carries.
 void takeKeySettings(const VornCoreActionRecord& from, VornCoreExtObjectProfile& profile) {
     if (from.isActionParameter(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM)) {
@@ -190,6 +196,12 @@ void VornCoreExObject1::init(VornCoreIdRecord& idRecord, VornCoreEnginePort& eng
         }
         auto profile = newProfile(engine);
         takeKeySettings(*request, *profile);
+        // Keys that cannot be made are refused before the object joins the
+        // identity: a kept object would answer the next Init of its name
+        // with "nothing to do", and its keys would never be made.
+        if (const std::int32_t count = requestedKeys(engine); count > 0) {
+            checkKeyRequest(count, *profile);
+        }
         addManagementFirst(idRecord);
         idRecord.addExObjectRecord(std::move(record), std::move(profile));
         index = find(objectName_, M::VOM_INIT, idRecord);
@@ -237,8 +249,7 @@ void VornCoreExObject1::refreshEncryptionKeys(VornCoreIdRecord& idRecord, VornCo
         engine.setStatusVorn(RC::VORN_RC_NEO);
         return;
     }
-    const std::int32_t count =
-        input->isActionParameter(P::VOMP_CRYPTO_GENERATE_KEYS) ? intOf(*input, P::VOMP_CRYPTO_GENERATE_KEYS) : 0;
+    const std::int32_t count = requestedKeys(engine);
     if (count <= 0) {
         return;
     }

@@ -485,9 +485,9 @@ void VornCoreExObjectSet::evalSyncVornMaps(VornCoreRunEngine& engine) { manageme
 
 bool VornCoreExObjectSet::isVuxRemove(VornCoreRunEngine& engine) { return management_.isVuxRemove(port(engine)); }
 
-void VornCoreExObjectSet::doOneVuxRemove(VornCoreRunEngine& engine, const VornCoreIdRecord& removed,
-                                         std::int64_t timeStamp, const OptChars& eventId, bool replica) {
-    management_.doOneVuxRemove(port(engine), removed, timeStamp, eventId, replica);
+VornReturnCode VornCoreExObjectSet::doOneVuxRemove(VornCoreRunEngine& engine, const VornCoreIdRecord& removed,
+                                                   std::int64_t timeStamp, const OptChars& eventId, bool replica) {
+    return management_.doOneVuxRemove(port(engine), removed, timeStamp, eventId, replica);
 }
 
 VornReturnCode VornCoreExObjectSet::cleanupHomeVornMap(const OptChars& targetSpid,

@@ -110,8 +110,8 @@ public:
     void setLfSyncIsComfirmed() override { management_.setLfSyncIsComfirmed(); }
     void setAutoVerifyLocalFactorInit(bool value) override { management_.setAutoVerifyLocalFactorInit(value); }
     bool isAutoVerifyLocalFactorInit() const override { return management_.isAutoVerifyLocalFactorInit(); }
-    void doOneVuxRemove(VornCoreRunEngine& engine, const VornCoreIdRecord& removed, std::int64_t timeStamp,
-                        const OptChars& eventId, bool replica) override;
+    VornReturnCode doOneVuxRemove(VornCoreRunEngine& engine, const VornCoreIdRecord& removed, std::int64_t timeStamp,
+                                  const OptChars& eventId, bool replica) override;
     VornReturnCode cleanupHomeVornMap(const OptChars& targetSpid, const std::optional<std::string>& targetUrl,
                                       VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
     void doSynchronizeVornAction(VornCoreRunEngine& engine, const VornCoreActionRecord& action,

@@ -15,14 +15,15 @@ std::atomic<int> writeEnd{-1};
 struct sigaction previousTerm;
 struct sigaction previousInt;
 
-constexpr char kSignal = 's';
+constexpr char kTerm = 't';
+constexpr char kInt = 'i';
 constexpr char kStop = 'q';
 
-extern "C" void onTerminationSignal(int) {
+extern "C" void onTerminationSignal(int signal) {
     const int saved = errno;
     const int fd = writeEnd.load();
     if (fd >= 0) {
-        const char byte = kSignal;
+        const char byte = signal == SIGINT ? kInt : kTerm;
         [[maybe_unused]] ssize_t written = ::write(fd, &byte, 1);
     }
     errno = saved;
@@ -30,7 +31,10 @@ extern "C" void onTerminationSignal(int) {
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> onSignal) : onSignal_(std::move(onSignal)) {
+TerminationSignals::TerminationSignals(std::function<void()> onSignal)
+    : TerminationSignals(std::function<void(int)>([callback = std::move(onSignal)](int) { callback(); })) {}
+
+TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : onSignal_(std::move(onSignal)) {
     if (::pipe2(pipe_, O_CLOEXEC) != 0) {
         throw std::system_error(errno, std::generic_category(), "pipe for termination signals");
     }
@@ -65,7 +69,7 @@ void TerminationSignals::watch() {
         if (got <= 0 || byte == kStop) {
             return;
         }
-        onSignal_();
+        onSignal_(byte == kInt ? SIGINT : SIGTERM);
     }
 }
 

@@ -12,6 +12,8 @@ namespace vorn {
 class TerminationSignals {
 public:
     explicit TerminationSignals(std::function<void()> onSignal);
+    // The callback is told which signal came (SIGTERM or SIGINT).
+    explicit TerminationSignals(std::function<void(int)> onSignal);
     ~TerminationSignals();
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
@@ -19,7 +21,7 @@ public:
 private:
     void watch();
 
-    std::function<void()> onSignal_;
+    std::function<void(int)> onSignal_;
     int pipe_[2] = {-1, -1};
     std::thread watcher_;
 };

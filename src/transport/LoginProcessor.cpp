@@ -505,16 +505,30 @@ bool LoginProcessor::deleteSP(const std::shared_ptr<VornProviderRecord>& provide
         showColoured(&VornRes::get_reason_failure_not_accept_user, VornProcessStatus::Red);
         return true;
     }
-    if (vornCorePublic_->removeTheVux(name, getVornSender("")) == VornReturnCode::VORN_RC_OK) {
+    VornCoreRemovalReport report;
+    const bool removed = vornCorePublic_->removeTheVux(name, getVornSender(""), &report) == VornReturnCode::VORN_RC_OK;
+    // The servers that refused their part, or were not reached, are named.
+    std::string message = text(removed ? &VornRes::get_delete_sp_ok : &VornRes::get_delete_sp_ko).value_or("");
+    const auto append = [&](std::optional<std::string> (VornRes::*key)() const, const std::vector<std::string>& spids) {
+        if (spids.empty()) {
+            return;
+        }
+        message += " " + text(key).value_or("");
+        for (std::size_t i = 0; i < spids.size(); ++i) {
+            message += (i == 0 ? " " : ", ") + spids[i];
+        }
+    };
+    append(&VornRes::get_delete_sp_refused, report.getRefused());
+    append(&VornRes::get_delete_sp_unreachable, report.getUnreachable());
+    if (removed) {
         if (workflow_->getVornPersistence()) {
             workflow_->getVornPersistence()->deleteProviderBySpId(name);
         }
         workflow_->deleteDisplaySP(VornCoreChars::fromUtf8(std::string_view(name)), 0);
-        showColoured(&VornRes::get_delete_sp_ok, VornProcessStatus::Green);
-        return false;
     }
-    showColoured(&VornRes::get_delete_sp_ko, VornProcessStatus::Red);
-    return true;
+    workflow_->guiSetupDisplay(message, removed ? VornProcessStatus::Green : VornProcessStatus::Red, std::nullopt,
+                               std::nullopt, std::nullopt, -1, std::nullopt);
+    return !removed;
 }
 
 bool LoginProcessor::isLfAvaible() {

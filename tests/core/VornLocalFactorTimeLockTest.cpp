@@ -118,6 +118,29 @@ TEST(LocalFactorTimeLock, ABundleOfTwoKeepsCountingAnUnfinishedBundle) {
     EXPECT_EQ(lock.getBundleLockLimit(), t0 + 3600000);
 }
 
+TEST(LocalFactorTimeLock, AFailureCountedWhileALockRunsDoesNotEndItEarly) {
+    ClockScope clock(t0);
+    VornLocalFactorTimeLock lock;
+    lock.createTimeLock(3600, 2);
+    lock.setImplicitFailure();
+    lock.setImplicitFailure();
+    ASSERT_TRUE(locked(lock));
+    const std::int64_t limit = lock.getBundleLockLimit();
+    ASSERT_EQ(limit, t0 + 3600000);
+    // A third attempt during the lock starts a bundle of its own: the lock runs on.
+    for (const std::int64_t at : {t0 + 100000, t0 + 3599999}) {
+        clock.clock().set(at);
+        lock.setImplicitFailure();
+        EXPECT_TRUE(locked(lock)) << at;
+        EXPECT_TRUE(locked(lock, true)) << at;
+        EXPECT_EQ(lock.getBundleLockLimit(), limit) << at;
+        EXPECT_GT(lock.getUnlockRemainingTime(), 0) << at;
+    }
+    clock.clock().set(limit);
+    EXPECT_TRUE(locked(lock));  // the fourth failure completed the second bundle
+    EXPECT_GT(lock.getBundleLockLimit(), limit);
+}
+
 TEST(LocalFactorTimeLock, AnAttemptCountedInAdvanceCanBeLeftOut) {
     ClockScope clock(t0);
     VornLocalFactorTimeLock lock;

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "TestErrors.h"
 #include "TestHex.h"
-#include "crypto/CryptoAdapter.h"
-#include "crypto/ProtocolLabels.h"
+#include "../tools/vectors/ProtocolVectorFile.h"
 #include "crypto/TextEncoding.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/SecureBytes.h"
@@ -136,46 +137,46 @@ TEST(VornCryptoServicesCipher, LengthAndModeTables) {
 
 constexpr const char* CBC = "AES/CBC/PKCS5Padding";
 
-// The key and IV a protection call must use, derived here from the labels.
-Bytes expectedCbc(const Bytes& secret, std::string_view keyLabel, const Bytes& ivSecret, const Bytes& ivInput,
-                  std::size_t keyLength) {
-    Bytes key = VornCryptoServices::doHmac(secret, ascii(keyLabel), "HmacSHA256");
-    key.resize(keyLength);
-    const Bytes iv = VornCryptoServices::doHmac(ivSecret, ivInput, "HmacSHA256");
-    return CryptoAdapter::symmetric(true, CBC, key, std::span<const std::uint8_t>(iv).first(16), FOX);
-}
+// The ciphers and MACs a protection call must give, computed by
+// tests/tools/vectors/protocol_vectors.py outside this code (its labels,
+// HMAC and AES are Python's own).
+class VornCryptoServicesProtection : public ::testing::Test {
+protected:
+    static Bytes vector(const std::string& name) { return test::protocolVectorBytes(name); }
+};
 
-TEST(VornCryptoServicesProtection, SessionDerivesKeyAndDirectionalIvs) {
-    const Bytes secret = ascii("session secret of the exchange");
+TEST_F(VornCryptoServicesProtection, TheSentenceIsTheOneOfTheVectors) { EXPECT_EQ(vector("symmetric.plain"), FOX); }
+
+TEST_F(VornCryptoServicesProtection, SessionDerivesKeyAndDirectionalIvs) {
+    const Bytes secret = vector("symmetric.session.secret");
     const OptBytes sealed = VornCryptoServices::doUkpSessionEncryptMessage(FOX, secret, "HmacSHA256", CBC, 256, 7, "UTF-8");
-    const Bytes clientIvInput = ascii(std::string(ProtocolLabels::CLIENT_IV) + "7");
-    EXPECT_EQ(*sealed, expectedCbc(secret, ProtocolLabels::SESSION_ENCRYPTION, secret, clientIvInput, 32));
+    EXPECT_EQ(toHex(*sealed), toHex(vector("symmetric.session.client7")));
     // counter 8 and the server direction use other IVs under the same key
-    EXPECT_NE(*VornCryptoServices::doUkpSessionEncryptMessage(FOX, secret, "HmacSHA256", CBC, 256, 8, "UTF-8"), *sealed);
-    const Bytes serverIvInput = ascii(std::string(ProtocolLabels::SERVER_IV) + "7");
-    const Bytes fromServer = expectedCbc(secret, ProtocolLabels::SESSION_ENCRYPTION, secret, serverIvInput, 32);
+    EXPECT_EQ(toHex(*VornCryptoServices::doUkpSessionEncryptMessage(FOX, secret, "HmacSHA256", CBC, 256, 8, "UTF-8")),
+              toHex(vector("symmetric.session.client8")));
+    const Bytes fromServer = vector("symmetric.session.server7");
     EXPECT_NE(fromServer, *sealed);
     EXPECT_EQ(VornCryptoServices::doUkpSessionDecryptMessage(fromServer, secret, "HmacSHA256", CBC, 256, 7, "UTF-8"), FOX);
+    // the client's own direction is no reply of the server
+    EXPECT_NE(VornCryptoServices::doUkpSessionDecryptMessage(*sealed, secret, "HmacSHA256", CBC, 256, 7, "UTF-8"),
+              OptBytes(FOX));
     // a negative counter keeps its sign
-    const Bytes negative = expectedCbc(secret, ProtocolLabels::SESSION_ENCRYPTION, secret,
-                                       ascii(std::string(ProtocolLabels::CLIENT_IV) + "-3"), 16);
-    EXPECT_EQ(*VornCryptoServices::doUkpSessionEncryptMessage(FOX, secret, "HmacSHA256", CBC, 128, -3, "UTF-8"), negative);
+    EXPECT_EQ(toHex(*VornCryptoServices::doUkpSessionEncryptMessage(FOX, secret, "HmacSHA256", CBC, 128, -3, "UTF-8")),
+              toHex(vector("symmetric.session.clientMinus3")));
 }
 
-TEST(VornCryptoServicesProtection, SessionSignatureUsesTheWholeDerivedKey) {
-    const Bytes secret = ascii("s");
-    const Bytes macKey = VornCryptoServices::doHmac(secret, ascii(ProtocolLabels::SESSION_SIGNATURE), "HmacSHA512");
-    EXPECT_EQ(VornCryptoServices::doUkpSessionSignature(FOX, secret, "HmacSHA512", "UTF-8"),
-              VornCryptoServices::doHmac(macKey, FOX, "HmacSHA512"));
+TEST_F(VornCryptoServicesProtection, SessionSignatureUsesTheWholeDerivedKey) {
+    EXPECT_EQ(toHex(VornCryptoServices::doUkpSessionSignature(FOX, ascii("s"), "HmacSHA512", "UTF-8")),
+              toHex(vector("symmetric.signature512")));
     EXPECT_EQ(messageOf([] { VornCryptoServices::doUkpSessionSignature(FOX, std::nullopt, "HmacSHA256", "UTF-8"); }),
               CoreErrors::UNSUPPORTED_FEATURE);
 }
 
-TEST(VornCryptoServicesProtection, LocalUsesFixedIvAndRefusesGcm) {
-    const Bytes secret = ascii("local secret");
-    const Bytes ivSecret = ascii("iv secret");
+TEST_F(VornCryptoServicesProtection, LocalUsesFixedIvAndRefusesGcm) {
+    const Bytes secret = vector("symmetric.local.secret");
+    const Bytes ivSecret = vector("symmetric.local.ivSecret");
     const OptBytes sealed = VornCryptoServices::doLocalEncrypt(FOX, secret, "HmacSHA256", CBC, 128, "UTF-8", ivSecret);
-    EXPECT_EQ(*sealed, expectedCbc(secret, ProtocolLabels::LOCAL, ivSecret, ascii(std::string(ProtocolLabels::LOCAL) + "0"), 16));
+    EXPECT_EQ(toHex(*sealed), toHex(vector("symmetric.local.cipher")));
     EXPECT_EQ(*VornCryptoServices::doLocalEncrypt(FOX, secret, "HmacSHA256", CBC, 128, "UTF-8", ivSecret), *sealed);
     EXPECT_EQ(VornCryptoServices::doLocalDecrypt(sealed, secret, "HmacSHA256", CBC, 128, "UTF-8", ivSecret), FOX);
     // A fixed IV must never feed GCM.
@@ -196,20 +197,19 @@ TEST(VornCryptoServicesProtection, LocalUsesFixedIvAndRefusesGcm) {
                     .has_value());
 }
 
-TEST(VornCryptoServicesProtection, SyncIvTakesExtraCharactersThenCounter) {
-    const Bytes secret = ascii("sync secret");
-    const std::string label(ProtocolLabels::LOCAL_FACTOR_IV);
-    EXPECT_EQ(*VornCryptoServices::doLfSyncEncrypt(FOX, secret, "HmacSHA256", CBC, 128, std::nullopt, 5, "UTF-8"),
-              expectedCbc(secret, ProtocolLabels::SYNC, secret, ascii(label + "5"), 16));
+TEST_F(VornCryptoServicesProtection, SyncIvTakesExtraCharactersThenCounter) {
+    const Bytes secret = vector("symmetric.sync.secret");
+    EXPECT_EQ(toHex(*VornCryptoServices::doLfSyncEncrypt(FOX, secret, "HmacSHA256", CBC, 128, std::nullopt, 5, "UTF-8")),
+              toHex(vector("symmetric.sync.cipher5")));
     const OptBytes withExtra =
         VornCryptoServices::doLfSyncEncrypt(FOX, secret, "HmacSHA256", CBC, 128, std::u16string(u"AB"), 5, "UTF-8");
-    EXPECT_EQ(*withExtra, expectedCbc(secret, ProtocolLabels::SYNC, secret, ascii(label + "AB5"), 16));
+    EXPECT_EQ(toHex(*withExtra), toHex(vector("symmetric.sync.cipherAB5")));
     EXPECT_EQ(VornCryptoServices::doLfSyncDecrypt(withExtra, secret, "HmacSHA256", CBC, 128, std::u16string(u"AB"), 5,
                                                   "UTF-8"),
               FOX);
 }
 
-TEST(VornCryptoServicesProtection, NullRulesAndShortHmacKeys) {
+TEST_F(VornCryptoServicesProtection, NullRulesAndShortHmacKeys) {
     const Bytes secret = ascii("k");
     // Null secret fails first, even for null data.
     EXPECT_EQ(messageOf([] {
@@ -223,13 +223,12 @@ TEST(VornCryptoServicesProtection, NullRulesAndShortHmacKeys) {
               }),
               CoreErrors::CRYPTO_ERR);
     // HmacSHA1 gives 20 bytes; a 256-bit AES key gets 12 zero bytes appended.
-    Bytes key = VornCryptoServices::doHmac(secret, ascii(ProtocolLabels::LOCAL), "HmacSHA1");
-    key.resize(32);
-    const Bytes ecb = CryptoAdapter::symmetric(true, "AES/ECB/PKCS5Padding", key, std::nullopt, FOX);
-    EXPECT_EQ(*VornCryptoServices::doLocalEncrypt(FOX, secret, "HmacSHA1", "AES/ECB/PKCS5Padding", 256, "UTF-8", secret), ecb);
+    EXPECT_EQ(toHex(*VornCryptoServices::doLocalEncrypt(FOX, secret, "HmacSHA1", "AES/ECB/PKCS5Padding", 256, "UTF-8",
+                                                        secret)),
+              toHex(vector("symmetric.sha1Ecb")));
 }
 
-TEST(VornCryptoServicesProtection, LabelCodingAppliesToExtraCharacters) {
+TEST_F(VornCryptoServicesProtection, LabelCodingAppliesToExtraCharacters) {
     EXPECT_EQ(TextEncoding::encode(u"A\u00e9", "UTF-8"), (Bytes{'A', 0xC3, 0xA9}));
     EXPECT_EQ(TextEncoding::encode(u"A\u00e9", "ISO-8859-1"), (Bytes{'A', 0xE9}));
     EXPECT_EQ(TextEncoding::encode(u"A\u00e9", "US-ASCII"), (Bytes{'A', '?'}));

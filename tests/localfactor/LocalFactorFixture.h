@@ -109,8 +109,10 @@ struct DiscDirectory {
 
 // What the management object does when a server is removed.
 struct ObjectScript {
-    enum class Removal { REMOVED, UNREACHABLE, REFUSED };
+    // REFUSED raises as a broken exchange does; ANSWERED is the server's own refusal (`refusal`).
+    enum class Removal { REMOVED, UNREACHABLE, REFUSED, ANSWERED };
     Removal removal = Removal::REMOVED;
+    VornReturnCode refusal = VornReturnCode::VORN_RC_ERR;
     VornReturnCode homeCleanup = VornReturnCode::VORN_RC_NTD;
     bool homeUnreachable = false;
     std::vector<std::string> calls;
@@ -123,8 +125,8 @@ struct ObjectScript {
 class ScriptedObjects : public VornCoreExObjectPort {
 public:
     explicit ScriptedObjects(std::shared_ptr<ObjectScript> script) : script_(std::move(script)) {}
-    void doOneVuxRemove(VornCoreRunEngine&, const VornCoreIdRecord& record, std::int64_t time, const OptChars& eventId,
-                        bool) override {
+    VornReturnCode doOneVuxRemove(VornCoreRunEngine&, const VornCoreIdRecord& record, std::int64_t time,
+                                  const OptChars& eventId, bool) override {
         script_->calls.push_back("remove " + VornCoreChars::toUtf8(record.getSpid()).value_or("") + " at " +
                                  std::to_string(time) + (eventId ? " with event" : ""));
         switch (script_->removal) {
@@ -132,12 +134,15 @@ public:
                 if (script_->onRemoved) {
                     script_->onRemoved(record.getSpid());
                 }
-                return;
+                return VornReturnCode::VORN_RC_OK;
             case ObjectScript::Removal::UNREACHABLE:
                 throw UnsupportedOperationException(std::string(CoreErrors::SECONDARY_COMMUNICATION_ERROR));
             case ObjectScript::Removal::REFUSED:
                 throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+            case ObjectScript::Removal::ANSWERED:
+                return script_->refusal;
         }
+        return VornReturnCode::VORN_RC_UNKNOWN;
     }
     void doSynchronizeVornAction(VornCoreRunEngine&, const VornCoreActionRecord& action,
                                  const std::vector<VornCoreVuxIdRecord>& servers, std::int32_t) override {

@@ -231,6 +231,60 @@ TEST_F(SyncEndToEndTest, AChangeOnOneInstallationReachesTheOther) {
     EXPECT_EQ(openUnder(*onB->getReferenceAuthValue(), pressOnB(presses)), init);
 }
 
+void setAll(VornCoreActionRecord& record, P name, const std::optional<std::string>& value);
+
+TEST_F(SyncEndToEndTest, ADamagedChangedFactorIsRefusedBeforeTheStoredReferenceChanges) {
+    createOnA({1, 2, 3, 4});
+    a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), P::VOMP_NONE);
+    const Records created = a.sent();
+    clock.clock().set(T0 + 60'000);
+    const auto provider = a.factor(0)->getSpRecord(0);
+    provider->setReferenceAuthValue(Bytes(32, 0x3C));
+    provider->setReferenceId(8);
+    a.factor(0)->setLfDisplayName("New pictures");
+    a.newRun();
+    ASSERT_EQ(a.lf().getSynchro().doSynchronizeChangedLf(0), RC::VORN_RC_OK);
+    const Records changed = a.sent();
+    struct Row {
+        const char* name;
+        std::function<void(VornCoreActionRecord&)> spoil;
+    };
+    const Row rows[] = {
+        {"a picture that is no picture",
+         [](VornCoreActionRecord& r) { r.getParameters(P::VOMP_SYNC_LF_PICTURE_KEY).front()->setByteParameterValue(Bytes(64, 0x20)); }},
+        {"a board id that is no id, without pictures",
+         [](VornCoreActionRecord& r) {
+             setAll(r, P::VOMP_SYNC_LF_INTERNAL_ID, "../../board");
+             setAll(r, P::VOMP_SYNC_LF_PICTURE_KEY, std::nullopt);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Installation fresh;
+        fresh.identity("sp.a");
+        fresh.receive(created, "sp.a");
+        ASSERT_EQ(fresh.memory().getLFRecord().size(), 1u);
+        const auto held = fresh.factor(0)->getSpRecord(0);
+        const OptBytes reference = held->getReferenceAuthValue();
+        const std::int32_t referenceId = held->getReferenceId();
+        const auto name = fresh.factor(0)->getLfDisplayName();
+        const std::int32_t boards = fresh.io->boardsStored;
+        Records records;
+        for (const auto& record : changed) {
+            records.push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
+        }
+        ASSERT_FALSE(records.empty());
+        row.spoil(*records.front());
+        EXPECT_ANY_THROW(fresh.receive(records, "sp.a"));
+        EXPECT_EQ(fresh.lastStatus(), "ERR");
+        const auto after = fresh.factor(0)->getSpRecord(0);
+        EXPECT_EQ(after->getReferenceAuthValue(), reference);
+        EXPECT_EQ(after->getReferenceId(), referenceId);
+        EXPECT_EQ(fresh.factor(0)->getLfDisplayName(), name);
+        EXPECT_EQ(fresh.io->boardsStored, boards);
+    }
+}
+
 TEST_F(SyncEndToEndTest, AMergeOnOneInstallationFoldsTheOtherFactorAway) {
     // Both installations hold the kept factor at sp.a and an older one at sp.b.
     a.identity("sp.b");
@@ -389,6 +443,12 @@ TEST_F(SyncEndToEndTest, HostileRecordsAreRefusedWithAStatusAndNothingStored) {
     };
     const std::vector<Row> rows = {
         {"a board id that is no id", [](VornCoreActionRecord& r) { setAll(r, P::VOMP_SYNC_LF_INTERNAL_ID, "../../board"); }, true},
+        {"a board id that is no id, without pictures",
+         [](VornCoreActionRecord& r) {
+             setAll(r, P::VOMP_SYNC_LF_INTERNAL_ID, "../../board");
+             setAll(r, P::VOMP_SYNC_LF_PICTURE_KEY, std::nullopt);
+         },
+         true},
         {"15 pictures",
          [](VornCoreActionRecord& r) {
              auto& ps = r.getParameters();

@@ -837,6 +837,88 @@ TEST_F(Removal, ARemovalThatRaisesStillStoresTheEnteredAttempt) {
     EXPECT_TRUE(run().engine().isAsked());
 }
 
+class ServerRemovalReport : public Removal {
+public:
+    void proved() {
+        io->answers = {FactorIO::entered({5})};
+        workers->verdicts = {VornReturnCode::VORN_RC_OK};
+    }
+    bool stillAtTarget() const {
+        for (const auto& provider : personal->getSpRecordList()) {
+            if (provider->getSpid() == chars("target")) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(ServerRemovalReport, AServerThatRefusesIsNotReportedRemovedAndKeepsItsPlaceEverywhere) {
+    proved();
+    objects->removal = test::ObjectScript::Removal::ANSWERED;
+    objects->refusal = VornReturnCode::VORN_RC_ERR;
+    // The broadcast went well: that is not what the user is told.
+    EXPECT_EQ(manager->removeTheVux(chars("target")), VornReturnCode::VORN_RC_ERR);
+    const VornCoreRemovalReport report = manager->getRemovalReport();
+    EXPECT_TRUE(report.getRemoved().empty());
+    EXPECT_EQ(report.getRefused(), std::vector<std::string>{"target"});
+    EXPECT_FALSE(report.isComplete());
+    // The home server's map is not touched and the factor keeps the server.
+    EXPECT_EQ(objects->calls, (std::vector<std::string>{"remove target at " + std::to_string(T0) + " with event"}));
+    EXPECT_TRUE(stillAtTarget());
+    EXPECT_FALSE(run().engine().isAsked());
+}
+
+TEST_F(ServerRemovalReport, AHomeServerThatRefusesTheMapCleanUpEndsTheRemovalWithoutError) {
+    proved();
+    objects->homeCleanup = VornReturnCode::VORN_RC_ERR;
+    EXPECT_EQ(manager->removeTheVux(chars("target")), VornReturnCode::VORN_RC_OK);
+    const VornCoreRemovalReport report = manager->getRemovalReport();
+    EXPECT_EQ(report.getRemoved(), std::vector<std::string>{"target"});
+    EXPECT_EQ(report.getRefused(), std::vector<std::string>{"home"});
+    EXPECT_FALSE(report.isComplete());
+    EXPECT_EQ(report.toString(), "removed: target; refused: home; unreachable:");
+    EXPECT_FALSE(run().engine().isAsked());
+}
+
+TEST_F(ServerRemovalReport, EachWayOutIsReportedServerByServer) {
+    struct Row {
+        const char* name;
+        std::function<void(ServerRemovalReport&)> setup;
+        VornReturnCode code;
+        std::string report;
+    };
+    const std::vector<Row> rows = {
+        {"removed, the home map cleaned", [](ServerRemovalReport& t) { t.objects->homeCleanup = VornReturnCode::VORN_RC_OK; },
+         VornReturnCode::VORN_RC_OK, "removed: target; refused:; unreachable:"},
+        {"the server to remove is unreachable",
+         [](ServerRemovalReport& t) { t.objects->removal = test::ObjectScript::Removal::UNREACHABLE; },
+         VornReturnCode::VORN_RC_SCE, "removed:; refused:; unreachable: target"},
+        {"the home server is unreachable", [](ServerRemovalReport& t) { t.objects->homeUnreachable = true; },
+         VornReturnCode::VORN_RC_SCE, "removed: target; refused:; unreachable: home"},
+        {"the server refuses with its own status",
+         [](ServerRemovalReport& t) {
+             t.objects->removal = test::ObjectScript::Removal::ANSWERED;
+             t.objects->refusal = VornReturnCode::VORN_RC_KO;
+         },
+         VornReturnCode::VORN_RC_KO, "removed:; refused: target; unreachable:"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        store->getLf().clear();
+        store->getMemory().clear();
+        *objects = test::ObjectScript{};
+        *workers = test::WorkerScript{};
+        io->answers.clear();
+        SetUp();
+        proved();
+        row.setup(*this);
+        EXPECT_EQ(manager->removeTheVux(chars("target")), row.code);
+        EXPECT_EQ(manager->getRemovalReport().toString(), row.report);
+    }
+}
+
 TEST_F(Removal, ARecallRemovesTheLastFactorOfThatIdWithItsBuffer) {
     addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, "twice")->setAlternativeLf(0);
     addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, "twice");

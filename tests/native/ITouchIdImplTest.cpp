@@ -75,7 +75,13 @@ TEST(ITouchIdImpl, AReplyAfterTheObjectWentIsHarmless) {
         ITouchIdImpl touch(system, nullptr);
         touch.authenticate("x");
     }
+    ASSERT_TRUE(system->pending);
+    EXPECT_EQ(system->reasons, std::vector<std::string>{"x"});
+    // The late reply lands in the status the reply owns, not in the gone
+    // object (the sanitizers see any touch of it), and is handled as any reply.
+    test::LogCapture log;
     system->pending(true, 0);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"[KeychainUtil]: User is authenticated successfully\n"});
 }
 
 TEST(ITouchIdImpl, BiometryTypeFromTheReportElseTheModelList) {

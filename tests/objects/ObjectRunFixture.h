@@ -33,6 +33,8 @@
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreStoreEnv.h"
 #include "core/VornCoreWaitControlRecord.h"
+#include "foundation/Serializer.h"
+#include "PeerMeetingRoom.h"
 #include "objects/VornCoreExObjectSet.h"
 #include "platform/SleepInterrupt.h"
 #include "RecordingWorkflow.h"
@@ -662,7 +664,78 @@ inline ScriptedEngine::ScriptedEngine(ScriptedRun& core, ObjectWorld& world)
       objects_(VornCoreExObjectHandlers::get()->newObjectPort()) {}
 
 inline VornCoreMemory& ScriptedEngine::getCoreMemory() { return core_->getMemory(); }
+
+// What a run has sent and stored so far, to see that a refusal changed none of it.
+struct WorldMark {
+    std::size_t calls = 0;
+    std::int32_t runs = 0;
+    std::vector<std::vector<std::string>> replies;
+    std::size_t postponed = 0;
+    std::vector<std::string> antiAttack;
+    std::vector<std::string> objectCalls;
+    std::vector<std::string> factorCalls;
+    std::vector<std::string> stored;
+    std::int32_t saves = 0;
+
+    bool operator==(const WorldMark&) const = default;
+};
+
+// Where two written forms of the store part: the first record that differs, around its first difference.
+inline std::string storeChange(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    if (before.size() != after.size()) {
+        return std::to_string(before.size()) + " records, then " + std::to_string(after.size());
+    }
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const std::string& a = before[i];
+        const std::string& b = after[i];
+        if (a != b) {
+            std::size_t at = 0;
+            while (at < a.size() && at < b.size() && a[at] == b[at]) {
+                ++at;
+            }
+            const std::size_t from = at > 40 ? at - 40 : 0;
+            return "record " + std::to_string(i) + ": ..." + a.substr(from, 120) + " became ..." + b.substr(from, 120);
+        }
+    }
+    return "";
+}
+
+// Every record of the store in its written form.
+inline std::vector<std::string> storedForm(VornCoreStoreEnv& store) {
+    std::vector<std::string> out;
+    const auto add = [&out](const char* kind, const Mapable& record) {
+        try {
+            out.push_back(std::string(kind) + " " + Serializer::serialize(record));
+        } catch (const std::exception& error) {
+            out.push_back(std::string(kind) + " (not writable: " + error.what() + ")");
+        }
+    };
+    for (const auto& record : store.getMemory()) {
+        add("identity", *record);
+    }
+    for (const auto& record : store.getLf()) {
+        add("factor", *record);
+    }
+    for (const auto& record : store.getEvent()) {
+        add("event", *record);
+    }
+    for (const auto& record : store.getBrowserControl()) {
+        add("control", *record);
+    }
+    return out;
+}
 inline VornCoreRunPort& ScriptedEngine::getVornCore() const { return *core_; }
+
+// Expects the core's unsupported-feature error from the call.
+template <class Call>
+void expectUnsupported(Call&& call) {
+    try {
+        call();
+        ADD_FAILURE() << "no error";
+    } catch (const UnsupportedOperationException& error) {
+        EXPECT_TRUE(error.hasMessage(CoreErrors::UNSUPPORTED_FEATURE)) << error.what();
+    }
+}
 
 // The base of object tests: installs the object set and a run factory over the
 // world, makes the run under test and restores what it replaced.
@@ -740,6 +813,60 @@ protected:
         return false;
     }
 
+    WorldMark mark() {
+        WorldMark m;
+        m.calls = world.calls.size();
+        m.runs = world.runsMade;
+        for (const auto& record : engine().outputs()) {
+            if (!record->isClearEmpty()) {
+                m.replies.push_back(PeerMeetingRoom::lines(*record));
+            }
+        }
+        m.postponed = engine().postponed().size();
+        m.antiAttack = engine().antiAttack;
+        m.objectCalls = engine().objectCalls;
+        for (const std::string& line : world.factorLog) {
+            // The manager's check of received records' versions changes nothing.
+            if (!line.starts_with("verifyVornVersion ")) {
+                m.factorCalls.push_back(line);
+            }
+        }
+        m.stored = storedForm(*world.store);
+        m.saves = world.store->getSyncCount();
+        return m;
+    }
+    // Expects the core's unsupported-feature error from the call, and that
+    // the call sent nothing before it: no nested exchange or run, no reply
+    // parameter, no anti-copy value.
+    template <class Call>
+    void expectRefusedBeforeSending(Call&& call) {
+        const WorldMark before = mark();
+        expectUnsupported(std::forward<Call>(call));
+        expectNothingSentSince(before);
+    }
+    // The same, and the call stored nothing either: the store's records as
+    // they were, no save, no object update, nothing put off to the
+    // acknowledgement, no change asked of the local-factor manager.
+    template <class Call>
+    void expectRefusedBeforeAnything(Call&& call) {
+        const WorldMark before = mark();
+        expectUnsupported(std::forward<Call>(call));
+        expectNothingSentSince(before);
+        const WorldMark after = mark();
+        EXPECT_EQ(after.postponed, before.postponed) << "put off to the acknowledgement";
+        EXPECT_EQ(after.objectCalls, before.objectCalls) << "object updates";
+        EXPECT_EQ(after.factorCalls, before.factorCalls) << "local-factor changes";
+        EXPECT_TRUE(after.stored == before.stored) << "the store's records: " << storeChange(before.stored, after.stored);
+        EXPECT_EQ(after.saves, before.saves) << "saves of the store";
+    }
+    void expectNothingSentSince(const WorldMark& before) {
+        const WorldMark after = mark();
+        EXPECT_EQ(after.calls, before.calls) << "nested exchanges";
+        EXPECT_EQ(after.runs, before.runs) << "nested runs";
+        EXPECT_EQ(after.replies, before.replies) << "the reply";
+        EXPECT_EQ(after.antiAttack, before.antiAttack) << "anti-copy values";
+    }
+
     ObjectWorld world;
     std::unique_ptr<ScriptedRun> run;
 
@@ -760,16 +887,5 @@ private:
     std::shared_ptr<const VornCoreExObjectHandlers> previousHandlers_;
     std::shared_ptr<const VornCoreRunPort::Factory> previousRuns_;
 };
-
-// Expects the core's unsupported-feature error from the call.
-template <class Call>
-void expectUnsupported(Call&& call) {
-    try {
-        call();
-        ADD_FAILURE() << "no error";
-    } catch (const UnsupportedOperationException& error) {
-        EXPECT_TRUE(error.hasMessage(CoreErrors::UNSUPPORTED_FEATURE)) << error.what();
-    }
-}
 
 }  // namespace vorn::test

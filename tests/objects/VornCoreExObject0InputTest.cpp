@@ -58,7 +58,7 @@ TEST_F(InputTest, ReadWithoutAManagementObject) {
     auto crypto = std::make_shared<VornCoreExtObjectProfile>();
     crypto->setExtObjectType(EOPTypeName(E::EOP_TYPE_1_CRYPTO));
     source->addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), crypto);
-    expectUnsupported([&] { xu2(M::VOM_READ); });
+    expectRefusedBeforeAnything([&] { xu2(M::VOM_READ); });
     EXPECT_EQ(source->getLastExtObjectIndex(), 0);
 }
 
@@ -117,7 +117,7 @@ TEST_F(InputTest, MalformedLocalInputStoresNothing) {
     };
     for (const auto& record : requests) {
         request({record});
-        expectUnsupported([&] { xu2(M::VOM_ENABLE_LOCAL_INPUT); });
+        expectRefusedBeforeAnything([&] { xu2(M::VOM_ENABLE_LOCAL_INPUT); });
         EXPECT_EQ(source->getLastExtObjectIndex(), -1);
         EXPECT_TRUE(registered().empty());
         EXPECT_TRUE(factorLog().empty());
@@ -175,7 +175,7 @@ TEST_F(InputTest, OffLineSettingsByVersion) {
     EXPECT_EQ(source->getOffLineLoginNumber(), std::optional<std::string>("0042"));
 
     request({params({{P::VO_PROF_OTP_DIGIT_NUMBER, "9"}, {P::VO_PROF_OTP_CHAR_NUMBER, "x"}})});
-    expectUnsupported([&] { objects().setOffLineSupport(*source, engine()); });
+    expectRefusedBeforeAnything([&] { objects().setOffLineSupport(*source, engine()); });
     EXPECT_EQ(profile->getOffLineOTPdigitsNumber(), 8);
 }
 
@@ -201,7 +201,7 @@ TEST_F(InputTest, LegacyOneTimePasswordUsesTheIdentitysOwnProfile) {
     EXPECT_EQ(login->getLoginWord(), std::optional<std::string>("aliceBmg4"));
 
     EXPECT_EQ(objects().legacyOtpLoginGuiOutput(nullptr, engine(), false, result), nullptr);
-    expectUnsupported([&] { objects().legacyOtpLoginGuiOutput(other, engine(), false, result); });
+    expectRefusedBeforeAnything([&] { objects().legacyOtpLoginGuiOutput(other, engine(), false, result); });
 }
 
 // An identity changed by these operations is stored and read back unchanged.

@@ -174,7 +174,7 @@ TEST_F(LinkTest, SecondaryFailuresEndTheLink) {
 TEST_F(LinkTest, OnlyLinkMethodsLink) {
     engine().setoMethod(M::VOM_READ);
     request({action(MGMT, M::VOM_IDENTITY_LINK, {{P::VOMP_REMOTE_VUX, "sp.a"}})});
-    expectUnsupported([&] { mgmt().identityLink(*source, engine()); });
+    expectRefusedBeforeAnything([&] { mgmt().identityLink(*source, engine()); });
 }
 
 // A requested factor under its time lock stops the link before any nested run.
@@ -292,7 +292,7 @@ TEST_F(LinkTest, ReplicaLinkEnds) {
     run->secondary = false;
     // No usable server.
     request({action(MGMT, M::VOM_REPLICA_IDENTITY_LINK)});
-    expectUnsupported([&] { objects().replicaIdentityLink(*source, engine(), false); });
+    expectRefusedBeforeAnything([&] { objects().replicaIdentityLink(*source, engine(), false); });
     // A server's refusal stops the walk; its status becomes the run's.
     identity("sp.r1", "https://r1.example/R3");
     server("https://r1.example/R3", NestedScript().returns(RC::VORN_RC_NAP));

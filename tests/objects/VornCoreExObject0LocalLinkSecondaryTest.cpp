@@ -144,7 +144,7 @@ TEST_F(SecondaryLinkTest, ACodeThatCannotBeALinkIsRefusedBeforeAnythingIsSent) {
         fresh();
         const auto stored = world.store->getMemory().size();
         codeServer({{}});
-        expectUnsupported([&] { scan(row.input); });
+        expectRefusedBeforeAnything([&] { scan(row.input); });
         EXPECT_TRUE(world.calls.empty());
         EXPECT_EQ(world.runsMade, 0);
         EXPECT_FALSE(link().hasLinkSecret());
@@ -532,7 +532,7 @@ TEST_F(SecondaryStepsTest, TheSecondarySideRoundsByThePeerStatus) {
         at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, P::VOMP_SECONDARY_VERIFICATION,
            {{P::VOMP_R_STATUS, row.status}});
         if (!row.loop) {
-            expectUnsupported([&] { link().secondaryLocalLink2Sec(*run); });
+            expectRefusedBeforeAnything([&] { link().secondaryLocalLink2Sec(*run); });
             continue;
         }
         EXPECT_EQ(link().secondaryLocalLink2Sec(*run), *row.loop);
@@ -546,7 +546,7 @@ TEST_F(SecondaryStepsTest, AConfirmedReplicaWithoutItsAcknowledgementIsRefused) 
     at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, P::VOMP_SECONDARY_REPLICA, {{P::VOMP_R_STATUS, "COR"}});
     expectUnsupported([&] { link().secondaryLocalLink2Sec(*run); });
     at(State::OIS_INIT, P::VOMP_SECONDARY_REPLICA, {{P::VOMP_R_STATUS, "AU"}});
-    expectUnsupported([&] { link().secondaryLocalLink2Sec(*run); });
+    expectRefusedBeforeAnything([&] { link().secondaryLocalLink2Sec(*run); });
 }
 
 TEST_F(SecondaryStepsTest, TheEndTakesTheLastStatusAndClearsTheWait) {
@@ -561,7 +561,7 @@ TEST_F(SecondaryStepsTest, TheEndTakesTheLastStatusAndClearsTheWait) {
     link().secondaryLocalLinkEnd(*run);
     EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
     at(State::OIS_INIT, P::VOMP_SECONDARY_REPLICA, {});
-    expectUnsupported([&] { link().secondaryLocalLinkEnd(*run); });
+    expectRefusedBeforeAnything([&] { link().secondaryLocalLinkEnd(*run); });
 }
 
 TEST_F(SecondaryStepsTest, TheSharedSecretOfTheOtherInstallation) {
@@ -701,14 +701,14 @@ TEST_F(SecondaryStepsTest, TheAcknowledgementRounds) {
         factors().rfAck = row.ack;
         link().setState(State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK);
         if (!row.loop) {
-            expectUnsupported([&] { link().secondaryLocalLinkPrim2(*run, row.status); });
+            expectRefusedBeforeAnything([&] { link().secondaryLocalLinkPrim2(*run, row.status); });
             continue;
         }
         EXPECT_EQ(link().secondaryLocalLinkPrim2(*run, row.status), *row.loop);
         EXPECT_EQ(link().getState(), row.after);
     }
     link().setState(State::OIS_INIT);
-    expectUnsupported([&] { link().secondaryLocalLinkPrim2(*run, RC::VORN_RC_OK); });
+    expectRefusedBeforeAnything([&] { link().secondaryLocalLinkPrim2(*run, RC::VORN_RC_OK); });
 }
 
 TEST_F(SecondaryStepsTest, TheRecallsWithdrawTheReceivedFactors) {

@@ -111,7 +111,7 @@ TEST_F(LocalLinkStepsTest, StepThreeVerifiesNoFactorWithoutAVerificationRecord) 
 
 TEST_F(LocalLinkStepsTest, TheEndStepFinishesOnlyADoFinishLink) {
     at(State::OIS_MEETING_ROOM_COMFIRMED, P::VOMP_PRIMARY_REPLICA);
-    expectUnsupported([&] { link().primaryLocalLinkEnd(engine()); });
+    expectRefusedBeforeAnything([&] { link().primaryLocalLinkEnd(engine()); });
     EXPECT_TRUE(waiting());
     link().setState(State::OIS_DO_FINISH);
     link().primaryLocalLinkEnd(engine());

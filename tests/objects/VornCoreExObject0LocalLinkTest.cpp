@@ -73,7 +73,7 @@ TEST_F(LocalLinkFixture, StepsRefuseTheWrongStateAndChangeNothing) {
             request({params({{P::VOMP_R_STATUS, "OK"},
                              {P::VOMP_R_CONFIRMATION_ICON, std::nullopt, std::nullopt, Bytes{1, 2}},
                              {P::VOMP_SECONDARY_REPLICA}})});
-            expectUnsupported([&] { row.call(); });
+            expectRefusedBeforeAnything([&] { row.call(); });
             EXPECT_EQ(link().getState(), state);
             EXPECT_EQ(link().getAction(), P::VOMP_PRIMARY_REPLICA);
             EXPECT_FALSE(link().getConfirmationIcon().has_value());
@@ -271,7 +271,7 @@ TEST_F(LocalLinkFixture, PrimaryStepOneRefusesWeakSettingsBeforeAnythingIsSent) 
             addAll(*record, {{P::VO_PROF_LOCAL_KEY_SIZE, row.keySize}});
         }
         request({record});
-        expectUnsupported([&] { xu2(M::VOM_VORN_LOCAL_LINK); });
+        expectRefusedBeforeSending([&] { xu2(M::VOM_VORN_LOCAL_LINK); });
         EXPECT_FALSE(link().hasLinkSecret());
         EXPECT_TRUE(engine().outputs().empty());
         EXPECT_TRUE(engine().antiAttack.empty());
@@ -301,7 +301,7 @@ TEST_F(LocalLinkFixture, PrimaryStepOneStatusChecksAndReplicaChecks) {
             xu2(M::VOM_VORN_LOCAL_LINK);
             EXPECT_TRUE(link().hasLinkSecret());
         } else {
-            expectUnsupported([&] { xu2(M::VOM_VORN_LOCAL_LINK); });
+            expectRefusedBeforeSending([&] { xu2(M::VOM_VORN_LOCAL_LINK); });
             EXPECT_EQ(link().getState(), State::OIS_INIT);
             EXPECT_TRUE(engine().outputs().empty());
         }
@@ -433,7 +433,7 @@ TEST_F(LocalLinkFixture, AMovedLinkWithoutAKeySizeRefusesARoomThatExists) {
     EXPECT_EQ(link().copyLinkSecret(), OptBytes(Bytes(32, 0x11)));
     EXPECT_EQ(link().getLocalKeySize(), 0);
     answer({params({{P::VOMP_R_STATUS, "DMR"}})});
-    expectUnsupported([&] { link().primaryLocalLink2(me(), engine(), true); });
+    expectRefusedBeforeAnything([&] { link().primaryLocalLink2(me(), engine(), true); });
     EXPECT_EQ(link().copyLinkSecret(), OptBytes(Bytes(32, 0x11)));
     // A moved link hands out no code.
     answer({});
@@ -546,7 +546,7 @@ TEST_F(LocalLinkFixture, AStoryGivenUpEndsWithoutARoomAndClearsTheWait) {
 TEST_F(LocalLinkFixture, CreatingARoomRefusesAServerFailureAndWeakNames) {
     workflow().story = bytesOf("story");
     request({roomRequest(M::VOM_CREATE_MEETING_ROOM_BY_STORY, {{P::VOMP_R_STATUS, "KO"}})});
-    expectUnsupported([&] { xu2(M::VOM_CREATE_MEETING_ROOM_BY_STORY); });
+    expectRefusedBeforeSending([&] { xu2(M::VOM_CREATE_MEETING_ROOM_BY_STORY); });
     EXPECT_EQ(link().getState(), State::OIS_INIT);
     EXPECT_EQ(workflow().storyQuestions, 0);
 
@@ -560,7 +560,7 @@ TEST_F(LocalLinkFixture, CreatingARoomRefusesAServerFailureAndWeakNames) {
                           {P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"},
                           {P::VO_PROF_HASH_ALGORITHM, "SHA-256"}});
     request({record});
-    expectUnsupported([&] { xu2(M::VOM_CREATE_MEETING_ROOM_BY_STORY); });
+    expectRefusedBeforeSending([&] { xu2(M::VOM_CREATE_MEETING_ROOM_BY_STORY); });
     EXPECT_TRUE(engine().outputs().empty());
 }
 
@@ -588,7 +588,7 @@ TEST_F(LocalLinkFixture, AutomaticDirectionSetsTheReplicaFactorTarget) {
         }
         answer({params({{P::VOMP_AUTOMATIC_REPLICA_DIRECTION, row.direction}})});
         if (!row.target) {
-            expectUnsupported([&] { link().automaticDirection(engine()); });
+            expectRefusedBeforeAnything([&] { link().automaticDirection(engine()); });
             EXPECT_FALSE(link().isTargetVornRf());
         } else {
             link().automaticDirection(engine());
@@ -608,10 +608,10 @@ TEST_F(LocalLinkFixture, AServerNamedHomeIsTakenOnlyWhenItIsOneOfTheUsersIdentit
 
     // A stranger named as home: refused, the stored home stays.
     answer({params({{P::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "sp.stranger", "https://evil.example/VUX/services/R3"}})});
-    expectUnsupported([&] { link().changeMyHomeVux(engine()); });
+    expectRefusedBeforeSending([&] { link().changeMyHomeVux(engine()); });
     EXPECT_EQ(factors().homeSpid, chars("sp.replica"));
     answer({params({{P::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "sp.replica", "https://evil.example/VUX/services/R3"}})});
-    expectUnsupported([&] { link().changeMyHomeVux(engine()); });
+    expectRefusedBeforeSending([&] { link().changeMyHomeVux(engine()); });
     EXPECT_EQ(factors().homeUrl, std::optional<std::string>("HTTPS://REPLICA.example/VUX/services/R3"));
 }
 

@@ -122,7 +122,7 @@ TEST_F(LocalLinkWaitTest, TheDispatcherRunsTheStepOfTheStateAndDirection) {
         run->outVersion = 5;
         at(row.state, row.action, row.answer);
         if (!row.after) {
-            expectUnsupported([&] { xuwr(); });
+            expectRefusedBeforeAnything([&] { xuwr(); });
             EXPECT_EQ(link().getState(), row.state);
             continue;
         }
@@ -156,7 +156,7 @@ TEST_F(LocalLinkWaitTest, AnInitCycleRunsTheSecondStepOfTheCurrentMethod) {
     run->outVersion = 5;
     at(State::OIS_INIT, P::VOMP_PRIMARY_REPLICA);
     engine().setoMethod(M::VOM_READ);
-    expectUnsupported([&] { xuwr(); });
+    expectRefusedBeforeAnything([&] { xuwr(); });
 }
 
 // ---------------------------------------------------------------- the first wait step

@@ -65,9 +65,21 @@ TEST_F(ServersTest, RemovalOnceAndRetriedAfterAFailure) {
 TEST_F(ServersTest, RefusedRemovalIsNotRemembered) {
     auto removed = identity("sp.a", kA);
     server(kA, NestedScript().returns(RC::VORN_RC_ERR));
-    mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false);
+    // The caller hears the refusal, so that it does not report a removal.
+    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_ERR);
     EXPECT_TRUE(world.store->getEvent().empty());
     EXPECT_FALSE(logged("removeTheVuxLfs sp.a"));
+}
+
+// A server that no longer knows the user counts as done; a removal made
+// before answers OK without another run.
+TEST_F(ServersTest, AServerWithoutTheUserCountsAsRemoved) {
+    auto removed = identity("sp.a", kA);
+    server(kA, NestedScript().returns(RC::VUX_RC_UU));
+    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_OK);
+    EXPECT_EQ(world.store->getEvent().size(), 1u);
+    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_OK);
+    EXPECT_EQ(world.exchanges().size(), 1u);
 }
 
 TEST_F(ServersTest, ReplicaRemovalMarksTheNestedRun) {
@@ -171,7 +183,7 @@ TEST_F(ServersTest, UnknownStatusTextIsUnsupported) {
     server(kA, NestedScript().waitAnswers({params({{P::VOMP_R_STATUS, "MAYBE"}})}));
     expectUnsupported([&] { objects().fixCodeQr(fixCodeInput({}), 0, world.env, nullptr); });
     request({params({{P::VOMP_R_STATUS, "MAYBE"}})});
-    expectUnsupported([&] { mgmt().evalSyncVornMaps(engine()); });
+    expectRefusedBeforeAnything([&] { mgmt().evalSyncVornMaps(engine()); });
 }
 
 // ------------------------------------------------------------------ server maps
@@ -288,7 +300,7 @@ TEST_F(ServersTest, CleanupCarriesTheChainSuccessor) {
     EXPECT_EQ(world.calls[0].mode, 1);
 
     request({params({{P::VOMP_VSA_SECRET_ID, "chain-7"}})});
-    expectUnsupported([&] { mgmt().cleanupHomeVornMap(chars("sp.a"), std::string(kA), *source, engine()); });
+    expectRefusedBeforeAnything([&] { mgmt().cleanupHomeVornMap(chars("sp.a"), std::string(kA), *source, engine()); });
     EXPECT_EQ(world.calls.size(), 1u);
 }
 

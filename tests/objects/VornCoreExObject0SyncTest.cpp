@@ -116,7 +116,7 @@ TEST_F(SyncTest, MalformedParameterRecordChangesNothing) {
     auto p = profile();
     auto sync = action(E::IDO_TYPE_XOBJECT_PARAMS, M::EOM_SYNCHRONIZE_XOBJECT,
                        {{P::VO_PROF_LF_LOCK_DELAY, "45"}, {P::VO_PROF_LF_BUFFER_TIME, "ten"}});
-    expectUnsupported([&] { mgmt().doUpdate(*source, engine(), {sync}, nullptr); });
+    expectRefusedBeforeAnything([&] { mgmt().doUpdate(*source, engine(), {sync}, nullptr); });
     EXPECT_EQ(p->getLfLockDelay(), 0);
 }
 
@@ -191,7 +191,7 @@ TEST_F(SyncTest, SecretRefreshCases) {
         factors().archive.clear();
         const auto record = refresh("e", row.vuxTime, "77", row.hash);
         if (row.fails) {
-            expectUnsupported([&] { mgmt().doVornSecretUpdate(*source, engine(), *record); });
+            expectRefusedBeforeAnything([&] { mgmt().doVornSecretUpdate(*source, engine(), *record); });
             EXPECT_TRUE(world.store->getEvent().empty());
             EXPECT_TRUE(engine().outputs().empty());
         } else {
@@ -256,7 +256,7 @@ TEST_F(SyncTest, SynchronizeActionPassesOverUnreachableServers) {
     EXPECT_EQ(b->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
     EXPECT_EQ(a->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
 
-    expectUnsupported([&] { mgmt().doSynchronizeVornAction(engine(), *revocation, servers, 1); });
+    expectRefusedBeforeAnything([&] { mgmt().doSynchronizeVornAction(engine(), *revocation, servers, 1); });
 }
 
 TEST_F(SyncTest, RevocationKeepsTheIdentityOfAReplicaFactor) {

@@ -264,7 +264,7 @@ TEST_F(VerifyTest, MalformedInitRequestsFailBeforeAnythingIsStored) {
     };
     for (const auto& record : requests) {
         request({record});
-        expectUnsupported([&] { xu2(M::VOM_INIT); });
+        expectRefusedBeforeAnything([&] { xu2(M::VOM_INIT); });
         EXPECT_EQ(source->getLastExtObjectIndex(), -1);
         EXPECT_TRUE(engine().postponed().empty());
         EXPECT_EQ(engine().getWaitingControl(), nullptr);
@@ -285,7 +285,7 @@ TEST_F(VerifyTest, WaitAnswerWithoutItsPartIsUnsupported) {
                     {{P::VOMP_USE_PERSONAL_FACTOR}, {P::VO_PAR_WAITING_MESSAGE, "XW"}, {P::VO_PAR_WAITING_DELAY, "1"}})});
     xu2(M::VOM_INIT);
     const KELMARresponse noPart;
-    expectUnsupported([&] { xuwr(M::VOM_INIT, noPart); });
+    expectRefusedBeforeAnything([&] { xuwr(M::VOM_INIT, noPart); });
 }
 
 // SMS proofing: the binding vector, the SMS text and its wait.
@@ -318,7 +318,7 @@ TEST_F(VerifyTest, SmsProofingSendsAndWaits) {
     request({params({{P::VOMP_SMS_RECEIVED}})});
     xuwr(M::VOM_SMS_PROOFING, waitAnswer("OK"));
     EXPECT_FALSE(engine().getWaitingControl()->isWaitingRequest());
-    expectUnsupported([&] { objects().doSmsProofing2(*source, engine(), nullptr); });
+    expectRefusedBeforeAnything([&] { objects().doSmsProofing2(*source, engine(), nullptr); });
 }
 
 // Recovery of the personal factor: revoked everywhere else, then an init.

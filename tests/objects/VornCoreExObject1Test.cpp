@@ -181,7 +181,7 @@ TEST_F(CryptoTest, TargetKeyRoundTripAndDecryptFirstWithBoth) {
     EXPECT_EQ(text(reply().getCharActionParameter(P::VOMP_R_STATUS)), "OK");
 
     next(M::VOM_AUTHENTICATED_READ_KEY, {});
-    expectUnsupported([&] { xu2(M::VOM_AUTHENTICATED_READ_KEY); });
+    expectRefusedBeforeAnything([&] { xu2(M::VOM_AUTHENTICATED_READ_KEY); });
 }
 
 // A factor method verifies first and answers in the same reply.
@@ -201,7 +201,8 @@ TEST_F(CryptoTest, FactorMethodsVerifyThenAnswer) {
     EXPECT_EQ(text(reply().getCharActionParameter(P::VOMP_R_STATUS)), "OK");
 }
 
-// Requests the crypto layer cannot serve are refused before any key is made.
+// Requests the crypto layer cannot serve are refused before anything is
+// made, sent or kept.
 TEST_F(CryptoTest, KeyRequestsBeyondTheBoundsAreRefused) {
     struct Row {
         const char* name;
@@ -223,9 +224,17 @@ TEST_F(CryptoTest, KeyRequestsBeyondTheBoundsAreRefused) {
         request({cryptoRequest(M::VOM_INIT, {{P::VO_PROF_ASYMETRIC_KEY_ALGORITHM, row.algorithm},
                                              {P::VO_PROF_ASYMETRIC_KEY_SIZE, row.size},
                                              {P::VOMP_CRYPTO_GENERATE_KEYS, row.count}})});
-        expectUnsupported([&] { xu2(M::VOM_INIT); });
+        expectRefusedBeforeAnything([&] { xu2(M::VOM_INIT); });
         EXPECT_FALSE(reply().isActionParameter(P::VOMP_SYNC_CRYPTO_KEYS));
         EXPECT_FALSE(reply().isActionParameter(P::VOMP_R_STATUS));
+        // The refusal kept no object of that name: the Init within the bounds makes its keys.
+        engine().cleanOutputActionRecord();
+        EXPECT_EQ(initWithKeys("1").size(), 1U);
+        EXPECT_EQ(source->getLastExtObjectIndex(), 1) << "the management object and one crypto object";
+        engine().cleanOutputActionRecord();
+        request({cryptoRequest(M::VOM_READ, {})});
+        xu2(M::VOM_READ);
+        EXPECT_NE(engine().getStatusVorn(), RC::VORN_RC_NEO);
     }
     // The bound is a setting.
     auto settings = std::make_shared<VornCoreCryptoObjectSettings>();
@@ -301,7 +310,7 @@ TEST_F(CryptoTest, TwoInstallationsShareTheObjectKey) {
 
     // A record naming no single server is malformed.
     sync->getParameters().erase(sync->getParameters().begin() + 4);
-    expectUnsupported([&] {
+    expectRefusedBeforeAnything([&] {
         VornCoreExObjectSet::of(other.engine().getExtObjects())
             .doUpdate(CRYPTO, *made, other.getEngine(), {sync}, nullptr);
     });

@@ -182,10 +182,10 @@ TEST_F(TemplateTest, InitTakesTheLastTemplateRecordAndRefusesWithoutOne) {
     fresh();
     source = runIdentity();
     request({action(MGMT, M::VOM_INIT)});
-    expectUnsupported([&] { xu2(M::VOM_INIT); });
+    expectRefusedBeforeAnything([&] { xu2(M::VOM_INIT); });
     // A new object without a waiting message cannot set up its wait.
     request({templateRequest(M::VOM_INIT, "tpl")});
-    expectUnsupported([&] { xu2(M::VOM_INIT); });
+    expectRefusedBeforeSending([&] { xu2(M::VOM_INIT); });
 }
 
 TEST_F(TemplateTest, ReadListsTheRightsOnlyWithAll) {
@@ -244,7 +244,7 @@ TEST_F(TemplateTest, ExecuteRightsDecideWhoMayRunAMethod) {
 
     // A right without a method is malformed.
     request({templateRequest(M::VOM_SET_EXECUTE_RIGHT, "tpl", {{P::VO_PAR_ACCESS_RIGHT, "sp.a"}})});
-    expectUnsupported([&] { xu2(M::VOM_SET_EXECUTE_RIGHT); });
+    expectRefusedBeforeAnything([&] { xu2(M::VOM_SET_EXECUTE_RIGHT); });
 }
 
 // A lookup that finds no single object is never used as a position.
@@ -293,8 +293,8 @@ TEST_F(TemplateTest, ChangeIsSupportedButReachesNoOperation) {
     EXPECT_TRUE(VornCoreMath::isXObjectMethodSupported(TEMPLATE, M::VOM_CHANGE));
     stored("tpl");
     request({templateRequest(M::VOM_CHANGE, "tpl")});
-    expectUnsupported([&] { xu2(M::VOM_CHANGE); });
-    expectUnsupported([&] { aok(M::VOM_READ); });
+    expectRefusedBeforeAnything([&] { xu2(M::VOM_CHANGE); });
+    expectRefusedBeforeAnything([&] { aok(M::VOM_READ); });
 }
 
 // One installation's synchronisation record makes the object, with its

@@ -189,7 +189,7 @@ TEST_F(BrowserTest, InitMakesTheObjectOnceWithAPaddingValueCipher) {
     xu2(M::VOM_READ);
     EXPECT_EQ(reply().getObjectType(), BROWSER);
     request({browserRequest(M::VOM_WRITE_BROWSER_VARIABLES, {})});
-    expectUnsupported([&] { xu2(M::VOM_WRITE_BROWSER_VARIABLES); });
+    expectRefusedBeforeAnything([&] { xu2(M::VOM_WRITE_BROWSER_VARIABLES); });
 }
 
 // Written at each level, read back: the key kept clear or under the server's
@@ -383,7 +383,7 @@ TEST_F(BrowserTest, ARecordReceivedTwiceIsAppliedOnce) {
     factors().secretId = 5000;
     auto stale = received(M::VOM_SYNCHRONIZE_BROWSER_CONTROL, "ev-8",
                           {{P::VO_PAR_BROWSER_CONTROL, "x", "0"}, {P::VOMP_SYNC_LF_VUX_TIME_STAMP, "1000"}});
-    expectUnsupported([&] { objects().doUpdate(BROWSER, *source, engine(), {stale}, nullptr); });
+    expectRefusedBeforeAnything([&] { objects().doUpdate(BROWSER, *source, engine(), {stale}, nullptr); });
 }
 
 // Which controls are stored: pushes by the server's rights, another

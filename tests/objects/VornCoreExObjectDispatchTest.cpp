@@ -139,10 +139,10 @@ TEST_F(DispatchRunTest, UnknownMethodIsUnsupportedAtEachStep) {
     auto record = runIdentity();
     request({action(E::EOP_TYPE_0_VORN_MGMT, M::VOM_CHANGE)});
     KELMARresponse response;
-    expectUnsupported([&] { objects().xu2(E::EOP_TYPE_0_VORN_MGMT, M::VOM_CHANGE, *record, engine()); });
-    expectUnsupported([&] { objects().aok(E::EOP_TYPE_0_VORN_MGMT, M::VOM_READ, *record, engine(), response); });
-    expectUnsupported([&] { objects().xuwr(E::EOP_TYPE_0_VORN_MGMT, M::VOM_LIST, *record, engine(), response); });
-    expectUnsupported([&] { objects().xu2(E::EOP_TYPE_2_TEMPLATE, M::VOM_INIT, *record, engine()); });
+    expectRefusedBeforeAnything([&] { objects().xu2(E::EOP_TYPE_0_VORN_MGMT, M::VOM_CHANGE, *record, engine()); });
+    expectRefusedBeforeAnything([&] { objects().aok(E::EOP_TYPE_0_VORN_MGMT, M::VOM_READ, *record, engine(), response); });
+    expectRefusedBeforeAnything([&] { objects().xuwr(E::EOP_TYPE_0_VORN_MGMT, M::VOM_LIST, *record, engine(), response); });
+    expectRefusedBeforeAnything([&] { objects().xu2(E::EOP_TYPE_2_TEMPLATE, M::VOM_INIT, *record, engine()); });
     EXPECT_EQ(record->getLastExtObjectIndex(), -1);
     EXPECT_TRUE(factorLog().empty());
 }
@@ -153,10 +153,10 @@ TEST_F(DispatchRunTest, UnknownMethodIsUnsupportedAtEachStep) {
 TEST_F(DispatchRunTest, LocalLinkStepsReachTheLink) {
     auto record = runIdentity();
     KELMARresponse response;
-    expectUnsupported([&] { objects().xu2(E::EOP_TYPE_0_VORN_MGMT, M::VOM_VORN_LOCAL_LINK, *record, engine()); });
+    expectRefusedBeforeSending([&] { objects().xu2(E::EOP_TYPE_0_VORN_MGMT, M::VOM_VORN_LOCAL_LINK, *record, engine()); });
     EXPECT_EQ(objects().management().getLocalLink().getState(), VornObjectInternalStatus::OIS_INIT);
     objects().management().getLocalLink().setState(VornObjectInternalStatus::OIS_UNKNOWN);
-    expectUnsupported(
+    expectRefusedBeforeAnything(
         [&] { objects().xuwr(E::EOP_TYPE_0_VORN_MGMT, M::VOM_VORN_LOCAL_LINK_WAIT, *record, engine(), response); });
     EXPECT_EQ(objects().getLocalLink()->getAction(), VornObjectParameter::VOMP_UNKNOWN);
 }

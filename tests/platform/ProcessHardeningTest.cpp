@@ -21,6 +21,7 @@ struct Seen {
     bool dumpable = true;
     bool softZero = false;
     bool hardZero = false;
+    bool limitRaised = false;  // the child held a core limit above 0 before the call
 };
 
 // In a child: the variable as given, a core limit above 0 where the hard
@@ -35,16 +36,21 @@ Seen inChild(const std::optional<std::string>& allow) {
         }
         struct rlimit limit {};
         ::getrlimit(RLIMIT_CORE, &limit);
-        if (limit.rlim_max != 0) {
-            limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? 1 << 20 : limit.rlim_max;
-            ::setrlimit(RLIMIT_CORE, &limit);
+        if (limit.rlim_max == 0) {
+            // Raising a hard limit of 0 takes the right to; without it the
+            // call would have nothing to lower and proves nothing.
+            limit.rlim_max = 1 << 20;
         }
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? 1 << 20 : limit.rlim_max;
+        ::setrlimit(RLIMIT_CORE, &limit);
+        ::getrlimit(RLIMIT_CORE, &limit);
+        const bool raised = limit.rlim_cur != 0 && limit.rlim_max != 0;
         ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
         const bool ok = ProcessHardening::forbidCoreDumps();
         ::getrlimit(RLIMIT_CORE, &limit);
         const int dumpable = ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
         ::_exit((ok ? 0 : 1) | (dumpable != 0 ? 2 : 0) | (limit.rlim_cur == 0 ? 4 : 0) |
-                (limit.rlim_max == 0 ? 8 : 0));
+                (limit.rlim_max == 0 ? 8 : 0) | (raised ? 0 : 16));
     }
     Seen seen;
     int status = 0;
@@ -57,6 +63,7 @@ Seen inChild(const std::optional<std::string>& allow) {
     seen.dumpable = (bits & 2) != 0;
     seen.softZero = (bits & 4) != 0;
     seen.hardZero = (bits & 8) != 0;
+    seen.limitRaised = (bits & 16) == 0;
     return seen;
 }
 
@@ -85,6 +92,9 @@ TEST(ProcessHardening, TheProcessIsNotDumpableAndItsCoreLimitIsZeroForGood) {
         EXPECT_FALSE(seen.refused);
         EXPECT_EQ(seen.dumpable, !row.hardened);
         if (row.hardened) {
+            if (!seen.limitRaised) {
+                GTEST_SKIP() << "the core limit is 0 here and cannot be raised: the limit's lowering is not seen";
+            }
             EXPECT_TRUE(seen.softZero);
             // The hard limit too: the process cannot raise it again.
             EXPECT_TRUE(seen.hardZero);

@@ -134,10 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
         EraseRow{6,
                  {"clearCurrentVornSharedSecretArchive", "setCurrentDummyVornSharedSecret", "removeServiceProvider",
                   "removeTheVuxLfs", "removeMyReplicaFactor:final"}},
-        // From 10 they go after it, and the replica factor is removed twice.
+        // From 10 they go after it, and the replica factor is removed twice;
+        // the store is written once the identity is marked removed, not in between.
         EraseRow{10,
                  {"clearCurrentVornSharedSecretArchive", "removeRF", "setCurrentDummyVornSharedSecret",
-                  "removeServiceProvider", "removeTheVuxLfs", "removeRF", "syncStore", "removeMyReplicaFactor:final"}}),
+                  "removeServiceProvider", "removeTheVuxLfs", "removeRF", "removeMyReplicaFactor:final"}}),
     [](const auto& info) { return "Version" + std::to_string(info.param.version); });
 
 TEST(PeerRunErase, TheRecordIsRemovedAndItsUidZeroedBeforeTheReplyLeaves) {

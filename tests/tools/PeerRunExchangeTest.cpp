@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What binds the client beyond the new identity waits for the server's
 // confirmation: the replica factor and the map synchronisation of an init, the
-// replica-factor removal and home reset of a re-init.
+// home reset and renewal of a re-init. The server revokes the replica factor
+// with the re-init's second message, so the client's removal does not wait.
 struct CommitRow {
     const char* name;
     Op operation;
@@ -224,9 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"removeMyReplicaFactor:final", "resetMyHomeVux", "createReplicaFactor:reinit", "removeServiceProvider",
                    "syncVornMaps"},
                   {}},
-        CommitRow{"ReinitNotConfirmed", Op::REINIT, false, {"writeVuxMap"},
-                  {"removeMyReplicaFactor:final", "resetMyHomeVux", "createReplicaFactor:reinit",
-                   "removeServiceProvider", "syncVornMaps"}}),
+        CommitRow{"ReinitNotConfirmed", Op::REINIT, false, {"writeVuxMap", "removeMyReplicaFactor:final"},
+                  {"resetMyHomeVux", "createReplicaFactor:reinit", "removeServiceProvider", "syncVornMaps"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Received key material goes to the entropy pool; a pool that refuses it

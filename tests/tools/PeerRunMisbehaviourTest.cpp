@@ -223,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](PeerSetup&, RecordingIOEnv&, VornCoreInMemoryStore& store) { store.setStandbyMode(true); })
             .answered("NAU"),
         // The server does not confirm: the new identity is dropped, a re-init
-        // keeps the stored one.
+        // keeps the stored one. A re-init writes the store once more at its
+        // second step, with the replica factor revoked.
         row("Ii3NotOk", Op::INIT, peerSetup([](PeerSetup& s) { s.ii3Status = "ERR"; }))
             .ends(VornReturnCode::VORN_RC_ERR)
             .keyed()
@@ -232,15 +233,15 @@ INSTANTIATE_TEST_SUITE_P(
             .ends(VornReturnCode::VORN_RC_ERR)
             .reinitWarning()
             .keyed()
-            .leaves(1, 3),
+            .leaves(1, 4),
         row("ReinitSignedAsInit", Op::REINIT, tamper(Tamper::INIT_LABEL))
             .fails(kCrypto)
             .reinitWarning()
-            .leaves(1, 0),
+            .leaves(1, 1),
         row("ReinitSessionSignedAsInit", Op::REINIT, tamper(Tamper::INIT_LABEL, rsa))
             .fails(kCryptographic)
             .reinitWarning()
-            .leaves(1, 0),
+            .leaves(1, 1),
         row("ThirtyIi1Rounds", Op::INIT, peerSetup([](PeerSetup& s) { s.repeatIi1 = 29; }))
             .ends(VornReturnCode::VORN_RC_OK)
             .keyed()

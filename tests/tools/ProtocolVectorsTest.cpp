@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "PeerCrypto.h"
+#include "vectors/ProtocolVectorFile.h"
+#include "core/VornCoreEngine.h"
+#include "core/VornCoreExtObjectProfile.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreSecurityProfile.h"
 #include "core/VornCoreUkpY.h"
@@ -21,39 +22,10 @@ namespace {
 // client and the peer: both must reproduce them.
 class ProtocolVectors : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        std::ifstream in(std::string(VORN_SOURCE_DIR) + "/tests/tools/vectors/protocol-vectors.txt");
-        ASSERT_TRUE(in) << "protocol-vectors.txt";
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#') {
-                continue;
-            }
-            std::istringstream fields(line);
-            std::string name;
-            std::string value;
-            fields >> name >> value;
-            values()[name] = value;
-        }
-    }
+    static void SetUpTestSuite() { ASSERT_FALSE(values().empty()) << "protocol-vectors.txt"; }
 
-    static std::map<std::string, std::string>& values() {
-        static std::map<std::string, std::string> v;
-        return v;
-    }
-
-    static Bytes hex(const std::string& name) {
-        const auto found = values().find(name);
-        EXPECT_NE(found, values().end()) << name;
-        Bytes out;
-        if (found == values().end()) {
-            return out;
-        }
-        for (std::size_t i = 0; i + 1 < found->second.size(); i += 2) {
-            out.push_back(static_cast<std::uint8_t>(std::stoi(found->second.substr(i, 2), nullptr, 16)));
-        }
-        return out;
-    }
+    static const std::map<std::string, std::string>& values() { return test::protocolVectors(); }
+    static Bytes hex(const std::string& name) { return test::protocolVectorBytes(name); }
 
     // HmacSHA256, AES/CBC/PKCS5Padding with 128-bit keys, SHA-256, UTF-8, secp256r1.
     static VornCoreSecurityProfile profile() {
@@ -203,6 +175,56 @@ TEST_F(ProtocolVectors, PeerSignsTheNewKeyAndChecksTheClientsProof) {
     EXPECT_TRUE(PeerCrypto::schnorrProofHolds(hex("newkey.zPrime"), hex("newkey.clientS"), clientKey, commit,
                                               curve(), p));
     EXPECT_FALSE(PeerCrypto::schnorrProofHolds(hex("newkey.z"), hex("newkey.clientS"), clientKey, commit, curve(), p));
+}
+
+// Every label of the derivations that no other vector pins: a changed letter
+// would leave client and peer agreeing while stored identities and deployed
+// servers stop matching.
+class ProtocolLabelVectors : public ProtocolVectors {
+protected:
+    static Bytes label(std::string_view text) { return Bytes(text.begin(), text.end()); }
+};
+
+TEST_F(ProtocolLabelVectors, SecretsDerivedByTheirLabels) {
+    const Bytes secret = hex("labels.secret");
+    EXPECT_EQ(VornCoreMath::getMeetingRoomId(secret, "HmacSHA256", "UTF-8"), hex("labels.meetingRoom"));
+    EXPECT_EQ(VornCoreMath::getLinkSecondarySecret(secret, "HmacSHA256", "UTF-8"), hex("labels.localLink"));
+    EXPECT_EQ(VornCoreMath::doLfInitSecret(secret, "HmacSHA256", "UTF-8", 128), hex("labels.localFactor"));
+    EXPECT_EQ(VornCoreMath::doReplicaInitSecret(secret, "HmacSHA256", "UTF-8", 128), hex("labels.replica"));
+    VornCoreExtObjectProfile offLine;
+    offLine.setOffLineReferenceHmacAlgorithmName(std::string("HmacSHA256"));
+    offLine.setOffLineReferenceCodingName(std::string("UTF-8"));
+    EXPECT_EQ(VornCoreMath::doOffLineInitSecret(secret, offLine), hex("labels.offLine"));
+    auto p = profile();
+    p.setInitKeyAgreementAlgorithmName(std::string("ECDH/AES/CBC/PKCS5Padding"));
+    EXPECT_EQ(VornCoreMath::doInitUkpSign(hex("labels.initTranscript"), secret, p), OptBytes(hex("labels.initSignature")));
+    // The peer's replica factor comes from the same label.
+    EXPECT_EQ(PeerCrypto::replicaInitSecret(secret, p), hex("labels.replica"));
+}
+
+TEST_F(ProtocolLabelVectors, LocalProtectionUnderEachKindsIvSecret) {
+    const Bytes secret = hex("labels.secret");
+    const Bytes plain = hex("local.plain");
+    struct Row {
+        const char* name;
+        Bytes ivSecret;
+    };
+    const Row rows[] = {
+        {"offLine", VornCoreEngine::offLineLabel()},
+        {"hwCheck", VornCoreEngine::hwCheckLabel()},
+        {"cryptoObject", label(ProtocolLabels::CRYPTO_OBJECT_IV)},
+        {"browserVariable", label(ProtocolLabels::BROWSER_VARIABLE_IV)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string name = std::string("local.") + row.name + ".cipher";
+        EXPECT_EQ(VornCoreMath::getLocalEncryptMessage(plain, secret, "HmacSHA256", "AES/CBC/PKCS5Padding", 128,
+                                                       "UTF-8", row.ivSecret),
+                  OptBytes(hex(name)));
+        EXPECT_EQ(VornCoreMath::getLocalDecryptMessage(hex(name), secret, "HmacSHA256", "AES/CBC/PKCS5Padding", 128,
+                                                       "UTF-8", row.ivSecret),
+                  OptBytes(plain));
+    }
 }
 
 }  // namespace

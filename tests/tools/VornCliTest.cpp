@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "../platform/TempDirectory.h"
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
 #include "ConsoleGui.h"
+#include "ConsoleInput.h"
 #include "VornCli.h"
 #include "env/VornBuildParamsImpl00CN1.h"
 #include "env/VornStoreDiscCN1.h"
@@ -143,7 +147,8 @@ TEST(ConsoleGui, QuestionsAreAnsweredFromTheInputUnlessYesWasGiven) {
     const Row rows[] = {{"y\n", false, 1}, {"YES\n", false, 1}, {"n\n", false, 0}, {"", false, 0}, {"n\n", true, 1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.input);
-        std::istringstream in(row.input);
+        std::istringstream lines(row.input);
+        ConsoleInput in(lines);
         std::ostringstream err;
         ConsoleGui gui(err, in, row.yes, nullptr);
         EXPECT_EQ(gui.verifyDialog(std::string("Remove the provider?"), std::string("Provider")), row.answer);
@@ -151,8 +156,44 @@ TEST(ConsoleGui, QuestionsAreAnsweredFromTheInputUnlessYesWasGiven) {
     }
 }
 
+// Standard input as the program reads it: whole lines of any length, the
+// last one without its end, and an interrupt that ends a read waiting for a
+// line the user has not typed (as a signal does) and every later read.
+TEST(ConsoleInput, ADescriptorGivesWholeLinesAndAnInterruptEndsAWaitingRead) {
+    const auto put = [](int fd, const std::string& text) {
+        return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    };
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string longLine(300, '7');
+    ASSERT_TRUE(put(ends[1], "y\n" + longLine + "\nlast"));
+    {
+        ConsoleInput closing(ends[0]);
+        EXPECT_EQ(closing.line(), std::optional<std::string>("y"));
+        EXPECT_EQ(closing.line(), std::optional<std::string>(longLine));
+        ::close(ends[1]);
+        EXPECT_EQ(closing.line(), std::optional<std::string>("last"));
+        EXPECT_EQ(closing.line(), std::nullopt);
+    }
+    ::close(ends[0]);
+
+    ASSERT_EQ(::pipe(ends), 0);
+    ConsoleInput waiting(ends[0]);
+    std::optional<std::string> got = std::string("(not ended)");
+    std::thread reader([&] { got = waiting.line(); });
+    waiting.interrupt();
+    reader.join();
+    EXPECT_EQ(got, std::nullopt);
+    EXPECT_TRUE(waiting.isInterrupted());
+    ASSERT_TRUE(put(ends[1], "typed too late\n"));
+    EXPECT_EQ(waiting.line(), std::nullopt);
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
 TEST(ConsoleGui, AQrCodeIsAnnouncedNotPrinted) {
-    std::istringstream in;
+    std::istringstream lines;
+    ConsoleInput in(lines);
     std::ostringstream err;
     ConsoleGui gui(err, in, true, nullptr);
     gui.displayQRCode(std::string("kelmar://callback?authId=QUJD&bindingKey=c2VjcmV0&type=qr"), [] {});
@@ -172,6 +213,7 @@ TEST(ConsoleGui, APersonalCodeIsEnteredOnThePinKeyboardAndNeverEchoed) {
         const char* input;
         // The PIN keyboard's picture indices the code stands for; none: no secret.
         std::optional<std::vector<std::int32_t>> keys;
+        bool interrupted = false;
     };
     const Row rows[] = {
         {"given", std::string("1590"), "", std::vector<std::int32_t>{0, 4, 8, 9}},
@@ -181,13 +223,18 @@ TEST(ConsoleGui, APersonalCodeIsEnteredOnThePinKeyboardAndNeverEchoed) {
         {"a key the keyboard lacks", std::string("12a4"), "", std::nullopt},
         {"empty", std::nullopt, "\n", std::nullopt},
         {"no input", std::nullopt, "", std::nullopt},
+        {"interrupted by a signal", std::nullopt, "1590\n", std::nullopt, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         // A new factor's first entry on a keyboard of system pictures.
         PictureBoardModel board(pictures, 16, disc);
         board.create(std::nullopt);
-        std::istringstream in(row.input);
+        std::istringstream lines(row.input);
+        ConsoleInput in(lines);
+        if (row.interrupted) {
+            in.interrupt();
+        }
         std::ostringstream err;
         ConsoleGui gui(err, in, false, nullptr, row.pin);
         const OptBytes secret =

@@ -288,6 +288,39 @@ TEST(LoginProcessor, RemovingAProvider) {
     EXPECT_TRUE(rig.calls().empty());
 }
 
+TEST(ServerRemovalReport, TheScreenNamesTheServersThatRefusedOrWereNotReached) {
+    struct Row {
+        const char* name;
+        RC code;
+        std::vector<std::string> removed, refused, unreachable;
+        std::string text;
+        const char* colour;
+        bool deleted;
+    };
+    const Row rows[] = {
+        {"removed everywhere", RC::VORN_RC_OK, {"sp.example"}, {}, {}, T("delete_sp_ok"), "Green", true},
+        {"removed, the home server keeps it on its map", RC::VORN_RC_OK, {"sp.example"}, {"home.example"}, {},
+         T("delete_sp_ok") + " " + T("delete_sp_refused") + " home.example", "Green", true},
+        {"the server refused the removal", RC::VORN_RC_ERR, {}, {"sp.example"}, {},
+         T("delete_sp_ko") + " " + T("delete_sp_refused") + " sp.example", "Red", false},
+        {"the server was not reached", RC::VORN_RC_SCE, {}, {}, {"sp.example"},
+         T("delete_sp_ko") + " " + T("delete_sp_unreachable") + " sp.example", "Red", false},
+        {"removed, the home server not reached", RC::VORN_RC_SCE, {"sp.example"}, {}, {"home.example"},
+         T("delete_sp_ko") + " " + T("delete_sp_unreachable") + " home.example", "Red", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoginRig rig;
+        rig.scriptFactors(row.code).reportRemoval(row.removed, row.refused, row.unreachable);
+        rig.gui->answers = {1};
+        auto provider = std::make_shared<VornProviderRecord>();
+        provider->setName(std::string("sp.example"));
+        EXPECT_EQ(rig.processor()->deleteSP(provider), !row.deleted);
+        EXPECT_TRUE(shows(rig.calls(), row.text, row.colour)) << ::testing::PrintToString(rig.calls());
+        EXPECT_EQ(rig.tables->deleted.empty(), !row.deleted);
+    }
+}
+
 TEST(LoginProcessor, RecoveringThePersonalFactor) {
     struct Row {
         const char* name;

@@ -73,7 +73,23 @@ struct FactorScript {
     bool personalFactor = false;
     bool comfortFactor = false;
     bool allowComfortFactor = false;
+    VornCoreRemovalReport removal;  // what a removal reports
     int calls = 0;
+
+    // The removal reports these servers as removed, refused and not reached.
+    void reportRemoval(const std::vector<std::string>& removed, const std::vector<std::string>& refused,
+                       const std::vector<std::string>& unreachable) {
+        removal = VornCoreRemovalReport();
+        for (const auto& s : removed) {
+            removal.addRemoved(s);
+        }
+        for (const auto& s : refused) {
+            removal.addRefused(s);
+        }
+        for (const auto& s : unreachable) {
+            removal.addUnreachable(s);
+        }
+    }
 };
 
 class ScriptedFactors : public VornCoreLocalFactorPort {
@@ -85,6 +101,7 @@ public:
     VornReturnCode changePersonalFactor() override { return answer(); }
     VornReturnCode recoverPersonalFactor() override { return answer(); }
     VornReturnCode removeTheVux(const OptChars&) override { return answer(); }
+    VornCoreRemovalReport getRemovalReport() const override { return script_.removal; }
     VornReturnCode addComfortFactor(VornCoreRunPort&) override { return answer(); }
     VornReturnCode removeComfortFactor(VornCoreRunPort&) override { return answer(); }
     bool isAvailablePersonalFactor() override { return script_.personalFactor; }

@@ -25,6 +25,10 @@ struct PeerIdentity {
     // The replica factor's reference the client made at the init, when the
     // init's confirmation named its id; the client proves it in every use.
     std::optional<PeerFactorReference> replica;
+    // The id of the replica factor a re-init revoked: from the re-init's
+    // second message on, whatever became of it, the client proves only its
+    // revoked form, without a value.
+    std::optional<std::int32_t> revokedReplica;
     std::int32_t opens = 0;
     // The client erased it at the peer's request.
     bool erased = false;

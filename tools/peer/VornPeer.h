@@ -146,10 +146,11 @@ private:
         std::optional<std::string> failure;
         OptBytes uidSp, eX, sY, schnorrE, dhpuk2;
     };
+    // A vector the client must send: its MAC over the value, or no value at all.
     struct Expected {
         AuthVectorType type;
         std::int32_t index;
-        Bytes value;
+        OptBytes value;
     };
 
     std::shared_ptr<KELMARresponse> start(const KELMARrequest& request);

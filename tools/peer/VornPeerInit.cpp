@@ -122,6 +122,13 @@ std::shared_ptr<KELMARresponse> VornPeer::onRi1R(const KELMARrequest& request) {
     if (second.failure) {
         return refuse(*second.failure, "ERR");
     }
+    // From generation 6 the identity's replica factor is revoked with this
+    // message, whether or not the re-init completes.
+    PeerIdentity& held = identities_[ex_->identity];
+    if (setup_.outVersion >= 6 && held.replica) {
+        held.revokedReplica = held.replica->referenceId;
+        held.replica.reset();
+    }
     auto r = reply();
     r->setRi2(secondPart<Ri2Type>(second));
     return r;
@@ -378,6 +385,10 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
     }
     if (status == kOk) {
         if (reinit) {
+            // A re-init that names no new replica factor leaves the revoked one.
+            if (!x.pending.replica) {
+                x.pending.revokedReplica = identities_[x.identity].revokedReplica;
+            }
             identities_[x.identity] = x.pending;
         } else {
             identities_.push_back(x.pending);

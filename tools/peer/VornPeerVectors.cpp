@@ -73,9 +73,17 @@ bool VornPeer::vectorsHold(const std::vector<std::shared_ptr<VornCoreAuthVector>
         const auto found = std::find_if(received.begin(), received.end(), [&](const auto& v) {
             return v->getType() == e.type && v->getSecondaryIndex() == e.index;
         });
-        if (found == received.end() ||
-            !VornCryptoServices::isMacEqual((*found)->getAuthValue(),
-                                            PeerCrypto::sessionMac(e.value, ex_->sessionKey, ex_->agreed))) {
+        if (found == received.end()) {
+            return false;
+        }
+        if (!e.value) {
+            if ((*found)->getAuthValue()) {
+                return false;
+            }
+            continue;
+        }
+        if (!VornCryptoServices::isMacEqual((*found)->getAuthValue(),
+                                            PeerCrypto::sessionMac(*e.value, ex_->sessionKey, ex_->agreed))) {
             return false;
         }
     }
@@ -114,10 +122,16 @@ std::vector<VornPeer::Expected> VornPeer::useVectors(const PeerIdentity& id) con
 }
 
 std::vector<VornPeer::Expected> VornPeer::replicaVectors(const PeerIdentity& id) const {
-    if (setup_.outVersion < 10 || !id.replica) {
+    if (setup_.outVersion < 10) {
         return {};
     }
-    return {{id.replica->item, id.replica->referenceId, id.replica->initSecret}};
+    if (id.replica) {
+        return {{id.replica->item, id.replica->referenceId, id.replica->initSecret}};
+    }
+    if (id.revokedReplica) {
+        return {{AuthVectorType::AUTH_VECTOR_ITEM_REVOKED_REPLICA_FACTOR, *id.revokedReplica, std::nullopt}};
+    }
+    return {};
 }
 
 void VornPeer::advanceAnticopy(PeerIdentity& id) const {

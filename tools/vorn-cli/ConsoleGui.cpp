@@ -14,7 +14,7 @@ std::string show(const std::optional<std::string>& text) {
 
 }  // namespace
 
-ConsoleGui::ConsoleGui(std::ostream& err, std::istream& in, bool yes, std::shared_ptr<VornLocalTablesPort> tables,
+ConsoleGui::ConsoleGui(std::ostream& err, ConsoleInput& in, bool yes, std::shared_ptr<VornLocalTablesPort> tables,
                        std::optional<std::string> pin)
     : err_(err), in_(in), yes_(yes), tables_(std::move(tables)) {
     if (pin) {
@@ -45,11 +45,11 @@ std::int32_t ConsoleGui::ask(const std::string& question) {
     }
     std::lock_guard lock(mutex_);
     err_ << "vorn: " << question << " [y/N] " << std::flush;
-    std::string answer;
-    if (!std::getline(in_, answer)) {
+    const std::optional<std::string> answer = in_.line();
+    if (!answer) {
         return 0;
     }
-    const std::string lower = AsciiCase::lower(answer);
+    const std::string lower = AsciiCase::lower(*answer);
     return lower == "y" || lower == "yes" ? 1 : 0;
 }
 
@@ -60,12 +60,12 @@ std::optional<SecureBytes> ConsoleGui::personalCode(const std::string& question)
     }
     std::lock_guard lock(mutex_);
     err_ << "vorn: " << question << ": " << std::flush;
-    std::string entered;
-    if (!std::getline(in_, entered)) {
+    std::optional<std::string> entered = in_.line();
+    if (!entered) {
         return std::nullopt;
     }
-    SecureBytes code(Bytes(entered.begin(), entered.end()));
-    SecureBytes::wipe(entered);
+    SecureBytes code(Bytes(entered->begin(), entered->end()));
+    SecureBytes::wipe(*entered);
     return code;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <istream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -9,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ConsoleInput.h"
 #include "env/VornGuiPort.h"
 #include "env/VornLocalTablesPort.h"
 #include "foundation/SecureBytes.h"
@@ -19,14 +19,15 @@ namespace vorn {
 // line on the error stream; questions are answered yes when the user said
 // so in advance, else read from the input ("y" or "yes"). A personal code
 // the server asks for is the one given in advance, else a line of the input,
-// entered on the PIN keyboard. Secrets never reach the stream: a QR code is
+// entered on the PIN keyboard; an input that ended or was interrupted
+// answers no and gives no code. Secrets never reach the stream: a QR code is
 // announced, not printed, and a code is not echoed.
 class ConsoleGui : public VornGuiPort {
 public:
     // The PIN keyboard's keys, in the order of its pictures.
     static constexpr std::string_view PIN_KEYS = "1234567890*#+-=@";
 
-    ConsoleGui(std::ostream& err, std::istream& in, bool yes, std::shared_ptr<VornLocalTablesPort> tables,
+    ConsoleGui(std::ostream& err, ConsoleInput& in, bool yes, std::shared_ptr<VornLocalTablesPort> tables,
                std::optional<std::string> pin = std::nullopt);
 
     // The warnings shown, in order (their top lines).
@@ -90,7 +91,7 @@ private:
 
     mutable std::mutex mutex_;
     std::ostream& err_;
-    std::istream& in_;
+    ConsoleInput& in_;
     bool yes_;
     std::optional<SecureBytes> pin_;
     std::shared_ptr<VornLocalTablesPort> tables_;

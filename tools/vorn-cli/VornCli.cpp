@@ -1,5 +1,6 @@
 #include "VornCli.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -12,12 +13,14 @@
 #include <utility>
 
 #include "ConsoleGui.h"
+#include "ConsoleInput.h"
 #include "app/LaunchChannel.h"
 #include "app/VornInitAction.h"
 #include "app/VornPersistenceFileCN1.h"
 #include "core/VornCoreExObjectHandlers.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreRunEngine.h"
+#include "env/VornCorePublic.h"
 #include "env/VornBuildParamsImpl00CN1.h"
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscCN1.h"
@@ -34,8 +37,10 @@
 #include "platform/LocalDeviceManager.h"
 #include "platform/ResourceLoader.h"
 #include "platform/Storage.h"
+#include "platform/TerminationSignals.h"
 #include "transport/BindingCore.h"
 #include "transport/ExchangeObserver.h"
+#include "transport/HttpClient.h"
 #include "transport/LoginProcessorHtml.h"
 #include "transport/R2StringUtil.h"
 #include "transport/TransportSettings.h"
@@ -78,7 +83,8 @@ void usage(std::ostream& err) {
            "  --yes          answer every question yes\n"
            "  --pin CODE     the personal code (PIN keyboard) when the server asks for it;\n"
            "                 without it the code is read from standard input\n"
-           "exit status: 0 success, 2 bad launch text, 3 server unreachable or transport failed, 4 run refused\n";
+           "exit status: 0 success, 2 bad launch text, 3 server unreachable or transport failed, 4 run refused,\n"
+           "             130 or 143 ended by SIGINT or SIGTERM (the run cancelled, the store written as it left it)\n";
 }
 
 std::optional<Options> parse(std::vector<std::string>& args) {
@@ -239,11 +245,29 @@ void VornCli::scrubArguments(int argc, char** argv) {
 }
 
 int VornCli::run(std::vector<std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
+    ConsoleInput input(in);
+    return run(std::move(args), input, out, err);
+}
+
+int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& out, std::ostream& err) {
     std::optional<Options> options = parse(args);
     if (!options) {
         usage(err);
         return BAD_LAUNCH;
     }
+    // SIGTERM and SIGINT end the run as the user's recall does: the run's own
+    // cancel, the exchange it waits on is dropped and a wait for the user's
+    // answer ends unanswered; the store is then written as the run left it.
+    // A second signal ends the process at once.
+    std::atomic<int> signalled{0};
+    const TerminationSignals signals([&signalled, &in](int number) {
+        if (signalled.exchange(number) != 0) {
+            std::_Exit(SIGNALLED + number);
+        }
+        VornCorePublic::cancelAll();
+        HttpClient::abortExchangesUnderWay();
+        in.interrupt();
+    });
     try {
         const std::string directory = options->store.value_or(defaultStore());
         std::filesystem::create_directories(directory);
@@ -287,9 +311,13 @@ int VornCli::run(std::vector<std::string> args, std::istream& in, std::ostream& 
         const VornInputType channel = LaunchChannel::of(text, false);
         const auto processor = std::make_shared<LoginProcessorHtml>(env);
         LoginProcessor::setVornStatus(true);
-        const std::int32_t started = processor->startAuthentication(text, channel);
+        const std::int32_t started = signalled.load() == 0 ? processor->startAuthentication(text, channel) : 0;
         tables->stop();
 
+        if (const int number = signalled.load(); number != 0) {
+            out << "status: ended by signal " << number << "\n";
+            return SIGNALLED + number;
+        }
         const int code = outcomeOf(started, *gui, *progress, *res, *processor);
         const auto& result = processor->getResult();
         out << "status: " << statusText(code) << "\n";

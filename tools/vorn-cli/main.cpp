@@ -1,9 +1,12 @@
 // vorn-cli: one launch text through the client; see VornCli.h.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ConsoleInput.h"
 #include "VornCli.h"
 #include "platform/ProcessHardening.h"
 
@@ -15,5 +18,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> args(argv + 1, argv + argc);
     vorn::VornCli::scrubArguments(argc, argv);
-    return vorn::VornCli::run(std::move(args), std::cin, std::cout, std::cerr);
+    // Read by descriptor, so that a signal also ends a wait for the user's answer.
+    vorn::ConsoleInput input(STDIN_FILENO);
+    return vorn::VornCli::run(std::move(args), input, std::cout, std::cerr);
 }

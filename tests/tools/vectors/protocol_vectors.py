@@ -26,6 +26,16 @@ SERVER_NEW_KEY = b"VsSrvNewK"
 CLIENT_NEW_KEY = b"VsCliNewK"
 SYNC_KEY = b"VsSy"
 SYNC_IV = b"VsLfSyIv"
+LOCAL = b"VsLoc"
+MEETING_ROOM = b"VsMeetingRoom"
+LOCAL_LINK = b"VsLocalLinkS"
+LOCAL_FACTOR = b"VsLfInitSec"
+OFF_LINE = b"VsOffLn"
+REPLICA = b"VsReplicaInit"
+OFF_LINE_IV = b"VsOflIv"
+HW_CHECK_IV = b"VsHwC"
+CRYPTO_OBJECT_IV = b"VsCrOb"
+BROWSER_VARIABLE_IV = b"VsBrowserValue"
 
 # The vector number of an object key between installations: the smallest
 # 64-bit signed value, written in decimal.
@@ -187,6 +197,69 @@ def vectors():
     put("objectkey.ivNumber", OBJECT_KEY_IV_NUMBER)
     put("objectkey.iv", mac(shared, SYNC_IV + str(OBJECT_KEY_IV_NUMBER).encode("ascii"))[:16])
     put("objectkey.enciphered", sync_encrypt(shared, None, OBJECT_KEY_IV_NUMBER, object_key))
+
+    # The secrets derived from one secret by their labels: the meeting room's
+    # id and the link's secondary secret, the init secrets of a local factor
+    # and of the replica factor for 128-bit keys (the longest prefix of whole
+    # keys: all 32 bytes), the off-line reference's init secret.
+    secret = bytes(range(0x60, 0x80))
+    put("labels.secret", secret)
+    put("labels.meetingRoom", mac(secret, MEETING_ROOM))
+    put("labels.localLink", mac(secret, LOCAL_LINK))
+    put("labels.localFactor", mac(secret, LOCAL_FACTOR)[:32])
+    put("labels.replica", mac(secret, REPLICA)[:32])
+    put("labels.offLine", mac(secret, OFF_LINE))
+    # The first init signature with key agreement: the session MAC of the transcript.
+    transcript = b"II" + b"auth-0001" + b"provider"
+    put("labels.initTranscript", transcript)
+    put("labels.initSignature", mac(mac(secret, SESSION_SIGNATURE), transcript))
+
+    # Local protection: key HMAC(secret, "VsLoc") cut to 128 bits, vector
+    # HMAC(IV secret, "VsLoc0"), AES/CBC/PKCS5Padding; the IV secret is a
+    # fixed label of its own for each kind of kept value.
+    local_plain = b"a value kept on the device, 33 b."
+    put("local.plain", local_plain)
+    local_key = mac(secret, LOCAL)[:16]
+    put("local.key", local_key)
+    for name, label in (("offLine", OFF_LINE_IV), ("hwCheck", HW_CHECK_IV), ("cryptoObject", CRYPTO_OBJECT_IV),
+                        ("browserVariable", BROWSER_VARIABLE_IV)):
+        iv = mac(label, LOCAL + b"0")[:16]
+        put("local." + name + ".iv", iv)
+        put("local." + name + ".cipher", aes_cbc(local_key, iv, local_plain))
+
+    # The protection calls of the crypto layer over one sentence: session
+    # encryption with a 256-bit key at counter 7 in both directions and with
+    # a 128-bit key at counter -3 (its sign written), the session MAC under
+    # HmacSHA512, local protection with an IV secret of its own, the
+    # synchronisation cipher with and without extra characters before the
+    # counter, and a 160-bit HmacSHA1 key padded with zero bytes to 256 bits.
+    fox = b"The quick brown fox jumps over the lazy dog"
+    put("symmetric.plain", fox)
+    session = b"session secret of the exchange"
+    put("symmetric.session.secret", session)
+    key256 = mac(session, SESSION_ENCRYPTION)
+    put("symmetric.session.client7", aes_cbc(key256, mac(session, CLIENT_IV + b"7")[:16], fox))
+    put("symmetric.session.server7", aes_cbc(key256, mac(session, SERVER_IV + b"7")[:16], fox))
+    put("symmetric.session.client8", aes_cbc(key256, mac(session, CLIENT_IV + b"8")[:16], fox))
+    put("symmetric.session.clientMinus3",
+        aes_cbc(key256[:16], mac(session, CLIENT_IV + b"-3")[:16], fox))
+    mac_key = hmac.new(b"s", SESSION_SIGNATURE, hashlib.sha512).digest()
+    put("symmetric.signature512", hmac.new(mac_key, fox, hashlib.sha512).digest())
+    local_secret = b"local secret"
+    local_iv_secret = b"iv secret"
+    put("symmetric.local.secret", local_secret)
+    put("symmetric.local.ivSecret", local_iv_secret)
+    put("symmetric.local.cipher",
+        aes_cbc(mac(local_secret, LOCAL)[:16], mac(local_iv_secret, LOCAL + b"0")[:16], fox))
+    sync_secret = b"sync secret"
+    put("symmetric.sync.secret", sync_secret)
+    sync_key = mac(sync_secret, SYNC_KEY)[:16]
+    put("symmetric.sync.cipher5", aes_cbc(sync_key, mac(sync_secret, SYNC_IV + b"5")[:16], fox))
+    put("symmetric.sync.cipherAB5", aes_cbc(sync_key, mac(sync_secret, SYNC_IV + b"AB5")[:16], fox))
+    sha1_key = hmac.new(b"k", LOCAL, hashlib.sha1).digest() + bytes(12)
+    encryptor = Cipher(algorithms.AES(sha1_key), modes.ECB()).encryptor()
+    padder = padding.PKCS7(128).padder()
+    put("symmetric.sha1Ecb", encryptor.update(padder.update(fox) + padder.finalize()) + encryptor.finalize())
     return out
 
 
