@@ -211,28 +211,45 @@ TEST_F(ContentLaunchGuardHeadless, DirectivesActOnlyFromALinkTheUserClicked) {
                 rowGuard.gui().setScreen(VornCommand::BROWSER);
                 log.clear();
                 const std::size_t seen = rowHost->pageCount(views[0]) + rowHost->pageCount(views[1]);
+                const std::int32_t tasks = rowGuard.tasks();
                 rowHost->navigate(views[0], WebHost::Navigation{row.url, gesture, clicked});
-                // The decision, then the loads it handed to the pool, then theirs on the UI thread.
+                // The decision runs on the UI thread and hands loads to the
+                // pool, whose tasks hand theirs back to the UI thread: the
+                // decision, then the pool's tasks (they run before its
+                // workers are joined), then what they handed back.
                 rowHost->runOnUiThreadAndWait([] {});
-                const VornCommand decided = rowGuard.gui().getScreenType();
+                const std::int32_t handedOn = rowGuard.tasks() - tasks;
                 rowGuard.gui().shutdown();
                 rowHost->runOnUiThreadAndWait([] {});
+                const VornCommand shown = rowGuard.gui().getScreenType();
+                const std::size_t loaded = rowHost->pageCount(views[0]) + rowHost->pageCount(views[1]) - seen;
                 if (!clicked) {
-                    EXPECT_EQ(rowGuard.gui().getScreenType(), VornCommand::BROWSER);
-                    EXPECT_EQ(rowHost->pageCount(views[0]) + rowHost->pageCount(views[1]), seen);
+                    EXPECT_EQ(shown, VornCommand::BROWSER) << shown.name();
+                    EXPECT_EQ(handedOn, 0);
+                    EXPECT_EQ(loaded, 0u);
                     EXPECT_EQ(log.linesWith("directive refused").size(), 1u);
                     continue;
                 }
                 EXPECT_TRUE(log.linesWith("directive refused").empty());
-                if (row.effect == Effect::LOADS) {
-                    EXPECT_EQ(evilPages(*rowHost, views), 1u);
-                } else {
-                    if (row.effect == Effect::SCANS) {
-                        EXPECT_EQ(decided, VornCommand::SCAN);
-                    } else {
-                        // Drawn at once, the main screen may already read as the welcome one.
-                        EXPECT_TRUE(decided == VornCommand::MAIN || decided == VornCommand::WELCOME) << decided.name();
-                    }
+                switch (row.effect) {
+                    case Effect::LOADS:
+                        EXPECT_EQ(shown, VornCommand::BROWSER) << shown.name();
+                        EXPECT_EQ(handedOn, 1);
+                        EXPECT_EQ(evilPages(*rowHost, views), 1u);
+                        break;
+                    case Effect::SCANS:
+                        // The scanner stays on the screen; nothing loads in a tab.
+                        EXPECT_EQ(shown, VornCommand::SCAN) << shown.name();
+                        EXPECT_EQ(handedOn, 0);
+                        EXPECT_EQ(loaded, 0u);
+                        break;
+                    case Effect::MAIN:
+                        // Drawn, the main screen reads as the welcome one: the
+                        // fixture's store holds no server, so the setup step is 0.
+                        EXPECT_EQ(shown, VornCommand::WELCOME) << shown.name();
+                        EXPECT_EQ(handedOn, 0);
+                        EXPECT_EQ(loaded, 0u);
+                        break;
                 }
             }
         }
