@@ -97,6 +97,7 @@
     X(lf_time_to_unlock) \
     X(lf_touchid_text) \
     X(lf_touchid_title) \
+    X(login_running) \
     X(menu_hidden) \
     X(menu_opensource) \
     X(menu_visible) \

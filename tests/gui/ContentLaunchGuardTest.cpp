@@ -17,6 +17,7 @@
 
 #include "../foundation/LogCapture.h"
 #include "LaunchGuardGui.h"
+#include "PageDom.h"
 #include "ScreensFixture.h"
 #include "TestGui.h"
 #include "gui/BackgroundTasks.h"
@@ -137,6 +138,31 @@ TEST_F(ContentLaunchGuardHeadless, ALaunchWhileOneRunsIsDroppedFromEveryTab) {
     host->tap(guard.view(1), LAUNCH, true);
     ASSERT_TRUE(guard.client(1).waitForLogins(1, WATCHDOG));
     EXPECT_EQ(guard.logins(), 2u);
+}
+
+// The notice is one of the screens' texts, in their language.
+TEST_F(ContentLaunchGuardHeadless, TheNoticeSpeaksTheScreensLanguage) {
+    const struct {
+        const char* lang;
+        const char* text;
+    } rows[] = {{"en", "A login is already running"}, {"cz", "Přihlášení již probíhá"}, {"sk", "Prihlásenie už prebieha"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lang);
+        auto rowHost = std::make_shared<HeadlessWebHost>(1000);
+        test::LaunchGuardGui rowGuard(rowHost);
+        rowGuard.gui().getVornRes()->setLang(row.lang);
+        rowHost->tap(rowGuard.view(0), LAUNCH, true);
+        ASSERT_TRUE(rowGuard.client(0).waitForLogins(1, WATCHDOG));
+        rowHost->tap(rowGuard.view(1), LAUNCH, true);
+        // The refusal, then the page it asked for.
+        rowHost->runOnUiThreadAndWait([] {});
+        const auto page = rowHost->currentPage(std::string(WebHost::CONTROL_VIEW));
+        ASSERT_TRUE(page);
+        const test::PageDom dom(page->html);
+        const auto* notice = dom.byId("vorn-notice");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->text, row.text);
+    }
 }
 
 // The click's handler arms 40 one-shot timers of launch links, and every run
