@@ -109,6 +109,7 @@
     X(load_error_timed_out) \
     X(load_error_title) \
     X(load_error_untrusted) \
+    X(login_running) \
     X(menu_hidden) \
     X(menu_opensource) \
     X(menu_visible) \

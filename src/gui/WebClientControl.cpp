@@ -59,6 +59,11 @@ void WebClientControl::showProgress() {
 }
 
 void WebClientControl::openPage(const std::string& url) {
+    // The scanner's action has no address: completed to "https://", its
+    // load would put the browser over the scanner.
+    if (url.empty()) {
+        return;
+    }
     const std::string address = complete(url);
     showProgress();
     // The load tests the connection first: never on the view's thread.

@@ -30,7 +30,8 @@ public:
     static bool isHttp(const std::string& url);
 
 protected:
-    // Loads the completed address in the current tab, off the view's thread.
+    // Loads the completed address in the current tab, off the view's thread;
+    // an empty one loads nothing.
     void openPage(const std::string& url);
     void showProgress();
     // An external page (http or https only) in the external view.

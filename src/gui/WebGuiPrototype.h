@@ -577,7 +577,7 @@ public:
     std::shared_ptr<void> claimLogin();
     bool loginRunning() const { return login_->load(); }
     // A launch that came while a login runs: one log line, and the screens
-    // say "A login is already running" until the run ends or NOTICE_MILLIS
+    // show the text "login_running" until the run ends or NOTICE_MILLIS
     // have passed. Shown at once unless a dialog is open (a new page would
     // lose what is typed into it); then with the next page.
     void refuseLaunchWhileRunning(std::string_view channel);

@@ -241,7 +241,8 @@ std::string WebGuiPrototype::renderScreen() {
     body += htmlTopBar();
     if (launchNoticeShown()) {
         body += "<div id='vorn-notice' role='status' class='p-2 bg-dark2 rounded-3 text-center mb-4'>"
-                "<p class='fs-12 mb-1 mt-2 fw-bold'>A login is already running</p></div>";
+                "<p class='fs-12 mb-1 mt-2 fw-bold'>" +
+                res(&VornRes::get_login_running) + "</p></div>";
     }
     switch (getScreenType()) {
         case VornCommand::MAIN:

@@ -17,6 +17,7 @@
 
 #include "../foundation/LogCapture.h"
 #include "LaunchGuardGui.h"
+#include "PageDom.h"
 #include "ScreensFixture.h"
 #include "TestGui.h"
 #include "gui/BackgroundTasks.h"
@@ -139,6 +140,31 @@ TEST_F(ContentLaunchGuardHeadless, ALaunchWhileOneRunsIsDroppedFromEveryTab) {
     EXPECT_EQ(guard.logins(), 2u);
 }
 
+// The notice is one of the screens' texts, in their language.
+TEST_F(ContentLaunchGuardHeadless, TheNoticeSpeaksTheScreensLanguage) {
+    const struct {
+        const char* lang;
+        const char* text;
+    } rows[] = {{"en", "A login is already running"}, {"cz", "Přihlášení již probíhá"}, {"sk", "Prihlásenie už prebieha"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lang);
+        auto rowHost = std::make_shared<HeadlessWebHost>(1000);
+        test::LaunchGuardGui rowGuard(rowHost);
+        rowGuard.gui().getVornRes()->setLang(row.lang);
+        rowHost->tap(rowGuard.view(0), LAUNCH, true);
+        ASSERT_TRUE(rowGuard.client(0).waitForLogins(1, WATCHDOG));
+        rowHost->tap(rowGuard.view(1), LAUNCH, true);
+        // The refusal, then the page it asked for.
+        rowHost->runOnUiThreadAndWait([] {});
+        const auto page = rowHost->currentPage(std::string(WebHost::CONTROL_VIEW));
+        ASSERT_TRUE(page);
+        const test::PageDom dom(page->html);
+        const auto* notice = dom.byId("vorn-notice");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->text, row.text);
+    }
+}
+
 // The click's handler arms 40 one-shot timers of launch links, and every run
 // fails at once, so the slot is free for each: the click starts one login.
 TEST_F(ContentLaunchGuardHeadless, OneClickWhoseHandlerArmsManyTimersStartsOneLogin) {
@@ -211,28 +237,45 @@ TEST_F(ContentLaunchGuardHeadless, DirectivesActOnlyFromALinkTheUserClicked) {
                 rowGuard.gui().setScreen(VornCommand::BROWSER);
                 log.clear();
                 const std::size_t seen = rowHost->pageCount(views[0]) + rowHost->pageCount(views[1]);
+                const std::int32_t tasks = rowGuard.tasks();
                 rowHost->navigate(views[0], WebHost::Navigation{row.url, gesture, clicked});
-                // The decision, then the loads it handed to the pool, then theirs on the UI thread.
+                // The decision runs on the UI thread and hands loads to the
+                // pool, whose tasks hand theirs back to the UI thread: the
+                // decision, then the pool's tasks (they run before its
+                // workers are joined), then what they handed back.
                 rowHost->runOnUiThreadAndWait([] {});
-                const VornCommand decided = rowGuard.gui().getScreenType();
+                const std::int32_t handedOn = rowGuard.tasks() - tasks;
                 rowGuard.gui().shutdown();
                 rowHost->runOnUiThreadAndWait([] {});
+                const VornCommand shown = rowGuard.gui().getScreenType();
+                const std::size_t loaded = rowHost->pageCount(views[0]) + rowHost->pageCount(views[1]) - seen;
                 if (!clicked) {
-                    EXPECT_EQ(rowGuard.gui().getScreenType(), VornCommand::BROWSER);
-                    EXPECT_EQ(rowHost->pageCount(views[0]) + rowHost->pageCount(views[1]), seen);
+                    EXPECT_EQ(shown, VornCommand::BROWSER) << shown.name();
+                    EXPECT_EQ(handedOn, 0);
+                    EXPECT_EQ(loaded, 0u);
                     EXPECT_EQ(log.linesWith("directive refused").size(), 1u);
                     continue;
                 }
                 EXPECT_TRUE(log.linesWith("directive refused").empty());
-                if (row.effect == Effect::LOADS) {
-                    EXPECT_EQ(evilPages(*rowHost, views), 1u);
-                } else {
-                    if (row.effect == Effect::SCANS) {
-                        EXPECT_EQ(decided, VornCommand::SCAN);
-                    } else {
-                        // Drawn at once, the main screen may already read as the welcome one.
-                        EXPECT_TRUE(decided == VornCommand::MAIN || decided == VornCommand::WELCOME) << decided.name();
-                    }
+                switch (row.effect) {
+                    case Effect::LOADS:
+                        EXPECT_EQ(shown, VornCommand::BROWSER) << shown.name();
+                        EXPECT_EQ(handedOn, 1);
+                        EXPECT_EQ(evilPages(*rowHost, views), 1u);
+                        break;
+                    case Effect::SCANS:
+                        // The scanner stays on the screen; nothing loads in a tab.
+                        EXPECT_EQ(shown, VornCommand::SCAN) << shown.name();
+                        EXPECT_EQ(handedOn, 0);
+                        EXPECT_EQ(loaded, 0u);
+                        break;
+                    case Effect::MAIN:
+                        // Drawn, the main screen reads as the welcome one: the
+                        // fixture's store holds no server, so the setup step is 0.
+                        EXPECT_EQ(shown, VornCommand::WELCOME) << shown.name();
+                        EXPECT_EQ(handedOn, 0);
+                        EXPECT_EQ(loaded, 0u);
+                        break;
                 }
             }
         }

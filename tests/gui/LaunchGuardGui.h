@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeTables.h"
+#include "foundation/VornRes.h"
 #include "gui/CustomBrowserComponent.h"
 #include "gui/Prefs.h"
 #include "gui/Tab.h"
@@ -67,6 +68,7 @@ public:
         prefs->setSetup(2);
         gui_->setPrefsRecord(prefs);
         gui_->setPersistence(std::make_shared<FakeTables>());
+        gui_->setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
         gui_->setTabControl(tabs_);
         gui_->setHost(host_);
         for (int n = 0; n < 2; ++n) {
