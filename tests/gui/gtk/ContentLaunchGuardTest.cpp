@@ -320,6 +320,12 @@ TEST_F(ContentLaunchGuard, DirectivesOfHiddenFramesChangeNothingAndTheTopFramesC
             ASSERT_TRUE(waitForLoadsInTabs("/quiet", quiet + 1));
         } else if (n == 3) {
             ASSERT_TRUE(log_->waitFor(SCAN_STARTED, 1));
+            // The scanner's screen follows its line; the next row starts from it.
+            const auto deadline = std::chrono::steady_clock::now() + WATCHDOG;
+            while (guard_->gui().getScreenType() != VornCommand::SCAN && std::chrono::steady_clock::now() < deadline) {
+                settle();
+            }
+            EXPECT_EQ(guard_->gui().getScreenType(), VornCommand::SCAN);
         } else {
             // The main screen; drawn, it reads as the welcome one of a program not set up.
             const auto main = [&] {
