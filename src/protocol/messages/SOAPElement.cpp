@@ -153,48 +153,64 @@ void findAll(const SOAPElement& from, std::string_view tagName, std::vector<cons
 // the name's hash and its position plus one (zero: empty), so most probes
 // never touch the names.
 //
-// A read element keeps its attributes as texts in its tree's blocks (`read`):
-// no string is made for them until a caller asks for the whole list, or
-// changes one, and the element then keeps them as strings (`list`).
+// A read element keeps its attributes as the reader found them, texts in its
+// tree's blocks (`read`), repeats and all: they are folded (a repeated name
+// keeps its first place and takes the last value) and indexed when first
+// looked at, and become strings (`list`) only when a caller asks for the
+// whole list or changes one. Most elements of a read tree are never asked
+// for their attributes.
 struct SOAPElement::Attributes {
     struct Slot {
         std::uint32_t hash = 0;
         std::uint32_t position = 0;
     };
-    std::span<AttributeText> read;
+    AttributeText* read = nullptr;
+    mutable std::size_t readCount = 0;
+    std::size_t readRoom = 0;
     bool readForm = false;
-    std::size_t room = 0;  // for more texts, while the reader adds them
+    mutable std::once_flag folding;
+    mutable std::atomic<bool> folded{false};
     mutable std::vector<Attribute> list;
     mutable std::once_flag listing;
-    mutable std::atomic<bool> listed{false};
-    std::vector<Slot> index;
+    mutable std::vector<Slot> index;
 
-    bool isRead() const noexcept { return readForm; }
-    std::size_t size() const noexcept { return isRead() ? read.size() : list.size(); }
-    std::string_view nameAt(std::size_t i) const noexcept { return isRead() ? read[i].first : list[i].first; }
-    std::string_view valueAt(std::size_t i) const noexcept { return isRead() ? read[i].second : list[i].second; }
-
-    // The strings; made once for a read element, also when two threads ask at once.
-    const std::vector<Attribute>& all() const {
-        if (isRead()) {
-            std::call_once(listing, [this] {
-                list.assign(read.begin(), read.end());
-                listed.store(true, std::memory_order_release);
+    // What a caller sees: a read form folded first, once, also when two
+    // threads look at once.
+    const Attributes& looked() const {
+        if (readForm) {
+            std::call_once(folding, [this] {
+                foldRead();
+                folded.store(true, std::memory_order_release);
             });
+        }
+        return *this;
+    }
+    // Of a table looked at.
+    std::size_t size() const noexcept { return readForm ? readCount : list.size(); }
+    std::string_view nameAt(std::size_t i) const noexcept { return readForm ? read[i].first : list[i].first; }
+    std::string_view valueAt(std::size_t i) const noexcept { return readForm ? read[i].second : list[i].second; }
+
+    // The strings, made once for a read element.
+    const std::vector<Attribute>& all() const {
+        looked();
+        if (readForm) {
+            std::call_once(listing, [this] { list.assign(read, read + readCount); });
         }
         return list;
     }
-    // From now on the strings are the attributes.
+    // From now on the strings are the attributes (the index is theirs).
     void own() {
-        if (isRead()) {
+        if (readForm) {
             all();
-            read = {};
-            room = 0;
+            read = nullptr;
+            readCount = 0;
+            readRoom = 0;
             readForm = false;
         }
     }
 
     std::optional<std::size_t> find(std::string_view name) const {
+        looked();
         const std::size_t count = size();
         if (index.empty()) {
             for (std::size_t i = 0; i < count; ++i) {
@@ -236,7 +252,6 @@ struct SOAPElement::Attributes {
     // Into an empty table, as strings.
     void adopt(std::span<const AttributeText> all) {
         list.reserve(all.size());
-        sizeIndex(all.size());
         std::size_t kept = 0;
         fold(
             all, kept, [&](std::size_t at) -> std::string_view { return list[at].first; },
@@ -247,53 +262,48 @@ struct SOAPElement::Attributes {
             [&](std::size_t at, const AttributeText& text) { list[at].second.assign(text.second); });
     }
 
-    // Into an empty table, room for `count` texts copied into `arena`.
-    void beginRead(Arena& arena, std::size_t count) {
-        auto* kept = static_cast<AttributeText*>(arena.allocatePart(count * sizeof(AttributeText)));
-        read = std::span<AttributeText>(kept, 0);
-        readForm = true;
-        room = count;
-        sizeIndex(count);
-    }
-
-    // The next of those; false when there is no room for them.
+    // Texts read in document order, copied into `arena` after those before;
+    // false once the attributes were looked at.
     bool addRead(Arena& arena, std::span<const AttributeText> more) {
-        if (!isRead() || more.size() > room || listed.load(std::memory_order_acquire)) {
+        if (!readForm || folded.load(std::memory_order_acquire)) {
             return false;
         }
-        room -= more.size();
-        AttributeText* kept = read.data();
-        std::size_t count = read.size();
-        fold(
-            more, count, [&](std::size_t at) { return kept[at].first; },
-            [&](const AttributeText& text) { ::new (&kept[count]) AttributeText(arena.copy(text)); },
-            [&](std::size_t at, const AttributeText& text) { kept[at].second = arena.copy(text.second); });
-        read = std::span<AttributeText>(kept, count);
+        if (more.size() > readRoom - readCount) {
+            const std::size_t room = std::max(readCount + more.size(), readRoom * 2);
+            auto* moved = static_cast<AttributeText*>(arena.allocatePart(room * sizeof(AttributeText)));
+            if (readCount > 0) {
+                std::memcpy(static_cast<void*>(moved), read, readCount * sizeof(AttributeText));
+            }
+            read = moved;
+            readRoom = room;
+        }
+        for (const AttributeText& text : more) {
+            ::new (&read[readCount++]) AttributeText(arena.copy(text));
+        }
         return true;
     }
 
 private:
-    // Past a few names, an index with room for `count`.
-    void sizeIndex(std::size_t count) {
-        if (count <= kScannedAttributes) {
-            return;
-        }
-        std::size_t size = 16;
-        while (size < count * 2) {
-            size *= 2;
-        }
-        index.assign(size, Slot{});
+    // The read texts folded in place.
+    void foldRead() const {
+        std::size_t kept = 0;
+        fold(
+            std::span<const AttributeText>(read, readCount), kept, [&](std::size_t at) { return read[at].first; },
+            [&](const AttributeText& text) { read[kept] = text; },
+            [&](std::size_t at, const AttributeText& text) { read[at].second = text.second; });
+        readCount = kept;
     }
 
-    // Goes through `more` in order after `kept` names: a name first seen is
-    // kept (`keep`, at place `kept`, which then counts it), a repeat gives its
-    // value to the place of the first (`repeat`); `keptName` is the name at a
-    // kept place. The slot of a name a few places ahead is fetched early, so
-    // a large index costs no wait per name.
+    // Goes through `all` in order: a name first seen is kept (`keep`, at place
+    // `kept`, which then counts it), a repeat gives its value to the place of
+    // the first (`repeat`); `keptName` is the name at a kept place. Past a few
+    // names, through an index made here; the slot of a name a few places
+    // ahead is fetched early, so that a large index costs no wait per name.
     template <class KeptName, class Keep, class Repeat>
-    void fold(std::span<const AttributeText> more, std::size_t& kept, KeptName keptName, Keep keep, Repeat repeat) {
-        if (index.empty()) {
-            for (const AttributeText& text : more) {
+    void fold(std::span<const AttributeText> all, std::size_t& kept, KeptName keptName, Keep keep,
+              Repeat repeat) const {
+        if (all.size() <= kScannedAttributes) {
+            for (const AttributeText& text : all) {
                 std::size_t at = 0;
                 while (at < kept && keptName(at) != text.first) {
                     ++at;
@@ -307,33 +317,38 @@ private:
             }
             return;
         }
-        const std::size_t mask = index.size() - 1;
+        std::size_t size = 16;
+        while (size < all.size() * 2) {
+            size *= 2;
+        }
+        index.assign(size, Slot{});
+        const std::size_t mask = size - 1;
         const std::array<std::uint64_t, 2> key = hashKey();
         constexpr std::size_t kAhead = 16;
         std::array<std::uint32_t, kAhead> hashes{};
         const auto hashAt = [&](std::size_t i) {
-            const auto hash = static_cast<std::uint32_t>(nameHash(more[i].first, key));
+            const auto hash = static_cast<std::uint32_t>(nameHash(all[i].first, key));
             __builtin_prefetch(&index[hash & mask], 1);
             hashes[i % kAhead] = hash;
         };
-        for (std::size_t i = 0; i < std::min(kAhead, more.size()); ++i) {
+        for (std::size_t i = 0; i < std::min(kAhead, all.size()); ++i) {
             hashAt(i);
         }
-        for (std::size_t i = 0; i < more.size(); ++i) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
             const std::uint32_t hash = hashes[i % kAhead];
-            if (i + kAhead < more.size()) {
+            if (i + kAhead < all.size()) {
                 hashAt(i + kAhead);
             }
             std::size_t at = hash & mask;
             while (index[at].position != 0 &&
-                   (index[at].hash != hash || keptName(index[at].position - 1) != more[i].first)) {
+                   (index[at].hash != hash || keptName(index[at].position - 1) != all[i].first)) {
                 at = (at + 1) & mask;
             }
             if (index[at].position != 0) {
-                repeat(index[at].position - 1, more[i]);
+                repeat(index[at].position - 1, all[i]);
                 continue;
             }
-            keep(more[i]);
+            keep(all[i]);
             index[at] = Slot{hash, static_cast<std::uint32_t>(++kept)};
         }
     }
@@ -677,33 +692,14 @@ void SOAPElement::setAttributes(std::span<const AttributeText> all) {
     }
 }
 
-void SOAPElement::setAttributes(Arena& arena, std::span<const AttributeText> all) {
-    if (all.empty()) {
-        return;
-    }
-    reserveAttributes(arena, all.size());
-    addAttributes(arena, all);
-}
-
-void SOAPElement::reserveAttributes(Arena& arena, std::size_t count) {
-    if (count == 0) {
-        return;
-    }
-    if (attributes_ || !inArena_ || Arena::Store::of(this) != arena.store_) {
-        reserveAttributes(count);
-        return;
-    }
-    if (isText_) {
-        (void)attributes();  // which refuses it
-    }
-    attributes_ = ::new (arena.allocatePart(sizeof(Attributes))) Attributes;
-    attributesInArena_ = true;
-    attributes_->beginRead(arena, count);
-}
-
-void SOAPElement::addAttributes(Arena& arena, std::span<const AttributeText> more) {
+void SOAPElement::setAttributes(Arena& arena, std::span<const AttributeText> more) {
     if (more.empty()) {
         return;
+    }
+    if (!attributes_ && inArena_ && !isText_ && Arena::Store::of(this) == arena.store_) {
+        attributes_ = ::new (arena.allocatePart(sizeof(Attributes))) Attributes;
+        attributesInArena_ = true;
+        attributes_->readForm = true;
     }
     if (attributes_ && attributes_->addRead(arena, more)) {
         return;
@@ -732,7 +728,7 @@ std::vector<SOAPElement::Attribute> SOAPElement::attributesInWriteOrder() const 
     if (!attributes_) {
         return {};
     }
-    const Attributes& table = *attributes_;
+    const Attributes& table = attributes_->looked();
     const std::size_t count = table.size();
     std::vector<std::size_t> bucketOf(count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -95,14 +95,11 @@ public:
     void setAttributes(std::vector<Attribute> attributes);
     // The same from texts held elsewhere, each copied once.
     void setAttributes(std::span<const AttributeText> attributes);
-    // The same for an element made in `arena`, the texts copied into its
-    // blocks; the list of strings that getAttributes() shows is made only
-    // when it is first asked for.
+    // The same for an element made in `arena`, also in several parts: the
+    // texts are copied into its blocks, repeats folded when the attributes
+    // are first looked at, and the strings that getAttributes() shows made
+    // only when they are asked for.
     void setAttributes(Arena& arena, std::span<const AttributeText> attributes);
-    // The same in parts, for a reader that knows how many there are in all:
-    // room for `count`, then the attributes in order.
-    void reserveAttributes(Arena& arena, std::size_t count);
-    void addAttributes(Arena& arena, std::span<const AttributeText> attributes);
     // In the order first set.
     const std::vector<Attribute>& getAttributes() const;
     // In the order peers see them written: that of an 11-bucket string-hash

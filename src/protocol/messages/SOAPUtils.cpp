@@ -138,30 +138,15 @@ private:
         return true;
     }
 
-    // Up to a part's worth at once; an element with more is counted first,
-    // so that its attributes find room made once.
+    // A part's worth at a time.
     __attribute__((noinline)) void copyAttributes(SOAPElement& element, pugi::xml_attribute first) {
-        std::size_t count = 0;
         pugi::xml_attribute a = first;
-        for (; a && count < kPart; a = a.next_attribute()) {
-            part_[count++] = {a.name(), a.value()};
-        }
-        if (!a) {
-            element.setAttributes(arena_, std::span(part_.data(), count));
-            return;
-        }
-        std::size_t all = count;
-        for (pugi::xml_attribute rest = a; rest; rest = rest.next_attribute()) {
-            ++all;
-        }
-        element.reserveAttributes(arena_, all);
-        element.addAttributes(arena_, std::span(part_.data(), count));
         while (a) {
-            count = 0;
+            std::size_t count = 0;
             for (; a && count < kPart; a = a.next_attribute()) {
                 part_[count++] = {a.name(), a.value()};
             }
-            element.addAttributes(arena_, std::span(part_.data(), count));
+            element.setAttributes(arena_, std::span(part_.data(), count));
         }
     }
 
