@@ -177,7 +177,7 @@ struct SOAPElement::Attributes {
     // What a caller sees: a read form folded first, once, also when two
     // threads look at once.
     const Attributes& looked() const {
-        if (readForm) {
+        if (readForm && !folded.load(std::memory_order_acquire)) {
             std::call_once(folding, [this] {
                 foldRead();
                 folded.store(true, std::memory_order_release);
@@ -386,8 +386,6 @@ constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
 constexpr std::size_t kBudgetBatch = 1024;
 static_assert(alignof(SOAPElement) <= sizeof(void*));
 
-}  // namespace
-
 // Blocks of the usual sizes kept for the next trees, up to kKeptBytes in
 // all: a process reads reply after reply, and memory handed back to the
 // system costs a fault per page when it is taken again.
@@ -436,6 +434,8 @@ private:
     std::size_t count_ = 0;
     std::size_t bytes_ = 0;
 };
+
+}  // namespace
 
 struct SOAPElement::Arena::Store {
     struct Block {

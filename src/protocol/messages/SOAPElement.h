@@ -79,7 +79,7 @@ public:
     std::size_t getNumChildren() const noexcept { return children_ ? children_->size() : 0; }
     const SOAPElement& getChildAt(std::size_t index) const;
     SOAPElement& getChildAt(std::size_t index);
-    const Children& getChildren() const noexcept { return children_ ? *children_ : noChildren_; }
+    const Children& getChildren() const noexcept { return children_ ? *children_ : noChildren(); }
     const SOAPElement* getParent() const noexcept { return parent_; }
     // True when the node has no children; an element holding text is not empty.
     bool isEmpty() const noexcept { return getNumChildren() == 0; }
@@ -147,7 +147,10 @@ private:
     struct Attributes;
     Attributes& attributes();
 
-    static const Children noChildren_;
+    static const Children& noChildren() noexcept {
+        static const Children* const none = new Children;  // never ended: trees may outlive static objects
+        return *none;
+    }
 
     std::string value_;  // tag name of an element, content of a text node
     SOAPElement* parent_ = nullptr;
@@ -160,8 +163,6 @@ private:
     bool childrenInArena_ = false;
     bool attributesInArena_ = false;
 };
-
-inline const SOAPElement::Children SOAPElement::noChildren_{};
 
 class SOAPElement::Arena {
 public:

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <span>
 #include <atomic>
@@ -80,6 +81,16 @@ void write(std::string& out, const SOAPElement& node) {
     out += '>';
 }
 
+// A name pugixml holds: most are short, and counted here without a call.
+std::string_view nameOf(const char* name) {
+    for (std::size_t length = 0; length < 16; ++length) {
+        if (name[length] == '\0') {
+            return {name, length};
+        }
+    }
+    return {name, 16 + std::strlen(name + 16)};
+}
+
 // Copies the nodes below the root in document order, with pugixml's own walk
 // (no recursion, no call per step between nodes); stops at the first node
 // past a cap, so that the depth check comes before any cost of the deep part.
@@ -92,8 +103,11 @@ public:
     }
 
     bool for_each(pugi::xml_node& node) override {
-        const pugi::xml_node_type type = node.type();
-        if (type == pugi::node_element) {
+        // Read with the default options, the tree keeps elements and texts
+        // alone (no comments, instructions, declarations or doctype), and of
+        // those only elements have a name: one call tells them apart.
+        const char* const name = node.name();
+        if (*name != '\0') {
             if (++nodes_ > nodeCap_) {
                 return refuse(SOAPRefusal::TOO_MANY_ELEMENTS);
             }
@@ -102,17 +116,14 @@ public:
             if (depth + 1 > SOAPUtils::MAX_DEPTH) {
                 return refuse(SOAPRefusal::TOO_DEEP);
             }
-            SOAPElement& copy = path_[depth - 1]->addElement(arena_, node.name());
+            SOAPElement& copy = path_[depth - 1]->addElement(arena_, nameOf(name));
             if (const pugi::xml_attribute first = node.first_attribute()) {
                 copyAttributes(copy, first);
             }
             path_[depth] = &copy;  // what lies deeper is overwritten before it is read
             return true;
         }
-        if (type == pugi::node_pcdata || type == pugi::node_cdata) {
-            return copyText(node);
-        }
-        return true;  // comments, processing instructions, declarations
+        return copyText(node);
     }
 
     void copyAttributesOf(SOAPElement& element, pugi::xml_node source) {
@@ -130,6 +141,10 @@ private:
     }
 
     __attribute__((noinline)) bool copyText(pugi::xml_node& node) {
+        const pugi::xml_node_type type = node.type();
+        if (type != pugi::node_pcdata && type != pugi::node_cdata) {
+            return true;  // none is kept with these options; skipped should one be
+        }
         if (++nodes_ > nodeCap_) {
             return refuse(SOAPRefusal::TOO_MANY_ELEMENTS);
         }
@@ -144,7 +159,7 @@ private:
         while (a) {
             std::size_t count = 0;
             for (; a && count < kPart; a = a.next_attribute()) {
-                part_[count++] = {a.name(), a.value()};
+                part_[count++] = {nameOf(a.name()), a.value()};
             }
             element.setAttributes(arena_, std::span(part_.data(), count));
         }

@@ -470,6 +470,27 @@ TEST(SOAPElementTest, LongAttributeValuesAndTextsAreReadWhole) {
     }
 }
 
+// Names of every length are read whole, element and attribute names alike,
+// around the length the reader counts without a call.
+TEST(SOAPElementTest, NamesOfAnyLengthAreReadWhole) {
+    for (const std::size_t length : {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17},
+                                     std::size_t{31}, std::size_t{32}, std::size_t{33}, std::size_t{200}}) {
+        SCOPED_TRACE(length);
+        std::string name(length, 'n');
+        name.front() = 'f';
+        name.back() = 'l';
+        const std::string prefixed = "p:" + name;
+        const auto read = parse("<" + prefixed + " " + name + "='v' k='w'><" + name + "/>t</" + prefixed + ">");
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->getTagName(), prefixed);
+        EXPECT_EQ(read->getAttributes(), (std::vector<SOAPElement::Attribute>{{name, "v"}, {"k", "w"}}));
+        ASSERT_EQ(read->getNumChildren(), 2u);
+        EXPECT_EQ(read->getChildAt(0).getTagName(), name);
+        EXPECT_EQ(read->getChildAt(1).getText(), "t");
+        EXPECT_NE(read->getElementByTagName(name), nullptr);
+    }
+}
+
 // A read element without attributes takes them like any other; one with
 // attributes takes changes on top of what was read.
 TEST(SOAPElementTest, ReadElementsTakeAttributesSetLater) {
