@@ -12,11 +12,18 @@
 //   pugixml_growth   the same for pugixml, for comparison
 //   ns_per_item      reader's time per attribute (per element) at N
 // The reported time is the reader's on the text of N alone.
+//
+// BM_WalkPugixml*/N do the same for the least any reader pays that copies
+// pugixml's tree through its public API: the parse, then the walk the reader
+// makes over the tree (each node's type, name, first attribute and depth,
+// each attribute's name and value), building nothing. Their over_pugixml is
+// a floor under the reader's.
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -61,6 +68,44 @@ bool readOnce(const std::string& xml) {
     return tree != nullptr;
 }
 
+// What the reader asks of pugixml's tree, and nothing else.
+class Walk : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node& node) override {
+        const pugi::xml_node_type type = node.type();
+        if (type == pugi::node_element) {
+            seen_ += std::strlen(node.name()) + static_cast<std::size_t>(depth());
+            for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+                seen_ += std::strlen(a.name()) + std::strlen(a.value());
+            }
+        } else if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+            seen_ += std::strlen(node.value());
+        }
+        return true;
+    }
+    std::size_t seen() const { return seen_; }
+
+private:
+    std::size_t seen_ = 0;
+};
+
+bool walkOnce(const std::string& xml) {
+    pugi::xml_document document;
+    if (!document.load_buffer(xml.data(), xml.size())) {
+        return false;
+    }
+    const pugi::xml_node root = document.document_element();
+    Walk walk;
+    std::size_t seen = std::strlen(root.name());
+    for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+        seen += std::strlen(a.name()) + std::strlen(a.value());
+    }
+    pugi::xml_node walked = root;
+    walked.traverse(walk);
+    benchmark::DoNotOptimize(seen + walk.seen());
+    return true;
+}
+
 void pugixmlOnce(const std::string& xml) {
     pugi::xml_document document;
     benchmark::DoNotOptimize(document.load_buffer(xml.data(), xml.size()));
@@ -81,9 +126,10 @@ double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-// The reader beside pugixml, on the text of N and on the smallest text.
+// The reader (or `work` in its place) beside pugixml, on the text of N and on
+// the smallest text.
 void readBesidePugixml(benchmark::State& state, const std::function<std::string(std::size_t)>& make,
-                       std::int64_t smallest) {
+                       std::int64_t smallest, bool (*work)(const std::string&) = readOnce) {
     uncapped();
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string xml = make(n);
@@ -95,11 +141,11 @@ void readBesidePugixml(benchmark::State& state, const std::function<std::string(
     std::vector<double> perItem;
     bool refused = false;
     for (auto _ : state) {
-        const double reader = secondsOf([&] { refused = !readOnce(xml) || refused; });
+        const double reader = secondsOf([&] { refused = !work(xml) || refused; });
         const double bare = secondsOf([&] { pugixmlOnce(xml); });
         const double readerSmall = secondsOf([&] {
             for (std::size_t i = 0; i < repeats; ++i) {
-                readOnce(small);
+                work(small);
             }
         });
         const double bareSmall = secondsOf([&] {
@@ -137,6 +183,24 @@ BENCHMARK(BM_ReadManyAttributes)
 
 void BM_ReadTinyElements(benchmark::State& state) { readBesidePugixml(state, tinyElements, SMALLEST_ELEMENTS); }
 BENCHMARK(BM_ReadTinyElements)
+    ->RangeMultiplier(4)
+    ->Range(SMALLEST_ELEMENTS, LARGEST_ELEMENTS)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN);
+
+void BM_WalkPugixmlManyAttributes(benchmark::State& state) {
+    readBesidePugixml(state, manyAttributes, SMALLEST_ATTRIBUTES, walkOnce);
+}
+BENCHMARK(BM_WalkPugixmlManyAttributes)
+    ->RangeMultiplier(2)
+    ->Range(SMALLEST_ATTRIBUTES, LARGEST_ATTRIBUTES)
+    ->UseManualTime()
+    ->Complexity(benchmark::oN);
+
+void BM_WalkPugixmlTinyElements(benchmark::State& state) {
+    readBesidePugixml(state, tinyElements, SMALLEST_ELEMENTS, walkOnce);
+}
+BENCHMARK(BM_WalkPugixmlTinyElements)
     ->RangeMultiplier(4)
     ->Range(SMALLEST_ELEMENTS, LARGEST_ELEMENTS)
     ->UseManualTime()

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "protocol/messages/Base64.h"
@@ -55,8 +58,17 @@ std::uint64_t load4(const unsigned char* p) {
     return v;
 }
 
-std::uint64_t nameHash(std::string_view text) {
-    const auto& key = hashKey();
+// Names of more than 16 bytes, folded 16 at a time into the seed.
+__attribute__((noinline)) std::uint64_t longNameSeed(const unsigned char* p, std::size_t n, std::uint64_t seed,
+                                                     std::uint64_t key) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+        seed = mix(load8(p + i) ^ key, load8(p + i + 8) ^ seed);
+    }
+    return seed;
+}
+
+// `key` is hashKey(), fetched once by a caller that hashes many names.
+inline std::uint64_t nameHash(std::string_view text, const std::array<std::uint64_t, 2>& key = hashKey()) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::uint64_t seed = key[0] ^ n;
@@ -72,10 +84,7 @@ std::uint64_t nameHash(std::string_view text) {
             a = (std::uint64_t{p[0]} << 16) | (std::uint64_t{p[n >> 1]} << 8) | p[n - 1];
         }
     } else {
-        std::size_t i = 0;
-        for (; i + 16 < n; i += 16) {
-            seed = mix(load8(p + i) ^ key[1], load8(p + i + 8) ^ seed);
-        }
+        seed = longNameSeed(p, n, seed, key[1]);
         a = load8(p + n - 16);
         b = load8(p + n - 8);
     }
@@ -143,18 +152,69 @@ void findAll(const SOAPElement& from, std::string_view tagName, std::vector<cons
 // Linear probing over a power-of-two table at most half full; a slot holds
 // the name's hash and its position plus one (zero: empty), so most probes
 // never touch the names.
+//
+// A read element keeps its attributes as the reader found them, texts in its
+// tree's blocks (`read`), repeats and all: they are folded (a repeated name
+// keeps its first place and takes the last value) and indexed when first
+// looked at, and become strings (`list`) only when a caller asks for the
+// whole list or changes one. Most elements of a read tree are never asked
+// for their attributes.
 struct SOAPElement::Attributes {
     struct Slot {
         std::uint32_t hash = 0;
         std::uint32_t position = 0;
     };
-    std::vector<Attribute> list;
-    std::vector<Slot> index;
+    AttributeText* read = nullptr;
+    mutable std::size_t readCount = 0;
+    std::size_t readRoom = 0;
+    bool readForm = false;
+    mutable std::once_flag folding;
+    mutable std::atomic<bool> folded{false};
+    mutable std::vector<Attribute> list;
+    mutable std::once_flag listing;
+    mutable std::vector<Slot> index;
+
+    // What a caller sees: a read form folded first, once, also when two
+    // threads look at once.
+    const Attributes& looked() const {
+        if (readForm && !folded.load(std::memory_order_acquire)) {
+            std::call_once(folding, [this] {
+                foldRead();
+                folded.store(true, std::memory_order_release);
+            });
+        }
+        return *this;
+    }
+    // Of a table looked at.
+    std::size_t size() const noexcept { return readForm ? readCount : list.size(); }
+    std::string_view nameAt(std::size_t i) const noexcept { return readForm ? read[i].first : list[i].first; }
+    std::string_view valueAt(std::size_t i) const noexcept { return readForm ? read[i].second : list[i].second; }
+
+    // The strings, made once for a read element.
+    const std::vector<Attribute>& all() const {
+        looked();
+        if (readForm) {
+            std::call_once(listing, [this] { list.assign(read, read + readCount); });
+        }
+        return list;
+    }
+    // From now on the strings are the attributes (the index is theirs).
+    void own() {
+        if (readForm) {
+            all();
+            read = nullptr;
+            readCount = 0;
+            readRoom = 0;
+            readForm = false;
+        }
+    }
 
     std::optional<std::size_t> find(std::string_view name) const {
+        looked();
+        const std::size_t count = size();
         if (index.empty()) {
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                if (list[i].first == name) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (nameAt(i) == name) {
                     return i;
                 }
             }
@@ -167,7 +227,7 @@ struct SOAPElement::Attributes {
             if (slot.position == 0) {
                 return std::nullopt;
             }
-            if (slot.hash == hash && list[slot.position - 1].first == name) {
+            if (slot.hash == hash && nameAt(slot.position - 1) == name) {
                 return slot.position - 1;
             }
         }
@@ -189,78 +249,108 @@ struct SOAPElement::Attributes {
         }
     }
 
-    // Into an empty table: `all` becomes the list, later repeats folded into
-    // the first place of their name. The slot of a name a few places ahead
-    // is fetched early, so a large index costs no wait per name.
-    void adopt(std::vector<Attribute> all) {
-        list = std::move(all);
-        if (list.size() <= kScannedAttributes) {
-            std::size_t kept = 0;
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                keepOrFold(kept, i, [&] {
-                    for (std::size_t k = 0; k < kept; ++k) {
-                        if (list[k].first == list[i].first) {
-                            return std::optional<std::size_t>(k);
-                        }
-                    }
-                    return std::optional<std::size_t>();
-                });
+    // Into an empty table, as strings.
+    void adopt(std::span<const AttributeText> all) {
+        list.reserve(all.size());
+        std::size_t kept = 0;
+        fold(
+            all, kept, [&](std::size_t at) -> std::string_view { return list[at].first; },
+            [&](const AttributeText& text) {
+                list.emplace_back(std::piecewise_construct, std::forward_as_tuple(text.first),
+                                  std::forward_as_tuple(text.second));
+            },
+            [&](std::size_t at, const AttributeText& text) { list[at].second.assign(text.second); });
+    }
+
+    // Texts read in document order, copied into `arena` after those before;
+    // false once the attributes were looked at.
+    bool addRead(Arena& arena, std::span<const AttributeText> more) {
+        if (!readForm || folded.load(std::memory_order_acquire)) {
+            return false;
+        }
+        if (more.size() > readRoom - readCount) {
+            const std::size_t room = std::max(readCount + more.size(), readRoom * 2);
+            auto* moved = static_cast<AttributeText*>(arena.allocatePart(room * sizeof(AttributeText)));
+            if (readCount > 0) {
+                std::memcpy(static_cast<void*>(moved), read, readCount * sizeof(AttributeText));
             }
-            list.resize(kept);
+            read = moved;
+            readRoom = room;
+        }
+        for (const AttributeText& text : more) {
+            ::new (&read[readCount++]) AttributeText(arena.copy(text));
+        }
+        return true;
+    }
+
+private:
+    // The read texts folded in place.
+    void foldRead() const {
+        std::size_t kept = 0;
+        fold(
+            std::span<const AttributeText>(read, readCount), kept, [&](std::size_t at) { return read[at].first; },
+            [&](const AttributeText& text) { read[kept] = text; },
+            [&](std::size_t at, const AttributeText& text) { read[at].second = text.second; });
+        readCount = kept;
+    }
+
+    // Goes through `all` in order: a name first seen is kept (`keep`, at place
+    // `kept`, which then counts it), a repeat gives its value to the place of
+    // the first (`repeat`); `keptName` is the name at a kept place. Past a few
+    // names, through an index made here; the slot of a name a few places
+    // ahead is fetched early, so that a large index costs no wait per name.
+    template <class KeptName, class Keep, class Repeat>
+    void fold(std::span<const AttributeText> all, std::size_t& kept, KeptName keptName, Keep keep,
+              Repeat repeat) const {
+        if (all.size() <= kScannedAttributes) {
+            for (const AttributeText& text : all) {
+                std::size_t at = 0;
+                while (at < kept && keptName(at) != text.first) {
+                    ++at;
+                }
+                if (at < kept) {
+                    repeat(at, text);
+                } else {
+                    keep(text);
+                    ++kept;
+                }
+            }
             return;
         }
         std::size_t size = 16;
-        while (size < list.size() * 2) {
+        while (size < all.size() * 2) {
             size *= 2;
         }
         index.assign(size, Slot{});
         const std::size_t mask = size - 1;
+        const std::array<std::uint64_t, 2> key = hashKey();
         constexpr std::size_t kAhead = 16;
         std::array<std::uint32_t, kAhead> hashes{};
         const auto hashAt = [&](std::size_t i) {
-            const auto hash = static_cast<std::uint32_t>(nameHash(list[i].first));
+            const auto hash = static_cast<std::uint32_t>(nameHash(all[i].first, key));
             __builtin_prefetch(&index[hash & mask], 1);
             hashes[i % kAhead] = hash;
         };
-        for (std::size_t i = 0; i < std::min(kAhead, list.size()); ++i) {
+        for (std::size_t i = 0; i < std::min(kAhead, all.size()); ++i) {
             hashAt(i);
         }
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < list.size(); ++i) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
             const std::uint32_t hash = hashes[i % kAhead];
-            if (i + kAhead < list.size()) {
+            if (i + kAhead < all.size()) {
                 hashAt(i + kAhead);
             }
             std::size_t at = hash & mask;
-            std::optional<std::size_t> earlier;
-            for (; index[at].position != 0; at = (at + 1) & mask) {
-                const Slot& slot = index[at];
-                if (slot.hash == hash && list[slot.position - 1].first == list[i].first) {
-                    earlier = slot.position - 1;
-                    break;
-                }
+            while (index[at].position != 0 &&
+                   (index[at].hash != hash || keptName(index[at].position - 1) != all[i].first)) {
+                at = (at + 1) & mask;
             }
-            if (!earlier) {
-                index[at] = Slot{hash, static_cast<std::uint32_t>(kept + 1)};
+            if (index[at].position != 0) {
+                repeat(index[at].position - 1, all[i]);
+                continue;
             }
-            keepOrFold(kept, i, [&] { return earlier; });
+            keep(all[i]);
+            index[at] = Slot{hash, static_cast<std::uint32_t>(++kept)};
         }
-        list.resize(kept);
-    }
-
-private:
-    // Entry `i` takes the next kept place, or gives its value to the earlier
-    // one of its name.
-    template <class Earlier>
-    void keepOrFold(std::size_t& kept, std::size_t i, Earlier earlier) {
-        if (const std::optional<std::size_t> at = earlier()) {
-            list[*at].second = std::move(list[i].second);
-            return;
-        }
-        if (kept != i) {
-            list[kept] = std::move(list[i]);
-        }
-        ++kept;
     }
 
     void insert(std::size_t position) {
@@ -296,11 +386,61 @@ constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
 constexpr std::size_t kBudgetBatch = 1024;
 static_assert(alignof(SOAPElement) <= sizeof(void*));
 
+// Blocks of the usual sizes kept for the next trees, up to kKeptBytes in
+// all: a process reads reply after reply, and memory handed back to the
+// system costs a fault per page when it is taken again.
+constexpr std::size_t kKeptBytes = std::size_t{2} << 20;
+
+class KeptBlocks {
+public:
+    static KeptBlocks& instance() {
+        static KeptBlocks* const kept = new KeptBlocks;  // never ended: trees may go after static objects
+        return *kept;
+    }
+
+    // A kept block of `size` bytes, or null.
+    void* take(std::size_t size) noexcept {
+        const std::lock_guard<std::mutex> hold(lock_);
+        for (std::size_t i = count_; i-- > 0;) {
+            if (blocks_[i].second == size) {
+                void* block = blocks_[i].first;
+                blocks_[i] = blocks_[--count_];
+                bytes_ -= size;
+                return block;
+            }
+        }
+        return nullptr;
+    }
+
+    // Keeps the block when there is room; false when the caller frees it.
+    bool keep(void* block, std::size_t size) noexcept {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (!usual(size) || bytes_ + size > kKeptBytes) {
+            return false;
+        }
+        blocks_[count_++] = {block, size};
+        bytes_ += size;
+        return true;
+    }
+
+private:
+    static bool usual(std::size_t size) noexcept {
+        return size >= kFirstBlock && size <= kLargestBlock && (size & (size - 1)) == 0;
+    }
+
+    std::mutex lock_;
+    // No more than this many fit under kKeptBytes, each at least kFirstBlock.
+    std::array<std::pair<void*, std::size_t>, kKeptBytes / kFirstBlock> blocks_{};
+    std::size_t count_ = 0;
+    std::size_t bytes_ = 0;
+};
+
 }  // namespace
 
 struct SOAPElement::Arena::Store {
     struct Block {
         Block* previous;
+        std::size_t size;
     };
     // The arena's own hold, the budgets handed out and not yet given back,
     // less the nodes deleted.
@@ -309,9 +449,12 @@ struct SOAPElement::Arena::Store {
     std::size_t blockSize = kFirstBlock;
 
     ~Store() {
+        KeptBlocks& kept = KeptBlocks::instance();
         while (blocks != nullptr) {
             Block* previous = blocks->previous;
-            ::operator delete(blocks);
+            if (!kept.keep(blocks, blocks->size)) {
+                ::operator delete(blocks);
+            }
             blocks = previous;
         }
     }
@@ -319,6 +462,16 @@ struct SOAPElement::Arena::Store {
         if (live.fetch_sub(count, std::memory_order_acq_rel) == count) {
             delete this;
         }
+    }
+    char* addBlock(std::size_t size) {
+        auto* block = static_cast<Block*>(KeptBlocks::instance().take(size));
+        if (block == nullptr) {
+            block = static_cast<Block*>(::operator new(size));
+        }
+        block->size = size;
+        block->previous = blocks;
+        blocks = block;
+        return reinterpret_cast<char*>(block);
     }
     static Store* of(const SOAPElement* node) {
         return *reinterpret_cast<Store* const*>(reinterpret_cast<const char*>(node) - HEADER);
@@ -329,20 +482,30 @@ SOAPElement::Arena::Arena() : store_(new Store) {}
 
 SOAPElement::Arena::~Arena() { store_->release(budget_ + 1); }
 
-void SOAPElement::Arena::refill(std::size_t bytes) {
-    if (budget_ == 0) {
+void SOAPElement::Arena::refill(std::size_t bytes, bool counted) {
+    if (counted && budget_ == 0) {
         store_->live.fetch_add(kBudgetBatch, std::memory_order_relaxed);
         budget_ = kBudgetBatch;
     }
     if (static_cast<std::size_t>(end_ - next_) < bytes) {
         const std::size_t size = std::max(store_->blockSize, bytes + sizeof(Store::Block));
-        auto* block = static_cast<Store::Block*>(::operator new(size));
-        block->previous = store_->blocks;
-        store_->blocks = block;
-        next_ = reinterpret_cast<char*>(block) + sizeof(Store::Block);
-        end_ = reinterpret_cast<char*>(block) + size;
+        char* block = store_->addBlock(size);
+        next_ = block + sizeof(Store::Block);
+        end_ = block + size;
         store_->blockSize = std::min(store_->blockSize * 2, kLargestBlock);
     }
+}
+
+std::string_view SOAPElement::Arena::copyLarge(std::string_view text) {
+    // A text larger than a quarter of the next block gets one of its own, so
+    // that the room left in this one is not given up for it.
+    if (text.size() > store_->blockSize / 4) {
+        char* block = store_->addBlock(sizeof(Store::Block) + text.size());
+        std::memcpy(block + sizeof(Store::Block), text.data(), text.size());
+        return {block + sizeof(Store::Block), text.size()};
+    }
+    refill(text.size(), false);
+    return copy(text);
 }
 
 void* SOAPElement::operator new(std::size_t size) {
@@ -385,28 +548,51 @@ std::unique_ptr<SOAPElement> SOAPElement::textNode(std::string text) {
     return std::unique_ptr<SOAPElement>(new SOAPElement(TextTag{}, std::move(text)));
 }
 
-SOAPElement::~SOAPElement() {
-    delete attributes_;
-    // Children in this node's arena are counted out of it at once, not one
-    // atomic step each.
-    if (!inArena_) {
-        return;
-    }
-    Arena::Store* const own = Arena::Store::of(this);
-    std::size_t gone = 0;
-    for (auto& child : children_) {
-        SOAPElement* node = child.get();
-        if (node->inArena_ && Arena::Store::of(node) == own) {
-            (void)child.release();
-            node->~SOAPElement();
-            ++gone;
-        }
-    }
-    if (gone > 0) {
-        own->release(gone);
+void SOAPElement::destroyAttributes() noexcept {
+    if (attributesInArena_) {
+        attributes_->~Attributes();
+    } else {
+        delete attributes_;
     }
 }
 
+void SOAPElement::destroyChildren() noexcept {
+    Children& list = *children_;
+    // Children in this node's arena are counted out of it at once, not one
+    // atomic step each.
+    if (inArena_) {
+        Arena::Store* const own = Arena::Store::of(this);
+        std::size_t gone = 0;
+        for (auto& child : list) {
+            SOAPElement* node = child.get();
+            if (node->inArena_ && Arena::Store::of(node) == own) {
+                (void)child.release();
+                node->~SOAPElement();
+                ++gone;
+            }
+        }
+        if (gone > 0) {
+            own->release(gone);  // never the last count: this node still holds one
+        }
+    }
+    if (childrenInArena_) {
+        list.~Children();
+    } else {
+        delete &list;
+    }
+}
+
+SOAPElement::Children& SOAPElement::children(Arena* arena) {
+    if (!children_) {
+        if (arena != nullptr && inArena_ && Arena::Store::of(this) == arena->store_) {
+            children_ = ::new (arena->allocatePart(sizeof(Children))) Children();
+            childrenInArena_ = true;
+        } else {
+            children_ = new Children();
+        }
+    }
+    return *children_;
+}
 
 const std::string& SOAPElement::getTagName() const {
     if (isText_) {
@@ -431,38 +617,40 @@ SOAPElement& SOAPElement::insertChildAt(std::unique_ptr<SOAPElement> child, std:
         (void)child.release();
         throw RuntimeException(std::string("An Element can't have two parents."));
     }
-    if (index > children_.size()) {
+    if (index > getNumChildren()) {
         throw IndexOutOfBoundsException(std::string("Index: ") + std::to_string(index));
     }
+    Children& list = children();
     child->parent_ = this;
-    auto it = children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    auto it = list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
     return **it;
 }
 
 std::unique_ptr<SOAPElement> SOAPElement::removeChildAt(std::size_t index) {
-    if (index >= children_.size()) {
+    if (index >= getNumChildren()) {
         throw IndexOutOfBoundsException(std::string("Index: ") + std::to_string(index));
     }
-    auto child = std::move(children_[index]);
-    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    Children& list = *children_;
+    auto child = std::move(list[index]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
     child->parent_ = nullptr;
     return child;
 }
 
 const SOAPElement& SOAPElement::getChildAt(std::size_t index) const {
-    if (index >= children_.size()) {
+    if (index >= getNumChildren()) {
         throw IndexOutOfBoundsException(std::string("Index: ") + std::to_string(index));
     }
-    return *children_[index];
+    return *(*children_)[index];
 }
 
 SOAPElement& SOAPElement::getChildAt(std::size_t index) {
     return const_cast<SOAPElement&>(std::as_const(*this).getChildAt(index));
 }
 
-const std::vector<SOAPElement::Attribute>& SOAPElement::getAttributes() const noexcept {
+const std::vector<SOAPElement::Attribute>& SOAPElement::getAttributes() const {
     static const std::vector<Attribute> none;
-    return attributes_ ? attributes_->list : none;
+    return attributes_ ? attributes_->all() : none;
 }
 
 SOAPElement::Attributes& SOAPElement::attributes() {
@@ -472,6 +660,7 @@ SOAPElement::Attributes& SOAPElement::attributes() {
     if (!attributes_) {
         attributes_ = new Attributes;
     }
+    attributes_->own();
     return *attributes_;
 }
 
@@ -485,17 +674,37 @@ void SOAPElement::setAttribute(std::string name, std::string value) {
 }
 
 void SOAPElement::setAttributes(std::vector<Attribute> all) {
+    const std::vector<AttributeText> texts(all.begin(), all.end());
+    setAttributes(texts);
+}
+
+void SOAPElement::setAttributes(std::span<const AttributeText> all) {
     if (all.empty()) {
         return;
     }
     Attributes& table = attributes();
     if (table.list.empty()) {
-        table.adopt(std::move(all));
+        table.adopt(all);
         return;
     }
-    for (Attribute& attribute : all) {
-        setAttribute(std::move(attribute.first), std::move(attribute.second));
+    for (const auto& [name, value] : all) {
+        setAttribute(std::string(name), std::string(value));
     }
+}
+
+void SOAPElement::setAttributes(Arena& arena, std::span<const AttributeText> more) {
+    if (more.empty()) {
+        return;
+    }
+    if (!attributes_ && inArena_ && !isText_ && Arena::Store::of(this) == arena.store_) {
+        attributes_ = ::new (arena.allocatePart(sizeof(Attributes))) Attributes;
+        attributesInArena_ = true;
+        attributes_->readForm = true;
+    }
+    if (attributes_ && attributes_->addRead(arena, more)) {
+        return;
+    }
+    setAttributes(more);
 }
 
 void SOAPElement::reserveAttributes(std::size_t count) {
@@ -510,23 +719,27 @@ std::optional<std::string> SOAPElement::getAttribute(std::string_view name) cons
         return std::nullopt;
     }
     if (const std::optional<std::size_t> at = attributes_->find(name)) {
-        return attributes_->list[*at].second;
+        return std::string(attributes_->valueAt(*at));
     }
     return std::nullopt;
 }
 
 std::vector<SOAPElement::Attribute> SOAPElement::attributesInWriteOrder() const {
-    const std::vector<Attribute>& list = getAttributes();
-    std::vector<std::size_t> bucketOf(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        bucketOf[i] = (utf16Hash(list[i].first) & 0x7FFFFFFFu) % kAttributeBuckets;
+    if (!attributes_) {
+        return {};
+    }
+    const Attributes& table = attributes_->looked();
+    const std::size_t count = table.size();
+    std::vector<std::size_t> bucketOf(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        bucketOf[i] = (utf16Hash(table.nameAt(i)) & 0x7FFFFFFFu) % kAttributeBuckets;
     }
     std::vector<Attribute> out;
-    out.reserve(list.size());
+    out.reserve(count);
     for (std::size_t bucket = kAttributeBuckets; bucket-- > 0;) {
-        for (std::size_t i = list.size(); i-- > 0;) {
+        for (std::size_t i = count; i-- > 0;) {
             if (bucketOf[i] == bucket) {
-                out.push_back(list[i]);
+                out.emplace_back(table.nameAt(i), table.valueAt(i));
             }
         }
     }
@@ -544,7 +757,7 @@ std::vector<const SOAPElement*> SOAPElement::getAllElementsByTagName(std::string
 }
 
 const SOAPElement* SOAPElement::firstTextChild() const noexcept {
-    for (const auto& child : children_) {
+    for (const auto& child : getChildren()) {
         if (child->isText_) {
             return child.get();
         }

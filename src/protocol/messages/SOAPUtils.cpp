@@ -3,6 +3,9 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstring>
+#include <array>
+#include <span>
 #include <atomic>
 #include <utility>
 #include <vector>
@@ -78,71 +81,98 @@ void write(std::string& out, const SOAPElement& node) {
     out += '>';
 }
 
-void copyAttributes(SOAPElement& element, pugi::xml_attribute first) {
-    std::size_t count = 0;
-    for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
-        ++count;
+// A name pugixml holds: most are short, and counted here without a call.
+std::string_view nameOf(const char* name) {
+    for (std::size_t length = 0; length < 16; ++length) {
+        if (name[length] == '\0') {
+            return {name, length};
+        }
     }
-    std::vector<SOAPElement::Attribute> attributes;
-    attributes.reserve(count);
-    for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
-        attributes.emplace_back(a.name(), a.value());
-    }
-    element.setAttributes(std::move(attributes));
-}
-
-void copyAttributesOf(SOAPElement& element, pugi::xml_node source) {
-    if (const pugi::xml_attribute first = source.first_attribute()) {
-        copyAttributes(element, first);
-    }
+    return {name, 16 + std::strlen(name + 16)};
 }
 
 // Copies the nodes below the root in document order, with pugixml's own walk
 // (no recursion, no call per step between nodes); stops at the first node
 // past a cap, so that the depth check comes before any cost of the deep part.
+// Names and texts are read from pugixml's tree once and copied once.
 class TreeCopy : public pugi::xml_tree_walker {
 public:
     TreeCopy(SOAPElement::Arena& arena, SOAPElement& root, std::size_t nodeCap)
-        : arena_(arena), nodeCap_(nodeCap), path_{&root} {}
+        : arena_(arena), nodeCap_(nodeCap), path_(SOAPUtils::MAX_DEPTH + 1, nullptr) {
+        path_[0] = &root;
+    }
 
     bool for_each(pugi::xml_node& node) override {
-        const pugi::xml_node_type type = node.type();
-        if (type != pugi::node_element && type != pugi::node_pcdata && type != pugi::node_cdata) {
-            return true;  // comments, processing instructions, declarations
-        }
-        if (++nodes_ > nodeCap_) {
-            refusal = SOAPRefusal::TOO_MANY_ELEMENTS;
-            return false;
-        }
-        // The walk counts from 0 below the root, which is at depth 1.
-        const auto depth = static_cast<std::size_t>(this->depth()) + 1;
-        SOAPElement& parent = *path_[depth - 1];
-        if (type != pugi::node_element) {
-            parent.addText(arena_, node.value());
+        // Read with the default options, the tree keeps elements and texts
+        // alone (no comments, instructions, declarations or doctype), and of
+        // those only elements have a name: one call tells them apart.
+        const char* const name = node.name();
+        if (*name != '\0') {
+            if (++nodes_ > nodeCap_) {
+                return refuse(SOAPRefusal::TOO_MANY_ELEMENTS);
+            }
+            // The walk counts from 0 below the root, which is at depth 1.
+            const auto depth = static_cast<std::size_t>(this->depth()) + 1;
+            if (depth + 1 > SOAPUtils::MAX_DEPTH) {
+                return refuse(SOAPRefusal::TOO_DEEP);
+            }
+            SOAPElement& copy = path_[depth - 1]->addElement(arena_, nameOf(name));
+            if (const pugi::xml_attribute first = node.first_attribute()) {
+                copyAttributes(copy, first);
+            }
+            path_[depth] = &copy;  // what lies deeper is overwritten before it is read
             return true;
         }
-        if (depth + 1 > SOAPUtils::MAX_DEPTH) {
-            refusal = SOAPRefusal::TOO_DEEP;
-            return false;
+        return copyText(node);
+    }
+
+    void copyAttributesOf(SOAPElement& element, pugi::xml_node source) {
+        if (const pugi::xml_attribute first = source.first_attribute()) {
+            copyAttributes(element, first);
         }
-        SOAPElement& copy = parent.addElement(arena_, node.name());
-        copyAttributesOf(copy, node);
-        if (path_.size() > depth) {
-            path_[depth] = &copy;  // what lies deeper is overwritten before it is read
-        } else {
-            path_.push_back(&copy);
-        }
-        return true;
     }
 
     SOAPRefusal refusal = SOAPRefusal::NONE;
 
 private:
+    bool refuse(SOAPRefusal why) {
+        refusal = why;
+        return false;
+    }
+
+    __attribute__((noinline)) bool copyText(pugi::xml_node& node) {
+        const pugi::xml_node_type type = node.type();
+        if (type != pugi::node_pcdata && type != pugi::node_cdata) {
+            return true;  // none is kept with these options; skipped should one be
+        }
+        if (++nodes_ > nodeCap_) {
+            return refuse(SOAPRefusal::TOO_MANY_ELEMENTS);
+        }
+        const auto depth = static_cast<std::size_t>(this->depth()) + 1;
+        path_[depth - 1]->addText(arena_, node.value());
+        return true;
+    }
+
+    // A part's worth at a time.
+    __attribute__((noinline)) void copyAttributes(SOAPElement& element, pugi::xml_attribute first) {
+        pugi::xml_attribute a = first;
+        while (a) {
+            std::size_t count = 0;
+            for (; a && count < kPart; a = a.next_attribute()) {
+                part_[count++] = {nameOf(a.name()), a.value()};
+            }
+            element.setAttributes(arena_, std::span(part_.data(), count));
+        }
+    }
+
+    static constexpr std::size_t kPart = 64;
     SOAPElement::Arena& arena_;
     const std::size_t nodeCap_;
     std::size_t nodes_ = 1;
     // The element at each depth on the way to the current node.
     std::vector<SOAPElement*> path_;
+    // Attributes of the element at hand, as pugixml holds them.
+    std::array<SOAPElement::AttributeText, kPart> part_;
 };
 
 }  // namespace
@@ -193,8 +223,8 @@ SOAPReadResult SOAPUtils::read(std::string_view xml, std::size_t maxBytes, std::
     }
     SOAPElement::Arena arena;
     auto root = SOAPElement::element(arena, rootSource.name());
-    copyAttributesOf(*root, rootSource);
     TreeCopy copy(arena, *root, nodeCap);
+    copy.copyAttributesOf(*root, rootSource);
     pugi::xml_node walked = rootSource;
     if (!walked.traverse(copy) && copy.refusal != SOAPRefusal::NONE) {
         return refused(copy.refusal);

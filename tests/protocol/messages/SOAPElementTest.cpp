@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "protocol/messages/SOAPElement.h"
@@ -382,6 +384,126 @@ TEST(SOAPElementTest, ANodeTakenOutOfAReadTreeOutlivesIt) {
     SOAPElement holder("h");
     holder.addChild(std::move(kept));
     EXPECT_EQ(SOAPUtils::elementToString(holder), "<h><b x=\"1\"><c>text</c></b></h>");
+}
+
+// A read element keeps its attributes as they were read until they are looked
+// at: threads that look at once all see them folded the same way.
+TEST(SOAPElementTest, ThreadsLookingAtOnceSeeTheSameAttributes) {
+    for (const std::size_t count : {std::size_t{5}, std::size_t{200}}) {
+        SCOPED_TRACE(count);
+        std::string xml = "<e";
+        for (std::size_t i = 0; i < count; ++i) {
+            xml += " a" + std::to_string(i % (count - 2)) + "=\"" + std::to_string(i) + "\"";
+        }
+        const auto read = parse(xml + "/>");
+        ASSERT_NE(read, nullptr);
+        const SOAPElement& element = *read;
+        std::vector<std::vector<SOAPElement::Attribute>> seen(4);
+        std::vector<std::optional<std::string>> first(4);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < seen.size(); ++t) {
+            threads.emplace_back([&, t] {
+                // Half look up one name first, half ask for the whole list first.
+                if (t % 2 == 0) {
+                    first[t] = element.getAttribute("a0");
+                    seen[t] = element.getAttributes();
+                } else {
+                    seen[t] = element.getAttributes();
+                    first[t] = element.getAttribute("a0");
+                }
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        ASSERT_EQ(seen[0].size(), count - 2);
+        EXPECT_EQ(seen[0].front(), SOAPElement::Attribute("a0", std::to_string(count - 2)));
+        EXPECT_EQ(seen[0].back(), SOAPElement::Attribute("a" + std::to_string(count - 3), std::to_string(count - 3)));
+        for (std::size_t t = 0; t < seen.size(); ++t) {
+            EXPECT_EQ(seen[t], seen[0]) << t;
+            EXPECT_EQ(first[t], std::to_string(count - 2)) << t;
+        }
+        EXPECT_EQ(element.attributesInWriteOrder().size(), count - 2);
+    }
+}
+
+// Blocks of trees that are gone serve the next trees; those of a tree with a
+// node still held do not.
+TEST(SOAPElementTest, ANodeHeldFromAReadTreeKeepsItsTextsWhileOtherTreesComeAndGo) {
+    auto first = parse("<a><b x='kept-value' y='2'><c>kept text</c></b></a>");
+    ASSERT_NE(first, nullptr);
+    std::unique_ptr<SOAPElement> held = first->removeChildAt(0);
+    first.reset();
+    for (int round = 0; round < 20; ++round) {
+        std::string xml = "<r>";
+        for (int i = 0; i < 2000; ++i) {
+            xml += "<n v='overwritten-" + std::to_string(i) + "'>filler filler filler</n>";
+        }
+        auto other = parse(xml + "</r>");
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->getChildAt(1999).getAttribute("v"), "overwritten-1999");
+    }
+    EXPECT_EQ(held->getTagName(), "b");
+    EXPECT_EQ(held->getAttribute("x"), "kept-value");
+    EXPECT_EQ(held->getAttribute("y"), "2");
+    EXPECT_EQ(held->getElementTextValue("c"), "kept text");
+}
+
+// Texts of any length are read whole, beside short ones, also when one is
+// larger than the blocks a tree starts with.
+TEST(SOAPElementTest, LongAttributeValuesAndTextsAreReadWhole) {
+    for (const std::size_t length : {std::size_t{15}, std::size_t{16}, std::size_t{5000}, std::size_t{300000}}) {
+        SCOPED_TRACE(length);
+        std::string value(length, 'v');
+        value.front() = 'f';
+        value.back() = 'l';
+        const std::string xml = "<a s='1' long='" + value + "' t='2'><b>" + value + "</b><c u='3'/></a>";
+        const auto read = parse(xml);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->getAttribute("s"), "1");
+        EXPECT_EQ(read->getAttribute("long"), value);
+        EXPECT_EQ(read->getAttribute("t"), "2");
+        EXPECT_EQ(read->getElementTextValue("b"), value);
+        EXPECT_EQ(read->getChildAt(1).getAttribute("u"), "3");
+        EXPECT_EQ(SOAPUtils::elementToString(*read),
+                  "<a t=\"2\" s=\"1\" long=\"" + value + "\"><b>" + value + "</b><c u=\"3\"></c></a>");
+    }
+}
+
+// Names of every length are read whole, element and attribute names alike,
+// around the length the reader counts without a call.
+TEST(SOAPElementTest, NamesOfAnyLengthAreReadWhole) {
+    for (const std::size_t length : {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{17},
+                                     std::size_t{31}, std::size_t{32}, std::size_t{33}, std::size_t{200}}) {
+        SCOPED_TRACE(length);
+        std::string name(length, 'n');
+        name.front() = 'f';
+        name.back() = 'l';
+        const std::string prefixed = "p:" + name;
+        const auto read = parse("<" + prefixed + " " + name + "='v' k='w'><" + name + "/>t</" + prefixed + ">");
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->getTagName(), prefixed);
+        EXPECT_EQ(read->getAttributes(), (std::vector<SOAPElement::Attribute>{{name, "v"}, {"k", "w"}}));
+        ASSERT_EQ(read->getNumChildren(), 2u);
+        EXPECT_EQ(read->getChildAt(0).getTagName(), name);
+        EXPECT_EQ(read->getChildAt(1).getText(), "t");
+        EXPECT_NE(read->getElementByTagName(name), nullptr);
+    }
+}
+
+// A read element without attributes takes them like any other; one with
+// attributes takes changes on top of what was read.
+TEST(SOAPElementTest, ReadElementsTakeAttributesSetLater) {
+    auto read = parse("<a><b/><c k='1' l='2'/></a>");
+    ASSERT_NE(read, nullptr);
+    SOAPElement& bare = read->getChildAt(0);
+    bare.setAttribute("n", "v");
+    EXPECT_EQ(bare.getAttribute("n"), "v");
+    SOAPElement& some = read->getChildAt(1);
+    some.setAttribute("l", "changed");
+    some.setAttribute("m", "3");
+    EXPECT_EQ(some.getAttributes(), (std::vector<SOAPElement::Attribute>{{"k", "1"}, {"l", "changed"}, {"m", "3"}}));
+    EXPECT_EQ(SOAPUtils::elementToString(*read), "<a><b n=\"v\"></b><c m=\"3\" l=\"changed\" k=\"1\"></c></a>");
 }
 
 }  // namespace
