@@ -17,6 +17,7 @@
 #include "foundation/Log.h"
 #include "foundation/LogRedact.h"
 #include "foundation/UriHelper.h"
+#include "foundation/VornRes.h"
 #include "gui/CustomBrowserComponent.h"
 #include "gui/Tab.h"
 #include "gui/TabControl.h"
@@ -823,10 +824,16 @@ void HtmlFormController::handleNativeScan(const std::shared_ptr<IQRNativeCalls>&
     if (text) {
         if (text->find("kelmar://callback") != std::string::npos && UriHelper::isUriValid(*text)) {
             processLogin(*text, true);
+        } else {
+            refuseScan(&VornRes::get_qr_error);
         }
         return;
     }
     Log::d(TAG, "Native result null");
+    if (action->getStatus() == IQRNativeCalls::NO_CODE) {
+        refuseScan(&VornRes::get_qr_no_code);
+        return;
+    }
     // 2: still scanning when the wait ended (time-out or stop).
     if (action->getStatus() == 2) {
         if (const auto web = gui()) {
@@ -835,6 +842,23 @@ void HtmlFormController::handleNativeScan(const std::shared_ptr<IQRNativeCalls>&
             web->refreshResources();
         }
     }
+}
+
+void HtmlFormController::refuseScan(std::optional<std::string> (VornRes::*reason)() const) {
+    Log::d(TAG, "The picture starts nothing");
+    const auto web = gui();
+    if (!web) {
+        return;
+    }
+    web->stopScan();
+    const auto res = web->getVornRes();
+    const auto text = [&](std::optional<std::string> (VornRes::*getter)() const) {
+        return res ? ((*res).*getter)() : std::nullopt;
+    };
+    // The dialog waits for the user: not on the dispatch thread.
+    web->invokeLater([web, heading = text(&VornRes::get_error), message = text(reason)] {
+        web->displayWarning(heading, message, std::nullopt);
+    });
 }
 
 void HtmlFormController::finishScanner(const std::shared_ptr<Container>& scanner,

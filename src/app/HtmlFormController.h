@@ -26,6 +26,7 @@ class CustomBrowserComponent;
 class LoginProcessor;
 class IQRNativeCalls;
 class Tab;
+class VornRes;
 class WebGuiCN1;
 class WebHost;
 
@@ -138,6 +139,9 @@ private:
     void scan();
     void handleOpeningScan(const std::shared_ptr<Container>& scanner);
     void handleNativeScan(const std::shared_ptr<IQRNativeCalls>& qr, const std::shared_ptr<Container>& scanner);
+    // A picture that starts nothing says why (no code, or a code that is no
+    // launch text), back on the screen the scan started from.
+    void refuseScan(std::optional<std::string> (VornRes::*reason)() const);
     void finishScanner(const std::shared_ptr<Container>& scanner, const std::shared_ptr<Container>& preview,
                        const std::shared_ptr<Command>& cancel);
     void pageLoaded(const std::shared_ptr<CustomBrowserComponent>& view, const std::string& url);

@@ -160,6 +160,7 @@
     X(pc_create_now_text) \
     X(personal_code_manage) \
     X(qr_error) \
+    X(qr_no_code) \
     X(qr_scan) \
     X(read_values_error) \
     X(read_values_for) \

@@ -271,6 +271,8 @@ public:
     // ---- QR codes
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
     void displayReplicaQrCode(const Text& qrText, std::function<void()> cancelAction);
+    // The shown code's text beside its picture (escaped).
+    static std::string qrTextMarkup(const Text& qrText);
     void hideQRCode() override;
     void startScan() override;
 

@@ -67,10 +67,15 @@ void WebGuiPrototype::displayQRCode(const Text& qrText, std::function<void()> ca
         cancel->setAutoRender(false);
         cancel->setAction(cancelAction ? cancelAction : [] {});
         buttons_.push_back(cancel);
-        setDialog(DialogMarkup::dialog(res(&VornRes::get_scan_qr_code), std::nullopt, std::nullopt, cancel.get(),
-                                       nullptr, htmlImage(png.value_or(Bytes()), "qr")));
+        setDialog(DialogMarkup::dialog(res(&VornRes::get_scan_qr_code), std::nullopt, qrTextMarkup(qrText),
+                                       cancel.get(), nullptr, htmlImage(png.value_or(Bytes()), "qr")));
     }
     refreshResources();
+}
+
+std::string WebGuiPrototype::qrTextMarkup(const Text& qrText) {
+    // The code's text as well, for an installation that reads it from a copy.
+    return "<p class='qr-text' id='qr-text'>" + HtmlText::escape(qrText.value_or(std::string())) + "</p>";
 }
 
 void WebGuiPrototype::displayReplicaQrCode(const Text& qrText, std::function<void()> cancelAction) {
@@ -93,8 +98,8 @@ void WebGuiPrototype::displayReplicaQrCode(const Text& qrText, std::function<voi
             refreshResources();
         });
         buttons_.push_back(cancel);
-        setDialog(DialogMarkup::dialog(res(&VornRes::get_scan_qr_code), std::string(), std::nullopt, cancel.get(),
-                                       nullptr, htmlImage(png.value_or(Bytes()), "qr")));
+        setDialog(DialogMarkup::dialog(res(&VornRes::get_scan_qr_code), std::string(), qrTextMarkup(qrText),
+                                       cancel.get(), nullptr, htmlImage(png.value_or(Bytes()), "qr")));
     }
     refreshResources();
 }

@@ -70,7 +70,7 @@ std::string WebGuiPrototype::htmlTopBar() {
     const bool navigation = !firstScreens;
     const bool address = !firstScreens && !authenticating && setupStep() > 1;
     const bool bookmarking = !authenticating && setupStep() >= 2 && screen != VornCommand::SCAN;
-    const std::string hide = hasCamera() ? " app-button-hide " : "";
+    const std::string hide = hasPhoneLayout() ? " app-button-hide " : "";
     std::optional<VornCommand> back;
     if (!authenticating) {
         if (screen == VornCommand::WORKSPACE) {
@@ -179,7 +179,7 @@ std::string WebGuiPrototype::htmlTopBar() {
     out += sideButton(VornCommand::TABS_MOBILE, "plus-squared");
     out += sideButton(VornCommand::SETTINGS, "dots");
     out += "</div></div>";
-    if (!hasCamera()) {
+    if (!hasPhoneLayout()) {
         out += htmlTabs(title, bookmarking);
     }
     out += "</div>";

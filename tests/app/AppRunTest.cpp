@@ -60,10 +60,11 @@ std::vector<std::string> keySpellings(const Bytes& key) {
     return {plain, urlSafe, escaped};
 }
 
-// A scanner that reads the code it was given at the second look.
+// A scanner that reads the code it was given at the second look (or ends
+// with another status there).
 class FakeScanner : public IQRNativeCalls {
 public:
-    explicit FakeScanner(std::string text) : text_(std::move(text)) {}
+    explicit FakeScanner(std::string text, std::int32_t ending = DECODED) : text_(std::move(text)), ending_(ending) {}
     // The view may come after the code was read (it is made on the dispatch
     // thread): it leaves the status alone.
     std::shared_ptr<PeerComponent> initView(std::int32_t, std::int32_t) override {
@@ -73,7 +74,7 @@ public:
     bool isSupported() override { return true; }
     std::int32_t getStatus() override {
         if (status_ == SCANNING && ++looks_ >= 2) {
-            status_ = DECODED;
+            status_ = ending_;
         }
         return status_;
     }
@@ -83,6 +84,7 @@ public:
 
 private:
     std::string text_;
+    std::int32_t ending_;
     // Scanning from the start: the polls on the recording sleeper need not
     // wait for the view to be made on the dispatch thread.
     std::atomic<std::int32_t> status_{SCANNING};
@@ -251,6 +253,40 @@ TEST_F(AppRunTest, AScannedLaunchRunsToItsEndAndItsReturnUrlShowsWithoutTheKeyEv
         }
     }
     EXPECT_TRUE(display->isScreenSaverEnabled());
+}
+
+// A picture without a code, or with a code that is no launch text, says so
+// and starts nothing: no login, no request to any server.
+TEST_F(AppRunTest, APictureThatHoldsNoLaunchTextSaysSoAndStartsNothing) {
+    launchToMainForm();
+    const auto res = VornApplication::getVornRes();
+    ASSERT_TRUE(res);
+    struct Row {
+        const char* name;
+        std::string text;
+        std::int32_t ending;
+        std::string said;
+    };
+    const std::vector<Row> rows = {
+        {"no code", "", IQRNativeCalls::NO_CODE, res->get_qr_no_code().value_or("?")},
+        {"a web address", "https://example.org/page", IQRNativeCalls::DECODED, res->get_qr_error().value_or("?")},
+        {"plain text", "Meet me at noon", IQRNativeCalls::DECODED, res->get_qr_error().value_or("?")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        NativeLookup::registerInterface(IQRNativeCalls::NAME, [row] {
+            return std::make_shared<FakeScanner>(row.text, row.ending);
+        });
+        user->mark();
+        VornApplication::getWebGui()->startScan();
+        ASSERT_TRUE(user->waitForText(row.said));
+        user->tapText(res->get_ok().value_or("OK"));
+        display->joinThreads();
+        flush();
+        EXPECT_EQ(logins(), 0U);
+        EXPECT_NE(VornApplication::getWebGui()->getScreenType(), VornCommand::SCAN);
+    }
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(AppRunTest, ANewUsersFirstInitWithTheServersSetUpCommandsLeavesTheWelcomeScreensForTheMainPage) {

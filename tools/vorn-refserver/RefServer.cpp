@@ -1,5 +1,7 @@
 #include "RefServer.h"
 
+#include "RefMeetingRoom.h"
+
 #include <httplib.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -116,6 +118,7 @@ struct RefServer::Impl {
     RefServerOptions options;
     RefServerCertificates certificates;
     std::shared_ptr<RefProtocolSide> protocol;
+    std::shared_ptr<RefMeetingRoom> room;
     RefBindingSide binding;
 
     mutable std::mutex mutex;
@@ -456,6 +459,10 @@ struct RefServer::Impl {
         });
         server.Post("/control/launch", [this](const httplib::Request& request, httplib::Response& response) {
             const std::string op = request.has_param("op") ? request.get_param_value("op") : std::string("open");
+            if (op == "link") {
+                linkLaunch(request, response);
+                return;
+            }
             if (op != "init" && op != "open") {
                 response.status = 400;
                 return;
@@ -501,6 +508,37 @@ struct RefServer::Impl {
         });
     }
 
+    // An open whose extended use asks the identity's installation for a replica link.
+    void linkLaunch(const httplib::Request& request, httplib::Response& response) {
+        std::shared_ptr<RefMeetingRoom> linking;
+        {
+            std::lock_guard lock(mutex);
+            linking = room;
+        }
+        if (!linking) {
+            response.status = 400;
+            return;
+        }
+        const bool https = !request.has_param("scheme") || request.get_param_value("scheme") != "http";
+        const RefServer::Launch launch = issue(RefProtocolSide::Run::OPEN, https, linking);
+        response.set_content(nlohmann::json{{"launch", launch.callback},
+                                            {"link", launch.link},
+                                            {"bindingId", Base64::encode(launch.bindingId)}}
+                                 .dump(),
+                             "application/json");
+    }
+
+    void meetingRoomState(httplib::Server& server) {
+        server.Get("/control/room", [this](const httplib::Request&, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            if (!room) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(room->stateJson(), "application/json");
+        });
+    }
+
     void routes(httplib::Server& server, bool tls) {
         // An idle kept-alive connection holds up a stop this long at most.
         server.set_keep_alive_timeout(1);
@@ -516,6 +554,7 @@ struct RefServer::Impl {
             onPing(request, response, tls);
         });
         control(server);
+        meetingRoomState(server);
         // The workspace that the pushed set-up commands name.
         server.Get(std::string(WORKSPACE_PATH), [](const httplib::Request&, httplib::Response& response) {
             response.set_content(
@@ -544,7 +583,7 @@ struct RefServer::Impl {
         server.Post(".*", unknown);
     }
 
-    RefServer::Launch issue(RefProtocolSide::Run run, bool https) {
+    RefServer::Launch issue(RefProtocolSide::Run run, bool https, const std::shared_ptr<RefMeetingRoom>& link = nullptr) {
         RefServer::Launch launch;
         launch.authId = VornCryptoServices::generateRandom(16);
         launch.bindingId = VornCryptoServices::generateRandom(16);
@@ -560,6 +599,9 @@ struct RefServer::Impl {
         binding.registerLaunch(launch.bindingId, launch.authId, launch.bindingKey);
         if (protocol) {
             protocol->prepare(run, launch.bindingKey);
+        }
+        if (link) {
+            link->prepareLink();
         }
         return launch;
     }
@@ -712,6 +754,11 @@ const RefServerCertificates& RefServer::certificates() const {
 void RefServer::setProtocolSide(std::shared_ptr<RefProtocolSide> protocol) {
     std::lock_guard lock(impl_->mutex);
     impl_->protocol = std::move(protocol);
+}
+
+void RefServer::setMeetingRoom(std::shared_ptr<RefMeetingRoom> room) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->room = std::move(room);
 }
 
 void RefServer::addFault(const RefFault& fault) {

@@ -2,7 +2,8 @@
 // SIGTERM. Prints "http PORT" and "https PORT" once it listens. Unless told
 // otherwise its runs push the workspace, proofing and service commands that
 // take a new user's client past the welcome screens to a main page with a
-// workspace app.
+// workspace app. "/control/launch?op=link" launches an open in which the
+// server asks for a replica link with another installation of the user.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "RefMeetingRoom.h"
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
 
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
             side->peer().setup().returnName = *returnUrl;
         }
         vorn::RefServer server(options, side);
+        // Two installations of the user link as replicas through its meeting room.
+        server.setMeetingRoom(std::make_shared<vorn::RefMeetingRoom>(side));
         server.start();
         // A page of its own, so that a completed run ends on something the user can read.
         if (!returnUrl) {
