@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+#include <vector>
+
 #include "RefPeerProtocolSide.h"
 #include "core/VornCoreActionRecord.h"
 #include "core/VornCoreChars.h"
@@ -22,8 +25,8 @@ using P = VornObjectParameter;
 constexpr std::int32_t ROUND_LIMIT = 600;
 // The pause between two wait rounds (in milliseconds for the current generation).
 constexpr const char* WAIT_MILLIS = "1000";
-// The last messages the state tells.
-constexpr std::size_t LOGGED_MESSAGES = 40;
+// The last messages of each side the state tells.
+constexpr std::size_t LOGGED_MESSAGES = 30;
 
 std::string wire(P name) { return std::string(*name.getValue()); }
 
@@ -345,13 +348,20 @@ std::string RefMeetingRoom::stateJson() const {
     const auto text = [](const std::optional<std::string>& value) {
         return value ? nlohmann::json(*value) : nlohmann::json();
     };
+    // The last messages of each side, in order.
     nlohmann::json messages = nlohmann::json::array();
     const auto log = room_.log();
-    for (std::size_t i = log.size() > LOGGED_MESSAGES ? log.size() - LOGGED_MESSAGES : 0; i < log.size(); ++i) {
-        const auto& entry = log[i];
-        messages.push_back({{"side", entry.side == Side::PRIMARY ? "first" : "second"},
-                            {"toRoom", entry.toRoom},
-                            {"records", entry.records}});
+    std::map<Side, std::size_t> kept;
+    std::vector<bool> shown(log.size(), false);
+    for (std::size_t i = log.size(); i-- > 0;) {
+        shown[i] = kept[log[i].side]++ < LOGGED_MESSAGES;
+    }
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (shown[i]) {
+            messages.push_back({{"side", log[i].side == Side::PRIMARY ? "first" : "second"},
+                                {"toRoom", log[i].toRoom},
+                                {"records", log[i].records}});
+        }
     }
     return nlohmann::json{{"active", active_},
                           {"opened", !roomId_.empty() && room_.isOpen(roomId_)},
@@ -362,6 +372,8 @@ std::string RefMeetingRoom::stateJson() const {
                           {"firstGone", text(firstGone_)},
                           {"secondGone", text(secondGone_)},
                           {"identities", side_->peer().identities().size()},
+                          {"peerFailure", side_->peer().lastFailure()},
+                          {"clientStatus", text(side_->peer().clientStatus())},
                           {"firstRounds", firstRounds_},
                           {"secondRounds", secondRounds_},
                           {"messages", messages}}

@@ -1,5 +1,6 @@
 #include "RefServer.h"
 
+#include "RefCodePicture.h"
 #include "RefMeetingRoom.h"
 
 #include <httplib.h>
@@ -528,6 +529,20 @@ struct RefServer::Impl {
                              "application/json");
     }
 
+    // A picture of the posted text as a QR code, as a service shows a launch ("format=jpeg" or PNG).
+    static void codePicture(httplib::Server& server) {
+        server.Post("/control/code-picture", [](const httplib::Request& request, httplib::Response& response) {
+            const bool jpeg = request.has_param("format") && request.get_param_value("format") == "jpeg";
+            try {
+                const Bytes picture =
+                    RefCodePicture::of(request.body, jpeg ? RefCodePicture::Format::JPEG : RefCodePicture::Format::PNG);
+                response.set_content(std::string(picture.begin(), picture.end()), jpeg ? "image/jpeg" : "image/png");
+            } catch (const std::exception&) {
+                response.status = 400;
+            }
+        });
+    }
+
     void meetingRoomState(httplib::Server& server) {
         server.Get("/control/room", [this](const httplib::Request&, httplib::Response& response) {
             std::lock_guard lock(mutex);
@@ -555,6 +570,7 @@ struct RefServer::Impl {
         });
         control(server);
         meetingRoomState(server);
+        codePicture(server);
         // The workspace that the pushed set-up commands name.
         server.Get(std::string(WORKSPACE_PATH), [](const httplib::Request&, httplib::Response& response) {
             response.set_content(

@@ -1,0 +1,361 @@
+#!/usr/bin/env python3
+"""Desktop suites of scanning and of linking two installations: programs of
+their own (each its own instance on the session bus and its own store),
+driven by clicks and keys only, a picture of the screen at each step.
+
+  DesktopScan: a launch read from a picture the user picks (PNG, JPEG) or
+  pastes, a picture without a code and one whose code is no launch text;
+  each checked by what the server saw.
+  DesktopLink: the first installation shows the link's code; the user
+  recalls it there: the link ends on the first, the second's store stays
+  empty and the server holds no second identity.
+"""
+import argparse
+import base64
+import hashlib
+import json
+import os
+import subprocess
+import sys
+import time
+import urllib.request
+import zlib
+import struct
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_test as dt  # noqa: E402
+
+Failure = dt.Failure
+check = dt.check
+wait_until = dt.wait_until
+
+
+class Program:
+    """One installation: a program of its own instance, store and probes."""
+
+    def __init__(self, session, name, server):
+        self.session = session
+        self.name = name
+        self.store = session.path("store-" + name)
+        self.page_file = session.path("page-" + name + ".txt")
+        self.result = session.path("result-" + name + ".txt")
+        self.log = session.path("log-" + name + ".txt")
+        command = [session.args.program, "--instance", name, "--store", self.store, "--ca-file", server.ca,
+                   "--test-result", self.result, "--test-page", self.page_file]
+        self.process = subprocess.Popen(command, env=session.env, stdout=open(self.log, "w"),
+                                        stderr=subprocess.STDOUT)
+        session.processes.append(self.process)
+        wait_until(lambda: "started: yes" in self.results() or self.process.poll() is not None, 60,
+                   "the program %s to start" % name)
+        check(self.process.poll() is None, "%s ended at start-up:\n%s" % (name, self.log_text()))
+        wait_until(lambda: self.page().get("text"), 60, "the first screen of " + name)
+
+    def results(self):
+        try:
+            with open(self.result) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def log_text(self):
+        try:
+            with open(self.log) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def page(self):
+        try:
+            with open(self.page_file) as f:
+                lines = dict(line.rstrip("\n").split(": ", 1) for line in f if ": " in line)
+            page = json.loads(lines.get("page", "null"))
+            page = json.loads(page) if isinstance(page, str) else page
+            return page if isinstance(page, dict) else {}
+        except (FileNotFoundError, ValueError):
+            return {}
+
+    def text(self):
+        return self.page().get("text") or ""
+
+    def window(self):
+        windows = dt.windows_of(self.session, self.process)
+        check(windows, "no window of " + self.name)
+        return str(windows[0])
+
+    def raise_window(self):
+        self.session.run(["xdotool", "windowraise", self.window()])
+
+    def click(self, command=None, text=None, what=None):
+        """A click on the control that runs `command` or shows `text`."""
+        def found():
+            for control in self.page().get("controls") or []:
+                if (command and control.get("command") == command) or (text and control.get("text") == text):
+                    return control
+            return None
+        wait_until(found, 30, "%s on %s: %s" % (what or command or text, self.name, self.text()[:300]))
+        spot = found()
+        self.raise_window()
+        self.session.run(["xdotool", "mousemove", "--window", self.window(), str(spot["x"]), str(spot["y"]),
+                          "click", "1"])
+
+    def statuses(self):
+        return [line for line in self.results().splitlines() if line.startswith("status: ")]
+
+    def stored(self):
+        """Every file of the identity store, by name and content digest."""
+        out = {}
+        for name in sorted(os.listdir(self.store)) if os.path.isdir(self.store) else []:
+            path = os.path.join(self.store, name)
+            if os.path.isfile(path) and name.startswith("KELMAR-VORN"):
+                with open(path, "rb") as f:
+                    out[name] = hashlib.sha256(f.read()).hexdigest()
+        return out
+
+
+class Shots:
+    """A PNG of the screen for each step, numbered in order."""
+
+    def __init__(self, session, case):
+        self.folder = os.path.join(session.args.shots, case)
+        os.makedirs(self.folder, exist_ok=True)
+        for old in os.listdir(self.folder):
+            os.remove(os.path.join(self.folder, old))
+        self.count = 0
+        self.tell = session.args.tell
+
+    def take(self, what):
+        self.count += 1
+        path = os.path.join(self.folder, "%02d-%s.png" % (self.count, what))
+        # A frame after the last change is out.
+        time.sleep(0.5)
+        dt.screenshot(path)
+        self.tell("screen: " + path)
+        return path
+
+
+def blank_png(path, width=300, height=300):
+    rows = b"".join(b"\0" + b"\xff" * (width * 3) for _ in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+    return path
+
+
+def code_picture(server, text, path, kind="png"):
+    """The server's picture of a text as a QR code."""
+    request = urllib.request.Request("http://127.0.0.1:%d/control/code-picture?format=%s" % (server.http, kind),
+                                     method="POST", data=text.encode())
+    with urllib.request.urlopen(request, timeout=10) as reply, open(path, "wb") as out:
+        out.write(reply.read())
+    return path
+
+
+def protocol_requests(server):
+    return [r for r in server.control("GET", "/control/requests") if r.get("operation") == "KELMARrequest"]
+
+
+def open_scan(program, shots):
+    """The menu's scan entry: the file chooser (or the paste question) opens."""
+    program.click(command="SETTINGS", what="the menu button")
+    wait_until(lambda: any(c.get("command") == "SCAN" for c in program.page().get("controls") or []), 30,
+               "the scan entry in the settings")
+    shots.take("settings-with-scan")
+    program.click(command="SCAN", what="the scan entry")
+
+
+def dialog_window(session, name):
+    found = session.run(["xdotool", "search", "--name", name]).stdout.split()
+    return found[0] if found else None
+
+
+def pick_file(program, shots, path):
+    """In the file chooser: the path typed, then Enter."""
+    session = program.session
+    wait_until(lambda: dialog_window(session, "Choose the picture"), 30, "the file chooser")
+    window = dialog_window(session, "Choose the picture")
+    shots.take("file-chooser")
+    session.run(["xdotool", "windowfocus", "--sync", window])
+    session.run(["xdotool", "key", "--window", window, "ctrl+l"])
+    session.run(["xdotool", "type", "--window", window, "--delay", "10", path])
+    shots.take("file-typed")
+    session.run(["xdotool", "key", "--window", window, "Return"])
+    wait_until(lambda: not dialog_window(session, "Choose the picture"), 30, "the file chooser to close")
+
+
+def paste_picture(program, shots, path):
+    """The picture on the clipboard, then the question's Paste button."""
+    session = program.session
+    # In the foreground, so that it ends with the case.
+    holder = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", path],
+                              env=session.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    session.processes.append(holder)
+    time.sleep(1)
+    open_scan(program, shots)
+    wait_until(lambda: dialog_window(session, "Scan a code"), 30, "the paste question")
+    window = dialog_window(session, "Scan a code")
+    shots.take("paste-question")
+    geometry = dict(line.strip().split(": ", 1) for line in
+                    session.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout.replace("=", ": ").splitlines()
+                    if ": " in line)
+    width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+    # The question's last button, at its bottom right: Paste.
+    session.run(["xdotool", "mousemove", "--window", window, str(width - 45), str(height - 34), "click", "1"])
+    wait_until(lambda: not dialog_window(session, "Scan a code"), 30, "the paste question to close")
+
+
+def launch_scanned(session, case, kind):
+    """A new user scans a server's launch: an init runs to its end and the
+    program holds the key the server holds."""
+    server = dt.RefServer(session)
+    shots = Shots(session, case)
+    program = Program(session, "scanner", server)
+    shots.take("welcome")
+    launch = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
+    picture = code_picture(server, launch, session.path("launch." + ("jpg" if kind == "jpeg" else "png")),
+                           "jpeg" if kind == "jpeg" else "png")
+    if kind == "paste":
+        paste_picture(program, shots, picture)
+    else:
+        open_scan(program, shots)
+        pick_file(program, shots, picture)
+    wait_until(lambda: program.statuses() or program.process.poll() is not None, 90, "the scanned run")
+    shots.take("after-the-run")
+    check(program.statuses()[-1:] == ["status: OK"], "the scanned run: %s\n%s" % (program.results(), program.log_text()))
+    expected = server.control("GET", "/control/authkey")["authKey"]
+    digests = [line.split(": ", 1)[1] for line in program.results().splitlines() if line.startswith("auth key sha256: ")]
+    check(expected and digests[-1:] == [hashlib.sha256(base64.b64decode(expected)).hexdigest()],
+          "the program holds another key than the server")
+    check(protocol_requests(server), "the server saw no run")
+    check(program.stored(), "the scanned init stored no identity")
+    session.args.tell("%s: the scanned launch ran to its end with the server's key" % case)
+
+
+def refused_picture(session, case, make):
+    """A picture that starts nothing: the window says why; the server sees nothing."""
+    server = dt.RefServer(session)
+    shots = Shots(session, case)
+    program = Program(session, "scanner", server)
+    path, said = make(server)
+    open_scan(program, shots)
+    pick_file(program, shots, path)
+    wait_until(lambda: said in program.text(), 30, "the words %r: %s" % (said, program.text()[:300]))
+    shots.take("refused")
+    program.click(text="OK", what="the OK button")
+    time.sleep(2)
+    shots.take("after-ok")
+    check(not program.statuses(), "a run started: " + program.results())
+    check(not protocol_requests(server), "the server saw a run")
+    check(not program.stored(), "something was stored")
+    session.args.tell("%s: the window said %r and nothing reached the server" % (case, said))
+
+
+def case_scan_png(session):
+    launch_scanned(session, "scan-png", "png")
+
+
+def case_scan_jpeg(session):
+    launch_scanned(session, "scan-jpeg", "jpeg")
+
+
+def case_scan_pasted(session):
+    launch_scanned(session, "scan-pasted", "paste")
+
+
+def case_scan_no_code(session):
+    refused_picture(session, "scan-no-code",
+                    lambda server: (blank_png(session.path("blank.png")), "The picture holds no QR code."))
+
+
+def case_scan_not_a_launch(session):
+    refused_picture(session, "scan-not-a-launch",
+                    lambda server: (code_picture(server, "https://example.org/a/page", session.path("web.png")),
+                                    "The QR code is not valid."))
+
+
+def scanned_init(program, server, shots):
+    """The installation's first identity, from a scanned launch."""
+    launch = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
+    open_scan(program, shots)
+    pick_file(program, shots, code_picture(server, launch, program.session.path("init-%s.png" % program.name)))
+    wait_until(lambda: program.statuses(), 90, "the init of " + program.name)
+    check(program.statuses()[-1:] == ["status: OK"], "the init: " + program.results())
+
+
+def show_link_code(first, server, shots):
+    """The server asks the first installation for a link: its code shows."""
+    launch = server.control("POST", "/control/launch?op=link&scheme=https")["launch"]
+    open_scan(first, shots)
+    pick_file(first, shots, code_picture(server, launch, first.session.path("link-launch.png")))
+    wait_until(lambda: "localLink" in first.text(), 60, "the link's code on the first installation: " + first.text()[:300])
+    shots.take("first-shows-the-code")
+
+
+def case_link_recall(session):
+    """The first installation shows the link's code and the user recalls the
+    link there: the first ends, says so, and both stores stay as they were;
+    the server's room tells the recall."""
+    server = dt.RefServer(session)
+    shots = Shots(session, "link-recall")
+    first = Program(session, "first", server)
+    scanned_init(first, server, shots)
+    shots.take("first-after-init")
+    second = Program(session, "second", server)
+    shots.take("second-welcome")
+    first_before, second_before = first.stored(), second.stored()
+    check(first_before and not second_before, "the stores before the link: %s %s" % (first_before, second_before))
+    runs = len(first.statuses())
+    show_link_code(first, server, shots)
+    room = server.control("GET", "/control/room")
+    check(room["opened"], "the server opened no room: %s" % room)
+    first.click(text="Cancel", what="the code screen's Cancel")
+    wait_until(lambda: len(first.statuses()) > runs, 60, "the link's end on the first installation")
+    shots.take("first-after-recall")
+    wait_until(lambda: "not accepted" in first.text(), 30, "the recall's words: " + first.text()[:300])
+    check(set(first.stored()) == set(first_before), "the recall changed the first store's files")
+    check(second.stored() == second_before, "the recall changed the second store")
+    room = server.control("GET", "/control/room")
+    # Nobody entered: no second identity at the server, no round of the second installation.
+    check(room["secondRounds"] == 0 and room["firstPhase"] == 0 and room["identities"] == 1,
+          "the room after the recall: %s" % {k: v for k, v in room.items() if k != "messages"})
+    session.args.tell("link-recall: the first installation ended the link; both stores are as they were")
+
+
+CASES = {
+    "scan-png": case_scan_png,
+    "scan-jpeg": case_scan_jpeg,
+    "scan-pasted": case_scan_pasted,
+    "scan-no-code": case_scan_no_code,
+    "scan-not-a-launch": case_scan_not_a_launch,
+    "link-recall": case_link_recall,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--refserver", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--shots", required=True, help="the folder the screens' pictures go to")
+    parser.add_argument("--tell", action="store_true", help="print each step reached")
+    args = parser.parse_args()
+    told = args.tell
+    args.tell = (lambda line: print(line, flush=True)) if told else (lambda line: None)
+    session = dt.Session(args)
+    try:
+        CASES[args.case](session)
+    except Failure as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        return 1
+    finally:
+        session.close()
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
