@@ -195,9 +195,13 @@ private:
     // The parameters of an answer joined by what the server's objects answer
     // the client's last parameters.
     std::vector<PeerParameter> withObjectAnswers(const std::vector<PeerParameter>& parameters) const;
-    // The vectors a client sends with an identity in use: binding, the
-    // anti-copy history, the hardware check.
+    // The vectors a client sends with an identity in use: binding, then
+    // what the identity itself proves (`identityVectors`).
     std::vector<Expected> useVectors(const PeerIdentity& id) const;
+    // The anti-copy history, the hardware check and the replica factor. A
+    // secondary exchange carries only these: its client is no launch's and
+    // names no server certificate.
+    std::vector<Expected> identityVectors(const PeerIdentity& id) const;
     // From generation 10: the proof of the identity's replica factor, when it has one.
     std::vector<Expected> replicaVectors(const PeerIdentity& id) const;
     void advanceAnticopy(PeerIdentity& id) const;
