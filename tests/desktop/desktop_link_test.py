@@ -167,21 +167,27 @@ def open_scan(program, shots):
 
 
 def dialog_window(session, name):
-    found = session.run(["xdotool", "search", "--name", name]).stdout.split()
+    found = session.run(["xdotool", "search", "--onlyvisible", "--name", name]).stdout.split()
     return found[0] if found else None
 
 
+def focused(session):
+    return session.run(["xdotool", "getwindowfocus"]).stdout.strip()
+
+
 def pick_file(program, shots, path):
-    """In the file chooser: the path typed, then Enter."""
+    """In the file chooser: the path typed into its location field, then Enter."""
     session = program.session
     wait_until(lambda: dialog_window(session, "Choose the picture"), 30, "the file chooser")
     window = dialog_window(session, "Choose the picture")
-    shots.take("file-chooser")
+    # Keys go to the focused window, as a user's do: the chooser's, once it has the focus.
     session.run(["xdotool", "windowfocus", "--sync", window])
-    session.run(["xdotool", "key", "--window", window, "ctrl+l"])
-    session.run(["xdotool", "type", "--window", window, "--delay", "10", path])
+    wait_until(lambda: focused(session) == window, 30, "the file chooser to have the focus")
+    shots.take("file-chooser")
+    # A path that begins with "/" opens the location field wherever the chooser is.
+    session.run(["xdotool", "type", "--delay", "20", path])
     shots.take("file-typed")
-    session.run(["xdotool", "key", "--window", window, "Return"])
+    session.run(["xdotool", "key", "Return"])
     wait_until(lambda: not dialog_window(session, "Choose the picture"), 30, "the file chooser to close")
 
 

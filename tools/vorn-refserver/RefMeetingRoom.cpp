@@ -80,12 +80,6 @@ PeerMeetingRoom::Message one(std::shared_ptr<VornCoreActionRecord> record) {
     return answer;
 }
 
-std::shared_ptr<VornCoreActionRecord> secondaryStatus(std::string_view code) {
-    auto record = std::make_shared<VornCoreActionRecord>();
-    record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS, VornReturnCode::create(std::optional<std::string_view>(code)));
-    return record;
-}
-
 // The link's settings, as the second installation's first exchange gets them.
 std::shared_ptr<VornCoreActionRecord> linkProfile() {
     auto profile = std::make_shared<VornCoreActionRecord>();
@@ -98,8 +92,27 @@ std::shared_ptr<VornCoreActionRecord> linkProfile() {
     return profile;
 }
 
-bool factorRecord(const VornCoreActionRecord& record) {
-    return record.getObjectType() == EOPTypeName::IDO_TYPE_LOCAL_FACTOR_SYNCHRO;
+// A record of the link itself (the other side has its own), or of no object: not one to pass on.
+bool linkRecord(const VornCoreActionRecord& record) {
+    return record.getObjectType() == EOPTypeName::EOP_TYPE_0_VORN_MGMT ||
+           record.getObjectType() == EOPTypeName::EOP_TYPE_UNKNOWN;
+}
+
+// Statuses of a side's waiting and of the room's own hand-shake, which the other side is not told.
+bool passedOn(const std::string& status) { return status != "WFC" && status != "MRC" && status != "MRR"; }
+
+// The answers the second installation takes as the other side's end while it reports its verification.
+bool endsTheSecond(const std::string& status) {
+    return status == "NAU" || status == "BLR" || status == "KO" || status == "LLF";
+}
+
+bool isLinkRequest(const PeerMeetingRoom::Records& records) {
+    for (const auto& record : records) {
+        if (record && record->getAction() == VornObjectMethod::VOM_VORN_LOCAL_LINK) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -107,20 +120,33 @@ bool factorRecord(const VornCoreActionRecord& record) {
 RefMeetingRoom::RefMeetingRoom(std::shared_ptr<RefPeerProtocolSide> side) : side_(std::move(side)) {
     room_.setScript([this](Side from, const Message& sent, PeerMeetingRoom& room) {
         std::lock_guard lock(mutex_);
-        keepForOther(from, sent);
-        return from == Side::PRIMARY ? withRelayed(Side::PRIMARY, firstAnswer(sent, room))
-                                     : withRelayed(Side::SECONDARY, secondAnswer(sent, room));
+        return from == Side::PRIMARY ? firstAnswer(sent, room) : secondAnswer(sent, room);
     });
     side_->peer().setRoundHook(
         [this, served = room_.hook()](const VornPeer::Round& round) -> std::optional<VornPeer::RoundAnswer> {
             {
                 std::lock_guard lock(mutex_);
-                if (!active_) {
+                if (!active_ || !ofTheLink(round)) {
                     return std::nullopt;  // not a link's round: the peer's own answer
                 }
             }
             return served(round);
         });
+}
+
+bool RefMeetingRoom::ofTheLink(const VornPeer::Round& round) {
+    const bool first = round.kind == VornPeer::Round::Kind::EXUSE_REPLY || round.kind == VornPeer::Round::Kind::EXUSE_WAIT;
+    auto& bound = first ? firstExchange_ : secondExchange_;
+    if (!bound) {
+        // The first installation's extended use asks for the link; the second
+        // one's exchange opens with its link request. Other exchanges of the
+        // two (their runs' own secondary exchanges) are none of the room's.
+        if (!first && !isLinkRequest(PeerMeetingRoom::recordsOf(round.parameters))) {
+            return false;
+        }
+        bound = round.authId;
+    }
+    return *bound == round.authId;
 }
 
 Bytes RefMeetingRoom::confirmationIcon() {
@@ -130,9 +156,13 @@ Bytes RefMeetingRoom::confirmationIcon() {
     return icon;
 }
 
-void RefMeetingRoom::prepareLink() {
+void RefMeetingRoom::prepareLink(const std::string& r3Url, const std::string& guiUrl) {
     std::lock_guard lock(mutex_);
     active_ = true;
+    homeR3Url_ = r3Url;
+    homeGuiUrl_ = guiUrl;
+    firstExchange_.reset();
+    secondExchange_.reset();
     roomId_.clear();
     firstSecret_.clear();
     firstProof_.reset();
@@ -140,13 +170,14 @@ void RefMeetingRoom::prepareLink() {
     firstRounds_ = 0;
     secondRounds_ = 0;
     firstConfirming_ = false;
-    firstConfirmed_ = false;
-    secondConfirmed_ = false;
+    secondRelayed_ = false;
     secondProved_.reset();
     firstGone_.reset();
     secondGone_.reset();
-    toFirst_.clear();
-    toSecond_.clear();
+    toFirst_ = Relay();
+    toSecond_ = Relay();
+    firstStatuses_.clear();
+    secondStatuses_.clear();
     PeerSetup& setup = side_->peer().setup();
     setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_VORN_LOCAL_LINK).getValue());
     setup.xuObjectName.reset();
@@ -173,21 +204,60 @@ std::optional<RefMeetingRoom::Message> RefMeetingRoom::ranOn(std::int32_t& round
 }
 
 void RefMeetingRoom::keepForOther(Side from, const Message& sent) {
-    auto& queue = from == Side::PRIMARY ? toSecond_ : toFirst_;
+    Relay& relay = from == Side::PRIMARY ? toSecond_ : toFirst_;
     for (const auto& record : sent.records) {
-        if (record && factorRecord(*record)) {
-            queue.push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
+        if (record && !linkRecord(*record)) {
+            relay.records.push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
+        }
+    }
+    if (const auto status = statusIn(sent.records)) {
+        (from == Side::PRIMARY ? firstStatuses_ : secondStatuses_).push_back(*status);
+        if (passedOn(*status)) {
+            relay.status = *status;
+            relay.from = sent.records;
         }
     }
 }
 
-RefMeetingRoom::Message RefMeetingRoom::withRelayed(Side to, Message answer) {
-    auto& queue = to == Side::PRIMARY ? toFirst_ : toSecond_;
-    if (answer.endWith || answer.later || queue.empty()) {
-        return answer;
+void RefMeetingRoom::nameTheHome(VornCoreActionRecord& record) const {
+    const std::string& spid = side_->peer().setup().spid;
+    record.addActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID, OptChars(VornCoreChars::fromUtf8(std::string_view(spid))),
+                              OptChars(VornCoreChars::fromUtf8(std::string_view(homeR3Url_))));
+    record.addActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_GUI_URL, homeGuiUrl_);
+}
+
+RefMeetingRoom::Message RefMeetingRoom::relayedToFirst() {
+    auto record = std::make_shared<VornCoreActionRecord>();
+    if (toFirst_.status) {
+        record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS,
+                                   VornReturnCode::create(std::optional<std::string_view>(*toFirst_.status)));
+        PeerMeetingRoom::relay(*record, toFirst_.from, {wire(P::VO_PROF_LF_STATUS)});
     }
-    answer.records.insert(answer.records.end(), queue.begin(), queue.end());
-    queue.clear();
+    nameTheHome(*record);
+    Message answer = one(record);
+    answer.records.insert(answer.records.end(), toFirst_.records.begin(), toFirst_.records.end());
+    toFirst_ = Relay();
+    return answer;
+}
+
+RefMeetingRoom::Message RefMeetingRoom::relayedToSecond(const std::optional<std::string>& status) {
+    const bool waiting = !status || *status == "WFC";
+    const bool ending = toSecond_.status && endsTheSecond(*toSecond_.status);
+    if (!waiting && !ending) {
+        // Its report of its own progress: taken, or echoed when it ends the link.
+        auto record = PeerMeetingRoom::status(endsTheSecond(*status) ? *status : "OK");
+        nameTheHome(*record);
+        return one(record);
+    }
+    auto record = std::make_shared<VornCoreActionRecord>();
+    if (toSecond_.status) {
+        record = PeerMeetingRoom::status(*toSecond_.status);
+        PeerMeetingRoom::relay(*record, toSecond_.from, {wire(P::VO_PROF_LF_STATUS), wire(P::VOMP_BREAK_REPLICA)});
+    }
+    nameTheHome(*record);
+    Message answer = one(record);
+    answer.records.insert(answer.records.end(), toSecond_.records.begin(), toSecond_.records.end());
+    toSecond_ = Relay();
     return answer;
 }
 
@@ -214,9 +284,6 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
                                                 }).status));
     }
     const auto status = statusIn(sent.records);
-    if (status == std::optional<std::string>("COR")) {
-        firstConfirmed_ = true;
-    }
     if (has(sent.records, P::VOMP_BREAK_REPLICA) || endsTheLink(sent.records)) {
         firstGone_ = status.value_or("BLR");
     }
@@ -225,7 +292,6 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
         auto record = PeerMeetingRoom::status(*secondGone_);
         record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS,
                                    VornReturnCode::create(std::optional<std::string_view>(*secondGone_)));
-        active_ = firstGone_.has_value() || *secondGone_ != "OK";
         return one(record);
     }
     switch (firstPhase_) {
@@ -247,21 +313,18 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
             return answer;
         }
         case 1: {
+            // Both proved the secret: the roles, and the picture both sides show.
             auto record = PeerMeetingRoom::status("OK");
             record->addActionParameter(P::VOMP_SECONDARY_REPLICA);
             record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(confirmationIcon()));
+            nameTheHome(*record);
             firstPhase_ = 2;
             firstConfirming_ = true;
             return one(record);
         }
-        case 2:
-            if (!secondConfirmed_) {
-                return one(std::make_shared<VornCoreActionRecord>());
-            }
-            firstPhase_ = 3;
-            return one(secondaryStatus("COR"));
         default:
-            return one(secondaryStatus("WFC"));
+            keepForOther(Side::PRIMARY, sent);
+            return relayedToFirst();
     }
 }
 
@@ -312,6 +375,7 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
             later.verdictValues["VPO/LocalLinkPK"] = *firstProof_;
             auto next = PeerMeetingRoom::status("OK");
             next->addActionParameter(P::VOMP_SECONDARY_REPLICA);
+            nameTheHome(*next);
             // The first installation's shared secret, as it sent it to the room.
             PeerMeetingRoom::relay(*next, firstSecret_,
                                    {wire(P::VOMP_SYNC_LF_INTERNAL_KEY), wire(P::VO_PAR_VORN_SECRET_REFRESH_ID),
@@ -321,24 +385,23 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
         };
         return answer;
     }
-    if (!has(sent.records, P::VOMP_R_STATUS)) {
+    const auto status = statusIn(sent.records);
+    if (secondRelayed_) {
+        keepForOther(Side::SECONDARY, sent);
+        return relayedToSecond(status);
+    }
+    if (!status) {
         return one(linkProfile());
     }
-    const std::string status = statusIn(sent.records).value_or("");
-    if (status == "MRC") {
-        if (!firstConfirming_) {
-            return one(std::make_shared<VornCoreActionRecord>());
-        }
+    if (*status == "MRC" && !firstConfirming_) {
+        // The first installation has not been shown the room's picture yet.
+        return one(std::make_shared<VornCoreActionRecord>());
+    }
+    if (*status == "MRC") {
         auto record = PeerMeetingRoom::status("MRR");
         record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(confirmationIcon()));
+        secondRelayed_ = true;
         return one(record);
-    }
-    if (status == "COR") {
-        secondConfirmed_ = true;
-        return one(PeerMeetingRoom::status(firstConfirmed_ ? "COR" : "OK"));
-    }
-    if (status == "WFC") {
-        return one(firstConfirmed_ ? PeerMeetingRoom::status("COR") : std::make_shared<VornCoreActionRecord>());
     }
     return one(PeerMeetingRoom::status("OK"));
 }
@@ -366,8 +429,8 @@ std::string RefMeetingRoom::stateJson() const {
     return nlohmann::json{{"active", active_},
                           {"opened", !roomId_.empty() && room_.isOpen(roomId_)},
                           {"firstPhase", firstPhase_},
-                          {"firstConfirmed", firstConfirmed_},
-                          {"secondConfirmed", secondConfirmed_},
+                          {"firstStatuses", firstStatuses_},
+                          {"secondStatuses", secondStatuses_},
                           {"secondProved", secondProved_ ? nlohmann::json(*secondProved_) : nlohmann::json()},
                           {"firstGone", text(firstGone_)},
                           {"secondGone", text(secondGone_)},

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "PeerMeetingRoom.h"
 #include "vocabulary/Bytes.h"
@@ -12,14 +13,16 @@
 namespace vorn {
 
 class RefPeerProtocolSide;
+class VornCoreActionRecord;
 
 // The meeting room the reference server links two installations of one user
 // through, as replicas: the first holds the identity and shows the link's
 // code, the second scans it, gets its own identity here in place of the
 // link's first step, and becomes the replica. The server relays between the
-// two what a replica link needs: the first one's shared secret, each side's
-// progress (confirmations, the room's picture), the synchronisation records
-// of the local factors, and a side's end or recall.
+// two what a replica link needs: the first one's shared secret and the
+// room's picture; then, once both know their roles, each side's status (the
+// second's as the first one's secondary status) and the synchronisation
+// records of its objects and local factors, and a side's end or recall.
 //
 // A link starts with `prepareLink`: the next open is an extended use in
 // which the server asks the identity's installation for the link. The room
@@ -33,7 +36,8 @@ public:
     RefMeetingRoom& operator=(const RefMeetingRoom&) = delete;
 
     // The next open asks for a replica link; a link still going on is dropped.
-    void prepareLink();
+    // The server is the pair's home: its R3 address and the user's page there.
+    void prepareLink(const std::string& r3Url, const std::string& guiUrl);
     // What the server knows of the link, as JSON: its phase on either side,
     // the verdicts, how each side ended, and every message through the room.
     std::string stateJson() const;
@@ -44,13 +48,29 @@ public:
 private:
     using Message = PeerMeetingRoom::Message;
     using Side = PeerMeetingRoom::Side;
+    // What one side told the room for the other: its last status worth
+    // passing on, and the synchronisation records it sent.
+    struct Relay {
+        std::optional<std::string> status;
+        PeerMeetingRoom::Records from;  // the message that carried the status
+        PeerMeetingRoom::Records records;
+    };
 
+    // Whether a round is one of the link's two exchanges; the first round of
+    // each binds the exchange by its authId.
+    bool ofTheLink(const VornPeer::Round& round);
     Message firstAnswer(const Message& sent, PeerMeetingRoom& room);
     Message secondAnswer(const Message& sent, PeerMeetingRoom& room);
-    // The factor records one side sent, handed to the other with its next answer.
+    // Once both sides know their roles, what a side sends goes to the other.
     void keepForOther(Side from, const Message& sent);
-    Message withRelayed(Side to, Message answer);
+    // The answer to the first installation once the link is relayed: the
+    // second one's status as the secondary status, with its records.
+    Message relayedToFirst();
+    // The answer to the second installation's message of status `status`.
+    Message relayedToSecond(const std::optional<std::string>& status);
     std::optional<Message> ranOn(std::int32_t& rounds, Side side);
+    // The answer names this server as the replica pair's home server.
+    void nameTheHome(VornCoreActionRecord& record) const;
 
     std::shared_ptr<RefPeerProtocolSide> side_;
     PeerMeetingRoom room_;
@@ -58,6 +78,10 @@ private:
     // The link's state, under the room's lock (the script's) or `mutex_`.
     mutable std::recursive_mutex mutex_;
     bool active_ = false;
+    std::string homeR3Url_;
+    std::string homeGuiUrl_;
+    OptBytes firstExchange_;
+    OptBytes secondExchange_;
     Bytes roomId_;
     PeerMeetingRoom::Records firstSecret_;
     OptBytes firstProof_;
@@ -65,13 +89,16 @@ private:
     std::int32_t firstRounds_ = 0;
     std::int32_t secondRounds_ = 0;
     bool firstConfirming_ = false;
-    bool firstConfirmed_ = false;
-    bool secondConfirmed_ = false;
+    // The second installation was shown the room's picture: from then on the room relays.
+    bool secondRelayed_ = false;
     std::optional<bool> secondProved_;
     std::optional<std::string> firstGone_;
     std::optional<std::string> secondGone_;
-    PeerMeetingRoom::Records toFirst_;
-    PeerMeetingRoom::Records toSecond_;
+    Relay toFirst_;
+    Relay toSecond_;
+    // The statuses each side sent once the link was relayed, in order.
+    std::vector<std::string> firstStatuses_;
+    std::vector<std::string> secondStatuses_;
 };
 
 }  // namespace vorn

@@ -617,7 +617,7 @@ struct RefServer::Impl {
             protocol->prepare(run, launch.bindingKey);
         }
         if (link) {
-            link->prepareLink();
+            link->prepareLink(r3, baseOf(https) + std::string(SIGNED_IN_PATH));
         }
         return launch;
     }
