@@ -6,15 +6,20 @@ driven by clicks and keys only, a picture of the screen at each step.
   DesktopScan: a launch read from a picture the user picks (PNG, JPEG) or
   pastes, a picture without a code and one whose code is no launch text;
   each checked by what the server saw.
-  DesktopLink: the first installation shows the link's code; the user
-  recalls it there: the link ends on the first, the second's store stays
-  empty and the server holds no second identity.
+  DesktopLink: two installations of a new user linked as replicas through
+  the server's meeting room, the second reading the first one's code from a
+  picture of its window; then a change on the first (an identity at another
+  server) reaches the second with the synchronisation records of its next
+  open. A recall on either side, before anyone entered, once the second
+  entered, or at the second one's confirmation, ends both and leaves both
+  stores as they were.
 """
 import argparse
 import base64
 import hashlib
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -101,6 +106,29 @@ class Program:
     def statuses(self):
         return [line for line in self.results().splitlines() if line.startswith("status: ")]
 
+    def shot(self, shots, what):
+        """A picture of this program's window in front."""
+        self.raise_window()
+        return shots.take(self.name + "-" + what)
+
+    def controls(self):
+        return self.page().get("controls") or []
+
+    def shows(self, text):
+        return text in self.text()
+
+    def wait_for(self, text, seconds=90):
+        wait_until(lambda: self.shows(text) or self.process.poll() is not None, seconds,
+                   "%r on %s: %s" % (text, self.name, self.text()[:300]))
+        check(self.process.poll() is None, "%s ended:\n%s" % (self.name, self.log_text()[-3000:]))
+
+    def identity_file(self):
+        try:
+            with open(os.path.join(self.store, "KELMAR-VORN.dat")) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
     def stored(self):
         """Every file of the identity store, by name and content digest."""
         out = {}
@@ -131,6 +159,43 @@ class Shots:
         dt.screenshot(path)
         self.tell("screen: " + path)
         return path
+
+
+def _field(text, name):
+    found = re.search(r'\b%s=(null|"([^"]*)")' % name, text)
+    return found.group(2) if found and found.group(1) != "null" else None
+
+
+def store_state(program):
+    """What the identity file tells of the user: the servers of the identities
+    in use, the replica server and its type, the home server, the servers of
+    the replica factor, and the shared secret (its digest only) with its id."""
+    text = program.identity_file()
+    state = {"identities": [], "replica": None, "replicaType": None, "home": None, "replicaFactor": [],
+             "secret": None, "secretId": None}
+    if not text:
+        return state
+    body = text.split("lfMemRecord=", 1)
+    for chunk in re.split(r"(?<!lf)memRecord=\{", body[0])[1:]:
+        if _field(chunk, "idStatus") == "ON":
+            state["identities"].append(_field(chunk, "spid"))
+    if len(body) == 2:
+        lf = body[1]
+        for name, key in (("replicaVuxSpid", "replica"), ("replicaType", "replicaType"), ("homeSpid", "home"),
+                          ("vornSharedSecretId", "secretId")):
+            state[key] = _field(lf, name)
+        secret = _field(lf, "vornSharedSecret")
+        state["secret"] = hashlib.sha256(secret.encode()).hexdigest()[:16] if secret else None
+        # The factor records: the replica factor is technology 5; a server
+        # counts while its reference there is live (an id or a new one).
+        for factor in lf.split("localFactorTechnologyIndex=")[1:]:
+            if factor.startswith('"5"'):
+                for spid, reference, pending in re.findall(
+                        r'\{spid="([^"]*)".*?\breferenceId="(-?\d+)",newReferenceId="(-?\d+)"',
+                        factor.split("alternativeLf=")[0]):
+                    if reference != "-2147483648" or pending != "-2147483648":
+                        state["replicaFactor"].append(spid)
+    return state
 
 
 def blank_png(path, width=300, height=300):
@@ -296,8 +361,138 @@ def show_link_code(first, server, shots):
     launch = server.control("POST", "/control/launch?op=link&scheme=https")["launch"]
     open_scan(first, shots)
     pick_file(first, shots, code_picture(server, launch, first.session.path("link-launch.png")))
-    wait_until(lambda: "localLink" in first.text(), 60, "the link's code on the first installation: " + first.text()[:300])
-    shots.take("first-shows-the-code")
+    first.wait_for("localLink", 60)
+    first.shot(shots, "shows-the-code")
+
+
+def room_state(server):
+    room = server.control("GET", "/control/room")
+    return {k: v for k, v in room.items() if k != "messages"}
+
+
+def scan_window(second, first, shots):
+    """The second installation reads the code from a picture of the first one's window."""
+    picture = first.shot(shots, "code-for-the-second")
+    open_scan(second, shots)
+    pick_file(second, shots, picture)
+
+
+def linked_pair(session, case, shots):
+    """A new user's first installation with its identity and a second one at its welcome screen."""
+    server = dt.RefServer(session)
+    first = Program(session, "first", server)
+    first.shot(shots, "welcome")
+    scanned_init(first, server, shots)
+    first.shot(shots, "after-init")
+    second = Program(session, "second", server)
+    second.shot(shots, "welcome")
+    return server, first, second
+
+
+def case_link_replica(session):
+    """Two installations linked as replicas by clicks and keys: the first
+    shows the code, the second reads it from a picture of the first one's
+    window and confirms the replica with the picture both show; each side's
+    screens on the way. Both stores then hold the replica and the same shared
+    secret. The first gets an identity at another server; the second one's
+    next open against the server brings it the synchronisation records of
+    that change, and its key is the server's."""
+    shots = Shots(session, "link-replica")
+    server, first, second = linked_pair(session, "link-replica", shots)
+    runs = len(first.statuses())
+    show_link_code(first, server, shots)
+    scan_window(second, first, shots)
+    second.wait_for("Confirm the replica")
+    second.shot(shots, "confirm-the-replica")
+    first.wait_for("Enter this code on the other device")
+    first.shot(shots, "shows-the-room-picture")
+    second.click(text="Yes", what="the confirmation's Yes")
+    second.shot(shots, "after-yes")
+    wait_until(lambda: "final action: BACK_TO_READER" in second.results(), 120,
+               "the link's end on the second: %s" % room_state(server))
+    second.wait_for("Success", 30)
+    second.shot(shots, "linked")
+    wait_until(lambda: len(first.statuses()) > runs, 120, "the link's end on the first: %s" % room_state(server))
+    check(first.statuses()[-1] == "status: OK", "the first's link: " + first.results())
+    first.shot(shots, "linked")
+    room = room_state(server)
+    check(room["secondProved"] is True and not room["peerFailure"] and room["identities"] == 2 and
+          not room["firstGone"] and not room["secondGone"], "the server after the link: %s" % room)
+    check(room["firstStatuses"][-1:] == ["OK"] and room["secondStatuses"][-1:] == ["OK"] and
+          "COR" in room["firstStatuses"], "the statuses the room relayed: %s" % room)
+    a, b = store_state(first), store_state(second)
+    spid = "peer.example"
+    for name, state in (("first", a), ("second", b)):
+        check(state["identities"] == [spid] and state["replica"] == spid and state["home"] == spid and
+              state["replicaFactor"] == [spid] and state["secret"], "the %s store after the link: %s" % (name, state))
+    check(a["secret"] == b["secret"] and a["secretId"] == b["secretId"],
+          "the two installations hold different shared secrets: %s %s" % (a, b))
+    second.click(text="Done", what="the link's Done")
+    second.shot(shots, "after-done")
+    session.args.tell("link-replica: both installations hold the replica %s" % b)
+
+    # A change on the first: an identity at another server of the user.
+    other = dt.RefServer(session, spid="other.example")
+    runs = len(first.statuses())
+    launch = other.control("POST", "/control/launch?op=init&scheme=http")["launch"]
+    open_scan(first, shots)
+    pick_file(first, shots, code_picture(other, launch, session.path("init-other.png")))
+    wait_until(lambda: len(first.statuses()) > runs, 120, "the first's init at the other server")
+    check(first.statuses()[-1] == "status: OK", "the init at the other server: " + first.results())
+    first.shot(shots, "after-the-other-init")
+    a = store_state(first)
+    check(sorted(a["identities"]) == ["other.example", spid] and "other.example" in a["replicaFactor"],
+          "the first store after its init at the other server: %s" % a)
+    relay = server.control("GET", "/control/room")["relay"]
+    check(sum(relay["sent"].values()) >= 1 and "SynchronizeNew##RF" in relay["methods"],
+          "the replica server kept no synchronisation records of the first: %s" % relay)
+
+    # The open of the second against the server brings it the change.
+    runs = len(second.statuses())
+    launch = server.control("POST", "/control/launch?op=open&scheme=https")["launch"]
+    open_scan(second, shots)
+    pick_file(second, shots, code_picture(server, launch, session.path("open-second.png")))
+    wait_until(lambda: len(second.statuses()) > runs, 120, "the second's open")
+    second.shot(shots, "after-its-open")
+    check(second.statuses()[-1] == "status: OK", "the second's open: " + second.results())
+    expected = server.control("GET", "/control/authkey")["authKey"]
+    digests = [line.split(": ", 1)[1] for line in second.results().splitlines() if line.startswith("auth key sha256: ")]
+    check(expected and digests[-1:] == [hashlib.sha256(base64.b64decode(expected)).hexdigest()],
+          "the second holds another key than the server")
+    relay = server.control("GET", "/control/room")["relay"]
+    check(sum(relay["handed"].values()) >= 1, "the server handed the second nothing: %s" % relay)
+    b = store_state(second)
+    check(b["identities"] == [spid] and sorted(b["replicaFactor"]) == ["other.example", spid],
+          "the second store after its open: %s" % b)
+    session.args.tell("link-replica: the second's open brought the change: %s" % b)
+
+
+def case_link_recall_second(session):
+    """The user says No to the replica on the second installation: both end
+    and say so, and neither store holds a replica; the second holds no
+    identity."""
+    shots = Shots(session, "link-recall-second")
+    server, first, second = linked_pair(session, "link-recall-second", shots)
+    first_before = store_state(first)
+    runs = len(first.statuses())
+    show_link_code(first, server, shots)
+    scan_window(second, first, shots)
+    second.wait_for("Confirm the replica")
+    second.shot(shots, "confirm-the-replica")
+    second.click(text="No", what="the confirmation's No")
+    wait_until(lambda: second.statuses(), 120, "the link's end on the second: %s" % room_state(server))
+    second.shot(shots, "after-no")
+    wait_until(lambda: len(first.statuses()) > runs, 120, "the link's end on the first: %s" % room_state(server))
+    first.shot(shots, "after-the-recall")
+    for program in (first, second):
+        program.wait_for("The operation was not accepted.", 30)
+        check(program.statuses()[-1] == "status: refused", "%s: %s" % (program.name, program.results()))
+    room = room_state(server)
+    check(room["secondStatuses"] == ["NAU"] and "COR" not in room["firstStatuses"], "the room: %s" % room)
+    check(store_state(first) == first_before, "the first store changed: %s %s" % (store_state(first), first_before))
+    after = store_state(second)
+    check(after["identities"] == [] and after["replica"] is None and after["replicaFactor"] == [] and
+          after["secret"] is None, "the second store after the recall: %s" % after)
 
 
 def case_link_recall(session):
@@ -337,6 +532,8 @@ CASES = {
     "scan-no-code": case_scan_no_code,
     "scan-not-a-launch": case_scan_not_a_launch,
     "link-recall": case_link_recall,
+    "link-replica": case_link_replica,
+    "link-recall-second": case_link_recall_second,
 }
 
 

@@ -43,6 +43,8 @@ public:
         enum class Kind : std::uint8_t { EXUSE_REPLY, EXUSE_WAIT, SECONDARY_REPLY, SECONDARY_WAIT };
         Kind kind = Kind::EXUSE_REPLY;
         OptBytes authId;
+        // The identity the exchange is for.
+        Bytes uid;
         std::string status;
         // The client's action parameters, deciphered.
         std::vector<PeerParameter> parameters;
@@ -73,6 +75,10 @@ public:
     // None: the round is answered from the setup, as without a hook.
     using RoundHook = std::function<std::optional<RoundAnswer>(const Round&)>;
     void setRoundHook(RoundHook hook) { roundHook_ = std::move(hook); }
+    // Parameters the final acknowledgement of an open adds for the identity
+    // of this uid, after the setup's (positioned past them).
+    using OpenHook = std::function<std::vector<PeerParameter>(const Bytes& uid)>;
+    void setOpenHook(OpenHook hook) { openHook_ = std::move(hook); }
 
     explicit VornPeer(PeerSetup setup = {});
     ~VornPeer();
@@ -283,6 +289,7 @@ private:
     std::shared_ptr<Slot> slot_;
     std::int32_t secondaryOpenings_ = 0;
     RoundHook roundHook_;
+    OpenHook openHook_;
     std::vector<PeerIdentity> identities_;
     OptBytes expectedAuthKey_;
     std::string lastFailure_;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "core/VornCoreChars.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/Base64.h"
+#include "platform/PngWriter.h"
 #include "vocabulary/AuthVectorType.h"
 #include "vocabulary/EOPTypeName.h"
 #include "vocabulary/VornObjectMethod.h"
@@ -101,6 +104,12 @@ bool linkRecord(const VornCoreActionRecord& record) {
 // Statuses of a side's waiting and of the room's own hand-shake, which the other side is not told.
 bool passedOn(const std::string& status) { return status != "WFC" && status != "MRC" && status != "MRR"; }
 
+// A side's refusal or failure: the link ends, and what came with it is not passed on.
+bool refuses(const std::string& status) {
+    static const char* const codes[] = {"NAU", "BLR", "KO", "LLF", "ULF", "URM", "ERR", "GRR", "DGR", "RHE", "EOP"};
+    return std::find(std::begin(codes), std::end(codes), status) != std::end(codes);
+}
+
 // The answers the second installation takes as the other side's end while it reports its verification.
 bool endsTheSecond(const std::string& status) {
     return status == "NAU" || status == "BLR" || status == "KO" || status == "LLF";
@@ -117,7 +126,7 @@ bool isLinkRequest(const PeerMeetingRoom::Records& records) {
 
 }  // namespace
 
-RefMeetingRoom::RefMeetingRoom(std::shared_ptr<RefPeerProtocolSide> side) : side_(std::move(side)) {
+RefMeetingRoom::RefMeetingRoom(std::shared_ptr<RefPeerProtocolSide> side) : side_(side), relay_(std::move(side)) {
     room_.setScript([this](Side from, const Message& sent, PeerMeetingRoom& room) {
         std::lock_guard lock(mutex_);
         return from == Side::PRIMARY ? firstAnswer(sent, room) : secondAnswer(sent, room);
@@ -127,11 +136,13 @@ RefMeetingRoom::RefMeetingRoom(std::shared_ptr<RefPeerProtocolSide> side) : side
             {
                 std::lock_guard lock(mutex_);
                 if (!active_ || !ofTheLink(round)) {
-                    return std::nullopt;  // not a link's round: the peer's own answer
+                    // Not a link's round: the replica server's, or the peer's own answer.
+                    return relay_.round(round);
                 }
             }
             return served(round);
         });
+    side_->peer().setOpenHook([this](const Bytes& uid) { return relay_.forOpen(uid); });
 }
 
 bool RefMeetingRoom::ofTheLink(const VornPeer::Round& round) {
@@ -149,11 +160,23 @@ bool RefMeetingRoom::ofTheLink(const VornPeer::Round& round) {
     return *bound == round.authId;
 }
 
-Bytes RefMeetingRoom::confirmationIcon() {
-    // A 16 by 16 PNG filled with one green.
-    static const Bytes icon = Base64::decode(
-        "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAIAAACQkWg2AAAAFklEQVR42mPQWxBFEmIY1TCqYfhqAAAxmygQxiQWKgAAAABJRU5ErkJggg==");
-    return icon;
+Bytes RefMeetingRoom::confirmationIcon(const Bytes& roomId) {
+    // A 4 by 4 grid of colours drawn from the room's id, 96 pixels a side:
+    // the same picture on both sides of one link, another one for the next.
+    constexpr std::int32_t cells = 4;
+    constexpr std::int32_t cell = 24;
+    const Bytes seed = VornCryptoServices::doDigest(roomId, "SHA-256").value_or(Bytes(32, 0));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(cells * cell * cells * cell));
+    for (std::int32_t y = 0; y < cells * cell; ++y) {
+        for (std::int32_t x = 0; x < cells * cell; ++x) {
+            const std::size_t at = static_cast<std::size_t>((y / cell) * cells + x / cell) * 2 % seed.size();
+            const std::uint32_t r = seed[at] | 0x30U;
+            const std::uint32_t g = seed[at + 1] | 0x30U;
+            const std::uint32_t b = (seed[at] ^ seed[at + 1]) | 0x30U;
+            pixels[static_cast<std::size_t>(y * cells * cell + x)] = 0xFF000000U | (r << 16) | (g << 8) | b;
+        }
+    }
+    return PngWriter::write(pixels, cells * cell, cells * cell);
 }
 
 void RefMeetingRoom::prepareLink(const std::string& r3Url, const std::string& guiUrl) {
@@ -169,6 +192,7 @@ void RefMeetingRoom::prepareLink(const std::string& r3Url, const std::string& gu
     firstPhase_ = 0;
     firstRounds_ = 0;
     secondRounds_ = 0;
+    holdFirst_ = false;
     firstConfirming_ = false;
     secondRelayed_ = false;
     secondProved_.reset();
@@ -193,6 +217,11 @@ void RefMeetingRoom::prepareLink(const std::string& r3Url, const std::string& gu
     side_->peer().expect(VornPeer::Operation::EXUSE);
 }
 
+void RefMeetingRoom::holdFirst(bool hold) {
+    std::lock_guard lock(mutex_);
+    holdFirst_ = hold;
+}
+
 std::optional<RefMeetingRoom::Message> RefMeetingRoom::ranOn(std::int32_t& rounds, Side side) {
     if (++rounds <= ROUND_LIMIT) {
         return std::nullopt;
@@ -205,12 +234,22 @@ std::optional<RefMeetingRoom::Message> RefMeetingRoom::ranOn(std::int32_t& round
 
 void RefMeetingRoom::keepForOther(Side from, const Message& sent) {
     Relay& relay = from == Side::PRIMARY ? toSecond_ : toFirst_;
+    const auto status = statusIn(sent.records);
+    if (status && refuses(*status)) {
+        // The other side learns of the end only: records of a refused link
+        // (a replica factor under a secret it never got) are not its to apply.
+        (from == Side::PRIMARY ? firstStatuses_ : secondStatuses_).push_back(*status);
+        relay.status = *status;
+        relay.from = sent.records;
+        relay.records.clear();
+        return;
+    }
     for (const auto& record : sent.records) {
         if (record && !linkRecord(*record)) {
             relay.records.push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
         }
     }
-    if (const auto status = statusIn(sent.records)) {
+    if (status) {
         (from == Side::PRIMARY ? firstStatuses_ : secondStatuses_).push_back(*status);
         if (passedOn(*status)) {
             relay.status = *status;
@@ -297,7 +336,7 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
     switch (firstPhase_) {
         case 0: {
             const auto polled = room.poll(roomId_);
-            if (polled.status == "UMR") {
+            if (polled.status == "UMR" || holdFirst_) {
                 // Nobody entered yet: an answer without a status keeps the code shown.
                 return one(std::make_shared<VornCoreActionRecord>());
             }
@@ -316,7 +355,7 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
             // Both proved the secret: the roles, and the picture both sides show.
             auto record = PeerMeetingRoom::status("OK");
             record->addActionParameter(P::VOMP_SECONDARY_REPLICA);
-            record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(confirmationIcon()));
+            record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(confirmationIcon(roomId_)));
             nameTheHome(*record);
             firstPhase_ = 2;
             firstConfirming_ = true;
@@ -399,7 +438,7 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
     }
     if (*status == "MRC") {
         auto record = PeerMeetingRoom::status("MRR");
-        record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(confirmationIcon()));
+        record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(confirmationIcon(roomId_)));
         secondRelayed_ = true;
         return one(record);
     }
@@ -429,6 +468,8 @@ std::string RefMeetingRoom::stateJson() const {
     return nlohmann::json{{"active", active_},
                           {"opened", !roomId_.empty() && room_.isOpen(roomId_)},
                           {"firstPhase", firstPhase_},
+                          {"secondEntered", secondRounds_ > 0},
+                          {"firstHeld", holdFirst_},
                           {"firstStatuses", firstStatuses_},
                           {"secondStatuses", secondStatuses_},
                           {"secondProved", secondProved_ ? nlohmann::json(*secondProved_) : nlohmann::json()},
@@ -439,6 +480,7 @@ std::string RefMeetingRoom::stateJson() const {
                           {"clientStatus", text(side_->peer().clientStatus())},
                           {"firstRounds", firstRounds_},
                           {"secondRounds", secondRounds_},
+                          {"relay", nlohmann::json::parse(relay_.stateJson())},
                           {"messages", messages}}
         .dump();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PeerMeetingRoom.h"
+#include "RefReplicaRelay.h"
 #include "vocabulary/Bytes.h"
 
 namespace vorn {
@@ -24,6 +25,8 @@ class VornCoreActionRecord;
 // second's as the first one's secondary status) and the synchronisation
 // records of its objects and local factors, and a side's end or recall.
 //
+// Outside a link the server is the pair's replica server (`RefReplicaRelay`).
+//
 // A link starts with `prepareLink`: the next open is an extended use in
 // which the server asks the identity's installation for the link. The room
 // serves the rounds of that link only; it leaves the peer's other exchanges
@@ -38,12 +41,15 @@ public:
     // The next open asks for a replica link; a link still going on is dropped.
     // The server is the pair's home: its R3 address and the user's page there.
     void prepareLink(const std::string& r3Url, const std::string& guiUrl);
+    // While held, the first installation is told that nobody entered the
+    // room, whoever did: it keeps showing its code (a user who takes longer).
+    void holdFirst(bool hold);
     // What the server knows of the link, as JSON: its phase on either side,
     // the verdicts, how each side ended, and every message through the room.
     std::string stateJson() const;
 
-    // The picture the room shows both sides to compare (a small PNG).
-    static Bytes confirmationIcon();
+    // The picture the room shows both sides of a link to compare (a PNG).
+    static Bytes confirmationIcon(const Bytes& roomId);
 
 private:
     using Message = PeerMeetingRoom::Message;
@@ -74,6 +80,8 @@ private:
 
     std::shared_ptr<RefPeerProtocolSide> side_;
     PeerMeetingRoom room_;
+    // The replica server's part outside the link.
+    RefReplicaRelay relay_;
 
     // The link's state, under the room's lock (the script's) or `mutex_`.
     mutable std::recursive_mutex mutex_;
@@ -89,6 +97,7 @@ private:
     std::int32_t firstRounds_ = 0;
     std::int32_t secondRounds_ = 0;
     bool firstConfirming_ = false;
+    bool holdFirst_ = false;
     // The second installation was shown the room's picture: from then on the room relays.
     bool secondRelayed_ = false;
     std::optional<bool> secondProved_;

@@ -552,6 +552,15 @@ struct RefServer::Impl {
             }
             response.set_content(room->stateJson(), "application/json");
         });
+        server.Post("/control/room", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            if (!room || !request.has_param("hold")) {
+                response.status = room ? 400 : 404;
+                return;
+            }
+            room->holdFirst(request.get_param_value("hold") == "1");
+            response.set_content(room->stateJson(), "application/json");
+        });
     }
 
     void routes(httplib::Server& server, bool tls) {

@@ -22,11 +22,12 @@ namespace {
 
 void usage() {
     std::cerr << "usage: vorn-refserver [--port N] [--http-port N] [--https-port N] [--ca-out FILE] [--return-url URL]\n"
-                 "                      [--no-setup-commands]\n"
+                 "                      [--spid ID] [--no-setup-commands]\n"
                  "  --port N             HTTP on N and HTTPS on N+1; 0 picks two free ports (the default)\n"
                  "  --ca-out FILE        write the server's certificate authority (PEM) to FILE\n"
                  "  --return-url URL     the address a completed run sends the user back to\n"
                  "                       (default: this server's own signed-in page)\n"
+                 "  --spid ID            the server's provider identifier (a second server of the user)\n"
                  "  --no-setup-commands  push no workspace, proofing and service commands: the\n"
                  "                       client stays on its welcome screens\n";
 }
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> caOut;
     std::optional<std::string> returnUrl;
     bool setupCommands = true;
+    std::optional<std::string> spid;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         const bool hasValue = i + 1 < argc;
@@ -72,6 +74,8 @@ int main(int argc, char** argv) {
             caOut = argv[++i];
         } else if (arg == "--return-url" && hasValue) {
             returnUrl = argv[++i];
+        } else if (arg == "--spid" && hasValue) {
+            spid = argv[++i];
         } else if (arg == "--no-setup-commands") {
             setupCommands = false;
         } else {
@@ -91,6 +95,9 @@ int main(int argc, char** argv) {
     try {
         auto side = std::make_shared<vorn::RefPeerProtocolSide>();
         side->peer().setup().nameReplicaFactorReference();
+        if (spid) {
+            side->peer().setup().spid = *spid;
+        }
         if (returnUrl) {
             side->peer().setup().returnName = *returnUrl;
         }
