@@ -822,11 +822,7 @@ void HtmlFormController::handleNativeScan(const std::shared_ptr<IQRNativeCalls>&
         }
     }
     if (text) {
-        if (text->find("kelmar://callback") != std::string::npos && UriHelper::isUriValid(*text)) {
-            processLogin(*text, true);
-        } else {
-            refuseScan(&VornRes::get_qr_error);
-        }
+        takeScannedText(*text);
         return;
     }
     Log::d(TAG, "Native result null");
@@ -844,6 +840,19 @@ void HtmlFormController::handleNativeScan(const std::shared_ptr<IQRNativeCalls>&
     }
 }
 
+void HtmlFormController::takeScannedText(const std::string& text) {
+    if (text.find("kelmar://callback") != std::string::npos && UriHelper::isUriValid(text)) {
+        processLogin(text, true);
+    } else {
+        refuseScan(&VornRes::get_qr_error);
+    }
+}
+
+void HtmlFormController::takeCode(const std::string& text) {
+    Log::d(TAG, "A typed code");
+    takeScannedText(text);
+}
+
 void HtmlFormController::refuseScan(std::optional<std::string> (VornRes::*reason)() const) {
     Log::d(TAG, "The picture starts nothing");
     const auto web = gui();
@@ -855,9 +864,13 @@ void HtmlFormController::refuseScan(std::optional<std::string> (VornRes::*reason
     const auto text = [&](std::optional<std::string> (VornRes::*getter)() const) {
         return res ? ((*res).*getter)() : std::nullopt;
     };
-    // The dialog waits for the user: not on the dispatch thread.
-    web->invokeLater([web, heading = text(&VornRes::get_error), message = text(reason)] {
+    // The dialog waits for the user: not on the dispatch thread. "Error" on
+    // top and why under it, as a run's failed end says it.
+    web->invokeLater([web, heading = text(reason), message = text(&VornRes::get_error)] {
         web->displayWarning(heading, message, std::nullopt);
+        // The warning gives the screen back without drawing it: drawn here,
+        // else its OK leaves the warning shown.
+        web->refreshResources();
     });
 }
 

@@ -159,6 +159,8 @@
     X(pc_create_now) \
     X(pc_create_now_text) \
     X(personal_code_manage) \
+    X(enter_code) \
+    X(enter_code_text) \
     X(qr_error) \
     X(qr_no_code) \
     X(qr_scan) \

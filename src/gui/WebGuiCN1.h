@@ -69,6 +69,7 @@ public:
     // The scan screen, then the main form's camera scan (resp. its end).
     void startScan() override;
     void stopScan() override;
+    void takeCode(const std::string& text) override;
 
     // ---- rendering
     void refreshResources() override;

@@ -115,6 +115,25 @@ void WebGuiPrototype::startScan() {
     setScreen(VornCommand::SCAN);
 }
 
+void WebGuiPrototype::enterCode() {
+    // The dialog escapes its texts itself.
+    const auto texts = getVornRes();
+    const auto typed = getText(texts ? texts->get_enter_code() : std::nullopt,
+                               texts ? texts->get_enter_code_text() : std::nullopt, Text(std::string()));
+    // The text of a copied code may come with blanks or a line break around it.
+    const auto first = typed ? typed->find_first_not_of(" \t\r\n") : std::string::npos;
+    if (first == std::string::npos) {
+        if (typed) {
+            setScreen(VornCommand::MAIN);
+            refreshResources();
+        }
+        return;
+    }
+    takeCode(typed->substr(first, typed->find_last_not_of(" \t\r\n") - first + 1));
+}
+
+void WebGuiPrototype::takeCode(const std::string&) { Log::d(TAG, "a typed code with no form to take it"); }
+
 // ---- picture keyboards and stories
 
 bool WebGuiPrototype::lacksPersonalFactor() {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -163,9 +164,20 @@ protected:
     void scanAndConfirm(const std::string& code) {
         NativeLookup::registerInterface(IQRNativeCalls::NAME,
                                         [code] { return std::make_shared<FakeScanner>(code); });
+        confirmUntilTheEnd([] { VornApplication::getWebGui()->startScan(); });
+    }
+    // The user types a code's text into the settings' entry for it.
+    void typeCode(const std::string& text) {
+        user->mark();
+        user->tapUrl("http://vorndirective?command=ENTER_CODE");
+        ASSERT_TRUE(user->waitForId("vorn-text-input"));
+        user->sendText(text);
+    }
+    // Starts a login and answers every question with "ok" until it has ended.
+    void confirmUntilTheEnd(const std::function<void()>& start) {
         const std::string ok = VornApplication::getVornRes()->get_ok().value_or("OK");
         const std::size_t before = logins();
-        VornApplication::getWebGui()->startScan();
+        start();
         const auto deadline = std::chrono::steady_clock::now() + RUN_BOUND;
         while (logins() == before && std::chrono::steady_clock::now() < deadline) {
             flush();
@@ -285,8 +297,36 @@ TEST_F(AppRunTest, APictureThatHoldsNoLaunchTextSaysSoAndStartsNothing) {
         flush();
         EXPECT_EQ(logins(), 0U);
         EXPECT_NE(VornApplication::getWebGui()->getScreenType(), VornCommand::SCAN);
+        // OK takes the warning off the window: the screen behind it is drawn again.
+        EXPECT_TRUE(user->waitFor([&](const test::PageDom& page) {
+            return page.bodyText().find(row.said) == std::string::npos;
+        }));
     }
     EXPECT_TRUE(server.requests().empty());
+}
+
+// The code's text typed in place of its picture (with the blanks and line end
+// a copy brings) runs as the scanned code does; a text that is no launch says
+// so and starts nothing.
+TEST_F(AppRunTest, ACodeTypedInPlaceOfItsPictureRunsAsTheScannedCode) {
+    launchToMainForm();
+    const auto res = VornApplication::getVornRes();
+    ASSERT_TRUE(res);
+    const std::string said = res->get_qr_error().value_or("?");
+    typeCode("Meet me at noon");
+    ASSERT_TRUE(user->waitForText(said));
+    user->tapText(res->get_ok().value_or("OK"));
+    display->joinThreads();
+    flush();
+    EXPECT_TRUE(user->waitFor([&](const test::PageDom& page) { return page.bodyText().find(said) == std::string::npos; }));
+    EXPECT_EQ(logins(), 0U);
+    EXPECT_TRUE(server.requests().empty());
+
+    const auto launch = server.newLaunch(RefProtocolSide::Run::INIT, true);
+    confirmUntilTheEnd([&] { typeCode("  " + launch.callback + "\n"); });
+    EXPECT_EQ(logins(), 1U);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    EXPECT_TRUE(server.expectedAuthKey());
 }
 
 TEST_F(AppRunTest, ANewUsersFirstInitWithTheServersSetUpCommandsLeavesTheWelcomeScreensForTheMainPage) {

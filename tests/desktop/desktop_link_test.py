@@ -90,11 +90,12 @@ class Program:
     def raise_window(self):
         self.session.run(["xdotool", "windowraise", self.window()])
 
-    def click(self, command=None, text=None, what=None):
-        """A click on the control that runs `command` or shows `text`."""
+    def click(self, command=None, text=None, what=None, id=None):
+        """A click on the control that runs `command`, shows `text` or has the `id`."""
         def found():
             for control in self.page().get("controls") or []:
-                if (command and control.get("command") == command) or (text and control.get("text") == text):
+                if ((command and control.get("command") == command) or (text and control.get("text") == text) or
+                        (id and control.get("id") == id)):
                     return control
             return None
         wait_until(found, 30, "%s on %s: %s" % (what or command or text, self.name, self.text()[:300]))
@@ -347,6 +348,29 @@ def case_scan_not_a_launch(session):
                                     "The QR code is not valid."))
 
 
+def type_code(program, shots, text):
+    """The settings' entry for a code typed in: the text typed into its field, then OK."""
+    program.click(command="SETTINGS", what="the menu button")
+    wait_until(lambda: any(c.get("command") == "ENTER_CODE" for c in program.controls()), 30,
+               "the entry for a typed code in the settings")
+    program.click(command="ENTER_CODE", what="the entry for a typed code")
+    program.wait_for("Type or paste the text", 30)
+    program.click(id="vorn-text-input", what="the code's field")
+    program.session.run(["xdotool", "type", "--delay", "15", text], timeout=120)
+    # The keys are in once the window has taken them all.
+    time.sleep(1.5)
+    program.shot(shots, "code-typed")
+    program.click(text="OK", what="the code's OK")
+
+
+def shown_code(program):
+    """The code's text as the installation that shows it writes it under its picture."""
+    for line in program.text().splitlines():
+        if line.strip().startswith("kelmar://callback?") and "localLink" in line:
+            return line.strip()
+    return None
+
+
 def scanned_init(program, server, shots):
     """The installation's first identity, from a scanned launch."""
     launch = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
@@ -495,6 +519,42 @@ def case_link_recall_second(session):
           after["secret"] is None, "the second store after the recall: %s" % after)
 
 
+def case_link_recall_first(session):
+    """The second installation types in the code the first shows as text and
+    enters the room (the server made its identity there in place); the user
+    recalls the link on the first, which still shows its code: both end and
+    say so, neither store holds the link, the second holds no identity."""
+    shots = Shots(session, "link-recall-first")
+    server, first, second = linked_pair(session, "link-recall-first", shots)
+    first_before = store_state(first)
+    runs = len(first.statuses())
+    show_link_code(first, server, shots)
+    # The first is told nobody entered, whoever did: it keeps showing its code.
+    server.control("POST", "/control/room?hold=1")
+    code = shown_code(first)
+    check(code, "the first shows no code's text: " + first.text()[:300])
+    type_code(second, shots, code)
+    wait_until(lambda: room_state(server)["secondRounds"] >= 2, 60, "the second in the room: %s" % room_state(server))
+    check(room_state(server)["identities"] == 2, "the server made no identity for the second")
+    second.shot(shots, "in-the-room")
+    first.shot(shots, "still-shows-the-code")
+    first.click(text="Cancel", what="the code screen's Cancel")
+    wait_until(lambda: len(first.statuses()) > runs, 60, "the link's end on the first")
+    wait_until(lambda: second.statuses(), 60, "the link's end on the second: %s" % room_state(server))
+    for program in (first, second):
+        program.wait_for("The operation was not accepted.", 30)
+        program.shot(shots, "after-the-recall")
+    # The first one's run itself went through (its open); the second's link did not.
+    check(second.statuses()[-1] == "status: refused", "second: %s" % second.results())
+    room = room_state(server)
+    check(room["firstGone"] == "NAU" and room["secondProved"] is not True, "the room: %s" % room)
+    check(store_state(first) == first_before, "the first store changed: %s %s" % (store_state(first), first_before))
+    after = store_state(second)
+    check(after["identities"] == [] and after["replica"] is None and after["replicaFactor"] == [] and
+          after["secret"] is None, "the second store after the recall: %s" % after)
+    session.args.tell("link-recall-first: both said so; the second holds nothing of the link")
+
+
 def case_link_recall(session):
     """The first installation shows the link's code and the user recalls the
     link there: the first ends, says so, and both stores stay as they were;
@@ -534,6 +594,7 @@ CASES = {
     "link-recall": case_link_recall,
     "link-replica": case_link_replica,
     "link-recall-second": case_link_recall_second,
+    "link-recall-first": case_link_recall_first,
 }
 
 

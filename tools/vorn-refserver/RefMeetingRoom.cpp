@@ -323,7 +323,8 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
                                                 }).status));
     }
     const auto status = statusIn(sent.records);
-    if (has(sent.records, P::VOMP_BREAK_REPLICA) || endsTheLink(sent.records)) {
+    if (has(sent.records, P::VOMP_BREAK_REPLICA) || endsTheLink(sent.records) || (status && refuses(*status))) {
+        // A break, an end or a refusal (the user's recall while the code shows is "NAU").
         firstGone_ = status.value_or("BLR");
     }
     if (secondGone_) {
