@@ -689,12 +689,20 @@ void HtmlFormController::startScan() {
         if (!self) {
             return;
         }
+        const auto qr = NativeLookup::create<IQRNativeCalls>(IQRNativeCalls::NAME);
+        if (qr && qr->isSupported() && !qr->showsPreview()) {
+            // No camera view to make room for: the window keeps its screen
+            // while the user picks or pastes the picture.
+            self->camera_.reset();
+            self->handleNativeScan(qr, nullptr);
+            return;
+        }
         self->hideBrowserContent();
         self->hideBrowserControl();
         if (const auto form = self->getForm()) {
             form->revalidate();
         }
-        self->scan();
+        self->scan(qr);
     });
 }
 
@@ -717,7 +725,7 @@ void HtmlFormController::stopScan() {
     });
 }
 
-void HtmlFormController::scan() {
+void HtmlFormController::scan(std::shared_ptr<IQRNativeCalls> qr) {
     setSmallControl();
     const auto main = findContainer("LoginMainContainer");
     const auto scanner =
@@ -740,7 +748,6 @@ void HtmlFormController::scan() {
     }
     Log::d(TAG, "scannerContainer name: " + (scanner ? scanner->getName().value_or("null") : std::string("null")));
     handleOpeningScan(scanner);
-    const auto qr = NativeLookup::create<IQRNativeCalls>(IQRNativeCalls::NAME);
     if (qr && qr->isSupported()) {
         handleNativeScan(qr, scanner);
     }
@@ -830,8 +837,9 @@ void HtmlFormController::handleNativeScan(const std::shared_ptr<IQRNativeCalls>&
         refuseScan(&VornRes::get_qr_no_code);
         return;
     }
-    // 2: still scanning when the wait ended (time-out or stop).
-    if (action->getStatus() == 2) {
+    // 2: still scanning when the wait ended (time-out or stop); a picture the
+    // user did not pick (its chooser cancelled) ends the scan the same way.
+    if (action->getStatus() == 2 || (action->getStatus() == IQRNativeCalls::CANCELLED && !qr->showsPreview())) {
         if (const auto web = gui()) {
             web->stopScan();
             web->setScreen(VornCommand::MAIN);

@@ -137,7 +137,7 @@ public:
     static std::int32_t runningLogins();
 
 private:
-    void scan();
+    void scan(std::shared_ptr<IQRNativeCalls> qr);
     void handleOpeningScan(const std::shared_ptr<Container>& scanner);
     void handleNativeScan(const std::shared_ptr<IQRNativeCalls>& qr, const std::shared_ptr<Container>& scanner);
     // A code's text, read from a picture or typed: a launch text starts its

@@ -160,6 +160,7 @@
     X(pc_create_now_text) \
     X(personal_code_manage) \
     X(enter_code) \
+    X(scan_pick_picture) \
     X(enter_code_text) \
     X(qr_error) \
     X(qr_no_code) \

@@ -275,6 +275,8 @@ public:
     static std::string qrTextMarkup(const Text& qrText);
     void hideQRCode() override;
     void startScan() override;
+    // The scan screen of a window without a camera view: where the picture is asked for.
+    std::string htmlScanning();
     // The code's text typed in (or pasted) in place of scanning its picture;
     // asks on the calling thread, which must not be the dispatch thread.
     void enterCode();

@@ -50,6 +50,8 @@ public:
     void destroy() override;
     std::int32_t getStatus() override;
     std::optional<std::string> getResult() override;
+    // A picked or pasted picture: nothing to show while the user chooses it.
+    bool showsPreview() override { return false; }
 
     // The first QR code of an encoded picture (PNG or JPEG).
     static Reading read(const Bytes& picture, std::int64_t maxPixels);

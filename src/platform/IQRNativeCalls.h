@@ -32,6 +32,9 @@ public:
     virtual void destroy() = 0;
     virtual std::int32_t getStatus() = 0;
     virtual std::optional<std::string> getResult() = 0;
+    // Whether its view shows what a camera sees; a scanner that reads a
+    // picture the user picks or pastes shows nothing in it.
+    virtual bool showsPreview() { return true; }
 };
 
 }  // namespace vorn

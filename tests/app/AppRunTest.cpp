@@ -65,7 +65,9 @@ std::vector<std::string> keySpellings(const Bytes& key) {
 // with another status there).
 class FakeScanner : public IQRNativeCalls {
 public:
-    explicit FakeScanner(std::string text, std::int32_t ending = DECODED) : text_(std::move(text)), ending_(ending) {}
+    explicit FakeScanner(std::string text, std::int32_t ending = DECODED, bool camera = true)
+        : text_(std::move(text)), ending_(ending), camera_(camera) {}
+    bool showsPreview() override { return camera_; }
     // The view may come after the code was read (it is made on the dispatch
     // thread): it leaves the status alone.
     std::shared_ptr<PeerComponent> initView(std::int32_t, std::int32_t) override {
@@ -86,6 +88,7 @@ public:
 private:
     std::string text_;
     std::int32_t ending_;
+    bool camera_;
     // Scanning from the start: the polls on the recording sleeper need not
     // wait for the view to be made on the dispatch thread.
     std::atomic<std::int32_t> status_{SCANNING};
@@ -302,6 +305,33 @@ TEST_F(AppRunTest, APictureThatHoldsNoLaunchTextSaysSoAndStartsNothing) {
             return page.bodyText().find(row.said) == std::string::npos;
         }));
     }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// A scanner that reads a picture the user picks (a desktop's) has no camera
+// view to make room for: the window keeps its views at their sizes, and a
+// choice the user cancels ends the scan on the main screen, with no login.
+TEST_F(AppRunTest, APickedPictureKeepsTheWindowAndACancelledChoiceEndsTheScan) {
+    launchToMainForm();
+    NativeLookup::registerInterface(IQRNativeCalls::NAME, [] {
+        return std::make_shared<FakeScanner>("", IQRNativeCalls::CANCELLED, false);
+    });
+    const auto seen = logged(HtmlFormController::TAG).size();
+    VornApplication::getWebGui()->startScan();
+    const auto deadline = std::chrono::steady_clock::now() + RUN_BOUND;
+    while (VornApplication::getWebGui()->getScreenType() == VornCommand::SCAN &&
+           std::chrono::steady_clock::now() < deadline) {
+        flush();
+    }
+    display->joinThreads();
+    flush();
+    EXPECT_EQ(VornApplication::getWebGui()->getScreenType(), VornCommand::MAIN);
+    const auto lines = logged(HtmlFormController::TAG);
+    for (std::size_t i = seen; i < lines.size(); ++i) {
+        EXPECT_NE(lines[i], "SetSmallControl");
+        EXPECT_NE(lines[i], "HideControl");
+    }
+    EXPECT_EQ(logins(), 0U);
     EXPECT_TRUE(server.requests().empty());
 }
 

@@ -269,6 +269,8 @@ def paste_picture(program, shots, path):
     open_scan(program, shots)
     wait_until(lambda: dialog_window(session, "Scan a code"), 30, "the paste question")
     window = dialog_window(session, "Scan a code")
+    # Drawn a moment after it maps.
+    time.sleep(1)
     shots.take("paste-question")
     geometry = dict(line.strip().split(": ", 1) for line in
                     session.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout.replace("=", ": ").splitlines()
@@ -317,7 +319,8 @@ def refused_picture(session, case, make):
     wait_until(lambda: said in program.text(), 30, "the words %r: %s" % (said, program.text()[:300]))
     shots.take("refused")
     program.click(text="OK", what="the OK button")
-    time.sleep(2)
+    # The OK takes the warning off the window.
+    wait_until(lambda: said not in program.text(), 30, "the warning to go: " + program.text()[:300])
     shots.take("after-ok")
     check(not program.statuses(), "a run started: " + program.results())
     check(not protocol_requests(server), "the server saw a run")
