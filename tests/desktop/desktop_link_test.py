@@ -513,7 +513,9 @@ def case_link_recall_second(session):
     first.shot(shots, "after-the-recall")
     for program in (first, second):
         program.wait_for("The operation was not accepted.", 30)
-        check(program.statuses()[-1] == "status: refused", "%s: %s" % (program.name, program.results()))
+    # The second's link did not go through; the first's run is its open, whose
+    # end the server may still have confirmed.
+    check(second.statuses()[-1] == "status: refused", "second: %s" % second.results())
     room = room_state(server)
     check(room["secondStatuses"] == ["NAU"] and "COR" not in room["firstStatuses"], "the room: %s" % room)
     check(store_state(first) == first_before, "the first store changed: %s %s" % (store_state(first), first_before))
