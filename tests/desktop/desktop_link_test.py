@@ -107,9 +107,11 @@ class Program:
     def statuses(self):
         return [line for line in self.results().splitlines() if line.startswith("status: ")]
 
-    def shot(self, shots, what):
-        """A picture of this program's window in front."""
+    def shot(self, shots, what, settle=0):
+        """A picture of this program's window in front (after a run, once
+        the page it returned to has had `settle` seconds to load)."""
         self.raise_window()
+        time.sleep(settle)
         return shots.take(self.name + "-" + what)
 
     def controls(self):
@@ -410,7 +412,7 @@ def linked_pair(session, case, shots):
     first = Program(session, "first", server)
     first.shot(shots, "welcome")
     scanned_init(first, server, shots)
-    first.shot(shots, "after-init")
+    first.shot(shots, "after-init", settle=2.5)
     second = Program(session, "second", server)
     second.shot(shots, "welcome")
     return server, first, second
@@ -438,10 +440,10 @@ def case_link_replica(session):
     wait_until(lambda: "final action: BACK_TO_READER" in second.results(), 120,
                "the link's end on the second: %s" % room_state(server))
     second.wait_for("Success", 30)
-    second.shot(shots, "linked")
+    second.shot(shots, "linked", settle=2.5)
     wait_until(lambda: len(first.statuses()) > runs, 120, "the link's end on the first: %s" % room_state(server))
     check(first.statuses()[-1] == "status: OK", "the first's link: " + first.results())
-    first.shot(shots, "linked")
+    first.shot(shots, "linked", settle=2.5)
     room = room_state(server)
     check(room["secondProved"] is True and not room["peerFailure"] and room["identities"] == 2 and
           not room["firstGone"] and not room["secondGone"], "the server after the link: %s" % room)
@@ -466,7 +468,7 @@ def case_link_replica(session):
     pick_file(first, shots, code_picture(other, launch, session.path("init-other.png")))
     wait_until(lambda: len(first.statuses()) > runs, 120, "the first's init at the other server")
     check(first.statuses()[-1] == "status: OK", "the init at the other server: " + first.results())
-    first.shot(shots, "after-the-other-init")
+    first.shot(shots, "after-the-other-init", settle=2.5)
     a = store_state(first)
     check(sorted(a["identities"]) == ["other.example", spid] and "other.example" in a["replicaFactor"],
           "the first store after its init at the other server: %s" % a)
@@ -480,7 +482,7 @@ def case_link_replica(session):
     open_scan(second, shots)
     pick_file(second, shots, code_picture(server, launch, session.path("open-second.png")))
     wait_until(lambda: len(second.statuses()) > runs, 120, "the second's open")
-    second.shot(shots, "after-its-open")
+    second.shot(shots, "after-its-open", settle=2.5)
     check(second.statuses()[-1] == "status: OK", "the second's open: " + second.results())
     expected = server.control("GET", "/control/authkey")["authKey"]
     digests = [line.split(": ", 1)[1] for line in second.results().splitlines() if line.startswith("auth key sha256: ")]
