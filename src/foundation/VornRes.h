@@ -176,7 +176,11 @@
     X(personal_code_manage) \
     X(personal_code_manage_text) \
     X(personal_code_missing) \
+    X(enter_code) \
+    X(scan_pick_picture) \
+    X(enter_code_text) \
     X(qr_error) \
+    X(qr_no_code) \
     X(qr_scan) \
     X(read_values_error) \
     X(read_values_for) \

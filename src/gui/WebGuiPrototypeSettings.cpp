@@ -53,6 +53,9 @@ std::string WebGuiPrototype::htmlSettings() {
         out += sectionHead("href='#' " + htmlCall(VornCommand::SCAN), "qr-code", res(&VornRes::get_camera_scan_qr_code)) +
                "</div>";
     }
+    // A code can also be typed in: its text shows under its picture.
+    out += sectionHead("href='#' " + htmlCall(VornCommand::ENTER_CODE), "qr-code", res(&VornRes::get_enter_code)) +
+           "</div>";
     if (home && setupStep() == 2) {
         out += sectionHead("href='#' " + htmlCall(VornCommand::MYVORN), "mobile-devices", res(&VornRes::get_devices));
         out += "<ul class='app-nav-section__list'>" + commandItem(VornCommand::BACKUP, "Sync") +

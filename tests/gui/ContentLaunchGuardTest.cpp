@@ -270,9 +270,11 @@ TEST_F(ContentLaunchGuardHeadless, DirectivesActOnlyFromALinkTheUserClicked) {
                         EXPECT_EQ(loaded, 0u);
                         break;
                     case Effect::MAIN:
-                        // Drawn, the main screen reads as the welcome one: the
-                        // fixture's store holds no server, so the setup step is 0.
-                        EXPECT_EQ(shown, VornCommand::WELCOME) << shown.name();
+                        // The main screen, or the welcome one once it is drawn
+                        // (the fixture's store holds no server, so the setup
+                        // step is 0); the drawing is the display's, which this
+                        // test does not wait for.
+                        EXPECT_TRUE(shown == VornCommand::MAIN || shown == VornCommand::WELCOME) << shown.name();
                         EXPECT_EQ(handedOn, 0);
                         EXPECT_EQ(loaded, 0u);
                         break;

@@ -212,13 +212,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
         return q.name == *VornObjectParameter(VornObjectParameter::VOMP_NO_DYNAMIC_ANTICOPY).getValue();
     });
     const auto vectors = receivedVectors(&part.getAuthenticationVector());
-    std::vector<Expected> expected = dynamic ? useVectors(id) : replicaVectors(id);
-    // A secondary reply carries no binding data: not the server certificate either, over https too.
-    expected.erase(std::remove_if(expected.begin(), expected.end(),
-                                  [](const Expected& e) {
-                                      return e.type == AuthVectorType::AUTH_VECTOR_ITEM_CORE_R3_TLS_CERTIFICATE;
-                                  }),
-                   expected.end());
+    std::vector<Expected> expected = dynamic ? identityVectors(id) : replicaVectors(id);
     if (setup_.outVersion >= 5 && !vectorsHold(withoutLinkItems(vectors), expected) &&
         failed("a vector MAC of the secondary reply does not hold")) {
         return refuse(lastFailure_, "ERR");
