@@ -15,6 +15,7 @@
     X(back) \
     X(bookmarks) \
     X(camera_scan_qr_code) \
+    X(scan_qr_picture) \
     X(cancel) \
     X(certificate_error) \
     X(cf_add_comfort_factor_failure) \
