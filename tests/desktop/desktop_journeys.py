@@ -256,7 +256,8 @@ def answer(journey, ended, code=None, what="the run", typed=(), on_question=None
             answered = text
             continue
         go_on = next((t for t in page.get("targets") or [] if t["text"] in GO_ON), None)
-        if go_on is not None and "Authenticating" in text and not journey.keyboard_shown(page):
+        # A run's question: the welcome's own Continue is no answer.
+        if go_on is not None and not welcome(text) and not journey.keyboard_shown(page):
             journey.shot("question")
             met.append("question: " + title)
             journey.click(text=go_on["text"])
@@ -279,10 +280,15 @@ def drive(journey, launch, code=None, what="the run", typed=()):
     return status, met
 
 
+def welcome(text):
+    """The welcome screen, told by its own words."""
+    return "Hello" in text and "Continue" in text
+
+
 def new_user(journey):
     """A fresh installation: the welcome screen."""
     journey.start()
-    journey.wait_text("Welcome to Vorn")
+    journey.wait_text("Hello", "Continue")
 
 
 def init_with_code(journey, code=CODE):
@@ -330,8 +336,7 @@ def plain_init(journey, **values):
 
 def end_screen(journey, name):
     """The screen the run ended on, once it is drawn."""
-    journey.wait(lambda p: "Authenticating" not in (p.get("text") or "") and p.get("progress") == "hidden",
-                 "the end of the run on the screen")
+    journey.wait(lambda p: not p.get("working") and p.get("progress") == "hidden", "the end of the run on the screen")
     journey.shot(name)
 
 
@@ -429,7 +434,7 @@ def case_exuse(session):
     j.shot("keyboard")
     j.tap_code(CODE)
     # The working page while the server keeps the client waiting, round after round.
-    j.wait(lambda p: "Authenticating" in (p.get("text") or "") and not j.keyboard_shown(p), "the working page")
+    j.wait(lambda p: p.get("working") and not j.keyboard_shown(p), "the working page")
     j.shot("working-during-wait-rounds")
     wait_until(lambda: j.state()["waitRounds"] - before >= 2 or j.runs_ended() >= count, 60, "the wait rounds")
     check(j.runs_ended() < count, "the run ended before its wait rounds")
@@ -492,12 +497,20 @@ def case_wrong_pin_lock(session):
         state = j.state()
         verdicts = [v["proved"] for v in state["factorVerdicts"]]
         check(verdicts == [False] * attempt, "the server's verdicts after %d wrong codes: %s" % (attempt, verdicts))
-        # The server refuses the sign-in on the page the run returns to, with its count.
-        j.wait(lambda p: "Sign-in refused" in (p.get("text") or ""), "the server's refusal")
+        # The server refuses the sign-in on the page the run returns to, with its count;
+        # the page of the wrong code before says "refused" too, until this run's page is loaded.
+        refusal = "The personal code is wrong. Wrong codes in a row: %d." % attempt
+        shown = []
+        def refused(p):
+            if "Sign-in refused" not in (p.get("text") or ""):
+                return False
+            shown[:] = [j.content_text()]
+            return refusal in shown[0]
+        try:
+            j.wait(refused, "the server's refusal after wrong code %d" % attempt)
+        except Failure:
+            raise Failure("the server's page after wrong code %d: %r" % (attempt, shown))
         end_screen(j, "after-wrong-code-%d" % attempt)
-        shown = j.content_text()
-        check("The personal code is wrong. Wrong codes in a row: %d." % attempt in shown,
-              "the server's page after wrong code %d: %r" % (attempt, shown))
         session.args.tell("wrong code %d: %s, the screen %r" % (attempt, status, j.text()[:300]))
     # The code is locked now: the keyboard is not shown, the lock is, with its time.
     count = j.runs_ended() + 1
@@ -573,7 +586,7 @@ def case_remove(session):
     check("Reference server" in page["text"], "the servers page lists no server: %r" % page["text"])
     j.click("remove-0")
     asked = []
-    met = answer(j, lambda: bool(asked) and "Authenticating" not in j.text(), what="the removal",
+    met = answer(j, lambda: bool(asked) and not j.page().get("working"), what="the removal",
                  on_question=asked.append)
     end_screen(j, "removal-result")
     state = j.state()
@@ -605,12 +618,12 @@ def case_recover(session):
         go_on = next(t for t in page["targets"] if t["text"].upper() in ("RESET", "YES"))
         j.click(text=go_on["text"])
         j.wait(lambda p, before=page["text"]: p["text"] != before, "the next screen")
-    answer(j, lambda: "Welcome to Vorn" in j.text() or "Personal code not created" in j.text() or
+    answer(j, lambda: welcome(j.text()) or "Personal code not created" in j.text() or
            "error" in j.text().lower(), CODE, "the recovery")
     end_screen(j, "after-recovery")
     state = j.state()
     session.args.tell("after the recovery: %r, the server %s" % (j.text()[:300], state))
-    check("Welcome to Vorn" in j.text(), "the recovery did not empty the container: %r, the server %s" % (
+    check(welcome(j.text()), "the recovery did not empty the container: %r, the server %s" % (
         j.text()[:300], state))
     check("Synchronize##MyRevocation" in state["clientActions"] and not state["personalCode"],
           "the server was not told of the revoked code: %s" % state)

@@ -476,6 +476,7 @@ void VornDesktop::probePages() {
         "  return JSON.stringify({text: document.body ? document.body.innerText : '', bar: bar,"
         "    width: window.innerWidth, height: window.innerHeight, scrollWidth: document.documentElement.scrollWidth,"
         "    targets: targets, barSpots: barSpots,"
+        "    working: !!document.querySelector('.loading-bar__circle'),"
         "    focused: !active || active === document.body ? '' : active.id ||"
         "      (function (r) { return active.tagName + '@' + Math.round(r.left) + ',' + Math.round(r.top); })"
         "      (active.getBoundingClientRect()),"
