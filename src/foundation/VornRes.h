@@ -183,6 +183,13 @@
     X(qr_error) \
     X(qr_no_code) \
     X(qr_scan) \
+    X(scan_choose_picture) \
+    X(scan_picture_types) \
+    X(scan_open) \
+    X(scan_paste_title) \
+    X(scan_paste_question) \
+    X(scan_paste) \
+    X(scan_choose_file) \
     X(read_values_error) \
     X(read_values_for) \
     X(reason_failure_comm_error) \

@@ -241,7 +241,11 @@ void VornDesktop::start() {
         return host_ ? host_->window() : nullptr;
     }));
     FolderPicker::ref.set(std::make_shared<GtkFolderPicker>());
-    ScanPictureSource::ref.set(std::make_shared<GtkScanPictureSource>());
+    // The question and the chooser in the language the screens show.
+    ScanPictureSource::ref.set(std::make_shared<GtkScanPictureSource>([]() -> std::shared_ptr<VornRes> {
+        const auto gui = VornApplication::getWebGui();
+        return gui ? gui->getVornRes() : VornApplication::getVornRes();
+    }));
     ImageGallery::ref.set(std::make_shared<GtkImageGallery>());
 
     GtkWebHost::Options hostOptions;
