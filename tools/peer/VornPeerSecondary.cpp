@@ -311,21 +311,11 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
     ++waitRounds_;
     std::optional<RoundAnswer> served;
     auto deciphered = decipherParameters(part.getExtObject());
-    if (!roundHook_ && deciphered) {
-        // A factor the client asks this server to verify: its value judged against the kept reference.
-        if (auto verdict = judgeSecondaryFactor(*deciphered)) {
-            RoundAnswer answer;
-            answer.parameters = setup_.sxwrParameters;
-            answer.parameters.push_back(std::move(*verdict));
-            served = std::move(answer);
-        }
-    }
     if (roundHook_) {
         if (!deciphered) {
             return refuse("the client's secondary wait parameters do not decipher", "ERR");
         }
-        served = serveRound(Round::Kind::SECONDARY_WAIT, part.getStatusVorn().value_or(""), std::move(*deciphered),
-                            vectors);
+        served = serveRound(Round::Kind::SECONDARY_WAIT, part.getStatusVorn().value_or(""), *deciphered, vectors);
         if (served && served->later) {
             // The answer waits: the server asks again with the token.
             justHeld_ = ++heldCount_;
@@ -334,6 +324,16 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
         }
         if (served && served->endWith) {
             return refuse(std::string(), *served->endWith);
+        }
+    }
+    if (!served && deciphered) {
+        // A factor the client asks this server to verify, in a round no hook
+        // answered: its value judged against the kept reference.
+        if (auto verdict = judgeSecondaryFactor(*deciphered)) {
+            RoundAnswer answer;
+            answer.parameters = setup_.sxwrParameters;
+            answer.parameters.push_back(std::move(*verdict));
+            served = std::move(answer);
         }
     }
     return secondaryWaitAnswer(served, part.getSZ());
