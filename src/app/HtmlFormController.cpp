@@ -17,6 +17,7 @@
 #include "foundation/Log.h"
 #include "foundation/LogRedact.h"
 #include "foundation/UriHelper.h"
+#include "foundation/VornRes.h"
 #include "gui/CustomBrowserComponent.h"
 #include "gui/Tab.h"
 #include "gui/TabControl.h"
@@ -706,12 +707,20 @@ void HtmlFormController::startScan() {
         if (!self) {
             return;
         }
+        const auto qr = NativeLookup::create<IQRNativeCalls>(IQRNativeCalls::NAME);
+        if (qr && qr->isSupported() && !qr->showsPreview()) {
+            // No camera view to make room for: the window keeps its screen
+            // while the user picks or pastes the picture.
+            self->camera_.reset();
+            self->handleNativeScan(qr, nullptr);
+            return;
+        }
         self->hideBrowserContent();
         self->hideBrowserControl();
         if (const auto form = self->getForm()) {
             form->revalidate();
         }
-        self->scan();
+        self->scan(qr);
     });
 }
 
@@ -734,7 +743,7 @@ void HtmlFormController::stopScan() {
     });
 }
 
-void HtmlFormController::scan() {
+void HtmlFormController::scan(std::shared_ptr<IQRNativeCalls> qr) {
     setSmallControl();
     const auto main = findContainer("LoginMainContainer");
     const auto scanner =
@@ -757,7 +766,6 @@ void HtmlFormController::scan() {
     }
     Log::d(TAG, "scannerContainer name: " + (scanner ? scanner->getName().value_or("null") : std::string("null")));
     handleOpeningScan(scanner);
-    const auto qr = NativeLookup::create<IQRNativeCalls>(IQRNativeCalls::NAME);
     if (qr && qr->isSupported()) {
         handleNativeScan(qr, scanner);
     }
@@ -839,20 +847,57 @@ void HtmlFormController::handleNativeScan(const std::shared_ptr<IQRNativeCalls>&
         }
     }
     if (text) {
-        if (text->find("kelmar://callback") != std::string::npos && UriHelper::isUriValid(*text)) {
-            processLogin(*text, true);
-        }
+        takeScannedText(*text);
         return;
     }
     Log::d(TAG, "Native result null");
-    // 2: still scanning when the wait ended (time-out or stop).
-    if (action->getStatus() == 2) {
+    if (action->getStatus() == IQRNativeCalls::NO_CODE) {
+        refuseScan(&VornRes::get_qr_no_code);
+        return;
+    }
+    // 2: still scanning when the wait ended (time-out or stop); a picture the
+    // user did not pick (its chooser cancelled) ends the scan the same way.
+    if (action->getStatus() == 2 || (action->getStatus() == IQRNativeCalls::CANCELLED && !qr->showsPreview())) {
         if (const auto web = gui()) {
             web->stopScan();
             web->setScreen(VornCommand::MAIN);
             web->refreshResources();
         }
     }
+}
+
+void HtmlFormController::takeScannedText(const std::string& text) {
+    if (text.find("kelmar://callback") != std::string::npos && UriHelper::isUriValid(text)) {
+        processLogin(text, true);
+    } else {
+        refuseScan(&VornRes::get_qr_error);
+    }
+}
+
+void HtmlFormController::takeCode(const std::string& text) {
+    Log::d(TAG, "A typed code");
+    takeScannedText(text);
+}
+
+void HtmlFormController::refuseScan(std::optional<std::string> (VornRes::*reason)() const) {
+    Log::d(TAG, "The picture starts nothing");
+    const auto web = gui();
+    if (!web) {
+        return;
+    }
+    web->stopScan();
+    const auto res = web->getVornRes();
+    const auto text = [&](std::optional<std::string> (VornRes::*getter)() const) {
+        return res ? ((*res).*getter)() : std::nullopt;
+    };
+    // The dialog waits for the user: not on the dispatch thread. "Error" on
+    // top and why under it, as a run's failed end says it.
+    web->invokeLater([web, heading = text(reason), message = text(&VornRes::get_error)] {
+        web->displayWarning(heading, message, std::nullopt);
+        // The warning gives the screen back without drawing it: drawn here,
+        // else its OK leaves the warning shown.
+        web->refreshResources();
+    });
 }
 
 void HtmlFormController::finishScanner(const std::shared_ptr<Container>& scanner,

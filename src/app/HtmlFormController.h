@@ -26,6 +26,7 @@ class CustomBrowserComponent;
 class LoginProcessor;
 class IQRNativeCalls;
 class Tab;
+class VornRes;
 class WebGuiCN1;
 class WebHost;
 
@@ -98,6 +99,7 @@ public:
     // ---- scanning and logins
     void startScan() override;
     void stopScan() override;
+    void takeCode(const std::string& text) override;
     void loginButtonCmd() override;
     void ifScanningRelease();
     // Stops a running scan (the application's stop and destroy).
@@ -138,9 +140,15 @@ public:
     static std::int32_t runningLogins();
 
 private:
-    void scan();
+    void scan(std::shared_ptr<IQRNativeCalls> qr);
     void handleOpeningScan(const std::shared_ptr<Container>& scanner);
     void handleNativeScan(const std::shared_ptr<IQRNativeCalls>& qr, const std::shared_ptr<Container>& scanner);
+    // A code's text, read from a picture or typed: a launch text starts its
+    // run (one at a time), anything else says so and starts nothing.
+    void takeScannedText(const std::string& text);
+    // A picture that starts nothing says why (no code, or a code that is no
+    // launch text), back on the screen the scan started from.
+    void refuseScan(std::optional<std::string> (VornRes::*reason)() const);
     void finishScanner(const std::shared_ptr<Container>& scanner, const std::shared_ptr<Container>& preview,
                        const std::shared_ptr<Command>& cancel);
     void pageLoaded(const std::shared_ptr<CustomBrowserComponent>& view, const std::string& url);

@@ -15,6 +15,7 @@
     X(back) \
     X(bookmarks) \
     X(camera_scan_qr_code) \
+    X(scan_qr_picture) \
     X(cancel) \
     X(certificate_error) \
     X(cf_add_comfort_factor_failure) \
@@ -176,8 +177,19 @@
     X(personal_code_manage) \
     X(personal_code_manage_text) \
     X(personal_code_missing) \
+    X(enter_code) \
+    X(scan_pick_picture) \
+    X(enter_code_text) \
     X(qr_error) \
+    X(qr_no_code) \
     X(qr_scan) \
+    X(scan_choose_picture) \
+    X(scan_picture_types) \
+    X(scan_open) \
+    X(scan_paste_title) \
+    X(scan_paste_question) \
+    X(scan_paste) \
+    X(scan_choose_file) \
     X(read_values_error) \
     X(read_values_for) \
     X(reason_failure_comm_error) \

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace vorn {
 
 // The main form as the user interface reaches it: the sizes of the two web
@@ -19,6 +21,8 @@ public:
 
     virtual void startScan() = 0;
     virtual void stopScan() = 0;
+    // A code's text the user typed in place of scanning its picture: taken as a scanned one.
+    virtual void takeCode(const std::string& text) = 0;
 };
 
 }  // namespace vorn

@@ -8,7 +8,7 @@ namespace vorn {
 
 namespace {
 constexpr std::array kRows{VORN_COMMAND_ROWS(VORN_ENUM_NAME_ROW)};
-static_assert(kRows.size() == 45);
+static_assert(kRows.size() == 46);
 }  // namespace
 
 std::span<const EnumNameRow> VornCommand::table() { return kRows; }

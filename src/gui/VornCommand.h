@@ -56,7 +56,8 @@ namespace vorn {
     X(WELCOME)                     \
     X(WORKSPACE)                   \
     X(REMOVE_STAR)                 \
-    X(SOUND_SWITCH)
+    X(SOUND_SWITCH)                \
+    X(ENTER_CODE)
 
 enum class VornCommandId : std::uint8_t { VORN_COMMAND_ROWS(VORN_ENUM_ID) };
 

@@ -118,7 +118,11 @@ public:
     // A pool thread runs the task under the name "Thread N"; returns at once.
     // With the pool's queue full the task is refused (and dropped).
     virtual void invokeLater(std::function<void()> task);
+    // Whether a code can be scanned here (the scan entries show).
     virtual bool hasCamera() { return false; }
+    // Whether the screens take a phone's layout: no tab strip, and the bar's
+    // back, forward and reload buttons hidden.
+    virtual bool hasPhoneLayout() { return false; }
 
     virtual std::shared_ptr<VornRes> getVornRes() const { return nullptr; }
     virtual void setVornRes(std::shared_ptr<VornRes> res) = 0;

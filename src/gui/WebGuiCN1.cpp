@@ -179,6 +179,12 @@ void WebGuiCN1::startScan() {
     }
 }
 
+void WebGuiCN1::takeCode(const std::string& text) {
+    if (const auto form = getHtmlFormController()) {
+        form->takeCode(text);
+    }
+}
+
 void WebGuiCN1::stopScan() {
     if (const auto form = getHtmlFormController()) {
         form->stopScan();

@@ -69,6 +69,7 @@ public:
     // The scan screen, then the main form's camera scan (resp. its end).
     void startScan() override;
     void stopScan() override;
+    void takeCode(const std::string& text) override;
 
     // ---- rendering
     void refreshResources() override;
@@ -114,8 +115,10 @@ public:
 
     // ---- device services
     std::string getVersion() override;
-    bool hasCamera() override { return codeScanner_.load(); }
-    void setCodeScanner(bool installed) { codeScanner_.store(installed); }
+    // Every installation scans: a desktop reads a picture of the code.
+    bool hasCamera() override { return true; }
+    // A desktop window keeps its tab strip and navigation buttons.
+    bool hasPhoneLayout() override { return false; }
     std::shared_ptr<LoginProcessor> getLoginProcessor() const override;
     // The workflow given, else the one the core environment works for.
     std::shared_ptr<VornScreenPort> getWorkflow() const override;
@@ -181,7 +184,6 @@ private:
     std::atomic<bool> closed_{false};
     std::string myVornDefaultAddress_ = "home.invalid";
     std::function<bool(const std::string&)> connectionTest_;
-    std::atomic<bool> codeScanner_{false};
 
     mutable std::mutex btMutex_;
     void withAlert(void (UserAlert::*action)());

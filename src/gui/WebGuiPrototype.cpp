@@ -215,6 +215,7 @@ void WebGuiPrototype::setScreen(std::optional<VornCommand> screen) {
         case VornCommand::WORKSPACE:
         case VornCommand::REMOVE_STAR:
         case VornCommand::SOUND_SWITCH:
+        case VornCommand::ENTER_CODE:
             break;
     }
     if (*screen != VornCommand::MAIN) {

@@ -273,8 +273,17 @@ public:
     // ---- QR codes
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
     void displayReplicaQrCode(const Text& qrText, std::function<void()> cancelAction);
+    // The shown code's text beside its picture (escaped).
+    static std::string qrTextMarkup(const Text& qrText);
     void hideQRCode() override;
     void startScan() override;
+    // The scan screen of a window without a camera view: where the picture is asked for.
+    std::string htmlScanning();
+    // The code's text typed in (or pasted) in place of scanning its picture;
+    // asks on the calling thread, which must not be the dispatch thread.
+    void enterCode();
+    // Where the typed text goes: here nowhere (no form), the binding hands it to its form.
+    virtual void takeCode(const std::string& text);
 
     // ---- picture keyboards and stories
     // For a new code (mode 1) of a user without a personal code, the hint

@@ -216,6 +216,11 @@ void WebGuiPrototype::processCommand(const DirectiveUrl& directive, WebGuiAction
         case VornCommand::STOP_SCAN:
             refresh();
             return;
+        case VornCommand::ENTER_CODE:
+            // The question waits for the user: not on this thread.
+            invokeLater([this] { enterCode(); });
+            ntd();
+            return;
         case VornCommand::BROWSER_BOOKMARK:
             browserBookmark();
             ntd();

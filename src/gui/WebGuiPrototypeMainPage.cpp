@@ -272,6 +272,12 @@ std::string WebGuiPrototype::renderScreen() {
         case VornCommand::UBC_SHOW_DIALOG:
             body += htmlUBCDialog();
             break;
+        case VornCommand::SCAN:
+            // A phone's camera covers the page; a desktop window says where the picture is asked for.
+            if (!hasPhoneLayout()) {
+                body += htmlScanning();
+            }
+            break;
         default:
             break;  // the scanner or the content view covers the page
     }

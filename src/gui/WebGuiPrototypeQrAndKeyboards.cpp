@@ -67,10 +67,15 @@ void WebGuiPrototype::displayQRCode(const Text& qrText, std::function<void()> ca
         cancel->setAutoRender(false);
         cancel->setAction(cancelAction ? cancelAction : [] {});
         buttons_.push_back(cancel);
-        setDialog(DialogMarkup::dialog(res(&VornRes::get_scan_qr_code), std::nullopt, std::nullopt, cancel.get(),
-                                       nullptr, htmlImage(png.value_or(Bytes()), "qr")));
+        setDialog(DialogMarkup::dialog(res(&VornRes::get_scan_qr_code), std::nullopt, qrTextMarkup(qrText),
+                                       cancel.get(), nullptr, htmlImage(png.value_or(Bytes()), "qr")));
     }
     refreshResources();
+}
+
+std::string WebGuiPrototype::qrTextMarkup(const Text& qrText) {
+    // The code's text as well, for an installation that reads it from a copy.
+    return "<p class='qr-text' id='qr-text'>" + HtmlText::escape(qrText.value_or(std::string())) + "</p>";
 }
 
 void WebGuiPrototype::displayReplicaQrCode(const Text& qrText, std::function<void()> cancelAction) {
@@ -93,8 +98,8 @@ void WebGuiPrototype::displayReplicaQrCode(const Text& qrText, std::function<voi
             refreshResources();
         });
         buttons_.push_back(cancel);
-        setDialog(DialogMarkup::dialog(res(&VornRes::get_scan_qr_code), std::string(), std::nullopt, cancel.get(),
-                                       nullptr, htmlImage(png.value_or(Bytes()), "qr")));
+        setDialog(DialogMarkup::dialog(res(&VornRes::get_scan_qr_code), std::string(), qrTextMarkup(qrText),
+                                       cancel.get(), nullptr, htmlImage(png.value_or(Bytes()), "qr")));
     }
     refreshResources();
 }
@@ -109,6 +114,25 @@ void WebGuiPrototype::startScan() {
     setDisplayMode(DisplayMode::DEFAULT);
     setScreen(VornCommand::SCAN);
 }
+
+void WebGuiPrototype::enterCode() {
+    // The dialog escapes its texts itself.
+    const auto texts = getVornRes();
+    const auto typed = getText(texts ? texts->get_enter_code() : std::nullopt,
+                               texts ? texts->get_enter_code_text() : std::nullopt, Text(std::string()));
+    // The text of a copied code may come with blanks or a line break around it.
+    const auto first = typed ? typed->find_first_not_of(" \t\r\n") : std::string::npos;
+    if (first == std::string::npos) {
+        if (typed) {
+            setScreen(VornCommand::MAIN);
+            refreshResources();
+        }
+        return;
+    }
+    takeCode(typed->substr(first, typed->find_last_not_of(" \t\r\n") - first + 1));
+}
+
+void WebGuiPrototype::takeCode(const std::string&) { Log::d(TAG, "a typed code with no form to take it"); }
 
 // ---- picture keyboards and stories
 

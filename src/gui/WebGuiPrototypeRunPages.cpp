@@ -37,6 +37,13 @@ std::string WebGuiPrototype::htmlWorking() {
            "</svg></div>";
 }
 
+std::string WebGuiPrototype::htmlScanning() {
+    cleanButtons();
+    return "<div class='home-template'><div class='home-intro'><div class='home-intro__top'>" +
+           res(&VornRes::get_scan_qr_code) + "</div><p class='fs-14'>" + res(&VornRes::get_scan_pick_picture) +
+           "</p></div></div>";
+}
+
 std::string WebGuiPrototype::htmlFinish() {
     cleanButtons();
     const auto status = getProcessStatus();

@@ -50,9 +50,13 @@ std::string WebGuiPrototype::htmlSettings() {
     out += "<div class='page-template page-template--settings'><div class='page-template__inner'>";
     out += "<div id='settings-left' class='page-template__aside'><div class='app-nav'>";
     if (hasCamera()) {
-        out += sectionHead("href='#' " + htmlCall(VornCommand::SCAN), "qr-code", res(&VornRes::get_camera_scan_qr_code)) +
-               "</div>";
+        // A phone points its camera; a desktop reads a picture file or the clipboard.
+        const auto scanText = hasPhoneLayout() ? &VornRes::get_camera_scan_qr_code : &VornRes::get_scan_qr_picture;
+        out += sectionHead("href='#' " + htmlCall(VornCommand::SCAN), "qr-code", res(scanText)) + "</div>";
     }
+    // A code can also be typed in: its text shows under its picture.
+    out += sectionHead("href='#' " + htmlCall(VornCommand::ENTER_CODE), "qr-code", res(&VornRes::get_enter_code)) +
+           "</div>";
     if (home && setupStep() == 2) {
         out += sectionHead("href='#' " + htmlCall(VornCommand::MYVORN), "mobile-devices", res(&VornRes::get_devices));
         out += "<ul class='app-nav-section__list'>" + commandItem(VornCommand::BACKUP, "Sync") +

@@ -62,7 +62,7 @@ std::string WebGuiPrototype::htmlTopBar() {
     const bool navigation = !firstScreens;
     const bool address = !firstScreens && !authenticating && setupStep() > 1;
     const bool bookmarking = !authenticating && setupStep() >= 2 && screen != VornCommand::SCAN;
-    const std::string hide = hasCamera() ? " app-button-hide " : "";
+    const std::string hide = hasPhoneLayout() ? " app-button-hide " : "";
     std::optional<VornCommand> back;
     if (!authenticating) {
         if (screen == VornCommand::WORKSPACE) {
@@ -173,7 +173,7 @@ std::string WebGuiPrototype::htmlTopBar() {
     out += "</div></div>";
     // Every tab keeps its own page's title as its label, whatever screen
     // shows (no screen's title stands in for it).
-    if (!hasCamera()) {
+    if (!hasPhoneLayout()) {
         out += htmlTabs(std::nullopt, bookmarking);
     }
     out += "</div>";

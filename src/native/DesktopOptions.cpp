@@ -1,8 +1,27 @@
 #include "native/DesktopOptions.h"
 
+#include <filesystem>
+
 #include "foundation/UriHelper.h"
 
 namespace vorn {
+namespace {
+
+// One element of a bus name: a letter, then letters, digits or underscores.
+bool validInstance(const std::string& name) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.empty() || name.size() > 32 || !letter(name.front())) {
+        return false;
+    }
+    for (const char c : name) {
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::string>& args, std::string& error) {
     DesktopOptions options;
@@ -13,6 +32,8 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
         std::optional<std::string>* target = nullptr;
         if (arg == "--store") {
             target = &options.store;
+        } else if (arg == "--instance") {
+            target = &options.instance;
         } else if (arg == "--ca-file") {
             target = &options.caFile;
 #ifdef VORN_TEST_HOOKS
@@ -30,6 +51,10 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
                 return std::nullopt;
             }
             *target = args[++i];
+            if (target == &options.instance && !validInstance(*options.instance)) {
+                error = "an instance is named by 1 to 32 letters, digits or underscores, starting with a letter";
+                return std::nullopt;
+            }
             continue;
         }
         if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
@@ -51,7 +76,9 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
 }
 
 std::string DesktopOptions::usage() {
-    return "usage: vorn [--store DIR] [--ca-file PEM] [LAUNCH]\n"
+    return "usage: vorn [--instance NAME] [--store DIR] [--ca-file PEM] [LAUNCH]\n"
+           "  --instance NAME  a program of its own beside the default one (each with its own\n"
+           "                 store): a launch goes to the running program of the same instance\n"
            "  --store DIR    the client's identity file and tables (default ~/.local/share/vorn)\n"
            "  --ca-file PEM  a certificate authority trusted besides the system's, in the web views\n"
            "                 for loopback hosts only\n"
@@ -65,6 +92,25 @@ std::string DesktopOptions::defaultStore(const std::optional<std::string>& xdgDa
         return *xdgDataHome + "/vorn";
     }
     return (home && !home->empty() ? *home : std::string(".")) + "/.local/share/vorn";
+}
+
+std::string DesktopOptions::storePath(const std::optional<std::string>& store, const std::string& workingDirectory,
+                                      const std::optional<std::string>& xdgDataHome,
+                                      const std::optional<std::string>& home) {
+    std::filesystem::path path(store ? *store : defaultStore(xdgDataHome, home));
+    if (path.is_relative()) {
+        path = std::filesystem::path(workingDirectory) / path;
+    }
+    std::string text = path.lexically_normal().string();
+    // One spelling with or without a closing slash.
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string DesktopOptions::applicationId(const std::string& base, const std::optional<std::string>& instance) {
+    return instance ? base + "." + *instance : base;
 }
 
 }  // namespace vorn

@@ -6,15 +6,20 @@
 
 namespace vorn {
 
-// The desktop program's command line: `vorn [--store DIR] [--ca-file PEM]
-// [LAUNCH]`, and in a test-hooks build `--test-script FILE`,
+// The desktop program's command line: `vorn [--instance NAME] [--store DIR]
+// [--ca-file PEM] [LAUNCH]`, and in a test-hooks build `--test-script FILE`,
 // `--test-result FILE` and `--test-page FILE`. A launch text must be a launch URL: anything else is
 // refused before it reaches a running program.
 class DesktopOptions {
 public:
     static constexpr int EXIT_OK = 0;
     static constexpr int EXIT_USAGE = 2;
+    // A start that names another store than the running program of its instance has.
+    static constexpr int EXIT_OTHER_STORE = 3;
 
+    // The program's own name on the session bus besides the default one, so
+    // that programs with stores of their own run side by side.
+    std::optional<std::string> instance;
     std::optional<std::string> store;
     std::optional<std::string> caFile;
     std::optional<std::string> launch;
@@ -32,6 +37,12 @@ public:
     static std::string usage();
     // Where the data lives without --store: the user's data directory + "/vorn".
     static std::string defaultStore(const std::optional<std::string>& xdgDataHome, const std::optional<std::string>& home);
+    // The store a start names, as an absolute path: --store read from the
+    // start's working directory, else the default one of its environment.
+    static std::string storePath(const std::optional<std::string>& store, const std::string& workingDirectory,
+                                 const std::optional<std::string>& xdgDataHome, const std::optional<std::string>& home);
+    // The name on the session bus: `base`, and ".NAME" for an instance.
+    static std::string applicationId(const std::string& base, const std::optional<std::string>& instance);
 };
 
 }  // namespace vorn

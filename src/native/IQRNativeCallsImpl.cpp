@@ -124,7 +124,7 @@ void IQRNativeCallsImpl::State::decode(std::uint64_t scan, const ScanPictureSour
         bytes = readFile(*picture.path);
         if (!bytes) {
             Log::e(TAG, "The picture file cannot be read");
-            end(scan, CANCELLED, std::nullopt);
+            end(scan, NO_CODE, std::nullopt);
             return;
         }
     } else {
@@ -138,12 +138,12 @@ void IQRNativeCallsImpl::State::decode(std::uint64_t scan, const ScanPictureSour
             return;
         case Reading::Kind::NO_CODE:
             Log::e(TAG, "No QR code in the picture");
-            end(scan, CANCELLED, std::nullopt);
+            end(scan, NO_CODE, std::nullopt);
             return;
         case Reading::Kind::UNREADABLE:
             Log::e(TAG, "The picture is no PNG or JPEG, or has more than " + std::to_string(maxPixels) +
                             " pixels");
-            end(scan, CANCELLED, std::nullopt);
+            end(scan, NO_CODE, std::nullopt);
             return;
     }
 }

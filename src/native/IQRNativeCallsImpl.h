@@ -17,8 +17,8 @@ namespace vorn {
 // only, trying harder and rotated. Its text is stored before the status
 // becomes 1; a code without text reads "Unable to decode". A picture that
 // cannot be read, one above the pixel cap (refused before it is unpacked)
-// or one without a code ends the scan with -1 and a log line, as does a user
-// who gives up. One view per scan; a later initView while a view exists
+// or one without a code ends the scan with -2 and a log line; a user who
+// gives up ends it with -1. One view per scan; a later initView while a view exists
 // gives none. Thread-safe.
 class IQRNativeCallsImpl : public IQRNativeCalls {
 public:
@@ -50,6 +50,8 @@ public:
     void destroy() override;
     std::int32_t getStatus() override;
     std::optional<std::string> getResult() override;
+    // A picked or pasted picture: nothing to show while the user chooses it.
+    bool showsPreview() override { return false; }
 
     // The first QR code of an encoded picture (PNG or JPEG).
     static Reading read(const Bytes& picture, std::int64_t maxPixels);

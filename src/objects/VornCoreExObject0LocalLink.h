@@ -218,7 +218,7 @@ private:
     bool secondaryCycles(VornCoreRunPort& core, const std::string& url, std::int32_t index, const VornCoreEnv& env,
                          VornReturnCode status, bool serverMap);
     bool secondaryClose(VornCoreRunPort& core, const std::string& url, VornReturnCode code, VornReturnCode signal);
-    bool secondaryEnd(VornCoreRunPort& core, const std::string& url, VornReturnCode status);
+    bool secondaryEnd(VornCoreRunPort& core, const std::string& url, std::int32_t index, VornReturnCode status);
     void withdrawIdentity(VornCoreRunPort& core, std::int32_t index);
     // A pause of the link's own loops, `millis` of the wait delay's unit or
     // milliseconds, through the interruptible sleeper; then the link's budget:

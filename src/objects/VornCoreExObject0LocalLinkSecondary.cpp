@@ -132,6 +132,9 @@ bool VornCoreExObject0LocalLink::secondaryLocalLink(const std::string& vuxUrl, s
         engine.setStatusVorn(stop.code);
         replicaEnd(engine.getSecSpid(), engine);
         core.secondaryVuxWaitServiceCall(vuxUrl);
+        if (core.wasDirectInit()) {
+            withdrawIdentity(core, index);  // as at any failed end (secondaryEnd)
+        }
         showEnd(engine);
         takeSecSpid(engine);
         engine.setStatusVorn(stop.code);
@@ -338,7 +341,7 @@ bool VornCoreExObject0LocalLink::secondaryCycles(VornCoreRunPort& core, const st
     const std::int32_t peer = core.getSecondaryOutVersion();
     auto input = inputOf(engine);
     if (!hasParameters(*input)) {
-        return secondaryEnd(core, url, status);
+        return secondaryEnd(core, url, index, status);
     }
     if (anyPresent(*input, {P::VOMP_PRIMARY_REPLICA, P::VOMP_PRIMARY_VERIFICATION, P::VOMP_PRIMARY_RECOVERY})) {
         flow.startDisplayActivity(core.getGuiControl());
@@ -468,10 +471,11 @@ bool VornCoreExObject0LocalLink::secondaryCycles(VornCoreRunPort& core, const st
             }
         }
     }
-    return secondaryEnd(core, url, status);
+    return secondaryEnd(core, url, index, status);
 }
 
-bool VornCoreExObject0LocalLink::secondaryEnd(VornCoreRunPort& core, const std::string& url, VornReturnCode status) {
+bool VornCoreExObject0LocalLink::secondaryEnd(VornCoreRunPort& core, const std::string& url, std::int32_t index,
+                                              VornReturnCode status) {
     VornCoreEnginePort& engine = engineOf(core);
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
     if (isOneOf(status, {RC::VORN_RC_OK, RC::VORN_RC_AU, RC::VORN_RC_COR, RC::VORN_RC_FLS, RC::VORN_RC_RLI})) {
@@ -495,6 +499,12 @@ bool VornCoreExObject0LocalLink::secondaryEnd(VornCoreRunPort& core, const std::
         sleepWoken(engine, std::min<std::int64_t>(delay, Rules::getLinkPauseCapMillis()));
     }
     core.secondaryVuxWaitServiceCall(url);
+    if (core.wasDirectInit()) {
+        // The identity the server made for this installation in place of the
+        // link's first step was for the replica only: a failed link does not
+        // leave it behind, as a failure of the link's first answer does not.
+        withdrawIdentity(core, index);
+    }
     showEnd(engine);
     takeSecSpid(engine);
     engine.setStatusVorn(status);

@@ -13,8 +13,8 @@ namespace vorn {
 // The device's QR scanner: a view that scans while it is shown, and the
 // text of the code it read. The status is polled:
 // 0 no view yet, 2 scanning (set by every initView), 1 a code was read
-// (getResult holds its text), -1 the scan ended without a code (the user
-// gave up, or the picture could not be used).
+// (getResult holds its text), -1 the user gave up, -2 the scan ended without
+// a code (the picture holds none, or it could not be used).
 class IQRNativeCalls : public NativeInterface {
 public:
     static constexpr const char* NAME = "IQRNativeCalls";
@@ -22,6 +22,7 @@ public:
     static constexpr std::int32_t SCANNING = 2;
     static constexpr std::int32_t DECODED = 1;
     static constexpr std::int32_t CANCELLED = -1;
+    static constexpr std::int32_t NO_CODE = -2;
     // The text of a code that holds no text.
     static constexpr const char* UNABLE_TO_DECODE = "Unable to decode";
 
@@ -31,6 +32,9 @@ public:
     virtual void destroy() = 0;
     virtual std::int32_t getStatus() = 0;
     virtual std::optional<std::string> getResult() = 0;
+    // Whether its view shows what a camera sees; a scanner that reads a
+    // picture the user picks or pastes shows nothing in it.
+    virtual bool showsPreview() { return true; }
 };
 
 }  // namespace vorn

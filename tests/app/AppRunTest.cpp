@@ -61,10 +61,13 @@ std::vector<std::string> keySpellings(const Bytes& key) {
     return {plain, urlSafe, escaped};
 }
 
-// A scanner that reads the code it was given at the second look.
+// A scanner that reads the code it was given at the second look (or ends
+// with another status there).
 class FakeScanner : public IQRNativeCalls {
 public:
-    explicit FakeScanner(std::string text) : text_(std::move(text)) {}
+    explicit FakeScanner(std::string text, std::int32_t ending = DECODED, bool camera = true)
+        : text_(std::move(text)), ending_(ending), camera_(camera) {}
+    bool showsPreview() override { return camera_; }
     // The view may come after the code was read (it is made on the dispatch
     // thread): it leaves the status alone.
     std::shared_ptr<PeerComponent> initView(std::int32_t, std::int32_t) override {
@@ -74,7 +77,7 @@ public:
     bool isSupported() override { return true; }
     std::int32_t getStatus() override {
         if (status_ == SCANNING && ++looks_ >= 2) {
-            status_ = DECODED;
+            status_ = ending_;
         }
         return status_;
     }
@@ -84,6 +87,8 @@ public:
 
 private:
     std::string text_;
+    std::int32_t ending_;
+    bool camera_;
     // Scanning from the start: the polls on the recording sleeper need not
     // wait for the view to be made on the dispatch thread.
     std::atomic<std::int32_t> status_{SCANNING};
@@ -162,9 +167,20 @@ protected:
     void scanAndConfirm(const std::string& code) {
         NativeLookup::registerInterface(IQRNativeCalls::NAME,
                                         [code] { return std::make_shared<FakeScanner>(code); });
+        confirmUntilTheEnd([] { VornApplication::getWebGui()->startScan(); });
+    }
+    // The user types a code's text into the settings' entry for it.
+    void typeCode(const std::string& text) {
+        user->mark();
+        user->tapUrl("http://vorndirective?command=ENTER_CODE");
+        ASSERT_TRUE(user->waitForId("vorn-text-input"));
+        user->sendText(text);
+    }
+    // Starts a login and answers every question with "ok" until it has ended.
+    void confirmUntilTheEnd(const std::function<void()>& start) {
         const std::string ok = VornApplication::getVornRes()->get_ok().value_or("OK");
         const std::size_t before = logins();
-        VornApplication::getWebGui()->startScan();
+        start();
         const auto deadline = std::chrono::steady_clock::now() + RUN_BOUND;
         while (logins() == before && std::chrono::steady_clock::now() < deadline) {
             flush();
@@ -262,6 +278,95 @@ TEST_F(AppRunTest, AScannedLaunchRunsToItsEndAndItsReturnUrlShowsWithoutTheKeyEv
         }
     }
     EXPECT_TRUE(display->isScreenSaverEnabled());
+}
+
+// A picture without a code, or with a code that is no launch text, says so
+// and starts nothing: no login, no request to any server.
+TEST_F(AppRunTest, APictureThatHoldsNoLaunchTextSaysSoAndStartsNothing) {
+    launchToMainForm();
+    const auto res = VornApplication::getVornRes();
+    ASSERT_TRUE(res);
+    struct Row {
+        const char* name;
+        std::string text;
+        std::int32_t ending;
+        std::string said;
+    };
+    const std::vector<Row> rows = {
+        {"no code", "", IQRNativeCalls::NO_CODE, res->get_qr_no_code().value_or("?")},
+        {"a web address", "https://example.org/page", IQRNativeCalls::DECODED, res->get_qr_error().value_or("?")},
+        {"plain text", "Meet me at noon", IQRNativeCalls::DECODED, res->get_qr_error().value_or("?")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        NativeLookup::registerInterface(IQRNativeCalls::NAME, [row] {
+            return std::make_shared<FakeScanner>(row.text, row.ending);
+        });
+        user->mark();
+        VornApplication::getWebGui()->startScan();
+        ASSERT_TRUE(user->waitForText(row.said));
+        user->tapText(res->get_ok().value_or("OK"));
+        display->joinThreads();
+        flush();
+        EXPECT_EQ(logins(), 0U);
+        EXPECT_NE(VornApplication::getWebGui()->getScreenType(), VornCommand::SCAN);
+        // OK takes the warning off the window: the screen behind it is drawn again.
+        EXPECT_TRUE(user->waitFor([&](const test::PageDom& page) {
+            return page.bodyText().find(row.said) == std::string::npos;
+        }));
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// A scanner that reads a picture the user picks (a desktop's) has no camera
+// view to make room for: the window keeps its views at their sizes, and a
+// choice the user cancels ends the scan on the main screen, with no login.
+TEST_F(AppRunTest, APickedPictureKeepsTheWindowAndACancelledChoiceEndsTheScan) {
+    launchToMainForm();
+    NativeLookup::registerInterface(IQRNativeCalls::NAME, [] {
+        return std::make_shared<FakeScanner>("", IQRNativeCalls::CANCELLED, false);
+    });
+    const auto seen = logged(HtmlFormController::TAG).size();
+    VornApplication::getWebGui()->startScan();
+    const auto deadline = std::chrono::steady_clock::now() + RUN_BOUND;
+    while (VornApplication::getWebGui()->getScreenType() == VornCommand::SCAN &&
+           std::chrono::steady_clock::now() < deadline) {
+        flush();
+    }
+    display->joinThreads();
+    flush();
+    EXPECT_EQ(VornApplication::getWebGui()->getScreenType(), VornCommand::MAIN);
+    const auto lines = logged(HtmlFormController::TAG);
+    for (std::size_t i = seen; i < lines.size(); ++i) {
+        EXPECT_NE(lines[i], "SetSmallControl");
+        EXPECT_NE(lines[i], "HideControl");
+    }
+    EXPECT_EQ(logins(), 0U);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// The code's text typed in place of its picture (with the blanks and line end
+// a copy brings) runs as the scanned code does; a text that is no launch says
+// so and starts nothing.
+TEST_F(AppRunTest, ACodeTypedInPlaceOfItsPictureRunsAsTheScannedCode) {
+    launchToMainForm();
+    const auto res = VornApplication::getVornRes();
+    ASSERT_TRUE(res);
+    const std::string said = res->get_qr_error().value_or("?");
+    typeCode("Meet me at noon");
+    ASSERT_TRUE(user->waitForText(said));
+    user->tapText(res->get_ok().value_or("OK"));
+    display->joinThreads();
+    flush();
+    EXPECT_TRUE(user->waitFor([&](const test::PageDom& page) { return page.bodyText().find(said) == std::string::npos; }));
+    EXPECT_EQ(logins(), 0U);
+    EXPECT_TRUE(server.requests().empty());
+
+    const auto launch = server.newLaunch(RefProtocolSide::Run::INIT, true);
+    confirmUntilTheEnd([&] { typeCode("  " + launch.callback + "\n"); });
+    EXPECT_EQ(logins(), 1U);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    EXPECT_TRUE(server.expectedAuthKey());
 }
 
 TEST_F(AppRunTest, ANewUsersFirstInitWithTheServersSetUpCommandsLeavesTheWelcomeScreensForTheMainPage) {

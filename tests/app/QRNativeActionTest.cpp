@@ -87,6 +87,8 @@ TEST_F(QRNativeActionTest, EachEndOfTheScanGivesItsStatusAndText) {
         {"read between polls", 3050, IQRNativeCalls::DECODED, url, IQRNativeCalls::DECODED, url, 3200},
         {"read at once", 0, IQRNativeCalls::DECODED, url, IQRNativeCalls::DECODED, url, 0},
         {"given up", 1000, IQRNativeCalls::CANCELLED, std::nullopt, IQRNativeCalls::CANCELLED, std::nullopt, 1000},
+        {"no code in the picture", 1000, IQRNativeCalls::NO_CODE, std::nullopt, IQRNativeCalls::NO_CODE, std::nullopt,
+         1000},
         {"nothing read", 1'000'000, IQRNativeCalls::DECODED, url, IQRNativeCalls::SCANNING, std::nullopt, 60000},
     };
     for (const auto& row : rows) {

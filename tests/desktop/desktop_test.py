@@ -295,13 +295,17 @@ class ReturnPage:
 
 
 class RefServer:
-    def __init__(self, session, return_url=None, extra=()):
-        self.ca = session.path("ca.pem")
-        self.ports = session.path("ports")
+    def __init__(self, session, return_url=None, extra=(), spid=None):
+        # Another server of the user has a provider identifier of its own.
+        suffix = "-" + spid if spid else ""
+        self.ca = session.path("ca%s.pem" % suffix)
+        self.ports = session.path("ports" + suffix)
         command = [session.args.refserver, "--port", "0", "--ca-out", self.ca, *extra]
         if return_url:
             command += ["--return-url", return_url]
-        with open(self.ports, "w") as out, open(session.path("server.log"), "w") as err:
+        if spid:
+            command += ["--spid", spid]
+        with open(self.ports, "w") as out, open(session.path("server%s.log" % suffix), "w") as err:
             self.process = subprocess.Popen(command, stdout=out, stderr=err)
         session.processes.append(self.process)
         wait_until(lambda: "https " in open(self.ports).read() or self.process.poll() is not None, 30,

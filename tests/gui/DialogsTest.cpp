@@ -524,6 +524,10 @@ TEST_F(DialogsTest, TheQrScreenShowsCancelAndKeepsScanRegisteredOnly) {
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0]->attributes.at("class"), "qr");
     EXPECT_EQ(decodeQr(images[0]->attributes.at("src")), text);
+    // The code's text too, whole, for a copy read by the other installation.
+    const auto* shownText = page.byId("qr-text");
+    ASSERT_NE(shownText, nullptr);
+    EXPECT_EQ(shownText->text, text);
     EXPECT_EQ(buttons(page), std::vector<std::string>{"0 btn btn-outline-gradient  btn-2  "});
     const auto scan = gui->getButton(1);
     ASSERT_NE(scan, nullptr);

@@ -28,7 +28,7 @@ std::string names() {
     return out;
 }
 
-TEST(VornCommandTest, FortyFiveConstantsInTheirOrder) {
+TEST(VornCommandTest, FortySixConstantsInTheirOrder) {
     EXPECT_EQ(names<VornCommand>(),
               "SETTINGS TABS_MOBILE SET_NAME AUTH WORKING MAIN FINISH DELETE_SERVICE DELETE_PROVIDER SCAN STOP_SCAN "
               "BROWSER MYVORN BACKUP SET_LANGUAGE RECOVER_VORN CHANGE_PF RECOVER_PF VALUE ADD_CF REMOVE_CF "
@@ -36,8 +36,8 @@ TEST(VornCommandTest, FortyFiveConstantsInTheirOrder) {
               "CHANGE_PROVIDER_LEVEL CHANGE_SERVICE_VISIBILITY CHANGE_SERVICE_VALUES DELETE_SERVICE_VALUES "
               "UBC_SHOW_DIALOG UBC_INIT_CAPTURE POSITION CF_BIOMETRIC CF_BLUETOOTH CF_NFC SHOW_BROWSER BROWSER_BACK "
               "BROWSER_FORWARD BROWSER_RELOAD ADD_BROWSER_TAB WELCOME WORKSPACE REMOVE_STAR "
-              "SOUND_SWITCH");
-    EXPECT_EQ(VornCommand::values().size(), 45u);
+              "SOUND_SWITCH ENTER_CODE");
+    EXPECT_EQ(VornCommand::values().size(), 46u);
     EXPECT_EQ(VornCommand(VornCommand::MAIN).ordinal(), 5);
     EXPECT_EQ(VornCommand(VornCommand::WELCOME).ordinal(), 41);
     EXPECT_EQ(VornCommand(VornCommand::REMOVE_STAR).ordinal(), 43);

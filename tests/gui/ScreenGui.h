@@ -12,8 +12,8 @@
 namespace vorn::test {
 
 // The generator with its real top bar, tab strip, tab list and settings
-// page, the program's texts and a tab set; the camera and the version are
-// set by the test.
+// page, the program's texts and a tab set; the camera, the phone layout and
+// the version are set by the test.
 class ScreenGui : public TestGui {
 public:
     ScreenGui() : tabs(std::make_shared<TabControl>(this)) {
@@ -26,6 +26,7 @@ public:
     std::string htmlTabsMobile() override { return WebGuiPrototype::htmlTabsMobile(); }
     std::string htmlSettings() override { return WebGuiPrototype::htmlSettings(); }
     bool hasCamera() override { return camera; }
+    bool hasPhoneLayout() override { return phone; }
     std::string getVersion() override { return version; }
     OptBytes getBrowserCertificate() override { return browserCertificate; }
     std::shared_ptr<Prefs> getPrefsRecord() override { return withPrefs ? TestGui::getPrefsRecord() : nullptr; }
@@ -37,6 +38,7 @@ public:
 
     std::shared_ptr<TabControl> tabs;
     bool camera = false;
+    bool phone = false;
     bool withPrefs = true;
     OptBytes browserCertificate;
     std::string version = "1.4.2 (77)";

@@ -449,6 +449,36 @@ TEST_F(SettingsScreensTest, TheSoundSwitchShowsTheStoredSwitchAndATapFlipsIt) {
     EXPECT_FALSE(checked());
 }
 
+// The scan entry says how this device scans: a phone points its camera, a
+// desktop reads a picture (a file or the clipboard), in each language.
+TEST_F(SettingsScreensTest, TheScanEntrySaysHowThisDeviceScans) {
+    struct Row {
+        const char* language;
+        bool phone;
+        const char* text;
+    };
+    const std::vector<Row> rows = {
+        {"en", false, "Scan a QR code from a picture"},
+        {"cz", false, "Naskenovat QR kód z obrázku"},
+        {"sk", false, "Naskenovať QR kód z obrázka"},
+        {"en", true, "Point the camera at the QR code"},
+    };
+    gui.camera = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.language) + (row.phone ? ", phone" : ", desktop"));
+        gui.phone = row.phone;
+        gui.getVornRes()->setLang(row.language);
+        const PageDom page(gui.htmlSettings());
+        std::vector<std::string> entries;
+        for (const auto* a : page.byTag("a")) {
+            if (tapTarget(*a) == "http://vorndirective?command=SCAN") {
+                entries.push_back(a->text);
+            }
+        }
+        EXPECT_EQ(entries, std::vector<std::string>{row.text});
+    }
+}
+
 TEST_F(SettingsScreensTest, Golden) {
     gui.camera = true;
     gui.prefs().setLanguage("cz");

@@ -395,9 +395,9 @@ TEST_F(TopBarTest, NoTabsNoStripButTheListStillOffersAdd) {
     EXPECT_NE(buttons[0]->text.find("Add tab"), std::string::npos);
 }
 
-TEST_F(TopBarTest, WithACameraTheBarHidesItsNavigationAndHasNoStrip) {
+TEST_F(TopBarTest, InAPhoneLayoutTheBarHidesItsNavigationAndHasNoStrip) {
     gui.addTab(std::string("https://a.example/"));
-    gui.camera = true;
+    gui.phone = true;
     gui.setScreen(VornCommand::BROWSER);
     const PageDom bar(gui.htmlTopBar());
     EXPECT_TRUE(withClass(bar, "tabsbar").empty());
@@ -408,6 +408,20 @@ TEST_F(TopBarTest, WithACameraTheBarHidesItsNavigationAndHasNoStrip) {
     }
     EXPECT_FALSE(hasClass(*buttons[3], "app-button-hide"));
     EXPECT_FALSE(hasClass(*buttons[4], "app-button-hide"));
+}
+
+// A desktop scans pictures but keeps the desktop's bar: its strip and its navigation.
+TEST_F(TopBarTest, AScannerAloneKeepsTheStripAndTheNavigation) {
+    gui.addTab(std::string("https://a.example/"));
+    gui.camera = true;
+    gui.setScreen(VornCommand::BROWSER);
+    const PageDom bar(gui.htmlTopBar());
+    EXPECT_FALSE(withClass(bar, "tabsbar").empty());
+    const auto buttons = barButtons(bar);
+    ASSERT_EQ(buttons.size(), 5u);
+    for (const auto* button : buttons) {
+        EXPECT_FALSE(hasClass(*button, "app-button-hide"));
+    }
 }
 
 TEST_F(TopBarTest, TabImagesAreTheTabsIconsAndNothingElse) {

@@ -33,6 +33,9 @@ TEST(DesktopOptionsTest, AKelmarLinkDeepInAnAddressStillCountsAsTheKeeperReadsIt
     ASSERT_TRUE(options) << error;
 }
 
+const std::string kBadInstance =
+    "an instance is named by 1 to 32 letters, digits or underscores, starting with a letter";
+
 TEST(DesktopOptionsTest, RefusesWhatCannotBeUsed) {
     struct Case {
         std::vector<std::string> args;
@@ -48,6 +51,12 @@ TEST(DesktopOptionsTest, RefusesWhatCannotBeUsed) {
         {{"--ca-file"}, "option --ca-file needs a value"},
         {{"--data-dir", "/tmp"}, "unknown option --data-dir"},
         {{"--help"}, "unknown option --help"},
+        {{"--instance"}, "option --instance needs a value"},
+        {{"--instance", "second.one"}, kBadInstance},
+        {{"--instance", "2nd"}, kBadInstance},
+        {{"--instance", "a b"}, kBadInstance},
+        {{"--instance", "x-y"}, kBadInstance},
+        {{"--instance", std::string(33, 'a')}, kBadInstance},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -74,6 +83,44 @@ TEST(DesktopOptionsTest, TheDefaultStoreFollowsTheUsersDataDirectory) {
     EXPECT_EQ(DesktopOptions::defaultStore(std::string("relative"), std::string("/home/u")), "/home/u/.local/share/vorn");
     EXPECT_EQ(DesktopOptions::defaultStore(std::nullopt, std::string("/home/u")), "/home/u/.local/share/vorn");
     EXPECT_EQ(DesktopOptions::defaultStore(std::nullopt, std::nullopt), "./.local/share/vorn");
+}
+
+// Each instance is a name of its own on the session bus: one element more.
+TEST(DesktopOptionsTest, AnInstanceNamesAProgramOfItsOwnOnTheBus) {
+    std::string error;
+    const auto options = DesktopOptions::parse({"--instance", "second_2", "--store", "/tmp/b", LAUNCH}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->instance, "second_2");
+    EXPECT_EQ(DesktopOptions::applicationId("org.example.Vorn", options->instance), "org.example.Vorn.second_2");
+    EXPECT_EQ(DesktopOptions::applicationId("org.example.Vorn", std::nullopt), "org.example.Vorn");
+    EXPECT_EQ(DesktopOptions::applicationId("org.example.Vorn", std::string(32, 'z')),
+              "org.example.Vorn." + std::string(32, 'z'));
+}
+
+// The store two starts name, compared as paths: from each start's own
+// working directory and environment.
+TEST(DesktopOptionsTest, TheStoreAStartNamesIsAnAbsolutePath) {
+    struct Row {
+        std::optional<std::string> store;
+        std::string cwd;
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        std::string path;
+    };
+    const std::vector<Row> rows = {
+        {std::string("/tmp/a"), "/work", std::nullopt, std::nullopt, "/tmp/a"},
+        {std::string("/tmp/a/"), "/work", std::nullopt, std::nullopt, "/tmp/a"},
+        {std::string("a"), "/work", std::nullopt, std::nullopt, "/work/a"},
+        {std::string("./x/../a"), "/work/", std::nullopt, std::nullopt, "/work/a"},
+        {std::string("../a"), "/work/sub", std::nullopt, std::nullopt, "/work/a"},
+        {std::nullopt, "/work", std::string("/data"), std::string("/home/u"), "/data/vorn"},
+        {std::nullopt, "/work", std::nullopt, std::string("/home/u"), "/home/u/.local/share/vorn"},
+        {std::nullopt, "/work", std::nullopt, std::nullopt, "/work/.local/share/vorn"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(DesktopOptions::storePath(row.store, row.cwd, row.xdg, row.home), row.path)
+            << row.store.value_or("(default)") << " from " << row.cwd;
+    }
 }
 
 }  // namespace

@@ -173,6 +173,7 @@ TEST_F(QRScannerTest, APictureAnsweredAfterTheScanEndedIsDropped) {
     EXPECT_FALSE(qr->getResult());
 }
 
+// A picture the scanner cannot use ends the scan as one without a code; a user who gives up, as given up.
 TEST_F(QRScannerTest, UnusablePicturesAndAGivenUpScanEndWithoutACode) {
     Bytes truncated = png(qrPixels(kLaunchUrl));
     truncated.resize(truncated.size() / 2);
@@ -181,22 +182,25 @@ TEST_F(QRScannerTest, UnusablePicturesAndAGivenUpScanEndWithoutACode) {
         const char* name;
         std::optional<std::string> path;
         std::int64_t maxPixels;
+        std::int32_t status;
     };
+    constexpr auto none = IQRNativeCalls::NO_CODE;
     const std::vector<Row> rows = {
-        {"given up", std::nullopt, IQRNativeCallsImpl::DEFAULT_MAX_PIXELS},
-        {"missing file", dir.sub("missing.png"), IQRNativeCallsImpl::DEFAULT_MAX_PIXELS},
-        {"a folder", dir.path(), IQRNativeCallsImpl::DEFAULT_MAX_PIXELS},
+        {"given up", std::nullopt, IQRNativeCallsImpl::DEFAULT_MAX_PIXELS, IQRNativeCalls::CANCELLED},
+        {"missing file", dir.sub("missing.png"), IQRNativeCallsImpl::DEFAULT_MAX_PIXELS, none},
+        {"a folder", dir.path(), IQRNativeCallsImpl::DEFAULT_MAX_PIXELS, none},
         {"not a picture", file("notes.png", std::string("just some text, not a picture")),
-         IQRNativeCallsImpl::DEFAULT_MAX_PIXELS},
-        {"cut short", file("cut.png", truncated), IQRNativeCallsImpl::DEFAULT_MAX_PIXELS},
-        {"no code", file("white.png", PngWriter::write(white, 200, 200)), IQRNativeCallsImpl::DEFAULT_MAX_PIXELS},
-        {"above the pixel cap", file("big.png", png(qrPixels(kLaunchUrl))), 400 * 400 - 1},
+         IQRNativeCallsImpl::DEFAULT_MAX_PIXELS, none},
+        {"cut short", file("cut.png", truncated), IQRNativeCallsImpl::DEFAULT_MAX_PIXELS, none},
+        {"no code", file("white.png", PngWriter::write(white, 200, 200)), IQRNativeCallsImpl::DEFAULT_MAX_PIXELS,
+         none},
+        {"above the pixel cap", file("big.png", png(qrPixels(kLaunchUrl))), 400 * 400 - 1, none},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto qr = scanner(std::make_shared<FileScanPictureSource>(row.path), row.maxPixels);
         ASSERT_TRUE(qr->initView(100, 100));
-        EXPECT_EQ(qr->getStatus(), IQRNativeCalls::CANCELLED);
+        EXPECT_EQ(qr->getStatus(), row.status);
         EXPECT_FALSE(qr->getResult());
     }
     // At the cap itself the picture is read.
@@ -223,7 +227,7 @@ TEST_F(QRScannerTest, APastedPictureIsReadFromItsBytes) {
     EXPECT_EQ(qr->getResult(), std::string(kLaunchUrl));
     auto junk = scanner(std::make_shared<PastedPictureSource>(Bytes{1, 2, 3}));
     ASSERT_TRUE(junk->initView(100, 100));
-    EXPECT_EQ(junk->getStatus(), IQRNativeCalls::CANCELLED);
+    EXPECT_EQ(junk->getStatus(), IQRNativeCalls::NO_CODE);
 }
 
 TEST_F(QRScannerTest, WithoutAPictureSourceTheScannerIsNotSupported) {

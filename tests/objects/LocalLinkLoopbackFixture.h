@@ -712,6 +712,17 @@ protected:
     std::atomic<bool> holdFirst{false};
 };
 
+// Whether the store holds an identity in use at the server.
+inline bool holdsIdentity(VornCoreStoreEnv& at, const std::string& spid) {
+    for (const std::shared_ptr<VornCoreIdRecord>& record : at.getMemory()) {
+        if (record && VornCoreChars::toUtf8(record->getSpid()) == std::optional<std::string>(spid) &&
+            record->getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_ON) {
+            return true;
+        }
+    }
+    return false;
+}
+
 inline bool logged(const std::vector<std::string>& log, const std::string& line) {
     return std::find(log.begin(), log.end(), line) != log.end();
 }

@@ -235,6 +235,12 @@ TEST_F(LocalLinkTwoInstallations, ARecallFromAnotherThreadWakesTheWaitAndEndsBot
     const std::string spid = side->peer().setup().spid;
     EXPECT_NE(test::SavedIdentityFile(*scannerStore).replicaReference(spid), "confirmed");
     EXPECT_NE(test::SavedIdentityFile(*store).replicaReference(spid), "confirmed");
+    // Nor does it keep the identity the server made for it in place of the
+    // link's first step, in memory or in its file; the first keeps its own.
+    EXPECT_FALSE(holdsIdentity(*scannerStore, spid));
+    EXPECT_FALSE(holdsIdentity(test::SavedIdentityFile(*scannerStore).store(), spid));
+    EXPECT_GE(scannerIo->providersRemoved, 1);
+    EXPECT_TRUE(holdsIdentity(*store, spid));
 }
 
 }  // namespace

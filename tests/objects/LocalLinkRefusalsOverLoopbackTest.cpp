@@ -72,16 +72,6 @@ protected:
         return scanned;
     }
 
-    static bool holdsIdentity(VornCoreStoreEnv& at, const std::string& spid) {
-        for (const std::shared_ptr<VornCoreIdRecord>& record : at.getMemory()) {
-            if (record && VornCoreChars::toUtf8(record->getSpid()) == std::optional<std::string>(spid) &&
-                record->getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_ON) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     // Both runs ended well and the second installation holds the replica.
     void expectPairLinked(const VornCoreResult& scanned) {
         EXPECT_FALSE(sleeper->hung);

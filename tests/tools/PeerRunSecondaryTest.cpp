@@ -153,6 +153,38 @@ TEST(PeerRunSecondary, WaitRoundVectorsAreSignedOnlyFromGenerationFive) {
     }
 }
 
+// A secondary exchange binds nothing to a launch or to the server's
+// certificate: its client proves the identity only (anti-copy history,
+// hardware check). The server's set-up of its last launch and its own
+// certificate, which an open must prove, are no part of it.
+TEST(PeerRunSecondary, TheReplyIsCheckedWithoutTheServersLaunchBindingOrCertificate) {
+    struct Row {
+        const char* what;
+        bool bindingKey;
+        bool certificate;
+    };
+    const Row rows[] = {{"a launch's binding key", true, false},
+                        {"the server's certificate", false, true},
+                        {"both", true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PeerSetup setup;
+        setup.spid = "home.example";
+        SecondaryFixture f(setup);
+        ASSERT_FALSE(f.initial.error) << *f.initial.error;
+        if (row.bindingKey) {
+            f.home.setup().bindingKey = bytesOf("binding-key-of-the-last-launch");
+        }
+        if (row.certificate) {
+            f.home.setup().r3Certificate = bytesOf("the-server's-certificate");
+        }
+        EXPECT_EQ(f.exchange(), VornReturnCode::VORN_RC_OK) << f.home.lastFailure();
+        EXPECT_TRUE(f.home.completed());
+        EXPECT_EQ(f.home.lastFailure(), "");
+        EXPECT_EQ(f.nested->getSecAuthKey(), f.home.expectedSecAuthKey());
+    }
+}
+
 TEST(PeerRunSecondary, AnExThatDoesNotOpenGivesAnErrorAndNoKey) {
     PeerSetup setup;
     setup.spid = "home.example";

@@ -43,6 +43,8 @@ public:
         enum class Kind : std::uint8_t { EXUSE_REPLY, EXUSE_WAIT, SECONDARY_REPLY, SECONDARY_WAIT };
         Kind kind = Kind::EXUSE_REPLY;
         OptBytes authId;
+        // The identity the exchange is for.
+        Bytes uid;
         std::string status;
         // The client's action parameters, deciphered.
         std::vector<PeerParameter> parameters;
@@ -73,6 +75,10 @@ public:
     // None: the round is answered from the setup, as without a hook.
     using RoundHook = std::function<std::optional<RoundAnswer>(const Round&)>;
     void setRoundHook(RoundHook hook) { roundHook_ = std::move(hook); }
+    // Parameters the final acknowledgement of an open adds for the identity
+    // of this uid, after the setup's (positioned past them).
+    using OpenHook = std::function<std::vector<PeerParameter>(const Bytes& uid)>;
+    void setOpenHook(OpenHook hook) { openHook_ = std::move(hook); }
 
     explicit VornPeer(PeerSetup setup = {});
     ~VornPeer();
@@ -199,9 +205,13 @@ private:
     // The parameters of an answer joined by what the server's objects answer
     // the client's last parameters.
     std::vector<PeerParameter> withObjectAnswers(const std::vector<PeerParameter>& parameters) const;
-    // The vectors a client sends with an identity in use: binding, the
-    // anti-copy history, the hardware check.
+    // The vectors a client sends with an identity in use: binding, then
+    // what the identity itself proves (`identityVectors`).
     std::vector<Expected> useVectors(const PeerIdentity& id) const;
+    // The anti-copy history, the hardware check and the replica factor. A
+    // secondary exchange carries only these: its client is no launch's and
+    // names no server certificate.
+    std::vector<Expected> identityVectors(const PeerIdentity& id) const;
     // From generation 10: the proof of the identity's replica factor, when it has one.
     std::vector<Expected> replicaVectors(const PeerIdentity& id) const;
     void advanceAnticopy(PeerIdentity& id) const;
@@ -292,6 +302,7 @@ private:
     std::shared_ptr<Slot> slot_;
     std::int32_t secondaryOpenings_ = 0;
     RoundHook roundHook_;
+    OpenHook openHook_;
     std::vector<PeerIdentity> identities_;
     OptBytes expectedAuthKey_;
     std::string lastFailure_;

@@ -229,8 +229,8 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
         if (!deciphered) {
             return refuse("the client's wait parameters do not decipher", "ERR");
         }
-        served = serveRound(Round::Kind::EXUSE_WAIT, part.getStatusVorn().value_or(""), std::move(*deciphered),
-                            vectors);
+        // A copy: the factor the client made in this round is still learned below.
+        served = serveRound(Round::Kind::EXUSE_WAIT, part.getStatusVorn().value_or(""), *deciphered, vectors);
         if (served && served->endWith) {
             return refuse(std::string(), *served->endWith);
         }

@@ -166,7 +166,13 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu2R(const KELMARrequest& request) {
         return renewal;
     }
     auto r = reply();
-    r->setAok(finalAcknowledgement(x.serverY, client.sZ));
+    std::vector<PeerParameter> added = openHook_ ? openHook_(id.uid) : std::vector<PeerParameter>();
+    if (added.empty()) {
+        r->setAok(finalAcknowledgement(x.serverY, client.sZ));
+    } else {
+        added.insert(added.begin(), setup_.aokParameters.begin(), setup_.aokParameters.end());
+        r->setAok(finalAcknowledgement(x.serverY, client.sZ, &added));
+    }
     // A confirmed upgrade: the client takes the version and the renewed reference.
     const auto confirmed = numberOf(setup_.aokParameters,
                                     *VornObjectParameter(VornObjectParameter::VOMP_VUX_SW_VERSION_UPGRADE_CONFIRMATION).getValue());

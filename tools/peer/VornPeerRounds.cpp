@@ -22,6 +22,7 @@ std::optional<VornPeer::RoundAnswer> VornPeer::serveRound(
     Round round;
     round.kind = kind;
     round.authId = x.authId;
+    round.uid = identities_[x.identity].uid;
     round.status = status;
     round.parameters = std::move(parameters);
     round.vectors = vectors;

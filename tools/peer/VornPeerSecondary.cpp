@@ -212,13 +212,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
         return q.name == *VornObjectParameter(VornObjectParameter::VOMP_NO_DYNAMIC_ANTICOPY).getValue();
     });
     const auto vectors = receivedVectors(&part.getAuthenticationVector());
-    std::vector<Expected> expected = dynamic ? useVectors(id) : replicaVectors(id);
-    // A secondary reply carries no binding data: not the server certificate either, over https too.
-    expected.erase(std::remove_if(expected.begin(), expected.end(),
-                                  [](const Expected& e) {
-                                      return e.type == AuthVectorType::AUTH_VECTOR_ITEM_CORE_R3_TLS_CERTIFICATE;
-                                  }),
-                   expected.end());
+    std::vector<Expected> expected = dynamic ? identityVectors(id) : replicaVectors(id);
     if (setup_.outVersion >= 5 && !vectorsHold(withoutLinkItems(vectors), expected) &&
         failed("a vector MAC of the secondary reply does not hold")) {
         return refuse(lastFailure_, "ERR");
@@ -317,21 +311,11 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
     ++waitRounds_;
     std::optional<RoundAnswer> served;
     auto deciphered = decipherParameters(part.getExtObject());
-    if (!roundHook_ && deciphered) {
-        // A factor the client asks this server to verify: its value judged against the kept reference.
-        if (auto verdict = judgeSecondaryFactor(*deciphered)) {
-            RoundAnswer answer;
-            answer.parameters = setup_.sxwrParameters;
-            answer.parameters.push_back(std::move(*verdict));
-            served = std::move(answer);
-        }
-    }
     if (roundHook_) {
         if (!deciphered) {
             return refuse("the client's secondary wait parameters do not decipher", "ERR");
         }
-        served = serveRound(Round::Kind::SECONDARY_WAIT, part.getStatusVorn().value_or(""), std::move(*deciphered),
-                            vectors);
+        served = serveRound(Round::Kind::SECONDARY_WAIT, part.getStatusVorn().value_or(""), *deciphered, vectors);
         if (served && served->later) {
             // The answer waits: the server asks again with the token.
             justHeld_ = ++heldCount_;
@@ -340,6 +324,16 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
         }
         if (served && served->endWith) {
             return refuse(std::string(), *served->endWith);
+        }
+    }
+    if (!served && deciphered) {
+        // A factor the client asks this server to verify, in a round no hook
+        // answered: its value judged against the kept reference.
+        if (auto verdict = judgeSecondaryFactor(*deciphered)) {
+            RoundAnswer answer;
+            answer.parameters = setup_.sxwrParameters;
+            answer.parameters.push_back(std::move(*verdict));
+            served = std::move(answer);
         }
     }
     return secondaryWaitAnswer(served, part.getSZ());

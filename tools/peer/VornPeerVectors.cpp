@@ -95,8 +95,16 @@ Bytes VornPeer::anticopyValue(const Bytes& key) const {
 }
 
 std::vector<VornPeer::Expected> VornPeer::useVectors(const PeerIdentity& id) const {
-    const VornCoreSecurityProfile& p = ex_->agreed;
     std::vector<Expected> expected = bindingVectors(id.clientKey);
+    for (auto& v : identityVectors(id)) {
+        expected.push_back(std::move(v));
+    }
+    return expected;
+}
+
+std::vector<VornPeer::Expected> VornPeer::identityVectors(const PeerIdentity& id) const {
+    const VornCoreSecurityProfile& p = ex_->agreed;
+    std::vector<Expected> expected;
     const std::int32_t n = p.getAnticopyVectorLength();
     if (setup_.outVersion >= 4) {
         if (n >= 1) {

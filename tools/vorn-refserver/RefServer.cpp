@@ -1,5 +1,8 @@
 #include "RefServer.h"
 
+#include "RefCodePicture.h"
+#include "RefMeetingRoom.h"
+
 #include <httplib.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -116,6 +119,7 @@ struct RefServer::Impl {
     RefServerOptions options;
     RefServerCertificates certificates;
     std::shared_ptr<RefProtocolSide> protocol;
+    std::shared_ptr<RefMeetingRoom> room;
     RefBindingSide binding;
 
     mutable std::mutex mutex;
@@ -509,6 +513,40 @@ struct RefServer::Impl {
         });
     }
 
+    // A picture of the posted text as a QR code, as a service shows a launch ("format=jpeg" or PNG).
+    static void codePicture(httplib::Server& server) {
+        server.Post("/control/code-picture", [](const httplib::Request& request, httplib::Response& response) {
+            const bool jpeg = request.has_param("format") && request.get_param_value("format") == "jpeg";
+            try {
+                const Bytes picture =
+                    RefCodePicture::of(request.body, jpeg ? RefCodePicture::Format::JPEG : RefCodePicture::Format::PNG);
+                response.set_content(std::string(picture.begin(), picture.end()), jpeg ? "image/jpeg" : "image/png");
+            } catch (const std::exception&) {
+                response.status = 400;
+            }
+        });
+    }
+
+    void meetingRoomState(httplib::Server& server) {
+        server.Get("/control/room", [this](const httplib::Request&, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            if (!room) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(room->stateJson(), "application/json");
+        });
+        server.Post("/control/room", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            if (!room || !request.has_param("hold")) {
+                response.status = room ? 400 : 404;
+                return;
+            }
+            room->holdFirst(request.get_param_value("hold") == "1");
+            response.set_content(room->stateJson(), "application/json");
+        });
+    }
+
     void routes(httplib::Server& server, bool tls) {
         // An idle kept-alive connection holds up a stop this long at most.
         server.set_keep_alive_timeout(1);
@@ -524,6 +562,8 @@ struct RefServer::Impl {
             onPing(request, response, tls);
         });
         control(server);
+        meetingRoomState(server);
+        codePicture(server);
         // The workspace that the pushed set-up commands name.
         server.Get(std::string(WORKSPACE_PATH), [](const httplib::Request&, httplib::Response& response) {
             response.set_content(
@@ -600,13 +640,26 @@ struct RefServer::Impl {
         return launch;
     }
 
-    // A launch of a run named on the control path: the protocol side's run of
-    // that name, else init and open as `issue` makes them; none for a name
-    // nobody knows or values that do not fit.
+    // A launch of a run named on the control path: the meeting room's link,
+    // the protocol side's run of that name, else init and open as `issue`
+    // makes them; none for a name nobody knows or values that do not fit.
     std::optional<RefServer::Launch> issueNamed(const std::string& name, const RefProtocolSide::Values& values,
                                                 bool https) {
         RefServer::Launch launch = freshLaunch(https);
         std::lock_guard lock(mutex);
+        if (name == "link") {
+            // Beside the catalogue: an open whose extended use asks the
+            // identity's installation for a replica link, through the room.
+            if (!room) {
+                return std::nullopt;
+            }
+            binding.registerLaunch(launch.bindingId, launch.authId, launch.bindingKey);
+            if (protocol) {
+                protocol->prepare(RefProtocolSide::Run::OPEN, launch.bindingKey);
+            }
+            room->prepareLink(baseOf(https) + std::string(R3_PATH), baseOf(https) + std::string(SIGNED_IN_PATH));
+            return launch;
+        }
         const std::optional<bool> named =
             protocol ? protocol->prepareNamed(name, values, launch.bindingKey) : std::nullopt;
         if (named == false) {
@@ -773,6 +826,11 @@ const RefServerCertificates& RefServer::certificates() const {
 void RefServer::setProtocolSide(std::shared_ptr<RefProtocolSide> protocol) {
     std::lock_guard lock(impl_->mutex);
     impl_->protocol = std::move(protocol);
+}
+
+void RefServer::setMeetingRoom(std::shared_ptr<RefMeetingRoom> room) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->room = std::move(room);
 }
 
 void RefServer::addFault(const RefFault& fault) {

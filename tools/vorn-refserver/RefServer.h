@@ -16,6 +16,8 @@
 
 namespace vorn {
 
+class RefMeetingRoom;
+
 struct RefServerOptions {
     std::string host = "127.0.0.1";
     // 0: any free port.
@@ -62,6 +64,9 @@ public:
     const RefServerCertificates& certificates() const;
 
     void setProtocolSide(std::shared_ptr<RefProtocolSide> protocol);
+    // The meeting room of replica links: "/control/launch?op=link" starts one
+    // from the identity's installation, "/control/room" tells its state.
+    void setMeetingRoom(std::shared_ptr<RefMeetingRoom> room);
 
     // A launch the server issues: fresh authId, binding identifier and launch
     // binding key, as a "kelmar://callback?..." text naming the endpoint and

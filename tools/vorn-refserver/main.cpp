@@ -2,7 +2,8 @@
 // SIGTERM. Prints "http PORT" and "https PORT" once it listens. Unless told
 // otherwise its runs push the workspace, proofing and service commands that
 // take a new user's client past the welcome screens to a main page with a
-// workspace app.
+// workspace app. "/control/launch?op=link" launches an open in which the
+// server asks for a replica link with another installation of the user.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "RefMeetingRoom.h"
 #include "RefPeerProtocolSide.h"
 #include "foundation/Base64.h"
 #include "RefRunCatalogue.h"
@@ -25,11 +27,12 @@ constexpr std::string_view SECOND_SPID = "second.example";
 
 void usage() {
     std::cerr << "usage: vorn-refserver [--port N] [--http-port N] [--https-port N] [--ca-out FILE] [--return-url URL]\n"
-                 "                      [--no-setup-commands] [--second-server]\n"
+                 "                      [--spid ID] [--no-setup-commands] [--second-server]\n"
                  "  --port N             HTTP on N and HTTPS on N+1; 0 picks two free ports (the default)\n"
                  "  --ca-out FILE        write the server's certificate authority (PEM) to FILE\n"
                  "  --return-url URL     the address a completed run sends the user back to\n"
                  "                       (default: this server's own signed-in page)\n"
+                 "  --spid ID            the server's provider identifier (a second server of the user)\n"
                  "  --no-setup-commands  push no workspace, proofing and service commands: the\n"
                  "                       client stays on its welcome screens\n"
                  "  --second-server      start a second server beside this one, named \"second.example\",\n"
@@ -39,6 +42,8 @@ void usage() {
     for (const auto& row : vorn::RefRunCatalogue::rows()) {
         std::cerr << "  " << row.name << ": " << row.summary << "\n";
     }
+    std::cerr << "  link: an open that asks the identity's installation for a replica link through the\n"
+                 "        meeting room (GET /control/room tells its state)\n";
 }
 
 std::optional<std::uint16_t> portOf(std::string_view text) {
@@ -62,6 +67,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> returnUrl;
     bool setupCommands = true;
     bool secondServer = false;
+    std::optional<std::string> spid;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         const bool hasValue = i + 1 < argc;
@@ -83,6 +89,8 @@ int main(int argc, char** argv) {
             caOut = argv[++i];
         } else if (arg == "--return-url" && hasValue) {
             returnUrl = argv[++i];
+        } else if (arg == "--spid" && hasValue) {
+            spid = argv[++i];
         } else if (arg == "--no-setup-commands") {
             setupCommands = false;
         } else if (arg == "--second-server") {
@@ -104,6 +112,9 @@ int main(int argc, char** argv) {
     try {
         auto side = std::make_shared<vorn::RefPeerProtocolSide>();
         side->peer().setup().nameReplicaFactorReference();
+        if (spid) {
+            side->peer().setup().spid = *spid;
+        }
         // The mark the client shows beside the server's name.
         const vorn::Bytes icon = vorn::Base64::decode(vorn::RefPeerProtocolSide::PORTAL_ICON);
         side->peer().setup().displayIcon = icon;
@@ -113,6 +124,8 @@ int main(int argc, char** argv) {
         }
         side->offerOneTimePasswords();
         vorn::RefServer server(options, side);
+        // Two installations of the user link as replicas through its meeting room.
+        server.setMeetingRoom(std::make_shared<vorn::RefMeetingRoom>(side));
         server.start();
         // The second server: another name, ports of its own, no set-up commands.
         std::shared_ptr<vorn::RefPeerProtocolSide> secondSide;

@@ -3,16 +3,30 @@
 #include <gtk/gtk.h>
 
 #include <mutex>
+#include <string>
 
 #include "app/gtk/GtkModalDialog.h"
 #include "app/gtk/GtkWindows.h"
 #include "foundation/Log.h"
+#include "foundation/VornRes.h"
 #include "gui/gtk/GtkUiThread.h"
 
 namespace vorn {
 namespace {
 
 constexpr const char* TAG = "GtkScanPictureSource";
+
+using Getter = std::optional<std::string> (VornRes::*)() const;
+
+// The text of the current language, else the English one given.
+std::string textOf(const std::shared_ptr<VornRes>& res, Getter getter, const char* english) {
+    if (res) {
+        if (auto text = ((*res).*getter)()) {
+            return *text;
+        }
+    }
+    return english;
+}
 
 }  // namespace
 
@@ -23,6 +37,11 @@ struct GtkScanPictureSource::State {
     std::uint64_t generation = 0;
     Picked picked;
     GtkFileChooserNative* chooser = nullptr;
+    Texts texts;
+
+    std::string text(Getter getter, const char* english) const {
+        return textOf(texts ? texts() : nullptr, getter, english);
+    }
 
     // The request's answer, once, unless it was withdrawn meanwhile.
     void answer(std::uint64_t of, std::optional<Picture> picture) {
@@ -82,10 +101,14 @@ void onChosen(GtkNativeDialog* dialog, int response, gpointer data) {
 
 void chooseFile(const std::shared_ptr<GtkScanPictureSource::State>& state) {
     state->closeChooser();
-    state->chooser = gtk_file_chooser_native_new("Choose the picture of the code", GtkWindows::active(),
-                                                 GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+    const std::string title = state->text(&VornRes::get_scan_choose_picture, "Choose the picture of the code");
+    const std::string openLabel = state->text(&VornRes::get_scan_open, "Open");
+    const std::string cancel = state->text(&VornRes::get_cancel, "Cancel");
+    const std::string types = state->text(&VornRes::get_scan_picture_types, "Images (PNG, JPEG)");
+    state->chooser = gtk_file_chooser_native_new(title.c_str(), GtkWindows::active(), GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                 openLabel.c_str(), cancel.c_str());
     GtkFileFilter* images = gtk_file_filter_new();
-    gtk_file_filter_set_name(images, "Images (PNG, JPEG)");
+    gtk_file_filter_set_name(images, types.c_str());
     gtk_file_filter_add_mime_type(images, "image/png");
     gtk_file_filter_add_mime_type(images, "image/jpeg");
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(state->chooser), images);
@@ -124,7 +147,9 @@ void onTexture(GObject* source, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-GtkScanPictureSource::GtkScanPictureSource() : state_(std::make_shared<State>()) {}
+GtkScanPictureSource::GtkScanPictureSource(Texts texts) : state_(std::make_shared<State>()) {
+    state_->texts = std::move(texts);
+}
 
 GtkScanPictureSource::~GtkScanPictureSource() {
     auto state = state_;
@@ -154,8 +179,12 @@ void GtkScanPictureSource::requestPicture(Picked picked) {
         GdkContentFormats* formats = gdk_clipboard_get_formats(clipboard);
         if (formats != nullptr && gdk_content_formats_contain_gtype(formats, GDK_TYPE_TEXTURE)) {
             GtkModalDialog dialog;
-            if (dialog.show("Scan a code", "The clipboard holds a picture. Read the code from it?", "Paste",
-                            std::string_view("Choose a file"))) {
+            const std::string title = state->text(&VornRes::get_scan_paste_title, "Scan a code");
+            const std::string question =
+                state->text(&VornRes::get_scan_paste_question, "The clipboard holds a picture. Read the code from it?");
+            const std::string paste = state->text(&VornRes::get_scan_paste, "Paste");
+            const std::string fileLabel = state->text(&VornRes::get_scan_choose_file, "Choose a file");
+            if (dialog.show(title, question, paste, std::string_view(fileLabel))) {
                 gdk_clipboard_read_texture_async(clipboard, nullptr, &onTexture, new Pending{state, generation});
                 return;
             }

@@ -1,18 +1,24 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/ScanPictureSource.h"
 
 namespace vorn {
 
+class VornRes;
+
 // The scanner's picture on the desktop: when the clipboard holds an image
 // the user is asked whether to paste it, else (or when the user prefers a
 // file) an image file is chosen with the desktop's file chooser. Runs on the
-// GTK thread; `withdraw` closes an open chooser and drops its answer.
+// GTK thread; `withdraw` closes an open chooser and drops its answer. The
+// question and the chooser speak the language of the texts `texts` gives
+// when each opens (English without them).
 class GtkScanPictureSource : public ScanPictureSource {
 public:
-    GtkScanPictureSource();
+    using Texts = std::function<std::shared_ptr<VornRes>()>;
+    explicit GtkScanPictureSource(Texts texts = nullptr);
     ~GtkScanPictureSource() override;
 
     void requestPicture(Picked picked) override;

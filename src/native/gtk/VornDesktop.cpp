@@ -80,6 +80,12 @@ std::optional<std::string> environment(const char* name) {
     return value == nullptr ? std::nullopt : std::optional<std::string>(value);
 }
 
+// Two spellings of one folder (a link, a relative part) are one store.
+bool sameStore(const std::string& a, const std::string& b) {
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(a, ignored) == std::filesystem::weakly_canonical(b, ignored);
+}
+
 std::vector<std::string> argumentsOf(GApplicationCommandLine* commandLine) {
     int count = 0;
     gchar** argv = g_application_command_line_get_arguments(commandLine, &count);
@@ -123,7 +129,8 @@ int VornDesktop::main(int argc, char** argv) {
 }
 
 int VornDesktop::run(int argc, char** argv) {
-    application_ = gtk_application_new(VORN_APP_ID, G_APPLICATION_HANDLES_COMMAND_LINE);
+    const std::string id = DesktopOptions::applicationId(VORN_APP_ID, options_.instance);
+    application_ = gtk_application_new(id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
     g_signal_connect(application_, "startup", G_CALLBACK(&VornDesktop::onStartup), this);
     g_signal_connect(application_, "command-line", G_CALLBACK(&VornDesktop::onCommandLine), this);
     const int status = g_application_run(G_APPLICATION(application_), argc, argv);
@@ -173,6 +180,21 @@ int VornDesktop::handOver(GApplicationCommandLine* commandLine) {
         g_application_command_line_printerr(commandLine, "vorn: the running program is ending\n");
         return 1;
     }
+    // A start that names another store is not for this program: its launch
+    // would reach the wrong identities. One that names none is for the running one.
+    if (options->store) {
+        const char* cwd = g_application_command_line_get_cwd(commandLine);
+        const std::string asked = DesktopOptions::storePath(options->store, cwd == nullptr ? std::string("/") : cwd,
+                                                            std::nullopt, std::nullopt);
+        if (!sameStore(asked, store_)) {
+            g_application_command_line_printerr(
+                commandLine,
+                "vorn: the program running in this session keeps its store in %s, not in %s; nothing was handed "
+                "over (start another program with --instance NAME)\n",
+                store_.c_str(), asked.c_str());
+            return DesktopOptions::EXIT_OTHER_STORE;
+        }
+    }
     if (options->launch) {
         driver_->handOverUrl(*options->launch);
     }
@@ -192,8 +214,10 @@ void VornDesktop::start() {
         ReleaseFlag::ref.set(std::make_shared<FixedReleaseFlag>(false));
     }
 #endif
-    const std::string store =
-        options_.store.value_or(DesktopOptions::defaultStore(environment("XDG_DATA_HOME"), environment("HOME")));
+    std::error_code noCwd;
+    const std::string store = DesktopOptions::storePath(options_.store, std::filesystem::current_path(noCwd).string(),
+                                                        environment("XDG_DATA_HOME"), environment("HOME"));
+    store_ = store;
     std::filesystem::create_directories(store);
     std::filesystem::permissions(store, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
 
@@ -217,7 +241,11 @@ void VornDesktop::start() {
         return host_ ? host_->window() : nullptr;
     }));
     FolderPicker::ref.set(std::make_shared<GtkFolderPicker>());
-    ScanPictureSource::ref.set(std::make_shared<GtkScanPictureSource>());
+    // The question and the chooser in the language the screens show.
+    ScanPictureSource::ref.set(std::make_shared<GtkScanPictureSource>([]() -> std::shared_ptr<VornRes> {
+        const auto gui = VornApplication::getWebGui();
+        return gui ? gui->getVornRes() : VornApplication::getVornRes();
+    }));
     ImageGallery::ref.set(std::make_shared<GtkImageGallery>());
 
     GtkWebHost::Options hostOptions;
@@ -415,16 +443,17 @@ void VornDesktop::probePages() {
         "  }"
         "  var field = document.getElementById('vorn-search');"
         "  var box = field ? field.getBoundingClientRect() : null;"
-        // The controls a user may click, with their centres, and the one
-        // that has the focus with how it is drawn.
+        // The controls a user may click, with their centres and the command
+        // each runs, and the one that has the focus with how it is drawn.
         "  var controls = [];"
-        "  var all = document.querySelectorAll('a, button, input, [onclick], [role=button], [tabindex]');"
-        "  for (var j = 0; j < all.length && controls.length < 80; j++) {"
+        "  var all = document.querySelectorAll('a, button, input, textarea, [onclick], [role=button], [tabindex]');"
+        "  for (var j = 0; j < all.length && controls.length < 200; j++) {"
         "    var c = all[j]; var r = c.getBoundingClientRect();"
         "    if (r.width === 0 || r.height === 0) { continue; }"
+        "    var to = ((c.getAttribute('onclick') || '') + ' ' + (c.getAttribute('href') || '')).match(/command=([A-Z_]+)/);"
         "    controls.push({tag: c.tagName, id: c.id, cls: String(c.className && c.className.baseVal !== undefined"
         "      ? c.className.baseVal : c.className), text: (c.innerText || c.value || '').trim().slice(0, 60),"
-        "      call: (c.getAttribute('onclick') || c.getAttribute('href') || ''),"
+        "      call: (c.getAttribute('onclick') || c.getAttribute('href') || ''), command: to ? to[1] : '',"
         "      x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height});"
         "  }"
         "  var a = document.activeElement;"

@@ -22,10 +22,13 @@ class GtkWebHost;
 class LifecycleDriver;
 class VornApplicationStub;
 
-// The desktop program: one instance per user session. The first start
-// becomes the primary and owns the window; a later start hands its launch
-// text over the session bus, verbatim, to the primary's launch-URL keeper
-// and exits 0. Without a session bus every start runs alone.
+// The desktop program: one instance per user session and instance name
+// (`--instance`). The first start becomes the primary and owns the window; a
+// later start of the same instance hands its launch text over the session
+// bus, verbatim, to the primary's launch-URL keeper and exits 0, unless it
+// names a store (--store) other than the primary's: then it hands nothing
+// over, says so on standard error and exits 3. Without a session bus every
+// start runs alone.
 //
 // The primary wires the device side (natives, keychain, entropy sources),
 // the display on the GTK thread, the web views and the application stub,
@@ -68,6 +71,7 @@ private:
 #endif
 
     DesktopOptions options_;
+    std::string store_;  // the primary's store, as an absolute path
     GtkApplication* application_ = nullptr;
     bool started_ = false;
     std::optional<std::string> failure_;  // why the application failed, when it did

@@ -20,7 +20,9 @@
 #include "core/VornCoreChars.h"
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorTimeLock.h"
+#include "env/VornScreenPort.h"
 #include "env/VornServiceRecord.h"
+#include "platform/PngWriter.h"
 
 namespace vorn {
 namespace {
@@ -169,6 +171,15 @@ window.vornFit = (function () {
             var c = current ? current.getBoundingClientRect() : null;
             return !c ? 'no current tab' : (c.left < 0 || c.right > innerWidth ? 'the current tab is out of sight' : '');
         },
+        // The element lies within the box of its closest ancestor matching the other selector.
+        inside: function (selector, box) {
+            var e = document.querySelector(selector);
+            if (!e) { return 'no ' + selector; }
+            var outer = e.closest(box);
+            if (!outer) { return 'no ' + box + ' around ' + selector; }
+            var a = e.getBoundingClientRect(), b = outer.getBoundingClientRect();
+            return a.left >= b.left - 0.5 && a.right <= b.right + 0.5 ? '' : selector + ' is wider than ' + box;
+        },
         textOf: function (selector) {
             var e = document.querySelector(selector);
             return e ? e.textContent.trim() : 'no ' + selector;
@@ -295,6 +306,14 @@ protected:
     test::BoardPlace place_;
     std::shared_ptr<PictureBoardModel> board_;
     std::future<void> waiting_;
+    // The workflow a shown story's buttons report to.
+    class Flow : public VornScreenPort {
+    public:
+        std::optional<VornTechnology> getVornTechnology() override { return std::nullopt; }
+        void setRecallConfirmReplica(bool) override {}
+        bool getRecallConfirmReplica() override { return false; }
+        std::shared_ptr<VornCoreEnv> getVornCoreEnv() override { return nullptr; }
+    } flow_;
 };
 
 // One screen of the table: how it is opened, when it shows, what it must
@@ -307,6 +326,21 @@ struct Screen {
     std::string tap;
     std::function<void()> close;
 };
+
+// A link's code as the first installation shows it: long, without blanks.
+const std::string LINK_CODE =
+    "kelmar://callback?r3Url=https%3A%2F%2F127.0.0.1%3A52817%2FVUX%2Fservices%2FR3&localIndex=KELMAR%23%23%23VORN-MGMT"
+    "%2FlocalLink&LocalLinkSecret=oPN5%2Fq13pHfOchY%2FxUDIJsNVuTVw1MhfnWzkkR0WyG0%3D&type=qr";
+
+// The picture a meeting room shows both sides: 96 pixels a side, in 4 by 4 colours.
+Bytes roomPicture() {
+    std::vector<std::uint32_t> argb(96 * 96);
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+        const std::size_t cell = (i / 96 / 24) * 4 + (i % 96) / 24;
+        argb[i] = 0xFF000000U | static_cast<std::uint32_t>(cell * 0x0F0A05U);
+    }
+    return PngWriter::write(argb, 96, 96);
+}
 
 const std::string BUTTON_ONE = "document.querySelector(\"a[href*='button=1']\").click()";
 const std::string BUTTON_ZERO = "document.querySelector(\"a[href*='button=0']\").click()";
@@ -467,13 +501,29 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
              gui_->displayIconConfirmationNonBlocking(text("Confirm on your other device."), OptBytes(picture()));
          },
          "document.querySelector('.dialog-img img') !== null", {}, "", [this] { gui_->hideDialog(); }},
-        // The QR code and the keyboards.
+        // Scanning: the settings' two entries, the screen while a picture is
+        // asked for, the typed code's question and the warning of a refused picture.
+        {"scan-entries", [this] { render(VornCommand::SETTINGS); },
+         "document.querySelector(\"a[onclick*='command=SCAN']\") !== null && "
+         "document.querySelector(\"a[onclick*='command=ENTER_CODE']\") !== null",
+         {}, "", nullptr},
+        {"scan", [this] { render(VornCommand::SCAN); }, "document.body.id === 'vorn-scan' && "
+         "document.querySelector('.home-intro__top') !== null", {{"textOf('.home-intro__top')", "Scan a QR code"}}, "",
+         nullptr},
+        {"enter-code", overMain([&] { gui_->enterCode(); }), "document.getElementById('vorn-text-input') !== null",
+         {}, "sendText()", nullptr},
+        {"scan-refused",
+         overMain([&] { gui_->displayWarning(text("The picture holds no QR code."), text("Error"), none); }),
+         "document.querySelector(\"a[href*='button=1']\") !== null", {{"textOf('.home-intro__top')", "Error"}},
+         BUTTON_ONE, nullptr},
+        // The QR code of a link, with its whole text under it, and the keyboards.
         {"qr",
          [&] {
              mainFirst();
-             gui_->displayQRCode(text("kelmar://callback?req=abc&type=qr"), [] {});
+             gui_->displayQRCode(text(LINK_CODE.c_str()), [] {});
          },
-         "document.querySelector('img.qr') !== null && document.querySelector('img.qr').naturalWidth > 0", {}, "",
+         "document.querySelector('img.qr') !== null && document.querySelector('img.qr').naturalWidth > 0",
+         {{"textOf('#qr-text')", LINK_CODE}, {"inside('#qr-text', '.home-intro')", ""}}, "",
          [this] { gui_->hideQRCode(); }},
         {"keyboard",
          [&] {
@@ -626,6 +676,34 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          },
          "document.querySelectorAll('.tabsbar__tab').length >= 6", {{"tabsReadable()", ""}, {"oneRow('.tabsbar')", ""}},
          "", nullptr},
+        // The link's screens on the way: the second installation's question
+        // with the room's picture, the first one's display of that picture,
+        // and the story of pictures a link by story shows and asks for.
+        {"replica-confirm",
+         overMain([&] {
+             EXPECT_EQ(gui_->verifyIcon(text("Confirm the replica with the code shown on the other device."),
+                                        OptBytes(roomPicture())),
+                       1);
+         }),
+         "document.querySelector('.dialog-img img') !== null", {}, BUTTON_ONE, nullptr},
+        {"replica-prepared",
+         [&] {
+             mainFirst();
+             gui_->displayIconConfirmationNonBlocking(text("Enter this code on the other device."),
+                                                      OptBytes(roomPicture()));
+         },
+         "document.querySelector('.dialog-img img') !== null", {}, "", [this] { gui_->hideDialog(); }},
+        {"replica-story-shown",
+         [&] {
+             mainFirst();
+             std::vector<OptBytes> pictures;
+             for (int n = 1; n <= 16; ++n) {
+                 pictures.emplace_back(picture(n));
+             }
+             gui_->htmlWaitingReplicaDialog(text("story"), gui_->createReplicaStory(4, 4, pictures), flow_);
+         },
+         KEYS_SHOWN + " && document.querySelectorAll('img.code-item').length === 4", {}, "",
+         [this] { gui_->cleanup(); }},
         // The browser: the bar over the tab's page, nothing between them.
         {"browser",
          [this] {

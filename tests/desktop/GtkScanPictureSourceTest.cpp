@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/VornRes.h"
+#include "gui/gtk/GtkUiThread.h"
+#include "native/gtk/GtkScanPictureSource.h"
+#include "platform/ResourceLoader.h"
+
+namespace vorn {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A shown window by its title, on the GTK thread.
+GtkWindow* findWindow(const std::string& title) {
+    GListModel* toplevels = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+        auto* window = GTK_WINDOW(g_list_model_get_item(toplevels, i));
+        g_object_unref(window);
+        const char* shown = gtk_window_get_title(window);
+        if (shown != nullptr && title == shown && gtk_widget_get_visible(GTK_WIDGET(window))) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+GtkWidget* findButton(GtkWidget* root, const std::string& label) {
+    if (GTK_IS_BUTTON(root)) {
+        const char* text = gtk_button_get_label(GTK_BUTTON(root));
+        if (text != nullptr && label == text) {
+            return root;
+        }
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(root); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = findButton(child, label)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Clicks the window's button of that label once both show (each turn lets
+// the GTK thread draw); false when they never do.
+bool click(const std::string& title, const std::string& label) {
+    for (int turn = 0; turn < 3000; ++turn) {
+        GtkWidget* button = nullptr;
+        GtkUiThread::runAndWait([&] {
+            if (GtkWindow* window = findWindow(title)) {
+                button = findButton(GTK_WIDGET(window), label);
+                if (button != nullptr) {
+                    g_signal_emit_by_name(button, "clicked");
+                }
+            }
+        });
+        if (button != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The clipboard holds a small picture, or nothing.
+void holdPicture(bool picture) {
+    GtkUiThread::runAndWait([picture] {
+        GdkClipboard* clipboard = gdk_display_get_clipboard(gdk_display_get_default());
+        if (!picture) {
+            gdk_clipboard_set_content(clipboard, nullptr);
+            return;
+        }
+        const std::vector<guchar> white(4 * 4 * 4, 0xFF);
+        GBytes* bytes = g_bytes_new(white.data(), white.size());
+        GdkTexture* texture = gdk_memory_texture_new(4, 4, GDK_MEMORY_R8G8B8A8, bytes, 16);
+        g_bytes_unref(bytes);
+        gdk_clipboard_set_texture(clipboard, texture);
+        g_object_unref(texture);
+    });
+}
+
+struct Language {
+    const char* lang;
+    const char* chooser;
+    const char* open;
+    const char* cancel;
+    const char* question;
+    const char* paste;
+    const char* chooseFile;
+};
+
+// The paste question and the file chooser speak the screens' language: the
+// question's "choose a file" leads to the chooser, whose cancel gives no picture.
+TEST(GtkScanPictureSourceTest, TheQuestionAndTheChooserSpeakTheScreensLanguage) {
+    GtkUiThread::ensureStarted();
+    const std::vector<Language> languages = {
+        {"en", "Choose the picture of the code", "Open", "Cancel", "Scan a code", "Paste", "Choose a file"},
+        {"cz", "Vyberte obrázek s kódem", "Otevřít", "Zrušit", "Skenovat kód", "Vložit", "Vybrat soubor"},
+        {"sk", "Vyberte obrázok s kódom", "Otvoriť", "Zrušiť", "Skenovať kód", "Vložiť", "Vybrať súbor"},
+    };
+    const auto res = VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res"));
+    GtkScanPictureSource source([res] { return res; });
+    for (const auto& language : languages) {
+        res->setLang(language.lang);
+        for (const bool pasted : {false, true}) {
+            SCOPED_TRACE(std::string(language.lang) + (pasted ? ", a picture on the clipboard" : ", none"));
+            holdPicture(pasted);
+            std::promise<std::optional<ScanPictureSource::Picture>> answered;
+            auto answer = answered.get_future();
+            source.requestPicture([&answered](std::optional<ScanPictureSource::Picture> picture) {
+                answered.set_value(std::move(picture));
+            });
+            if (pasted) {
+                GtkWidget* paste = nullptr;
+                for (int turn = 0; turn < 3000 && paste == nullptr; ++turn) {
+                    GtkUiThread::runAndWait([&] {
+                        if (GtkWindow* window = findWindow(language.question)) {
+                            paste = findButton(GTK_WIDGET(window), language.paste);
+                        }
+                    });
+                }
+                EXPECT_NE(paste, nullptr) << "no question with its paste button";
+                ASSERT_TRUE(click(language.question, language.chooseFile));
+            }
+            GtkWidget* open = nullptr;
+            for (int turn = 0; turn < 3000 && open == nullptr; ++turn) {
+                GtkUiThread::runAndWait([&] {
+                    if (GtkWindow* window = findWindow(language.chooser)) {
+                        open = findButton(GTK_WIDGET(window), language.open);
+                    }
+                });
+            }
+            EXPECT_NE(open, nullptr) << "no chooser with its open button";
+            ASSERT_TRUE(click(language.chooser, language.cancel));
+            ASSERT_EQ(answer.wait_for(30s), std::future_status::ready);
+            EXPECT_FALSE(answer.get());
+        }
+    }
+    holdPicture(false);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,608 @@
+#!/usr/bin/env python3
+"""Desktop suites of scanning and of linking two installations: programs of
+their own (each its own instance on the session bus and its own store),
+driven by clicks and keys only, a picture of the screen at each step.
+
+  DesktopScan: a launch read from a picture the user picks (PNG, JPEG) or
+  pastes, a picture without a code and one whose code is no launch text;
+  each checked by what the server saw.
+  DesktopLink: two installations of a new user linked as replicas through
+  the server's meeting room, the second reading the first one's code from a
+  picture of its window; then a change on the first (an identity at another
+  server) reaches the second with the synchronisation records of its next
+  open. A recall on either side, before anyone entered, once the second
+  entered, or at the second one's confirmation, ends both and leaves both
+  stores as they were.
+"""
+import base64
+import hashlib
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+import urllib.request
+import zlib
+import struct
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_test as dt  # noqa: E402
+
+Failure = dt.Failure
+check = dt.check
+wait_until = dt.wait_until
+
+
+class Program:
+    """One installation: a program of its own instance, store and probes."""
+
+    def __init__(self, session, name, server):
+        self.session = session
+        self.name = name
+        self.store = session.path("store-" + name)
+        self.page_file = session.path("page-" + name + ".txt")
+        self.result = session.path("result-" + name + ".txt")
+        self.log = session.path("log-" + name + ".txt")
+        command = [session.args.program, "--instance", name, "--store", self.store, "--ca-file", server.ca,
+                   "--test-result", self.result, "--test-page", self.page_file]
+        self.process = subprocess.Popen(command, env=session.env, stdout=open(self.log, "w"),
+                                        stderr=subprocess.STDOUT)
+        session.processes.append(self.process)
+        wait_until(lambda: "started: yes" in self.results() or self.process.poll() is not None, 60,
+                   "the program %s to start" % name)
+        check(self.process.poll() is None, "%s ended at start-up:\n%s" % (name, self.log_text()))
+        wait_until(lambda: self.page().get("text"), 60, "the first screen of " + name)
+
+    def results(self):
+        try:
+            with open(self.result) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def log_text(self):
+        try:
+            with open(self.log) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def page(self):
+        try:
+            with open(self.page_file) as f:
+                lines = dict(line.rstrip("\n").split(": ", 1) for line in f if ": " in line)
+            page = json.loads(lines.get("page", "null"))
+            page = json.loads(page) if isinstance(page, str) else page
+            return page if isinstance(page, dict) else {}
+        except (FileNotFoundError, ValueError):
+            return {}
+
+    def text(self):
+        return self.page().get("text") or ""
+
+    def window(self):
+        windows = dt.windows_of(self.session, self.process)
+        check(windows, "no window of " + self.name)
+        return str(windows[0])
+
+    def raise_window(self):
+        self.session.run(["xdotool", "windowraise", self.window()])
+
+    def click(self, command=None, text=None, what=None, id=None):
+        """A click on the control that runs `command`, shows `text` or has the `id`."""
+        def found():
+            for control in self.page().get("controls") or []:
+                if ((command and control.get("command") == command) or (text and control.get("text") == text) or
+                        (id and control.get("id") == id)):
+                    return control
+            return None
+        wait_until(found, 30, "%s on %s: %s" % (what or command or text, self.name, self.text()[:300]))
+        spot = found()
+        self.raise_window()
+        self.session.run(["xdotool", "mousemove", "--window", self.window(), str(int(spot["x"])), str(int(spot["y"])),
+                          "click", "1"])
+
+    def statuses(self):
+        return [line for line in self.results().splitlines() if line.startswith("status: ")]
+
+    def shot(self, shots, what, settle=0):
+        """A picture of this program's window in front (after a run, once
+        the page it returned to has had `settle` seconds to load)."""
+        self.raise_window()
+        time.sleep(settle)
+        return shots.take(self.name + "-" + what)
+
+    def controls(self):
+        return self.page().get("controls") or []
+
+    def shows(self, text):
+        return text in self.text()
+
+    def wait_for(self, text, seconds=90):
+        wait_until(lambda: self.shows(text) or self.process.poll() is not None, seconds,
+                   "%r on %s: %s" % (text, self.name, self.text()[:300]))
+        check(self.process.poll() is None, "%s ended:\n%s" % (self.name, self.log_text()[-3000:]))
+
+    def identity_file(self):
+        try:
+            with open(os.path.join(self.store, "KELMAR-VORN.dat")) as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def stored(self):
+        """Every file of the identity store, by name and content digest."""
+        out = {}
+        for name in sorted(os.listdir(self.store)) if os.path.isdir(self.store) else []:
+            path = os.path.join(self.store, name)
+            if os.path.isfile(path) and name.startswith("KELMAR-VORN"):
+                with open(path, "rb") as f:
+                    out[name] = hashlib.sha256(f.read()).hexdigest()
+        return out
+
+
+class Shots:
+    """A PNG of the screen for each step, numbered in order."""
+
+    def __init__(self, session, case):
+        self.folder = os.path.join(session.args.shots, case)
+        os.makedirs(self.folder, exist_ok=True)
+        for old in os.listdir(self.folder):
+            os.remove(os.path.join(self.folder, old))
+        self.count = 0
+        self.tell = session.args.tell
+
+    def take(self, what):
+        self.count += 1
+        path = os.path.join(self.folder, "%02d-%s.png" % (self.count, what))
+        # A frame after the last change is out.
+        time.sleep(0.5)
+        dt.screenshot(path)
+        self.tell("screen: " + path)
+        return path
+
+
+def _field(text, name):
+    found = re.search(r'\b%s=(null|"([^"]*)")' % name, text)
+    return found.group(2) if found and found.group(1) != "null" else None
+
+
+def store_state(program):
+    """What the identity file tells of the user: the servers of the identities
+    in use, the replica server and its type, the home server, the servers of
+    the replica factor, and the shared secret (its digest only) with its id."""
+    text = program.identity_file()
+    state = {"identities": [], "replica": None, "replicaType": None, "home": None, "replicaFactor": [],
+             "secret": None, "secretId": None}
+    if not text:
+        return state
+    body = text.split("lfMemRecord=", 1)
+    for chunk in re.split(r"(?<!lf)memRecord=\{", body[0])[1:]:
+        if _field(chunk, "idStatus") == "ON":
+            state["identities"].append(_field(chunk, "spid"))
+    if len(body) == 2:
+        lf = body[1]
+        for name, key in (("replicaVuxSpid", "replica"), ("replicaType", "replicaType"), ("homeSpid", "home"),
+                          ("vornSharedSecretId", "secretId")):
+            state[key] = _field(lf, name)
+        secret = _field(lf, "vornSharedSecret")
+        state["secret"] = hashlib.sha256(secret.encode()).hexdigest()[:16] if secret else None
+        # The factor records: the replica factor is technology 5; a server
+        # counts while its reference there is live (an id or a new one).
+        for factor in lf.split("localFactorTechnologyIndex=")[1:]:
+            if factor.startswith('"5"'):
+                for spid, reference, pending in re.findall(
+                        r'\{spid="([^"]*)".*?\breferenceId="(-?\d+)",newReferenceId="(-?\d+)"',
+                        factor.split("alternativeLf=")[0]):
+                    if reference != "-2147483648" or pending != "-2147483648":
+                        state["replicaFactor"].append(spid)
+    return state
+
+
+def blank_png(path, width=300, height=300):
+    rows = b"".join(b"\0" + b"\xff" * (width * 3) for _ in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                  chunk(b"IDAT", zlib.compress(rows, 6)) + chunk(b"IEND", b""))
+    return path
+
+
+def code_picture(server, text, path, kind="png"):
+    """The server's picture of a text as a QR code."""
+    request = urllib.request.Request("http://127.0.0.1:%d/control/code-picture?format=%s" % (server.http, kind),
+                                     method="POST", data=text.encode())
+    with urllib.request.urlopen(request, timeout=10) as reply, open(path, "wb") as out:
+        out.write(reply.read())
+    return path
+
+
+def protocol_requests(server):
+    return [r for r in server.control("GET", "/control/requests") if r.get("operation") == "KELMARrequest"]
+
+
+def open_scan(program, shots):
+    """The menu's scan entry: the file chooser (or the paste question) opens."""
+    program.click(command="SETTINGS", what="the menu button")
+    wait_until(lambda: any(c.get("command") == "SCAN" for c in program.page().get("controls") or []), 30,
+               "the scan entry in the settings")
+    shots.take("settings-with-scan")
+    program.click(command="SCAN", what="the scan entry")
+
+
+def dialog_window(session, name):
+    found = session.run(["xdotool", "search", "--onlyvisible", "--name", name]).stdout.split()
+    return found[0] if found else None
+
+
+def focused(session):
+    return session.run(["xdotool", "getwindowfocus"]).stdout.strip()
+
+
+def pick_file(program, shots, path):
+    """In the file chooser: the path typed into its location field, then Enter."""
+    session = program.session
+    wait_until(lambda: dialog_window(session, "Choose the picture"), 30, "the file chooser")
+    window = dialog_window(session, "Choose the picture")
+    # Keys go to the focused window, as a user's do: the chooser's, once it has the focus.
+    session.run(["xdotool", "windowfocus", "--sync", window])
+    wait_until(lambda: focused(session) == window, 30, "the file chooser to have the focus")
+    shots.take("file-chooser")
+    # A path that begins with "/" opens the location field wherever the chooser is.
+    session.run(["xdotool", "type", "--delay", "20", path])
+    shots.take("file-typed")
+    session.run(["xdotool", "key", "Return"])
+    wait_until(lambda: not dialog_window(session, "Choose the picture"), 30, "the file chooser to close")
+
+
+def paste_picture(program, shots, path):
+    """The picture on the clipboard, then the question's Paste button."""
+    session = program.session
+    # In the foreground, so that it ends with the case.
+    holder = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", path],
+                              env=session.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    session.processes.append(holder)
+    time.sleep(1)
+    open_scan(program, shots)
+    wait_until(lambda: dialog_window(session, "Scan a code"), 30, "the paste question")
+    window = dialog_window(session, "Scan a code")
+    # Drawn a moment after it maps.
+    time.sleep(1)
+    shots.take("paste-question")
+    geometry = dict(line.strip().split(": ", 1) for line in
+                    session.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout.replace("=", ": ").splitlines()
+                    if ": " in line)
+    width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+    # The question's last button, at its bottom right: Paste.
+    session.run(["xdotool", "mousemove", "--window", window, str(width - 45), str(height - 34), "click", "1"])
+    wait_until(lambda: not dialog_window(session, "Scan a code"), 30, "the paste question to close")
+
+
+def launch_scanned(session, case, kind):
+    """A new user scans a server's launch: an init runs to its end and the
+    program holds the key the server holds."""
+    server = dt.RefServer(session)
+    shots = Shots(session, case)
+    program = Program(session, "scanner", server)
+    shots.take("welcome")
+    launch = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
+    picture = code_picture(server, launch, session.path("launch." + ("jpg" if kind == "jpeg" else "png")),
+                           "jpeg" if kind == "jpeg" else "png")
+    if kind == "paste":
+        paste_picture(program, shots, picture)
+    else:
+        open_scan(program, shots)
+        pick_file(program, shots, picture)
+    wait_until(lambda: program.statuses() or program.process.poll() is not None, 90, "the scanned run")
+    shots.take("after-the-run")
+    check(program.statuses()[-1:] == ["status: OK"], "the scanned run: %s\n%s" % (program.results(), program.log_text()))
+    expected = server.control("GET", "/control/authkey")["authKey"]
+    digests = [line.split(": ", 1)[1] for line in program.results().splitlines() if line.startswith("auth key sha256: ")]
+    check(expected and digests[-1:] == [hashlib.sha256(base64.b64decode(expected)).hexdigest()],
+          "the program holds another key than the server")
+    check(protocol_requests(server), "the server saw no run")
+    check(program.stored(), "the scanned init stored no identity")
+    session.args.tell("%s: the scanned launch ran to its end with the server's key" % case)
+
+
+def refused_picture(session, case, make):
+    """A picture that starts nothing: the window says why; the server sees nothing."""
+    server = dt.RefServer(session)
+    shots = Shots(session, case)
+    program = Program(session, "scanner", server)
+    path, said = make(server)
+    open_scan(program, shots)
+    pick_file(program, shots, path)
+    wait_until(lambda: said in program.text(), 30, "the words %r: %s" % (said, program.text()[:300]))
+    shots.take("refused")
+    program.click(text="OK", what="the OK button")
+    # The OK takes the warning off the window.
+    wait_until(lambda: said not in program.text(), 30, "the warning to go: " + program.text()[:300])
+    shots.take("after-ok")
+    check(not program.statuses(), "a run started: " + program.results())
+    check(not protocol_requests(server), "the server saw a run")
+    check(not program.stored(), "something was stored")
+    session.args.tell("%s: the window said %r and nothing reached the server" % (case, said))
+
+
+def case_scan_png(session):
+    launch_scanned(session, "scan-png", "png")
+
+
+def case_scan_jpeg(session):
+    launch_scanned(session, "scan-jpeg", "jpeg")
+
+
+def case_scan_pasted(session):
+    launch_scanned(session, "scan-pasted", "paste")
+
+
+def case_scan_no_code(session):
+    refused_picture(session, "scan-no-code",
+                    lambda server: (blank_png(session.path("blank.png")), "The picture holds no QR code."))
+
+
+def case_scan_not_a_launch(session):
+    refused_picture(session, "scan-not-a-launch",
+                    lambda server: (code_picture(server, "https://example.org/a/page", session.path("web.png")),
+                                    "The QR code is not valid."))
+
+
+def type_code(program, shots, text):
+    """The settings' entry for a code typed in: the text typed into its field, then OK."""
+    program.click(command="SETTINGS", what="the menu button")
+    wait_until(lambda: any(c.get("command") == "ENTER_CODE" for c in program.controls()), 30,
+               "the entry for a typed code in the settings")
+    program.click(command="ENTER_CODE", what="the entry for a typed code")
+    program.wait_for("Type or paste the text", 30)
+    program.click(id="vorn-text-input", what="the code's field")
+    program.session.run(["xdotool", "type", "--delay", "15", text], timeout=120)
+    # The keys are in once the window has taken them all.
+    time.sleep(1.5)
+    program.shot(shots, "code-typed")
+    program.click(text="OK", what="the code's OK")
+
+
+def shown_code(program):
+    """The code's text as the installation that shows it writes it under its picture."""
+    for line in program.text().splitlines():
+        if line.strip().startswith("kelmar://callback?") and "localLink" in line:
+            return line.strip()
+    return None
+
+
+def scanned_init(program, server, shots):
+    """The installation's first identity, from a scanned launch."""
+    launch = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
+    open_scan(program, shots)
+    pick_file(program, shots, code_picture(server, launch, program.session.path("init-%s.png" % program.name)))
+    wait_until(lambda: program.statuses(), 90, "the init of " + program.name)
+    check(program.statuses()[-1:] == ["status: OK"], "the init: " + program.results())
+
+
+def show_link_code(first, server, shots):
+    """The server asks the first installation for a link: its code shows."""
+    launch = server.control("POST", "/control/launch?op=link&scheme=https")["launch"]
+    open_scan(first, shots)
+    pick_file(first, shots, code_picture(server, launch, first.session.path("link-launch.png")))
+    first.wait_for("localLink", 60)
+    first.shot(shots, "shows-the-code")
+
+
+def room_state(server):
+    room = server.control("GET", "/control/room")
+    return {k: v for k, v in room.items() if k != "messages"}
+
+
+def scan_window(second, first, shots):
+    """The second installation reads the code from a picture of the first one's window."""
+    picture = first.shot(shots, "code-for-the-second")
+    open_scan(second, shots)
+    pick_file(second, shots, picture)
+
+
+def linked_pair(session, case, shots):
+    """A new user's first installation with its identity and a second one at its welcome screen."""
+    server = dt.RefServer(session)
+    first = Program(session, "first", server)
+    first.shot(shots, "welcome")
+    scanned_init(first, server, shots)
+    first.shot(shots, "after-init", settle=2.5)
+    second = Program(session, "second", server)
+    second.shot(shots, "welcome")
+    return server, first, second
+
+
+def case_link_replica(session):
+    """Two installations linked as replicas by clicks and keys: the first
+    shows the code, the second reads it from a picture of the first one's
+    window and confirms the replica with the picture both show; each side's
+    screens on the way. Both stores then hold the replica and the same shared
+    secret. The first gets an identity at another server; the second one's
+    next open against the server brings it the synchronisation records of
+    that change, and its key is the server's."""
+    shots = Shots(session, "link-replica")
+    server, first, second = linked_pair(session, "link-replica", shots)
+    runs = len(first.statuses())
+    show_link_code(first, server, shots)
+    scan_window(second, first, shots)
+    second.wait_for("Confirm the replica")
+    second.shot(shots, "confirm-the-replica")
+    first.wait_for("Enter this code on the other device")
+    first.shot(shots, "shows-the-room-picture")
+    second.click(text="Yes", what="the confirmation's Yes")
+    second.shot(shots, "after-yes")
+    wait_until(lambda: "final action: BACK_TO_READER" in second.results(), 120,
+               "the link's end on the second: %s" % room_state(server))
+    second.wait_for("Success", 30)
+    second.shot(shots, "linked", settle=2.5)
+    wait_until(lambda: len(first.statuses()) > runs, 120, "the link's end on the first: %s" % room_state(server))
+    check(first.statuses()[-1] == "status: OK", "the first's link: " + first.results())
+    first.shot(shots, "linked", settle=2.5)
+    room = room_state(server)
+    check(room["secondProved"] is True and not room["peerFailure"] and room["identities"] == 2 and
+          not room["firstGone"] and not room["secondGone"], "the server after the link: %s" % room)
+    check(room["firstStatuses"][-1:] == ["OK"] and room["secondStatuses"][-1:] == ["OK"] and
+          "COR" in room["firstStatuses"], "the statuses the room relayed: %s" % room)
+    a, b = store_state(first), store_state(second)
+    spid = "peer.example"
+    for name, state in (("first", a), ("second", b)):
+        check(state["identities"] == [spid] and state["replica"] == spid and state["home"] == spid and
+              state["replicaFactor"] == [spid] and state["secret"], "the %s store after the link: %s" % (name, state))
+    check(a["secret"] == b["secret"] and a["secretId"] == b["secretId"],
+          "the two installations hold different shared secrets: %s %s" % (a, b))
+    second.click(text="Done", what="the link's Done")
+    second.shot(shots, "after-done")
+    session.args.tell("link-replica: both installations hold the replica %s" % b)
+
+    # A change on the first: an identity at another server of the user.
+    other = dt.RefServer(session, spid="other.example")
+    runs = len(first.statuses())
+    launch = other.control("POST", "/control/launch?op=init&scheme=http")["launch"]
+    open_scan(first, shots)
+    pick_file(first, shots, code_picture(other, launch, session.path("init-other.png")))
+    wait_until(lambda: len(first.statuses()) > runs, 120, "the first's init at the other server")
+    check(first.statuses()[-1] == "status: OK", "the init at the other server: " + first.results())
+    first.shot(shots, "after-the-other-init", settle=2.5)
+    a = store_state(first)
+    check(sorted(a["identities"]) == ["other.example", spid] and "other.example" in a["replicaFactor"],
+          "the first store after its init at the other server: %s" % a)
+    relay = server.control("GET", "/control/room")["relay"]
+    check(sum(relay["sent"].values()) >= 1 and "SynchronizeNew##RF" in relay["methods"],
+          "the replica server kept no synchronisation records of the first: %s" % relay)
+
+    # The open of the second against the server brings it the change.
+    runs = len(second.statuses())
+    launch = server.control("POST", "/control/launch?op=open&scheme=https")["launch"]
+    open_scan(second, shots)
+    pick_file(second, shots, code_picture(server, launch, session.path("open-second.png")))
+    wait_until(lambda: len(second.statuses()) > runs, 120, "the second's open")
+    second.shot(shots, "after-its-open", settle=2.5)
+    check(second.statuses()[-1] == "status: OK", "the second's open: " + second.results())
+    expected = server.control("GET", "/control/authkey")["authKey"]
+    digests = [line.split(": ", 1)[1] for line in second.results().splitlines() if line.startswith("auth key sha256: ")]
+    check(expected and digests[-1:] == [hashlib.sha256(base64.b64decode(expected)).hexdigest()],
+          "the second holds another key than the server")
+    relay = server.control("GET", "/control/room")["relay"]
+    check(sum(relay["handed"].values()) >= 1, "the server handed the second nothing: %s" % relay)
+    b = store_state(second)
+    check(b["identities"] == [spid] and sorted(b["replicaFactor"]) == ["other.example", spid],
+          "the second store after its open: %s" % b)
+    session.args.tell("link-replica: the second's open brought the change: %s" % b)
+
+
+def case_link_recall_second(session):
+    """The user says No to the replica on the second installation: both end
+    and say so, and neither store holds a replica; the second holds no
+    identity."""
+    shots = Shots(session, "link-recall-second")
+    server, first, second = linked_pair(session, "link-recall-second", shots)
+    first_before = store_state(first)
+    runs = len(first.statuses())
+    show_link_code(first, server, shots)
+    scan_window(second, first, shots)
+    second.wait_for("Confirm the replica")
+    second.shot(shots, "confirm-the-replica")
+    second.click(text="No", what="the confirmation's No")
+    wait_until(lambda: second.statuses(), 120, "the link's end on the second: %s" % room_state(server))
+    second.shot(shots, "after-no")
+    wait_until(lambda: len(first.statuses()) > runs, 120, "the link's end on the first: %s" % room_state(server))
+    first.shot(shots, "after-the-recall")
+    for program in (first, second):
+        program.wait_for("The operation was not accepted.", 30)
+    # The second's link did not go through; the first's run is its open, whose
+    # end the server may still have confirmed.
+    check(second.statuses()[-1] == "status: refused", "second: %s" % second.results())
+    room = room_state(server)
+    check(room["secondStatuses"] == ["NAU"] and "COR" not in room["firstStatuses"], "the room: %s" % room)
+    check(store_state(first) == first_before, "the first store changed: %s %s" % (store_state(first), first_before))
+    after = store_state(second)
+    check(after["identities"] == [] and after["replica"] is None and after["replicaFactor"] == [] and
+          after["secret"] is None, "the second store after the recall: %s" % after)
+
+
+def case_link_recall_first(session):
+    """The second installation types in the code the first shows as text and
+    enters the room (the server made its identity there in place); the user
+    recalls the link on the first, which still shows its code: both end and
+    say so, neither store holds the link, the second holds no identity."""
+    shots = Shots(session, "link-recall-first")
+    server, first, second = linked_pair(session, "link-recall-first", shots)
+    first_before = store_state(first)
+    runs = len(first.statuses())
+    show_link_code(first, server, shots)
+    # The first is told nobody entered, whoever did: it keeps showing its code.
+    server.control("POST", "/control/room?hold=1")
+    code = shown_code(first)
+    check(code, "the first shows no code's text: " + first.text()[:300])
+    type_code(second, shots, code)
+    wait_until(lambda: room_state(server)["secondRounds"] >= 2, 60, "the second in the room: %s" % room_state(server))
+    check(room_state(server)["identities"] == 2, "the server made no identity for the second")
+    second.shot(shots, "in-the-room")
+    first.shot(shots, "still-shows-the-code")
+    first.click(text="Cancel", what="the code screen's Cancel")
+    wait_until(lambda: len(first.statuses()) > runs, 60, "the link's end on the first")
+    wait_until(lambda: second.statuses(), 60, "the link's end on the second: %s" % room_state(server))
+    for program in (first, second):
+        program.wait_for("The operation was not accepted.", 30)
+        program.shot(shots, "after-the-recall")
+    # The first one's run itself went through (its open); the second's link did not.
+    check(second.statuses()[-1] == "status: refused", "second: %s" % second.results())
+    room = room_state(server)
+    check(room["firstGone"] == "NAU" and room["secondProved"] is not True, "the room: %s" % room)
+    check(store_state(first) == first_before, "the first store changed: %s %s" % (store_state(first), first_before))
+    after = store_state(second)
+    check(after["identities"] == [] and after["replica"] is None and after["replicaFactor"] == [] and
+          after["secret"] is None, "the second store after the recall: %s" % after)
+    session.args.tell("link-recall-first: both said so; the second holds nothing of the link")
+
+
+def case_link_recall(session):
+    """The first installation shows the link's code and the user recalls the
+    link there: the first ends, says so, and both stores stay as they were;
+    the server's room tells the recall."""
+    server = dt.RefServer(session)
+    shots = Shots(session, "link-recall")
+    first = Program(session, "first", server)
+    scanned_init(first, server, shots)
+    shots.take("first-after-init")
+    second = Program(session, "second", server)
+    shots.take("second-welcome")
+    first_before, second_before = first.stored(), second.stored()
+    check(first_before and not second_before, "the stores before the link: %s %s" % (first_before, second_before))
+    runs = len(first.statuses())
+    show_link_code(first, server, shots)
+    room = server.control("GET", "/control/room")
+    check(room["opened"], "the server opened no room: %s" % room)
+    first.click(text="Cancel", what="the code screen's Cancel")
+    wait_until(lambda: len(first.statuses()) > runs, 60, "the link's end on the first installation")
+    shots.take("first-after-recall")
+    wait_until(lambda: "not accepted" in first.text(), 30, "the recall's words: " + first.text()[:300])
+    check(set(first.stored()) == set(first_before), "the recall changed the first store's files")
+    check(second.stored() == second_before, "the recall changed the second store")
+    room = server.control("GET", "/control/room")
+    # Nobody entered: no second identity at the server, no round of the second installation.
+    check(room["secondRounds"] == 0 and room["firstPhase"] == 0 and room["identities"] == 1,
+          "the room after the recall: %s" % {k: v for k, v in room.items() if k != "messages"})
+    session.args.tell("link-recall: the first installation ended the link; both stores are as they were")
+
+
+CASES = {
+    "scan-png": case_scan_png,
+    "scan-jpeg": case_scan_jpeg,
+    "scan-pasted": case_scan_pasted,
+    "scan-no-code": case_scan_no_code,
+    "scan-not-a-launch": case_scan_not_a_launch,
+    "link-recall": case_link_recall,
+    "link-replica": case_link_replica,
+    "link-recall-second": case_link_recall_second,
+    "link-recall-first": case_link_recall_first,
+}
+
+
+if __name__ == "__main__":
+    sys.exit(dt.main(CASES))

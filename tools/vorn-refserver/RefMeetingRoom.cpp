@@ -1,0 +1,492 @@
+#include "RefMeetingRoom.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "RefPeerProtocolSide.h"
+#include "RefRunCatalogue.h"
+#include "core/VornCoreActionRecord.h"
+#include "core/VornCoreChars.h"
+#include "crypto/VornCryptoServices.h"
+#include "foundation/Base64.h"
+#include "platform/PngWriter.h"
+#include "vocabulary/AuthVectorType.h"
+#include "vocabulary/EOPTypeName.h"
+#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/VornReturnCode.h"
+
+namespace vorn {
+namespace {
+
+using P = VornObjectParameter;
+
+// A side that goes on past this many rounds is ended by the server.
+constexpr std::int32_t ROUND_LIMIT = 600;
+// The pause between two wait rounds (in milliseconds for the current generation).
+constexpr const char* WAIT_MILLIS = "1000";
+// The last messages of each side the state tells.
+constexpr std::size_t LOGGED_MESSAGES = 30;
+
+std::string wire(P name) { return std::string(*name.getValue()); }
+
+PeerParameter parameter(P name, std::optional<std::string_view> value = std::nullopt) {
+    PeerParameter q{wire(name), std::nullopt, std::nullopt};
+    if (value) {
+        q.value = Bytes(value->begin(), value->end());
+    }
+    return q;
+}
+
+bool has(const PeerMeetingRoom::Records& records, P name) {
+    for (const auto& record : records) {
+        if (record && record->isActionParameter(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> statusIn(const PeerMeetingRoom::Records& records) {
+    for (const auto& record : records) {
+        if (record && record->isActionParameter(P::VOMP_R_STATUS)) {
+            return std::string(record->getExObjectStatus(P::VOMP_R_STATUS).getValue());
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Bytes> roomIdIn(const PeerMeetingRoom::Records& records) {
+    for (const auto& record : records) {
+        if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
+            return Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+        }
+    }
+    return std::nullopt;
+}
+
+bool endsTheLink(const PeerMeetingRoom::Records& records) {
+    for (const auto& record : records) {
+        if (record && record->getAction() == VornObjectMethod::VOM_VORN_LOCAL_LINK_END) {
+            return true;
+        }
+    }
+    return false;
+}
+
+PeerMeetingRoom::Message one(std::shared_ptr<VornCoreActionRecord> record) {
+    PeerMeetingRoom::Message answer;
+    answer.records.push_back(std::move(record));
+    return answer;
+}
+
+// The link's settings, as the second installation's first exchange gets them.
+std::shared_ptr<VornCoreActionRecord> linkProfile() {
+    auto profile = std::make_shared<VornCoreActionRecord>();
+    profile->setObjectType(EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT));
+    profile->setAction(VornObjectMethod::VOM_VORN_LOCAL_LINK);
+    profile->addActionParameter(P::VO_PROF_HASH_ALGORITHM, std::string("SHA-256"));
+    profile->addActionParameter(P::VO_PAR_WAITING_DELAY, std::string(WAIT_MILLIS));
+    profile->addActionParameter(P::VO_PROF_NAME_ALGORITHM, std::string("HmacSHA256"));
+    profile->addActionParameter(P::VO_PROF_SIGNATURE_CODING_NAME, std::string("UTF-8"));
+    return profile;
+}
+
+// A record of the link itself (the other side has its own), or of no object: not one to pass on.
+bool linkRecord(const VornCoreActionRecord& record) {
+    return record.getObjectType() == EOPTypeName::EOP_TYPE_0_VORN_MGMT ||
+           record.getObjectType() == EOPTypeName::EOP_TYPE_UNKNOWN;
+}
+
+// Statuses of a side's waiting and of the room's own hand-shake, which the other side is not told.
+bool passedOn(const std::string& status) { return status != "WFC" && status != "MRC" && status != "MRR"; }
+
+// A side's refusal or failure: the link ends, and what came with it is not passed on.
+bool refuses(const std::string& status) {
+    static const char* const codes[] = {"NAU", "BLR", "KO", "LLF", "ULF", "URM", "ERR", "GRR", "DGR", "RHE", "EOP"};
+    return std::find(std::begin(codes), std::end(codes), status) != std::end(codes);
+}
+
+// The answers the second installation takes as the other side's end while it reports its verification.
+bool endsTheSecond(const std::string& status) {
+    return status == "NAU" || status == "BLR" || status == "KO" || status == "LLF";
+}
+
+bool isLinkRequest(const PeerMeetingRoom::Records& records) {
+    for (const auto& record : records) {
+        if (record && record->getAction() == VornObjectMethod::VOM_VORN_LOCAL_LINK) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+RefMeetingRoom::RefMeetingRoom(std::shared_ptr<RefPeerProtocolSide> side) : side_(side), relay_(std::move(side)) {
+    room_.setScript([this](Side from, const Message& sent, PeerMeetingRoom& room) {
+        std::lock_guard lock(mutex_);
+        return from == Side::PRIMARY ? firstAnswer(sent, room) : secondAnswer(sent, room);
+    });
+    side_->peer().setRoundHook(
+        [this, served = room_.hook()](const VornPeer::Round& round) -> std::optional<VornPeer::RoundAnswer> {
+            {
+                std::lock_guard lock(mutex_);
+                if (!active_ || !ofTheLink(round)) {
+                    // Not a link's round: the replica server's, or the peer's own answer.
+                    return relay_.round(round);
+                }
+            }
+            return served(round);
+        });
+    side_->peer().setOpenHook([this](const Bytes& uid) { return relay_.forOpen(uid); });
+}
+
+bool RefMeetingRoom::ofTheLink(const VornPeer::Round& round) {
+    const bool first = round.kind == VornPeer::Round::Kind::EXUSE_REPLY || round.kind == VornPeer::Round::Kind::EXUSE_WAIT;
+    auto& bound = first ? firstExchange_ : secondExchange_;
+    if (!bound) {
+        // The first installation's extended use asks for the link; the second
+        // one's exchange opens with its link request. Other exchanges of the
+        // two (their runs' own secondary exchanges) are none of the room's.
+        if (!first && !isLinkRequest(PeerMeetingRoom::recordsOf(round.parameters))) {
+            return false;
+        }
+        bound = round.authId;
+    }
+    return *bound == round.authId;
+}
+
+Bytes RefMeetingRoom::confirmationIcon(const Bytes& roomId) {
+    // A 4 by 4 grid of colours drawn from the room's id, 96 pixels a side:
+    // the same picture on both sides of one link, another one for the next.
+    constexpr std::int32_t cells = 4;
+    constexpr std::int32_t cell = 24;
+    const Bytes seed = VornCryptoServices::doDigest(roomId, "SHA-256").value_or(Bytes(32, 0));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(cells * cell * cells * cell));
+    for (std::int32_t y = 0; y < cells * cell; ++y) {
+        for (std::int32_t x = 0; x < cells * cell; ++x) {
+            const std::size_t at = static_cast<std::size_t>((y / cell) * cells + x / cell) * 2 % seed.size();
+            const std::uint32_t r = seed[at] | 0x30U;
+            const std::uint32_t g = seed[at + 1] | 0x30U;
+            const std::uint32_t b = (seed[at] ^ seed[at + 1]) | 0x30U;
+            pixels[static_cast<std::size_t>(y * cells * cell + x)] = 0xFF000000U | (r << 16) | (g << 8) | b;
+        }
+    }
+    return PngWriter::write(pixels, cells * cell, cells * cell);
+}
+
+void RefMeetingRoom::prepareLink(const std::string& r3Url, const std::string& guiUrl) {
+    std::lock_guard lock(mutex_);
+    active_ = true;
+    homeR3Url_ = r3Url;
+    homeGuiUrl_ = guiUrl;
+    firstExchange_.reset();
+    secondExchange_.reset();
+    roomId_.clear();
+    firstSecret_.clear();
+    firstProof_.reset();
+    firstPhase_ = 0;
+    firstRounds_ = 0;
+    secondRounds_ = 0;
+    holdFirst_ = false;
+    firstConfirming_ = false;
+    secondRelayed_ = false;
+    secondProved_.reset();
+    firstGone_.reset();
+    secondGone_.reset();
+    toFirst_ = Relay();
+    toSecond_ = Relay();
+    firstStatuses_.clear();
+    secondStatuses_.clear();
+    PeerSetup& setup = side_->peer().setup();
+    // A run of the catalogue before it leaves nothing to the link.
+    RefRunCatalogue::endRun(setup);
+    setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_VORN_LOCAL_LINK).getValue());
+    setup.xuObjectName.reset();
+    setup.xu2Parameters = {parameter(P::VO_PAR_OBJECT_OWNER_NAME, setup.spid),
+                           parameter(P::VO_PAR_OBJECT_TYPE, *EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue()),
+                           parameter(P::VO_PAR_WAITING_MESSAGE, "XW"),
+                           parameter(P::VO_PAR_WAITING_DELAY, WAIT_MILLIS),
+                           parameter(P::VO_PROF_HASH_ALGORITHM, "SHA-256"),
+                           parameter(P::VO_PROF_LOCAL_KEY_SIZE, "32"),
+                           parameter(P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"),
+                           parameter(P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"),
+                           parameter(P::VOMP_SECONDARY_REPLICA)};
+    side_->peer().expect(VornPeer::Operation::EXUSE);
+}
+
+void RefMeetingRoom::holdFirst(bool hold) {
+    std::lock_guard lock(mutex_);
+    holdFirst_ = hold;
+}
+
+std::optional<RefMeetingRoom::Message> RefMeetingRoom::ranOn(std::int32_t& rounds, Side side) {
+    if (++rounds <= ROUND_LIMIT) {
+        return std::nullopt;
+    }
+    (side == Side::PRIMARY ? firstGone_ : secondGone_) = std::string("MET");
+    Message answer;
+    answer.endWith = "MET";
+    return answer;
+}
+
+void RefMeetingRoom::keepForOther(Side from, const Message& sent) {
+    Relay& relay = from == Side::PRIMARY ? toSecond_ : toFirst_;
+    const auto status = statusIn(sent.records);
+    if (status && refuses(*status)) {
+        // The other side learns of the end only: records of a refused link
+        // (a replica factor under a secret it never got) are not its to apply.
+        (from == Side::PRIMARY ? firstStatuses_ : secondStatuses_).push_back(*status);
+        relay.status = *status;
+        relay.from = sent.records;
+        relay.records.clear();
+        return;
+    }
+    for (const auto& record : sent.records) {
+        if (record && !linkRecord(*record)) {
+            relay.records.push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
+        }
+    }
+    if (status) {
+        (from == Side::PRIMARY ? firstStatuses_ : secondStatuses_).push_back(*status);
+        if (passedOn(*status)) {
+            relay.status = *status;
+            relay.from = sent.records;
+        }
+    }
+}
+
+void RefMeetingRoom::nameTheHome(VornCoreActionRecord& record) const {
+    const std::string& spid = side_->peer().setup().spid;
+    record.addActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID, OptChars(VornCoreChars::fromUtf8(std::string_view(spid))),
+                              OptChars(VornCoreChars::fromUtf8(std::string_view(homeR3Url_))));
+    record.addActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_GUI_URL, homeGuiUrl_);
+}
+
+RefMeetingRoom::Message RefMeetingRoom::relayedToFirst() {
+    auto record = std::make_shared<VornCoreActionRecord>();
+    if (toFirst_.status) {
+        record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS,
+                                   VornReturnCode::create(std::optional<std::string_view>(*toFirst_.status)));
+        PeerMeetingRoom::relay(*record, toFirst_.from, {wire(P::VO_PROF_LF_STATUS)});
+    }
+    nameTheHome(*record);
+    Message answer = one(record);
+    answer.records.insert(answer.records.end(), toFirst_.records.begin(), toFirst_.records.end());
+    toFirst_ = Relay();
+    return answer;
+}
+
+RefMeetingRoom::Message RefMeetingRoom::relayedToSecond(const std::optional<std::string>& status) {
+    const bool waiting = !status || *status == "WFC";
+    const bool ending = toSecond_.status && endsTheSecond(*toSecond_.status);
+    if (!waiting && !ending) {
+        // Its report of its own progress: taken, or echoed when it ends the link.
+        auto record = PeerMeetingRoom::status(endsTheSecond(*status) ? *status : "OK");
+        nameTheHome(*record);
+        return one(record);
+    }
+    auto record = std::make_shared<VornCoreActionRecord>();
+    if (toSecond_.status) {
+        record = PeerMeetingRoom::status(*toSecond_.status);
+        PeerMeetingRoom::relay(*record, toSecond_.from, {wire(P::VO_PROF_LF_STATUS), wire(P::VOMP_BREAK_REPLICA)});
+    }
+    nameTheHome(*record);
+    Message answer = one(record);
+    answer.records.insert(answer.records.end(), toSecond_.records.begin(), toSecond_.records.end());
+    toSecond_ = Relay();
+    return answer;
+}
+
+RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMeetingRoom& room) {
+    if (auto ended = ranOn(firstRounds_, Side::PRIMARY)) {
+        return *ended;
+    }
+    for (const auto& record : sent.records) {
+        if (record && record->isActionParameter(P::VOMP_VSP_VALUE_PK)) {
+            firstProof_ = record->getByteActionParameter(P::VOMP_VSP_VALUE_PK);
+        }
+    }
+    if (const auto id = roomIdIn(sent.records)) {
+        roomId_ = *id;
+        firstSecret_ = sent.records;
+        // The second installation has no identity here: the server makes one in
+        // place of its first step (it came with no launch, so with no binding).
+        side_->peer().setup().initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
+        side_->peer().setup().bindingKey.reset();
+        const auto carries = sent.carries;
+        return one(PeerMeetingRoom::status(room.open(roomId_, [carries](const Bytes& valueK) {
+                                                    return carries &&
+                                                           carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, valueK);
+                                                }).status));
+    }
+    const auto status = statusIn(sent.records);
+    if (has(sent.records, P::VOMP_BREAK_REPLICA) || endsTheLink(sent.records) || (status && refuses(*status))) {
+        // A break, an end or a refusal (the user's recall while the code shows is "NAU").
+        firstGone_ = status.value_or("BLR");
+    }
+    if (secondGone_) {
+        // The other side ended the link: its status, relayed; the link is over.
+        auto record = PeerMeetingRoom::status(*secondGone_);
+        record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS,
+                                   VornReturnCode::create(std::optional<std::string_view>(*secondGone_)));
+        return one(record);
+    }
+    switch (firstPhase_) {
+        case 0: {
+            const auto polled = room.poll(roomId_);
+            if (polled.status == "UMR" || holdFirst_) {
+                // Nobody entered yet: an answer without a status keeps the code shown.
+                return one(std::make_shared<VornCoreActionRecord>());
+            }
+            Message answer;
+            auto record = PeerMeetingRoom::status(polled.status);
+            if (polled.successor) {
+                record->addActionParameter(P::VOMP_VSP_SUCCESSOR_K, polled.successor);
+                answer.verdicts["VPO/LocalLinkK"] = polled.linkK.value_or(false);
+                answer.verdictValues["VPO/LocalLinkK"] = polled.valueK.value_or(Bytes());
+                firstPhase_ = 1;
+            }
+            answer.records.push_back(record);
+            return answer;
+        }
+        case 1: {
+            // Both proved the secret: the roles, and the picture both sides show.
+            auto record = PeerMeetingRoom::status("OK");
+            record->addActionParameter(P::VOMP_SECONDARY_REPLICA);
+            record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(confirmationIcon(roomId_)));
+            nameTheHome(*record);
+            firstPhase_ = 2;
+            firstConfirming_ = true;
+            return one(record);
+        }
+        default:
+            keepForOther(Side::PRIMARY, sent);
+            return relayedToFirst();
+    }
+}
+
+RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMeetingRoom& room) {
+    if (auto ended = ranOn(secondRounds_, Side::SECONDARY)) {
+        return *ended;
+    }
+    if (endsTheLink(sent.records)) {
+        secondGone_ = statusIn(sent.records).value_or("ERR");
+        return one(std::make_shared<VornCoreActionRecord>());
+    }
+    if (firstGone_) {
+        // The first installation recalled the link: the second is told to end.
+        auto record = PeerMeetingRoom::status(*firstGone_);
+        record->addActionParameter(P::VOMP_BREAK_REPLICA);
+        return one(record);
+    }
+    if (const auto id = roomIdIn(sent.records)) {
+        Bytes claimed;
+        for (const auto& record : sent.records) {
+            if (record && record->isActionParameter(P::VOMP_VSP_VALUE_K)) {
+                claimed = record->getByteActionParameter(P::VOMP_VSP_VALUE_K).value_or(Bytes());
+            }
+        }
+        const auto entered = room.enterClaiming(*id, claimed);
+        if (entered.status != "OK") {
+            return one(PeerMeetingRoom::status(entered.status));
+        }
+        // The verdict needs the first one's proof value, which it sends only
+        // once it saw the entrant's proof: the answer waits for it.
+        Message answer;
+        answer.later = [this, id = *id, &room]() -> std::optional<Message> {
+            std::lock_guard lock(mutex_);
+            if (firstGone_) {
+                Message ended;
+                ended.records.push_back(PeerMeetingRoom::status(*firstGone_));
+                return ended;
+            }
+            if (!firstProof_) {
+                return std::nullopt;
+            }
+            Message later;
+            const auto polled = room.poll(id);
+            const OptBytes digest = polled.valueK ? VornCryptoServices::doDigest(*firstProof_, "SHA-256") : std::nullopt;
+            const bool proved = digest && polled.valueK && VornCryptoServices::isMacEqual(*digest, *polled.valueK);
+            secondProved_ = proved;
+            later.verdicts["VPO/LocalLinkPK"] = proved;
+            later.verdictValues["VPO/LocalLinkPK"] = *firstProof_;
+            auto next = PeerMeetingRoom::status("OK");
+            next->addActionParameter(P::VOMP_SECONDARY_REPLICA);
+            nameTheHome(*next);
+            // The first installation's shared secret, as it sent it to the room.
+            PeerMeetingRoom::relay(*next, firstSecret_,
+                                   {wire(P::VOMP_SYNC_LF_INTERNAL_KEY), wire(P::VO_PAR_VORN_SECRET_REFRESH_ID),
+                                    wire(P::VO_PAR_VORN_NO_SECRET)});
+            later.records.push_back(next);
+            return later;
+        };
+        return answer;
+    }
+    const auto status = statusIn(sent.records);
+    if (secondRelayed_) {
+        keepForOther(Side::SECONDARY, sent);
+        return relayedToSecond(status);
+    }
+    if (!status) {
+        return one(linkProfile());
+    }
+    if (*status == "MRC" && !firstConfirming_) {
+        // The first installation has not been shown the room's picture yet.
+        return one(std::make_shared<VornCoreActionRecord>());
+    }
+    if (*status == "MRC") {
+        auto record = PeerMeetingRoom::status("MRR");
+        record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(confirmationIcon(roomId_)));
+        secondRelayed_ = true;
+        return one(record);
+    }
+    return one(PeerMeetingRoom::status("OK"));
+}
+
+std::string RefMeetingRoom::stateJson() const {
+    std::lock_guard lock(mutex_);
+    const auto text = [](const std::optional<std::string>& value) {
+        return value ? nlohmann::json(*value) : nlohmann::json();
+    };
+    // The last messages of each side, in order.
+    nlohmann::json messages = nlohmann::json::array();
+    const auto log = room_.log();
+    std::map<Side, std::size_t> kept;
+    std::vector<bool> shown(log.size(), false);
+    for (std::size_t i = log.size(); i-- > 0;) {
+        shown[i] = kept[log[i].side]++ < LOGGED_MESSAGES;
+    }
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (shown[i]) {
+            messages.push_back({{"side", log[i].side == Side::PRIMARY ? "first" : "second"},
+                                {"toRoom", log[i].toRoom},
+                                {"records", log[i].records}});
+        }
+    }
+    return nlohmann::json{{"active", active_},
+                          {"opened", !roomId_.empty() && room_.isOpen(roomId_)},
+                          {"firstPhase", firstPhase_},
+                          {"secondEntered", secondRounds_ > 0},
+                          {"firstHeld", holdFirst_},
+                          {"firstStatuses", firstStatuses_},
+                          {"secondStatuses", secondStatuses_},
+                          {"secondProved", secondProved_ ? nlohmann::json(*secondProved_) : nlohmann::json()},
+                          {"firstGone", text(firstGone_)},
+                          {"secondGone", text(secondGone_)},
+                          {"identities", side_->peer().identities().size()},
+                          {"peerFailure", side_->peer().lastFailure()},
+                          {"clientStatus", text(side_->peer().clientStatus())},
+                          {"firstRounds", firstRounds_},
+                          {"secondRounds", secondRounds_},
+                          {"relay", nlohmann::json::parse(relay_.stateJson())},
+                          {"messages", messages}}
+        .dump();
+}
+
+}  // namespace vorn

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PeerMeetingRoom.h"
+#include "RefReplicaRelay.h"
+#include "vocabulary/Bytes.h"
+
+namespace vorn {
+
+class RefPeerProtocolSide;
+class VornCoreActionRecord;
+
+// The meeting room the reference server links two installations of one user
+// through, as replicas: the first holds the identity and shows the link's
+// code, the second scans it, gets its own identity here in place of the
+// link's first step, and becomes the replica. The server relays between the
+// two what a replica link needs: the first one's shared secret and the
+// room's picture; then, once both know their roles, each side's status (the
+// second's as the first one's secondary status) and the synchronisation
+// records of its objects and local factors, and a side's end or recall.
+//
+// Outside a link the server is the pair's replica server (`RefReplicaRelay`).
+//
+// A link starts with `prepareLink`: the next open is an extended use in
+// which the server asks the identity's installation for the link. The room
+// serves the rounds of that link only; it leaves the peer's other exchanges
+// alone. Called under the server's lock; the room's script runs under the
+// room's own lock.
+class RefMeetingRoom {
+public:
+    explicit RefMeetingRoom(std::shared_ptr<RefPeerProtocolSide> side);
+    RefMeetingRoom(const RefMeetingRoom&) = delete;
+    RefMeetingRoom& operator=(const RefMeetingRoom&) = delete;
+
+    // The next open asks for a replica link; a link still going on is dropped.
+    // The server is the pair's home: its R3 address and the user's page there.
+    void prepareLink(const std::string& r3Url, const std::string& guiUrl);
+    // While held, the first installation is told that nobody entered the
+    // room, whoever did: it keeps showing its code (a user who takes longer).
+    void holdFirst(bool hold);
+    // What the server knows of the link, as JSON: its phase on either side,
+    // the verdicts, how each side ended, and every message through the room.
+    std::string stateJson() const;
+
+    // The picture the room shows both sides of a link to compare (a PNG).
+    static Bytes confirmationIcon(const Bytes& roomId);
+
+private:
+    using Message = PeerMeetingRoom::Message;
+    using Side = PeerMeetingRoom::Side;
+    // What one side told the room for the other: its last status worth
+    // passing on, and the synchronisation records it sent.
+    struct Relay {
+        std::optional<std::string> status;
+        PeerMeetingRoom::Records from;  // the message that carried the status
+        PeerMeetingRoom::Records records;
+    };
+
+    // Whether a round is one of the link's two exchanges; the first round of
+    // each binds the exchange by its authId.
+    bool ofTheLink(const VornPeer::Round& round);
+    Message firstAnswer(const Message& sent, PeerMeetingRoom& room);
+    Message secondAnswer(const Message& sent, PeerMeetingRoom& room);
+    // Once both sides know their roles, what a side sends goes to the other.
+    void keepForOther(Side from, const Message& sent);
+    // The answer to the first installation once the link is relayed: the
+    // second one's status as the secondary status, with its records.
+    Message relayedToFirst();
+    // The answer to the second installation's message of status `status`.
+    Message relayedToSecond(const std::optional<std::string>& status);
+    std::optional<Message> ranOn(std::int32_t& rounds, Side side);
+    // The answer names this server as the replica pair's home server.
+    void nameTheHome(VornCoreActionRecord& record) const;
+
+    std::shared_ptr<RefPeerProtocolSide> side_;
+    PeerMeetingRoom room_;
+    // The replica server's part outside the link.
+    RefReplicaRelay relay_;
+
+    // The link's state, under the room's lock (the script's) or `mutex_`.
+    mutable std::recursive_mutex mutex_;
+    bool active_ = false;
+    std::string homeR3Url_;
+    std::string homeGuiUrl_;
+    OptBytes firstExchange_;
+    OptBytes secondExchange_;
+    Bytes roomId_;
+    PeerMeetingRoom::Records firstSecret_;
+    OptBytes firstProof_;
+    std::int32_t firstPhase_ = 0;
+    std::int32_t firstRounds_ = 0;
+    std::int32_t secondRounds_ = 0;
+    bool firstConfirming_ = false;
+    bool holdFirst_ = false;
+    // The second installation was shown the room's picture: from then on the room relays.
+    bool secondRelayed_ = false;
+    std::optional<bool> secondProved_;
+    std::optional<std::string> firstGone_;
+    std::optional<std::string> secondGone_;
+    Relay toFirst_;
+    Relay toSecond_;
+    // The statuses each side sent once the link was relayed, in order.
+    std::vector<std::string> firstStatuses_;
+    std::vector<std::string> secondStatuses_;
+};
+
+}  // namespace vorn
