@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -317,9 +316,8 @@ TEST(ConsoleGui, APersonalCodeIsEnteredOnThePinKeyboardAndNeverEchoed) {
         // The board shows the PIN pictures in an order of its own: each key is
         // the picture that shows it.
         for (const std::int32_t n : *row.keys) {
-            char name[16];
-            std::snprintf(name, sizeof name, "pin_%02d.png", n + 1);
-            const OptBytes shown = pictures->loadSystemImage(std::string(name));
+            const std::string name = std::string(n + 1 < 10 ? "pin_0" : "pin_") + std::to_string(n + 1) + ".png";
+            const OptBytes shown = pictures->loadSystemImage(name);
             ASSERT_TRUE(shown) << name;
             std::int32_t k = 0;
             while (k < board.getCount() && board.getImageAt(k) != shown) {
