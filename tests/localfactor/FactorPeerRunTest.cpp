@@ -180,10 +180,9 @@ struct RemovalCase {
 
 class ServerRemovalPeerRun : public FactorPeerRun, public ::testing::WithParamInterface<RemovalCase> {};
 
-// A server takes the removal either by erasing the identity in the same
-// exchange (from generation 6 on) or by answering it; either way the identity
-// here ends removed, as an erase leaves it, and off the user's list. One that
-// refuses keeps it, on both sides, in use.
+// A server that takes the removal answers it; the identity here then ends
+// removed, as an erase leaves it, and off the user's list. One that refuses
+// keeps it, on both sides, in use.
 TEST_P(ServerRemovalPeerRun, TheIdentityEndsAsTheServerLeavesIt) {
     const RemovalCase& c = GetParam();
     PeerSetup& setup = side->peer().setup();
@@ -205,7 +204,7 @@ TEST_P(ServerRemovalPeerRun, TheIdentityEndsAsTheServerLeavesIt) {
     ASSERT_EQ(side->peer().identities().size(), 1u);
     const PeerIdentity& there = side->peer().identities()[0];
     EXPECT_EQ(there.removed, taken);
-    EXPECT_EQ(there.erased, taken && c.generation >= 6);
+    EXPECT_FALSE(there.erased);
     ASSERT_EQ(store->getMemory().size(), 1u);
     const auto& here = *store->getMemory()[0];
     if (taken) {
@@ -228,8 +227,8 @@ TEST_P(ServerRemovalPeerRun, TheIdentityEndsAsTheServerLeavesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Removal, ServerRemovalPeerRun,
-                         ::testing::Values(RemovalCase{"erasedInTheExchange", 7, std::nullopt},
-                                           RemovalCase{"answeredWithoutAnErase", 5, std::nullopt},
+                         ::testing::Values(RemovalCase{"taken", 7, std::nullopt},
+                                           RemovalCase{"takenByAnOlderServer", 5, std::nullopt},
                                            RemovalCase{"refused", 7, std::string("ERR")}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -229,8 +229,6 @@ private:
     std::vector<std::shared_ptr<VornCoreAuthVector>> receivedVectors(
         std::vector<std::shared_ptr<AuthenticationVectorType>>* elements);
     std::vector<Expected> bindingVectors(const Bytes& clientKey) const;
-    // Leaves out the server certificate: a secondary exchange carries no binding data, over https too.
-    static void dropCertificate(std::vector<Expected>& expected);
     bool vectorsHold(const std::vector<std::shared_ptr<VornCoreAuthVector>>& received,
                      const std::vector<Expected>& expected);
     void appendVariant(VornCoreUkpY& y) const;

@@ -5,7 +5,6 @@
 #include "VornPeerInternal.h"
 #include "crypto/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/VornObjectParameter.h"
 #include "vocabulary/VornReturnCode.h"
 
 namespace vorn {
@@ -82,12 +81,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onIe1R(const KELMARrequest& request) {
             return refuse("no variant", "ERR");
     }
     if (setup_.outVersion >= 6) {
-        // The erase of a removal names the server removed.
-        ie2->setExtObject(encipherParameters(
-            x.removal ? std::vector<PeerParameter>{{std::string(*VornObjectParameter(
-                                                        VornObjectParameter::VOMP_SYNC_REMOVED_VUX_ID).getValue()),
-                                                    Bytes(setup_.spid.begin(), setup_.spid.end()), std::nullopt}}
-                      : setup_.ie2Parameters));
+        ie2->setExtObject(encipherParameters(setup_.ie2Parameters));
     } else {
         x.sentParameters.clear();
     }
@@ -143,17 +137,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onIe2R(const KELMARrequest& request) {
     client.vectors = &part.getAuthenticationVector();
     client.sZ = part.getSZ();
     const auto vectors = receivedVectors(client.vectors);
-    std::vector<Expected> expected;
-    if (x.removal) {
-        // The erase of a removal goes on the secondary exchange: the client
-        // proves its copy as in a use, without binding data.
-        expected = useVectors(id);
-        dropCertificate(expected);
-    } else {
-        expected = bindingVectors(id.clientKey);
-        for (auto& v : replicaVectors(id)) {
-            expected.push_back(std::move(v));
-        }
+    std::vector<Expected> expected = bindingVectors(id.clientKey);
+    for (auto& v : replicaVectors(id)) {
+        expected.push_back(std::move(v));
     }
     if (!vectorsHold(vectors, expected) && failed("a vector MAC of the erase reply does not hold")) {
         return refuse(lastFailure_, "ERR");

@@ -109,8 +109,6 @@ struct VornPeer::Exchange {
     VornCoreUkpY clientY;
     std::vector<Expected> useExpected;
     std::int32_t rounds = 0;
-    // The erase carries out the removal the client asked for in its secondary reply.
-    bool removal = false;
 };
 
 }  // namespace vorn

@@ -196,8 +196,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
     if (!readClientSecrets(client)) {
         return refuse(lastFailure_, "ERR");
     }
-    const bool removal = asksForRemoval(clientParameters_);
-    if (removal) {
+    if (asksForRemoval(clientParameters_)) {
         id.removed = true;
     }
     if (revokesThePersonalFactor(clientParameters_)) {
@@ -215,7 +214,11 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
     const auto vectors = receivedVectors(&part.getAuthenticationVector());
     std::vector<Expected> expected = dynamic ? useVectors(id) : replicaVectors(id);
     // A secondary reply carries no binding data: not the server certificate either, over https too.
-    dropCertificate(expected);
+    expected.erase(std::remove_if(expected.begin(), expected.end(),
+                                  [](const Expected& e) {
+                                      return e.type == AuthVectorType::AUTH_VECTOR_ITEM_CORE_R3_TLS_CERTIFICATE;
+                                  }),
+                   expected.end());
     if (setup_.outVersion >= 5 && !vectorsHold(withoutLinkItems(vectors), expected) &&
         failed("a vector MAC of the secondary reply does not hold")) {
         return refuse(lastFailure_, "ERR");
@@ -250,18 +253,10 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
         failed("the client's secondary signature does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
-    const bool erasing = removal && setup_.outVersion >= 6;
-    // The client takes its new copy values only from the third message, which an erase replaces.
-    if (dynamic && setup_.outVersion >= 5 && !erasing) {
+    if (dynamic && setup_.outVersion >= 5) {
         advanceAnticopy(id);
     }
     x.clientY = z;
-    if (erasing) {
-        // The server carries the removal out by erasing the identity on the
-        // client, in place of its third secondary message.
-        x.removal = true;
-        return eraseInstead();
-    }
     const auto served = serveRound(Round::Kind::SECONDARY_REPLY, *part.getStatusVorn(), clientParameters_, vectors);
     auto sx3r = std::make_shared<Sx3RType>();
     sx3r->setExtObject(encipherParameters(served ? served->parameters : withObjectAnswers(setup_.sx3Parameters)));

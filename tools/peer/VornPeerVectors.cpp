@@ -64,14 +64,6 @@ std::vector<VornPeer::Expected> VornPeer::bindingVectors(const Bytes& clientKey)
     return out;
 }
 
-void VornPeer::dropCertificate(std::vector<Expected>& expected) {
-    expected.erase(std::remove_if(expected.begin(), expected.end(),
-                                  [](const Expected& e) {
-                                      return e.type == AuthVectorType::AUTH_VECTOR_ITEM_CORE_R3_TLS_CERTIFICATE;
-                                  }),
-                   expected.end());
-}
-
 bool VornPeer::vectorsHold(const std::vector<std::shared_ptr<VornCoreAuthVector>>& received,
                            const std::vector<Expected>& expected) {
     if (received.size() != expected.size()) {
