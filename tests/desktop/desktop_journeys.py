@@ -255,8 +255,10 @@ def answer(journey, ended, code=None, what="the run", typed=(), on_question=None
             journey.tap_code(code, typed)
             answered = text
             continue
+        # Until the run ends, a button that goes on is the run's question, but
+        # the welcome's own (the tab keeps the label of the page shown before).
         go_on = next((t for t in page.get("targets") or [] if t["text"] in GO_ON), None)
-        if go_on is not None and "Authenticating" in text and not journey.keyboard_shown(page):
+        if go_on is not None and not journey.keyboard_shown(page) and not welcome(text):
             journey.shot("question")
             met.append("question: " + title)
             journey.click(text=go_on["text"])
@@ -279,10 +281,15 @@ def drive(journey, launch, code=None, what="the run", typed=()):
     return status, met
 
 
+def welcome(text):
+    """The welcome screen, told by its own words."""
+    return "Hello" in text and "Continue" in text
+
+
 def new_user(journey):
     """A fresh installation: the welcome screen."""
     journey.start()
-    journey.wait_text("Welcome to Vorn")
+    journey.wait(lambda p: welcome(p.get("text") or ""), "the welcome screen")
 
 
 def init_with_code(journey, code=CODE):
@@ -429,7 +436,7 @@ def case_exuse(session):
     j.shot("keyboard")
     j.tap_code(CODE)
     # The working page while the server keeps the client waiting, round after round.
-    j.wait(lambda p: "Authenticating" in (p.get("text") or "") and not j.keyboard_shown(p), "the working page")
+    j.wait(lambda p: p.get("progress") == "shown" and not j.keyboard_shown(p), "the working page")
     j.shot("working-during-wait-rounds")
     wait_until(lambda: j.state()["waitRounds"] - before >= 2 or j.runs_ended() >= count, 60, "the wait rounds")
     check(j.runs_ended() < count, "the run ended before its wait rounds")
@@ -488,12 +495,15 @@ def case_wrong_pin_lock(session):
     new_user(j)
     init_with_code(j)
     for attempt in range(1, 4):
+        before = j.page().get("content")
         status, met = drive(j, j.launch("open-pin"), WRONG, "wrong code %d" % attempt)
         state = j.state()
         verdicts = [v["proved"] for v in state["factorVerdicts"]]
         check(verdicts == [False] * attempt, "the server's verdicts after %d wrong codes: %s" % (attempt, verdicts))
-        # The server refuses the sign-in on the page the run returns to, with its count.
-        j.wait(lambda p: "Sign-in refused" in (p.get("text") or ""), "the server's refusal")
+        # The server refuses the sign-in on the page the run returns to, with its
+        # count: a page of this run, not the one the last run left.
+        j.wait(lambda p: "Sign-in refused" in (p.get("text") or "") and p.get("content") != before,
+               "the server's refusal")
         end_screen(j, "after-wrong-code-%d" % attempt)
         shown = j.content_text()
         check("The personal code is wrong. Wrong codes in a row: %d." % attempt in shown,
@@ -568,6 +578,8 @@ def case_remove(session):
     j = Journey(session, "remove")
     new_user(j)
     plain_init(j)
+    before = j.main_page("main-page-with-server")
+    session.args.tell("the main page before the removal: %r" % before["text"][:600])
     j.server.control("POST", "/control/launch?op=remove")
     page = servers_page(j, "servers-with-server")
     check("Reference server" in page["text"], "the servers page lists no server: %r" % page["text"])
@@ -580,9 +592,16 @@ def case_remove(session):
     session.args.tell("the removal after %s: %r, the server %s" % (met, j.text()[:300], state))
     check("Execute##VuxRemove" in state["clientActions"] and [i["removed"] for i in state["identities"]] == [True],
           "the server did not remove the identity: %s" % state)
-    # The program drops the server's entry; what it keeps of the identity shows by its id.
+    # The program drops the server's entry and signs in there no more.
     page = servers_page(j, "servers-after-removal")
     check("Reference server" not in page["text"], "the servers page after the removal: %r" % page["text"])
+    main = j.main_page("main-page-after-removal")
+    check("Reference server" not in main["text"], "the main page after the removal: %r" % main["text"][:600])
+    status, met = drive(j, j.launch("open"), what="the open after the removal")
+    check(status == "status: refused", "the open after the removal: %s %s" % (status, met))
+    end_screen(j, "open-refused")
+    check(j.identities().get("peer.example") == "ID_RECORD_STATUS_REMOVED",
+          "the store after the removal: %s" % j.identities())
     session.args.tell("the store after the removal: %s" % j.identities())
     j.stop()
 
@@ -605,12 +624,12 @@ def case_recover(session):
         go_on = next(t for t in page["targets"] if t["text"].upper() in ("RESET", "YES"))
         j.click(text=go_on["text"])
         j.wait(lambda p, before=page["text"]: p["text"] != before, "the next screen")
-    answer(j, lambda: "Welcome to Vorn" in j.text() or "Personal code not created" in j.text() or
+    answer(j, lambda: welcome(j.text()) or "Personal code not created" in j.text() or
            "error" in j.text().lower(), CODE, "the recovery")
     end_screen(j, "after-recovery")
     state = j.state()
     session.args.tell("after the recovery: %r, the server %s" % (j.text()[:300], state))
-    check("Welcome to Vorn" in j.text(), "the recovery did not empty the container: %r, the server %s" % (
+    check(welcome(j.text()), "the recovery did not empty the container: %r, the server %s" % (
         j.text()[:300], state))
     check("Synchronize##MyRevocation" in state["clientActions"] and not state["personalCode"],
           "the server was not told of the revoked code: %s" % state)
