@@ -187,13 +187,18 @@ void WebGuiPrototype::noteRunMessage(const Text& message) {
 std::optional<std::string> WebGuiPrototype::lockedLfDialog(const VornLocalFactorTimeLock& timeLock) {
     std::lock_guard lock(guiMutex_);
     clearPageButtons();
-    std::string out = createCancelButton("LOCK", nullptr);
-    out += res(&VornRes::get_lf_locked) + " " + res(&VornRes::get_lf_time_to_unlock);
-    out += "<div class=''>" + UnlockTime::format(timeLock.getUnlockRemainingTime(), res(&VornRes::get_day_abbr));
-    const auto back = addButton(res(&VornRes::get_back), 0, nullptr, std::string("btn btn-secondary  btn-1 "));
-    out += "<div class=' '>" + back->html() + "</div>";
-    out += "</div>";
-    return out;
+    // Drawn in the frame of a run's result: the screen's cancel as its heading,
+    // the lock and the time it still holds, the mark of a failure, and Back.
+    // Both controls only close the screen.
+    const auto cancel = addButton(std::string("LOCK"), 0, nullptr, std::string());
+    cancel->setId(std::string("lock"));
+    const auto back = addButton(res(&VornRes::get_back), 0, nullptr, std::string("btn btn-gradient  btn-2 "));
+    const std::string remaining = UnlockTime::format(timeLock.getUnlockRemainingTime(), res(&VornRes::get_day_abbr));
+    return DialogMarkup::dialog(cancel->html(), res(&VornRes::get_lf_locked),
+                                res(&VornRes::get_lf_time_to_unlock) + " <span id='unlock-time'>" + remaining +
+                                    "</span>",
+                                back.get(), nullptr,
+                                std::string("<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>"));
 }
 
 void WebGuiPrototype::displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& timeLock) {
@@ -204,19 +209,20 @@ void WebGuiPrototype::displayLockedLf(const std::shared_ptr<VornLocalFactorTimeL
     dialog.log = "displayLockedLf";
     dialog.refreshAfter = true;
     dialog.pollMillis = 500;
+    const auto remaining = [&] {
+        return UnlockTime::format(timeLock->getUnlockRemainingTime(), res(&VornRes::get_day_abbr));
+    };
     std::string shown;
     dialog.build = [&] {
-        shown = lockedLfDialog(*timeLock).value_or(std::string());
-        return shown;
+        shown = remaining();
+        return lockedLfDialog(*timeLock).value_or(std::string());
     };
     // The page is drawn again only when the countdown has moved.
     dialog.poll = [&](const std::shared_ptr<DialogTicket>& ticket) {
         std::lock_guard lock(guiMutex_);
-        const std::int32_t seconds = timeLock->getUnlockRemainingTime();
-        const std::string time = UnlockTime::format(seconds, res(&VornRes::get_day_abbr));
-        if (shown.find("<div class=''>" + time + "<div") == std::string::npos) {
+        if (const std::string time = remaining(); time != shown) {
             if (auto markup = lockedLfDialog(*timeLock); markup && updateDialogMarkup(ticket, *markup)) {
-                shown = std::move(*markup);
+                shown = time;
                 refreshResources();
             }
         }

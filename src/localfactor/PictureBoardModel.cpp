@@ -347,6 +347,30 @@ std::int32_t PictureBoardModel::getMinimumLength() const {
     return minimumLength_;
 }
 
+std::optional<std::vector<std::int32_t>> PictureBoardModel::getPinLayout() {
+    Lock guard(mutex_);
+    if (!imageProcessor_ || count_ <= 0) {
+        return std::nullopt;
+    }
+    std::vector<OptBytes> pins;
+    for (std::int32_t n = 0; n < count_; ++n) {
+        pins.push_back(imageProcessor_->loadSystemImage(getPath(PIN_MODE, n)));
+    }
+    std::vector<std::int32_t> layout(pins.size(), -1);
+    for (std::int32_t j = 0; j < count_; ++j) {
+        const OptBytes image = checkedImage(j);
+        std::size_t n = 0;
+        while (n < pins.size() && (layout[n] >= 0 || !image || !pins[n] || *pins[n] != *image)) {
+            ++n;
+        }
+        if (n == pins.size()) {
+            return std::nullopt;
+        }
+        layout[n] = j;
+    }
+    return layout;
+}
+
 std::string PictureBoardModel::toString() const {
     Lock guard(mutex_);
     std::string text = "[";

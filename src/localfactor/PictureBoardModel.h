@@ -108,6 +108,11 @@ public:
     std::int32_t getChosenCount() const;
     // The entry rules the board was given: the shortest entry accepted.
     std::int32_t getMinimumLength() const;
+    // For each PIN picture, in the order of its number ("pin_NN.png", NN from
+    // 01), the index of the picture that shows it, told by the pictures'
+    // bytes, so that a stored board made of them is known as well; none when
+    // a picture of the board is none of them.
+    std::optional<std::vector<std::int32_t>> getPinLayout();
     std::string toString() const;
 
     // --- changing the board

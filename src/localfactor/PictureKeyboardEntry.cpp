@@ -52,6 +52,8 @@ void PictureKeyboardEntry::switchBoard() {
                                                                      : PictureBoardModel::SYSTEM_MODE);
 }
 
+std::optional<std::vector<std::int32_t>> PictureKeyboardEntry::getPinLayout() { return board_.getPinLayout(); }
+
 bool PictureKeyboardEntry::isContinueShown() const { return board_.getChosenCount() > 0; }
 
 std::int32_t PictureKeyboardEntry::getMarkerCount() const { return std::min(board_.getChosenCount(), MAX_MARKERS); }

@@ -44,6 +44,9 @@ public:
     SwitchTarget getSwitchTarget() const;
     // IllegalArgumentException when the switch is not offered.
     void switchBoard();
+    // The picture index of each PIN picture (PictureBoardModel::getPinLayout): a
+    // board made on the PIN board, stored or not; none for a picture keyboard.
+    std::optional<std::vector<std::int32_t>> getPinLayout();
     bool isContinueShown() const;
     std::int32_t getMarkerCount() const;
     // The entered secret; none (and nothing forgotten) while continue is hidden.

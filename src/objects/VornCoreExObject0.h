@@ -171,6 +171,8 @@ private:
     // The factors of an init: verified at once for an empty request, else the
     // init is postponed and verified now (`verifyNow`) or after a wait.
     void initFactors(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool verifyNow);
+    // The removed server's identity marked removed and off the user's list, unless its erase took it.
+    static void forgetRemovedIdentity(VornCoreEnginePort& engine, const VornCoreIdRecord& removed);
     // A nested run made by the run, kept for the rest of the run when registered with the engine.
     VornCoreRunPort& keep(std::unique_ptr<VornCoreRunPort> core);
 

@@ -3,10 +3,14 @@
 
 #include "core/VornCoreEnv.h"
 #include "core/VornCoreEventRecord.h"
+#include "core/VornCoreIOEnv.h"
+#include "core/VornCoreIdRecord.h"
 #include "core/VornCoreInput.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreRunPort.h"
+#include "vocabulary/IdRecordStatusType.h"
 #include "objects/VornCoreExObject0Internal.h"
 
 namespace vorn {
@@ -47,7 +51,27 @@ VornReturnCode VornCoreExObject0::doOneVuxRemove(VornCoreEnginePort& engine, con
     done->setSpid(removed.getSpid());
     memory.addEvent(std::move(done));
     engine.getLocalFactorMain().removeTheVuxLfs(removed.getSpid());
+    forgetRemovedIdentity(engine, removed);
     return RC::VORN_RC_OK;
+}
+
+// A server that took its removal erases the identity here in the same
+// exchange; one that cannot (a server of generation 5) or that no longer knows
+// the user leaves it on. The identity goes then as the erase takes it: marked
+// removed, off the user's list, so that nothing is sent to that server for it
+// any more.
+void VornCoreExObject0::forgetRemovedIdentity(VornCoreEnginePort& engine, const VornCoreIdRecord& removed) {
+    const auto status = removed.getIdStatus();
+    if (status == IdRecordStatusType::ID_RECORD_STATUS_REMOVED ||
+        status == IdRecordStatusType::ID_RECORD_STATUS_TMP_REMOVED) {
+        return;
+    }
+    const auto record = engine.getCoreMemory().findRecord(removed.getSpid(), engine.getIndex());
+    if (!record || record.get() != &removed) {
+        return;
+    }
+    record->deleteIdRecord(engine.getLocalFactorMain());
+    engine.getVornCore().getIO().deleteDisplaySP(record->getSpid(), engine.getIndex());
 }
 
 bool VornCoreExObject0::isVuxRemove(VornCoreEnginePort& engine) const {

@@ -255,8 +255,9 @@ def answer(journey, ended, code=None, what="the run", typed=(), on_question=None
             journey.tap_code(code, typed)
             answered = text
             continue
+        # Until the run ends, a button that goes on is the run's question, but
+        # the welcome's own (the tab keeps the label of the page shown before).
         go_on = next((t for t in page.get("targets") or [] if t["text"] in GO_ON), None)
-        # A run's question: the welcome's own Continue is no answer.
         if go_on is not None and not welcome(text) and not journey.keyboard_shown(page):
             journey.shot("question")
             met.append("question: " + title)
@@ -581,6 +582,8 @@ def case_remove(session):
     j = Journey(session, "remove")
     new_user(j)
     plain_init(j)
+    before = j.main_page("main-page-with-server")
+    session.args.tell("the main page before the removal: %r" % before["text"][:600])
     j.server.control("POST", "/control/launch?op=remove")
     page = servers_page(j, "servers-with-server")
     check("Reference server" in page["text"], "the servers page lists no server: %r" % page["text"])
@@ -593,9 +596,16 @@ def case_remove(session):
     session.args.tell("the removal after %s: %r, the server %s" % (met, j.text()[:300], state))
     check("Execute##VuxRemove" in state["clientActions"] and [i["removed"] for i in state["identities"]] == [True],
           "the server did not remove the identity: %s" % state)
-    # The program drops the server's entry; what it keeps of the identity shows by its id.
+    # The program drops the server's entry and signs in there no more.
     page = servers_page(j, "servers-after-removal")
     check("Reference server" not in page["text"], "the servers page after the removal: %r" % page["text"])
+    main = j.main_page("main-page-after-removal")
+    check("Reference server" not in main["text"], "the main page after the removal: %r" % main["text"][:600])
+    status, met = drive(j, j.launch("open"), what="the open after the removal")
+    check(status == "status: refused", "the open after the removal: %s %s" % (status, met))
+    end_screen(j, "open-refused")
+    check(j.identities().get("peer.example") == "ID_RECORD_STATUS_REMOVED",
+          "the store after the removal: %s" % j.identities())
     session.args.tell("the store after the removal: %s" % j.identities())
     j.stop()
 

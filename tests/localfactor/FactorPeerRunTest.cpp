@@ -9,10 +9,13 @@
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
 #include "core/VornCoreEngine.h"
+#include "core/VornCoreChars.h"
 #include "core/VornCoreMath.h"
+#include "core/VornCoreRemovalReport.h"
 #include "env/VornCorePublic.h"
 #include "objects/VornCoreExObjectSet.h"
 #include "platform/RecordingSleeper.h"
+#include "vocabulary/IdRecordStatusType.h"
 #include "transport/HttpClient.h"
 #include "transport/VornSenderCN1.h"
 
@@ -165,6 +168,69 @@ TEST_F(FactorPeerRun, TheLockEndsAfterItsDelayTheNextBundleDoublesItAndAProofCle
     EXPECT_EQ(stored->getTimeLock()->getSpFailureCount(), 0);
     EXPECT_LT(stored->getTimeLock()->getLastAttempTime(), 0);
 }
+
+
+// --- the removal of a server from the program's settings
+
+struct RemovalCase {
+    const char* name;
+    std::int32_t generation;
+    std::optional<std::string> refusal;  // the server's answer to the removal, none when it takes it
+};
+
+class ServerRemovalPeerRun : public FactorPeerRun, public ::testing::WithParamInterface<RemovalCase> {};
+
+// A server that takes the removal answers it; the identity here then ends
+// removed, as an erase leaves it, and off the user's list. One that refuses
+// keeps it, on both sides, in use.
+TEST_P(ServerRemovalPeerRun, TheIdentityEndsAsTheServerLeavesIt) {
+    const RemovalCase& c = GetParam();
+    PeerSetup& setup = side->peer().setup();
+    setup.outVersion = c.generation;
+    run(RefProtocolSide::Run::INIT);
+    ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    ASSERT_EQ(store->getMemory().size(), 1u);
+    VornLocalFactorMain::install();
+    // The user starts it in the program: no launch, no binding of the server's.
+    setup.bindingKey.reset();
+    setup.refuseWith = c.refusal;
+
+    VornCorePublic entry(0, VornCoreEnv(store, io));
+    VornCoreRemovalReport report;
+    const VornReturnCode code = entry.removeTheVux(
+        setup.spid, std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>()), &report);
+
+    const bool taken = !c.refusal;
+    ASSERT_EQ(side->peer().identities().size(), 1u);
+    const PeerIdentity& there = side->peer().identities()[0];
+    EXPECT_EQ(there.removed, taken);
+    EXPECT_FALSE(there.erased);
+    ASSERT_EQ(store->getMemory().size(), 1u);
+    const auto& here = *store->getMemory()[0];
+    if (taken) {
+        EXPECT_EQ(code, VornReturnCode::VORN_RC_OK) << report.toString() << " / " << side->peer().lastFailure();
+        EXPECT_TRUE(report.isComplete()) << report.toString();
+        EXPECT_EQ(here.getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
+        ASSERT_EQ(io->providersDropped.size(), 1u);
+        EXPECT_EQ(VornCoreChars::toUtf8(io->providersDropped[0]), std::optional<std::string>(setup.spid));
+    } else {
+        EXPECT_EQ(code, VornReturnCode::VORN_RC_ERR);
+        EXPECT_EQ(report.getRefused(), std::vector<std::string>{setup.spid});
+        EXPECT_EQ(here.getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
+        EXPECT_TRUE(io->providersDropped.empty());
+    }
+
+    // The next sign-in goes on only with an identity both sides still hold.
+    setup.refuseWith.reset();
+    run(RefProtocolSide::Run::OPEN, VornPeer::Operation::OPEN);
+    EXPECT_EQ(side->peer().completed(), !taken) << side->peer().lastFailure();
+}
+
+INSTANTIATE_TEST_SUITE_P(Removal, ServerRemovalPeerRun,
+                         ::testing::Values(RemovalCase{"taken", 7, std::nullopt},
+                                           RemovalCase{"takenByAnOlderServer", 5, std::nullopt},
+                                           RemovalCase{"refused", 7, std::string("ERR")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vorn

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,54 @@ TEST_F(ServersTest, AServerWithoutTheUserCountsAsRemoved) {
     EXPECT_EQ(world.store->getEvent().size(), 1u);
     EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_OK);
     EXPECT_EQ(world.exchanges().size(), 1u);
+}
+
+// What the store holds of the removed server's identity after the removal: a
+// server that took it (or no longer knows the user) leaves it removed here and
+// off the user's list, also when it did not erase it in the exchange; one that
+// refused leaves it in use; an identity the exchange's erase took is left as
+// the erase left it.
+TEST_F(ServersTest, TheRemovedIdentityEndsRemovedUnlessTheServerRefused) {
+    struct Row {
+        const char* name;
+        RC answer;
+        bool erasedInTheExchange;
+        IdRecordStatusType after;
+        std::vector<std::string> dropped;
+    };
+    const std::vector<Row> rows = {
+        {"taken", RC::VORN_RC_OK, false, IdRecordStatusType::ID_RECORD_STATUS_REMOVED, {"sp.a"}},
+        {"unknown user", RC::VUX_RC_UU, false, IdRecordStatusType::ID_RECORD_STATUS_REMOVED, {"sp.a"}},
+        {"erased in the exchange", RC::VORN_RC_OK, true, IdRecordStatusType::ID_RECORD_STATUS_REMOVED, {}},
+        {"refused", RC::VORN_RC_ERR, false, IdRecordStatusType::ID_RECORD_STATUS_ON, {}},
+    };
+    std::int64_t stamp = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        world.store->getMemory().clear();
+        world.servers.clear();
+        workflow().deletedProviders.clear();
+        runIdentity();
+        auto removed = identity("sp.a", kA);
+        auto other = identity("sp.b", kB);
+        server(kA, NestedScript().returns(row.answer).onExchange([&](ScriptedRun&) {
+            if (row.erasedInTheExchange) {
+                removed->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
+            }
+        }));
+        mgmt().doOneVuxRemove(engine(), *removed, ++stamp, chars("e"), false);
+        EXPECT_EQ(removed->getIdStatus(), row.after);
+        EXPECT_EQ(other->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
+        EXPECT_EQ(workflow().deletedProviders, row.dropped);
+        // The server's list left to the user's next runs.
+        const auto listed = engine().getCoreMemory().findSpids(world.index);
+        std::vector<std::string> spids;
+        for (const auto& entry : listed.value_or(std::vector<VornCoreVuxIdRecord>{})) {
+            spids.push_back(text(entry.getSpid()));
+        }
+        EXPECT_EQ(std::find(spids.begin(), spids.end(), "sp.a") != spids.end(),
+                  row.after == IdRecordStatusType::ID_RECORD_STATUS_ON);
+    }
 }
 
 TEST_F(ServersTest, ReplicaRemovalMarksTheNestedRun) {

@@ -41,11 +41,12 @@ protected:
         firstServer.stop();
     }
 
-    int cli(const std::string& launch, const std::vector<std::string>& extra) {
+    // `typed`: what the user types on standard input.
+    int cli(const std::string& launch, const std::vector<std::string>& extra, const std::string& typed = "") {
         std::vector<std::string> args = {"--store", directory.sub("store"), "--ca-file", caFile, "--yes"};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(launch);
-        std::istringstream in;
+        std::istringstream in(typed);
         out.str("");
         err.str("");
         return VornCli::run(args, in, out, err);
@@ -62,6 +63,54 @@ protected:
         return "(none)";
     }
 
+    struct Row {
+        const char* op;
+        RefProtocolSide::Values values;
+        bool atSecond;
+        std::vector<std::string> extra;
+        int status;
+        // What the server (the one that issued the launch) holds afterwards.
+        std::function<void(const VornPeer&)> holds;
+        // The lines typed on standard input.
+        std::string typed = "";
+    };
+    // The rows one after another on the one store.
+    void runRows(const std::vector<Row>& rows) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.op) + (row.atSecond ? " at the second server" : ""));
+            RefServer& server = row.atSecond ? secondServer : firstServer;
+            const VornPeer& peer = (row.atSecond ? second : first)->peer();
+            roundsBefore = peer.waitRounds();
+            const auto launch = server.newLaunch(row.op, row.values, true);
+            ASSERT_TRUE(launch);
+            EXPECT_EQ(cli(launch->callback, row.extra, row.typed), row.status) << err.str() << " / " << peer.lastFailure();
+            if (row.status == VornCli::SUCCESS) {
+                EXPECT_TRUE(peer.completed()) << peer.lastFailure();
+                ASSERT_TRUE(server.expectedAuthKey());
+                EXPECT_EQ(returnedKey(), Base64::encode(*server.expectedAuthKey()));
+            }
+            row.holds(peer);
+        }
+    }
+    // The server's verdict on the latest code, and how many it judged.
+    static std::function<void(const VornPeer&)> lastVerdict(bool proved, std::size_t judged) {
+        return [proved, judged](const VornPeer& peer) {
+            ASSERT_EQ(peer.factorVerdicts().size(), judged);
+            EXPECT_EQ(peer.factorVerdicts().back().proved, proved);
+            EXPECT_EQ(peer.factorVerdicts().back().referenceId, RefRunCatalogue::PERSONAL_CODE_REFERENCE);
+        };
+    }
+    // A personal code typed on the PIN keyboard at the second server, made for it and kept there.
+    static Row initWithCode() {
+        return {"init-pin", {}, true, {"--pin", "2580"}, VornCli::SUCCESS, [](const VornPeer& peer) {
+                    EXPECT_EQ(peer.factorsLearned(), 1);
+                    ASSERT_EQ(peer.setup().factorReferences.size(), 1U);
+                    EXPECT_EQ(peer.setup().factorReferences[0].referenceId, RefRunCatalogue::PERSONAL_CODE_REFERENCE);
+                }};
+    }
+
+    std::int32_t roundsBefore = 0;
+
     test::TempDirectory directory;
     std::shared_ptr<RefPeerProtocolSide> first = std::make_shared<RefPeerProtocolSide>();
     std::shared_ptr<RefPeerProtocolSide> second = std::make_shared<RefPeerProtocolSide>();
@@ -73,15 +122,6 @@ protected:
 };
 
 TEST_F(VornCliRuns, EveryRunTheServerStartsEndsAsItsServerSays) {
-    struct Row {
-        const char* op;
-        RefProtocolSide::Values values;
-        bool atSecond;
-        std::vector<std::string> extra;
-        int status;
-        // What the server (the one that issued the launch) holds afterwards.
-        std::function<void(const VornPeer&)> holds;
-    };
     const auto oneIdentity = [](bool erased) {
         return [erased](const VornPeer& peer) {
             ASSERT_EQ(peer.identities().size(), 1U);
@@ -102,36 +142,35 @@ TEST_F(VornCliRuns, EveryRunTheServerStartsEndsAsItsServerSays) {
              EXPECT_TRUE(second->peer().completed()) << second->peer().lastFailure();
              EXPECT_TRUE(second->peer().expectedSecAuthKey());
          }},
-        // A personal code typed on the PIN keyboard, made for this server and kept there.
-        {"init-pin", {}, true, {"--pin", "2580"}, VornCli::SUCCESS,
-         [](const VornPeer& peer) {
-             EXPECT_EQ(peer.factorsLearned(), 1);
-             ASSERT_EQ(peer.setup().factorReferences.size(), 1U);
-             EXPECT_EQ(peer.setup().factorReferences[0].referenceId, RefRunCatalogue::PERSONAL_CODE_REFERENCE);
-         }},
+        initWithCode(),
+        // The code the command line made, entered again on its board for the server to judge.
+        {"open-pin", {}, true, {"--pin", "2580"}, VornCli::SUCCESS, lastVerdict(true, 1)},
+        // A wrong code, typed: the run ends on the server's page, which refuses the sign-in; the server counts it.
+        {"open-pin", {}, true, {}, VornCli::SUCCESS, lastVerdict(false, 2), "2581\n"},
         {"erase", {}, false, {}, VornCli::SUCCESS, oneIdentity(true)},
         // The erased identity's next open: the program holds none for this server.
         {"open", {}, false, {}, VornCli::REFUSED,
          [](const VornPeer& peer) { EXPECT_EQ(peer.clientStatus(), std::optional<std::string>("USP")); }},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.op) + (row.atSecond ? " at the second server" : ""));
-        RefServer& server = row.atSecond ? secondServer : firstServer;
-        const VornPeer& peer = (row.atSecond ? second : first)->peer();
-        const auto launch = server.newLaunch(row.op, row.values, true);
-        ASSERT_TRUE(launch);
-        EXPECT_EQ(cli(launch->callback, row.extra), row.status) << err.str() << " / " << peer.lastFailure();
-        if (row.status == VornCli::SUCCESS) {
-            EXPECT_TRUE(peer.completed()) << peer.lastFailure();
-            ASSERT_TRUE(server.expectedAuthKey());
-            EXPECT_EQ(returnedKey(), Base64::encode(*server.expectedAuthKey()));
-        }
-        row.holds(peer);
-    }
+    runRows(rows);
     // A name the catalogue does not have, and values that do not fit, issue nothing.
     EXPECT_FALSE(firstServer.newLaunch("no-such-run", {}, true));
     EXPECT_FALSE(firstServer.newLaunch("exuse", {{"rounds", "0"}}, true));
     EXPECT_FALSE(firstServer.newLaunch("init", {{"uses", "many"}}, true));
+}
+
+// The extended use asks for the code, which the server judges, then keeps the
+// client waiting round after round.
+TEST_F(VornCliRuns, TheExtendedUseTakesTheCodeThroughItsWaitRounds) {
+    runRows({
+        {"init", {}, true, {}, VornCli::SUCCESS, [](const VornPeer&) {}},
+        initWithCode(),
+        {"exuse", {{"rounds", "3"}, {"delay", "0"}}, true, {"--pin", "2580"}, VornCli::SUCCESS,
+         [this](const VornPeer& peer) {
+             lastVerdict(true, 1)(peer);
+             EXPECT_EQ(peer.waitRounds() - roundsBefore, 3);
+         }},
+    });
 }
 
 }  // namespace

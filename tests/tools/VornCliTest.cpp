@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -201,17 +205,79 @@ TEST(ConsoleGui, AQrCodeIsAnnouncedNotPrinted) {
     EXPECT_NE(err.str().find("QR code"), std::string::npos);
 }
 
-TEST(ConsoleGui, APersonalCodeIsEnteredOnThePinKeyboardAndNeverEchoed) {
+// A store of its own and the keyboard pictures the program ships.
+struct KeyboardPictures {
     test::TempDirectory directory;
-    const auto disc = std::make_shared<VornStoreDiscCN1>(std::make_shared<VornBuildParamsImpl00CN1>(),
-                                                         std::make_shared<DirectoryStorage>(directory.sub("store")));
-    const auto pictures =
+    std::shared_ptr<VornStoreDiscCN1> disc = std::make_shared<VornStoreDiscCN1>(
+        std::make_shared<VornBuildParamsImpl00CN1>(), std::make_shared<DirectoryStorage>(directory.sub("store")));
+    std::shared_ptr<ImageProcessorHtml> pictures =
         std::make_shared<ImageProcessorHtml>(std::make_shared<DirectoryResourceLoader>(VORN_KEYBOARD_PICTURES), disc);
+};
+
+// On a terminal a personal code is typed with the echo off, and the terminal
+// is left as it was; another line echoes as the terminal does.
+TEST(ConsoleInput, ASecretLineIsReadWithTheEchoOffAndTheTerminalPutBack) {
+    int terminal = -1;
+    int user = -1;
+    ASSERT_EQ(::openpty(&terminal, &user, nullptr, nullptr, nullptr), 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(user, &before), 0);
+    ASSERT_NE(before.c_lflag & ECHO, 0U);
+    const auto echoed = [&] {
+        std::string shown;
+        char buffer[64];
+        pollfd ready{terminal, POLLIN, 0};
+        while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0) {
+            const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            shown.append(buffer, static_cast<std::size_t>(got));
+        }
+        return shown;
+    };
+    const auto echoOn = [&] {
+        termios now{};
+        return ::tcgetattr(user, &now) == 0 && (now.c_lflag & ECHO) != 0;
+    };
+    {
+        ConsoleInput in(user);
+        std::optional<std::string> code;
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            code = in.secretLine();
+            done = true;
+        });
+        // The code is typed once the reader has turned the echo off.
+        while (echoOn() && !done) {
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(::write(terminal, "2580\n", 5), 5);
+        reader.join();
+        EXPECT_EQ(code, std::optional<std::string>("2580"));
+        EXPECT_EQ(echoed(), "");
+        termios after{};
+        ASSERT_EQ(::tcgetattr(user, &after), 0);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+
+        ASSERT_EQ(::write(terminal, "yes\n", 4), 4);
+        EXPECT_EQ(in.line(), std::optional<std::string>("yes"));
+        EXPECT_NE(echoed().find("yes"), std::string::npos);
+    }
+    ::close(user);
+    ::close(terminal);
+}
+
+TEST(ConsoleGui, APersonalCodeIsEnteredOnThePinKeyboardAndNeverEchoed) {
+    const KeyboardPictures kit;
+    const auto& disc = kit.disc;
+    const auto& pictures = kit.pictures;
     struct Row {
         const char* name;
         std::optional<std::string> pin;
         const char* input;
-        // The PIN keyboard's picture indices the code stands for; none: no secret.
+        // The PIN pictures the code stands for, by number from 0 ("pin_01.png"
+        // shows 1); none: no secret.
         std::optional<std::vector<std::int32_t>> keys;
         bool interrupted = false;
     };
@@ -247,13 +313,64 @@ TEST(ConsoleGui, APersonalCodeIsEnteredOnThePinKeyboardAndNeverEchoed) {
         }
         ASSERT_TRUE(secret) << err.str();
         ASSERT_EQ(board.getMode(), PictureBoardModel::PIN_MODE);
-        for (const std::int32_t j : *row.keys) {
-            board.addRealChosen(j);
+        // The board shows the PIN pictures in an order of its own: each key is
+        // the picture that shows it.
+        for (const std::int32_t n : *row.keys) {
+            const std::string name = std::string(n + 1 < 10 ? "pin_0" : "pin_") + std::to_string(n + 1) + ".png";
+            const OptBytes shown = pictures->loadSystemImage(name);
+            ASSERT_TRUE(shown) << name;
+            std::int32_t k = 0;
+            while (k < board.getCount() && board.getImageAt(k) != shown) {
+                ++k;
+            }
+            ASSERT_LT(k, board.getCount()) << name;
+            board.addRealChosen(board.i(k));
         }
         const auto expected = board.resetChosen();
         ASSERT_TRUE(expected);
         EXPECT_EQ(*secret, Bytes(expected->view().begin(), expected->view().end()));
     }
+}
+
+// A code made on the PIN keyboard is entered again on the board as it was
+// stored (its own copies of the pictures, in another order): the pictures tell
+// which key each one is. A stored keyboard of other pictures is not shown here.
+TEST(ConsoleGui, AStoredCodeIsEnteredOnTheBoardItWasMadeOn) {
+    const KeyboardPictures kit;
+    const auto& disc = kit.disc;
+    const auto& pictures = kit.pictures;
+    const auto entered = [](PictureBoardModel& board, const std::string& code, std::int32_t mode, std::string& said) {
+        std::istringstream lines;
+        ConsoleInput in(lines);
+        std::ostringstream err;
+        ConsoleGui gui(err, in, false, nullptr, code);
+        OptBytes secret = gui.getPictureBoardStory(board, std::string("Personal factor"), std::nullopt,
+                                                   std::string("PIN"), mode);
+        said = err.str();
+        return secret;
+    };
+    std::string said;
+    PictureBoardModel made(pictures, 16, disc);
+    made.create(std::nullopt);
+    const OptBytes secret = entered(made, "1590*", 1, said);
+    ASSERT_TRUE(secret) << said;
+    ASSERT_TRUE(made.storeBoard());
+
+    PictureBoardModel stored(pictures, 16, disc);
+    ASSERT_TRUE(stored.load(made.getId()));
+    ASSERT_EQ(stored.getMode(), PictureBoardModel::STORAGE_MODE);
+    EXPECT_EQ(entered(stored, "1590*", 0, said), secret) << said;
+    EXPECT_NE(entered(stored, "1590#", 0, said), secret) << said;
+    EXPECT_EQ(said.find("1590"), std::string::npos) << said;
+
+    PictureBoardModel keyboard(pictures, 16, disc);
+    keyboard.create(std::nullopt);
+    ASSERT_EQ(keyboard.getMode(), PictureBoardModel::SYSTEM_MODE);
+    ASSERT_TRUE(keyboard.storeBoard());
+    PictureBoardModel storedKeyboard(pictures, 16, disc);
+    ASSERT_TRUE(storedKeyboard.load(keyboard.getId()));
+    EXPECT_FALSE(entered(storedKeyboard, "1590", 0, said));
+    EXPECT_NE(said.find("cannot be shown here"), std::string::npos) << said;
 }
 
 // Only the personal code is overwritten, and only where the command line

@@ -60,7 +60,9 @@ std::optional<SecureBytes> ConsoleGui::personalCode(const std::string& question)
     }
     std::lock_guard lock(mutex_);
     err_ << "vorn: " << question << ": " << std::flush;
-    std::optional<std::string> entered = in_.line();
+    std::optional<std::string> entered = in_.secretLine();
+    // The line the user ended is not echoed either.
+    err_ << std::endl;
     if (!entered) {
         return std::nullopt;
     }
@@ -218,11 +220,13 @@ OptBytes ConsoleGui::getPictureBoardStory(PictureBoardModelPort& board, const Te
                                           const Text& factorName, std::int32_t mode) {
     PictureKeyboardEntry entry = PictureKeyboardEntry::of(board, mode == 1);
     using Target = PictureKeyboardEntry::SwitchTarget;
-    // A new factor may be made on the PIN keyboard; a stored one is entered on its own.
+    // A new factor is made on the PIN keyboard; a stored one is entered on the
+    // board it was made on, whose pictures tell which key each one is.
     if (entry.getSwitchTarget() == Target::PIN_BOARD && entry.isSwitchShown()) {
         entry.switchBoard();
     }
-    if (entry.getSwitchTarget() == Target::PIN_BOARD) {
+    const auto layout = entry.getPinLayout();
+    if (!layout) {
         line(show(title) + ": this factor is on a picture keyboard, which cannot be shown here");
         return std::nullopt;
     }
@@ -232,13 +236,13 @@ OptBytes ConsoleGui::getPictureBoardStory(PictureBoardModelPort& board, const Te
         return std::nullopt;
     }
     for (const std::uint8_t key : code->view()) {
-        const std::size_t picture = PIN_KEYS.find(static_cast<char>(key));
-        if (picture == std::string_view::npos) {
+        const std::size_t pin = PIN_KEYS.find(static_cast<char>(key));
+        if (pin == std::string_view::npos || pin >= layout->size()) {
             entry.cancel();
-            line("a personal code takes only the keys " + std::string(PIN_KEYS));
+            line("a personal code takes only the keys " + std::string(PIN_KEYS.substr(0, layout->size())));
             return std::nullopt;
         }
-        entry.press(static_cast<std::int32_t>(picture));
+        entry.press((*layout)[pin]);
     }
     const std::optional<SecureBytes> secret = entry.finish();
     if (!secret) {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,6 +73,21 @@ std::optional<std::string> ConsoleInput::line() {
         return handOut(text);
     }
     return fromDescriptor();
+}
+
+std::optional<std::string> ConsoleInput::secretLine() {
+    termios shown{};
+    if (stream_ || interrupted_.load() || ::tcgetattr(fd_, &shown) != 0) {
+        return line();
+    }
+    termios hidden = shown;
+    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+    if (::tcsetattr(fd_, TCSANOW, &hidden) != 0) {
+        return std::nullopt;  // never read a secret with the echo on
+    }
+    std::optional<std::string> entered = fromDescriptor();
+    ::tcsetattr(fd_, TCSANOW, &shown);
+    return entered;
 }
 
 std::optional<std::string> ConsoleInput::fromDescriptor() {

@@ -23,6 +23,10 @@ public:
     // The next line without its end; none at the end of the input or once
     // interrupted. A line may hold a secret: the caller wipes it.
     std::optional<std::string> line();
+    // A line that holds a secret: on a terminal it is read with the echo off
+    // (the terminal's settings are put back after it), so that what is typed
+    // does not show. The caller wipes it.
+    std::optional<std::string> secretLine();
     void interrupt();
     bool isInterrupted() const { return interrupted_.load(); }
 

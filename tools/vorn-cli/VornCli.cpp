@@ -82,7 +82,7 @@ void usage(std::ostream& err) {
            "  --ca-file PEM  certificate authorities trusted besides the system's\n"
            "  --yes          answer every question yes\n"
            "  --pin CODE     the personal code (PIN keyboard) when the server asks for it;\n"
-           "                 without it the code is read from standard input\n"
+           "                 without it the code is read from standard input (on a terminal, not echoed)\n"
            "exit status: 0 success, 2 bad launch text, 3 server unreachable or transport failed, 4 run refused,\n"
            "             130 or 143 ended by SIGINT or SIGTERM (the run cancelled, the store written as it left it)\n";
 }

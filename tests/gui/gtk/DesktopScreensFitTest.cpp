@@ -588,8 +588,10 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
                                   std::nullopt, false);
              gui_->displayLockedLf(lock);
          }),
-         "document.body.textContent.indexOf(':59:') > 0 || document.body.textContent.indexOf(':58:') > 0", {},
-         BUTTON_ZERO, nullptr},
+         // In the frame of the other run screens, its time in a place of its own.
+         "document.querySelector('.home-template .home-intro #unlock-time') !== null && "
+         "/^\\d+:5[89]:\\d+$/.test(document.getElementById('unlock-time').textContent)",
+         {}, BUTTON_ZERO, nullptr},
         // An off-line login: the login name and the one-time password, each on its line.
         {"one-time-password",
          overMain([&] {
