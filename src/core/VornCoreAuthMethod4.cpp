@@ -162,27 +162,91 @@ void VornCoreAuthMethod4::openingValue(const VornCoreSecurityProfile& profile) {
     unsupported();
 }
 
-void VornCoreAuthMethod4::completeAgreement(const std::shared_ptr<PubKeyType>& serverKey,
+VornCoreAuthMethod4::StepKeys VornCoreAuthMethod4::primaryKeys() {
+    return {rs_,   keyAgree_, dhPublicKey_, serverDhPublicKey_, dhSecret_, vornCommit_, schnorrE_, kdf_, sessionKey_,
+            serverY_, engine_.getVornCore().getAuthId()};
+}
+
+VornCoreAuthMethod4::StepKeys VornCoreAuthMethod4::secondaryKeys() {
+    return {secRs_,         secKeyAgree_, secDhPublicKey_, secServerDhPublicKey_, secDhSecret_,
+            secVornCommit_, secSchnorrE_, secKdf_,         secSessionKey_,        secServerY_,
+            engine_.getVornCore().getAuthId2()};
+}
+
+VornCoreUkpY& VornCoreAuthMethod4::openServerStep(const StepKeys& keys, const ServerStepPart& part,
+                                                  const StepOpening& step) {
+    const VornCoreSecurityProfile& p = step.profile;
+    if (step.carriesParameters && part.extObject != nullptr) {
+        VornCoreEngine::EncryptedParameters received =
+            R5.doVornEncryptedAction(part.extObject, step.version).value_or(VornCoreEngine::EncryptedParameters());
+        if (step.parametersInto != nullptr) {
+            *step.parametersInto = std::move(received);
+        } else {
+            engine_.setInputEncryptedParameters(std::move(received));
+        }
+    }
+    keys.serverDhPublicKey.reset();
+    switch (p.getMethodIndex()) {
+        case APTypeName::AP_4_UKP:
+            break;
+        case APTypeName::AP_5_UKP2:
+            completeAgreement(keys, part.dhpuk2, p);
+            break;
+        case APTypeName::AP_6_UKP3: {
+            keys.schnorrE = R5.doVornEnX(part.schnorrE);
+            if (step.record != nullptr) {
+                keys.kdf = step.record->doUkpVerifyKDF(required(keys.schnorrE),
+                                                       required(R5.doVornSignedItem(part.signedY)),
+                                                       required(required(keys.commit).getR()));
+            } else {
+                keys.kdf = VornCoreMath::schnorrSig_KDF(
+                    required(keys.schnorrE), required(R5.doVornSignedItem(part.signedY)),
+                    required(required(keys.commit).getR()), required(R5.doVornPubKey(part.initServerKey)), p);
+            }
+            wipe(keys.sessionKey);
+            keys.sessionKey = keys.kdf->getSessionKey();
+            if (step.record != nullptr) {
+                feedEntropy(keys.schnorrE);
+            } else {
+                wipe(keys.dhSecret);
+                keys.dhSecret = keys.sessionKey;
+                feedEntropy(keys.sessionKey);
+            }
+            break;
+        }
+        case APTypeName::AP_UNKNOWN:
+            unsupported();
+    }
+    keys.serverY.emplace();
+    VornCoreUkpY& y = *keys.serverY;
+    y.update(step.label, p);
+    y.update(keys.authId);
+    return y;
+}
+
+void VornCoreAuthMethod4::completeAgreement(const StepKeys& keys, const std::shared_ptr<PubKeyType>& serverKey,
                                             const VornCoreSecurityProfile& profile) {
     if (!serverKey) {
         unsupported();
     }
-    serverDhPublicKey_ = R5.doVornPubKey(serverKey.get());
-    wipe(dhSecret_);
-    dhSecret_ = VornCoreMath::keyAgreementProtocolStep3(required(serverDhPublicKey_), required(keyAgree_), profile);
-    feedEntropy(serverDhPublicKey_);
+    keys.serverDhPublicKey = R5.doVornPubKey(serverKey.get());
+    wipe(keys.dhSecret);
+    keys.dhSecret =
+        VornCoreMath::keyAgreementProtocolStep3(required(keys.serverDhPublicKey), required(keys.keyAgree), profile);
+    feedEntropy(keys.serverDhPublicKey);
 }
 
-void VornCoreAuthMethod4::appendVariant(VornCoreUkpY& y, const OptBytes& ex, APTypeName variant) const {
+void VornCoreAuthMethod4::appendVariant(const StepKeys& keys, VornCoreUkpY& y, const OptBytes& ex,
+                                        APTypeName variant) const {
     switch (variant) {
         case APTypeName::AP_4_UKP:
-            y.update(rs_).update(ex);
+            y.update(keys.rs).update(ex);
             return;
         case APTypeName::AP_5_UKP2:
-            y.update(dhPublicKey_).update(serverDhPublicKey_).update(dhSecret_);
+            y.update(keys.dhPublicKey).update(keys.serverDhPublicKey).update(keys.dhSecret);
             return;
         case APTypeName::AP_6_UKP3:
-            y.update(sessionKey_);
+            y.update(keys.sessionKey);
             return;
         case APTypeName::AP_UNKNOWN:
             break;

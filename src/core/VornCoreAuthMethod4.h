@@ -10,6 +10,7 @@
 #include "core/VornCoreAuthVector.h"
 #include "core/VornCoreAuthVectorResult.h"
 #include "core/VornCoreEncryptedVornManagementRecord.h"
+#include "core/VornCoreExObjectEncryptedMethodParameter.h"
 #include "core/VornCoreSchnorr.h"
 #include "core/VornCoreSchnorrVornCommit.h"
 #include "core/VornCoreSecurityProfile.h"
@@ -135,13 +136,63 @@ public:
 private:
     std::int32_t outVersion() const;
     void feedEntropy(const OptBytes& bytes) const;
-    void appendVariant(VornCoreUkpY& y, const OptBytes& ex, APTypeName variant) const;
+    // The key-agreement values of one exchange: the primary exchanges share
+    // one set, the secondary exchange keeps its own.
+    struct StepKeys {
+        OptBytes& rs;
+        std::shared_ptr<KeyAgreement>& keyAgree;
+        OptBytes& dhPublicKey;
+        OptBytes& serverDhPublicKey;
+        OptBytes& dhSecret;
+        std::optional<VornCoreSchnorrVornCommit>& commit;
+        OptBytes& schnorrE;
+        std::optional<VornCoreSchnorr::KDF>& kdf;
+        OptBytes& sessionKey;
+        std::optional<VornCoreUkpY>& serverY;
+        const OptBytes& authId;
+    };
+    StepKeys primaryKeys();
+    StepKeys secondaryKeys();
+    // What the opening of a server step's check reads from the server's part.
+    struct ServerStepPart {
+        const ExtObjectType* extObject;
+        const std::shared_ptr<PubKeyType>& dhpuk2;
+        const OptBytes& schnorrE;
+        const OptBytes& signedY;
+        // Only at init: the server's key the Schnorr KDF takes, there being no record yet.
+        const PubKeyType* initServerKey = nullptr;
+        template <class Part>
+        static ServerStepPart of(const Part& part) {
+            return {part.getExtObject().get(), part.getDhpuk2(), part.getSchnorrE(), part.getSY()};
+        }
+    };
+    // How one step opens: its label, the profile whose variant it runs, the
+    // version that codes its parameters and whether the version carries them,
+    // the record that proves it (null at init) and where the parameters go
+    // (null: the engine's input parameters).
+    struct StepOpening {
+        std::string_view label;
+        const VornCoreSecurityProfile& profile;
+        std::int32_t version;
+        bool carriesParameters;
+        const VornCoreIdRecord* record;
+        std::vector<VornCoreExObjectEncryptedMethodParameter>* parametersInto = nullptr;
+    };
+    // The opening of the check of every server step, written once so that a
+    // fix to one variant reaches every exchange: the encrypted parameters,
+    // the key agreement reset and, by variant, nothing, the agreement
+    // completed, or the Schnorr KDF with a new session key and its entropy;
+    // then the server's transcript started with the label and the
+    // authentication id. At init the agreement secret takes the session key.
+    VornCoreUkpY& openServerStep(const StepKeys& keys, const ServerStepPart& part, const StepOpening& step);
+    void appendVariant(const StepKeys& keys, VornCoreUkpY& y, const OptBytes& ex, APTypeName variant) const;
     void replaceSessionKey(OptBytes key);
     // The first step of an exchange's opening reply by variant: Rs, the
     // client's key-agreement key or the commitment.
     void openingValue(const VornCoreSecurityProfile& profile);
     // The key agreement of the second variant with the server's Dhpuk2.
-    void completeAgreement(const std::shared_ptr<PubKeyType>& serverKey, const VornCoreSecurityProfile& profile);
+    void completeAgreement(const StepKeys& keys, const std::shared_ptr<PubKeyType>& serverKey,
+                           const VornCoreSecurityProfile& profile);
     // The session key by variant once the server's proof held; an EX the
     // identity's key cannot open is counted and replaced by a random key.
     void takeSessionKey(const VornCoreIdRecord& record, const OptBytes& ex);

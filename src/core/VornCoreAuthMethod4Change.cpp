@@ -76,35 +76,14 @@ VornReturnCode VornCoreAuthMethod4::ic2check(VornCoreIdRecord& oldRecord, VornCo
     VornCoreRunPort& core = engine_.getVornCore();
     displayIconSp_ = R5.doVornSpDisplayIcon(ic2.getDisplayIconSp());
     displayNameSp_ = R5.doVornSpDisplayName(ic2.getDisplayNameSp());
-    if (version >= 8 && ic2.getExtObject()) {
-        engine_.setInputEncryptedParameters(
-            R5.doVornEncryptedAction(ic2.getExtObject().get(), version).value_or(VornCoreEngine::EncryptedParameters()));
-    }
-    serverDhPublicKey_.reset();
+    // The new key's E is read before the opening, as the variant's own E.
     newSchnorrE_.reset();
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-            break;
-        case APTypeName::AP_5_UKP2:
-            completeAgreement(ic2.getDhpuk2(), p);
-            break;
-        case APTypeName::AP_6_UKP3:
-            schnorrE_ = R5.doVornEnX(ic2.getSchnorrE());
-            newSchnorrE_ = R5.doVornEnX(ic2.getNewSchnorrE());
-            kdf_ = oldRecord.doUkpVerifyKDF(required(schnorrE_), required(R5.doVornSignedItem(ic2.getSY())),
-                                            required(required(vornCommit_).getR()));
-            replaceSessionKey(kdf_->getSessionKey());
-            feedEntropy(schnorrE_);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
+    if (p.getMethodIndex() == APTypeName::AP_6_UKP3) {
+        newSchnorrE_ = R5.doVornEnX(ic2.getNewSchnorrE());
     }
+    VornCoreUkpY& y = openServerStep(primaryKeys(), ServerStepPart::of(ic2), {label, p, version, version >= 8, &oldRecord});
     const OptBytes uidSpn = R5.doVornUidSP(ic2.getUidSpn());
-    serverY_.emplace();
-    VornCoreUkpY& y = *serverY_;
     const OptChars spid = R5.doVornSpId(ic2.getSpId());
-    y.update(label, p);
-    y.update(core.getAuthId());
     y.update(spid, p);
     y.update(uidSpn);
     if (version >= 10) {
@@ -124,7 +103,7 @@ VornReturnCode VornCoreAuthMethod4::ic2check(VornCoreIdRecord& oldRecord, VornCo
         y.update(engine_.getInputEncryptedParameters());
     }
     const OptBytes ex = R5.doVornEnX(ic2.getEX());
-    appendVariant(y, ex, p.getMethodIndex());
+    appendVariant(primaryKeys(), y, ex, p.getMethodIndex());
     requireProof([&] {
         return p.getMethodIndex() == APTypeName::AP_6_UKP3
                    ? oldRecord.doUkpVerifyFINAL(y.getY(), required(schnorrE_), required(kdf_))

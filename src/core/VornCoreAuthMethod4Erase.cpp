@@ -52,40 +52,15 @@ void VornCoreAuthMethod4::ie2check(VornCoreIdRecord& record, const KELMARrespons
     const Ie2Type& ie2 = required(response.getIe2());
     const VornCoreSecurityProfile& p = profileOf(record);
     const std::int32_t version = outVersion();
-    VornCoreRunPort& core = engine_.getVornCore();
-    if (version >= 6 && ie2.getExtObject()) {
-        engine_.setInputEncryptedParameters(
-            R5.doVornEncryptedAction(ie2.getExtObject().get(), version).value_or(VornCoreEngine::EncryptedParameters()));
-    }
-    serverDhPublicKey_.reset();
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-            break;
-        case APTypeName::AP_5_UKP2:
-            completeAgreement(ie2.getDhpuk2(), p);
-            break;
-        case APTypeName::AP_6_UKP3:
-            schnorrE_ = R5.doVornEnX(ie2.getSchnorrE());
-            kdf_ = record.doUkpVerifyKDF(required(schnorrE_), required(R5.doVornSignedItem(ie2.getSY())),
-                                         required(required(vornCommit_).getR()));
-            replaceSessionKey(kdf_->getSessionKey());
-            feedEntropy(schnorrE_);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
-    serverY_.emplace();
+    VornCoreUkpY& y = openServerStep(primaryKeys(), ServerStepPart::of(ie2), {"IE", p, version, version >= 6, &record});
     clientY_.emplace();
-    VornCoreUkpY& y = *serverY_;
-    y.update("IE", p);
-    y.update(core.getAuthId());
     y.update(R5.doVornSpId(ie2.getSpId()), p);
     y.update(record.getUid());
     if (version >= 6) {
         y.update(engine_.getInputEncryptedParameters());
     }
     const OptBytes ex = R5.doVornEnX(ie2.getEX());
-    appendVariant(y, ex, p.getMethodIndex());
+    appendVariant(primaryKeys(), y, ex, p.getMethodIndex());
     requireProof([&] {
         return p.getMethodIndex() == APTypeName::AP_6_UKP3
                    ? record.doUkpVerifyFINAL(y.getY(), required(schnorrE_), required(kdf_))

@@ -20,38 +20,13 @@ void VornCoreAuthMethod4::xu2check(VornCoreIdRecord& record, const KELMARrespons
     const Xu2Type& xu2 = required(response.getXu2());
     const VornCoreSecurityProfile& p = profileOf(record);
     const std::int32_t version = outVersion();
-    VornCoreRunPort& core = engine_.getVornCore();
-    if (xu2.getExtObject()) {
-        engine_.setInputEncryptedParameters(
-            R5.doVornEncryptedAction(xu2.getExtObject().get(), version).value_or(VornCoreEngine::EncryptedParameters()));
-    }
-    serverDhPublicKey_.reset();
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-            break;
-        case APTypeName::AP_5_UKP2:
-            completeAgreement(xu2.getDhpuk2(), p);
-            break;
-        case APTypeName::AP_6_UKP3:
-            schnorrE_ = R5.doVornEnX(xu2.getSchnorrE());
-            kdf_ = record.doUkpVerifyKDF(required(schnorrE_), required(R5.doVornSignedItem(xu2.getSY())),
-                                         required(required(vornCommit_).getR()));
-            replaceSessionKey(kdf_->getSessionKey());
-            feedEntropy(schnorrE_);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
-    serverY_.emplace();
+    VornCoreUkpY& y = openServerStep(primaryKeys(), ServerStepPart::of(xu2), {"XU", p, version, true, &record});
     clientY_.emplace();
-    VornCoreUkpY& y = *serverY_;
-    y.update("XU", p);
-    y.update(core.getAuthId());
     y.update(R5.doVornSpId(xu2.getSpId()), p);
     y.update(record.getUid());
     y.update(engine_.getInputEncryptedParameters());
     const OptBytes ex = R5.doVornEnX(xu2.getEX());
-    appendVariant(y, ex, p.getMethodIndex());
+    appendVariant(primaryKeys(), y, ex, p.getMethodIndex());
     requireProof([&] {
         return p.getMethodIndex() == APTypeName::AP_6_UKP3
                    ? record.doUkpVerifyFINAL(y.getY(), required(schnorrE_), required(kdf_))

@@ -67,37 +67,13 @@ void VornCoreAuthMethod4::ii2check(const VornCoreSecurityProfile& p, const KELMA
                                    std::string_view label) {
     const Ii2Type& ii2 = required(response.getIi2());
     const std::int32_t version = outVersion();
+    // The parameters at init stay here: there is no record to open them with yet.
     VornCoreEngine::EncryptedParameters received;
-    if (version >= 10 && ii2.getExtObject()) {
-        received = R5.doVornEncryptedAction(ii2.getExtObject().get(), version).value_or(received);
-    }
-    serverDhPublicKey_.reset();
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-            break;
-        case APTypeName::AP_5_UKP2:
-            completeAgreement(ii2.getDhpuk2(), p);
-            break;
-        case APTypeName::AP_6_UKP3: {
-            schnorrE_ = R5.doVornEnX(ii2.getSchnorrE());
-            kdf_ = VornCoreMath::schnorrSig_KDF(required(schnorrE_), required(R5.doVornSignedItem(ii2.getSY())),
-                                                required(required(vornCommit_).getR()),
-                                                required(R5.doVornPubKey(ii2.getSppuk().get())), p);
-            replaceSessionKey(kdf_->getSessionKey());
-            wipe(dhSecret_);
-            dhSecret_ = sessionKey_;
-            feedEntropy(sessionKey_);
-            break;
-        }
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
+    ServerStepPart part = ServerStepPart::of(ii2);
+    part.initServerKey = ii2.getSppuk().get();
+    VornCoreUkpY& y = openServerStep(primaryKeys(), part, {label, p, version, version >= 10, nullptr, &received});
     uidSp_ = R5.doVornUidSP(ii2.getUidSp());
-    serverY_.emplace();
     clientY_.emplace();
-    VornCoreUkpY& y = *serverY_;
-    y.update(label, p);
-    y.update(engine_.getVornCore().getAuthId());
     y.updateStatus(R5.doVornStatusSP(ii2.getStatusSp()), p);
     y.update(R5.doVornSpId(ii2.getSpId()), p);
     if (version >= 10) {
@@ -115,7 +91,7 @@ void VornCoreAuthMethod4::ii2check(const VornCoreSecurityProfile& p, const KELMA
         y.update(received);
     }
     const OptBytes ex = R5.doVornEnX(ii2.getEX());
-    appendVariant(y, ex, p.getMethodIndex());
+    appendVariant(primaryKeys(), y, ex, p.getMethodIndex());
     switch (p.getMethodIndex()) {
         case APTypeName::AP_4_UKP:
         case APTypeName::AP_5_UKP2:
@@ -197,7 +173,7 @@ VornCoreAuthMethod4::Request VornCoreAuthMethod4::ii2(const VornCoreSecurityProf
         }
         z.update(&vectors, profileOf(record));
     }
-    appendVariant(z, R5.doVornEnX(ii2.getEX()), p.getMethodIndex());
+    appendVariant(primaryKeys(), z, R5.doVornEnX(ii2.getEX()), p.getMethodIndex());
     z.update(R5.doVornSignedItem(ii2.getSY()));
 
     auto part = std::make_shared<Ii2RType>();

@@ -56,39 +56,15 @@ void VornCoreAuthMethod4::iu2check(VornCoreIdRecord& record, const KELMARrespons
     const VornCoreSecurityProfile& p = profileOf(record);
     const std::int32_t version = outVersion();
     VornCoreRunPort& core = engine_.getVornCore();
-    if (version >= 8 && iu2.getExtObject()) {
-        engine_.setInputEncryptedParameters(
-            R5.doVornEncryptedAction(iu2.getExtObject().get(), version).value_or(VornCoreEngine::EncryptedParameters()));
-    }
-    serverDhPublicKey_.reset();
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-            break;
-        case APTypeName::AP_5_UKP2:
-            completeAgreement(iu2.getDhpuk2(), p);
-            break;
-        case APTypeName::AP_6_UKP3:
-            schnorrE_ = R5.doVornEnX(iu2.getSchnorrE());
-            kdf_ = record.doUkpVerifyKDF(required(schnorrE_), required(R5.doVornSignedItem(iu2.getSY())),
-                                         required(required(vornCommit_).getR()));
-            replaceSessionKey(kdf_->getSessionKey());
-            feedEntropy(schnorrE_);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
-    serverY_.emplace();
+    VornCoreUkpY& y = openServerStep(primaryKeys(), ServerStepPart::of(iu2), {label, p, version, version >= 8, &record});
     clientY_.emplace();
-    VornCoreUkpY& y = *serverY_;
-    y.update(label, p);
-    y.update(core.getAuthId());
     y.update(R5.doVornSpId(iu2.getSpId()), p);
     y.update(record.getUid());
     if (version >= 8) {
         y.update(engine_.getInputEncryptedParameters());
     }
     const OptBytes ex = R5.doVornEnX(iu2.getEX());
-    appendVariant(y, ex, p.getMethodIndex());
+    appendVariant(primaryKeys(), y, ex, p.getMethodIndex());
 
     // Any failure of the check, whatever raised it, is a faked server to the user.
     bool proved = false;
@@ -187,7 +163,7 @@ VornCoreAuthMethod4::Request VornCoreAuthMethod4::iu2(VornCoreIdRecord& record, 
     if (version >= 6) {
         z.update(engine_.getOutputEncryptedParameters());
     }
-    appendVariant(z, R5.doVornEnX(iu2.getEX()), p.getMethodIndex());
+    appendVariant(primaryKeys(), z, R5.doVornEnX(iu2.getEX()), p.getMethodIndex());
     z.update(R5.doVornSignedItem(iu2.getSY()));
 
     auto part = std::make_shared<Iu2RType>();

@@ -61,41 +61,9 @@ void VornCoreAuthMethod4::sx2rCheck(VornCoreIdRecord& record, const KELMARrespon
     const Sx2RType& sx2r = required(response.getSx2R());
     const VornCoreSecurityProfile& p = profileOf(record);
     const std::int32_t version = secondaryVersion();
-    VornCoreRunPort& core = engine_.getVornCore();
-    if (version > 7 && sx2r.getExtObject()) {
-        engine_.setInputEncryptedParameters(
-            R5.doVornEncryptedAction(sx2r.getExtObject().get(), version).value_or(VornCoreEngine::EncryptedParameters()));
-    }
-    secServerDhPublicKey_.reset();
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-            break;
-        case APTypeName::AP_5_UKP2:
-            if (!sx2r.getDhpuk2()) {
-                unsupported();
-            }
-            secServerDhPublicKey_ = R5.doVornPubKey(sx2r.getDhpuk2().get());
-            wipe(secDhSecret_);
-            secDhSecret_ = VornCoreMath::keyAgreementProtocolStep3(required(secServerDhPublicKey_),
-                                                                   required(secKeyAgree_), p);
-            feedEntropy(secServerDhPublicKey_);
-            break;
-        case APTypeName::AP_6_UKP3:
-            secSchnorrE_ = R5.doVornEnX(sx2r.getSchnorrE());
-            secKdf_ = record.doUkpVerifyKDF(required(secSchnorrE_), required(R5.doVornSignedItem(sx2r.getSY())),
-                                            required(required(secVornCommit_).getR()));
-            wipe(secSessionKey_);
-            secSessionKey_ = secKdf_->getSessionKey();
-            feedEntropy(secSchnorrE_);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
-    secServerY_.emplace();
+    const StepKeys keys = secondaryKeys();
+    VornCoreUkpY& y = openServerStep(keys, ServerStepPart::of(sx2r), {label, p, version, version > 7, &record});
     secClientY_.emplace();
-    VornCoreUkpY& y = *secServerY_;
-    y.update(label, p);
-    y.update(core.getAuthId2());
     y.update(R5.doVornSpId(sx2r.getSpId()), p);
     y.update(record.getUid());
     if (version > 7) {
@@ -105,19 +73,7 @@ void VornCoreAuthMethod4::sx2rCheck(VornCoreIdRecord& record, const KELMARrespon
         }
     }
     const OptBytes ex = R5.doVornEnX(sx2r.getEX());
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-            y.update(secRs_).update(ex);
-            break;
-        case APTypeName::AP_5_UKP2:
-            y.update(secDhPublicKey_).update(secServerDhPublicKey_).update(secDhSecret_);
-            break;
-        case APTypeName::AP_6_UKP3:
-            y.update(secSessionKey_);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
+    appendVariant(keys, y, ex, p.getMethodIndex());
     requireProof([&] {
         return p.getMethodIndex() == APTypeName::AP_6_UKP3
                    ? record.doUkpVerifyFINAL(y.getY(), required(secSchnorrE_), required(secKdf_))

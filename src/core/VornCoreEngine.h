@@ -257,16 +257,15 @@ private:
     // false, with the status set, when the run must answer with a status reply.
     bool acceptProposal(const std::shared_ptr<SecurityParametersType>& proposal);
     void agreeProfiles();
-    // The home server's map, asked for during an init or re-init; false when
-    // the run must answer with a status reply.
-    bool askHomeVornMap();
+    // The home server's map for the record (the new one during an init or
+    // re-init, the stored one during a change); false when the run must
+    // answer with a status reply.
+    bool askHomeVornMap(VornCoreIdRecord& record);
     void readSecondaryVornReturnName();
     RecordPtr dispatchXu2(const VornCoreActionRecord& record, bool first, const OptChars& stepSpid);
     // Whether the primary run's engine erases its own identity.
     bool primaryMyRevocation() const;
     void verifyRevocationAtHome(const VornCoreActionRecord& input);
-    // The same during a change, for the stored identity.
-    bool askMapForChange();
     // The first reply of a change or re-change (an Ic1R; a status reply in the
     // re-change's own part).
     Request openChange(const KELMARresponse& response, const std::optional<std::string>& spId,

@@ -152,7 +152,7 @@ VornCoreEngine::Request VornCoreEngine::ic2(const KELMARresponse& response) {
     if (outVersion() >= 6) {
         if (ic2.getStatusSp() && R5.doVornStatusVORN(ic2.getStatusSp()) == VornReturnCode::VUX_RC_HAR &&
             localFactorMain_->isHomeVux() && !localFactorMain_->isMyHomeVux(spidText())) {
-            if (!askMapForChange()) {
+            if (!askHomeVornMap(*actIdRecord_)) {
                 return reply();
             }
         }
@@ -168,25 +168,6 @@ VornCoreEngine::Request VornCoreEngine::ic2(const KELMARresponse& response) {
         unsupported();
     }
     return request;
-}
-
-bool VornCoreEngine::askMapForChange() {
-    try {
-        const auto map = extObjects_->getHomeVornMap(spid_, vornCore_->getVuxUrl(), *actIdRecord_, *this);
-        if (getStatusVorn() != VornReturnCode::VORN_RC_OK) {
-            return false;
-        }
-        if (map && !map->isClearEmpty()) {
-            allActionOutputRecords_.push_back(map);
-        }
-        return true;
-    } catch (const Exception& e) {
-        if (e.hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR)) {
-            statusVorn_ = VornReturnCode::VORN_RC_SCE;
-            return false;
-        }
-        throw;
-    }
 }
 
 VornCoreEngine::Request VornCoreEngine::ic3(const KELMARresponse& response) {

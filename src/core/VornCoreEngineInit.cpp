@@ -22,9 +22,9 @@ using namespace engine_detail;
 
 bool VornCoreEngine::belowVersionFloor() const { return outVersion() < VornCoreEngineSettings::get()->outVersionFloor; }
 
-bool VornCoreEngine::askHomeVornMap() {
+bool VornCoreEngine::askHomeVornMap(VornCoreIdRecord& record) {
     try {
-        const auto map = extObjects_->getHomeVornMap(spid_, vornCore_->getVuxUrl(), *idBuffer_, *this);
+        const auto map = extObjects_->getHomeVornMap(spid_, vornCore_->getVuxUrl(), record, *this);
         if (getStatusVorn() != VornReturnCode::VORN_RC_OK) {
             return false;
         }
@@ -174,7 +174,7 @@ VornCoreEngine::Request VornCoreEngine::ii2(const KELMARresponse& response, bool
         if (localFactorMain_->isHomeVux()) {
             if (!localFactorMain_->isMyHomeVux(spidText())) {
                 if (!vornCommunication_ && !replicaIdentityLinkInit_) {
-                    if (!askHomeVornMap()) {
+                    if (!askHomeVornMap(*idBuffer_)) {
                         return statusReply<Ii2RType>(getStatusVorn(), &KELMARrequest::setIi2R);
                     }
                 } else if (vornCommunication_) {
@@ -381,7 +381,7 @@ VornCoreEngine::Request VornCoreEngine::ri2(const KELMARresponse& response) {
         if (localFactorMain_->isHomeVux() && !localFactorMain_->isMyHomeVux(spidText())) {
             if (vornCommunication_) {
                 secondaryVornCore_ = primaryVornCore_;
-            } else if (!askHomeVornMap()) {
+            } else if (!askHomeVornMap(*idBuffer_)) {
                 return statusReply<Ri2RType>(getStatusVorn(), &KELMARrequest::setRi2R);
             }
         }

@@ -147,6 +147,28 @@ VornCoreIdRecord& VornCoreIdRecord::copyExtObjectRecords(VornCoreIdRecord& targe
     return target;
 }
 
+void VornCoreIdRecord::keepAcrossChange(const VornCoreIdRecord& stored, bool keepOldData) {
+    if (keepOldData) {
+        stored.copyExtObjectRecords(*this);
+        setAnticopyBuffer(stored.getAnticopyBuffer());
+        setHwCheckBuffer(stored.getHwCheckBuffer());
+        setOffLineBuffer(stored.getOffLineBuffer());
+        setOffLineLoginName(stored.getOffLineLoginName());
+        setOffLineLoginNumber(stored.getOffLineLoginNumber());
+        setSwVersion(stored.getSwVersion());
+    }
+    setVornMgmt(stored.getVornMgmt());
+    setEnforcedHomeVuxInitFlag(false);
+}
+
+VornCoreVuxIdRecord VornCoreIdRecord::vuxReference() const {
+    VornCoreVuxIdRecord reference;
+    reference.setSpid(spid_);
+    reference.setVuxUrl(vuxUrl_);
+    reference.setEnforcedHomeVuxInitFlag(enforcedHomeVuxInitFlag_);
+    return reference;
+}
+
 void VornCoreIdRecord::updateVuxUrl(const std::optional<std::string>& url) {
     if (url && (!vuxUrl_ || !AsciiCase::equalsIgnoreCase(*vuxUrl_, *url))) {
         vuxUrl_ = url;

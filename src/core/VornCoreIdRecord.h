@@ -15,6 +15,7 @@
 #include "core/VornCoreSchnorrVornProof.h"
 #include "core/VornCoreSecurityProfile.h"
 #include "core/VornCoreVornManagementRecord.h"
+#include "core/VornCoreVuxIdRecord.h"
 #include "crypto/BigInteger.h"
 #include "foundation/Mapable.h"
 #include "vocabulary/Bytes.h"
@@ -98,6 +99,15 @@ public:
     void setExtObjectRecord(std::shared_ptr<VornCoreExtObjectRecord> record, std::int32_t i);
     void setExtObjectProfile(std::shared_ptr<VornCoreExtObjectProfile> profile, std::int32_t i);
     VornCoreIdRecord& copyExtObjectRecords(VornCoreIdRecord& target) const;
+
+    // The one place that says what a replacement takes from the stored record
+    // it replaces: with the old data kept (a change), the objects, the
+    // reference buffers, the offline login and the software version; in
+    // every case the management record. A forced home-server init is done
+    // with the replacement. Every other field is the replacement's own.
+    void keepAcrossChange(const VornCoreIdRecord& stored, bool keepOldData);
+    // The short reference the memory lists the record by.
+    VornCoreVuxIdRecord vuxReference() const;
 
     void updateVuxUrl(const std::optional<std::string>& url);
     void eraseOffLineAuthReference() { offLineBuffer_.clear(); }

@@ -64,22 +64,9 @@ std::int32_t VornCoreMemory::replaceAt(const VornCoreIdRecord& oldRecord, const 
     if (!VornCoreMath::isSpidEqual(slot->getSpid(), newRecord->getSpid())) {
         return 0;
     }
-    if (keepOldData) {
-        VornCoreIdRecord carrier;
-        oldRecord.copyExtObjectRecords(carrier);
-        slot = newRecord;
-        carrier.copyExtObjectRecords(*newRecord);
-        newRecord->setAnticopyBuffer(oldRecord.getAnticopyBuffer());
-        newRecord->setHwCheckBuffer(oldRecord.getHwCheckBuffer());
-        newRecord->setOffLineBuffer(oldRecord.getOffLineBuffer());
-        newRecord->setOffLineLoginName(oldRecord.getOffLineLoginName());
-        newRecord->setOffLineLoginNumber(oldRecord.getOffLineLoginNumber());
-        newRecord->setSwVersion(oldRecord.getSwVersion());
-    } else {
-        slot = newRecord;
-    }
-    newRecord->setVornMgmt(oldRecord.getVornMgmt());
-    newRecord->setEnforcedHomeVuxInitFlag(false);
+    // Taken before the slot lets go of the stored record, which may be its last owner.
+    newRecord->keepAcrossChange(oldRecord, keepOldData);
+    slot = newRecord;
     return 1;
 }
 
@@ -171,11 +158,7 @@ std::optional<std::vector<VornCoreVuxIdRecord>> VornCoreMemory::findSpids(std::i
     std::vector<VornCoreVuxIdRecord> out;
     for (const auto& r : list) {
         if (r && r->getIndex() == index && r->getIdStatus() == Status::ID_RECORD_STATUS_ON) {
-            VornCoreVuxIdRecord v;
-            v.setSpid(r->getSpid());
-            v.setVuxUrl(r->getVuxUrl());
-            v.setEnforcedHomeVuxInitFlag(r->isEnforcedHomeVuxInitFlag());
-            out.push_back(std::move(v));
+            out.push_back(r->vuxReference());
         }
     }
     return out;

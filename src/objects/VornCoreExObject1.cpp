@@ -20,6 +20,7 @@
 #include "foundation/SecureBytes.h"
 #include "objects/VornCoreCryptoObjectSettings.h"
 #include "objects/VornCoreExObject0.h"
+#include "objects/VornCoreExObjectInitLookup.h"
 #include "objects/VornCoreExObjectMethods.h"
 #include "objects/VornCoreExObjectSet.h"
 #include "vocabulary/AsciiCase.h"
@@ -32,6 +33,7 @@ namespace vorn {
 namespace {
 
 using E = EOPTypeName;
+using Init = VornCoreExObjectInitLookup;
 using M = VornObjectMethod;
 using P = VornObjectParameter;
 using RC = VornReturnCode;
@@ -46,10 +48,6 @@ constexpr std::int64_t kObjectKeyIvNumber = std::numeric_limits<std::int64_t>::m
 bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
     return index >= 0 && index <= record.getLastExtObjectIndex();
 }
-
-// Not found, may be created: the object is missing. Two matches are a state
-// no operation can serve.
-bool isMissing(std::int32_t index) { return index == VornCoreMath::EXT_NONE || index == VornCoreMath::EXT_STATIC; }
 
 std::int32_t find(const OptChars& name, M method, const VornCoreIdRecord& record) {
     return VornCoreMath::findExtObject(name, kType, method, &record);
@@ -167,22 +165,17 @@ bool VornCoreExObject1::implicitInit(VornCoreIdRecord& idRecord, VornCoreEngineP
 }
 
 void VornCoreExObject1::init(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool implicit) {
-    std::shared_ptr<VornCoreActionRecord> request;
-    for (const auto& record : engine.getAllActionInputRecords()) {
-        if (record && record->getObjectMethod() == M::VOM_INIT && record->getObjectType() == kType) {
-            request = record;
-        }
-    }
+    const std::shared_ptr<VornCoreActionRecord> request = Init::request(engine, kType);
     if (!request) {
         unsupported();
     }
     objectName_ = request->getObjectName();
-    std::int32_t index = find(objectName_, M::VOM_INIT, idRecord);
+    std::int32_t index = Init::find(objectName_, kType, idRecord);
     if (index == VornCoreMath::EXT_AMBIGUOUS) {
         engine.setStatusVorn(RC::VORN_RC_NEO);
         return;
     }
-    if (isMissing(index)) {
+    if (Init::isMissing(index)) {
         auto record = std::make_shared<VornCoreExtObjectRecord>();
         newObject_ = true;
         record->setObjectName(objectName_);
@@ -203,11 +196,7 @@ void VornCoreExObject1::init(VornCoreIdRecord& idRecord, VornCoreEnginePort& eng
             checkKeyRequest(count, *profile);
         }
         addManagementFirst(idRecord);
-        idRecord.addExObjectRecord(std::move(record), std::move(profile));
-        index = find(objectName_, M::VOM_INIT, idRecord);
-        if (!isPosition(index, idRecord)) {
-            unsupported();
-        }
+        index = Init::add(idRecord, objectName_, kType, std::move(record), std::move(profile));
     }
     engine.getLocalFactorMain().updateLf(idRecord.shared_from_this(), engine.getVornCore().getEngine(),
                                          idRecord.getExtObjectRecord(index), engine.getAllActionInputRecords());
@@ -407,19 +396,15 @@ void VornCoreExObject1::doUpdate(VornCoreEnginePort& engine, const ActionRecords
         identity->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_EMPTY_CYID);
         memory.addRecord(identity);
     }
-    std::int32_t index = find(objectName_, M::VOM_INIT, *identity);
+    std::int32_t index = Init::find(objectName_, kType, *identity);
     if (index == VornCoreMath::EXT_AMBIGUOUS) {
         unsupported();
     }
-    if (isMissing(index)) {
+    if (Init::isMissing(index)) {
         addManagementFirst(*identity);
         auto record = std::make_shared<VornCoreExtObjectRecord>();
         record->setObjectName(objectName_);
-        identity->addExObjectRecord(std::move(record), newProfile(engine));
-        index = find(objectName_, M::VOM_INIT, *identity);
-        if (!isPosition(index, *identity)) {
-            unsupported();
-        }
+        index = Init::add(*identity, objectName_, kType, std::move(record), newProfile(engine));
     }
     if (received->isActionParameter(P::VOMP_SYNC_CRYPTO_VORN_KEY)) {
         std::int64_t secretId = std::numeric_limits<std::int64_t>::min();

@@ -14,6 +14,7 @@
 #include "core/VornCoreWaitControlRecord.h"
 #include "foundation/NumberFormatException.h"
 #include "objects/VornCoreExObject0.h"
+#include "objects/VornCoreExObjectInitLookup.h"
 #include "objects/VornCoreExObjectMethods.h"
 #include "objects/VornCoreExObjectSet.h"
 #include "protocol/messages/KELMARresponse.h"
@@ -25,6 +26,7 @@ namespace vorn {
 namespace {
 
 using E = EOPTypeName;
+using Init = VornCoreExObjectInitLookup;
 using M = VornObjectMethod;
 using P = VornObjectParameter;
 using RC = VornReturnCode;
@@ -98,7 +100,7 @@ void VornCoreExObject2Example::updateLf(VornCoreIdRecord& idRecord, VornCoreEngi
 void VornCoreExObject2Example::init1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const auto first = engine.getActionInputRecord();
     objectName_ = first->getObjectName();
-    std::int32_t index = find(objectName_, M::VOM_INIT, idRecord);
+    std::int32_t index = Init::find(objectName_, kType, idRecord);
     std::shared_ptr<VornCoreActionRecord> request;
     if (!first->isClearEmpty()) {
         for (const auto& record : engine.getAllActionInputRecords()) {
@@ -110,15 +112,19 @@ void VornCoreExObject2Example::init1(VornCoreIdRecord& idRecord, VornCoreEngineP
     if (!request) {
         unsupported();
     }
-    if (!isPosition(index, idRecord)) {
+    // As for the other objects: an ambiguous name is answered, never made more ambiguous by one more record.
+    if (index == VornCoreMath::EXT_AMBIGUOUS) {
+        engine.setStatusVorn(RC::VORN_RC_NEO);
+        return;
+    }
+    if (Init::isMissing(index)) {
         auto record = std::make_shared<VornCoreExtObjectRecord>();
         newObject_ = true;
         record->setObjectName(objectName_);
         record->setVuxUrl(engine.getVornCore().getVuxUrl());
         auto profile = newProfile();
         takeSettings(*request, *profile);
-        idRecord.addExObjectRecord(std::move(record), std::move(profile));
-        index = find(objectName_, M::VOM_INIT, idRecord);
+        index = Init::add(idRecord, objectName_, kType, std::move(record), std::move(profile));
     }
     updateLf(idRecord, engine, index, engine.getAllActionInputRecords(), nullptr);
     usePersonalFactor_ = request->isActionParameter(P::VOMP_USE_PERSONAL_FACTOR);
@@ -174,7 +180,7 @@ bool VornCoreExObject2Example::createFactor(VornCoreIdRecord& idRecord, VornCore
 }
 
 void VornCoreExObject2Example::init2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    const std::int32_t index = find(objectName_, M::VOM_INIT, idRecord);
+    const std::int32_t index = Init::find(objectName_, kType, idRecord);
     const std::int32_t management = VornCoreMath::findExtObject(std::nullopt, EOPTypeName(E::EOP_TYPE_0_VORN_MGMT),
                                                                 M::VOM_INIT, &idRecord);
     // The object that the first phase found or made must still be there.
@@ -295,15 +301,15 @@ void VornCoreExObject2Example::doUpdate(VornCoreIdRecord& idRecord, VornCoreEngi
         return;
     }
     objectName_ = received->getObjectName();
-    std::int32_t index = find(objectName_, M::VOM_INIT, idRecord);
-    if (!isPosition(index, idRecord)) {
+    std::int32_t index = Init::find(objectName_, kType, idRecord);
+    // An ambiguous name is refused before the identity gets one more record of it.
+    if (index == VornCoreMath::EXT_AMBIGUOUS) {
+        unsupported();
+    }
+    if (Init::isMissing(index)) {
         auto record = std::make_shared<VornCoreExtObjectRecord>();
         record->setObjectName(objectName_);
-        idRecord.addExObjectRecord(std::move(record), newProfile());
-        index = find(objectName_, M::VOM_INIT, idRecord);
-        if (!isPosition(index, idRecord)) {
-            unsupported();
-        }
+        index = Init::add(idRecord, objectName_, kType, std::move(record), newProfile());
     }
     takeSettings(*received, *idRecord.getExtObjectProfile(index));
     updateLf(idRecord, engine, index, records, localLink);

@@ -27,6 +27,7 @@
 #include "foundation/NumberFormatException.h"
 #include "foundation/SecureBytes.h"
 #include "objects/VornCoreExObject0.h"
+#include "objects/VornCoreExObjectInitLookup.h"
 #include "objects/VornCoreExObjectMethods.h"
 #include "objects/VornCoreExObjectSet.h"
 #include "vocabulary/CoreErrors.h"
@@ -38,6 +39,7 @@ namespace vorn {
 namespace {
 
 using E = EOPTypeName;
+using Init = VornCoreExObjectInitLookup;
 using M = VornObjectMethod;
 using P = VornObjectParameter;
 using RC = VornReturnCode;
@@ -52,8 +54,6 @@ constexpr std::int32_t kNoFactor = std::numeric_limits<std::int32_t>::min();
 bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
     return index >= 0 && index <= record.getLastExtObjectIndex();
 }
-
-bool isMissing(std::int32_t index) { return index == VornCoreMath::EXT_NONE || index == VornCoreMath::EXT_STATIC; }
 
 std::int32_t find(const OptChars& name, M method, const VornCoreIdRecord* record) {
     return VornCoreMath::findExtObject(name, kType, method, record);
@@ -219,14 +219,7 @@ bool VornCoreExObject3::isMethodSupported(VornObjectMethod method) {
     return VornCoreExObjectMethods::browserControl(method);
 }
 
-bool VornCoreExObject3::isInit(VornCoreEnginePort& engine) {
-    for (const auto& record : engine.getAllActionInputRecords()) {
-        if (record && record->getObjectMethod() == M::VOM_INIT && record->getObjectType() == kType) {
-            return true;
-        }
-    }
-    return false;
-}
+bool VornCoreExObject3::isInit(VornCoreEnginePort& engine) { return Init::request(engine, kType) != nullptr; }
 
 bool VornCoreExObject3::implicitInit(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     if (!isInit(engine)) {
@@ -237,22 +230,17 @@ bool VornCoreExObject3::implicitInit(VornCoreIdRecord& idRecord, VornCoreEngineP
 }
 
 void VornCoreExObject3::init(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool implicit) {
-    std::shared_ptr<VornCoreActionRecord> request;
-    for (const auto& record : engine.getAllActionInputRecords()) {
-        if (record && record->getObjectMethod() == M::VOM_INIT && record->getObjectType() == kType) {
-            request = record;
-        }
-    }
+    const std::shared_ptr<VornCoreActionRecord> request = Init::request(engine, kType);
     if (!request) {
         unsupported();
     }
     objectName_ = request->getObjectName();
-    std::int32_t index = find(objectName_, M::VOM_INIT, &idRecord);
+    std::int32_t index = Init::find(objectName_, kType, idRecord);
     if (index == VornCoreMath::EXT_AMBIGUOUS) {
         engine.setStatusVorn(RC::VORN_RC_NEO);
         return;
     }
-    if (isMissing(index)) {
+    if (Init::isMissing(index)) {
         if (request->isClearEmpty()) {
             unsupported();
         }
@@ -263,11 +251,7 @@ void VornCoreExObject3::init(VornCoreIdRecord& idRecord, VornCoreEnginePort& eng
         takeParameters(*request, *profile, *record, engine);
         newObject_ = true;
         addManagementFirst(idRecord);
-        idRecord.addExObjectRecord(std::move(record), std::move(profile));
-        index = find(objectName_, M::VOM_INIT, &idRecord);
-        if (!isPosition(index, idRecord)) {
-            unsupported();
-        }
+        index = Init::add(idRecord, objectName_, kType, std::move(record), std::move(profile));
     }
     engine.getLocalFactorMain().updateLf(idRecord.shared_from_this(), engine.getVornCore().getEngine(),
                                          idRecord.getExtObjectRecord(index), engine.getAllActionInputRecords());
@@ -766,8 +750,8 @@ void VornCoreExObject3::updateInit(VornCoreIdRecord& idRecord, VornCoreEnginePor
                                    const VornCoreActionRecord& received) {
     const auto current = engine.getActionInputRecord();
     objectName_ = current->getObjectName();
-    std::int32_t index = find(objectName_, M::VOM_INIT, &idRecord);
-    if (isMissing(index)) {
+    std::int32_t index = Init::find(objectName_, kType, idRecord);
+    if (Init::isMissing(index)) {
         if (current->isClearEmpty()) {
             unsupported();
         }
@@ -777,8 +761,7 @@ void VornCoreExObject3::updateInit(VornCoreIdRecord& idRecord, VornCoreEnginePor
         auto profile = std::make_shared<VornCoreExtObjectProfile>();
         takeParameters(received, *profile, *record, engine);
         addManagementFirst(idRecord);
-        idRecord.addExObjectRecord(std::move(record), std::move(profile));
-        index = find(objectName_, M::VOM_INIT, &idRecord);
+        index = Init::add(idRecord, objectName_, kType, std::move(record), std::move(profile));
     }
     if (!isPosition(index, idRecord)) {
         unsupported();

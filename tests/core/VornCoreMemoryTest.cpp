@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <thread>
 
 #include "CoreTestSupport.h"
@@ -269,6 +271,115 @@ TEST_F(MemoryTest, LocalFactorMemoryEventsAndBrowserControls) {
     EXPECT_EQ(env.getBrowserControl().size(), 3u);
     EXPECT_EQ(memory.getBrowserControls(chars("sp"), 0).size(), 3u);
     EXPECT_TRUE(memory.getBrowserControls(chars("SP"), 0).empty());
+}
+
+// Every field the record stores, by what a replacement does with it. A field
+// added to the record and missing here fails the test below: decide in
+// VornCoreIdRecord::keepAcrossChange whether a change keeps it, then list it.
+enum class Across { Own, KeptOnChange, KeptAlways, Cleared };
+
+const std::map<std::string, Across>& storedFields() {
+    static const std::map<std::string, Across> fields{
+        {"uid", Across::Own},
+        {"uidp", Across::Own},
+        {"spid", Across::Own},
+        {"uidPublicKey", Across::Own},
+        {"uidPrivateKey", Across::Own},
+        {"spPublicKey", Across::Own},
+        {"sProf", Across::Own},
+        {"extData", Across::KeptOnChange},
+        {"extProf", Across::KeptOnChange},
+        {"index", Across::Own},
+        {"vornMgmt", Across::KeptAlways},
+        {"anticopyBuffer", Across::KeptOnChange},
+        {"hwCheckBuffer", Across::KeptOnChange},
+        {"vuxUrl", Across::Own},
+        {"idStatus", Across::Own},
+        {"offLineBuffer", Across::KeptOnChange},
+        {"offLineLoginName", Across::KeptOnChange},
+        {"offLineLoginNumber", Across::KeptOnChange},
+        {"birthTimeStamp", Across::Own},
+        {"swVersion", Across::KeptOnChange},
+        {"enforcedHomeVuxInitFlag", Across::Cleared},
+    };
+    return fields;
+}
+
+// A record with every stored field set, each value depending on the tag.
+std::shared_ptr<VornCoreIdRecord> filledRecord(std::uint8_t tag) {
+    auto r = std::make_shared<VornCoreIdRecord>();
+    MappedObject node;
+    node.add("uid", Bytes{tag, 1});
+    node.add("uidp", Bytes{tag, 2});
+    node.add("uidPublicKey", Bytes{tag, 3});
+    node.add("uidPrivateKey", Bytes{tag, 4});
+    node.add("spPublicKey", Bytes{tag, 5});
+    r->unmap(node);
+    const std::string t = std::to_string(tag);
+    r->setSpid(chars("sp" + t));
+    auto profile = std::make_shared<VornCoreSecurityProfile>();
+    profile->setRandomStringLength(tag);
+    r->setsProf(profile);
+    auto object = std::make_shared<VornCoreExtObjectRecord>();
+    object->setObjectName(chars("object" + t));
+    auto objectProfile = std::make_shared<VornCoreExtObjectProfile>();
+    objectProfile->setExtObjectType(tag == 1 ? EOPTypeName(EOPTypeName::EOP_TYPE_1_CRYPTO)
+                                             : EOPTypeName(EOPTypeName::EOP_TYPE_2_TEMPLATE));
+    r->addExObjectRecord(object, objectProfile);
+    r->setIndex(tag);
+    auto management = std::make_shared<VornCoreVornManagementRecord>();
+    management->setVornName("vorn" + t);
+    r->setVornMgmt(management);
+    const auto vector = [tag](std::uint8_t kind) {
+        auto v = std::make_shared<VornCoreAuthVector>();
+        v->setAuthValue(Bytes{tag, kind});
+        return VornCoreIdRecord::AuthVectors{v};
+    };
+    r->setAnticopyBuffer(vector(6));
+    r->setHwCheckBuffer(vector(7));
+    r->setOffLineBuffer(vector(8));
+    r->setVuxUrl("https://vux" + t + ".example");
+    r->setIdStatus(tag == 1 ? S::ID_RECORD_STATUS_ON : S::ID_RECORD_STATUS_REVOKED);
+    r->setOffLineLoginName("login" + t);
+    r->setOffLineLoginNumber("number" + t);
+    r->setBirthTimeStamp(1000 + tag);
+    r->setSwVersion(tag);
+    r->setEnforcedHomeVuxInitFlag(true);
+    return r;
+}
+
+std::string valueAt(const MappedObject& node, const std::string& key) {
+    const auto& value = node.getFromMap(key);
+    return value ? value->toString() : "(none)";
+}
+
+TEST(IdRecordReplacementTest, EveryStoredFieldIsKeptOrTheReplacementsOwn) {
+    const auto stored = filledRecord(1);
+    const MappedObject storedNode(*stored);
+    for (const bool keepOldData : {true, false}) {
+        SCOPED_TRACE(keepOldData ? "change" : "re-init");
+        const auto replacement = filledRecord(2);
+        const MappedObject before(*replacement);
+        replacement->keepAcrossChange(*stored, keepOldData);
+        const MappedObject after(*replacement);
+        std::size_t seen = 0;
+        for (const auto& entry : after.getMap()) {
+            const std::string key(entry.first);
+            SCOPED_TRACE(key);
+            const auto found = storedFields().find(key);
+            ASSERT_NE(found, storedFields().end()) << "a stored field no list says a change keeps or not";
+            ++seen;
+            if (found->second == Across::Cleared) {
+                EXPECT_NE(valueAt(after, key), valueAt(before, key));
+                continue;
+            }
+            // The fixture's two records differ in every field that is not cleared.
+            ASSERT_NE(valueAt(storedNode, key), valueAt(before, key));
+            const bool kept = found->second == Across::KeptAlways || (found->second == Across::KeptOnChange && keepOldData);
+            EXPECT_EQ(valueAt(after, key), valueAt(kept ? storedNode : before, key));
+        }
+        EXPECT_EQ(seen, storedFields().size());
+    }
 }
 
 TEST_F(MemoryTest, ReentrantLockAcrossThreads) {

@@ -279,6 +279,20 @@ TEST_F(TemplateTest, MissingOrAmbiguousObjects) {
     }
 }
 
+// An Init of a name two objects share is answered as the other objects
+// answer it, never made more ambiguous by a third record of the name.
+TEST_F(TemplateTest, InitOfASharedNameAddsNoObject) {
+    stored("tpl");
+    stored("tpl");
+    request({templateRequest(M::VOM_INIT, "tpl", {{P::VO_PROF_LF_LOCK_DELAY, "30"}})});
+    xu2(M::VOM_INIT);
+    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_NEO);
+    EXPECT_EQ(source->getLastExtObjectIndex(), 1);
+    EXPECT_FALSE(objects().templateObject().isNewObject());
+    EXPECT_TRUE(engine().postponed().empty());
+    EXPECT_FALSE(engine().getWaitingControl());
+}
+
 TEST_F(TemplateTest, DeleteRemovesTheNamedObject) {
     stored("keep");
     stored("tpl");
@@ -327,6 +341,25 @@ TEST_F(TemplateTest, SynchronisationRecordRoundTrip) {
     EXPECT_TRUE(copied->isLocalFactorBufferRefreshEnabled());
     EXPECT_FALSE(other->getExtObjectRecord(0)->getVuxUrl());
     EXPECT_EQ(text(run->updatedLfSpid), "sp.other");
+}
+
+// A synchronisation record for a name two objects share is refused before
+// the identity gets one more record of it.
+TEST_F(TemplateTest, SynchronisationOfASharedNameAddsNoObject) {
+    const std::int32_t index = stored("tpl");
+    objects().doSynchronize(TEMPLATE, *source, engine(), index);
+    ASSERT_EQ(engine().outputs().size(), 1U);
+    const auto sync = std::make_shared<VornCoreActionRecord>(engine().outputs()[0]->duplicate());
+    auto other = identity("sp.other", std::string(kB));
+    for (int i = 0; i < 2; ++i) {
+        auto record = std::make_shared<VornCoreExtObjectRecord>();
+        record->setObjectName(chars("tpl"));
+        auto profile = std::make_shared<VornCoreExtObjectProfile>();
+        profile->setExtObjectType(TEMPLATE);
+        other->addExObjectRecord(std::move(record), std::move(profile));
+    }
+    expectUnsupported([&] { objects().doUpdate(TEMPLATE, *other, engine(), {sync}, nullptr); });
+    EXPECT_EQ(other->getLastExtObjectIndex(), 1);
 }
 
 }  // namespace

@@ -242,6 +242,15 @@ private:
     bool vectorsHold(const std::vector<std::shared_ptr<VornCoreAuthVector>>& received,
                      const std::vector<Expected>& expected);
     void appendVariant(VornCoreUkpY& y) const;
+    // The server's side of a step's opening by variant, written once for
+    // every exchange: the session key sent under the identity's key (EX), the
+    // key agreement (Dhpuk2), or the client's commitment with a fresh k. A
+    // refusal when the client's reply lacks what the variant needs.
+    std::shared_ptr<KELMARresponse> openStep(const OptBytes& rs2, const std::shared_ptr<PubKeyType>& dhpuk1,
+                                             const OptBytes& commit, const Bytes& clientKey);
+    // What the opening puts into the server's part: EX or Dhpuk2.
+    template <class ServerPart>
+    void putOpening(ServerPart& part) const;
     void appendClientPart(VornCoreUkpY& y, const ClientReply& reply,
                           const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors) const;
     Bytes anticopyValue(const Bytes& key) const;

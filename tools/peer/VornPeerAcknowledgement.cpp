@@ -1,4 +1,4 @@
-// VornPeer: the final acknowledgement, and the transcript parts and signatures the exchanges share.
+// VornPeer: the final acknowledgement, and the step opening, transcript parts and signatures the exchanges share.
 #include "VornPeer.h"
 
 #include "PeerCrypto.h"
@@ -29,6 +29,48 @@ void VornPeer::appendVariant(VornCoreUkpY& y) const {
         case APTypeName::AP_UNKNOWN:
             break;
     }
+}
+
+std::shared_ptr<KELMARresponse> VornPeer::openStep(const OptBytes& rs2, const std::shared_ptr<PubKeyType>& dhpuk1,
+                                                   const OptBytes& commit, const Bytes& clientKey) {
+    Exchange& x = *ex_;
+    const VornCoreSecurityProfile& p = x.agreed;
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP:
+            if (!rs2) {
+                return refuse("no random string", "ERR");
+            }
+            x.rs = *rs2;
+            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
+            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, clientKey,
+                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
+                                                                  p.getCipherTransformation().value_or(""));
+            if (setup_.has(PeerSetup::Tamper::EX)) {
+                x.ex.front() ^= 0x5a;
+                x.ex.pop_back();
+            }
+            return nullptr;
+        case APTypeName::AP_5_UKP2:
+            x.clientAgreementKey = keyOf(dhpuk1);
+            x.agreement = PeerCrypto::agreementKey(p);
+            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
+            x.dhSecret = PeerCrypto::agree(x.agreement, x.clientAgreementKey, p);
+            x.sessionKey = x.dhSecret;
+            return nullptr;
+        case APTypeName::AP_6_UKP3: {
+            if (!commit) {
+                return refuse("no commitment", "ERR");
+            }
+            const auto curve = EcCurve::byName(setup_.curve);
+            x.commit = *commit;
+            x.k = VornCryptoServices::genRandomInQ(*curve);
+            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
+            return nullptr;
+        }
+        case APTypeName::AP_UNKNOWN:
+            break;
+    }
+    return refuse("no variant", "ERR");
 }
 
 Bytes VornPeer::providerSign(const Bytes& data) const {

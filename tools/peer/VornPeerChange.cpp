@@ -49,41 +49,10 @@ std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const 
     ic2->setDisplayNameSp(setup_.displayName);
     ic2->setDisplayIconSp(setup_.displayIcon);
     ic2->setHomeUrl(setup_.homeUrl);
-    switch (setup_.variant) {
-        case APTypeName::AP_4_UKP:
-            if (!part.rs2) {
-                return refuse("no random string", "ERR");
-            }
-            x.rs = *part.rs2;
-            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
-            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, id.clientKey,
-                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
-                                                                  p.getCipherTransformation().value_or(""));
-            if (setup_.has(PeerSetup::Tamper::EX)) {
-                x.ex.front() ^= 0x5a;
-                x.ex.pop_back();
-            }
-            ic2->setEX(x.ex);
-            break;
-        case APTypeName::AP_5_UKP2:
-            x.clientAgreementKey = keyOf(part.dhpuk1);
-            x.agreement = PeerCrypto::agreementKey(p);
-            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
-            x.dhSecret = PeerCrypto::agree(x.agreement, x.clientAgreementKey, p);
-            x.sessionKey = x.dhSecret;
-            ic2->setDhpuk2(pubKey(x.serverAgreementKey));
-            break;
-        case APTypeName::AP_6_UKP3:
-            if (!part.vornCommit) {
-                return refuse("no commitment", "ERR");
-            }
-            x.commit = *part.vornCommit;
-            x.k = VornCryptoServices::genRandomInQ(*curve);
-            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            return refuse("no variant", "ERR");
+    if (auto refused = openStep(part.rs2, part.dhpuk1, part.vornCommit, id.clientKey)) {
+        return refused;
     }
+    putOpening(*ic2);
     // The server's half of the new uid: for the identity's key in the first
     // variant, under the session cipher in the others.
     x.serverPart = VornCryptoServices::generateRandom(x.newAgreed.getIdentificatorLength() / 2);

@@ -45,41 +45,10 @@ std::shared_ptr<KELMARresponse> VornPeer::onIe1R(const KELMARrequest& request) {
     const auto curve = EcCurve::byName(setup_.curve);
     auto ie2 = std::make_shared<Ie2Type>();
     ie2->setSpId(setup_.spid);
-    switch (setup_.variant) {
-        case APTypeName::AP_4_UKP:
-            if (!part.getRs2()) {
-                return refuse("no random string", "ERR");
-            }
-            x.rs = *part.getRs2();
-            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
-            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, id.clientKey,
-                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
-                                                                  p.getCipherTransformation().value_or(""));
-            if (setup_.has(PeerSetup::Tamper::EX)) {
-                x.ex.front() ^= 0x5a;
-                x.ex.pop_back();
-            }
-            ie2->setEX(x.ex);
-            break;
-        case APTypeName::AP_5_UKP2:
-            x.clientAgreementKey = keyOf(part.getDhpuk1());
-            x.agreement = PeerCrypto::agreementKey(p);
-            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
-            x.dhSecret = PeerCrypto::agree(x.agreement, x.clientAgreementKey, p);
-            x.sessionKey = x.dhSecret;
-            ie2->setDhpuk2(pubKey(x.serverAgreementKey));
-            break;
-        case APTypeName::AP_6_UKP3:
-            if (!part.getVornCommit()) {
-                return refuse("no commitment", "ERR");
-            }
-            x.commit = *part.getVornCommit();
-            x.k = VornCryptoServices::genRandomInQ(*curve);
-            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            return refuse("no variant", "ERR");
+    if (auto refused = openStep(part.getRs2(), part.getDhpuk1(), part.getVornCommit(), id.clientKey)) {
+        return refused;
     }
+    putOpening(*ie2);
     if (setup_.outVersion >= 6) {
         ie2->setExtObject(encipherParameters(setup_.ie2Parameters));
     } else {

@@ -47,41 +47,10 @@ std::shared_ptr<KELMARresponse> VornPeer::onXu1R(const KELMARrequest& request) {
     const auto curve = EcCurve::byName(setup_.curve);
     auto xu2 = std::make_shared<Xu2Type>();
     xu2->setSpId(setup_.spid);
-    switch (setup_.variant) {
-        case APTypeName::AP_4_UKP:
-            if (!part.getRs2()) {
-                return refuse("no random string", "ERR");
-            }
-            x.rs = *part.getRs2();
-            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
-            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, found->clientKey,
-                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
-                                                                  p.getCipherTransformation().value_or(""));
-            if (setup_.has(PeerSetup::Tamper::EX)) {
-                x.ex.front() ^= 0x5a;
-                x.ex.pop_back();
-            }
-            xu2->setEX(x.ex);
-            break;
-        case APTypeName::AP_5_UKP2:
-            x.clientAgreementKey = keyOf(part.getDhpuk1());
-            x.agreement = PeerCrypto::agreementKey(p);
-            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
-            x.dhSecret = PeerCrypto::agree(x.agreement, x.clientAgreementKey, p);
-            x.sessionKey = x.dhSecret;
-            xu2->setDhpuk2(pubKey(x.serverAgreementKey));
-            break;
-        case APTypeName::AP_6_UKP3:
-            if (!part.getVornCommit()) {
-                return refuse("no commitment", "ERR");
-            }
-            x.commit = *part.getVornCommit();
-            x.k = VornCryptoServices::genRandomInQ(*curve);
-            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            return refuse("no variant", "ERR");
+    if (auto refused = openStep(part.getRs2(), part.getDhpuk1(), part.getVornCommit(), found->clientKey)) {
+        return refused;
     }
+    putOpening(*xu2);
     xu2->setExtObject(encipherParameters(setup_.xu2Parameters));
     VornCoreUkpY& y = x.serverY;
     y = VornCoreUkpY();

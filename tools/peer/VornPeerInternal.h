@@ -111,4 +111,16 @@ struct VornPeer::Exchange {
     std::int32_t rounds = 0;
 };
 
+// The variants by their plain enumerators: inside a template the
+// class-scope "using enum" trips the compiler.
+template <class ServerPart>
+void VornPeer::putOpening(ServerPart& part) const {
+    const Exchange& x = *ex_;
+    if (setup_.variant == APTypeNameId::AP_4_UKP) {
+        part.setEX(x.ex);
+    } else if (setup_.variant == APTypeNameId::AP_5_UKP2) {
+        part.setDhpuk2(peer_detail::pubKey(x.serverAgreementKey));
+    }
+}
+
 }  // namespace vorn

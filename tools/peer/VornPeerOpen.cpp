@@ -44,42 +44,10 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu1R(const KELMARrequest& request) {
     const auto curve = EcCurve::byName(setup_.curve);
     auto iu2 = std::make_shared<Iu2Type>();
     iu2->setSpId(setup_.spid);
-    switch (setup_.variant) {
-        case APTypeName::AP_4_UKP: {
-            if (!iu1r.getRs2()) {
-                return refuse("no random string", "ERR");
-            }
-            x.rs = *iu1r.getRs2();
-            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
-            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, found->clientKey,
-                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
-                                                                  p.getCipherTransformation().value_or(""));
-            if (setup_.has(PeerSetup::Tamper::EX)) {
-                x.ex.front() ^= 0x5a;
-                x.ex.pop_back();
-            }
-            iu2->setEX(x.ex);
-            break;
-        }
-        case APTypeName::AP_5_UKP2:
-            x.clientAgreementKey = keyOf(iu1r.getDhpuk1());
-            x.agreement = PeerCrypto::agreementKey(p);
-            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
-            x.dhSecret = PeerCrypto::agree(x.agreement, x.clientAgreementKey, p);
-            x.sessionKey = x.dhSecret;
-            iu2->setDhpuk2(pubKey(x.serverAgreementKey));
-            break;
-        case APTypeName::AP_6_UKP3:
-            if (!iu1r.getVornCommit()) {
-                return refuse("no commitment", "ERR");
-            }
-            x.commit = *iu1r.getVornCommit();
-            x.k = VornCryptoServices::genRandomInQ(*curve);
-            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            return refuse("no variant", "ERR");
+    if (auto refused = openStep(iu1r.getRs2(), iu1r.getDhpuk1(), iu1r.getVornCommit(), found->clientKey)) {
+        return refused;
     }
+    putOpening(*iu2);
     VornCoreUkpY& y = x.serverY;
     y = VornCoreUkpY();
     y.update(x.label, p);

@@ -107,41 +107,10 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx2(const KELMARrequest& request) {
     sx2r->setSpId(setup_.spid);
     sx2r->setStatusSp(std::string(kOk));
     x.rs.clear();
-    switch (setup_.variant) {
-        case APTypeName::AP_4_UKP:
-            if (!part.getRs2()) {
-                return refuse("no random string", "ERR");
-            }
-            x.rs = *part.getRs2();
-            x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
-            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, found->clientKey,
-                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
-                                                                  p.getCipherTransformation().value_or(""));
-            if (setup_.has(PeerSetup::Tamper::EX)) {
-                x.ex.front() ^= 0x5a;
-                x.ex.pop_back();
-            }
-            sx2r->setEX(x.ex);
-            break;
-        case APTypeName::AP_5_UKP2:
-            x.clientAgreementKey = keyOf(part.getDhpuk1());
-            x.agreement = PeerCrypto::agreementKey(p);
-            x.serverAgreementKey = PeerCrypto::agreementPublicKey(x.agreement);
-            x.dhSecret = PeerCrypto::agree(x.agreement, x.clientAgreementKey, p);
-            x.sessionKey = x.dhSecret;
-            sx2r->setDhpuk2(pubKey(x.serverAgreementKey));
-            break;
-        case APTypeName::AP_6_UKP3:
-            if (!part.getVornCommit()) {
-                return refuse("no commitment", "ERR");
-            }
-            x.commit = *part.getVornCommit();
-            x.k = VornCryptoServices::genRandomInQ(*curve);
-            x.sessionKey = PeerCrypto::schnorrSessionKey(x.k, curve->decodePoint(x.commit), p);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            return refuse("no variant", "ERR");
+    if (auto refused = openStep(part.getRs2(), part.getDhpuk1(), part.getVornCommit(), found->clientKey)) {
+        return refused;
     }
+    putOpening(*sx2r);
     // Parameters of the second message count from version 8 only: before, a
     // client neither reads nor signs them (nor moves its cipher counter).
     const std::int32_t counter = x.toClient;

@@ -1,54 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <optional>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "protocol/messages/MessageFields.h"
-#include "protocol/messages/PubKeyType.h"
-#include "protocol/messages/SecurityParametersType.h"
-#include "vocabulary/Bytes.h"
+#include "protocol/messages/Ic1RType.h"
 
 namespace vorn {
 
-// "rc1r": the client's answer to "rc1", with the elements of "ic1r".
-class Rc1RType {
-public:
-    const std::optional<std::string>& getStatusVorn() const { return statusVorn_; }
-    const std::shared_ptr<SecurityParametersType>& getSParn() const { return sParn_; }
-    const OptBytes& getUid() const { return uid_; }
-    const OptBytes& getRs2() const { return rs2_; }
-    const std::shared_ptr<PubKeyType>& getDhpuk1() const { return dhpuk1_; }
-    const std::optional<std::string>& getVornInputType() const { return vornInputType_; }
-    const OptBytes& getVornCommit() const { return vornCommit_; }
-    const OptBytes& getNewVornCommit() const { return newVornCommit_; }
-    void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
-    void setSParn(std::shared_ptr<SecurityParametersType> value) { sParn_ = std::move(value); }
-    void setUid(OptBytes value) { uid_ = std::move(value); }
-    void setRs2(OptBytes value) { rs2_ = std::move(value); }
-    void setDhpuk1(std::shared_ptr<PubKeyType> value) { dhpuk1_ = std::move(value); }
-    void setVornInputType(std::optional<std::string> value) { vornInputType_ = std::move(value); }
-    void setVornCommit(OptBytes value) { vornCommit_ = std::move(value); }
-    void setNewVornCommit(OptBytes value) { newVornCommit_ = std::move(value); }
-
-    std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
-
-    // The fields in wire order.
-    static std::span<const MessageField<Rc1RType>> fields();
-
-private:
-    std::optional<std::string> statusVorn_;
-    std::shared_ptr<SecurityParametersType> sParn_;
-    OptBytes uid_;
-    OptBytes rs2_;
-    std::shared_ptr<PubKeyType> dhpuk1_;
-    std::optional<std::string> vornInputType_;
-    OptBytes vornCommit_;
-    OptBytes newVornCommit_;
-};
+// "rc1r": the client's answer to "rc1". Its elements are those of "ic1r", so
+// it is that type under the element name its slot of the request gives it.
+using Rc1RType = Ic1RType;
 
 }  // namespace vorn
