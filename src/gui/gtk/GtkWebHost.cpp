@@ -109,6 +109,28 @@ public:
         // A loopback page whose certificate was let through: loaded again
         // once this load is over.
         std::optional<std::string> loadAgain;
+        // Counts the view's loads: a host asked after a load failed answers
+        // for that load only.
+        unsigned loads = 0;
+    };
+
+    // What a host told the program's own connection to it.
+    struct Probe {
+        std::weak_ptr<Impl> self;
+        ViewId id;
+        std::string url;
+        unsigned load = 0;
+        GError* reported = nullptr;  // what the engine said
+        GTlsCertificate* certificate = nullptr;
+        GTlsCertificateFlags errors{};
+        ~Probe() {
+            if (reported != nullptr) {
+                g_error_free(reported);
+            }
+            if (certificate != nullptr) {
+                g_object_unref(certificate);
+            }
+        }
     };
 
     explicit Impl(Options options) : options_(std::move(options)), layout_(options_.height) {}
@@ -403,6 +425,7 @@ public:
         view.errorPage.reset();
         view.showingError = false;
         view.loadAgain.reset();
+        ++view.loads;
         stopLoadTimer(view);
         ids_[fresh] = id;
         if (messages) {
@@ -627,6 +650,7 @@ public:
             view->untrusted = false;
             view->timedOut = false;
             view->loadError.reset();
+            ++view->loads;
             if (id != CONTROL_VIEW) {
                 self->startLoadTimer(id, *view);
             }
@@ -667,25 +691,38 @@ public:
             // Unless let through below, the load fails for the certificate.
             view->untrusted = true;
         }
-        if (self->authorities_.empty() || view == nullptr || id == CONTROL_VIEW || failingUri == nullptr ||
-            certificate == nullptr || errors != G_TLS_CERTIFICATE_UNKNOWN_CA) {
+        if (view == nullptr || id == CONTROL_VIEW || failingUri == nullptr ||
+            !self->letThrough(failingUri, certificate, errors)) {
             return FALSE;
         }
-        GUri* uri = g_uri_parse(failingUri, G_URI_FLAGS_NONE, nullptr);
+        // This load fails; once it is over the address loads again and shows the page.
+        view->failed = true;
+        view->untrusted = false;
+        view->loadAgain = std::string(failingUri);
+        return TRUE;
+    }
+
+    // Whether a loopback page's certificate is one the trusted authority
+    // issued for its host; if so it is allowed for that host from now on.
+    bool letThrough(const std::string& url, GTlsCertificate* certificate, GTlsCertificateFlags errors) {
+        if (authorities_.empty() || certificate == nullptr || errors != G_TLS_CERTIFICATE_UNKNOWN_CA) {
+            return false;
+        }
+        GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
         if (uri == nullptr) {
-            return FALSE;
+            return false;
         }
         const std::string host = g_uri_get_host(uri) == nullptr ? "" : g_uri_get_host(uri);
         const std::string scheme = g_uri_get_scheme(uri) == nullptr ? "" : g_uri_get_scheme(uri);
         const gint port = g_uri_get_port(uri);
         g_uri_unref(uri);
         if (scheme != "https" || !isLoopbackHost(host)) {
-            return FALSE;
+            return false;
         }
         // The host the page was asked from is the identity the certificate must name.
         GSocketConnectable* identity = g_network_address_new(host.c_str(), port < 0 ? 443 : port);
         bool issued = false;
-        for (GTlsCertificate* authority : self->authorities_) {
+        for (GTlsCertificate* authority : authorities_) {
             if (g_tls_certificate_verify(certificate, identity, authority) == 0) {
                 issued = true;
                 break;
@@ -693,17 +730,13 @@ public:
         }
         g_object_unref(identity);
         if (!issued) {
-            return FALSE;
+            return false;
         }
         // For both sessions: a later page of the host needs no second round.
-        for (WebKitNetworkSession* session : {self->contentSession_, self->keyedSession_}) {
+        for (WebKitNetworkSession* session : {contentSession_, keyedSession_}) {
             webkit_network_session_allow_tls_certificate_for_host(session, certificate, host.c_str());
         }
-        // This load fails; once it is over the address loads again and shows the page.
-        view->failed = true;
-        view->untrusted = false;
-        view->loadAgain = std::string(failingUri);
-        return TRUE;
+        return true;
     }
 
     static void onTitleChanged(WebKitWebView* widget, GParamSpec*, gpointer data) {
@@ -729,14 +762,86 @@ public:
             }
             const std::string address = uri == nullptr ? std::string() : std::string(uri);
             view->failed = true;
-            if (id != CONTROL_VIEW) {
-                view->loadError = failureOf(*view, address, error);
+            // The engine's early connection to a host can be dropped by its own
+            // certificate check while the page's request waits on it: the page
+            // then fails as cancelled, without the certificate. The program
+            // asks the host itself what it presents.
+            if (id != CONTROL_VIEW && !view->timedOut && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) &&
+                g_str_has_prefix(address.c_str(), "https:")) {
+                self->probe(id, *view, address, error);
+                return TRUE;
             }
-            self->fire(id, ON_ERROR, address);
+            self->failed(id, *view, address, error);
         }
         // No page of the engine's own: the program shows one (showErrorPage)
         // or leaves the view as it was.
         return TRUE;
+    }
+
+    void failed(const ViewId& id, View& view, const std::string& address, const GError* error) {
+        view.failed = true;
+        if (id != CONTROL_VIEW) {
+            view.loadError = failureOf(view, address, error);
+        }
+        fire(id, ON_ERROR, address);
+    }
+
+    void probe(const ViewId& id, const View& view, const std::string& url, const GError* reported) {
+        const std::optional<std::string> host = WebAddress::host(url);
+        GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+        const gint port = uri == nullptr ? -1 : g_uri_get_port(uri);
+        if (uri != nullptr) {
+            g_uri_unref(uri);
+        }
+        auto* asked = new Probe{weak_from_this(), id, url, view.loads, g_error_copy(reported)};
+        GSocketClient* client = g_socket_client_new();
+        g_socket_client_set_tls(client, TRUE);
+        if (options_.loadTimeout.count() > 0) {
+            g_socket_client_set_timeout(client, static_cast<guint>((options_.loadTimeout.count() + 999) / 1000));
+        }
+        g_signal_connect(client, "event", G_CALLBACK(&Impl::onProbeEvent), asked);
+        g_socket_client_connect_to_host_async(client, host.value_or(std::string()).c_str(),
+                                              static_cast<guint16>(port < 0 ? 443 : port), nullptr,
+                                              &Impl::onProbed, asked);
+        g_object_unref(client);
+    }
+
+    static void onProbeEvent(GSocketClient*, GSocketClientEvent event, GSocketConnectable*, GIOStream* connection,
+                             gpointer data) {
+        if (event == G_SOCKET_CLIENT_TLS_HANDSHAKING && G_IS_TLS_CONNECTION(connection)) {
+            g_signal_connect(connection, "accept-certificate", G_CALLBACK(&Impl::onProbeCertificate), data);
+        }
+    }
+
+    static gboolean onProbeCertificate(GTlsConnection*, GTlsCertificate* certificate, GTlsCertificateFlags errors,
+                                       gpointer data) {
+        auto* asked = static_cast<Probe*>(data);
+        g_set_object(&asked->certificate, certificate);
+        asked->errors = errors;
+        return FALSE;
+    }
+
+    static void onProbed(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Probe> asked(static_cast<Probe*>(data));
+        GError* error = nullptr;
+        GSocketConnection* connection = g_socket_client_connect_to_host_finish(G_SOCKET_CLIENT(source), result, &error);
+        if (connection != nullptr) {
+            g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+            g_object_unref(connection);
+        }
+        auto self = asked->self.lock();
+        View* view = self ? self->find(asked->id) : nullptr;
+        if (view != nullptr && view->loads == asked->load) {
+            if (asked->certificate != nullptr && self->letThrough(asked->url, asked->certificate, asked->errors)) {
+                webkit_web_view_load_uri(view->widget, asked->url.c_str());
+            } else {
+                view->untrusted = asked->certificate != nullptr;
+                self->failed(asked->id, *view, asked->url, error != nullptr ? error : asked->reported);
+            }
+        }
+        if (error != nullptr) {
+            g_error_free(error);
+        }
     }
 
     // What a content view's failed load tells the user; none for a load that
@@ -753,9 +858,10 @@ public:
             failure.failure = LoadFailure::UNTRUSTED_CERTIFICATE;
             return failure;
         }
+        // Only the view's own stop is a stop: the network layer's cancel is a failure.
         if (error == nullptr || error->domain == WEBKIT_POLICY_ERROR ||
             g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-            g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) || error->domain == WEBKIT_DOWNLOAD_ERROR) {
+            error->domain == WEBKIT_DOWNLOAD_ERROR) {
             return std::nullopt;
         }
         failure.reason = error->message == nullptr ? std::string() : std::string(error->message);

@@ -402,6 +402,7 @@ TEST_F(WebViewTls, TheAuthorityCountsOnlyForACertificateThatNamesThePagesHost) {
         {"the certificate names wrong-host.invalid", LoopbackHttpsPage::Presents::OTHER_HOST, false},
     };
     int n = 0;
+    std::map<ViewId, std::size_t> errors;  // ON_ERROR a view
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const LoopbackHttpsPage page({}, row.presents);
@@ -599,6 +600,80 @@ TEST_F(GtkWebHostTest, AContentViewReportsItsEventsAndSendsItsOwnUserAgent) {
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], "onStart 1");
     EXPECT_EQ(events[1], "onLoad 1");
+}
+
+// The engine's early connection to a host is dropped by its own certificate
+// check while the page's request waits on it: the page fails as cancelled,
+// with no word of the certificate. That report, given to the view as the
+// engine gives it, still names what the host presents.
+TEST_F(GtkWebHostTest, ALoadTheNetworkLayerCancelledFailsForWhatTheHostPresents) {
+    LoopbackHttpsPage page;
+    // A loopback port that was free a moment ago: nothing listens there.
+    const std::string refused = "https://127.0.0.1:" + std::to_string([] {
+        GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+        GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+        GSocketAddress* any = g_inet_socket_address_new(loopback, 0);
+        g_socket_bind(socket, any, FALSE, nullptr);
+        GSocketAddress* bound = g_socket_get_local_address(socket, nullptr);
+        const guint16 port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+        g_object_unref(bound);
+        g_object_unref(any);
+        g_object_unref(loopback);
+        g_socket_close(socket, nullptr);
+        g_object_unref(socket);
+        return port;
+    }()) + "/";
+    struct Row {
+        const char* name;
+        std::string url;
+        bool trusted;
+        std::optional<WebHost::LoadFailure> failure;  // none: the page loads
+    };
+    const std::vector<Row> rows = {
+        {"unknown authority", page.url(), false, WebHost::LoadFailure::UNTRUSTED_CERTIFICATE},
+        {"refused port", refused, false, WebHost::LoadFailure::CONNECTION_REFUSED},
+        {"trusted authority", page.url(), true, std::nullopt},
+    };
+    int n = 0;
+    std::map<ViewId, std::size_t> errors;  // ON_ERROR a view
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.trusted) {
+            const std::string file = ::testing::TempDir() + "vorn-authority-" + std::to_string(::getpid()) + ".pem";
+            std::ofstream(file, std::ios::trunc) << page.authorityPem();
+            host_.trustAuthorityForLoopbackHosts(file);
+            std::remove(file.c_str());
+        }
+        const ViewId tab(std::to_string(++n));
+        host_.addContentView(tab);
+        host_.addWebEventListener(tab, WebHost::ON_ERROR, [this, &errors](const ViewId& view, const std::string&) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++errors[view];
+            changed_.notify_all();
+        });
+        show(tab, "<html><head><title>Before</title></head><body>before</body></html>");
+        host_.runOnUiThreadAndWait([&] {
+            GtkWidget* stack = gtk_widget_get_last_child(gtk_window_get_child(host_.window()));
+            GtkWidget* view = gtk_stack_get_child_by_name(GTK_STACK(stack), tab.c_str());
+            ASSERT_NE(view, nullptr);
+            GError* cancelled = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "Operation was cancelled");
+            gboolean handled = FALSE;
+            g_signal_emit_by_name(view, "load-failed", WEBKIT_LOAD_STARTED, row.url.c_str(), cancelled, &handled);
+            g_error_free(cancelled);
+        });
+        if (row.failure) {
+            ASSERT_TRUE(waitUntil([&] { return errors[tab] > 0; }));
+            const auto error = host_.getLoadError(tab);
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->failure, *row.failure);
+            EXPECT_EQ(error->host, "127.0.0.1");
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return loadsOf(tab) > 1; }));
+            EXPECT_EQ(host_.evaluate(tab, "document.title"), std::optional<std::string>("Bank"));
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        EXPECT_EQ(errors[tab], row.failure ? 1u : 0u);
+    }
 }
 
 TEST_F(GtkWebHostTest, BothViewsSendTheApplicationsMarkAndVersionToAPageServer) {
