@@ -168,11 +168,20 @@ TEST_F(CreateElsewhere, AServerThatHasTheReferenceVerifiesDirectly) {
     auto manager = controlManager();
     auto home = manager->findRecord(chars("home"));
     manager->setInitPersonalFactorReferenceId({7});
+    const auto& held = *memoryRecord().getLFRecord()[0]->getSpRecord(1);
+    const Bytes before = *held.getReferenceAuthValue();
     const VornLocalFactorIndex result = create(*manager, *home);
     EXPECT_EQ(result.getStatus(), RC::VORN_RC_OK);
     EXPECT_TRUE(servers->asked.empty());
     ASSERT_EQ(vectors().size(), 1u);
     EXPECT_EQ(*vectors().front()->getAuthValue(), init);
+    // The verified reference stays the server's: none is made from this session, none announced.
+    EXPECT_EQ(held.getSpid(), chars("home"));
+    EXPECT_EQ(*held.getReferenceAuthValue(), before);
+    EXPECT_EQ(held.getReferenceId(), 7);
+    EXPECT_FALSE(held.getNewReferenceAuthValue().has_value());
+    EXPECT_TRUE(workers->announced.empty());
+    EXPECT_TRUE(hasOutput(P::VOMP_LF_CATEGORY_KNOWLEDGE));
 }
 
 // Wrong codes at one server lock the factor there and count at the others;

@@ -159,6 +159,41 @@ TEST_F(VornCliRuns, EveryRunTheServerStartsEndsAsItsServerSays) {
     EXPECT_FALSE(firstServer.newLaunch("init", {{"uses", "many"}}, true));
 }
 
+// The code made at the init opens again and again: a sign-in with it verifies
+// the reference the init made, which stays the server's, so each one is proved,
+// and a wrong one is still refused among them.
+TEST_F(VornCliRuns, TheCodeMadeAtTheInitOpensEveryTime) {
+    Bytes made;
+    Row init = initWithCode();
+    init.holds = [&made, holds = init.holds](const VornPeer& peer) {
+        holds(peer);
+        if (!peer.setup().factorReferences.empty()) {
+            made = peer.setup().factorReferences[0].initSecret;
+        }
+    };
+    // The verdict, and the server still keeping the one reference the init made.
+    const auto judged = [&made](bool proved, std::size_t count) {
+        return [&made, proved, count](const VornPeer& peer) {
+            lastVerdict(proved, count)(peer);
+            EXPECT_EQ(peer.factorsLearned(), 1);
+            ASSERT_EQ(peer.setup().factorReferences.size(), 1U);
+            EXPECT_EQ(peer.setup().factorReferences[0].initSecret, made);
+        };
+    };
+    const std::vector<std::string> code = {"--pin", "2580"};
+    runRows({
+        {"init", {}, true, {}, VornCli::SUCCESS, [](const VornPeer&) {}},
+        init,
+        {"open-pin", {}, true, code, VornCli::SUCCESS, judged(true, 1)},
+        {"open-pin", {}, true, code, VornCli::SUCCESS, judged(true, 2)},
+        {"exuse", {{"rounds", "2"}, {"delay", "0"}}, true, code, VornCli::SUCCESS, judged(true, 3)},
+        {"open-pin", {}, true, code, VornCli::SUCCESS, judged(true, 4)},
+        {"open-pin", {}, true, {}, VornCli::SUCCESS, judged(false, 5), "2581\n"},
+        {"open-pin", {}, true, code, VornCli::SUCCESS, judged(true, 6)},
+    });
+    EXPECT_FALSE(made.empty());
+}
+
 // The extended use asks for the code, which the server judges, then keeps the
 // client waiting round after round.
 TEST_F(VornCliRuns, TheExtendedUseTakesTheCodeThroughItsWaitRounds) {

@@ -143,8 +143,8 @@ struct PeerSetup {
     // When set: a personal factor the client makes in a wait round of an
     // extended use (its factor status "OK" with its category) is kept under
     // this reference id, with the init secret the client derives from the
-    // session, so that later rounds judge it. A reference remade at a
-    // verification replaces the kept one only when the round proved it.
+    // session, so that later rounds judge it. A round that verifies the
+    // factor (it carries a value of it) keeps the reference as it is.
     std::optional<std::int32_t> learnPersonalFactor;
 
     // As the secondary server of a run: the authId it gives the exchange and

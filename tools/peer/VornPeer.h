@@ -291,7 +291,7 @@ private:
     // The client's enciphered parameters, deciphered on the session's counter.
     std::optional<std::vector<PeerParameter>> decipherParameters(const std::shared_ptr<ExtObjectType>& element);
     // Keeps the personal factor a client made in this round, when the setup asks for it.
-    void learnFactor(const std::vector<PeerParameter>& parameters, const Exchange& x, bool proved);
+    void learnFactor(const std::vector<PeerParameter>& parameters, const Exchange& x);
     // As the server a factor is verified at in a secondary wait round: the
     // client's value judged against the kept reference, as the answer's status.
     std::optional<PeerParameter> judgeSecondaryFactor(const std::vector<PeerParameter>& parameters);

@@ -224,14 +224,14 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     for (std::size_t k = judgedBefore; k < factorVerdicts_.size(); ++k) {
         sent.push_back(PeerFactorVerdicts::statusParameter(factorVerdicts_[k]));
     }
-    // A value proves the reference kept so far; the one the client made in this
-    // round counts from the next, and only when the code it was made under proved
-    // the kept one (or none was kept): a wrong code never becomes the code.
-    const bool proved = std::any_of(factorVerdicts_.begin() + static_cast<std::ptrdiff_t>(judgedBefore),
-                                    factorVerdicts_.end(), [](const auto& v) { return v.proved; });
-    const bool wrong = factorVerdicts_.size() > judgedBefore && !proved;
-    if (deciphered && !wrong) {
-        learnFactor(*deciphered, x, proved);
+    // A round that carries a value of the personal factor verifies the reference
+    // the client holds, which stays as it is (its category and status come with a
+    // verification too); only a round without one can bring a reference made in it.
+    const AuthVectorType personal(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+    const bool verifies = std::any_of(vectors.begin(), vectors.end(),
+                                      [&](const auto& v) { return v && v->getType() == personal; });
+    if (deciphered && !verifies) {
+        learnFactor(*deciphered, x);
     }
     for (std::size_t k = judgedBefore; k < factorVerdicts_.size(); ++k) {
         factorVerdicts_[k].authId = x.authId;
@@ -277,19 +277,13 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     return r;
 }
 
-void VornPeer::learnFactor(const std::vector<PeerParameter>& parameters, const Exchange& x, bool proved) {
+void VornPeer::learnFactor(const std::vector<PeerParameter>& parameters, const Exchange& x) {
     if (!setup_.learnPersonalFactor) {
         return;
     }
     const std::int32_t id = *setup_.learnPersonalFactor;
     const AuthVectorType item(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
     auto& kept = setup_.factorReferences;
-    const bool known = std::any_of(kept.begin(), kept.end(), [&](const PeerFactorReference& r) {
-        return r.item == item && r.referenceId == id;
-    });
-    if (known && !proved) {
-        return;
-    }
     using P = VornObjectParameter;
     const std::string status(*P(P::VO_PROF_LF_STATUS).getValue());
     const std::string knowledge(*P(P::VOMP_LF_CATEGORY_KNOWLEDGE).getValue());
@@ -298,7 +292,7 @@ void VornPeer::learnFactor(const std::vector<PeerParameter>& parameters, const E
             return PeerObjects::plainName(q.name) == name && (!value || q.value == value);
         });
     };
-    // A new factor's reference goes with its category; a verified one's does not.
+    // A factor made in the round: its status "OK" with its category.
     if (!carries(status, Bytes{'O', 'K'}) || !carries(knowledge, std::nullopt)) {
         return;
     }
