@@ -501,8 +501,14 @@ std::shared_ptr<CustomBrowserComponent> HtmlFormController::createContent(const 
         // Until the page has loaded (hideSpinner) or failed.
         ConnectionManager::get()->startSpinner();
         if (const auto self = weak.lock()) {
-            self->setSmallControl();
-            self->displayBrowserContent();
+            // A load that begins after the user went back to the main screen
+            // (the welcome one, until the set-up is done) stays behind it, in its tab.
+            const auto web = self->gui();
+            const auto shown = web ? std::optional<VornCommand>(web->getScreenType()) : std::nullopt;
+            if (shown != VornCommand::MAIN && shown != VornCommand::WELCOME) {
+                self->setSmallControl();
+                self->displayBrowserContent();
+            }
         }
     });
     view->addWebEventListener(WebHost::ON_ERROR, [weak, weakView](const WebHost::ViewId&, const std::string&) {

@@ -154,7 +154,10 @@ TEST_F(MainFormTest, AnAddedTabGetsItsViewUnderTheControlViewAndLoadsItsAddressO
 
 TEST_F(MainFormTest, APageStartShowsTheContentUnderTheSmallControlAndItsLoadIsRecordedOnce) {
     const auto tab = tabs->getCurrent();
-    onEdt([this] { controller->setLargeControl(); });
+    onEdt([this] {
+        gui->setScreen(VornCommand::BROWSER);
+        controller->setLargeControl();
+    });
     host->loadUrl(tab->getIndex(), "https://shop.example/a?authId=QUJD");
     flush();
     const WebLayout layout = controller->getLayout();
@@ -170,6 +173,26 @@ TEST_F(MainFormTest, APageStartShowsTheContentUnderTheSmallControlAndItsLoadIsRe
     for (const auto& line : logged(HtmlFormController::TAG)) {
         EXPECT_EQ(line.find("QUJD"), std::string::npos) << line;
     }
+}
+
+// The user went back to the main screen before the tab's load began: the
+// main screen keeps the window, the page loads behind it.
+TEST_F(MainFormTest, APageStartingBehindTheMainScreenLeavesItWhole) {
+    const auto tab = tabs->getCurrent();
+    onEdt([this] {
+        gui->setScreen(VornCommand::MAIN);
+        controller->setLargeControl();
+        controller->hideBrowserContent();
+    });
+    host->loadUrl(tab->getIndex(), "https://shop.example/signed-in");
+    flush();
+    const WebLayout layout = controller->getLayout();
+    EXPECT_EQ(layout.controlHeight(), 880);
+    EXPECT_FALSE(layout.contentVisible());
+    // Drawn, the main screen is the welcome one until the set-up is done.
+    const VornCommand shown = gui->getScreenType();
+    EXPECT_TRUE(shown == VornCommand::MAIN || shown == VornCommand::WELCOME) << shown.name();
+    EXPECT_EQ(controller->getContentUrl(), "https://shop.example/signed-in");
 }
 
 TEST_F(MainFormTest, SelectingATabLoadsItsPageOnceAndClosingDestroysItsView) {

@@ -883,7 +883,10 @@ def case_first_run(session):
             rows = screenshot(session.args.shot)
             background = {row[1 + 3 * 550:4 + 3 * 550] for row in (rows[200], rows[500], rows[700])}
             return len(background) == 1 and b"".join(rows).count(PORTAL_BLUE) > 400
-        wait_until(drawn, 30, "the main page with the service's mark on the screen")
+        try:
+            wait_until(drawn, 30, "the main page with the service's mark on the screen")
+        except Failure:
+            raise Failure("the main page was not drawn alone: %s\n%s" % (shown(session), session.log_text()[-6000:]))
         tell("screenshot of the main page: " + session.args.shot)
     stop(primary)
 
