@@ -5,8 +5,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -185,6 +187,54 @@ TEST_F(GtkDownloadsTest, NoFolderChosenWritesNothing) {
         host.evaluate("1", "0", 1s);
     }
     EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// Answers that no folder was chosen, then runs `after` on the GTK thread
+// behind the cancel that answer brings.
+class RefusingPicker : public FolderPicker {
+public:
+    explicit RefusingPicker(std::function<void()> after) : after_(std::move(after)) {}
+    void pickFolder(const std::string&, Picked picked) override {
+        picked(std::nullopt);
+        GtkUiThread::post(after_);
+        asked = true;
+    }
+    std::atomic<bool> asked{false};
+
+private:
+    std::function<void()> after_;
+};
+
+GtkWebHost::Options shownWindow() {
+    GtkWebHost::Options options;
+    options.showWindow = true;
+    return options;
+}
+
+// The downloads and their host go while the engine has still to answer the
+// cancel; its answer, coming later, must find what it needs.
+TEST(GtkDownloadsDropped, ACancelAnsweredAfterTheDownloadsAndTheirHostAreGone) {
+    AttachmentServer server;
+    auto host = std::make_unique<GtkWebHost>(shownWindow());
+    host->addContentView("1");
+    std::unique_ptr<GtkDownloads> downloads;
+    std::promise<void> dropped;
+    auto picker = std::make_shared<RefusingPicker>([&] {
+        downloads.reset();
+        host.reset();
+        dropped.set_value();
+    });
+    GtkUiThread::runAndWait([&] { downloads = std::make_unique<GtkDownloads>(host->contentSession(), picker); });
+    host->setNavigationHandler([](const WebHost::ViewId&, const WebHost::Navigation&) { return true; });
+    host->loadUrl("1", server.url("/statement"));
+    ASSERT_EQ(dropped.get_future().wait_for(30s), std::future_status::ready);
+    EXPECT_TRUE(picker->asked);
+    // Round trips through another host keep the loop turning for the answer.
+    GtkWebHost next(shownWindow());
+    next.addContentView("1");
+    for (int turn = 0; turn < 20; ++turn) {
+        next.evaluate("1", "0", 1s);
+    }
 }
 
 // Downloads never replace a file: one of the name in the folder stays byte for

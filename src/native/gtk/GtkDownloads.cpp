@@ -39,17 +39,32 @@ struct GtkDownloads::State : std::enable_shared_from_this<GtkDownloads::State> {
         // The download's own directory in the folder, made for it alone.
         std::string directory;
         bool failed = false;
+        bool cancelled = false;
     };
 
+    WebKitNetworkSession* session = nullptr;
     std::shared_ptr<FolderPicker> picker;
     std::map<WebKitDownload*, Transfer> transfers;
 
     ~State() {
         for (auto& [download, transfer] : transfers) {
             g_signal_handlers_disconnect_by_data(download, this);
-            webkit_download_cancel(download);
-            g_object_unref(download);
+            if (!transfer.cancelled) {
+                webkit_download_cancel(download);
+            }
+            // The engine answers a cancel later through the session; released
+            // before that answer, the session's engine side is gone when it comes.
+            g_object_ref(session);
+            g_signal_connect(download, "finished", G_CALLBACK(&State::onEndedAlone), session);
         }
+    }
+
+    // A download that outlived its owner has ended: what it held goes.
+    static void onEndedAlone(WebKitDownload* download, gpointer data) {
+        auto* session = static_cast<WebKitNetworkSession*>(data);
+        g_signal_handlers_disconnect_by_data(download, session);
+        g_object_unref(download);
+        g_object_unref(session);
     }
 
     static void onStarted(WebKitNetworkSession* /*session*/, WebKitDownload* download, gpointer data) {
@@ -84,6 +99,7 @@ struct GtkDownloads::State : std::enable_shared_from_this<GtkDownloads::State> {
         }
         if (!folder) {
             Log::d(TAG, "download cancelled: no folder chosen");
+            it->second.cancelled = true;
             webkit_download_cancel(download);
             return;
         }
@@ -93,6 +109,7 @@ struct GtkDownloads::State : std::enable_shared_from_this<GtkDownloads::State> {
         std::string directory = (std::filesystem::path(*folder) / temporaryPattern(it->second.name)).string();
         if (::mkdtemp(directory.data()) == nullptr) {
             Log::d(TAG, "download cancelled: no directory of its own in the folder");
+            it->second.cancelled = true;
             webkit_download_cancel(download);
             return;
         }
@@ -143,6 +160,7 @@ struct GtkDownloads::State : std::enable_shared_from_this<GtkDownloads::State> {
 
 GtkDownloads::GtkDownloads(WebKitNetworkSession* session, std::shared_ptr<FolderPicker> picker)
     : session_(session), state_(std::make_shared<State>()) {
+    state_->session = session;
     state_->picker = std::move(picker);
     g_object_ref(session_);
     g_signal_connect(session_, "download-started", G_CALLBACK(&State::onStarted), state_.get());
