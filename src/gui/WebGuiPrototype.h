@@ -527,6 +527,8 @@ public:
     void runOneTimePassword(const std::string& url);
     // The server's removal from the user's identities, after the user confirms it.
     void removeServer(const std::string& spid);
+    // Removes the server and shows how the removal ended; on a worker.
+    void removeProvider(const std::shared_ptr<VornProviderRecord>& provider);
     // The first command of type USER or USER_TEST in the list.
     virtual std::shared_ptr<ServerCommand> getUserCommand();
     // The address of the first bookmark whose description, then of the

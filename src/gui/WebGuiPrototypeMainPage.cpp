@@ -432,15 +432,17 @@ void WebGuiPrototype::dialogDeleteProvider() {
     if (!provider) {
         return;  // nothing to delete
     }
-    invokeLater([this, provider] {
-        if (const auto processor = getLoginProcessor()) {
-            (void)processor->deleteSP(provider);
-            // A removal is no run, so nothing else brings its result up: the
-            // result page shows it until the user leaves it.
-            setScreen(VornCommand::FINISH);
-            refreshResources();
-        }
-    });
+    invokeLater([this, provider] { removeProvider(provider); });
+}
+
+void WebGuiPrototype::removeProvider(const std::shared_ptr<VornProviderRecord>& provider) {
+    if (const auto processor = getLoginProcessor()) {
+        (void)processor->deleteSP(provider);
+        // A removal is no run, so nothing else brings its result up: the
+        // result page shows it until the user leaves it.
+        setScreen(VornCommand::FINISH);
+        refreshResources();
+    }
 }
 
 std::string WebGuiPrototype::htmlWelcome() {

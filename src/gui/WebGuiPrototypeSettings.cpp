@@ -217,18 +217,13 @@ void WebGuiPrototype::runOneTimePassword(const std::string& url) {
 }
 
 void WebGuiPrototype::removeServer(const std::string& spid) {
-    const auto processor = getLoginProcessor();
-    if (!processor) {
-        return;
-    }
     const auto tables = getPersistence1();
     std::shared_ptr<VornProviderRecord> provider = tables ? tables->getProviderBySpId(spid) : nullptr;
     if (!provider) {
         provider = std::make_shared<VornProviderRecord>();
         provider->setName(spid);
     }
-    (void)processor->deleteSP(provider);
-    refreshResources();
+    removeProvider(provider);
 }
 
 bool WebGuiPrototype::personalFactorExists() {

@@ -596,6 +596,10 @@ def case_remove(session):
     session.args.tell("the removal after %s: %r, the server %s" % (met, j.text()[:300], state))
     check("Execute##VuxRemove" in state["clientActions"] and [i["removed"] for i in state["identities"]] == [True],
           "the server did not remove the identity: %s" % state)
+    # The result page says how the removal ended; Done leaves it.
+    page = j.wait_text("The service provider has been removed.")
+    j.click(text="Done")
+    j.wait(lambda p: p.get("text") != page.get("text"), "the screen after the result")
     # The program drops the server's entry and signs in there no more.
     page = servers_page(j, "servers-after-removal")
     check("Reference server" not in page["text"], "the servers page after the removal: %r" % page["text"])
