@@ -6,8 +6,8 @@
 
 #include "TestGui.h"
 #include "core/VornLocalFactorTimeLock.h"
-#include "env/VornBuildParamsImpl00CN1.h"
-#include "env/VornStoreDiscCN1.h"
+#include "env/VornBuildParamsInstalled.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "gui/QRGenerator.h"
 #include "localfactor/ImageProcessorHtml.h"
 #include "localfactor/PictureBoardModel.h"
@@ -23,7 +23,7 @@
 #include "gui/PageSecurityPolicy.h"
 #include "gui/ServerCommands.h"
 #include "gui/ServerMethods.h"
-#include "gui/WebGuiPrototype.h"
+#include "gui/WebGuiScreens.h"
 
 namespace vorn {
 namespace {
@@ -157,7 +157,7 @@ BENCHMARK(BM_ContentFilter)->Arg(50);
 class DialogGui : public test::TestGui {
 public:
     void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& lock) override {
-        WebGuiPrototype::displayLockedLf(lock);
+        WebGuiScreens::displayLockedLf(lock);
     }
 };
 
@@ -168,7 +168,7 @@ public:
 
 // The picture keyboard of the sixteen built-in pictures, open on the screen.
 void BM_RenderKeyboard(benchmark::State& state) {
-    auto disc = std::make_shared<VornStoreDiscCN1>(std::make_shared<VornBuildParamsImpl00CN1>(),
+    auto disc = std::make_shared<VornStoreDiscPlatform>(std::make_shared<VornBuildParamsInstalled>(),
                                                    std::make_shared<MemoryStorage>());
     auto processor = std::make_shared<ImageProcessorHtml>(
         std::make_shared<DirectoryResourceLoader>(std::string(VORN_SOURCE_DIR) + "/src/localfactor/res"), disc);

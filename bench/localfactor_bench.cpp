@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "env/VornBuildParamsImpl00CN1.h"
-#include "env/VornStoreDiscCN1.h"
+#include "env/VornBuildParamsInstalled.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "localfactor/ImageProcessorHtml.h"
 #include "localfactor/PictureBoardModel.h"
 #include "platform/DirectoryStorage.h"
@@ -41,7 +41,7 @@ private:
 
 struct Place {
     explicit Place(std::shared_ptr<Storage> storage)
-        : disc(std::make_shared<VornStoreDiscCN1>(std::make_shared<VornBuildParamsImpl00CN1>(), std::move(storage))),
+        : disc(std::make_shared<VornStoreDiscPlatform>(std::make_shared<VornBuildParamsInstalled>(), std::move(storage))),
           processor(std::make_shared<ImageProcessorHtml>(
               std::make_shared<DirectoryResourceLoader>(VORN_KEYBOARD_PICTURES), disc)) {}
 

@@ -42,14 +42,14 @@ Bytes encryptUnder(const Bytes& publicKey, const Bytes& plain) {
 
 // Three RSA-2048 pairs and one decryption in one request, as a server asks for them.
 void BM_RefreshThreeKeysAndDecrypt(benchmark::State& state) {
-    VornCoreExObjectSet::install();
+    VornCoreExtObjectSet::install();
     ObjectWorld world;
     ScriptedRun run(world);
     auto identity = VornCoreIdRecord::newIdRecord();
     identity->setSpid(VornCoreChars::fromUtf8("sp.bench"));
     identity->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_ON);
     world.store->getMemory().push_back(identity);
-    auto& objects = VornCoreExObjectSet::of(run.engine().getExtObjects());
+    auto& objects = VornCoreExtObjectSet::of(run.engine().getExtObjects());
     run.engine().setInput({cryptoRequest(M::VOM_INIT, {{P::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"},
                                                        {P::VO_PROF_ASYMETRIC_KEY_SIZE, "2048"},
                                                        {P::VO_PROF_CIPHER_ALGORITHM, "RSA/ECB/PKCS1Padding"},

@@ -19,10 +19,10 @@
 #include "core/VornCoreSecurityProfile.h"
 #include "crypto/EntropySeed.h"
 #include "foundation/Serializer.h"
-#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornBuildParamsInstalled.h"
 #include "env/VornCoreStore.h"
 #include "env/VornSaveLoad.h"
-#include "env/VornStoreDiscCN1.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "platform/DirectoryStorage.h"
 
 namespace vorn {
@@ -48,17 +48,17 @@ std::shared_ptr<VornCoreIdRecord> identity(std::int64_t n) {
     object->setCryptoKey(Bytes(32, static_cast<std::uint8_t>(n)));
     auto objectProfile = std::make_shared<VornCoreExtObjectProfile>();
     objectProfile->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
-    record->addExObjectRecord(object, objectProfile);
+    record->addExtObjectRecord(object, objectProfile);
     return record;
 }
 
 struct Rig {
     explicit Rig(const std::string& directory)
-        : params(std::make_shared<VornBuildParamsImpl00CN1>()),
-          disc(std::make_shared<VornStoreDiscCN1>(params, std::make_shared<DirectoryStorage>(directory))),
+        : params(std::make_shared<VornBuildParamsInstalled>()),
+          disc(std::make_shared<VornStoreDiscPlatform>(params, std::make_shared<DirectoryStorage>(directory))),
           store(std::make_shared<VornCoreStore>(disc, std::make_shared<test::QuietWorkflow>(), params)) {}
     std::shared_ptr<VornBuildParams> params;
-    std::shared_ptr<VornStoreDiscCN1> disc;
+    std::shared_ptr<VornStoreDiscPlatform> disc;
     std::shared_ptr<VornCoreStore> store;
 };
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "../tests/platform/TempDirectory.h"
-#include "app/VornPersistenceFileCN1.h"
-#include "env/VornBuildParamsImpl00CN1.h"
-#include "env/VornStoreDiscCN1.h"
+#include "app/AppPersistenceFile.h"
+#include "env/VornBuildParamsInstalled.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "platform/DirectoryStorage.h"
 
 namespace vorn {
@@ -21,9 +21,9 @@ std::string pageUrl(std::int64_t n) { return "https://pages.example/article/" + 
 // read back and compare) on the writer thread, waited for.
 void BM_BrowserHistoryAdd(benchmark::State& state) {
     test::TempDirectory dir;
-    auto disc = std::make_shared<VornStoreDiscCN1>(std::make_shared<VornBuildParamsImpl00CN1>(),
+    auto disc = std::make_shared<VornStoreDiscPlatform>(std::make_shared<VornBuildParamsInstalled>(),
                                                    std::make_shared<DirectoryStorage>(dir.path()));
-    VornPersistenceFileCN1 tables(disc);
+    AppPersistenceFile tables(disc);
     const std::int64_t entries = state.range(0);
     for (std::int64_t i = 0; i < entries; ++i) {
         tables.addBrowserHistory(pageUrl(i), "Article " + std::to_string(i), std::nullopt);

@@ -18,7 +18,7 @@
 #include "foundation/VornRes.h"
 #include "gui/HeadlessWebHost.h"
 #include "gui/Prefs.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "platform/ResourceLoader.h"
 #include "platform/Sleeper.h"
 
@@ -44,9 +44,9 @@ public:
 
 // Background tasks are dropped, so a run stays on the host's thread and
 // nothing waits on a user; the stored browser controls are the given ones.
-class Screens : public WebGuiCN1 {
+class Screens : public WebGuiViews {
 public:
-    using WebGuiCN1::WebGuiCN1;
+    using WebGuiViews::WebGuiViews;
     void invokeLater(std::function<void()>) override {}
     std::vector<std::shared_ptr<BrowserControlSet>> controls;
 

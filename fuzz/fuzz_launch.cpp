@@ -23,7 +23,7 @@
 #include "foundation/CoreUtils.h"
 #include "foundation/Utf8Check.h"
 #include "transport/LoginProcessorHtml.h"
-#include "transport/R2StringUtil.h"
+#include "transport/LaunchTexts.h"
 #include "transport/ServerUrl.h"
 
 namespace {
@@ -78,8 +78,8 @@ void checkServerUrl(std::string_view text) {
 // The texts made from a run input read back as the same input.
 void checkRoundTrip(const VornCoreInput& input) {
     const OptBytes& key = input.getBindingKey();
-    const std::string qr = R2StringUtil::createQRString(input, key);
-    const auto fromQr = R2StringUtil::prepareRequest(qr, CoreUtils::retrieveURLParams(qr));
+    const std::string qr = LaunchTexts::createQRString(input, key);
+    const auto fromQr = LaunchTexts::prepareRequest(qr, CoreUtils::retrieveURLParams(qr));
     check(fromQr->getAuthIdAsString() == input.getAuthIdAsString());
     check(fromQr->getBindingIdAsString() == input.getBindingIdAsString());
     check(fromQr->getVuxUrl() == input.getVuxUrl());
@@ -87,8 +87,8 @@ void checkRoundTrip(const VornCoreInput& input) {
         check(fromQr->getBindingKey() == key);
     }
 
-    const std::string local = R2StringUtil::inputToString(input);
-    const auto fromLocal = R2StringUtil::prepareRequest(local, CoreUtils::retrieveURLParams(local));
+    const std::string local = LaunchTexts::inputToString(input);
+    const auto fromLocal = LaunchTexts::prepareRequest(local, CoreUtils::retrieveURLParams(local));
     check(fromLocal->getVuxUrl() == input.getVuxUrl());
     if (input.getLocalIndex() && !input.getLocalIndex()->empty()) {
         check(fromLocal->getLocalIndex() == input.getLocalIndex());
@@ -103,7 +103,7 @@ void parseLaunch(const std::string& text) {
     checkServerUrl(text);
     std::shared_ptr<VornCoreInput> input;
     try {
-        input = R2StringUtil::prepareRequest(text, params);
+        input = LaunchTexts::prepareRequest(text, params);
     } catch (const std::exception&) {
         return;  // no Base64 or no web URL: refused
     }
@@ -119,10 +119,10 @@ void parseLaunch(const std::string& text) {
 // login processor.
 struct Rig {
     std::shared_ptr<test::RecordingGui> gui = std::make_shared<test::RecordingGui>();
-    std::shared_ptr<VornBuildParamsImpl00CN1> params = std::make_shared<VornBuildParamsImpl00CN1>();
-    std::shared_ptr<VornStoreDiscCN1> disc =
-        std::make_shared<VornStoreDiscCN1>(params, std::make_shared<MemoryStorage>());
-    std::shared_ptr<VornUserWorkflowHtmlCN1> workflow = std::make_shared<VornUserWorkflowHtmlCN1>(
+    std::shared_ptr<VornBuildParamsInstalled> params = std::make_shared<VornBuildParamsInstalled>();
+    std::shared_ptr<VornStoreDiscPlatform> disc =
+        std::make_shared<VornStoreDiscPlatform>(params, std::make_shared<MemoryStorage>());
+    std::shared_ptr<VornUserWorkflowDevice> workflow = std::make_shared<VornUserWorkflowDevice>(
         gui, std::make_shared<test::FakeBoards>(), disc, std::make_shared<test::FakeTables>(),
         std::make_shared<test::KeyRes>());
     std::shared_ptr<VornCoreStore> store = std::make_shared<VornCoreStore>(disc, workflow, params, nullptr);
@@ -146,7 +146,7 @@ void login(const std::string& text, VornInputType channel, VornFinalActionType a
     const auto& returnUrl = processor->getReturnUrl();
     check(!returnUrl || ServerUrl::isAcceptable(*returnUrl));
     for (const bool plain : {false, true}) {
-        const auto built = R2StringUtil::buildUrl(result.get(), name, plain);
+        const auto built = LaunchTexts::buildUrl(result.get(), name, plain);
         check(!built || !ServerUrl::isAcceptable(name) || ServerUrl::isAcceptable(*built));
     }
 }

@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/PrefsCN1.h"
+#include "app/PrefsFile.h"
 #include "app/VornApplication.h"
-#include "app/VornPersistenceFileCN1.h"
-#include "env/VornBuildParamsImpl00CN1.h"
-#include "env/VornStoreDiscCN1.h"
+#include "app/AppPersistenceFile.h"
+#include "env/VornBuildParamsInstalled.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "foundation/Serializer.h"
 #include "platform/MemoryPreferences.h"
 #include "platform/MemoryStorage.h"
@@ -77,7 +77,7 @@ void lookThrough(VornPersistenceFile& tables) {
 
 // Reads the tables and writes each of them back whole; the files then.
 std::vector<std::optional<std::string>> readAndRewrite(const std::shared_ptr<VornStoreDisc>& disc, Storage& storage) {
-    VornPersistenceFileCN1 tables(disc);
+    AppPersistenceFile tables(disc);
     lookThrough(tables);
     tables.getProviderTable()->setChange();
     tables.getServicesTable()->setChange();
@@ -94,9 +94,9 @@ std::vector<std::optional<std::string>> readAndRewrite(const std::shared_ptr<Vor
 
 void settings(const std::shared_ptr<VornStoreDisc>& disc) {
     VornApplication::setVornDisc(disc);
-    const auto first = PrefsCN1::loadSettings();
+    const auto first = PrefsFile::loadSettings();
     first->saveSettings();
-    const auto second = PrefsCN1::loadSettings();
+    const auto second = PrefsFile::loadSettings();
     check(Serializer::serialize(*second) == Serializer::serialize(*first));
     VornApplication::setVornDisc(nullptr);
 }
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         input.remove_prefix(at + 4);
     }
-    const auto disc = std::make_shared<VornStoreDiscCN1>(std::make_shared<VornBuildParamsImpl00CN1>(), storage);
+    const auto disc = std::make_shared<VornStoreDiscPlatform>(std::make_shared<VornBuildParamsInstalled>(), storage);
     const auto written = readAndRewrite(disc, *storage);
     check(readAndRewrite(disc, *storage) == written);
 

@@ -211,7 +211,7 @@ std::shared_ptr<VornCoreInMemoryStore> newStore() {
         record->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_ON);
         auto profile = std::make_shared<VornCoreExtObjectProfile>();
         profile->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
-        record->addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profile);
+        record->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profile);
         VornCoreMemory(*store).addRecord(record);
     }
     return store;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/CN1PersistableTable.h"
+#include "app/ObjectPersistableTable.h"
 #include "app/CollecionIndex.h"
 #include "app/ProviderHistoryVO.h"
 
@@ -15,7 +15,7 @@ namespace vorn {
 // The provider history: the newest 30 records, oldest first, with an index
 // from provider name to that provider's records, in "History.dat". Records
 // only enter at the tail and leave at the head or by provider name.
-class HistoryTable final : public CN1PersistableTable<ProviderHistoryVO> {
+class HistoryTable final : public ObjectPersistableTable<ProviderHistoryVO> {
 public:
     static constexpr std::size_t MAX_RECORDS = 30;
 

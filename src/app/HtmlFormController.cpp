@@ -5,13 +5,13 @@
 #include <thread>
 
 #include "app/LaunchChannel.h"
-#include "app/PrefsCN1.h"
+#include "app/PrefsFile.h"
 #include "app/QRNativeAction.h"
 #include "app/StateMachineCustom.h"
 #include "app/UIUtils.h"
 #include "app/Utils.h"
 #include "app/VornApplication.h"
-#include "app/VornPersistenceFileCN1.h"
+#include "app/AppPersistenceFile.h"
 #include "core/VornCoreEnv.h"
 #include "core/VornCoreResult.h"
 #include "foundation/Log.h"
@@ -23,7 +23,7 @@
 #include "gui/TabControl.h"
 #include "gui/VornCommand.h"
 #include "gui/WebClient.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "gui/WebHost.h"
 #include "platform/Command.h"
 #include "platform/ConnectionManager.h"
@@ -117,7 +117,7 @@ std::weak_ptr<HtmlFormController> HtmlFormController::weakSelf() {
     return {};
 }
 
-std::shared_ptr<WebGuiCN1> HtmlFormController::gui() const { return VornApplication::getWebGui(); }
+std::shared_ptr<WebGuiViews> HtmlFormController::gui() const { return VornApplication::getWebGui(); }
 
 std::shared_ptr<Container> HtmlFormController::findContainer(const std::string& name) const {
     const auto form = getForm();
@@ -567,7 +567,7 @@ void HtmlFormController::pageLoaded(const std::shared_ptr<CustomBrowserComponent
     web->storeTabSessions();
 }
 
-std::shared_ptr<Tab> HtmlFormController::tabOf(WebGuiCN1& web, const CustomBrowserComponent& view) {
+std::shared_ptr<Tab> HtmlFormController::tabOf(WebGuiViews& web, const CustomBrowserComponent& view) {
     const auto tabs = web.getTabControl();
     const auto tabId = view.getTabId();
     return tabs && tabId ? tabs->getTab(*tabId) : nullptr;
@@ -1084,7 +1084,7 @@ HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string&
                         (outcome.finalAction ? std::string(outcome.finalAction->name()) : std::string("null")));
     }
     const bool hasResult = processor->getResult() != nullptr;
-    const auto end = WebGuiPrototype::RunEnd::of(hasResult, outcome.finalAction, returnUrl);
+    const auto end = WebGuiScreens::RunEnd::of(hasResult, outcome.finalAction, returnUrl);
     FinalSteps steps = finalSteps(hasResult ? std::optional<VornFinalActionType>(
                                                   outcome.finalAction.value_or(VornFinalActionType::UNKNOWN))
                                             : std::nullopt,

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/CN1FormController.h"
+#include "app/AppFormController.h"
 #include "app/MainController.h"
 #include "gui/MainFormPort.h"
 #include "gui/TabViewBinding.h"
@@ -27,7 +27,7 @@ class LoginProcessor;
 class IQRNativeCalls;
 class Tab;
 class VornRes;
-class WebGuiCN1;
+class WebGuiViews;
 class WebHost;
 
 // The controller of the main form "HtmlForm": the control view (every
@@ -40,7 +40,7 @@ class WebHost;
 // Threads: lifecycle hooks on the dispatch thread; view and tab operations
 // from any thread, their work always on the dispatch thread (at once when
 // called there, else queued; only operations with a result wait).
-class HtmlFormController : public CN1FormController,
+class HtmlFormController : public AppFormController,
                            public MainController::ActionListener,
                            public MainController::LoginButtonHandler,
                            public MainFormPort,
@@ -155,12 +155,12 @@ private:
     // The view's load failed; resp. its page's title changed.
     void pageFailed(const std::shared_ptr<CustomBrowserComponent>& view);
     void pageTitled(const std::shared_ptr<CustomBrowserComponent>& view, const std::string& title);
-    static std::shared_ptr<Tab> tabOf(WebGuiCN1& web, const CustomBrowserComponent& view);
+    static std::shared_ptr<Tab> tabOf(WebGuiViews& web, const CustomBrowserComponent& view);
     // Moves the layout on the dispatch thread and hands it to the views.
     void changeLayout(void (WebLayout::*change)(), const char* line);
     void pushLayout();
     std::shared_ptr<Container> findContainer(const std::string& name) const;
-    std::shared_ptr<WebGuiCN1> gui() const;
+    std::shared_ptr<WebGuiViews> gui() const;
     std::weak_ptr<HtmlFormController> weakSelf();
 
     const std::string name_;

@@ -1,7 +1,7 @@
 #include "app/Localization.h"
 
 #include "app/VornApplication.h"
-#include "env/VornUserWorkflowHtmlCN1.h"
+#include "env/VornUserWorkflowDevice.h"
 #include "foundation/LangTable.h"
 #include "foundation/VornRes.h"
 #include "platform/Preferences.h"

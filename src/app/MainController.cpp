@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/CN1FormController.h"
+#include "app/AppFormController.h"
 #include "app/HtmlFormController.h"
 #include "app/Platform.h"
 #include "app/SplashFormController.h"

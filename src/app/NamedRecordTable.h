@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/CN1PersistableTable.h"
+#include "app/ObjectPersistableTable.h"
 #include "app/Index.h"
 #include "app/TableRecords.h"
 #include "core/VornCoreDecimal.h"
@@ -23,7 +23,7 @@ namespace vorn {
 // name in the list is a key of the index, which holds the record put last
 // under it (a file with two records of one name keeps both in the list).
 template <class R>
-class NamedRecordTable : public CN1PersistableTable<R> {
+class NamedRecordTable : public ObjectPersistableTable<R> {
 public:
     using typename Table<R>::Ref;
     using typename Table<R>::List;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "app/CN1FormController.h"
+#include "app/AppFormController.h"
 
 namespace vorn {
 
@@ -10,7 +10,7 @@ namespace vorn {
 // screen it runs the start-up wiring on a thread of its own ("Splash screen
 // Async") and moves to "HtmlForm"; a failed wiring shows the error dialog and
 // ends the application.
-class SplashFormController : public CN1FormController {
+class SplashFormController : public AppFormController {
 public:
     static constexpr const char* TAG = "SplashFormController";
     static constexpr const char* THREAD_NAME = "Splash screen Async";

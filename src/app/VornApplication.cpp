@@ -5,27 +5,27 @@
 
 #include "app/HtmlFormController.h"
 #include "app/Localization.h"
-#include "app/PrefsCN1.h"
+#include "app/PrefsFile.h"
 #include "app/Utils.h"
-#include "app/VornPersistenceFileCN1.h"
-#include "core/BindingConvertorCN1.h"
+#include "app/AppPersistenceFile.h"
+#include "core/StandardBindingConvertor.h"
 #include "core/VornCoreEnv.h"
-#include "core/VornCoreR5ConvertorCN1.h"
+#include "core/VornCoreStandardValueConvertor.h"
 #include "core/VornCoreSystemIO.h"
 #include "env/DeviceIdentification.h"
-#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornBuildParamsInstalled.h"
 #include "env/VornCorePublic.h"
 #include "env/VornCoreStore.h"
-#include "env/VornStoreDiscCN1.h"
-#include "env/VornUserWorkflowHtmlCN1.h"
-#include "foundation/CN1ExceptionListener.h"
-#include "foundation/CN1Log.h"
+#include "env/VornStoreDiscPlatform.h"
+#include "env/VornUserWorkflowDevice.h"
+#include "foundation/DialogExceptionListener.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/ExceptionListener.h"
 #include "foundation/LangTables.h"
 #include "foundation/Log.h"
 #include "foundation/LogRedact.h"
 #include "foundation/VornRes.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "gui/WebHost.h"
 #include "platform/DeviceManager.h"
 #include "platform/Display.h"
@@ -52,14 +52,14 @@ std::string keptForLog() {
 struct Locator {
     std::mutex mutex;
     VornApplication* instance = nullptr;
-    std::shared_ptr<VornUserWorkflowHtmlCN1> workflow;
-    std::shared_ptr<WebGuiCN1> webGui;
+    std::shared_ptr<VornUserWorkflowDevice> workflow;
+    std::shared_ptr<WebGuiViews> webGui;
     std::shared_ptr<VornCoreEnv> coreEnv;
     std::shared_ptr<VornCoreStore> store;
-    std::shared_ptr<VornPersistenceFileCN1> tables;
+    std::shared_ptr<AppPersistenceFile> tables;
     std::shared_ptr<VornBuildParams> params;
     std::shared_ptr<VornStoreDisc> disc;
-    std::shared_ptr<PrefsCN1> prefs;
+    std::shared_ptr<PrefsFile> prefs;
     std::shared_ptr<VornRes> res;
     std::shared_ptr<const ResourceLoader> resources;
     std::shared_ptr<Storage> storage;
@@ -93,7 +93,7 @@ std::vector<std::optional<std::string>> backupExcluded(const VornBuildParams& pa
     // The settings file is the one the settings record is written to.
     return {params.getVornFileFullName(),         params.getVornSecondaryFileFullName(),
             params.getVornProvidersFileFullName(), params.getVornProvidersFileFullNameOld(),
-            params.getVornHistoryFileFullName(),  std::string(PrefsCN1::SETTINGS_FILE)};
+            params.getVornHistoryFileFullName(),  std::string(PrefsFile::SETTINGS_FILE)};
 }
 
 }  // namespace
@@ -111,8 +111,8 @@ VornApplication* VornApplication::getInstance() { return read(&Locator::instance
 // ---- lifecycle
 
 void VornApplication::init(Lifecycle* context) {
-    Log::setImpl(std::make_shared<CN1Log>());
-    ExceptionListener::setImpl(std::make_shared<CN1ExceptionListener>());
+    Log::setImpl(std::make_shared<PlatformLog>());
+    ExceptionListener::setImpl(std::make_shared<DialogExceptionListener>());
     Log::setDebug(!Constants::isRelease());
     Log::d(TAG, "Application inits, onEdt? " + onEdt());
     context_ = context;
@@ -160,14 +160,14 @@ std::shared_ptr<VornRes> VornApplication::loadTexts() {
 void VornApplication::start() {
     Log::d(TAG, "Application starts, url=" + keptForLog());
     VornCoreSystemIO::ref.set(std::make_shared<VornCoreSystemClock>());
-    VornCoreR5Convertor::ref.set(std::make_shared<VornCoreR5ConvertorCN1>());
-    BindingConvertor::ref.set(std::make_shared<BindingConvertorCN1>());
-    auto params = std::make_shared<VornBuildParamsImpl00CN1>();
+    VornCoreValueConvertor::ref.set(std::make_shared<VornCoreStandardValueConvertor>());
+    BindingConvertor::ref.set(std::make_shared<StandardBindingConvertor>());
+    auto params = std::make_shared<VornBuildParamsInstalled>();
     setVornBuildParams(params);
     auto storage = getStorage();
-    setVornDisc(storage ? std::make_shared<VornStoreDiscCN1>(params, storage)
-                        : std::make_shared<VornStoreDiscCN1>(params));
-    setPrefs(PrefsCN1::loadSettings());
+    setVornDisc(storage ? std::make_shared<VornStoreDiscPlatform>(params, storage)
+                        : std::make_shared<VornStoreDiscPlatform>(params));
+    setPrefs(PrefsFile::loadSettings());
     if (auto res = loadTexts()) {
         setVornRes(std::move(res));
     }
@@ -360,18 +360,18 @@ OptBytes VornApplication::getWebGuiFileImage(std::size_t index) {
 
 // ---- the locator
 
-std::shared_ptr<VornUserWorkflowHtmlCN1> VornApplication::getWorkflow() { return read(&Locator::workflow); }
-void VornApplication::setWorkflow(std::shared_ptr<VornUserWorkflowHtmlCN1> workflow) {
+std::shared_ptr<VornUserWorkflowDevice> VornApplication::getWorkflow() { return read(&Locator::workflow); }
+void VornApplication::setWorkflow(std::shared_ptr<VornUserWorkflowDevice> workflow) {
     write(&Locator::workflow, std::move(workflow));
 }
-std::shared_ptr<WebGuiCN1> VornApplication::getWebGui() { return read(&Locator::webGui); }
-void VornApplication::setWebGui(std::shared_ptr<WebGuiCN1> gui) { write(&Locator::webGui, std::move(gui)); }
+std::shared_ptr<WebGuiViews> VornApplication::getWebGui() { return read(&Locator::webGui); }
+void VornApplication::setWebGui(std::shared_ptr<WebGuiViews> gui) { write(&Locator::webGui, std::move(gui)); }
 std::shared_ptr<VornCoreEnv> VornApplication::getVornCoreEnv() { return read(&Locator::coreEnv); }
 void VornApplication::setVornCoreEnv(std::shared_ptr<VornCoreEnv> env) { write(&Locator::coreEnv, std::move(env)); }
 std::shared_ptr<VornCoreStore> VornApplication::getVornStore() { return read(&Locator::store); }
 void VornApplication::setVornStore(std::shared_ptr<VornCoreStore> store) { write(&Locator::store, std::move(store)); }
-std::shared_ptr<VornPersistenceFileCN1> VornApplication::getVornPersistence() { return read(&Locator::tables); }
-void VornApplication::setVornPersistenceFile(std::shared_ptr<VornPersistenceFileCN1> tables) {
+std::shared_ptr<AppPersistenceFile> VornApplication::getVornPersistence() { return read(&Locator::tables); }
+void VornApplication::setVornPersistenceFile(std::shared_ptr<AppPersistenceFile> tables) {
     write(&Locator::tables, std::move(tables));
 }
 std::shared_ptr<VornBuildParams> VornApplication::getVornBuildParams() { return read(&Locator::params); }
@@ -380,8 +380,8 @@ void VornApplication::setVornBuildParams(std::shared_ptr<VornBuildParams> params
 }
 std::shared_ptr<VornStoreDisc> VornApplication::getVornDisc() { return read(&Locator::disc); }
 void VornApplication::setVornDisc(std::shared_ptr<VornStoreDisc> disc) { write(&Locator::disc, std::move(disc)); }
-std::shared_ptr<PrefsCN1> VornApplication::getPrefs() { return read(&Locator::prefs); }
-void VornApplication::setPrefs(std::shared_ptr<PrefsCN1> prefs) { write(&Locator::prefs, std::move(prefs)); }
+std::shared_ptr<PrefsFile> VornApplication::getPrefs() { return read(&Locator::prefs); }
+void VornApplication::setPrefs(std::shared_ptr<PrefsFile> prefs) { write(&Locator::prefs, std::move(prefs)); }
 std::shared_ptr<VornRes> VornApplication::getVornRes() { return read(&Locator::res); }
 void VornApplication::setVornRes(std::shared_ptr<VornRes> res) { write(&Locator::res, std::move(res)); }
 std::optional<std::string> VornApplication::getUrl() { return launchUrl().peek(); }
@@ -405,7 +405,7 @@ void VornApplication::resetLocator() {
     std::unique_lock lock(state.mutex);
     state.instance = nullptr;
     state.workflow.reset();
-    std::shared_ptr<WebGuiCN1> gui = std::move(state.webGui);
+    std::shared_ptr<WebGuiViews> gui = std::move(state.webGui);
     state.webGui.reset();
     state.coreEnv.reset();
     state.store.reset();

@@ -14,17 +14,17 @@
 namespace vorn {
 
 class EntropySeed;
-class PrefsCN1;
+class PrefsFile;
 class ResourceLoader;
 class Storage;
 class VornBuildParams;
 class VornCoreEnv;
 class VornCoreStore;
-class VornPersistenceFileCN1;
+class AppPersistenceFile;
 class VornRes;
 class VornStoreDisc;
-class VornUserWorkflowHtmlCN1;
-class WebGuiCN1;
+class VornUserWorkflowDevice;
+class WebGuiViews;
 class WebHost;
 
 // The application object: its lifecycle operations, run by the application
@@ -89,22 +89,22 @@ public:
     static OptBytes getWebGuiFileImage(std::size_t index);
 
     // ---- the service locator
-    static std::shared_ptr<VornUserWorkflowHtmlCN1> getWorkflow();
-    static void setWorkflow(std::shared_ptr<VornUserWorkflowHtmlCN1> workflow);
-    static std::shared_ptr<WebGuiCN1> getWebGui();
-    static void setWebGui(std::shared_ptr<WebGuiCN1> gui);
+    static std::shared_ptr<VornUserWorkflowDevice> getWorkflow();
+    static void setWorkflow(std::shared_ptr<VornUserWorkflowDevice> workflow);
+    static std::shared_ptr<WebGuiViews> getWebGui();
+    static void setWebGui(std::shared_ptr<WebGuiViews> gui);
     static std::shared_ptr<VornCoreEnv> getVornCoreEnv();
     static void setVornCoreEnv(std::shared_ptr<VornCoreEnv> env);
     static std::shared_ptr<VornCoreStore> getVornStore();
     static void setVornStore(std::shared_ptr<VornCoreStore> store);
-    static std::shared_ptr<VornPersistenceFileCN1> getVornPersistence();
-    static void setVornPersistenceFile(std::shared_ptr<VornPersistenceFileCN1> tables);
+    static std::shared_ptr<AppPersistenceFile> getVornPersistence();
+    static void setVornPersistenceFile(std::shared_ptr<AppPersistenceFile> tables);
     static std::shared_ptr<VornBuildParams> getVornBuildParams();
     static void setVornBuildParams(std::shared_ptr<VornBuildParams> params);
     static std::shared_ptr<VornStoreDisc> getVornDisc();
     static void setVornDisc(std::shared_ptr<VornStoreDisc> disc);
-    static std::shared_ptr<PrefsCN1> getPrefs();
-    static void setPrefs(std::shared_ptr<PrefsCN1> prefs);
+    static std::shared_ptr<PrefsFile> getPrefs();
+    static void setPrefs(std::shared_ptr<PrefsFile> prefs);
     static std::shared_ptr<VornRes> getVornRes();
     static void setVornRes(std::shared_ptr<VornRes> res);
     // The kept launch URL (a look, not a take: the main form takes it from

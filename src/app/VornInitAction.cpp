@@ -5,10 +5,10 @@
 
 #include "app/BTCacheBinding.h"
 #include "app/MediaAlert.h"
-#include "app/PrefsCN1.h"
+#include "app/PrefsFile.h"
 #include "app/Utils.h"
 #include "app/VornApplication.h"
-#include "app/VornPersistenceFileCN1.h"
+#include "app/AppPersistenceFile.h"
 #include "core/VornCore.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreEnv.h"
@@ -17,20 +17,20 @@
 #include "crypto/VornCryptoServices.h"
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDisc.h"
-#include "env/VornUserWorkflowHtmlCN1.h"
+#include "env/VornUserWorkflowDevice.h"
 #include "foundation/Log.h"
 #include "foundation/VornRes.h"
 #include "gui/TabControl.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "localfactor/ImageProcessorHtml.h"
 #include "localfactor/PictureBoards.h"
 #include "localfactor/VornLocalFactorMain.h"
-#include "objects/VornCoreExObjectSet.h"
+#include "objects/VornCoreExtObjectSet.h"
 #include "platform/DeviceManager.h"
 #include "platform/ResourceLoader.h"
 #include "transport/BindingCore.h"
-#include "transport/R2StringUtil.h"
-#include "transport/VornSenderCN1.h"
+#include "transport/LaunchTexts.h"
+#include "transport/VornSenderHttp.h"
 #include "vocabulary/Exception.h"
 
 namespace vorn {
@@ -59,7 +59,7 @@ void VornInitAction::setFactory(Factory made) {
 
 void VornInitAction::installRunServices() {
     VornCoreEngine::install();
-    VornCoreExObjectSet::install();
+    VornCoreExtObjectSet::install();
     VornLocalFactorMain::install(nullptr);
 }
 
@@ -78,7 +78,7 @@ void VornInitAction::run() {
         if (!disc) {
             throw RuntimeException("no storage disc");
         }
-        auto tables = std::make_shared<VornPersistenceFileCN1>(disc);
+        auto tables = std::make_shared<AppPersistenceFile>(disc);
         VornApplication::setVornPersistenceFile(tables);
 
         beforeStep(4);
@@ -90,7 +90,7 @@ void VornInitAction::run() {
         if (!resources) {
             resources = std::make_shared<NoResources>();
         }
-        auto gui = std::make_shared<WebGuiCN1>(*resources);
+        auto gui = std::make_shared<WebGuiViews>(*resources);
         VornApplication::setWebGui(gui);
         const auto res = VornApplication::getVornRes();
         gui->setVornRes(res);
@@ -109,10 +109,10 @@ void VornInitAction::run() {
         beforeStep(6);
         auto pictures = std::make_shared<ImageProcessorHtml>(resources, disc);
         auto boards = std::make_shared<PictureBoards>(pictures);
-        auto workflow = std::make_shared<VornUserWorkflowHtmlCN1>(gui, boards, disc, VornApplication::getVornPersistence(),
+        auto workflow = std::make_shared<VornUserWorkflowDevice>(gui, boards, disc, VornApplication::getVornPersistence(),
                                                                   VornApplication::getVornRes());
-        workflow->setLaunchText([](const VornCoreInput& input) { return R2StringUtil::inputToString(input); });
-        VornUserWorkflowHtmlCN1::DeviceHooks device;
+        workflow->setLaunchText([](const VornCoreInput& input) { return LaunchTexts::inputToString(input); });
+        VornUserWorkflowDevice::DeviceHooks device;
         device.mainFormShown = [] { (void)Utils::waitForForm(std::string("HtmlForm")); };
         workflow->setDeviceHooks(std::move(device));
         VornApplication::setWorkflow(workflow);
@@ -132,7 +132,7 @@ void VornInitAction::run() {
 
         beforeStep(10);
         installRunServices();
-        { VornCore(0, *env, std::make_shared<VornSenderCN1>(std::string())); }
+        { VornCore(0, *env, std::make_shared<VornSenderHttp>(std::string())); }
 
         beforeStep(11);
         const std::int32_t loaded = store->switchOn();

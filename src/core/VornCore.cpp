@@ -5,12 +5,12 @@
 #include "core/BindingConvertor.h"
 #include "core/VornCoreActionRecord.h"
 #include "core/VornCoreConstants.h"
-#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreLocalServer.h"
 #include "core/VornCoreMath.h"
-#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreWaitControlRecord.h"
 #include "foundation/ExceptionListener.h"
 #include "platform/Clock.h"
@@ -27,7 +27,7 @@ std::atomic<std::int64_t> VornCore::runDeadlineMillis_{VornCore::DEFAULT_RUN_DEA
 namespace {
 
 using RC = VornReturnCode;
-const VornCoreR5Convertor::Holder& R5 = VornCoreR5Convertor::ref;
+const VornCoreValueConvertor::Holder& R5 = VornCoreValueConvertor::ref;
 
 [[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 

@@ -367,7 +367,7 @@ std::vector<std::shared_ptr<VornCoreExtObjectAccessRightRecord>> VornCoreActionR
     return out;
 }
 
-VornReturnCode VornCoreActionRecord::getExObjectStatus(VornObjectParameter name) const {
+VornReturnCode VornCoreActionRecord::getExtObjectStatus(VornObjectParameter name) const {
     if (parameters_.empty()) {
         return VornReturnCode::VORN_RC_UNKNOWN;
     }

@@ -89,7 +89,7 @@ public:
     WaitMessage getActionWaitingCommand() const;
     std::optional<std::vector<OptBytes>> getStoryKeyboard() const;
     std::vector<std::shared_ptr<VornCoreExtObjectAccessRightRecord>> getObjectAccessRight() const;
-    VornReturnCode getExObjectStatus(VornObjectParameter name) const;
+    VornReturnCode getExtObjectStatus(VornObjectParameter name) const;
     VornReturnCode getLfStatus(std::int32_t position) const;
     AuthVectorType getLfIndex(std::int32_t position) const;
 

@@ -3,11 +3,11 @@
 
 #include "core/VornCoreChars.h"
 #include "core/VornCoreEngineInternal.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreIOEnv.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreMemory.h"
-#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
 #include "crypto/ProtocolLabels.h"
 #include "foundation/SecureBytes.h"
@@ -41,8 +41,8 @@ VornCoreEngine::VornCoreEngine(VornCoreRunPort& core, std::int32_t index)
       actSecIdRecord_(VornCoreIdRecord::newIdRecord()),
       refuseRequest_(std::make_shared<KELMARrequest>()),
       index_(index) {
-    authMethod4_ = std::make_unique<VornCoreAuthMethod4>(*this);
-    extObjects_ = VornCoreExObjectHandlers::get()->newObjectPort();
+    authProtocol_ = std::make_unique<VornCoreAuthProtocol>(*this);
+    extObjects_ = VornCoreExtObjectHandlers::get()->newObjectPort();
     localFactorMain_ =
         VornCoreLocalFactorPort::create(core, core.getMemory().findLFUser(index), index, core.getVornCoreEnv());
 }
@@ -167,7 +167,7 @@ OptBytes VornCoreEngine::getSecondaryLF(const OptBytes& value) {
         return std::nullopt;
     }
     requireVariant(apType_);
-    return authMethod4_->getSecondaryLF(value, profileOf(*actSecIdRecord_));
+    return authProtocol_->getSecondaryLF(value, profileOf(*actSecIdRecord_));
 }
 
 std::optional<std::string> VornCoreEngine::spidText() const { return VornCoreChars::toUtf8(spid_); }

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/VornCoreActionRecord.h"
-#include "core/VornCoreAuthMethod4.h"
+#include "core/VornCoreAuthProtocol.h"
 #include "core/VornCoreAuthVector.h"
 #include "core/VornCoreAuthVectorResult.h"
 #include "core/VornCoreEnginePort.h"
-#include "core/VornCoreExObjectEncryptedMethodParameter.h"
-#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectEncryptedMethodParameter.h"
+#include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreRunEngine.h"
@@ -39,7 +39,7 @@ class VornCoreRunPort;
 // manager, and is the context they all read and change the run through.
 class VornCoreEngine : public VornCoreRunEngine, public VornCoreEnginePort {
 public:
-    using EncryptedParameters = std::vector<VornCoreExObjectEncryptedMethodParameter>;
+    using EncryptedParameters = std::vector<VornCoreExtObjectEncryptedMethodParameter>;
     using AuthVectors = std::vector<std::shared_ptr<VornCoreAuthVector>>;
     using RecordPtr = std::shared_ptr<VornCoreIdRecord>;
 
@@ -57,9 +57,9 @@ public:
 
     // --- context
     VornCoreRunPort& getVornCore() const { return *vornCore_; }
-    VornCoreAuthMethod4& getAuthMethod4() { return *authMethod4_; }
+    VornCoreAuthProtocol& getAuthProtocol() { return *authProtocol_; }
     VornCoreLocalFactorPort& getLocalFactorMain() override { return *localFactorMain_; }
-    VornCoreExObjectPort& getExtObjects() override { return *extObjects_; }
+    VornCoreExtObjectPort& getExtObjects() override { return *extObjects_; }
     VornCoreMemory& getCoreMemory() override;
     std::int32_t getIndex() const override { return index_; }
 
@@ -88,11 +88,11 @@ public:
     void setoMethod(VornObjectMethod m) { oMethod_ = m; }
     EOPTypeName getoType() const override { return oType_; }
     void setoType(EOPTypeName t) { oType_ = t; }
-    std::int32_t getExObjectIndex() const { return exObjectIndex_; }
-    void setExObjectIndex(std::int32_t i) { exObjectIndex_ = i; }
+    std::int32_t getExtObjectIndex() const { return extObjectIndex_; }
+    void setExtObjectIndex(std::int32_t i) { extObjectIndex_ = i; }
     bool isNewExtObject() const { return newExtObject_; }
     void setNewExtObject(bool f) { newExtObject_ = f; }
-    ExtObjectType& getExObject() { return exObject_; }
+    ExtObjectType& getExtObject() { return extObject_; }
     bool isAsked() const { return asked_; }
     void setAsked() override;
     void resetAsked() override;
@@ -211,7 +211,7 @@ public:
     void setAokPosponedExtObject(EOPTypeName type, VornObjectMethod method);
     void resetAokPosponedExtObject(EOPTypeName type, VornObjectMethod method);
     bool isAokPosponedExtObject() const { return aokPosponedExtObject_; }
-    void clearExObjectTemporaryFlags();
+    void clearExtObjectTemporaryFlags();
 
     // --- handlers
     Request ii1(const KELMARresponse& response, bool checkUnique, bool refuseAnyDuplicate) override;
@@ -284,20 +284,20 @@ private:
     OptChars spid_;
     OptChars secSpid_;
     std::optional<VornReturnCode> statusVorn_;
-    OptChars exObjectName_;
+    OptChars extObjectName_;
     std::shared_ptr<KELMARrequest> refuseRequest_;
     std::int32_t index_;
     bool vornCommunication_ = false;
     VornCoreRunPort* secondaryVornCore_ = nullptr;
     VornCoreRunPort* primaryVornCore_ = nullptr;
-    std::unique_ptr<VornCoreAuthMethod4> authMethod4_;
-    std::unique_ptr<VornCoreExObjectPort> extObjects_;
-    std::int32_t exObjectIndex_ = -1;
+    std::unique_ptr<VornCoreAuthProtocol> authProtocol_;
+    std::unique_ptr<VornCoreExtObjectPort> extObjects_;
+    std::int32_t extObjectIndex_ = -1;
     bool asked_ = false;
     std::int32_t askedResult_ = 0;
     VornObjectMethod oMethod_ = VornObjectMethod::VOM_UNKNOWN;
     EOPTypeName oType_ = EOPTypeName::EOP_TYPE_UNKNOWN;
-    ExtObjectType exObject_;
+    ExtObjectType extObject_;
     bool newExtObject_ = false;
     bool aokPosponedExtObject_ = false;
     std::vector<EOPTypeName> aokPosponedExtObjectTypes_;

@@ -20,7 +20,7 @@ void VornCoreEngine::aok(const KELMARresponse& response) {
     }
     requireVariant(apType_);
     VornCoreIdRecord& record = *actIdRecord_;
-    const std::int32_t result = authMethod4_->aok(record, *vornCore_, response);
+    const std::int32_t result = authProtocol_->aok(record, *vornCore_, response);
     record.updateVuxUrl(vornCore_->getVuxUrl());
     if (result != 1) {
         // A check of the exchange failed: nothing is confirmed, and the run
@@ -88,7 +88,7 @@ void VornCoreEngine::aok(const KELMARresponse& response) {
             }
         }
     }
-    clearExObjectTemporaryFlags();
+    clearExtObjectTemporaryFlags();
 }
 
 }  // namespace vorn

@@ -5,7 +5,7 @@
 #include "core/VornCoreIOEnv.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreMemory.h"
-#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
 #include "vocabulary/CoreErrors.h"
 #include "vocabulary/IdRecordStatusType.h"
@@ -79,7 +79,7 @@ VornCoreEngine::Request VornCoreEngine::openChange(const KELMARresponse& respons
     agreeProfiles();
     apType_ = stored.getMethodIndex();
     requireVariant(apType_);
-    auto request = authMethod4_->ic1(*actIdRecord_, outputSecProf_.get(), *finalSecProf_);
+    auto request = authProtocol_->ic1(*actIdRecord_, outputSecProf_.get(), *finalSecProf_);
     if (!request || !request->getIc1R()) {
         unsupported();
     }
@@ -147,7 +147,7 @@ VornCoreEngine::Request VornCoreEngine::ic2(const KELMARresponse& response) {
     }
     statusVorn_ = VornReturnCode::VORN_RC_ERR;
     requireVariant(apType_);
-    statusVorn_ = authMethod4_->ic2check(*actIdRecord_, *idBuffer_, *finalSecProf_, response, "IC");
+    statusVorn_ = authProtocol_->ic2check(*actIdRecord_, *idBuffer_, *finalSecProf_, response, "IC");
     doUpdateAllObjects(*actIdRecord_, nullptr, true, true);
     if (outVersion() >= 6) {
         if (ic2.getStatusSp() && R5.doVornStatusVORN(ic2.getStatusSp()) == VornReturnCode::VUX_RC_HAR &&
@@ -163,7 +163,7 @@ VornCoreEngine::Request VornCoreEngine::ic2(const KELMARresponse& response) {
         extObjects_->replicaIdentityLink(*actIdRecord_, *this, false);
     }
     prepareBinding(*actIdRecord_);
-    auto request = authMethod4_->ic2(*actIdRecord_, *idBuffer_, *finalSecProf_, response, "IC");
+    auto request = authProtocol_->ic2(*actIdRecord_, *idBuffer_, *finalSecProf_, response, "IC");
     if (!request || !request->getIc2R()) {
         unsupported();
     }
@@ -188,11 +188,11 @@ VornCoreEngine::Request VornCoreEngine::ic3(const KELMARresponse& response) {
         unsupported();
     }
     requireVariant(apType_);
-    auto request = authMethod4_->ic3(*actIdRecord_, getStatusVorn(), response);
+    auto request = authProtocol_->ic3(*actIdRecord_, getStatusVorn(), response);
     // The new identity takes the old one's place only when the server confirmed
     // it and every check of the exchange held.
     const bool commit = R5.doVornStatusSP(ic3.getStatusSp()) == VornReturnCode::VORN_RC_OK &&
-                        authMethod4_->getCheckErrorCount() == 0;
+                        authProtocol_->getCheckErrorCount() == 0;
     readVuxSwVersionName();
     if (commit) {
         confirmSwUpgrade(*actIdRecord_);
@@ -200,7 +200,7 @@ VornCoreEngine::Request VornCoreEngine::ic3(const KELMARresponse& response) {
     if (outVersion() >= 6) {
         extObjects_->setLfSupport(*idBuffer_, *this);
         extObjects_->setOffLineSupport(*idBuffer_, *this);
-        authMethod4_->newHwCheckReference(*idBuffer_);
+        authProtocol_->newHwCheckReference(*idBuffer_);
     }
     if (commit && outVersion() >= 10 && idBuffer_->getSecurityProfile()) {
         const auto mode = idBuffer_->getSecurityProfile()->getHomeVuxMode();

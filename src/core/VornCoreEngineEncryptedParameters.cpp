@@ -22,12 +22,12 @@ std::string codingOf(const VornCoreIdRecord& record) {
 
 OptBytes VornCoreEngine::encryptMessage(const OptBytes& message, const VornCoreIdRecord& record, bool secondary) {
     requireVariant(apType_);
-    return secondary ? authMethod4_->secEncryptMessage(message, record) : authMethod4_->encryptMessage(message, record);
+    return secondary ? authProtocol_->secEncryptMessage(message, record) : authProtocol_->encryptMessage(message, record);
 }
 
 OptBytes VornCoreEngine::decryptMessage(const OptBytes& message, const VornCoreIdRecord& record, bool secondary) {
     requireVariant(apType_);
-    return secondary ? authMethod4_->secDecryptMessage(message, record) : authMethod4_->decryptMessage(message, record);
+    return secondary ? authProtocol_->secDecryptMessage(message, record) : authProtocol_->decryptMessage(message, record);
 }
 
 std::optional<VornCoreEngine::EncryptedParameters> VornCoreEngine::multiEncryptActionParameters(
@@ -76,7 +76,7 @@ std::optional<VornCoreEngine::EncryptedParameters> VornCoreEngine::uniMultiEncry
             if (records.size() > 1) {
                 name += "@@@" + std::to_string(i);
             }
-            VornCoreExObjectEncryptedMethodParameter encrypted;
+            VornCoreExtObjectEncryptedMethodParameter encrypted;
             encrypted.setParameterName(encryptMessage(VornCoreTextCoding::encode(name, coding), *record, secondary));
             const OptBytes value = plain(parameter->getByteParameterValue(), parameter->getCharParameterValue());
             if (value) {

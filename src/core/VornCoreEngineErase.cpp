@@ -7,7 +7,7 @@
 #include "core/VornCoreIOEnv.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreMemory.h"
-#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
 #include "vocabulary/CoreErrors.h"
 #include "vocabulary/IOException.h"
@@ -23,7 +23,7 @@ namespace {
 
 bool reportsPir(const std::shared_ptr<VornCoreActionRecord>& record) {
     return record && record->isActionParameter(VornObjectParameter::VOMP_R_STATUS) &&
-           record->getExObjectStatus(VornObjectParameter::VOMP_R_STATUS) == VornReturnCode::VORN_RC_PIR;
+           record->getExtObjectStatus(VornObjectParameter::VOMP_R_STATUS) == VornReturnCode::VORN_RC_PIR;
 }
 
 // The character values of every parameter of that name, in record order.
@@ -65,7 +65,7 @@ VornCoreEngine::Request VornCoreEngine::ie1(const KELMARresponse& response) {
     }
     apType_ = profileOf(*actIdRecord_).getMethodIndex();
     requireVariant(apType_);
-    auto request = authMethod4_->ie1(*actIdRecord_);
+    auto request = authProtocol_->ie1(*actIdRecord_);
     if (!request || !request->getIe1R()) {
         unsupported();
     }
@@ -94,7 +94,7 @@ VornCoreEngine::Request VornCoreEngine::ie2(const KELMARresponse& response) {
         unsupported();
     }
     requireVariant(apType_);
-    authMethod4_->ie2check(*actIdRecord_, response);
+    authProtocol_->ie2check(*actIdRecord_, response);
     readVuxSwVersionName();
     VornCoreLocalFactorPort& lf = *localFactorMain_;
     if (version >= 6) {
@@ -146,7 +146,7 @@ VornCoreEngine::Request VornCoreEngine::ie2(const KELMARresponse& response) {
         lf.resetMyHomeVux();
         lf.clearReplicaVuxSpid();
     }
-    auto request = authMethod4_->ie2(*actIdRecord_, response);
+    auto request = authProtocol_->ie2(*actIdRecord_, response);
     if (version >= 10) {
         lf.removeServiceProvider(*actIdRecord_);
         lf.removeTheVuxLfs(actIdRecord_->getSpid());

@@ -6,7 +6,7 @@
 #include "core/VornCoreIOEnv.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreMemory.h"
-#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
 #include "vocabulary/IdRecordStatusType.h"
 
@@ -112,7 +112,7 @@ VornCoreEngine::Request VornCoreEngine::xu1(const KELMARresponse& response) {
     index_ = vornCommunication_ ? memory.getSystemIndex(spid_, index_) : vornCore_->getIO().getCurrentUserProfile(spid_);
     vornCore_->getIO().showDisplay(spid_, vornCore_->getGuiControl(), index_);
     oMethod_ = R5.doVornExMethod(xu1.getExMethod());
-    exObjectName_ = R5.doVornExObjectName(xu1.getExtObjectName());
+    extObjectName_ = R5.doVornExtObjectName(xu1.getExtObjectName());
     actIdRecord_ = memory.findRecord(spid_, index_);
     if (!actIdRecord_ || isGone(actIdRecord_->getIdStatus())) {
         statusVorn_ = VornReturnCode::VORN_RC_USP;
@@ -128,7 +128,7 @@ VornCoreEngine::Request VornCoreEngine::xu1(const KELMARresponse& response) {
     }
     apType_ = profileOf(*actIdRecord_).getMethodIndex();
     requireVariant(apType_);
-    const auto opening = authMethod4_->iu1(*actIdRecord_);
+    const auto opening = authProtocol_->iu1(*actIdRecord_);
     if (!opening || !opening->getIu1R()) {
         unsupported();
     }
@@ -178,7 +178,7 @@ VornCoreEngine::Request VornCoreEngine::xu2(const KELMARresponse& response, bool
         prepareBinding(*actIdRecord_);
     }
     requireVariant(apType_);
-    authMethod4_->xu2check(*actIdRecord_, response, prepareBindingVectors);
+    authProtocol_->xu2check(*actIdRecord_, response, prepareBindingVectors);
     doUpdateAllObjects(*actIdRecord_, nullptr, true, true);
     readVuxSwVersionName();
     RecordPtr working = VornCoreIdRecord::newIdRecord();
@@ -202,11 +202,11 @@ VornCoreEngine::Request VornCoreEngine::xu2(const KELMARresponse& response, bool
         preparePushNotificationToken();
         addVornSwVersionName();
     }
-    auto part = authMethod4_->xu2(*actIdRecord_, response, oMethod_);
+    auto part = authProtocol_->xu2(*actIdRecord_, response, oMethod_);
     if (oType_ == EOPTypeName::EOP_TYPE_0_VORN_MGMT) {
         if (oMethod_ == VornObjectMethod::VOM_SMS_PROOFING) {
             extObjects_->doSmsProofing2(*working, *this,
-                                        authMethod4_->getAuthVectorResult(AuthVectorType::AUTH_VECTOR_ITEM_SMS_BINDING).get());
+                                        authProtocol_->getAuthVectorResult(AuthVectorType::AUTH_VECTOR_ITEM_SMS_BINDING).get());
         }
     } else if (!isObjectType(oType_) && oType_ != EOPTypeName::EOP_TYPE_UNKNOWN) {
         unsupported();
@@ -226,7 +226,7 @@ VornCoreEngine::RecordPtr VornCoreEngine::dispatchXu2(const VornCoreActionRecord
                                                       const OptChars& stepSpid) {
     using E = EOPTypeName;
     using P = VornObjectParameter;
-    if (r.isActionParameter(P::VO_PAR_OBJECT_NAME) && !VornCoreMath::isExObjectNameEqual(exObjectName_, r.getObjectName())) {
+    if (r.isActionParameter(P::VO_PAR_OBJECT_NAME) && !VornCoreMath::isExtObjectNameEqual(extObjectName_, r.getObjectName())) {
         unsupported();
     }
     EOPTypeName type = E::EOP_TYPE_UNKNOWN;
@@ -240,12 +240,12 @@ VornCoreEngine::RecordPtr VornCoreEngine::dispatchXu2(const VornCoreActionRecord
     VornCoreMemory& memory = vornCore_->getMemory();
     RecordPtr record = r.isActionParameter(P::VO_PAR_OBJECT_OWNER_NAME)
                            ? memory.findRecord(r.getObjectOwnerName(), index_)
-                           : memory.findExtObjectRecord(exObjectName_, type, method, stepSpid, index_);
-    exObjectIndex_ = VornCoreMath::findExtObject(exObjectName_, type, method, record.get());
+                           : memory.findExtObjectRecord(extObjectName_, type, method, stepSpid, index_);
+    extObjectIndex_ = VornCoreMath::findExtObject(extObjectName_, type, method, record.get());
     if (type == E::EOP_TYPE_UNKNOWN && record) {
-        type = exObjectIndex_ == VornCoreMath::EXT_STATIC
+        type = extObjectIndex_ == VornCoreMath::EXT_STATIC
                    ? EOPTypeName(E::EOP_TYPE_0_VORN_MGMT)
-                   : VornCoreMath::getExtObjectType(record->getExtObjectProfile(exObjectIndex_).get());
+                   : VornCoreMath::getExtObjectType(record->getExtObjectProfile(extObjectIndex_).get());
     }
     newExtObject_ = false;
     bool skip = false;
@@ -277,9 +277,9 @@ VornCoreEngine::RecordPtr VornCoreEngine::dispatchXu2(const VornCoreActionRecord
     }
     // A built-in object serves only the identity of the run's own provider;
     // another provider's identity needs the right granted to this one.
-    const bool allowed = exObjectIndex_ == VornCoreMath::EXT_STATIC
+    const bool allowed = extObjectIndex_ == VornCoreMath::EXT_STATIC
                              ? VornCoreMath::isSpidEqual(spid_, record->getSpid())
-                             : VornCoreMath::canMethodBeExecuted(spid_, method, *record, exObjectIndex_);
+                             : VornCoreMath::canMethodBeExecuted(spid_, method, *record, extObjectIndex_);
     if (!allowed) {
         statusVorn_ = VornReturnCode::VORN_RC_NER;
         return record;
@@ -306,9 +306,9 @@ VornCoreEngine::Request VornCoreEngine::xuw(const KELMARresponse& response) {
     if (getStatusVorn() == VornReturnCode::VORN_RC_UNKNOWN) {
         statusVorn_ = VornReturnCode::VORN_RC_OK;
     }
-    auto part = authMethod4_->xuw(*actIdRecord_, response);
+    auto part = authProtocol_->xuw(*actIdRecord_, response);
     if (newExtObject_) {
-        part->setExtObject(std::make_shared<ExtObjectType>(exObject_));
+        part->setExtObject(std::make_shared<ExtObjectType>(extObject_));
     }
     part->setStatusVorn(R5.doR5StatusVORN(getStatusVorn()));
     auto request = std::make_shared<KELMARrequest>();
@@ -326,7 +326,7 @@ VornCoreEngine::Request VornCoreEngine::xuwr(const KELMARresponse& response) {
     }
     cleanActionParameters();
     inputAuthVector_ = AuthVectors();
-    authMethod4_->xuwrCheck(*actIdRecord_, response);
+    authProtocol_->xuwrCheck(*actIdRecord_, response);
     if (waitingControl_) {
         extObjects_->xuwr(waitingControl_->getPersonalObjectType(), waitingControl_->getPersonalObjectMethod(),
                           *actIdRecord_, *this, response);

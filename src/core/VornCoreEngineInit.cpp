@@ -9,7 +9,7 @@
 #include "core/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreMemory.h"
-#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
 #include "vocabulary/CoreErrors.h"
 #include "vocabulary/IdRecordStatusType.h"
@@ -152,7 +152,7 @@ VornCoreEngine::Request VornCoreEngine::ii1(const KELMARresponse& response, bool
         stored->copyExtObjectRecords(*idBuffer_);
     }
     requireVariant(apType_);
-    auto request = authMethod4_->ii1(outputSecProf_.get(), *finalSecProf_, response);
+    auto request = authProtocol_->ii1(outputSecProf_.get(), *finalSecProf_, response);
     if (!request || !request->getIi1R()) {
         unsupported();
     }
@@ -169,7 +169,7 @@ VornCoreEngine::Request VornCoreEngine::ii2(const KELMARresponse& response, bool
         unsupported();
     }
     requireVariant(apType_);
-    authMethod4_->ii2check(*finalSecProf_, response, "II");
+    authProtocol_->ii2check(*finalSecProf_, response, "II");
     if (outVersion() >= 6) {
         if (localFactorMain_->isHomeVux()) {
             if (!localFactorMain_->isMyHomeVux(spidText())) {
@@ -189,7 +189,7 @@ VornCoreEngine::Request VornCoreEngine::ii2(const KELMARresponse& response, bool
         prepareRfInit();
         addVornSwVersionName();
     }
-    auto request = authMethod4_->ii2(*finalSecProf_, *idBuffer_, response, "II");
+    auto request = authProtocol_->ii2(*finalSecProf_, *idBuffer_, response, "II");
     actIdRecord_ = idBuffer_;
     return request;
 }
@@ -205,8 +205,8 @@ VornCoreEngine::Request VornCoreEngine::ii3(const KELMARresponse& response, bool
         unsupported();
     }
     requireVariant(apType_);
-    authMethod4_->ii3(*finalSecProf_, *idBuffer_, *vornCore_, response);
-    authMethod4_->aok(*idBuffer_, *vornCore_, response);
+    authProtocol_->ii3(*finalSecProf_, *idBuffer_, *vornCore_, response);
+    authProtocol_->aok(*idBuffer_, *vornCore_, response);
     readVuxSwVersionName();
     doInitHwReferenceUpgrade(*idBuffer_);
     // What binds the client beyond this identity waits for the server's confirmation.
@@ -236,7 +236,7 @@ VornCoreEngine::Request VornCoreEngine::ii3(const KELMARresponse& response, bool
         }
         extObjects_->setLfSupport(*idBuffer_, *this);
         extObjects_->setOffLineSupport(*idBuffer_, *this);
-        authMethod4_->newHwCheckReference(*idBuffer_);
+        authProtocol_->newHwCheckReference(*idBuffer_);
         doUpdateAllObjects(*idBuffer_, nullptr, true, true);
     }
     if (confirmed) {
@@ -271,7 +271,7 @@ VornCoreEngine::Request VornCoreEngine::ii3(const KELMARresponse& response, bool
     if (!produced) {
         return nullptr;
     }
-    return authMethod4_->ii3r(*idBuffer_, response, "II");
+    return authProtocol_->ii3r(*idBuffer_, response, "II");
 }
 
 void VornCoreEngine::prepareRfInit() {
@@ -337,7 +337,7 @@ VornCoreEngine::Request VornCoreEngine::ri1(const KELMARresponse& response) {
     ii1->setDisplayIconSp(ri1.getDisplayIconSp());
     copy.setIi1(std::move(ii1));
     requireVariant(apType_);
-    const auto initReply = authMethod4_->ii1(outputSecProf_.get(), *finalSecProf_, copy);
+    const auto initReply = authProtocol_->ii1(outputSecProf_.get(), *finalSecProf_, copy);
     if (!initReply || !initReply->getIi1R()) {
         unsupported();
     }
@@ -401,8 +401,8 @@ VornCoreEngine::Request VornCoreEngine::ri2(const KELMARresponse& response) {
     ii2->setSchnorrE(ri2.getSchnorrE());
     ii2->setSY(ri2.getSY());
     copy.setIi2(std::move(ii2));
-    authMethod4_->ii2check(*finalSecProf_, copy, "RI");
-    const auto initReply = authMethod4_->ii2(*finalSecProf_, *idBuffer_, copy, "RI");
+    authProtocol_->ii2check(*finalSecProf_, copy, "RI");
+    const auto initReply = authProtocol_->ii2(*finalSecProf_, *idBuffer_, copy, "RI");
     actIdRecord_ = idBuffer_;
     if (!initReply || !initReply->getIi2R()) {
         unsupported();
@@ -447,8 +447,8 @@ void VornCoreEngine::ri3(const KELMARresponse& response) {
     ii3->setVornReturnName(ri3.getVornReturnName());
     ii3->setExtObject(ri3.getExtObject());
     copy.setIi3(std::move(ii3));
-    authMethod4_->ii3(*finalSecProf_, *idBuffer_, *vornCore_, copy);
-    authMethod4_->aok(*idBuffer_, *vornCore_, copy);
+    authProtocol_->ii3(*finalSecProf_, *idBuffer_, *vornCore_, copy);
+    authProtocol_->aok(*idBuffer_, *vornCore_, copy);
     readVuxSwVersionName();
     confirmSwUpgrade(*idBuffer_);
     extObjects_->asyncInitMgmtObject(*idBuffer_, *this, secondaryVornCore_);
@@ -467,7 +467,7 @@ void VornCoreEngine::ri3(const KELMARresponse& response) {
             }
             extObjects_->setLfSupport(*idBuffer_, *this);
             extObjects_->setOffLineSupport(*idBuffer_, *this);
-            authMethod4_->newHwCheckReference(*idBuffer_);
+            authProtocol_->newHwCheckReference(*idBuffer_);
         }
         localFactorMain_->removeServiceProvider(*actIdRecord_);
         vornCore_->getMemory().reinitRecord(stored ? *stored : *actIdRecord_, idBuffer_);

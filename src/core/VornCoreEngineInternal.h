@@ -9,7 +9,7 @@
 
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreMath.h"
-#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreValueConvertor.h"
 #include "vocabulary/CoreErrors.h"
 #include "vocabulary/IdRecordStatusType.h"
 #include "vocabulary/UnsupportedOperationException.h"
@@ -18,7 +18,7 @@ namespace vorn::engine_detail {
 
 [[noreturn]] inline void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
-inline const VornCoreR5Convertor::Holder& R5 = VornCoreR5Convertor::ref;
+inline const VornCoreValueConvertor::Holder& R5 = VornCoreValueConvertor::ref;
 
 inline constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::min();
 

@@ -235,7 +235,7 @@ void VornCoreEngine::resetAokPosponedExtObject(EOPTypeName type, VornObjectMetho
     }
 }
 
-void VornCoreEngine::clearExObjectTemporaryFlags() {
+void VornCoreEngine::clearExtObjectTemporaryFlags() {
     using E = EOPTypeName;
     if (!actIdRecord_ || actIdRecord_->getLastExtObjectIndex() < 1) {
         return;

@@ -5,7 +5,7 @@
 #include "core/VornCoreIOEnv.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreMemory.h"
-#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
 #include "vocabulary/IdRecordStatusType.h"
 
@@ -47,7 +47,7 @@ VornCoreEngine::Request VornCoreEngine::iu1(const KELMARresponse& response) {
     }
     apType_ = profile.getMethodIndex();
     requireVariant(apType_);
-    auto request = authMethod4_->iu1(*actIdRecord_);
+    auto request = authProtocol_->iu1(*actIdRecord_);
     if (!request || !request->getIu1R()) {
         unsupported();
     }
@@ -82,14 +82,14 @@ VornCoreEngine::Request VornCoreEngine::iu2(const KELMARresponse& response) {
         addVornSwVersionName();
     }
     requireVariant(apType_);
-    authMethod4_->iu2check(*actIdRecord_, response, "IU");
+    authProtocol_->iu2check(*actIdRecord_, response, "IU");
     doUpdateAllObjects(*actIdRecord_, nullptr, true, true);
     readVuxSwVersionName();
     if (!allActionInputRecords_.empty() &&
         getActionInputRecord()->getAction() == VornObjectMethod::VOM_REPLICA_IDENTITY_LINK) {
         extObjects_->replicaIdentityLink(*actIdRecord_, *this, false);
     }
-    auto request = authMethod4_->iu2(*actIdRecord_, response, "IU");
+    auto request = authProtocol_->iu2(*actIdRecord_, response, "IU");
     if (!request || !request->getIu2R()) {
         unsupported();
     }

@@ -24,7 +24,7 @@ void VornCoreEnginePort::setSpid(const OptChars&) { unsupported(); }
 const OptChars& VornCoreEnginePort::getSecSpid() const { unsupported(); }
 std::shared_ptr<VornCoreIdRecord> VornCoreEnginePort::getActIdRecord() const { unsupported(); }
 std::shared_ptr<VornCoreIdRecord> VornCoreEnginePort::getActSecIdRecord() const { unsupported(); }
-std::int32_t VornCoreEnginePort::getExObjectIndex() const { unsupported(); }
+std::int32_t VornCoreEnginePort::getExtObjectIndex() const { unsupported(); }
 VornReturnCode VornCoreEnginePort::getStatusVorn() const { unsupported(); }
 void VornCoreEnginePort::setStatusVorn(VornReturnCode) { unsupported(); }
 VornObjectMethod VornCoreEnginePort::getoMethod() const { unsupported(); }
@@ -35,7 +35,7 @@ bool VornCoreEnginePort::isAsked() const { unsupported(); }
 void VornCoreEnginePort::setAsked() { unsupported(); }
 bool VornCoreEnginePort::isEnforcedDelete() const { unsupported(); }
 VornCoreLocalFactorPort& VornCoreEnginePort::getLocalFactorMain() { unsupported(); }
-VornCoreExObjectPort& VornCoreEnginePort::getExtObjects() { unsupported(); }
+VornCoreExtObjectPort& VornCoreEnginePort::getExtObjects() { unsupported(); }
 std::vector<CharArray> VornCoreEnginePort::getSxSpid() const { unsupported(); }
 void VornCoreEnginePort::addSxSpid(const OptChars&) { unsupported(); }
 VornCoreRunPort* VornCoreEnginePort::getSecondaryVornCore() const { unsupported(); }

@@ -16,7 +16,7 @@ namespace vorn {
 class VornCoreActionRecord;
 class VornCoreAuthVector;
 class VornCoreAuthVectorResult;
-class VornCoreExObjectPort;
+class VornCoreExtObjectPort;
 class VornCoreIdRecord;
 class VornCoreLocalFactorPort;
 class VornCoreLocalLink;
@@ -49,7 +49,7 @@ public:
     virtual std::shared_ptr<VornCoreIdRecord> getActIdRecord() const;
     virtual std::shared_ptr<VornCoreIdRecord> getActSecIdRecord() const;
     // Position of the extension object being processed.
-    virtual std::int32_t getExObjectIndex() const;
+    virtual std::int32_t getExtObjectIndex() const;
     virtual VornReturnCode getStatusVorn() const;
     virtual void setStatusVorn(VornReturnCode code);
     virtual VornObjectMethod getoMethod() const;
@@ -61,7 +61,7 @@ public:
     virtual void setAsked();
     virtual bool isEnforcedDelete() const;
     virtual VornCoreLocalFactorPort& getLocalFactorMain();
-    virtual VornCoreExObjectPort& getExtObjects();
+    virtual VornCoreExtObjectPort& getExtObjects();
 
     // --- secondary servers and nested runs
     virtual std::vector<CharArray> getSxSpid() const;

@@ -4,7 +4,7 @@
 #include "core/VornCoreEngineInternal.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreMemory.h"
-#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
 #include "vocabulary/IdRecordStatusType.h"
 
@@ -38,7 +38,7 @@ VornCoreEngine::Request VornCoreEngine::sx1r(const KELMARresponse& response) {
     }
     apType_ = profileOf(*actSecIdRecord_).getMethodIndex();
     requireVariant(apType_);
-    auto request = authMethod4_->sx1r(*actSecIdRecord_);
+    auto request = authProtocol_->sx1r(*actSecIdRecord_);
     if (!request || !request->getSx2()) {
         unsupported();
     }
@@ -61,7 +61,7 @@ VornCoreEngine::Request VornCoreEngine::sx2r(const KELMARresponse& response, boo
     statusVorn_ = VornReturnCode::VORN_RC_OK;
     inputAuthVector_ = AuthVectors();
     requireVariant(apType_);
-    authMethod4_->sx2rCheck(*actSecIdRecord_, response, "SX");
+    authProtocol_->sx2rCheck(*actSecIdRecord_, response, "SX");
     doUpdateAllObjects(*actSecIdRecord_, nullptr, false, secondaryUpdate_);
     if (oType_ == E::EOP_TYPE_0_VORN_MGMT) {
         if (oMethod_ == M::VOM_IDENTITY_LINK || oMethod_ == M::VOM_ONE_TIME_LINK) {
@@ -77,12 +77,12 @@ VornCoreEngine::Request VornCoreEngine::sx2r(const KELMARresponse& response, boo
     if (!allActionInputRecords_.empty() && getActionInputRecord()->getAction() == M::VOM_REPLICA_IDENTITY_LINK) {
         extObjects_->replicaIdentityLink(*actSecIdRecord_, *this, false);
     }
-    auto request = authMethod4_->sx2r(*actSecIdRecord_, response, "SX", dynamicAnticopy);
+    auto request = authProtocol_->sx2r(*actSecIdRecord_, response, "SX", dynamicAnticopy);
     const auto input = getActionInputRecord();
     if (!input->isClearEmpty() && input->isActionParameter(VornObjectParameter::VOMP_R_STATUS) &&
-        input->getExObjectStatus(VornObjectParameter::VOMP_R_STATUS) == VornReturnCode::VORN_RC_REP &&
+        input->getExtObjectStatus(VornObjectParameter::VOMP_R_STATUS) == VornReturnCode::VORN_RC_REP &&
         input->isActionParameter(VornObjectParameter::VOMP_SYNC_LF_STATUS) &&
-        input->getExObjectStatus(VornObjectParameter::VOMP_SYNC_LF_STATUS) == VornReturnCode::VORN_RC_OK) {
+        input->getExtObjectStatus(VornObjectParameter::VOMP_SYNC_LF_STATUS) == VornReturnCode::VORN_RC_OK) {
         input->addActionParameter(VornObjectParameter::VO_PAR_WAITING_MESSAGE,
                                   std::string(*WaitMessage(WaitMessage::WAIT_MESSAGE_XW).getValue()));
         if (actIdRecord_) {
@@ -102,12 +102,12 @@ void VornCoreEngine::sx3r(const KELMARresponse& response) {
     cleanActionParameters();
     inputAuthVector_ = AuthVectors();
     requireVariant(apType_);
-    authMethod4_->sx3r(*actSecIdRecord_, *vornCore_, response);
+    authProtocol_->sx3r(*actSecIdRecord_, *vornCore_, response);
     readVuxSwVersionName();
     confirmSwUpgrade(*actSecIdRecord_);
     // A session key that is not genuine ends the exchange as an error: no key,
     // no return name for the caller.
-    if (authMethod4_->secondaryCheckFailed()) {
+    if (authProtocol_->secondaryCheckFailed()) {
         statusVorn_ = VornReturnCode::VORN_RC_ERR;
     } else {
         readSecondaryVornReturnName();
@@ -115,14 +115,14 @@ void VornCoreEngine::sx3r(const KELMARresponse& response) {
     if (aokPosponedExtObject_ && actIdRecord_) {
         extObjects_->verifyLocalFactorWithInit2(*actIdRecord_, *this);
     }
-    clearExObjectTemporaryFlags();
+    clearExtObjectTemporaryFlags();
 }
 
 VornCoreEngine::Request VornCoreEngine::sxw(const KELMARresponse& previous) {
     if (!actSecIdRecord_) {
         unsupported();
     }
-    auto request = authMethod4_->sxw(*actSecIdRecord_, previous);
+    auto request = authProtocol_->sxw(*actSecIdRecord_, previous);
     request->setAuthId(R5.doR5Authid(vornCore_->getAuthId2()));
     return request;
 }
@@ -134,8 +134,8 @@ void VornCoreEngine::sxwr(const KELMARresponse& response) {
     cleanActionParameters();
     inputAuthVector_ = AuthVectors();
     statusVorn_ = VornReturnCode::VORN_RC_OK;
-    authMethod4_->sxwrCheck(*actSecIdRecord_, response);
-    if (authMethod4_->secondaryCheckFailed()) {
+    authProtocol_->sxwrCheck(*actSecIdRecord_, response);
+    if (authProtocol_->secondaryCheckFailed()) {
         statusVorn_ = VornReturnCode::VORN_RC_ERR;
     } else {
         readSecondaryVornReturnName();

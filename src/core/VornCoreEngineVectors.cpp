@@ -137,7 +137,7 @@ bool VornCoreEngine::isHwCheckReferenceUpgrade(const VornCoreIdRecord& record, c
 void VornCoreEngine::prepareHwCheckReferenceUpgrade(VornCoreIdRecord& record, const OptBytes& hw,
                                                     std::int32_t objectIndex, std::int32_t bufferIndex) {
     try {
-        Bytes reference = authMethod4_->getNewHwLocalReference(record);
+        Bytes reference = authProtocol_->getNewHwLocalReference(record);
         auto profile = record.getExtObjectProfile(objectIndex);
         if (!profile) {
             profile = std::make_shared<VornCoreExtObjectProfile>();

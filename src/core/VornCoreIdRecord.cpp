@@ -115,7 +115,7 @@ void VornCoreIdRecord::unmap(const MappedObject& node) {
 
 // ---------------------------------------------------------------- extension objects
 
-bool VornCoreIdRecord::addExObjectRecord(std::shared_ptr<VornCoreExtObjectRecord> record,
+bool VornCoreIdRecord::addExtObjectRecord(std::shared_ptr<VornCoreExtObjectRecord> record,
                                          std::shared_ptr<VornCoreExtObjectProfile> profile) {
     extData_.push_back(std::move(record));
     extProf_.push_back(std::move(profile));

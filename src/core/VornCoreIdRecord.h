@@ -91,7 +91,7 @@ public:
     const std::optional<ExtRecords>& getRollBackExtData() const { return rollBackExtData_; }
 
     // Extension objects: position i of both lists is one object.
-    bool addExObjectRecord(std::shared_ptr<VornCoreExtObjectRecord> record,
+    bool addExtObjectRecord(std::shared_ptr<VornCoreExtObjectRecord> record,
                            std::shared_ptr<VornCoreExtObjectProfile> profile);
     std::int32_t getLastExtObjectIndex() const { return static_cast<std::int32_t>(extData_.size()) - 1; }
     std::shared_ptr<VornCoreExtObjectRecord> getExtObjectRecord(std::int32_t i) const;

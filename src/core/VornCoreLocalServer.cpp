@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreMath.h"
 #include "foundation/ExceptionListener.h"
 #include "vocabulary/VornCoreMessageCode.h"
@@ -30,7 +30,7 @@ VornCoreResult nothingToDo() {
 }  // namespace
 
 VornCoreLocalServer::VornCoreLocalServer(std::int32_t index, std::function<void()> pause, VornInputType inputType)
-    : objects_(VornCoreExObjectHandlers::get()->newObjectPort()), index_(index), pause_(std::move(pause)),
+    : objects_(VornCoreExtObjectHandlers::get()->newObjectPort()), index_(index), pause_(std::move(pause)),
       inputType_(inputType) {
     if (!pause_) {
         pause_ = [] { VornCoreMath::getRandomDelay(1); };
@@ -78,9 +78,9 @@ VornCoreResult VornCoreLocalServer::serve(const VornCoreInput& input, const Vorn
 void VornCoreLocalServer::addMapIndex(const OptChars& localIndex, VornObjectMethod method, std::int32_t objectIndex,
                                       std::shared_ptr<VornCoreIdRecord> record) {
     VornCoreLocalControlRecord entry;
-    entry.setExObjectMethod(method);
+    entry.setExtObjectMethod(method);
     entry.setLocalIndex(localIndex);
-    entry.setExObjectIndex(objectIndex);
+    entry.setExtObjectIndex(objectIndex);
     entry.setIdRecord(std::move(record));
     std::lock_guard lock(mapMutex());
     mapIndex().push_back(std::move(entry));
@@ -93,7 +93,7 @@ bool VornCoreLocalServer::removeMapIndex(const OptChars& localIndex, VornObjectM
     const auto before = list.size();
     std::erase_if(list, [&](const VornCoreLocalControlRecord& entry) {
         const auto& owner = entry.getIdRecord();
-        return entry.getLocalIndex() == localIndex && entry.getExObjectMethod() == method && owner &&
+        return entry.getLocalIndex() == localIndex && entry.getExtObjectMethod() == method && owner &&
                owner->getIndex() == record.getIndex() && VornCoreMath::isSpidEqual(owner->getSpid(), record.getSpid());
     });
     return list.size() != before;

@@ -7,7 +7,7 @@
 
 #include "core/VornCoreChars.h"
 #include "core/VornCoreEnv.h"
-#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreInput.h"
 #include "core/VornCoreLocalControlRecord.h"
 #include "core/VornCoreResult.h"
@@ -48,7 +48,7 @@ private:
     VornCoreResult serve(const VornCoreInput& input, const VornCoreEnv& env,
                          const std::shared_ptr<VornSender>& sender);
 
-    std::unique_ptr<VornCoreExObjectPort> objects_;
+    std::unique_ptr<VornCoreExtObjectPort> objects_;
     std::int32_t index_;
     std::function<void()> pause_;
     VornInputType inputType_;

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/VornCoreAuthMethodRules.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreExtObjectProfile.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreLocalSecurityProfile.h"
@@ -234,18 +234,18 @@ bool VornCoreMath::isKeyAgreement(const VornCoreSecurityProfile& profile) {
            AsciiCase::equalsIgnoreCase(algorithm, *CryptoCodes(CryptoCodes::CC_KA_ECDH).getValue());
 }
 
-VornCoreDHStep1Out VornCoreMath::keyAgreementProtocolStep1(const VornCoreSecurityProfile& profile) {
+VornCoreKeyAgreementStart VornCoreMath::keyAgreementProtocolStep1(const VornCoreSecurityProfile& profile) {
     auto out = VornCryptoServices::keyAgreementProtocolStep1(profile);
-    VornCoreDHStep1Out result;
+    VornCoreKeyAgreementStart result;
     result.setPubKey(std::move(out.publicKey));
     result.setKeyAgreement(std::move(out.keyAgreement));
     return result;
 }
 
-VornCoreDHStep2Out VornCoreMath::keyAgreementProtocolStep2(const Bytes& peerPublicKey,
+VornCoreKeyAgreementReply VornCoreMath::keyAgreementProtocolStep2(const Bytes& peerPublicKey,
                                                            const VornCoreSecurityProfile& profile) {
     auto out = VornCryptoServices::keyAgreementProtocolStep2(peerPublicKey, profile);
-    VornCoreDHStep2Out result;
+    VornCoreKeyAgreementReply result;
     result.setPubKey(std::move(out.publicKey));
     result.setSecretKey(out.secret);
     SecureBytes::wipe(out.secret);
@@ -668,7 +668,7 @@ EOPTypeName VornCoreMath::getExtObjectType(const VornCoreExtObjectProfile* extPr
         case EOPTypeName::EOP_TYPE_1_CRYPTO:
         case EOPTypeName::EOP_TYPE_2_TEMPLATE:
         case EOPTypeName::EOP_TYPE_3_BROWSER_CONTROL:
-            return VornCoreExObjectHandlers::get()->verifySecurityProfile(type, *extProfile)
+            return VornCoreExtObjectHandlers::get()->verifySecurityProfile(type, *extProfile)
                        ? type
                        : EOPTypeName(EOPTypeName::EOP_TYPE_UNKNOWN);
         default:
@@ -728,7 +728,7 @@ bool VornCoreMath::isSpidIncluded(const OptChars& spid, const OptChars& allowed)
     return spid == allowed;
 }
 
-bool VornCoreMath::isExObjectNameEqual(const OptChars& first, const OptChars& second) { return first == second; }
+bool VornCoreMath::isExtObjectNameEqual(const OptChars& first, const OptChars& second) { return first == second; }
 
 bool VornCoreMath::isVornIdChanged(const VornCoreVornId* vornId, const VornCoreIdRecord& idRecord) {
     const auto& mgmt = idRecord.getVornMgmt();
@@ -781,7 +781,7 @@ bool VornCoreMath::isXObjectMethodSupported(EOPTypeName type, VornObjectMethod m
         case EOPTypeName::EOP_TYPE_1_CRYPTO:
         case EOPTypeName::EOP_TYPE_2_TEMPLATE:
         case EOPTypeName::EOP_TYPE_3_BROWSER_CONTROL:
-            return VornCoreExObjectHandlers::get()->isMethodSupported(type, method);
+            return VornCoreExtObjectHandlers::get()->isMethodSupported(type, method);
         default:
             unsupported();
     }

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "core/VornCoreChars.h"
-#include "core/VornCoreDHStep1Out.h"
-#include "core/VornCoreDHStep2Out.h"
+#include "core/VornCoreKeyAgreementStart.h"
+#include "core/VornCoreKeyAgreementReply.h"
 #include "core/VornCoreOffLineLoginData.h"
 #include "core/VornCoreSchnorr.h"
 #include "core/VornCoreSchnorrKeyPair.h"
@@ -70,8 +70,8 @@ public:
 
     // --- key agreement
     static bool isKeyAgreement(const VornCoreSecurityProfile& profile);
-    static VornCoreDHStep1Out keyAgreementProtocolStep1(const VornCoreSecurityProfile& profile);
-    static VornCoreDHStep2Out keyAgreementProtocolStep2(const Bytes& peerPublicKey,
+    static VornCoreKeyAgreementStart keyAgreementProtocolStep1(const VornCoreSecurityProfile& profile);
+    static VornCoreKeyAgreementReply keyAgreementProtocolStep2(const Bytes& peerPublicKey,
                                                         const VornCoreSecurityProfile& profile);
     static Bytes keyAgreementProtocolStep3(const Bytes& peerPublicKey, const KeyAgreement& keyAgreement,
                                            const VornCoreSecurityProfile& profile);
@@ -159,7 +159,7 @@ public:
     static bool isUidOrange(const VornCoreSecurityProfile& profile);
     static bool isSpidEqual(const OptChars& first, const OptChars& second);
     static bool isSpidIncluded(const OptChars& spid, const OptChars& allowed);
-    static bool isExObjectNameEqual(const OptChars& first, const OptChars& second);
+    static bool isExtObjectNameEqual(const OptChars& first, const OptChars& second);
     static bool isVornIdChanged(const VornCoreVornId* vornId, const VornCoreIdRecord& idRecord);
 
     // --- versions

@@ -16,7 +16,7 @@
 namespace vorn {
 
 class VornCoreActionRecord;
-class VornCoreExObjectPort;
+class VornCoreExtObjectPort;
 class VornCoreIdRecord;
 class VornCoreLocalFactorPort;
 class VornCoreRunPort;
@@ -67,7 +67,7 @@ public:
     virtual std::optional<std::string> getHomeVuxGuiUrl() = 0;
     // The run's local-factor manager and extension objects.
     virtual VornCoreLocalFactorPort& getLocalFactorMain() = 0;
-    virtual VornCoreExObjectPort& getExtObjects() = 0;
+    virtual VornCoreExtObjectPort& getExtObjects() = 0;
 
     // --- identity operations
     virtual Request ii1(const KELMARresponse& answer, bool first, bool second) = 0;

@@ -165,7 +165,7 @@ VornCoreUkpY& VornCoreUkpY::oldUpdate2(const VornCoreSecurityProfile* profile, c
 }
 
 VornCoreUkpY& VornCoreUkpY::update(
-    const std::vector<std::shared_ptr<VornCoreExObjectEncryptedMethodParameter>>* parameters) {
+    const std::vector<std::shared_ptr<VornCoreExtObjectEncryptedMethodParameter>>* parameters) {
     if (parameters == nullptr) {
         return *this;
     }
@@ -179,7 +179,7 @@ VornCoreUkpY& VornCoreUkpY::update(
     return *this;
 }
 
-VornCoreUkpY& VornCoreUkpY::update(const std::vector<VornCoreExObjectEncryptedMethodParameter>& parameters) {
+VornCoreUkpY& VornCoreUkpY::update(const std::vector<VornCoreExtObjectEncryptedMethodParameter>& parameters) {
     for (const auto& parameter : parameters) {
         update(parameter.getParameterName());
         update(parameter.getParameterValue());

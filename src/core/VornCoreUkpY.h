@@ -10,7 +10,7 @@
 #include "core/VornCoreAuthVector.h"
 #include "core/VornCoreChars.h"
 #include "core/VornCoreEncryptedVornManagementRecord.h"
-#include "core/VornCoreExObjectEncryptedMethodParameter.h"
+#include "core/VornCoreExtObjectEncryptedMethodParameter.h"
 #include "core/VornCoreSecurityProfile.h"
 #include "vocabulary/Bytes.h"
 #include "vocabulary/VornInputType.h"
@@ -34,8 +34,8 @@ public:
     VornCoreUkpY& updateStatus(VornReturnCode status, std::string_view codingName);
     // Current form of the profile block; nothing for an absent profile.
     VornCoreUkpY& update(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding);
-    VornCoreUkpY& update(const std::vector<std::shared_ptr<VornCoreExObjectEncryptedMethodParameter>>* parameters);
-    VornCoreUkpY& update(const std::vector<VornCoreExObjectEncryptedMethodParameter>& parameters);
+    VornCoreUkpY& update(const std::vector<std::shared_ptr<VornCoreExtObjectEncryptedMethodParameter>>* parameters);
+    VornCoreUkpY& update(const std::vector<VornCoreExtObjectEncryptedMethodParameter>& parameters);
     Bytes getY() const { return y_; }
     VornCoreUkpY& update(const VornCoreEncryptedVornManagementRecord* record);
     VornCoreUkpY& updateInputType(VornInputType type, const VornCoreSecurityProfile& coding);

@@ -11,8 +11,8 @@ namespace vorn {
 // The fixed configuration a build carries: the names of its data files, the
 // digest of the identity file, the secondary-file delay and the limits and
 // lengths proposed for a new security profile (times in seconds). This base
-// holds the general defaults; VornBuildParamsImpl00 the product line's
-// values; VornBuildParamsImpl00CN1, the one that is created, the device's
+// holds the general defaults; VornBuildParamsProduct the product line's
+// values; VornBuildParamsInstalled, the one that is created, the device's
 // bare file names. Nothing changes the values after construction.
 class VornBuildParams {
 public:

@@ -12,7 +12,7 @@
 
 #include "core/VornCore.h"
 #include "core/VornCoreChars.h"
-#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "foundation/Log.h"
 #include "platform/ThreadSleeper.h"

@@ -5,7 +5,7 @@
 #include "foundation/RecordedUrl.h"
 #include "foundation/StringUtils.h"
 #include "gui/TabControl.h"
-#include "gui/WebGuiPrototype.h"
+#include "gui/WebGuiScreens.h"
 
 namespace vorn {
 

@@ -5,7 +5,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/LogRedact.h"
-#include "gui/WebGuiPrototype.h"
+#include "gui/WebGuiScreens.h"
 
 namespace vorn {
 namespace {
@@ -41,7 +41,7 @@ WebHost::SchemeAnswer bytes(const std::optional<std::string>& mime, const Bytes*
     return answer;
 }
 
-const Bytes* entry(bool font, const WebGuiPrototype& gui, std::size_t index) {
+const Bytes* entry(bool font, const WebGuiScreens& gui, std::size_t index) {
     try {
         return font ? &gui.getFileFont(index) : &gui.getFileImg(index);
     } catch (const std::exception&) {
@@ -96,7 +96,7 @@ VornDirectiveScheme::Route VornDirectiveScheme::route(std::string_view url) {
     return row(Content::SCREEN, "text/html");
 }
 
-WebHost::SchemeAnswer VornDirectiveScheme::answer(WebGuiPrototype& gui, const WebHost::ViewId& view,
+WebHost::SchemeAnswer VornDirectiveScheme::answer(WebGuiScreens& gui, const WebHost::ViewId& view,
                                                   const std::string& url) {
     if (view != WebHost::CONTROL_VIEW) {
         Log::e(TAG, "refused for a content view: " + LogRedact::url(url));

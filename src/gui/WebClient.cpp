@@ -8,7 +8,7 @@
 #include "foundation/LogRedact.h"
 #include "gui/CustomBrowserComponent.h"
 #include "gui/WebAddress.h"
-#include "gui/WebGuiPrototype.h"
+#include "gui/WebGuiScreens.h"
 #include "transport/LoginProcessor.h"
 #include "vocabulary/AsciiCase.h"
 #include "vocabulary/VornInputType.h"
@@ -20,7 +20,7 @@ constexpr std::string_view TAG = "WebClientContent";
 
 }  // namespace
 
-WebClient::WebClient(WebGuiPrototype& webGui, std::shared_ptr<CustomBrowserComponent> browser, bool progress)
+WebClient::WebClient(WebGuiScreens& webGui, std::shared_ptr<CustomBrowserComponent> browser, bool progress)
     : WebClientControl(webGui, progress), browser_(std::move(browser)) {}
 
 bool WebClient::shouldNavigate(const std::string& url) { return shouldNavigate(url, WebHost::Navigation{url}); }
@@ -29,7 +29,7 @@ bool WebClient::shouldNavigate(const std::string& url, const WebHost::Navigation
     Log::d(TAG, ".shouldNavigate, requested url=" + LogRedact::url(url));
     // The classifier acts on these itself: a frame's load, a script and a
     // timer the page arms must not load the tab, scan or clear it.
-    if (WebGuiPrototype::isContentDirective(url) && !navigation.linkClicked) {
+    if (WebGuiScreens::isContentDirective(url) && !navigation.linkClicked) {
         Log::d(TAG, "directive refused: not a link the user clicked: " + LogRedact::url(url));
         return false;
     }
@@ -155,7 +155,7 @@ void WebClient::handleProcessor(const LoginProcessor& processor, const OptBytes&
 void WebClient::handleOutcome(const Outcome& outcome, const OptBytes& certificate,
                               const std::optional<std::string>& pageUrl) {
     Log::d(TAG, "Return url: " + LogRedact::url(outcome.returnUrl));
-    const auto end = WebGuiPrototype::RunEnd::of(outcome.hasResult, outcome.finalAction, outcome.returnUrl);
+    const auto end = WebGuiScreens::RunEnd::of(outcome.hasResult, outcome.finalAction, outcome.returnUrl);
     if (webGui_.endRun(end)) {
         return;
     }

@@ -8,7 +8,7 @@
 #include "gui/TabControl.h"
 #include "gui/WebAddress.h"
 #include "gui/WebClient.h"
-#include "gui/WebGuiPrototype.h"
+#include "gui/WebGuiScreens.h"
 
 namespace vorn {
 namespace {
@@ -19,7 +19,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-WebClientControl::WebClientControl(WebGuiPrototype& webGui, bool progress) : webGui_(webGui), progress_(progress) {}
+WebClientControl::WebClientControl(WebGuiScreens& webGui, bool progress) : webGui_(webGui), progress_(progress) {}
 
 std::string WebClientControl::trim(const std::string& text) {
     std::size_t begin = 0;

@@ -7,7 +7,7 @@
 
 namespace vorn {
 
-class WebGuiPrototype;
+class WebGuiScreens;
 
 // The control view's navigation handler: every address the control view is
 // about to load goes through the dispatcher, and the answer says whether the
@@ -17,7 +17,7 @@ class WebGuiPrototype;
 // content view.
 class WebClientControl {
 public:
-    WebClientControl(WebGuiPrototype& webGui, bool progress);
+    WebClientControl(WebGuiScreens& webGui, bool progress);
     virtual ~WebClientControl() = default;
 
     // True lets the view load the address.
@@ -36,7 +36,7 @@ protected:
     void showProgress();
     // An external page (http or https only) in the external view.
     void openExternal(const std::string& url, const WebGuiAction& action);
-    WebGuiPrototype& webGui_;
+    WebGuiScreens& webGui_;
     const bool progress_;
 };
 

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "core/VornCoreAuthVector.h"
-#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreLocalLink.h"
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreSecurityProfile.h"

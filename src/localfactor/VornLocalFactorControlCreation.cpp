@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreExtObjectProfile.h"
 #include "core/VornCoreExtObjectRecord.h"
 #include "core/VornCoreRunPort.h"

@@ -82,7 +82,7 @@ void VornLocalFactorControl::createReplicaFactor(VornCoreIdRecord& record, VornC
     if (k < 0 || k > record.getLastExtObjectIndex()) {
         auto profile = std::make_shared<VornCoreExtObjectProfile>();
         profile->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
-        record.addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(profile));
+        record.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(profile));
     }
     const auto input = port.getActionInputRecord();
     const bool given = input->isActionParameter(P::VOMP_SYNC_RF_INIT_REFERENCE_ID);

@@ -8,7 +8,7 @@
 
 #include "core/VornCoreActionRecord.h"
 #include "core/VornCoreConstants.h"
-#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreIOEnv.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreRunEngine.h"

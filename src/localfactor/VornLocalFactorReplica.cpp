@@ -4,7 +4,7 @@
 
 #include "core/VornCoreActionRecord.h"
 #include "core/VornCoreEngine.h"
-#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreRunPort.h"
 #include "foundation/SecureBytes.h"

@@ -3,7 +3,7 @@
 #include "core/VornCoreActionRecord.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreEnginePort.h"
-#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreLocalLink.h"
 #include "core/VornCoreMath.h"
@@ -160,7 +160,7 @@ VornReturnCode VornLocalFactorSynchronization::doSynchronizeReplica(const Action
             if (!reply || reply->isClearEmpty() || !reply->isActionParameter(P::VOMP_R_STATUS)) {
                 Helpers::unsupported();
             }
-            mergeStatus(result, reply->getExObjectStatus(P::VOMP_R_STATUS));
+            mergeStatus(result, reply->getExtObjectStatus(P::VOMP_R_STATUS));
         }
     }
     return result == RC::VORN_RC_UNKNOWN ? RC(RC::VORN_RC_OK) : result;
@@ -211,7 +211,7 @@ VornReturnCode VornLocalFactorSynchronization::doBroadcastToAll(const Servers& s
             continue;
         }
         const auto reply = VornCoreEnginePort::of(nested->getEngine()).getActionInputRecord();
-        mergeStatus(result, reply ? reply->getExObjectStatus(P::VOMP_R_STATUS) : RC(RC::VORN_RC_UNKNOWN));
+        mergeStatus(result, reply ? reply->getExtObjectStatus(P::VOMP_R_STATUS) : RC(RC::VORN_RC_UNKNOWN));
     }
     return result == RC::VORN_RC_UNKNOWN ? RC(RC::VORN_RC_OK) : result;
 }

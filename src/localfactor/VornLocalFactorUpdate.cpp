@@ -9,7 +9,7 @@
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreEnginePort.h"
 #include "core/VornCoreEventRecord.h"
-#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreExtObjectProfile.h"
 #include "core/VornCoreExtObjectRecord.h"
 #include "core/VornCoreIdRecord.h"

@@ -7,14 +7,14 @@
 #include "core/VornCoreDecimal.h"
 #include "core/VornCoreExtObjectProfile.h"
 #include "core/VornCoreConstants.h"
-#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreVuxIdRecord.h"
 #include "crypto/VornCryptoServices.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreEnginePort.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreMath.h"
-#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreSystemIO.h"
@@ -205,7 +205,7 @@ void VornLocalFactorUtils::confirmSuccess(VornCoreIdRecord& record, VornCoreEngi
         }
         // A pending reference becomes the reference only when the server said it took it.
         const bool accepted =
-            engine.getActionInputRecord()->getExObjectStatus(P::VO_PROF_LF_NEW_REFERENCE_STATUS) == RC::VORN_RC_OK;
+            engine.getActionInputRecord()->getExtObjectStatus(P::VO_PROF_LF_NEW_REFERENCE_STATUS) == RC::VORN_RC_OK;
         if (personalFactorReferenceChange_ && item == A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && accepted) {
             promote(*provider);
             announce = true;
@@ -415,7 +415,7 @@ VornReturnCode VornLocalFactorUtils::askVuxLF(std::int32_t lfIndex, std::int32_t
         if (full != nullptr && full->isPrimaryErrorTransfer()) {
             KELMARresponse report;
             auto part = std::make_shared<XuwrType>();
-            part->setStatusSp(VornCoreR5Convertor::ref.doR5StatusVORN(engine.getStatusVorn()));
+            part->setStatusSp(VornCoreValueConvertor::ref.doR5StatusVORN(engine.getStatusVorn()));
             report.setXuwr(std::move(part));
             full->getVornCore().waitingError(report);
         }
@@ -448,7 +448,7 @@ VornReturnCode VornLocalFactorUtils::askVuxLF(std::int32_t lfIndex, std::int32_t
     VornCoreEnginePort& port = VornCoreEnginePort::of(engine);
     port.setActionOutputRecord(std::move(request));
     nested.secondaryVuxWaitServiceCall(url);
-    const RC verdict = port.getActionInputRecord()->getExObjectStatus(P::VOMP_R_STATUS);
+    const RC verdict = port.getActionInputRecord()->getExtObjectStatus(P::VOMP_R_STATUS);
     if (actions != nullptr) {
         for (const auto& kept : before) {
             port.addActionInputRecord(kept);
@@ -1027,7 +1027,7 @@ void VornLocalFactorUtils::confirmRfChangeSuccess(VornCoreIdRecord& record, Vorn
     }
     const auto answer = VornCoreEnginePort::of(engine).getActionInputRecord();
     if (!answer || !answer->isActionParameter(P::VO_PROF_LF_NEW_REFERENCE_STATUS) ||
-        answer->getExObjectStatus(P::VO_PROF_LF_NEW_REFERENCE_STATUS) != RC::VORN_RC_OK) {
+        answer->getExtObjectStatus(P::VO_PROF_LF_NEW_REFERENCE_STATUS) != RC::VORN_RC_OK) {
         return;
     }
     const auto guard = main_.lockStore();

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "transport/VornSenderCN1.h"
+#include "transport/VornSenderHttp.h"
 
 namespace vorn {
 
 Bytes CommunicationUpdateSeed::onUpdate() {
-    const std::string text = std::to_string(VornSenderCN1::getLastRoundTripMillis());
+    const std::string text = std::to_string(VornSenderHttp::getLastRoundTripMillis());
     return Bytes(text.begin(), text.end());
 }
 

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "core/BindingConvertor.h"
-#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreSystemIO.h"
 #include "crypto/VornCryptoServices.h"
 #include "env/VornCoreStore.h"
@@ -14,7 +14,7 @@
 #include "foundation/LogRedact.h"
 #include "foundation/UriHelper.h"
 #include "transport/BindingCancelAction.h"
-#include "transport/R2StringUtil.h"
+#include "transport/LaunchTexts.h"
 #include "transport/ServerUrl.h"
 #include "transport/TransportSettings.h"
 #include "vocabulary/AsciiCase.h"
@@ -142,7 +142,7 @@ std::int32_t LoginProcessor::requestSteps(const std::string& text, const CoreUti
                                           VornInputType inputType, const OptBytes& tlsBindingCert) {
     url_ = text;
     paramMap_ = params;
-    std::shared_ptr<VornCoreInput> input = R2StringUtil::prepareRequest(text, params);
+    std::shared_ptr<VornCoreInput> input = LaunchTexts::prepareRequest(text, params);
     if (tlsBindingCert) {
         input->setTlsBindingCert(tlsBindingCert);
     }
@@ -176,7 +176,7 @@ std::int32_t LoginProcessor::requestSteps(const std::string& text, const CoreUti
 }
 
 void LoginProcessor::sendErrorMessage() {
-    const std::shared_ptr<KELMARrequest> request = VornCoreR5Convertor::ref.doErrorMessage(VornReturnCode::VORN_RC_ERR);
+    const std::shared_ptr<KELMARrequest> request = VornCoreValueConvertor::ref.doErrorMessage(VornReturnCode::VORN_RC_ERR);
     const auto authId = paramMap_.find("authId");
     if (!request || authId == paramMap_.end() || !input_ || !input_->getVuxUrl()) {
         return;
@@ -274,7 +274,7 @@ void LoginProcessor::doRequestLocalQrDisplay(const std::shared_ptr<VornCoreInput
     // The request's own text form would carry the binding key.
     Log::d(kTag, "DoRequestLocalQrDisplay with r2request=" + LogRedact::url(input->getVuxUrl()));
     const BindingCancelAction cancel(weak_from_this(), input);
-    const std::string qrText = R2StringUtil::createQRString(*input, bindingKey) + "&type=qr";
+    const std::string qrText = LaunchTexts::createQRString(*input, bindingKey) + "&type=qr";
     Log::v(kTag, "Show QR: ");
     workflow_->guiDisplayQRCode(qrText, text(&VornRes::get_scan_qr_code), [cancel] { cancel.run(); });
 }
@@ -298,7 +298,7 @@ void LoginProcessor::doApplyResult(const std::shared_ptr<VornCoreResult>& result
             Log::d(kTag, "return name refused: " + LogRedact::url(name));
             result->setVornReturnName(std::nullopt);
         } else if (!backToReader) {
-            returnUrl = R2StringUtil::buildUrl(result.get(), name, TransportSettings::get()->authKeyOverPlainHttp);
+            returnUrl = LaunchTexts::buildUrl(result.get(), name, TransportSettings::get()->authKeyOverPlainHttp);
             Log::d(kTag, "retUrl=" + LogRedact::url(name));
         }
     }

@@ -78,7 +78,7 @@ public:
     std::shared_ptr<VornCoreResult> startSecondaryVornCore() { return nullptr; }
     void startSecondaryVornCoreAsync() {}
     static bool checkUrl(std::optional<std::string_view> url);
-    virtual bool isCN1Emulator() const { return false; }
+    virtual bool isSimulatorTransport() const { return false; }
     virtual bool hasVuxConnection(const std::optional<std::string>& vuxUrl) = 0;
     // After hasVuxConnection failed: the server answered with a certificate
     // that is not trusted (which the run says, apart from a server that is

@@ -6,7 +6,7 @@
 #include "transport/CommunicationTests.h"
 #include "transport/SOAPMessage.h"
 #include "transport/TransportSettings.h"
-#include "transport/VornSenderCN1.h"
+#include "transport/VornSenderHttp.h"
 
 namespace vorn {
 
@@ -25,10 +25,10 @@ bool LoginProcessorHtml::hasVuxConnection(const std::optional<std::string>& vuxU
 }
 
 std::shared_ptr<VornSender> LoginProcessorHtml::getVornSender(const std::string& vuxUrl) {
-    return std::make_shared<VornSenderCN1>(vuxUrl);
+    return std::make_shared<VornSenderHttp>(vuxUrl);
 }
 
-bool LoginProcessorHtml::isCN1Emulator() const {
+bool LoginProcessorHtml::isSimulatorTransport() const {
     return TransportSettings::get()->simulatorCertificate.has_value();
 }
 

@@ -13,7 +13,7 @@ public:
     bool hasVuxConnection(const std::optional<std::string>& vuxUrl) override;
     bool vuxCertificateRefused() const override { return certificateRefused_; }
     std::shared_ptr<VornSender> getVornSender(const std::string& vuxUrl) override;
-    bool isCN1Emulator() const override;
+    bool isSimulatorTransport() const override;
     // Posts the request's envelope through the device's interface; nothing
     // reads an answer.
     void doRequest(const KELMARrequest& request, const std::string& url) override;

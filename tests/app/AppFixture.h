@@ -11,14 +11,14 @@
 #include "ShellFixture.h"
 #include "app/HtmlFormController.h"
 #include "app/Localization.h"
-#include "app/VornPersistenceFileCN1.h"
-#include "app/PrefsCN1.h"
+#include "app/AppPersistenceFile.h"
+#include "app/PrefsFile.h"
 #include "app/VornApplication.h"
 #include "app/VornInitAction.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreLocalFactorPort.h"
-#include "env/VornBuildParamsImpl00CN1.h"
-#include "env/VornStoreDiscCN1.h"
+#include "env/VornBuildParamsInstalled.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "platform/DeviceManager.h"
 #include "platform/DirectoryStorage.h"
 #include "platform/FixedReleaseFlag.h"
@@ -67,15 +67,15 @@ private:
 };
 
 // A disc that counts the verified text writes of each file.
-class CountingDisc : public VornStoreDiscCN1 {
+class CountingDisc : public VornStoreDiscPlatform {
 public:
-    using VornStoreDiscCN1::VornStoreDiscCN1;
+    using VornStoreDiscPlatform::VornStoreDiscPlatform;
     std::int32_t secureWriteTxtFile(const std::string& name, const std::string& text) override {
         {
             std::lock_guard lock(mutex_);
             ++writes_[name];
         }
-        return VornStoreDiscCN1::secureWriteTxtFile(name, text);
+        return VornStoreDiscPlatform::secureWriteTxtFile(name, text);
     }
     int writes(const std::string& name) {
         std::lock_guard lock(mutex_);
@@ -131,7 +131,7 @@ protected:
         VornInitAction::setFactory(nullptr);
         VornApplication::resetLocator();
         // What the wiring installed for the runs goes with it.
-        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreExtObjectHandlers::ref.set(nullptr);
         VornCoreLocalFactorPort::ref.set(nullptr);
         Constants::resetModel();
         UIManager::getInstance().setBundle({});
@@ -144,7 +144,7 @@ protected:
 
     // A disc over the temporary storage, installed in the locator.
     std::shared_ptr<CountingDisc> installDisc() {
-        auto params = std::make_shared<VornBuildParamsImpl00CN1>();
+        auto params = std::make_shared<VornBuildParamsInstalled>();
         auto disc = std::make_shared<CountingDisc>(params, storage);
         VornApplication::setVornBuildParams(params);
         VornApplication::setVornDisc(disc);

@@ -25,7 +25,7 @@
 #include "foundation/ExceptionListener.h"
 #include "foundation/VornRes.h"
 #include "gui/HeadlessWebHost.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "platform/ConnectionManager.h"
 #include "platform/HeadlessConnectionManager.h"
 #include "platform/IQRNativeCalls.h"

@@ -12,7 +12,7 @@
 #include "app/BTCacheBinding.h"
 #include "core/VornCoreSystemIO.h"
 #include "env/VornUserWorkflowHtml.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "localfactor/VornLocalSecurityProfile.h"
 #include "platform/ResourceLoader.h"
 #include "platform/Sleeper.h"
@@ -34,9 +34,9 @@ public:
 };
 
 // Counts the pages drawn: a screen draws at least one.
-class CountingGui : public WebGuiCN1 {
+class CountingGui : public WebGuiViews {
 public:
-    CountingGui() : WebGuiCN1(MemoryResourceLoader()) {}
+    CountingGui() : WebGuiViews(MemoryResourceLoader()) {}
     ~CountingGui() override { close(); }
     void refreshResources() override { ++pages; }
     std::atomic<int> pages{0};

@@ -10,7 +10,7 @@
 namespace vorn {
 namespace {
 
-class HtmlFormController : public CN1FormController {};
+class HtmlFormController : public AppFormController {};
 
 // A controller over a form of its own, without a state machine.
 class FormControllerTest : public ShellFixture {
@@ -104,7 +104,7 @@ TEST_F(FormControllerTest, TitlesAndCommandGroupsFollowTheOrientation) {
     EXPECT_EQ(form->getTitle(), "");
     EXPECT_EQ(form->getCommandCount(), 0u);
     display->setMetrics(Display::Metrics{});
-    controller->setConversationProperty(CN1FormController::TITLE_KEY("HtmlForm"), std::string("From the talk"));
+    controller->setConversationProperty(AppFormController::TITLE_KEY("HtmlForm"), std::string("From the talk"));
     controller->initTitleFromCvr(true);
     EXPECT_EQ(form->getTitle(), "From the talk");
     EXPECT_EQ(controller->formKey("k"), "HtmlForm_k");
@@ -116,7 +116,7 @@ TEST_F(FormControllerTest, CenterAreaIsANineTenthsSquareWithATopMarginInMillimet
     TraceMachine::trace = &trace;
     onEdt([&] { machine = MainController::create<TraceMachine>("/theme"); });
     onEdt([&] {
-        auto& splash = machine->getController<CN1FormController>();
+        auto& splash = machine->getController<AppFormController>();
         splash.resetCenterArea();
         std::shared_ptr<Form> shown = splash.getForm();
         std::shared_ptr<Component> outer = machine->findCentralOuterContainer(shown);
@@ -140,7 +140,7 @@ TEST_F(FormControllerTest, DoneGoesBackOnce) {
     });
     trace.take();
     onEdt([&] {
-        auto main = std::static_pointer_cast<CN1FormController>(machine->getController());
+        auto main = std::static_pointer_cast<AppFormController>(machine->getController());
         main->done();
         main->done();  // marked done already: nothing
     });

@@ -14,10 +14,10 @@
 #include "gui/HeadlessWebHost.h"
 #include "gui/Tab.h"
 #include "gui/TabControl.h"
-#include "gui/TabControlCN1.h"
+#include "gui/ViewTabControl.h"
 #include "foundation/VornRes.h"
 #include "platform/ResourceLoader.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "platform/Form.h"
 #include "platform/ImageGallery.h"
 #include "platform/PngReader.h"
@@ -52,7 +52,7 @@ protected:
             return page;
         });
         VornApplication::setWebHost(host);
-        gui = std::make_shared<WebGuiCN1>(test::Bundle());
+        gui = std::make_shared<WebGuiViews>(test::Bundle());
         tabs = std::make_shared<TabControl>(gui.get());
         gui->setTabControl(tabs);
         VornApplication::setWebGui(gui);
@@ -89,7 +89,7 @@ protected:
     }
 
     std::shared_ptr<HeadlessWebHost> host;
-    std::shared_ptr<WebGuiCN1> gui;
+    std::shared_ptr<WebGuiViews> gui;
     std::shared_ptr<TabControl> tabs;
     std::shared_ptr<Form> form;
     std::shared_ptr<HtmlFormController> controller;
@@ -224,10 +224,10 @@ protected:
         // The plain tab of the fixture goes with its view.
         controller->closeTab(tabs->getCurrent());
         flush();
-        own = std::make_shared<TabControlCN1>(gui.get(), [this] { return std::shared_ptr<TabViewBinding>(controller); });
+        own = std::make_shared<ViewTabControl>(gui.get(), [this] { return std::shared_ptr<TabViewBinding>(controller); });
         gui->setTabControl(own);
     }
-    std::shared_ptr<TabControlCN1> own;
+    std::shared_ptr<ViewTabControl> own;
 };
 
 TEST_F(MainFormTabsTest, EachTabKeepsItsOwnViewPageAndAddressAcrossSelections) {
@@ -314,7 +314,7 @@ TEST_F(MainFormTest, ALaunchUrlIsProcessedOnceAcrossTwoShowsAndOneHandedOverLate
 }
 
 // The address bar's value in the top bar.
-std::string addressBar(WebGuiCN1& gui) {
+std::string addressBar(WebGuiViews& gui) {
     const std::string bar = gui.htmlTopBar();
     const std::string key = "type='url' value='";
     const std::size_t at = bar.find(key);
@@ -326,7 +326,7 @@ std::string addressBar(WebGuiCN1& gui) {
 // load), names the tab, and the tab sessions keep it.
 TEST_F(MainFormTest, APageTitleNamesItsTabAndTheSessionsKeepIt) {
     test::TableStore store;
-    std::shared_ptr<VornPersistenceFileCN1> tables(store.open().release());
+    std::shared_ptr<AppPersistenceFile> tables(store.open().release());
     gui->setPersistence(tables);
     const auto tab = tabs->getCurrent();
     host->loadUrl(tab->getIndex(), "https://bank.example/login");

@@ -31,59 +31,59 @@ protected:
 
 TEST_F(SettingsTest, AFirstStartWritesTheFileTwiceAndKeepsVersionFiveInMemory) {
     prefs->set(Preferences::VORN_NAME, std::string("Office"));
-    const auto loaded = PrefsCN1::loadSettings();
+    const auto loaded = PrefsFile::loadSettings();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(writes(), 2);  // the name, then the colour
     EXPECT_EQ(loaded->getVersion(), 5);
     EXPECT_EQ(loaded->getAppName(), "Office");
     EXPECT_EQ(loaded->getAppColor(), 4);
-    const auto stored = Serializer::deserialize<PrefsCN1>(file().value());
+    const auto stored = Serializer::deserialize<PrefsFile>(file().value());
     EXPECT_EQ(stored.getVersion(), 0);  // the version is not saved
     EXPECT_EQ(stored.getAppName(), "Office");
     EXPECT_EQ(stored.getAppColor(), 4);
     // A second start reads it and writes nothing.
-    const auto again = PrefsCN1::loadSettings();
+    const auto again = PrefsFile::loadSettings();
     EXPECT_EQ(writes(), 2);
     EXPECT_EQ(again->getAppName(), "Office");
     EXPECT_NE(again, loaded);
 }
 
 TEST_F(SettingsTest, WithoutAStoredNameTheDevicesNameIsTaken) {
-    const auto loaded = PrefsCN1::loadSettings();
+    const auto loaded = PrefsFile::loadSettings();
     EXPECT_EQ(loaded->getAppName(), "Desk");
     EXPECT_EQ(prefs->writes("vornName"), 0);  // the default is never written
     EXPECT_EQ(prefs->writes("vornColor"), 0);
 }
 
 TEST_F(SettingsTest, EachSavingSetterWritesTheFileOnceAndTheOthersNever) {
-    const auto loaded = PrefsCN1::loadSettings();
+    const auto loaded = PrefsFile::loadSettings();
     struct Row {
         const char* name;
-        std::function<void(PrefsCN1&)> change;
+        std::function<void(PrefsFile&)> change;
         int writes;
     };
     const std::vector<Row> rows = {
-        {"securityLevel", [](PrefsCN1& p) { p.setSecurityLevel(2); }, 1},
-        {"appColor", [](PrefsCN1& p) { p.setAppColor(3); }, 1},
-        {"appName", [](PrefsCN1& p) { p.setAppName("Lab"); }, 1},
-        {"on", [](PrefsCN1& p) { p.setOn(false); }, 1},
-        {"sound", [](PrefsCN1& p) { p.setSound(false); }, 1},
-        {"usb", [](PrefsCN1& p) { p.setUsbAllowed(true); }, 1},
-        {"firstRun", [](PrefsCN1& p) { p.setFirstRun(false); }, 1},
-        {"setup", [](PrefsCN1& p) { p.setSetup(2); }, 1},
-        {"language", [](PrefsCN1& p) { p.setLanguage("sk"); }, 1},
-        {"version", [](PrefsCN1& p) { p.setVersion(9); }, 0},
-        {"width", [](PrefsCN1& p) { p.setWidth(800); }, 0},
-        {"height", [](PrefsCN1& p) { p.setHeight(600); }, 0},
-        {"x", [](PrefsCN1& p) { p.setX(5); }, 0},
-        {"y", [](PrefsCN1& p) { p.setY(6); }, 0},
+        {"securityLevel", [](PrefsFile& p) { p.setSecurityLevel(2); }, 1},
+        {"appColor", [](PrefsFile& p) { p.setAppColor(3); }, 1},
+        {"appName", [](PrefsFile& p) { p.setAppName("Lab"); }, 1},
+        {"on", [](PrefsFile& p) { p.setOn(false); }, 1},
+        {"sound", [](PrefsFile& p) { p.setSound(false); }, 1},
+        {"usb", [](PrefsFile& p) { p.setUsbAllowed(true); }, 1},
+        {"firstRun", [](PrefsFile& p) { p.setFirstRun(false); }, 1},
+        {"setup", [](PrefsFile& p) { p.setSetup(2); }, 1},
+        {"language", [](PrefsFile& p) { p.setLanguage("sk"); }, 1},
+        {"version", [](PrefsFile& p) { p.setVersion(9); }, 0},
+        {"width", [](PrefsFile& p) { p.setWidth(800); }, 0},
+        {"height", [](PrefsFile& p) { p.setHeight(600); }, 0},
+        {"x", [](PrefsFile& p) { p.setX(5); }, 0},
+        {"y", [](PrefsFile& p) { p.setY(6); }, 0},
     };
     for (const Row& row : rows) {
         const int before = writes();
         row.change(*loaded);
         EXPECT_EQ(writes() - before, row.writes) << row.name;
     }
-    const auto stored = Serializer::deserialize<PrefsCN1>(file().value());
+    const auto stored = Serializer::deserialize<PrefsFile>(file().value());
     EXPECT_EQ(stored.getSecurityLevel(), 2);
     EXPECT_EQ(stored.getAppName(), "Lab");
     EXPECT_EQ(stored.getLanguage(), "sk");
@@ -93,11 +93,11 @@ TEST_F(SettingsTest, EachSavingSetterWritesTheFileOnceAndTheOthersNever) {
 
 TEST_F(SettingsTest, ADamagedFileIsRewrittenWithTheDefaults) {
     ASSERT_EQ(disc->writeFileTxt("settings.dat", "{language=\"cs\", securityLevel="), 1);
-    const auto loaded = PrefsCN1::loadSettings();
+    const auto loaded = PrefsFile::loadSettings();
     EXPECT_EQ(loaded->getLanguage(), "en");
     EXPECT_EQ(loaded->getAppName(), "Desk");
     EXPECT_EQ(writes(), 2);
-    const auto stored = Serializer::deserialize<PrefsCN1>(file().value());
+    const auto stored = Serializer::deserialize<PrefsFile>(file().value());
     EXPECT_EQ(stored.getAppName(), "Desk");
     bool logged = false;
     for (const auto& line : sink->lines()) {
@@ -107,12 +107,12 @@ TEST_F(SettingsTest, ADamagedFileIsRewrittenWithTheDefaults) {
 }
 
 TEST_F(SettingsTest, ALoadedFilesNameAndColourReachThePlatformPreferences) {
-    PrefsCN1 record;
+    PrefsFile record;
     record.setAppName("Home");  // saves nothing: no disc in the record's reach yet
     record.setAppColor(2);
     ASSERT_EQ(disc->writeFileTxt("settings.dat", Serializer::serialize(record)), 1);
     prefs->set(Preferences::VORN_NAME, std::string("Old"));
-    const auto loaded = PrefsCN1::loadSettings();
+    const auto loaded = PrefsFile::loadSettings();
     EXPECT_EQ(loaded->getAppName(), "Home");
     EXPECT_EQ(prefs->get(Preferences::VORN_NAME), "Home");
     EXPECT_EQ(prefs->getInt(Preferences::VORN_COLOR, -9), 2);
@@ -125,7 +125,7 @@ TEST_F(SettingsTest, ThePlatformLocaleDecidesTheLanguageNotTheSettingsFile) {
     res->setLang("en");
     const std::string english = res->get_cancel().value();
     VornApplication::setVornRes(res);
-    const auto loaded = PrefsCN1::loadSettings();
+    const auto loaded = PrefsFile::loadSettings();
     ASSERT_EQ(loaded->getLanguage(), "en");
     prefs->set(Preferences::LOCALE, std::string("cs"));
     Localization::getInstance().init();
@@ -145,7 +145,7 @@ TEST_F(SettingsTest, SetLanguageWritesTheFileAndTheLocaleOnceAndSwitchesTheTexts
     res->setLang("en");
     const std::string english = res->get_cancel().value();
     VornApplication::setVornRes(res);
-    const auto loaded = PrefsCN1::loadSettings();
+    const auto loaded = PrefsFile::loadSettings();
     const int before = writes();
     loaded->setLanguage("cs");
     EXPECT_EQ(writes() - before, 1);
@@ -181,7 +181,7 @@ TEST(PlatformTest, NamesMatchExactlyAndLinuxIsNone) {
     EXPECT_EQ(Platform::forName("linux"), std::nullopt);
     EXPECT_EQ(Platform::values().size(), 4u);
     for (const std::int32_t color : {0, 4, -1}) {
-        EXPECT_EQ(PrefsCN1::colorToTheme(color), "Theme");
+        EXPECT_EQ(PrefsFile::colorToTheme(color), "Theme");
     }
 }
 

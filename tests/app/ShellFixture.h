@@ -10,7 +10,7 @@
 
 #include "app/MainController.h"
 #include "app/VornApplication.h"
-#include "foundation/CN1Log.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/CoreUtils.h"
 #include "foundation/Log.h"
 #include "platform/HeadlessDisplay.h"
@@ -46,7 +46,7 @@ protected:
         Display::ref.set(display);
         CoreUtils::sleeper.set(sleeper);
         LogSink::ref.set(sink);
-        Log::setImpl(std::make_shared<CN1Log>());
+        Log::setImpl(std::make_shared<PlatformLog>());
         Log::setDebug(true);
     }
 

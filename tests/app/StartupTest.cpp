@@ -4,20 +4,20 @@
 #include <vector>
 
 #include "AppFixture.h"
-#include "app/VornPersistenceFileCN1.h"
+#include "app/AppPersistenceFile.h"
 #include "core/VornCore.h"
 #include "core/VornCoreEnginePort.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreEnv.h"
 #include "env/VornCoreStore.h"
-#include "env/VornUserWorkflowHtmlCN1.h"
+#include "env/VornUserWorkflowDevice.h"
 #include "foundation/ExceptionListener.h"
 #include "foundation/VornRes.h"
 #include "gui/HeadlessWebHost.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "localfactor/VornLocalFactorMain.h"
-#include "transport/VornSenderCN1.h"
+#include "transport/VornSenderHttp.h"
 
 namespace vorn {
 namespace {
@@ -117,8 +117,8 @@ TEST_F(StartupTest, InitAndStartRunInOrderAndTheWiringFillsTheLocatorThenTheMain
     EXPECT_EQ(VornApplication::getWebGui()->getHost(), host);
     EXPECT_FALSE(host->contentViews().empty());
     // A run made after the wiring has the extension objects and the real local-factor manager.
-    EXPECT_TRUE(VornCoreExObjectHandlers::ref);
-    VornCore run(0, *VornApplication::getVornCoreEnv(), std::make_shared<VornSenderCN1>(std::string()));
+    EXPECT_TRUE(VornCoreExtObjectHandlers::ref);
+    VornCore run(0, *VornApplication::getVornCoreEnv(), std::make_shared<VornSenderHttp>(std::string()));
     EXPECT_NE(dynamic_cast<VornLocalFactorMain*>(&VornCoreEnginePort::of(run.getEngine()).getLocalFactorMain()), nullptr);
 }
 
@@ -180,7 +180,7 @@ TEST_F(StartupTest, TheBackgroundHookExcludesTheRealSettingsFileAndDropsTheLaunc
 // and the environment hold each other, so the reset closes the interface.
 TEST_F(StartupTest, ResettingTheLocatorFreesTheWebInterface) {
     launch();
-    const std::weak_ptr<WebGuiCN1> gui = VornApplication::getWebGui();
+    const std::weak_ptr<WebGuiViews> gui = VornApplication::getWebGui();
     ASSERT_FALSE(gui.expired());
     MainController::clearInstance();
     flush();

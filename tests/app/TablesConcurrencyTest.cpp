@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TablesTestSupport.h"
-#include "app/VornPersistenceFileCN1.h"
+#include "app/AppPersistenceFile.h"
 #include "foundation/Serializer.h"
 
 namespace vorn {

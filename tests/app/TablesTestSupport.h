@@ -13,9 +13,9 @@
 #include "../env/EnvTestSupport.h"
 #include "../platform/FaultyFileSystem.h"
 #include "../platform/TempDirectory.h"
-#include "app/VornPersistenceFileCN1.h"
-#include "env/VornBuildParamsImpl00CN1.h"
-#include "env/VornStoreDiscCN1.h"
+#include "app/AppPersistenceFile.h"
+#include "env/VornBuildParamsInstalled.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "platform/DirectoryStorage.h"
 #include "vocabulary/IOException.h"
 
@@ -29,10 +29,10 @@ public:
     TableStore()
         : fs_(std::make_shared<FaultyFileSystem>()),
           storage_(std::make_shared<DirectoryStorage>(dir_.path(), fs_)),
-          disc_(std::make_shared<VornStoreDiscCN1>(std::make_shared<VornBuildParamsImpl00CN1>(), storage_)) {}
+          disc_(std::make_shared<VornStoreDiscPlatform>(std::make_shared<VornBuildParamsInstalled>(), storage_)) {}
 
     FaultyFileSystem& fs() { return *fs_; }
-    const std::shared_ptr<VornStoreDiscCN1>& disc() { return disc_; }
+    const std::shared_ptr<VornStoreDiscPlatform>& disc() { return disc_; }
 
     void put(std::string_view name, std::string_view text) {
         storage_->write(name, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
@@ -47,13 +47,13 @@ public:
     }
     bool exists(std::string_view name) { return storage_->exists(name); }
 
-    std::unique_ptr<VornPersistenceFileCN1> open() { return std::make_unique<VornPersistenceFileCN1>(disc_); }
+    std::unique_ptr<AppPersistenceFile> open() { return std::make_unique<AppPersistenceFile>(disc_); }
 
 private:
     TempDirectory dir_;
     std::shared_ptr<FaultyFileSystem> fs_;
     std::shared_ptr<DirectoryStorage> storage_;
-    std::shared_ptr<VornStoreDiscCN1> disc_;
+    std::shared_ptr<VornStoreDiscPlatform> disc_;
 };
 
 // A fixture file of tests/app/golden, byte for byte.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "app/CN1FormController.h"
+#include "app/AppFormController.h"
 #include "app/MainController.h"
 
 namespace vorn {
@@ -14,7 +14,7 @@ namespace vorn {
 // A controller that writes every hook into the trace as "<label>#<n> <hook>",
 // n counting the controllers made for that label. Its back command and back
 // rule can be set before it is made.
-class TraceController : public CN1FormController, public MainController::LoginButtonHandler {
+class TraceController : public AppFormController, public MainController::LoginButtonHandler {
 public:
     struct BackSetup {
         bool replace = false;

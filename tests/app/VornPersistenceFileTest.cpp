@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TablesTestSupport.h"
-#include "app/VornPersistenceFileCN1.h"
+#include "app/AppPersistenceFile.h"
 #include "foundation/Base64.h"
 #include "foundation/Serializer.h"
 #include "platform/MemoryStorage.h"
@@ -151,7 +151,7 @@ TEST(VornPersistenceFileTest, ADamagedFileIsSetAsideAndItsTableStartsEmpty) {
         TableStore store;
         test::LogScope log;
         store.put(c.file, c.text);
-        std::unique_ptr<VornPersistenceFileCN1> tables;
+        std::unique_ptr<AppPersistenceFile> tables;
         ASSERT_NO_THROW(tables = store.open());
         EXPECT_EQ(c.size(*tables), 0u);
         EXPECT_FALSE(store.exists(c.file));
@@ -189,10 +189,10 @@ public:
 };
 
 TEST(VornPersistenceFileTest, AStoreThatCannotTellDoesNotStopTheStart) {
-    auto disc = std::make_shared<VornStoreDiscCN1>(std::make_shared<VornBuildParamsImpl00CN1>(),
+    auto disc = std::make_shared<VornStoreDiscPlatform>(std::make_shared<VornBuildParamsInstalled>(),
                                                    std::make_shared<UnsureStorage>());
-    std::unique_ptr<VornPersistenceFileCN1> tables;
-    ASSERT_NO_THROW(tables = std::make_unique<VornPersistenceFileCN1>(disc));
+    std::unique_ptr<AppPersistenceFile> tables;
+    ASSERT_NO_THROW(tables = std::make_unique<AppPersistenceFile>(disc));
     EXPECT_TRUE(tables->getProviders().empty());
 }
 

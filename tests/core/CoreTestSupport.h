@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreExtObjectProfile.h"
 #include "core/VornCoreSystemIO.h"
 #include "crypto/RandomProvider.h"
@@ -115,7 +115,7 @@ private:
 };
 
 // Extension-object handlers with a fixed table of supported (type, method) pairs.
-class TableHandlers : public VornCoreExObjectHandlers {
+class TableHandlers : public VornCoreExtObjectHandlers {
 public:
     explicit TableHandlers(std::set<std::pair<int, int>> supported) : supported_(std::move(supported)) {}
     bool isMethodSupported(EOPTypeName type, VornObjectMethod method) const override {
@@ -130,9 +130,9 @@ private:
 class HandlersScope {
 public:
     explicit HandlersScope(std::set<std::pair<int, int>> supported) {
-        VornCoreExObjectHandlers::ref.set(std::make_shared<const TableHandlers>(std::move(supported)));
+        VornCoreExtObjectHandlers::ref.set(std::make_shared<const TableHandlers>(std::move(supported)));
     }
-    ~HandlersScope() { VornCoreExObjectHandlers::ref.set(nullptr); }
+    ~HandlersScope() { VornCoreExtObjectHandlers::ref.set(nullptr); }
 };
 
 inline std::pair<int, int> supports(EOPTypeName type, VornObjectMethod method) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/VornCoreActionRecord.h"
-#include "core/VornCoreExObjectHandlers.h"
-#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectHandlers.h"
+#include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreMemory.h"
@@ -20,7 +20,7 @@ namespace vorn::test {
 // "name" or "name:detail" in call order.
 using CallLog = std::shared_ptr<std::vector<std::string>>;
 
-class RecordingObjectPort : public VornCoreExObjectPort {
+class RecordingObjectPort : public VornCoreExtObjectPort {
 public:
     explicit RecordingObjectPort(CallLog log) : log_(std::move(log)) {}
 
@@ -96,13 +96,13 @@ public:
     using Supported = std::function<bool(EOPTypeName, VornObjectMethod)>;
     explicit ObjectPortScope(CallLog log, std::function<void(RecordingObjectPort&)> configure = nullptr,
                              Supported supported = nullptr) {
-        VornCoreExObjectHandlers::ref.set(
+        VornCoreExtObjectHandlers::ref.set(
             std::make_shared<const Handlers>(std::move(log), std::move(configure), std::move(supported)));
     }
-    ~ObjectPortScope() { VornCoreExObjectHandlers::ref.set(nullptr); }
+    ~ObjectPortScope() { VornCoreExtObjectHandlers::ref.set(nullptr); }
 
 private:
-    class Handlers : public VornCoreExObjectHandlers {
+    class Handlers : public VornCoreExtObjectHandlers {
     public:
         Handlers(CallLog log, std::function<void(RecordingObjectPort&)> configure, Supported supported)
             : log_(std::move(log)), configure_(std::move(configure)), supported_(std::move(supported)) {}
@@ -110,7 +110,7 @@ private:
             return supported_ && supported_(type, method);
         }
         bool verifySecurityProfile(EOPTypeName, const VornCoreExtObjectProfile&) const override { return true; }
-        std::unique_ptr<VornCoreExObjectPort> newObjectPort() const override {
+        std::unique_ptr<VornCoreExtObjectPort> newObjectPort() const override {
             auto port = std::make_unique<RecordingObjectPort>(log_);
             if (configure_) {
                 configure_(*port);

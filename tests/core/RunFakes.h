@@ -16,7 +16,7 @@
 #include "RunTestSupport.h"
 #include "core/VornCore.h"
 #include "core/VornCoreActionRecord.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreIOEnv.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreInput.h"
@@ -294,7 +294,7 @@ private:
 };
 
 // The run's extension objects: records what the driver asks of them.
-class FakeObjects : public VornCoreExObjectPort {
+class FakeObjects : public VornCoreExtObjectPort {
 public:
     void displayMeetingRoomUserMessage(VornCoreRunEngine&) override { calls.push_back("displayMeetingRoomUserMessage"); }
     void replicaEnd(const OptChars&, VornCoreRunEngine&) override { calls.push_back("replicaEnd"); }
@@ -372,7 +372,7 @@ public:
     VornCoreRunPort* getSecondaryVornCore() const override { return secondaryCore; }
     std::optional<std::string> getHomeVuxGuiUrl() override { return localFactors_.homeUrl; }
     VornCoreLocalFactorPort& getLocalFactorMain() override { return localFactors_; }
-    VornCoreExObjectPort& getExtObjects() override { return objects_; }
+    VornCoreExtObjectPort& getExtObjects() override { return objects_; }
 
     Request ii1(const KELMARresponse& a, bool, bool) override { return call("ii1", a); }
     Request ii2(const KELMARresponse& a, bool) override { return call("ii2", a); }

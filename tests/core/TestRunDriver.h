@@ -13,7 +13,7 @@
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreEnv.h"
 #include "core/VornCoreMemory.h"
-#include "core/VornCoreR5Convertor.h"
+#include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreStoreEnv.h"
 #include "core/VornCoreWaitControlRecord.h"
@@ -72,7 +72,7 @@ public:
         RunOutcome outcome;
         try {
             KELMARrequest first;
-            first.setVersion(VornCoreR5Convertor::ref.doR5R3IntefaceVersion());
+            first.setVersion(VornCoreValueConvertor::ref.doR5R3IntefaceVersion());
             stamp(first);
             auto answer = doRequestVUX(first);
             outVersion_ = forcedOutVersion ? *forcedOutVersion
@@ -201,7 +201,7 @@ private:
     }
 
     static VornReturnCode statusOf(const std::optional<std::string>& text) {
-        return VornCoreR5Convertor::ref.doVornStatusSP(text);
+        return VornCoreValueConvertor::ref.doVornStatusSP(text);
     }
 
     std::shared_ptr<KELMARresponse> init(std::shared_ptr<KELMARresponse> answer, RunOutcome& outcome) {

@@ -22,7 +22,7 @@ TEST(VornCoreActionRecordTest, EmptyRecordDefaults) {
     EXPECT_FALSE(r.getIntListActionSecondaryParameters(P::VO_PAR_STORY_KEY).has_value());
     EXPECT_TRUE(r.getParameters(P::VO_PAR_STORY_KEY).empty());
     EXPECT_TRUE(r.getObjectAccessRight().empty());
-    EXPECT_EQ(r.getExObjectStatus(P::VO_PAR_ACTION), VornReturnCode::VORN_RC_UNKNOWN);
+    EXPECT_EQ(r.getExtObjectStatus(P::VO_PAR_ACTION), VornReturnCode::VORN_RC_UNKNOWN);
     EXPECT_EQ(r.getActionWaitingCommand(), WaitMessage::WAIT_MESSAGE_UNKNOWN);
     EXPECT_FALSE(r.getStoryKeyboard().has_value());
     EXPECT_EQ(r.getIntegerActionParameter(P::VO_PAR_ACTION), std::numeric_limits<std::int32_t>::min());
@@ -35,7 +35,7 @@ TEST(VornCoreActionRecordTest, EmptyRecordDefaults) {
 TEST(VornCoreActionRecordTest, NonEmptyRecordWithoutTheParameter) {
     VornCoreActionRecord r;
     r.addActionParameter(P::VO_PAR_OBJECT_NAME, chars("n"));
-    expectUnsupported([&] { (void)r.getExObjectStatus(P::VO_PAR_ACTION); });
+    expectUnsupported([&] { (void)r.getExtObjectStatus(P::VO_PAR_ACTION); });
     expectUnsupported([&] { (void)r.getActionWaitingCommand(); });
     EXPECT_TRUE(r.getIntListActionSecondaryParameters(P::VO_PAR_STORY_KEY)->empty());
     EXPECT_EQ(r.getAuthVectorItem(), AuthVectorType::AUTH_VECTOR_ITEM_UNKNOWN);
@@ -99,10 +99,10 @@ TEST(VornCoreActionRecordTest, WellKnownReaders) {
     VornCoreActionRecord r;
     r.addActionParameter(P::VO_PAR_ACTION, std::string("nonsense"));
     r.addStatusParameter(P::VO_PAR_ACTION, VornReturnCode::VORN_RC_OK);
-    EXPECT_EQ(r.getExObjectStatus(P::VO_PAR_ACTION), VornReturnCode::VORN_RC_OK);
+    EXPECT_EQ(r.getExtObjectStatus(P::VO_PAR_ACTION), VornReturnCode::VORN_RC_OK);
     VornCoreActionRecord none;
     none.addActionParameter(P::VO_PAR_ACTION, std::string("nonsense"));
-    EXPECT_EQ(none.getExObjectStatus(P::VO_PAR_ACTION), VornReturnCode::VORN_RC_UNKNOWN);
+    EXPECT_EQ(none.getExtObjectStatus(P::VO_PAR_ACTION), VornReturnCode::VORN_RC_UNKNOWN);
 
     VornCoreActionRecord keys;
     keys.addActionParameter(P::VO_PAR_STORY_KEY, chars("0"), Bytes{1});

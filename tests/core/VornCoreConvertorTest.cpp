@@ -7,9 +7,9 @@
 #include "CoreTestSupport.h"
 #include "RunTestSupport.h"
 #include "core/BindingConvertor.h"
-#include "core/BindingConvertorCN1.h"
-#include "core/VornCoreR5Convertor.h"
-#include "core/VornCoreR5ConvertorCN1.h"
+#include "core/StandardBindingConvertor.h"
+#include "core/VornCoreValueConvertor.h"
+#include "core/VornCoreStandardValueConvertor.h"
 
 namespace vorn {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using test::expectUnsupported;
 using Text = std::optional<std::string>;
 
-const VornCoreR5Convertor::Holder& R5 = VornCoreR5Convertor::ref;
+const VornCoreValueConvertor::Holder& R5 = VornCoreValueConvertor::ref;
 const BindingConvertor::Holder& BC = BindingConvertor::ref;
 
 std::string repeat(std::string_view unit, std::size_t n) {
@@ -43,7 +43,7 @@ std::vector<Bound> bounds() {
         {"doVornSpDisplayName", text([](const Text& t) { R5.doVornSpDisplayName(t); }), 10000},
         {"doVornUriName", text([](const Text& t) { R5.doVornUriName(t); }), 10000},
         {"doVornReturnName", text([](const Text& t) { R5.doVornReturnName(t); }), 10000},
-        {"doVornExObjectName", text([](const Text& t) { R5.doVornExObjectName(t); }), 1000},
+        {"doVornExtObjectName", text([](const Text& t) { R5.doVornExtObjectName(t); }), 1000},
         {"doVornSignedItem", bytes([](const OptBytes& b) { R5.doVornSignedItem(b); }), 10000},
         {"doVornAuthid", bytes([](const OptBytes& b) { R5.doVornAuthid(b); }), 10000},
         {"doVornEnX", bytes([](const OptBytes& b) { R5.doVornEnX(b); }), 10000},
@@ -75,8 +75,8 @@ TEST(VornCoreConvertorTest, TextBoundsCountUtf16UnitsNotBytes) {
     expectUnsupported([] { R5.doVornSpId(repeat("\xC3\xA9", 10001)); });
     EXPECT_EQ(R5.doVornReturnName(repeat("\xF0\x9F\x98\x80", 5000))->size(), 10000u);
     expectUnsupported([] { R5.doVornReturnName(repeat("\xF0\x9F\x98\x80", 5000) + "a"); });
-    EXPECT_NO_THROW(R5.doVornExObjectName(repeat("\xF0\x9F\x98\x80", 500)));
-    expectUnsupported([] { R5.doVornExObjectName(repeat("\xF0\x9F\x98\x80", 500) + "a"); });
+    EXPECT_NO_THROW(R5.doVornExtObjectName(repeat("\xF0\x9F\x98\x80", 500)));
+    expectUnsupported([] { R5.doVornExtObjectName(repeat("\xF0\x9F\x98\x80", 500) + "a"); });
     EXPECT_NO_THROW(BC.doVpVersion(repeat("\xF0\x9F\x98\x80", 5000)));
     expectUnsupported([] { BC.doVpVersion(repeat("\xF0\x9F\x98\x80", 5001)); });
 }
@@ -164,7 +164,7 @@ TEST(VornCoreConvertorTest, BindingInterfaceVersionsByIndex) {
 
 TEST(VornCoreConvertorTest, AnErrorRequestCarriesOnlyTheStatus) {
     for (const std::shared_ptr<KELMARrequest>& request : {R5.doErrorMessage(VornReturnCode::VORN_RC_ERR),
-                                BindingConvertorCN1().doR3ErrorMessage(VornReturnCode::VORN_RC_ERR)}) {
+                                StandardBindingConvertor().doR3ErrorMessage(VornReturnCode::VORN_RC_ERR)}) {
         EXPECT_EQ(test::xml(*request), "<request><errorMessage><status>ERR</status></errorMessage></request>");
     }
 }
@@ -172,7 +172,7 @@ TEST(VornCoreConvertorTest, AnErrorRequestCarriesOnlyTheStatus) {
 // --------------------------------------------------------------- holder
 
 // Records the arrays it was handed, to show what the forwarders pass.
-class PeekingConvertor : public VornCoreR5ConvertorCN1 {
+class PeekingConvertor : public VornCoreStandardValueConvertor {
 public:
     mutable std::vector<const Bytes*> seen;
     OptBytes doR5Uid(const OptBytes& uid) const override {
@@ -187,12 +187,12 @@ public:
 
 TEST(VornCoreConvertorTest, CopyingForwardersNeverHandTheCallersArrayOn) {
     auto peeking = std::make_shared<PeekingConvertor>();
-    VornCoreR5Convertor::ref.set(peeking);
+    VornCoreValueConvertor::ref.set(peeking);
     OptBytes mine = Bytes{1, 2, 3};
     const OptBytes converted = R5.doR5Uid(mine);
     R5.doVornEnX(mine);
     R5.doR5Uid(std::nullopt);
-    VornCoreR5Convertor::ref.set(nullptr);
+    VornCoreValueConvertor::ref.set(nullptr);
     (*mine)[0] = 99;
     EXPECT_EQ(converted, OptBytes(Bytes{1, 2, 3}));
     ASSERT_EQ(peeking->seen.size(), 3u);
@@ -202,12 +202,12 @@ TEST(VornCoreConvertorTest, CopyingForwardersNeverHandTheCallersArrayOn) {
 }
 
 TEST(VornCoreConvertorTest, BothHoldersWorkBeforeAnythingIsInstalled) {
-    EXPECT_NE(VornCoreR5Convertor::ref.get(), nullptr);
+    EXPECT_NE(VornCoreValueConvertor::ref.get(), nullptr);
     EXPECT_NE(BindingConvertor::ref.get(), nullptr);
     auto installed = std::make_shared<PeekingConvertor>();
-    VornCoreR5Convertor::ref.set(installed);
-    EXPECT_EQ(VornCoreR5Convertor::ref.get(), installed);
-    VornCoreR5Convertor::ref.set(nullptr);
+    VornCoreValueConvertor::ref.set(installed);
+    EXPECT_EQ(VornCoreValueConvertor::ref.get(), installed);
+    VornCoreValueConvertor::ref.set(nullptr);
 }
 
 // --------------------------------------------------------------- security parameters
@@ -465,7 +465,7 @@ TEST(VornCoreConvertorTest, ProfileRoundTripAtTheClientsIndex) {
 TEST(VornCoreConvertorTest, ManagementActionAndVectorElementsExistFromIndexThree) {
     VornCoreEncryptedVornManagementRecord mgmt;
     mgmt.setVornName(Bytes{1});
-    VornCoreR5Convertor::EncryptedParameters none;
+    VornCoreValueConvertor::EncryptedParameters none;
     VornCoreAuthVector vector;
     vector.setType(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
     for (int index : {0, 1, 2, 3, 5, 9, 10, 11, 12}) {
@@ -481,12 +481,12 @@ TEST(VornCoreConvertorTest, ManagementActionAndVectorElementsExistFromIndexThree
 }
 
 TEST(VornCoreConvertorTest, EncryptedActionsKeepOrderAndAnEmptyElementReadsAsAnEmptyList) {
-    VornCoreExObjectEncryptedMethodParameter a;
+    VornCoreExtObjectEncryptedMethodParameter a;
     a.setParameterName(Bytes{1});
     a.setParameterValue(Bytes{2});
-    VornCoreExObjectEncryptedMethodParameter b;
+    VornCoreExtObjectEncryptedMethodParameter b;
     b.setParameterName(Bytes{3});
-    const VornCoreR5Convertor::EncryptedParameters list{a, b};
+    const VornCoreValueConvertor::EncryptedParameters list{a, b};
     const auto element = R5.doR5EncryptedAction(&list, 10);
     EXPECT_EQ(SOAPUtils::elementToString(*element->serialize("extObject")),
               "<extObject><version>1.0</version><objectParameters><parameterName>AQ==</parameterName>"
@@ -499,7 +499,7 @@ TEST(VornCoreConvertorTest, EncryptedActionsKeepOrderAndAnEmptyElementReadsAsAnE
     EXPECT_FALSE((*back)[1].getParameterSecondaryValue());
     EXPECT_FALSE(R5.doVornEncryptedAction(element.get(), 1));
 
-    const VornCoreR5Convertor::EncryptedParameters empty;
+    const VornCoreValueConvertor::EncryptedParameters empty;
     const auto emptyElement = R5.doR5EncryptedAction(&empty, 10);
     EXPECT_EQ(SOAPUtils::elementToString(*emptyElement->serialize("extObject")),
               "<extObject><version>1.0</version></extObject>");
@@ -570,9 +570,9 @@ TEST(VornCoreConvertorTest, LocalParametersAreFoundIgnoringCaseOrRefused) {
     other.setParameterValue(std::string("o"));
     LocalParameterType shouting = *made;
     shouting.setParameterName(AsciiCase::upper(*made->getParameterName()));
-    const VornCoreR5Convertor::LocalParameters list{other, shouting};
+    const VornCoreValueConvertor::LocalParameters list{other, shouting};
     EXPECT_EQ(R5.doVornLocalParameterValue(LCParamName::LC_LOCAL_LINK_SECRET, &list), Text("s3"));
-    const VornCoreR5Convertor::LocalParameters empty;
+    const VornCoreValueConvertor::LocalParameters empty;
     expectUnsupported([&] { R5.doVornLocalParameterValue(LCParamName::LC_LOCAL_LINK_SECRET, &empty); });
     EXPECT_FALSE(R5.doVornLocalParameterValue(LCParamName::LC_LOCAL_LINK_SECRET, nullptr));
 

@@ -56,7 +56,7 @@ TEST(VornCoreEngineTest, ANewEngineStartsEmpty) {
     VornCoreEngine& e = f.engine();
     EXPECT_EQ(e.getStatusVorn(), R::VORN_RC_UNKNOWN);
     EXPECT_EQ(e.getVornMessage(), M::KO);
-    EXPECT_EQ(e.getExObjectIndex(), -1);
+    EXPECT_EQ(e.getExtObjectIndex(), -1);
     EXPECT_FALSE(e.getSpidLf());
     EXPECT_FALSE(e.isClearingUpdate());
     EXPECT_TRUE(e.isPrimaryErrorTransfer());
@@ -548,7 +548,7 @@ TEST(VornCoreEngineTest, EveryObjectOfTheIdentitySynchronisesThenTheCryptoObject
     for (const EOPTypeName type : {EOPTypeName::EOP_TYPE_1_CRYPTO, EOPTypeName::EOP_TYPE_3_BROWSER_CONTROL}) {
         auto profile = std::make_shared<VornCoreExtObjectProfile>();
         profile->setExtObjectType(type);
-        record->addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profile);
+        record->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profile);
     }
     f.engine().doSynchronizeAllObjects(*record, nullptr);
     EXPECT_EQ(*log, (std::vector<std::string>{"prepareSyncLfData", "doSynchronize:EOP_TYPE_3_BROWSER_CONTROL:1",
@@ -565,7 +565,7 @@ TEST(VornCoreEngineTest, OffLineReferencesGoFromPendingToValidOrAreDropped) {
     auto record = EngineFixture::identity(0);
     auto profile = std::make_shared<VornCoreExtObjectProfile>();
     profile->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
-    record->addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profile);
+    record->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profile);
     const Bytes secret = bytes("factor secret");
     auto& buffer = record->getOffLineBuffer();
 

@@ -122,8 +122,8 @@ TEST_P(IdentityEndToEnd, CreateProveAndDelete) {
     // The first exchange: under an agreed key, or by digest without one.
     const OptBytes hello = Bytes{'i', 'n', 'i', 't'};
     if (VornCoreMath::isKeyAgreement(*final)) {
-        const VornCoreDHStep1Out step1 = VornCoreMath::keyAgreementProtocolStep1(*final);
-        const VornCoreDHStep2Out step2 = VornCoreMath::keyAgreementProtocolStep2(*step1.getPubKey(), server);
+        const VornCoreKeyAgreementStart step1 = VornCoreMath::keyAgreementProtocolStep1(*final);
+        const VornCoreKeyAgreementReply step2 = VornCoreMath::keyAgreementProtocolStep2(*step1.getPubKey(), server);
         const Bytes clientSecret =
             VornCoreMath::keyAgreementProtocolStep3(*step2.getPubKey(), *step1.getKeyAgree(), *final);
         ASSERT_EQ(clientSecret, *step2.getSecretKey());
@@ -318,13 +318,13 @@ TEST(VornCoreIdRecordOperationsTest, ExtensionObjectsAsAWhole) {
     VornCoreIdRecord r;
     EXPECT_FALSE(r.rollBackMgmtExtObjectRecords());
     auto mgmt = std::make_shared<VornCoreExtObjectRecord>();
-    r.addExObjectRecord(mgmt, profileOf(E::EOP_TYPE_0_VORN_MGMT));
-    r.addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_1_CRYPTO));
-    r.addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_2_TEMPLATE));
+    r.addExtObjectRecord(mgmt, profileOf(E::EOP_TYPE_0_VORN_MGMT));
+    r.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_1_CRYPTO));
+    r.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_2_TEMPLATE));
 
     EXPECT_FALSE(r.deleteExtObjectRecord(std::nullopt, E::EOP_TYPE_1_CRYPTO) && false);
     EXPECT_EQ(r.getLastExtObjectIndex(), 1);  // the crypto object went
-    r.addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_1_CRYPTO));
+    r.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_1_CRYPTO));
     EXPECT_FALSE(r.deleteExtObjectRecord(std::nullopt, E::EOP_TYPE_2_TEMPLATE));  // nothing serves Delete there
 
     EXPECT_TRUE(r.deleteAllExtObjectRecords(core));
@@ -343,7 +343,7 @@ TEST(VornCoreIdRecordOperationsTest, ExtensionObjectsAsAWhole) {
     EXPECT_EQ(r.getExtObjectRecord(0), mgmt);
 
     VornCoreIdRecord noMgmt;
-    noMgmt.addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_2_TEMPLATE));
+    noMgmt.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_2_TEMPLATE));
     EXPECT_TRUE(noMgmt.deleteAllExtObjectRecords(core));
     EXPECT_EQ(noMgmt.getLastExtObjectIndex(), -1);
     EXPECT_FALSE(noMgmt.rollBackMgmtExtObjectRecords());
@@ -358,7 +358,7 @@ TEST(VornCoreIdRecordOperationsTest, RecryptOffLineReference) {
 
     VornCoreIdRecord r;
     auto prof = profileOf(E::EOP_TYPE_0_VORN_MGMT);
-    r.addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), prof);
+    r.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), prof);
     const auto encrypt = [&](const OptBytes& secret, const Bytes& plain) {
         return VornCoreMath::getLocalEncryptMessage(plain, secret, "HmacSHA256", "AES/CBC/NoPadding", 128, "UTF-8",
                                                     ivSecret);
@@ -404,7 +404,7 @@ TEST(VornCoreIdRecordOperationsTest, RecryptOffLineReference) {
 
     // Without a management object the operation fails and changes nothing.
     VornCoreIdRecord bare;
-    bare.addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_2_TEMPLATE));
+    bare.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_2_TEMPLATE));
     bare.getOffLineBuffer().push_back(item);
     expectUnsupported([&] { bare.recryptOffLineAuthReference(nullptr, oldSecret, newSecret); });
     EXPECT_EQ(bare.getOffLineBuffer()[0], item);

@@ -276,9 +276,9 @@ TEST(VornCoreMathVersionTest, ProviderAndNameComparisons) {
     EXPECT_TRUE(VornCoreMath::isSpidIncluded(chars("anything"), chars("*")));
     EXPECT_FALSE(VornCoreMath::isSpidIncluded(chars("SP"), chars("sp")));
     EXPECT_TRUE(VornCoreMath::isSpidIncluded(chars("sp"), chars("sp")));
-    EXPECT_TRUE(VornCoreMath::isExObjectNameEqual(std::nullopt, std::nullopt));
-    EXPECT_FALSE(VornCoreMath::isExObjectNameEqual(chars("a"), std::nullopt));
-    EXPECT_FALSE(VornCoreMath::isExObjectNameEqual(chars("a"), chars("A")));
+    EXPECT_TRUE(VornCoreMath::isExtObjectNameEqual(std::nullopt, std::nullopt));
+    EXPECT_FALSE(VornCoreMath::isExtObjectNameEqual(chars("a"), std::nullopt));
+    EXPECT_FALSE(VornCoreMath::isExtObjectNameEqual(chars("a"), chars("A")));
 
     VornCoreIdRecord record;
     record.getVornMgmt()->setVornName("Phone");
@@ -321,13 +321,13 @@ TEST(VornCoreMathExtObjectTest, FindExtObjectTable) {
                             supports(E::EOP_TYPE_2_TEMPLATE, M::VOM_INIT)});
     VornCoreIdRecord empty;
     VornCoreIdRecord twoCrypto;
-    twoCrypto.addExObjectRecord(recordNamed("a"), profileOf(E::EOP_TYPE_1_CRYPTO));
-    twoCrypto.addExObjectRecord(recordNamed("b"), profileOf(E::EOP_TYPE_1_CRYPTO));
+    twoCrypto.addExtObjectRecord(recordNamed("a"), profileOf(E::EOP_TYPE_1_CRYPTO));
+    twoCrypto.addExtObjectRecord(recordNamed("b"), profileOf(E::EOP_TYPE_1_CRYPTO));
     VornCoreIdRecord oneCrypto;
-    oneCrypto.addExObjectRecord(recordNamed("t"), profileOf(E::EOP_TYPE_2_TEMPLATE));
-    oneCrypto.addExObjectRecord(recordNamed("a"), profileOf(E::EOP_TYPE_1_CRYPTO));
+    oneCrypto.addExtObjectRecord(recordNamed("t"), profileOf(E::EOP_TYPE_2_TEMPLATE));
+    oneCrypto.addExtObjectRecord(recordNamed("a"), profileOf(E::EOP_TYPE_1_CRYPTO));
     VornCoreIdRecord templateOnly;
-    templateOnly.addExObjectRecord(recordNamed("t"), profileOf(E::EOP_TYPE_2_TEMPLATE));
+    templateOnly.addExtObjectRecord(recordNamed("t"), profileOf(E::EOP_TYPE_2_TEMPLATE));
 
     struct Row {
         const char* name;
@@ -358,7 +358,7 @@ TEST(VornCoreMathExtObjectTest, FindExtObjectTable) {
         EXPECT_EQ(VornCoreMath::findExtObject(row.objectName, row.type, row.method, row.record), row.expected);
     }
     VornCoreIdRecord identityObject;
-    identityObject.addExObjectRecord(recordNamed("s"), profileOf(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
+    identityObject.addExtObjectRecord(recordNamed("s"), profileOf(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
     expectUnsupported([&] {
         (void)VornCoreMath::findExtObject(std::nullopt, E::EOP_TYPE_1_CRYPTO, M::VOM_DELETE, &identityObject);
     });
@@ -372,7 +372,7 @@ TEST(VornCoreMathExtObjectTest, CanMethodBeExecutedAndObjectType) {
     record.setSpid(chars("own.sp"));
     auto prof = profileOf(EOPTypeName::EOP_TYPE_1_CRYPTO);
     prof->addObjectExecuteRight(chars("other.sp"), VornObjectMethod::VOM_DELETE);
-    record.addExObjectRecord(recordNamed("a"), prof);
+    record.addExtObjectRecord(recordNamed("a"), prof);
     EXPECT_TRUE(VornCoreMath::canMethodBeExecuted(chars("OWN.sp"), VornObjectMethod::VOM_INIT, record, 0));
     EXPECT_TRUE(VornCoreMath::canMethodBeExecuted(chars("x"), VornObjectMethod::VOM_INIT, record, kMaxInt));
     EXPECT_TRUE(VornCoreMath::canMethodBeExecuted(chars("other.sp"), VornObjectMethod::VOM_DELETE, record, 0));

@@ -97,7 +97,7 @@ TEST_F(MemoryTest, SystemIndex) {
 
 TEST_F(MemoryTest, ChangeReinitRefreshAndValidityCount) {
     auto old = record("sp", 1, S::ID_RECORD_STATUS_ON);
-    old->addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::make_shared<VornCoreExtObjectProfile>());
+    old->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::make_shared<VornCoreExtObjectProfile>());
     old->getVornMgmt()->setVornName("old");
     old->setOffLineLoginName("login");
     old->setSwVersion(9);
@@ -124,7 +124,7 @@ TEST_F(MemoryTest, ChangeReinitRefreshAndValidityCount) {
     add(plain);
     auto plainNew = record("p", 0, S::ID_RECORD_STATUS_ON);
     auto ownObject = std::make_shared<VornCoreExtObjectRecord>();
-    plainNew->addExObjectRecord(ownObject, std::make_shared<VornCoreExtObjectProfile>());
+    plainNew->addExtObjectRecord(ownObject, std::make_shared<VornCoreExtObjectProfile>());
     EXPECT_EQ(memory.changeRecord(*plain, plainNew), 1);
     EXPECT_EQ(plainNew->getExtObjectRecord(0), ownObject);
 
@@ -202,7 +202,7 @@ TEST_F(MemoryTest, FindExtObjectRecordHolders) {
         prof->addObjectExecuteRight(chars(grantee), M::VOM_INIT);
         auto rec = std::make_shared<VornCoreExtObjectRecord>();
         rec->setObjectName(chars("shared"));
-        r->addExObjectRecord(rec, prof);
+        r->addExtObjectRecord(rec, prof);
         return r;
     };
     const OptChars name = chars("shared");
@@ -325,7 +325,7 @@ std::shared_ptr<VornCoreIdRecord> filledRecord(std::uint8_t tag) {
     auto objectProfile = std::make_shared<VornCoreExtObjectProfile>();
     objectProfile->setExtObjectType(tag == 1 ? EOPTypeName(EOPTypeName::EOP_TYPE_1_CRYPTO)
                                              : EOPTypeName(EOPTypeName::EOP_TYPE_2_TEMPLATE));
-    r->addExObjectRecord(object, objectProfile);
+    r->addExtObjectRecord(object, objectProfile);
     r->setIndex(tag);
     auto management = std::make_shared<VornCoreVornManagementRecord>();
     management->setVornName("vorn" + t);

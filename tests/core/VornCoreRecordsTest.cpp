@@ -474,7 +474,7 @@ std::shared_ptr<VornCoreIdRecord> fullRecord() {
     r->getHwCheckBuffer().push_back(vector);
     auto prof = std::make_shared<VornCoreExtObjectProfile>();
     prof->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
-    r->addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), prof);
+    r->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), prof);
     r->getVornMgmt()->setVornName("Phone");
     return r;
 }
@@ -570,13 +570,13 @@ TEST(VornCoreIdRecordTest, ExtensionObjectListOperations) {
 
     VornCoreIdRecord target;
     auto own = std::make_shared<VornCoreExtObjectRecord>();
-    target.addExObjectRecord(own, std::make_shared<VornCoreExtObjectProfile>());
+    target.addExtObjectRecord(own, std::make_shared<VornCoreExtObjectProfile>());
     EXPECT_EQ(&r.copyExtObjectRecords(target), &target);
     EXPECT_EQ(target.getExtObjectRecord(0), own);
 
     auto shared = std::make_shared<VornCoreExtObjectRecord>();
-    r.addExObjectRecord(shared, std::make_shared<VornCoreExtObjectProfile>());
-    r.addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::make_shared<VornCoreExtObjectProfile>());
+    r.addExtObjectRecord(shared, std::make_shared<VornCoreExtObjectProfile>());
+    r.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::make_shared<VornCoreExtObjectProfile>());
     r.copyExtObjectRecords(target);
     EXPECT_EQ(target.getLastExtObjectIndex(), 1);
     EXPECT_EQ(target.getExtObjectRecord(0), shared);

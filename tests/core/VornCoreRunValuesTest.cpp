@@ -7,7 +7,7 @@
 #include "CoreTestSupport.h"
 #include "core/VornCoreConstants.h"
 #include "core/VornCoreEnv.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreInput.h"
 #include "core/VornCoreLocalControlRecord.h"
 #include "core/VornCoreMemory.h"
@@ -158,8 +158,8 @@ TEST(VornCoreInputTest, LocalParametersAppendAndEarlierListsKeepTheirLength) {
 TEST(VornCoreLocalControlRecordTest, ANewRecordAndItsOwnCopyOfTheIndex) {
     VornCoreLocalControlRecord record;
     EXPECT_NE(record.getIdRecord(), nullptr);
-    EXPECT_EQ(record.getExObjectIndex(), -1);
-    EXPECT_EQ(record.getExObjectMethod(), VornObjectMethod::VOM_UNKNOWN);
+    EXPECT_EQ(record.getExtObjectIndex(), -1);
+    EXPECT_EQ(record.getExtObjectMethod(), VornObjectMethod::VOM_UNKNOWN);
     EXPECT_FALSE(record.getLocalIndex());
     OptChars index = test::chars("KELMAR###VORN-MGMT/fixCode");
     record.setLocalIndex(index);
@@ -219,8 +219,8 @@ TEST(VornCoreStoreEnvTest, MemoriesOverOneStoreShareItsLock) {
 
 // Without the extension-object layer a run has no objects: object requests
 // are unsupported, the rest does nothing.
-TEST(VornCoreExObjectPortTest, TheObjectLessPortRefusesObjectRequestsAndIgnoresTheRest) {
-    const auto port = VornCoreExObjectHandlers::get()->newObjectPort();
+TEST(VornCoreExtObjectPortTest, TheObjectLessPortRefusesObjectRequestsAndIgnoresTheRest) {
+    const auto port = VornCoreExtObjectHandlers::get()->newObjectPort();
     ASSERT_NE(port, nullptr);
     const VornCoreInput input;
     const VornCoreEnv env(std::make_shared<VornCoreInMemoryStore>(), nullptr);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "RunFakes.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreLocalServer.h"
 #include "vocabulary/NetworkOperationException.h"
 #include "vocabulary/VornSecondarySecurityException.h"
@@ -279,11 +279,11 @@ TEST_F(SecondaryTest, WaitExchangesNeedTheThirdStepAndAWaitAnswer) {
 
 // ---------------------------------------------------------------- local server
 
-class LocalObjects : public VornCoreExObjectHandlers {
+class LocalObjects : public VornCoreExtObjectHandlers {
 public:
     bool isMethodSupported(EOPTypeName, VornObjectMethod) const override { return false; }
     bool verifySecurityProfile(EOPTypeName, const VornCoreExtObjectProfile&) const override { return true; }
-    std::unique_ptr<VornCoreExObjectPort> newObjectPort() const override { return std::make_unique<Port>(*this); }
+    std::unique_ptr<VornCoreExtObjectPort> newObjectPort() const override { return std::make_unique<Port>(*this); }
 
     mutable std::vector<std::string> calls;
     bool linked = true;
@@ -291,7 +291,7 @@ public:
     bool raise = false;
 
 private:
-    class Port : public VornCoreExObjectPort {
+    class Port : public VornCoreExtObjectPort {
     public:
         explicit Port(const LocalObjects& owner) : owner_(owner) {}
         bool secondaryLocalLinkQr(const VornCoreInput&, std::int32_t, const VornCoreEnv&,
@@ -317,8 +317,8 @@ private:
 
 class LocalServerTest : public RunFixture {
 protected:
-    LocalServerTest() { VornCoreExObjectHandlers::ref.set(objects); }
-    ~LocalServerTest() override { VornCoreExObjectHandlers::ref.set(nullptr); }
+    LocalServerTest() { VornCoreExtObjectHandlers::ref.set(objects); }
+    ~LocalServerTest() override { VornCoreExtObjectHandlers::ref.set(nullptr); }
     VornCoreResult serve(const std::string& index) {
         input.setLocalIndex(index);
         return start();
@@ -383,7 +383,7 @@ TEST_F(LocalServerTest, AFailurePausesReportsKoAndGivesNothingToDo) {
 }
 
 TEST_F(LocalServerTest, WithoutObjectsALocalLinkIsAFailureNotACrash) {
-    VornCoreExObjectHandlers::ref.set(nullptr);
+    VornCoreExtObjectHandlers::ref.set(nullptr);
     const auto result = serve("KELMAR###VORN-MGMT/localLink");
     EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::NOTHING_TO_DO));
     EXPECT_TRUE(io->has("finishAuthnectication KO"));
@@ -397,8 +397,8 @@ TEST(VornCoreLocalServerTest, RegisteredLocalInputKeepsItsOwnCopyOfTheIndex) {
     const auto after = VornCoreLocalServer::mapIndexSnapshot();
     ASSERT_EQ(after.size(), before + 1);
     EXPECT_EQ(after.back().getLocalIndex(), chars("idx"));
-    EXPECT_EQ(after.back().getExObjectIndex(), 3);
-    EXPECT_EQ(after.back().getExObjectMethod(), VornObjectMethod::VOM_INIT);
+    EXPECT_EQ(after.back().getExtObjectIndex(), 3);
+    EXPECT_EQ(after.back().getExtObjectMethod(), VornObjectMethod::VOM_INIT);
 }
 
 // ---------------------------------------------------------------- ports without their layers
@@ -433,7 +433,7 @@ TEST_F(PortsTest, TheFactorLessManagerKnowsNothingAndRefusesFactorOperations) {
 }
 
 TEST_F(PortsTest, TheObjectLessPortAnswersTheDriversOtherCallsNeutrally) {
-    const auto objects = VornCoreExObjectHandlers::get()->newObjectPort();
+    const auto objects = VornCoreExtObjectHandlers::get()->newObjectPort();
     EXPECT_NO_THROW(objects->replicaEnd(chars("p"), engine()));
     EXPECT_NO_THROW(objects->displayMeetingRoomUserMessage(engine()));
     expectUnsupported([&] { objects->legacyOtpLoginGuiOutput(nullptr, engine(), false, VornCoreResult()); });

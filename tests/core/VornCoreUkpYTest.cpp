@@ -176,13 +176,13 @@ TEST(VornCoreUkpYTest, BlocksAndNullArguments) {
     EXPECT_EQ(y.getY(), expected);
 
     VornCoreUkpY params;
-    auto parameter = std::make_shared<VornCoreExObjectEncryptedMethodParameter>();
+    auto parameter = std::make_shared<VornCoreExtObjectEncryptedMethodParameter>();
     parameter->setParameterName(Bytes{0xA1});
     parameter->setParameterValue(Bytes{0xB2});
     parameter->setParameterSecondaryValue(Bytes{0xC3});
-    auto single = std::make_shared<VornCoreExObjectEncryptedMethodParameter>();
+    auto single = std::make_shared<VornCoreExtObjectEncryptedMethodParameter>();
     single->setParameterValue(Bytes{0xD4});
-    const std::vector<std::shared_ptr<VornCoreExObjectEncryptedMethodParameter>> list{parameter, single};
+    const std::vector<std::shared_ptr<VornCoreExtObjectEncryptedMethodParameter>> list{parameter, single};
     params.update(&list);
     EXPECT_EQ(params.getY(), (Bytes{0xA1, 0xB2, 0xB2, 0xD4}));
 

@@ -12,7 +12,7 @@
 
 #include "crypto/EntropySeed.h"
 #include "crypto/SharedPreferences.h"
-#include "foundation/CN1Log.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/ExceptionListener.h"
 #include "foundation/IExceptionListener.h"
 #include "foundation/Log.h"
@@ -65,7 +65,7 @@ class LogScope {
 public:
     LogScope() : sink_(std::make_shared<RecordingLogSink>()) {
         LogSink::ref.set(sink_);
-        Log::setImpl(std::make_shared<CN1Log>());
+        Log::setImpl(std::make_shared<PlatformLog>());
         Log::setDebug(true);
     }
     ~LogScope() {

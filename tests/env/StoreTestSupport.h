@@ -14,9 +14,9 @@
 #include "core/VornCoreChars.h"
 #include "core/VornCoreMemory.h"
 #include "env/PictureBoardPort.h"
-#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornBuildParamsInstalled.h"
 #include "env/VornCoreStore.h"
-#include "env/VornStoreDiscCN1.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "platform/DirectoryStorage.h"
 
 namespace vorn::test {
@@ -42,9 +42,9 @@ public:
 // the same directory stands for the next start of the program.
 struct StoreRig {
     explicit StoreRig(const std::string& directory, std::shared_ptr<FileSystem> fs = FileSystem::posix())
-        : params(std::make_shared<VornBuildParamsImpl00CN1>()),
+        : params(std::make_shared<VornBuildParamsInstalled>()),
           storage(std::make_shared<DirectoryStorage>(directory, std::move(fs))),
-          disc(std::make_shared<VornStoreDiscCN1>(params, storage)),
+          disc(std::make_shared<VornStoreDiscPlatform>(params, storage)),
           workflow(std::make_shared<QuietWorkflow>()),
           boards(std::make_shared<CountingBoards>()),
           store(std::make_shared<VornCoreStore>(disc, workflow, params, boards)) {}
@@ -65,7 +65,7 @@ struct StoreRig {
 
     std::shared_ptr<VornBuildParams> params;
     std::shared_ptr<DirectoryStorage> storage;
-    std::shared_ptr<VornStoreDiscCN1> disc;
+    std::shared_ptr<VornStoreDiscPlatform> disc;
     std::shared_ptr<QuietWorkflow> workflow;
     std::shared_ptr<CountingBoards> boards;
     std::shared_ptr<VornCoreStore> store;

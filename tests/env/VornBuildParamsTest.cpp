@@ -7,8 +7,8 @@
 #include <string>
 
 #include "env/VornBuildParams.h"
-#include "env/VornBuildParamsImpl00.h"
-#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornBuildParamsProduct.h"
+#include "env/VornBuildParamsInstalled.h"
 
 namespace vorn {
 namespace {
@@ -37,7 +37,7 @@ const NameRow kNames[] = {
 };
 
 TEST(VornBuildParams, DeviceValuesInForce) {
-    const VornBuildParamsImpl00CN1 p;
+    const VornBuildParamsInstalled p;
     EXPECT_EQ(p.getDataPath(), "");
     for (const auto& row : kNames) {
         EXPECT_EQ(row.get(p), row.device) << row.label;
@@ -67,7 +67,7 @@ TEST(VornBuildParams, BaseAndProductLineDefaults) {
     EXPECT_EQ(base.getVornSpOrangeCount(), 5);
     EXPECT_EQ(base.getVornSpAsymetricKeySize(), 2048);
 
-    const VornBuildParamsImpl00 line;
+    const VornBuildParamsProduct line;
     EXPECT_EQ(line.getDataPath(), "./data/");
     EXPECT_EQ(line.getVornFileFullName(), "./data/KELMAR-VORN.dat");
     EXPECT_EQ(line.getVornProvidersFileFullName(), "./data/Providers-new.dat");
@@ -82,7 +82,7 @@ TEST(VornBuildParams, SetDataPathRebuildsEveryName) {
         {"d", "d/"}, {"  d \t", "d/"}, {"d/", "d/"}, {"", ""}, {"   ", ""}, {"/abs/dir", "/abs/dir/"},
     };
     for (const auto& c : cases) {
-        VornBuildParamsImpl00CN1 p;
+        VornBuildParamsInstalled p;
         p.setVornFileFullName(std::string("set before"));
         p.setDataPath(c.in);
         EXPECT_EQ(p.getDataPath(), c.path) << '"' << c.in << '"';

@@ -13,7 +13,7 @@
 #include "../platform/Latch.h"
 #include "RunFakes.h"
 #include "env/VornCorePublic.h"
-#include "foundation/CN1Log.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/Log.h"
 #include "platform/RecordingLogSink.h"
 #include "vocabulary/NetworkOperationException.h"
@@ -57,7 +57,7 @@ protected:
     PublicTest() {
         VornCorePublic::sleeper.set(gate);
         LogSink::ref.set(sink);
-        Log::setImpl(std::make_shared<CN1Log>());
+        Log::setImpl(std::make_shared<PlatformLog>());
         Log::setDebug(true);
     }
     ~PublicTest() override {
@@ -66,7 +66,7 @@ protected:
         Log::setDebug(false);
         LogSink::ref.set(nullptr);
         VornCoreLocalFactorPort::ref.set(nullptr);
-        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreExtObjectHandlers::ref.set(nullptr);
     }
     std::vector<std::string> waitingLines() const {
         std::vector<std::string> out;
@@ -319,15 +319,15 @@ TEST_F(PublicTest, RecoveringThePersonalFactorHoldsTheLockUnderItsOwnTag) {
 
 // ---------------------------------------------------------------- browser variables
 
-class BrowserObjects : public VornCoreExObjectHandlers {
+class BrowserObjects : public VornCoreExtObjectHandlers {
 public:
     bool isMethodSupported(EOPTypeName, VornObjectMethod) const override { return false; }
     bool verifySecurityProfile(EOPTypeName, const VornCoreExtObjectProfile&) const override { return true; }
-    std::unique_ptr<VornCoreExObjectPort> newObjectPort() const override { return std::make_unique<Port>(raise); }
+    std::unique_ptr<VornCoreExtObjectPort> newObjectPort() const override { return std::make_unique<Port>(raise); }
     bool raise = false;
 
 private:
-    class Port : public VornCoreExObjectPort {
+    class Port : public VornCoreExtObjectPort {
     public:
         explicit Port(bool raise) : raise_(raise) {}
         std::optional<std::vector<VornCoreBrowserVariable>> readBrowserVariables(
@@ -355,11 +355,11 @@ private:
 class ObjectEngine : public ScriptedEngine {
 public:
     explicit ObjectEngine(VornCoreRunPort& core)
-        : ScriptedEngine(core), objects_(VornCoreExObjectHandlers::get()->newObjectPort()) {}
-    VornCoreExObjectPort& getExtObjects() override { return *objects_; }
+        : ScriptedEngine(core), objects_(VornCoreExtObjectHandlers::get()->newObjectPort()) {}
+    VornCoreExtObjectPort& getExtObjects() override { return *objects_; }
 
 private:
-    std::unique_ptr<VornCoreExObjectPort> objects_;
+    std::unique_ptr<VornCoreExtObjectPort> objects_;
 };
 
 class ObjectEngines : public VornCoreRunEngine::Factory {
@@ -371,7 +371,7 @@ public:
 
 TEST_F(PublicTest, BrowserVariableOperationsAndTheirFailures) {
     auto objects = std::make_shared<BrowserObjects>();
-    VornCoreExObjectHandlers::ref.set(objects);
+    VornCoreExtObjectHandlers::ref.set(objects);
     VornCoreRunEngine::ref.set(std::make_shared<ObjectEngines>());
     VornCorePublic entry(0, env());
     auto sender = std::make_shared<ScriptedSender>();

@@ -334,8 +334,8 @@ TEST_F(VornCoreStoreTest, WarningsAreShownWithoutTheStoreLockHeld) {
         }
     };
     auto probe = std::make_shared<LockProbe>();
-    auto params = std::make_shared<VornBuildParamsImpl00CN1>();
-    auto disc = std::make_shared<VornStoreDiscCN1>(params, std::make_shared<DirectoryStorage>(dir_->sub("store")));
+    auto params = std::make_shared<VornBuildParamsInstalled>();
+    auto disc = std::make_shared<VornStoreDiscPlatform>(params, std::make_shared<DirectoryStorage>(dir_->sub("store")));
     VornCoreStore store(disc, probe, params);
     probe->store = &store;
     EXPECT_EQ(store.switchOn(), -1);

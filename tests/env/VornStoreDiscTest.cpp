@@ -9,9 +9,9 @@
 
 #include "EnvTestSupport.h"
 #include "core/VornCoreChars.h"
-#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornBuildParamsInstalled.h"
 #include "env/VornStoreDisc.h"
-#include "env/VornStoreDiscCN1.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "env/VornStoreUtils.h"
 #include "core/BrowserControlSet.h"
 #include "core/VornCoreExtObjectProfile.h"
@@ -31,7 +31,7 @@ namespace {
 
 using test::bytesOf;
 
-std::shared_ptr<VornBuildParams> deviceParams() { return std::make_shared<VornBuildParamsImpl00CN1>(); }
+std::shared_ptr<VornBuildParams> deviceParams() { return std::make_shared<VornBuildParamsInstalled>(); }
 
 // A disc whose writes answer from a script and whose read-backs can be made
 // to differ; it counts both.
@@ -191,7 +191,7 @@ protected:
 
     test::ListenerScope listener_;
     std::shared_ptr<MemoryStorage> storage_ = std::make_shared<MemoryStorage>();
-    VornStoreDiscCN1 disc_{deviceParams(), storage_};
+    VornStoreDiscPlatform disc_{deviceParams(), storage_};
 };
 
 // Digest computed outside the code under test:
@@ -243,8 +243,8 @@ TEST(VornStoreDisc, TheBodyIsWrittenWithoutTheTreeAndAsTheTreeWritesIt) {
     auto object = std::make_shared<VornCoreExtObjectRecord>();
     object->setObjectName(VornCoreChars::fromUtf8("KELMAR###VORN-MGMT"));
     object->setCryptoKey(Bytes(4096, 0xA5));
-    record.addExObjectRecord(object, std::make_shared<VornCoreExtObjectProfile>());
-    record.addExObjectRecord(nullptr, nullptr);
+    record.addExtObjectRecord(object, std::make_shared<VornCoreExtObjectProfile>());
+    record.addExtObjectRecord(nullptr, nullptr);
     auto factors = std::make_shared<VornLocalFactorMemRecord>();
     factors->setVornSharedSecret(Bytes{1, 2, 3});
     factors->setHomeVuxR3Url(std::string());
@@ -388,10 +388,10 @@ TEST_F(IdentityFile, PoolStateIsWrittenAndReturnsOnlyAsExtraInputOfAGoodFile) {
     EXPECT_EQ(pool.storedGlobalAcu(), acu);  // never replaced by the file's value
 }
 
-TEST(VornStoreDiscCN1, PrimitivesOverTheStorage) {
+TEST(VornStoreDiscPlatform, PrimitivesOverTheStorage) {
     test::LogScope log;
     auto storage = std::make_shared<MemoryStorage>();
-    VornStoreDiscCN1 disc(deviceParams(), storage);
+    VornStoreDiscPlatform disc(deviceParams(), storage);
     EXPECT_EQ(disc.readFile("missing"), std::nullopt);
     EXPECT_EQ(disc.readTxtFile("missing"), std::nullopt);
     EXPECT_FALSE(disc.ExistsFile("missing"));
@@ -414,8 +414,8 @@ public:
     void write(std::string_view, std::span<const std::uint8_t>) override { throw IOException("disc full"); }
 };
 
-TEST(VornStoreDiscCN1, FailedWritesReportMinusOne) {
-    VornStoreDiscCN1 disc(deviceParams(), std::make_shared<RefusingStorage>());
+TEST(VornStoreDiscPlatform, FailedWritesReportMinusOne) {
+    VornStoreDiscPlatform disc(deviceParams(), std::make_shared<RefusingStorage>());
     EXPECT_FALSE(disc.writeSync("a", bytesOf("x")));
     EXPECT_EQ(disc.writeFile("a", bytesOf("x")), -1);
     EXPECT_EQ(disc.writeFileTxt("a", "x"), -1);
@@ -430,7 +430,7 @@ struct Note : Mapable {
 
 TEST(VornStoreUtils, RecordsAsNamedFiles) {
     auto storage = std::make_shared<MemoryStorage>();
-    VornStoreDiscCN1 disc(deviceParams(), storage);
+    VornStoreDiscPlatform disc(deviceParams(), storage);
     Note note;
     note.text = "kept";
     EXPECT_TRUE(VornStoreUtils::store("Providers.dat", note, disc));
@@ -443,7 +443,7 @@ TEST(VornStoreUtils, RecordsAsNamedFiles) {
     EXPECT_ANY_THROW(VornStoreUtils::load<Note>("broken", disc));
     EXPECT_TRUE(VornStoreUtils::remove("Providers.dat", disc));
     EXPECT_FALSE(VornStoreUtils::exists("Providers.dat", disc));
-    VornStoreDiscCN1 refusing(deviceParams(), std::make_shared<RefusingStorage>());
+    VornStoreDiscPlatform refusing(deviceParams(), std::make_shared<RefusingStorage>());
     EXPECT_FALSE(VornStoreUtils::store("Providers.dat", note, refusing));
 }
 

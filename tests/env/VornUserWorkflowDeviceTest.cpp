@@ -238,7 +238,7 @@ TEST(VornUserWorkflowDevice, ABiometricCheckWaitsForTheMainFormBeforeItAnswers) 
     {
         WorkflowRig rig;
         std::vector<std::size_t> checksWhenShown;
-        VornUserWorkflowHtmlCN1::DeviceHooks hooks;
+        VornUserWorkflowDevice::DeviceHooks hooks;
         hooks.mainFormShown = [&] { checksWhenShown.push_back(device->reasons().size()); };
         rig.workflow->setDeviceHooks(std::move(hooks));
         EXPECT_EQ(rig.workflow->getLocalFactorFingerprintTouchId(std::string("a"), std::nullopt, std::nullopt), -1);

@@ -12,10 +12,10 @@
 #include "RecordingGui.h"
 #include "core/VornCoreLocalSecurityProfile.h"
 #include "env/PictureBoardPort.h"
-#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornBuildParamsInstalled.h"
 #include "env/VornLocalTablesPort.h"
-#include "env/VornStoreDiscCN1.h"
-#include "env/VornUserWorkflowHtmlCN1.h"
+#include "env/VornStoreDiscPlatform.h"
+#include "env/VornUserWorkflowDevice.h"
 #include "foundation/LangTables.h"
 #include "foundation/VornRes.h"
 #include "platform/MemoryStorage.h"
@@ -196,20 +196,20 @@ struct WorkflowRig {
         : gui(std::make_shared<RecordingGui>()),
           boards(std::make_shared<FakeBoards>()),
           storage(std::make_shared<MemoryStorage>()),
-          disc(std::make_shared<VornStoreDiscCN1>(std::make_shared<VornBuildParamsImpl00CN1>(), storage)),
+          disc(std::make_shared<VornStoreDiscPlatform>(std::make_shared<VornBuildParamsInstalled>(), storage)),
           tables(std::make_shared<FakeTables>()),
           res(std::make_shared<KeyRes>()),
-          workflow(std::make_shared<VornUserWorkflowHtmlCN1>(gui, boards, disc, tables, res)) {
+          workflow(std::make_shared<VornUserWorkflowDevice>(gui, boards, disc, tables, res)) {
         gui->prefs.securityLevel = 2;
     }
 
     std::shared_ptr<RecordingGui> gui;
     std::shared_ptr<FakeBoards> boards;
     std::shared_ptr<MemoryStorage> storage;
-    std::shared_ptr<VornStoreDiscCN1> disc;
+    std::shared_ptr<VornStoreDiscPlatform> disc;
     std::shared_ptr<FakeTables> tables;
     std::shared_ptr<KeyRes> res;
-    std::shared_ptr<VornUserWorkflowHtmlCN1> workflow;
+    std::shared_ptr<VornUserWorkflowDevice> workflow;
 };
 
 inline std::string T(const std::string& key) { return "T(" + key + ")"; }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CN1Log.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/CoreUtils.h"
 #include "foundation/Log.h"
 #include "foundation/URLEncoder.h"
@@ -60,7 +60,7 @@ TEST(CoreUtilsTest, RetrieveURLParams) {
 TEST(CoreUtilsTest, RefusedQueryIsLoggedWithoutItsContent) {
     auto sink = std::make_shared<RecordingLogSink>();
     LogSink::ref.set(sink);
-    Log::setImpl(std::make_shared<CN1Log>());
+    Log::setImpl(std::make_shared<PlatformLog>());
     Log::setDebug(true);
     EXPECT_TRUE(CoreUtils::retrieveURLParams("u?LocalLinkSecret=c2VjcmV0%FF").empty());
     for (const auto& line : sink->lines()) {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/CN1ExceptionListener.h"
-#include "foundation/CN1Log.h"
+#include "foundation/DialogExceptionListener.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/ExceptionListener.h"
 #include "foundation/Log.h"
 #include "platform/FixedReleaseFlag.h"
@@ -28,7 +28,7 @@ protected:
         ModalDialog::ref.set(dialogs);
         ReleaseFlag::ref.set(std::make_shared<FixedReleaseFlag>(false));
         LogSink::ref.set(sink);
-        Log::setImpl(std::make_shared<CN1Log>());
+        Log::setImpl(std::make_shared<PlatformLog>());
         Log::setDebug(true);
     }
     void TearDown() override {
@@ -40,7 +40,7 @@ protected:
         ModalDialog::ref.set(nullptr);
         Display::ref.set(nullptr);
     }
-    void installDeviceListener() { ExceptionListener::setImpl(std::make_shared<CN1ExceptionListener>()); }
+    void installDeviceListener() { ExceptionListener::setImpl(std::make_shared<DialogExceptionListener>()); }
 
     std::shared_ptr<HeadlessDisplay> display = std::make_shared<HeadlessDisplay>();
     std::shared_ptr<RecordingModalDialog> dialogs = std::make_shared<RecordingModalDialog>();
@@ -61,7 +61,7 @@ TEST_F(ExceptionListenerTest, BaseListenerOnlyLogsAtTheSilentErrorLevel) {
 
 struct ReportRow {
     const char* name;
-    std::function<void(CN1ExceptionListener&)> report;
+    std::function<void(DialogExceptionListener&)> report;
     std::string title;
     std::string body;
 };
@@ -72,28 +72,28 @@ const std::vector<ReportRow>& reportRows() {
     static const Exception emptyMessage(std::string(""));
     static const std::runtime_error libraryError("library failed");
     static const std::vector<ReportRow> rows = {
-        {"process", [](CN1ExceptionListener& l) { l.catchProcessException(&withMessage); }, "Process error",
+        {"process", [](DialogExceptionListener& l) { l.catchProcessException(&withMessage); }, "Process error",
          "disc full"},
-        {"process absent error", [](CN1ExceptionListener& l) { l.catchProcessException(nullptr); }, "Process error",
+        {"process absent error", [](DialogExceptionListener& l) { l.catchProcessException(nullptr); }, "Process error",
          "UnsupportedOperationException"},
-        {"general without message", [](CN1ExceptionListener& l) { l.catchGeneralException(&withoutMessage); },
+        {"general without message", [](DialogExceptionListener& l) { l.catchGeneralException(&withoutMessage); },
          "General error", "UnsupportedOperationException"},
-        {"general empty message", [](CN1ExceptionListener& l) { l.catchGeneralException(&emptyMessage); },
+        {"general empty message", [](DialogExceptionListener& l) { l.catchGeneralException(&emptyMessage); },
          "General error", ""},
-        {"general other error", [](CN1ExceptionListener& l) { l.catchGeneralException(&libraryError); },
+        {"general other error", [](DialogExceptionListener& l) { l.catchGeneralException(&libraryError); },
          "General error", "library failed"},
         {"process with message argument",
-         [](CN1ExceptionListener& l) { l.catchProcessException("Custom title", &withMessage); }, "Process error",
+         [](DialogExceptionListener& l) { l.catchProcessException("Custom title", &withMessage); }, "Process error",
          "disc full"},
         {"general with message argument",
-         [](CN1ExceptionListener& l) { l.catchGeneralException("Custom title", &withMessage); }, "Custom title",
+         [](DialogExceptionListener& l) { l.catchGeneralException("Custom title", &withMessage); }, "Custom title",
          "disc full"},
     };
     return rows;
 }
 
 TEST_F(ExceptionListenerTest, OffTheDispatchThreadShowsOk2OnTheDispatchThread) {
-    CN1ExceptionListener listener;
+    DialogExceptionListener listener;
     for (std::size_t i = 0; i < reportRows().size(); ++i) {
         const auto& row = reportRows()[i];
         SCOPED_TRACE(row.name);
@@ -110,7 +110,7 @@ TEST_F(ExceptionListenerTest, OffTheDispatchThreadShowsOk2OnTheDispatchThread) {
 }
 
 TEST_F(ExceptionListenerTest, OnTheDispatchThreadShowsOkAtOnce) {
-    CN1ExceptionListener listener;
+    DialogExceptionListener listener;
     for (const auto& row : reportRows()) {
         SCOPED_TRACE(row.name);
         display->callSeriallyAndWait([&] { row.report(listener); });
@@ -155,7 +155,7 @@ TEST_F(ExceptionListenerTest, ReleaseBuildShowsNothing) {
     ReleaseFlag::ref.set(std::make_shared<FixedReleaseFlag>(true));
     installDeviceListener();
     dialogs->hold();  // a dialog shown now would never close
-    CN1ExceptionListener listener;
+    DialogExceptionListener listener;
     const Exception error(std::string("boom"));
     for (const auto& row : reportRows()) {
         row.report(listener);
@@ -169,13 +169,13 @@ TEST_F(ExceptionListenerTest, ReleaseBuildShowsNothing) {
 
 TEST_F(ExceptionListenerTest, WithoutADisplayNothingIsShownAndNothingRaised) {
     Display::ref.set(nullptr);
-    CN1ExceptionListener listener;
+    DialogExceptionListener listener;
     EXPECT_NO_THROW(listener.catchProcessException(nullptr));
     EXPECT_TRUE(dialogs->shown().empty());
 }
 
 TEST_F(ExceptionListenerTest, DialogTaskShowsTitleMessageAndOk2) {
-    const CN1ExceptionListener::DialogTask task("General error", Exception(std::string("M")));
+    const DialogExceptionListener::DialogTask task("General error", Exception(std::string("M")));
     task.run();
     const auto shown = dialogs->shown();
     ASSERT_EQ(shown.size(), 1u);

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "TreeTestSupport.h"
-#include "foundation/CN1Log.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/LangTables.h"
 #include "foundation/Log.h"
 #include "foundation/Serializer.h"
@@ -226,7 +226,7 @@ TEST(LangTablesTest, BrokenResourceIsAnError) {
 TEST(LangTablesTest, UnmapLogsTheTablesFailure) {
     auto sink = std::make_shared<RecordingLogSink>();
     LogSink::ref.set(sink);
-    Log::setImpl(std::make_shared<CN1Log>());
+    Log::setImpl(std::make_shared<PlatformLog>());
     Log::setDebug(true);
     LangTables set;
     set.unmap(*Serializer::parse(R"({langs="3"})"));

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CN1Log.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/Log.h"
 #include "platform/LogSink.h"
 #include "platform/RecordingLogSink.h"
@@ -17,7 +17,7 @@ class LogCapture {
 public:
     LogCapture() {
         LogSink::ref.set(sink_);
-        Log::setImpl(std::make_shared<CN1Log>());
+        Log::setImpl(std::make_shared<PlatformLog>());
         Log::setDebug(true);
     }
     ~LogCapture() {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/CN1Log.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/Log.h"
 #include "platform/FixedReleaseFlag.h"
 #include "platform/RecordingLogSink.h"
@@ -26,7 +26,7 @@ protected:
         LogSink::ref.set(nullptr);
         ReleaseFlag::ref.set(nullptr);
     }
-    void installLogger() { Log::setImpl(std::make_shared<CN1Log>()); }
+    void installLogger() { Log::setImpl(std::make_shared<PlatformLog>()); }
 
     std::shared_ptr<RecordingLogSink> sink = std::make_shared<RecordingLogSink>();
     const Exception error{std::string("boom")};
@@ -103,37 +103,37 @@ TEST_F(LogTest, SilencedByInstallingNoLogger) {
 
 struct DirectRow {
     const char* name;
-    std::function<void(CN1Log&, const std::exception&)> call;
+    std::function<void(PlatformLog&, const std::exception&)> call;
     std::vector<Line> lines;
     std::vector<std::string> errors;
 };
 
 TEST_F(LogTest, LoggerMapsEveryFormToItsLevel) {
     const std::vector<DirectRow> rows = {
-        {"v tag", [](CN1Log& l, const std::exception&) { l.v("T", "M"); }, {{"[T]: M\n", 1}}, {}},
-        {"v tag error", [](CN1Log& l, const std::exception& e) { l.v("T", "M", &e); }, {{"[T]: M\n", 1}}, {}},
-        {"d tag error", [](CN1Log& l, const std::exception& e) { l.d("T", "M", &e); }, {{"[T]: M\n", 1}}, {}},
-        {"i tag", [](CN1Log& l, const std::exception&) { l.i("T", "M"); }, {{"[T]: M\n", 2}}, {}},
-        {"i tag error", [](CN1Log& l, const std::exception& e) { l.i("T", "M", &e); }, {{"[T]: M\n", 2}}, {}},
-        {"w tag", [](CN1Log& l, const std::exception&) { l.w("T", "M"); }, {{"[T]: M\n", 3}}, {}},
-        {"w tag error", [](CN1Log& l, const std::exception& e) { l.w("T", "M", &e); }, {{"[T]: M\n", 3}}, {}},
+        {"v tag", [](PlatformLog& l, const std::exception&) { l.v("T", "M"); }, {{"[T]: M\n", 1}}, {}},
+        {"v tag error", [](PlatformLog& l, const std::exception& e) { l.v("T", "M", &e); }, {{"[T]: M\n", 1}}, {}},
+        {"d tag error", [](PlatformLog& l, const std::exception& e) { l.d("T", "M", &e); }, {{"[T]: M\n", 1}}, {}},
+        {"i tag", [](PlatformLog& l, const std::exception&) { l.i("T", "M"); }, {{"[T]: M\n", 2}}, {}},
+        {"i tag error", [](PlatformLog& l, const std::exception& e) { l.i("T", "M", &e); }, {{"[T]: M\n", 2}}, {}},
+        {"w tag", [](PlatformLog& l, const std::exception&) { l.w("T", "M"); }, {{"[T]: M\n", 3}}, {}},
+        {"w tag error", [](PlatformLog& l, const std::exception& e) { l.w("T", "M", &e); }, {{"[T]: M\n", 3}}, {}},
         // error texts without an error object are debug lines
-        {"e tag", [](CN1Log& l, const std::exception&) { l.e("T", "M"); }, {{"[T]: M\n", 1}}, {}},
+        {"e tag", [](PlatformLog& l, const std::exception&) { l.e("T", "M"); }, {{"[T]: M\n", 1}}, {}},
         // with an error object only the error is reported
-        {"e tag error", [](CN1Log& l, const std::exception& e) { l.e("T", "M", &e); }, {}, {"boom"}},
-        {"e tag absent error", [](CN1Log& l, const std::exception&) { l.e("T", "M", nullptr); }, {}, {}},
-        {"v text", [](CN1Log& l, const std::exception&) { l.v("M"); }, {{"M", 1}}, {}},
-        {"v text error", [](CN1Log& l, const std::exception& e) { l.v("M", &e); }, {{"M", 1}}, {}},
-        {"d text error", [](CN1Log& l, const std::exception& e) { l.d("M", &e); }, {{"M", 1}}, {}},
-        {"i text", [](CN1Log& l, const std::exception&) { l.i("M"); }, {{"M", 2}}, {}},
-        {"i text error", [](CN1Log& l, const std::exception& e) { l.i("M", &e); }, {{"M", 2}}, {}},
-        {"w text", [](CN1Log& l, const std::exception&) { l.w("M"); }, {{"M", 3}}, {}},
-        {"w text error", [](CN1Log& l, const std::exception& e) { l.w("M", &e); }, {{"M", 3}}, {}},
-        {"e text", [](CN1Log& l, const std::exception&) { l.e("M"); }, {{"M", 1}}, {}},
-        {"e text error", [](CN1Log& l, const std::exception& e) { l.e("M", &e); }, {}, {"boom"}},
-        {"d absent text", [](CN1Log& l, const std::exception&) { l.d(std::nullopt); }, {{"null", 1}}, {}},
+        {"e tag error", [](PlatformLog& l, const std::exception& e) { l.e("T", "M", &e); }, {}, {"boom"}},
+        {"e tag absent error", [](PlatformLog& l, const std::exception&) { l.e("T", "M", nullptr); }, {}, {}},
+        {"v text", [](PlatformLog& l, const std::exception&) { l.v("M"); }, {{"M", 1}}, {}},
+        {"v text error", [](PlatformLog& l, const std::exception& e) { l.v("M", &e); }, {{"M", 1}}, {}},
+        {"d text error", [](PlatformLog& l, const std::exception& e) { l.d("M", &e); }, {{"M", 1}}, {}},
+        {"i text", [](PlatformLog& l, const std::exception&) { l.i("M"); }, {{"M", 2}}, {}},
+        {"i text error", [](PlatformLog& l, const std::exception& e) { l.i("M", &e); }, {{"M", 2}}, {}},
+        {"w text", [](PlatformLog& l, const std::exception&) { l.w("M"); }, {{"M", 3}}, {}},
+        {"w text error", [](PlatformLog& l, const std::exception& e) { l.w("M", &e); }, {{"M", 3}}, {}},
+        {"e text", [](PlatformLog& l, const std::exception&) { l.e("M"); }, {{"M", 1}}, {}},
+        {"e text error", [](PlatformLog& l, const std::exception& e) { l.e("M", &e); }, {}, {"boom"}},
+        {"d absent text", [](PlatformLog& l, const std::exception&) { l.d(std::nullopt); }, {{"null", 1}}, {}},
     };
-    CN1Log logger;
+    PlatformLog logger;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         sink->clear();
@@ -145,7 +145,7 @@ TEST_F(LogTest, LoggerMapsEveryFormToItsLevel) {
 
 TEST_F(LogTest, LoggerWithoutPlatformLogWritesNothing) {
     LogSink::ref.set(nullptr);
-    CN1Log logger;
+    PlatformLog logger;
     logger.d("T", "M");
     logger.e("T", "M", &error);
     EXPECT_TRUE(sink->lines().empty());

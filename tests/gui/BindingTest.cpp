@@ -19,7 +19,7 @@
 #include "gui/QRGenerator.h"
 #include "gui/Tab.h"
 #include "gui/TabViewBinding.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "platform/HeadlessDisplay.h"
 #include "platform/PngReader.h"
 #include "platform/ResourceLoader.h"
@@ -31,9 +31,9 @@ namespace {
 const WebHost::ViewId kControl(WebHost::CONTROL_VIEW);
 
 // The binding with the resources of a test: each asset's text is its name.
-class Binding : public WebGuiCN1 {
+class Binding : public WebGuiViews {
 public:
-    explicit Binding(const ResourceLoader& resources) : WebGuiCN1(resources) {
+    explicit Binding(const ResourceLoader& resources) : WebGuiViews(resources) {
         setPersistence(std::make_shared<test::FakeTables>());
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
@@ -44,7 +44,7 @@ public:
 
 std::shared_ptr<MemoryResourceLoader> namedAssets(const std::vector<std::string>& skip = {}) {
     auto loader = std::make_shared<MemoryResourceLoader>();
-    for (const auto& name : WebGuiCN1::assetNames()) {
+    for (const auto& name : WebGuiViews::assetNames()) {
         if (std::find(skip.begin(), skip.end(), name) == skip.end()) {
             loader->put(name, "[" + name + "]");
         }
@@ -208,7 +208,7 @@ TEST_F(BindingTest, OnlyAnAddressThatBeginsEncodedIsDecodedBeforeItLoads) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.given);
-        EXPECT_EQ(WebGuiCN1::contentAddress(row.given), row.loaded);
+        EXPECT_EQ(WebGuiViews::contentAddress(row.given), row.loaded);
     }
     gui.loadPage("https%3A%2F%2Fbank.example%2F");
     gui.loadPage("https://site.example/a%20b");

@@ -29,11 +29,11 @@ public:
 
     void startScan() override {
         calls.push_back("startScan");
-        WebGuiPrototype::startScan();
+        WebGuiScreens::startScan();
     }
     void stopScan() override {
         calls.push_back("stopScan");
-        WebGuiPrototype::stopScan();
+        WebGuiScreens::stopScan();
     }
     void browserBookmark() override { calls.push_back("bookmark"); }
     void browserReload() override { calls.push_back("reload"); }
@@ -46,7 +46,7 @@ public:
         if (index == "boom") {
             throw std::runtime_error("no such view");
         }
-        return WebGuiPrototype::selectTab(index);
+        return WebGuiScreens::selectTab(index);
     }
     void runLocalFactorTask(VornCommand command) override {
         std::lock_guard lock(mutex_);

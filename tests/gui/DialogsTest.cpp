@@ -58,47 +58,47 @@ protected:
 TEST_F(DialogsTest, EachBlockingDialogShowsItsButtonsInOrderAndAnswersTheTappedOne) {
     struct Row {
         const char* name;
-        std::function<std::int32_t(WebGuiCN1&)> open;
+        std::function<std::int32_t(WebGuiViews&)> open;
         std::vector<std::string> buttons;  // answer and class, in page order
         std::string tap;                   // the answer tapped
         std::int32_t result;
     };
     const Bytes icon = {0x89, 'P', 'N', 'G'};
     const std::vector<Row> rows = {
-        {"verifyDialog(text, title)", [](WebGuiCN1& g) { return g.verifyDialog(Text("t"), Text("h")); },
+        {"verifyDialog(text, title)", [](WebGuiViews& g) { return g.verifyDialog(Text("t"), Text("h")); },
          {"0 btn btn-outline-gradient  btn-1  me-2 ", "1 btn btn-gradient  btn-1  me-2 "}, "1", 1},
-        {"verifyDialog(text, title) no", [](WebGuiCN1& g) { return g.verifyDialog(Text("t"), Text("h")); },
+        {"verifyDialog(text, title) no", [](WebGuiViews& g) { return g.verifyDialog(Text("t"), Text("h")); },
          {"0 btn btn-outline-gradient  btn-1  me-2 ", "1 btn btn-gradient  btn-1  me-2 "}, "0", 0},
         {"verifyDialog with an icon",
-         [&](WebGuiCN1& g) { return g.verifyDialog(Text("t"), Text("h"), OptBytes(icon)); },
+         [&](WebGuiViews& g) { return g.verifyDialog(Text("t"), Text("h"), OptBytes(icon)); },
          {"1 btn btn-gradient  btn-1  me-2 ", "0 btn btn-outline-gradient  btn-1  me-2 "}, "1", 1},
         {"verifyDialog with custom buttons",
-         [](WebGuiCN1& g) { return g.verifyDialog(Text("t"), Text("h"), Text("Delete"), Text("Keep")); },
+         [](WebGuiViews& g) { return g.verifyDialog(Text("t"), Text("h"), Text("Delete"), Text("Keep")); },
          {"0 btn btn-gradient  btn-small modal-close ", "1 btn btn-danger  "}, "1", 1},
-        {"verifyIcon", [&](WebGuiCN1& g) { return g.verifyIcon(Text("t"), OptBytes(icon)); },
+        {"verifyIcon", [&](WebGuiViews& g) { return g.verifyIcon(Text("t"), OptBytes(icon)); },
          {"0 btn btn-outline-gradient  btn-1  me-2 ", "1 btn btn-gradient  btn-1  "}, "0", 0},
-        {"verifyHtmlDialog", [](WebGuiCN1& g) { return g.verifyHtmlDialog(Text("<b>sure?</b>")); },
+        {"verifyHtmlDialog", [](WebGuiViews& g) { return g.verifyHtmlDialog(Text("<b>sure?</b>")); },
          {"0 btn btn-outline-gradient  btn-1  me-2 ", "1 btn btn-gradient  btn-1  me-2 "}, "1", 1},
         {"displayIconBlockingDialog",
-         [](WebGuiCN1& g) {
+         [](WebGuiViews& g) {
              g.displayIconBlockingDialog(Text("t"), Text("h"));
              return 7;
          },
          {"1 btn btn-gradient  btn-2  "}, "1", 7},
         {"displayBlockingHtmlDialog",
-         [](WebGuiCN1& g) {
+         [](WebGuiViews& g) {
              g.displayBlockingHtmlDialog(Text("<p>done</p>"));
              return 7;
          },
          {"0 btn btn-gradient  btn-2  "}, "0", 7},
         {"displayWarning",
-         [](WebGuiCN1& g) {
+         [](WebGuiViews& g) {
              g.displayWarning(Text("Warning"), Text("m"), std::nullopt);
              return 7;
          },
          {"1 btn btn-gradient  btn-2  "}, "1", 7},
         {"errorBlockingDialog",
-         [](WebGuiCN1& g) {
+         [](WebGuiViews& g) {
              g.errorBlockingDialog(Text("m"));
              return 7;
          },
@@ -233,8 +233,8 @@ TEST_F(DialogsTest, ClosedForGoodTheOpenDialogAndEveryLaterOneAnswerCancelAtOnce
 }
 
 TEST_F(DialogsTest, TheTextDialogTakesATypedLineAndASecretGoesInAPasswordField) {
-    EXPECT_TRUE(WebGuiPrototype::isSecretName("PassWord"));
-    EXPECT_FALSE(WebGuiPrototype::isSecretName("passwords"));
+    EXPECT_TRUE(WebGuiScreens::isSecretName("PassWord"));
+    EXPECT_FALSE(WebGuiScreens::isSecretName("passwords"));
     user.mark();
     auto typed = background([&] { return gui->getText(Text("<h3>Name</h3>"), Text("Your name"), Text("Jo")); });
     ASSERT_TRUE(user.waitForId("vorn-text-input"));
@@ -380,7 +380,7 @@ TEST_F(DialogsTest, AMadeStoryIsFourPicturesWithDividersAndEnteringItGivesItBack
     std::vector<std::int32_t> drawn;
     Bytes rest = *story;
     while (!rest.empty()) {
-        const auto at = WebGuiPrototype::findArrayDivider(rest, WebGuiPrototype::pictureDivider());
+        const auto at = WebGuiScreens::findArrayDivider(rest, WebGuiScreens::pictureDivider());
         ASSERT_EQ(at, 6);
         drawn.push_back(rest[4]);
         rest.erase(rest.begin(), rest.begin() + 6 + 15);
@@ -411,7 +411,7 @@ TEST(ReplicaDividerTest, FindsTheFirstDividerOnly) {
         std::int32_t at;
     };
     for (const Row& row : std::vector<Row>{{{7, 7, 1}, 0}, {{1, 7, 7, 2, 7, 7}, 1}, {{7}, -1}, {{1, 7, 1}, -1}}) {
-        EXPECT_EQ(WebGuiPrototype::findArrayDivider(row.data, d), row.at);
+        EXPECT_EQ(WebGuiScreens::findArrayDivider(row.data, d), row.at);
     }
 }
 

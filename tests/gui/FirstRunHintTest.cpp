@@ -12,7 +12,7 @@
 #include "ScreensFixture.h"
 #include "foundation/VornRes.h"
 #include "gui/HeadlessWebHost.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "platform/ResourceLoader.h"
 
 namespace vorn {
@@ -22,9 +22,9 @@ using test::PageDom;
 using Text = std::optional<std::string>;
 
 // The screens, told whether the identity store lacks a personal code.
-class HintGui : public WebGuiCN1 {
+class HintGui : public WebGuiViews {
 public:
-    using WebGuiCN1::WebGuiCN1;
+    using WebGuiViews::WebGuiViews;
     ~HintGui() override { close(); }
     bool lacksPersonalFactor() override {
         ++asked;
@@ -136,7 +136,7 @@ TEST_F(FirstRunHintTest, AHintClosedFromOutsideEndsTheEntry) {
 }
 
 TEST(FirstRunHintWorkflowTest, WithoutAWorkflowTheUserIsNotAsked) {
-    WebGuiCN1 gui{MemoryResourceLoader()};
+    WebGuiViews gui{MemoryResourceLoader()};
     EXPECT_FALSE(gui.lacksPersonalFactor());
     gui.shutdown();
 }

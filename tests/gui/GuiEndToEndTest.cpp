@@ -24,7 +24,7 @@
 #include "RefServer.h"
 #include "ScriptedUser.h"
 #include "core/VornCoreEngine.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreMath.h"
 #include "core/VornLocalFactorBaseRecord.h"
@@ -36,18 +36,18 @@
 #include "foundation/Base64.h"
 #include "foundation/CoreUtils.h"
 #include "gui/HeadlessWebHost.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "localfactor/PictureBoards.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "localfactor/VornLocalSecurityProfile.h"
-#include "objects/VornCoreExObjectSet.h"
+#include "objects/VornCoreExtObjectSet.h"
 #include "platform/ConnectionManager.h"
 #include "platform/DirectoryStorage.h"
 #include "platform/HeadlessConnectionManager.h"
 #include "platform/PngReader.h"
 #include "platform/ResourceLoader.h"
 #include "transport/LoginProcessorHtml.h"
-#include "transport/R2StringUtil.h"
+#include "transport/LaunchTexts.h"
 #include "transport/TransportSettings.h"
 #include "transport/VornProxyBindingControl.h"
 
@@ -62,16 +62,16 @@ public:
 };
 
 // The screens as the client shows them, noting the texts of the QR codes.
-class Screens : public WebGuiCN1 {
+class Screens : public WebGuiViews {
 public:
-    using WebGuiCN1::WebGuiCN1;
+    using WebGuiViews::WebGuiViews;
     ~Screens() override { close(); }
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override {
         {
             std::lock_guard lock(mutex_);
             qrTexts.push_back(qrText.value_or(std::string()));
         }
-        WebGuiCN1::displayQRCode(qrText, std::move(cancelAction));
+        WebGuiViews::displayQRCode(qrText, std::move(cancelAction));
         // The page as it stands once the code is up: the run may take it down
         // again before the view has loaded it.
         const std::string page = renderScreen();
@@ -122,14 +122,14 @@ protected:
         gui->setHost(host);
         host->addContentView("0");
 
-        params = std::make_shared<VornBuildParamsImpl00CN1>();
-        disc = std::make_shared<VornStoreDiscCN1>(params, std::make_shared<DirectoryStorage>(directory.sub("store")));
-        workflow = std::make_shared<VornUserWorkflowHtmlCN1>(gui, std::make_shared<PictureBoards>(place.processor), disc,
+        params = std::make_shared<VornBuildParamsInstalled>();
+        disc = std::make_shared<VornStoreDiscPlatform>(params, std::make_shared<DirectoryStorage>(directory.sub("store")));
+        workflow = std::make_shared<VornUserWorkflowDevice>(gui, std::make_shared<PictureBoards>(place.processor), disc,
                                                              tables, std::make_shared<test::KeyRes>());
         store = std::make_shared<VornCoreStore>(disc, workflow, params, nullptr);
         env = std::make_shared<VornCoreEnv>(store, workflow);
         workflow->setVornCoreEnv(*env);
-        workflow->setLaunchText([](const VornCoreInput& input) { return R2StringUtil::inputToString(input); });
+        workflow->setLaunchText([](const VornCoreInput& input) { return LaunchTexts::inputToString(input); });
         gui->setCoreEnv(env);
         VornCoreEngine::install();
         VornCoreMath::sleeper.set(sleeper);
@@ -144,7 +144,7 @@ protected:
     ~GuiEndToEnd() override {
         gui->close();
         VornCoreLocalFactorPort::ref.set(nullptr);
-        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreExtObjectHandlers::ref.set(nullptr);
         VornCoreRunEngine::ref.set(nullptr);
         VornCoreMath::sleeper.set(nullptr);
         VornCorePublic::sleeper.set(nullptr);
@@ -287,7 +287,7 @@ protected:
             store->getLf()[0]->getLFRecord().push_back(factor);
         }
         test::askForThePersonalFactor(peer->peer().setup(), factorInit, 7);
-        VornCoreExObjectSet::install();
+        VornCoreExtObjectSet::install();
         VornLocalFactorMain::install();
     }
 
@@ -317,9 +317,9 @@ protected:
     std::shared_ptr<Screens> gui;
     std::shared_ptr<HeadlessWebHost> host;
     test::ScriptedUser user;
-    std::shared_ptr<VornBuildParamsImpl00CN1> params;
-    std::shared_ptr<VornStoreDiscCN1> disc;
-    std::shared_ptr<VornUserWorkflowHtmlCN1> workflow;
+    std::shared_ptr<VornBuildParamsInstalled> params;
+    std::shared_ptr<VornStoreDiscPlatform> disc;
+    std::shared_ptr<VornUserWorkflowDevice> workflow;
     std::shared_ptr<VornCoreStore> store;
     std::shared_ptr<VornCoreEnv> env;
     std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();

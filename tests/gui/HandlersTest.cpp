@@ -12,7 +12,7 @@
 #include "gui/CustomBrowserComponent.h"
 #include "gui/HeadlessWebHost.h"
 #include "gui/Tab.h"
-#include "gui/TabControlCN1.h"
+#include "gui/ViewTabControl.h"
 #include "gui/WebClient.h"
 #include "gui/WebClientControl.h"
 
@@ -297,7 +297,7 @@ public:
 TEST(HandlersTest, TheTabSetTellsItsViewsBinding) {
     test::TestGui gui;
     std::shared_ptr<RecordingBinding> binding;
-    TabControlCN1 tabs(&gui, [&binding] { return binding; });
+    ViewTabControl tabs(&gui, [&binding] { return binding; });
     const auto early = tabs.addTab(std::optional<std::string>("https://a.example/"));  // no binding yet
     EXPECT_EQ(early->getBrowser(), nullptr);
     tabs.waitForView(*early);  // nothing to wait for

@@ -15,7 +15,7 @@
 #include "gui/Tab.h"
 #include "gui/TabControl.h"
 #include "gui/WebClient.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "platform/ResourceLoader.h"
 
 namespace vorn::test {
@@ -62,7 +62,7 @@ private:
 class LaunchGuardGui {
 public:
     explicit LaunchGuardGui(std::shared_ptr<WebHost> host)
-        : host_(std::move(host)), gui_(std::make_shared<WebGuiCN1>(DirectoryResourceLoader(std::string(VORN_WEB_ASSETS_DIR)))),
+        : host_(std::move(host)), gui_(std::make_shared<WebGuiViews>(DirectoryResourceLoader(std::string(VORN_WEB_ASSETS_DIR)))),
           tabs_(std::make_shared<TabControl>(gui_.get())) {
         auto prefs = std::make_shared<Prefs>();
         prefs->setSetup(2);
@@ -93,7 +93,7 @@ public:
     LaunchGuardGui(const LaunchGuardGui&) = delete;
     LaunchGuardGui& operator=(const LaunchGuardGui&) = delete;
 
-    WebGuiCN1& gui() { return *gui_; }
+    WebGuiViews& gui() { return *gui_; }
     const std::string& view(int n) const { return views_.at(static_cast<std::size_t>(n)); }
     GatedLoginClient& client(int n) { return *clients_.at(static_cast<std::size_t>(n)); }
     // Logins started from either tab.
@@ -120,7 +120,7 @@ public:
 
 private:
     std::shared_ptr<WebHost> host_;
-    std::shared_ptr<WebGuiCN1> gui_;
+    std::shared_ptr<WebGuiViews> gui_;
     std::shared_ptr<TabControl> tabs_;
     std::vector<std::string> views_;
     std::vector<std::shared_ptr<GatedLoginClient>> clients_;

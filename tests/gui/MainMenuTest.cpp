@@ -5,7 +5,7 @@
 
 #include "FakeTables.h"
 #include "PageDom.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "platform/ResourceLoader.h"
 
 namespace vorn {
@@ -14,7 +14,7 @@ namespace {
 // The main page's favourites grid, workspace applications and waiting note.
 class MainMenuTest : public ::testing::Test {
 protected:
-    MainMenuTest() : gui(std::make_shared<WebGuiCN1>(MemoryResourceLoader())) { gui->setPersistence(tables); }
+    MainMenuTest() : gui(std::make_shared<WebGuiViews>(MemoryResourceLoader())) { gui->setPersistence(tables); }
 
     void favourite(const std::string& id, const std::string& url, const std::string& title) {
         tables->bookmarks.push_back(VornBrowsingEntry{id, url, title, std::nullopt, false});
@@ -29,7 +29,7 @@ protected:
     }
 
     std::shared_ptr<test::FakeTables> tables = std::make_shared<test::FakeTables>();
-    std::shared_ptr<WebGuiCN1> gui;
+    std::shared_ptr<WebGuiViews> gui;
 };
 
 TEST_F(MainMenuTest, NoFavouriteNoSection) { EXPECT_EQ(gui->htmlMainMenuBookmark(), ""); }

@@ -115,7 +115,7 @@ TEST_F(RunPagesTest, TheResultPageShowsTheStatusAndDoneLeadsHome) {
 // with the failure's text, whether or not its own end reached the screens,
 // and that page leads back to where the run started.
 TEST_F(RunPagesTest, ARunEndsOnTheScreensUnlessItSucceeded) {
-    using End = WebGuiPrototype::RunEnd;
+    using End = WebGuiScreens::RunEnd;
     const End noResult{};
     const End errorEnd{true, VornFinalActionType::ERROR_PROCESSOR_CONTROL, false};
     const End nothingToDo{true, VornFinalActionType::NOTHING_TO_DO, true};
@@ -186,7 +186,7 @@ TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
     EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH) << "the warning gives the run's screen back";
 
     user.mark();
-    ASSERT_TRUE(gui->endRun(WebGuiPrototype::RunEnd{}));
+    ASSERT_TRUE(gui->endRun(WebGuiScreens::RunEnd{}));
     ASSERT_TRUE(user.waitForText(message));
     // Every button of the bar but forward leads somewhere; back goes to the page.
     const auto bar = user.dom();
@@ -374,9 +374,9 @@ TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
 }
 
 // A GUI whose login processor is only counted.
-class CountingGui : public WebGuiCN1 {
+class CountingGui : public WebGuiViews {
 public:
-    using WebGuiCN1::WebGuiCN1;
+    using WebGuiViews::WebGuiViews;
     ~CountingGui() override { close(); }
     std::shared_ptr<LoginProcessor> getLoginProcessor() const override {
         ++asks;

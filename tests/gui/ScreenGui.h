@@ -22,9 +22,9 @@ public:
     }
     ~ScreenGui() override { close(); }
 
-    std::string htmlTopBar() override { return WebGuiPrototype::htmlTopBar(); }
-    std::string htmlTabsMobile() override { return WebGuiPrototype::htmlTabsMobile(); }
-    std::string htmlSettings() override { return WebGuiPrototype::htmlSettings(); }
+    std::string htmlTopBar() override { return WebGuiScreens::htmlTopBar(); }
+    std::string htmlTabsMobile() override { return WebGuiScreens::htmlTabsMobile(); }
+    std::string htmlSettings() override { return WebGuiScreens::htmlSettings(); }
     bool hasCamera() override { return camera; }
     bool hasPhoneLayout() override { return phone; }
     std::string getVersion() override { return version; }

@@ -221,9 +221,9 @@ std::shared_ptr<BrowserControlSet> control(const std::string& value, const std::
     return set;
 }
 
-std::string listed(const WebGuiPrototype& gui) {
+std::string listed(const WebGuiScreens& gui) {
     std::string out;
-    for (const auto& command : const_cast<WebGuiPrototype&>(gui).getServerCommands()->getServerCommands()) {
+    for (const auto& command : const_cast<WebGuiScreens&>(gui).getServerCommands()->getServerCommands()) {
         out += (out.empty() ? "" : ",") + command->getName().value_or("<none>") + "@" +
                command->getSpid().value_or("") + ":" + command->getType().toString();
     }
@@ -447,7 +447,7 @@ public:
 
 protected:
     std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls() override {
-        return WebGuiPrototype::storedBrowserControls();
+        return WebGuiScreens::storedBrowserControls();
     }
 };
 

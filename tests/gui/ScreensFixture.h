@@ -11,7 +11,7 @@
 #include "ScriptedUser.h"
 #include "foundation/VornRes.h"
 #include "gui/HeadlessWebHost.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "platform/ResourceLoader.h"
 #include "platform/Sleeper.h"
 
@@ -28,7 +28,7 @@ public:
 class ScreensFixture : public ::testing::Test {
 protected:
     ScreensFixture()
-        : assets(std::string(VORN_WEB_ASSETS_DIR)), gui(std::make_shared<WebGuiCN1>(assets)),
+        : assets(std::string(VORN_WEB_ASSETS_DIR)), gui(std::make_shared<WebGuiViews>(assets)),
           host(std::make_shared<HeadlessWebHost>(1000)), user(*host) {
         gui->setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
         gui->setPersistence(tables);
@@ -52,7 +52,7 @@ protected:
 
     DirectoryResourceLoader assets;
     std::shared_ptr<FakeTables> tables = std::make_shared<FakeTables>();
-    std::shared_ptr<WebGuiCN1> gui;
+    std::shared_ptr<WebGuiViews> gui;
     std::shared_ptr<HeadlessWebHost> host;
     ScriptedUser user;
 };

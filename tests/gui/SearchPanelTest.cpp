@@ -9,7 +9,7 @@
 #include "PageDom.h"
 #include "gui/VornDirectiveScheme.h"
 #include "foundation/VornRes.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "platform/ResourceLoader.h"
 
 namespace vorn {
@@ -20,7 +20,7 @@ using test::PageDom;
 // The panel the page script fetches while the user types in the top bar.
 class SearchPanelTest : public ::testing::Test {
 protected:
-    SearchPanelTest() : gui(std::make_shared<WebGuiCN1>(MemoryResourceLoader())) {
+    SearchPanelTest() : gui(std::make_shared<WebGuiViews>(MemoryResourceLoader())) {
         gui->setPersistence(tables);
         gui->setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     }
@@ -95,7 +95,7 @@ protected:
     }
 
     std::shared_ptr<test::FakeTables> tables = std::make_shared<test::FakeTables>();
-    std::shared_ptr<WebGuiCN1> gui;
+    std::shared_ptr<WebGuiViews> gui;
 };
 
 TEST_F(SearchPanelTest, WithoutATextEachListShowsItsFirstSix) {

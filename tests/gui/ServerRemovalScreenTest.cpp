@@ -11,7 +11,7 @@
 #include "ScriptedUser.h"
 #include "env/VornCoreStore.h"
 #include "gui/HeadlessWebHost.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "platform/MemoryStorage.h"
 #include "platform/ResourceLoader.h"
 
@@ -30,7 +30,7 @@ public:
 class ServerRemovalReportScreen : public ::testing::Test {
 protected:
     ServerRemovalReportScreen()
-        : assets(std::string(VORN_WEB_ASSETS_DIR)), gui(std::make_shared<WebGuiCN1>(assets)),
+        : assets(std::string(VORN_WEB_ASSETS_DIR)), gui(std::make_shared<WebGuiViews>(assets)),
           host(std::make_shared<HeadlessWebHost>(1000)), user(*host) {
         gui->setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
         auto prefs = std::make_shared<Prefs>();
@@ -40,7 +40,7 @@ protected:
         gui->setDialogSleeper(std::make_shared<YieldSleeper>());
         gui->setHost(host);
         host->addContentView("0");
-        workflow = std::make_shared<VornUserWorkflowHtmlCN1>(gui, std::make_shared<test::FakeBoards>(), disc, tables,
+        workflow = std::make_shared<VornUserWorkflowDevice>(gui, std::make_shared<test::FakeBoards>(), disc, tables,
                                                              gui->getVornRes());
         store = std::make_shared<VornCoreStore>(disc, workflow, params, nullptr);
         env = std::make_shared<VornCoreEnv>(store, workflow);
@@ -62,14 +62,14 @@ protected:
     }
 
     DirectoryResourceLoader assets;
-    std::shared_ptr<WebGuiCN1> gui;
+    std::shared_ptr<WebGuiViews> gui;
     std::shared_ptr<HeadlessWebHost> host;
     test::ScriptedUser user;
     std::shared_ptr<test::FakeTables> tables = std::make_shared<test::FakeTables>();
-    std::shared_ptr<VornBuildParamsImpl00CN1> params = std::make_shared<VornBuildParamsImpl00CN1>();
-    std::shared_ptr<VornStoreDiscCN1> disc =
-        std::make_shared<VornStoreDiscCN1>(params, std::make_shared<MemoryStorage>());
-    std::shared_ptr<VornUserWorkflowHtmlCN1> workflow;
+    std::shared_ptr<VornBuildParamsInstalled> params = std::make_shared<VornBuildParamsInstalled>();
+    std::shared_ptr<VornStoreDiscPlatform> disc =
+        std::make_shared<VornStoreDiscPlatform>(params, std::make_shared<MemoryStorage>());
+    std::shared_ptr<VornUserWorkflowDevice> workflow;
     std::shared_ptr<VornCoreStore> store;
     std::shared_ptr<VornCoreEnv> env;
     test::FactorScript script;

@@ -10,7 +10,7 @@
 #include "FakeTables.h"
 #include "core/BrowserControlSet.h"
 #include "gui/Prefs.h"
-#include "gui/WebGuiPrototype.h"
+#include "gui/WebGuiScreens.h"
 #include "platform/FakeClock.h"
 
 namespace vorn::test {
@@ -18,7 +18,7 @@ namespace vorn::test {
 // The screen generator with its screens' hooks replaced by marked elements,
 // so a page shows which hook wrote which part. It records page loads and
 // counts refreshes; a test can wait for the next refresh without sleeping.
-class TestGui : public WebGuiPrototype {
+class TestGui : public WebGuiScreens {
 public:
     TestGui() : prefs_(std::make_shared<Prefs>()), tables_(std::make_shared<FakeTables>()) {
         prefs_->setSetup(2);
@@ -63,7 +63,7 @@ public:
     }
     void loadPage(const std::string& url) override {
         loads.push_back(url);
-        WebGuiPrototype::loadPage(url);
+        WebGuiScreens::loadPage(url);
     }
 
     // Waits until the refresh count passes `seen`; the count then.

@@ -7,7 +7,7 @@
 
 #include "SyncFixture.h"
 #include "core/VornCoreExtObjectRecord.h"
-#include "objects/VornCoreExObjectSet.h"
+#include "objects/VornCoreExtObjectSet.h"
 
 namespace vorn {
 namespace {
@@ -45,7 +45,7 @@ class CryptoObjectKey : public test::SyncTest {
 public:
     CryptoObjectKey() : vectors(objectKeyVectors()) {
         EXPECT_EQ(vectors.size(), 5u) << "protocol-vectors.txt";
-        VornCoreExObjectSet::install();
+        VornCoreExtObjectSet::install();
         memoryRecord().setVornSharedSecret(vector("objectkey.sharedSecret"));
         memoryRecord().setVornSharedSecretId(0);
     }
@@ -57,7 +57,7 @@ public:
         }
         return objectRun->engine();
     }
-    VornCoreExObjectSet& objectSet() { return VornCoreExObjectSet::of(engine().getExtObjects()); }
+    VornCoreExtObjectSet& objectSet() { return VornCoreExtObjectSet::of(engine().getExtObjects()); }
 
     std::map<std::string, std::string> vectors;
     std::unique_ptr<test::FactorRun> objectRun;
@@ -73,7 +73,7 @@ TEST_F(CryptoObjectKey, TheSynchronisedKeyIsTheReferenceCiphertext) {
     profile->setExtObjectType(CRYPTO);
     profile->setAsymetricKeyAlgorithm(std::string("RSA"));
     profile->setAsymetricKeySize(2048);
-    identity->addExObjectRecord(record, profile);
+    identity->addExtObjectRecord(record, profile);
 
     objectSet().doSynchronize(CRYPTO, *identity, engine(), -1);
     const auto outputs = engine().getAllActionOutputRecords();

@@ -13,11 +13,11 @@
 #include "core/VornCoreMath.h"
 #include "core/VornCoreRemovalReport.h"
 #include "env/VornCorePublic.h"
-#include "objects/VornCoreExObjectSet.h"
+#include "objects/VornCoreExtObjectSet.h"
 #include "platform/RecordingSleeper.h"
 #include "vocabulary/IdRecordStatusType.h"
 #include "transport/HttpClient.h"
-#include "transport/VornSenderCN1.h"
+#include "transport/VornSenderHttp.h"
 
 namespace vorn {
 namespace {
@@ -36,14 +36,14 @@ class FactorPeerRun : public ::testing::Test {
 protected:
     void SetUp() override {
         VornCoreEngine::install();
-        VornCoreExObjectSet::install();
+        VornCoreExtObjectSet::install();
         VornCoreMath::sleeper.set(sleeper);
         server.start();
     }
     void TearDown() override {
         server.stop();
         VornCoreLocalFactorPort::ref.set(nullptr);
-        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreExtObjectHandlers::ref.set(nullptr);
         VornCoreRunEngine::ref.set(nullptr);
         VornCoreMath::sleeper.set(nullptr);
     }
@@ -53,7 +53,7 @@ protected:
         if (operation) {
             side->peer().expect(*operation);
         }
-        auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
+        auto sender = std::make_shared<VornSenderHttp>(server.r3Url(false), std::make_shared<HttpClient>());
         VornCorePublic entry(0, VornCoreEnv(store, io));
         VornCoreInput input;
         input.setAuthId(launch.authId);
@@ -198,7 +198,7 @@ TEST_P(ServerRemovalPeerRun, TheIdentityEndsAsTheServerLeavesIt) {
     VornCorePublic entry(0, VornCoreEnv(store, io));
     VornCoreRemovalReport report;
     const VornReturnCode code = entry.removeTheVux(
-        setup.spid, std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>()), &report);
+        setup.spid, std::make_shared<VornSenderHttp>(server.r3Url(false), std::make_shared<HttpClient>()), &report);
 
     const bool taken = !c.refusal;
     ASSERT_EQ(side->peer().identities().size(), 1u);

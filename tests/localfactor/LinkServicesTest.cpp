@@ -14,8 +14,8 @@
 #include "core/VornLocalFactorTemporaryBaseRecord.h"
 #include "localfactor/VornLocalFactorControl.h"
 #include "localfactor/VornLocalFactorReplica.h"
-#include "objects/VornCoreExObject0LocalLink.h"
-#include "objects/VornCoreExObjectSet.h"
+#include "objects/VornCoreLocalLinkSide.h"
+#include "objects/VornCoreExtObjectSet.h"
 
 namespace vorn {
 namespace {
@@ -332,7 +332,7 @@ public:
     // The run of the link, made once the store is set up (the engine takes
     // its manager and objects when it is made).
     VornCoreEngine& startLink() {
-        VornCoreExObjectSet::install();
+        VornCoreExtObjectSet::install();
         linkRun = std::make_unique<test::FactorRun>(store, io);
         linkRun->nested = [this] {
             ++replicas->cores;
@@ -340,8 +340,8 @@ public:
         };
         return linkRun->engine();
     }
-    VornCoreExObject0LocalLink& link() {
-        return VornCoreExObjectSet::of(linkRun->engine().getExtObjects()).management().getLocalLink();
+    VornCoreLocalLinkSide& link() {
+        return VornCoreExtObjectSet::of(linkRun->engine().getExtObjects()).management().getLocalLink();
     }
     VornLocalFactorMain& manager() {
         return dynamic_cast<VornLocalFactorMain&>(linkRun->engine().getLocalFactorMain());

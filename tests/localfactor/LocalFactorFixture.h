@@ -16,8 +16,8 @@
 #include "../core/RecordingIOEnv.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreEnv.h"
-#include "core/VornCoreExObjectHandlers.h"
-#include "core/VornCoreExObjectPort.h"
+#include "core/VornCoreExtObjectHandlers.h"
+#include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreExtObjectProfile.h"
 #include "core/VornCoreExtObjectRecord.h"
 #include "core/VornCoreIdRecord.h"
@@ -33,8 +33,8 @@
 #include "crypto/RandomProvider.h"
 #include "crypto/SecureRandomSpi.h"
 #include "crypto/VornCryptoServices.h"
-#include "env/VornBuildParamsImpl00CN1.h"
-#include "env/VornStoreDiscCN1.h"
+#include "env/VornBuildParamsInstalled.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "localfactor/VornLocalFactorSynchronization.h"
 #include "localfactor/VornLocalFactorUtils.h"
@@ -100,7 +100,7 @@ struct DiscDirectory {
     TempDirectory dir;
     std::shared_ptr<DirectoryStorage> storage = std::make_shared<DirectoryStorage>(dir.sub("store"));
     std::shared_ptr<VornStoreDisc> disc =
-        std::make_shared<VornStoreDiscCN1>(std::make_shared<VornBuildParamsImpl00CN1>(), storage);
+        std::make_shared<VornStoreDiscPlatform>(std::make_shared<VornBuildParamsInstalled>(), storage);
 
     bool has(const std::string& name) const { return storage->exists(name); }
 };
@@ -122,7 +122,7 @@ struct ObjectScript {
     std::function<void(const OptChars&)> onRemoved;
 };
 
-class ScriptedObjects : public VornCoreExObjectPort {
+class ScriptedObjects : public VornCoreExtObjectPort {
 public:
     explicit ScriptedObjects(std::shared_ptr<ObjectScript> script) : script_(std::move(script)) {}
     VornReturnCode doOneVuxRemove(VornCoreRunEngine&, const VornCoreIdRecord& record, std::int64_t time,
@@ -165,7 +165,7 @@ private:
     std::shared_ptr<ObjectScript> script_;
 };
 
-class ScriptedHandlers : public VornCoreExObjectHandlers {
+class ScriptedHandlers : public VornCoreExtObjectHandlers {
 public:
     explicit ScriptedHandlers(std::shared_ptr<ObjectScript> script) : script_(std::move(script)) {}
     bool isMethodSupported(EOPTypeName type, VornObjectMethod method) const override {
@@ -173,7 +173,7 @@ public:
                (method == VornObjectMethod::VOM_INIT || method == VornObjectMethod::VOM_VERIFY_LF);
     }
     bool verifySecurityProfile(EOPTypeName, const VornCoreExtObjectProfile&) const override { return true; }
-    std::unique_ptr<VornCoreExObjectPort> newObjectPort() const override {
+    std::unique_ptr<VornCoreExtObjectPort> newObjectPort() const override {
         return std::make_unique<ScriptedObjects>(script_);
     }
 
@@ -422,12 +422,12 @@ private:
 class ManagerTest : public ::testing::Test {
 public:
     ManagerTest() {
-        VornCoreExObjectHandlers::ref.set(std::make_shared<const ScriptedHandlers>(objects));
+        VornCoreExtObjectHandlers::ref.set(std::make_shared<const ScriptedHandlers>(objects));
         VornLocalFactorMain::install(std::make_shared<const ScriptedWorkers>(workers));
     }
     ~ManagerTest() override {
         VornCoreLocalFactorPort::ref.set(nullptr);
-        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreExtObjectHandlers::ref.set(nullptr);
     }
 
     // The run, made when first asked for (after the test has set the store up).
@@ -480,7 +480,7 @@ public:
         profile->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
         profile->setLfLockDelay(lockDelay);
         profile->setLfLockBundleCount(bundleCount);
-        record->addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profile);
+        record->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profile);
         VornCoreMemory(*store).addRecord(record);
         return record;
     }

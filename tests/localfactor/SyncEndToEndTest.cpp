@@ -65,7 +65,7 @@ struct Installation {
         record->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_ON);
         auto profile = std::make_shared<VornCoreExtObjectProfile>();
         profile->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
-        record->addExObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profile);
+        record->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profile);
         VornCoreMemory(*store).addRecord(record);
         return record;
     }

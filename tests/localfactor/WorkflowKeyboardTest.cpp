@@ -33,7 +33,7 @@ public:
 struct Device {
     test::BoardPlace place;
     std::shared_ptr<KeyboardGui> gui = std::make_shared<KeyboardGui>();
-    std::shared_ptr<VornUserWorkflowHtmlCN1> workflow = std::make_shared<VornUserWorkflowHtmlCN1>(
+    std::shared_ptr<VornUserWorkflowDevice> workflow = std::make_shared<VornUserWorkflowDevice>(
         gui, std::make_shared<PictureBoards>(place.processor), place.place.disc, std::make_shared<test::FakeTables>(),
         std::make_shared<test::KeyRes>());
 };

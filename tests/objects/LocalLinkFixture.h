@@ -14,7 +14,7 @@
 #include "ObjectRunFixture.h"
 #include "core/VornCoreWaitControlRecord.h"
 #include "foundation/Base64.h"
-#include "objects/VornCoreExObject0LocalLink.h"
+#include "objects/VornCoreLocalLinkSide.h"
 #include "protocol/messages/KELMARresponse.h"
 #include "vocabulary/VornObjectInternalStatus.h"
 
@@ -69,7 +69,7 @@ protected:
         identity("sp.other", std::string(shorthand::kB));
     }
 
-    VornCoreExObject0LocalLink& link() { return mgmt().getLocalLink(); }
+    VornCoreLocalLinkSide& link() { return mgmt().getLocalLink(); }
     VornCoreIdRecord& me() { return *identity_; }
     const std::shared_ptr<VornCoreIdRecord>& mePtr() { return identity_; }
 

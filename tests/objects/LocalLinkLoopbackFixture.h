@@ -32,11 +32,11 @@
 #include "core/VornCoreStoreEnv.h"
 #include "env/VornCorePublic.h"
 #include "foundation/Base64.h"
-#include "objects/VornCoreExObjectSet.h"
+#include "objects/VornCoreExtObjectSet.h"
 #include "platform/RecordingSleeper.h"
 #include "platform/SleepInterrupt.h"
 #include "transport/HttpClient.h"
-#include "transport/VornSenderCN1.h"
+#include "transport/VornSenderHttp.h"
 #include "vocabulary/EOPTypeName.h"
 #include "vocabulary/VornObjectMethod.h"
 #include "vocabulary/VornObjectParameter.h"
@@ -186,7 +186,7 @@ class LocalLinkOverLoopback : public ::testing::Test {
 protected:
     void SetUp() override {
         VornCoreEngine::install();
-        VornCoreExObjectSet::install();
+        VornCoreExtObjectSet::install();
         VornCoreMath::sleeper.set(sleeper);
         side->peer().setRoundHook(room.hook());
         room.setScript([this](Side from, const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
@@ -197,7 +197,7 @@ protected:
     void TearDown() override {
         server.stop();
         VornCoreLocalFactorPort::ref.set(nullptr);
-        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreExtObjectHandlers::ref.set(nullptr);
         VornCoreRunEngine::ref.set(nullptr);
         VornCoreMath::sleeper.set(nullptr);
     }
@@ -222,7 +222,7 @@ protected:
         if (operation) {
             with.peer().expect(*operation);
         }
-        auto sender = std::make_shared<VornSenderCN1>(at.r3Url(false), std::make_shared<HttpClient>());
+        auto sender = std::make_shared<VornSenderHttp>(at.r3Url(false), std::make_shared<HttpClient>());
         VornCorePublic entry(0, VornCoreEnv(storeAt, ioAt));
         VornCoreInput input;
         input.setAuthId(launch.authId);
@@ -429,7 +429,7 @@ inline bool hasParameter(const PeerMeetingRoom::Records& records, P name) {
 inline std::optional<std::string> statusIn(const PeerMeetingRoom::Records& records) {
     for (const auto& record : records) {
         if (record && record->isActionParameter(P::VOMP_R_STATUS)) {
-            return std::string(record->getExObjectStatus(P::VOMP_R_STATUS).getValue());
+            return std::string(record->getExtObjectStatus(P::VOMP_R_STATUS).getValue());
         }
     }
     return std::nullopt;
@@ -474,7 +474,7 @@ protected:
     VornCoreResult scan(const VornCoreInput& code) {
         sleeper->secondary = std::this_thread::get_id();
         VornCoreLocalServer scanner(0, {}, VornInputType::VORN_INP_TYPE_QR_CODE);
-        auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
+        auto sender = std::make_shared<VornSenderHttp>(server.r3Url(false), std::make_shared<HttpClient>());
         VornCoreResult scanned = scanner.procesLocalRequest(code, VornCoreEnv(scannerStore, scannerIo), sender);
         room.leave(Side::SECONDARY);
         return scanned;

@@ -83,7 +83,7 @@ TEST_F(LocalLinkOverLoopback, AStrangerScanningTheCodeWithOneFlippedByteFindsNoR
     }
 
     VornCoreLocalServer scanner(0, {}, VornInputType::VORN_INP_TYPE_QR_CODE);
-    auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
+    auto sender = std::make_shared<VornSenderHttp>(server.r3Url(false), std::make_shared<HttpClient>());
     const VornCoreResult scanned = scanner.procesLocalRequest(flipped, VornCoreEnv(scannerStore, scannerIo), sender);
     strangerDone = true;
     room.leave(Side::SECONDARY);

@@ -54,7 +54,7 @@ protected:
                         const std::shared_ptr<VornCoreInMemoryStore>& itsStore,
                         const std::shared_ptr<CodeShowingIO>& itsIo) {
         VornCoreLocalServer local(0, {}, channel);
-        auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
+        auto sender = std::make_shared<VornSenderHttp>(server.r3Url(false), std::make_shared<HttpClient>());
         return local.procesLocalRequest(code, VornCoreEnv(itsStore, itsIo), sender);
     }
 

@@ -14,7 +14,7 @@
 #include "SavedIdentityFile.h"
 #include "core/VornCoreLocalServer.h"
 #include "core/VornCoreMath.h"
-#include "objects/VornCoreExObjectSet.h"
+#include "objects/VornCoreExtObjectSet.h"
 #include "objects/VornCoreLocalLinkRules.h"
 #include "platform/SleepInterrupt.h"
 
@@ -64,7 +64,7 @@ bool has(const PeerMeetingRoom::Records& records, P p) {
 std::optional<std::string> statusIn(const PeerMeetingRoom::Records& records) {
     for (const auto& record : records) {
         if (record && record->isActionParameter(P::VOMP_R_STATUS)) {
-            return std::string(record->getExObjectStatus(P::VOMP_R_STATUS).getValue());
+            return std::string(record->getExtObjectStatus(P::VOMP_R_STATUS).getValue());
         }
     }
     return std::nullopt;
@@ -115,8 +115,8 @@ thread_local std::optional<Side> RoomSleeper::side;
 // management object's link scans the code.
 struct Installation {
     Installation() { run = std::make_unique<ScriptedRun>(world); }
-    VornCoreExObject0LocalLink& link() {
-        return VornCoreExObjectSet::of(run->engine().getExtObjects()).management().getLocalLink();
+    VornCoreLocalLinkSide& link() {
+        return VornCoreExtObjectSet::of(run->engine().getExtObjects()).management().getLocalLink();
     }
     ScriptedEngine& secondary() { return static_cast<ScriptedRun*>(link().getSecondaryCore())->engine(); }
     bool scan(const VornCoreInput& code) { return link().secondaryLocalLinkQr(code, 0, world.env, nullptr); }

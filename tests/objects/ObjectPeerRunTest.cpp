@@ -18,10 +18,10 @@
 #include "env/VornCorePublic.h"
 #include "core/VornCoreBrowserVariable.h"
 #include "core/VornCoreChars.h"
-#include "objects/VornCoreExObjectSet.h"
+#include "objects/VornCoreExtObjectSet.h"
 #include "platform/RecordingSleeper.h"
 #include "transport/HttpClient.h"
-#include "transport/VornSenderCN1.h"
+#include "transport/VornSenderHttp.h"
 #include "vocabulary/VornObjectParameter.h"
 
 namespace vorn {
@@ -39,14 +39,14 @@ class ObjectPeerRun : public ::testing::Test {
 protected:
     void SetUp() override {
         VornCoreEngine::install();
-        VornCoreExObjectSet::install();
+        VornCoreExtObjectSet::install();
         VornCoreMath::sleeper.set(sleeper);
         server.start();
     }
     void TearDown() override {
         server.stop();
         VornCoreLocalFactorPort::ref.set(nullptr);
-        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreExtObjectHandlers::ref.set(nullptr);
         VornCoreRunEngine::ref.set(nullptr);
         VornCoreMath::sleeper.set(nullptr);
     }
@@ -61,7 +61,7 @@ protected:
         if (operation) {
             with.peer().expect(*operation);
         }
-        auto sender = std::make_shared<VornSenderCN1>(at.r3Url(false), std::make_shared<HttpClient>());
+        auto sender = std::make_shared<VornSenderHttp>(at.r3Url(false), std::make_shared<HttpClient>());
         VornCorePublic entry(0, VornCoreEnv(store, io));
         VornCoreInput input;
         input.setAuthId(launch.authId);
@@ -382,7 +382,7 @@ TEST_F(ObjectPeerRun, ABrowserVariableOfOneFactorIsReadBackThroughThePeer) {
     scriptLocalFactors();
     // The read's secondary exchange comes without a launch, so without a binding.
     setup.bindingKey.reset();
-    auto sender = std::make_shared<VornSenderCN1>(server.r3Url(false), std::make_shared<HttpClient>());
+    auto sender = std::make_shared<VornSenderHttp>(server.r3Url(false), std::make_shared<HttpClient>());
     VornCorePublic entry(0, VornCoreEnv(store, io));
     VornCoreBrowserVariable variable;
     variable.setVariableName(std::string("pin"));

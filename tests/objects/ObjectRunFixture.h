@@ -25,7 +25,7 @@
 #include "core/VornCoreAuthVectorResult.h"
 #include "core/VornCoreEnginePort.h"
 #include "core/VornCoreEnv.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreMemory.h"
@@ -35,7 +35,7 @@
 #include "core/VornCoreWaitControlRecord.h"
 #include "foundation/Serializer.h"
 #include "PeerMeetingRoom.h"
-#include "objects/VornCoreExObjectSet.h"
+#include "objects/VornCoreExtObjectSet.h"
 #include "platform/SleepInterrupt.h"
 #include "RecordingWorkflow.h"
 #include "ScriptedLocalFactors.h"
@@ -230,7 +230,7 @@ public:
     void setSecSpid(OptChars spid) { secSpid_ = std::move(spid); }
     void setActIdRecord(std::shared_ptr<VornCoreIdRecord> record) { actIdRecord_ = std::move(record); }
     void setActSecIdRecord(std::shared_ptr<VornCoreIdRecord> record) { actSecIdRecord_ = std::move(record); }
-    void setExObjectIndex(std::int32_t index) { exObjectIndex_ = index; }
+    void setExtObjectIndex(std::int32_t index) { extObjectIndex_ = index; }
     void setEnforcedDeleteFlag(bool flag) { enforcedDelete_ = flag; }
     const Records& outputs() const { return output_; }
     const std::vector<Pair>& postponed() const { return postponed_; }
@@ -280,14 +280,14 @@ public:
     }
     VornCoreRunPort* getSecondaryVornCore() const override { return secondaryCore_; }
     VornCoreLocalFactorPort& getLocalFactorMain() override { return *localFactors_; }
-    VornCoreExObjectPort& getExtObjects() override { return *objects_; }
+    VornCoreExtObjectPort& getExtObjects() override { return *objects_; }
 
     // --- the engine services of the objects
     VornCoreMemory& getCoreMemory() override;
     VornCoreRunPort& getVornCore() const override;
     void setSpid(const OptChars& spid) override { spid_ = spid; }
     const OptChars& getSecSpid() const override { return secSpid_; }
-    std::int32_t getExObjectIndex() const override { return exObjectIndex_; }
+    std::int32_t getExtObjectIndex() const override { return extObjectIndex_; }
     VornObjectMethod getoMethod() const override { return oMethod_; }
     void setoMethod(VornObjectMethod method) override { oMethod_ = method; }
     void setoType(EOPTypeName type) override { oType_ = type; }
@@ -445,13 +445,13 @@ private:
     ObjectWorld* world_;
     std::int32_t index_;
     std::unique_ptr<VornCoreLocalFactorPort> localFactors_;
-    std::unique_ptr<VornCoreExObjectPort> objects_;
+    std::unique_ptr<VornCoreExtObjectPort> objects_;
     std::optional<VornReturnCode> status_;
     OptChars spid_;
     OptChars secSpid_;
     std::shared_ptr<VornCoreIdRecord> actIdRecord_;
     std::shared_ptr<VornCoreIdRecord> actSecIdRecord_;
-    std::int32_t exObjectIndex_ = 0;
+    std::int32_t extObjectIndex_ = 0;
     VornObjectMethod oMethod_{VornObjectMethod::VOM_UNKNOWN};
     EOPTypeName oType_{EOPTypeName::EOP_TYPE_UNKNOWN};
     bool asked_ = false;
@@ -661,7 +661,7 @@ private:
 inline ScriptedEngine::ScriptedEngine(ScriptedRun& core, ObjectWorld& world)
     : core_(&core), world_(&world), index_(world.index),
       localFactors_(std::make_unique<ScriptedLocalFactors>(core, world.factors, world.factorLog)),
-      objects_(VornCoreExObjectHandlers::get()->newObjectPort()) {}
+      objects_(VornCoreExtObjectHandlers::get()->newObjectPort()) {}
 
 inline VornCoreMemory& ScriptedEngine::getCoreMemory() { return core_->getMemory(); }
 
@@ -742,15 +742,15 @@ void expectUnsupported(Call&& call) {
 class ObjectRunFixture : public ::testing::Test {
 protected:
     ObjectRunFixture() {
-        previousHandlers_ = VornCoreExObjectHandlers::ref.get();
+        previousHandlers_ = VornCoreExtObjectHandlers::ref.get();
         previousRuns_ = VornCoreRunPort::ref.get();
-        VornCoreExObjectSet::install();
+        VornCoreExtObjectSet::install();
         VornCoreRunPort::ref.set(std::make_shared<const Runs>(world));
         run = std::make_unique<ScriptedRun>(world);
     }
     ~ObjectRunFixture() override {
         run.reset();
-        VornCoreExObjectHandlers::ref.set(previousHandlers_);
+        VornCoreExtObjectHandlers::ref.set(previousHandlers_);
         VornCoreRunPort::ref.set(previousRuns_);
     }
 
@@ -776,8 +776,8 @@ protected:
     }
 
     ScriptedEngine& engine() { return run->engine(); }
-    VornCoreExObjectSet& objects() { return VornCoreExObjectSet::of(engine().getExtObjects()); }
-    VornCoreExObject0& mgmt() { return objects().management(); }
+    VornCoreExtObjectSet& objects() { return VornCoreExtObjectSet::of(engine().getExtObjects()); }
+    VornCoreMgmtObject& mgmt() { return objects().management(); }
     RecordingWorkflow& workflow() { return *world.workflow; }
     LocalFactorScript& factors() { return world.factors; }
     const std::vector<std::string>& factorLog() const { return world.factorLog; }
@@ -884,7 +884,7 @@ private:
         ObjectWorld& world_;
     };
 
-    std::shared_ptr<const VornCoreExObjectHandlers> previousHandlers_;
+    std::shared_ptr<const VornCoreExtObjectHandlers> previousHandlers_;
     std::shared_ptr<const VornCoreRunPort::Factory> previousRuns_;
 };
 

@@ -13,9 +13,9 @@
 #include "core/VornCoreStoreEnv.h"
 #include "core/VornLocalFactorMemRecord.h"
 #include "core/VornLocalFactorProviderRecord.h"
-#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornBuildParamsInstalled.h"
 #include "env/VornCoreStore.h"
-#include "env/VornStoreDiscCN1.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "platform/DirectoryStorage.h"
 #include "vocabulary/LocalFactorTechnology.h"
 
@@ -63,8 +63,8 @@ public:
 
 private:
     std::shared_ptr<VornCoreStore> open() {
-        auto params = std::make_shared<VornBuildParamsImpl00CN1>();
-        auto disc = std::make_shared<VornStoreDiscCN1>(params, std::make_shared<DirectoryStorage>(directory_.path()));
+        auto params = std::make_shared<VornBuildParamsInstalled>();
+        auto disc = std::make_shared<VornStoreDiscPlatform>(params, std::make_shared<DirectoryStorage>(directory_.path()));
         return std::make_shared<VornCoreStore>(disc, std::make_shared<RecordingIOEnv>(), params);
     }
 

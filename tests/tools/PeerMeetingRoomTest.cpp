@@ -230,7 +230,7 @@ TEST(PeerMeetingRoomRelayTest, RoundParametersAndRecordsConvertBothWays) {
     ASSERT_EQ(records.size(), 2U);
     EXPECT_EQ(PeerMeetingRoom::lines(*records[0]), PeerMeetingRoom::lines(*first));
     EXPECT_EQ(PeerMeetingRoom::lines(*records[1]), PeerMeetingRoom::lines(*second));
-    EXPECT_EQ(records[0]->getExObjectStatus(P::VOMP_R_STATUS), RC::VORN_RC_OK);
+    EXPECT_EQ(records[0]->getExtObjectStatus(P::VOMP_R_STATUS), RC::VORN_RC_OK);
 }
 
 // A parameter as the wire has it: name, then value and secondary value in hex.

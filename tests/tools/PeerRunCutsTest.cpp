@@ -13,7 +13,7 @@
 #include "VornPeer.h"
 #include "VornPeerSender.h"
 #include "core/VornCoreEngine.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreMath.h"
@@ -21,12 +21,12 @@
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorMemRecord.h"
 #include "core/VornLocalFactorProviderRecord.h"
-#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornBuildParamsInstalled.h"
 #include "env/VornCorePublic.h"
 #include "env/VornCoreStore.h"
-#include "env/VornStoreDiscCN1.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "localfactor/VornLocalFactorMain.h"
-#include "objects/VornCoreExObjectSet.h"
+#include "objects/VornCoreExtObjectSet.h"
 #include "platform/DirectoryStorage.h"
 #include "platform/PosixFileSystem.h"
 #include "platform/RecordingSleeper.h"
@@ -145,7 +145,7 @@ public:
     void start(std::shared_ptr<FileSystem> files = nullptr) {
         auto storage = files ? std::make_shared<DirectoryStorage>(directory_, std::move(files))
                              : std::make_shared<DirectoryStorage>(directory_);
-        store = std::make_shared<VornCoreStore>(std::make_shared<VornStoreDiscCN1>(params_, storage), io, params_);
+        store = std::make_shared<VornCoreStore>(std::make_shared<VornStoreDiscPlatform>(params_, storage), io, params_);
         EXPECT_GE(store->switchOn(), 0);
     }
     VornCoreResult run(VornPeer& peer, VornPeer::Operation operation, std::shared_ptr<VornSender> sender = nullptr) {
@@ -186,7 +186,7 @@ public:
 
 private:
     std::string directory_;
-    std::shared_ptr<VornBuildParams> params_ = std::make_shared<VornBuildParamsImpl00CN1>();
+    std::shared_ptr<VornBuildParams> params_ = std::make_shared<VornBuildParamsInstalled>();
 };
 
 ::testing::AssertionResult opened(const VornCoreResult& result, const VornPeer& peer) {
@@ -205,13 +205,13 @@ class WiredTest : public ::testing::Test {
 protected:
     WiredTest() {
         VornCoreEngine::install();
-        VornCoreExObjectSet::install();
+        VornCoreExtObjectSet::install();
         VornLocalFactorMain::install();
         VornCoreMath::sleeper.set(sleeper);
     }
     ~WiredTest() override {
         VornCoreLocalFactorPort::ref.set(nullptr);
-        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreExtObjectHandlers::ref.set(nullptr);
         VornCoreRunEngine::ref.set(nullptr);
         VornCoreMath::sleeper.set(nullptr);
     }

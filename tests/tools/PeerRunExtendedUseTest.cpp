@@ -98,7 +98,7 @@ public:
                 const auto result = e.getAuthVectorResultItem(r->getType());
                 outcomes.push_back(!result ? "none" : result->isSuccess() ? "success" : result->isLocked() ? "locked" : "failure");
             }
-            if (e.getActionInputRecord()->getExObjectStatus(P::VOMP_R_STATUS) != VornReturnCode::VORN_RC_WFC) {
+            if (e.getActionInputRecord()->getExtObjectStatus(P::VOMP_R_STATUS) != VornReturnCode::VORN_RC_WFC) {
                 e.getWaitingControl()->setWaitingRequest(false);
             }
             if (roundsWithoutStatus) {

@@ -9,7 +9,7 @@
 #include "VornPeer.h"
 #include "VornPeerSender.h"
 #include "core/VornCoreEngine.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreRunEngine.h"
@@ -19,7 +19,7 @@
 #include "core/VornLocalFactorProviderRecord.h"
 #include "env/VornCorePublic.h"
 #include "localfactor/VornLocalFactorMain.h"
-#include "objects/VornCoreExObjectSet.h"
+#include "objects/VornCoreExtObjectSet.h"
 #include "platform/RecordingSleeper.h"
 
 namespace vorn {
@@ -39,7 +39,7 @@ class PeerRunWithFactors : public ::testing::Test {
 protected:
     PeerRunWithFactors() : peer(currentServer()) {
         VornCoreEngine::install();
-        VornCoreExObjectSet::install();
+        VornCoreExtObjectSet::install();
         VornLocalFactorMain::install();
         VornCoreMath::sleeper.set(sleeper);
         // The user's local-factor memory, as the store makes it on a first start.
@@ -50,7 +50,7 @@ protected:
     }
     ~PeerRunWithFactors() override {
         VornCoreLocalFactorPort::ref.set(nullptr);
-        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreExtObjectHandlers::ref.set(nullptr);
         VornCoreRunEngine::ref.set(nullptr);
         VornCoreMath::sleeper.set(nullptr);
     }

@@ -8,15 +8,15 @@
 #include "core/BrowserControlSet.h"
 #include "core/VornCoreChars.h"
 #include "core/VornCoreEngine.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreRunEngine.h"
 #include "env/VornCorePublic.h"
 #include "foundation/Base64.h"
 #include "foundation/Serializer.h"
-#include "objects/VornCoreExObjectSet.h"
+#include "objects/VornCoreExtObjectSet.h"
 #include "platform/RecordingSleeper.h"
-#include "transport/VornSenderCN1.h"
+#include "transport/VornSenderHttp.h"
 
 namespace vorn {
 namespace {
@@ -39,7 +39,7 @@ protected:
         client = std::make_shared<HttpClient>(settings);
     }
     void TearDown() override {
-        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreExtObjectHandlers::ref.set(nullptr);
         VornCoreRunEngine::ref.set(nullptr);
         VornCoreMath::sleeper.set(nullptr);
         server.stop();
@@ -49,7 +49,7 @@ protected:
     // A run of a scanned request (no binding) with the launch's values.
     VornCoreResult run(RefProtocolSide::Run kind, std::shared_ptr<HttpClient> over = nullptr) {
         const RefServer::Launch launch = server.newLaunch(kind, true);
-        auto sender = std::make_shared<VornSenderCN1>(server.r3Url(true), over ? over : client);
+        auto sender = std::make_shared<VornSenderHttp>(server.r3Url(true), over ? over : client);
         VornCorePublic entry(0, VornCoreEnv(store, io));
         VornCoreInput input;
         input.setAuthId(launch.authId);
@@ -144,7 +144,7 @@ TEST_F(PeerRunOverHttps, ARevokedIdentityIsRenewedByTheInitThatAnswersTheOpen) {
 
 TEST_F(PeerRunOverHttps, TheSetUpCommandsArriveWithTheInitAndAreKeptOnceWhateverTheOpensRepeat) {
     // The objects only: a client without local factors makes no replica factor.
-    VornCoreExObjectSet::install();
+    VornCoreExtObjectSet::install();
     const std::string workspace = server.httpsBase() + std::string(RefServer::WORKSPACE_PATH);
     const std::string portal = server.httpsBase() + std::string(RefServer::PORTAL_PATH);
     peer->pushSetupCommands(server.httpsBase());

@@ -16,9 +16,9 @@
 #include "core/VornCoreMath.h"
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreRunPort.h"
-#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornBuildParamsInstalled.h"
 #include "env/VornCoreStore.h"
-#include "env/VornStoreDiscCN1.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "platform/DirectoryStorage.h"
 #include "platform/RecordingSleeper.h"
 
@@ -63,7 +63,7 @@ public:
 
     // The next start of the program: a new store reads the file.
     void start() {
-        auto disc = std::make_shared<VornStoreDiscCN1>(params_, std::make_shared<DirectoryStorage>(directory_.path(), fs_));
+        auto disc = std::make_shared<VornStoreDiscPlatform>(params_, std::make_shared<DirectoryStorage>(directory_.path(), fs_));
         store = std::make_shared<VornCoreStore>(disc, io, params_);
         store->switchOn();
     }
@@ -83,7 +83,7 @@ private:
     }
 
     test::TempDirectory directory_;
-    std::shared_ptr<VornBuildParams> params_ = std::make_shared<VornBuildParamsImpl00CN1>();
+    std::shared_ptr<VornBuildParams> params_ = std::make_shared<VornBuildParamsInstalled>();
     std::shared_ptr<DiscFillingUp> fs_;
 };
 

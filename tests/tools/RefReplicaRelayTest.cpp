@@ -70,7 +70,7 @@ TEST_F(RefReplicaRelayTest, TheRecordsOfOneInstallationReachTheOthersNextOpenOnc
     // The sender is told they were taken ("OK"): its sending step needs a status.
     const auto told = PeerMeetingRoom::recordsOf(answer->parameters);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(std::string(told[0]->getExObjectStatus(P::VOMP_R_STATUS).getValue()), "OK");
+    EXPECT_EQ(std::string(told[0]->getExtObjectStatus(P::VOMP_R_STATUS).getValue()), "OK");
 
     EXPECT_TRUE(relay.forOpen(FIRST).empty());
     const auto handed = relay.forOpen(SECOND);
@@ -101,7 +101,7 @@ TEST_F(RefReplicaRelayTest, OtherExchangesAreThePeersAndAHomeMapIsAnswered) {
     EXPECT_TRUE(records[0]->isActionParameter(P::VOMP_SYNC_VORN_MAP_VORN_ID));
     EXPECT_TRUE(records[0]->isActionParameter(P::VOMP_SYNC_VORN_MAP_REPLICA_VID));
     EXPECT_TRUE(records[0]->isActionParameter(P::VOMP_SYNC_VORN_MAP_SIGNATURE));
-    EXPECT_EQ(std::string(records[0]->getExObjectStatus(P::VOMP_R_STATUS).getValue()), "OK");
+    EXPECT_EQ(std::string(records[0]->getExtObjectStatus(P::VOMP_R_STATUS).getValue()), "OK");
 }
 
 }  // namespace

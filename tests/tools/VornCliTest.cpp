@@ -20,8 +20,8 @@
 #include "ConsoleGui.h"
 #include "ConsoleInput.h"
 #include "VornCli.h"
-#include "env/VornBuildParamsImpl00CN1.h"
-#include "env/VornStoreDiscCN1.h"
+#include "env/VornBuildParamsInstalled.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "foundation/Base64.h"
 #include "foundation/URLDecoder.h"
 #include "localfactor/ImageProcessorHtml.h"
@@ -208,8 +208,8 @@ TEST(ConsoleGui, AQrCodeIsAnnouncedNotPrinted) {
 // A store of its own and the keyboard pictures the program ships.
 struct KeyboardPictures {
     test::TempDirectory directory;
-    std::shared_ptr<VornStoreDiscCN1> disc = std::make_shared<VornStoreDiscCN1>(
-        std::make_shared<VornBuildParamsImpl00CN1>(), std::make_shared<DirectoryStorage>(directory.sub("store")));
+    std::shared_ptr<VornStoreDiscPlatform> disc = std::make_shared<VornStoreDiscPlatform>(
+        std::make_shared<VornBuildParamsInstalled>(), std::make_shared<DirectoryStorage>(directory.sub("store")));
     std::shared_ptr<ImageProcessorHtml> pictures =
         std::make_shared<ImageProcessorHtml>(std::make_shared<DirectoryResourceLoader>(VORN_KEYBOARD_PICTURES), disc);
 };

@@ -6,7 +6,7 @@
 #include "TransportTestSupport.h"
 #include "foundation/Base64.h"
 #include "transport/BindingCore.h"
-#include "transport/VornSenderCN1.h"
+#include "transport/VornSenderHttp.h"
 
 namespace vorn {
 namespace {
@@ -30,8 +30,8 @@ protected:
         in->setBindingKey(kLaunchKey);
         return in;
     }
-    std::shared_ptr<VornSenderCN1> sender() {
-        return std::make_shared<VornSenderCN1>(
+    std::shared_ptr<VornSenderHttp> sender() {
+        return std::make_shared<VornSenderHttp>(
             server().r3Url(true), std::make_shared<HttpClient>(std::make_shared<const TransportSettings>(trusting())));
     }
     BindingTimeScope time;

@@ -54,9 +54,9 @@ protected:
 
     // The identities as the next start of the program reads them from the file.
     std::string recordsOnFile() {
-        const auto params = std::make_shared<VornBuildParamsImpl00CN1>();
+        const auto params = std::make_shared<VornBuildParamsInstalled>();
         VornCoreStore next(
-            std::make_shared<VornStoreDiscCN1>(params, std::make_shared<DirectoryStorage>(directory.sub("store"))),
+            std::make_shared<VornStoreDiscPlatform>(params, std::make_shared<DirectoryStorage>(directory.sub("store"))),
             std::make_shared<test::QuietWorkflow>(), params);
         next.switchOn();
         std::string text;
@@ -237,7 +237,7 @@ class SaveFailures : public LoginEndToEnd {
 protected:
     SaveFailures() {
         const std::string store = directory.sub("store");
-        const auto params = std::make_shared<VornBuildParamsImpl00CN1>();
+        const auto params = std::make_shared<VornBuildParamsInstalled>();
         fs = std::make_shared<test::DiscFillingUp>(
             store + "/" + DirectoryStorage::fileNameOf(params->getVornFileFullName().value_or("")),
             store + "/" + DirectoryStorage::fileNameOf(params->getVornSecondaryFileFullName().value_or("")));

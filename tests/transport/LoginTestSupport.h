@@ -23,36 +23,36 @@
 #include "foundation/CoreUtils.h"
 #include "platform/RecordingSleeper.h"
 #include "transport/LoginProcessorHtml.h"
-#include "transport/R2StringUtil.h"
+#include "transport/LaunchTexts.h"
 #include "transport/VornProxyBindingControl.h"
 
 namespace vorn::test {
 
 // The device workflow over the recording GUI, telling the general and the
 // network error apart (both draw the same warning).
-class SpyWorkflow : public VornUserWorkflowHtmlCN1 {
+class SpyWorkflow : public VornUserWorkflowDevice {
 public:
-    using VornUserWorkflowHtmlCN1::VornUserWorkflowHtmlCN1;
+    using VornUserWorkflowDevice::VornUserWorkflowDevice;
 
     void guiSetupDisplayGeneralError(const Text& message) override {
         if (!inNetworkError_) {
             errors.push_back("general " + RecordingGui::show(message));
         }
-        VornUserWorkflowHtmlCN1::guiSetupDisplayGeneralError(message);
+        VornUserWorkflowDevice::guiSetupDisplayGeneralError(message);
     }
     // The network error draws through the general one.
     void guiSetupDisplayNetworkError(const Text& message) override {
         errors.push_back("network " + RecordingGui::show(message));
         inNetworkError_ = true;
-        VornUserWorkflowHtmlCN1::guiSetupDisplayNetworkError(message);
+        VornUserWorkflowDevice::guiSetupDisplayNetworkError(message);
         inNetworkError_ = false;
     }
     void displayEmergencyWarning(VornCoreMessageCode code) override {
         warnings.push_back(code);
-        VornUserWorkflowHtmlCN1::displayEmergencyWarning(code);
+        VornUserWorkflowDevice::displayEmergencyWarning(code);
     }
     void guiDisplayQRCode(const Text& qrText, const Text& caption, std::function<void()> cancelAction) override {
-        VornUserWorkflowHtmlCN1::guiDisplayQRCode(qrText, caption, cancelAction);
+        VornUserWorkflowDevice::guiDisplayQRCode(qrText, caption, cancelAction);
         if (onQrShown) {
             onQrShown(cancelAction);
         }
@@ -161,16 +161,16 @@ struct LoginRig {
     explicit LoginRig(std::shared_ptr<Storage> over = std::make_shared<MemoryStorage>())
         : gui(std::make_shared<RecordingGui>()),
           boards(std::make_shared<FakeBoards>()),
-          params(std::make_shared<VornBuildParamsImpl00CN1>()),
+          params(std::make_shared<VornBuildParamsInstalled>()),
           storage(std::move(over)),
-          disc(std::make_shared<VornStoreDiscCN1>(params, storage)),
+          disc(std::make_shared<VornStoreDiscPlatform>(params, storage)),
           tables(std::make_shared<FakeTables>()),
           res(std::make_shared<KeyRes>()),
           workflow(std::make_shared<SpyWorkflow>(gui, boards, disc, tables, res)),
           store(std::make_shared<VornCoreStore>(disc, workflow, params, nullptr)),
           env(store, workflow) {
         workflow->setVornCoreEnv(env);
-        workflow->setLaunchText([](const VornCoreInput& input) { return R2StringUtil::inputToString(input); });
+        workflow->setLaunchText([](const VornCoreInput& input) { return LaunchTexts::inputToString(input); });
         VornCoreEngine::install();
         VornCoreMath::sleeper.set(sleeper);
         VornCorePublic::sleeper.set(sleeper);
@@ -209,9 +209,9 @@ struct LoginRig {
     std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
     std::shared_ptr<RecordingGui> gui;
     std::shared_ptr<FakeBoards> boards;
-    std::shared_ptr<VornBuildParamsImpl00CN1> params;
+    std::shared_ptr<VornBuildParamsInstalled> params;
     std::shared_ptr<Storage> storage;
-    std::shared_ptr<VornStoreDiscCN1> disc;
+    std::shared_ptr<VornStoreDiscPlatform> disc;
     std::shared_ptr<FakeTables> tables;
     std::shared_ptr<KeyRes> res;
     std::shared_ptr<SpyWorkflow> workflow;

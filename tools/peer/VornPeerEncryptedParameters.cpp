@@ -77,7 +77,7 @@ std::shared_ptr<ExtObjectType> VornPeer::encipherParameters(const std::vector<Pe
     auto element = std::make_shared<ExtObjectType>();
     element->setVersion(std::string("1.0"));
     for (const auto& q : parameters) {
-        VornCoreExObjectEncryptedMethodParameter sent;
+        VornCoreExtObjectEncryptedMethodParameter sent;
         sent.setParameterName(encipher(Bytes(q.name.begin(), q.name.end())));
         sent.setParameterValue(encipher(q.value));
         sent.setParameterSecondaryValue(encipher(q.secondary));

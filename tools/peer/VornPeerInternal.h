@@ -5,7 +5,7 @@
 
 #include "VornPeer.h"
 #include "core/VornCoreEncryptedVornManagementRecord.h"
-#include "core/VornCoreExObjectEncryptedMethodParameter.h"
+#include "core/VornCoreExtObjectEncryptedMethodParameter.h"
 
 namespace vorn::peer_detail {
 
@@ -27,14 +27,14 @@ inline std::shared_ptr<PubKeyType> pubKey(const Bytes& key) {
 
 inline Bytes keyOf(const std::shared_ptr<PubKeyType>& p) { return p && p->getKeyValue() ? *p->getKeyValue() : Bytes(); }
 
-inline std::vector<std::shared_ptr<VornCoreExObjectEncryptedMethodParameter>> parametersOf(
+inline std::vector<std::shared_ptr<VornCoreExtObjectEncryptedMethodParameter>> parametersOf(
     const std::shared_ptr<ExtObjectType>& e) {
-    std::vector<std::shared_ptr<VornCoreExObjectEncryptedMethodParameter>> out;
+    std::vector<std::shared_ptr<VornCoreExtObjectEncryptedMethodParameter>> out;
     if (!e) {
         return out;
     }
     for (const auto& p : e->getObjectParameters()) {
-        auto q = std::make_shared<VornCoreExObjectEncryptedMethodParameter>();
+        auto q = std::make_shared<VornCoreExtObjectEncryptedMethodParameter>();
         q->setParameterName(p->getParameterName());
         q->setParameterValue(p->getParameterValue());
         q->setParameterSecondaryValue(p->getParameterSecondaryValue());
@@ -94,7 +94,7 @@ struct VornPeer::Exchange {
     // The session counters, mirrored: what the client enciphers and deciphers.
     std::int32_t fromClient = 0;
     std::int32_t toClient = 0;
-    std::vector<VornCoreExObjectEncryptedMethodParameter> sentParameters;
+    std::vector<VornCoreExtObjectEncryptedMethodParameter> sentParameters;
     PeerIdentity pending;
     // The change: the new profile and key, the proofs of both sides.
     VornCoreSecurityProfile newOffered;

@@ -16,15 +16,15 @@
 #include "ConsoleInput.h"
 #include "app/LaunchChannel.h"
 #include "app/VornInitAction.h"
-#include "app/VornPersistenceFileCN1.h"
-#include "core/VornCoreExObjectHandlers.h"
+#include "app/AppPersistenceFile.h"
+#include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreRunEngine.h"
 #include "env/VornCorePublic.h"
-#include "env/VornBuildParamsImpl00CN1.h"
+#include "env/VornBuildParamsInstalled.h"
 #include "env/VornCoreStore.h"
-#include "env/VornStoreDiscCN1.h"
-#include "env/VornUserWorkflowHtmlCN1.h"
+#include "env/VornStoreDiscPlatform.h"
+#include "env/VornUserWorkflowDevice.h"
 #include "foundation/LaunchArguments.h"
 #include "foundation/SecureBytes.h"
 #include "foundation/VornRes.h"
@@ -42,7 +42,7 @@
 #include "transport/ExchangeObserver.h"
 #include "transport/HttpClient.h"
 #include "transport/LoginProcessorHtml.h"
-#include "transport/R2StringUtil.h"
+#include "transport/LaunchTexts.h"
 #include "transport/TransportSettings.h"
 
 namespace vorn {
@@ -175,7 +175,7 @@ public:
     }
     ~Installation() {
         VornCoreLocalFactorPort::ref.set(nullptr);
-        VornCoreExObjectHandlers::ref.set(nullptr);
+        VornCoreExtObjectHandlers::ref.set(nullptr);
         VornCoreRunEngine::ref.set(nullptr);
         ExchangeObserver::ref.set(nullptr);
         DeviceManager::ref.set(nullptr);
@@ -280,9 +280,9 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         const auto progress = std::make_shared<ProgressPrinter>(err);
         const Installation installation(settings, storage, progress);
 
-        const auto params = std::make_shared<VornBuildParamsImpl00CN1>();
-        const auto disc = std::make_shared<VornStoreDiscCN1>(params, storage);
-        const auto tables = std::make_shared<VornPersistenceFileCN1>(disc);
+        const auto params = std::make_shared<VornBuildParamsInstalled>();
+        const auto disc = std::make_shared<VornStoreDiscPlatform>(params, storage);
+        const auto tables = std::make_shared<AppPersistenceFile>(disc);
         tables->load();
         std::shared_ptr<VornRes> res = VornRes::fromResource(DirectoryResourceLoader(VORN_RESOURCE_DIR));
         if (!res) {
@@ -297,11 +297,11 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         const auto pictures = std::make_shared<ImageProcessorHtml>(
             std::make_shared<DirectoryResourceLoader>(VORN_PICTURE_DIR), disc);
         const auto boards = std::make_shared<PictureBoards>(pictures);
-        const auto workflow = std::make_shared<VornUserWorkflowHtmlCN1>(gui, boards, disc, tables, res);
+        const auto workflow = std::make_shared<VornUserWorkflowDevice>(gui, boards, disc, tables, res);
         const auto store = std::make_shared<VornCoreStore>(disc, workflow, params, boards);
         const VornCoreEnv env(store, workflow);
         workflow->setVornCoreEnv(env);
-        workflow->setLaunchText([](const VornCoreInput& input) { return R2StringUtil::inputToString(input); });
+        workflow->setLaunchText([](const VornCoreInput& input) { return LaunchTexts::inputToString(input); });
         if (store->switchOn() < 0) {
             err << "vorn-cli: the identity file in " << directory << " cannot be read\n";
             return REFUSED;

@@ -54,7 +54,7 @@ bool has(const PeerMeetingRoom::Records& records, P name) {
 std::optional<std::string> statusIn(const PeerMeetingRoom::Records& records) {
     for (const auto& record : records) {
         if (record && record->isActionParameter(P::VOMP_R_STATUS)) {
-            return std::string(record->getExObjectStatus(P::VOMP_R_STATUS).getValue());
+            return std::string(record->getExtObjectStatus(P::VOMP_R_STATUS).getValue());
         }
     }
     return std::nullopt;

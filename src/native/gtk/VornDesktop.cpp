@@ -19,7 +19,7 @@
 #include "app/gtk/GtkDisplay.h"
 #include "app/gtk/GtkModalDialog.h"
 #include "crypto/EntropySeed.h"
-#include "foundation/CN1Log.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/HtmlText.h"
 #include "foundation/LaunchArguments.h"
 #include "foundation/Log.h"
@@ -27,7 +27,7 @@
 #include "gui/gtk/GtkWebHost.h"
 #include "gui/Tab.h"
 #include "gui/TabControl.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "core/VornCoreChars.h"
 #include "core/VornCoreEnv.h"
 #include "core/VornCoreIdRecord.h"
@@ -208,7 +208,7 @@ void VornDesktop::start() {
     // The log goes to standard error; debug lines only for a test run (the
     // application turns them on unless the build counts as a release).
     LogSink::ref.set(std::make_shared<StreamLogSink>());
-    Log::setImpl(std::make_shared<CN1Log>());
+    Log::setImpl(std::make_shared<PlatformLog>());
 #ifdef VORN_TEST_HOOKS
     if (options_.testResult) {
         ReleaseFlag::ref.set(std::make_shared<FixedReleaseFlag>(false));

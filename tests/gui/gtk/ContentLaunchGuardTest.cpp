@@ -14,7 +14,7 @@
 #include "LaunchGuardGui.h"
 #include "LoopbackHttpsPage.h"
 #include "RealInput.h"
-#include "foundation/CN1Log.h"
+#include "foundation/PlatformLog.h"
 #include "foundation/Log.h"
 #include "gui/BackgroundTasks.h"
 #include "gui/DialogQueue.h"
@@ -77,7 +77,7 @@ std::size_t processThreads() {
 class GuardLog : public LogSink {
 public:
     GuardLog() {
-        Log::setImpl(std::make_shared<CN1Log>());
+        Log::setImpl(std::make_shared<PlatformLog>());
         Log::setDebug(true);
     }
     ~GuardLog() override {

@@ -302,7 +302,7 @@ protected:
 
     std::shared_ptr<GtkWebHost> host_;
     std::shared_ptr<Prefs> prefs_;
-    std::shared_ptr<WebGuiCN1> gui_;
+    std::shared_ptr<WebGuiViews> gui_;
     test::BoardPlace place_;
     std::shared_ptr<PictureBoardModel> board_;
     std::future<void> waiting_;
@@ -435,7 +435,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          [this] {
              mainFirst();
              gui_->beginRun();
-             gui_->endRun(WebGuiPrototype::RunEnd{});
+             gui_->endRun(WebGuiScreens::RunEnd{});
          },
          "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Error"}}, "", nullptr},
         // The question dialogs.
@@ -601,7 +601,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          "document.querySelector(\"a[href*='button=1']\") !== null && document.querySelector('br') !== null", {},
          BUTTON_ONE, nullptr},
         // The servers the user has, each with its one-time password and its removal.
-        {"settings-servers", [this] { openSettingsPage(WebGuiPrototype::SERVERS_PAGE); },
+        {"settings-servers", [this] { openSettingsPage(WebGuiScreens::SERVERS_PAGE); },
          "!document.getElementById('settings-page-6').classList.contains('hidden')", {}, "", nullptr},
         // The replica keyboard: the pictures another installation shows.
         {"keyboard-replica",

@@ -9,7 +9,7 @@
 #include "FakeTables.h"
 #include "foundation/VornRes.h"
 #include "gui/Prefs.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "gui/gtk/GtkWebHost.h"
 #include "platform/ResourceLoader.h"
 #include "platform/Sleeper.h"
@@ -23,9 +23,9 @@ public:
 };
 
 // The screens with their real assets and texts, drawn in the host's control view.
-inline std::shared_ptr<WebGuiCN1> engineGui(const std::shared_ptr<GtkWebHost>& host,
+inline std::shared_ptr<WebGuiViews> engineGui(const std::shared_ptr<GtkWebHost>& host,
                                             const std::shared_ptr<Prefs>& prefs) {
-    auto gui = std::make_shared<WebGuiCN1>(DirectoryResourceLoader(std::string(VORN_WEB_ASSETS_DIR)));
+    auto gui = std::make_shared<WebGuiViews>(DirectoryResourceLoader(std::string(VORN_WEB_ASSETS_DIR)));
     gui->setVornRes(
         VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     gui->setPrefsRecord(prefs);
@@ -36,7 +36,7 @@ inline std::shared_ptr<WebGuiCN1> engineGui(const std::shared_ptr<GtkWebHost>& h
 }
 
 // No callback of the engine may reach the screens once they are gone.
-inline void releaseEngineGui(GtkWebHost& host, std::shared_ptr<WebGuiCN1>& gui) {
+inline void releaseEngineGui(GtkWebHost& host, std::shared_ptr<WebGuiViews>& gui) {
     gui->cleanup();
     host.setSchemeHandler(nullptr);
     host.setNavigationHandler(nullptr);

@@ -19,7 +19,7 @@
 #include "platform/PngReader.h"
 #include "foundation/VornRes.h"
 #include "gui/Prefs.h"
-#include "gui/WebGuiCN1.h"
+#include "gui/WebGuiViews.h"
 #include "gui/gtk/GtkWebHost.h"
 #include "platform/ResourceLoader.h"
 #include "platform/Sleeper.h"
@@ -62,7 +62,7 @@ protected:
     bool waitForPage(const std::string& condition) { return test::waitForPage(*host_, condition); }
 
     std::shared_ptr<GtkWebHost> host_;
-    std::shared_ptr<WebGuiCN1> gui_;
+    std::shared_ptr<WebGuiViews> gui_;
     std::mutex mutex_;
     std::condition_variable changed_;
     int loads_[2] = {0, 0};

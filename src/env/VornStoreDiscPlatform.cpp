@@ -1,0 +1,110 @@
+#include "env/VornStoreDiscPlatform.h"
+
+#include <algorithm>
+
+#include "crypto/NoSuchAlgorithmException.h"
+#include "foundation/ExceptionListener.h"
+#include "foundation/Log.h"
+#include "foundation/Utf8.h"
+#include "foundation/Utf8Check.h"
+#include "vocabulary/CoreErrors.h"
+#include "vocabulary/IOException.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr std::string_view TAG = "VornStoreDiscCN1";
+
+std::string decodeUtf8(const Bytes& bytes) {
+    std::string text(bytes.begin(), bytes.end());
+    // Stored files are mostly ASCII: only text with other bytes needs the full check.
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b < 0x80; });
+    if (ascii || Utf8Check::isValid(text)) {
+        return text;
+    }
+    return Utf8::fromUtf16(Utf8::toUtf16(text, Utf8::Surrogates::Reject), std::nullopt);
+}
+
+}  // namespace
+
+VornStoreDiscPlatform::VornStoreDiscPlatform(std::shared_ptr<VornBuildParams> params)
+    : VornStoreDiscPlatform(std::move(params), Storage::get()) {}
+
+VornStoreDiscPlatform::VornStoreDiscPlatform(std::shared_ptr<VornBuildParams> params, std::shared_ptr<Storage> storage)
+    : VornStoreDisc(std::move(params)), storage_(std::move(storage)) {}
+
+OptBytes VornStoreDiscPlatform::readFile(const std::string& name) {
+    Log::d(TAG, "Reading file: " + name);
+    try {
+        return storage_->read(name);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> VornStoreDiscPlatform::readTxtFile(const std::string& name) {
+    Log::d(TAG, "Reading: " + name);
+    try {
+        return decodeUtf8(storage_->read(name));
+    } catch (const std::exception& error) {
+        Log::e(TAG, error.what(), error);
+        return std::nullopt;
+    }
+}
+
+bool VornStoreDiscPlatform::writeSync(const std::string& name, const Bytes& bytes) { return writeBytes(name, bytes); }
+
+bool VornStoreDiscPlatform::writeBytes(const std::string& name, std::span<const std::uint8_t> bytes) {
+    Log::d(TAG, "Writing: " + name);
+    try {
+        storage_->write(name, bytes);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::int32_t VornStoreDiscPlatform::resultOf(const std::string& name, std::span<const std::uint8_t> bytes) {
+    try {
+        return writeBytes(name, bytes) ? 1 : -1;
+    } catch (const IOException&) {
+        ExceptionListener::catchGeneralException(
+            NoSuchAlgorithmException(std::string(CoreErrors::UNSUPPORTED_FEATURE)));
+        return -9;
+    }
+}
+
+std::int32_t VornStoreDiscPlatform::writeFile(const std::string& name, const Bytes& bytes) {
+    return resultOf(name, bytes);
+}
+
+std::int32_t VornStoreDiscPlatform::writeFileTxt(const std::string& name, const std::string& text) {
+    std::lock_guard lock(monitor());
+    // The text is written as it is, without a copy.
+    return resultOf(name, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool VornStoreDiscPlatform::deleteFile(const std::string& name) {
+    try {
+        storage_->remove(name);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool VornStoreDiscPlatform::ExistsFile(const std::string& name) {
+    std::lock_guard lock(monitor());
+    return storage_->exists(name);
+}
+
+void VornStoreDiscPlatform::removeLeftovers() {
+    try {
+        storage_->removeLeftovers();
+    } catch (const std::exception& error) {
+        Log::e(TAG, error.what(), error);
+    }
+}
+
+}  // namespace vorn

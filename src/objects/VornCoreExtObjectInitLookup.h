@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/VornCoreActionRecord.h"
+#include "core/VornCoreEnginePort.h"
+#include "core/VornCoreExtObjectProfile.h"
+#include "core/VornCoreExtObjectRecord.h"
+#include "core/VornCoreIdRecord.h"
+#include "vocabulary/Bytes.h"
+#include "vocabulary/EOPTypeName.h"
+
+namespace vorn {
+
+// The lookup an Init makes in every named object handler, written once: the
+// request that inits the type, the identity's record of the named object,
+// and the record added when the identity has none yet.
+class VornCoreExtObjectInitLookup {
+public:
+    // The last input record that inits objects of the type; null when none does.
+    static std::shared_ptr<VornCoreActionRecord> request(VornCoreEnginePort& engine, EOPTypeName type);
+    // The position of the named object of the type an Init reaches, or one of
+    // VornCoreMath's markers (none, none yet, ambiguous).
+    static std::int32_t find(const OptChars& name, EOPTypeName type, const VornCoreIdRecord& identity);
+    // No record to init yet: Init may add one. An ambiguous name is not missing.
+    static bool isMissing(std::int32_t index);
+    // Adds the record with its profile and returns its position; a record
+    // that cannot be found again is refused.
+    static std::int32_t add(VornCoreIdRecord& identity, const OptChars& name, EOPTypeName type,
+                            std::shared_ptr<VornCoreExtObjectRecord> record,
+                            std::shared_ptr<VornCoreExtObjectProfile> profile);
+};
+
+}  // namespace vorn

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/VornCoreInput.h"
+#include "core/VornCoreResult.h"
+#include "foundation/CoreUtils.h"
+
+namespace vorn {
+
+// The text formats through which a request enters the client and its result
+// leaves it: the launch text's parameters, the binding QR text, the local-link
+// QR text and the return URL.
+class LaunchTexts {
+public:
+    LaunchTexts() = delete;
+
+    // The run input of a launch text and its parameters. Base64 values that do
+    // not decode, and a server URL given that is not an acceptable http or
+    // https URL, end it with an exception. Without "r3Url" or "url" a link with
+    // a path after its host names the endpoint on that host, keeping the
+    // link's scheme (an https link never yields a plain-http endpoint).
+    static std::shared_ptr<VornCoreInput> prepareRequest(std::string_view text, const CoreUtils::Params& params);
+
+    // "kelmar://callback?authId=...&r3Url=...&bindingId=...&bindingKey=...".
+    static std::string createQRString(const VornCoreInput& input, const OptBytes& bindingKey);
+    // "kelmar://callback?r3Url=...&localIndex=..." and the local parameters.
+    static std::string inputToString(const VornCoreInput& input);
+
+    // The return URL: the result's return name (else `defaultUrl`) with
+    // "authId=" and "&authKey=" appended. None without a base, or when the
+    // base is not an http or https URL. The auth key goes only to an https
+    // base or the loopback host, or to plain http when `authKeyOverPlainHttp`.
+    static std::optional<std::string> buildUrl(const VornCoreResult* result,
+                                               const std::optional<std::string>& defaultUrl,
+                                               bool authKeyOverPlainHttp = false);
+};
+
+}  // namespace vorn
