@@ -8,22 +8,22 @@
 #include "core/VornLocalFactorTimeLock.h"
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornStoreDiscPlatform.h"
-#include "gui/QRGenerator.h"
+#include "gui/pages/QRGenerator.h"
 #include "localfactor/ImageProcessorHtml.h"
 #include "localfactor/PictureBoardModel.h"
-#include "platform/MemoryStorage.h"
-#include "platform/PngWriter.h"
-#include "platform/Sleeper.h"
-#include "platform/ResourceLoader.h"
+#include "platform/storage/MemoryStorage.h"
+#include "platform/pictures/PngWriter.h"
+#include "platform/run/Sleeper.h"
+#include "platform/storage/ResourceLoader.h"
 
 #include <future>
 #include <thread>
-#include "foundation/Base64.h"
-#include "foundation/HtmlText.h"
-#include "gui/PageSecurityPolicy.h"
-#include "gui/ServerCommands.h"
-#include "gui/ServerMethods.h"
-#include "gui/WebGuiScreens.h"
+#include "foundation/text/Base64.h"
+#include "foundation/text/HtmlText.h"
+#include "gui/pages/PageSecurityPolicy.h"
+#include "gui/commands/ServerCommands.h"
+#include "gui/commands/ServerMethods.h"
+#include "gui/screens/WebGuiScreens.h"
 
 namespace vorn {
 namespace {

@@ -11,9 +11,9 @@
 #include "env/VornStoreDiscPlatform.h"
 #include "localfactor/ImageProcessorHtml.h"
 #include "localfactor/PictureBoardModel.h"
-#include "platform/DirectoryStorage.h"
-#include "platform/MemoryStorage.h"
-#include "platform/ResourceLoader.h"
+#include "platform/storage/DirectoryStorage.h"
+#include "platform/storage/MemoryStorage.h"
+#include "platform/storage/ResourceLoader.h"
 
 namespace vorn {
 namespace {

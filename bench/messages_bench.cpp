@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/messages/SOAPUtils.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 
 namespace {
 

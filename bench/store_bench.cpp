@@ -18,12 +18,12 @@
 #include "core/VornCoreExtObjectRecord.h"
 #include "core/VornCoreSecurityProfile.h"
 #include "crypto/EntropySeed.h"
-#include "foundation/Serializer.h"
+#include "foundation/records/Serializer.h"
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornCoreStore.h"
 #include "env/VornSaveLoad.h"
 #include "env/VornStoreDiscPlatform.h"
-#include "platform/DirectoryStorage.h"
+#include "platform/storage/DirectoryStorage.h"
 
 namespace vorn {
 namespace {

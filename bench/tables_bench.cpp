@@ -7,10 +7,10 @@
 #include <string>
 
 #include "../tests/platform/TempDirectory.h"
-#include "app/AppPersistenceFile.h"
+#include "app/tables/AppPersistenceFile.h"
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornStoreDiscPlatform.h"
-#include "platform/DirectoryStorage.h"
+#include "platform/storage/DirectoryStorage.h"
 
 namespace vorn {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "RefCannedProtocolSide.h"
 #include "RefServer.h"
-#include "protocol/messages/KELMARrequest.h"
+#include "protocol/messages/parts/KELMARrequest.h"
 #include "transport/HttpClient.h"
 #include "transport/SOAPMessage.h"
 

@@ -14,13 +14,13 @@
 
 #include "../tests/gui/FakeTables.h"
 #include "core/BrowserControlSet.h"
-#include "foundation/LangTables.h"
-#include "foundation/VornRes.h"
-#include "gui/HeadlessWebHost.h"
-#include "gui/Prefs.h"
-#include "gui/WebGuiViews.h"
-#include "platform/ResourceLoader.h"
-#include "platform/Sleeper.h"
+#include "foundation/lang/LangTables.h"
+#include "foundation/lang/VornRes.h"
+#include "gui/views/HeadlessWebHost.h"
+#include "gui/screens/Prefs.h"
+#include "gui/views/WebGuiViews.h"
+#include "platform/storage/ResourceLoader.h"
+#include "platform/run/Sleeper.h"
 
 namespace vorn::fuzz {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "protocol/messages/KELMARbindingResponse.h"
-#include "protocol/messages/SOAPUtils.h"
+#include "protocol/messages/parts/KELMARbindingResponse.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto tree = vorn::SOAPUtils::parse(std::string_view(reinterpret_cast<const char*>(data), size));

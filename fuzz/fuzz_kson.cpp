@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/KSONStringMapable.h"
-#include "foundation/MappedObject.h"
-#include "foundation/Serializer.h"
+#include "foundation/records/KSONStringMapable.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/records/Serializer.h"
 #include "../tests/foundation/SameTree.h"
 
 namespace {

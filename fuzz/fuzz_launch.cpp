@@ -16,12 +16,12 @@
 #include <string_view>
 
 #include "../tests/env/WorkflowFakes.h"
-#include "app/LaunchChannel.h"
+#include "app/launch/LaunchChannel.h"
 #include "core/VornCoreInput.h"
 #include "core/VornCoreResult.h"
 #include "env/VornCoreStore.h"
-#include "foundation/CoreUtils.h"
-#include "foundation/Utf8Check.h"
+#include "foundation/util/CoreUtils.h"
+#include "foundation/text/Utf8Check.h"
 #include "transport/LoginProcessorHtml.h"
 #include "transport/LaunchTexts.h"
 #include "transport/ServerUrl.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "protocol/messages/KELMARresponse.h"
-#include "protocol/messages/SOAPUtils.h"
+#include "protocol/messages/parts/KELMARresponse.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto tree = vorn::SOAPUtils::parse(std::string_view(reinterpret_cast<const char*>(data), size));

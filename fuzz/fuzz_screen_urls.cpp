@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "ScreensRig.h"
-#include "foundation/Utf8Check.h"
-#include "gui/DirectiveUrl.h"
-#include "gui/MethodUrl.h"
-#include "gui/Tab.h"
-#include "gui/UrlEntity.h"
-#include "gui/WebAddress.h"
-#include "vocabulary/AsciiCase.h"
+#include "foundation/text/Utf8Check.h"
+#include "gui/navigation/DirectiveUrl.h"
+#include "gui/navigation/MethodUrl.h"
+#include "gui/tabs/Tab.h"
+#include "gui/navigation/UrlEntity.h"
+#include "gui/navigation/WebAddress.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 
 #include "ScreensRig.h"
 #include "core/VornCoreChars.h"
-#include "foundation/Serializer.h"
-#include "foundation/Utf8Check.h"
-#include "gui/ServerCommand.h"
-#include "gui/ServerCommands.h"
+#include "foundation/records/Serializer.h"
+#include "foundation/text/Utf8Check.h"
+#include "gui/commands/ServerCommand.h"
+#include "gui/commands/ServerCommands.h"
 
 namespace {
 

@@ -16,15 +16,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/PrefsFile.h"
-#include "app/VornApplication.h"
-#include "app/AppPersistenceFile.h"
+#include "app/settings/PrefsFile.h"
+#include "app/launch/VornApplication.h"
+#include "app/tables/AppPersistenceFile.h"
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornStoreDiscPlatform.h"
-#include "foundation/Serializer.h"
-#include "platform/MemoryPreferences.h"
-#include "platform/MemoryStorage.h"
-#include "platform/Preferences.h"
+#include "foundation/records/Serializer.h"
+#include "platform/storage/MemoryPreferences.h"
+#include "platform/storage/MemoryStorage.h"
+#include "platform/storage/Preferences.h"
 
 namespace {
 

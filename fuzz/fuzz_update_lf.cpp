@@ -32,8 +32,8 @@
 #include "core/VornLocalFactorTimeLock.h"
 #include "localfactor/PictureBoardUtils.h"
 #include "localfactor/VornLocalFactorMain.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace {
 

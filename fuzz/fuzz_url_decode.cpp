@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/URLDecoder.h"
-#include "foundation/URLEncoder.h"
-#include "foundation/Utf8Check.h"
+#include "foundation/text/URLDecoder.h"
+#include "foundation/text/URLEncoder.h"
+#include "foundation/text/Utf8Check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

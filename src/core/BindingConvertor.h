@@ -6,12 +6,12 @@
 #include <string>
 
 #include "core/VornCoreChars.h"
-#include "protocol/messages/KELMARrequest.h"
-#include "protocol/messages/PubKeyType.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/Installed.h"
-#include "vocabulary/VornInputType.h"
-#include "vocabulary/VornReturnCode.h"
+#include "protocol/messages/parts/KELMARrequest.h"
+#include "protocol/messages/parts/PubKeyType.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/base/Installed.h"
+#include "vocabulary/client/VornInputType.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -1,7 +1,7 @@
 #include "core/BrowserControlSet.h"
 
-#include "foundation/MapingUtils.h"
-#include "foundation/MappedObject.h"
+#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappedObject.h"
 
 namespace vorn {
 

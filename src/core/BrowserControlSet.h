@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/VornCoreChars.h"
-#include "foundation/Mapable.h"
+#include "foundation/records/Mapable.h"
 
 namespace vorn {
 

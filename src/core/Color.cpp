@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "vocabulary/IllegalArgumentException.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 

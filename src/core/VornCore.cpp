@@ -12,13 +12,13 @@
 #include "core/VornCoreMath.h"
 #include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreWaitControlRecord.h"
-#include "foundation/ExceptionListener.h"
-#include "platform/Clock.h"
-#include "platform/ThreadSleeper.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/NetworkOperationException.h"
-#include "vocabulary/UnsupportedOperationException.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "foundation/log/ExceptionListener.h"
+#include "platform/run/Clock.h"
+#include "platform/run/ThreadSleeper.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/NetworkOperationException.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 

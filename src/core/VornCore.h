@@ -15,9 +15,9 @@
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreRunPort.h"
 #include "core/VornSender.h"
-#include "platform/SleepInterrupt.h"
-#include "vocabulary/VornInputType.h"
-#include "vocabulary/VornReturnCode.h"
+#include "platform/run/SleepInterrupt.h"
+#include "vocabulary/client/VornInputType.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

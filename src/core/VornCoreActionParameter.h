@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/VornCoreChars.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 

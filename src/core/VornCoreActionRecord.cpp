@@ -3,10 +3,10 @@
 #include <limits>
 
 #include "core/VornCoreDecimal.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/NullPointerException.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/NullPointerException.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

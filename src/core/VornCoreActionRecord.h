@@ -8,11 +8,11 @@
 
 #include "core/VornCoreActionParameter.h"
 #include "core/VornCoreExtObjectAccessRightRecord.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornReturnCode.h"
-#include "vocabulary/WaitMessage.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/protocol/VornReturnCode.h"
+#include "vocabulary/protocol/WaitMessage.h"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 
 #include "core/VornCoreSecurityProfile.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/AsciiCase.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {
 

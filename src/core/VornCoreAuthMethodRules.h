@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "vocabulary/Installed.h"
+#include "vocabulary/base/Installed.h"
 
 namespace vorn {
 

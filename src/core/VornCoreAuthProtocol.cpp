@@ -13,8 +13,8 @@
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreTextCoding.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 

@@ -17,12 +17,12 @@
 #include "core/VornCoreUkpY.h"
 #include "core/VornCoreVornManagementRecord.h"
 #include "crypto/KeyAgreement.h"
-#include "protocol/messages/KELMARrequest.h"
-#include "protocol/messages/KELMARresponse.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornReturnCode.h"
+#include "protocol/messages/parts/KELMARrequest.h"
+#include "protocol/messages/parts/KELMARresponse.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

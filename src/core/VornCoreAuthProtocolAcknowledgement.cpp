@@ -8,8 +8,8 @@
 #include "core/VornCoreMath.h"
 #include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 

@@ -10,7 +10,7 @@
 #include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
 #include "crypto/ProtocolLabels.h"
-#include "foundation/SecureBytes.h"
+#include "foundation/bytes/SecureBytes.h"
 
 namespace vorn {
 

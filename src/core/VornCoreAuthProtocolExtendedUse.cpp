@@ -8,7 +8,7 @@
 #include "core/VornCoreMath.h"
 #include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
-#include "foundation/SecureBytes.h"
+#include "foundation/bytes/SecureBytes.h"
 
 namespace vorn {
 

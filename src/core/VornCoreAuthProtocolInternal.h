@@ -8,10 +8,10 @@
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreSecurityProfile.h"
-#include "foundation/SecureBytes.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn::auth_method4_detail {
 

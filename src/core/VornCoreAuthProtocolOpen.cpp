@@ -9,9 +9,9 @@
 #include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/SecureBytes.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "foundation/Mapable.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/Bytes.h"
+#include "foundation/records/Mapable.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "vocabulary/AuthVectorType.h"
+#include "vocabulary/protocol/AuthVectorType.h"
 
 namespace vorn {
 

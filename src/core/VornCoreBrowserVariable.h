@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/VornCoreChars.h"
-#include "vocabulary/BrowserVariableVerificationLevel.h"
+#include "vocabulary/objects/BrowserVariableVerificationLevel.h"
 
 namespace vorn {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/VornCoreChars.h"
-#include "foundation/Mapable.h"
-#include "vocabulary/BrowserVariableVerificationLevel.h"
-#include "vocabulary/Bytes.h"
+#include "foundation/records/Mapable.h"
+#include "vocabulary/objects/BrowserVariableVerificationLevel.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

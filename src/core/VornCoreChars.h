@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/CharArray.h"
+#include "foundation/text/CharArray.h"
 
 namespace vorn {
 

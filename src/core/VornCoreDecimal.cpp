@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "foundation/NumberFormatException.h"
+#include "foundation/text/NumberFormatException.h"
 
 namespace vorn {
 

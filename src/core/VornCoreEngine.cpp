@@ -10,9 +10,9 @@
 #include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
 #include "crypto/ProtocolLabels.h"
-#include "foundation/SecureBytes.h"
-#include "vocabulary/ReplicaType.h"
-#include "vocabulary/VornInputType.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/client/ReplicaType.h"
+#include "vocabulary/client/VornInputType.h"
 
 namespace vorn {
 

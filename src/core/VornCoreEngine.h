@@ -19,14 +19,14 @@
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreSecurityProfile.h"
 #include "core/VornCoreWaitControlRecord.h"
-#include "protocol/messages/ExtObjectType.h"
-#include "vocabulary/AOType.h"
-#include "vocabulary/APTypeName.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornCoreMessageCode.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornReturnCode.h"
+#include "protocol/messages/parts/ExtObjectType.h"
+#include "vocabulary/protocol/AOType.h"
+#include "vocabulary/protocol/APTypeName.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/protocol/VornCoreMessageCode.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -9,9 +9,9 @@
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/IOException.h"
-#include "vocabulary/IdRecordStatusType.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/IOException.h"
+#include "vocabulary/client/IdRecordStatusType.h"
 
 namespace vorn {
 

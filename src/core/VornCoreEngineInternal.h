@@ -10,9 +10,9 @@
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreValueConvertor.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/IdRecordStatusType.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/client/IdRecordStatusType.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn::engine_detail {
 

@@ -1,8 +1,8 @@
 #include "core/VornCoreEnginePort.h"
 
 #include "core/VornCoreRunEngine.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

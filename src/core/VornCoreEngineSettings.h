@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "vocabulary/Installed.h"
+#include "vocabulary/base/Installed.h"
 
 namespace vorn {
 

@@ -8,10 +8,10 @@
 #include "core/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreRunPort.h"
-#include "foundation/SecureBytes.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/IOException.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/IOException.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

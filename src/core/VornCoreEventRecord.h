@@ -4,7 +4,7 @@
 
 #include "core/VornCoreChars.h"
 #include "core/VornCoreEventType.h"
-#include "foundation/Mapable.h"
+#include "foundation/records/Mapable.h"
 
 namespace vorn {
 

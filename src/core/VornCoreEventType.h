@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vocabulary/EnumBase.h"
+#include "vocabulary/base/EnumBase.h"
 
 namespace vorn {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/VornCoreChars.h"
-#include "foundation/Mapable.h"
-#include "vocabulary/VornObjectMethod.h"
+#include "foundation/records/Mapable.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn {
 

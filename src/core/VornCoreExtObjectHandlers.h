@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "core/VornCoreExtObjectPort.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/Installed.h"
-#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/base/Installed.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn {
 

@@ -9,9 +9,9 @@
 #include "core/VornCoreBrowserVariable.h"
 #include "core/VornCoreChars.h"
 #include "core/VornCoreResult.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

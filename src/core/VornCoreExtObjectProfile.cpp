@@ -1,8 +1,8 @@
 #include "core/VornCoreExtObjectProfile.h"
 
 #include "core/VornCoreMapping.h"
-#include "foundation/MappedObject.h"
-#include "foundation/URLEncoder.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/text/URLEncoder.h"
 
 namespace vorn {
 

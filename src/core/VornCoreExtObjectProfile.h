@@ -8,9 +8,9 @@
 
 #include "core/VornCoreChars.h"
 #include "core/VornCoreExtObjectAccessRightRecord.h"
-#include "foundation/Mapable.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornObjectMethod.h"
+#include "foundation/records/Mapable.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn {
 

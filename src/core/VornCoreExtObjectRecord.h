@@ -9,8 +9,8 @@
 
 #include "core/VornCoreBrowserVariableRecord.h"
 #include "core/VornCoreChars.h"
-#include "foundation/Mapable.h"
-#include "vocabulary/Bytes.h"
+#include "foundation/records/Mapable.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

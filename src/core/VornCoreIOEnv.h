@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
-#include "vocabulary/AOType.h"
-#include "vocabulary/APTypeName.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/LocalFactorTechnology.h"
-#include "vocabulary/VornCoreMessageCode.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/protocol/AOType.h"
+#include "vocabulary/protocol/APTypeName.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/localfactor/LocalFactorTechnology.h"
+#include "vocabulary/protocol/VornCoreMessageCode.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -10,11 +10,11 @@
 #include "core/VornCoreSystemIO.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/MappedObject.h"
-#include "foundation/SecureBytes.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

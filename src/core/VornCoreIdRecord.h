@@ -17,10 +17,10 @@
 #include "core/VornCoreVornManagementRecord.h"
 #include "core/VornCoreVuxIdRecord.h"
 #include "crypto/BigInteger.h"
-#include "foundation/Mapable.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/IdRecordStatusType.h"
+#include "foundation/records/Mapable.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/client/IdRecordStatusType.h"
 
 namespace vorn {
 

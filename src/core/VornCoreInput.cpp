@@ -1,9 +1,9 @@
 #include "core/VornCoreInput.h"
 
-#include "foundation/Base64.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/IllegalArgumentException.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/text/Base64.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/messages/LocalParameterType.h"
-#include "vocabulary/Bytes.h"
+#include "protocol/messages/parts/LocalParameterType.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

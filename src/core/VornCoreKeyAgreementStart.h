@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "crypto/KeyAgreement.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

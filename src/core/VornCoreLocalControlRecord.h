@@ -5,7 +5,7 @@
 
 #include "core/VornCoreChars.h"
 #include "core/VornCoreIdRecord.h"
-#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn {
 

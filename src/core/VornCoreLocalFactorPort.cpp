@@ -3,8 +3,8 @@
 #include "core/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreRunPort.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

@@ -9,13 +9,13 @@
 #include "core/VornCoreChars.h"
 #include "core/VornCoreRemovalReport.h"
 #include "core/VornLocalFactorIndex.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/Installed.h"
-#include "vocabulary/ReplicaType.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornObjectParameter.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/base/Installed.h"
+#include "vocabulary/client/ReplicaType.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/objects/VornObjectParameter.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 

@@ -4,8 +4,8 @@
 
 #include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreMath.h"
-#include "foundation/ExceptionListener.h"
-#include "vocabulary/VornCoreMessageCode.h"
+#include "foundation/log/ExceptionListener.h"
+#include "vocabulary/protocol/VornCoreMessageCode.h"
 
 namespace vorn {
 

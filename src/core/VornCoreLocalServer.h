@@ -12,8 +12,8 @@
 #include "core/VornCoreLocalControlRecord.h"
 #include "core/VornCoreResult.h"
 #include "core/VornSender.h"
-#include "vocabulary/VornInputType.h"
-#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/client/VornInputType.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn {
 

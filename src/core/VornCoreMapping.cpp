@@ -1,6 +1,6 @@
 #include "core/VornCoreMapping.h"
 
-#include "vocabulary/NullPointerException.h"
+#include "vocabulary/errors/NullPointerException.h"
 
 namespace vorn {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/MappedObject.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/Exception.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/records/MappedObject.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/Exception.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

@@ -19,13 +19,13 @@
 #include "crypto/EcPoint.h"
 #include "crypto/KeyAgreement.h"
 #include "crypto/VornEncodedKeyPair.h"
-#include "platform/Sleeper.h"
-#include "protocol/messages/LocalParameterType.h"
-#include "vocabulary/APTypeName.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/Installed.h"
-#include "vocabulary/VornObjectMethod.h"
+#include "platform/run/Sleeper.h"
+#include "protocol/messages/parts/LocalParameterType.h"
+#include "vocabulary/protocol/APTypeName.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/base/Installed.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn {
 

@@ -12,9 +12,9 @@
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreStoreEnv.h"
 #include "core/VornCoreVuxIdRecord.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn {
 

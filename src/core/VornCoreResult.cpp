@@ -1,6 +1,6 @@
 #include "core/VornCoreResult.h"
 
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 
 namespace vorn {
 

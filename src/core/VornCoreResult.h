@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "protocol/messages/LocalParameterType.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VornFinalActionType.h"
+#include "protocol/messages/parts/LocalParameterType.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/protocol/VornFinalActionType.h"
 
 namespace vorn {
 

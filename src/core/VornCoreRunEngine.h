@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
-#include "protocol/messages/KELMARrequest.h"
-#include "protocol/messages/KELMARresponse.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/Installed.h"
-#include "vocabulary/VornReturnCode.h"
+#include "protocol/messages/parts/KELMARrequest.h"
+#include "protocol/messages/parts/KELMARresponse.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/base/Installed.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

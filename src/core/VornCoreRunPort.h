@@ -10,13 +10,13 @@
 #include "core/VornCoreChars.h"
 #include "core/VornCoreEnv.h"
 #include "core/VornSender.h"
-#include "protocol/messages/KELMARrequest.h"
-#include "protocol/messages/KELMARresponse.h"
-#include "protocol/messages/LocalRequestType.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/Installed.h"
-#include "vocabulary/VornInputType.h"
-#include "vocabulary/VornReturnCode.h"
+#include "protocol/messages/parts/KELMARrequest.h"
+#include "protocol/messages/parts/KELMARresponse.h"
+#include "protocol/messages/parts/LocalRequestType.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/base/Installed.h"
+#include "vocabulary/client/VornInputType.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "crypto/EcPoint.h"
-#include "foundation/SecureBytes.h"
-#include "vocabulary/Bytes.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -1,9 +1,9 @@
 #include "core/VornCoreSecurityProfile.h"
 
 #include "core/VornCoreMapping.h"
-#include "foundation/MappedObject.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/records/MappedObject.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "crypto/CryptoProfile.h"
-#include "foundation/Mapable.h"
-#include "vocabulary/APTypeName.h"
-#include "vocabulary/HomeVuxMode.h"
+#include "foundation/records/Mapable.h"
+#include "vocabulary/protocol/APTypeName.h"
+#include "vocabulary/protocol/HomeVuxMode.h"
 
 namespace vorn {
 

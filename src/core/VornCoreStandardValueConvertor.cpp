@@ -5,11 +5,11 @@
 #include "core/VornCoreConstants.h"
 #include "core/VornCoreDecimal.h"
 #include "core/VornCoreValueLimits.h"
-#include "foundation/NumberFormatException.h"
-#include "protocol/messages/ErrorEnvType.h"
-#include "protocol/messages/UnlimitedTokenType.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/ISLType.h"
+#include "foundation/text/NumberFormatException.h"
+#include "protocol/messages/client/ErrorEnvType.h"
+#include "protocol/messages/parts/UnlimitedTokenType.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/protocol/ISLType.h"
 
 namespace vorn {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "vocabulary/Installed.h"
+#include "vocabulary/base/Installed.h"
 
 namespace vorn {
 

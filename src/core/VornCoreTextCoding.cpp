@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <optional>
 
-#include "foundation/Utf8.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/text/Utf8.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

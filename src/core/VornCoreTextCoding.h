@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/CharArray.h"
-#include "vocabulary/Bytes.h"
+#include "foundation/text/CharArray.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -3,8 +3,8 @@
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreTextCoding.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/ISLType.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/protocol/ISLType.h"
 
 namespace vorn {
 

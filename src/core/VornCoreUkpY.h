@@ -12,9 +12,9 @@
 #include "core/VornCoreEncryptedVornManagementRecord.h"
 #include "core/VornCoreExtObjectEncryptedMethodParameter.h"
 #include "core/VornCoreSecurityProfile.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VornInputType.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/client/VornInputType.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

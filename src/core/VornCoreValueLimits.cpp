@@ -1,8 +1,8 @@
 #include "core/VornCoreValueLimits.h"
 
-#include "foundation/Utf8.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/text/Utf8.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

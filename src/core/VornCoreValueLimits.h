@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "core/VornCoreChars.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #include "core/VornCoreVornManagementRecord.h"
 
-#include "foundation/MappedObject.h"
+#include "foundation/records/MappedObject.h"
 
 namespace vorn {
 

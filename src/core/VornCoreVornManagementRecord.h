@@ -5,7 +5,7 @@
 
 #include "core/Color.h"
 #include "core/VornCoreVornId.h"
-#include "foundation/Mapable.h"
+#include "foundation/records/Mapable.h"
 
 namespace vorn {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/WaitMessage.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/protocol/WaitMessage.h"
 
 namespace vorn {
 

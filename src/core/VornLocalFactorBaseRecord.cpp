@@ -1,10 +1,10 @@
 #include "core/VornLocalFactorBaseRecord.h"
 
 #include "core/VornCoreMapping.h"
-#include "foundation/MappedObject.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/IndexOutOfBoundsException.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/records/MappedObject.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/IndexOutOfBoundsException.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

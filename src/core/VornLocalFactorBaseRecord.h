@@ -9,10 +9,10 @@
 
 #include "core/VornCoreChars.h"
 #include "core/VornLocalFactorProviderRecord.h"
-#include "foundation/Mapable.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/LocalFactorTechnology.h"
+#include "foundation/records/Mapable.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/localfactor/LocalFactorTechnology.h"
 
 namespace vorn {
 

@@ -5,11 +5,11 @@
 #include <span>
 #include <string>
 
-#include "foundation/SecureBytes.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/LocalFactorIndex.h"
-#include "vocabulary/LocalFactorTechnology.h"
-#include "vocabulary/VornReturnCode.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/localfactor/LocalFactorIndex.h"
+#include "vocabulary/localfactor/LocalFactorTechnology.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/VornObjectParameter.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/objects/VornObjectParameter.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -11,9 +11,9 @@
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorSecretArchiveRecord.h"
 #include "core/VornLocalFactorTemporaryBaseRecord.h"
-#include "foundation/Mapable.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/ReplicaType.h"
+#include "foundation/records/Mapable.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/client/ReplicaType.h"
 
 namespace vorn {
 

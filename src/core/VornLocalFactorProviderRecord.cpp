@@ -1,10 +1,10 @@
 #include "core/VornLocalFactorProviderRecord.h"
 
 #include "core/VornCoreMapping.h"
-#include "foundation/MappedObject.h"
-#include "foundation/NumberFormatException.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/text/NumberFormatException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

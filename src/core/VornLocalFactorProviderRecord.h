@@ -8,11 +8,11 @@
 
 #include "core/VornCoreChars.h"
 #include "core/VornLocalFactorTimeLock.h"
-#include "foundation/Mapable.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/LocalFactorTechnology.h"
+#include "foundation/records/Mapable.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/localfactor/LocalFactorTechnology.h"
 
 namespace vorn {
 

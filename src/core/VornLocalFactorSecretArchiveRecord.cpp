@@ -1,7 +1,7 @@
 #include "core/VornLocalFactorSecretArchiveRecord.h"
 
 #include "core/VornCoreMapping.h"
-#include "foundation/MappedObject.h"
+#include "foundation/records/MappedObject.h"
 
 namespace vorn {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "foundation/Mapable.h"
-#include "vocabulary/Bytes.h"
+#include "foundation/records/Mapable.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

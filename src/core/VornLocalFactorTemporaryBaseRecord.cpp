@@ -5,7 +5,7 @@
 #include "core/VornCoreConstants.h"
 #include "core/VornCoreSystemIO.h"
 #include "core/VornLocalFactorExchange.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

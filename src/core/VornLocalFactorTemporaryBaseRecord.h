@@ -6,9 +6,9 @@
 #include <optional>
 #include <span>
 
-#include "foundation/SecureBytes.h"
-#include "vocabulary/LocalFactorIndex.h"
-#include "vocabulary/LocalFactorTechnology.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/localfactor/LocalFactorIndex.h"
+#include "vocabulary/localfactor/LocalFactorTechnology.h"
 
 namespace vorn {
 

@@ -8,9 +8,9 @@
 #include "core/VornCoreMapping.h"
 #include "core/VornCoreSystemIO.h"
 #include "core/VornLocalFactorBaseRecord.h"
-#include "foundation/MappedObject.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/records/MappedObject.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

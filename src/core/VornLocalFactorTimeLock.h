@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/VornCoreChars.h"
-#include "foundation/Mapable.h"
+#include "foundation/records/Mapable.h"
 
 namespace vorn {
 

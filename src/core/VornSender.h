@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "protocol/messages/KELMARbinding.h"
-#include "protocol/messages/KELMARbindingResponse.h"
-#include "protocol/messages/KELMARrequest.h"
-#include "protocol/messages/KELMARresponse.h"
-#include "protocol/messages/LocalRequestType.h"
-#include "protocol/messages/LocalResponseType.h"
-#include "vocabulary/Bytes.h"
+#include "protocol/messages/parts/KELMARbinding.h"
+#include "protocol/messages/parts/KELMARbindingResponse.h"
+#include "protocol/messages/parts/KELMARrequest.h"
+#include "protocol/messages/parts/KELMARresponse.h"
+#include "protocol/messages/parts/LocalRequestType.h"
+#include "protocol/messages/parts/LocalResponseType.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

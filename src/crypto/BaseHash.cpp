@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vocabulary/IndexOutOfBoundsException.h"
+#include "vocabulary/errors/IndexOutOfBoundsException.h"
 
 namespace vorn {
 

@@ -7,8 +7,8 @@
 #include <openssl/crypto.h>
 
 #include "crypto/OsslHandles.h"
-#include "protocol/messages/TwosComplement.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "protocol/messages/soap/TwosComplement.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 

@@ -6,7 +6,7 @@
 
 #include <openssl/bn.h>
 
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -21,8 +21,8 @@
 #include "crypto/InvalidKeyException.h"
 #include "crypto/InvalidKeySpecException.h"
 #include "crypto/NoSuchAlgorithmException.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 

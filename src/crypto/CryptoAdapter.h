@@ -9,7 +9,7 @@
 #include <openssl/evp.h>
 
 #include "crypto/OsslHandles.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

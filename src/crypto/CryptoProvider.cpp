@@ -1,7 +1,7 @@
 #include "crypto/CryptoProvider.h"
 
 #include "crypto/SecureRandomImpl.h"
-#include "vocabulary/AsciiCase.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {
 

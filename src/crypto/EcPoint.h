@@ -6,7 +6,7 @@
 
 #include "crypto/BigInteger.h"
 #include "crypto/OsslHandles.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

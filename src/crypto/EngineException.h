@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "vocabulary/Exception.h"
+#include "vocabulary/errors/Exception.h"
 
 namespace vorn {
 

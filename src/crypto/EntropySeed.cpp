@@ -13,8 +13,8 @@
 #include "crypto/RuntimeFreeMemoryUpdateSeed.h"
 #include "crypto/SHA256Impl.h"
 #include "crypto/SharedPreferences.h"
-#include "foundation/Arrays.h"
-#include "foundation/EmptyArray.h"
+#include "foundation/bytes/Arrays.h"
+#include "foundation/bytes/EmptyArray.h"
 
 namespace vorn {
 

@@ -11,9 +11,9 @@
 #include "crypto/OnGlobalUpdateSeedNotifyListener.h"
 #include "crypto/OnUpdateSeedListener.h"
 #include "crypto/QueueConsumer.h"
-#include "foundation/ByteQueue.h"
-#include "foundation/InputStream.h"
-#include "vocabulary/Bytes.h"
+#include "foundation/bytes/ByteQueue.h"
+#include "foundation/bytes/InputStream.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

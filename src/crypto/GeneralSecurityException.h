@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vocabulary/Exception.h"
+#include "vocabulary/errors/Exception.h"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

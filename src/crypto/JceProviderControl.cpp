@@ -8,8 +8,8 @@
 #include "crypto/CryptoAdapter.h"
 #include "crypto/EcCurve.h"
 #include "crypto/KeyPairGeneratorSpi.h"
-#include "foundation/StringUtils.h"
-#include "vocabulary/AsciiCase.h"
+#include "foundation/text/StringUtils.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {
 

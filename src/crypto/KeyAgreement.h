@@ -4,7 +4,7 @@
 #include <string>
 
 #include "crypto/AsymmetricKey.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -8,11 +8,11 @@
 #include "crypto/CryptoAdapter.h"
 #include "crypto/InvalidAlgorithmParameterException.h"
 #include "crypto/RSAKeyGenParameterSpec.h"
-#include "foundation/Base64.h"
-#include "foundation/Log.h"
-#include "foundation/SecureBytes.h"
-#include "platform/RSAManager.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "foundation/text/Base64.h"
+#include "foundation/log/Log.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "platform/devices/RSAManager.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 

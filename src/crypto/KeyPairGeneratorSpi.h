@@ -8,7 +8,7 @@
 #include "crypto/AsymmetricKey.h"
 #include "crypto/BigInteger.h"
 #include "crypto/SecureRandomSpi.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

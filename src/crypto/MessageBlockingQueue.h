@@ -6,7 +6,7 @@
 #include <mutex>
 #include <optional>
 
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -6,7 +6,7 @@
 
 #include "crypto/MessageBlockingQueue.h"
 #include "crypto/QueueConsumer.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -8,8 +8,8 @@
 #include <openssl/rand.h>
 
 #include "crypto/ProviderException.h"
-#include "vocabulary/IllegalArgumentException.h"
-#include "vocabulary/NullPointerException.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
+#include "vocabulary/errors/NullPointerException.h"
 
 namespace vorn {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "vocabulary/Exception.h"
+#include "vocabulary/errors/Exception.h"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "crypto/OnUpdateSeedListener.h"
-#include "foundation/Arrays.h"
+#include "foundation/bytes/Arrays.h"
 
 namespace vorn {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "vocabulary/IndexOutOfBoundsException.h"
+#include "vocabulary/errors/IndexOutOfBoundsException.h"
 
 namespace vorn {
 

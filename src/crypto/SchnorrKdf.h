@@ -1,8 +1,8 @@
 #pragma once
 
 #include "crypto/EcPoint.h"
-#include "foundation/SecureBytes.h"
-#include "vocabulary/Bytes.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

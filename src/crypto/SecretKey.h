@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "foundation/SecureBytes.h"
+#include "foundation/bytes/SecureBytes.h"
 
 namespace vorn {
 

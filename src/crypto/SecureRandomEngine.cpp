@@ -8,10 +8,10 @@
 #include "crypto/EngineException.h"
 #include "crypto/EntropySeed.h"
 #include "crypto/SHA1Impl.h"
-#include "foundation/Log.h"
-#include "foundation/Streams.h"
-#include "vocabulary/IllegalArgumentException.h"
-#include "vocabulary/NullPointerException.h"
+#include "foundation/log/Log.h"
+#include "foundation/bytes/Streams.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
+#include "vocabulary/errors/NullPointerException.h"
 
 namespace vorn {
 

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "crypto/SHA1Constants.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

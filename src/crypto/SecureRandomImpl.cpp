@@ -2,7 +2,7 @@
 
 #include "crypto/EngineException.h"
 #include "crypto/ProviderException.h"
-#include "foundation/Log.h"
+#include "foundation/log/Log.h"
 
 namespace vorn {
 

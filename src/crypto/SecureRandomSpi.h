@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

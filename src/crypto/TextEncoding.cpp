@@ -1,8 +1,8 @@
 #include "crypto/TextEncoding.h"
 
-#include "foundation/Utf8.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "foundation/text/Utf8.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 

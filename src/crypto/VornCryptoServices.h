@@ -23,9 +23,9 @@
 #include "crypto/SecretKey.h"
 #include "crypto/SecureRandomSpi.h"
 #include "crypto/VornEncodedKeyPair.h"
-#include "vocabulary/APTypeName.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/Installed.h"
+#include "vocabulary/protocol/APTypeName.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/base/Installed.h"
 
 namespace vorn {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/SecureBytes.h"
-#include "vocabulary/Bytes.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

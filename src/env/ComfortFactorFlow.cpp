@@ -5,7 +5,7 @@
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorExchange.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/SecureBytes.h"
+#include "foundation/bytes/SecureBytes.h"
 
 namespace vorn {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ComfortFactorDevice.h"
-#include "vocabulary/LocalFactorTechnology.h"
+#include "platform/devices/ComfortFactorDevice.h"
+#include "vocabulary/localfactor/LocalFactorTechnology.h"
 
 namespace vorn {
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "vocabulary/VornType.h"
+#include "vocabulary/client/VornType.h"
 
 namespace vorn {
 

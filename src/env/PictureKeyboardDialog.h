@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -14,11 +14,11 @@
 #include "core/VornCoreChars.h"
 #include "core/VornCoreExtObjectPort.h"
 #include "core/VornCoreLocalFactorPort.h"
-#include "foundation/Log.h"
-#include "platform/ThreadSleeper.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/Exception.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/log/Log.h"
+#include "platform/run/ThreadSleeper.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/Exception.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

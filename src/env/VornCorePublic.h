@@ -15,10 +15,10 @@
 #include "core/VornCoreRemovalReport.h"
 #include "core/VornCoreResult.h"
 #include "core/VornSender.h"
-#include "platform/Sleeper.h"
-#include "vocabulary/Installed.h"
-#include "vocabulary/VornInputType.h"
-#include "vocabulary/VornReturnCode.h"
+#include "platform/run/Sleeper.h"
+#include "vocabulary/base/Installed.h"
+#include "vocabulary/client/VornInputType.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -5,11 +5,11 @@
 #include "core/VornCoreMath.h"
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreSystemIO.h"
-#include "foundation/ExceptionListener.h"
-#include "foundation/Log.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/IdRecordStatusType.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/log/ExceptionListener.h"
+#include "foundation/log/Log.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/client/IdRecordStatusType.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

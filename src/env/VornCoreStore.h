@@ -12,8 +12,8 @@
 #include "env/VornBuildParams.h"
 #include "env/VornSaveLoad.h"
 #include "env/VornStoreDisc.h"
-#include "vocabulary/Exception.h"
-#include "vocabulary/VornCoreMessageCode.h"
+#include "vocabulary/errors/Exception.h"
+#include "vocabulary/protocol/VornCoreMessageCode.h"
 
 namespace vorn {
 

@@ -12,9 +12,9 @@
 #include "env/VornGuiPrefs.h"
 #include "env/VornProcessStatus.h"
 #include "env/VornProviderRecord.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/LocalFactorTechnology.h"
-#include "vocabulary/VornCoreMessageCode.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/localfactor/LocalFactorTechnology.h"
+#include "vocabulary/protocol/VornCoreMessageCode.h"
 
 namespace vorn {
 

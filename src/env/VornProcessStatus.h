@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "vocabulary/EnumBase.h"
+#include "vocabulary/base/EnumBase.h"
 
 namespace vorn {
 

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "foundation/MappedObject.h"
+#include "foundation/records/MappedObject.h"
 
 namespace vorn {
 

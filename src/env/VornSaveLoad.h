@@ -7,7 +7,7 @@
 
 #include "core/VornCoreStoreEnv.h"
 #include "env/VornSaveLoadItem.h"
-#include "foundation/Mapable.h"
+#include "foundation/records/Mapable.h"
 
 namespace vorn {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "foundation/Mapable.h"
-#include "vocabulary/Bytes.h"
+#include "foundation/records/Mapable.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

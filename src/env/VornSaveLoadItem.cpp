@@ -1,6 +1,6 @@
 #include "env/VornSaveLoadItem.h"
 
-#include "foundation/MappedObject.h"
+#include "foundation/records/MappedObject.h"
 
 namespace vorn {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/VornCoreIdRecord.h"
-#include "foundation/Mapable.h"
+#include "foundation/records/Mapable.h"
 
 namespace vorn {
 

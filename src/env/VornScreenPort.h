@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "vocabulary/VornTechnology.h"
+#include "vocabulary/client/VornTechnology.h"
 
 namespace vorn {
 

@@ -6,11 +6,11 @@
 #include "crypto/EntropySeed.h"
 #include "crypto/NoSuchAlgorithmException.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/ExceptionListener.h"
-#include "foundation/Log.h"
-#include "foundation/Serializer.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/IOException.h"
+#include "foundation/log/ExceptionListener.h"
+#include "foundation/log/Log.h"
+#include "foundation/records/Serializer.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/errors/IOException.h"
 
 namespace vorn {
 

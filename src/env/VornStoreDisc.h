@@ -10,7 +10,7 @@
 #include "crypto/OnGlobalUpdateSeedNotifyListener.h"
 #include "env/VornBuildParams.h"
 #include "env/VornSaveLoad.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

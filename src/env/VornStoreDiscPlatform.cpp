@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "crypto/NoSuchAlgorithmException.h"
-#include "foundation/ExceptionListener.h"
-#include "foundation/Log.h"
-#include "foundation/Utf8.h"
-#include "foundation/Utf8Check.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/IOException.h"
+#include "foundation/log/ExceptionListener.h"
+#include "foundation/log/Log.h"
+#include "foundation/text/Utf8.h"
+#include "foundation/text/Utf8Check.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/IOException.h"
 
 namespace vorn {
 

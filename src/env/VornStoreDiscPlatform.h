@@ -4,7 +4,7 @@
 #include <span>
 
 #include "env/VornStoreDisc.h"
-#include "platform/Storage.h"
+#include "platform/storage/Storage.h"
 
 namespace vorn {
 

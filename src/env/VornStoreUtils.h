@@ -4,9 +4,9 @@
 #include <string>
 
 #include "env/VornStoreDisc.h"
-#include "foundation/Mapable.h"
-#include "foundation/Serializer.h"
-#include "vocabulary/IOException.h"
+#include "foundation/records/Mapable.h"
+#include "foundation/records/Serializer.h"
+#include "vocabulary/errors/IOException.h"
 
 namespace vorn {
 

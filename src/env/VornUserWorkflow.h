@@ -19,9 +19,9 @@
 #include "env/VornProviderRecord.h"
 #include "env/VornScreenPort.h"
 #include "env/VornStoreDisc.h"
-#include "foundation/VornRes.h"
-#include "platform/SleepInterrupt.h"
-#include "vocabulary/VornCoreMessageCode.h"
+#include "foundation/lang/VornRes.h"
+#include "platform/run/SleepInterrupt.h"
+#include "vocabulary/protocol/VornCoreMessageCode.h"
 
 namespace vorn {
 

@@ -4,11 +4,11 @@
 #include "core/VornCoreVornId.h"
 #include "crypto/VornCryptoServices.h"
 #include "env/DeviceIdentification.h"
-#include "foundation/CoreUtils.h"
-#include "foundation/Log.h"
-#include "platform/DeviceManager.h"
-#include "platform/IBluetooth.h"
-#include "platform/ITouchId.h"
+#include "foundation/util/CoreUtils.h"
+#include "foundation/log/Log.h"
+#include "platform/devices/DeviceManager.h"
+#include "platform/interfaces/IBluetooth.h"
+#include "platform/interfaces/ITouchId.h"
 
 namespace vorn {
 

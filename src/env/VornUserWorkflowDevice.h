@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "env/VornUserWorkflowHtml.h"
-#include "platform/ResourceLoader.h"
-#include "platform/TouchIdComfortFactorDevice.h"
+#include "platform/storage/ResourceLoader.h"
+#include "platform/devices/TouchIdComfortFactorDevice.h"
 
 namespace vorn {
 

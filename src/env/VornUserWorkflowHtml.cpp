@@ -2,11 +2,11 @@
 
 #include "core/VornCoreVornId.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/Base64.h"
-#include "foundation/CoreUtils.h"
-#include "foundation/HtmlText.h"
-#include "foundation/Log.h"
-#include "vocabulary/NullPointerException.h"
+#include "foundation/text/Base64.h"
+#include "foundation/util/CoreUtils.h"
+#include "foundation/text/HtmlText.h"
+#include "foundation/log/Log.h"
+#include "vocabulary/errors/NullPointerException.h"
 
 namespace vorn {
 

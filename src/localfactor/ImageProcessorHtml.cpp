@@ -4,13 +4,13 @@
 
 #include "crypto/VornCryptoServices.h"
 #include "env/VornStoreDisc.h"
-#include "foundation/CoreUtils.h"
-#include "foundation/Log.h"
-#include "platform/Display.h"
-#include "platform/NativeLookup.h"
-#include "platform/PhotoLibInterface.h"
-#include "platform/PictureConverter.h"
-#include "platform/ResourceLoader.h"
+#include "foundation/util/CoreUtils.h"
+#include "foundation/log/Log.h"
+#include "platform/display/Display.h"
+#include "platform/interfaces/NativeLookup.h"
+#include "platform/interfaces/PhotoLibInterface.h"
+#include "platform/pictures/PictureConverter.h"
+#include "platform/storage/ResourceLoader.h"
 
 namespace vorn {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/Exception.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/Exception.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

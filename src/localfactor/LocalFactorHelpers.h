@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "vocabulary/LocalFactorTechnology.h"
+#include "vocabulary/localfactor/LocalFactorTechnology.h"
 
 namespace vorn {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "env/PictureBoardModelPort.h"
-#include "foundation/Mapable.h"
-#include "foundation/SecureBytes.h"
-#include "vocabulary/Bytes.h"
+#include "foundation/records/Mapable.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -1,13 +1,13 @@
 #include "localfactor/PictureBoardUtils.h"
 
-#include "foundation/Log.h"
+#include "foundation/log/Log.h"
 #include "localfactor/BoardPicturePair.h"
 #include "localfactor/PictureBoardModel.h"
 #include "localfactor/VornLocalFactorBackupData.h"
-#include "platform/PictureConverter.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/IOException.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "platform/pictures/PictureConverter.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/IOException.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "localfactor/PictureBoardModel.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 

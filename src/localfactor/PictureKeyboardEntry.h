@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "foundation/SecureBytes.h"
-#include "vocabulary/Bytes.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -1,7 +1,7 @@
 #include "localfactor/ScriptedPictureKeyboardDialog.h"
 
 #include "localfactor/PictureKeyboardEntry.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 

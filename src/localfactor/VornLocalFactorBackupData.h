@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -14,8 +14,8 @@
 #include "core/VornLocalFactorTimeLock.h"
 #include "localfactor/VornLocalFactorControlInternal.h"
 #include "localfactor/VornLocalFactorUtils.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

@@ -12,8 +12,8 @@
 #include "crypto/VornCryptoServices.h"
 #include "localfactor/VornLocalFactorControlInternal.h"
 #include "localfactor/VornLocalFactorUtils.h"
-#include "vocabulary/IdRecordStatusType.h"
-#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/client/IdRecordStatusType.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn {
 

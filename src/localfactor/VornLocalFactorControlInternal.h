@@ -16,8 +16,8 @@
 #include "core/VornLocalFactorExchange.h"
 #include "core/VornLocalFactorProviderRecord.h"
 #include "core/VornLocalFactorTemporaryBaseRecord.h"
-#include "foundation/SecureBytes.h"
-#include "foundation/WipedBytes.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "foundation/bytes/WipedBytes.h"
 #include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/VornLocalFactorMain.h"
 

@@ -17,12 +17,12 @@
 #include "core/VornLocalFactorMemRecord.h"
 #include "core/VornLocalFactorIndex.h"
 #include "localfactor/VornLocalSecurityProfile.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/LocalFactorIndex.h"
-#include "vocabulary/LocalFactorTechnology.h"
-#include "vocabulary/ReplicaType.h"
-#include "vocabulary/VornObjectParameter.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/localfactor/LocalFactorIndex.h"
+#include "vocabulary/localfactor/LocalFactorTechnology.h"
+#include "vocabulary/client/ReplicaType.h"
+#include "vocabulary/objects/VornObjectParameter.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

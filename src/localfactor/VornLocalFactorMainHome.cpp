@@ -8,12 +8,12 @@
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreSecurityProfile.h"
-#include "foundation/Log.h"
+#include "foundation/log/Log.h"
 #include "localfactor/VornLocalFactorControl.h"
 #include "localfactor/VornLocalFactorMainInternal.h"
 #include "localfactor/VornLocalFactorUtils.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/HomeVuxMode.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/protocol/HomeVuxMode.h"
 
 namespace vorn {
 

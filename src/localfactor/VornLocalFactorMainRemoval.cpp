@@ -14,7 +14,7 @@
 #include "core/VornCoreRunEngine.h"
 #include "core/VornLocalFactorExchange.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/Log.h"
+#include "foundation/log/Log.h"
 #include "localfactor/VornLocalFactorControl.h"
 #include "localfactor/VornLocalFactorMainInternal.h"
 #include "localfactor/VornLocalFactorSynchronization.h"

@@ -5,7 +5,7 @@
 #include "core/VornCoreMath.h"
 #include "core/VornCoreSecurityProfile.h"
 #include "core/VornLocalFactorSecretArchiveRecord.h"
-#include "foundation/SecureBytes.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "localfactor/VornLocalFactorMainInternal.h"
 #include "localfactor/VornLocalFactorUtils.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "vocabulary/LocalFactorStatus.h"
-#include "vocabulary/LocalFactorTechnology.h"
-#include "vocabulary/VornObjectParameter.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/localfactor/LocalFactorStatus.h"
+#include "vocabulary/localfactor/LocalFactorTechnology.h"
+#include "vocabulary/objects/VornObjectParameter.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -8,13 +8,13 @@
 #include "core/VornLocalFactorProviderRecord.h"
 #include "core/VornLocalFactorTimeLock.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/SecureBytes.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/VornLocalFactorBackupData.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "localfactor/VornLocalFactorSynchronization.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

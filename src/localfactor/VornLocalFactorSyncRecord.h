@@ -8,8 +8,8 @@
 
 #include "core/VornCoreChars.h"
 #include "core/VornLocalFactorIndex.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -11,16 +11,16 @@
 #include "core/VornCoreSystemIO.h"
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorProviderRecord.h"
-#include "foundation/SecureBytes.h"
-#include "foundation/WipedBytes.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "foundation/bytes/WipedBytes.h"
 #include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "localfactor/VornLocalFactorSyncRecord.h"
 #include "localfactor/VornLocalFactorUpdate.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/Exception.h"
-#include "vocabulary/UnsupportedOperationException.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/Exception.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 

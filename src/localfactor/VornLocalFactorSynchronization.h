@@ -6,10 +6,10 @@
 
 #include "core/VornCoreChars.h"
 #include "core/VornLocalFactorIndex.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornObjectParameter.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/objects/VornObjectParameter.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

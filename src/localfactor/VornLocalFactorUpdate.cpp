@@ -24,8 +24,8 @@
 #include "core/VornLocalFactorTemporaryBaseRecord.h"
 #include "core/VornLocalFactorTimeLock.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/SecureBytes.h"
-#include "foundation/WipedBytes.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "foundation/bytes/WipedBytes.h"
 #include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/PictureBoardModel.h"
 #include "localfactor/PictureBoardUtils.h"
@@ -34,11 +34,11 @@
 #include "localfactor/VornLocalFactorMain.h"
 #include "localfactor/VornLocalFactorSynchronization.h"
 #include "localfactor/VornLocalFactorUtils.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/Exception.h"
-#include "vocabulary/UnsupportedOperationException.h"
-#include "vocabulary/VornCoreMessageCode.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/Exception.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/protocol/VornCoreMessageCode.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 

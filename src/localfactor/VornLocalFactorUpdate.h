@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -9,12 +9,12 @@
 
 #include "core/VornCoreChars.h"
 #include "core/VornLocalFactorIndex.h"
-#include "foundation/CharArray.h"
-#include "foundation/SecureBytes.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VornObjectParameter.h"
-#include "vocabulary/VornReturnCode.h"
+#include "foundation/text/CharArray.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/VornObjectParameter.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #include "native/CoreMotionSeed.h"
 
-#include "platform/DeviceManager.h"
+#include "platform/devices/DeviceManager.h"
 
 namespace vorn {
 

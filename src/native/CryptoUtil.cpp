@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "foundation/Base64.h"
-#include "foundation/Log.h"
-#include "vocabulary/Exception.h"
+#include "foundation/text/Base64.h"
+#include "foundation/log/Log.h"
+#include "vocabulary/errors/Exception.h"
 
 namespace vorn {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "foundation/UriHelper.h"
+#include "foundation/text/UriHelper.h"
 
 namespace vorn {
 namespace {

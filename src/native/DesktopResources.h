@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ResourceLoader.h"
+#include "platform/storage/ResourceLoader.h"
 
 namespace vorn {
 

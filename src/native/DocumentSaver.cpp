@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "foundation/Log.h"
+#include "foundation/log/Log.h"
 
 namespace vorn {
 namespace {

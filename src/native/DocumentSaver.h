@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileSystem.h"
-#include "platform/FolderPicker.h"
-#include "vocabulary/Bytes.h"
+#include "platform/storage/FileSystem.h"
+#include "platform/display/FolderPicker.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

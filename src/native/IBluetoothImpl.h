@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "native/BTManager.h"
-#include "platform/IBluetooth.h"
+#include "platform/interfaces/IBluetooth.h"
 
 namespace vorn {
 

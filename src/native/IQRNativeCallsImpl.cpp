@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/Log.h"
-#include "foundation/LogRedact.h"
-#include "platform/JpegReader.h"
-#include "platform/PictureConverter.h"
-#include "platform/PngReader.h"
+#include "foundation/log/Log.h"
+#include "foundation/log/LogRedact.h"
+#include "platform/pictures/JpegReader.h"
+#include "platform/pictures/PictureConverter.h"
+#include "platform/pictures/PngReader.h"
 
 namespace vorn {
 namespace {

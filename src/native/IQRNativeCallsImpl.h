@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/IQRNativeCalls.h"
-#include "platform/ScanPictureSource.h"
+#include "platform/interfaces/IQRNativeCalls.h"
+#include "platform/display/ScanPictureSource.h"
 
 namespace vorn {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "native/RsaHelper.h"
-#include "platform/RSAManager.h"
+#include "platform/devices/RSAManager.h"
 
 namespace vorn {
 

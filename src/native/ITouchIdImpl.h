@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "native/LocalAuthentication.h"
-#include "platform/ITouchId.h"
+#include "platform/interfaces/ITouchId.h"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "vocabulary/Bytes.h"
-#include "vocabulary/Installed.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/base/Installed.h"
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #include "native/KeychainUtil.h"
 
-#include "foundation/Log.h"
+#include "foundation/log/Log.h"
 
 namespace vorn {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "native/KeychainStore.h"
 #include "native/PropertyList.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

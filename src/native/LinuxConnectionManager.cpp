@@ -5,10 +5,10 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include "foundation/Base64.h"
-#include "foundation/Log.h"
-#include "foundation/LogRedact.h"
-#include "platform/BrowserBackground.h"
+#include "foundation/text/Base64.h"
+#include "foundation/log/Log.h"
+#include "foundation/log/LogRedact.h"
+#include "platform/display/BrowserBackground.h"
 #include "transport/HttpClient.h"
 #include "transport/ServerUrl.h"
 #include "transport/TransportSettings.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "gui/WebHost.h"
-#include "platform/ConnectionManager.h"
+#include "gui/views/WebHost.h"
+#include "platform/devices/ConnectionManager.h"
 
 namespace vorn {
 

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "crypto/VornCryptoServices.h"
-#include "foundation/Log.h"
-#include "foundation/LogRedact.h"
+#include "foundation/log/Log.h"
+#include "foundation/log/LogRedact.h"
 #include "native/UIDeviceHardware.h"
-#include "platform/BackgroundQueue.h"
+#include "platform/run/BackgroundQueue.h"
 #include "transport/HttpClient.h"
 #include "transport/TransportSettings.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "native/MotionSampler.h"
-#include "platform/DeviceManager.h"
-#include "platform/LocalDeviceManager.h"
-#include "platform/Storage.h"
+#include "platform/devices/DeviceManager.h"
+#include "platform/devices/LocalDeviceManager.h"
+#include "platform/storage/Storage.h"
 
 namespace vorn {
 

@@ -10,7 +10,7 @@
 #include "native/SafariViewInterfaceImpl.h"
 #include "native/SessionIDUpdateSeed.h"
 #include "native/XdgUserDirs.h"
-#include "platform/DirectoryPhotoLib.h"
+#include "platform/interfaces/DirectoryPhotoLib.h"
 
 #ifndef VORN_APP_ID
 #define VORN_APP_ID "invalid.vorn.Vorn"

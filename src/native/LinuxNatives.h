@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "app/VornApplicationStub.h"
+#include "app/launch/VornApplicationStub.h"
 #include "crypto/EntropySeed.h"
-#include "gui/WebHost.h"
-#include "platform/Storage.h"
+#include "gui/views/WebHost.h"
+#include "platform/storage/Storage.h"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/Utf8.h"
+#include "foundation/text/Utf8.h"
 
 namespace vorn {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "foundation/Log.h"
-#include "foundation/LogRedact.h"
-#include "vocabulary/AsciiCase.h"
+#include "foundation/log/Log.h"
+#include "foundation/log/LogRedact.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {
 namespace {

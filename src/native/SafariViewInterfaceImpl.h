@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "gui/WebHost.h"
-#include "platform/SafariViewInterface.h"
+#include "gui/views/WebHost.h"
+#include "platform/interfaces/SafariViewInterface.h"
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #include "native/SessionIDUpdateSeed.h"
 
-#include "platform/DeviceManager.h"
+#include "platform/devices/DeviceManager.h"
 
 namespace vorn {
 

@@ -24,15 +24,15 @@
 #include "core/VornLocalFactorExchange.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/NumberFormatException.h"
-#include "foundation/SecureBytes.h"
+#include "foundation/text/NumberFormatException.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "objects/VornCoreMgmtObject.h"
 #include "objects/VornCoreExtObjectInitLookup.h"
 #include "objects/VornCoreExtObjectMethods.h"
 #include "objects/VornCoreExtObjectSet.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/Exception.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/Exception.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

@@ -8,10 +8,10 @@
 
 #include "core/VornCoreBrowserVariable.h"
 #include "core/VornCoreChars.h"
-#include "vocabulary/BrowserVariableVerificationLevel.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/objects/BrowserVariableVerificationLevel.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

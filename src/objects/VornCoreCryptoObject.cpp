@@ -16,17 +16,17 @@
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreSecurityProfile.h"
 #include "crypto/ProtocolLabels.h"
-#include "foundation/NumberFormatException.h"
-#include "foundation/SecureBytes.h"
+#include "foundation/text/NumberFormatException.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "objects/VornCoreCryptoObjectSettings.h"
 #include "objects/VornCoreMgmtObject.h"
 #include "objects/VornCoreExtObjectInitLookup.h"
 #include "objects/VornCoreExtObjectMethods.h"
 #include "objects/VornCoreExtObjectSet.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 

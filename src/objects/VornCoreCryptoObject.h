@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "core/VornCoreMath.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
-#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn {
 

@@ -8,8 +8,8 @@
 #include "core/VornCoreExtObjectProfile.h"
 #include "core/VornCoreExtObjectRecord.h"
 #include "core/VornCoreIdRecord.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/EOPTypeName.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/EOPTypeName.h"
 
 namespace vorn {
 

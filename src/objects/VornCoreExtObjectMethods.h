@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn {
 

@@ -7,8 +7,8 @@
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreRunPort.h"
 #include "objects/VornCoreExtObjectMethods.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

@@ -10,8 +10,8 @@
 #include "objects/VornCoreCryptoObject.h"
 #include "objects/VornCoreTemplateObject.h"
 #include "objects/VornCoreBrowserControlObject.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn {
 

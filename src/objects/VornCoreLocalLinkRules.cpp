@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/VornCoreWaitControlRecord.h"
-#include "vocabulary/AsciiCase.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {
 

@@ -5,10 +5,10 @@
 
 #include "core/VornCoreWaitControlRecord.h"
 #include "objects/VornCoreLocalLinkSideInternal.h"
-#include "platform/Clock.h"
-#include "platform/Sleeper.h"
-#include "platform/SleepInterrupt.h"
-#include "platform/ThreadSleeper.h"
+#include "platform/run/Clock.h"
+#include "platform/run/Sleeper.h"
+#include "platform/run/SleepInterrupt.h"
+#include "platform/run/ThreadSleeper.h"
 
 namespace vorn {
 

@@ -11,11 +11,11 @@
 #include "core/VornCoreChars.h"
 #include "core/VornCoreLocalLink.h"
 #include "core/VornCoreVuxIdRecord.h"
-#include "foundation/SecureBytes.h"
-#include "vocabulary/VornObjectInternalStatus.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornObjectParameter.h"
-#include "vocabulary/VornReturnCode.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/objects/VornObjectInternalStatus.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/objects/VornObjectParameter.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

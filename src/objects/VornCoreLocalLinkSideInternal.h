@@ -13,16 +13,16 @@
 #include "core/VornCoreMath.h"
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreRunPort.h"
-#include "foundation/NumberFormatException.h"
+#include "foundation/text/NumberFormatException.h"
 #include "objects/VornCoreMgmtObject.h"
 #include "objects/VornCoreLocalLinkSide.h"
 #include "objects/VornCoreExtObjectSet.h"
 #include "objects/VornCoreLocalLinkRules.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/UnsupportedOperationException.h"
-#include "vocabulary/VornCoreMessageCode.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/protocol/VornCoreMessageCode.h"
 
 namespace vorn::local_link_detail {
 

@@ -8,11 +8,11 @@
 #include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreSecurityProfile.h"
 #include "core/VornCoreWaitControlRecord.h"
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 #include "objects/VornCoreLocalLinkSideInternal.h"
-#include "protocol/messages/LocalRequestType.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/LCParamName.h"
+#include "protocol/messages/parts/LocalRequestType.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/protocol/LCParamName.h"
 
 namespace vorn {
 

@@ -7,9 +7,9 @@
 #include "core/VornCoreSecurityProfile.h"
 #include "core/VornCoreWaitControlRecord.h"
 #include "objects/VornCoreLocalLinkSideInternal.h"
-#include "platform/Clock.h"
+#include "platform/run/Clock.h"
 #include "transport/ServerUrl.h"
-#include "vocabulary/HomeVuxMode.h"
+#include "vocabulary/protocol/HomeVuxMode.h"
 
 namespace vorn {
 

@@ -7,9 +7,9 @@
 #include "core/VornCoreAuthVectorResult.h"
 #include "core/VornCoreInput.h"
 #include "core/VornCoreWaitControlRecord.h"
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 #include "objects/VornCoreLocalLinkSideInternal.h"
-#include "platform/Clock.h"
+#include "platform/run/Clock.h"
 #include "transport/ServerUrl.h"
 
 namespace vorn {

@@ -8,10 +8,10 @@
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreWaitControlRecord.h"
-#include "foundation/SecureBytes.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "objects/VornCoreMgmtObjectInternal.h"
 #include "objects/VornCoreExtObjectMethods.h"
-#include "protocol/messages/KELMARresponse.h"
+#include "protocol/messages/parts/KELMARresponse.h"
 
 namespace vorn {
 

@@ -14,9 +14,9 @@
 #include "core/VornCoreVuxIdRecord.h"
 #include "core/VornLocalFactorIndex.h"
 #include "objects/VornCoreLocalLinkSide.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornObjectParameter.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/objects/VornObjectParameter.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

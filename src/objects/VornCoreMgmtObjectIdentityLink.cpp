@@ -6,7 +6,7 @@
 #include "core/VornCoreWaitControlRecord.h"
 #include "objects/VornCoreMgmtObjectInternal.h"
 #include "objects/VornCoreExtObjectSet.h"
-#include "protocol/messages/KELMARresponse.h"
+#include "protocol/messages/parts/KELMARresponse.h"
 #include "transport/ServerUrl.h"
 
 namespace vorn {

@@ -8,10 +8,10 @@
 #include "core/VornCoreMath.h"
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreRunPort.h"
-#include "foundation/NumberFormatException.h"
+#include "foundation/text/NumberFormatException.h"
 #include "objects/VornCoreMgmtObject.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn::object0_detail {
 

@@ -3,9 +3,9 @@
 
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreMemory.h"
-#include "foundation/SecureBytes.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "objects/VornCoreMgmtObjectInternal.h"
-#include "vocabulary/NetworkOperationException.h"
+#include "vocabulary/errors/NetworkOperationException.h"
 
 namespace vorn {
 

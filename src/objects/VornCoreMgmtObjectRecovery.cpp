@@ -5,7 +5,7 @@
 #include "core/VornCoreLocalFactorPort.h"
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreWaitControlRecord.h"
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 #include "objects/VornCoreMgmtObjectInternal.h"
 
 namespace vorn {

@@ -10,7 +10,7 @@
 #include "core/VornCoreMemory.h"
 #include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
-#include "vocabulary/IdRecordStatusType.h"
+#include "vocabulary/client/IdRecordStatusType.h"
 #include "objects/VornCoreMgmtObjectInternal.h"
 
 namespace vorn {

@@ -3,7 +3,7 @@
 
 #include "core/VornCoreLocalFactorPort.h"
 #include "objects/VornCoreMgmtObjectInternal.h"
-#include "protocol/messages/KELMARresponse.h"
+#include "protocol/messages/parts/KELMARresponse.h"
 
 namespace vorn {
 

@@ -12,14 +12,14 @@
 #include "core/VornCoreValueConvertor.h"
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreWaitControlRecord.h"
-#include "foundation/NumberFormatException.h"
+#include "foundation/text/NumberFormatException.h"
 #include "objects/VornCoreMgmtObject.h"
 #include "objects/VornCoreExtObjectInitLookup.h"
 #include "objects/VornCoreExtObjectMethods.h"
 #include "objects/VornCoreExtObjectSet.h"
-#include "protocol/messages/KELMARresponse.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "protocol/messages/parts/KELMARresponse.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 

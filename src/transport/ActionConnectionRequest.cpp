@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/Log.h"
-#include "vocabulary/NetworkOperationException.h"
+#include "foundation/log/Log.h"
+#include "vocabulary/errors/NetworkOperationException.h"
 
 namespace vorn {
 

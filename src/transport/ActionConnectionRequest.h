@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "transport/HttpClient.h"
-#include "vocabulary/Exception.h"
+#include "vocabulary/errors/Exception.h"
 
 namespace vorn {
 

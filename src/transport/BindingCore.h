@@ -8,10 +8,10 @@
 
 #include "core/VornCoreInput.h"
 #include "core/VornSender.h"
-#include "protocol/messages/ModuleInfoType.h"
+#include "protocol/messages/parts/ModuleInfoType.h"
 #include "transport/BindingCoreIOEnv.h"
 #include "transport/VornProxyBindingControl.h"
-#include "vocabulary/VornInputType.h"
+#include "vocabulary/client/VornInputType.h"
 
 namespace vorn {
 

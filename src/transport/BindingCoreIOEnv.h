@@ -7,11 +7,11 @@
 
 #include "core/VornCoreInput.h"
 #include "core/VornCoreResult.h"
-#include "protocol/messages/ModuleInfoType.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VPStatus.h"
-#include "vocabulary/VornInputType.h"
-#include "vocabulary/VornReturnCode.h"
+#include "protocol/messages/parts/ModuleInfoType.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/VPStatus.h"
+#include "vocabulary/client/VornInputType.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -3,9 +3,9 @@
 #include <exception>
 #include <mutex>
 
-#include "foundation/Log.h"
-#include "foundation/LogRedact.h"
-#include "platform/ConnectionManager.h"
+#include "foundation/log/Log.h"
+#include "foundation/log/LogRedact.h"
+#include "platform/devices/ConnectionManager.h"
 #include "transport/TransportSettings.h"
 
 namespace vorn {

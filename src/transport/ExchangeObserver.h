@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "vocabulary/Installed.h"
+#include "vocabulary/base/Installed.h"
 
 namespace vorn {
 

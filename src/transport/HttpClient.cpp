@@ -12,9 +12,9 @@
 #include <mutex>
 #include <string_view>
 
-#include "protocol/messages/SOAPUtils.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 #include "transport/ServerUrl.h"
-#include "vocabulary/AsciiCase.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {
 

@@ -1,6 +1,6 @@
 #include "transport/HttpReply.h"
 
-#include "vocabulary/AsciiCase.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -1,12 +1,12 @@
 #include "transport/LaunchTexts.h"
 
-#include "foundation/Base64.h"
-#include "foundation/URLEncoder.h"
-#include "foundation/UriHelper.h"
-#include "protocol/messages/LocalParameterType.h"
+#include "foundation/text/Base64.h"
+#include "foundation/text/URLEncoder.h"
+#include "foundation/text/UriHelper.h"
+#include "protocol/messages/parts/LocalParameterType.h"
 #include "transport/ServerUrl.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 

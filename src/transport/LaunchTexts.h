@@ -7,7 +7,7 @@
 
 #include "core/VornCoreInput.h"
 #include "core/VornCoreResult.h"
-#include "foundation/CoreUtils.h"
+#include "foundation/util/CoreUtils.h"
 
 namespace vorn {
 

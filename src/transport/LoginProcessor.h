@@ -17,8 +17,8 @@
 #include "env/VornCorePublic.h"
 #include "env/VornProviderRecord.h"
 #include "env/VornUserWorkflow.h"
-#include "foundation/CoreUtils.h"
-#include "protocol/messages/KELMARrequest.h"
+#include "foundation/util/CoreUtils.h"
+#include "protocol/messages/parts/KELMARrequest.h"
 #include "transport/BindingCore.h"
 #include "transport/BindingCoreIOEnv.h"
 

@@ -1,8 +1,8 @@
 #include "transport/LoginProcessorHtml.h"
 
-#include "foundation/Log.h"
-#include "platform/ConnectionManager.h"
-#include "platform/DeviceManager.h"
+#include "foundation/log/Log.h"
+#include "platform/devices/ConnectionManager.h"
+#include "platform/devices/DeviceManager.h"
 #include "transport/CommunicationTests.h"
 #include "transport/SOAPMessage.h"
 #include "transport/TransportSettings.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "protocol/messages/SOAPElement.h"
+#include "protocol/messages/soap/SOAPElement.h"
 
 namespace vorn {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "protocol/messages/XmlNamespaces.h"
-#include "vocabulary/NullPointerException.h"
+#include "protocol/messages/soap/XmlNamespaces.h"
+#include "vocabulary/errors/NullPointerException.h"
 
 namespace vorn {
 

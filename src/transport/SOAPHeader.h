@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "protocol/messages/SOAPElement.h"
+#include "protocol/messages/soap/SOAPElement.h"
 
 namespace vorn {
 

@@ -1,7 +1,7 @@
 #include "transport/SOAPMessage.h"
 
-#include "protocol/messages/SOAPUtils.h"
-#include "vocabulary/NullPointerException.h"
+#include "protocol/messages/soap/SOAPUtils.h"
+#include "vocabulary/errors/NullPointerException.h"
 
 namespace vorn {
 

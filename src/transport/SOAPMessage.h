@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "protocol/messages/SOAPRequestRoot.h"
+#include "protocol/messages/soap/SOAPRequestRoot.h"
 #include "transport/SOAPEnvelope.h"
 #include "transport/SOAPMessageHeader.h"
 

@@ -1,10 +1,10 @@
 #include "transport/SOAPRequest.h"
 
-#include "foundation/Log.h"
-#include "protocol/messages/SOAPUtils.h"
+#include "foundation/log/Log.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 #include "transport/TransportSettings.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/NetworkOperationException.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/errors/NetworkOperationException.h"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/messages/SOAPElement.h"
+#include "protocol/messages/soap/SOAPElement.h"
 #include "transport/ActionConnectionRequest.h"
 #include "transport/SOAPMessage.h"
 #include "transport/SOAPMessageHeader.h"

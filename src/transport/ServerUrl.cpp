@@ -6,7 +6,7 @@
 #include <charconv>
 #include <memory>
 
-#include "vocabulary/AsciiCase.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "vocabulary/Bytes.h"
-#include "vocabulary/Installed.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/base/Installed.h"
 
 namespace vorn {
 

@@ -12,14 +12,14 @@
 #include "core/VornCoreInput.h"
 #include "core/VornSender.h"
 #include "crypto/AsymmetricKey.h"
-#include "protocol/messages/KELMARbinding.h"
-#include "protocol/messages/KELMARbindingResponse.h"
-#include "protocol/messages/ModuleInfoType.h"
+#include "protocol/messages/parts/KELMARbinding.h"
+#include "protocol/messages/parts/KELMARbindingResponse.h"
+#include "protocol/messages/parts/ModuleInfoType.h"
 #include "transport/BindingCoreIOEnv.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VPStatus.h"
-#include "vocabulary/VornInputType.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/VPStatus.h"
+#include "vocabulary/client/VornInputType.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

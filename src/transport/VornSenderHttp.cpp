@@ -3,16 +3,16 @@
 #include <exception>
 
 #include "crypto/EntropySeed.h"
-#include "foundation/Log.h"
-#include "foundation/LogRedact.h"
-#include "platform/Clock.h"
-#include "platform/ConnectionManager.h"
+#include "foundation/log/Log.h"
+#include "foundation/log/LogRedact.h"
+#include "platform/run/Clock.h"
+#include "platform/devices/ConnectionManager.h"
 #include "transport/CommunicationTests.h"
 #include "transport/CommunicationUpdateSeed.h"
 #include "transport/ExchangeObserver.h"
 #include "transport/SOAPRequest.h"
 #include "transport/ServerUrl.h"
-#include "vocabulary/NetworkOperationException.h"
+#include "vocabulary/errors/NetworkOperationException.h"
 
 namespace vorn {
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "../gui/FoundDevices.h"
-#include "app/BTCache.h"
-#include "app/BTCacheBinding.h"
+#include "app/devices/BTCache.h"
+#include "app/devices/BTCacheBinding.h"
 #include "core/VornCoreSystemIO.h"
 #include "env/VornUserWorkflowHtml.h"
-#include "gui/WebGuiViews.h"
+#include "gui/views/WebGuiViews.h"
 #include "localfactor/VornLocalSecurityProfile.h"
-#include "platform/ResourceLoader.h"
-#include "platform/Sleeper.h"
+#include "platform/storage/ResourceLoader.h"
+#include "platform/run/Sleeper.h"
 
 namespace vorn {
 namespace {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/BTAction.h"
-#include "app/BTCache.h"
-#include "app/BtUtils.h"
+#include "app/devices/BTAction.h"
+#include "app/devices/BTCache.h"
+#include "app/devices/BtUtils.h"
 #include "core/VornCoreSystemIO.h"
 #include "env/VornUserWorkflowHtml.h"
-#include "foundation/CoreUtils.h"
-#include "platform/FakeClock.h"
-#include "platform/IBluetooth.h"
-#include "platform/RecordingSleeper.h"
+#include "foundation/util/CoreUtils.h"
+#include "platform/run/FakeClock.h"
+#include "platform/interfaces/IBluetooth.h"
+#include "platform/run/RecordingSleeper.h"
 
 namespace vorn {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "ShellFixture.h"
 #include "TraceMachine.h"
-#include "app/VornApplicationStub.h"
-#include "platform/LifecycleDriver.h"
+#include "app/launch/VornApplicationStub.h"
+#include "platform/run/LifecycleDriver.h"
 
 namespace vorn {
 namespace {

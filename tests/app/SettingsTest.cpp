@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "AppFixture.h"
-#include "app/NativePrefs.h"
-#include "app/Platform.h"
-#include "foundation/LangTables.h"
-#include "foundation/Serializer.h"
-#include "foundation/VornRes.h"
+#include "app/settings/NativePrefs.h"
+#include "app/launch/Platform.h"
+#include "foundation/lang/LangTables.h"
+#include "foundation/records/Serializer.h"
+#include "foundation/lang/VornRes.h"
 #include "transport/LoginProcessor.h"
 
 namespace vorn {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/MainController.h"
-#include "app/VornApplication.h"
-#include "foundation/PlatformLog.h"
-#include "foundation/CoreUtils.h"
-#include "foundation/Log.h"
-#include "platform/HeadlessDisplay.h"
-#include "platform/NativeLookup.h"
-#include "platform/RecordingLogSink.h"
-#include "platform/RecordingSleeper.h"
+#include "app/forms/MainController.h"
+#include "app/launch/VornApplication.h"
+#include "foundation/log/PlatformLog.h"
+#include "foundation/util/CoreUtils.h"
+#include "foundation/log/Log.h"
+#include "platform/display/HeadlessDisplay.h"
+#include "platform/interfaces/NativeLookup.h"
+#include "platform/log/RecordingLogSink.h"
+#include "platform/run/RecordingSleeper.h"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "AppFixture.h"
-#include "app/AppPersistenceFile.h"
+#include "app/tables/AppPersistenceFile.h"
 #include "core/VornCore.h"
 #include "core/VornCoreEnginePort.h"
 #include "core/VornCoreExtObjectHandlers.h"
@@ -12,10 +12,10 @@
 #include "core/VornCoreEnv.h"
 #include "env/VornCoreStore.h"
 #include "env/VornUserWorkflowDevice.h"
-#include "foundation/ExceptionListener.h"
-#include "foundation/VornRes.h"
-#include "gui/HeadlessWebHost.h"
-#include "gui/WebGuiViews.h"
+#include "foundation/log/ExceptionListener.h"
+#include "foundation/lang/VornRes.h"
+#include "gui/views/HeadlessWebHost.h"
+#include "gui/views/WebGuiViews.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "transport/VornSenderHttp.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "TraceMachine.h"
-#include "app/StateMachineBase.h"
-#include "app/UIUtils.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "app/forms/StateMachineBase.h"
+#include "app/forms/UIUtils.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "TablesTestSupport.h"
-#include "app/AppPersistenceFile.h"
-#include "foundation/Serializer.h"
+#include "app/tables/AppPersistenceFile.h"
+#include "foundation/records/Serializer.h"
 
 namespace vorn {
 namespace {

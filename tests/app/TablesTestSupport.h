@@ -13,11 +13,11 @@
 #include "../env/EnvTestSupport.h"
 #include "../platform/FaultyFileSystem.h"
 #include "../platform/TempDirectory.h"
-#include "app/AppPersistenceFile.h"
+#include "app/tables/AppPersistenceFile.h"
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornStoreDiscPlatform.h"
-#include "platform/DirectoryStorage.h"
-#include "vocabulary/IOException.h"
+#include "platform/storage/DirectoryStorage.h"
+#include "vocabulary/errors/IOException.h"
 
 namespace vorn::test {
 

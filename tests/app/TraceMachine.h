@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "app/AppFormController.h"
-#include "app/MainController.h"
+#include "app/forms/AppFormController.h"
+#include "app/forms/MainController.h"
 
 namespace vorn {
 

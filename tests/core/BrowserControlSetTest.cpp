@@ -4,8 +4,8 @@
 
 #include "CoreTestSupport.h"
 #include "core/BrowserControlSet.h"
-#include "foundation/MappedObject.h"
-#include "foundation/Serializer.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/records/Serializer.h"
 
 namespace vorn {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Color.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 namespace {

@@ -19,8 +19,8 @@
 #include "crypto/RandomProvider.h"
 #include "crypto/SecureRandomSpi.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn::test {
 

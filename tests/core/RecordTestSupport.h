@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Mapable.h"
-#include "foundation/MappedObject.h"
-#include "foundation/Serializer.h"
+#include "foundation/records/Mapable.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/records/Serializer.h"
 
 namespace vorn::test {
 

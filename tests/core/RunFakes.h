@@ -27,11 +27,11 @@
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreWaitControlRecord.h"
 #include "core/VornSender.h"
-#include "foundation/ExceptionListener.h"
-#include "foundation/IExceptionListener.h"
-#include "platform/Clock.h"
-#include "platform/FakeClock.h"
-#include "vocabulary/NetworkOperationException.h"
+#include "foundation/log/ExceptionListener.h"
+#include "foundation/log/IExceptionListener.h"
+#include "platform/run/Clock.h"
+#include "platform/run/FakeClock.h"
+#include "vocabulary/errors/NetworkOperationException.h"
 
 namespace vorn::test {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/messages/KELMARrequest.h"
-#include "protocol/messages/KELMARresponse.h"
-#include "protocol/messages/SOAPElement.h"
-#include "protocol/messages/SOAPUtils.h"
+#include "protocol/messages/parts/KELMARrequest.h"
+#include "protocol/messages/parts/KELMARresponse.h"
+#include "protocol/messages/soap/SOAPElement.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 
 namespace vorn::test {
 

@@ -17,10 +17,10 @@
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreStoreEnv.h"
 #include "core/VornCoreWaitControlRecord.h"
-#include "platform/Sleeper.h"
+#include "platform/run/Sleeper.h"
 #include "core/VornSender.h"
-#include "vocabulary/Exception.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/Exception.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn::test {
 

@@ -4,9 +4,9 @@
 
 #include "CoreTestSupport.h"
 #include "core/VornCoreActionRecord.h"
-#include "foundation/NumberFormatException.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/text/NumberFormatException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 namespace {

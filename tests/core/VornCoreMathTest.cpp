@@ -12,13 +12,13 @@
 #include "core/VornCoreVornId.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/MappedObject.h"
-#include "platform/RecordingSleeper.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/IllegalArgumentException.h"
-#include "vocabulary/IndexOutOfBoundsException.h"
-#include "vocabulary/UnsupportedOperationException.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "foundation/records/MappedObject.h"
+#include "platform/run/RecordingSleeper.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
+#include "vocabulary/errors/IndexOutOfBoundsException.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 namespace {

@@ -7,7 +7,7 @@
 #include "CoreTestSupport.h"
 #include "core/VornCoreMath.h"
 #include "core/VornCoreMemory.h"
-#include "foundation/MappedObject.h"
+#include "foundation/records/MappedObject.h"
 
 namespace vorn {
 namespace {

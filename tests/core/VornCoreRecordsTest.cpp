@@ -15,10 +15,10 @@
 #include "core/VornCoreIdRecord.h"
 #include "core/VornCoreSecurityProfile.h"
 #include "core/VornCoreVornManagementRecord.h"
-#include "foundation/MappedObject.h"
-#include "foundation/Serializer.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/records/Serializer.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 namespace {

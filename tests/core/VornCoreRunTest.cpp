@@ -8,8 +8,8 @@
 #include "RunFakes.h"
 #include "core/VornCore.h"
 #include "core/VornCoreMemory.h"
-#include "vocabulary/NetworkOperationException.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "vocabulary/errors/NetworkOperationException.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 namespace {

@@ -7,8 +7,8 @@
 #include "RunFakes.h"
 #include "core/VornCoreExtObjectHandlers.h"
 #include "core/VornCoreLocalServer.h"
-#include "vocabulary/NetworkOperationException.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "vocabulary/errors/NetworkOperationException.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 namespace {

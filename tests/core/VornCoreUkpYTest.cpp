@@ -7,8 +7,8 @@
 #include "core/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreTextCoding.h"
 #include "core/VornCoreUkpY.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 namespace {

@@ -14,8 +14,8 @@
 #include "core/VornLocalFactorProviderRecord.h"
 #include "core/VornLocalFactorSecretArchiveRecord.h"
 #include "core/VornLocalFactorTimeLock.h"
-#include "foundation/MappedObject.h"
-#include "foundation/Serializer.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/records/Serializer.h"
 
 namespace vorn {
 namespace {

@@ -7,8 +7,8 @@
 #include "core/VornCoreExtObjectProfile.h"
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorTimeLock.h"
-#include "foundation/MappedObject.h"
-#include "foundation/Serializer.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/records/Serializer.h"
 
 namespace vorn {
 namespace {

@@ -12,11 +12,11 @@
 #include "crypto/CryptoAdapter.h"
 #include "crypto/CryptoOperationException.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/IllegalArgumentException.h"
-#include "vocabulary/IndexOutOfBoundsException.h"
-#include "vocabulary/UnsupportedOperationException.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
+#include "vocabulary/errors/IndexOutOfBoundsException.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 namespace {

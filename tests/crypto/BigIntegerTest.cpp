@@ -2,7 +2,7 @@
 
 #include "TestHex.h"
 #include "crypto/BigInteger.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 namespace {

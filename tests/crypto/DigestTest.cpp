@@ -8,7 +8,7 @@
 #include "crypto/CryptoAdapter.h"
 #include "crypto/NoSuchAlgorithmException.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 namespace {

@@ -9,7 +9,7 @@
 #include "crypto/MessageQueue.h"
 #include "crypto/SHA256Impl.h"
 #include "crypto/SharedPreferences.h"
-#include "foundation/Arrays.h"
+#include "foundation/bytes/Arrays.h"
 
 namespace vorn {
 namespace {

@@ -8,11 +8,11 @@
 #include "crypto/InvalidAlgorithmParameterException.h"
 #include "crypto/KeyPairGeneratorSpi.h"
 #include "crypto/RSAKeyGenParameterSpec.h"
-#include "foundation/Base64.h"
-#include "foundation/ILog.h"
-#include "foundation/Log.h"
-#include "platform/RSAManager.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "foundation/text/Base64.h"
+#include "foundation/log/ILog.h"
+#include "foundation/log/Log.h"
+#include "platform/devices/RSAManager.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 namespace {

@@ -3,7 +3,7 @@
 #include "TestHex.h"
 #include "crypto/CryptoAdapter.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 namespace {

@@ -10,8 +10,8 @@
 #include "crypto/SharedPreferences.h"
 #include "crypto/SHA1Impl.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/IllegalArgumentException.h"
-#include "vocabulary/NullPointerException.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
+#include "vocabulary/errors/NullPointerException.h"
 
 namespace vorn {
 namespace {

@@ -7,12 +7,12 @@
 #include "../tools/vectors/ProtocolVectorFile.h"
 #include "crypto/TextEncoding.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/SecureBytes.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/IllegalArgumentException.h"
-#include "vocabulary/IndexOutOfBoundsException.h"
-#include "vocabulary/UnsupportedOperationException.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
+#include "vocabulary/errors/IndexOutOfBoundsException.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 namespace {

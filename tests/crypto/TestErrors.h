@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "vocabulary/Exception.h"
+#include "vocabulary/errors/Exception.h"
 
 namespace vorn::test {
 

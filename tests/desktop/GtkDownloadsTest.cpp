@@ -20,7 +20,7 @@
 #include "gui/gtk/GtkUiThread.h"
 #include "gui/gtk/GtkWebHost.h"
 #include "native/gtk/GtkDownloads.h"
-#include "platform/FolderPicker.h"
+#include "platform/display/FolderPicker.h"
 
 namespace vorn {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/VornRes.h"
+#include "foundation/lang/VornRes.h"
 #include "gui/gtk/GtkUiThread.h"
 #include "native/gtk/GtkScanPictureSource.h"
-#include "platform/ResourceLoader.h"
+#include "platform/storage/ResourceLoader.h"
 
 namespace vorn {
 namespace {

@@ -3,8 +3,8 @@
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorExchange.h"
 #include "env/ComfortFactorFlow.h"
-#include "platform/HeadlessComfortFactorDevice.h"
-#include "platform/ScriptedComfortFactorDevice.h"
+#include "platform/devices/HeadlessComfortFactorDevice.h"
+#include "platform/devices/ScriptedComfortFactorDevice.h"
 
 namespace vorn {
 namespace {

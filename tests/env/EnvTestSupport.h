@@ -12,13 +12,13 @@
 
 #include "crypto/EntropySeed.h"
 #include "crypto/SharedPreferences.h"
-#include "foundation/PlatformLog.h"
-#include "foundation/ExceptionListener.h"
-#include "foundation/IExceptionListener.h"
-#include "foundation/Log.h"
-#include "platform/LogSink.h"
-#include "platform/RecordingLogSink.h"
-#include "vocabulary/Bytes.h"
+#include "foundation/log/PlatformLog.h"
+#include "foundation/log/ExceptionListener.h"
+#include "foundation/log/IExceptionListener.h"
+#include "foundation/log/Log.h"
+#include "platform/log/LogSink.h"
+#include "platform/log/RecordingLogSink.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn::test {
 

@@ -12,7 +12,7 @@
 #include "env/PictureBoardModelPort.h"
 #include "env/VornGuiPort.h"
 #include "env/VornScreenPort.h"
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 
 namespace vorn::test {
 

@@ -17,7 +17,7 @@
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscPlatform.h"
-#include "platform/DirectoryStorage.h"
+#include "platform/storage/DirectoryStorage.h"
 
 namespace vorn::test {
 

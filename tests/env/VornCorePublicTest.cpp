@@ -13,11 +13,11 @@
 #include "../platform/Latch.h"
 #include "RunFakes.h"
 #include "env/VornCorePublic.h"
-#include "foundation/PlatformLog.h"
-#include "foundation/Log.h"
-#include "platform/RecordingLogSink.h"
-#include "vocabulary/NetworkOperationException.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "foundation/log/PlatformLog.h"
+#include "foundation/log/Log.h"
+#include "platform/log/RecordingLogSink.h"
+#include "vocabulary/errors/NetworkOperationException.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 namespace {

@@ -9,7 +9,7 @@
 #include "../core/CoreTestSupport.h"
 #include "StoreTestSupport.h"
 #include "core/VornLocalFactorBaseRecord.h"
-#include "vocabulary/IdRecordStatusType.h"
+#include "vocabulary/client/IdRecordStatusType.h"
 
 namespace vorn {
 namespace {

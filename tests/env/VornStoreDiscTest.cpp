@@ -18,13 +18,13 @@
 #include "core/VornCoreExtObjectRecord.h"
 #include "core/VornCoreSecurityProfile.h"
 #include "core/VornLocalFactorMemRecord.h"
-#include "foundation/Base64.h"
-#include "foundation/KSONStringMapable.h"
-#include "foundation/KSONWriter.h"
-#include "foundation/Serializer.h"
-#include "foundation/MappedObject.h"
-#include "platform/MemoryStorage.h"
-#include "vocabulary/IOException.h"
+#include "foundation/text/Base64.h"
+#include "foundation/records/KSONStringMapable.h"
+#include "foundation/records/KSONWriter.h"
+#include "foundation/records/Serializer.h"
+#include "foundation/records/MappedObject.h"
+#include "platform/storage/MemoryStorage.h"
+#include "vocabulary/errors/IOException.h"
 
 namespace vorn {
 namespace {

@@ -13,14 +13,14 @@
 #include "core/VornLocalFactorExchange.h"
 #include "env/DeviceIdentification.h"
 #include "env/DeviceInfo.h"
-#include "foundation/Base64.h"
-#include "platform/DeviceManager.h"
-#include "platform/HeadlessBluetooth.h"
-#include "platform/HeadlessDeviceManager.h"
-#include "platform/ITouchId.h"
-#include "platform/ResourceLoader.h"
-#include "platform/ScriptedComfortFactorDevice.h"
-#include "platform/ScriptedTouchId.h"
+#include "foundation/text/Base64.h"
+#include "platform/devices/DeviceManager.h"
+#include "platform/interfaces/HeadlessBluetooth.h"
+#include "platform/devices/HeadlessDeviceManager.h"
+#include "platform/interfaces/ITouchId.h"
+#include "platform/storage/ResourceLoader.h"
+#include "platform/devices/ScriptedComfortFactorDevice.h"
+#include "platform/interfaces/ScriptedTouchId.h"
 
 namespace vorn {
 namespace {

@@ -9,14 +9,14 @@
 #include "WorkflowFakes.h"
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorExchange.h"
-#include "foundation/Base64.h"
-#include "foundation/CoreUtils.h"
-#include "platform/IBluetooth.h"
-#include "platform/ITouchId.h"
-#include "platform/RecordingSleeper.h"
-#include "platform/ScriptedTouchId.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/text/Base64.h"
+#include "foundation/util/CoreUtils.h"
+#include "platform/interfaces/IBluetooth.h"
+#include "platform/interfaces/ITouchId.h"
+#include "platform/run/RecordingSleeper.h"
+#include "platform/interfaces/ScriptedTouchId.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 namespace {

@@ -13,11 +13,11 @@
 #include "core/VornCoreChars.h"
 #include "core/VornCoreInput.h"
 #include "core/VornCoreMemory.h"
-#include "foundation/Base64.h"
-#include "platform/ResourceLoader.h"
-#include "platform/SleepInterrupt.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "foundation/text/Base64.h"
+#include "platform/storage/ResourceLoader.h"
+#include "platform/run/SleepInterrupt.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn {
 namespace {

@@ -16,10 +16,10 @@
 #include "env/VornLocalTablesPort.h"
 #include "env/VornStoreDiscPlatform.h"
 #include "env/VornUserWorkflowDevice.h"
-#include "foundation/LangTables.h"
-#include "foundation/VornRes.h"
-#include "platform/MemoryStorage.h"
-#include "vocabulary/IOException.h"
+#include "foundation/lang/LangTables.h"
+#include "foundation/lang/VornRes.h"
+#include "platform/storage/MemoryStorage.h"
+#include "vocabulary/errors/IOException.h"
 
 namespace vorn::test {
 

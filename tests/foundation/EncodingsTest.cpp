@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MessageFormat.h"
-#include "foundation/URLEncoder.h"
-#include "foundation/UTFEncoding.h"
+#include "foundation/text/MessageFormat.h"
+#include "foundation/text/URLEncoder.h"
+#include "foundation/text/UTFEncoding.h"
 
 namespace vorn {
 namespace {

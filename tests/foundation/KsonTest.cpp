@@ -4,14 +4,14 @@
 
 #include "SameTree.h"
 #include "TreeTestSupport.h"
-#include "foundation/KSONStringMapable.h"
-#include "foundation/Lexan.h"
-#include "foundation/MappedObject.h"
-#include "foundation/Parser.h"
-#include "foundation/Serializer.h"
-#include "foundation/StringReader.h"
-#include "vocabulary/IllegalArgumentException.h"
-#include "vocabulary/IndexOutOfBoundsException.h"
+#include "foundation/records/KSONStringMapable.h"
+#include "foundation/records/Lexan.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/records/Parser.h"
+#include "foundation/records/Serializer.h"
+#include "foundation/records/StringReader.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
+#include "vocabulary/errors/IndexOutOfBoundsException.h"
 
 namespace vorn {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "foundation/PlatformLog.h"
-#include "foundation/Log.h"
-#include "platform/LogSink.h"
-#include "platform/RecordingLogSink.h"
+#include "foundation/log/PlatformLog.h"
+#include "foundation/log/Log.h"
+#include "platform/log/LogSink.h"
+#include "platform/log/RecordingLogSink.h"
 
 namespace vorn::test {
 

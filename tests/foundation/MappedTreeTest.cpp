@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "TreeTestSupport.h"
-#include "foundation/Base64.h"
-#include "foundation/MapingUtils.h"
-#include "foundation/MappedObject.h"
-#include "foundation/NumberFormatException.h"
-#include "vocabulary/IndexOutOfBoundsException.h"
+#include "foundation/text/Base64.h"
+#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/text/NumberFormatException.h"
+#include "vocabulary/errors/IndexOutOfBoundsException.h"
 
 namespace vorn {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-#include "foundation/Mapped.h"
-#include "foundation/MappedObject.h"
-#include "foundation/MappedPrimitive.h"
-#include "foundation/MappedSequence.h"
+#include "foundation/records/Mapped.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/records/MappedPrimitive.h"
+#include "foundation/records/MappedSequence.h"
 
 namespace vorn::testing {
 

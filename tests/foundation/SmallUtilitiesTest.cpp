@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "foundation/EmptyArray.h"
-#include "foundation/Streams.h"
-#include "vocabulary/IndexOutOfBoundsException.h"
+#include "foundation/bytes/EmptyArray.h"
+#include "foundation/bytes/Streams.h"
+#include "vocabulary/errors/IndexOutOfBoundsException.h"
 
 namespace vorn {
 namespace {

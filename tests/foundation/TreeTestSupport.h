@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "vocabulary/Exception.h"
+#include "vocabulary/errors/Exception.h"
 
 namespace vorn::testing {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "TestGui.h"
-#include "platform/Sleeper.h"
-#include "vocabulary/Exception.h"
+#include "platform/run/Sleeper.h"
+#include "vocabulary/errors/Exception.h"
 
 namespace vorn {
 namespace {

@@ -14,16 +14,16 @@
 
 #include "../foundation/LogCapture.h"
 #include "FakeTables.h"
-#include "foundation/VornRes.h"
-#include "gui/HeadlessWebHost.h"
-#include "gui/QRGenerator.h"
-#include "gui/Tab.h"
-#include "gui/TabViewBinding.h"
-#include "gui/WebGuiViews.h"
-#include "platform/HeadlessDisplay.h"
-#include "platform/PngReader.h"
-#include "platform/ResourceLoader.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "foundation/lang/VornRes.h"
+#include "gui/views/HeadlessWebHost.h"
+#include "gui/pages/QRGenerator.h"
+#include "gui/tabs/Tab.h"
+#include "gui/tabs/TabViewBinding.h"
+#include "gui/views/WebGuiViews.h"
+#include "platform/display/HeadlessDisplay.h"
+#include "platform/pictures/PngReader.h"
+#include "platform/storage/ResourceLoader.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TestGui.h"
-#include "gui/TabControl.h"
+#include "gui/tabs/TabControl.h"
 
 namespace vorn {
 namespace {

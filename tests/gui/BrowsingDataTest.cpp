@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "TestGui.h"
-#include "gui/ServerCommands.h"
-#include "gui/ServerMethods.h"
-#include "gui/TabControl.h"
+#include "gui/commands/ServerCommands.h"
+#include "gui/commands/ServerMethods.h"
+#include "gui/tabs/TabControl.h"
 
 namespace vorn {
 namespace {

@@ -20,9 +20,9 @@
 #include "PageDom.h"
 #include "ScreensFixture.h"
 #include "TestGui.h"
-#include "gui/BackgroundTasks.h"
-#include "gui/DialogQueue.h"
-#include "gui/HeadlessWebHost.h"
+#include "gui/screens/BackgroundTasks.h"
+#include "gui/screens/DialogQueue.h"
+#include "gui/views/HeadlessWebHost.h"
 
 namespace vorn {
 namespace {

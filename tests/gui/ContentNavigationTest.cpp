@@ -7,11 +7,11 @@
 
 #include "TestGui.h"
 #include "core/VornCoreSystemIO.h"
-#include "gui/MethodUrl.h"
-#include "gui/ServerCommands.h"
-#include "gui/ServerMethods.h"
-#include "gui/TabControl.h"
-#include "gui/WebGuiAction.h"
+#include "gui/navigation/MethodUrl.h"
+#include "gui/commands/ServerCommands.h"
+#include "gui/commands/ServerMethods.h"
+#include "gui/tabs/TabControl.h"
+#include "gui/navigation/WebGuiAction.h"
 
 namespace vorn {
 namespace {

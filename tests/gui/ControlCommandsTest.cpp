@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "TestGui.h"
-#include "gui/ServerCommands.h"
-#include "gui/ServerMethods.h"
-#include "gui/TabControl.h"
-#include "gui/WebGuiAction.h"
+#include "gui/commands/ServerCommands.h"
+#include "gui/commands/ServerMethods.h"
+#include "gui/tabs/TabControl.h"
+#include "gui/navigation/WebGuiAction.h"
 
 namespace vorn {
 namespace {

@@ -19,13 +19,13 @@
 #include "core/VornLocalFactorExchange.h"
 #include "core/VornLocalFactorTimeLock.h"
 #include "env/VornUserWorkflowHtml.h"
-#include "gui/BluetoothDiscovery.h"
-#include "foundation/Base64.h"
-#include "foundation/HtmlText.h"
-#include "gui/DialogMarkup.h"
-#include "gui/UnlockTime.h"
-#include "platform/PngReader.h"
-#include "platform/ScriptedTouchId.h"
+#include "gui/views/BluetoothDiscovery.h"
+#include "foundation/text/Base64.h"
+#include "foundation/text/HtmlText.h"
+#include "gui/pages/DialogMarkup.h"
+#include "gui/pages/UnlockTime.h"
+#include "platform/pictures/PngReader.h"
+#include "platform/interfaces/ScriptedTouchId.h"
 
 namespace vorn {
 namespace {

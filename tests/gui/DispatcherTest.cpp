@@ -6,8 +6,8 @@
 
 #include "../foundation/LogCapture.h"
 #include "TestGui.h"
-#include "gui/DisplayMode.h"
-#include "gui/WebGuiAction.h"
+#include "gui/views/DisplayMode.h"
+#include "gui/navigation/WebGuiAction.h"
 
 namespace vorn {
 namespace {

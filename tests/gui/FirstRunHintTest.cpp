@@ -10,10 +10,10 @@
 #include "Golden.h"
 #include "PageDom.h"
 #include "ScreensFixture.h"
-#include "foundation/VornRes.h"
-#include "gui/HeadlessWebHost.h"
-#include "gui/WebGuiViews.h"
-#include "platform/ResourceLoader.h"
+#include "foundation/lang/VornRes.h"
+#include "gui/views/HeadlessWebHost.h"
+#include "gui/views/WebGuiViews.h"
+#include "platform/storage/ResourceLoader.h"
 
 namespace vorn {
 namespace {

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "gui/BluetoothDiscovery.h"
+#include "gui/views/BluetoothDiscovery.h"
 
 namespace vorn::test {
 

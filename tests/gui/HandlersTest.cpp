@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "TestGui.h"
-#include "foundation/Base64.h"
-#include "gui/CustomBrowserComponent.h"
-#include "gui/HeadlessWebHost.h"
-#include "gui/Tab.h"
-#include "gui/ViewTabControl.h"
-#include "gui/WebClient.h"
-#include "gui/WebClientControl.h"
+#include "foundation/text/Base64.h"
+#include "gui/views/CustomBrowserComponent.h"
+#include "gui/views/HeadlessWebHost.h"
+#include "gui/tabs/Tab.h"
+#include "gui/tabs/ViewTabControl.h"
+#include "gui/navigation/WebClient.h"
+#include "gui/navigation/WebClientControl.h"
 
 namespace vorn {
 namespace {

@@ -10,10 +10,10 @@
 #include "PageDom.h"
 #include "ScreenGui.h"
 #include "TestGui.h"
-#include "foundation/HtmlText.h"
-#include "foundation/Serializer.h"
-#include "gui/ServerCommand.h"
-#include "gui/PageSecurityPolicy.h"
+#include "foundation/text/HtmlText.h"
+#include "foundation/records/Serializer.h"
+#include "gui/commands/ServerCommand.h"
+#include "gui/pages/PageSecurityPolicy.h"
 
 namespace vorn {
 namespace {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "FakeTables.h"
-#include "foundation/VornRes.h"
-#include "gui/CustomBrowserComponent.h"
-#include "gui/Prefs.h"
-#include "gui/Tab.h"
-#include "gui/TabControl.h"
-#include "gui/WebClient.h"
-#include "gui/WebGuiViews.h"
-#include "platform/ResourceLoader.h"
+#include "foundation/lang/VornRes.h"
+#include "gui/views/CustomBrowserComponent.h"
+#include "gui/screens/Prefs.h"
+#include "gui/tabs/Tab.h"
+#include "gui/tabs/TabControl.h"
+#include "gui/navigation/WebClient.h"
+#include "gui/views/WebGuiViews.h"
+#include "platform/storage/ResourceLoader.h"
 
 namespace vorn::test {
 

@@ -5,8 +5,8 @@
 
 #include "FakeTables.h"
 #include "PageDom.h"
-#include "gui/WebGuiViews.h"
-#include "platform/ResourceLoader.h"
+#include "gui/views/WebGuiViews.h"
+#include "platform/storage/ResourceLoader.h"
 
 namespace vorn {
 namespace {

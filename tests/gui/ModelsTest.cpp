@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "foundation/MappedObject.h"
-#include "foundation/Serializer.h"
-#include "gui/ButtonType.h"
-#include "gui/CommandType.h"
-#include "gui/ControlType.h"
-#include "gui/DisplayMode.h"
-#include "gui/Prefs.h"
-#include "gui/UrlEntity.h"
-#include "gui/VornCommand.h"
-#include "gui/WebGuiAction.h"
-#include "gui/WebGuiActionType.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/records/Serializer.h"
+#include "gui/pages/ButtonType.h"
+#include "gui/commands/CommandType.h"
+#include "gui/commands/ControlType.h"
+#include "gui/views/DisplayMode.h"
+#include "gui/screens/Prefs.h"
+#include "gui/navigation/UrlEntity.h"
+#include "gui/screens/VornCommand.h"
+#include "gui/navigation/WebGuiAction.h"
+#include "gui/navigation/WebGuiActionType.h"
 
 namespace vorn {
 namespace {

@@ -8,9 +8,9 @@
 #include "Golden.h"
 #include "PageDom.h"
 #include "TestGui.h"
-#include "foundation/HtmlText.h"
-#include "gui/HtmlButton.h"
-#include "gui/PageSecurityPolicy.h"
+#include "foundation/text/HtmlText.h"
+#include "gui/pages/HtmlButton.h"
+#include "gui/pages/PageSecurityPolicy.h"
 
 namespace vorn {
 namespace {

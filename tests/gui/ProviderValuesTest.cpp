@@ -13,13 +13,13 @@
 
 #include "TestGui.h"
 #include "core/VornCoreSystemIO.h"
-#include "foundation/Base64.h"
-#include "foundation/MapingUtils.h"
-#include "foundation/Serializer.h"
-#include "gui/ServerCommands.h"
-#include "gui/ServerMethods.h"
-#include "gui/ServerVars.h"
-#include "gui/TabControl.h"
+#include "foundation/text/Base64.h"
+#include "foundation/records/MapingUtils.h"
+#include "foundation/records/Serializer.h"
+#include "gui/commands/ServerCommands.h"
+#include "gui/commands/ServerMethods.h"
+#include "gui/commands/ServerVars.h"
+#include "gui/tabs/TabControl.h"
 
 namespace vorn {
 namespace {

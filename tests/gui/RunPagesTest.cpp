@@ -16,9 +16,9 @@
 #include "Golden.h"
 #include "PageDom.h"
 #include "ScreensFixture.h"
-#include "foundation/HtmlText.h"
-#include "gui/BluetoothDiscovery.h"
-#include "vocabulary/AsciiCase.h"
+#include "foundation/text/HtmlText.h"
+#include "gui/views/BluetoothDiscovery.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {
 namespace {

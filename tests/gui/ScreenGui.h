@@ -5,9 +5,9 @@
 #include <string>
 
 #include "TestGui.h"
-#include "foundation/VornRes.h"
-#include "gui/TabControl.h"
-#include "platform/ResourceLoader.h"
+#include "foundation/lang/VornRes.h"
+#include "gui/tabs/TabControl.h"
+#include "platform/storage/ResourceLoader.h"
 
 namespace vorn::test {
 

@@ -10,7 +10,7 @@
 #include "core/VornCoreChars.h"
 #include "core/VornCoreEnv.h"
 #include "env/VornScreenPort.h"
-#include "vocabulary/IndexOutOfBoundsException.h"
+#include "vocabulary/errors/IndexOutOfBoundsException.h"
 
 namespace vorn {
 namespace {

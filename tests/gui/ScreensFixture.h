@@ -9,11 +9,11 @@
 
 #include "FakeTables.h"
 #include "ScriptedUser.h"
-#include "foundation/VornRes.h"
-#include "gui/HeadlessWebHost.h"
-#include "gui/WebGuiViews.h"
-#include "platform/ResourceLoader.h"
-#include "platform/Sleeper.h"
+#include "foundation/lang/VornRes.h"
+#include "gui/views/HeadlessWebHost.h"
+#include "gui/views/WebGuiViews.h"
+#include "platform/storage/ResourceLoader.h"
+#include "platform/run/Sleeper.h"
 
 namespace vorn::test {
 

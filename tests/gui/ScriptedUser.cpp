@@ -1,6 +1,6 @@
 #include "ScriptedUser.h"
 
-#include "foundation/URLEncoder.h"
+#include "foundation/text/URLEncoder.h"
 
 namespace vorn::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "PageDom.h"
-#include "gui/HeadlessWebHost.h"
+#include "gui/views/HeadlessWebHost.h"
 
 namespace vorn::test {
 

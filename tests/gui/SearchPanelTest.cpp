@@ -7,10 +7,10 @@
 #include "FakeTables.h"
 #include "Golden.h"
 #include "PageDom.h"
-#include "gui/VornDirectiveScheme.h"
-#include "foundation/VornRes.h"
-#include "gui/WebGuiViews.h"
-#include "platform/ResourceLoader.h"
+#include "gui/screens/VornDirectiveScheme.h"
+#include "foundation/lang/VornRes.h"
+#include "gui/views/WebGuiViews.h"
+#include "platform/storage/ResourceLoader.h"
 
 namespace vorn {
 namespace {

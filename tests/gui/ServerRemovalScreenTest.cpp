@@ -10,10 +10,10 @@
 #include "PageDom.h"
 #include "ScriptedUser.h"
 #include "env/VornCoreStore.h"
-#include "gui/HeadlessWebHost.h"
-#include "gui/WebGuiViews.h"
-#include "platform/MemoryStorage.h"
-#include "platform/ResourceLoader.h"
+#include "gui/views/HeadlessWebHost.h"
+#include "gui/views/WebGuiViews.h"
+#include "platform/storage/MemoryStorage.h"
+#include "platform/storage/ResourceLoader.h"
 
 namespace vorn {
 namespace {

@@ -11,7 +11,7 @@
 #include "ScreenGui.h"
 #include "ScreensFixture.h"
 #include "ScriptedUser.h"
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 #include "transport/LoginProcessor.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreEnv.h"

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "gui/Tab.h"
-#include "gui/TabControl.h"
+#include "gui/tabs/Tab.h"
+#include "gui/tabs/TabControl.h"
 #include "TestGui.h"
 
 namespace vorn {

@@ -9,9 +9,9 @@
 
 #include "FakeTables.h"
 #include "core/BrowserControlSet.h"
-#include "gui/Prefs.h"
-#include "gui/WebGuiScreens.h"
-#include "platform/FakeClock.h"
+#include "gui/screens/Prefs.h"
+#include "gui/screens/WebGuiScreens.h"
+#include "platform/run/FakeClock.h"
 
 namespace vorn::test {
 

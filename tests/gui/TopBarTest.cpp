@@ -11,7 +11,7 @@
 #include "ScreenGui.h"
 #include "ScreensFixture.h"
 #include "ScriptedUser.h"
-#include "gui/ServerCommand.h"
+#include "gui/commands/ServerCommand.h"
 
 namespace vorn {
 namespace {

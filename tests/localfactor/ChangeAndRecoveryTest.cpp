@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"
-#include "vocabulary/IdRecordStatusType.h"
+#include "vocabulary/client/IdRecordStatusType.h"
 
 namespace vorn {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/VornCoreMath.h"
 #include "core/VornLocalFactorTemporaryBaseRecord.h"
 #include "localfactor/VornLocalFactorControl.h"
-#include "vocabulary/VornObjectMethod.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn::test {
 

@@ -14,8 +14,8 @@
 #include "core/VornCoreRemovalReport.h"
 #include "env/VornCorePublic.h"
 #include "objects/VornCoreExtObjectSet.h"
-#include "platform/RecordingSleeper.h"
-#include "vocabulary/IdRecordStatusType.h"
+#include "platform/run/RecordingSleeper.h"
+#include "vocabulary/client/IdRecordStatusType.h"
 #include "transport/HttpClient.h"
 #include "transport/VornSenderHttp.h"
 

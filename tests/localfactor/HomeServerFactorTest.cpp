@@ -2,8 +2,8 @@
 
 #include "ControlFixture.h"
 #include "core/VornCoreActionParameter.h"
-#include "vocabulary/NetworkOperationException.h"
-#include "foundation/NumberFormatException.h"
+#include "vocabulary/errors/NetworkOperationException.h"
+#include "foundation/text/NumberFormatException.h"
 
 namespace vorn {
 namespace {

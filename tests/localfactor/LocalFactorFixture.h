@@ -39,9 +39,9 @@
 #include "localfactor/VornLocalFactorSynchronization.h"
 #include "localfactor/VornLocalFactorUtils.h"
 #include "localfactor/VornLocalFactorWorkers.h"
-#include "platform/DirectoryStorage.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "platform/storage/DirectoryStorage.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn::test {
 

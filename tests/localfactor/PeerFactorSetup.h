@@ -12,9 +12,9 @@
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorProviderRecord.h"
 #include "core/VornLocalFactorTimeLock.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn::test {
 

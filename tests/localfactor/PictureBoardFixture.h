@@ -10,9 +10,9 @@
 #include "LocalFactorFixture.h"
 #include "localfactor/ImageProcessorHtml.h"
 #include "localfactor/PictureBoardModel.h"
-#include "platform/PhotoLibInterface.h"
-#include "platform/ResourceLoader.h"
-#include "platform/ScriptedPhotoLib.h"
+#include "platform/interfaces/PhotoLibInterface.h"
+#include "platform/storage/ResourceLoader.h"
+#include "platform/interfaces/ScriptedPhotoLib.h"
 
 namespace vorn::test {
 

@@ -14,8 +14,8 @@
 #include "localfactor/PictureBoardUtils.h"
 #include "localfactor/PictureBoards.h"
 #include "localfactor/VornLocalFactorBackupData.h"
-#include "platform/PngWriter.h"
-#include "vocabulary/IOException.h"
+#include "platform/pictures/PngWriter.h"
+#include "vocabulary/errors/IOException.h"
 
 namespace vorn {
 namespace {

@@ -9,16 +9,16 @@
 
 #include "../platform/JpegFixture.h"
 #include "PictureBoardFixture.h"
-#include "foundation/CoreUtils.h"
+#include "foundation/util/CoreUtils.h"
 #include "localfactor/PictureKeyboardEntry.h"
 #include "localfactor/ScriptedPictureKeyboardDialog.h"
-#include "platform/DirectoryPhotoLib.h"
-#include "platform/Display.h"
-#include "platform/HeadlessDisplay.h"
-#include "platform/NativeLookup.h"
-#include "platform/PngReader.h"
-#include "platform/RecordingSleeper.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "platform/interfaces/DirectoryPhotoLib.h"
+#include "platform/display/Display.h"
+#include "platform/display/HeadlessDisplay.h"
+#include "platform/interfaces/NativeLookup.h"
+#include "platform/pictures/PngReader.h"
+#include "platform/run/RecordingSleeper.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 namespace {

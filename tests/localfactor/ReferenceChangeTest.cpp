@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"
-#include "foundation/NumberFormatException.h"
+#include "foundation/text/NumberFormatException.h"
 #include "localfactor/VornLocalFactorUpdate.h"
 
 namespace vorn {

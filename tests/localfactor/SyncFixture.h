@@ -18,7 +18,7 @@
 #include "localfactor/VornLocalFactorSynchronization.h"
 #include "localfactor/VornLocalFactorUpdate.h"
 #include "localfactor/VornLocalFactorWorkers.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn::test {
 

@@ -14,11 +14,11 @@
 #include "native/CoreMotionSeed.h"
 #include "native/LinuxDeviceManager.h"
 #include "native/SessionIDUpdateSeed.h"
-#include "platform/DeviceManager.h"
-#include "platform/DirectoryStorage.h"
-#include "platform/LocalDeviceManager.h"
-#include "platform/MemoryStorage.h"
-#include "platform/NativeLookup.h"
+#include "platform/devices/DeviceManager.h"
+#include "platform/storage/DirectoryStorage.h"
+#include "platform/devices/LocalDeviceManager.h"
+#include "platform/storage/MemoryStorage.h"
+#include "platform/interfaces/NativeLookup.h"
 
 namespace vorn {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "TransportTestSupport.h"
-#include "foundation/Base64.h"
-#include "gui/HeadlessWebHost.h"
+#include "foundation/text/Base64.h"
+#include "gui/views/HeadlessWebHost.h"
 #include "native/LinuxConnectionManager.h"
 #include "native/LinuxDeviceManager.h"
-#include "platform/MemoryStorage.h"
-#include "platform/NativeLookup.h"
+#include "platform/storage/MemoryStorage.h"
+#include "platform/interfaces/NativeLookup.h"
 #include "transport/HttpClient.h"
 
 namespace vorn {

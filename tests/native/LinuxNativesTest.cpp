@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "gui/HeadlessWebHost.h"
+#include "gui/views/HeadlessWebHost.h"
 #include "native/LinuxNatives.h"
-#include "platform/ConnectionManager.h"
-#include "platform/DeviceManager.h"
-#include "platform/IBluetooth.h"
-#include "platform/IQRNativeCalls.h"
-#include "platform/ITouchId.h"
-#include "platform/LocalDeviceManager.h"
-#include "platform/MemoryStorage.h"
-#include "platform/NativeLookup.h"
-#include "platform/PhotoLibInterface.h"
-#include "platform/RSAManager.h"
-#include "platform/SafariViewManager.h"
+#include "platform/devices/ConnectionManager.h"
+#include "platform/devices/DeviceManager.h"
+#include "platform/interfaces/IBluetooth.h"
+#include "platform/interfaces/IQRNativeCalls.h"
+#include "platform/interfaces/ITouchId.h"
+#include "platform/devices/LocalDeviceManager.h"
+#include "platform/storage/MemoryStorage.h"
+#include "platform/interfaces/NativeLookup.h"
+#include "platform/interfaces/PhotoLibInterface.h"
+#include "platform/devices/RSAManager.h"
+#include "platform/devices/SafariViewManager.h"
 
 namespace vorn {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/MediaHelper.h"
-#include "gui/Prefs.h"
-#include "platform/DeviceManager.h"
-#include "platform/FakeClock.h"
-#include "platform/MediaPlayer.h"
-#include "platform/SleepInterrupt.h"
+#include "app/devices/MediaHelper.h"
+#include "gui/screens/Prefs.h"
+#include "platform/devices/DeviceManager.h"
+#include "platform/run/FakeClock.h"
+#include "platform/devices/MediaPlayer.h"
+#include "platform/run/SleepInterrupt.h"
 
 namespace vorn {
 namespace {

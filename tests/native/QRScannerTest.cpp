@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "TempDirectory.h"
-#include "app/QRNativeAction.h"
-#include "gui/QRGenerator.h"
+#include "app/devices/QRNativeAction.h"
+#include "gui/pages/QRGenerator.h"
 #include "native/IQRNativeCallsImpl.h"
-#include "platform/FakeClock.h"
-#include "platform/PngWriter.h"
+#include "platform/run/FakeClock.h"
+#include "platform/pictures/PngWriter.h"
 
 namespace vorn {
 namespace {

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "gui/HeadlessWebHost.h"
+#include "gui/views/HeadlessWebHost.h"
 #include "native/SafariViewInterfaceImpl.h"
-#include "platform/Display.h"
-#include "platform/SafariViewManager.h"
-#include "platform/ScriptedSafariView.h"
+#include "platform/display/Display.h"
+#include "platform/devices/SafariViewManager.h"
+#include "platform/interfaces/ScriptedSafariView.h"
 
 namespace vorn {
 namespace {

@@ -13,10 +13,10 @@
 
 #include "ObjectRunFixture.h"
 #include "core/VornCoreWaitControlRecord.h"
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 #include "objects/VornCoreLocalLinkSide.h"
-#include "protocol/messages/KELMARresponse.h"
-#include "vocabulary/VornObjectInternalStatus.h"
+#include "protocol/messages/parts/KELMARresponse.h"
+#include "vocabulary/objects/VornObjectInternalStatus.h"
 
 namespace vorn::test {
 

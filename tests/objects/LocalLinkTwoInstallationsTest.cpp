@@ -16,7 +16,7 @@
 #include "core/VornCoreMath.h"
 #include "objects/VornCoreExtObjectSet.h"
 #include "objects/VornCoreLocalLinkRules.h"
-#include "platform/SleepInterrupt.h"
+#include "platform/run/SleepInterrupt.h"
 
 namespace vorn::test {
 namespace {

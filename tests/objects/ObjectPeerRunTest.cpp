@@ -19,10 +19,10 @@
 #include "core/VornCoreBrowserVariable.h"
 #include "core/VornCoreChars.h"
 #include "objects/VornCoreExtObjectSet.h"
-#include "platform/RecordingSleeper.h"
+#include "platform/run/RecordingSleeper.h"
 #include "transport/HttpClient.h"
 #include "transport/VornSenderHttp.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 namespace {

@@ -33,15 +33,15 @@
 #include "core/VornCoreRunPort.h"
 #include "core/VornCoreStoreEnv.h"
 #include "core/VornCoreWaitControlRecord.h"
-#include "foundation/Serializer.h"
+#include "foundation/records/Serializer.h"
 #include "PeerMeetingRoom.h"
 #include "objects/VornCoreExtObjectSet.h"
-#include "platform/SleepInterrupt.h"
+#include "platform/run/SleepInterrupt.h"
 #include "RecordingWorkflow.h"
 #include "ScriptedLocalFactors.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/NetworkOperationException.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/NetworkOperationException.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn::test {
 

@@ -12,7 +12,7 @@
 #include "core/VornCoreInput.h"
 #include "../core/RecordingIOEnv.h"
 
-#include "platform/SleepInterrupt.h"
+#include "platform/run/SleepInterrupt.h"
 
 namespace vorn::test {
 

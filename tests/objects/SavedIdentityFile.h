@@ -16,8 +16,8 @@
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscPlatform.h"
-#include "platform/DirectoryStorage.h"
-#include "vocabulary/LocalFactorTechnology.h"
+#include "platform/storage/DirectoryStorage.h"
+#include "vocabulary/localfactor/LocalFactorTechnology.h"
 
 namespace vorn::test {
 

@@ -25,9 +25,9 @@
 #include "core/VornLocalFactorBaseRecord.h"
 #include "core/VornLocalFactorMemRecord.h"
 #include "core/VornLocalFactorProviderRecord.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
 
 namespace vorn::test {
 

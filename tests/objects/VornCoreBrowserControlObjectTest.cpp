@@ -15,7 +15,7 @@
 #include "core/VornCoreExtObjectRecord.h"
 #include "core/VornCoreMath.h"
 #include "crypto/ProtocolLabels.h"
-#include "foundation/Serializer.h"
+#include "foundation/records/Serializer.h"
 
 namespace vorn::test {
 namespace {

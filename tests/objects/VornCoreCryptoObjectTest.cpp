@@ -12,7 +12,7 @@
 #include "core/VornCoreExtObjectRecord.h"
 #include "core/VornCoreMath.h"
 #include "objects/VornCoreCryptoObjectSettings.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn::test {
 namespace {

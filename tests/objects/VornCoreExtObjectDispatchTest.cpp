@@ -7,7 +7,7 @@
 #include "core/VornCoreMath.h"
 #include "objects/VornCoreExtObjectMethods.h"
 #include "objects/VornCoreExtObjectSet.h"
-#include "protocol/messages/KELMARresponse.h"
+#include "protocol/messages/parts/KELMARresponse.h"
 
 namespace vorn::test {
 namespace {

@@ -13,8 +13,8 @@
 #include "core/VornCoreMath.h"
 #include "crypto/ProtocolLabels.h"
 #include "objects/VornCoreLocalLinkRules.h"
-#include "platform/FakeClock.h"
-#include "platform/SleepInterrupt.h"
+#include "platform/run/FakeClock.h"
+#include "platform/run/SleepInterrupt.h"
 
 namespace vorn::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/VornCoreInput.h"
 #include "crypto/ProtocolLabels.h"
 #include "objects/VornCoreLocalLinkRules.h"
-#include "protocol/messages/LocalParameterType.h"
+#include "protocol/messages/parts/LocalParameterType.h"
 
 namespace vorn::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/VornCoreExtObjectRecord.h"
 #include "core/VornCoreMath.h"
 #include "crypto/ProtocolLabels.h"
-#include "platform/RecordingSleeper.h"
+#include "platform/run/RecordingSleeper.h"
 
 namespace vorn::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "ObjectRunFixture.h"
 #include "core/VornCoreLocalServer.h"
 #include "core/VornCoreResult.h"
-#include "foundation/Serializer.h"
+#include "foundation/records/Serializer.h"
 
 namespace vorn::test {
 namespace {

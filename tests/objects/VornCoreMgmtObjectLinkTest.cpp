@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ObjectRunFixture.h"
-#include "protocol/messages/AokType.h"
-#include "protocol/messages/KELMARresponse.h"
+#include "protocol/messages/server/AokType.h"
+#include "protocol/messages/parts/KELMARresponse.h"
 
 namespace vorn::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "ObjectRunFixture.h"
 #include "core/VornCoreInput.h"
-#include "protocol/messages/LocalParameterType.h"
+#include "protocol/messages/parts/LocalParameterType.h"
 
 namespace vorn::test {
 namespace {

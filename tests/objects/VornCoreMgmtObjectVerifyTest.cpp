@@ -5,10 +5,10 @@
 
 #include "ObjectRunFixture.h"
 #include "core/VornCoreSecurityProfile.h"
-#include "foundation/Base64.h"
-#include "protocol/messages/AokType.h"
-#include "protocol/messages/KELMARresponse.h"
-#include "protocol/messages/XuwrType.h"
+#include "foundation/text/Base64.h"
+#include "protocol/messages/server/AokType.h"
+#include "protocol/messages/parts/KELMARresponse.h"
+#include "protocol/messages/server/XuwrType.h"
 
 namespace vorn::test {
 namespace {

@@ -7,8 +7,8 @@
 #include "core/VornCoreExtObjectProfile.h"
 #include "core/VornCoreExtObjectRecord.h"
 #include "core/VornCoreMath.h"
-#include "protocol/messages/KELMARresponse.h"
-#include "protocol/messages/XuwrType.h"
+#include "protocol/messages/parts/KELMARresponse.h"
+#include "protocol/messages/server/XuwrType.h"
 
 namespace vorn::test {
 namespace {

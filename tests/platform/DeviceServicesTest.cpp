@@ -8,18 +8,18 @@
 #include <string>
 
 #include "TempDirectory.h"
-#include "platform/DeviceManager.h"
-#include "platform/DirectoryStorage.h"
-#include "platform/HeadlessBluetooth.h"
-#include "platform/HeadlessDeviceManager.h"
-#include "platform/IBluetooth.h"
-#include "platform/LocalDeviceManager.h"
-#include "platform/MemoryPreferences.h"
-#include "platform/MemoryStorage.h"
-#include "platform/Preferences.h"
-#include "platform/ScriptedTouchId.h"
-#include "platform/StoragePreferences.h"
-#include "vocabulary/IOException.h"
+#include "platform/devices/DeviceManager.h"
+#include "platform/storage/DirectoryStorage.h"
+#include "platform/interfaces/HeadlessBluetooth.h"
+#include "platform/devices/HeadlessDeviceManager.h"
+#include "platform/interfaces/IBluetooth.h"
+#include "platform/devices/LocalDeviceManager.h"
+#include "platform/storage/MemoryPreferences.h"
+#include "platform/storage/MemoryStorage.h"
+#include "platform/storage/Preferences.h"
+#include "platform/interfaces/ScriptedTouchId.h"
+#include "platform/storage/StoragePreferences.h"
+#include "vocabulary/errors/IOException.h"
 
 namespace vorn {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/PosixFileSystem.h"
+#include "platform/storage/PosixFileSystem.h"
 
 namespace vorn::test {
 

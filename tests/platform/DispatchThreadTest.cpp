@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Latch.h"
-#include "platform/HeadlessDisplay.h"
-#include "platform/RecordingLogSink.h"
+#include "platform/display/HeadlessDisplay.h"
+#include "platform/log/RecordingLogSink.h"
 
 namespace vorn {
 namespace {

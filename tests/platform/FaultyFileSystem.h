@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/PosixFileSystem.h"
+#include "platform/storage/PosixFileSystem.h"
 
 namespace vorn::test {
 

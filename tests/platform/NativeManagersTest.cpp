@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ConnectionManager.h"
-#include "platform/DeviceManager.h"
-#include "platform/IBluetooth.h"
-#include "platform/ITouchId.h"
-#include "platform/NativeLookup.h"
-#include "platform/RSAManager.h"
-#include "platform/SafariViewManager.h"
+#include "platform/devices/ConnectionManager.h"
+#include "platform/devices/DeviceManager.h"
+#include "platform/interfaces/IBluetooth.h"
+#include "platform/interfaces/ITouchId.h"
+#include "platform/interfaces/NativeLookup.h"
+#include "platform/devices/RSAManager.h"
+#include "platform/devices/SafariViewManager.h"
 
 namespace vorn {
 namespace {

@@ -9,8 +9,8 @@
 #include "PeerMeetingRoom.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
-#include "platform/SleepInterrupt.h"
-#include "protocol/messages/LocalParameterType.h"
+#include "platform/run/SleepInterrupt.h"
+#include "protocol/messages/parts/LocalParameterType.h"
 
 namespace vorn::test {
 namespace {

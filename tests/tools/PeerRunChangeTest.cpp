@@ -9,7 +9,7 @@
 #include "VornPeer.h"
 #include "VornPeerSender.h"
 #include "core/VornCoreStoreEnv.h"
-#include "vocabulary/CoreErrors.h"
+#include "vocabulary/errors/CoreErrors.h"
 
 namespace vorn {
 namespace {

@@ -27,10 +27,10 @@
 #include "env/VornStoreDiscPlatform.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "objects/VornCoreExtObjectSet.h"
-#include "platform/DirectoryStorage.h"
-#include "platform/PosixFileSystem.h"
-#include "platform/RecordingSleeper.h"
-#include "vocabulary/NetworkOperationException.h"
+#include "platform/storage/DirectoryStorage.h"
+#include "platform/storage/PosixFileSystem.h"
+#include "platform/run/RecordingSleeper.h"
+#include "vocabulary/errors/NetworkOperationException.h"
 
 namespace vorn {
 namespace {

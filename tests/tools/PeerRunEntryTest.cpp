@@ -13,7 +13,7 @@
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreStoreEnv.h"
 #include "env/VornCorePublic.h"
-#include "platform/RecordingSleeper.h"
+#include "platform/run/RecordingSleeper.h"
 
 namespace vorn {
 namespace {

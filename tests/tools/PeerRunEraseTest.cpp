@@ -14,9 +14,9 @@
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreRunEngine.h"
 #include "core/VornCoreStoreEnv.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/NetworkOperationException.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/NetworkOperationException.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 namespace {

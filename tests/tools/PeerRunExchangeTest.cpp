@@ -13,9 +13,9 @@
 #include "VornPeerSender.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreStoreEnv.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 namespace {

@@ -13,9 +13,9 @@
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreStoreEnv.h"
 #include "core/VornCoreWaitControlRecord.h"
-#include "platform/RecordingSleeper.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "platform/run/RecordingSleeper.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 namespace {

@@ -20,7 +20,7 @@
 #include "env/VornCorePublic.h"
 #include "localfactor/VornLocalFactorMain.h"
 #include "objects/VornCoreExtObjectSet.h"
-#include "platform/RecordingSleeper.h"
+#include "platform/run/RecordingSleeper.h"
 
 namespace vorn {
 namespace {

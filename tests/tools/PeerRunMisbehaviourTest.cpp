@@ -10,7 +10,7 @@
 #include "VornPeer.h"
 #include "VornPeerSender.h"
 #include "core/VornCoreStoreEnv.h"
-#include "platform/RecordingSleeper.h"
+#include "platform/run/RecordingSleeper.h"
 
 namespace vorn {
 namespace {

@@ -12,10 +12,10 @@
 #include "core/VornCoreMath.h"
 #include "core/VornCoreRunEngine.h"
 #include "env/VornCorePublic.h"
-#include "foundation/Base64.h"
-#include "foundation/Serializer.h"
+#include "foundation/text/Base64.h"
+#include "foundation/records/Serializer.h"
 #include "objects/VornCoreExtObjectSet.h"
-#include "platform/RecordingSleeper.h"
+#include "platform/run/RecordingSleeper.h"
 #include "transport/VornSenderHttp.h"
 
 namespace vorn {

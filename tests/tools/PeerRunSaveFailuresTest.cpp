@@ -19,8 +19,8 @@
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscPlatform.h"
-#include "platform/DirectoryStorage.h"
-#include "platform/RecordingSleeper.h"
+#include "platform/storage/DirectoryStorage.h"
+#include "platform/run/RecordingSleeper.h"
 
 namespace vorn {
 namespace {

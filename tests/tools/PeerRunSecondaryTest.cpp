@@ -13,7 +13,7 @@
 #include "core/VornCore.h"
 #include "core/VornCoreEngine.h"
 #include "core/VornCoreStoreEnv.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 namespace {

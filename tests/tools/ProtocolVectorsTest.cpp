@@ -13,7 +13,7 @@
 #include "crypto/ProtocolLabels.h"
 #include "crypto/BigInteger.h"
 #include "crypto/EcCurve.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "RefPeerProtocolSide.h"
 #include "RefRunCatalogue.h"
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 
 namespace vorn {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "../platform/TempDirectory.h"
-#include "foundation/URLEncoder.h"
+#include "foundation/text/URLEncoder.h"
 
 namespace vorn {
 namespace {

@@ -11,8 +11,8 @@
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
 #include "VornCli.h"
-#include "foundation/Base64.h"
-#include "foundation/URLDecoder.h"
+#include "foundation/text/Base64.h"
+#include "foundation/text/URLDecoder.h"
 
 namespace vorn {
 namespace {

@@ -22,12 +22,12 @@
 #include "VornCli.h"
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornStoreDiscPlatform.h"
-#include "foundation/Base64.h"
-#include "foundation/URLDecoder.h"
+#include "foundation/text/Base64.h"
+#include "foundation/text/URLDecoder.h"
 #include "localfactor/ImageProcessorHtml.h"
 #include "localfactor/PictureBoardModel.h"
-#include "platform/DirectoryStorage.h"
-#include "platform/ResourceLoader.h"
+#include "platform/storage/DirectoryStorage.h"
+#include "platform/storage/ResourceLoader.h"
 
 namespace vorn {
 namespace {

@@ -4,10 +4,10 @@
 #include "BindingTestSupport.h"
 #include "core/VornCoreChars.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/Base64.h"
-#include "vocabulary/CoreErrors.h"
-#include "vocabulary/UnsupportedOperationException.h"
-#include "vocabulary/VornSecondarySecurityException.h"
+#include "foundation/text/Base64.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
 namespace {

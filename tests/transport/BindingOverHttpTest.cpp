@@ -4,7 +4,7 @@
 
 #include "BindingTestSupport.h"
 #include "TransportTestSupport.h"
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 #include "transport/BindingCore.h"
 #include "transport/VornSenderHttp.h"
 

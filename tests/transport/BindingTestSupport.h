@@ -13,13 +13,13 @@
 
 #include "RefBindingSide.h"
 #include "core/VornCoreMath.h"
-#include "platform/Clock.h"
-#include "platform/FakeClock.h"
-#include "protocol/messages/SOAPUtils.h"
+#include "platform/run/Clock.h"
+#include "platform/run/FakeClock.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 #include "transport/BindingCoreIOEnv.h"
 #include "transport/SOAPMessage.h"
 #include "transport/VornProxyBindingControl.h"
-#include "vocabulary/NetworkOperationException.h"
+#include "vocabulary/errors/NetworkOperationException.h"
 
 namespace vorn::test {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TransportTestSupport.h"
-#include "platform/ConnectionManager.h"
-#include "platform/HeadlessConnectionManager.h"
+#include "platform/devices/ConnectionManager.h"
+#include "platform/devices/HeadlessConnectionManager.h"
 #include "transport/CommunicationTests.h"
 
 namespace vorn {

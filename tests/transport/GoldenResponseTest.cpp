@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "GoldenFiles.h"
-#include "protocol/messages/KELMARbindingResponse.h"
-#include "protocol/messages/KELMARresponse.h"
-#include "protocol/messages/MessageFields.h"
-#include "protocol/messages/SOAPUtils.h"
+#include "protocol/messages/parts/KELMARbindingResponse.h"
+#include "protocol/messages/parts/KELMARresponse.h"
+#include "protocol/messages/soap/MessageFields.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 
 namespace vorn {
 namespace {

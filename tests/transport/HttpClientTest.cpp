@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "TransportTestSupport.h"
-#include "protocol/messages/KELMARrequest.h"
-#include "protocol/messages/SOAPUtils.h"
+#include "protocol/messages/parts/KELMARrequest.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 #include "transport/HttpClient.h"
 #include "transport/SOAPMessage.h"
 

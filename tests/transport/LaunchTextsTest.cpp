@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "foundation/Base64.h"
-#include "foundation/CoreUtils.h"
+#include "foundation/text/Base64.h"
+#include "foundation/util/CoreUtils.h"
 #include "transport/LaunchTexts.h"
-#include "vocabulary/Exception.h"
+#include "vocabulary/errors/Exception.h"
 
 namespace vorn {
 namespace {

@@ -10,12 +10,12 @@
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
 #include "TransportTestSupport.h"
-#include "foundation/Base64.h"
-#include "foundation/Serializer.h"
-#include "foundation/URLEncoder.h"
-#include "platform/ConnectionManager.h"
-#include "platform/DirectoryStorage.h"
-#include "platform/HeadlessConnectionManager.h"
+#include "foundation/text/Base64.h"
+#include "foundation/records/Serializer.h"
+#include "foundation/text/URLEncoder.h"
+#include "platform/devices/ConnectionManager.h"
+#include "platform/storage/DirectoryStorage.h"
+#include "platform/devices/HeadlessConnectionManager.h"
 
 namespace vorn {
 namespace {

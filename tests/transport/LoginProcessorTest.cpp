@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LoginTestSupport.h"
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 
 namespace vorn {
 namespace {

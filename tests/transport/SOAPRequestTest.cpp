@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TransportTestSupport.h"
-#include "protocol/messages/KELMARrequest.h"
-#include "protocol/messages/SOAPUtils.h"
+#include "protocol/messages/parts/KELMARrequest.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 #include "transport/HttpClient.h"
 #include "transport/SOAPRequest.h"
 

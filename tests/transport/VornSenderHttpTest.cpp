@@ -6,15 +6,15 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/Clock.h"
-#include "platform/ConnectionManager.h"
-#include "platform/FakeClock.h"
-#include "protocol/messages/KELMARbinding.h"
-#include "protocol/messages/KELMARrequest.h"
+#include "platform/run/Clock.h"
+#include "platform/devices/ConnectionManager.h"
+#include "platform/run/FakeClock.h"
+#include "protocol/messages/parts/KELMARbinding.h"
+#include "protocol/messages/parts/KELMARrequest.h"
 #include "transport/CommunicationUpdateSeed.h"
 #include "transport/ExchangeObserver.h"
 #include "transport/VornSenderHttp.h"
-#include "vocabulary/NetworkOperationException.h"
+#include "vocabulary/errors/NetworkOperationException.h"
 
 namespace vorn {
 namespace {

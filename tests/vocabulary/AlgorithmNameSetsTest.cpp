@@ -3,16 +3,16 @@
 #include <type_traits>
 
 #include "ConstantSetTestSupport.h"
-#include "vocabulary/AsymmetricKeyAlgorithm.h"
-#include "vocabulary/CipherTransformation.h"
-#include "vocabulary/CryptoCodes.h"
-#include "vocabulary/ECGenParameterSpec.h"
-#include "vocabulary/HashAlgorithm.h"
-#include "vocabulary/HmacAlgorithm.h"
-#include "vocabulary/KeyAgreementAlgorithm.h"
-#include "vocabulary/SessionCipherTransformation.h"
-#include "vocabulary/SignatureAlgorithm.h"
-#include "vocabulary/TextCoding.h"
+#include "vocabulary/crypto/AsymmetricKeyAlgorithm.h"
+#include "vocabulary/crypto/CipherTransformation.h"
+#include "vocabulary/crypto/CryptoCodes.h"
+#include "vocabulary/crypto/ECGenParameterSpec.h"
+#include "vocabulary/crypto/HashAlgorithm.h"
+#include "vocabulary/crypto/HmacAlgorithm.h"
+#include "vocabulary/crypto/KeyAgreementAlgorithm.h"
+#include "vocabulary/crypto/SessionCipherTransformation.h"
+#include "vocabulary/crypto/SignatureAlgorithm.h"
+#include "vocabulary/crypto/TextCoding.h"
 
 namespace vorn {
 namespace {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "ConstantSetTestSupport.h"
-#include "vocabulary/AKTMType.h"
-#include "vocabulary/BindingParameter.h"
-#include "vocabulary/BindingStrategyType.h"
-#include "vocabulary/BindingType.h"
-#include "vocabulary/ISLType.h"
-#include "vocabulary/VSLAType.h"
-#include "vocabulary/VuxVuxSecurityProfileType.h"
+#include "vocabulary/protocol/AKTMType.h"
+#include "vocabulary/objects/BindingParameter.h"
+#include "vocabulary/objects/BindingStrategyType.h"
+#include "vocabulary/objects/BindingType.h"
+#include "vocabulary/protocol/ISLType.h"
+#include "vocabulary/protocol/VSLAType.h"
+#include "vocabulary/protocol/VuxVuxSecurityProfileType.h"
 
 namespace vorn {
 namespace {

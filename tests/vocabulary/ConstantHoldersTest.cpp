@@ -3,14 +3,14 @@
 #include <type_traits>
 
 #include "ConstantSetTestSupport.h"
-#include "vocabulary/CoreConstants.h"
-#include "vocabulary/DefType.h"
-#include "vocabulary/DefTypeOldValue.h"
-#include "vocabulary/MainConstants.h"
-#include "vocabulary/SynchronizationMode.h"
-#include "vocabulary/VOAContants.h"
-#include "vocabulary/VOAVType.h"
-#include "vocabulary/VornPlatform.h"
+#include "vocabulary/base/CoreConstants.h"
+#include "vocabulary/base/DefType.h"
+#include "vocabulary/base/DefTypeOldValue.h"
+#include "vocabulary/base/MainConstants.h"
+#include "vocabulary/client/SynchronizationMode.h"
+#include "vocabulary/base/VOAContants.h"
+#include "vocabulary/protocol/VOAVType.h"
+#include "vocabulary/client/VornPlatform.h"
 
 namespace vorn {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ProtocolEnumTestSupport.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/Valuable.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/base/Valuable.h"
 
 namespace vorn::constanttest {
 

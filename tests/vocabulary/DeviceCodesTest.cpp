@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "vocabulary/VPStatus.h"
-#include "vocabulary/VornTechnology.h"
-#include "vocabulary/VornType.h"
-#include "vocabulary/WaitMessage.h"
+#include "vocabulary/objects/VPStatus.h"
+#include "vocabulary/client/VornTechnology.h"
+#include "vocabulary/client/VornType.h"
+#include "vocabulary/protocol/WaitMessage.h"
 #include "ResultEnumTestSupport.h"
 
 namespace vorn {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ConstantSetTestSupport.h"
-#include "vocabulary/AntiCopyModeType.h"
-#include "vocabulary/AntiCopyResultType.h"
-#include "vocabulary/LfReferenceStatusType.h"
-#include "vocabulary/LocalFactorType.h"
+#include "vocabulary/localfactor/AntiCopyModeType.h"
+#include "vocabulary/localfactor/AntiCopyResultType.h"
+#include "vocabulary/localfactor/LfReferenceStatusType.h"
+#include "vocabulary/localfactor/LocalFactorType.h"
 
 namespace vorn {
 namespace {

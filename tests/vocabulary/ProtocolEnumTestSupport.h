@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vocabulary/AsciiCase.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace vorn::protocoltest {
 

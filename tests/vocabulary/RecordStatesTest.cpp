@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "vocabulary/BrowserVariableVerificationLevel.h"
-#include "vocabulary/IdRecordStatusType.h"
-#include "vocabulary/LocalFactorIndex.h"
-#include "vocabulary/LocalFactorStatus.h"
-#include "vocabulary/LocalFactorTechnology.h"
-#include "vocabulary/ReplicaType.h"
+#include "vocabulary/objects/BrowserVariableVerificationLevel.h"
+#include "vocabulary/client/IdRecordStatusType.h"
+#include "vocabulary/localfactor/LocalFactorIndex.h"
+#include "vocabulary/localfactor/LocalFactorStatus.h"
+#include "vocabulary/localfactor/LocalFactorTechnology.h"
+#include "vocabulary/client/ReplicaType.h"
 #include "ResultEnumTestSupport.h"
 
 namespace vorn {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "vocabulary/AsciiCase.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace vorn::testing {
 

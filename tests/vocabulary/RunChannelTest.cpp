@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "vocabulary/VornFinalActionType.h"
-#include "vocabulary/VornInputType.h"
+#include "vocabulary/protocol/VornFinalActionType.h"
+#include "vocabulary/client/VornInputType.h"
 
 namespace vorn {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ConstantSetTestSupport.h"
-#include "vocabulary/SessionStateType.h"
-#include "vocabulary/VuxCoreEventType.h"
+#include "vocabulary/protocol/SessionStateType.h"
+#include "vocabulary/protocol/VuxCoreEventType.h"
 
 namespace vorn {
 namespace {

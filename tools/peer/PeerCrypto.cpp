@@ -6,8 +6,8 @@
 #include "crypto/ProtocolLabels.h"
 #include "crypto/TextEncoding.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 

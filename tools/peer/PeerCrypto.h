@@ -10,7 +10,7 @@
 #include "crypto/BigInteger.h"
 #include "crypto/EcCurve.h"
 #include "crypto/EcPoint.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

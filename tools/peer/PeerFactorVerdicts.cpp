@@ -2,7 +2,7 @@
 
 #include "PeerCrypto.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 

@@ -6,7 +6,7 @@
 
 #include "PeerSetup.h"
 #include "core/VornCoreSecurityProfile.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

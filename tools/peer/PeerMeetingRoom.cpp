@@ -7,9 +7,9 @@
 #include "core/VornCoreChars.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
-#include "platform/SleepInterrupt.h"
-#include "vocabulary/VornObjectParameter.h"
-#include "vocabulary/VornReturnCode.h"
+#include "platform/run/SleepInterrupt.h"
+#include "vocabulary/objects/VornObjectParameter.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "VornPeer.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

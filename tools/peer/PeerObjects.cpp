@@ -3,11 +3,11 @@
 #include <stdexcept>
 
 #include "core/VornCoreSecurityProfile.h"
-#include "foundation/SecureBytes.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 

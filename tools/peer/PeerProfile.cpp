@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "vocabulary/APTypeName.h"
-#include "vocabulary/AsciiCase.h"
+#include "vocabulary/protocol/APTypeName.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 
 #include "PeerSetup.h"
 #include "core/VornCoreSecurityProfile.h"
-#include "protocol/messages/SecurityParametersType.h"
+#include "protocol/messages/parts/SecurityParametersType.h"
 
 namespace vorn {
 

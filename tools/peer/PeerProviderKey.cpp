@@ -3,8 +3,8 @@
 #include "crypto/CryptoAdapter.h"
 #include "crypto/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/Base64.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "foundation/text/Base64.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 

@@ -5,8 +5,8 @@
 
 #include "crypto/AsymmetricKey.h"
 #include "crypto/BigInteger.h"
-#include "vocabulary/APTypeName.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/protocol/APTypeName.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Sleeper.h"
-#include "vocabulary/APTypeName.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/Bytes.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "platform/run/Sleeper.h"
+#include "vocabulary/protocol/APTypeName.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/base/Bytes.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 

@@ -1,10 +1,10 @@
 #include "PeerSoap.h"
 
-#include "protocol/messages/MessageFields.h"
-#include "protocol/messages/SOAPRequestRoot.h"
-#include "protocol/messages/SOAPUtils.h"
+#include "protocol/messages/soap/MessageFields.h"
+#include "protocol/messages/soap/SOAPRequestRoot.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 #include "transport/SOAPMessage.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 

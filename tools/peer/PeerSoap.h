@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/messages/KELMARrequest.h"
-#include "protocol/messages/KELMARresponse.h"
+#include "protocol/messages/parts/KELMARrequest.h"
+#include "protocol/messages/parts/KELMARresponse.h"
 
 namespace vorn {
 

@@ -16,11 +16,11 @@
 #include "PeerSetup.h"
 #include "core/VornCoreAuthVector.h"
 #include "core/VornCoreUkpY.h"
-#include "vocabulary/AuthVectorType.h"
+#include "vocabulary/protocol/AuthVectorType.h"
 #include "crypto/AsymmetricKey.h"
 #include "crypto/BigInteger.h"
-#include "protocol/messages/KELMARrequest.h"
-#include "protocol/messages/KELMARresponse.h"
+#include "protocol/messages/parts/KELMARrequest.h"
+#include "protocol/messages/parts/KELMARresponse.h"
 
 namespace vorn {
 

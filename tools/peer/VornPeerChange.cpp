@@ -7,7 +7,7 @@
 #include "crypto/EcCurve.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -5,7 +5,7 @@
 #include "VornPeerInternal.h"
 #include "crypto/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -7,8 +7,8 @@
 #include "VornPeerInternal.h"
 #include "crypto/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/VornObjectParameter.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/objects/VornObjectParameter.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -1,8 +1,8 @@
 #include "VornPeerSender.h"
 
-#include "protocol/messages/SOAPUtils.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 #include "transport/SOAPMessage.h"
-#include "vocabulary/NetworkOperationException.h"
+#include "vocabulary/errors/NetworkOperationException.h"
 
 namespace vorn {
 

@@ -6,7 +6,7 @@
 #include "PeerCrypto.h"
 #include "VornPeerInternal.h"
 #include "crypto/VornCryptoServices.h"
-#include "vocabulary/AuthVectorType.h"
+#include "vocabulary/protocol/AuthVectorType.h"
 
 namespace vorn {
 

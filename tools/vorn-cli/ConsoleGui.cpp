@@ -1,8 +1,8 @@
 #include "ConsoleGui.h"
 
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 #include "localfactor/PictureKeyboardEntry.h"
-#include "vocabulary/AsciiCase.h"
+#include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {
 

@@ -11,7 +11,7 @@
 #include "ConsoleInput.h"
 #include "env/VornGuiPort.h"
 #include "env/VornLocalTablesPort.h"
-#include "foundation/SecureBytes.h"
+#include "foundation/bytes/SecureBytes.h"
 
 namespace vorn {
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "foundation/SecureBytes.h"
+#include "foundation/bytes/SecureBytes.h"
 
 namespace vorn {
 

@@ -8,7 +8,7 @@
 
 #include "ConsoleInput.h"
 #include "VornCli.h"
-#include "platform/ProcessHardening.h"
+#include "platform/run/ProcessHardening.h"
 
 int main(int argc, char** argv) {
     // Before anything is read: the launch text may already carry a key.

@@ -4,13 +4,13 @@
 
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/Base64.h"
-#include "protocol/messages/SOAPUtils.h"
+#include "foundation/text/Base64.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 #include "transport/SOAPBody.h"
 #include "transport/SOAPEnvelope.h"
 #include "transport/SOAPHeader.h"
-#include "vocabulary/AsciiCase.h"
-#include "vocabulary/VornReturnCode.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "RefBindingStep.h"
-#include "protocol/messages/SOAPElement.h"
-#include "vocabulary/Bytes.h"
+#include "protocol/messages/soap/SOAPElement.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

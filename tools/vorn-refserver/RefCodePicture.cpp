@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/PngWriter.h"
+#include "platform/pictures/PngWriter.h"
 
 namespace vorn {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

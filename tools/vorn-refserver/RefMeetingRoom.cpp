@@ -12,13 +12,13 @@
 #include "core/VornCoreActionRecord.h"
 #include "core/VornCoreChars.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/Base64.h"
-#include "platform/PngWriter.h"
-#include "vocabulary/AuthVectorType.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornObjectParameter.h"
-#include "vocabulary/VornReturnCode.h"
+#include "foundation/text/Base64.h"
+#include "platform/pictures/PngWriter.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/objects/VornObjectParameter.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "PeerMeetingRoom.h"
 #include "RefReplicaRelay.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

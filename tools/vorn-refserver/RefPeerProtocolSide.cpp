@@ -13,10 +13,10 @@
 #include "core/VornCoreMath.h"
 #include "core/VornCoreOffLineLoginData.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/Base64.h"
-#include "foundation/MappedObject.h"
-#include "foundation/Serializer.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "foundation/text/Base64.h"
+#include "foundation/records/MappedObject.h"
+#include "foundation/records/Serializer.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/messages/SOAPElement.h"
-#include "vocabulary/Bytes.h"
+#include "protocol/messages/soap/SOAPElement.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

@@ -7,9 +7,9 @@
 
 #include "RefPeerProtocolSide.h"
 #include "core/VornCoreActionRecord.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 namespace {

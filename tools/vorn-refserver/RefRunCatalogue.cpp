@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "PeerObjects.h"
-#include "vocabulary/EOPTypeName.h"
-#include "vocabulary/VornObjectMethod.h"
-#include "vocabulary/VornObjectParameter.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
 

@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "crypto/VornCryptoServices.h"
-#include "foundation/Base64.h"
-#include "foundation/URLEncoder.h"
-#include "protocol/messages/SOAPUtils.h"
+#include "foundation/text/Base64.h"
+#include "foundation/text/URLEncoder.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 
 namespace vorn {
 

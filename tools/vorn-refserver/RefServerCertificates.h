@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 

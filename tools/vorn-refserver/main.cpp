@@ -17,7 +17,7 @@
 
 #include "RefMeetingRoom.h"
 #include "RefPeerProtocolSide.h"
-#include "foundation/Base64.h"
+#include "foundation/text/Base64.h"
 #include "RefRunCatalogue.h"
 #include "RefServer.h"
 

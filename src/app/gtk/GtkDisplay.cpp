@@ -10,10 +10,10 @@
 #include <mutex>
 #include <thread>
 
-#include "foundation/Log.h"
+#include "foundation/log/Log.h"
 #include "gui/gtk/GtkUiThread.h"
-#include "platform/LifecycleDriver.h"
-#include "platform/ModalDialog.h"
+#include "platform/run/LifecycleDriver.h"
+#include "platform/display/ModalDialog.h"
 
 namespace vorn {
 namespace {

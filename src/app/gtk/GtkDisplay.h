@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Display.h"
+#include "platform/display/Display.h"
 
 typedef struct _GtkWindow GtkWindow;
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ModalDialog.h"
+#include "platform/display/ModalDialog.h"
 
 typedef struct _GtkWindow GtkWindow;
 

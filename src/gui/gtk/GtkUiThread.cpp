@@ -10,7 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "foundation/Log.h"
+#include "foundation/log/Log.h"
 
 namespace vorn {
 namespace {

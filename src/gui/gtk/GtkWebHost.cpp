@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Log.h"
-#include "foundation/LogRedact.h"
-#include "foundation/RecordedUrl.h"
-#include "gui/UserAgentHeader.h"
-#include "gui/VornDirectiveScheme.h"
-#include "gui/WebAddress.h"
+#include "foundation/log/Log.h"
+#include "foundation/log/LogRedact.h"
+#include "foundation/text/RecordedUrl.h"
+#include "gui/views/UserAgentHeader.h"
+#include "gui/screens/VornDirectiveScheme.h"
+#include "gui/navigation/WebAddress.h"
 #include "gui/gtk/GtkUiThread.h"
 
 namespace vorn {

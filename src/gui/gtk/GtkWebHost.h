@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "gui/WebHost.h"
+#include "gui/views/WebHost.h"
 
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitNetworkSession WebKitNetworkSession;

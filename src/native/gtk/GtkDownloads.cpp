@@ -7,10 +7,10 @@
 #include <map>
 #include <system_error>
 
-#include "foundation/Log.h"
+#include "foundation/log/Log.h"
 #include "gui/gtk/GtkUiThread.h"
 #include "native/DocumentSaver.h"
-#include "platform/FileSystem.h"
+#include "platform/storage/FileSystem.h"
 
 namespace vorn {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/FolderPicker.h"
+#include "platform/display/FolderPicker.h"
 
 typedef struct _WebKitNetworkSession WebKitNetworkSession;
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "foundation/Log.h"
+#include "foundation/log/Log.h"
 #include "gui/gtk/GtkUiThread.h"
 #include "app/gtk/GtkWindows.h"
 

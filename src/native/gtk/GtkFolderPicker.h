@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FolderPicker.h"
+#include "platform/display/FolderPicker.h"
 
 namespace vorn {
 

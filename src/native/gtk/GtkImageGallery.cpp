@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/gtk/GtkWindows.h"
-#include "foundation/Log.h"
+#include "foundation/log/Log.h"
 #include "gui/gtk/GtkUiThread.h"
 
 namespace vorn {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ImageGallery.h"
+#include "platform/display/ImageGallery.h"
 
 namespace vorn {
 

@@ -7,8 +7,8 @@
 
 #include "app/gtk/GtkModalDialog.h"
 #include "app/gtk/GtkWindows.h"
-#include "foundation/Log.h"
-#include "foundation/VornRes.h"
+#include "foundation/log/Log.h"
+#include "foundation/lang/VornRes.h"
 #include "gui/gtk/GtkUiThread.h"
 
 namespace vorn {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/ScanPictureSource.h"
+#include "platform/display/ScanPictureSource.h"
 
 namespace vorn {
 

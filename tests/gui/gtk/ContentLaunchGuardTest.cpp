@@ -14,12 +14,12 @@
 #include "LaunchGuardGui.h"
 #include "LoopbackHttpsPage.h"
 #include "RealInput.h"
-#include "foundation/PlatformLog.h"
-#include "foundation/Log.h"
-#include "gui/BackgroundTasks.h"
-#include "gui/DialogQueue.h"
+#include "foundation/log/PlatformLog.h"
+#include "foundation/log/Log.h"
+#include "gui/screens/BackgroundTasks.h"
+#include "gui/screens/DialogQueue.h"
 #include "gui/gtk/GtkWebHost.h"
-#include "platform/LogSink.h"
+#include "platform/log/LogSink.h"
 
 namespace vorn {
 namespace {

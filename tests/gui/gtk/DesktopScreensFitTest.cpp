@@ -22,7 +22,7 @@
 #include "core/VornLocalFactorTimeLock.h"
 #include "env/VornScreenPort.h"
 #include "env/VornServiceRecord.h"
-#include "platform/PngWriter.h"
+#include "platform/pictures/PngWriter.h"
 
 namespace vorn {
 namespace {

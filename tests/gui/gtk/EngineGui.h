@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "FakeTables.h"
-#include "foundation/VornRes.h"
-#include "gui/Prefs.h"
-#include "gui/WebGuiViews.h"
+#include "foundation/lang/VornRes.h"
+#include "gui/screens/Prefs.h"
+#include "gui/views/WebGuiViews.h"
 #include "gui/gtk/GtkWebHost.h"
-#include "platform/ResourceLoader.h"
-#include "platform/Sleeper.h"
+#include "platform/storage/ResourceLoader.h"
+#include "platform/run/Sleeper.h"
 
 namespace vorn::test {
 

@@ -14,9 +14,9 @@
 #include "LoopbackHttpsPage.h"
 #include "RealInput.h"
 #include "TestGui.h"
-#include "gui/CustomBrowserComponent.h"
-#include "gui/WebClient.h"
-#include "gui/WebClientControl.h"
+#include "gui/views/CustomBrowserComponent.h"
+#include "gui/navigation/WebClient.h"
+#include "gui/navigation/WebClientControl.h"
 #include "gui/gtk/GtkWebHost.h"
 
 namespace vorn {

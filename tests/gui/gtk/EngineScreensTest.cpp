@@ -15,14 +15,14 @@
 
 #include "../../localfactor/PictureBoardFixture.h"
 #include "EngineGui.h"
-#include "foundation/Base64.h"
-#include "platform/PngReader.h"
-#include "foundation/VornRes.h"
-#include "gui/Prefs.h"
-#include "gui/WebGuiViews.h"
+#include "foundation/text/Base64.h"
+#include "platform/pictures/PngReader.h"
+#include "foundation/lang/VornRes.h"
+#include "gui/screens/Prefs.h"
+#include "gui/views/WebGuiViews.h"
 #include "gui/gtk/GtkWebHost.h"
-#include "platform/ResourceLoader.h"
-#include "platform/Sleeper.h"
+#include "platform/storage/ResourceLoader.h"
+#include "platform/run/Sleeper.h"
 
 namespace vorn {
 namespace {

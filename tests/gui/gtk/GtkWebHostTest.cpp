@@ -25,8 +25,8 @@
 
 #include "../../platform/TempDirectory.h"
 #include "LoopbackHttpsPage.h"
-#include "foundation/URLDecoder.h"
-#include "gui/PageSecurityPolicy.h"
+#include "foundation/text/URLDecoder.h"
+#include "gui/pages/PageSecurityPolicy.h"
 #include "gui/gtk/GtkWebHost.h"
 
 namespace vorn {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "RefServerCertificates.h"
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn::test {
 

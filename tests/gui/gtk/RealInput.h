@@ -7,7 +7,7 @@
 
 #include <webkit/webkit.h>
 
-#include "gui/WebLayout.h"
+#include "gui/views/WebLayout.h"
 #include "gui/gtk/GtkWebHost.h"
 
 namespace vorn::test {

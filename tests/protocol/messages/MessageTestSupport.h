@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/messages/MessageFields.h"
-#include "protocol/messages/SOAPElement.h"
-#include "protocol/messages/SOAPUtils.h"
+#include "protocol/messages/soap/MessageFields.h"
+#include "protocol/messages/soap/SOAPElement.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 
 namespace vorn::test {
 

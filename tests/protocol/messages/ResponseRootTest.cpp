@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "MessageTestSupport.h"
-#include "protocol/messages/KELMARresponse.h"
+#include "protocol/messages/parts/KELMARresponse.h"
 
 namespace vorn {
 namespace {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "protocol/messages/Base64.h"
-#include "vocabulary/Exception.h"
-#include "vocabulary/IllegalArgumentException.h"
+#include "protocol/messages/soap/Base64.h"
+#include "vocabulary/errors/Exception.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
 namespace {

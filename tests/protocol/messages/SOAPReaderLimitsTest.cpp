@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "protocol/messages/SOAPUtils.h"
+#include "protocol/messages/soap/SOAPUtils.h"
 
 namespace vorn {
 namespace {

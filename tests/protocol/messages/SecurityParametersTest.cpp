@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "MessageTestSupport.h"
-#include "protocol/messages/SecurityParametersType.h"
-#include "protocol/messages/UnlimitedTokenType.h"
+#include "protocol/messages/parts/SecurityParametersType.h"
+#include "protocol/messages/parts/UnlimitedTokenType.h"
 
 namespace vorn {
 namespace {

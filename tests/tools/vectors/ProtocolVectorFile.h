@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "vocabulary/Bytes.h"
+#include "vocabulary/base/Bytes.h"
 
 namespace vorn::test {
 

@@ -1,0 +1,19 @@
+#include "gui/pages/UnlockTime.h"
+
+#include <algorithm>
+
+namespace vorn {
+
+std::string UnlockTime::format(std::int64_t seconds, std::string_view dayAbbreviation) {
+    const std::int64_t left = std::max<std::int64_t>(0, seconds);
+    const std::int64_t days = left / 86400;
+    std::string out;
+    if (days > 0) {
+        out += std::to_string(days) + " " + std::string(dayAbbreviation) + " ";
+    }
+    out += std::to_string(left % 86400 / 3600) + ":" + std::to_string(left % 3600 / 60) + ":" +
+           std::to_string(left % 60);
+    return out;
+}
+
+}  // namespace vorn

@@ -1,0 +1,737 @@
+// WebGuiScreens: the contract, screen and dialog state, answers, buttons, addresses, web assets, local tables.
+#include "gui/screens/WebGuiScreens.h"
+
+#include "gui/screens/WebGuiScreensInternal.h"
+#include "core/VornCoreEnv.h"
+#include "foundation/text/Base64.h"
+#include "foundation/log/Log.h"
+#include "foundation/log/LogRedact.h"
+#include "foundation/text/StringUtils.h"
+#include "vocabulary/errors/IndexOutOfBoundsException.h"
+
+namespace vorn {
+
+using webgui_detail::TAG;
+
+const Bytes& WebGuiScreens::pictureDivider() {
+    static const Bytes divider = [] {
+        constexpr std::string_view text = "PICTURE_DIVIDER";
+        return Bytes(text.begin(), text.end());
+    }();
+    return divider;
+}
+
+WebGuiScreens::WebGuiScreens() = default;
+
+WebGuiScreens::~WebGuiScreens() {
+    // Waiting dialogs end as cancelled, so their threads can be joined.
+    closeOpenDialog(false);
+    shutdown();
+}
+
+// ---- contract
+
+void WebGuiScreens::init() { readServerCommands(); }
+
+void WebGuiScreens::setVornRes(std::shared_ptr<VornRes> res) {
+    std::lock_guard lock(guiMutex_);
+    vornRes_ = std::move(res);
+}
+
+std::shared_ptr<VornRes> WebGuiScreens::getVornRes() const {
+    std::lock_guard lock(guiMutex_);
+    return vornRes_;
+}
+
+VornGuiPrefs WebGuiScreens::getPrefs() {
+    const auto record = getPrefsRecord();
+    const Prefs fresh;
+    const Prefs& prefs = record ? *record : fresh;
+    VornGuiPrefs out;
+    out.appName = prefs.getAppName();
+    out.realColor = prefs.getRealColor();
+    out.securityLevel = prefs.getSecurityLevel();
+    return out;
+}
+
+std::vector<std::shared_ptr<BrowserControlSet>> WebGuiScreens::storedBrowserControls() {
+    std::vector<std::shared_ptr<BrowserControlSet>> copies;
+    const auto workflow = getWorkflow();
+    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+    if (!env) {
+        return copies;
+    }
+    VornCoreStoreEnv& store = env->getStore();
+    std::lock_guard lock(store.getStoreLock());
+    for (const auto& control : store.getBrowserControl()) {
+        if (control) {
+            copies.push_back(std::make_shared<BrowserControlSet>(*control));
+        }
+    }
+    return copies;
+}
+
+void WebGuiScreens::readServerCommands() {
+    auto commands = std::make_shared<ServerCommands>();
+    std::int32_t step = 0;
+    bool refresh = false;
+    for (const auto& record : storedBrowserControls()) {
+        if (!record) {
+            continue;
+        }
+        try {
+            auto command = parseCommand(record->getBcValue());
+            if (!command) {
+                continue;
+            }
+            const ControlType type = command->getType();
+            const auto scope = VornCoreChars::toUtf8(record->getBcSpid());
+            if (command->isDisabled() || type == ControlType::USER || type == ControlType::USER_TEST ||
+                type == ControlType::DEFAULT || type == ControlType::TEMPLATE) {
+                command->setDisabled(true);
+                refresh = updateProviderFromBrowserControl(*command, scope) || refresh;
+            } else if (type == ControlType::PROOFING) {
+                step = 2;
+            } else if (type == ControlType::WORKSPACE) {
+                setWorkspaceUrl(command->getUrl());
+                if (step == 0) {
+                    step = 1;
+                }
+            } else {
+                command->setName(record->getBcId());
+                command->setSpid(scope);
+                commands->insertOrUpdate(command);
+                refresh = updateProviderFromBrowserControl(*command, scope) || refresh;
+            }
+        } catch (const std::exception& error) {
+            Log::d(TAG, std::string("readServerCommands: ") + error.what());
+        }
+    }
+    setServerCommands(std::move(commands));
+    if (const auto prefs = getPrefsRecord()) {
+        Log::d(TAG, "Setup: " + std::to_string(prefs->getSetup()) + " > " + std::to_string(step));
+        prefs->setSetup(step);
+    }
+    if (refresh) {
+        invokeLater([this] {
+            if (const auto tables = getPersistence1()) {
+                tables->storeServices(getSyncServer());
+            }
+        });
+    }
+}
+
+// ---- screen state
+
+void WebGuiScreens::setScreen(std::optional<VornCommand> screen) {
+    if (!screen) {
+        Log::d(TAG, "SetScreenType: no screen");
+        return;
+    }
+    Log::d(TAG, "SetScreenType: " + screen->toString());
+    cancelSoundPlay();
+    cancelVibration();
+    screenType_.store(screen->id());
+    if (*screen != VornCommand::FINISH) {
+        runFailed_.store(false);
+    }
+    switch (*screen) {
+        case VornCommand::MAIN:
+            setDisplayMode(DisplayMode::DEFAULT);
+            resetNames();
+            break;
+        case VornCommand::SETTINGS:
+            setDisplayMode(DisplayMode::DEFAULT);
+            setMainStatus(std::nullopt);
+            resetNames();
+            break;
+        case VornCommand::TABS_MOBILE:
+            setLastScreen(VornCommand::TABS_MOBILE);
+            setDisplayMode(DisplayMode::DEFAULT);
+            setMainStatus(std::nullopt);
+            resetNames();
+            break;
+        case VornCommand::DELETE_PROVIDER:
+            setDisplayMode(DisplayMode::DEFAULT);
+            dialogDeleteProvider();
+            break;
+        case VornCommand::WORKING:
+            setDisplayMode(DisplayMode::DEFAULT);
+            break;
+        case VornCommand::BROWSER:
+            setDisplayMode(DisplayMode::BROWSER);
+            break;
+        case VornCommand::MYVORN:
+            setDisplayMode(DisplayMode::BROWSER);
+            setLastScreen(VornCommand::MAIN);
+            loadMyVorn("/vornsPage");
+            break;
+        case VornCommand::BACKUP:
+            setDisplayMode(DisplayMode::BROWSER);
+            setLastScreen(VornCommand::MYVORN);
+            loadMyVorn("/backupPage");
+            break;
+        case VornCommand::UBC_SHOW_DIALOG:
+            setDisplayMode(DisplayMode::DEFAULT);
+            if (const auto command = getUserCommand()) {
+                command->setType(ControlType::USER);
+            }
+            break;
+        case VornCommand::UBC_INIT_CAPTURE:
+            setDisplayMode(DisplayMode::BROWSER);
+            break;
+        case VornCommand::AUTH:
+        case VornCommand::SET_NAME:
+        case VornCommand::FINISH:
+        case VornCommand::DELETE_SERVICE:
+        case VornCommand::SCAN:
+        case VornCommand::STOP_SCAN:
+        case VornCommand::SET_LANGUAGE:
+        case VornCommand::RECOVER_VORN:
+        case VornCommand::CHANGE_PF:
+        case VornCommand::RECOVER_PF:
+        case VornCommand::VALUE:
+        case VornCommand::ADD_CF:
+        case VornCommand::REMOVE_CF:
+        case VornCommand::CONFIRMATION:
+        case VornCommand::ACTIVATE_BROWSER_TAB:
+        case VornCommand::CLOSE_BROWSER_TAB:
+        case VornCommand::CLOSE_BROWSER:
+        case VornCommand::BROWSER_BOOKMARK:
+        case VornCommand::CHANGE_PROVIDER_LEVEL:
+        case VornCommand::CHANGE_SERVICE_VISIBILITY:
+        case VornCommand::CHANGE_SERVICE_VALUES:
+        case VornCommand::DELETE_SERVICE_VALUES:
+        case VornCommand::POSITION:
+        case VornCommand::CF_BIOMETRIC:
+        case VornCommand::CF_BLUETOOTH:
+        case VornCommand::CF_NFC:
+        case VornCommand::SHOW_BROWSER:
+        case VornCommand::BROWSER_BACK:
+        case VornCommand::BROWSER_FORWARD:
+        case VornCommand::BROWSER_RELOAD:
+        case VornCommand::ADD_BROWSER_TAB:
+        case VornCommand::WELCOME:
+        case VornCommand::WORKSPACE:
+        case VornCommand::REMOVE_STAR:
+        case VornCommand::SOUND_SWITCH:
+        case VornCommand::ENTER_CODE:
+            break;
+    }
+    if (*screen != VornCommand::MAIN) {
+        setSearchText(std::string());
+    }
+}
+
+void WebGuiScreens::stopScan() {
+    setScreen(getLastScreen() == VornCommand::MYVORN ? VornCommand::MYVORN : VornCommand::MAIN);
+    refreshResources();
+}
+
+void WebGuiScreens::loadPage(const std::string& url) {
+    Log::d(TAG, "loadPage: " + LogRedact::url(url));
+    if (tabControl_) {
+        if (const auto tab = tabControl_->getCurrent()) {
+            tab->addHistory(url, url, false);
+        }
+    }
+    setScreen(VornCommand::BROWSER);
+    setDisplayMode(DisplayMode::BROWSER);
+}
+
+void WebGuiScreens::loadMyVorn(const std::string& path) {
+    const auto link = getMyVornAddressLink();
+    if (!link) {
+        Log::d(TAG, "loadMyVorn: no home address");
+        return;
+    }
+    loadPage(*link + path);
+}
+
+std::string WebGuiScreens::getSearchText() const {
+    std::lock_guard lock(guiMutex_);
+    return searchText_;
+}
+
+void WebGuiScreens::setSearchText(std::string text) {
+    std::lock_guard lock(guiMutex_);
+    searchText_ = std::move(text);
+}
+
+std::optional<std::string> WebGuiScreens::getWorkspaceUrl() const {
+    std::lock_guard lock(guiMutex_);
+    return workspaceUrl_;
+}
+
+void WebGuiScreens::setWorkspaceUrl(std::optional<std::string> url) {
+    std::lock_guard lock(guiMutex_);
+    workspaceUrl_ = std::move(url);
+}
+
+
+// ---- the rest of the screen state
+
+std::optional<std::string> WebGuiScreens::getPreAuthUrl() const {
+    std::lock_guard lock(guiMutex_);
+    return preAuthUrl_;
+}
+
+void WebGuiScreens::setPreAuthUrl(std::optional<std::string> url) {
+    std::lock_guard lock(guiMutex_);
+    preAuthUrl_ = std::move(url);
+}
+
+std::shared_ptr<ServerMethod> WebGuiScreens::getPreAuthMethod() const {
+    std::lock_guard lock(guiMutex_);
+    return preAuthMethod_;
+}
+
+void WebGuiScreens::setPreAuthMethod(std::shared_ptr<ServerMethod> method) {
+    std::lock_guard lock(guiMutex_);
+    preAuthMethod_ = std::move(method);
+}
+
+std::optional<VornProcessStatus> WebGuiScreens::getProcessStatus() const {
+    std::lock_guard lock(guiMutex_);
+    return processStatus_;
+}
+
+void WebGuiScreens::setProcessStatus(std::optional<VornProcessStatus> status) {
+    std::lock_guard lock(guiMutex_);
+    processStatus_ = std::move(status);
+}
+
+std::optional<std::string> WebGuiScreens::getDisplayName() const {
+    std::lock_guard lock(guiMutex_);
+    return displayName_;
+}
+
+void WebGuiScreens::setDisplayName(std::optional<std::string> name) {
+    std::lock_guard lock(guiMutex_);
+    displayName_ = std::move(name);
+}
+
+std::optional<std::string> WebGuiScreens::getProviderName() const {
+    std::lock_guard lock(guiMutex_);
+    return providerName_;
+}
+
+void WebGuiScreens::setProviderName(std::optional<std::string> name) {
+    std::lock_guard lock(guiMutex_);
+    providerName_ = std::move(name);
+}
+
+std::shared_ptr<VornProviderRecord> WebGuiScreens::getCurrentProvider() const {
+    std::lock_guard lock(guiMutex_);
+    return currentProvider_;
+}
+
+void WebGuiScreens::setCurrentProvider(std::shared_ptr<VornProviderRecord> provider) {
+    std::lock_guard lock(guiMutex_);
+    currentProvider_ = std::move(provider);
+}
+
+std::shared_ptr<VornServiceRecord> WebGuiScreens::getCurrentService() const {
+    std::lock_guard lock(guiMutex_);
+    return currentService_;
+}
+
+void WebGuiScreens::setCurrentService(std::shared_ptr<VornServiceRecord> service) {
+    std::lock_guard lock(guiMutex_);
+    currentService_ = std::move(service);
+}
+
+std::optional<std::string> WebGuiScreens::getUbcIdSelector() const {
+    std::lock_guard lock(guiMutex_);
+    return ubcIdSelector_;
+}
+
+void WebGuiScreens::setUbcIdSelector(std::optional<std::string> selector) {
+    std::lock_guard lock(guiMutex_);
+    ubcIdSelector_ = std::move(selector);
+}
+
+std::optional<std::string> WebGuiScreens::getStoryTitle() const {
+    std::lock_guard lock(guiMutex_);
+    return storyTitle_;
+}
+
+void WebGuiScreens::setStoryTitle(std::optional<std::string> title) {
+    std::lock_guard lock(guiMutex_);
+    storyTitle_ = std::move(title);
+}
+
+std::optional<std::string> WebGuiScreens::getStoryText() const {
+    std::lock_guard lock(guiMutex_);
+    return storyText_;
+}
+
+void WebGuiScreens::setStoryText(std::optional<std::string> text) {
+    std::lock_guard lock(guiMutex_);
+    storyText_ = std::move(text);
+}
+
+// ---- dialog state
+
+std::optional<std::string> WebGuiScreens::getDialog() const {
+    std::lock_guard lock(guiMutex_);
+    return dialog_;
+}
+
+void WebGuiScreens::closeOpenDialog(bool answered) {
+    std::lock_guard lock(guiMutex_);
+    dialog_.reset();
+    if (!openTicket_) {
+        return;
+    }
+    DialogTicket::Result result;
+    if (answered) {
+        result.answer = answer_.load();
+        result.answerStr = answerStr_;
+        result.byteResponse = byteResponse_;
+        result.byteResponseCount = byteResponseCount_.load();
+        result.cancelled = false;
+    }
+    openTicket_->close(std::move(result));
+    openTicket_.reset();
+}
+
+void WebGuiScreens::setDialog(std::optional<std::string> markup) {
+    std::lock_guard lock(guiMutex_);
+    if (!markup) {
+        closeOpenDialog(false);
+        return;
+    }
+    if (openTicket_) {
+        closeOpenDialog(false);  // a dialog nobody waits for takes the screen
+    }
+    dialog_ = std::move(markup);
+}
+
+void WebGuiScreens::cleanup() {
+    {
+        std::lock_guard lock(guiMutex_);
+        closeOpenDialog(false);
+        renewButtons();
+    }
+    refreshResources();
+}
+
+void WebGuiScreens::resetNames() {
+    {
+        std::lock_guard lock(guiMutex_);
+        displayName_.reset();
+        providerName_.reset();
+    }
+    cleanup();
+}
+
+std::shared_ptr<DialogTicket> WebGuiScreens::openDialog(const std::function<std::string()>& build) {
+    std::lock_guard lock(guiMutex_);
+    closeOpenDialog(false);
+    renewButtons();
+    answer_.store(0);
+    answerStr_.reset();
+    byteResponse_.reset();
+    byteResponseCount_.store(0);
+    std::string markup = build();
+    dialog_ = std::move(markup);
+    openTicket_ = std::make_shared<DialogTicket>();
+    return openTicket_;
+}
+
+bool WebGuiScreens::updateDialogMarkup(const std::shared_ptr<DialogTicket>& ticket, std::string markup) {
+    std::lock_guard lock(guiMutex_);
+    if (!ticket || ticket != openTicket_) {
+        return false;
+    }
+    dialog_ = std::move(markup);
+    return true;
+}
+
+void WebGuiScreens::cancelDialog(const std::shared_ptr<DialogTicket>& ticket) {
+    std::lock_guard lock(guiMutex_);
+    if (ticket && ticket == openTicket_) {
+        closeOpenDialog(false);
+    } else if (ticket) {
+        ticket->close(DialogTicket::Result());
+    }
+}
+
+// ---- answers
+
+void WebGuiScreens::startAlerts() {
+    initSoundPlay();
+    initVibration();
+}
+
+void WebGuiScreens::stopAlerts() {
+    cancelSoundPlay();
+    cancelVibration();
+}
+
+void WebGuiScreens::setAnswerStr(std::optional<std::string> text) {
+    stopAlerts();
+    std::lock_guard lock(guiMutex_);
+    answerStr_ = std::move(text);
+}
+
+std::optional<std::string> WebGuiScreens::getAnswerStr() const {
+    std::lock_guard lock(guiMutex_);
+    return answerStr_;
+}
+
+std::optional<std::string> WebGuiScreens::takeAnswerStr() {
+    std::lock_guard lock(guiMutex_);
+    std::optional<std::string> text = std::move(answerStr_);
+    answerStr_.reset();
+    return text;
+}
+
+OptBytes WebGuiScreens::getByteResponse() const {
+    std::lock_guard lock(guiMutex_);
+    return byteResponse_;
+}
+
+void WebGuiScreens::resetByteResponse() {
+    std::lock_guard lock(guiMutex_);
+    byteResponse_.reset();
+    byteResponseCount_.store(0);
+}
+
+void WebGuiScreens::processButton(std::int32_t answer) {
+    std::lock_guard lock(guiMutex_);
+    const auto button = getButton(answer);
+    if (button && button->getAction()) {
+        invokeLater(button->getAction());
+        return;
+    }
+    closeOpenDialog(true);
+}
+
+void WebGuiScreens::processSelection(std::int32_t answer) {
+    std::lock_guard lock(guiMutex_);
+    const auto button = getPinButton(answer);
+    if (!button) {
+        closeOpenDialog(true);
+        return;
+    }
+    byteResponse_ = button->getValue();
+    if (button->getAction()) {
+        invokeLater(button->getAction());
+    } else {
+        closeOpenDialog(true);
+    }
+}
+
+void WebGuiScreens::setPin(std::int32_t answer) {
+    std::lock_guard lock(guiMutex_);
+    const auto button = getPinButton(answer);
+    if (!button) {
+        Log::d(TAG, "setPin: no key " + std::to_string(answer));
+        return;
+    }
+    if (button->getType() == ButtonType::KEYBOARD) {
+        addRealChosen(button->getAnswer());
+        return;
+    }
+    addByteResponse(button->getValue());
+    addByteDivider();
+}
+
+void WebGuiScreens::addByteResponse(const OptBytes& value) {
+    stopAlerts();
+    std::lock_guard lock(guiMutex_);
+    const Bytes& bytes = value ? *value : Bytes();
+    if (!byteResponse_) {
+        byteResponse_ = bytes;
+        byteResponseCount_.store(1);
+    } else {
+        byteResponse_->insert(byteResponse_->end(), bytes.begin(), bytes.end());
+        byteResponseCount_.fetch_add(1);
+    }
+}
+
+void WebGuiScreens::addByteDivider() {
+    std::lock_guard lock(guiMutex_);
+    const Bytes& divider = pictureDivider();
+    if (!byteResponse_) {
+        byteResponse_ = divider;
+    } else {
+        byteResponse_->insert(byteResponse_->end(), divider.begin(), divider.end());
+    }
+}
+
+// ---- buttons
+
+std::shared_ptr<HtmlButton> WebGuiScreens::addButton(std::string text, std::int32_t answer,
+                                                       HtmlButton::Action action, std::optional<std::string> css) {
+    auto button = std::make_shared<HtmlButton>();
+    button->setAnswer(answer);
+    button->setText(std::move(text));
+    button->setAction(std::move(action));
+    if (css) {
+        button->setCss(std::move(*css));
+    }
+    std::lock_guard lock(guiMutex_);
+    buttons_.push_back(button);
+    return button;
+}
+
+std::shared_ptr<HtmlButton> WebGuiScreens::addMenuButton(std::string text, std::int32_t answer,
+                                                           HtmlButton::Action action, std::optional<std::string> css) {
+    auto button = addButton(std::move(text), answer, std::move(action), std::move(css));
+    button->setType(ButtonType::NAVIGATION);
+    return button;
+}
+
+std::shared_ptr<HtmlButton> WebGuiScreens::addPinButton(std::int32_t answer, std::optional<std::string> id,
+                                                          OptBytes value, ButtonType type) {
+    auto button = std::make_shared<HtmlButton>();
+    button->setValue(std::move(value));
+    button->setAnswer(answer);
+    button->setType(type);
+    button->setId(std::move(id));
+    std::lock_guard lock(guiMutex_);
+    pinButtons_.push_back(button);
+    return button;
+}
+
+std::shared_ptr<HtmlButton> WebGuiScreens::getButton(std::int32_t answer) const {
+    std::lock_guard lock(guiMutex_);
+    for (const auto& button : buttons_) {
+        if (button->getAnswer() == answer) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<HtmlButton> WebGuiScreens::getPinButton(std::int32_t answer) const {
+    std::lock_guard lock(guiMutex_);
+    for (const auto& button : pinButtons_) {
+        if (button->getAnswer() == answer) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void WebGuiScreens::renewButtons() {
+    std::lock_guard lock(guiMutex_);
+    buttons_.clear();
+    pinButtons_.clear();
+}
+
+void WebGuiScreens::cleanButtons() {
+    std::lock_guard lock(guiMutex_);
+    if (dialog_) {
+        Log::d(TAG, "cleanButtons: a dialog is open, its buttons stay");
+        return;
+    }
+    renewButtons();
+}
+
+std::string WebGuiScreens::createCancelButton(std::string text, HtmlButton::Action action) {
+    return addButton(std::move(text), 0, std::move(action), std::string())->html();
+}
+
+std::string WebGuiScreens::createBackButton(std::string /*text*/, HtmlButton::Action action) {
+    HtmlButton::Action task;
+    if (action) {
+        task = [action = std::move(action)]() { action(); };
+    }
+    auto button = addButton(std::string(), 0, std::move(task), std::string("app-button "));
+    button->setIcon(TrustedMarkup::spriteIcon("chevron-left"));
+    return button->html();
+}
+
+// ---- addresses and settings
+
+std::string WebGuiScreens::getCatalogAddress() {
+    std::lock_guard lock(guiMutex_);
+    return "https://" + catalogHost_ + "/workspace/find?name=";
+}
+
+void WebGuiScreens::setCatalogHost(std::string host) {
+    std::lock_guard lock(guiMutex_);
+    catalogHost_ = std::move(host);
+}
+
+std::string WebGuiScreens::getSupportAddress() const {
+    std::lock_guard lock(guiMutex_);
+    return supportHost_ + "/support";
+}
+
+std::string WebGuiScreens::getLicencesAddress() const {
+    std::lock_guard lock(guiMutex_);
+    return supportHost_ + "/licences.html";
+}
+
+void WebGuiScreens::setSupportHost(std::string host) {
+    std::lock_guard lock(guiMutex_);
+    supportHost_ = std::move(host);
+}
+
+std::string WebGuiScreens::getWebSearchPrefix() const {
+    std::lock_guard lock(guiMutex_);
+    return webSearchPrefix_;
+}
+
+void WebGuiScreens::setWebSearchPrefix(std::string prefix) {
+    std::lock_guard lock(guiMutex_);
+    webSearchPrefix_ = std::move(prefix);
+}
+
+// ---- web assets
+
+void WebGuiScreens::setFileJs(std::optional<std::string> text) {
+    if (text) {
+        text = StringUtils::replace(*text, "CATALOG_ADDRESS", getCatalogAddress());
+    }
+    fileJs_ = std::move(text);
+}
+
+void WebGuiScreens::addFileFont(OptBytes bytes) {
+    if (bytes) {
+        fileFonts_.push_back(std::move(*bytes));
+    }
+}
+
+const Bytes& WebGuiScreens::getFileFont(std::size_t index) const {
+    if (index >= fileFonts_.size()) {
+        throw IndexOutOfBoundsException("font " + std::to_string(index));
+    }
+    return fileFonts_[index];
+}
+
+void WebGuiScreens::addFileImg(OptBytes bytes) {
+    if (bytes) {
+        fileImgs_.push_back(std::move(*bytes));
+    }
+}
+
+const Bytes& WebGuiScreens::getFileImg(std::size_t index) const {
+    if (index >= fileImgs_.size()) {
+        throw IndexOutOfBoundsException("image " + std::to_string(index));
+    }
+    return fileImgs_[index];
+}
+
+// ---- local tables
+
+void WebGuiScreens::storeProvider(const std::shared_ptr<VornProviderRecord>& provider, const OptBytes& picture) {
+    if (!provider) {
+        return;
+    }
+    if (picture) {
+        provider->setImage(Base64::encode(*picture));
+    }
+    invokeLater([this, provider] {
+        if (const auto tables = getPersistence1()) {
+            tables->insertOrUpdateProvider(provider);
+        }
+    });
+}
+
+}  // namespace vorn

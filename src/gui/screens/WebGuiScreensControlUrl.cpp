@@ -1,0 +1,486 @@
+// WebGuiScreens: the control view's URL dispatcher and the login operations its commands start.
+#include "gui/screens/WebGuiScreens.h"
+
+#include "gui/screens/WebGuiScreensInternal.h"
+#include "core/VornCoreDecimal.h"
+#include "foundation/log/Log.h"
+#include "foundation/log/LogRedact.h"
+#include "foundation/text/URLEncoder.h"
+#include "transport/LoginProcessor.h"
+#include "gui/navigation/UrlEntity.h"
+#include "gui/navigation/WebAddress.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/errors/Exception.h"
+
+namespace vorn {
+
+using webgui_detail::TAG;
+using webgui_detail::loadTarget;
+using webgui_detail::launchUrl;
+
+// ---- dispatcher
+
+bool WebGuiScreens::parseNumber(const DirectiveUrl& directive, std::string_view name, std::int32_t& number) {
+    const auto text = directive.get(name);
+    try {
+        if (text) {
+            number = VornCoreDecimal::parseInt(*text);
+            return true;
+        }
+    } catch (const Exception&) {
+    }
+    Log::d(TAG, "processControlUrl: " + std::string(name) + " is no number");
+    return false;
+}
+
+WebGuiAction WebGuiScreens::processControlUrl(const std::string& url) {
+    WebGuiAction action;
+    action.setActionType(WebGuiActionType::NTD);
+    const std::optional<DirectiveUrl> directive = DirectiveUrl::parse(url);
+    if (!directive) {
+        return dispatchOther(url, std::move(action));
+    }
+    if (directive->has("command")) {
+        processCommand(*directive, action);
+        return action;
+    }
+    std::int32_t number = 0;
+    if (directive->has("pin")) {
+        stopAlerts();
+        if (parseNumber(*directive, "pin", number)) {
+            setPin(number);
+        }
+        return action;
+    }
+    if (directive->has("selection")) {
+        stopAlerts();
+        if (parseNumber(*directive, "selection", number)) {
+            processSelection(number);
+        }
+        return action;
+    }
+    if (directive->has("button")) {
+        stopAlerts();
+        if (parseNumber(*directive, "button", number)) {
+            std::lock_guard lock(guiMutex_);
+            setAnswer(number);
+            processButton(number);
+        }
+        return action;
+    }
+    if (directive->has("textresult")) {
+        stopAlerts();
+        const auto text = directive->get("textresult");
+        if (!text) {
+            Log::d(TAG, "processControlUrl: textresult is no valid text");
+            return action;
+        }
+        {
+            std::lock_guard lock(guiMutex_);
+            setAnswerStr(text);
+            setAnswer(1);  // a text always answers as button 1
+            processButton(1);
+        }
+        refreshResources();
+        return action;
+    }
+    if (directive->has("openurl")) {
+        setSearchText(std::string());
+        const std::string typed = directive->get("openurl").value_or(std::string());
+        const std::string lower = AsciiCase::lower(typed);
+        if (lower.empty()) {
+            setScreen(VornCommand::MAIN);
+            action.setActionType(WebGuiActionType::REFRESH);
+        } else if (lower.find('.') != std::string::npos) {
+            action.setUrl(WebAddress::withScheme(typed));
+            action.setActionType(WebGuiActionType::OPEN);
+            setLastScreen(VornCommand::BROWSER);
+            displayLoading();
+        } else {
+            action.setUrl(getWebSearchPrefix() + URLEncoder::encode(typed));
+            action.setActionType(WebGuiActionType::OPEN);
+            displayLoading();
+        }
+        return action;
+    }
+    if (directive->has("search")) {
+        const std::string text = directive->get("search").value_or(std::string());
+        setSearchText(std::string());
+        if (text.empty()) {
+            setScreen(getScreenType() == VornCommand::BROWSER ? VornCommand::BROWSER : VornCommand::MAIN);
+            action.setActionType(WebGuiActionType::REFRESH);
+        } else if (text.find('.') != std::string::npos) {
+            action.setActionType(WebGuiActionType::OPEN);
+            setLastScreen(VornCommand::BROWSER);
+            action.setUrl(WebAddress::withScheme(text));
+        } else if (const auto found = findUrl(text)) {
+            setLastScreen(VornCommand::BROWSER);
+            action.setActionType(WebGuiActionType::OPEN);
+            action.setUrl(*found);
+        } else {
+            action.setActionType(WebGuiActionType::OPEN);
+            action.setUrl(getWebSearchPrefix() + URLEncoder::encode(text));
+        }
+        return action;
+    }
+    if (directive->has("websearch")) {
+        std::int32_t position = 0;
+        if (const auto text = directive->get("position")) {
+            try {
+                position = VornCoreDecimal::parseInt(*text);
+            } catch (const Exception&) {
+                position = 0;
+            }
+        }
+        // The main page that shows already follows the typed text itself
+        // (its search panel): showing it anew for every key would drop the
+        // keys typed while the new page comes.
+        const bool mainShown = getScreenType() == VornCommand::MAIN &&
+                               getDisplayMode() == DisplayMode::DEFAULT && !getDialog();
+        setSearchPosition(position);
+        setLastScreen(VornCommand::BROWSER);
+        setSearchText(directive->get("websearch").value_or(std::string()));
+        if (!mainShown) {
+            setScreen(VornCommand::MAIN);
+        }
+        return action;
+    }
+    return dispatchOther(url, std::move(action));
+}
+
+// Launch URLs, load links, outside views, and addresses that are no
+// directive: the control view loads only its own page.
+WebGuiAction WebGuiScreens::dispatchOther(const std::string& url, WebGuiAction action) {
+    if (const auto launch = launchUrl(url)) {
+        action.setActionType(WebGuiActionType::KELMAR);
+        action.setUrl(*launch);
+        setScreen(VornCommand::AUTH);
+        setDisplayMode(DisplayMode::AUTH);
+        return action;
+    }
+    if (const auto target = loadTarget(url)) {
+        setSearchText(std::string());
+        if (target->empty()) {
+            Log::d(TAG, "processControlUrl: load link without target");
+            action.setActionType(WebGuiActionType::NTD);
+            return action;
+        }
+        action.setUrl(WebAddress::withScheme(*target));
+        action.setActionType(WebGuiActionType::OPEN);
+        return action;
+    }
+    UrlEntity entity = UrlEntity::parse(url);
+    if (entity.containsParam("xopen")) {
+        action.setActionType(WebGuiActionType::XOPEN);
+        action.setXUrl(entity.getParam("xurl"));
+        entity.removeParam("xopen");
+        entity.removeParam("xurl");
+        action.setUrl(entity.stringValue());
+        return action;
+    }
+    action.setUrl(url);
+    if (DirectiveUrl::isDirective(url)) {
+        Log::d(TAG, "processControlUrl: directive not acted on");
+        action.setActionType(WebGuiActionType::NTD);
+    } else if (DirectiveUrl::isControlPage(url)) {
+        action.setActionType(WebGuiActionType::PASS);
+    } else if (WebAddress::isWebAddress(url)) {
+        action.setActionType(WebGuiActionType::OPEN);
+    } else {
+        Log::d(TAG, "processControlUrl: refused " + LogRedact::url(url));
+        action.setActionType(WebGuiActionType::NTD);
+    }
+    return action;
+}
+
+void WebGuiScreens::processCommand(const DirectiveUrl& directive, WebGuiAction& action) {
+    setSearchPosition(0);
+    const auto command = VornCommand::create(directive.get("command"));
+    if (command != VornCommand::SCAN && getScreenType() == VornCommand::SCAN) {
+        stopScan();
+    }
+    if (!command) {
+        Log::d(TAG, "processControlUrl: unknown command");
+        action.setActionType(WebGuiActionType::NTD);
+        return;
+    }
+    const std::string value = directive.get("VALUE").value_or(std::string());
+    const auto refresh = [&action] { action.setActionType(WebGuiActionType::REFRESH); };
+    const auto ntd = [&action] { action.setActionType(WebGuiActionType::NTD); };
+    const bool onBrowser = getScreenType() == VornCommand::BROWSER;
+    switch (*command) {
+        case VornCommand::SCAN:
+            startScan();
+            refresh();
+            return;
+        case VornCommand::STOP_SCAN:
+            refresh();
+            return;
+        case VornCommand::ENTER_CODE:
+            // The question waits for the user: not on this thread.
+            invokeLater([this] { enterCode(); });
+            ntd();
+            return;
+        case VornCommand::BROWSER_BOOKMARK:
+            browserBookmark();
+            ntd();
+            return;
+        case VornCommand::UBC_INIT_CAPTURE:
+            setDisplayMode(DisplayMode::BROWSER);
+            if (const auto user = getUserCommand(); user && user->getMethods()) {
+                for (ServerMethod& method : user->getMethods()->getList()) {
+                    method.setCachedScript(std::nullopt);
+                    method.setCachedScriptTime(0);
+                    method.setType(CommandType::SCRIPT);
+                }
+            }
+            editControls();
+            refresh();
+            return;
+        case VornCommand::ADD_BROWSER_TAB:
+            addTab();
+            setScreen(VornCommand::MAIN);
+            refresh();
+            return;
+        case VornCommand::CLOSE_BROWSER:
+            if (onBrowser) {
+                stopBrowserActions();
+                setScreen(VornCommand::MAIN);
+            }
+            refresh();
+            return;
+        case VornCommand::ACTIVATE_BROWSER_TAB:
+            if (getScreenType() == VornCommand::AUTH) {
+                ntd();  // no tab switch during an authentication
+                return;
+            }
+            if (onBrowser) {
+                stopBrowserActions();
+            }
+            try {
+                selectTab(value);
+            } catch (const std::exception& error) {
+                Log::d(TAG, std::string("selectTab: ") + error.what());
+            }
+            refresh();
+            return;
+        case VornCommand::CLOSE_BROWSER_TAB:
+            if (onBrowser) {
+                stopBrowserActions();
+            }
+            try {
+                closeTab(value);
+            } catch (const std::exception& error) {
+                Log::d(TAG, std::string("closeTab: ") + error.what());
+            }
+            refresh();
+            return;
+        case VornCommand::REMOVE_STAR:
+            try {
+                if (const auto tables = getPersistence1()) {
+                    tables->removeBookmark(value);
+                }
+            } catch (const std::exception& error) {
+                Log::d(TAG, std::string("removeBookmark: ") + error.what());
+            }
+            refresh();
+            return;
+        case VornCommand::SHOW_BROWSER:
+            setScreen(VornCommand::BROWSER);
+            refresh();
+            return;
+        case VornCommand::BROWSER_BACK:
+            if (onBrowser) {
+                browserBack();
+            }
+            refresh();
+            return;
+        case VornCommand::BROWSER_FORWARD:
+            browserForward();
+            refresh();
+            return;
+        case VornCommand::BROWSER_RELOAD:
+            if (onBrowser) {
+                browserReload();
+            } else if (getScreenType() == VornCommand::MAIN) {
+                if (const auto commands = getServerCommands()) {
+                    const ServerCommands::List list = commands->getServerCommands();
+                    for (const auto& entry : list) {
+                        if (entry && entry->getType() == ControlType::REFRESH) {
+                            if (entry->getUrl()) {
+                                loadPage(*entry->getUrl());
+                            }
+                            break;
+                        }
+                    }
+                }
+            }
+            refresh();
+            return;
+        case VornCommand::CHANGE_PF:
+        case VornCommand::RECOVER_VORN:
+        case VornCommand::RECOVER_PF:
+            invokeLater([this, which = *command] { runLocalFactorTask(which); });
+            ntd();
+            return;
+        case VornCommand::ADD_CF:
+        case VornCommand::REMOVE_CF:
+            if (allowComfortFactorChange(*command == VornCommand::ADD_CF)) {
+                invokeLater([this, which = *command] { runLocalFactorTask(which); });
+            }
+            ntd();
+            return;
+        case VornCommand::SET_LANGUAGE:
+            setLanguage(directive.get("VALUE"));
+            refresh();
+            return;
+        case VornCommand::SOUND_SWITCH:
+            // The page's switch has flipped itself: only the stored one follows.
+            setSoundAlertOn(!isSoundSwitch());
+            ntd();
+            return;
+        case VornCommand::CONFIRMATION: {
+            std::int32_t level = 0;
+            if (parseNumber(directive, "VALUE", level)) {
+                setSecurityLevel(level);
+                updateSecurityLevel(level);
+            }
+            ntd();
+            return;
+        }
+        case VornCommand::CHANGE_PROVIDER_LEVEL: {
+            const auto provider = getCurrentProvider();
+            if (!provider) {
+                return;
+            }
+            std::int32_t level = provider->getSecurityLevel() + 1;
+            if (level > 2) {
+                level = 0;
+            }
+            provider->setSecurityLevel(level);
+            refresh();
+            if (const auto tables = getPersistence1()) {
+                tables->insertOrUpdateProvider(provider);
+            }
+            invokeLater([this] { storeProvidersTask(); });
+            return;
+        }
+        case VornCommand::CHANGE_SERVICE_VISIBILITY: {
+            const auto service = getCurrentService();
+            if (!service) {
+                return;
+            }
+            service->setVisibility(service->getVisibility() > 0 ? 0 : 1);
+            if (const auto tables = getPersistence1()) {
+                tables->insertOrUpdateService(service);
+            }
+            invokeLater([this] { storeProvidersTask(); });
+            refresh();
+            return;
+        }
+        case VornCommand::CHANGE_SERVICE_VALUES:
+            if (const auto service = getCurrentService()) {
+                invokeLater([this, service] {
+                    cleanCachedValues(*service);
+                    (void)storeProviderValues(service, false);
+                    refreshResources();
+                });
+            }
+            return;
+        case VornCommand::DELETE_SERVICE_VALUES:
+            if (const auto service = getCurrentService()) {
+                invokeLater([this, service] {
+                    cleanCachedValues(*service);
+                    removeServiceValues(*service);
+                    if (const auto tables = getPersistence1(); tables && service->getName()) {
+                        tables->deleteServiceBySpId(*service->getName());
+                    }
+                    refreshResources();
+                });
+            }
+            return;
+        case VornCommand::POSITION: {
+            const std::string source = directive.get("src").value_or(std::string());
+            const std::string target = directive.get("target").value_or(std::string());
+            Log::d(TAG, "GUI SWAP" + source + " " + target);
+            if (const auto tables = getPersistence1()) {
+                tables->swapProviders(source, target);
+            }
+            refreshResources();
+            return;
+        }
+        case VornCommand::CF_BIOMETRIC:
+            return;
+        case VornCommand::SETTINGS:
+        case VornCommand::TABS_MOBILE:
+        case VornCommand::SET_NAME:
+        case VornCommand::AUTH:
+        case VornCommand::WORKING:
+        case VornCommand::MAIN:
+        case VornCommand::FINISH:
+        case VornCommand::DELETE_SERVICE:
+        case VornCommand::DELETE_PROVIDER:
+        case VornCommand::BROWSER:
+        case VornCommand::MYVORN:
+        case VornCommand::BACKUP:
+        case VornCommand::VALUE:
+        case VornCommand::UBC_SHOW_DIALOG:
+        case VornCommand::CF_BLUETOOTH:
+        case VornCommand::CF_NFC:
+        case VornCommand::WELCOME:
+        case VornCommand::WORKSPACE:
+            refresh();
+            setScreen(command);
+            return;
+    }
+}
+
+void WebGuiScreens::openExternalPage(const std::string& url, std::function<void()> /*closed*/) {
+    Log::d(TAG, "no external view for " + LogRedact::url(url));
+}
+
+void WebGuiScreens::runLocalFactorTask(VornCommand command) {
+    const auto processor = getLoginProcessor();
+    if (!processor) {
+        Log::d(TAG, "no login processor for " + command.toString());
+        return;
+    }
+    switch (command) {
+        case VornCommand::CHANGE_PF:
+            clearContentCache();
+            processor->changeLf();
+            return;
+        case VornCommand::ADD_CF:
+            processor->addComfortFactor();
+            return;
+        case VornCommand::REMOVE_CF:
+            processor->removeComfortFactor();
+            return;
+        case VornCommand::RECOVER_VORN:
+            clearContentCache();
+            processor->recoveryVorn();
+            return;
+        case VornCommand::RECOVER_PF:
+            clearContentCache();
+            processor->recoverPersonalFactor();
+            return;
+        default:
+            return;
+    }
+}
+
+bool WebGuiScreens::allowComfortFactorChange(bool add) {
+    const auto processor = getLoginProcessor();
+    if (!processor) {
+        return false;
+    }
+    return add ? processor->allowAddComfortFactor() : processor->allowRemoveComfortFactor();
+}
+
+void WebGuiScreens::storeProvidersTask() {
+    if (const auto tables = getPersistence1()) {
+        tables->storeProviders(getSyncServer());
+    }
+}
+
+}  // namespace vorn

@@ -1,0 +1,343 @@
+// WebGuiScreens: the provider values: stored, read back and put into login scripts.
+#include "gui/screens/WebGuiScreens.h"
+
+#include "gui/screens/WebGuiScreensInternal.h"
+#include "core/VornCoreEnv.h"
+#include "env/VornCorePublic.h"
+#include "foundation/text/HtmlText.h"
+#include "foundation/log/Log.h"
+#include "foundation/lang/VornRes.h"
+#include "foundation/records/MapingUtils.h"
+#include "foundation/records/Serializer.h"
+#include "transport/LoginProcessor.h"
+
+namespace vorn {
+
+using webgui_detail::TAG;
+
+// ---- provider values
+
+namespace {
+
+// A value as a script's string literal: JSON with "<", ">", "&", "'" and the
+// two line separators escaped too, so no value closes a script element or a
+// quote of the script around it.
+std::string scriptLiteral(std::string_view value) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out = "\"";
+    const auto unicode = [&out](unsigned code) {
+        out += "\\u00";
+        out += HEX[(code >> 4) & 0xF];
+        out += HEX[code & 0xF];
+    };
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '<': case '>': case '&': case '\'': unicode(c); break;
+            default:
+                if (c < 0x20) {
+                    unicode(c);
+                } else if (c == 0xE2 && i + 2 < value.size() && static_cast<unsigned char>(value[i + 1]) == 0x80 &&
+                           (static_cast<unsigned char>(value[i + 2]) == 0xA8 ||
+                            static_cast<unsigned char>(value[i + 2]) == 0xA9)) {
+                    out += static_cast<unsigned char>(value[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+                    i += 2;
+                } else {
+                    out.push_back(static_cast<char>(c));
+                }
+        }
+    }
+    out += "\"";
+    return out;
+}
+
+// Every "{name}" of the script, with the quotes around it when there are
+// matching ones, becomes the value's literal.
+std::string putValue(const std::string& script, const std::string& name, const std::string& value) {
+    const std::string placeholder = "{" + name + "}";
+    const std::string literal = scriptLiteral(value);
+    std::string out;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = script.find(placeholder, from);
+        if (at == std::string::npos) {
+            out.append(script, from, std::string::npos);
+            return out;
+        }
+        const std::size_t after = at + placeholder.size();
+        const bool quoted = at > from && after < script.size() && (script[at - 1] == '\'' || script[at - 1] == '"') &&
+                            script[after] == script[at - 1];
+        if (quoted) {
+            out.append(script, from, at - 1 - from);
+            out += literal;
+            from = after + 1;
+        } else {
+            out.append(script, from, at - from);
+            out += literal;
+            from = after;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<VornCoreBrowserVariable>> WebGuiScreens::storeProviderValues(
+    const std::shared_ptr<VornServiceRecord>& service, bool confirm) {
+    std::optional<std::vector<VornCoreBrowserVariable>> result;
+    try {
+        const auto commands = getServerCommands();
+        if (!commands || !service) {
+            return std::nullopt;
+        }
+        const ServerCommands::List list = commands->getServerCommands();
+        for (const auto& command : list) {
+            if (!command || command->isDisabled() || !command->getName() || command->getName() != service->getName()) {
+                continue;
+            }
+            if (confirm) {
+                setLastScreen(getScreenType());
+                screenType_.store(VornCommandId::AUTH);
+                setDisplayMode(DisplayMode::AUTH);
+                const auto question = res(&VornRes::get_store_values_for) + ": " +
+                                      HtmlText::escape(command->getDisplayName().value_or(std::string())) + "?";
+                if (verifyDialog(question, std::string()) != 1) {
+                    screenType_.store(VornCommandId::BROWSER);
+                    continue;
+                }
+            }
+            result.emplace();
+            if (!command->getVariables() || command->getVariables()->getList().empty()) {
+                return std::nullopt;
+            }
+            for (ServerVar& variable : command->getVariables()->getList()) {
+                const auto value = getText(getVornRes() ? getVornRes()->get_authentication() : std::nullopt,
+                                           (getVornRes() ? getVornRes()->get_input_variable().value_or("") : "") +
+                                               " " + variable.getText().value_or(""),
+                                           std::string(), isSecretName(variable.getName().value_or("")));
+                if (!value || value->empty()) {
+                    return std::nullopt;
+                }
+                variable.setValue(*value);
+            }
+            VornCoreBrowserVariable stored;
+            stored.setVariableName(command->getName());
+            stored.setVariableValue(Serializer::serialize(*command->getVariables()));
+            stored.setVariableScope(MapingUtils::asCharArray(command->getSpid()));
+            stored.setVerificationLevel(BrowserVariableVerificationLevel::create(command->getSecurity()));
+            result->push_back(stored);
+            Log::d(TAG, "storeProviderValues: " + command->getName().value_or(""));
+            const VornReturnCode code = writeStoredValues(*result);
+            if (code == VornReturnCode::VORN_RC_OK) {
+                setScreen(VornCommand::FINISH);
+                if (const auto tables = getPersistence1()) {
+                    tables->insertOrUpdateService(service);
+                    invokeLater([this, tables] { tables->storeServices(getSyncServer()); });
+                }
+                cacheValues(*command, result);
+            } else {
+                displayBlockingHtmlDialog(res(&VornRes::get_store_values_error));
+                setScreen(VornCommand::FINISH);
+                setDisplayMode(DisplayMode::AUTH);
+            }
+            return result;
+        }
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("storeProviderValues: ") + error.what());
+    }
+    return result;
+}
+
+void WebGuiScreens::readProviderValues(const std::shared_ptr<ServerCommand>& command,
+                                         const std::shared_ptr<ServerMethod>& method) {
+    if (!command || !method) {
+        return;
+    }
+    // Where the values may go: the page and the tab they were matched for.
+    const auto page = getContentUrl();
+    const auto tabs = getTabControl();
+    const std::optional<std::string> tab = tabs ? std::optional<std::string>(tabs->getCurrentTab()) : std::nullopt;
+    invokeLater([this, command, method, page, tab] { readValuesTask(command, method, page, tab); });
+}
+
+void WebGuiScreens::readValuesTask(const std::shared_ptr<ServerCommand>& command,
+                                     const std::shared_ptr<ServerMethod>& method,
+                                     const std::optional<std::string>& page, const std::optional<std::string>& tab) {
+    const std::string spid = command->getSpid().value_or(std::string());
+    // The values are stored under the command's name.
+    const std::string name = command->getName().value_or(std::string());
+    if (method->getCachedScript() && method->getCachedScriptTime() > 0 && now() < method->getCachedScriptTime()) {
+        startLoginOn(*method->getCachedScript(), page, tab);
+        return;
+    }
+    std::int32_t idle = 0;
+    if (!readingValues().compare_exchange_strong(idle, 1)) {
+        return;
+    }
+    struct Clear {
+        std::atomic<std::int32_t>& flag;
+        ~Clear() { flag.store(0); }
+    } clear{readingValues()};
+    if (hasBrowserVars(spid, name)) {
+        setDisplayMode(DisplayMode::AUTH);
+        setScreen(VornCommand::AUTH);
+        refreshResources();
+        if (method->getType() == CommandType::LOGIN) {
+            const auto question = res(&VornRes::get_read_values_for) + ": " +
+                                  HtmlText::escape(command->getDisplayName().value_or(std::string())) + "?";
+            if (verifyDialog(question, std::string()) != 1) {
+                setScreen(VornCommand::BROWSER);
+                refreshResources();
+                return;
+            }
+        }
+    }
+    std::optional<std::vector<VornCoreBrowserVariable>> values;
+    try {
+        if (hasBrowserVars(spid, name)) {
+            values = readStoredValues(spid, name);
+            if (!values) {
+                displayWarning(getVornRes() ? getVornRes()->get_read_values_error() : std::nullopt,
+                               getVornRes() ? getVornRes()->get_error() : std::nullopt, std::nullopt);
+                setScreen(VornCommand::MAIN);
+                refreshResources();
+                return;
+            }
+            setScreen(VornCommand::BROWSER);
+            refreshResources();
+        }
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("readProviderValues: ") + error.what());
+    }
+    if (values && !values->empty()) {
+        cacheValues(*command, values);
+        if (method->getCachedScript()) {
+            startLoginOn(*method->getCachedScript(), page, tab);
+        }
+    }
+}
+
+void WebGuiScreens::cacheValues(ServerCommand& command,
+                                  const std::optional<std::vector<VornCoreBrowserVariable>>& variables) {
+    if (!command.getMethods()) {
+        return;
+    }
+    for (ServerMethod& method : command.getMethods()->getList()) {
+        if (!variables || variables->empty() || !method.getScript()) {
+            return;
+        }
+        const auto& value = variables->front().getVariableValue();
+        if (!value) {
+            return;
+        }
+        std::optional<ServerVars> stored;
+        try {
+            stored = Serializer::deserialize<ServerVars>(*value);
+        } catch (const std::exception& error) {
+            Log::e(TAG, std::string("cacheValues: ") + error.what());
+            return;
+        }
+        std::string script = *method.getScript();
+        for (const ServerVar& variable : stored->getList()) {
+            if (variable.getName() && variable.getValue()) {
+                script = putValue(script, *variable.getName(), *variable.getValue());
+            }
+        }
+        method.setCachedScript(std::move(script));
+        method.resetCachedScriptTime();
+    }
+}
+
+void WebGuiScreens::cleanCachedValues(const VornServiceRecord& service) {
+    const auto commands = getServerCommands();
+    if (!commands) {
+        return;
+    }
+    const ServerCommands::List list = commands->getServerCommands();
+    for (const auto& command : list) {
+        if (!command || command->isDisabled() || !command->getName() || command->getName() != service.getName() ||
+            !command->getMethods()) {
+            continue;
+        }
+        for (ServerMethod& method : command->getMethods()->getList()) {
+            method.setCachedScript(std::nullopt);
+            method.setCachedScriptTime(0);
+        }
+    }
+}
+
+void WebGuiScreens::removeServiceValues(const VornServiceRecord& service) { cleanCachedValues(service); }
+
+bool WebGuiScreens::hasBrowserVars(const std::string& spid, const std::string& name) {
+    try {
+        const auto workflow = getWorkflow();
+        const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+        if (!env) {
+            return false;
+        }
+        VornCorePublic core(0, *env);
+        return core.isBrowserVariable(nullptr, spid, name);
+    } catch (const std::exception& error) {
+        Log::d(TAG, std::string("hasBrowserVars: ") + error.what());
+    }
+    return false;
+}
+
+std::optional<std::vector<VornCoreBrowserVariable>> WebGuiScreens::readStoredValues(const std::string& spid,
+                                                                                      const std::string& name) {
+    const auto processor = getLoginProcessor();
+    if (!processor) {
+        return std::nullopt;
+    }
+    return processor->readBrowserVariables(spid, {name});
+}
+
+VornReturnCode WebGuiScreens::writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) {
+    const auto processor = getLoginProcessor();
+    if (!processor) {
+        return VornReturnCode::VORN_RC_UNKNOWN;
+    }
+    return processor->writeBrowserVariableValue(variables);
+}
+
+void WebGuiScreens::startLogin(const std::string& script) {
+    setScreen(VornCommand::BROWSER);
+    refreshResources();
+    try {
+        executeSrcipt(script);
+    } catch (const std::exception& error) {
+        Log::e(TAG, std::string("startLogin: ") + error.what());
+    }
+}
+
+bool WebGuiScreens::mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) {
+    if (!page || getContentUrl() != page) {
+        return false;
+    }
+    if (tab) {
+        const auto tabs = getTabControl();
+        if (!tabs || tabs->getCurrentTab() != *tab) {
+            return false;
+        }
+    }
+    if (checkingCertificate().load() != 0) {
+        return false;
+    }
+    std::lock_guard lock(guiMutex_);
+    return certificateFailedUrl_ != page;
+}
+
+void WebGuiScreens::startLoginOn(const std::string& script, const std::optional<std::string>& page,
+                                   const std::optional<std::string>& tab) {
+    if (!mayRunOn(page, tab)) {
+        Log::d(TAG, "startLogin: the page has changed");
+        return;
+    }
+    startLogin(script);
+}
+
+}  // namespace vorn

@@ -1,0 +1,216 @@
+// WebGuiScreens: the user's own command and its capture dialog.
+#include "gui/screens/WebGuiScreens.h"
+
+#include <array>
+
+#include "foundation/text/HtmlText.h"
+#include "foundation/text/StringUtils.h"
+
+namespace vorn {
+
+// ---- the user's own command and its capture dialog
+
+std::shared_ptr<ServerCommand> WebGuiScreens::getUserCommand() {
+    const auto commands = getServerCommands();
+    if (!commands) {
+        return nullptr;
+    }
+    const ServerCommands::List list = commands->getServerCommands();
+    for (const auto& command : list) {
+        if (command && (command->getType() == ControlType::USER || command->getType() == ControlType::USER_TEST)) {
+            return command;
+        }
+    }
+    return nullptr;
+}
+
+void WebGuiScreens::saveUserCommand(const std::string& action, const std::optional<std::string>& element) {
+    saveUserCommand(action, element, std::nullopt);
+}
+
+void WebGuiScreens::saveUserCommand(const std::string& action, const std::optional<std::string>& element,
+                                      const std::optional<std::string>& attribute) {
+    const auto commands = getServerCommands();
+    if (!commands) {
+        return;
+    }
+    const auto user = getUserCommand();
+    if (user && user->getMethods() && !user->getMethods()->getList().empty()) {
+        ServerMethod& method = user->getMethods()->getList().front();
+        if (action == "TEST") {
+            user->setType(ControlType::USER_TEST);
+            method.setCachedScript(std::nullopt);
+            method.setCachedScriptTime(0);
+        } else if (action == "SAVE") {
+            user->setType(ControlType::USER_TEST);
+            method.setCachedScript(std::nullopt);
+        } else if (action == "DELETE") {
+            const auto tables = getPersistence1();
+            const auto name = user->getName();
+            if (tables && name) {
+                if (const auto service = tables->getServiceBySpId(*name)) {
+                    cleanCachedValues(*service);
+                    removeServiceValues(*service);
+                    tables->deleteServiceBySpId(*name);
+                    tables->storeServices(getSyncServer());
+                }
+            }
+            std::erase(commands->getServerCommands(), user);
+            return;
+        } else {
+            editMethod(method, action, element, attribute);
+        }
+        updateProviderFromBrowserControl(*user, user->getSpid());
+        commands->insertOrUpdate(user);
+        return;
+    }
+    const auto page = getContentUrl();
+    const auto host = StringUtils::parseServerAddress(page);
+    auto command = std::make_shared<ServerCommand>();
+    command->setType(ControlType::USER);
+    command->setName(host);
+    command->setDisplayName("User: " + host.value_or(std::string()));
+    command->setUrl(page);
+    command->setSpid(StringUtils::parseServerAddress(getMyVornAddress()));
+    command->setSecurity(1);
+    command->setIcon(getBrowserIcon());
+    ServerMethod method;
+    method.setUrl(page);
+    method.initCustomScript();
+    method.setType(CommandType::LOGIN);
+    editMethod(method, action, element, attribute);
+    ServerMethods methods;
+    methods.getList().push_back(std::move(method));
+    command->setMethods(std::move(methods));
+    ServerVars variables;
+    for (const char* name : {"login", "password"}) {
+        ServerVar variable;
+        variable.setName(std::string(name));
+        variable.setText(std::string(name));
+        variables.getList().push_back(std::move(variable));
+    }
+    command->setVariables(std::move(variables));
+    updateProviderFromBrowserControl(*command, command->getSpid());
+    commands->insertOrUpdate(command);
+}
+
+void WebGuiScreens::editMethod(ServerMethod& method, const std::string& action,
+                                 const std::optional<std::string>& element,
+                                 const std::optional<std::string>& attribute) {
+    std::size_t slot = 0;
+    if (action == "login") {
+        slot = 0;
+    } else if (action == "password") {
+        slot = 1;
+    } else if (action == "button") {
+        slot = 2;
+    } else {
+        return;
+    }
+    method.setCustomScript(slot, element, attribute);
+    method.processCustomScript();
+}
+
+std::string WebGuiScreens::htmlUBCDialog() {
+    std::string out = "<div class=''><div class='mt-5 h1'>Edit Auto login</div></div>";
+    const auto last = getLastUrl();
+    const bool section = last && !last->empty();
+    const auto taskButton = [this, &out](const std::string& text, std::int32_t answer, const std::string& css,
+                                         HtmlButton::Action task, const std::string& status) {
+        const auto button = addButton(text, answer, nullptr, css);
+        button->setType(ButtonType::NUMBER);
+        button->setAction(std::move(task));
+        std::string markup = button->html();
+        if (!status.empty()) {
+            // The status is markup of its own, after the escaped caption.
+            const std::size_t close = markup.rfind("</a>");
+            if (close != std::string::npos) {
+                markup.insert(close, status);
+            }
+        }
+        out += markup;
+    };
+    if (section) {
+        const auto user = getUserCommand();
+        std::array<std::string, 3> labels;
+        if (user && user->getMethods()) {
+            for (const ServerMethod& method : user->getMethods()->getList()) {
+                if (method.getType() != CommandType::LOGIN) {
+                    continue;
+                }
+                for (std::size_t slot = 0; slot < labels.size(); ++slot) {
+                    const auto& elements = method.getCustomEl();
+                    const auto& attributes = method.getCustomAttr();
+                    const std::string element = elements && slot < elements->size() ? (*elements)[slot] : "";
+                    const std::string attr = attributes && slot < attributes->size() ? (*attributes)[slot] : "";
+                    labels[slot] = element + " (" + attr + ")";
+                }
+                break;
+            }
+        }
+        out += "<div class='mt-5 '>";
+        if (user) {
+            out += "<div  class='mt-4 mb-4  '>Service URL: <span class='green'>" + HtmlText::escape(*last) +
+                   "</span></div>";
+        }
+        out += "<div class='mt-4 mb-4 '></div>";
+        const std::array<std::pair<const char*, const char*>, 3> captures = {
+            {{"Capture login", "login"}, {"Capture password", "password"}, {"Capture button", "button"}}};
+        for (std::size_t slot = 0; slot < captures.size(); ++slot) {
+            const std::string status = labels[slot].empty()
+                                           ? std::string(" <span class='red'>NOT SELECTED</span>")
+                                           : " <span class='green'>" + HtmlText::escape(labels[slot]) + "</span>";
+            const std::string selector = captures[slot].second;
+            taskButton(captures[slot].first, static_cast<std::int32_t>(101 + slot), " mt-4 mb-4 ",
+                       [this, selector] {
+                           cleanButtons();
+                           editControls();
+                           setUbcIdSelector(selector);
+                           setScreen(VornCommand::BROWSER);
+                       },
+                       status);
+        }
+        out += "<hr/>";
+        if (user) {
+            taskButton("Test", 4, " mt-4 ", [this] {
+                saveUserCommand("TEST", getAnswerStr());
+                cleanButtons();
+                setScreen(VornCommand::BROWSER);
+                refreshResources();
+                browserReload();
+            }, "");
+            taskButton("Save / stop", 5, " mt-4 ", [this] {
+                saveUserCommand("SAVE", getAnswerStr());
+                cleanButtons();
+                setScreen(VornCommand::BROWSER);
+                browserReload();
+                refreshResources();
+            }, "");
+            taskButton("Delete", 6, " mt-4 ", [this] {
+                saveUserCommand("DELETE", getAnswerStr());
+                cleanButtons();
+                setScreen(VornCommand::BROWSER);
+                browserReload();
+                refreshResources();
+            }, "");
+            taskButton("Export", 7, " mt-4 ", [this] {
+                loadPage("https://" + StringUtils::parseServerAddress(getMyVornAddress()).value_or(std::string()) +
+                         "/kelmar-securityadmin/commandEditPage");
+                setScreen(VornCommand::BROWSER);
+                refreshResources();
+            }, "");
+        }
+    }
+    taskButton("Cancel", 0, " mt-4 ", [this] {
+        cleanButtons();
+        browserReload();
+        setScreen(VornCommand::BROWSER);
+        refreshResources();
+    }, "");
+    if (section) {
+        out += "</div>";
+    }
+    return out;
+}
+
+}  // namespace vorn

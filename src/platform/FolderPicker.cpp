@@ -1,7 +1,0 @@
-#include "platform/FolderPicker.h"
-
-namespace vorn {
-
-Installed<FolderPicker> FolderPicker::ref;
-
-}  // namespace vorn

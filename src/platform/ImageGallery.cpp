@@ -1,7 +1,0 @@
-#include "platform/ImageGallery.h"
-
-namespace vorn {
-
-Installed<ImageGallery> ImageGallery::ref;
-
-}  // namespace vorn

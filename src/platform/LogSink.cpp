@@ -1,7 +1,0 @@
-#include "platform/LogSink.h"
-
-namespace vorn {
-
-Installed<LogSink> LogSink::ref;
-
-}  // namespace vorn

@@ -1,7 +1,0 @@
-#include "platform/ModalDialog.h"
-
-namespace vorn {
-
-Installed<ModalDialog> ModalDialog::ref;
-
-}  // namespace vorn

@@ -1,7 +1,0 @@
-#include "platform/ScanPictureSource.h"
-
-namespace vorn {
-
-Installed<ScanPictureSource> ScanPictureSource::ref;
-
-}  // namespace vorn

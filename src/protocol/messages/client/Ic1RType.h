@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/soap/MessageFields.h"
+#include "protocol/messages/parts/PubKeyType.h"
+#include "protocol/messages/parts/SecurityParametersType.h"
+#include "vocabulary/base/Bytes.h"
+
+namespace vorn {
+
+// "ic1r": the client's answer to "ic1".
+class Ic1RType {
+public:
+    const std::optional<std::string>& getStatusVorn() const { return statusVorn_; }
+    void setStatusVorn(std::optional<std::string> value) { statusVorn_ = std::move(value); }
+    const std::shared_ptr<SecurityParametersType>& getSParn() const { return sParn_; }
+    void setSParn(std::shared_ptr<SecurityParametersType> value) { sParn_ = std::move(value); }
+    const OptBytes& getUid() const { return uid_; }
+    void setUid(OptBytes value) { uid_ = std::move(value); }
+    const OptBytes& getRs2() const { return rs2_; }
+    void setRs2(OptBytes value) { rs2_ = std::move(value); }
+    const std::shared_ptr<PubKeyType>& getDhpuk1() const { return dhpuk1_; }
+    void setDhpuk1(std::shared_ptr<PubKeyType> value) { dhpuk1_ = std::move(value); }
+    const std::optional<std::string>& getVornInputType() const { return vornInputType_; }
+    void setVornInputType(std::optional<std::string> value) { vornInputType_ = std::move(value); }
+    const OptBytes& getVornCommit() const { return vornCommit_; }
+    void setVornCommit(OptBytes value) { vornCommit_ = std::move(value); }
+    const OptBytes& getNewVornCommit() const { return newVornCommit_; }
+    void setNewVornCommit(OptBytes value) { newVornCommit_ = std::move(value); }
+
+    std::unique_ptr<SOAPElement> serialize(std::string_view elementName) const;
+
+    // The fields in wire order.
+    static std::span<const MessageField<Ic1RType>> fields();
+
+private:
+    std::optional<std::string> statusVorn_;
+    std::shared_ptr<SecurityParametersType> sParn_;
+    OptBytes uid_;
+    OptBytes rs2_;
+    std::shared_ptr<PubKeyType> dhpuk1_;
+    std::optional<std::string> vornInputType_;
+    OptBytes vornCommit_;
+    OptBytes newVornCommit_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/soap/MessageFields.h"
+#include "protocol/messages/parts/PubKeyType.h"
+#include "vocabulary/base/Bytes.h"
+
+namespace vorn {
+
+// "ri2": the second step of a re-init, the elements of "ii2" without "extObject".
+class Ri2Type {
+public:
+    const std::optional<std::string>& getStatusSp() const { return statusSp_; }
+    const std::optional<std::string>& getSpId() const { return spId_; }
+    const OptBytes& getUidSp() const { return uidSp_; }
+    const std::shared_ptr<PubKeyType>& getSppuk() const { return sppuk_; }
+    const OptBytes& getEX() const { return eX_; }
+    const std::shared_ptr<PubKeyType>& getDhpuk2() const { return dhpuk2_; }
+    const OptBytes& getSY() const { return sY_; }
+    const OptBytes& getSchnorrE() const { return schnorrE_; }
+    void setStatusSp(std::optional<std::string> value) { statusSp_ = std::move(value); }
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
+    void setUidSp(OptBytes value) { uidSp_ = std::move(value); }
+    void setSppuk(std::shared_ptr<PubKeyType> value) { sppuk_ = std::move(value); }
+    void setEX(OptBytes value) { eX_ = std::move(value); }
+    void setDhpuk2(std::shared_ptr<PubKeyType> value) { dhpuk2_ = std::move(value); }
+    void setSY(OptBytes value) { sY_ = std::move(value); }
+    void setSchnorrE(OptBytes value) { schnorrE_ = std::move(value); }
+
+    void deserialize(const SOAPElement* element);
+
+    // The fields in wire order.
+    static std::span<const MessageField<Ri2Type>> fields();
+
+private:
+    std::optional<std::string> statusSp_;
+    std::optional<std::string> spId_;
+    OptBytes uidSp_;
+    std::shared_ptr<PubKeyType> sppuk_;
+    OptBytes eX_;
+    std::shared_ptr<PubKeyType> dhpuk2_;
+    OptBytes sY_;
+    OptBytes schnorrE_;
+};
+
+}  // namespace vorn

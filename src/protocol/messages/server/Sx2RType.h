@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/messages/parts/ExtObjectType.h"
+#include "protocol/messages/soap/MessageFields.h"
+#include "protocol/messages/parts/PubKeyType.h"
+#include "vocabulary/base/Bytes.h"
+
+namespace vorn {
+
+// "sx2r": the secondary server's second step; its status is read but not used.
+class Sx2RType {
+public:
+    void setStatusSp(std::optional<std::string> value) { statusSp_ = std::move(value); }
+    void setSpId(std::optional<std::string> value) { spId_ = std::move(value); }
+    void setExtObject(std::shared_ptr<ExtObjectType> value) { extObject_ = std::move(value); }
+    void setEX(OptBytes value) { eX_ = std::move(value); }
+    void setDhpuk2(std::shared_ptr<PubKeyType> value) { dhpuk2_ = std::move(value); }
+    void setSY(OptBytes value) { sY_ = std::move(value); }
+    void setSchnorrE(OptBytes value) { schnorrE_ = std::move(value); }
+    const std::optional<std::string>& getSpId() const { return spId_; }
+    const std::shared_ptr<ExtObjectType>& getExtObject() const { return extObject_; }
+    const OptBytes& getEX() const { return eX_; }
+    const std::shared_ptr<PubKeyType>& getDhpuk2() const { return dhpuk2_; }
+    const OptBytes& getSY() const { return sY_; }
+    const OptBytes& getSchnorrE() const { return schnorrE_; }
+
+    void deserialize(const SOAPElement* element);
+
+    // The fields in wire order.
+    static std::span<const MessageField<Sx2RType>> fields();
+
+private:
+    std::optional<std::string> statusSp_;
+    std::optional<std::string> spId_;
+    std::shared_ptr<ExtObjectType> extObject_;
+    OptBytes eX_;
+    std::shared_ptr<PubKeyType> dhpuk2_;
+    OptBytes sY_;
+    OptBytes schnorrE_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "FaultyFileSystem.h"
+#include "TempDirectory.h"
+#include "platform/storage/DirectoryStorage.h"
+#include "platform/storage/MemoryStorage.h"
+#include "vocabulary/errors/IOException.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
+
+namespace vorn {
+namespace {
+
+using test::FaultyFileSystem;
+using test::TempDirectory;
+using Call = FaultyFileSystem::Call;
+
+Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+std::string fileContent(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// The contract every storage keeps, run over each kind.
+struct StorageKind {
+    const char* label;
+    std::function<std::shared_ptr<Storage>(const std::string& directory)> make;
+};
+
+class StorageContract : public ::testing::TestWithParam<StorageKind> {
+protected:
+    TempDirectory dir_;
+    std::shared_ptr<Storage> storage_ = GetParam().make(dir_.sub("store"));
+};
+
+TEST_P(StorageContract, WriteReplacesTheWholeEntryAndReadGivesItBack) {
+    EXPECT_FALSE(storage_->exists("vorn/Bank_2epng"));
+    storage_->write("vorn/Bank_2epng", bytesOf("a longer first content"));
+    storage_->write("vorn/Bank_2epng", bytesOf("short"));
+    EXPECT_TRUE(storage_->exists("vorn/Bank_2epng"));
+    EXPECT_EQ(storage_->read("vorn/Bank_2epng"), bytesOf("short"));
+    storage_->write("empty", Bytes{});
+    EXPECT_TRUE(storage_->exists("empty"));
+    EXPECT_EQ(storage_->read("empty"), Bytes{});
+}
+
+TEST_P(StorageContract, MissingEntriesAndRemoval) {
+    EXPECT_THROW(storage_->read("missing"), IOException);
+    EXPECT_NO_THROW(storage_->remove("missing"));
+    storage_->write("a", bytesOf("1"));
+    storage_->remove("a");
+    EXPECT_FALSE(storage_->exists("a"));
+    EXPECT_THROW(storage_->read("a"), IOException);
+}
+
+TEST_P(StorageContract, TheEmptyNameIsRefused) {
+    EXPECT_THROW(storage_->read(""), IllegalArgumentException);
+    EXPECT_THROW(storage_->write("", bytesOf("x")), IllegalArgumentException);
+    EXPECT_THROW(storage_->exists(""), IllegalArgumentException);
+    EXPECT_THROW(storage_->remove(""), IllegalArgumentException);
+}
+
+TEST_P(StorageContract, NamesAreOpaqueKeys) {
+    // Names that a path would fold together stay distinct entries.
+    const char* names[] = {"a/b", "a%2Fb", "a_2fb", "..", ".", "../x", "/x", "x"};
+    for (const char* name : names) {
+        storage_->write(name, bytesOf(name));
+    }
+    for (const char* name : names) {
+        EXPECT_EQ(storage_->read(name), bytesOf(name)) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StorageContract,
+                         ::testing::Values(StorageKind{"Directory",
+                                                       [](const std::string& d) {
+                                                           return std::make_shared<DirectoryStorage>(d);
+                                                       }},
+                                           StorageKind{"Memory",
+                                                       [](const std::string&) {
+                                                           return std::make_shared<MemoryStorage>();
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(DirectoryStorage, EntryNamesBecomeOneFlatFileName) {
+    struct Case {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"KELMAR-VORN.dat", "KELMAR-VORN.dat"},
+        {"vorn/Bank_2epng", "vorn%2FBank_2epng"},
+        {"../x", "%2E.%2Fx"},
+        {"a/b", "a%2Fb"},
+        {".", "%2E"},
+        {"..", "%2E."},
+        {"/x", "%2Fx"},
+        {"a\\b", "a%5Cb"},
+        {"100%", "100%25"},
+        {"a b", "a%20b"},
+        {"\xC3\xA9", "%C3%A9"},
+        {".tmp-x", "%2Etmp-x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DirectoryStorage::fileNameOf(c.name), c.file) << c.name;
+    }
+    EXPECT_EQ(DirectoryStorage::fileNameOf(std::string_view("n\0l", 3)), "n%00l");
+}
+
+TEST(DirectoryStorage, NoNameReachesOutsideTheDirectory) {
+    TempDirectory dir;
+    DirectoryStorage storage(dir.sub("store"));
+    for (const char* name : {"../x", "a/b", ".", "..", "/x", "../../etc/passwd", "sub/../../y"}) {
+        storage.write(name, bytesOf("data"));
+    }
+    EXPECT_EQ(TempDirectory::names(dir.path()), std::set<std::string>{"store"});
+    for (const std::string& file : TempDirectory::names(dir.sub("store"))) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.sub("store/" + file))) << file;
+        EXPECT_NE(file.front(), '.') << file;
+    }
+}
+
+TEST(DirectoryStorage, DirectoryAndFilesArePrivateWhateverTheUmask) {
+    for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+        TempDirectory dir;
+        test::UmaskScope umask(mask);
+        DirectoryStorage storage(dir.sub("store"));
+        storage.write("KELMAR-VORN.dat", bytesOf("x"));
+        EXPECT_EQ(modeOf(dir.sub("store")), 0700u) << std::oct << mask;
+        EXPECT_EQ(modeOf(dir.sub("store/KELMAR-VORN.dat")), 0600u) << std::oct << mask;
+    }
+    TempDirectory dir;
+    ASSERT_EQ(::mkdir(dir.sub("wide").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.sub("wide").c_str(), 0755), 0);
+    DirectoryStorage wide(dir.sub("wide"));
+    EXPECT_EQ(modeOf(dir.sub("wide")), 0700u);
+}
+
+TEST(DirectoryStorage, SymbolicLinksAreNeitherFollowedNorWrittenThrough) {
+    TempDirectory dir;
+    DirectoryStorage storage(dir.sub("store"));
+    { std::ofstream(dir.sub("secret")) << "outside"; }
+    ASSERT_EQ(::symlink(dir.sub("secret").c_str(), dir.sub("store/link").c_str()), 0);
+    EXPECT_THROW(storage.read("link"), IOException);
+    EXPECT_FALSE(storage.exists("link"));
+    storage.write("link", bytesOf("inside"));
+    EXPECT_EQ(fileContent(dir.sub("secret")), "outside");
+    EXPECT_EQ(storage.read("link"), bytesOf("inside"));
+}
+
+TEST(DirectoryStorage, ADirectoryThatCannotBeMadeIsAnError) {
+    TempDirectory dir;
+    { std::ofstream(dir.sub("plain")) << "a file"; }
+    EXPECT_THROW(DirectoryStorage(dir.sub("plain")), IOException);
+    EXPECT_THROW(DirectoryStorage(dir.sub("missing/deeper")), IOException);
+}
+
+// A failed write keeps the old content byte for byte and leaves no temporary file.
+TEST(DirectoryStorage, AFailedWriteKeepsTheOldEntry) {
+    struct Fault {
+        const char* label;
+        std::function<void(FaultyFileSystem&)> arm;
+    } faults[] = {
+        {"disc full mid-write", [](FaultyFileSystem& fs) { fs.limitWrites(10); }},
+        {"write error", [](FaultyFileSystem& fs) { fs.failCall(Call::Write, EIO); }},
+        {"failed flush", [](FaultyFileSystem& fs) { fs.failCall(Call::Fsync, EIO); }},
+        {"failed rename", [](FaultyFileSystem& fs) { fs.failCall(Call::Rename, EXDEV); }},
+        {"failed close", [](FaultyFileSystem& fs) { fs.failCall(Call::Close, EIO); }},
+        {"failed mode", [](FaultyFileSystem& fs) { fs.failCall(Call::Fchmod, EPERM); }},
+        {"cannot create", [](FaultyFileSystem& fs) { fs.failCall(Call::Open, EACCES); }},
+    };
+    for (const auto& fault : faults) {
+        TempDirectory dir;
+        auto fs = std::make_shared<FaultyFileSystem>();
+        DirectoryStorage storage(dir.sub("store"), fs);
+        const std::string old = "the old content, which must survive";
+        storage.write("KELMAR-VORN.dat", bytesOf(old));
+        fault.arm(*fs);
+        EXPECT_THROW(storage.write("KELMAR-VORN.dat", bytesOf(std::string(200, 'n'))), IOException) << fault.label;
+        fs->heal();
+        EXPECT_EQ(fileContent(dir.sub("store/KELMAR-VORN.dat")), old) << fault.label;
+        EXPECT_EQ(TempDirectory::names(dir.sub("store")), std::set<std::string>{"KELMAR-VORN.dat"}) << fault.label;
+    }
+}
+
+TEST(DirectoryStorage, TheNewContentIsFlushedBeforeItReplacesTheOld) {
+    TempDirectory dir;
+    auto fs = std::make_shared<FaultyFileSystem>();
+    DirectoryStorage storage(dir.sub("store"), fs);
+    storage.write("a", bytesOf("1"));
+    // One flush of the file before the rename, one of the directory after it.
+    EXPECT_EQ(fs->uses(Call::Fsync), 2);
+    EXPECT_EQ(fs->uses(Call::Rename), 1);
+}
+
+TEST(DirectoryStorage, LeftoversOfInterruptedWritesAreRemovedUnread) {
+    TempDirectory dir;
+    DirectoryStorage storage(dir.sub("store"));
+    storage.write("KELMAR-VORN.dat", bytesOf("kept"));
+    { std::ofstream(dir.sub("store/.tmp-0123456789abcdef")) << "half a fi"; }
+    storage.removeLeftovers();
+    EXPECT_EQ(TempDirectory::names(dir.sub("store")), std::set<std::string>{"KELMAR-VORN.dat"});
+    EXPECT_EQ(storage.read("KELMAR-VORN.dat"), bytesOf("kept"));
+}
+
+TEST(Storage, InMemoryUntilOneIsInstalled) {
+    auto first = Storage::get();
+    EXPECT_NE(dynamic_cast<MemoryStorage*>(first.get()), nullptr);
+    EXPECT_EQ(Storage::get(), first);
+    auto installed = std::make_shared<MemoryStorage>();
+    Storage::ref.set(installed);
+    EXPECT_EQ(Storage::get(), installed);
+    Storage::ref.set(nullptr);
+    EXPECT_EQ(Storage::get(), first);
+}
+
+}  // namespace
+}  // namespace vorn
