@@ -34,7 +34,7 @@
 #include "TestRunDriver.h"
 #include "VornPeer.h"
 #include "VornPeerSender.h"
-#include "core/VornCoreStoreEnv.h"
+#include "core/ports/VornCoreStoreEnv.h"
 
 namespace vorn {
 namespace {

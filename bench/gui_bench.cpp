@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TestGui.h"
-#include "core/VornLocalFactorTimeLock.h"
+#include "core/factors/VornLocalFactorTimeLock.h"
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornStoreDiscPlatform.h"
 #include "gui/pages/QRGenerator.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../tests/gui/FakeTables.h"
-#include "core/BrowserControlSet.h"
+#include "core/records/BrowserControlSet.h"
 #include "foundation/lang/LangTables.h"
 #include "foundation/lang/VornRes.h"
 #include "gui/views/HeadlessWebHost.h"

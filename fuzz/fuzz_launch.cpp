@@ -17,8 +17,8 @@
 
 #include "../tests/env/WorkflowFakes.h"
 #include "app/launch/LaunchChannel.h"
-#include "core/VornCoreInput.h"
-#include "core/VornCoreResult.h"
+#include "core/run/VornCoreInput.h"
+#include "core/run/VornCoreResult.h"
 #include "env/VornCoreStore.h"
 #include "foundation/util/CoreUtils.h"
 #include "foundation/text/Utf8Check.h"

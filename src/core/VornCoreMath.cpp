@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <array>
 
-#include "core/VornCoreAuthMethodRules.h"
-#include "core/VornCoreExtObjectHandlers.h"
-#include "core/VornCoreExtObjectProfile.h"
-#include "core/VornCoreIdRecord.h"
-#include "core/VornCoreLocalSecurityProfile.h"
-#include "core/VornCoreMemory.h"
-#include "core/VornCoreSystemIO.h"
+#include "core/protocol/VornCoreAuthMethodRules.h"
+#include "core/ports/VornCoreExtObjectHandlers.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreIdRecord.h"
+#include "core/records/VornCoreLocalSecurityProfile.h"
+#include "core/ports/VornCoreMemory.h"
+#include "core/ports/VornCoreSystemIO.h"
 #include "core/VornCoreConstants.h"
-#include "core/VornCoreVornId.h"
+#include "core/records/VornCoreVornId.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/text/Base64.h"

@@ -16,11 +16,11 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include "crypto/CryptoOperationException.h"
-#include "crypto/InvalidAlgorithmParameterException.h"
-#include "crypto/InvalidKeyException.h"
-#include "crypto/InvalidKeySpecException.h"
-#include "crypto/NoSuchAlgorithmException.h"
+#include "crypto/errors/CryptoOperationException.h"
+#include "crypto/errors/InvalidAlgorithmParameterException.h"
+#include "crypto/errors/InvalidKeyException.h"
+#include "crypto/errors/InvalidKeySpecException.h"
+#include "crypto/errors/NoSuchAlgorithmException.h"
 #include "vocabulary/base/AsciiCase.h"
 #include "vocabulary/errors/IllegalArgumentException.h"
 

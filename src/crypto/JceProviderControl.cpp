@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "crypto/CryptoAdapter.h"
-#include "crypto/EcCurve.h"
-#include "crypto/KeyPairGeneratorSpi.h"
+#include "crypto/curves/EcCurve.h"
+#include "crypto/keys/KeyPairGeneratorSpi.h"
 #include "foundation/text/StringUtils.h"
 #include "vocabulary/base/AsciiCase.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/VornLocalFactorBaseRecord.h"
-#include "core/VornLocalFactorExchange.h"
+#include "core/factors/VornLocalFactorBaseRecord.h"
+#include "core/factors/VornLocalFactorExchange.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/bytes/SecureBytes.h"
 

@@ -1,6 +1,6 @@
 #include "env/DeviceInfo.h"
 
-#include "core/VornCoreSystemIO.h"
+#include "core/ports/VornCoreSystemIO.h"
 
 namespace vorn {
 

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <thread>
 
-#include "core/VornCore.h"
+#include "core/run/VornCore.h"
 #include "core/VornCoreChars.h"
-#include "core/VornCoreExtObjectPort.h"
-#include "core/VornCoreLocalFactorPort.h"
+#include "core/ports/VornCoreExtObjectPort.h"
+#include "core/ports/VornCoreLocalFactorPort.h"
 #include "foundation/log/Log.h"
 #include "platform/run/ThreadSleeper.h"
 #include "vocabulary/errors/CoreErrors.h"

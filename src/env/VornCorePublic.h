@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/VornCoreBrowserVariable.h"
-#include "core/VornCoreEnv.h"
-#include "core/VornCoreInput.h"
-#include "core/VornCoreRemovalReport.h"
-#include "core/VornCoreResult.h"
-#include "core/VornSender.h"
+#include "core/records/VornCoreBrowserVariable.h"
+#include "core/ports/VornCoreEnv.h"
+#include "core/run/VornCoreInput.h"
+#include "core/run/VornCoreRemovalReport.h"
+#include "core/run/VornCoreResult.h"
+#include "core/ports/VornSender.h"
 #include "platform/run/Sleeper.h"
 #include "vocabulary/base/Installed.h"
 #include "vocabulary/client/VornInputType.h"

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "core/VornCoreMath.h"
-#include "core/VornCoreMemory.h"
-#include "core/VornCoreSystemIO.h"
+#include "core/ports/VornCoreMemory.h"
+#include "core/ports/VornCoreSystemIO.h"
 #include "foundation/log/ExceptionListener.h"
 #include "foundation/log/Log.h"
 #include "vocabulary/errors/CoreErrors.h"

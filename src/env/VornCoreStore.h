@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/VornCoreIOEnv.h"
-#include "core/VornCoreStoreEnv.h"
+#include "core/ports/VornCoreIOEnv.h"
+#include "core/ports/VornCoreStoreEnv.h"
 #include "env/PictureBoardPort.h"
 #include "env/VornBuildParams.h"
 #include "env/VornSaveLoad.h"

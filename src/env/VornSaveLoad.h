@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/VornCoreStoreEnv.h"
+#include "core/ports/VornCoreStoreEnv.h"
 #include "env/VornSaveLoadItem.h"
 #include "foundation/records/Mapable.h"
 

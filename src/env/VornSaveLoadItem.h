@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/VornCoreIdRecord.h"
+#include "core/records/VornCoreIdRecord.h"
 #include "foundation/records/Mapable.h"
 
 namespace vorn {

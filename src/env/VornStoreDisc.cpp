@@ -3,8 +3,8 @@
 #include "env/VornSaveLoadInfo.h"
 
 #include "core/VornCoreMath.h"
-#include "crypto/EntropySeed.h"
-#include "crypto/NoSuchAlgorithmException.h"
+#include "crypto/entropy/EntropySeed.h"
+#include "crypto/errors/NoSuchAlgorithmException.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/log/ExceptionListener.h"
 #include "foundation/log/Log.h"

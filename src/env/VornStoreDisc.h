@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "crypto/OnGlobalUpdateSeedNotifyListener.h"
+#include "crypto/entropy/OnGlobalUpdateSeedNotifyListener.h"
 #include "env/VornBuildParams.h"
 #include "env/VornSaveLoad.h"
 #include "vocabulary/base/Bytes.h"

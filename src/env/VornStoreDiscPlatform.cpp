@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "crypto/NoSuchAlgorithmException.h"
+#include "crypto/errors/NoSuchAlgorithmException.h"
 #include "foundation/log/ExceptionListener.h"
 #include "foundation/log/Log.h"
 #include "foundation/text/Utf8.h"

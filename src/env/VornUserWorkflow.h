@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/VornCoreEnv.h"
-#include "core/VornCoreIOEnv.h"
-#include "core/VornCoreOffLineLoginData.h"
+#include "core/ports/VornCoreEnv.h"
+#include "core/ports/VornCoreIOEnv.h"
+#include "core/records/VornCoreOffLineLoginData.h"
 #include "env/ComfortFactorFlow.h"
 #include "env/PictureBoardPort.h"
 #include "env/VornLocalTablesPort.h"

@@ -1,7 +1,7 @@
 #include "env/VornUserWorkflowDevice.h"
 
-#include "core/Color.h"
-#include "core/VornCoreVornId.h"
+#include "core/records/Color.h"
+#include "core/records/VornCoreVornId.h"
 #include "crypto/VornCryptoServices.h"
 #include "env/DeviceIdentification.h"
 #include "foundation/util/CoreUtils.h"

@@ -1,6 +1,6 @@
 #include "env/VornUserWorkflowHtml.h"
 
-#include "core/VornCoreVornId.h"
+#include "core/records/VornCoreVornId.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/text/Base64.h"
 #include "foundation/util/CoreUtils.h"

@@ -4,11 +4,11 @@
 #include <map>
 #include <set>
 
-#include "core/VornCoreIOEnv.h"
-#include "core/VornCoreLocalSecurityProfile.h"
-#include "core/VornCoreStoreEnv.h"
-#include "core/VornLocalFactorBaseRecord.h"
-#include "core/VornLocalFactorMemRecord.h"
+#include "core/ports/VornCoreIOEnv.h"
+#include "core/records/VornCoreLocalSecurityProfile.h"
+#include "core/ports/VornCoreStoreEnv.h"
+#include "core/factors/VornLocalFactorBaseRecord.h"
+#include "core/factors/VornLocalFactorMemRecord.h"
 #include "crypto/VornCryptoServices.h"
 #include "env/VornBuildParams.h"
 #include "env/VornStoreDisc.h"

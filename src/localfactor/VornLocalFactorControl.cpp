@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <span>
 
-#include "core/VornCoreAuthVector.h"
-#include "core/VornCoreExtObjectPort.h"
-#include "core/VornCoreLocalLink.h"
-#include "core/VornCoreRunPort.h"
-#include "core/VornCoreSecurityProfile.h"
-#include "core/VornCoreTextCoding.h"
-#include "core/VornLocalFactorTimeLock.h"
+#include "core/protocol/VornCoreAuthVector.h"
+#include "core/ports/VornCoreExtObjectPort.h"
+#include "core/ports/VornCoreLocalLink.h"
+#include "core/ports/VornCoreRunPort.h"
+#include "core/records/VornCoreSecurityProfile.h"
+#include "core/protocol/VornCoreTextCoding.h"
+#include "core/factors/VornLocalFactorTimeLock.h"
 #include "localfactor/VornLocalFactorControlInternal.h"
 #include "localfactor/VornLocalFactorUtils.h"
 #include "vocabulary/errors/CoreErrors.h"

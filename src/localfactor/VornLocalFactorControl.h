@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
-#include "core/VornLocalFactorIndex.h"
+#include "core/factors/VornLocalFactorIndex.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "vocabulary/protocol/AuthVectorType.h"
 #include "vocabulary/base/Bytes.h"

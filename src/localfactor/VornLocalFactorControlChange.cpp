@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/VornCoreAuthVector.h"
+#include "core/protocol/VornCoreAuthVector.h"
 #include "localfactor/VornLocalFactorControlInternal.h"
 #include "localfactor/VornLocalFactorSynchronization.h"
 #include "localfactor/VornLocalFactorUtils.h"

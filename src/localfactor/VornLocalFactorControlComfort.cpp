@@ -4,11 +4,11 @@
 
 #include <span>
 
-#include "core/VornCoreDecimal.h"
-#include "core/VornCoreExtObjectProfile.h"
-#include "core/VornCoreMemory.h"
-#include "core/VornCoreRunPort.h"
-#include "core/VornLocalFactorMemRecord.h"
+#include "core/convertors/VornCoreDecimal.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/ports/VornCoreMemory.h"
+#include "core/ports/VornCoreRunPort.h"
+#include "core/factors/VornLocalFactorMemRecord.h"
 #include "crypto/VornCryptoServices.h"
 #include "localfactor/VornLocalFactorControlInternal.h"
 #include "localfactor/VornLocalFactorUtils.h"

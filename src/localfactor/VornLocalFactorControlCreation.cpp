@@ -4,12 +4,12 @@
 
 #include <span>
 
-#include "core/VornCoreExtObjectPort.h"
-#include "core/VornCoreExtObjectProfile.h"
-#include "core/VornCoreExtObjectRecord.h"
-#include "core/VornCoreRunPort.h"
-#include "core/VornLocalFactorMemRecord.h"
-#include "core/VornLocalFactorTimeLock.h"
+#include "core/ports/VornCoreExtObjectPort.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
+#include "core/ports/VornCoreRunPort.h"
+#include "core/factors/VornLocalFactorMemRecord.h"
+#include "core/factors/VornLocalFactorTimeLock.h"
 #include "crypto/VornCryptoServices.h"
 #include "localfactor/VornLocalFactorControlInternal.h"
 #include "localfactor/VornLocalFactorSynchronization.h"

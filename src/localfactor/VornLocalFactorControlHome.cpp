@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <span>
 
-#include "core/VornCoreActionParameter.h"
-#include "core/VornCoreDecimal.h"
-#include "core/VornCoreExtObjectProfile.h"
-#include "core/VornCoreExtObjectRecord.h"
-#include "core/VornCoreRunPort.h"
+#include "core/records/VornCoreActionParameter.h"
+#include "core/convertors/VornCoreDecimal.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
+#include "core/ports/VornCoreRunPort.h"
 #include "localfactor/VornLocalFactorControlInternal.h"
 #include "localfactor/VornLocalFactorSynchronization.h"
 

@@ -2,11 +2,11 @@
 
 #include "localfactor/VornLocalFactorControl.h"
 
-#include "core/VornCoreDecimal.h"
-#include "core/VornCoreExtObjectProfile.h"
-#include "core/VornCoreExtObjectRecord.h"
-#include "core/VornCoreSecurityProfile.h"
-#include "core/VornLocalFactorMemRecord.h"
+#include "core/convertors/VornCoreDecimal.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
+#include "core/records/VornCoreSecurityProfile.h"
+#include "core/factors/VornLocalFactorMemRecord.h"
 #include "localfactor/VornLocalFactorControlInternal.h"
 #include "localfactor/VornLocalFactorSynchronization.h"
 #include "localfactor/VornLocalFactorUpdate.h"

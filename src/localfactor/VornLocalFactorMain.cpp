@@ -2,9 +2,9 @@
 
 #include "localfactor/VornLocalFactorMain.h"
 
-#include "core/VornCoreEnv.h"
-#include "core/VornCoreRunPort.h"
-#include "core/VornCoreStoreEnv.h"
+#include "core/ports/VornCoreEnv.h"
+#include "core/ports/VornCoreRunPort.h"
+#include "core/ports/VornCoreStoreEnv.h"
 #include "localfactor/VornLocalFactorControl.h"
 #include "localfactor/VornLocalFactorMainInternal.h"
 #include "localfactor/VornLocalFactorReplica.h"

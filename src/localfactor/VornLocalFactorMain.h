@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
-#include "core/VornCoreLocalFactorPort.h"
-#include "core/VornCoreMemory.h"
-#include "core/VornCoreVuxIdRecord.h"
-#include "core/VornLocalFactorMemRecord.h"
-#include "core/VornLocalFactorIndex.h"
+#include "core/ports/VornCoreLocalFactorPort.h"
+#include "core/ports/VornCoreMemory.h"
+#include "core/records/VornCoreVuxIdRecord.h"
+#include "core/factors/VornLocalFactorMemRecord.h"
+#include "core/factors/VornLocalFactorIndex.h"
 #include "localfactor/VornLocalSecurityProfile.h"
 #include "vocabulary/protocol/AuthVectorType.h"
 #include "vocabulary/localfactor/LocalFactorIndex.h"

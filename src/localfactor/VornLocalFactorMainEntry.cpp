@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/VornCoreExtObjectProfile.h"
-#include "core/VornCoreIOEnv.h"
-#include "core/VornCoreIdRecord.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/ports/VornCoreIOEnv.h"
+#include "core/records/VornCoreIdRecord.h"
 #include "core/VornCoreMath.h"
-#include "core/VornCoreRunEngine.h"
-#include "core/VornLocalFactorExchange.h"
+#include "core/ports/VornCoreRunEngine.h"
+#include "core/factors/VornLocalFactorExchange.h"
 #include "localfactor/VornLocalFactorMainInternal.h"
 
 namespace vorn {

@@ -2,12 +2,12 @@
 
 #include "localfactor/VornLocalFactorMain.h"
 
-#include "core/VornCoreActionRecord.h"
-#include "core/VornCoreEnginePort.h"
-#include "core/VornCoreIdRecord.h"
-#include "core/VornCoreRunEngine.h"
-#include "core/VornCoreRunPort.h"
-#include "core/VornCoreSecurityProfile.h"
+#include "core/records/VornCoreActionRecord.h"
+#include "core/ports/VornCoreEnginePort.h"
+#include "core/records/VornCoreIdRecord.h"
+#include "core/ports/VornCoreRunEngine.h"
+#include "core/ports/VornCoreRunPort.h"
+#include "core/records/VornCoreSecurityProfile.h"
 #include "foundation/log/Log.h"
 #include "localfactor/VornLocalFactorControl.h"
 #include "localfactor/VornLocalFactorMainInternal.h"

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string_view>
 
-#include "core/VornCoreSystemIO.h"
-#include "core/VornLocalFactorBaseRecord.h"
-#include "core/VornLocalFactorProviderRecord.h"
-#include "core/VornLocalFactorTemporaryBaseRecord.h"
-#include "core/VornLocalFactorTimeLock.h"
+#include "core/ports/VornCoreSystemIO.h"
+#include "core/factors/VornLocalFactorBaseRecord.h"
+#include "core/factors/VornLocalFactorProviderRecord.h"
+#include "core/factors/VornLocalFactorTemporaryBaseRecord.h"
+#include "core/factors/VornLocalFactorTimeLock.h"
 #include "localfactor/LocalFactorHelpers.h"
 #include "localfactor/VornLocalFactorMain.h"
 

@@ -2,8 +2,8 @@
 
 #include "localfactor/VornLocalFactorMain.h"
 
-#include "core/VornCoreEnginePort.h"
-#include "core/VornCoreRunPort.h"
+#include "core/ports/VornCoreEnginePort.h"
+#include "core/ports/VornCoreRunPort.h"
 #include "localfactor/VornLocalFactorControl.h"
 #include "localfactor/VornLocalFactorMainInternal.h"
 #include "localfactor/VornLocalFactorReplica.h"

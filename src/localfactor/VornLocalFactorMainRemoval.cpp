@@ -6,13 +6,13 @@
 #include <span>
 #include <string>
 
-#include "core/VornCoreActionRecord.h"
+#include "core/records/VornCoreActionRecord.h"
 #include "core/VornCoreConstants.h"
-#include "core/VornCoreExtObjectPort.h"
-#include "core/VornCoreIOEnv.h"
-#include "core/VornCoreIdRecord.h"
-#include "core/VornCoreRunEngine.h"
-#include "core/VornLocalFactorExchange.h"
+#include "core/ports/VornCoreExtObjectPort.h"
+#include "core/ports/VornCoreIOEnv.h"
+#include "core/records/VornCoreIdRecord.h"
+#include "core/ports/VornCoreRunEngine.h"
+#include "core/factors/VornLocalFactorExchange.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/log/Log.h"
 #include "localfactor/VornLocalFactorControl.h"

@@ -3,8 +3,8 @@
 #include "localfactor/VornLocalFactorMain.h"
 
 #include "core/VornCoreMath.h"
-#include "core/VornCoreSecurityProfile.h"
-#include "core/VornLocalFactorSecretArchiveRecord.h"
+#include "core/records/VornCoreSecurityProfile.h"
+#include "core/factors/VornLocalFactorSecretArchiveRecord.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "localfactor/VornLocalFactorMainInternal.h"
 #include "localfactor/VornLocalFactorUtils.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
-#include "core/VornLocalFactorIndex.h"
+#include "core/factors/VornLocalFactorIndex.h"
 #include "vocabulary/objects/VornObjectMethod.h"
 #include "vocabulary/protocol/VornReturnCode.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
-#include "core/VornLocalFactorIndex.h"
+#include "core/factors/VornLocalFactorIndex.h"
 #include "vocabulary/base/Bytes.h"
 #include "vocabulary/objects/VornObjectMethod.h"
 #include "vocabulary/objects/VornObjectParameter.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/VornCoreLocalSecurityProfile.h"
+#include "core/records/VornCoreLocalSecurityProfile.h"
 
 namespace vorn {
 

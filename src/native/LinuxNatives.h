@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/launch/VornApplicationStub.h"
-#include "crypto/EntropySeed.h"
+#include "crypto/entropy/EntropySeed.h"
 #include "gui/views/WebHost.h"
 #include "platform/storage/Storage.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "crypto/OnUpdateSeedListener.h"
+#include "crypto/entropy/OnUpdateSeedListener.h"
 
 namespace vorn {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/VornCoreActionRecord.h"
-#include "core/VornCoreEnginePort.h"
-#include "core/VornCoreExtObjectProfile.h"
-#include "core/VornCoreExtObjectRecord.h"
-#include "core/VornCoreIdRecord.h"
+#include "core/records/VornCoreActionRecord.h"
+#include "core/ports/VornCoreEnginePort.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
+#include "core/records/VornCoreIdRecord.h"
 #include "vocabulary/base/Bytes.h"
 #include "vocabulary/objects/EOPTypeName.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/VornCoreEnginePort.h"
-#include "core/VornCoreIdRecord.h"
-#include "core/VornCoreRunEngine.h"
-#include "core/VornCoreRunPort.h"
+#include "core/ports/VornCoreEnginePort.h"
+#include "core/records/VornCoreIdRecord.h"
+#include "core/ports/VornCoreRunEngine.h"
+#include "core/ports/VornCoreRunPort.h"
 #include "objects/VornCoreExtObjectMethods.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string_view>
 
-#include "core/VornCoreExtObjectHandlers.h"
-#include "core/VornCoreExtObjectPort.h"
-#include "objects/VornCoreMgmtObject.h"
-#include "objects/VornCoreCryptoObject.h"
-#include "objects/VornCoreTemplateObject.h"
-#include "objects/VornCoreBrowserControlObject.h"
+#include "core/ports/VornCoreExtObjectHandlers.h"
+#include "core/ports/VornCoreExtObjectPort.h"
+#include "objects/management/VornCoreMgmtObject.h"
+#include "objects/crypto/VornCoreCryptoObject.h"
+#include "objects/template/VornCoreTemplateObject.h"
+#include "objects/browser/VornCoreBrowserControlObject.h"
 #include "vocabulary/objects/EOPTypeName.h"
 #include "vocabulary/objects/VornObjectMethod.h"
 

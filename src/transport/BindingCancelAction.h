@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/VornCoreInput.h"
+#include "core/run/VornCoreInput.h"
 
 namespace vorn {
 

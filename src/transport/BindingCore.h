@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/VornCoreInput.h"
-#include "core/VornSender.h"
+#include "core/run/VornCoreInput.h"
+#include "core/ports/VornSender.h"
 #include "protocol/messages/parts/ModuleInfoType.h"
 #include "transport/BindingCoreIOEnv.h"
 #include "transport/VornProxyBindingControl.h"

@@ -1,6 +1,6 @@
 #include "transport/BindingCoreIOEnv.h"
 
-#include "core/BindingConvertor.h"
+#include "core/convertors/BindingConvertor.h"
 
 namespace vorn {
 

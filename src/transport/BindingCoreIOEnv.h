@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include "core/VornCoreInput.h"
-#include "core/VornCoreResult.h"
+#include "core/run/VornCoreInput.h"
+#include "core/run/VornCoreResult.h"
 #include "protocol/messages/parts/ModuleInfoType.h"
 #include "vocabulary/base/Bytes.h"
 #include "vocabulary/objects/VPStatus.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/VornCoreInput.h"
-#include "core/VornCoreResult.h"
+#include "core/run/VornCoreInput.h"
+#include "core/run/VornCoreResult.h"
 #include "foundation/util/CoreUtils.h"
 
 namespace vorn {

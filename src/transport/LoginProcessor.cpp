@@ -4,9 +4,9 @@
 #include <atomic>
 #include <exception>
 
-#include "core/BindingConvertor.h"
-#include "core/VornCoreValueConvertor.h"
-#include "core/VornCoreSystemIO.h"
+#include "core/convertors/BindingConvertor.h"
+#include "core/convertors/VornCoreValueConvertor.h"
+#include "core/ports/VornCoreSystemIO.h"
 #include "crypto/VornCryptoServices.h"
 #include "env/VornCoreStore.h"
 #include "foundation/text/Base64.h"

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/VornCoreBrowserVariable.h"
-#include "core/VornCoreEnv.h"
-#include "core/VornCoreInput.h"
-#include "core/VornCoreResult.h"
-#include "core/VornSender.h"
+#include "core/records/VornCoreBrowserVariable.h"
+#include "core/ports/VornCoreEnv.h"
+#include "core/run/VornCoreInput.h"
+#include "core/run/VornCoreResult.h"
+#include "core/ports/VornSender.h"
 #include "env/VornCorePublic.h"
 #include "env/VornProviderRecord.h"
 #include "env/VornUserWorkflow.h"

@@ -6,11 +6,11 @@
 #include <future>
 #include <utility>
 
-#include "core/BindingConvertor.h"
+#include "core/convertors/BindingConvertor.h"
 #include "core/VornCoreConstants.h"
 #include "core/VornCoreMath.h"
-#include "core/VornCoreSecurityProfile.h"
-#include "core/VornCoreUkpY.h"
+#include "core/records/VornCoreSecurityProfile.h"
+#include "core/protocol/VornCoreUkpY.h"
 #include "crypto/CryptoAdapter.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"

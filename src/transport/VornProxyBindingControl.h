@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
-#include "core/VornCoreInput.h"
-#include "core/VornSender.h"
-#include "crypto/AsymmetricKey.h"
+#include "core/run/VornCoreInput.h"
+#include "core/ports/VornSender.h"
+#include "crypto/keys/AsymmetricKey.h"
 #include "protocol/messages/parts/KELMARbinding.h"
 #include "protocol/messages/parts/KELMARbindingResponse.h"
 #include "protocol/messages/parts/ModuleInfoType.h"

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "crypto/EntropySeed.h"
+#include "crypto/entropy/EntropySeed.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/LogRedact.h"
 #include "platform/run/Clock.h"

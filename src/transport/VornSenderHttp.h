@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/VornSender.h"
+#include "core/ports/VornSender.h"
 #include "transport/ActionConnectionRequest.h"
 #include "transport/HttpClient.h"
 

@@ -10,7 +10,7 @@
 #include "../gui/FoundDevices.h"
 #include "app/devices/BTCache.h"
 #include "app/devices/BTCacheBinding.h"
-#include "core/VornCoreSystemIO.h"
+#include "core/ports/VornCoreSystemIO.h"
 #include "env/VornUserWorkflowHtml.h"
 #include "gui/views/WebGuiViews.h"
 #include "localfactor/VornLocalSecurityProfile.h"

@@ -11,7 +11,7 @@
 #include "app/devices/BTAction.h"
 #include "app/devices/BTCache.h"
 #include "app/devices/BtUtils.h"
-#include "core/VornCoreSystemIO.h"
+#include "core/ports/VornCoreSystemIO.h"
 #include "env/VornUserWorkflowHtml.h"
 #include "foundation/util/CoreUtils.h"
 #include "platform/run/FakeClock.h"

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
-#include "core/VornCoreExtObjectHandlers.h"
-#include "core/VornCoreExtObjectProfile.h"
-#include "core/VornCoreSystemIO.h"
-#include "crypto/RandomProvider.h"
-#include "crypto/SecureRandomSpi.h"
+#include "core/ports/VornCoreExtObjectHandlers.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/ports/VornCoreSystemIO.h"
+#include "crypto/random/RandomProvider.h"
+#include "crypto/random/SecureRandomSpi.h"
 #include "crypto/VornCryptoServices.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/VornCoreActionRecord.h"
-#include "core/VornCoreExtObjectHandlers.h"
-#include "core/VornCoreExtObjectPort.h"
-#include "core/VornCoreLocalFactorPort.h"
-#include "core/VornCoreLocalSecurityProfile.h"
-#include "core/VornCoreMemory.h"
-#include "core/VornCoreRunEngine.h"
-#include "core/VornCoreRunPort.h"
+#include "core/records/VornCoreActionRecord.h"
+#include "core/ports/VornCoreExtObjectHandlers.h"
+#include "core/ports/VornCoreExtObjectPort.h"
+#include "core/ports/VornCoreLocalFactorPort.h"
+#include "core/records/VornCoreLocalSecurityProfile.h"
+#include "core/ports/VornCoreMemory.h"
+#include "core/ports/VornCoreRunEngine.h"
+#include "core/ports/VornCoreRunPort.h"
 
 namespace vorn::test {
 

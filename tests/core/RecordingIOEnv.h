@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/VornCoreIOEnv.h"
-#include "core/VornCoreVornId.h"
+#include "core/ports/VornCoreIOEnv.h"
+#include "core/records/VornCoreVornId.h"
 #include "crypto/VornCryptoServices.h"
 
 namespace vorn::test {

@@ -6,10 +6,10 @@
 
 #include "CoreTestSupport.h"
 #include "RunTestSupport.h"
-#include "core/BindingConvertor.h"
-#include "core/StandardBindingConvertor.h"
-#include "core/VornCoreValueConvertor.h"
-#include "core/VornCoreStandardValueConvertor.h"
+#include "core/convertors/BindingConvertor.h"
+#include "core/convertors/StandardBindingConvertor.h"
+#include "core/convertors/VornCoreValueConvertor.h"
+#include "core/convertors/VornCoreStandardValueConvertor.h"
 
 namespace vorn {
 namespace {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
-#include "core/VornCoreEnginePort.h"
-#include "core/VornCoreExtObjectAccessRightRecord.h"
-#include "core/VornCoreExtObjectProfile.h"
-#include "core/VornCoreExtObjectRecord.h"
-#include "core/VornCoreIdRecord.h"
-#include "core/VornCoreLocalServer.h"
+#include "core/ports/VornCoreEnginePort.h"
+#include "core/records/VornCoreExtObjectAccessRightRecord.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
+#include "core/records/VornCoreIdRecord.h"
+#include "core/run/VornCoreLocalServer.h"
 #include "foundation/records/MappedObject.h"
 #include "foundation/records/Serializer.h"
 #include "vocabulary/errors/CoreErrors.h"

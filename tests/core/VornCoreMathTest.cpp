@@ -4,12 +4,12 @@
 #include <string>
 
 #include "CoreTestSupport.h"
-#include "core/VornCoreIdRecord.h"
-#include "core/VornCoreLocalSecurityProfile.h"
+#include "core/records/VornCoreIdRecord.h"
+#include "core/records/VornCoreLocalSecurityProfile.h"
 #include "core/VornCoreMath.h"
-#include "core/VornCoreMemory.h"
-#include "core/VornCoreStoreEnv.h"
-#include "core/VornCoreVornId.h"
+#include "core/ports/VornCoreMemory.h"
+#include "core/ports/VornCoreStoreEnv.h"
+#include "core/records/VornCoreVornId.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/records/MappedObject.h"

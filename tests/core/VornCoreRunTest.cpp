@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "RunFakes.h"
-#include "core/VornCore.h"
-#include "core/VornCoreMemory.h"
+#include "core/run/VornCore.h"
+#include "core/ports/VornCoreMemory.h"
 #include "vocabulary/errors/NetworkOperationException.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
 

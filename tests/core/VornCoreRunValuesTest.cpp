@@ -6,14 +6,14 @@
 
 #include "CoreTestSupport.h"
 #include "core/VornCoreConstants.h"
-#include "core/VornCoreEnv.h"
-#include "core/VornCoreExtObjectHandlers.h"
-#include "core/VornCoreInput.h"
-#include "core/VornCoreLocalControlRecord.h"
-#include "core/VornCoreMemory.h"
-#include "core/VornCoreResult.h"
-#include "core/VornCoreStoreEnv.h"
-#include "core/VornCoreWaitControlRecord.h"
+#include "core/ports/VornCoreEnv.h"
+#include "core/ports/VornCoreExtObjectHandlers.h"
+#include "core/run/VornCoreInput.h"
+#include "core/records/VornCoreLocalControlRecord.h"
+#include "core/ports/VornCoreMemory.h"
+#include "core/run/VornCoreResult.h"
+#include "core/ports/VornCoreStoreEnv.h"
+#include "core/records/VornCoreWaitControlRecord.h"
 
 namespace vorn {
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "RunFakes.h"
-#include "core/VornCoreExtObjectHandlers.h"
-#include "core/VornCoreLocalServer.h"
+#include "core/ports/VornCoreExtObjectHandlers.h"
+#include "core/run/VornCoreLocalServer.h"
 #include "vocabulary/errors/NetworkOperationException.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
 

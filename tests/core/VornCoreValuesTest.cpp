@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/VornCoreAuthVectorResult.h"
+#include "core/protocol/VornCoreAuthVectorResult.h"
 #include "core/VornCoreMath.h"
-#include "core/VornCoreOffLineLoginData.h"
-#include "crypto/EcCurve.h"
+#include "core/records/VornCoreOffLineLoginData.h"
+#include "crypto/curves/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
 
 namespace vorn {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "CoreTestSupport.h"
-#include "core/VornLocalFactorExchange.h"
-#include "core/VornLocalFactorTemporaryBaseRecord.h"
+#include "core/factors/VornLocalFactorExchange.h"
+#include "core/factors/VornLocalFactorTemporaryBaseRecord.h"
 
 namespace vorn {
 namespace {

@@ -8,12 +8,12 @@
 
 #include "CoreTestSupport.h"
 #include "RecordTestSupport.h"
-#include "core/VornLocalFactorBaseRecord.h"
-#include "core/VornLocalFactorExchange.h"
-#include "core/VornLocalFactorMemRecord.h"
-#include "core/VornLocalFactorProviderRecord.h"
-#include "core/VornLocalFactorSecretArchiveRecord.h"
-#include "core/VornLocalFactorTimeLock.h"
+#include "core/factors/VornLocalFactorBaseRecord.h"
+#include "core/factors/VornLocalFactorExchange.h"
+#include "core/factors/VornLocalFactorMemRecord.h"
+#include "core/factors/VornLocalFactorProviderRecord.h"
+#include "core/factors/VornLocalFactorSecretArchiveRecord.h"
+#include "core/factors/VornLocalFactorTimeLock.h"
 #include "foundation/records/MappedObject.h"
 #include "foundation/records/Serializer.h"
 

@@ -10,7 +10,7 @@
 #include "TestHex.h"
 #include "TestProfile.h"
 #include "crypto/CryptoAdapter.h"
-#include "crypto/CryptoOperationException.h"
+#include "crypto/errors/CryptoOperationException.h"
 #include "crypto/VornCryptoServices.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/IllegalArgumentException.h"

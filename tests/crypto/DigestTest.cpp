@@ -6,7 +6,7 @@
 
 #include "TestHex.h"
 #include "crypto/CryptoAdapter.h"
-#include "crypto/NoSuchAlgorithmException.h"
+#include "crypto/errors/NoSuchAlgorithmException.h"
 #include "crypto/VornCryptoServices.h"
 #include "vocabulary/errors/IllegalArgumentException.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/CryptoOperationException.h"
+#include "crypto/errors/CryptoOperationException.h"
 #include "crypto/VornCryptoServices.h"
 
 namespace vorn {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "crypto/CryptoAdapter.h"
-#include "crypto/InvalidKeySpecException.h"
+#include "crypto/errors/InvalidKeySpecException.h"
 #include "crypto/OsslHandles.h"
 
 namespace vorn {

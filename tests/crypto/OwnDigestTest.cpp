@@ -2,8 +2,8 @@
 
 #include "TestHex.h"
 #include "crypto/CryptoAdapter.h"
-#include "crypto/SHA1Impl.h"
-#include "crypto/SHA256Impl.h"
+#include "crypto/digests/SHA1Impl.h"
+#include "crypto/digests/SHA256Impl.h"
 
 namespace vorn {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "crypto/CryptoProfile.h"
+#include "crypto/keys/CryptoProfile.h"
 
 namespace vorn::test {
 

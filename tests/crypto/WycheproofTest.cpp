@@ -10,7 +10,7 @@
 
 #include "TestHex.h"
 #include "crypto/CryptoAdapter.h"
-#include "crypto/KeyAgreement.h"
+#include "crypto/keys/KeyAgreement.h"
 #include "crypto/VornCryptoServices.h"
 
 namespace vorn {

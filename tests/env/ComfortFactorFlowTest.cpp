@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/VornLocalFactorBaseRecord.h"
-#include "core/VornLocalFactorExchange.h"
+#include "core/factors/VornLocalFactorBaseRecord.h"
+#include "core/factors/VornLocalFactorExchange.h"
 #include "env/ComfortFactorFlow.h"
 #include "platform/devices/HeadlessComfortFactorDevice.h"
 #include "platform/devices/ScriptedComfortFactorDevice.h"

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "crypto/EntropySeed.h"
-#include "crypto/SharedPreferences.h"
+#include "crypto/entropy/EntropySeed.h"
+#include "crypto/entropy/SharedPreferences.h"
 #include "foundation/log/PlatformLog.h"
 #include "foundation/log/ExceptionListener.h"
 #include "foundation/log/IExceptionListener.h"

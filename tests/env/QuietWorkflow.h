@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/VornCoreExtObjectProfile.h"
-#include "core/VornCoreIOEnv.h"
-#include "core/VornCoreSecurityProfile.h"
-#include "core/VornCoreVornId.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/ports/VornCoreIOEnv.h"
+#include "core/records/VornCoreSecurityProfile.h"
+#include "core/records/VornCoreVornId.h"
 
 namespace vorn::test {
 

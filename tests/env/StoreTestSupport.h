@@ -12,7 +12,7 @@
 #include "EnvTestSupport.h"
 #include "QuietWorkflow.h"
 #include "core/VornCoreChars.h"
-#include "core/VornCoreMemory.h"
+#include "core/ports/VornCoreMemory.h"
 #include "env/PictureBoardPort.h"
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornCoreStore.h"

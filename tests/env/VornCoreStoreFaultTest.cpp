@@ -12,7 +12,7 @@
 #include <string>
 
 #include "StoreTestSupport.h"
-#include "crypto/EntropySeed.h"
+#include "crypto/entropy/EntropySeed.h"
 
 namespace vorn {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "../core/CoreTestSupport.h"
 #include "StoreTestSupport.h"
-#include "core/VornLocalFactorBaseRecord.h"
+#include "core/factors/VornLocalFactorBaseRecord.h"
 #include "vocabulary/client/IdRecordStatusType.h"
 
 namespace vorn {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "RecordingGui.h"
-#include "core/VornCoreLocalSecurityProfile.h"
+#include "core/records/VornCoreLocalSecurityProfile.h"
 #include "env/PictureBoardPort.h"
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornLocalTablesPort.h"

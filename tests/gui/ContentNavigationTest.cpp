@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TestGui.h"
-#include "core/VornCoreSystemIO.h"
+#include "core/ports/VornCoreSystemIO.h"
 #include "gui/navigation/MethodUrl.h"
 #include "gui/commands/ServerCommands.h"
 #include "gui/commands/ServerMethods.h"

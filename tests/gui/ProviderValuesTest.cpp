@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TestGui.h"
-#include "core/VornCoreSystemIO.h"
+#include "core/ports/VornCoreSystemIO.h"
 #include "foundation/text/Base64.h"
 #include "foundation/records/MapingUtils.h"
 #include "foundation/records/Serializer.h"

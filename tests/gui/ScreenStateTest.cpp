@@ -8,7 +8,7 @@
 #include "../foundation/LogCapture.h"
 #include "TestGui.h"
 #include "core/VornCoreChars.h"
-#include "core/VornCoreEnv.h"
+#include "core/ports/VornCoreEnv.h"
 #include "env/VornScreenPort.h"
 #include "vocabulary/errors/IndexOutOfBoundsException.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FakeTables.h"
-#include "core/BrowserControlSet.h"
+#include "core/records/BrowserControlSet.h"
 #include "gui/screens/Prefs.h"
 #include "gui/screens/WebGuiScreens.h"
 #include "platform/run/FakeClock.h"

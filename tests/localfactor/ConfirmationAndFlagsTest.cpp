@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "SyncFixture.h"
-#include "core/VornLocalFactorTemporaryBaseRecord.h"
+#include "core/factors/VornLocalFactorTemporaryBaseRecord.h"
 
 namespace vorn {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "LocalFactorFixture.h"
-#include "core/VornCoreActionRecord.h"
-#include "core/VornCoreAuthVector.h"
+#include "core/records/VornCoreActionRecord.h"
+#include "core/protocol/VornCoreAuthVector.h"
 #include "core/VornCoreMath.h"
-#include "core/VornLocalFactorTemporaryBaseRecord.h"
+#include "core/factors/VornLocalFactorTemporaryBaseRecord.h"
 #include "localfactor/VornLocalFactorControl.h"
 #include "vocabulary/objects/VornObjectMethod.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SyncFixture.h"
-#include "core/VornCoreExtObjectRecord.h"
+#include "core/records/VornCoreExtObjectRecord.h"
 #include "objects/VornCoreExtObjectSet.h"
 
 namespace vorn {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ControlFixture.h"
-#include "core/VornCoreActionParameter.h"
+#include "core/records/VornCoreActionParameter.h"
 #include "vocabulary/errors/NetworkOperationException.h"
 #include "foundation/text/NumberFormatException.h"
 

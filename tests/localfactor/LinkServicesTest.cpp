@@ -8,13 +8,13 @@
 
 #include "ControlFixture.h"
 #include "SyncFixture.h"
-#include "core/VornCoreEngine.h"
-#include "core/VornCoreEnginePort.h"
-#include "core/VornCoreLocalFactorPort.h"
-#include "core/VornLocalFactorTemporaryBaseRecord.h"
+#include "core/run/VornCoreEngine.h"
+#include "core/ports/VornCoreEnginePort.h"
+#include "core/ports/VornCoreLocalFactorPort.h"
+#include "core/factors/VornLocalFactorTemporaryBaseRecord.h"
 #include "localfactor/VornLocalFactorControl.h"
 #include "localfactor/VornLocalFactorReplica.h"
-#include "objects/VornCoreLocalLinkSide.h"
+#include "objects/link/VornCoreLocalLinkSide.h"
 #include "objects/VornCoreExtObjectSet.h"
 
 namespace vorn {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "PictureBoardFixture.h"
-#include "core/VornLocalFactorBaseRecord.h"
-#include "core/VornLocalFactorMemRecord.h"
+#include "core/factors/VornLocalFactorBaseRecord.h"
+#include "core/factors/VornLocalFactorMemRecord.h"
 #include "localfactor/PictureBoardUtils.h"
 #include "localfactor/PictureBoards.h"
 #include "localfactor/VornLocalFactorBackupData.h"

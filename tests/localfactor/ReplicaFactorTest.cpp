@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ControlFixture.h"
-#include "core/VornCoreSecurityProfile.h"
+#include "core/records/VornCoreSecurityProfile.h"
 
 namespace vorn {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ControlFixture.h"
-#include "core/VornCoreLocalFactorPort.h"
+#include "core/ports/VornCoreLocalFactorPort.h"
 
 namespace vorn {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "PictureBoardFixture.h"
-#include "core/VornCoreActionParameter.h"
-#include "core/VornCoreActionRecord.h"
-#include "core/VornCoreLocalLink.h"
+#include "core/records/VornCoreActionParameter.h"
+#include "core/records/VornCoreActionRecord.h"
+#include "core/ports/VornCoreLocalLink.h"
 #include "core/VornCoreMath.h"
 #include "localfactor/PictureBoardUtils.h"
 #include "localfactor/VornLocalFactorBackupData.h"

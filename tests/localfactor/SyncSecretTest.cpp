@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SyncFixture.h"
-#include "core/VornLocalFactorSecretArchiveRecord.h"
+#include "core/factors/VornLocalFactorSecretArchiveRecord.h"
 #include "crypto/ProtocolLabels.h"
 
 namespace vorn {

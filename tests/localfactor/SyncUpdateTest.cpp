@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SyncFixture.h"
-#include "core/VornCoreExtObjectRecord.h"
+#include "core/records/VornCoreExtObjectRecord.h"
 
 namespace vorn {
 namespace {

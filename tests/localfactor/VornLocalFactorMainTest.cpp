@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "LocalFactorFixture.h"
-#include "core/VornCoreActionParameter.h"
-#include "core/VornCoreActionRecord.h"
-#include "core/VornCoreAuthVector.h"
-#include "core/VornCoreEventRecord.h"
-#include "core/VornCoreSecurityProfile.h"
-#include "core/VornLocalFactorTemporaryBaseRecord.h"
+#include "core/records/VornCoreActionParameter.h"
+#include "core/records/VornCoreActionRecord.h"
+#include "core/protocol/VornCoreAuthVector.h"
+#include "core/records/VornCoreEventRecord.h"
+#include "core/records/VornCoreSecurityProfile.h"
+#include "core/factors/VornLocalFactorTemporaryBaseRecord.h"
 #include "localfactor/VornLocalFactorControl.h"
 
 namespace vorn {

@@ -6,8 +6,8 @@
 
 #include "../env/WorkflowFakes.h"
 #include "PictureBoardFixture.h"
-#include "core/VornLocalFactorBaseRecord.h"
-#include "core/VornLocalFactorExchange.h"
+#include "core/factors/VornLocalFactorBaseRecord.h"
+#include "core/factors/VornLocalFactorExchange.h"
 #include "localfactor/PictureBoards.h"
 #include "localfactor/ScriptedPictureKeyboardDialog.h"
 #include "localfactor/VornLocalFactorBackupData.h"

@@ -10,7 +10,7 @@
 
 #include "FakeMotionSensor.h"
 #include "TempDirectory.h"
-#include "crypto/EntropySeed.h"
+#include "crypto/entropy/EntropySeed.h"
 #include "native/CoreMotionSeed.h"
 #include "native/LinuxDeviceManager.h"
 #include "native/SessionIDUpdateSeed.h"

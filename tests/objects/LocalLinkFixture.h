@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ObjectRunFixture.h"
-#include "core/VornCoreWaitControlRecord.h"
+#include "core/records/VornCoreWaitControlRecord.h"
 #include "foundation/text/Base64.h"
-#include "objects/VornCoreLocalLinkSide.h"
+#include "objects/link/VornCoreLocalLinkSide.h"
 #include "protocol/messages/parts/KELMARresponse.h"
 #include "vocabulary/objects/VornObjectInternalStatus.h"
 

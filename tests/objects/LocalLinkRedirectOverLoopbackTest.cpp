@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "LocalLinkLoopbackFixture.h"
-#include "objects/VornCoreLocalLinkRules.h"
+#include "objects/link/VornCoreLocalLinkRules.h"
 
 namespace vorn::test {
 namespace {

@@ -12,10 +12,10 @@
 #include "LocalLinkFixture.h"
 #include "PeerMeetingRoom.h"
 #include "SavedIdentityFile.h"
-#include "core/VornCoreLocalServer.h"
+#include "core/run/VornCoreLocalServer.h"
 #include "core/VornCoreMath.h"
 #include "objects/VornCoreExtObjectSet.h"
-#include "objects/VornCoreLocalLinkRules.h"
+#include "objects/link/VornCoreLocalLinkRules.h"
 #include "platform/run/SleepInterrupt.h"
 
 namespace vorn::test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
-#include "core/VornCoreInput.h"
+#include "core/run/VornCoreInput.h"
 #include "../core/RecordingIOEnv.h"
 
 #include "platform/run/SleepInterrupt.h"

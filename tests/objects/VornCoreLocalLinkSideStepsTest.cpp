@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "LocalLinkFixture.h"
-#include "core/VornCoreExtObjectProfile.h"
-#include "core/VornCoreExtObjectRecord.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
 
 namespace vorn::test {
 namespace {

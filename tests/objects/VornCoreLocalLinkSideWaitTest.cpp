@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "LocalLinkFixture.h"
-#include "core/VornCoreExtObjectProfile.h"
-#include "core/VornCoreExtObjectRecord.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
 #include "core/VornCoreMath.h"
 #include "crypto/ProtocolLabels.h"
 #include "platform/run/RecordingSleeper.h"

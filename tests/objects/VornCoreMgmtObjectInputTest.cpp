@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ObjectRunFixture.h"
-#include "core/VornCoreLocalServer.h"
-#include "core/VornCoreResult.h"
+#include "core/run/VornCoreLocalServer.h"
+#include "core/run/VornCoreResult.h"
 #include "foundation/records/Serializer.h"
 
 namespace vorn::test {

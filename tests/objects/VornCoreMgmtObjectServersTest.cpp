@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ObjectRunFixture.h"
-#include "core/VornCoreInput.h"
+#include "core/run/VornCoreInput.h"
 #include "protocol/messages/parts/LocalParameterType.h"
 
 namespace vorn::test {

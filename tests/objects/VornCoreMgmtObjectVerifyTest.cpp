@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ObjectRunFixture.h"
-#include "core/VornCoreSecurityProfile.h"
+#include "core/records/VornCoreSecurityProfile.h"
 #include "foundation/text/Base64.h"
 #include "protocol/messages/server/AokType.h"
 #include "protocol/messages/parts/KELMARresponse.h"

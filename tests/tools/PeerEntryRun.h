@@ -6,7 +6,7 @@
 #include "RecordingIOEnv.h"
 #include "VornPeer.h"
 #include "VornPeerSender.h"
-#include "core/VornCoreStoreEnv.h"
+#include "core/ports/VornCoreStoreEnv.h"
 #include "env/VornCorePublic.h"
 
 namespace vorn::test {

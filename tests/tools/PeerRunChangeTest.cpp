@@ -8,7 +8,7 @@
 #include "TestRunDriver.h"
 #include "VornPeer.h"
 #include "VornPeerSender.h"
-#include "core/VornCoreStoreEnv.h"
+#include "core/ports/VornCoreStoreEnv.h"
 #include "vocabulary/errors/CoreErrors.h"
 
 namespace vorn {

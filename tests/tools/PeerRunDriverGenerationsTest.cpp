@@ -7,10 +7,10 @@
 #include "RecordingIOEnv.h"
 #include "VornPeer.h"
 #include "VornPeerSender.h"
-#include "core/VornCoreEngine.h"
+#include "core/run/VornCoreEngine.h"
 #include "core/VornCoreMath.h"
-#include "core/VornCoreRunEngine.h"
-#include "core/VornCoreStoreEnv.h"
+#include "core/ports/VornCoreRunEngine.h"
+#include "core/ports/VornCoreStoreEnv.h"
 #include "env/VornCorePublic.h"
 #include "platform/run/RecordingSleeper.h"
 

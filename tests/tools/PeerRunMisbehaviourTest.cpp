@@ -9,7 +9,7 @@
 #include "RecordingIOEnv.h"
 #include "VornPeer.h"
 #include "VornPeerSender.h"
-#include "core/VornCoreStoreEnv.h"
+#include "core/ports/VornCoreStoreEnv.h"
 #include "platform/run/RecordingSleeper.h"
 
 namespace vorn {

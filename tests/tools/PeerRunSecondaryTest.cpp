@@ -10,9 +10,9 @@
 #include "TestRunDriver.h"
 #include "VornPeer.h"
 #include "VornPeerSender.h"
-#include "core/VornCore.h"
-#include "core/VornCoreEngine.h"
-#include "core/VornCoreStoreEnv.h"
+#include "core/run/VornCore.h"
+#include "core/run/VornCoreEngine.h"
+#include "core/ports/VornCoreStoreEnv.h"
 #include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {

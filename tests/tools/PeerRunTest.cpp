@@ -9,8 +9,8 @@
 #include "RecordingIOEnv.h"
 #include "VornPeer.h"
 #include "VornPeerSender.h"
-#include "core/VornCoreEngineSettings.h"
-#include "core/VornCoreStoreEnv.h"
+#include "core/run/VornCoreEngineSettings.h"
+#include "core/ports/VornCoreStoreEnv.h"
 
 namespace vorn {
 namespace {

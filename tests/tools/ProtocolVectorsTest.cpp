@@ -5,14 +5,14 @@
 
 #include "PeerCrypto.h"
 #include "vectors/ProtocolVectorFile.h"
-#include "core/VornCoreEngine.h"
-#include "core/VornCoreExtObjectProfile.h"
+#include "core/run/VornCoreEngine.h"
+#include "core/records/VornCoreExtObjectProfile.h"
 #include "core/VornCoreMath.h"
-#include "core/VornCoreSecurityProfile.h"
-#include "core/VornCoreUkpY.h"
+#include "core/records/VornCoreSecurityProfile.h"
+#include "core/protocol/VornCoreUkpY.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/BigInteger.h"
-#include "crypto/EcCurve.h"
+#include "crypto/curves/EcCurve.h"
 #include "vocabulary/base/Bytes.h"
 
 namespace vorn {

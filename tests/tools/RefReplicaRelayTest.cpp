@@ -7,7 +7,7 @@
 #include "PeerMeetingRoom.h"
 #include "RefPeerProtocolSide.h"
 #include "RefReplicaRelay.h"
-#include "core/VornCoreActionRecord.h"
+#include "core/records/VornCoreActionRecord.h"
 #include "vocabulary/objects/EOPTypeName.h"
 #include "vocabulary/objects/VornObjectMethod.h"
 #include "vocabulary/objects/VornObjectParameter.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/VornCoreSecurityProfile.h"
-#include "crypto/AsymmetricKey.h"
+#include "core/records/VornCoreSecurityProfile.h"
+#include "crypto/keys/AsymmetricKey.h"
 #include "crypto/BigInteger.h"
-#include "crypto/EcCurve.h"
-#include "crypto/EcPoint.h"
+#include "crypto/curves/EcCurve.h"
+#include "crypto/curves/EcPoint.h"
 #include "vocabulary/base/Bytes.h"
 
 namespace vorn {

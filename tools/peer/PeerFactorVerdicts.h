@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "PeerSetup.h"
-#include "core/VornCoreAuthVector.h"
+#include "core/protocol/VornCoreAuthVector.h"
 
 namespace vorn {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "PeerSetup.h"
-#include "core/VornCoreSecurityProfile.h"
+#include "core/records/VornCoreSecurityProfile.h"
 #include "vocabulary/base/Bytes.h"
 
 namespace vorn {

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "core/VornCoreActionRecord.h"
+#include "core/records/VornCoreActionRecord.h"
 #include "core/VornCoreChars.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"

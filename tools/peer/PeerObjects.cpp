@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/VornCoreSecurityProfile.h"
+#include "core/records/VornCoreSecurityProfile.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "crypto/VornCryptoServices.h"
 #include "vocabulary/objects/EOPTypeName.h"

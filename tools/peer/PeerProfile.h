@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "PeerSetup.h"
-#include "core/VornCoreSecurityProfile.h"
+#include "core/records/VornCoreSecurityProfile.h"
 #include "protocol/messages/parts/SecurityParametersType.h"
 
 namespace vorn {

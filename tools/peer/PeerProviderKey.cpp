@@ -1,7 +1,7 @@
 #include "PeerProviderKey.h"
 
 #include "crypto/CryptoAdapter.h"
-#include "crypto/EcCurve.h"
+#include "crypto/curves/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/text/Base64.h"
 #include "vocabulary/errors/IllegalArgumentException.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "crypto/AsymmetricKey.h"
+#include "crypto/keys/AsymmetricKey.h"
 #include "crypto/BigInteger.h"
 #include "vocabulary/protocol/APTypeName.h"
 #include "vocabulary/base/Bytes.h"

@@ -4,7 +4,7 @@
 #include "PeerCrypto.h"
 #include "PeerProfile.h"
 #include "VornPeerInternal.h"
-#include "crypto/EcCurve.h"
+#include "crypto/curves/EcCurve.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
 #include "vocabulary/protocol/VornReturnCode.h"

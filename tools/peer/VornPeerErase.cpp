@@ -3,7 +3,7 @@
 
 #include "PeerCrypto.h"
 #include "VornPeerInternal.h"
-#include "crypto/EcCurve.h"
+#include "crypto/curves/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
 #include "vocabulary/protocol/VornReturnCode.h"
 

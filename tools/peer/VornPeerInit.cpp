@@ -7,7 +7,7 @@
 #include "PeerCrypto.h"
 #include "PeerProfile.h"
 #include "VornPeerInternal.h"
-#include "crypto/EcCurve.h"
+#include "crypto/curves/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
 #include "vocabulary/objects/VornObjectParameter.h"
 #include "vocabulary/protocol/VornReturnCode.h"

@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "VornPeer.h"
-#include "core/VornCoreEncryptedVornManagementRecord.h"
-#include "core/VornCoreExtObjectEncryptedMethodParameter.h"
+#include "core/records/VornCoreEncryptedVornManagementRecord.h"
+#include "core/records/VornCoreExtObjectEncryptedMethodParameter.h"
 
 namespace vorn::peer_detail {
 

@@ -5,7 +5,7 @@
 
 #include "PeerCrypto.h"
 #include "VornPeerInternal.h"
-#include "crypto/EcCurve.h"
+#include "crypto/curves/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
 #include "vocabulary/objects/VornObjectMethod.h"
 #include "vocabulary/objects/VornObjectParameter.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "VornPeer.h"
-#include "core/VornSender.h"
+#include "core/ports/VornSender.h"
 
 namespace vorn {
 

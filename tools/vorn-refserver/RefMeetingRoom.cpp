@@ -9,7 +9,7 @@
 
 #include "RefPeerProtocolSide.h"
 #include "RefRunCatalogue.h"
-#include "core/VornCoreActionRecord.h"
+#include "core/records/VornCoreActionRecord.h"
 #include "core/VornCoreChars.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/text/Base64.h"

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "RefServer.h"
-#include "core/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectProfile.h"
 #include "core/VornCoreMath.h"
-#include "core/VornCoreOffLineLoginData.h"
+#include "core/records/VornCoreOffLineLoginData.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/text/Base64.h"
 #include "foundation/records/MappedObject.h"

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "RefPeerProtocolSide.h"
-#include "core/VornCoreActionRecord.h"
+#include "core/records/VornCoreActionRecord.h"
 #include "vocabulary/objects/EOPTypeName.h"
 #include "vocabulary/objects/VornObjectMethod.h"
 #include "vocabulary/objects/VornObjectParameter.h"

@@ -1,6 +1,6 @@
 #include "app/devices/BTCache.h"
 
-#include "core/VornCoreSystemIO.h"
+#include "core/ports/VornCoreSystemIO.h"
 #include "env/VornUserWorkflowHtml.h"
 #include "localfactor/VornLocalSecurityProfile.h"
 

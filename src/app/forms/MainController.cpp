@@ -9,7 +9,7 @@
 #include "app/forms/SplashFormController.h"
 #include "app/forms/UIUtils.h"
 #include "app/launch/VornApplication.h"
-#include "core/Color.h"
+#include "core/records/Color.h"
 #include "foundation/log/Log.h"
 #include "platform/display/Display.h"
 #include "platform/display/UIManager.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/tables/TableRecords.h"
-#include "core/VornCoreDecimal.h"
+#include "core/convertors/VornCoreDecimal.h"
 #include "foundation/log/Log.h"
 #include "foundation/records/MappedObject.h"
 #include "foundation/text/NumberFormatException.h"

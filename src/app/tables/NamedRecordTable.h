@@ -10,7 +10,7 @@
 #include "app/tables/ObjectPersistableTable.h"
 #include "app/tables/Index.h"
 #include "app/tables/TableRecords.h"
-#include "core/VornCoreDecimal.h"
+#include "core/convertors/VornCoreDecimal.h"
 #include "foundation/log/Log.h"
 #include "foundation/records/MappedObject.h"
 #include "foundation/text/NumberFormatException.h"

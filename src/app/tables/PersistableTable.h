@@ -8,7 +8,7 @@
 
 #include "app/tables/Table.h"
 #include "app/tables/TableWriter.h"
-#include "core/VornCoreSystemIO.h"
+#include "core/ports/VornCoreSystemIO.h"
 #include "env/VornStoreDisc.h"
 #include "foundation/log/Log.h"
 #include "foundation/records/Mapable.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/VornCoreMapping.h"
+#include "core/convertors/VornCoreMapping.h"
 #include "foundation/log/Log.h"
 #include "foundation/records/MappedObject.h"
 #include "vocabulary/errors/NullPointerException.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/VornCoreDecimal.h"
+#include "core/convertors/VornCoreDecimal.h"
 #include "foundation/text/Base64.h"
 #include "foundation/util/CoreUtils.h"
 #include "foundation/log/Log.h"

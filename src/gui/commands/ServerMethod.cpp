@@ -1,6 +1,6 @@
 #include "gui/commands/ServerMethod.h"
 
-#include "core/VornCoreSystemIO.h"
+#include "core/ports/VornCoreSystemIO.h"
 #include "foundation/records/MappedObject.h"
 
 namespace vorn {

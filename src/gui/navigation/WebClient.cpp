@@ -1,6 +1,6 @@
 #include "gui/navigation/WebClient.h"
 
-#include "core/VornCoreResult.h"
+#include "core/run/VornCoreResult.h"
 #include "foundation/text/Base64.h"
 #include "foundation/log/Log.h"
 #include "platform/run/Clock.h"

@@ -2,7 +2,7 @@
 #include "gui/screens/WebGuiScreens.h"
 
 #include "gui/screens/WebGuiScreensInternal.h"
-#include "core/VornCoreEnv.h"
+#include "core/ports/VornCoreEnv.h"
 #include "foundation/text/Base64.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/LogRedact.h"

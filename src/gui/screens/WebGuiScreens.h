@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/BrowserControlSet.h"
-#include "core/VornCoreBrowserVariable.h"
+#include "core/records/BrowserControlSet.h"
+#include "core/records/VornCoreBrowserVariable.h"
 #include "env/VornBrowsingEntry.h"
 #include "env/VornProcessStatus.h"
 #include "env/VornProviderRecord.h"

@@ -2,8 +2,8 @@
 #include "gui/screens/WebGuiScreens.h"
 
 #include "gui/screens/WebGuiScreensInternal.h"
-#include "core/VornCoreEnv.h"
-#include "core/VornCoreSystemIO.h"
+#include "core/ports/VornCoreEnv.h"
+#include "core/ports/VornCoreSystemIO.h"
 #include "env/VornCorePublic.h"
 #include "foundation/text/Base64.h"
 #include "foundation/log/Log.h"

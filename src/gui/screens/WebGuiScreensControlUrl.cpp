@@ -2,7 +2,7 @@
 #include "gui/screens/WebGuiScreens.h"
 
 #include "gui/screens/WebGuiScreensInternal.h"
-#include "core/VornCoreDecimal.h"
+#include "core/convertors/VornCoreDecimal.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/LogRedact.h"
 #include "foundation/text/URLEncoder.h"

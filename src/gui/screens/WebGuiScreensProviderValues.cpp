@@ -2,7 +2,7 @@
 #include "gui/screens/WebGuiScreens.h"
 
 #include "gui/screens/WebGuiScreensInternal.h"
-#include "core/VornCoreEnv.h"
+#include "core/ports/VornCoreEnv.h"
 #include "env/VornCorePublic.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/log/Log.h"

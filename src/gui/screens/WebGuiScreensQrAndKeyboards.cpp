@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "gui/screens/WebGuiScreensInternal.h"
-#include "core/VornCoreEnv.h"
+#include "core/ports/VornCoreEnv.h"
 #include "env/VornCorePublic.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/log/Log.h"

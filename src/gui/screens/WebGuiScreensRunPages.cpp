@@ -7,9 +7,9 @@
 #include "foundation/lang/VornRes.h"
 #include "gui/pages/DialogMarkup.h"
 #include "gui/pages/UnlockTime.h"
-#include "core/VornLocalFactorTimeLock.h"
+#include "core/factors/VornLocalFactorTimeLock.h"
 #include "env/VornUserWorkflowHtml.h"
-#include "core/VornLocalFactorExchange.h"
+#include "core/factors/VornLocalFactorExchange.h"
 #include "platform/interfaces/ITouchId.h"
 
 namespace vorn {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/VornCoreEnv.h"
+#include "core/ports/VornCoreEnv.h"
 #include "env/DeviceInfo.h"
 #include "gui/views/BluetoothCache.h"
 #include "gui/views/BluetoothDiscovery.h"

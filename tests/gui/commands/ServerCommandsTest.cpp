@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/VornCoreSystemIO.h"
+#include "core/ports/VornCoreSystemIO.h"
 #include "foundation/records/MappedObject.h"
 #include "foundation/records/Serializer.h"
 #include "gui/commands/CssSet.h"

@@ -1,0 +1,49 @@
+#include "core/run/VornCoreInput.h"
+
+#include "foundation/text/Base64.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/IllegalArgumentException.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+
+namespace vorn {
+
+namespace {
+
+// The decoder refuses anything outside the alphabet (a byte of 128 or more
+// included) instead of reading past its table.
+Bytes decodeOrRefuse(std::string_view base64) {
+    try {
+        return Base64::decode(base64);
+    } catch (const IllegalArgumentException&) {
+        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+    }
+}
+
+// An empty identifier has no text form, like an absent one.
+std::optional<std::string> encodeIfSet(const OptBytes& bytes) {
+    if (!bytes || bytes->empty()) {
+        return std::nullopt;
+    }
+    return Base64::encode(*bytes);
+}
+
+}  // namespace
+
+void VornCoreInput::setAuthId(std::string_view base64) { authId_ = decodeOrRefuse(base64); }
+
+std::optional<std::string> VornCoreInput::getAuthIdAsString() const { return encodeIfSet(authId_); }
+
+void VornCoreInput::setBindingId(std::string_view base64) { bindingId_ = decodeOrRefuse(base64); }
+
+std::optional<std::string> VornCoreInput::getBindingIdAsString() const { return encodeIfSet(bindingId_); }
+
+void VornCoreInput::setBindingKeyString(std::string_view base64) { bindingKey_ = decodeOrRefuse(base64); }
+
+void VornCoreInput::addLocalParameters(const LocalParameterType& parameter) {
+    auto grown = localParameters_ ? std::make_shared<LocalParameters>(*localParameters_)
+                                  : std::make_shared<LocalParameters>();
+    grown->push_back(parameter);
+    localParameters_ = std::move(grown);
+}
+
+}  // namespace vorn

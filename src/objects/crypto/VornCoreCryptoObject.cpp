@@ -1,0 +1,426 @@
+#include "objects/crypto/VornCoreCryptoObject.h"
+
+#include <limits>
+#include <string>
+
+#include "core/records/VornCoreActionRecord.h"
+#include "core/convertors/VornCoreDecimal.h"
+#include "core/ports/VornCoreEnginePort.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
+#include "core/records/VornCoreIdRecord.h"
+#include "core/ports/VornCoreLocalFactorPort.h"
+#include "core/records/VornCoreLocalSecurityProfile.h"
+#include "core/VornCoreMath.h"
+#include "core/ports/VornCoreMemory.h"
+#include "core/ports/VornCoreRunPort.h"
+#include "core/records/VornCoreSecurityProfile.h"
+#include "crypto/ProtocolLabels.h"
+#include "foundation/text/NumberFormatException.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "objects/crypto/VornCoreCryptoObjectSettings.h"
+#include "objects/management/VornCoreMgmtObject.h"
+#include "objects/VornCoreExtObjectInitLookup.h"
+#include "objects/VornCoreExtObjectMethods.h"
+#include "objects/VornCoreExtObjectSet.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/VornSecondarySecurityException.h"
+
+namespace vorn {
+
+namespace {
+
+using E = EOPTypeName;
+using Init = VornCoreExtObjectInitLookup;
+using M = VornObjectMethod;
+using P = VornObjectParameter;
+using RC = VornReturnCode;
+
+const EOPTypeName kType{E::EOP_TYPE_1_CRYPTO};
+// The object key's vector number between installations: a 64-bit value, as
+// every installation writes it into the vector's text.
+constexpr std::int64_t kObjectKeyIvNumber = std::numeric_limits<std::int64_t>::min();
+
+[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
+
+bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
+    return index >= 0 && index <= record.getLastExtObjectIndex();
+}
+
+std::int32_t find(const OptChars& name, M method, const VornCoreIdRecord& record) {
+    return VornCoreMath::findExtObject(name, kType, method, &record);
+}
+
+std::int32_t intOf(const VornCoreActionRecord& record, P name) {
+    try {
+        return record.getIntegerActionParameter(name);
+    } catch (const NumberFormatException&) {
+        unsupported();
+    }
+}
+
+std::string textOf(const std::optional<std::string>& value) { return value.value_or(""); }
+
+// Wipes a copy of a secret when the operation ends, however it ends.
+struct Wiped {
+    OptBytes bytes;
+    ~Wiped() {
+        if (bytes) {
+            SecureBytes::wipe(*bytes);
+        }
+    }
+};
+
+Bytes ivLabel() {
+    const std::string_view label = ProtocolLabels::CRYPTO_OBJECT_IV;
+    return Bytes(label.begin(), label.end());
+}
+
+OptBytes localEncrypt(const OptBytes& message, const OptBytes& objectKey, const VornCoreExtObjectProfile& profile) {
+    return VornCoreMath::getLocalEncryptMessage(message, objectKey, textOf(profile.getOffLineReferenceHmacAlgorithmName()),
+                                                textOf(profile.getOffLineLocalEncryptionAlgorithm()),
+                                                profile.getOffLineLocalEncryptionKeyLength(),
+                                                textOf(profile.getOffLineReferenceCodingName()), ivLabel());
+}
+
+OptBytes localDecrypt(const OptBytes& message, const OptBytes& objectKey, const VornCoreExtObjectProfile& profile) {
+    return VornCoreMath::getLocalDecryptMessage(message, objectKey, textOf(profile.getOffLineReferenceHmacAlgorithmName()),
+                                                textOf(profile.getOffLineLocalEncryptionAlgorithm()),
+                                                profile.getOffLineLocalEncryptionKeyLength(),
+                                                textOf(profile.getOffLineReferenceCodingName()), ivLabel());
+}
+
+// The request's key pairs must be ones the crypto layer makes, and not too many.
+void checkKeyRequest(std::int32_t count, const VornCoreExtObjectProfile& profile) {
+    const auto settings = VornCoreCryptoObjectSettings::get();
+    if (count > settings->maxGeneratedKeys) {
+        unsupported();
+    }
+    const std::int32_t size = profile.getAsymetricKeySize();
+    if (!AsciiCase::equalsIgnoreCase(textOf(profile.getAsymetricKeyAlgorithm()), "RSA") ||
+        size < settings->minRsaKeySize || size > settings->maxRsaKeySize) {
+        unsupported();
+    }
+}
+
+// The number of key pairs the run's first request asks for; none is 0.
+std::int32_t requestedKeys(VornCoreEnginePort& engine) {
+    const auto input = engine.getActionInputRecord();
+    return input->isActionParameter(P::VOMP_CRYPTO_GENERATE_KEYS) ? intOf(*input, P::VOMP_CRYPTO_GENERATE_KEYS) : 0;
+}
+
+// The profile settings that an Init request or a received record carries.
+void takeKeySettings(const VornCoreActionRecord& from, VornCoreExtObjectProfile& profile) {
+    if (from.isActionParameter(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM)) {
+        profile.setAsymetricKeyAlgorithm(from.getStringActionParameter(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM));
+    }
+    if (from.isActionParameter(P::VO_PROF_ASYMETRIC_KEY_SIZE)) {
+        profile.setAsymetricKeySize(intOf(from, P::VO_PROF_ASYMETRIC_KEY_SIZE));
+    }
+    if (from.isActionParameter(P::VO_PROF_CIPHER_ALGORITHM)) {
+        profile.setCipherTransformationName(from.getStringActionParameter(P::VO_PROF_CIPHER_ALGORITHM));
+    }
+}
+
+std::shared_ptr<VornCoreExtObjectProfile> newProfile(VornCoreEnginePort& engine) {
+    auto profile = std::make_shared<VornCoreExtObjectProfile>();
+    profile->setExtObjectType(kType);
+    profile->setOffLineLocalEncryptionAlgorithm(
+        engine.getLocalFactorMain().getLocalSecurityProfile().getLocalEncryptionAlgorithm());
+    return profile;
+}
+
+// The management object is always an identity's first object: an identity
+// without objects gets it before its first object of another type, so that
+// the management object's initialisation finds it.
+void addManagementFirst(VornCoreIdRecord& identity) {
+    if (identity.getLastExtObjectIndex() < 0) {
+        auto management = std::make_shared<VornCoreExtObjectProfile>();
+        management->setExtObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        identity.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(management));
+    }
+}
+
+}  // namespace
+
+bool VornCoreCryptoObject::isMethodSupported(VornObjectMethod method) { return VornCoreExtObjectMethods::crypto(method); }
+
+bool VornCoreCryptoObject::isInit(VornCoreEnginePort& engine) {
+    for (const auto& record : engine.getAllActionInputRecords()) {
+        if (record && record->getObjectMethod() == M::VOM_INIT && record->getObjectType() == kType) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VornCoreCryptoObject::implicitInit(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    if (!isInit(engine)) {
+        return false;
+    }
+    init(idRecord, engine, true);
+    return true;
+}
+
+void VornCoreCryptoObject::init(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool implicit) {
+    const std::shared_ptr<VornCoreActionRecord> request = Init::request(engine, kType);
+    if (!request) {
+        unsupported();
+    }
+    objectName_ = request->getObjectName();
+    std::int32_t index = Init::find(objectName_, kType, idRecord);
+    if (index == VornCoreMath::EXT_AMBIGUOUS) {
+        engine.setStatusVorn(RC::VORN_RC_NEO);
+        return;
+    }
+    if (Init::isMissing(index)) {
+        auto record = std::make_shared<VornCoreExtObjectRecord>();
+        newObject_ = true;
+        record->setObjectName(objectName_);
+        record->setVuxUrl(engine.getVornCore().getVuxUrl());
+        VornCoreSecurityProfile keyLength;
+        keyLength.setRandomStringLength(
+            engine.getLocalFactorMain().getLocalSecurityProfile().getLfInternalPrimaryKeyLength());
+        record->setCryptoKey(VornCoreMath::getNewRs(keyLength));
+        if (request->isClearEmpty()) {
+            unsupported();
+        }
+        auto profile = newProfile(engine);
+        takeKeySettings(*request, *profile);
+        // Keys that cannot be made are refused before the object joins the
+        // identity: a kept object would answer the next Init of its name
+        // with "nothing to do", and its keys would never be made.
+        if (const std::int32_t count = requestedKeys(engine); count > 0) {
+            checkKeyRequest(count, *profile);
+        }
+        addManagementFirst(idRecord);
+        index = Init::add(idRecord, objectName_, kType, std::move(record), std::move(profile));
+    }
+    engine.getLocalFactorMain().updateLf(idRecord.shared_from_this(), engine.getVornCore().getEngine(),
+                                         idRecord.getExtObjectRecord(index), engine.getAllActionInputRecords());
+    if (newObject_) {
+        VornCoreExtObjectSet::of(engine.getExtObjects()).management().initMgmtObject(idRecord, engine);
+        const auto record = idRecord.getExtObjectRecord(index);
+        engine.getActionOutputRecord().setObjectName(record->getObjectName());
+        idRecord.setExtObjectRecord(record, index);
+        refreshEncryptionKeys(idRecord, engine);
+    } else if (!implicit) {
+        engine.setStatusVorn(RC::VORN_RC_NTD);
+    }
+}
+
+void VornCoreCryptoObject::read(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    const std::int32_t index = find(engine.getActionInputRecord()->getObjectName(), M::VOM_READ, idRecord);
+    if (!isPosition(index, idRecord)) {
+        engine.setStatusVorn(RC::VORN_RC_NEO);
+        return;
+    }
+    VornCoreActionRecord& reply = engine.getActionOutputRecord();
+    reply.setObjectName(idRecord.getExtObjectRecord(index)->getObjectName());
+    reply.setObjectType(idRecord.getExtObjectProfile(index)->getExtObjectType().value_or(kType));
+}
+
+void VornCoreCryptoObject::deleteObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    const OptChars name = engine.getActionInputRecord()->getObjectName();
+    if (idRecord.deleteExtObjectRecord(name, kType)) {
+        engine.getActionOutputRecord().setObjectName(name);
+    } else {
+        engine.setStatusVorn(RC::VORN_RC_NTD);
+    }
+}
+
+void VornCoreCryptoObject::refreshEncryptionKeys(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    const auto input = engine.getActionInputRecord();
+    const std::int32_t index = find(input->getObjectName(), M::VOM_READ, idRecord);
+    if (!isPosition(index, idRecord)) {
+        engine.setStatusVorn(RC::VORN_RC_NEO);
+        return;
+    }
+    const std::int32_t count = requestedKeys(engine);
+    if (count <= 0) {
+        return;
+    }
+    const auto record = idRecord.getExtObjectRecord(index);
+    const auto profile = idRecord.getExtObjectProfile(index);
+    checkKeyRequest(count, *profile);
+    if (!record->getCryptoKey()) {
+        unsupported();
+    }
+    Wiped objectKey{record->getCryptoKey()};
+    VornCoreSecurityProfile keyProfile;
+    keyProfile.setAsymetricKeyAlgorithm(profile->getAsymetricKeyAlgorithm());
+    keyProfile.setAsymetricKeySize(profile->getAsymetricKeySize());
+    VornCoreActionRecord& reply = engine.getActionOutputRecord();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const VornEncodedKeyPair pair = VornCoreMath::getNewEncryptedKeyPair(keyProfile);
+        const OptBytes encryptedPrivateKey = localEncrypt(pair.getEncodedPrivateKey(), objectKey.bytes, *profile);
+        reply.addActionParameter(P::VOMP_SYNC_CRYPTO_KEYS, pair.getEncodedPublicKey(), encryptedPrivateKey);
+    }
+    reply.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_OK);
+}
+
+void VornCoreCryptoObject::decrypt(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    refreshEncryptionKeys(idRecord, engine);
+    const auto input = engine.getActionInputRecord();
+    const std::int32_t index = find(input->getObjectName(), M::VOM_READ, idRecord);
+    if (!isPosition(index, idRecord)) {
+        engine.setStatusVorn(RC::VORN_RC_NEO);
+        return;
+    }
+    const auto record = idRecord.getExtObjectRecord(index);
+    const auto profile = idRecord.getExtObjectProfile(index);
+    OptBytes ciphertext;
+    OptBytes encryptedPrivateKey;
+    if (input->isActionParameter(P::VOMP_SYNC_CRYPTO_KEYS)) {
+        ciphertext = input->getByteActionParameter(P::VOMP_SYNC_CRYPTO_KEYS);
+        encryptedPrivateKey = input->getByteActionSecondaryParameter(P::VOMP_SYNC_CRYPTO_KEYS);
+    }
+    Wiped objectKey{record->getCryptoKey()};
+    Wiped privateKey{localDecrypt(encryptedPrivateKey, objectKey.bytes, *profile)};
+    VornCoreSecurityProfile keyProfile;
+    keyProfile.setAsymetricKeyAlgorithm(profile->getAsymetricKeyAlgorithm());
+    keyProfile.setAsymetricKeySize(profile->getAsymetricKeySize());
+    keyProfile.setCipherTransformation(profile->getCipherTransformationName());
+    Wiped plain;
+    try {
+        plain.bytes = VornCoreMath::doUkpDecryptMessage(ciphertext, privateKey.bytes, keyProfile);
+    } catch (const VornSecondarySecurityException&) {
+        throw;
+    } catch (const Exception&) {
+        // Whatever fails in the asymmetric decryption is one answer to the server.
+        throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTO_ERR));
+    }
+    VornCoreActionRecord& reply = engine.getActionOutputRecord();
+    reply.addActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY, plain.bytes);
+    reply.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_OK);
+}
+
+void VornCoreCryptoObject::readKey(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    const auto input = engine.getActionInputRecord();
+    const std::int32_t index = find(input->getObjectName(), M::VOM_READ, idRecord);
+    if (!isPosition(index, idRecord)) {
+        engine.setStatusVorn(RC::VORN_RC_NEO);
+        return;
+    }
+    const auto record = idRecord.getExtObjectRecord(index);
+    const auto profile = idRecord.getExtObjectProfile(index);
+    VornCoreActionRecord& reply = engine.getActionOutputRecord();
+    Wiped objectKey{record->getCryptoKey()};
+    if (input->isActionParameter(P::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2)) {
+        // The clear target key goes only into the reply.
+        Wiped clear{localDecrypt(input->getByteActionParameter(P::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2),
+                                 objectKey.bytes, *profile)};
+        reply.addActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY2, clear.bytes);
+    } else if (input->isActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY2)) {
+        if (!objectKey.bytes) {
+            unsupported();
+        }
+        Wiped clear{input->getByteActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY2)};
+        reply.addActionParameter(P::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2,
+                                 localEncrypt(clear.bytes, objectKey.bytes, *profile));
+    } else {
+        unsupported();
+    }
+    reply.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_OK);
+}
+
+void VornCoreCryptoObject::doSynchronize(VornCoreEnginePort& engine) {
+    VornCoreMemory& memory = engine.getCoreMemory();
+    const auto servers = memory.findSpids(engine.getIndex());
+    if (!servers) {
+        return;
+    }
+    VornCoreLocalFactorPort& factors = engine.getLocalFactorMain();
+    for (const auto& server : *servers) {
+        const auto identity = memory.findRecord(server.getSpid(), engine.getIndex());
+        if (!identity) {
+            continue;
+        }
+        for (std::int32_t i = 0; i <= identity->getLastExtObjectIndex(); ++i) {
+            const auto profile = identity->getExtObjectProfile(i);
+            if (!profile || profile->getExtObjectType() != kType) {
+                continue;
+            }
+            const auto record = identity->getExtObjectRecord(i);
+            auto sync = std::make_shared<VornCoreActionRecord>();
+            sync->setObjectType(EOPTypeName(E::IDO_TYPE_XOBJECT_PARAMS));
+            sync->setAction(M::EOM_SYNCHRONIZE_XOBJECT);
+            sync->setSyncObjectType(kType);
+            sync->setObjectName(record->getObjectName());
+            sync->addActionParameter(P::VOMP_REPLICA_REMOTE_VUX, server.getSpid(),
+                                     VornCoreChars::fromUtf8(server.getVuxUrl()));
+            Wiped objectKey{record->getCryptoKey()};
+            sync->addActionParameter(P::VOMP_SYNC_CRYPTO_VORN_KEY,
+                                     factors.doVornEncryption(objectKey.bytes, std::nullopt, kObjectKeyIvNumber));
+            sync->addActionParameter(P::VO_PAR_VORN_USED_SECRET_ID,
+                                     std::to_string(factors.getCurrentVornSharedSecretId()));
+            if (profile->getAsymetricKeyAlgorithm()) {
+                sync->addActionParameter(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM, *profile->getAsymetricKeyAlgorithm());
+            }
+            sync->addActionParameter(P::VO_PROF_ASYMETRIC_KEY_SIZE, profile->getAsymetricKeySize());
+            if (profile->getCipherTransformationName()) {
+                sync->addActionParameter(P::VO_PROF_CIPHER_ALGORITHM, *profile->getCipherTransformationName());
+            }
+            engine.addActionOutputRecord(std::move(sync));
+        }
+    }
+}
+
+void VornCoreCryptoObject::doUpdate(VornCoreEnginePort& engine, const ActionRecords& records) {
+    VornCoreLocalFactorPort& factors = engine.getLocalFactorMain();
+    factors.verifyVornVersion(records);
+    std::shared_ptr<VornCoreActionRecord> received;
+    for (const auto& record : records) {
+        if (record && record->getObjectType() == E::IDO_TYPE_XOBJECT_PARAMS && record->getSyncObjectType() == kType) {
+            received = record;
+            break;
+        }
+    }
+    if (!received) {
+        return;
+    }
+    objectName_ = received->getObjectName();
+    const auto servers = received->getParameters(P::VOMP_REPLICA_REMOTE_VUX);
+    if (servers.size() != 1) {
+        unsupported();
+    }
+    const OptChars spid = servers.front()->getCharParameterValue();
+    VornCoreMemory& memory = engine.getCoreMemory();
+    auto identity = memory.findRecord(spid, engine.getIndex());
+    if (!identity) {
+        identity = VornCoreIdRecord::newIdRecord();
+        identity->setSpid(spid);
+        identity->setIndex(engine.getIndex());
+        identity->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_EMPTY_CYID);
+        memory.addRecord(identity);
+    }
+    std::int32_t index = Init::find(objectName_, kType, *identity);
+    if (index == VornCoreMath::EXT_AMBIGUOUS) {
+        unsupported();
+    }
+    if (Init::isMissing(index)) {
+        addManagementFirst(*identity);
+        auto record = std::make_shared<VornCoreExtObjectRecord>();
+        record->setObjectName(objectName_);
+        index = Init::add(*identity, objectName_, kType, std::move(record), newProfile(engine));
+    }
+    if (received->isActionParameter(P::VOMP_SYNC_CRYPTO_VORN_KEY)) {
+        std::int64_t secretId = std::numeric_limits<std::int64_t>::min();
+        if (received->isActionParameter(P::VO_PAR_VORN_USED_SECRET_ID)) {
+            try {
+                secretId = VornCoreDecimal::parseLong(
+                    received->getStringActionParameter(P::VO_PAR_VORN_USED_SECRET_ID).value_or(""));
+            } catch (const NumberFormatException&) {
+                unsupported();
+            }
+        }
+        identity->getExtObjectRecord(index)->setCryptoKey(
+            factors.doVornDecryption(received->getByteActionParameter(P::VOMP_SYNC_CRYPTO_VORN_KEY), std::nullopt,
+                                     kObjectKeyIvNumber, secretId));
+    }
+    takeKeySettings(*received, *identity->getExtObjectProfile(index));
+}
+
+}  // namespace vorn

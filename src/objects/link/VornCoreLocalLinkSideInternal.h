@@ -1,0 +1,298 @@
+// VornCoreLocalLinkSide: the helpers that its definition files share.
+#pragma once
+
+#include <utility>
+
+#include "core/records/VornCoreActionRecord.h"
+#include "core/ports/VornCoreEnginePort.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
+#include "core/records/VornCoreIdRecord.h"
+#include "core/ports/VornCoreIOEnv.h"
+#include "core/ports/VornCoreLocalFactorPort.h"
+#include "core/VornCoreMath.h"
+#include "core/ports/VornCoreRunEngine.h"
+#include "core/ports/VornCoreRunPort.h"
+#include "foundation/text/NumberFormatException.h"
+#include "objects/management/VornCoreMgmtObject.h"
+#include "objects/link/VornCoreLocalLinkSide.h"
+#include "objects/VornCoreExtObjectSet.h"
+#include "objects/link/VornCoreLocalLinkRules.h"
+#include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/objects/EOPTypeName.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/protocol/VornCoreMessageCode.h"
+
+namespace vorn::local_link_detail {
+
+using E = EOPTypeName;
+using M = VornObjectMethod;
+using P = VornObjectParameter;
+using RC = VornReturnCode;
+using S = VornObjectInternalStatus;
+using Rules = VornCoreLocalLinkRules;
+using Msg = VornCoreMessageCode;
+
+inline constexpr std::int32_t NOT_CREATED = VornCoreMath::EXT_STATIC;
+
+[[noreturn]] inline void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
+
+inline bool isSecondaryCommunicationError(const Exception& error) {
+    return error.hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
+}
+
+// A copy of a link value that is wiped when it goes out of scope.
+class Exposed {
+public:
+    explicit Exposed(OptBytes bytes) : bytes_(std::move(bytes)) {}
+    ~Exposed() {
+        if (bytes_) {
+            SecureBytes::wipe(*bytes_);
+        }
+    }
+    Exposed(const Exposed&) = delete;
+    Exposed& operator=(const Exposed&) = delete;
+    const OptBytes& get() const { return bytes_; }
+
+private:
+    OptBytes bytes_;
+};
+
+inline std::optional<SecureBytes> secure(OptBytes bytes) {
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return SecureBytes(std::move(*bytes));
+}
+
+template <class Read>
+auto readNumber(Read read) {
+    try {
+        return read();
+    } catch (const NumberFormatException&) {
+        unsupported();
+    }
+}
+
+inline std::int32_t intOf(const VornCoreActionRecord& record, P name) {
+    return readNumber([&] { return record.getIntegerActionParameter(name); });
+}
+
+inline std::shared_ptr<VornCoreActionRecord> inputOf(VornCoreEnginePort& engine) {
+    auto record = engine.getActionInputRecord();
+    return record ? record : std::make_shared<VornCoreActionRecord>();
+}
+
+inline bool hasParameters(const VornCoreActionRecord& record) { return !record.isClearEmpty(); }
+
+// The peer status of an answer: UNKNOWN without a status parameter.
+inline RC statusOf(const VornCoreActionRecord& record) {
+    if (!record.isActionParameter(P::VOMP_R_STATUS)) {
+        return RC::VORN_RC_UNKNOWN;
+    }
+    return record.getExtObjectStatus(P::VOMP_R_STATUS);
+}
+
+inline bool isOneOf(RC code, std::initializer_list<RC::Id> codes) {
+    for (const auto c : codes) {
+        if (code == c) {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline bool isOneOf(P value, std::initializer_list<P::Id> values) {
+    for (const auto v : values) {
+        if (value == v) {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline std::int32_t findMgmt(const VornCoreIdRecord& record, M method) {
+    return VornCoreMath::findExtObject(std::nullopt, E::EOP_TYPE_0_VORN_MGMT, method, &record);
+}
+
+// The identity's management-object record, added with its profile when the identity has none yet.
+inline std::int32_t findOrCreate(VornCoreIdRecord& record, M method) {
+    std::int32_t index = findMgmt(record, method);
+    if (index == NOT_CREATED) {
+        auto profile = std::make_shared<VornCoreExtObjectProfile>();
+        profile->setExtObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        record.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(profile));
+        index = findMgmt(record, method);
+    }
+    return index;
+}
+
+inline bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
+    return index >= 0 && index <= record.getLastExtObjectIndex();
+}
+
+inline std::shared_ptr<VornCoreExtObjectProfile> profileAt(const VornCoreIdRecord* record, std::int32_t index) {
+    return record && isPosition(index, *record) ? record->getExtObjectProfile(index) : nullptr;
+}
+
+inline std::shared_ptr<VornCoreExtObjectRecord> objectAt(const VornCoreIdRecord& record, std::int32_t index) {
+    return isPosition(index, record) ? record.getExtObjectRecord(index) : nullptr;
+}
+
+inline std::shared_ptr<VornCoreIdRecord> shared(VornCoreIdRecord& record) { return record.shared_from_this(); }
+
+inline VornCoreRunEngine& runEngine(VornCoreEnginePort& engine) { return engine.getVornCore().getEngine(); }
+
+inline VornCoreIOEnv& io(VornCoreEnginePort& engine) { return engine.getVornCore().getIO(); }
+
+// The lock and buffer settings of a request, each only when present.
+inline void takeLockSettings(const VornCoreActionRecord& input, VornCoreExtObjectProfile* profile) {
+    if (profile == nullptr) {
+        return;
+    }
+    if (input.isActionParameter(P::VO_PROF_LF_LOCK_DELAY)) {
+        profile->setLfLockDelay(intOf(input, P::VO_PROF_LF_LOCK_DELAY));
+    }
+    if (input.isActionParameter(P::VO_PROF_LF_LOCK_BUNDLE_COUNT)) {
+        profile->setLfLockBundleCount(intOf(input, P::VO_PROF_LF_LOCK_BUNDLE_COUNT));
+    }
+    if (input.isActionParameter(P::VO_PROF_LF_BUFFER_TIME)) {
+        profile->setLfBufferTime(intOf(input, P::VO_PROF_LF_BUFFER_TIME));
+    }
+    if (input.isActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED)) {
+        profile->setLocalFactorBufferRefreshEnabled(input.getBooleanActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED));
+    }
+}
+
+// The initial factor's reference ids, the reference status.
+inline void takeReferenceSettings(const VornCoreActionRecord& input, VornCoreEnginePort& engine) {
+    if (input.isActionParameter(P::VOMP_SYNC_LF_INIT_REFERENCE_ID)) {
+        const AuthVectorType item = AuthVectorType::create(input.getStringActionParameter(P::VOMP_SYNC_LF_INIT_REFERENCE_ID));
+        const auto ids = readNumber([&] {
+            return input.getIntListActionSecondaryParameters(P::VOMP_SYNC_LF_INIT_REFERENCE_ID)
+                .value_or(std::vector<std::int32_t>{});
+        });
+        if (item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
+            engine.getLocalFactorMain().setInitPersonalFactorReferenceId(ids);
+        } else if (item == AuthVectorType::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
+            engine.getLocalFactorMain().setInitComfortFactorReferenceId(ids);
+        }
+    }
+    engine.setLfReferenceStatus(input.isActionParameter(P::VO_PROF_LF_STATUS)
+                                    ? input.getExtObjectStatus(P::VO_PROF_LF_STATUS)
+                                    : RC(RC::VORN_RC_UNKNOWN));
+}
+
+// The local-factor algorithm settings, each only when present.
+inline void takeAlgorithmSettings(const VornCoreActionRecord& input, VornCoreExtObjectProfile* profile) {
+    if (profile == nullptr) {
+        return;
+    }
+    if (input.isActionParameter(P::VOMP_SYNC_LF_HMAC_ALGORITHM)) {
+        profile->setLocalFactorHmacAlgorithm(input.getStringActionParameter(P::VOMP_SYNC_LF_HMAC_ALGORITHM));
+    }
+    if (input.isActionParameter(P::VOMP_SYNC_LF_LOCAL_FACTOR_CODING)) {
+        profile->setLocalFactorCoding(input.getStringActionParameter(P::VOMP_SYNC_LF_LOCAL_FACTOR_CODING));
+    }
+    if (input.isActionParameter(P::VOMP_SYNC_LF_ENCRYPTION_ALGORITHM)) {
+        profile->setLocalFactorEncryptionAlgorithm(input.getStringActionParameter(P::VOMP_SYNC_LF_ENCRYPTION_ALGORITHM));
+    }
+    if (input.isActionParameter(P::VOMP_SYNC_LF_ENCRYPTION_KEY_LENGTH)) {
+        profile->setLocalFactorEncryptionKeyLength(intOf(input, P::VOMP_SYNC_LF_ENCRYPTION_KEY_LENGTH));
+    }
+}
+
+// The replica direction a message names: the secondary one wins over the primary one.
+inline void takeReplicaDirection(const VornCoreActionRecord& input, P& action) {
+    if (input.isActionParameter(P::VOMP_PRIMARY_REPLICA)) {
+        action = P::VOMP_PRIMARY_REPLICA;
+    }
+    if (input.isActionParameter(P::VOMP_SECONDARY_REPLICA)) {
+        action = P::VOMP_SECONDARY_REPLICA;
+    }
+}
+
+inline const std::string& requireText(const std::optional<std::string>& text) {
+    if (!text) {
+        unsupported();
+    }
+    return *text;
+}
+
+inline const std::string& requireDigest(const std::optional<std::string>& name) {
+    if (!name || !Rules::isAcceptedDigest(*name)) {
+        unsupported();
+    }
+    return *name;
+}
+
+inline const std::string& requireHmac(const std::optional<std::string>& name) {
+    if (!name || !Rules::isAcceptedHmac(*name)) {
+        unsupported();
+    }
+    return *name;
+}
+
+inline void report(VornCoreEnginePort& engine, RC code) {
+    VornCoreActionRecord& output = engine.getActionOutputRecord();
+    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    output.addStatusParameter(P::VOMP_R_STATUS, code);
+}
+
+inline bool isReplicaValue(P action) {
+    return isOneOf(action, {P::VOMP_PRIMARY_REPLICA, P::VOMP_SECONDARY_REPLICA, P::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA,
+                            P::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA});
+}
+
+inline bool isReplicaLink(P action) { return isOneOf(action, {P::VOMP_PRIMARY_REPLICA, P::VOMP_SECONDARY_REPLICA}); }
+
+inline VornCoreMgmtObject& managementOf(VornCoreEnginePort& engine) {
+    return VornCoreExtObjectSet::of(engine.getExtObjects()).management();
+}
+
+inline void addLfStatus(VornCoreEnginePort& engine, RC code) {
+    engine.getActionOutputRecord().addStatusParameter(P::VO_PROF_LF_STATUS, code);
+}
+
+inline void addStatus(VornCoreEnginePort& engine, RC code) {
+    engine.getActionOutputRecord().addStatusParameter(P::VOMP_R_STATUS, code);
+}
+
+// The link's own loops stop on these: past the link's deadline or round cap
+// ("MET"), or recalled by the user ("NAU").
+struct LinkStopped {
+    RC code;
+};
+
+inline VornCoreEnginePort& engineOf(VornCoreRunPort& core) { return VornCoreEnginePort::of(core.getEngine()); }
+
+inline VornCoreIdRecord& secondaryIdentity(VornCoreEnginePort& engine) {
+    const auto record = engine.getActSecIdRecord();
+    if (!record) {
+        unsupported();
+    }
+    return *record;
+}
+
+// The peer status of an answer, when it names one; otherwise `current`.
+inline RC readPeerStatus(VornCoreEnginePort& engine, RC current) {
+    const auto input = inputOf(engine);
+    return input->isActionParameter(P::VOMP_R_STATUS) ? input->getExtObjectStatus(P::VOMP_R_STATUS) : current;
+}
+
+inline void linkAction(VornCoreEnginePort& engine) {
+    VornCoreActionRecord& output = engine.getActionOutputRecord();
+    output.setAction(M::VOM_VORN_LOCAL_LINK);
+    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+}
+
+// The secondary copy of a run's server identifier.
+inline void takeSecSpid(VornCoreEnginePort& engine) { engine.setSpid(engine.getSecSpid()); }
+
+inline bool isSecondaryError(const std::exception& error) {
+    const auto* e = dynamic_cast<const Exception*>(&error);
+    return e != nullptr && isSecondaryCommunicationError(*e);
+}
+
+}  // namespace vorn::local_link_detail

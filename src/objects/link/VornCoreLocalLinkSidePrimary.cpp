@@ -1,0 +1,537 @@
+// VornCoreLocalLinkSide: the primary side: the meeting room by story, the link's start and its confirmation.
+#include "objects/link/VornCoreLocalLinkSide.h"
+
+#include <limits>
+
+#include "core/run/VornCoreInput.h"
+#include "core/run/VornCoreLocalServer.h"
+#include "core/convertors/VornCoreValueConvertor.h"
+#include "core/records/VornCoreSecurityProfile.h"
+#include "core/records/VornCoreWaitControlRecord.h"
+#include "foundation/text/Base64.h"
+#include "objects/link/VornCoreLocalLinkSideInternal.h"
+#include "protocol/messages/parts/LocalRequestType.h"
+#include "vocabulary/base/AsciiCase.h"
+#include "vocabulary/protocol/LCParamName.h"
+
+namespace vorn {
+
+using namespace local_link_detail;
+
+namespace {
+
+// A new wait record of the link's method, from a request.
+std::shared_ptr<VornCoreWaitControlRecord> newWait(const VornCoreActionRecord& input) {
+    auto wait = std::make_shared<VornCoreWaitControlRecord>();
+    wait->setCommand(input.getActionWaitingCommand());
+    wait->setDelay(input.isActionParameter(P::VO_PAR_WAITING_DELAY) ? intOf(input, P::VO_PAR_WAITING_DELAY)
+                                                                     : std::numeric_limits<std::int32_t>::min());
+    wait->setWaitingRequest(true);
+    wait->setPersonalObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    wait->setPersonalObjectMethod(M::VOM_VORN_LOCAL_LINK);
+    return wait;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the meeting room by story
+
+void VornCoreLocalLinkSide::takeRoomSettings(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                                  std::int32_t position) {
+    const auto input = inputOf(engine);
+    auto profile = profileAt(&idRecord, position);
+    takeLockSettings(*input, profile.get());
+    takeReferenceSettings(*input, engine);
+    takeAlgorithmSettings(*input, profile.get());
+    takeReplicaDirection(*input, action_);
+}
+
+void VornCoreLocalLinkSide::deriveRoom(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool entering) {
+    const auto input = inputOf(engine);
+    const std::string hmac = requireHmac(input->getStringActionParameter(P::VO_PAR_STORY_KEYBOARD_HMAC));
+    const std::string coding = requireText(input->getStringActionParameter(P::VO_PROF_SIGNATURE_CODING_NAME));
+    const std::string digest = requireDigest(input->getStringActionParameter(P::VO_PROF_HASH_ALGORITHM));
+    Bytes roomId;
+    {
+        const Exposed story(copy(linkSecret_));
+        roomId = VornCoreMath::getMeetingRoomId(story.get(), hmac, coding);
+    }
+    VornCoreActionRecord& output = engine.getActionOutputRecord();
+    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    output.addActionParameter(P::VOMP_MEETING_ROOM_ID, Base64::encode(roomId));
+    engine.getLocalFactorMain().setMeetingRoomId(roomId);
+    addReplicaVuxList(engine, idRecord);
+    hashAlgorithm_ = digest;
+    deriveDigests(engine);
+    const std::int32_t outVersion = engine.getVornCore().getOutVersion();
+    if (entering) {
+        const Exposed valueK(copy(valueK_));
+        engine.getActionOutputRecord().addActionParameter(P::VOMP_VSP_VALUE_K, valueK.get());
+        const Exposed valuePK(copy(valuePK_));
+        engine.prepareLocalLinkAntiAttack(&idRecord, valuePK.get(), AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK,
+                                          outVersion);
+        engine.prepareLocalLinkAntiAttackReference(&idRecord, valuePK.get(),
+                                                   AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK, outVersion);
+    } else {
+        const Exposed valueK(copy(valueK_));
+        engine.prepareLocalLinkAntiAttack(&idRecord, valueK.get(), AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K,
+                                          outVersion);
+        engine.prepareLocalLinkAntiAttackReference(&idRecord, valueK.get(),
+                                                   AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, outVersion);
+    }
+}
+
+void VornCoreLocalLinkSide::createMeetingRoomByStory1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    state_ = S::OIS_INIT;
+    const std::int32_t position = findOrCreate(idRecord, M::VOM_CREATE_MEETING_ROOM_BY_STORY);
+    const auto input = inputOf(engine);
+    if (hasParameters(*input) && input->isActionParameter(P::VOMP_R_STATUS) &&
+        input->getExtObjectStatus(P::VOMP_R_STATUS) != RC::VORN_RC_OK) {
+        unsupported();
+    }
+    action_ = P::VOMP_PRIMARY_REPLICA;
+    if (hasParameters(*input)) {
+        takeRoomSettings(idRecord, engine, position);
+    }
+    io(engine).setRecallConfirmReplica(false);
+    engine.getLocalFactorMain().updateLfWithLink(shared(idRecord), runEngine(engine), objectAt(idRecord, position),
+                                                 engine.getAllActionInputRecords(), this);
+    auto wait = newWait(*input);
+    const OptChars spid = engine.getSpid();
+    try {
+        if (isReplicaImpossible(spid, engine)) {
+            engine.setStatusVorn(RC::VORN_RC_GRR);
+            return;
+        }
+        if (isBlockingLocalReplica(spid, engine)) {
+            engine.setStatusVorn(RC::VORN_RC_LRD);
+            return;
+        }
+    } catch (const Exception& error) {
+        if (!isSecondaryCommunicationError(error)) {
+            throw;
+        }
+        engine.setStatusVorn(RC::VORN_RC_SCE);
+        return;
+    }
+    wait->setDisplayRequest(true);
+    engine.setWaitingControl(wait);
+    const auto keyboard = input->getStoryKeyboard();
+    if (!keyboard) {
+        unsupported();
+    }
+    OptBytes story = io(engine).createFamiliarizationStory(intOf(*input, P::VO_PAR_STORY_KEYBOARD_SIZE_X),
+                                                           intOf(*input, P::VO_PAR_STORY_KEYBOARD_SIZE_Y), keyboard);
+    if (!story) {
+        // A cancelled story ends the waiting and the room's message, as the replica checks do.
+        wait->setWaitingRequest(false);
+        wait->setDisplayRequest(false);
+        engine.setStatusVorn(RC::VORN_RC_NAU);
+        return;
+    }
+    linkSecret_ = secure(std::move(story));
+    deriveRoom(idRecord, engine, false);
+    engine.setAokPosponedExtObject(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT), M::VOM_CREATE_MEETING_ROOM_BY_STORY);
+}
+
+void VornCoreLocalLinkSide::enterMeetingRoomByStory1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    state_ = S::OIS_INIT;
+    const std::int32_t position = findOrCreate(idRecord, M::VOM_ENTER_MEETING_ROOM_BY_STORY);
+    const auto input = inputOf(engine);
+    action_ = P::VOMP_SECONDARY_REPLICA;
+    secondaryVorn_ = true;
+    if (hasParameters(*input)) {
+        takeRoomSettings(idRecord, engine, position);
+    }
+    io(engine).setRecallConfirmReplica(false);
+    engine.getLocalFactorMain().updateLfWithLink(shared(idRecord), runEngine(engine), objectAt(idRecord, position),
+                                                 engine.getAllActionInputRecords(), this);
+    auto wait = newWait(*input);
+    wait->setDisplayRequest(true);
+    engine.setWaitingControl(wait);
+    const auto keyboard = input->getStoryKeyboard();
+    if (!keyboard) {
+        unsupported();
+    }
+    OptBytes story = io(engine).getFamiliarizationStory(intOf(*input, P::VO_PAR_STORY_KEYBOARD_SIZE_X),
+                                                        intOf(*input, P::VO_PAR_STORY_KEYBOARD_SIZE_Y), keyboard);
+    if (!story) {
+        // A cancelled story ends the waiting and the room's message, as the replica checks do.
+        wait->setWaitingRequest(false);
+        wait->setDisplayRequest(false);
+        engine.setStatusVorn(RC::VORN_RC_NAU);
+        return;
+    }
+    linkSecret_ = secure(std::move(story));
+    deriveRoom(idRecord, engine, true);
+    engine.setAokPosponedExtObject(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT), M::VOM_ENTER_MEETING_ROOM_BY_STORY);
+}
+
+void VornCoreLocalLinkSide::createMeetingRoomByStory2(VornCoreEnginePort& engine) {
+    require(S::OIS_INIT);
+    const auto input = inputOf(engine);
+    if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
+        confirmationIcon_ = input->getByteActionParameter(P::VOMP_R_CONFIRMATION_ICON);
+    }
+    state_ = S::OIS_WAIT_FOR_SECONDARY_VORN_START;
+}
+
+void VornCoreLocalLinkSide::enterMeetingRoomByStory2(VornCoreEnginePort& engine) {
+    require(S::OIS_INIT);
+    automaticDirection(engine);
+    const auto input = inputOf(engine);
+    if (input->isActionParameter(P::VOMP_R_STATUS)) {
+        const RC status = input->getExtObjectStatus(P::VOMP_R_STATUS);
+        if (status != RC::VORN_RC_OK) {
+            setWaiting(engine, false);
+            engine.setStatusVorn(status);
+            state_ = S::OIS_FINISHED;
+            io(engine).finishLocalCommunication();
+            return;
+        }
+    }
+    takeReplicaDirection(*input, action_);
+    if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
+        confirmationIcon_ = input->getByteActionParameter(P::VOMP_R_CONFIRMATION_ICON);
+    }
+    if (input->isActionParameter(P::VOMP_SECONDARY_REPLICA)) {
+        engine.getLocalFactorMain().doBackwardVornSharedSecretSync(engine.getActionOutputRecord(), *this,
+                                                                   engine.getSpid());
+    }
+    state_ = input->isActionParameter(P::VOMP_PRIMARY_REPLICA) ? S::OIS_CONFIRM_MEETING_ROOM
+                                                                : S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+}
+
+// ---------------------------------------------------------------- the primary start
+
+Bytes VornCoreLocalLinkSide::newSecretAndRoom(VornCoreEnginePort& engine) {
+    if (!Rules::isAcceptedLocalKeySize(localKeySize_)) {
+        unsupported();
+    }
+    const std::string name = requireHmac(nameAlgorithm_);
+    const std::string coding = requireText(signatureCodingName_);
+    VornCoreSecurityProfile profile;
+    profile.setRandomStringLength(localKeySize_);
+    Bytes fresh = VornCoreMath::getNewRs(profile);
+    if (fresh.size() != static_cast<std::size_t>(localKeySize_)) {
+        SecureBytes::wipe(fresh);
+        unsupported();
+    }
+    linkSecret_ = SecureBytes(std::move(fresh));
+    deriveDigests(engine);
+    const Exposed secret(copy(linkSecret_));
+    return VornCoreMath::getMeetingRoomId(secret.get(), name, coding);
+}
+
+void VornCoreLocalLinkSide::primaryLocalLink1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                                   bool movedLink) {
+    state_ = S::OIS_INIT;
+    const std::int32_t position = findOrCreate(idRecord, M::VOM_VORN_LOCAL_LINK);
+    const auto input = inputOf(engine);
+    VornCoreRunPort& run = engine.getVornCore();
+    if (hasParameters(*input) && input->isActionParameter(P::VOMP_R_STATUS)) {
+        if (run.getOutVersion() < Rules::START_STATUS_FROM_VERSION &&
+            run.getSecondaryOutVersion() <= Rules::START_STATUS_SECONDARY_ABOVE_VERSION) {
+            unsupported();
+        }
+        const RC status = input->getExtObjectStatus(P::VOMP_R_STATUS);
+        if (!isOneOf(status, {RC::VORN_RC_IDP, RC::VORN_RC_REP, RC::VORN_RC_URM, RC::VORN_RC_UTR, RC::VORN_RC_PIR,
+                              RC::VORN_RC_GRR, RC::VORN_RC_DGR, RC::VORN_RC_RHE, RC::VORN_RC_REV})) {
+            unsupported();
+        }
+    }
+    if (hasParameters(*input)) {
+        const auto active = engine.getActIdRecord();
+        takeLockSettings(*input, profileAt(active.get(), position).get());
+        takeReferenceSettings(*input, engine);
+        takeAlgorithmSettings(*input, profileAt(&idRecord, position).get());
+        for (const P::Id direction :
+             {P::VOMP_PRIMARY_REPLICA, P::VOMP_SECONDARY_REPLICA, P::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA,
+              P::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA, P::VOMP_PRIMARY_RECOVERY, P::VOMP_SECONDARY_RECOVERY,
+              P::VOMP_PRIMARY_VERIFICATION, P::VOMP_SECONDARY_VERIFICATION}) {
+            if (input->isActionParameter(direction)) {
+                action_ = direction;
+            }
+        }
+        if (input->isActionParameter(P::VOMP_USE_PERSONAL_FACTOR)) {
+            engine.getLocalFactorMain().setForcedReplicaLf(true);
+        }
+    }
+    const OptChars spid = engine.getSpid();
+    try {
+        if (isReplicaImpossible(spid, engine)) {
+            engine.setStatusVorn(RC::VORN_RC_GRR);
+            return;
+        }
+        if (isBlockingLocalReplica(spid, engine)) {
+            engine.setStatusVorn(RC::VORN_RC_LRD);
+            return;
+        }
+    } catch (const Exception& error) {
+        if (!isSecondaryCommunicationError(error)) {
+            throw;
+        }
+        engine.setStatusVorn(RC::VORN_RC_SCE);
+        return;
+    }
+    connection_ = 0;
+    if (hasParameters(*input) && input->isActionParameter(P::VOMP_CONNECTION)) {
+        const auto text = input->getStringActionParameter(P::VOMP_CONNECTION);
+        if (text && AsciiCase::equalsIgnoreCase(*text, Rules::USB_CONNECTION)) {
+            connection_ = 1;
+        }
+    }
+    engine.getLocalFactorMain().updateLfWithLink(shared(idRecord), runEngine(engine), objectAt(idRecord, position),
+                                                 engine.getAllActionInputRecords(), this);
+    engine.setWaitingControl(newWait(*input));
+    hashAlgorithm_ = input->getStringActionParameter(P::VO_PROF_HASH_ALGORITHM);
+    // The settings are checked before a secret is made or anything is sent.
+    requireDigest(hashAlgorithm_);
+    if (!movedLink) {
+        localKeySize_ = input->isActionParameter(P::VO_PROF_LOCAL_KEY_SIZE) ? intOf(*input, P::VO_PROF_LOCAL_KEY_SIZE)
+                                                                            : std::numeric_limits<std::int32_t>::min();
+        if (!Rules::isAcceptedLocalKeySize(localKeySize_)) {
+            unsupported();
+        }
+    }
+    nameAlgorithm_ = requireHmac(input->getStringActionParameter(P::VO_PROF_NAME_ALGORITHM));
+    signatureCodingName_ = requireText(input->getStringActionParameter(P::VO_PROF_SIGNATURE_CODING_NAME));
+    Bytes roomId;
+    if (movedLink) {
+        if (!linkSecret_) {
+            unsupported();
+        }
+        deriveDigests(engine);
+        const Exposed secret(copy(linkSecret_));
+        roomId = VornCoreMath::getMeetingRoomId(secret.get(), *nameAlgorithm_, *signatureCodingName_);
+    } else {
+        roomId = newSecretAndRoom(engine);
+    }
+    {
+        const Exposed valueK(copy(valueK_));
+        engine.prepareLocalLinkAntiAttack(&idRecord, valueK.get(), AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K,
+                                          run.getOutVersion());
+        engine.prepareLocalLinkAntiAttackReference(&idRecord, valueK.get(),
+                                                   AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, run.getOutVersion());
+    }
+    VornCoreActionRecord& output = engine.getActionOutputRecord();
+    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    output.addActionParameter(P::VOMP_MEETING_ROOM_ID, Base64::encode(roomId));
+    engine.getLocalFactorMain().setMeetingRoomId(roomId);
+    addReplicaVuxList(engine, idRecord);
+    if (action_ == P::VOMP_SECONDARY_REPLICA) {
+        engine.getLocalFactorMain().doBackwardVornSharedSecretSync(engine.getActionOutputRecord(), *this, spid);
+    }
+    engine.setAokPosponedExtObject(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT), M::VOM_VORN_LOCAL_LINK);
+}
+
+void VornCoreLocalLinkSide::primaryLocalLink2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                                   bool movedLink) {
+    require(S::OIS_INIT);
+    const auto input = inputOf(engine);
+    const RC status = hasParameters(*input) ? statusOf(*input) : RC(RC::VORN_RC_UNKNOWN);
+    VornCoreRunPort& run = engine.getVornCore();
+    if (status == RC::VUX_RC_DMR) {
+        const Bytes roomId = newSecretAndRoom(engine);
+        engine.removeLocalLinkAntiAttackReference(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, run.getOutVersion());
+        {
+            const Exposed valueK(copy(valueK_));
+            engine.prepareLocalLinkAntiAttack(&idRecord, valueK.get(), AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K,
+                                              run.getOutVersion());
+            engine.prepareLocalLinkAntiAttackReference(&idRecord, valueK.get(),
+                                                       AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K,
+                                                       run.getOutVersion());
+        }
+        VornCoreActionRecord& output = engine.getActionOutputRecord();
+        output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        output.addActionParameter(P::VOMP_MEETING_ROOM_ID, Base64::encode(roomId));
+        output.addStatusParameter(P::VOMP_R_STATUS, RC::VUX_RC_DMR);
+        engine.getLocalFactorMain().setMeetingRoomId(roomId);
+        addReplicaVuxList(engine, idRecord);
+        return;
+    }
+    if (status != RC::VORN_RC_UNKNOWN && status != RC::VORN_RC_OK) {
+        engine.setStatusVorn(status);
+        return;
+    }
+    const auto localRequest = [&]() {
+        const Exposed secret(copy(linkSecret_));
+        return VornCoreValueConvertor::ref.doR5LocalParameter(LCParamName::LC_LOCAL_LINK_SECRET,
+                                                             secret.get() ? std::optional<std::string>(Base64::encode(*secret.get()))
+                                                                          : std::nullopt);
+    };
+    if (connection_ == 0) {
+        VornCoreInput code;
+        code.setVersion(VornCoreValueConvertor::ref.doR5R2IntefaceVersion());
+        code.setLocalIndex(std::string(VornCoreLocalServer::LOCAL_LINK_INDEX));
+        code.setVuxUrl(run.getVuxUrl());
+        if (const auto parameter = localRequest()) {
+            code.addLocalParameters(*parameter);
+        }
+        io(engine).setRecallConfirmReplica(false);
+        if (!movedLink) {
+            io(engine).startLocalCommunication(code);
+        }
+        state_ = S::OIS_WAIT_FOR_SECONDARY_VORN_START;
+    } else if (connection_ == 1) {
+        if (run.isVORN2Ready()) {
+            io(engine).setRecallConfirmReplica(false);
+            LocalRequestType request;
+            request.setVersion(VornCoreValueConvertor::ref.doR5R2IntefaceVersion());
+            request.setLocalIndex(std::string(VornCoreLocalServer::LOCAL_LINK_INDEX));
+            request.setVuxUrl(run.getVuxUrl());
+            if (const auto parameter = localRequest()) {
+                request.addLocalParameters(std::make_shared<LocalParameterType>(*parameter));
+            }
+            run.doRequestVORN2Async(request);
+            state_ = S::OIS_WAIT_FOR_SECONDARY_VORN_START;
+        } else {
+            // No local connection to a second installation here.
+            setWaiting(engine, true);
+            engine.setStatusVorn(RC::VORN_RC_SPE);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the later steps
+
+void VornCoreLocalLinkSide::primaryLocalLink3(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    require(S::OIS_CONFIRM_MEETING_ROOM);
+    const auto input = engine.getActionInputRecord();
+    if (!input || input->isClearEmpty()) {
+        setWaiting(engine, true);
+        engine.setStatusVorn(RC::VORN_RC_OK);
+        return;
+    }
+    if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
+        confirmationIcon_ = input->getByteActionParameter(P::VOMP_R_CONFIRMATION_ICON);
+    }
+    const auto has = [&](P::Id name) { return input->isActionParameter(name); };
+    // A failed factor operation: reported with OIS_DO_FINISH, the run goes on to the end step.
+    const auto failWith = [&](RC code) {
+        report(engine, code);
+        addLfStatus(engine, code);
+        setWaiting(engine, true);
+        engine.setStatusVorn(RC::VORN_RC_OK);
+        state_ = S::OIS_DO_FINISH;
+    };
+    const auto verifyPersonalFactor = [&]() -> std::optional<RC> {
+        const std::int32_t index = findMgmt(idRecord, M::VOM_VERIFY_LF);
+        if (index == NOT_CREATED) {
+            return std::nullopt;
+        }
+        const RC result = engine.getLocalFactorMain().verifyLocalFactor(idRecord, engine, P::VOMP_USE_PERSONAL_FACTOR,
+                                                                         false, false);
+        if (result != RC::VORN_RC_UNKNOWN && result != RC::VORN_RC_OK) {
+            return result;
+        }
+        return std::nullopt;
+    };
+    if (has(P::VOMP_SECONDARY_REPLICA)) {
+        action_ = P::VOMP_SECONDARY_REPLICA;
+        io(engine).startDisplayActivity(engine.getVornCore().getGuiControl());
+        io(engine).displayUidWait();
+        if (!confirmationIcon_) {
+            if (has(P::VOMP_R_STATUS) && input->getExtObjectStatus(P::VOMP_R_STATUS) == RC::VORN_RC_RHM) {
+                redirect(engine);
+            }
+            return;
+        }
+        showPreparation(engine, false);
+    }
+    if (has(P::VOMP_PRIMARY_REPLICA)) {
+        action_ = P::VOMP_PRIMARY_REPLICA;
+        state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
+    }
+    if (has(P::VOMP_SECONDARY_VERIFICATION)) {
+        action_ = P::VOMP_SECONDARY_VERIFICATION;
+    }
+    if (action_ == P::VOMP_SECONDARY_VERIFICATION) {
+        if (has(P::VOMP_USE_PRIMARY_PERSONAL_FACTOR)) {
+            usePrimaryPersonalFactor_ = true;
+            owner_.setUsePf(true);
+            if (const auto failed = verifyPersonalFactor()) {
+                return failWith(*failed);
+            }
+        }
+        if (has(P::VOMP_INIT_PRIMARY_PERSONAL_FACTOR)) {
+            initPrimaryPersonalFactor_ = true;
+            owner_.setUsePf(true);
+            const std::int32_t index = findMgmt(idRecord, M::VOM_VERIFY_LF);
+            if (index != NOT_CREATED) {
+                const auto created = engine.getLocalFactorMain().createLocalFactor(
+                    idRecord, engine, index, P::VOMP_USE_PERSONAL_FACTOR,
+                    AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, action_);
+                if (created.getStatus() != RC::VORN_RC_OK) {
+                    report(engine, created.getStatus());
+                    setWaiting(engine, true);
+                    engine.setStatusVorn(RC::VORN_RC_OK);
+                    state_ = S::OIS_DO_FINISH;
+                    return;
+                }
+            }
+        }
+        if (has(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
+            useSecondaryPersonalFactor_ = true;
+        }
+        if (!confirmationIcon_) {
+            setWaiting(engine, true);
+            engine.setStatusVorn(RC::VORN_RC_OK);
+            return;
+        }
+        showPreparation(engine, true);
+    }
+    if (has(P::VOMP_PRIMARY_VERIFICATION)) {
+        action_ = P::VOMP_PRIMARY_VERIFICATION;
+    }
+    if (action_ == P::VOMP_PRIMARY_VERIFICATION) {
+        state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
+        if (has(P::VOMP_USE_PRIMARY_PERSONAL_FACTOR)) {
+            usePrimaryPersonalFactor_ = true;
+            owner_.setUsePf(true);
+        }
+        if (has(P::VOMP_INIT_SECONDARY_PERSONAL_FACTOR)) {
+            initSecondaryPersonalFactor_ = true;
+        }
+    }
+    if (has(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
+        useSecondaryPersonalFactor_ = true;
+    }
+    if (has(P::VOMP_PRIMARY_RECOVERY)) {
+        action_ = P::VOMP_PRIMARY_RECOVERY;
+        usePrimaryPersonalFactor_ = true;
+        state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
+    }
+    if (has(P::VOMP_SECONDARY_RECOVERY)) {
+        action_ = P::VOMP_SECONDARY_RECOVERY;
+        if (const auto failed = verifyPersonalFactor()) {
+            return failWith(*failed);
+        }
+        showPreparation(engine, true);
+    }
+    if (has(P::VOMP_R_STATUS)) {
+        const RC peer = statusOf(*input);
+        if (isOneOf(peer, {RC::VUX_RC_MRR, RC::VORN_RC_NAU, RC::VORN_RC_ALF, RC::VORN_RC_LLF, RC::VORN_RC_DGR,
+                           RC::VORN_RC_URM, RC::VORN_RC_RHE, RC::VORN_RC_DR})) {
+            if (action_ == P::VOMP_PRIMARY_REPLICA) {
+                state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
+            } else if (action_ == P::VOMP_SECONDARY_REPLICA) {
+                state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+            }
+        } else if (peer == RC::VORN_RC_RHM) {
+            return redirect(engine);
+        } else if (peer == RC::VORN_RC_NTD) {
+            addStatus(engine, RC::VORN_RC_WFC);
+        }
+    }
+    setWaiting(engine, true);
+    engine.setStatusVorn(RC::VORN_RC_OK);
+}
+
+void VornCoreLocalLinkSide::primaryLocalLinkEnd(VornCoreEnginePort& engine) {
+    require(S::OIS_DO_FINISH);
+    setWaiting(engine, false);
+    state_ = S::OIS_FINISHED;
+}
+
+}  // namespace vorn

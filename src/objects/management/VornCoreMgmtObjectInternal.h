@@ -1,0 +1,205 @@
+// VornCoreMgmtObject: the helpers that its definition files share.
+#pragma once
+
+#include <initializer_list>
+
+#include "core/ports/VornCoreEnginePort.h"
+#include "core/records/VornCoreIdRecord.h"
+#include "core/VornCoreMath.h"
+#include "core/ports/VornCoreRunEngine.h"
+#include "core/ports/VornCoreRunPort.h"
+#include "foundation/text/NumberFormatException.h"
+#include "objects/management/VornCoreMgmtObject.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+
+namespace vorn::object0_detail {
+
+using E = EOPTypeName;
+using M = VornObjectMethod;
+using P = VornObjectParameter;
+using RC = VornReturnCode;
+using Records = VornCoreMgmtObject::ActionRecords;
+
+[[noreturn]] inline void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
+
+inline bool isSecondaryCommunicationError(const Exception& error) {
+    return error.hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
+}
+
+// A position of the identity's extension-object lists; the lookup's other
+// answers (none, may be created, two matches) never index them.
+inline bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
+    return index >= 0 && index <= record.getLastExtObjectIndex();
+}
+
+inline std::int32_t requirePosition(std::int32_t index, const VornCoreIdRecord& record) {
+    if (!isPosition(index, record)) {
+        unsupported();
+    }
+    return index;
+}
+
+inline std::int32_t findMgmt(const VornCoreIdRecord& record, M method) {
+    return VornCoreMath::findExtObject(std::nullopt, E::EOP_TYPE_0_VORN_MGMT, method, &record);
+}
+
+inline void addMgmtObject(VornCoreIdRecord& record) {
+    auto profile = std::make_shared<VornCoreExtObjectProfile>();
+    profile->setExtObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    record.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(profile));
+}
+
+// Finds the identity's management-object record, creating it when the
+// identity may get one.
+inline std::int32_t findOrCreate(VornCoreIdRecord& record, M method) {
+    std::int32_t index = findMgmt(record, method);
+    if (index == VornCoreMath::EXT_STATIC) {
+        addMgmtObject(record);
+        index = findMgmt(record, method);
+    }
+    return index;
+}
+
+// Numbers of a request that are not decimal are malformed requests.
+template <class Read>
+auto readNumber(Read read) {
+    try {
+        return read();
+    } catch (const NumberFormatException&) {
+        unsupported();
+    }
+}
+
+inline std::int32_t intOf(const VornCoreActionRecord& record, P name) {
+    return readNumber([&] { return record.getIntegerActionParameter(name); });
+}
+
+inline std::vector<std::int32_t> intListOf(const VornCoreActionRecord& record, P name) {
+    return readNumber([&] { return record.getIntListActionSecondaryParameters(name).value_or(std::vector<std::int32_t>{}); });
+}
+
+// The status a parameter carries; a text that is no status is malformed.
+inline VornReturnCode statusOf(const VornCoreActionRecord& record, P name) {
+    const VornReturnCode status = record.getExtObjectStatus(name);
+    if (status == VornReturnCode::VORN_RC_UNKNOWN) {
+        unsupported();
+    }
+    return status;
+}
+
+// The waiting message of a request; a missing or unknown one is malformed.
+inline WaitMessage waitingCommandOf(const VornCoreActionRecord& record) {
+    const WaitMessage command = record.getActionWaitingCommand();
+    if (command == WaitMessage::WAIT_MESSAGE_UNKNOWN) {
+        unsupported();
+    }
+    return command;
+}
+
+inline VornCoreRunEngine& runEngine(VornCoreEnginePort& engine) { return engine.getVornCore().getEngine(); }
+
+inline VornCoreEnginePort& enginePort(VornCoreRunPort& core) { return VornCoreEnginePort::of(core.getEngine()); }
+
+inline const std::string& requireUrl(const std::optional<std::string>& url) {
+    if (!url) {
+        unsupported();
+    }
+    return *url;
+}
+
+inline std::shared_ptr<VornCoreIdRecord> shared(VornCoreIdRecord& record) { return record.shared_from_this(); }
+
+inline std::optional<std::string> text(const OptChars& chars) { return VornCoreChars::toUtf8(chars); }
+
+inline OptChars chars(const std::optional<std::string>& value) { return VornCoreChars::fromUtf8(value); }
+
+inline std::shared_ptr<VornCoreActionParameter> copyOf(const VornCoreActionParameter& parameter) {
+    return std::make_shared<VornCoreActionParameter>(parameter);
+}
+
+// Appends copies of the record's parameters of the named kinds, in their order.
+inline void copyParameters(const VornCoreActionRecord& from, VornCoreActionRecord& to, std::initializer_list<P> names) {
+    for (const auto& parameter : from.getParameters()) {
+        for (const P name : names) {
+            if (parameter->getParameterName() == name) {
+                to.addParameter(copyOf(*parameter));
+                break;
+            }
+        }
+    }
+}
+
+inline std::shared_ptr<VornCoreActionRecord> mgmtRequest(M method) {
+    auto record = std::make_shared<VornCoreActionRecord>();
+    record->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    record->setAction(method);
+    return record;
+}
+
+inline void copySxSpids(VornCoreEnginePort& from, VornCoreEnginePort& to) {
+    for (const auto& spid : from.getSxSpid()) {
+        to.addSxSpid(spid);
+    }
+}
+
+// A nested exchange: (creation mode, communication flag, server-map flag).
+inline VornReturnCode exchange(VornCoreRunPort& core, VornCoreRunEngine* calling, const std::string& url,
+                        const OptChars& spid, const Records& records, std::int32_t mode, bool communication,
+                        bool serverMap) {
+    return core.secondaryVuxCommunication(calling, url, spid, &records, mode, communication, serverMap);
+}
+
+// The management settings that a parameter record carries, read whole
+// before any of them is applied.
+struct MgmtSettings {
+    std::optional<std::optional<std::string>> signatureCoding;
+    std::optional<std::int32_t> lockDelay;
+    std::optional<std::int32_t> lockBundleCount;
+    std::optional<std::int32_t> bufferTime;
+    std::optional<bool> bufferRefresh;
+    std::optional<std::optional<std::string>> hmac;
+    std::optional<std::optional<std::string>> coding;
+    std::optional<std::optional<std::string>> encryption;
+    std::optional<std::int32_t> keyLength;
+
+    static MgmtSettings of(const VornCoreActionRecord& record) {
+        MgmtSettings s;
+        const auto textOf = [&](P name, std::optional<std::optional<std::string>>& field) {
+            if (record.isActionParameter(name)) {
+                field = record.getStringActionParameter(name);
+            }
+        };
+        const auto numberOf = [&](P name, std::optional<std::int32_t>& field) {
+            if (record.isActionParameter(name)) {
+                field = intOf(record, name);
+            }
+        };
+        textOf(P::VO_PROF_SIGNATURE_CODING_NAME, s.signatureCoding);
+        numberOf(P::VO_PROF_LF_LOCK_DELAY, s.lockDelay);
+        numberOf(P::VO_PROF_LF_LOCK_BUNDLE_COUNT, s.lockBundleCount);
+        numberOf(P::VO_PROF_LF_BUFFER_TIME, s.bufferTime);
+        if (record.isActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED)) {
+            s.bufferRefresh = record.getBooleanActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED);
+        }
+        textOf(P::VOMP_SYNC_LF_HMAC_ALGORITHM, s.hmac);
+        textOf(P::VOMP_SYNC_LF_LOCAL_FACTOR_CODING, s.coding);
+        textOf(P::VOMP_SYNC_LF_ENCRYPTION_ALGORITHM, s.encryption);
+        numberOf(P::VOMP_SYNC_LF_ENCRYPTION_KEY_LENGTH, s.keyLength);
+        return s;
+    }
+
+    void applyTo(VornCoreExtObjectProfile& profile) const {
+        if (signatureCoding) profile.setSignatureCodingName(*signatureCoding);
+        if (lockDelay) profile.setLfLockDelay(*lockDelay);
+        if (lockBundleCount) profile.setLfLockBundleCount(*lockBundleCount);
+        if (bufferTime) profile.setLfBufferTime(*bufferTime);
+        if (bufferRefresh) profile.setLocalFactorBufferRefreshEnabled(*bufferRefresh);
+        if (hmac) profile.setLocalFactorHmacAlgorithm(*hmac);
+        if (coding) profile.setLocalFactorCoding(*coding);
+        if (encryption) profile.setLocalFactorEncryptionAlgorithm(*encryption);
+        if (keyLength) profile.setLocalFactorEncryptionKeyLength(*keyLength);
+    }
+};
+
+}  // namespace vorn::object0_detail

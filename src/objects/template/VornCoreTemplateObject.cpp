@@ -1,0 +1,319 @@
+#include "objects/template/VornCoreTemplateObject.h"
+
+#include <string>
+
+#include "core/records/VornCoreActionRecord.h"
+#include "core/ports/VornCoreEnginePort.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
+#include "core/records/VornCoreIdRecord.h"
+#include "core/ports/VornCoreLocalFactorPort.h"
+#include "core/VornCoreMath.h"
+#include "core/convertors/VornCoreValueConvertor.h"
+#include "core/ports/VornCoreRunPort.h"
+#include "core/records/VornCoreWaitControlRecord.h"
+#include "foundation/text/NumberFormatException.h"
+#include "objects/management/VornCoreMgmtObject.h"
+#include "objects/VornCoreExtObjectInitLookup.h"
+#include "objects/VornCoreExtObjectMethods.h"
+#include "objects/VornCoreExtObjectSet.h"
+#include "protocol/messages/parts/KELMARresponse.h"
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+
+namespace vorn {
+
+namespace {
+
+using E = EOPTypeName;
+using Init = VornCoreExtObjectInitLookup;
+using M = VornObjectMethod;
+using P = VornObjectParameter;
+using RC = VornReturnCode;
+
+[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
+
+const EOPTypeName kType{E::EOP_TYPE_2_TEMPLATE};
+
+bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
+    return index >= 0 && index <= record.getLastExtObjectIndex();
+}
+
+std::int32_t find(const OptChars& name, M method, const VornCoreIdRecord& record) {
+    return VornCoreMath::findExtObject(name, kType, method, &record);
+}
+
+// A number of a request that is not decimal makes the request malformed.
+std::int32_t intOf(const VornCoreActionRecord& record, P name) {
+    try {
+        return record.getIntegerActionParameter(name);
+    } catch (const NumberFormatException&) {
+        unsupported();
+    }
+}
+
+WaitMessage waitingCommandOf(const VornCoreActionRecord& record) {
+    const WaitMessage command = record.getActionWaitingCommand();
+    if (command == WaitMessage::WAIT_MESSAGE_UNKNOWN) {
+        unsupported();
+    }
+    return command;
+}
+
+// The four local-factor settings of the profile that a request or a received record carries.
+void takeSettings(const VornCoreActionRecord& from, VornCoreExtObjectProfile& profile) {
+    if (from.isActionParameter(P::VO_PROF_LF_LOCK_DELAY)) {
+        profile.setLfLockDelay(intOf(from, P::VO_PROF_LF_LOCK_DELAY));
+    }
+    if (from.isActionParameter(P::VO_PROF_LF_LOCK_BUNDLE_COUNT)) {
+        profile.setLfLockBundleCount(intOf(from, P::VO_PROF_LF_LOCK_BUNDLE_COUNT));
+    }
+    if (from.isActionParameter(P::VO_PROF_LF_BUFFER_TIME)) {
+        profile.setLfBufferTime(intOf(from, P::VO_PROF_LF_BUFFER_TIME));
+    }
+    if (from.isActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED)) {
+        profile.setLocalFactorBufferRefreshEnabled(from.getBooleanActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED));
+    }
+}
+
+std::shared_ptr<VornCoreExtObjectProfile> newProfile() {
+    auto profile = std::make_shared<VornCoreExtObjectProfile>();
+    profile->setExtObjectType(kType);
+    return profile;
+}
+
+}  // namespace
+
+bool VornCoreTemplateObject::isMethodSupported(VornObjectMethod method) {
+    return VornCoreExtObjectMethods::templateObject(method);
+}
+
+void VornCoreTemplateObject::updateLf(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, std::int32_t index,
+                                        const ActionRecords& records, VornCoreLocalLink* localLink) {
+    if (!isPosition(index, idRecord)) {
+        unsupported();
+    }
+    engine.getLocalFactorMain().updateLfWithLink(idRecord.shared_from_this(), engine.getVornCore().getEngine(),
+                                                 idRecord.getExtObjectRecord(index), records, localLink);
+}
+
+void VornCoreTemplateObject::init1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    const auto first = engine.getActionInputRecord();
+    objectName_ = first->getObjectName();
+    std::int32_t index = Init::find(objectName_, kType, idRecord);
+    std::shared_ptr<VornCoreActionRecord> request;
+    if (!first->isClearEmpty()) {
+        for (const auto& record : engine.getAllActionInputRecords()) {
+            if (record && record->getObjectType() == kType) {
+                request = record;
+            }
+        }
+    }
+    if (!request) {
+        unsupported();
+    }
+    // As for the other objects: an ambiguous name is answered, never made more ambiguous by one more record.
+    if (index == VornCoreMath::EXT_AMBIGUOUS) {
+        engine.setStatusVorn(RC::VORN_RC_NEO);
+        return;
+    }
+    if (Init::isMissing(index)) {
+        auto record = std::make_shared<VornCoreExtObjectRecord>();
+        newObject_ = true;
+        record->setObjectName(objectName_);
+        record->setVuxUrl(engine.getVornCore().getVuxUrl());
+        auto profile = newProfile();
+        takeSettings(*request, *profile);
+        index = Init::add(idRecord, objectName_, kType, std::move(record), std::move(profile));
+    }
+    updateLf(idRecord, engine, index, engine.getAllActionInputRecords(), nullptr);
+    usePersonalFactor_ = request->isActionParameter(P::VOMP_USE_PERSONAL_FACTOR);
+    useComfortFactor_ = request->isActionParameter(P::VOMP_USE_COMFORT_FACTOR);
+    if (!newObject_ && !usePersonalFactor_ && !useComfortFactor_) {
+        engine.setStatusVorn(RC::VORN_RC_NTD);
+        return;
+    }
+    VornCoreExtObjectSet::of(engine.getExtObjects()).management().initMgmtObject(idRecord, engine);
+    engine.setAokPosponedExtObject(kType, M::VOM_INIT);
+    auto wait = std::make_shared<VornCoreWaitControlRecord>();
+    wait->setCommand(waitingCommandOf(*request));
+    wait->setDelay(intOf(*request, P::VO_PAR_WAITING_DELAY));
+    wait->setWaitingRequest(true);
+    wait->setPersonalObjectType(kType);
+    wait->setPersonalObjectMethod(M::VOM_INIT);
+    engine.setWaitingControl(std::move(wait));
+    engine.getActionOutputRecord().setObjectName(idRecord.getExtObjectRecord(index)->getObjectName());
+}
+
+void VornCoreTemplateObject::finishCommunication(VornCoreEnginePort& engine, const KELMARresponse& response) {
+    if (!response.getXuwr()) {
+        unsupported();
+    }
+    if (VornCoreValueConvertor::ref.doVornStatusSP(response.getXuwr()->getStatusSp()) != RC::VORN_RC_OK) {
+        return;
+    }
+    const auto wait = engine.getWaitingControl();
+    if (!wait) {
+        unsupported();
+    }
+    wait->setWaitingRequest(false);
+    engine.setStatusVorn(RC::VORN_RC_OK);
+}
+
+bool VornCoreTemplateObject::createFactor(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                            std::int32_t index, VornObjectParameter kind, AuthVectorType item) {
+    VornCoreLocalFactorPort& factors = engine.getLocalFactorMain();
+    VornCoreActionRecord& reply = engine.getActionOutputRecord();
+    if (!newObject_ && factors.canLocalFactorBeVeryfied(idRecord, item, engine)) {
+        reply.addStatusParameter(P::VO_PROF_LF_STATUS, RC::VORN_RC_DLI);
+        reply.setObjectName(objectName_);
+        return false;
+    }
+    const VornLocalFactorIndex created = factors.createLocalFactor(idRecord, engine, index, kind, item, P::VOMP_NONE);
+    reply.addStatusParameter(P::VO_PROF_LF_STATUS, created.getStatus());
+    if (created.getStatus() != RC::VORN_RC_OK) {
+        reply.setObjectName(objectName_);
+        reply.setObjectType(kType);
+        return false;
+    }
+    return true;
+}
+
+void VornCoreTemplateObject::init2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    const std::int32_t index = Init::find(objectName_, kType, idRecord);
+    const std::int32_t management = VornCoreMath::findExtObject(std::nullopt, EOPTypeName(E::EOP_TYPE_0_VORN_MGMT),
+                                                                M::VOM_INIT, &idRecord);
+    // The object that the first phase found or made must still be there.
+    if (!isPosition(index, idRecord)) {
+        unsupported();
+    }
+    const auto record = idRecord.getExtObjectRecord(index);
+    if (usePersonalFactor_ && !createFactor(idRecord, engine, index, P::VOMP_USE_PERSONAL_FACTOR,
+                                            AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)) {
+        return;
+    }
+    if (useComfortFactor_ && !createFactor(idRecord, engine, index, P::VOMP_USE_COMFORT_FACTOR,
+                                           AuthVectorType::AUTH_VECTOR_ITEM_COMFORT_FACTOR)) {
+        return;
+    }
+    VornCoreLocalFactorPort& factors = engine.getLocalFactorMain();
+    if (factors.isVornEncryption()) {
+        factors.prepareSyncLfData(engine.getVornCore().getEngine(), nullptr);
+        doSynchronize(idRecord, engine, index);
+        if (isPosition(management, idRecord)) {
+            factors.prepareSyncLfLink(idRecord, engine, management);
+        }
+    }
+    engine.getActionOutputRecord().setObjectName(objectName_);
+    idRecord.setExtObjectRecord(record, index);
+}
+
+void VornCoreTemplateObject::read(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    const auto first = engine.getActionInputRecord();
+    const std::int32_t index = find(first->getObjectName(), M::VOM_READ, idRecord);
+    if (!isPosition(index, idRecord)) {
+        engine.setStatusVorn(RC::VORN_RC_NEO);
+        return;
+    }
+    updateLf(idRecord, engine, index, engine.getAllActionInputRecords(), nullptr);
+    const auto profile = idRecord.getExtObjectProfile(index);
+    VornCoreActionRecord& reply = engine.getActionOutputRecord();
+    reply.setObjectName(idRecord.getExtObjectRecord(index)->getObjectName());
+    reply.setObjectType(profile->getExtObjectType().value_or(kType));
+    if (!first->isActionParameter(P::VOMP_ALL)) {
+        return;
+    }
+    for (std::int32_t i = 0;; ++i) {
+        const OptChars spid = profile->getSpidOfObjectExecuteRight(i);
+        if (!spid) {
+            break;
+        }
+        reply.addObjectAccessRight(spid, profile->getMethodOfObjectExecuteRight(i));
+    }
+}
+
+void VornCoreTemplateObject::deleteObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    const OptChars name = engine.getActionInputRecord()->getObjectName();
+    if (idRecord.deleteExtObjectRecord(name, kType)) {
+        engine.getActionOutputRecord().setObjectName(name);
+    } else {
+        engine.setStatusVorn(RC::VORN_RC_NTD);
+    }
+}
+
+void VornCoreTemplateObject::changeExecuteRights(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                                   VornObjectMethod method) {
+    const auto first = engine.getActionInputRecord();
+    const std::int32_t index = find(first->getObjectName(), method, idRecord);
+    if (!isPosition(index, idRecord)) {
+        engine.setStatusVorn(RC::VORN_RC_NEO);
+        return;
+    }
+    const auto rights = first->getObjectAccessRight();
+    const auto profile = idRecord.getExtObjectProfile(index);
+    for (const auto& right : rights) {
+        if (method == M::VOM_SET_EXECUTE_RIGHT) {
+            profile->addObjectExecuteRight(right->getEnabledSpid(), right->getEnabledMethod());
+        } else {
+            profile->deleteObjectExecuteRight(right->getEnabledSpid(), right->getEnabledMethod());
+        }
+    }
+}
+
+void VornCoreTemplateObject::setExecuteRight(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    changeExecuteRights(idRecord, engine, M::VOM_SET_EXECUTE_RIGHT);
+}
+
+void VornCoreTemplateObject::clearExecuteRight(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    changeExecuteRights(idRecord, engine, M::VOM_CLEAR_EXECUTE_RIGHT);
+}
+
+void VornCoreTemplateObject::doSynchronize(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                             std::int32_t index) {
+    if (!isPosition(index, idRecord)) {
+        unsupported();
+    }
+    const auto record = idRecord.getExtObjectRecord(index);
+    const auto profile = idRecord.getExtObjectProfile(index);
+    auto sync = std::make_shared<VornCoreActionRecord>();
+    sync->setObjectType(EOPTypeName(E::IDO_TYPE_XOBJECT_PARAMS));
+    sync->setAction(M::EOM_SYNCHRONIZE_XOBJECT);
+    sync->setSyncObjectType(kType);
+    sync->setObjectName(record->getObjectName());
+    sync->addActionParameter(P::VO_PROF_LF_LOCK_DELAY, profile->getLfLockDelay());
+    sync->addActionParameter(P::VO_PROF_LF_LOCK_BUNDLE_COUNT, profile->getLfLockBundleCount());
+    sync->addActionParameter(P::VO_PROF_LF_BUFFER_TIME, profile->getLfBufferTime());
+    sync->addActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED, profile->isLocalFactorBufferRefreshEnabled());
+    engine.addActionOutputRecord(std::move(sync));
+    engine.getLocalFactorMain().prepareSyncLfLink(idRecord, engine, index);
+}
+
+void VornCoreTemplateObject::doUpdate(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                        const ActionRecords& records, VornCoreLocalLink* localLink) {
+    std::shared_ptr<VornCoreActionRecord> received;
+    for (const auto& record : records) {
+        if (record && record->getObjectType() == E::IDO_TYPE_XOBJECT_PARAMS && record->getSyncObjectType() == kType) {
+            received = record;
+            break;
+        }
+    }
+    if (!received) {
+        return;
+    }
+    objectName_ = received->getObjectName();
+    std::int32_t index = Init::find(objectName_, kType, idRecord);
+    // An ambiguous name is refused before the identity gets one more record of it.
+    if (index == VornCoreMath::EXT_AMBIGUOUS) {
+        unsupported();
+    }
+    if (Init::isMissing(index)) {
+        auto record = std::make_shared<VornCoreExtObjectRecord>();
+        record->setObjectName(objectName_);
+        index = Init::add(idRecord, objectName_, kType, std::move(record), newProfile());
+    }
+    takeSettings(*received, *idRecord.getExtObjectProfile(index));
+    updateLf(idRecord, engine, index, records, localLink);
+    engine.getVornCore().setUpdatedLfSpid(idRecord.getSpid());
+}
+
+}  // namespace vorn

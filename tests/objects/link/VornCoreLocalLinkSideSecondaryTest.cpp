@@ -1,0 +1,914 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LocalLinkFixture.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
+#include "core/VornCoreMath.h"
+#include "crypto/ProtocolLabels.h"
+#include "objects/link/VornCoreLocalLinkRules.h"
+#include "platform/run/FakeClock.h"
+#include "platform/run/SleepInterrupt.h"
+
+namespace vorn::test {
+namespace {
+
+using namespace shorthand;
+using Msg = VornCoreMessageCode;
+using Rules = VornCoreLocalLinkRules;
+
+// A sleeper that records each pause and never blocks.
+class CountingSleeper : public Sleeper {
+public:
+    void sleepMillis(std::int64_t millis) override { pauses.push_back(millis); }
+    bool sleepInterruptibly(std::int64_t millis, SleepInterrupt& interrupt) override {
+        if (!interrupt.isRaised()) {
+            pauses.push_back(millis);
+            if (during) {
+                during();
+            }
+        }
+        return interrupt.isRaised();
+    }
+    std::vector<std::int64_t> pauses;
+    std::function<void()> during;
+};
+
+// The secondary installation's side of a link, run on the fixture's servers:
+// the code's server answers the first exchange and then each wait step in turn.
+class SecondaryLinkTest : public LocalLinkFixture {
+protected:
+    SecondaryLinkTest() : sleeper_(std::make_shared<CountingSleeper>()) {
+        VornCoreMath::sleeper.set(sleeper_);
+        Rules::setLinkRoundCap(Rules::DEFAULT_LINK_ROUND_CAP);
+    }
+    ~SecondaryLinkTest() override {
+        VornCoreMath::sleeper.set(nullptr);
+        Rules::setLinkRoundCap(Rules::DEFAULT_LINK_ROUND_CAP);
+    }
+
+    static Bytes secret() { return Bytes(32, 0x42); }
+
+    // The code the primary shows, as the scanner reads it.
+    static VornCoreInput code(std::optional<std::string> secretText, std::string url = kA) {
+        VornCoreInput input;
+        input.setVuxUrl(std::move(url));
+        input.setLocalIndex(std::string("KELMAR###VORN-MGMT/localLink"));
+        if (secretText) {
+            LocalParameterType parameter;
+            parameter.setParameterName(std::string("LocalLinkSecret"));
+            parameter.setParameterValue(std::move(secretText));
+            input.addLocalParameters(parameter);
+        }
+        return input;
+    }
+    static VornCoreInput goodCode() { return code(Base64::encode(secret())); }
+
+    // The server's answer to the opening: the profile of the link.
+    static std::shared_ptr<VornCoreActionRecord> opening(std::initializer_list<Param> extra = {}) {
+        auto record = action(MGMT, M::VOM_VORN_LOCAL_LINK,
+                             {{P::VO_PROF_HASH_ALGORITHM, "SHA-256"},
+                              {P::VO_PAR_WAITING_DELAY, "0"},
+                              {P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
+                              {P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}});
+        addAll(*record, extra);
+        return record;
+    }
+    // The code's server: the opening, then the wait answers; the proof's verdict.
+    void codeServer(std::vector<NestedScript::Records> rounds, std::optional<bool> verdict = true,
+                    std::vector<std::shared_ptr<VornCoreActionRecord>> first = {}) {
+        if (first.empty()) {
+            first = {opening()};
+        }
+        server(kA, NestedScript()
+                       .provider("sp.link")
+                       .answers(std::move(first))
+                       .waitRounds(std::move(rounds))
+                       .onExchange([verdict](ScriptedRun& r) {
+                           if (verdict) {
+                               r.engine().verdicts["VPO/LocalLinkPK"] = *verdict;
+                           }
+                       }));
+    }
+    bool scan(const VornCoreInput& input = goodCode()) {
+        return link().secondaryLocalLinkQr(input, 0, world.env, nullptr);
+    }
+    ScriptedEngine& secondary() { return static_cast<ScriptedRun*>(link().getSecondaryCore())->engine(); }
+    std::vector<NestedCall> waits() const {
+        std::vector<NestedCall> out;
+        for (const auto& call : world.calls) {
+            if (call.wait) {
+                out.push_back(call);
+            }
+        }
+        return out;
+    }
+    // The first record each wait step sent.
+    std::vector<std::vector<std::string>> sentFirst() const {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& call : waits()) {
+            out.push_back(call.sent.empty() ? std::vector<std::string>{} : dump(call.sent.front()));
+        }
+        return out;
+    }
+    VornReturnCode lastSignal() const {
+        return world.finalSignals.empty() ? VornReturnCode(RC::VORN_RC_UNKNOWN) : world.finalSignals.back();
+    }
+
+    std::shared_ptr<CountingSleeper> sleeper_;
+};
+
+// ---------------------------------------------------------------- the scanned code
+
+TEST_F(SecondaryLinkTest, ACodeThatCannotBeALinkIsRefusedBeforeAnythingIsSent) {
+    struct Row {
+        const char* name;
+        VornCoreInput input;
+    } rows[] = {
+        {"no secret", code(std::nullopt)},
+        {"not Base64", code(std::string("%%%"))},
+        {"15 bytes", code(Base64::encode(Bytes(15, 1)))},
+        {"65 bytes", code(Base64::encode(Bytes(65, 1)))},
+        {"another scheme", code(Base64::encode(secret()), "ftp://a.example/VUX")},
+        {"user information", code(Base64::encode(secret()), "https://user@a.example/VUX")},
+        {"no server", code(Base64::encode(secret()), "")},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        const auto stored = world.store->getMemory().size();
+        codeServer({{}});
+        expectRefusedBeforeAnything([&] { scan(row.input); });
+        EXPECT_TRUE(world.calls.empty());
+        EXPECT_EQ(world.runsMade, 0);
+        EXPECT_FALSE(link().hasLinkSecret());
+        EXPECT_EQ(world.store->getMemory().size(), stored);
+    }
+}
+
+TEST_F(SecondaryLinkTest, TheProofCarriesTheRoomIdValueKAndValuePK) {
+    codeServer({{params({{P::VOMP_R_STATUS, "OK"}})}, {}});
+    EXPECT_TRUE(scan());
+    const auto calls = world.exchanges();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].url, kA);
+    EXPECT_EQ(calls[0].mode, 1);
+    EXPECT_FALSE(calls[0].communication);
+    EXPECT_TRUE(calls[0].serverMap);
+    ASSERT_EQ(calls[0].sent.size(), 1u);
+    EXPECT_EQ(dump(calls[0].sent[0]),
+              (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT", "VoPar##Method=VornLocalLink"}));
+    const Bytes valuePK = sha("SHA256", secret());
+    const Bytes valueK = sha("SHA256", valuePK);
+    ASSERT_FALSE(waits().empty());
+    EXPECT_EQ(sentFirst().front(),
+              (std::vector<std::string>{
+                  "VoPar##Method=VornLocalLink", "VoPar##ObjectType=KELMAR###VORN-MGMT",
+                  "MeetingRoom##Id=" + Base64::encode(hmac("SHA256", secret(), ProtocolLabels::MEETING_ROOM)),
+                  "VSP##ValueK=" + hexOf(valueK), "Synchronize##ReplicaVuxId=sp.source",
+                  "Synchronize##ReplicaVuxId=sp.other", "HomeVux##NoReplica"}));
+    EXPECT_EQ(secondary().antiAttack, (std::vector<std::string>{"out VPO/LocalLinkPK " + hexOf(valuePK) + " 0",
+                                                                "ref VPO/LocalLinkPK " + hexOf(valuePK) + " 0"}));
+    EXPECT_EQ(world.factors.meetingRoomId, OptBytes(hmac("SHA256", secret(), ProtocolLabels::MEETING_ROOM)));
+}
+
+// ---------------------------------------------------------------- the answer to the proof
+
+TEST_F(SecondaryLinkTest, TheAnswerToTheProofDecidesHowTheLinkGoesOn) {
+    struct Row {
+        const char* name;
+        std::vector<Param> answer;
+        std::optional<bool> verdict;
+        RC status;
+        RC signal;
+        RC linkStatus;
+        // The code the closing record sends; none when no closing record goes.
+        std::optional<std::string> closing;
+    } rows[] = {
+        {"no verdict", {{P::VOMP_R_STATUS, "OK"}}, std::nullopt, RC::VUX_RC_ADM, RC::VORN_RC_ERR, RC::VORN_RC_UNKNOWN,
+         "ADM"},
+        {"a failed verdict", {{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_REPLICA}}, false, RC::VUX_RC_MAD,
+         RC::VORN_RC_ERR, RC::VORN_RC_UNKNOWN, "MAD"},
+        {"the user refused", {{P::VOMP_R_STATUS, "NAU"}}, true, RC::VORN_RC_NAU, RC::VORN_RC_ERR, RC::VORN_RC_UNKNOWN,
+         std::nullopt},
+        {"nobody in the room", {{P::VOMP_R_STATUS, "UMR"}}, true, RC::VUX_RC_UMR, RC::VORN_RC_ERR, RC::VUX_RC_UMR,
+         std::nullopt},
+        {"no status", {{P::VOMP_R_CONFIRMATION_ICON, "ab"}}, true, RC::VORN_RC_UNKNOWN, RC::VORN_RC_ERR,
+         RC::VORN_RC_UNKNOWN, std::nullopt},
+        {"a redirection naming no home", {{P::VOMP_R_STATUS, "RHM"}}, true, RC::VORN_RC_ERR, RC::VORN_RC_ERR,
+         RC::VORN_RC_ERR, std::nullopt},
+        {"proved, no role", {{P::VOMP_R_STATUS, "OK"}}, true, RC::VORN_RC_OK, RC::VORN_RC_OK, RC::VORN_RC_OK,
+         std::nullopt},
+        {"an empty answer", {}, true, RC::VORN_RC_UNKNOWN, RC::VORN_RC_UNKNOWN, RC::VORN_RC_UNKNOWN, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        codeServer({{paramsOf(row.answer)}, {}}, row.verdict);
+        EXPECT_TRUE(scan());
+        EXPECT_EQ(secondary().getStatusVorn(), row.status);
+        EXPECT_EQ(lastSignal(), row.signal);
+        EXPECT_EQ(link().getLinkStatus(), row.linkStatus);
+        const auto sent = sentFirst();
+        if (row.closing) {
+            ASSERT_EQ(sent.size(), 2u);
+            EXPECT_EQ(sent[1], (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT",
+                                                         "Return_Status=" + *row.closing, "VoPar##Method=End##LL"}));
+        } else {
+            // Only the failure end of the cycles sends once more; a success end and the
+            // failures of the answer itself send nothing after the proof.
+            EXPECT_EQ(sent.size(), row.signal == RC::VORN_RC_UNKNOWN ? 2u : 1u);
+        }
+        // No shared secret is ever taken from an unproved room.
+        EXPECT_FALSE(world.factors.secret);
+        EXPECT_EQ(workflow().replicaDialogs.back().code, Msg::FINISH_CONFIRMATION);
+    }
+}
+
+TEST_F(SecondaryLinkTest, TheRolesAndFlagsOfTheAnswer) {
+    struct Row {
+        const char* name;
+        std::vector<Param> answer;
+        P action;
+        bool usePrimary, useSecondary, initPrimary, initSecondary, mgmtPf;
+    } rows[] = {
+        {"both replicas: the secondary wins", {{P::VOMP_PRIMARY_REPLICA}, {P::VOMP_SECONDARY_REPLICA}},
+         P::VOMP_SECONDARY_REPLICA, false, false, false, false, false},
+        {"a secondary verification that makes the primary's factor",
+         {{P::VOMP_SECONDARY_VERIFICATION}, {P::VOMP_INIT_PRIMARY_PERSONAL_FACTOR}, {P::VOMP_USE_PRIMARY_PERSONAL_FACTOR}},
+         P::VOMP_SECONDARY_VERIFICATION, false, false, true, false, false},
+        {"a primary verification of the secondary's factor",
+         {{P::VOMP_PRIMARY_VERIFICATION}, {P::VOMP_USE_SECONDARY_PERSONAL_FACTOR}}, P::VOMP_PRIMARY_VERIFICATION,
+         false, true, false, false, true},
+        {"a primary verification making it", {{P::VOMP_PRIMARY_VERIFICATION}, {P::VOMP_INIT_SECONDARY_PERSONAL_FACTOR}},
+         P::VOMP_PRIMARY_VERIFICATION, false, false, false, true, true},
+        {"recovery after a replica", {{P::VOMP_PRIMARY_REPLICA}, {P::VOMP_SECONDARY_RECOVERY}},
+         P::VOMP_SECONDARY_RECOVERY, false, false, false, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        std::vector<Param> answer = row.answer;
+        answer.insert(answer.begin(), Param{P::VOMP_R_STATUS, "OK"});
+        // The answer ends the link at once: a break with "BLR" in the first cycle.
+        codeServer({{paramsOf(answer)}, {params({{P::VOMP_R_STATUS, "ERR"}})}, {}});
+        link().setAction(P::VOMP_UNKNOWN);
+        try {
+            scan();
+        } catch (const UnsupportedOperationException&) {
+            // a role whose cycles the script does not answer
+        }
+        EXPECT_EQ(link().getAction(), row.action);
+        EXPECT_EQ(link().isUsePrimaryPersonalFactor(), row.usePrimary);
+        EXPECT_EQ(link().isUseSecondaryPersonalFactor(), row.useSecondary);
+        EXPECT_EQ(link().isInitPrimaryPersonalFactor(), row.initPrimary);
+        EXPECT_EQ(link().isInitSecondaryPersonalFactor(), row.initSecondary);
+        EXPECT_EQ(mgmt().isUsePf(), row.mgmtPf);
+    }
+}
+
+// ---------------------------------------------------------------- whole links on the secondary side
+
+TEST_F(SecondaryLinkTest, AReplicaOnTheSecondarySideEndsWithTheReplicaRecorded) {
+    factors().rfAck = true;
+    const Bytes icon{1, 2, 3, 4, 5};
+    codeServer({
+        {action(MGMT, M::VOM_VORN_LOCAL_LINK,
+                {{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_REPLICA}, {P::VOMP_R_CONFIRMATION_ICON, std::nullopt,
+                                                                         std::nullopt, icon}})},
+        {params({{P::VOMP_R_STATUS, "MRR"}, {P::VOMP_R_CONFIRMATION_ICON, std::nullopt, std::nullopt, icon}})},
+        {params({{P::VOMP_R_STATUS, "COR"}})},
+        {params({{P::VOMP_R_STATUS, "COR"}})},
+        {params({{P::VOMP_R_STATUS, "OK"}})},
+        {},
+    });
+    EXPECT_TRUE(scan());
+    EXPECT_EQ(secondary().getStatusVorn(), RC::VORN_RC_OK);
+    EXPECT_EQ(lastSignal(), RC::VORN_RC_OK);
+    EXPECT_EQ(link().getLinkStatus(), RC::VORN_RC_OK);
+    EXPECT_EQ(link().getState(), State::OIS_FINISHED);
+    EXPECT_EQ(link().getConfirmationIcon(), OptBytes(icon));
+    EXPECT_TRUE(logged("verifyReplicaLocalFactor1 sp.link"));
+    EXPECT_TRUE(logged("confirmLfVerificationSuccess"));
+    EXPECT_TRUE(logged("setReplicaVuxSpid sp.link LocalReplicaPrimaryVorn"));
+    EXPECT_TRUE(logged("confirmReplicaFactor"));
+    EXPECT_TRUE(logged("doPrepareFinalRfSynchronization sp.link"));
+    EXPECT_FALSE(logged("recallReplicaFactor"));
+    // The first poll told the server the user's servers and asked for the room's confirmation ("MRC").
+    const auto calls = waits();
+    ASSERT_GE(calls.size(), 3u);
+    ASSERT_EQ(calls[1].sent.size(), 2u);
+    EXPECT_EQ(names(calls[1].sent[0]).back(), "VoPar##ObjectType");
+    EXPECT_EQ(dump(calls[1].sent[1]), (std::vector<std::string>{"VoPar##Method=VornLocalLink",
+                                                                "VoPar##ObjectType=KELMAR###VORN-MGMT",
+                                                                "Return_Status=MRC"}));
+    EXPECT_EQ(text(secondary().getSpid()), "sp.link");
+}
+
+TEST_F(SecondaryLinkTest, ABreakFromTheOtherSideEndsThePrimarySideRoundsAndRecalls) {
+    struct Row {
+        const char* name;
+        std::vector<Param> breakRecord;
+        RC end;
+    } rows[] = {
+        {"BLR", {{P::VOMP_BREAK_REPLICA}, {P::VOMP_R_STATUS, "BLR"}}, RC::VORN_RC_BLR},
+        {"another code", {{P::VOMP_BREAK_REPLICA}, {P::VOMP_R_STATUS, "ULF"}}, RC::VORN_RC_ULF},
+        {"no code", {{P::VOMP_BREAK_REPLICA}}, RC::VORN_RC_OK},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        codeServer({{params({{P::VOMP_R_STATUS, "OK"}, {P::VOMP_PRIMARY_REPLICA}})},
+                    {params({{P::VOMP_R_STATUS, "OK"}}), paramsOf(row.breakRecord)},
+                    {}});
+        EXPECT_TRUE(scan());
+        EXPECT_TRUE(logged("recallReplicaFactor"));
+        EXPECT_EQ(link().getState(), State::OIS_FINISHED);
+        EXPECT_EQ(link().getLinkStatus(), row.end);
+    }
+}
+
+TEST_F(SecondaryLinkTest, TheFinalFactorUpdateFollowsOnlyARunThatHasAnIdentity) {
+    // The link's server answered: the run has the identity there, and its factors get the final update.
+    codeServer({{params({{P::VOMP_R_STATUS, "OK"}})}, {}});
+    EXPECT_TRUE(scan());
+    EXPECT_TRUE(logged("finalLfUpdate sp.link"));
+    // The server could not be reached: the run holds no identity, and no update is made.
+    fresh();
+    server(kA, NestedScript::failing());
+    EXPECT_TRUE(scan());
+    EXPECT_EQ(secondary().getStatusVorn(), RC::VORN_RC_SCE);
+    EXPECT_FALSE(secondary().getActSecIdRecord());
+    for (const auto& line : world.factorLog) {
+        EXPECT_NE(line.rfind("finalLfUpdate", 0), 0u) << line;
+    }
+}
+
+TEST_F(SecondaryLinkTest, ARoomThatNeverConfirmsEndsAtTheRoundCapWithMet) {
+    Rules::setLinkRoundCap(5);
+    factors().replicaFactor = true;
+    // The room answers nothing: the polls go on until the link's own cap.
+    codeServer({{params({{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_REPLICA}})}, {}});
+    EXPECT_TRUE(scan());
+    EXPECT_EQ(secondary().getStatusVorn(), RC::VUX_RC_MET);
+    // A replica that timed out is not confirmed.
+    EXPECT_FALSE(logged("confirmReplicaFactor"));
+    EXPECT_EQ(lastSignal(), RC::VUX_RC_MET);
+    EXPECT_EQ(link().getLinkStatus(), RC::VUX_RC_MET);
+    EXPECT_TRUE(logged("recallReplicaFactor"));
+    // The proof, five polls, and the end that tells the server.
+    const auto sent = sentFirst();
+    ASSERT_EQ(sent.size(), 7u);
+    EXPECT_EQ(sent.back(), (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT", "Return_Status=MET",
+                                                     "VoPar##Method=End##LL"}));
+}
+
+TEST_F(SecondaryLinkTest, ARoomThatNeverConfirmsEndsAtTheDeadlineWithMet) {
+    // Each pause moves the clock on by a second; the deadline passes long before the round cap.
+    const auto clock = std::make_shared<FakeClock>(1'000'000);
+    struct Restore {
+        ~Restore() {
+            Clock::ref.set(nullptr);
+            Rules::setLinkDeadlineMillis(Rules::DEFAULT_LINK_DEADLINE_MILLIS);
+        }
+    } restore;
+    Clock::ref.set(clock);
+    Rules::setLinkDeadlineMillis(3'500);
+    sleeper_->during = [&] { clock->advance(1'000); };
+    factors().replicaFactor = true;
+    // The room asks for a pause between its polls.
+    codeServer({{params({{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_REPLICA}})}, {}}, true,
+               {action(MGMT, M::VOM_VORN_LOCAL_LINK,
+                       {{P::VO_PROF_HASH_ALGORITHM, "SHA-256"},
+                        {P::VO_PAR_WAITING_DELAY, "1"},
+                        {P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
+                        {P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}})});
+    EXPECT_TRUE(scan());
+    EXPECT_EQ(secondary().getStatusVorn(), RC::VUX_RC_MET);
+    EXPECT_EQ(link().getLinkStatus(), RC::VUX_RC_MET);
+    EXPECT_EQ(lastSignal(), RC::VUX_RC_MET);
+    EXPECT_FALSE(logged("confirmReplicaFactor"));
+    EXPECT_TRUE(logged("recallReplicaFactor"));
+    // The proof, three polls (the fourth pause passed the deadline), and the end that tells the server.
+    const auto sent = sentFirst();
+    EXPECT_EQ(sleeper_->pauses, (std::vector<std::int64_t>{1000, 1000, 1000, 1000}));
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent.back(), (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT", "Return_Status=MET",
+                                                     "VoPar##Method=End##LL"}));
+}
+
+TEST_F(SecondaryLinkTest, ARecallFromAnotherThreadWakesTheWaitAndEndsTheLink) {
+    workflow().recallWakes = true;
+    // A sleeper that really blocks on the wake-up, with a bound that fails the test instead of hanging.
+    class BlockingSleeper : public Sleeper {
+    public:
+        void sleepMillis(std::int64_t) override {}
+        bool sleepInterruptibly(std::int64_t, SleepInterrupt& interrupt) override {
+            entered = true;
+            const bool woken = interrupt.waitFor(20'000);
+            if (!woken) {
+                timedOut = true;
+            }
+            return woken;
+        }
+        std::atomic<bool> entered{false};
+        std::atomic<bool> timedOut{false};
+    };
+    auto blocking = std::make_shared<BlockingSleeper>();
+    VornCoreMath::sleeper.set(blocking);
+    codeServer({{params({{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_VERIFICATION}, {P::VO_PAR_WAITING_DELAY, "600000"}})},
+                {params({{P::VOMP_R_STATUS, "UMR"}})}},
+               true, {opening({})});
+    // The opening's delay is the one the cycles pause.
+    world.servers[kA].front().answer = {action(MGMT, M::VOM_VORN_LOCAL_LINK,
+                                               {{P::VO_PROF_HASH_ALGORITHM, "SHA-256"},
+                                                {P::VO_PAR_WAITING_DELAY, "600000"},
+                                                {P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
+                                                {P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}})};
+    std::thread user([&] {
+        while (!blocking->entered) {
+            std::this_thread::yield();
+        }
+        workflow().recallNow();
+    });
+    bool result = false;
+    try {
+        result = scan();
+    } catch (...) {
+        user.join();
+        throw;
+    }
+    user.join();
+    EXPECT_TRUE(result);
+    EXPECT_FALSE(blocking->timedOut);
+    EXPECT_EQ(secondary().getStatusVorn(), RC::VORN_RC_NAU);
+    EXPECT_EQ(link().getLinkStatus(), RC::VORN_RC_NAU);
+    EXPECT_TRUE(logged("recallReplicaFactor"));
+    EXPECT_EQ(sentFirst().back(), (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT",
+                                                            "Return_Status=NAU", "VoPar##Method=End##LL"}));
+}
+
+TEST_F(SecondaryLinkTest, ARedirectionContinuesAtTheReplicaHomeWithTheSameCore) {
+    codeServer({{params({{P::VOMP_R_STATUS, "RHM"}, {P::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "sp.home", kHome},
+                         {P::VOMP_SECONDARY_REPLICA}})}});
+    server(kHome, NestedScript().provider("sp.home").answers({params({{P::VOMP_R_STATUS, "OK"}})}).waitRounds({{}}));
+    identity("sp.home", std::string(kHome));
+    try {
+        scan();
+    } catch (const UnsupportedOperationException&) {
+        // the primary steps at the home need more of a script than this test gives
+    }
+    const auto calls = world.exchanges();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].url, kHome);
+    EXPECT_EQ(calls[1].mode, 1);
+    EXPECT_FALSE(calls[1].communication);
+    EXPECT_EQ(dump(calls[1].sent.at(0)),
+              (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT", "VoPar##Method=VornMovedLocalLink",
+                                        "SecondaryReplica"}));
+    EXPECT_EQ(world.runsMade, 1);
+    EXPECT_EQ(link().getReplicaHomeVuxUrl(), std::optional<std::string>(kHome));
+    EXPECT_FALSE(link().isSecondaryVorn());
+}
+
+// ---------------------------------------------------------------- the steps, through the fixture's run
+
+class SecondaryStepsTest : public LocalLinkFixture {
+protected:
+    SecondaryStepsTest() {
+        engine().setActSecIdRecord(mePtr());
+        engine().setSecSpid(me().getSpid());
+        auto wait = std::make_shared<VornCoreWaitControlRecord>();
+        wait->setDelay(0);
+        engine().setWaitingControl(wait);
+    }
+    void at(State state, P action, std::vector<Param> answer) {
+        link().setState(state);
+        link().setAction(action);
+        engine().clearExchange();
+        request({paramsOf(answer)});
+    }
+    std::vector<std::string> replyLines() {
+        return engine().outputs().empty() ? std::vector<std::string>{} : dump(reply());
+    }
+};
+
+TEST_F(SecondaryStepsTest, TheSecondarySideRoundsByThePeerStatus) {
+    struct Row {
+        const char* status;
+        std::optional<bool> loop;  // none: the unsupported-feature error
+        RC engineStatus;
+        State after;
+        std::vector<std::string> reply;
+        bool ack = false;
+    } rows[] = {
+        {"BLR", false, RC::VORN_RC_KO, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
+        {"URM", false, RC::VORN_RC_URM, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
+        {"MET", false, RC::VUX_RC_MET, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
+        {"MCT", false, RC::VUX_RC_MCT, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
+        {"AU", true, RC::VORN_RC_WFC, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT,
+         {"Return_Status=WFC", "VoPar##Method=VornLocalLink", "VoPar##ObjectType=KELMAR###VORN-MGMT"}},
+        {"COR", true, RC::VORN_RC_OK, State::OIS_DO_FINISH,
+         {"Return_Status=OK", "VoPar##Method=VornLocalLink", "VoPar##ObjectType=KELMAR###VORN-MGMT"}, true},
+        {"OK", true, RC::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT,
+         {"Return_Status=WFC", "VoPar##Method=VornLocalLink", "VoPar##ObjectType=KELMAR###VORN-MGMT"}},
+        {"OK", true, RC::VORN_RC_UNKNOWN, State::OIS_DO_FINISH,
+         {"Return_Status=OK", "VoPar##Method=VornLocalLink", "VoPar##ObjectType=KELMAR###VORN-MGMT"}, true},
+        {"RFC", true, RC::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
+        {"ICF", std::nullopt, RC::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.status) + (row.ack ? " with the acknowledgement" : ""));
+        fresh();
+        identity_ = runIdentity("sp.source");
+        engine().setActSecIdRecord(mePtr());
+        factors().rfAck = row.ack;
+        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, P::VOMP_SECONDARY_VERIFICATION,
+           {{P::VOMP_R_STATUS, row.status}});
+        if (!row.loop) {
+            expectRefusedBeforeAnything([&] { link().secondaryLocalLink2Sec(*run); });
+            continue;
+        }
+        EXPECT_EQ(link().secondaryLocalLink2Sec(*run), *row.loop);
+        EXPECT_EQ(engine().getStatusVorn(), row.engineStatus);
+        EXPECT_EQ(link().getState(), row.after);
+        EXPECT_EQ(replyLines(), row.reply);
+    }
+}
+
+TEST_F(SecondaryStepsTest, AConfirmedReplicaWithoutItsAcknowledgementIsRefused) {
+    at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, P::VOMP_SECONDARY_REPLICA, {{P::VOMP_R_STATUS, "COR"}});
+    expectUnsupported([&] { link().secondaryLocalLink2Sec(*run); });
+    at(State::OIS_INIT, P::VOMP_SECONDARY_REPLICA, {{P::VOMP_R_STATUS, "AU"}});
+    expectRefusedBeforeAnything([&] { link().secondaryLocalLink2Sec(*run); });
+}
+
+TEST_F(SecondaryStepsTest, TheEndTakesTheLastStatusAndClearsTheWait) {
+    at(State::OIS_DO_FINISH, P::VOMP_SECONDARY_REPLICA, {{P::VOMP_R_STATUS, "COR"}});
+    engine().setStatusVorn(RC::VORN_RC_OK);
+    EXPECT_FALSE(link().secondaryLocalLinkEnd(*run));
+    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_COR);
+    EXPECT_FALSE(engine().getWaitingControl()->isWaitingRequest());
+    EXPECT_EQ(link().getState(), State::OIS_FINISHED);
+    at(State::OIS_DO_FINISH, P::VOMP_SECONDARY_REPLICA, {{P::VOMP_R_CONFIRMATION_ICON, "x"}});
+    engine().setStatusVorn(RC::VORN_RC_OK);
+    link().secondaryLocalLinkEnd(*run);
+    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
+    at(State::OIS_INIT, P::VOMP_SECONDARY_REPLICA, {});
+    expectRefusedBeforeAnything([&] { link().secondaryLocalLinkEnd(*run); });
+}
+
+TEST_F(SecondaryStepsTest, TheSharedSecretOfTheOtherInstallation) {
+    link().setLinkSecret(Bytes(32, 0x11));
+    const auto sent = [&](const Bytes& value) {
+        return ScriptedLocalFactors::xorWith(value, link().getLinkSecondarySecret("HmacSHA256", "UTF-8"));
+    };
+    struct Row {
+        const char* name;
+        OptBytes mine;
+        std::int64_t myId;
+        std::vector<Param> answer;
+        bool result;
+        OptBytes after;
+        std::int64_t afterId;
+        bool urm;
+    };
+    const Bytes theirs(32, 0x77);
+    std::vector<Row> rows = {
+        {"none here, one there", std::nullopt, 0,
+         {{P::VOMP_SYNC_LF_INTERNAL_KEY, std::nullopt, std::nullopt, sent(theirs)},
+          {P::VO_PAR_VORN_SECRET_REFRESH_ID, "7"}},
+         true, theirs, 7, false},
+        {"the same", theirs, 7,
+         {{P::VOMP_SYNC_LF_INTERNAL_KEY, std::nullopt, std::nullopt, sent(theirs)},
+          {P::VO_PAR_VORN_SECRET_REFRESH_ID, "7"}},
+         true, theirs, 7, false},
+        {"the same value, another id", theirs, 7,
+         {{P::VOMP_SYNC_LF_INTERNAL_KEY, std::nullopt, std::nullopt, sent(theirs)},
+          {P::VO_PAR_VORN_SECRET_REFRESH_ID, "8"}},
+         false, theirs, 7, true},
+        {"another value", Bytes(32, 0x78), 7,
+         {{P::VOMP_SYNC_LF_INTERNAL_KEY, std::nullopt, std::nullopt, sent(theirs)},
+          {P::VO_PAR_VORN_SECRET_REFRESH_ID, "7"}},
+         false, Bytes(32, 0x78), 7, true},
+        {"none on both sides", std::nullopt, 0, {{P::VO_PAR_VORN_NO_SECRET}}, true, Bytes(32, 0x5A), 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        factors().secret = row.mine;
+        factors().secretId = row.myId;
+        factors().replicaSharedSecretSync = false;
+        at(State::OIS_DO_MEETING_ROOM_COMFIRMATION, P::VOMP_SECONDARY_REPLICA, row.answer);
+        engine().setStatusVorn(RC::VORN_RC_OK);
+        EXPECT_EQ(link().secondaryLocalLinkSharedSecret(*run), row.result);
+        EXPECT_EQ(factors().secret, row.after);
+        EXPECT_EQ(factors().secretId, row.afterId);
+        if (row.urm) {
+            EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_URM);
+            EXPECT_EQ(link().getState(), State::OIS_DO_FINISH);
+            EXPECT_EQ(replyLines(), (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT",
+                                                              "VoPar##Method=End##LL", "Return_Status=URM"}));
+        }
+    }
+    EXPECT_TRUE(factors().replicaSharedSecretSync);
+    at(State::OIS_DO_MEETING_ROOM_COMFIRMATION, P::VOMP_SECONDARY_REPLICA, {{P::VOMP_R_STATUS, "DGR"}});
+    EXPECT_FALSE(link().secondaryLocalLinkSharedSecret(*run));
+    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_DGR);
+}
+
+TEST_F(SecondaryStepsTest, ThePrimarySideRoundsByTheRelayedStatus) {
+    struct Row {
+        const char* status;
+        bool recall;
+        std::int32_t rfRecords;
+        std::vector<std::vector<Param>> answer;
+        std::optional<bool> loop;
+        State after;
+        std::vector<std::string> log;
+        RC engineStatus;
+    } rows[] = {
+        {"BLR", false, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {"recallReplicaFactor"},
+         RC::VORN_RC_BLR},
+        {"MCT", false, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {"recallReplicaFactor"},
+         RC::VUX_RC_MCT},
+        {"DSV", false, 0, {}, true, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_UNKNOWN},
+        {"FLS", false, 0, {{{P::VOMP_R_STATUS, "FLS"}}}, true, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {},
+         RC::VORN_RC_UNKNOWN},
+        {"OK", false, 0, {}, true, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_UNKNOWN},
+        {"WFC", true, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_NAU},
+        {"OK", true, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_NAU},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.status) + (row.recall ? " recalled" : ""));
+        fresh();
+        identity_ = runIdentity("sp.source");
+        engine().setActSecIdRecord(mePtr());
+        workflow().recall = row.recall;
+        factors().rfRecords = row.rfRecords;
+        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, P::VOMP_PRIMARY_REPLICA, {});
+        world.factorLog.clear();
+        EXPECT_EQ(link().secondaryLocalLinkPrim1(*run, RC::create(std::string_view(row.status)), kA, world.env),
+                  *row.loop);
+        EXPECT_EQ(link().getState(), row.after);
+        EXPECT_EQ(factorLog(), row.log);
+        EXPECT_EQ(engine().getStatusVorn(), row.engineStatus);
+    }
+}
+
+TEST_F(SecondaryStepsTest, AnObjectSynchronisationWithFactorRecordsWaitsForTheirAcknowledgement) {
+    for (const std::int32_t records : {0, 2}) {
+        SCOPED_TRACE(records);
+        fresh();
+        identity_ = runIdentity("sp.source");
+        engine().setActSecIdRecord(mePtr());
+        factors().rfRecords = records;
+        link().setState(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION);
+        link().setAction(P::VOMP_PRIMARY_REPLICA);
+        engine().clearExchange();
+        auto sync = std::make_shared<VornCoreActionRecord>();
+        sync->setObjectType(EOPTypeName(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
+        request({params({{P::VOMP_R_STATUS, "FLS"}}), sync});
+        // With records appended their acknowledgement is awaited: another round.
+        EXPECT_EQ(link().secondaryLocalLinkPrim1(*run, RC::VORN_RC_FLS, kA, world.env), records > 0);
+        EXPECT_EQ(link().getState(),
+                  records > 0 ? State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK : State::OIS_FINISHED);
+        EXPECT_EQ(engine().objectCalls, (std::vector<std::string>{"update sp.source"}));
+    }
+}
+
+TEST_F(SecondaryStepsTest, TheAcknowledgementRounds) {
+    struct Row {
+        RC status;
+        bool ack;
+        std::optional<bool> loop;
+        State after;
+    } rows[] = {
+        {RC::VORN_RC_NAU, false, false, State::OIS_FINISHED},
+        {RC::VUX_RC_MCT, false, false, State::OIS_FINISHED},
+        {RC::VORN_RC_KO, false, false, State::OIS_FINISHED},
+        {RC::VORN_RC_COR, false, true, State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK},
+        {RC::VORN_RC_OK, true, false, State::OIS_FINISHED},
+        {RC::VORN_RC_WFC, false, std::nullopt, State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.status.getValue()));
+        factors().rfAck = row.ack;
+        link().setState(State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK);
+        if (!row.loop) {
+            expectRefusedBeforeAnything([&] { link().secondaryLocalLinkPrim2(*run, row.status); });
+            continue;
+        }
+        EXPECT_EQ(link().secondaryLocalLinkPrim2(*run, row.status), *row.loop);
+        EXPECT_EQ(link().getState(), row.after);
+    }
+    link().setState(State::OIS_INIT);
+    expectRefusedBeforeAnything([&] { link().secondaryLocalLinkPrim2(*run, RC::VORN_RC_OK); });
+}
+
+TEST_F(SecondaryStepsTest, TheRecallsWithdrawTheReceivedFactors) {
+    link().recallReplica(engine(), {});
+    EXPECT_EQ(factorLog(), (std::vector<std::string>{"recallReplicaFactor"}));
+    world.factorLog.clear();
+    link().recallSecReplica(*run, {"lf-a", "lf-b"});
+    EXPECT_EQ(factorLog(),
+              (std::vector<std::string>{"recallLocalFactor lf-a", "recallLocalFactor lf-b", "recallReplicaFactor"}));
+}
+
+TEST_F(SecondaryStepsTest, TheReceivedFactorListHasEachIdOnce) {
+    request({action(MGMT, M::EOM_SYNCHRONIZE_XOBJECT, {{P::VOMP_VERIFY_LF_ID, "a"}}),
+             action(MGMT, M::EOM_SYNCHRONIZE_XOBJECT, {{P::VOMP_VERIFY_LF_ID, "b"}}),
+             action(MGMT, M::EOM_SYNCHRONIZE_XOBJECT, {{P::VOMP_VERIFY_LF_ID, "a"}}),
+             action(MGMT, M::VOM_VORN_LOCAL_LINK, {{P::VOMP_VERIFY_LF_ID, "c"}})});
+    EXPECT_EQ(link().getSecReplicaLfList(*run), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(SecondaryStepsTest, TheReplicasEndByOutcomeAndDirection) {
+    struct Row {
+        const char* name;
+        P action;
+        RC status;
+        const char* spid;
+        std::vector<std::string> log;
+    } rows[] = {
+        {"not a replica", P::VOMP_PRIMARY_VERIFICATION, RC::VORN_RC_OK, "sp.source", {}},
+        {"at the run's own server, primary", P::VOMP_PRIMARY_REPLICA, RC::VORN_RC_OK, "sp.source",
+         {"setReplicaVuxSpid sp.source LocalReplicaPrimaryVorn", "confirmReplicaFactor",
+          "doPrepareFinalRfSynchronization sp.source", "doPreparedSyncLf 0"}},
+        {"at another server, secondary", P::VOMP_SECONDARY_REPLICA, RC::VORN_RC_OK, "sp.else",
+         {"setReplicaVuxSpid sp.else (none)", "confirmReplicaFactor", "doPrepareFinalRfSynchronization sp.else",
+          "doPreparedSyncLf 0"}},
+        {"a failed link that sent its secret", P::VOMP_SECONDARY_REPLICA, RC::VORN_RC_KO, "sp.source", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        world.factorLog.clear();
+        engine().setSecSpid(chars("sp.secondary"));
+        link().setAction(row.action);
+        engine().setStatusVorn(row.status);
+        link().replicaEnd(chars(row.spid), engine());
+        EXPECT_EQ(factorLog(), row.log);
+    }
+}
+
+TEST_F(SecondaryStepsTest, ABackwardSynchronisationKeepsCopiesOfTheFactorRecords) {
+    auto sync = std::make_shared<VornCoreActionRecord>();
+    sync->setObjectType(EOPTypeName(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
+    sync->setAction(M::VOM_SYNCHRONIZE_NEW_LF);
+    auto rf = std::make_shared<VornCoreActionRecord>();
+    rf->setObjectType(EOPTypeName(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
+    rf->setAction(M::VOM_SYNCHRONIZE_REPLICA_RF);
+    engine().getActionOutputRecord();
+    engine().addActionOutputRecord(sync);
+    engine().addActionOutputRecord(rf);
+    link().doBacwardLfSynchronization(me(), engine());
+    EXPECT_EQ(names(reply()), (std::vector<std::string>{"LF##BackwardSynchronization"}));
+    auto& manager = engine().getLocalFactorMain();
+    ASSERT_NE(manager.getLfSync(), nullptr);
+    ASSERT_EQ(manager.getLfSync()->size(), 1u);
+    EXPECT_EQ(manager.getLfSync()->front()->getAction(), M::VOM_SYNCHRONIZE_NEW_LF);
+    EXPECT_TRUE(logged("prepareSyncLfData"));
+}
+
+// ---------------------------------------------------------------- the verification across the link, secondary side
+
+class SecondaryVerificationTest : public SecondaryStepsTest {
+protected:
+    void row(P action) {
+        fresh();
+        identity_ = runIdentity("sp.source");
+        engine().setActSecIdRecord(mePtr());
+        auto wait = std::make_shared<VornCoreWaitControlRecord>();
+        engine().setWaitingControl(wait);
+        auto mgmtProfile = std::make_shared<VornCoreExtObjectProfile>();
+        mgmtProfile->setExtObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        mgmtProfile->setOffLineOTPdigitsNumber(8);
+        me().addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), mgmtProfile);
+        auto other = std::make_shared<VornCoreExtObjectProfile>();
+        other->setExtObjectType(EOPTypeName(E::EOP_TYPE_2_TEMPLATE));
+        me().addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), other);
+        link().setAction(action);
+        engine().clearExchange();
+        request({params({{P::VOMP_R_STATUS, "OK"}})});
+    }
+    std::vector<std::string> tail(std::size_t n) {
+        auto sent = replyLines();
+        if (sent.size() > n) {
+            sent.erase(sent.begin(), sent.end() - static_cast<std::ptrdiff_t>(n));
+        }
+        return sent;
+    }
+};
+
+TEST_F(SecondaryVerificationTest, TheReceivedObjectsBySynchronisationStatus) {
+    struct Row {
+        const char* sync;
+        std::optional<std::vector<std::string>> tail;  // none: the unsupported-feature error
+        RC status;
+        bool rolledBack;
+    } rows[] = {
+        {"URM", std::vector<std::string>{"Break##Replica", "Return_Status=URM", "Prof_LfStatus=URM"}, RC::VORN_RC_URM, true},
+        {"NLF", std::vector<std::string>{"Break##Replica", "Return_Status=URM", "Prof_LfStatus=NLF"}, RC::VORN_RC_URM, true},
+        {"LLF", std::vector<std::string>{"Break##Replica", "Return_Status=LLF", "Prof_LfStatus=LLF"}, RC::VORN_RC_LLF, true},
+        {"GRR", std::vector<std::string>{"Break##Replica", "Return_Status=GRR"}, RC::VORN_RC_GRR, true},
+        {"KO", std::vector<std::string>{"Break##Replica", "Return_Status=BLR", "Prof_LfStatus=KO"}, RC::VORN_RC_BLR, true},
+        {"OK", std::vector<std::string>{"Return_Status=OK", "Prof_LfStatus=OK"}, RC::VORN_RC_OK, false},
+        // No status of its own: the factor is verified here ("COR").
+        {"SLS", std::vector<std::string>{"Return_Status=COR"}, RC::VORN_RC_COR, false},
+        {"ICF", std::nullopt, RC::VORN_RC_UNKNOWN, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.sync);
+        row(P::VOMP_SECONDARY_REPLICA);
+        engine().objectUpdateStatus = RC::create(std::string_view(r.sync));
+        if (!r.tail) {
+            expectUnsupported([&] { link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {}); });
+            continue;
+        }
+        EXPECT_EQ(link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {}), r.status);
+        EXPECT_EQ(tail(r.tail->size()), *r.tail);
+        EXPECT_EQ(engine().getStatusVorn(), r.status);
+        EXPECT_EQ(me().getLastExtObjectIndex(), r.rolledBack ? 1 : 0);
+        EXPECT_TRUE(engine().getWaitingControl()->isWaitingRequest());
+    }
+}
+
+TEST_F(SecondaryVerificationTest, ABackwardSynchronisationFollowsAGoodVerification) {
+    row(P::VOMP_SECONDARY_REPLICA);
+    engine().objectUpdateStatus = RC::VORN_RC_BLS;
+    EXPECT_EQ(link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {}), RC::VORN_RC_COR);
+    EXPECT_TRUE(link().isBackwardLfSync());
+    // The answer first, then the note of the backward synchronisation and its data.
+    const auto sent = replyLines();
+    const auto cor = std::find(sent.begin(), sent.end(), "Return_Status=COR");
+    const auto backward = std::find(sent.begin(), sent.end(), "LF##BackwardSynchronization");
+    ASSERT_NE(cor, sent.end());
+    ASSERT_NE(backward, sent.end());
+    EXPECT_LT(cor, backward);
+    EXPECT_TRUE(logged("prepareSyncLfData"));
+}
+
+TEST_F(SecondaryVerificationTest, TheFactorsOutcomeDecidesTheAnswer) {
+    struct Row {
+        const char* name;
+        std::optional<RC> outcome;
+        std::optional<std::vector<std::string>> tail;  // none: the unsupported-feature error
+        RC status;
+        State state;
+        bool recalled;
+    } rows[] = {
+        {"DLV", RC::VORN_RC_DLV, std::vector<std::string>{"Return_Status=DLV"}, RC::VORN_RC_DLV,
+         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, false},
+        {"ULF", RC::VORN_RC_ULF, std::vector<std::string>{"Break##Replica", "Return_Status=ULF"}, RC::VORN_RC_ULF,
+         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, true},
+        {"KO", RC::VORN_RC_KO, std::vector<std::string>{"Return_Status=BLR", "Prof_LfStatus=KO"}, RC::VORN_RC_BLR,
+         State::OIS_DO_FINISH, false},
+        {"RLI", RC::VORN_RC_RLI, std::vector<std::string>{"Return_Status=RLI", "Prof_LfStatus=OK"},
+         RC::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, false},
+        {"ALF from a peer of version 8", RC::VORN_RC_ALF, std::nullopt, RC::VORN_RC_UNKNOWN,
+         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, false},
+        {"no outcome", RC::VORN_RC_UNKNOWN, std::nullopt, RC::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION,
+         false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        row(P::VOMP_SECONDARY_REPLICA);
+        engine().objectUpdateStatus = RC::VORN_RC_SLS;
+        factors().replicaVerify1 = r.outcome;
+        if (!r.tail) {
+            expectUnsupported([&] { link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {"lf-1"}); });
+            continue;
+        }
+        link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {"lf-1"});
+        EXPECT_EQ(tail(r.tail->size()), *r.tail);
+        EXPECT_EQ(engine().getStatusVorn(), r.status);
+        EXPECT_EQ(link().getState(), r.state);
+        EXPECT_EQ(logged("recallLocalFactor lf-1"), r.recalled);
+    }
+    factors().replicaVerify1.reset();
+}
+
+TEST_F(SecondaryVerificationTest, AHeldComfortFactorOutcomeIsAFailureUnlessOk) {
+    for (const RC held : {RC(RC::VORN_RC_LLF), RC(RC::VORN_RC_OK)}) {
+        SCOPED_TRACE(std::string(held.getValue()));
+        row(P::VOMP_PRIMARY_VERIFICATION);
+        factors().bioOutcome = held;
+        link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {"lf-1"});
+        if (held == RC::VORN_RC_OK) {
+            EXPECT_EQ(tail(1), (std::vector<std::string>{"Return_Status=COR"}));
+            EXPECT_FALSE(logged("recallReplicaFactor"));
+        } else {
+            EXPECT_EQ(tail(2), (std::vector<std::string>{"Break##Replica", "Return_Status=BLR"}));
+            EXPECT_TRUE(logged("recallLocalFactor lf-1"));
+        }
+    }
+    factors().bioOutcome = RC::VORN_RC_UNKNOWN;
+}
+
+}  // namespace
+}  // namespace vorn::test
