@@ -55,9 +55,9 @@ struct EcdhProfile : CryptoProfile {
 // The responder's ECDH step: key generation, peer decoding, derivation, encoding.
 void EcdhStep2(benchmark::State& state) {
     const EcdhProfile profile;
-    const Bytes peer = VornCryptoServices::keyAgreementProtocolStep1(profile).publicKey;
+    const Bytes peer = VornCryptoServices::startKeyAgreement(profile).publicKey;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(VornCryptoServices::keyAgreementProtocolStep2(peer, profile));
+        benchmark::DoNotOptimize(VornCryptoServices::answerKeyAgreement(peer, profile));
     }
 }
 BENCHMARK(EcdhStep2);

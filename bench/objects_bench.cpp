@@ -13,12 +13,12 @@ namespace {
 
 using namespace vorn;
 using namespace vorn::test;
-using P = VornObjectParameter;
-using M = VornObjectMethod;
+using ObjParam = VornObjectParameter;
+using ObjMethod = VornObjectMethod;
 
 const EOPTypeName CRYPTO{EOPTypeName::EOP_TYPE_1_CRYPTO};
 
-std::shared_ptr<VornCoreActionRecord> cryptoRequest(M method, std::initializer_list<Param> parameters) {
+std::shared_ptr<VornCoreActionRecord> cryptoRequest(ObjMethod method, std::initializer_list<Param> parameters) {
     auto record = action(CRYPTO, method, parameters);
     record->setObjectName(VornCoreChars::fromUtf8("keys"));
     return record;
@@ -50,25 +50,25 @@ void BM_RefreshThreeKeysAndDecrypt(benchmark::State& state) {
     identity->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_ON);
     world.store->getMemory().push_back(identity);
     auto& objects = VornCoreExtObjectSet::of(run.engine().getExtObjects());
-    run.engine().setInput({cryptoRequest(M::VOM_INIT, {{P::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"},
-                                                       {P::VO_PROF_ASYMETRIC_KEY_SIZE, "2048"},
-                                                       {P::VO_PROF_CIPHER_ALGORITHM, "RSA/ECB/PKCS1Padding"},
-                                                       {P::VOMP_CRYPTO_GENERATE_KEYS, "1"}})});
-    objects.xu2(CRYPTO, M::VOM_INIT, *identity, run.getEngine());
-    const auto pair = run.engine().getActionOutputRecord().getParameters(P::VOMP_SYNC_CRYPTO_KEYS).at(0);
+    run.engine().setInput({cryptoRequest(ObjMethod::VOM_INIT, {{ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"},
+                                                       {ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE, "2048"},
+                                                       {ObjParam::VO_PROF_CIPHER_ALGORITHM, "RSA/ECB/PKCS1Padding"},
+                                                       {ObjParam::VOMP_CRYPTO_GENERATE_KEYS, "1"}})});
+    objects.xu2(CRYPTO, ObjMethod::VOM_INIT, *identity, run.getEngine());
+    const auto pair = run.engine().getActionOutputRecord().getParameters(ObjParam::VOMP_SYNC_CRYPTO_KEYS).at(0);
     const Bytes ciphertext = encryptUnder(*pair->getByteParameterValue(), Bytes(32, 0x17));
-    auto request = cryptoRequest(M::VOM_AUTHENTICATED_DECRYPT,
-                                 {{P::VOMP_CRYPTO_GENERATE_KEYS, "3"},
-                                  {P::VOMP_SYNC_CRYPTO_KEYS, std::nullopt, std::nullopt, ciphertext}});
+    auto request = cryptoRequest(ObjMethod::VOM_AUTHENTICATED_DECRYPT,
+                                 {{ObjParam::VOMP_CRYPTO_GENERATE_KEYS, "3"},
+                                  {ObjParam::VOMP_SYNC_CRYPTO_KEYS, std::nullopt, std::nullopt, ciphertext}});
     for (const auto& p : request->getParameters()) {
-        if (p->getParameterName() == P::VOMP_SYNC_CRYPTO_KEYS) {
+        if (p->getParameterName() == ObjParam::VOMP_SYNC_CRYPTO_KEYS) {
             p->setByteParameterSecondaryValue(pair->getByteParameterSecondaryValue());
         }
     }
     for (auto _ : state) {
         run.engine().clearExchange();
         run.engine().setInput({request});
-        objects.xu2(CRYPTO, M::VOM_AUTHENTICATED_DECRYPT, *identity, run.getEngine());
+        objects.xu2(CRYPTO, ObjMethod::VOM_AUTHENTICATED_DECRYPT, *identity, run.getEngine());
         benchmark::DoNotOptimize(run.engine().getActionOutputRecord().getParameters().size());
     }
 }

@@ -173,7 +173,7 @@ Bytes VornCoreMath::getNewRs(const VornCoreSecurityProfile& profile) {
 }
 
 VornEncodedKeyPair VornCoreMath::getNewEncryptedKeyPair(const VornCoreSecurityProfile& profile) {
-    return VornCryptoServices::generateEncodedAssymetricKeyPair(profile);
+    return VornCryptoServices::generateEncodedAsymmetricKeyPair(profile);
 }
 
 std::int32_t VornCoreMath::geKeyIdOffset() {
@@ -189,7 +189,7 @@ OptBytes VornCoreMath::doUkpEncryptMessage(const OptBytes& message, const OptByt
     if (!message) {
         return std::nullopt;
     }
-    return VornCryptoServices::doAsymetricMessageEncrypt(message, publicKey, text(p.getAsymetricKeyAlgorithm()),
+    return VornCryptoServices::doAsymmetricMessageEncrypt(message, publicKey, text(p.getAsymetricKeyAlgorithm()),
                                                          text(p.getCipherTransformation()));
 }
 
@@ -198,7 +198,7 @@ OptBytes VornCoreMath::doUkpDecryptMessage(const OptBytes& message, const OptByt
     if (!message) {
         return std::nullopt;
     }
-    return VornCryptoServices::doAsymetricMessageDecrypt(message, privateKey, text(p.getAsymetricKeyAlgorithm()),
+    return VornCryptoServices::doAsymmetricMessageDecrypt(message, privateKey, text(p.getAsymetricKeyAlgorithm()),
                                                          text(p.getCipherTransformation()));
 }
 
@@ -234,17 +234,17 @@ bool VornCoreMath::isKeyAgreement(const VornCoreSecurityProfile& profile) {
            AsciiCase::equalsIgnoreCase(algorithm, *CryptoCodes(CryptoCodes::CC_KA_ECDH).getValue());
 }
 
-VornCoreKeyAgreementStart VornCoreMath::keyAgreementProtocolStep1(const VornCoreSecurityProfile& profile) {
-    auto out = VornCryptoServices::keyAgreementProtocolStep1(profile);
+VornCoreKeyAgreementStart VornCoreMath::startKeyAgreement(const VornCoreSecurityProfile& profile) {
+    auto out = VornCryptoServices::startKeyAgreement(profile);
     VornCoreKeyAgreementStart result;
     result.setPubKey(std::move(out.publicKey));
     result.setKeyAgreement(std::move(out.keyAgreement));
     return result;
 }
 
-VornCoreKeyAgreementReply VornCoreMath::keyAgreementProtocolStep2(const Bytes& peerPublicKey,
+VornCoreKeyAgreementReply VornCoreMath::answerKeyAgreement(const Bytes& peerPublicKey,
                                                            const VornCoreSecurityProfile& profile) {
-    auto out = VornCryptoServices::keyAgreementProtocolStep2(peerPublicKey, profile);
+    auto out = VornCryptoServices::answerKeyAgreement(peerPublicKey, profile);
     VornCoreKeyAgreementReply result;
     result.setPubKey(std::move(out.publicKey));
     result.setSecretKey(out.secret);
@@ -252,9 +252,9 @@ VornCoreKeyAgreementReply VornCoreMath::keyAgreementProtocolStep2(const Bytes& p
     return result;
 }
 
-Bytes VornCoreMath::keyAgreementProtocolStep3(const Bytes& peerPublicKey, const KeyAgreement& keyAgreement,
+Bytes VornCoreMath::finishKeyAgreement(const Bytes& peerPublicKey, const KeyAgreement& keyAgreement,
                                               const VornCoreSecurityProfile& profile) {
-    return VornCryptoServices::keyAgreementProtocolStep3(peerPublicKey, keyAgreement,
+    return VornCryptoServices::finishKeyAgreement(peerPublicKey, keyAgreement,
                                                          text(profile.getInitKeyAgreementAlgorithmName()));
 }
 
@@ -803,21 +803,21 @@ bool VornCoreMath::isStaticType(EOPTypeName type) {
 
 std::int32_t VornCoreMath::findExtObject(const OptChars& objectName, EOPTypeName type, VornObjectMethod method,
                                          const VornCoreIdRecord* idRecord) {
-    using E = EOPTypeName;
+    using ObjType = EOPTypeName;
     if (idRecord == nullptr) {
         return EXT_NONE;
     }
     const std::int32_t last = idRecord->getLastExtObjectIndex();
     if (last < 0) {
-        return (isXObjectMethodSupported(E::EOP_TYPE_0_VORN_MGMT, method) ||
-                isXObjectMethodSupported(E::EOP_TYPE_1_CRYPTO, method) ||
-                isXObjectMethodSupported(E::EOP_TYPE_3_BROWSER_CONTROL, method))
+        return (isXObjectMethodSupported(ObjType::EOP_TYPE_0_VORN_MGMT, method) ||
+                isXObjectMethodSupported(ObjType::EOP_TYPE_1_CRYPTO, method) ||
+                isXObjectMethodSupported(ObjType::EOP_TYPE_3_BROWSER_CONTROL, method))
                    ? EXT_STATIC
                    : EXT_NONE;
     }
     const auto entryType = [&](std::int32_t i) {
         const auto prof = idRecord->getExtObjectProfile(i);
-        return prof ? prof->getExtObjectType().value_or(E::EOP_TYPE_UNKNOWN) : EOPTypeName(E::EOP_TYPE_UNKNOWN);
+        return prof ? prof->getExtObjectType().value_or(ObjType::EOP_TYPE_UNKNOWN) : EOPTypeName(ObjType::EOP_TYPE_UNKNOWN);
     };
     const auto entryName = [&](std::int32_t i) {
         const auto rec = idRecord->getExtObjectRecord(i);
@@ -829,7 +829,7 @@ std::int32_t VornCoreMath::findExtObject(const OptChars& objectName, EOPTypeName
         bool match = false;
         if (noName) {
             match = entryType(i) == type && isXObjectMethodSupported(type, method);
-        } else if (type == E::EOP_TYPE_UNKNOWN) {
+        } else if (type == ObjType::EOP_TYPE_UNKNOWN) {
             match = isSpidEqual(objectName, entryName(i)) && isXObjectMethodSupported(entryType(i), method);
         } else {
             match = entryType(i) == type && (isStaticType(type) || isSpidEqual(objectName, entryName(i))) &&
@@ -850,8 +850,8 @@ std::int32_t VornCoreMath::findExtObject(const OptChars& objectName, EOPTypeName
             return EXT_NONE;
         }
     }
-    return (isXObjectMethodSupported(E::EOP_TYPE_0_VORN_MGMT, method) ||
-            isXObjectMethodSupported(E::EOP_TYPE_1_CRYPTO, method))
+    return (isXObjectMethodSupported(ObjType::EOP_TYPE_0_VORN_MGMT, method) ||
+            isXObjectMethodSupported(ObjType::EOP_TYPE_1_CRYPTO, method))
                ? EXT_STATIC
                : EXT_NONE;
 }

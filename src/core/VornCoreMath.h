@@ -70,10 +70,13 @@ public:
 
     // --- key agreement
     static bool isKeyAgreement(const VornCoreSecurityProfile& profile);
-    static VornCoreKeyAgreementStart keyAgreementProtocolStep1(const VornCoreSecurityProfile& profile);
-    static VornCoreKeyAgreementReply keyAgreementProtocolStep2(const Bytes& peerPublicKey,
+    // The first side's key pair of a key agreement, its public key to send.
+    static VornCoreKeyAgreementStart startKeyAgreement(const VornCoreSecurityProfile& profile);
+    // The answering side: its own key and the secret agreed with the peer's key.
+    static VornCoreKeyAgreementReply answerKeyAgreement(const Bytes& peerPublicKey,
                                                         const VornCoreSecurityProfile& profile);
-    static Bytes keyAgreementProtocolStep3(const Bytes& peerPublicKey, const KeyAgreement& keyAgreement,
+    // The first side: the secret agreed with the key the peer answered with.
+    static Bytes finishKeyAgreement(const Bytes& peerPublicKey, const KeyAgreement& keyAgreement,
                                            const VornCoreSecurityProfile& profile);
 
     // --- first exchange and session protection

@@ -593,7 +593,7 @@ Bytes VornCryptoServices::doLfSyncDecrypt(const OptBytes& data, const OptBytes& 
 
 // --- asymmetric keys, key agreement, signatures
 
-AsymmetricKeyPair VornCryptoServices::generateAssymetricKeyPair(const CryptoProfile& profile) {
+AsymmetricKeyPair VornCryptoServices::generateAsymmetricKeyPair(const CryptoProfile& profile) {
     const std::string algorithm = profile.getAsymetricKeyAlgorithm().value_or("");
     if (AsciiCase::equalsIgnoreCase(algorithm, "EC") || AsciiCase::equalsIgnoreCase(algorithm, "ECDSA")) {
         std::shared_ptr<EVP_PKEY> key = share(CryptoAdapter::generateEcKey(profile.getECGenParameterSpec().value_or("")));
@@ -611,8 +611,8 @@ AsymmetricKeyPair VornCryptoServices::generateAssymetricKeyPair(const CryptoProf
     throw NoSuchAlgorithmException("KeyPairGenerator " + algorithm + " not available");
 }
 
-VornEncodedKeyPair VornCryptoServices::generateEncodedAssymetricKeyPair(const CryptoProfile& profile) {
-    const AsymmetricKeyPair pair = generateAssymetricKeyPair(profile);
+VornEncodedKeyPair VornCryptoServices::generateEncodedAsymmetricKeyPair(const CryptoProfile& profile) {
+    const AsymmetricKeyPair pair = generateAsymmetricKeyPair(profile);
     VornEncodedKeyPair encoded;
     Bytes privateKey = CryptoAdapter::encodePrivateKey(pair.privateKey.get());
     encoded.setEncodedPrivateKey(privateKey);
@@ -628,7 +628,7 @@ AsymmetricKey VornCryptoServices::decodePubKey(const OptBytes& encoded, std::str
     return AsymmetricKey(share(CryptoAdapter::decodePublicKey(*encoded, algorithm)));
 }
 
-OptBytes VornCryptoServices::doAsymetricMessageEncrypt(const OptBytes& data, const OptBytes& encodedPublicKey,
+OptBytes VornCryptoServices::doAsymmetricMessageEncrypt(const OptBytes& data, const OptBytes& encodedPublicKey,
                                                        std::string_view keyAlgorithm,
                                                        std::string_view transformation) {
     if (!data) {
@@ -644,7 +644,7 @@ OptBytes VornCryptoServices::doAsymetricMessageEncrypt(const OptBytes& data, con
     return CryptoAdapter::rsaCipher(true, transformation, key.get(), *data);
 }
 
-OptBytes VornCryptoServices::doAsymetricMessageDecrypt(const OptBytes& data, const OptBytes& encodedPrivateKey,
+OptBytes VornCryptoServices::doAsymmetricMessageDecrypt(const OptBytes& data, const OptBytes& encodedPrivateKey,
                                                        std::string_view keyAlgorithm,
                                                        std::string_view transformation) {
     if (!data) {
@@ -665,7 +665,7 @@ OptBytes VornCryptoServices::doAsymetricMessageDecrypt(const OptBytes& data, con
     return CryptoAdapter::rsaCipher(false, transformation, key.get(), *data);
 }
 
-OptBytes VornCryptoServices::doAsymetricMessageDecrypt(const OptBytes& data, const AsymmetricKey& key,
+OptBytes VornCryptoServices::doAsymmetricMessageDecrypt(const OptBytes& data, const AsymmetricKey& key,
                                                        std::string_view transformation) {
     if (!data) {
         return std::nullopt;
@@ -687,7 +687,7 @@ void VornCryptoServices::forgetPrivateKey(const OptBytes& encoded) {
 
 AsymmetricKey VornCryptoServices::generateDhKey() { return AsymmetricKey(share(dhGroupKey())); }
 
-KeyAgreementStep1Out VornCryptoServices::keyAgreementProtocolStep1(const CryptoProfile& profile) {
+KeyAgreementStep1Out VornCryptoServices::startKeyAgreement(const CryptoProfile& profile) {
     const std::vector<std::string> tokens = split(profile.getInitKeyAgreementAlgorithmName().value_or(""), "/");
     const std::string& agreement = token(tokens, 0);
     if (!AsciiCase::equalsIgnoreCase(agreement, "ECDH")) {
@@ -700,7 +700,7 @@ KeyAgreementStep1Out VornCryptoServices::keyAgreementProtocolStep1(const CryptoP
     return out;
 }
 
-KeyAgreementStep2Out VornCryptoServices::keyAgreementProtocolStep2(std::span<const std::uint8_t> peerPublicKey,
+KeyAgreementStep2Out VornCryptoServices::answerKeyAgreement(std::span<const std::uint8_t> peerPublicKey,
                                                                    const CryptoProfile& profile) {
     const std::vector<std::string> tokens = split(profile.getInitKeyAgreementAlgorithmName().value_or(""), "/");
     const std::string& agreement = token(tokens, 0);
@@ -725,7 +725,7 @@ KeyAgreementStep2Out VornCryptoServices::keyAgreementProtocolStep2(std::span<con
     return out;
 }
 
-Bytes VornCryptoServices::keyAgreementProtocolStep3(std::span<const std::uint8_t> peerPublicKey,
+Bytes VornCryptoServices::finishKeyAgreement(std::span<const std::uint8_t> peerPublicKey,
                                                     const KeyAgreement& keyAgreement,
                                                     std::string_view keyAgreementName) {
     const std::vector<std::string> tokens = split(keyAgreementName, "/");

@@ -121,26 +121,29 @@ public:
 
     // --- asymmetric keys, key agreement, signatures
 
-    static AsymmetricKeyPair generateAssymetricKeyPair(const CryptoProfile& profile);
-    static VornEncodedKeyPair generateEncodedAssymetricKeyPair(const CryptoProfile& profile);
+    static AsymmetricKeyPair generateAsymmetricKeyPair(const CryptoProfile& profile);
+    static VornEncodedKeyPair generateEncodedAsymmetricKeyPair(const CryptoProfile& profile);
     static AsymmetricKey decodePubKey(const OptBytes& encoded, std::string_view algorithm);
     // Drops what was kept of a decoded private key; called before its encoding is wiped.
     static void forgetPrivateKey(const OptBytes& encoded);
     // Without a key the value is not sent in the clear: an absent key is the
     // cryptographic error, unless the transformation is "none" (or empty).
-    static OptBytes doAsymetricMessageEncrypt(const OptBytes& data, const OptBytes& encodedPublicKey,
+    static OptBytes doAsymmetricMessageEncrypt(const OptBytes& data, const OptBytes& encodedPublicKey,
                                               std::string_view keyAlgorithm, std::string_view transformation);
-    static OptBytes doAsymetricMessageDecrypt(const OptBytes& data, const OptBytes& encodedPrivateKey,
+    static OptBytes doAsymmetricMessageDecrypt(const OptBytes& data, const OptBytes& encodedPrivateKey,
                                               std::string_view keyAlgorithm, std::string_view transformation);
-    static OptBytes doAsymetricMessageDecrypt(const OptBytes& data, const AsymmetricKey& key,
+    static OptBytes doAsymmetricMessageDecrypt(const OptBytes& data, const AsymmetricKey& key,
                                               std::string_view transformation);
 
     // A fresh key of the fixed Diffie-Hellman group (the server's side of the first exchange).
     static AsymmetricKey generateDhKey();
-    static KeyAgreementStep1Out keyAgreementProtocolStep1(const CryptoProfile& profile);
-    static KeyAgreementStep2Out keyAgreementProtocolStep2(std::span<const std::uint8_t> peerPublicKey,
+    // The first side's key pair of a key agreement, its public key to send.
+    static KeyAgreementStep1Out startKeyAgreement(const CryptoProfile& profile);
+    // The answering side: its own key and the secret agreed with the peer's key.
+    static KeyAgreementStep2Out answerKeyAgreement(std::span<const std::uint8_t> peerPublicKey,
                                                           const CryptoProfile& profile);
-    static Bytes keyAgreementProtocolStep3(std::span<const std::uint8_t> peerPublicKey,
+    // The first side: the secret agreed with the key the peer answered with.
+    static Bytes finishKeyAgreement(std::span<const std::uint8_t> peerPublicKey,
                                            const KeyAgreement& keyAgreement, std::string_view keyAgreementName);
 
     static OptBytes asymmetricSignMessage(std::span<const std::uint8_t> data, const OptBytes& privateKey,

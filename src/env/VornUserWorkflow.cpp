@@ -201,7 +201,7 @@ VornUserWorkflow::Text VornUserWorkflow::res(std::string_view key) const {
     return table ? table->get(key) : std::nullopt;
 }
 
-VornUserWorkflow::Text VornUserWorkflow::getVornCoreMesageCode(VornCoreMessageCode code) const {
+VornUserWorkflow::Text VornUserWorkflow::getVornCoreMessageText(VornCoreMessageCode code) const {
     const auto key = keyOf(code);
     if (!key) {
         throw UnsupportedOperationException(std::string(CoreErrors::DISPLAY_MESSAGE_PREFIX) + code.toString());
@@ -302,7 +302,7 @@ void VornUserWorkflow::displayEmergencyWarning(VornCoreMessageCode code) {
     if (code == Code::UNKNOWN_SERVICE_PROVIDER) {
         guiDisplayUSP();
     } else {
-        guiDisplayEmergencyWarning(getVornCoreMesageCode(code));
+        guiDisplayEmergencyWarning(getVornCoreMessageText(code));
     }
 }
 
@@ -325,7 +325,7 @@ void VornUserWorkflow::writeHistory(const std::shared_ptr<VornProviderRecord>& r
     }
 }
 
-void VornUserWorkflow::finishAuthnectication(VornCoreMessageCode code, bool orange, const OptChars& spId,
+void VornUserWorkflow::finishAuthentication(VornCoreMessageCode code, bool orange, const OptChars& spId,
                                              const Text& guiControl, std::int32_t) {
     Log::d(TAG, "finishAuthnectication, " + std::string(code.getValue().value_or("null")));
     {
@@ -334,7 +334,7 @@ void VornUserWorkflow::finishAuthnectication(VornCoreMessageCode code, bool oran
     }
     const bool success = code == Code::OK;
     guiAuthenticationFinished(success, guiControl);
-    Text text = success ? res("success") : getVornCoreMesageCode(code);
+    Text text = success ? res("success") : getVornCoreMessageText(code);
     const VornProcessStatus status = !success ? VornProcessStatus::Red
                                      : orange ? VornProcessStatus::Orange
                                               : VornProcessStatus::Green;
@@ -829,7 +829,7 @@ bool VornUserWorkflow::confirmReplica(VornCoreMessageCode code, const OptBytes& 
     switch (code) {
         case Code::START_SECONDARY_VORN: {
             guiSignalReplicaUse(code);
-            const Text text = getVornCoreMesageCode(code);
+            const Text text = getVornCoreMessageText(code);
             if (!getRecallConfirmReplica()) {
                 const bool shown = guiShowCancelReplicaDialog(text, dialogValue);
                 setRecallConfirmReplica(!shown);
@@ -838,7 +838,7 @@ bool VornUserWorkflow::confirmReplica(VornCoreMessageCode code, const OptBytes& 
         }
         case Code::PREPARE_CONFIRMATION: {
             guiSignalReplicaUse(code);
-            const Text text = getVornCoreMesageCode(code);
+            const Text text = getVornCoreMessageText(code);
             if (!shownCode) {
                 guiDisplayError(text);
                 return false;
@@ -855,7 +855,7 @@ bool VornUserWorkflow::confirmReplica(VornCoreMessageCode code, const OptBytes& 
         case Code::FINISH_CONFIRMATION: guiHideConfirmation(); return false;
         case Code::CONFIRM_REPLICA: {
             guiSignalReplicaUse(code);
-            const Text text = getVornCoreMesageCode(code);
+            const Text text = getVornCoreMessageText(code);
             guiHideCancelReplicaDialog();
             std::int32_t answer = 0;
             if (shownCode && shownCode->size() <= 4) {

@@ -77,7 +77,7 @@ public:
 
     // The text of a message code; UnsupportedOperationException
     // "displayMessage " + name for a code without one.
-    Text getVornCoreMesageCode(VornCoreMessageCode code) const;
+    Text getVornCoreMessageText(VornCoreMessageCode code) const;
     std::shared_ptr<VornProviderRecord> getProvider(const OptChars& spId);
     bool isTechAllowed(LocalFactorTechnology technology);
     void setBtHashHelp(const Text& text);
@@ -97,7 +97,7 @@ public:
 
     // --- callbacks of the core
     void startDisplayActivity(const Text& guiControl) override;
-    void finishAuthnectication(VornCoreMessageCode code, bool orange, const OptChars& spId, const Text& guiControl,
+    void finishAuthentication(VornCoreMessageCode code, bool orange, const OptChars& spId, const Text& guiControl,
                                std::int32_t index) override;
     void newDisplaySP(const OptBytes& icon, const OptChars& displayName, const OptChars& spId,
                       const OptChars& homeUrl, std::int32_t index) override;

@@ -61,22 +61,22 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
     const OptChars spid = idRecord.getSpid();
     const VornLocalFactorIndex index = main_.getLocalFactorIndexByMethod(method, spid);
     if (index.getLocalFactorIndex() == NOT_FOUND) {
-        return RC::VORN_RC_ALF;
+        return RetCode::VORN_RC_ALF;
     }
     AuthVectorType item = index.getAuthVectorItem();
     const std::int32_t lfIndex = index.getLocalFactorIndex();
-    const bool comfort = index.getLocalFactorMethodAttribute() == P::VOMP_USE_COMFORT_FACTOR;
+    const bool comfort = index.getLocalFactorMethodAttribute() == ObjParam::VOMP_USE_COMFORT_FACTOR;
     if (lfIndex < 0 || lfIndex >= static_cast<std::int32_t>(main_.getCurrentLfRecord().size())) {
         if (core.getOutVersion() >= 8 || core.getSecondaryOutVersion() > 7) {
             Helpers::unsupported();
         }
-        return RC::VORN_RC_ALF;
+        return RetCode::VORN_RC_ALF;
     }
     // The lock is checked before anyone is asked for the factor.
     if (!skipLockCheck && isLfLocked(idRecord, lfIndex, initNewReferences)) {
         main_.displayLfIsLocked(spid, lfIndex);
         setLfIsLocked(idRecord, engine, item, main_.getReferenceId(lfIndex, spid, true));
-        return RC::VORN_RC_LLF;
+        return RetCode::VORN_RC_LLF;
     }
     const OptChars runSpid = spidLf(engine);
     std::shared_ptr<VornLocalFactorExchange> entry;
@@ -84,7 +84,7 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
         entry = utils.getComfortFactorSecret(lfIndex, main_.getPersonalFactorIndex(),
                                              main_.getLocalFactorBufferTime(lfIndex, runSpid));
         if (entry && entry->getLocalFactorTechnologyIndex() == Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD) {
-            item = A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR;
+            item = VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR;
             utils.setPersonalFactorSubstitutesComfortFactor(true);
             initNewReferences = false;
         }
@@ -92,28 +92,28 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
         entry = utils.getPersonalFactorSecret(lfIndex, main_.getLocalFactorBufferTime(lfIndex, runSpid));
     }
     if (!entry) {
-        return RC::VORN_RC_NAU;  // a prompt without a result is a factor not given
+        return RetCode::VORN_RC_NAU;  // a prompt without a result is a factor not given
     }
-    if (entry->getReturnCode() != RC::VORN_RC_OK) {
+    if (entry->getReturnCode() != RetCode::VORN_RC_OK) {
         return entry->getReturnCode();
     }
     VornCoreActionRecord& output = engine.getActionOutputRecord();
     const Tech technology = entry->getLocalFactorTechnologyIndex();
     if (Helpers::isBiometric(technology)) {
-        output.addActionParameter(P::VOMP_LF_CATEGORY_INHERENT);
+        output.addActionParameter(ObjParam::VOMP_LF_CATEGORY_INHERENT);
         // Only the device's own "passed" makes a biometric factor good.
         if (entry->isBioVerificationOk()) {
             auto& locks = main_.getTimeLock();
             if (static_cast<std::size_t>(lfIndex) < locks.size() && locks[static_cast<std::size_t>(lfIndex)]) {
                 locks[static_cast<std::size_t>(lfIndex)]->clearSpFailureCount();
             }
-            return RC::VORN_RC_OK;
+            return RetCode::VORN_RC_OK;
         }
-        return RC::VORN_RC_KO;
+        return RetCode::VORN_RC_KO;
     }
     output.addActionParameter(technology == Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD
-                                  ? P::VOMP_LF_CATEGORY_KNOWLEDGE
-                                  : P::VOMP_LF_CATEGORY_POSSESSION);
+                                  ? ObjParam::VOMP_LF_CATEGORY_KNOWLEDGE
+                                  : ObjParam::VOMP_LF_CATEGORY_POSSESSION);
     if (isNewComfortFactor(idRecord, lfIndex, *entry)) {
         return addTheComfortFactor(engine, lfIndex, *entry);
     }
@@ -155,7 +155,7 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
     engine.addInputAuthVector(std::move(vector));
     engine.getExtObjects().setAutoVerifyLocalFactorInit(true);
     auto* full = dynamic_cast<VornCoreEngine*>(&engine);
-    if (item == A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && full != nullptr) {
+    if (item == VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && full != nullptr) {
         full->prepareOffLineAuthReference(idRecord, secret);
     }
     if (utils.isLfReferenceChange()) {
@@ -176,13 +176,13 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
                 provider->setNewReferenceId(getLastId(ids));
             }
         };
-        if (record && item == A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && syncVuxPersonalFactorReferenceSet_) {
+        if (record && item == VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && syncVuxPersonalFactorReferenceSet_) {
             renew(syncVuxPersonalFactorReference_, syncPersonalFactorInitReferenceIds_);
-        } else if (record && item == A::AUTH_VECTOR_ITEM_COMFORT_FACTOR && syncVuxComfortFactorReferenceSet_) {
+        } else if (record && item == VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR && syncVuxComfortFactorReferenceSet_) {
             renew(syncVuxComfortFactorReference_, syncComfortFactorInitReferenceIds_);
         }
     }
-    return RC::VORN_RC_UNKNOWN;
+    return RetCode::VORN_RC_UNKNOWN;
 }
 
 bool VornLocalFactorControl::canLocalFactorBeVeryfied(VornCoreIdRecord& idRecord, AuthVectorType item,
@@ -205,15 +205,15 @@ bool VornLocalFactorControl::canLocalFactorBeVeryfied(VornCoreIdRecord& idRecord
         if (provider->getSpid() != spid || !provider->getReferenceAuthValue()) {
             continue;
         }
-        if (!initPersonalFactorReferenceId_.empty() && item == A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
+        if (!initPersonalFactorReferenceId_.empty() && item == VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
             const auto& ids = initPersonalFactorReferenceId_;
             if (std::find(ids.begin(), ids.end(), provider->getReferenceId()) != ids.end()) {
                 return true;
             }
             const VornCoreLocalLink* link = engine.getExtObjects().getLocalLink();
-            const P action = link ? link->getAction() : P(P::VOMP_UNKNOWN);
-            if (action == P::VOMP_PRIMARY_REPLICA || action == P::VOMP_SECONDARY_REPLICA ||
-                action == P::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA || action == P::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA ||
+            const ObjParam action = link ? link->getAction() : ObjParam(ObjParam::VOMP_UNKNOWN);
+            if (action == ObjParam::VOMP_PRIMARY_REPLICA || action == ObjParam::VOMP_SECONDARY_REPLICA ||
+                action == ObjParam::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA || action == ObjParam::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA ||
                 engine.getVornCore().wasDirectInit()) {
                 main_.getUtils().removeTheVuxLfs(spid);
                 return false;
@@ -221,7 +221,7 @@ bool VornLocalFactorControl::canLocalFactorBeVeryfied(VornCoreIdRecord& idRecord
             Helpers::unsupported();
         }
     }
-    if (item != A::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
+    if (item != VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
         return false;
     }
     const std::int32_t p = main_.getPersonalFactorIndex();
@@ -231,7 +231,7 @@ bool VornLocalFactorControl::canLocalFactorBeVeryfied(VornCoreIdRecord& idRecord
     if (personal && comfortRecord && personal->getAlternativeLf() == c && comfortRecord->getAlternativeLf() == p) {
         return true;
     }
-    const VornLocalFactorIndex pf = main_.getLocalFactorIndexByAuthVector(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, spid);
+    const VornLocalFactorIndex pf = main_.getLocalFactorIndexByAuthVector(VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, spid);
     const auto pfRecord = main_.getLfRecordAt(pf.getLocalFactorIndex());
     if (!pfRecord) {
         return false;
@@ -290,7 +290,7 @@ void VornLocalFactorControl::setLfIsLocked(VornCoreIdRecord& idRecord, VornCoreE
                                    : std::string("UTF-8");
     auto vector = std::make_shared<VornCoreAuthVector>();
     vector->setType(item);
-    vector->setAuthValue(VornCoreTextCoding::encode(RC(RC::VORN_RC_LLF).getValue(), coding));
+    vector->setAuthValue(VornCoreTextCoding::encode(RetCode(RetCode::VORN_RC_LLF).getValue(), coding));
     vector->setSecondaryIndex(referenceId);
     engine.addInputAuthVector(std::move(vector));
 }

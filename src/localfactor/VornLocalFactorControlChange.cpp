@@ -46,14 +46,14 @@ VornReturnCode VornLocalFactorControl::changePersonalFactor() {
     main_.cleanLocalFactorBufferMultiuse();
     const auto personal = getPersonalFactor();
     if (!personal) {
-        return RC::VORN_RC_NTD;
+        return RetCode::VORN_RC_NTD;
     }
     VornLocalFactorExchange current;
     current.setIsNew(false);
     current.setLfId(personal->getLfId());
     current.setLocalFactorTechnologyIndex(personal->getLocalFactorTechnologyIndex());
     current.setLfDisplayName(personal->getLfDisplayName());
-    const RC rc = changeTheLocalFactor(current);
+    const RetCode rc = changeTheLocalFactor(current);
     for (const auto& spid : main_.getSxSpid()) {
         if (const auto record = main_.findRecord(spid)) {
             main_.finalLfUpdate(record);
@@ -70,15 +70,15 @@ VornReturnCode VornLocalFactorControl::changeTheLocalFactor(const VornLocalFacto
     const std::int32_t keyBits = profile.getAuthVectorLocalEncryptionKeyLength();
     const std::int32_t index = main_.getLfRecordByName(current.getLfId());
     if (main_.isLfLockedByAnySp()) {
-        return RC::VORN_RC_LLF;
+        return RetCode::VORN_RC_LLF;
     }
     utils.updateLfFromHomeVux();
     main_.cleanCurrentTmpLfRecord();
     const auto entry = utils.getPersonalFactorSecret(index, main_.getLocalFactorBufferTime(index));
     if (!entry) {
-        return RC::VORN_RC_NAU;
+        return RetCode::VORN_RC_NAU;
     }
-    if (entry->getReturnCode() != RC::VORN_RC_OK) {
+    if (entry->getReturnCode() != RetCode::VORN_RC_OK) {
         return entry->getReturnCode();
     }
     WipedBytes oldSecret(entry->getLocalFactorSecret());
@@ -86,20 +86,20 @@ VornReturnCode VornLocalFactorControl::changeTheLocalFactor(const VornLocalFacto
         const VornLocalFactorUtils::SecretView view =
             oldSecret.value ? VornLocalFactorUtils::SecretView(std::span<const std::uint8_t>(*oldSecret.value))
                             : std::nullopt;
-        if (utils.secondaryVerifyLocalFactor(view, index, nullptr, nullptr, nullptr) != RC::VORN_RC_OK) {
-            return RC::VORN_RC_WLF;
+        if (utils.secondaryVerifyLocalFactor(view, index, nullptr, nullptr, nullptr) != RetCode::VORN_RC_OK) {
+            return RetCode::VORN_RC_WLF;
         }
     }
     const auto fresh = main_.getNewPersonalFactor();
-    if (!fresh || fresh->getReturnCode() != RC::VORN_RC_OK) {
-        return RC::VORN_RC_NAU;
+    if (!fresh || fresh->getReturnCode() != RetCode::VORN_RC_OK) {
+        return RetCode::VORN_RC_NAU;
     }
     fresh->setIsNew(true);
     fresh->setLfId(current.getLfId());
     WipedBytes newSecret(VornCoreMath::getLocalFactorSecret(fresh->getLocalFactorSecret(),
                                                             profile.getLocalFactorHashMethod().value_or("")));
     if (!newSecret.value) {
-        return RC::VORN_RC_NAU;
+        return RetCode::VORN_RC_NAU;
     }
     const auto record = main_.getLfRecordAt(index);
     if (!record) {
@@ -126,7 +126,7 @@ VornReturnCode VornLocalFactorControl::changeTheLocalFactor(const VornLocalFacto
                 profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
                 utf8(record->getLfId())));
         } catch (const std::exception&) {
-            return RC::VORN_RC_ERR;
+            return RetCode::VORN_RC_ERR;
         }
     }
     // The off-line references follow; should one fail, those already renewed go back.
@@ -148,7 +148,7 @@ VornReturnCode VornLocalFactorControl::changeTheLocalFactor(const VornLocalFacto
         for (auto& [identity, buffer] : kept) {
             identity->setOffLineBuffer(std::move(buffer));
         }
-        return RC::VORN_RC_ERR;
+        return RetCode::VORN_RC_ERR;
     }
     {
         const auto guard = main_.lockStore();
@@ -159,8 +159,8 @@ VornReturnCode VornLocalFactorControl::changeTheLocalFactor(const VornLocalFacto
             providers[k]->setReferenceAuthValue(renewed[k]);
         }
     }
-    const RC synchronized = main_.getSynchro().doSynchronizeChangedLf(index);
-    return synchronized == RC::VORN_RC_NTD ? RC(RC::VORN_RC_OK) : synchronized;
+    const RetCode synchronized = main_.getSynchro().doSynchronizeChangedLf(index);
+    return synchronized == RetCode::VORN_RC_NTD ? RetCode(RetCode::VORN_RC_OK) : synchronized;
 }
 
 VornReturnCode VornLocalFactorControl::recoverPersonalFactor() {

@@ -32,11 +32,11 @@ VornCoreActionRecord comfortAction(VornObjectMethod method) {
 
 // The reference id a server gave a new comfort-factor reference; "unsupported" without one.
 std::int32_t comfortReferenceId(const VornCoreActionRecord& answer) {
-    const auto item = answer.getStringActionParameter(P::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID);
-    if (!item || AuthVectorType::create(*item) != A::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
+    const auto item = answer.getStringActionParameter(ObjParam::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID);
+    if (!item || AuthVectorType::create(*item) != VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
         Helpers::unsupported();
     }
-    const auto id = answer.getStringSecondaryActionParameter(P::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID);
+    const auto id = answer.getStringSecondaryActionParameter(ObjParam::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID);
     if (!id) {
         Helpers::unsupported();
     }
@@ -64,12 +64,12 @@ std::shared_ptr<VornLocalFactorProviderRecord> VornLocalFactorControl::newComfor
     auto provider = std::make_shared<VornLocalFactorProviderRecord>();
     {
         const auto guard = main_.lockStore();
-        if (const auto own = personal.getSpRecordBySpid(identity.getSpid(), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)) {
+        if (const auto own = personal.getSpRecordBySpid(identity.getSpid(), VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)) {
             provider->setVoName(own->getVoName());
             provider->setExtObjectType(own->getExtObjectType());
         }
     }
-    provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
+    provider->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
     provider->setLocalFactorType(technology);
     WipedBytes init(VornCoreMath::doLfInitSecret(sessionKey, xo.getLocalFactorHmacAlgorithm().value_or(""),
                                                  xo.getLocalFactorCoding().value_or(""), keyBits));
@@ -90,19 +90,19 @@ VornReturnCode VornLocalFactorControl::addComfortFactor(VornCoreRunPort& core) {
     main_.cleanLocalFactorBufferMultiuse();
     const auto personal = getPersonalFactor();
     if (!personal) {
-        return RC::VORN_RC_NTD;
+        return RetCode::VORN_RC_NTD;
     }
     VornLocalFactorExchange exchange;
     exchange.setIsNew(false);
     exchange.setLfId(personal->getLfId());
     exchange.setLocalFactorTechnologyIndex(personal->getLocalFactorTechnologyIndex());
     exchange.setLfDisplayName(personal->getLfDisplayName());
-    const RC rc = addTheComfortFactor(exchange, core);
-    if (rc == RC::VORN_RC_LLF || rc == RC::VORN_RC_SCE) {
+    const RetCode rc = addTheComfortFactor(exchange, core);
+    if (rc == RetCode::VORN_RC_LLF || rc == RetCode::VORN_RC_SCE) {
         return rc;  // the user learns why: locked, or no server reachable
     }
-    if (rc != RC::VORN_RC_OK) {
-        return RC::VORN_RC_NAU;  // nothing added (already linked included)
+    if (rc != RetCode::VORN_RC_OK) {
+        return RetCode::VORN_RC_NAU;  // nothing added (already linked included)
     }
     auto& asked = main_.getUtils().getSecondaryLfVerifiedVuxList();
     if (!asked.empty()) {
@@ -111,7 +111,7 @@ VornReturnCode VornLocalFactorControl::addComfortFactor(VornCoreRunPort& core) {
         }
     }
     main_.syncStore();
-    return RC::VORN_RC_OK;
+    return RetCode::VORN_RC_OK;
 }
 
 VornReturnCode VornLocalFactorControl::addTheComfortFactor(const VornLocalFactorExchange& personalExchange,
@@ -119,15 +119,15 @@ VornReturnCode VornLocalFactorControl::addTheComfortFactor(const VornLocalFactor
     VornLocalFactorUtils& utils = main_.getUtils();
     const std::int32_t index = main_.getLfRecordByName(personalExchange.getLfId());
     if (main_.isLfLockedByAnySp()) {
-        return RC::VORN_RC_LLF;
+        return RetCode::VORN_RC_LLF;
     }
     main_.cleanCurrentTmpLfRecord();
     const auto entry = utils.getPersonalFactorSecret(index, main_.getLocalFactorBufferTime(index));
     if (!entry) {
-        primaryBioLfVerification_ = RC::VORN_RC_NAU;
-        return RC::VORN_RC_NAU;
+        primaryBioLfVerification_ = RetCode::VORN_RC_NAU;
+        return RetCode::VORN_RC_NAU;
     }
-    if (entry->getReturnCode() != RC::VORN_RC_OK) {
+    if (entry->getReturnCode() != RetCode::VORN_RC_OK) {
         primaryBioLfVerification_ = entry->getReturnCode();
         return entry->getReturnCode();
     }
@@ -139,29 +139,29 @@ VornReturnCode VornLocalFactorControl::addTheComfortFactor(const VornLocalFactor
                          : std::nullopt;
         primaryBioLfVerification_ = utils.secondaryVerifyLocalFactor(view, index, nullptr, nullptr, &core.getEngine());
     }
-    if (primaryBioLfVerification_ != RC::VORN_RC_OK) {
-        return RC::VORN_RC_KO;
+    if (primaryBioLfVerification_ != RetCode::VORN_RC_OK) {
+        return RetCode::VORN_RC_KO;
     }
     const auto personal = main_.getLfRecordAt(index);
     if (!personal) {
-        return RC::VORN_RC_NAU;
+        return RetCode::VORN_RC_NAU;
     }
     if (personal->getAlternativeLf() != NOT_FOUND && personal->getAlternativeLf() != -1) {
-        return RC::VORN_RC_NTD;
+        return RetCode::VORN_RC_NTD;
     }
     const auto technologies = main_.getAvailableComfortFactorTechnology();
     if (technologies.empty()) {
-        return RC::VORN_RC_NAU;  // the device offers none
+        return RetCode::VORN_RC_NAU;  // the device offers none
     }
     const auto fresh = main_.getNewComfortFactor(technologies);
-    if (!fresh || fresh->getReturnCode() != RC::VORN_RC_OK) {
-        return RC::VORN_RC_NAU;
+    if (!fresh || fresh->getReturnCode() != RetCode::VORN_RC_OK) {
+        return RetCode::VORN_RC_NAU;
     }
     fresh->setLfType(LocalFactorIndex::COMFORT_FACTOR);
     fresh->setIsNew(true);
     if (isDualVerificationComfortFactor(*fresh)) {
-        const RC created = createComfortFactorReferences(*fresh, index, core);
-        if (created != RC::VORN_RC_OK) {
+        const RetCode created = createComfortFactorReferences(*fresh, index, core);
+        if (created != RetCode::VORN_RC_OK) {
             return created;
         }
     } else {
@@ -184,7 +184,7 @@ VornReturnCode VornLocalFactorControl::addTheComfortFactor(const VornLocalFactor
     const auto last = static_cast<std::int32_t>(records.size()) - 1;
     personal->setAlternativeLf(last);
     records.back()->setAlternativeLf(index);
-    return RC::VORN_RC_OK;
+    return RetCode::VORN_RC_OK;
 }
 
 VornReturnCode VornLocalFactorControl::createComfortFactorReferences(const VornLocalFactorExchange& exchange,
@@ -236,7 +236,7 @@ VornReturnCode VornLocalFactorControl::createComfortFactorReferences(const VornL
     }
     // A possession factor without any accepted reference could never be verified: it is not kept.
     if (record->getSpRecordList().empty()) {
-        return unreachable ? RC::VORN_RC_SCE : RC::VORN_RC_NAU;
+        return unreachable ? RetCode::VORN_RC_SCE : RetCode::VORN_RC_NAU;
     }
     const auto guard = main_.lockStore();
     const auto memory = main_.getCurrentLfMemRecord();
@@ -247,7 +247,7 @@ VornReturnCode VornLocalFactorControl::createComfortFactorReferences(const VornL
     auto tmp = std::make_shared<VornLocalFactorTemporaryBaseRecord>();
     tmp->setLocalFactorTechnologyIndex(record->getLocalFactorTechnologyIndex());
     memory->getTmpLfRecord().push_back(std::move(tmp));
-    return RC::VORN_RC_OK;
+    return RetCode::VORN_RC_OK;
 }
 
 bool VornLocalFactorControl::isNewComfortFactor(VornCoreIdRecord& idRecord, std::int32_t lfIndex,
@@ -277,8 +277,8 @@ VornReturnCode VornLocalFactorControl::addTheComfortFactor(VornCoreEnginePort& e
     const VornLocalFactorUtils::SecretView view =
         secret ? VornLocalFactorUtils::SecretView(std::span<const std::uint8_t>(*secret)) : std::nullopt;
     VornCoreRunEngine& runEngine = engine.getVornCore().getEngine();
-    if (main_.getUtils().secondaryVerifyLocalFactor(view, lfIndex, nullptr, &runEngine, nullptr) != RC::VORN_RC_OK) {
-        return RC::VORN_RC_KO;
+    if (main_.getUtils().secondaryVerifyLocalFactor(view, lfIndex, nullptr, &runEngine, nullptr) != RetCode::VORN_RC_OK) {
+        return RetCode::VORN_RC_KO;
     }
     VornCoreActionRecord& output = engine.getActionOutputRecord();
     output.setObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
@@ -286,7 +286,7 @@ VornReturnCode VornLocalFactorControl::addTheComfortFactor(VornCoreEnginePort& e
     addedComfortFactorIndex_ = lfIndex;
     addedComfortFactorExchange_ = std::make_shared<VornLocalFactorExchange>(entry);
     addedComfortFactorPending_ = true;
-    return RC::VORN_RC_OK;
+    return RetCode::VORN_RC_OK;
 }
 
 void VornLocalFactorControl::finishAddTheComfortFactor(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
@@ -294,8 +294,8 @@ void VornLocalFactorControl::finishAddTheComfortFactor(VornCoreIdRecord& idRecor
         return;
     }
     const auto answer = engine.getActionInputRecord();
-    const auto item = answer->getStringActionParameter(P::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID);
-    if (!item || AuthVectorType::create(*item) != A::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
+    const auto item = answer->getStringActionParameter(ObjParam::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID);
+    if (!item || AuthVectorType::create(*item) != VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
         return;
     }
     const auto comfort = main_.getLfRecordAt(addedComfortFactorIndex_);
@@ -319,7 +319,7 @@ void VornLocalFactorControl::finishAddTheComfortFactor(VornCoreIdRecord& idRecor
 VornReturnCode VornLocalFactorControl::removeComfortFactor(VornCoreRunPort& core) {
     main_.cleanLocalFactorBufferMultiuse();
     bool removed = false;
-    RC failure = RC::VORN_RC_OK;
+    RetCode failure = RetCode::VORN_RC_OK;
     for (auto i = static_cast<std::int32_t>(main_.getCurrentLfRecord().size()); i-- > 0;) {
         const auto record = main_.getLfRecordAt(i);
         if (!record) {
@@ -331,7 +331,7 @@ VornReturnCode VornLocalFactorControl::removeComfortFactor(VornCoreRunPort& core
             continue;
         }
         bool providers = false;
-        A item = A::AUTH_VECTOR_UNUSED;
+        VecType item = VecType::AUTH_VECTOR_UNUSED;
         {
             const auto guard = main_.lockStore();
             providers = !comfort->getSpRecordList().empty();
@@ -350,9 +350,9 @@ VornReturnCode VornLocalFactorControl::removeComfortFactor(VornCoreRunPort& core
                 technology != Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG) {
                 Helpers::unsupported();
             }
-        } else if (item == A::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
-            const RC rc = removeComfortFactorReferences(a, core);
-            if (failure == RC::VORN_RC_OK) {
+        } else if (item == VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
+            const RetCode rc = removeComfortFactorReferences(a, core);
+            if (failure == RetCode::VORN_RC_OK) {
                 failure = rc;
             }
         } else {
@@ -366,7 +366,7 @@ VornReturnCode VornLocalFactorControl::removeComfortFactor(VornCoreRunPort& core
         main_.finalLfUpdate(record);
     }
     if (!removed) {
-        return RC::VORN_RC_KO;
+        return RetCode::VORN_RC_KO;
     }
     main_.syncStore();
     return failure;
@@ -376,7 +376,7 @@ VornReturnCode VornLocalFactorControl::removeComfortFactorReferences(std::int32_
                                                                      VornCoreRunPort& core) {
     const auto record = main_.getLfRecordAt(comfortIndex);
     if (!record) {
-        return RC::VORN_RC_OK;
+        return RetCode::VORN_RC_OK;
     }
     std::vector<OptChars> spids;
     {
@@ -385,7 +385,7 @@ VornReturnCode VornLocalFactorControl::removeComfortFactorReferences(std::int32_
             spids.push_back(provider->getSpid());
         }
     }
-    RC first = RC::VORN_RC_OK;
+    RetCode first = RetCode::VORN_RC_OK;
     for (const OptChars& spid : spids) {
         const auto identity = core.getMemory().findRecord(spid, core.getIndex());
         if (!identity || identity->getIdStatus() != IdRecordStatusType::ID_RECORD_STATUS_ON || !identity->getVuxUrl()) {
@@ -397,16 +397,16 @@ VornReturnCode VornLocalFactorControl::removeComfortFactorReferences(std::int32_
             const std::unique_ptr<VornCoreRunPort> nested = core.newVornCore();
             nested->secondaryVuxCommunication(&core.getEngine(), *identity->getVuxUrl(), spid, &actions, 0, false,
                                               true);
-            const RC status = nested->getEngine().getStatusVorn();
-            if (first == RC::VORN_RC_OK && status != RC::VORN_RC_OK && status != RC::VORN_RC_UNKNOWN) {
+            const RetCode status = nested->getEngine().getStatusVorn();
+            if (first == RetCode::VORN_RC_OK && status != RetCode::VORN_RC_OK && status != RetCode::VORN_RC_UNKNOWN) {
                 first = status;
             }
         } catch (const std::exception& error) {
             if (!Helpers::isSecondaryCommunicationError(error)) {
                 throw;
             }
-            if (first == RC::VORN_RC_OK) {
-                first = RC::VORN_RC_SCE;
+            if (first == RetCode::VORN_RC_OK) {
+                first = RetCode::VORN_RC_SCE;
             }
         }
     }

@@ -23,24 +23,24 @@ using namespace localfactor_control_detail;
 
 namespace {
 
-bool isComfortItem(A item) {
-    return item == A::AUTH_VECTOR_ITEM_COMFORT_FACTOR || item == A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR ||
-           item == A::AUTH_VECTOR_ITEM_OLD_COMFORT_FACTOR || item == A::AUTH_VECTOR_ITEM_REPLICA_COMFORT_FACTOR ||
-           item == A::AUTH_VECTOR_ITEM_REPLICA_SOCKET_COMFORT_FACTOR;
+bool isComfortItem(VecType item) {
+    return item == VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR || item == VecType::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR ||
+           item == VecType::AUTH_VECTOR_ITEM_OLD_COMFORT_FACTOR || item == VecType::AUTH_VECTOR_ITEM_REPLICA_COMFORT_FACTOR ||
+           item == VecType::AUTH_VECTOR_ITEM_REPLICA_SOCKET_COMFORT_FACTOR;
 }
 
-bool isPersonalItem(A item) {
-    return item == A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR || item == A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR ||
-           item == A::AUTH_VECTOR_ITEM_OLD_PERSONAL_FACTOR || item == A::AUTH_VECTOR_ITEM_REPLICA_PERSONAL_FACTOR ||
-           item == A::AUTH_VECTOR_ITEM_REPLICA_SOCKET_PERSONAL_FACTOR;
+bool isPersonalItem(VecType item) {
+    return item == VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR || item == VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR ||
+           item == VecType::AUTH_VECTOR_ITEM_OLD_PERSONAL_FACTOR || item == VecType::AUTH_VECTOR_ITEM_REPLICA_PERSONAL_FACTOR ||
+           item == VecType::AUTH_VECTOR_ITEM_REPLICA_SOCKET_PERSONAL_FACTOR;
 }
 
-P categoryOf(Tech technology) {
+ObjParam categoryOf(Tech technology) {
     if (Helpers::isBiometric(technology)) {
-        return P::VOMP_LF_CATEGORY_INHERENT;
+        return ObjParam::VOMP_LF_CATEGORY_INHERENT;
     }
-    return technology == Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD ? P(P::VOMP_LF_CATEGORY_KNOWLEDGE)
-                                                                          : P(P::VOMP_LF_CATEGORY_POSSESSION);
+    return technology == Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD ? ObjParam(ObjParam::VOMP_LF_CATEGORY_KNOWLEDGE)
+                                                                          : ObjParam(ObjParam::VOMP_LF_CATEGORY_POSSESSION);
 }
 
 // The factor's init secret from the run's session, under the management object's settings.
@@ -65,15 +65,15 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
     const VornLocalSecurityProfile& profile = main_.getLocalSecurityProfile();
     const std::int32_t keyBits = profile.getAuthVectorLocalEncryptionKeyLength();
     VornCoreActionRecord& output = engine.getActionOutputRecord();
-    auto direct = [&](P usedMethod) {
-        const RC code = verifyLocalFactor(idRecord, engine, usedMethod, false, true);
+    auto direct = [&](ObjParam usedMethod) {
+        const RetCode code = verifyLocalFactor(idRecord, engine, usedMethod, false, true);
         engine.getExtObjects().setAutoVerifyLocalFactorInit(true);
         VornLocalFactorIndex result = main_.getLocalFactorIndexByMethod(usedMethod, idRecord.getSpid());
-        if (code == RC::VORN_RC_UNKNOWN) {
-            result.setStatus(RC::VORN_RC_OK);
+        if (code == RetCode::VORN_RC_UNKNOWN) {
+            result.setStatus(RetCode::VORN_RC_OK);
         } else {
             result.setStatus(code);
-            output.addStatusParameter(P::VO_PROF_LF_STATUS, code);
+            output.addStatusParameter(ObjParam::VO_PROF_LF_STATUS, code);
         }
         return result;
     };
@@ -81,7 +81,7 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
         return direct(method);
     }
     const auto entry = getNewLocalFactor(engine, idRecord, item);
-    const RC code = newLocalFactorReturnCode_;
+    const RetCode code = newLocalFactorReturnCode_;
     const OptChars spid = spidLf(engine);
     const auto xoProfile = idRecord.getExtObjectProfile(extObjectIndex);
     const auto xoRecord = idRecord.getExtObjectRecord(extObjectIndex);
@@ -99,7 +99,7 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
         WipedBytes init(initSecretOf(engine, xoProfile.get(), keyBits));
         return encrypt(init.value, lfId);
     };
-    auto newProvider = [&](A providerItem, Tech technology) {
+    auto newProvider = [&](VecType providerItem, Tech technology) {
         auto provider = std::make_shared<VornLocalFactorProviderRecord>();
         provider->setVoName(objectName);
         provider->setExtObjectType(objectType);
@@ -107,7 +107,7 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
         provider->setLocalFactorType(technology);
         return provider;
     };
-    auto finish = [&](A resultItem, std::int32_t lfIndex, std::int32_t providerIndex) {
+    auto finish = [&](VecType resultItem, std::int32_t lfIndex, std::int32_t providerIndex) {
         VornLocalFactorIndex result;
         result.setAuthVectorItem(resultItem);
         result.setLocalFactorIndex(lfIndex);
@@ -127,14 +127,14 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
         return result;
     };
 
-    if (code == RC::VORN_RC_OK && entry->getIsNew()) {
+    if (code == RetCode::VORN_RC_OK && entry->getIsNew()) {
         // The user's first personal factor.
         auto record = std::make_shared<VornLocalFactorBaseRecord>();
         record->setLfId(entry->getLfId());
         record->setLfDisplayName(entry->getLfDisplayName());
         record->setLocalFactorTechnologyIndex(entry->getLocalFactorTechnologyIndex());
         record->setLfInternalId(entry->getLfInternalId());
-        auto provider = newProvider(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, entry->getLocalFactorTechnologyIndex());
+        auto provider = newProvider(VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, entry->getLocalFactorTechnologyIndex());
         provider->setReferenceAuthValue(freshReference(entry->getLfId()));
         provider->setReferenceId(getLastId(initPersonalFactorReferenceId_));
         provider->setSpid(spid);
@@ -166,22 +166,22 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
             }
             memory->getTmpLfRecord().push_back(std::move(tmp));
         }
-        return finish(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, lfIndex, 0);
+        return finish(VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, lfIndex, 0);
     }
 
-    if (code == RC::VORN_RC_OK) {
+    if (code == RetCode::VORN_RC_OK) {
         // An existing factor, proved elsewhere, gets a reference here.
         if (isComfortItem(item) && entry->getLfType() == LocalFactorIndex::PERSONAL_FACTOR &&
-            canLocalFactorBeVeryfied(idRecord, A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, engine)) {
+            canLocalFactorBeVeryfied(idRecord, VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, engine)) {
             main_.setLocalFactorBufferMultiuse(main_.getPersonalFactorIndex());
-            VornLocalFactorIndex result = direct(P::VOMP_USE_PERSONAL_FACTOR);
+            VornLocalFactorIndex result = direct(ObjParam::VOMP_USE_PERSONAL_FACTOR);
             main_.getUtils().setPersonalFactorSubstitutesComfortFactor(true);
             return result;
         }
         std::int32_t lfIndex = main_.getLfRecordByName(entry->getLfId());
-        A usedItem = A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR;
+        VecType usedItem = VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR;
         if (entry->getLfType() == LocalFactorIndex::COMFORT_FACTOR) {
-            usedItem = A::AUTH_VECTOR_ITEM_COMFORT_FACTOR;
+            usedItem = VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR;
         } else if (entry->getLfType() != LocalFactorIndex::PERSONAL_FACTOR) {
             Helpers::unsupported();
         }
@@ -191,7 +191,7 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
         }
         const bool personalEntry = entry->getLfType() == LocalFactorIndex::PERSONAL_FACTOR;
         auto idFor = [&](bool personalIndex) {
-            if (method == P::VOMP_USE_PERSONAL_FACTOR || personalIndex) {
+            if (method == ObjParam::VOMP_USE_PERSONAL_FACTOR || personalIndex) {
                 return getLastId(initPersonalFactorReferenceId_);
             }
             return getLastId(initComfortFactorReferenceId_);
@@ -214,11 +214,11 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
         }
         auto provider = newProvider(usedItem, entry->getLocalFactorTechnologyIndex());
         OptBytes reference;
-        if (usedItem == A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && syncVuxPersonalFactorReferenceSet_) {
+        if (usedItem == VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && syncVuxPersonalFactorReferenceSet_) {
             WipedBytes init(copyOf(syncVuxPersonalFactorReference_));
             reference = encrypt(init.value, entry->getLfId());
             initPersonalFactorReferenceId_ = syncPersonalFactorInitReferenceIds_;
-        } else if (usedItem == A::AUTH_VECTOR_ITEM_COMFORT_FACTOR && syncVuxComfortFactorReferenceSet_) {
+        } else if (usedItem == VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR && syncVuxComfortFactorReferenceSet_) {
             WipedBytes init(copyOf(syncVuxComfortFactorReference_));
             reference = encrypt(init.value, entry->getLfId());
             initComfortFactorReferenceId_ = syncComfortFactorInitReferenceIds_;
@@ -228,7 +228,7 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
                 if (!syncPersonalFactorInitReferenceIds_.empty()) {
                     initPersonalFactorReferenceId_ = syncPersonalFactorInitReferenceIds_;
                 }
-                usedItem = A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR;
+                usedItem = VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR;
                 provider->setAuthVectorType(usedItem);
             } else if (lfIndex == main_.getPersonalFactorIndex()) {
                 Helpers::unsupported();
@@ -252,7 +252,7 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
         return finish(usedItem, lfIndex, providerIndex);
     }
 
-    if (code == RC::VORN_RC_KO || code == RC::VORN_RC_LLF) {
+    if (code == RetCode::VORN_RC_KO || code == RetCode::VORN_RC_LLF) {
         // The server keeps a record without a reference, so that its lock is kept.
         const std::int32_t lfIndex = main_.getLfRecordByName(entry->getLfId());
         const auto record = main_.getLfRecordAt(lfIndex);
@@ -264,7 +264,7 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
                 const LocalFactorIndex kind = entry->getLfType();
                 if (!has && isComfortItem(item) &&
                     (kind == LocalFactorIndex::PERSONAL_FACTOR || kind == LocalFactorIndex::UNKNOWN)) {
-                    has = record->getSpRecordBySpid(spid, A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) != nullptr;
+                    has = record->getSpRecordBySpid(spid, VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) != nullptr;
                 }
             }
             if (!has) {
@@ -281,8 +281,8 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
         }
         return nothing();
     }
-    if (code == RC::VORN_RC_ULF || code == RC::VORN_RC_NAU || code == RC::VORN_RC_ULT || code == RC::VORN_RC_DLI ||
-        code == RC::VORN_RC_NLF) {
+    if (code == RetCode::VORN_RC_ULF || code == RetCode::VORN_RC_NAU || code == RetCode::VORN_RC_ULT || code == RetCode::VORN_RC_DLI ||
+        code == RetCode::VORN_RC_NLF) {
         return nothing();
     }
     Helpers::unsupported();
@@ -296,11 +296,11 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
     const OptChars spid = spidLf(engine);
     const auto pf = getPersonalFactor();
     auto refused = [&](std::shared_ptr<VornLocalFactorExchange> entry) {
-        newLocalFactorReturnCode_ = RC::VORN_RC_NAU;
+        newLocalFactorReturnCode_ = RetCode::VORN_RC_NAU;
         if (!entry) {
             entry = std::make_shared<VornLocalFactorExchange>();
         }
-        entry->setReturnCode(RC::VORN_RC_NAU);
+        entry->setReturnCode(RetCode::VORN_RC_NAU);
         return entry;
     };
     auto digestInto = [&](VornLocalFactorExchange& entry) {
@@ -312,15 +312,15 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
     if (!pf) {
         const std::string id = VornCryptoServices::generateUUID();
         auto entry = main_.getNewPersonalFactor();
-        if (!entry || entry->getReturnCode() == RC::VORN_RC_NAU) {
+        if (!entry || entry->getReturnCode() == RetCode::VORN_RC_NAU) {
             return refused(entry);
         }
         entry->setIsNew(true);
         entry->setLfId(id);
-        if (entry->getReturnCode() != RC::VORN_RC_OK || !digestInto(*entry)) {
+        if (entry->getReturnCode() != RetCode::VORN_RC_OK || !digestInto(*entry)) {
             return refused(entry);
         }
-        newLocalFactorReturnCode_ = RC::VORN_RC_OK;
+        newLocalFactorReturnCode_ = RetCode::VORN_RC_OK;
         return entry;
     }
     auto result = std::make_shared<VornLocalFactorExchange>();
@@ -330,7 +330,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
     if (isLfLocked(idRecord, lfIndex, true)) {
         main_.displayLfIsLocked(spid, lfIndex);
         setLfIsLocked(idRecord, engine, item, main_.getReferenceId(lfIndex, spid, true));
-        newLocalFactorReturnCode_ = RC::VORN_RC_LLF;
+        newLocalFactorReturnCode_ = RetCode::VORN_RC_LLF;
         return result;
     }
     std::shared_ptr<VornLocalFactorExchange> entry;
@@ -342,7 +342,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
         }
     };
     if (isPersonalItem(item)) {
-        entry = utils.getLocalFactorSecretFromBuffer(P::VOMP_USE_PERSONAL_FACTOR,
+        entry = utils.getLocalFactorSecretFromBuffer(ObjParam::VOMP_USE_PERSONAL_FACTOR,
                                                      main_.getLocalFactorBufferTime(lfIndex, spid));
         if (!entry) {
             entry = main_.getPersonalFactor(main_.getLfRecordAt(lfIndex), lfIndex);
@@ -352,7 +352,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
             entry->setLfType(LocalFactorIndex::PERSONAL_FACTOR);
             entry->setLfId(pf->getLfId());
             entry->setIsNew(false);
-            if (entry->getReturnCode() != RC::VORN_RC_OK) {
+            if (entry->getReturnCode() != RetCode::VORN_RC_OK) {
                 newLocalFactorReturnCode_ = entry->getReturnCode();
                 return result;
             }
@@ -361,7 +361,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
         }
     } else if (isComfortItem(item)) {
         const std::int32_t c = main_.getComfortFactorIndex();
-        entry = utils.getLocalFactorSecretFromBuffer(P::VOMP_USE_COMFORT_FACTOR,
+        entry = utils.getLocalFactorSecretFromBuffer(ObjParam::VOMP_USE_COMFORT_FACTOR,
                                                      main_.getLocalFactorBufferTime(lfIndex, spid));
         if (!entry) {
             entry = c == NOT_FOUND ? main_.getPersonalFactor(main_.getLfRecordAt(lfIndex), lfIndex)
@@ -379,7 +379,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
             if (personal) {
                 utils.setPersonalFactorSubstitutesComfortFactor(true);
             }
-            if (entry->getReturnCode() != RC::VORN_RC_OK) {
+            if (entry->getReturnCode() != RetCode::VORN_RC_OK) {
                 newLocalFactorReturnCode_ = entry->getReturnCode();
                 return result;
             }
@@ -395,7 +395,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
                         locks[static_cast<std::size_t>(c)]->clearSpFailureCount();
                     }
                 }
-                engine.getActionOutputRecord().addActionParameter(P::VOMP_LF_CATEGORY_INHERENT);
+                engine.getActionOutputRecord().addActionParameter(ObjParam::VOMP_LF_CATEGORY_INHERENT);
             }
         }
     } else {
@@ -408,7 +408,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
     if (entry->getLfType() == LocalFactorIndex::COMFORT_FACTOR) {
         if (Helpers::isBiometric(entry->getLocalFactorTechnologyIndex())) {
             // Only the device's own pass counts.
-            newLocalFactorReturnCode_ = entry->isBioVerificationOk() ? RC::VORN_RC_OK : RC::VORN_RC_KO;
+            newLocalFactorReturnCode_ = entry->isBioVerificationOk() ? RetCode::VORN_RC_OK : RetCode::VORN_RC_KO;
             result->setBioVerificationOk(entry->isBioVerificationOk());
             return result;
         }

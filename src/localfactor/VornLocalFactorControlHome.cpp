@@ -24,7 +24,7 @@ namespace {
 // The init secrets' key length, in bits.
 constexpr std::int32_t INIT_SECRET_BITS = 128;
 
-std::optional<A> itemOf(const OptChars& text) {
+std::optional<VecType> itemOf(const OptChars& text) {
     const std::optional<std::string> name = VornCoreChars::toUtf8(text);
     if (!name) {
         return std::nullopt;
@@ -80,7 +80,7 @@ VornReturnCode VornLocalFactorControl::finishAddThePersonalFactor(VornCoreIdReco
     const std::int32_t pfIndex = main_.getPersonalFactorIndex();
     const auto personal = main_.getLfRecordAt(pfIndex);
     if (!personal) {
-        return RC::VORN_RC_NTD;
+        return RetCode::VORN_RC_NTD;
     }
     const auto tmp = main_.getTmpPersonalFactorRecord();
     WipedBytes secret;
@@ -92,7 +92,7 @@ VornReturnCode VornLocalFactorControl::finishAddThePersonalFactor(VornCoreIdReco
     }
     // Without the secret just entered there is nothing to protect a reference with.
     if (!secret.value || secret.value->empty()) {
-        return RC::VORN_RC_NAU;
+        return RetCode::VORN_RC_NAU;
     }
     const auto xoRecord = idRecord.getExtObjectRecord(k);
     const auto xoProfile = idRecord.getExtObjectProfile(k);
@@ -101,12 +101,12 @@ VornReturnCode VornLocalFactorControl::finishAddThePersonalFactor(VornCoreIdReco
     const VornLocalSecurityProfile& profile = main_.getLocalSecurityProfile();
     VornCoreEngine* full = fullEngine(engine);
     for (const auto& received : engine.getAllActionInputRecords()) {
-        if (!received || !received->isActionParameter(P::VOMP_SYNC_LF_INIT_REFERENCE_ID)) {
+        if (!received || !received->isActionParameter(ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID)) {
             continue;
         }
-        const auto parameters = received->getParameters(P::VOMP_SYNC_LF_INIT_REFERENCE_ID);
+        const auto parameters = received->getParameters(ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID);
         const auto& first = *parameters.front();
-        if (itemOf(first.getCharParameterValue()) != A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
+        if (itemOf(first.getCharParameterValue()) != VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
             continue;
         }
         const std::int32_t referenceId =
@@ -114,7 +114,7 @@ VornReturnCode VornLocalFactorControl::finishAddThePersonalFactor(VornCoreIdReco
         auto provider = std::make_shared<VornLocalFactorProviderRecord>();
         provider->setVoName(xoRecord ? xoRecord->getObjectName() : std::nullopt);
         provider->setExtObjectType(xoProfile ? xoProfile->getExtObjectType() : std::nullopt);
-        provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+        provider->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
         provider->setLocalFactorType(tmp->getLocalFactorTechnologyIndex());
         {
             WipedBytes init(VornCoreMath::doLfInitSecret(full ? full->getPrimarySessionKey() : OptBytes(),
@@ -137,35 +137,35 @@ VornReturnCode VornLocalFactorControl::finishAddThePersonalFactor(VornCoreIdReco
             const auto guard = main_.lockStore();
             personal->addSpRecord(std::move(provider), false);
             // The record that holds the server now, whether appended or updated in place.
-            providerIndex = personal->getSpRecordIndexBySpid(idRecord.getSpid(), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+            providerIndex = personal->getSpRecordIndexBySpid(idRecord.getSpid(), VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
         }
         VornLocalFactorIndex result;
-        result.setAuthVectorItem(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+        result.setAuthVectorItem(VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
         result.setLocalFactorIndex(pfIndex);
-        result.setLocalFactorMethodAttribute(P::VOMP_USE_PERSONAL_FACTOR);
+        result.setLocalFactorMethodAttribute(ObjParam::VOMP_USE_PERSONAL_FACTOR);
         result.setProviderIndex(providerIndex);
         result.setStatus(newLocalFactorReturnCode_);
         main_.getSynchro().doSynchronizeNewLf(pfIndex, providerIndex, result, engine.getVornCore().getEngine(),
-                                              P::VOMP_NONE);
+                                              ObjParam::VOMP_NONE);
         if (full != nullptr) {
             full->newOffLineAuthReference(idRecord, secret.value);
         }
     }
-    return RC::VORN_RC_OK;
+    return RetCode::VORN_RC_OK;
 }
 
 void VornLocalFactorControl::doUpdateSyncVuxLfReference(VornCoreEnginePort& engine) {
     for (const auto& received : engine.getAllActionInputRecords()) {
-        if (!received || !received->isActionParameter(P::VOMP_SYNC_LF_VUX_REFERENCE)) {
+        if (!received || !received->isActionParameter(ObjParam::VOMP_SYNC_LF_VUX_REFERENCE)) {
             continue;
         }
         for (const auto& parameter : received->getParameters()) {
             if (!parameter) {
                 continue;
             }
-            const P name = parameter->getParameterName();
-            const std::optional<A> item = itemOf(parameter->getCharParameterValue());
-            if (name == P::VOMP_SYNC_LF_VUX_REFERENCE) {
+            const ObjParam name = parameter->getParameterName();
+            const std::optional<VecType> item = itemOf(parameter->getCharParameterValue());
+            if (name == ObjParam::VOMP_SYNC_LF_VUX_REFERENCE) {
                 const OptBytes& value = parameter->getByteParameterSecondaryValue();
                 auto keep = [&](bool& set, std::optional<SecureBytes>& secret) {
                     set = true;
@@ -174,18 +174,18 @@ void VornLocalFactorControl::doUpdateSyncVuxLfReference(VornCoreEnginePort& engi
                         secret.emplace(std::span<const std::uint8_t>(*value));
                     }
                 };
-                if (item == A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
+                if (item == VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
                     keep(syncVuxPersonalFactorReferenceSet_, syncVuxPersonalFactorReference_);
-                } else if (item == A::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
+                } else if (item == VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
                     keep(syncVuxComfortFactorReferenceSet_, syncVuxComfortFactorReference_);
                 }
-            } else if (name == P::VOMP_SYNC_LF_INIT_REFERENCE_ID) {
-                if (item != A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && item != A::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
+            } else if (name == ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID) {
+                if (item != VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && item != VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
                     continue;
                 }
                 const std::int32_t id = VornCoreDecimal::parseInt(
                     VornCoreChars::toUtf8(parameter->getCharParameterSecondaryValue()).value_or(""));
-                (item == A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR ? syncPersonalFactorInitReferenceIds_
+                (item == VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR ? syncPersonalFactorInitReferenceIds_
                                                             : syncComfortFactorInitReferenceIds_)
                     .push_back(id);
             }

@@ -24,9 +24,9 @@
 namespace vorn::localfactor_control_detail {
 
 using Tech = LocalFactorTechnology;
-using P = VornObjectParameter;
-using A = AuthVectorType;
-using RC = VornReturnCode;
+using ObjParam = VornObjectParameter;
+using VecType = AuthVectorType;
+using RetCode = VornReturnCode;
 inline constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
 
 using Helpers = LocalFactorHelpers;

@@ -85,10 +85,10 @@ void VornLocalFactorControl::createReplicaFactor(VornCoreIdRecord& record, VornC
         record.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(profile));
     }
     const auto input = port.getActionInputRecord();
-    const bool given = input->isActionParameter(P::VOMP_SYNC_RF_INIT_REFERENCE_ID);
+    const bool given = input->isActionParameter(ObjParam::VOMP_SYNC_RF_INIT_REFERENCE_ID);
     std::int32_t id = NOT_FOUND;
     if (given) {
-        const auto text = input->getStringActionParameter(P::VOMP_SYNC_RF_INIT_REFERENCE_ID);
+        const auto text = input->getStringActionParameter(ObjParam::VOMP_SYNC_RF_INIT_REFERENCE_ID);
         if (!text) {
             Helpers::unsupported();
         }
@@ -108,7 +108,7 @@ void VornLocalFactorControl::createReplicaFactor(VornCoreIdRecord& record, VornC
         const auto& security = record.getSecurityProfile();
         auto provider = std::make_shared<VornLocalFactorProviderRecord>();
         provider->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
-        provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+        provider->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
         provider->setLocalFactorType(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
         // The replica reference is the init secret itself: no user secret protects it.
         provider->setReferenceAuthValue(VornCoreMath::doReplicaInitSecret(
@@ -140,7 +140,7 @@ void VornLocalFactorControl::createReplicaFactor(VornCoreIdRecord& record, VornC
         if (reinit) {
             main_.getUpdate().setReinitSpid(spid);
         }
-        const std::int32_t position = replica->getSpRecordIndexBySpid(record.getSpid(), A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+        const std::int32_t position = replica->getSpRecordIndexBySpid(record.getSpid(), VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
         if (position != NOT_FOUND) {
             const auto& renewed = replica->getSpRecord(position);
             if (renewed->getRevokedRfId() != NOT_FOUND) {

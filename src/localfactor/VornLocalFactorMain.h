@@ -391,9 +391,9 @@ public:
     bool checkRfSync(VornCoreEnginePort& engine) override;
     VornReturnCode getPrimaryBioLfVerification() override;
     void confirmLfVerificationSuccess() override;
-    VornReturnCode verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreEnginePort& engine, bool primary,
+    VornReturnCode beginReplicaLfVerification(VornCoreIdRecord& record, VornCoreEnginePort& engine, bool primary,
                                              VornObjectParameter direction) override;
-    VornReturnCode verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+    VornReturnCode readReplicaLfVerdicts(VornCoreIdRecord& record, VornCoreEnginePort& engine,
                                              VornObjectParameter direction) override;
 
 private:

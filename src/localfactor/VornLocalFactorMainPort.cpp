@@ -157,14 +157,14 @@ VornReturnCode VornLocalFactorMain::getPrimaryBioLfVerification() { return contr
 
 void VornLocalFactorMain::confirmLfVerificationSuccess() { replica_->confirmLfVerificationSuccess(); }
 
-VornReturnCode VornLocalFactorMain::verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+VornReturnCode VornLocalFactorMain::beginReplicaLfVerification(VornCoreIdRecord& record, VornCoreEnginePort& engine,
                                                               bool primary, VornObjectParameter direction) {
-    return replica_->verifyReplicaLocalFactor1(record, engine.getVornCore().getEngine(), primary, direction);
+    return replica_->beginReplicaLfVerification(record, engine.getVornCore().getEngine(), primary, direction);
 }
 
-VornReturnCode VornLocalFactorMain::verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+VornReturnCode VornLocalFactorMain::readReplicaLfVerdicts(VornCoreIdRecord& record, VornCoreEnginePort& engine,
                                                               VornObjectParameter direction) {
-    return replica_->verifyReplicaLocalFactor2(record, engine.getVornCore().getEngine(), direction);
+    return replica_->readReplicaLfVerdicts(record, engine.getVornCore().getEngine(), direction);
 }
 
 bool VornLocalFactorMain::isReplicaFactor(const std::shared_ptr<VornCoreIdRecord>&) {

@@ -27,15 +27,15 @@ namespace vorn {
 namespace {
 
 using Tech = LocalFactorTechnology;
-using RC = VornReturnCode;
-using P = VornObjectParameter;
+using RetCode = VornReturnCode;
+using ObjParam = VornObjectParameter;
 constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
 
 }  // namespace
 
 VornReturnCode VornLocalFactorReplica::removeServiceProvider(VornCoreIdRecord& record) {
     if (!main_.hasCurrentUser() || main_.getCurrentLfRecord().empty()) {
-        return RC::VORN_RC_NTD;
+        return RetCode::VORN_RC_NTD;
     }
     const OptChars spid = record.getSpid();
     for (auto i = static_cast<std::int32_t>(main_.getCurrentLfRecord().size()); i-- > 0;) {
@@ -74,7 +74,7 @@ VornReturnCode VornLocalFactorReplica::removeServiceProvider(VornCoreIdRecord& r
         main_.removeFactorRecord(i);
         main_.setSpRecordRemoved(true);
     }
-    return RC::VORN_RC_OK;
+    return RetCode::VORN_RC_OK;
 }
 
 bool VornLocalFactorReplica::isReplicaLocalFactor(const VornCoreIdRecord& record) {
@@ -114,7 +114,7 @@ bool VornLocalFactorReplica::isLfTechnologySupported(Tech technology) {
     return hasDevice && main_.isBtDeviceVisible();
 }
 
-VornReturnCode VornLocalFactorReplica::verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+VornReturnCode VornLocalFactorReplica::readReplicaLfVerdicts(VornCoreIdRecord& record, VornCoreRunEngine& engine,
                                                                  VornObjectParameter linkAction) {
     std::int32_t lfIndex = NOT_FOUND;
     AuthVectorType item = AuthVectorType::AUTH_VECTOR_ITEM_UNKNOWN;
@@ -131,14 +131,14 @@ VornReturnCode VornLocalFactorReplica::verifyReplicaLocalFactor2(VornCoreIdRecor
             }
         }
     }
-    RC result = RC::VORN_RC_UNKNOWN;
+    RetCode result = RetCode::VORN_RC_UNKNOWN;
     VornCoreEnginePort& port = VornCoreEnginePort::of(engine);
     const auto input = port.getActionInputRecord();
     std::int32_t position = 0;
     for (const auto& parameter : input->getParameters()) {
-        if (parameter && parameter->getParameterName() == P::VO_PROF_LF_STATUS) {
+        if (parameter && parameter->getParameterName() == ObjParam::VO_PROF_LF_STATUS) {
             result = input->getLfStatus(position);
-            if (result == RC::VORN_RC_OK) {
+            if (result == RetCode::VORN_RC_OK) {
                 main_.getUtils().confirmSuccess(record, port, lfIndex, item, linkAction);
             }
         }
@@ -148,23 +148,23 @@ VornReturnCode VornLocalFactorReplica::verifyReplicaLocalFactor2(VornCoreIdRecor
 }
 
 LocalFactorStatus VornLocalFactorReplica::getLocalFactorStatus(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
-    using S = LocalFactorStatus;
+    using LfStatus = LocalFactorStatus;
     if (main_.isEmptyLf() || main_.getPersonalFactorIndex() == NOT_FOUND || !main_.isUserLf()) {
-        return S::LOCAL_FACTOR_STATUS_NONE;
+        return LfStatus::LOCAL_FACTOR_STATUS_NONE;
     }
     const VornLocalFactorIndex here =
         main_.getLocalFactorIndexByAuthVector(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, record.getSpid());
     if (here.getLocalFactorIndex() != NOT_FOUND) {
         const auto* full = dynamic_cast<const VornCoreEngine*>(&engine);
         const bool referenced = main_.isLfReference(here);
-        if (referenced && full != nullptr && full->getLfReferenceStatus() == RC::VORN_RC_OK) {
-            return S::LOCAL_FACTOR_STATUS_ON_THE_VUX;
+        if (referenced && full != nullptr && full->getLfReferenceStatus() == RetCode::VORN_RC_OK) {
+            return LfStatus::LOCAL_FACTOR_STATUS_ON_THE_VUX;
         }
         const std::int32_t out = main_.getVersions().first;
         const std::int32_t secondary = main_.getVersions().second;
         const bool newer = (out >= 6 && secondary == 0) || (out == 0 && secondary >= 6);
         if (!newer && referenced) {
-            return S::LOCAL_FACTOR_STATUS_ON_THE_VUX;
+            return LfStatus::LOCAL_FACTOR_STATUS_ON_THE_VUX;
         }
     }
     const auto personal = main_.getPersonalFactorRecord();
@@ -182,48 +182,48 @@ LocalFactorStatus VornLocalFactorReplica::getLocalFactorStatus(VornCoreIdRecord&
         const VornLocalFactorIndex there =
             main_.getLocalFactorIndexByAuthVector(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, spid);
         if (there.getLocalFactorIndex() != NOT_FOUND && main_.isLfReference(there)) {
-            return S::LOCAL_FACTOR_STATUS_ON_OTHER_VUX;
+            return LfStatus::LOCAL_FACTOR_STATUS_ON_OTHER_VUX;
         }
     }
-    return S::LOCAL_FACTOR_STATUS_NONE;
+    return LfStatus::LOCAL_FACTOR_STATUS_NONE;
 }
 
-VornReturnCode VornLocalFactorReplica::verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+VornReturnCode VornLocalFactorReplica::beginReplicaLfVerification(VornCoreIdRecord& record, VornCoreRunEngine& engine,
                                                                  bool primary, VornObjectParameter linkAction) {
-    using S = LocalFactorStatus;
-    const S status = getLocalFactorStatus(record, engine);
+    using LfStatus = LocalFactorStatus;
+    const LfStatus status = getLocalFactorStatus(record, engine);
     const std::int32_t pf = main_.getPersonalFactorIndex();
-    if (status == S::LOCAL_FACTOR_STATUS_ON_THE_VUX) {
-        return main_.isLfLockedByAnySp() ? RC(RC::VORN_RC_LLF) : verifyLocalFactorOnMyVux(record, engine, pf);
+    if (status == LfStatus::LOCAL_FACTOR_STATUS_ON_THE_VUX) {
+        return main_.isLfLockedByAnySp() ? RetCode(RetCode::VORN_RC_LLF) : verifyLocalFactorOnMyVux(record, engine, pf);
     }
-    if (status == S::LOCAL_FACTOR_STATUS_ON_OTHER_VUX) {
+    if (status == LfStatus::LOCAL_FACTOR_STATUS_ON_OTHER_VUX) {
         if (primary) {
             main_.setImplicitFailureCounted(true);
-            return main_.isLfLockedByAnySp() ? RC(RC::VORN_RC_LLF)
+            return main_.isLfLockedByAnySp() ? RetCode(RetCode::VORN_RC_LLF)
                                              : primInitLocalFactorOnMyVux(record, engine, pf, linkAction);
         }
         if (main_.isLfLockedByAnySp()) {
-            return RC::VORN_RC_LLF;
+            return RetCode::VORN_RC_LLF;
         }
-        return main_.getLfUpdateStatus() != RC::VORN_RC_BLS ? RC(RC::VORN_RC_OK)
+        return main_.getLfUpdateStatus() != RetCode::VORN_RC_BLS ? RetCode(RetCode::VORN_RC_OK)
                                                             : secInitLocalFactorOnMyVux(record, engine, pf, linkAction);
     }
-    if (status != S::LOCAL_FACTOR_STATUS_NONE) {
+    if (status != LfStatus::LOCAL_FACTOR_STATUS_NONE) {
         throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
     }
     if (primary) {
-        return RC::VORN_RC_ULF;
+        return RetCode::VORN_RC_ULF;
     }
-    const RC update = main_.getLfUpdateStatus();
-    if (main_.isMyHomeVux(record.getSpid()) && update == RC::VORN_RC_BLS) {
+    const RetCode update = main_.getLfUpdateStatus();
+    if (main_.isMyHomeVux(record.getSpid()) && update == RetCode::VORN_RC_BLS) {
         const auto [out, secondary] = main_.getVersions();
         if (out >= 10 || secondary >= 10) {
             return main_.isForcedReplicaLf() ? secInitLocalFactorOnMyVux(record, engine, pf, linkAction)
-                                             : RC(RC::VORN_RC_OK);
+                                             : RetCode(RetCode::VORN_RC_OK);
         }
         return secInitLocalFactorOnMyVux(record, engine, pf, linkAction);
     }
-    return update == RC::VORN_RC_DSV ? RC(RC::VORN_RC_DSV) : RC(RC::VORN_RC_OK);
+    return update == RetCode::VORN_RC_DSV ? RetCode(RetCode::VORN_RC_DSV) : RetCode(RetCode::VORN_RC_OK);
 }
 
 VornReturnCode VornLocalFactorReplica::verifyLocalFactorOnMyVux(VornCoreIdRecord& record, VornCoreRunEngine& engine,
@@ -235,9 +235,9 @@ VornReturnCode VornLocalFactorReplica::verifyLocalFactorOnMyVux(VornCoreIdRecord
     const auto entry =
         main_.getUtils().getPersonalFactorSecret(personalIndex, main_.getLocalFactorBufferTime(personalIndex, spid));
     if (!entry) {
-        return RC::VORN_RC_NAU;
+        return RetCode::VORN_RC_NAU;
     }
-    if (entry->getReturnCode() != RC::VORN_RC_OK) {
+    if (entry->getReturnCode() != RetCode::VORN_RC_OK) {
         return entry->getReturnCode();
     }
     const auto personal = main_.getLfRecordAt(personalIndex);
@@ -268,9 +268,9 @@ VornReturnCode VornLocalFactorReplica::verifyLocalFactorOnMyVux(VornCoreIdRecord
         SecureBytes::wipe(*value);
     }
     VornCoreEnginePort::of(engine).getActionOutputRecord().addActionParameter(
-        P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, std::string("VPO/LocalFactor"));
+        ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, std::string("VPO/LocalFactor"));
     main_.setPendingLfIndex(personalIndex);
-    return RC::VORN_RC_DLV;
+    return RetCode::VORN_RC_DLV;
 }
 
 VornReturnCode VornLocalFactorReplica::initLocalFactorOnMyVux(VornCoreIdRecord& record, VornCoreRunEngine& engine,
@@ -283,23 +283,23 @@ VornReturnCode VornLocalFactorReplica::initLocalFactorOnMyVux(VornCoreIdRecord& 
     }
     VornCoreEnginePort& port = VornCoreEnginePort::of(engine);
     const VornLocalFactorIndex created =
-        main_.getControl().createLocalFactor(record, port, k, P::VOMP_USE_PERSONAL_FACTOR,
+        main_.getControl().createLocalFactor(record, port, k, ObjParam::VOMP_USE_PERSONAL_FACTOR,
                                              AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, linkAction);
-    if (created.getStatus() != RC::VORN_RC_OK) {
+    if (created.getStatus() != RetCode::VORN_RC_OK) {
         return created.getStatus();
     }
     secondaryLfInit_ = true;
     if (engine.getExtObjects().isAutoVerifyLocalFactorInit()) {
-        port.getActionOutputRecord().addActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM,
+        port.getActionOutputRecord().addActionParameter(ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM,
                                                         std::string("VPO/LocalFactor"));
         main_.setPendingLfIndex(personalIndex);
-        return RC::VORN_RC_DLV;
+        return RetCode::VORN_RC_DLV;
     }
     if (primary) {
-        engine.getExtObjects().setLfSyncIsComfirmed();
-        return RC::VORN_RC_RLI;
+        engine.getExtObjects().setLfSyncIsConfirmed();
+        return RetCode::VORN_RC_RLI;
     }
-    return RC::VORN_RC_OK;
+    return RetCode::VORN_RC_OK;
 }
 
 VornReturnCode VornLocalFactorReplica::primInitLocalFactorOnMyVux(VornCoreIdRecord& record, VornCoreRunEngine& engine,

@@ -34,14 +34,14 @@ public:
     // it (a Bluetooth device only when the user has one and it is in reach).
     virtual bool isLfTechnologySupported(LocalFactorTechnology technology);
     // The statuses the server reported for the factors at it; each OK is confirmed.
-    virtual VornReturnCode verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+    virtual VornReturnCode readReplicaLfVerdicts(VornCoreIdRecord& record, VornCoreRunEngine& engine,
                                                      VornObjectParameter linkAction);
     virtual void confirmLfVerificationSuccess();
     // Where the personal factor stands for the record's server.
     virtual LocalFactorStatus getLocalFactorStatus(VornCoreIdRecord& record, VornCoreRunEngine& engine);
     // The link's first factor step on either side: DLV when a vector went to
     // the server, else the code for it (LLF locked, ULF none, ...).
-    virtual VornReturnCode verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool primary,
+    virtual VornReturnCode beginReplicaLfVerification(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool primary,
                                                      VornObjectParameter linkAction);
     virtual VornReturnCode verifyLocalFactorOnMyVux(VornCoreIdRecord& record, VornCoreRunEngine& engine,
                                                     std::int32_t personalIndex);

@@ -20,7 +20,7 @@ namespace vorn {
 
 namespace {
 
-using P = VornObjectParameter;
+using ObjParam = VornObjectParameter;
 using Tech = LocalFactorTechnology;
 
 using Helpers = LocalFactorHelpers;
@@ -41,8 +41,8 @@ std::shared_ptr<VornCoreActionRecord> start(EOPTypeName type, VornObjectMethod m
 
 void addHead(VornCoreActionRecord& record, std::int64_t time) {
     record.addVornTimestampParameter(time);
-    record.addActionParameter(P::VOMP_SYNC_EVENT_ID, VornCryptoServices::generateUUID());
-    record.addActionParameter(P::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
+    record.addActionParameter(ObjParam::VOMP_SYNC_EVENT_ID, VornCryptoServices::generateUUID());
+    record.addActionParameter(ObjParam::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
 }
 
 std::shared_ptr<VornLocalFactorBaseRecord> factorAt(VornLocalFactorMain& main, std::int32_t index) {
@@ -62,7 +62,7 @@ std::shared_ptr<VornLocalFactorProviderRecord> providerAt(const VornLocalFactorB
 }
 
 void addSecretId(VornLocalFactorMain& main, VornCoreActionRecord& record) {
-    record.addActionParameter(P::VO_PAR_VORN_USED_SECRET_ID, std::to_string(main.getCurrentVornSharedSecretId()));
+    record.addActionParameter(ObjParam::VO_PAR_VORN_USED_SECRET_ID, std::to_string(main.getCurrentVornSharedSecretId()));
 }
 
 bool hasUrl(const std::shared_ptr<VornCoreIdRecord>& record) {
@@ -78,17 +78,17 @@ VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::newSyncRecord(VornO
 }
 
 void VornLocalFactorSyncRecord::addFactorHead(VornCoreActionRecord& record, const VornLocalFactorBaseRecord& factor) {
-    record.addActionParameter(P::VOMP_VERIFY_LF_ID, VornCoreChars::fromUtf8(factor.getLfId()));
+    record.addActionParameter(ObjParam::VOMP_VERIFY_LF_ID, VornCoreChars::fromUtf8(factor.getLfId()));
     if (factor.getLfDisplayName()) {
-        record.addActionParameter(P::VOMP_SYNC_LF_DISPLAY_NAME, *factor.getLfDisplayName());
+        record.addActionParameter(ObjParam::VOMP_SYNC_LF_DISPLAY_NAME, *factor.getLfDisplayName());
     }
-    record.addActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY, factor.getLocalFactorTechnologyIndex().getIntValue());
+    record.addActionParameter(ObjParam::VOMP_SYNC_LF_TECHNOLOGY, factor.getLocalFactorTechnologyIndex().getIntValue());
 }
 
 void VornLocalFactorSyncRecord::addReference(const Context& c, VornCoreActionRecord& record,
                                              const VornLocalFactorProviderRecord& provider) {
     record.addActionParameter(
-        P::VOMP_SYNC_LF_REFERENCE,
+        ObjParam::VOMP_SYNC_LF_REFERENCE,
         c.main.getSynchro().doVornEncryption(provider.getReferenceAuthValue(), provider.getSpid(), c.time),
         provider.getReferenceId());
     addSecretId(c.main, record);
@@ -96,25 +96,25 @@ void VornLocalFactorSyncRecord::addReference(const Context& c, VornCoreActionRec
 
 void VornLocalFactorSyncRecord::addProviderBlock(const Context& c, VornCoreActionRecord& record,
                                                  const VornLocalFactorProviderRecord& provider, bool lockAndBuffer) {
-    record.addActionParameter(P::VOMP_SYNC_LF_SPID, provider.getSpid());
+    record.addActionParameter(ObjParam::VOMP_SYNC_LF_SPID, provider.getSpid());
     syncVuxUrl(c, provider, record);
-    record.addActionParameter(P::VOMP_VERIFY_LF_OBJECT_NAME, provider.getVoName());
-    record.addActionParameter(P::VOMP_VERIFY_LF_OBJECT_TYPE_NAME,
+    record.addActionParameter(ObjParam::VOMP_VERIFY_LF_OBJECT_NAME, provider.getVoName());
+    record.addActionParameter(ObjParam::VOMP_VERIFY_LF_OBJECT_TYPE_NAME,
                               text(provider.getExtObjectType() ? provider.getExtObjectType()->getValue()
                                                                : std::nullopt));
     addReference(c, record, provider);
-    record.addActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, text(provider.getAuthVectorType().getValue()));
-    record.addActionParameter(P::VOMP_SYNC_LF_TYPE, provider.getLocalFactorType().getIntValue());
+    record.addActionParameter(ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, text(provider.getAuthVectorType().getValue()));
+    record.addActionParameter(ObjParam::VOMP_SYNC_LF_TYPE, provider.getLocalFactorType().getIntValue());
     if (!lockAndBuffer) {
         return;
     }
     const auto& lock = provider.getTimeLock();
-    record.addActionParameter(P::VO_PROF_LF_LOCK_DELAY,
+    record.addActionParameter(ObjParam::VO_PROF_LF_LOCK_DELAY,
                               lock ? lock->getLockDelay() : VornLocalFactorTimeLock::DEFAULT_LOCK_DELAY);
-    record.addActionParameter(P::VO_PROF_LF_LOCK_BUNDLE_COUNT,
+    record.addActionParameter(ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT,
                               lock ? lock->getLockBundleCount() : VornLocalFactorTimeLock::DEFAULT_BUNDLE_COUNT);
-    record.addActionParameter(P::VO_PROF_LF_BUFFER_TIME, provider.getLocalFactorBufferTime());
-    record.addActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED, provider.isLocalFactorBufferRefreshEnabled());
+    record.addActionParameter(ObjParam::VO_PROF_LF_BUFFER_TIME, provider.getLocalFactorBufferTime());
+    record.addActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED, provider.isLocalFactorBufferRefreshEnabled());
 }
 
 void VornLocalFactorSyncRecord::addPictureBlock(const Context& c, VornCoreActionRecord& record,
@@ -148,10 +148,10 @@ void VornLocalFactorSyncRecord::addPictureBlock(const Context& c, VornCoreAction
             Helpers::unsupported();
         }
     }
-    record.addActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID, VornCoreChars::fromUtf8(internalId));
+    record.addActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID, VornCoreChars::fromUtf8(internalId));
     for (const auto& pair : data->getData()) {
         OptBytes hash = pair->getHash();
-        record.addActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY, pair->getValue(),
+        record.addActionParameter(ObjParam::VOMP_SYNC_LF_PICTURE_KEY, pair->getValue(),
                                   c.main.getSynchro().doVornEncryption(hash, spid, c.time));
         if (hash) {
             SecureBytes::wipe(*hash);
@@ -162,10 +162,10 @@ void VornLocalFactorSyncRecord::addPictureBlock(const Context& c, VornCoreAction
 
 bool VornLocalFactorSyncRecord::isKeyTheBoardSynchronized(const Batch& batch, const VornLocalFactorBaseRecord& factor) {
     for (const auto& record : batch) {
-        if (!record || !record->isActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY)) {
+        if (!record || !record->isActionParameter(ObjParam::VOMP_SYNC_LF_PICTURE_KEY)) {
             continue;
         }
-        const auto id = record->getStringActionParameter(P::VOMP_VERIFY_LF_ID);
+        const auto id = record->getStringActionParameter(ObjParam::VOMP_VERIFY_LF_ID);
         if (id && factor.getLfId() && *id == *factor.getLfId()) {
             return true;
         }
@@ -192,7 +192,7 @@ void VornLocalFactorSyncRecord::syncVuxUrl(const Context& c, const VornLocalFact
         }
     }
     if (url) {
-        record.addActionParameter(P::VOMP_SYNC_LF_VUXURL, *url);
+        record.addActionParameter(ObjParam::VOMP_SYNC_LF_VUXURL, *url);
     }
 }
 
@@ -216,12 +216,12 @@ VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::newFactorLink(const
     const auto provider = providerAt(*factor, index.getProviderIndex());
     auto record = start(EOPTypeName::IDO_TYPE_LOCAL_FACTOR_LINK, VornObjectMethod::VOM_SYNCHRONIZE_NEW_LF);
     addHead(*record, c.time);
-    record->addActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, text(index.getAuthVectorItem().getValue()));
-    record->addActionParameter(P::VOMP_SYNC_LF_OBJECT_METHOD_ATTRIBUTE_NAME,
+    record->addActionParameter(ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, text(index.getAuthVectorItem().getValue()));
+    record->addActionParameter(ObjParam::VOMP_SYNC_LF_OBJECT_METHOD_ATTRIBUTE_NAME,
                                text(index.getLocalFactorMethodAttribute().getValue()));
-    record->addActionParameter(P::VOMP_VERIFY_LF_ID, VornCoreChars::fromUtf8(factor->getLfId()));
-    record->addActionParameter(P::VOMP_SYNC_LF_SPID, provider->getSpid());
-    record->addStatusParameter(P::VO_PROF_LF_STATUS, status);
+    record->addActionParameter(ObjParam::VOMP_VERIFY_LF_ID, VornCoreChars::fromUtf8(factor->getLfId()));
+    record->addActionParameter(ObjParam::VOMP_SYNC_LF_SPID, provider->getSpid());
+    record->addStatusParameter(ObjParam::VO_PROF_LF_STATUS, status);
     return record;
 }
 
@@ -232,7 +232,7 @@ VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::changedFactor(const
     auto record = newSyncRecord(VornObjectMethod::VOM_SYNCHRONIZE_CHANGED_LF, c.time);
     addFactorHead(*record, *factor);
     addPictureBlock(c, *record, *factor, provider->getSpid(), batch, Board::REQUIRED);
-    record->addActionParameter(P::VOMP_SYNC_LF_SPID, provider->getSpid());
+    record->addActionParameter(ObjParam::VOMP_SYNC_LF_SPID, provider->getSpid());
     addReference(c, *record, *provider);
     return record;
 }
@@ -243,11 +243,11 @@ VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::changedReference(co
     const auto provider = providerAt(*factor, spIndex);
     auto record = newSyncRecord(VornObjectMethod::VOM_SYNCHRONIZE_CHANGED_LF_REFERENCE, c.time);
     if (factor->getLocalFactorTechnologyIndex() == Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA) {
-        record->addActionParameter(P::VOMP_USE_REPLICA_FACTOR);
+        record->addActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR);
     }
-    record->addActionParameter(P::VOMP_VERIFY_LF_ID, VornCoreChars::fromUtf8(factor->getLfId()));
-    record->addActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, text(provider->getAuthVectorType().getValue()));
-    record->addActionParameter(P::VOMP_SYNC_LF_SPID, provider->getSpid());
+    record->addActionParameter(ObjParam::VOMP_VERIFY_LF_ID, VornCoreChars::fromUtf8(factor->getLfId()));
+    record->addActionParameter(ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, text(provider->getAuthVectorType().getValue()));
+    record->addActionParameter(ObjParam::VOMP_SYNC_LF_SPID, provider->getSpid());
     addReference(c, *record, *provider);
     return record;
 }
@@ -258,9 +258,9 @@ VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::mergedFactor(const 
     const auto factor = factorAt(c.main, keptIndex);
     const auto provider = providerAt(*factor, spIndex);
     auto record = newSyncRecord(VornObjectMethod::EOM_SYNCHRONIZE_MERGED_LF, c.time);
-    record->addActionParameter(P::VOMP_VERIFY_LF_ID, VornCoreChars::fromUtf8(factor->getLfId()));
-    record->addActionParameter(P::VOMP_SYNC_LF_MERGED_ID, VornCoreChars::fromUtf8(mergedId));
-    record->addActionParameter(P::VOMP_SYNC_LF_SPID, provider->getSpid());
+    record->addActionParameter(ObjParam::VOMP_VERIFY_LF_ID, VornCoreChars::fromUtf8(factor->getLfId()));
+    record->addActionParameter(ObjParam::VOMP_SYNC_LF_MERGED_ID, VornCoreChars::fromUtf8(mergedId));
+    record->addActionParameter(ObjParam::VOMP_SYNC_LF_SPID, provider->getSpid());
     addReference(c, *record, *provider);
     return record;
 }
@@ -268,7 +268,7 @@ VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::mergedFactor(const 
 VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::deletedFactor(const Context& c,
                                                                           const std::optional<std::string>& deletedId) {
     auto record = newSyncRecord(VornObjectMethod::EOM_SYNCHRONIZE_DELETED_LF, c.time);
-    record->addActionParameter(P::VOMP_SYNC_LF_MERGED_ID, VornCoreChars::fromUtf8(deletedId));
+    record->addActionParameter(ObjParam::VOMP_SYNC_LF_MERGED_ID, VornCoreChars::fromUtf8(deletedId));
     return record;
 }
 
@@ -276,19 +276,19 @@ VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::dataSetSecret(const
                                                                           bool confirmed) {
     auto record = newSyncRecord(VornObjectMethod::EOM_SYNCHRONIZE_XOBJECT, c.time);
     record->setSyncObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
-    record->addActionParameter(P::VOMP_PRIMARY_REPLICA);
+    record->addActionParameter(ObjParam::VOMP_PRIMARY_REPLICA);
     if (c.main.isReplicaSharedSecretSync()) {
         OptBytes secret = c.main.getCurrentVornSharedSecret();
         OptBytes key = c.main.getSynchro().doVornPrimaryEncryption(secret, link);
         if (secret) {
             SecureBytes::wipe(*secret);
         }
-        record->addActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY, key);
-        record->addActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID,
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY, key);
+        record->addActionParameter(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID,
                                    std::to_string(c.main.getCurrentVornSharedSecretId()));
     }
     if (confirmed) {
-        record->addActionParameter(P::VOMP_SYNC_LF_VERIFIED);
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_VERIFIED);
     }
     return record;
 }
@@ -299,7 +299,7 @@ VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::dataSetFactor(const
     const auto provider = providerAt(*factor, spIndex);
     auto record = newSyncRecord(VornObjectMethod::EOM_SYNCHRONIZE_XOBJECT, c.time);
     record->setSyncObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
-    record->addActionParameter(P::VOMP_PRIMARY_REPLICA);
+    record->addActionParameter(ObjParam::VOMP_PRIMARY_REPLICA);
     addFactorHead(*record, *factor);
     addPictureBlock(c, *record, *factor, provider->getSpid(), earlier, Board::REQUIRED);
     addProviderBlock(c, *record, *provider, true);
@@ -313,13 +313,13 @@ VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::dataSetLink(const C
     auto record = start(EOPTypeName::IDO_TYPE_LOCAL_FACTOR_LINK, VornObjectMethod::EOM_SYNCHRONIZE_XOBJECT);
     record->setSyncObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
     record->addVornTimestampParameter(c.time);
-    record->addActionParameter(P::VOMP_SYNC_EVENT_ID, VornCryptoServices::generateUUID());
-    record->addActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, text(index.getAuthVectorItem().getValue()));
-    record->addActionParameter(P::VOMP_SYNC_LF_OBJECT_METHOD_ATTRIBUTE_NAME,
+    record->addActionParameter(ObjParam::VOMP_SYNC_EVENT_ID, VornCryptoServices::generateUUID());
+    record->addActionParameter(ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, text(index.getAuthVectorItem().getValue()));
+    record->addActionParameter(ObjParam::VOMP_SYNC_LF_OBJECT_METHOD_ATTRIBUTE_NAME,
                                text(index.getLocalFactorMethodAttribute().getValue()));
-    record->addActionParameter(P::VOMP_VERIFY_LF_ID, VornCoreChars::fromUtf8(factor->getLfId()));
-    record->addActionParameter(P::VOMP_SYNC_LF_SPID, provider->getSpid());
-    record->addStatusParameter(P::VO_PROF_LF_STATUS, VornReturnCode::VORN_RC_OK);
+    record->addActionParameter(ObjParam::VOMP_VERIFY_LF_ID, VornCoreChars::fromUtf8(factor->getLfId()));
+    record->addActionParameter(ObjParam::VOMP_SYNC_LF_SPID, provider->getSpid());
+    record->addStatusParameter(ObjParam::VO_PROF_LF_STATUS, VornReturnCode::VORN_RC_OK);
     return record;
 }
 
@@ -329,24 +329,24 @@ VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::replicaFactor(const
     const auto factor = factorAt(c.main, rfIndex);
     const auto provider = providerAt(*factor, spIndex);
     auto record = newSyncRecord(method, c.time);
-    record->addActionParameter(P::VOMP_USE_REPLICA_FACTOR);
-    record->addActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY, Tech(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA).getIntValue());
+    record->addActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR);
+    record->addActionParameter(ObjParam::VOMP_SYNC_LF_TECHNOLOGY, Tech(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA).getIntValue());
     addProviderBlock(c, *record, *provider, false);
     return record;
 }
 
 VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::emptyReplica(const Context& c) {
     auto record = newSyncRecord(VornObjectMethod::VOM_SYNCHRONIZE_REPLICA_RF, c.time);
-    record->addActionParameter(P::VOMP_USE_REPLICA_FACTOR);
+    record->addActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR);
     return record;
 }
 
 VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::replicaAck(const Context& c,
                                                                        const std::vector<CharArray>& spids) {
     auto record = newSyncRecord(VornObjectMethod::VOM_SYNCHRONIZE_RF_ACK, c.time);
-    record->addActionParameter(P::VOMP_USE_REPLICA_FACTOR);
+    record->addActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR);
     for (const auto& spid : spids) {
-        record->addActionParameter(P::VOMP_SYNC_LF_SPID, OptChars(spid));
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_SPID, OptChars(spid));
     }
     return record;
 }
@@ -354,7 +354,7 @@ VornLocalFactorSyncRecord::Record VornLocalFactorSyncRecord::replicaAck(const Co
 void VornLocalFactorSyncRecord::addSharedSecret(VornLocalFactorMain& main, VornCoreActionRecord& record,
                                                 VornCoreLocalLink& link) {
     if (main.isCurrentVornSharedSecretEmpty()) {
-        record.addActionParameter(P::VO_PAR_VORN_NO_SECRET);
+        record.addActionParameter(ObjParam::VO_PAR_VORN_NO_SECRET);
         return;
     }
     OptBytes secret = main.getCurrentVornSharedSecret();
@@ -362,9 +362,9 @@ void VornLocalFactorSyncRecord::addSharedSecret(VornLocalFactorMain& main, VornC
     if (secret) {
         SecureBytes::wipe(*secret);
     }
-    record.addActionParameter(P::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
-    record.addActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY, key);
-    record.addActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID, std::to_string(main.getCurrentVornSharedSecretId()));
+    record.addActionParameter(ObjParam::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
+    record.addActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY, key);
+    record.addActionParameter(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID, std::to_string(main.getCurrentVornSharedSecretId()));
 }
 
 }  // namespace vorn

@@ -26,10 +26,10 @@ namespace vorn {
 
 namespace {
 
-using RC = VornReturnCode;
-using P = VornObjectParameter;
-using M = VornObjectMethod;
-using A = AuthVectorType;
+using RetCode = VornReturnCode;
+using ObjParam = VornObjectParameter;
+using ObjMethod = VornObjectMethod;
+using VecType = AuthVectorType;
 using Tech = LocalFactorTechnology;
 using Builder = VornLocalFactorSyncRecord;
 constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
@@ -37,7 +37,7 @@ constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
 using Helpers = LocalFactorHelpers;
 
 bool isRole(VornObjectParameter role) {
-    return role == P::VOMP_PRIMARY_REPLICA || role == P::VOMP_SECONDARY_REPLICA || role == P::VOMP_NONE;
+    return role == ObjParam::VOMP_PRIMARY_REPLICA || role == ObjParam::VOMP_SECONDARY_REPLICA || role == ObjParam::VOMP_NONE;
 }
 
 bool isOn(const std::shared_ptr<VornCoreIdRecord>& identity) {
@@ -48,18 +48,18 @@ VornCoreEngine* full(VornCoreRunEngine* engine) { return dynamic_cast<VornCoreEn
 
 // The status of a server's reply merged into a result: the first status
 // counts, and a later one replaces an OK.
-void mergeStatus(RC& result, RC status) {
-    if (status == RC::VORN_RC_NTD) {
-        status = RC::VORN_RC_OK;
+void mergeStatus(RetCode& result, RetCode status) {
+    if (status == RetCode::VORN_RC_NTD) {
+        status = RetCode::VORN_RC_OK;
     }
-    if (result == RC::VORN_RC_UNKNOWN || (result == RC::VORN_RC_OK && status != RC::VORN_RC_OK)) {
+    if (result == RetCode::VORN_RC_UNKNOWN || (result == RetCode::VORN_RC_OK && status != RetCode::VORN_RC_OK)) {
         result = status;
     }
 }
 
 // One nested exchange; raises on anything but the secondary-communication error.
 bool exchange(VornCoreRunPort& nested, VornCoreRunEngine* caller, const std::string& url, const OptChars& spid,
-              const VornLocalFactorSynchronization::ActionRecords& records, bool creation, RC& outcome) {
+              const VornLocalFactorSynchronization::ActionRecords& records, bool creation, RetCode& outcome) {
     try {
         outcome = nested.secondaryVuxCommunication(caller, url, spid, &records, creation ? 1 : 0, true, false);
         return true;
@@ -120,7 +120,7 @@ void VornLocalFactorSynchronization::doBackwardVornSharedSecretSync(VornCoreActi
 VornReturnCode VornLocalFactorSynchronization::doSynchronizeReplica(const ActionRecords& batch, bool creation,
                                                                     VornCoreRunEngine* callerEngine) {
     const OptChars spid = main_.getReplicaVuxSpid();
-    RC result = RC::VORN_RC_UNKNOWN;
+    RetCode result = RetCode::VORN_RC_UNKNOWN;
     const auto nested = main_.newVornCore();
     nested->getEngine().setVornCommunication(true);
     if (spid) {
@@ -143,33 +143,33 @@ VornReturnCode VornLocalFactorSynchronization::doSynchronizeReplica(const Action
             if (caller != nullptr && target != nullptr) {
                 target->setReplicaRfSync(caller->isReplicaRfSync());
             }
-            RC outcome = RC::VORN_RC_UNKNOWN;
+            RetCode outcome = RetCode::VORN_RC_UNKNOWN;
             if (!exchange(*nested, callerEngine, url, spid, batch, creation, outcome)) {
-                return RC::VORN_RC_SCE;
+                return RetCode::VORN_RC_SCE;
             }
             auto reply = VornCoreEnginePort::of(nested->getEngine()).getActionInputRecord();
             if (!reply || reply->isClearEmpty()) {
-                if (nested->getEngine().getStatusVorn() == RC::VUX_RC_UU) {
-                    return RC::VUX_RC_UU;
+                if (nested->getEngine().getStatusVorn() == RetCode::VUX_RC_UU) {
+                    return RetCode::VUX_RC_UU;
                 }
                 if (!exchange(*nested, callerEngine, url, spid, batch, creation, outcome)) {
-                    return RC::VORN_RC_SCE;
+                    return RetCode::VORN_RC_SCE;
                 }
                 reply = VornCoreEnginePort::of(nested->getEngine()).getActionInputRecord();
             }
-            if (!reply || reply->isClearEmpty() || !reply->isActionParameter(P::VOMP_R_STATUS)) {
+            if (!reply || reply->isClearEmpty() || !reply->isActionParameter(ObjParam::VOMP_R_STATUS)) {
                 Helpers::unsupported();
             }
-            mergeStatus(result, reply->getExtObjectStatus(P::VOMP_R_STATUS));
+            mergeStatus(result, reply->getExtObjectStatus(ObjParam::VOMP_R_STATUS));
         }
     }
-    return result == RC::VORN_RC_UNKNOWN ? RC(RC::VORN_RC_OK) : result;
+    return result == RetCode::VORN_RC_UNKNOWN ? RetCode(RetCode::VORN_RC_OK) : result;
 }
 
 VornReturnCode VornLocalFactorSynchronization::doBroadcastToAll(const Servers& servers, const ActionRecords& actions,
                                                                 bool withCaller) {
     VornCoreRunEngine* callerEngine = withCaller ? &main_.getEngine() : nullptr;
-    RC result = RC::VORN_RC_UNKNOWN;
+    RetCode result = RetCode::VORN_RC_UNKNOWN;
     const auto nested = main_.newVornCore();
     if (VornCoreEnginePort::of(main_.getEngine()).isAsked()) {
         nested->getEngine().setAsked();
@@ -192,16 +192,16 @@ VornReturnCode VornLocalFactorSynchronization::doBroadcastToAll(const Servers& s
                 nested->addSxSpid(sx);
             }
         }
-        RC outcome = RC::VORN_RC_UNKNOWN;
+        RetCode outcome = RetCode::VORN_RC_UNKNOWN;
         if (!exchange(*nested, callerEngine, url, identity->getSpid(), actions, false, outcome)) {
-            if (result != RC::VORN_RC_OK) {
-                result = RC::VORN_RC_SCE;
+            if (result != RetCode::VORN_RC_OK) {
+                result = RetCode::VORN_RC_SCE;
             }
             continue;
         }
-        if (outcome == RC::VUX_RC_UU) {
+        if (outcome == RetCode::VUX_RC_UU) {
             for (const auto& record : actions) {
-                for (const auto& parameter : record->getParameters(P::VOMP_SYNC_REMOVED_VUX_ID)) {
+                for (const auto& parameter : record->getParameters(ObjParam::VOMP_SYNC_REMOVED_VUX_ID)) {
                     if (parameter->getCharParameterValue() == identity->getSpid()) {
                         main_.getIO().deleteDisplaySP(identity->getSpid(), nested->getIndex());
                         identity->deleteIdRecord(nested->getEngine().getLocalFactorMain());
@@ -211,9 +211,9 @@ VornReturnCode VornLocalFactorSynchronization::doBroadcastToAll(const Servers& s
             continue;
         }
         const auto reply = VornCoreEnginePort::of(nested->getEngine()).getActionInputRecord();
-        mergeStatus(result, reply ? reply->getExtObjectStatus(P::VOMP_R_STATUS) : RC(RC::VORN_RC_UNKNOWN));
+        mergeStatus(result, reply ? reply->getExtObjectStatus(ObjParam::VOMP_R_STATUS) : RetCode(RetCode::VORN_RC_UNKNOWN));
     }
-    return result == RC::VORN_RC_UNKNOWN ? RC(RC::VORN_RC_OK) : result;
+    return result == RetCode::VORN_RC_UNKNOWN ? RetCode(RetCode::VORN_RC_OK) : result;
 }
 
 // ---------------------------------------------------------------- change writers
@@ -223,7 +223,7 @@ VornReturnCode VornLocalFactorSynchronization::doSynchronizeNewLf(std::int32_t l
                                                                   VornCoreRunEngine& engine,
                                                                   VornObjectParameter role) {
     if (main_.isCurrentVornSharedSecretEmpty() || !isRole(role)) {
-        return RC::VORN_RC_NTD;
+        return RetCode::VORN_RC_NTD;
     }
     const auto factor = main_.getLfRecordAt(lfIndex);
     if (!factor) {
@@ -232,12 +232,12 @@ VornReturnCode VornLocalFactorSynchronization::doSynchronizeNewLf(std::int32_t l
     const Tech technology = factor->getLocalFactorTechnologyIndex();
     if (technology == Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID ||
         technology == Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID) {
-        return RC::VORN_RC_NTD;
+        return RetCode::VORN_RC_NTD;
     }
     std::int64_t time = now();
-    M method = M::VOM_SYNCHRONIZE_NEW_LF;
+    ObjMethod method = ObjMethod::VOM_SYNCHRONIZE_NEW_LF;
     if (main_.isLfRevocation()) {
-        method = M::VOM_SYNCHRONIZE_REVOKED_LF;
+        method = ObjMethod::VOM_SYNCHRONIZE_REVOKED_LF;
         time = main_.getLfRevocationTimeStamp();
     }
     const Builder::Context c{main_, &engine, time};
@@ -253,19 +253,19 @@ void VornLocalFactorSynchronization::doPrepareSynchronizeOneVux(ActionRecords& b
                                                                 const VornLocalFactorIndex& factor,
                                                                 VornCoreRunEngine& engine) {
     const Builder::Context c{main_, &engine, now()};
-    batch.push_back(Builder::newFactor(c, lfIndex, spIndex, M::VOM_SYNCHRONIZE_NEW_LF));
+    batch.push_back(Builder::newFactor(c, lfIndex, spIndex, ObjMethod::VOM_SYNCHRONIZE_NEW_LF));
     const std::int32_t version = main_.getVersions().first;
     if (version >= 4 && version <= 9) {
         // The link record names the factor's provider at that server.
         VornLocalFactorIndex link = factor;
         link.setProviderIndex(spIndex);
-        batch.push_back(Builder::newFactorLink(c, lfIndex, link, RC::VORN_RC_OK));
+        batch.push_back(Builder::newFactorLink(c, lfIndex, link, RetCode::VORN_RC_OK));
     }
 }
 
 VornReturnCode VornLocalFactorSynchronization::doSynchronizeChangedLf(std::int32_t lfIndex) {
     if (main_.isCurrentVornSharedSecretEmpty()) {
-        return RC::VORN_RC_NTD;
+        return RetCode::VORN_RC_NTD;
     }
     const auto factor = main_.getLfRecordAt(lfIndex);
     if (!factor) {
@@ -284,7 +284,7 @@ VornReturnCode VornLocalFactorSynchronization::doSynchronizeNewReferenceLf(std::
                                                                            VornCoreRunEngine& engine,
                                                                            VornObjectParameter role) {
     if (main_.isCurrentVornSharedSecretEmpty() || !isRole(role)) {
-        return RC::VORN_RC_NTD;
+        return RetCode::VORN_RC_NTD;
     }
     const auto factor = main_.getLfRecordAt(lfIndex);
     if (!factor) {
@@ -329,7 +329,7 @@ void VornLocalFactorSynchronization::prepareSyncMergedLf(std::int32_t kept, std:
         if (!isOn(identity)) {
             continue;
         }
-        const auto index = main_.getLocalFactorIndexByAuthVector(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR,
+        const auto index = main_.getLocalFactorIndexByAuthVector(VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR,
                                                                  identity->getSpid());
         doPrepareSynchronizeOneVux(lfSync_, kept, static_cast<std::int32_t>(i), index, engine);
     }
@@ -337,7 +337,7 @@ void VornLocalFactorSynchronization::prepareSyncMergedLf(std::int32_t kept, std:
 
 VornReturnCode VornLocalFactorSynchronization::doPreparedSyncLf(VornCoreRunEngine& engine) {
     if (lfSync_.empty()) {
-        return RC::VORN_RC_NTD;
+        return RetCode::VORN_RC_NTD;
     }
     return doSynchronizeReplica(lfSync_, false, &engine);
 }
@@ -349,7 +349,7 @@ void VornLocalFactorSynchronization::prepareSyncLfData(VornCoreRunEngine& engine
         Helpers::unsupported();
     }
     const Builder::Context c{main_, &engine, now()};
-    engine.addActionOutputRecord(Builder::dataSetSecret(c, localLink, engine.getExtObjects().isLfSyncComfirmed()));
+    engine.addActionOutputRecord(Builder::dataSetSecret(c, localLink, engine.getExtObjects().isLfSyncConfirmed()));
     const std::int32_t pf = main_.getPersonalFactorIndex();
     const auto factor = main_.getLfRecordAt(pf);
     if (!main_.isUserLf() || !factor || factor->getSpRecordList().empty()) {
@@ -361,7 +361,7 @@ void VornLocalFactorSynchronization::prepareSyncLfData(VornCoreRunEngine& engine
             Builder::dataSetFactor(c, pf, static_cast<std::int32_t>(i), engine.getAllActionOutputRecords()));
         const auto identity = main_.findRecord(providers[i]->getSpid());
         const std::int32_t management = VornCoreMath::findExtObject(
-            std::nullopt, EOPTypeName::EOP_TYPE_0_VORN_MGMT, M::VOM_INIT, identity.get());
+            std::nullopt, EOPTypeName::EOP_TYPE_0_VORN_MGMT, ObjMethod::VOM_INIT, identity.get());
         prepareSyncLfLink(identity.get(), engine, management);
     }
 }
@@ -377,7 +377,7 @@ void VornLocalFactorSynchronization::prepareSyncLfLink(const VornCoreIdRecord* i
     if (pf == NOT_FOUND) {
         return;
     }
-    const auto index = main_.getLocalFactorIndexByAuthVector(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, identity->getSpid());
+    const auto index = main_.getLocalFactorIndexByAuthVector(VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, identity->getSpid());
     if (index.getLocalFactorIndex() == NOT_FOUND) {
         return;
     }
@@ -404,7 +404,7 @@ void VornLocalFactorSynchronization::prepareSyncReplicaDeletedLf(std::int32_t ke
         std::make_shared<VornCoreActionRecord>(Builder::deletedFactor(c, deletedFactor->getLfId())->duplicate()));
     const auto providers = keptFactor->getSpRecordList();
     for (std::size_t i = 0; i < providers.size(); ++i) {
-        const auto index = main_.getLocalFactorIndexByAuthVector(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR,
+        const auto index = main_.getLocalFactorIndexByAuthVector(VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR,
                                                                  providers[i]->getSpid());
         doPrepareSynchronizeOneVux(lfSync_, kept, static_cast<std::int32_t>(i), index, engine);
     }
@@ -422,18 +422,18 @@ VornLocalFactorSynchronization::ActionRecords& VornLocalFactorSynchronization::d
         return batch;
     }
     for (const auto& provider : replica->getSpRecordList()) {
-        if (provider->getAuthVectorType() != A::AUTH_VECTOR_ITEM_REPLICA_FACTOR) {
+        if (provider->getAuthVectorType() != VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR) {
             continue;
         }
         const bool own = provider->getSpid() == spid;
-        if (!(own || method == M::VOM_SYNCHRONIZE_REPLICA_RF) || provider->getReferenceId() == NOT_FOUND ||
+        if (!(own || method == ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF) || provider->getReferenceId() == NOT_FOUND ||
             (skipOwn && own)) {
             continue;
         }
-        const std::int32_t i = replica->getSpRecordIndexBySpid(provider->getSpid(), A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+        const std::int32_t i = replica->getSpRecordIndexBySpid(provider->getSpid(), VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
         batch.push_back(Builder::replicaFactor(c, method, rf, i));
     }
-    if (method == M::VOM_SYNCHRONIZE_REPLICA_RF && batch.empty()) {
+    if (method == ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF && batch.empty()) {
         batch.push_back(Builder::emptyReplica(c));
     }
     return batch;
@@ -449,28 +449,28 @@ void VornLocalFactorSynchronization::doConfirmReplicaSynchronizeRf(VornCoreRunEn
     }
     std::vector<CharArray> spids;
     for (const auto& provider : replica->getSpRecordList()) {
-        if (provider->getAuthVectorType() == A::AUTH_VECTOR_ITEM_REPLICA_FACTOR && provider->getSpid()) {
+        if (provider->getAuthVectorType() == VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR && provider->getSpid()) {
             spids.push_back(*provider->getSpid());
         }
     }
     const Builder::Context c{main_, &engine, now()};
     bool found = false;
     for (const auto& record : engine.getAllActionOutputRecords()) {
-        if (!record || record->getAction() != M::VOM_SYNCHRONIZE_RF_ACK) {
+        if (!record || record->getAction() != ObjMethod::VOM_SYNCHRONIZE_RF_ACK) {
             continue;
         }
         found = true;
         for (const auto& spid : spids) {
             bool listed = false;
             for (std::int32_t n = 0;; ++n) {
-                const OptChars listedSpid = record->getCharActionParameter(P::VOMP_SYNC_LF_SPID, n);
+                const OptChars listedSpid = record->getCharActionParameter(ObjParam::VOMP_SYNC_LF_SPID, n);
                 if (!listedSpid) {
                     break;
                 }
                 listed = listed || *listedSpid == spid;
             }
             if (!listed) {
-                record->addActionParameter(P::VOMP_SYNC_LF_SPID, OptChars(spid));
+                record->addActionParameter(ObjParam::VOMP_SYNC_LF_SPID, OptChars(spid));
             }
         }
     }
@@ -490,7 +490,7 @@ void VornLocalFactorSynchronization::doPrepareFinalRfSynchronization(const OptCh
     const auto providers = replica->getSpRecordList();
     for (const auto& provider : providers) {
         if (provider->getSpid() != spid) {
-            doPrepareSynchronizeRf(batch, provider->getSpid(), engine, M::VOM_SYNCHRONIZE_REPLICA_RF_FINAL, skipOwn);
+            doPrepareSynchronizeRf(batch, provider->getSpid(), engine, ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF_FINAL, skipOwn);
         }
     }
     lfSync_.insert(lfSync_.end(), batch.begin(), batch.end());

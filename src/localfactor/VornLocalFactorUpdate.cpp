@@ -44,10 +44,10 @@ namespace vorn {
 
 namespace {
 
-using RC = VornReturnCode;
-using P = VornObjectParameter;
-using M = VornObjectMethod;
-using A = AuthVectorType;
+using RetCode = VornReturnCode;
+using ObjParam = VornObjectParameter;
+using ObjMethod = VornObjectMethod;
+using VecType = AuthVectorType;
 using Tech = LocalFactorTechnology;
 using Provider = VornLocalFactorProviderRecord;
 using Factor = VornLocalFactorBaseRecord;
@@ -55,9 +55,9 @@ constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
 
 using Helpers = LocalFactorHelpers;
 
-bool isEveryPass(M method) {
-    return method == M::VOM_SYNCHRONIZE_REPLICA_RF_FINAL || method == M::VOM_SYNCHRONIZE_NEW_RF ||
-           method == M::VOM_SYNCHRONIZE_REVOKED_LF || method == M::VOM_SYNCHRONIZE_CHANGED_LF_REFERENCE;
+bool isEveryPass(ObjMethod method) {
+    return method == ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF_FINAL || method == ObjMethod::VOM_SYNCHRONIZE_NEW_RF ||
+           method == ObjMethod::VOM_SYNCHRONIZE_REVOKED_LF || method == ObjMethod::VOM_SYNCHRONIZE_CHANGED_LF_REFERENCE;
 }
 
 bool isLive(const Provider& p) {
@@ -82,7 +82,7 @@ bool VornLocalFactorUpdate::isEventMode() const {
 }
 
 void VornLocalFactorUpdate::addStatus(VornCoreRunEngine& engine, VornReturnCode status) {
-    VornCoreEnginePort::of(engine).getActionOutputRecord().addStatusParameter(P::VOMP_SYNC_LF_STATUS, status);
+    VornCoreEnginePort::of(engine).getActionOutputRecord().addStatusParameter(ObjParam::VOMP_SYNC_LF_STATUS, status);
 }
 
 // ---------------------------------------------------------------- the driver
@@ -95,9 +95,9 @@ void VornLocalFactorUpdate::updateLf(const std::shared_ptr<VornCoreIdRecord>& re
     }
     if (isUpdateLf(engine)) {
         verifyVornVersion(records);
-        if (updateVornSharedSecret(engine, records, link) == RC::VORN_RC_URM) {
-            addStatus(engine, RC::VORN_RC_URM);
-            engine.setStatusVorn(RC::VORN_RC_URM);
+        if (updateVornSharedSecret(engine, records, link) == RetCode::VORN_RC_URM) {
+            addStatus(engine, RetCode::VORN_RC_URM);
+            engine.setStatusVorn(RetCode::VORN_RC_URM);
             return;
         }
         main_.setLfSync(true);
@@ -106,7 +106,7 @@ void VornLocalFactorUpdate::updateLf(const std::shared_ptr<VornCoreIdRecord>& re
         for (;;) {
             dropLfAfterUpdate_ = false;
             replicaMergeLf_ = false;
-            main_.setLfUpdateStatus(RC::VORN_RC_UNKNOWN);
+            main_.setLfUpdateStatus(RetCode::VORN_RC_UNKNOWN);
             for (const auto& action : records) {
                 if (!action) {
                     continue;
@@ -119,14 +119,14 @@ void VornLocalFactorUpdate::updateLf(const std::shared_ptr<VornCoreIdRecord>& re
             if (dropLfAfterUpdate_) {
                 main_.getUtils().removeLocalFactorData(dropLfIndex_);
             }
-            const RC status = main_.getLfUpdateStatus();
-            if (status == RC::VORN_RC_KO) {
+            const RetCode status = main_.getLfUpdateStatus();
+            if (status == RetCode::VORN_RC_KO) {
                 removeByIds({dropLfIndex_, newLfIndex_});
                 directInitCleanup(engine, true);
-                addStatus(engine, RC::VORN_RC_URM);
+                addStatus(engine, RetCode::VORN_RC_URM);
                 return;
             }
-            if (status == RC::VORN_RC_SLS) {
+            if (status == RetCode::VORN_RC_SLS) {
                 if (dropLfIndex_ != NOT_FOUND && dropLfIndex_ != main_.getReplicaFactorIndex()) {
                     if (const auto tmp = main_.getTmpRecordAt(dropLfIndex_)) {
                         tmp->resetLocalFactorSecret();
@@ -135,13 +135,13 @@ void VornLocalFactorUpdate::updateLf(const std::shared_ptr<VornCoreIdRecord>& re
                 }
                 return;
             }
-            if (status == RC::VORN_RC_BLS) {
-                addStatus(engine, RC::VORN_RC_BLS);
+            if (status == RetCode::VORN_RC_BLS) {
+                addStatus(engine, RetCode::VORN_RC_BLS);
                 return;
             }
             if (replicaMergeLf_) {
-                const RC merged = checkReplicaMergeLf(*record, engine, std::nullopt);
-                if (merged != RC::VORN_RC_OK && merged != RC::VORN_RC_NTD) {
+                const RetCode merged = checkReplicaMergeLf(*record, engine, std::nullopt);
+                if (merged != RetCode::VORN_RC_OK && merged != RetCode::VORN_RC_NTD) {
                     main_.getUtils().removeLocalFactorData(dropLfIndex_);
                     directInitCleanup(engine, false);
                     addStatus(engine, merged);
@@ -150,7 +150,7 @@ void VornLocalFactorUpdate::updateLf(const std::shared_ptr<VornCoreIdRecord>& re
             }
             t = getNextTimeStamp(records, t);
             if (t == LAST_TIME) {
-                addStatus(engine, RC::VORN_RC_SLS);
+                addStatus(engine, RetCode::VORN_RC_SLS);
                 break;
             }
         }
@@ -168,7 +168,7 @@ void VornLocalFactorUpdate::dispatch(const VornCoreActionRecord& action, VornCor
     if (type == EOPTypeName::IDO_TYPE_LOCAL_FACTOR_SYNCHRO) {
         updateOneLfSpRecord(action, record, engine, objectRecord, link);
     } else if (type == EOPTypeName::EOP_TYPE_0_VORN_MGMT) {
-        if (action.getAction() == M::VOM_SYNCHRONIZE_REVOKED_LF) {
+        if (action.getAction() == ObjMethod::VOM_SYNCHRONIZE_REVOKED_LF) {
             updateOneLfSpRecord(action, record, engine, objectRecord, link);
         } else {
             updateMgmtObject(action, record, engine, objectRecord);
@@ -202,9 +202,9 @@ void VornLocalFactorUpdate::directInitCleanup(VornCoreRunEngine& engine, bool ho
     }
     core.getIO().deleteDisplaySP(actual->getSpid(), core.getIndex());
     if (homeMap) {
-        const RC cleaned = engine.getExtObjects().cleanupHomeVornMap(actual->getSpid(), core.getVuxUrl(), *actual,
+        const RetCode cleaned = engine.getExtObjects().cleanupHomeVornMap(actual->getSpid(), core.getVuxUrl(), *actual,
                                                                      engine);
-        if (cleaned != RC::VORN_RC_OK && cleaned != RC::VORN_RC_NTD) {
+        if (cleaned != RetCode::VORN_RC_OK && cleaned != RetCode::VORN_RC_NTD) {
             Helpers::unsupported();
         }
     }
@@ -212,16 +212,16 @@ void VornLocalFactorUpdate::directInitCleanup(VornCoreRunEngine& engine, bool ho
 }
 
 bool VornLocalFactorUpdate::isUpdateLf(VornCoreRunEngine& engine) const {
-    static constexpr P NAMES[] = {P::VOMP_SYNC_LF_REFERENCE,     P::VOMP_SYNC_LF_PICTURE_KEY,
-                                  P::VOMP_VERIFY_LF_ID,          P::VOMP_SYNC_LF_INTERNAL_ID,
-                                  P::VOMP_SYNC_LF_DELETE_SYNC_GUI, P::VOMP_SYNC_LF_INTERNAL_KEY,
-                                  P::VO_PAR_VORN_SECRET_REFRESH_ID, P::VOMP_SYNC_REMOVED_VUX_ID,
-                                  P::VOMP_USE_REPLICA_FACTOR};
+    static constexpr ObjParam NAMES[] = {ObjParam::VOMP_SYNC_LF_REFERENCE,     ObjParam::VOMP_SYNC_LF_PICTURE_KEY,
+                                  ObjParam::VOMP_VERIFY_LF_ID,          ObjParam::VOMP_SYNC_LF_INTERNAL_ID,
+                                  ObjParam::VOMP_SYNC_LF_DELETE_SYNC_GUI, ObjParam::VOMP_SYNC_LF_INTERNAL_KEY,
+                                  ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID, ObjParam::VOMP_SYNC_REMOVED_VUX_ID,
+                                  ObjParam::VOMP_USE_REPLICA_FACTOR};
     for (const auto& record : engine.getAllActionInputRecords()) {
         if (!record) {
             continue;
         }
-        for (const P name : NAMES) {
+        for (const ObjParam name : NAMES) {
             if (record->isActionParameter(name)) {
                 return true;
             }
@@ -234,13 +234,13 @@ std::optional<std::string> VornLocalFactorUpdate::getVornVersion(const VornCoreA
     if (record == nullptr) {
         return std::nullopt;
     }
-    return record->getStringActionParameter(P::VOMP_VORN_VERSION);
+    return record->getStringActionParameter(ObjParam::VOMP_VORN_VERSION);
 }
 
 void VornLocalFactorUpdate::verifyVornVersion(const ActionRecords& records) {
     constexpr std::int32_t current = VornCoreConstants::CURRENT_VORN_VERSION_INDEX;
     for (const auto& record : records) {
-        if (!record || !record->isActionParameter(P::VOMP_VORN_VERSION)) {
+        if (!record || !record->isActionParameter(ObjParam::VOMP_VORN_VERSION)) {
             continue;
         }
         const std::string version = getVornVersion(record.get()).value_or("");
@@ -300,7 +300,7 @@ void VornLocalFactorUpdate::setSyncEvent(const VornCoreActionRecord& record, Vor
         }
         return;
     }
-    const OptChars id = record.getCharActionParameter(P::VOMP_SYNC_EVENT_ID);
+    const OptChars id = record.getCharActionParameter(ObjParam::VOMP_SYNC_EVENT_ID);
     if (!id) {
         Helpers::unsupported();
     }
@@ -344,7 +344,7 @@ bool VornLocalFactorUpdate::isFirstPfSync(const VornCoreActionRecord& record, Vo
         const std::int64_t last = objectRecord ? objectRecord->getLastVornSyncTimeStamp() : NO_TIME;
         return t > last || t == lastVornTimeStamp_;
     }
-    const OptChars id = record.getCharActionParameter(P::VOMP_SYNC_EVENT_ID);
+    const OptChars id = record.getCharActionParameter(ObjParam::VOMP_SYNC_EVENT_ID);
     if (!id) {
         Helpers::unsupported();
     }
@@ -370,18 +370,18 @@ bool VornLocalFactorUpdate::isMergeLfPossible(const ActionRecords& records, Vorn
             continue;
         }
         for (const auto& record : records) {
-            if (!record || !record->isActionParameter(P::VOMP_SYNC_LF_SPID)) {
+            if (!record || !record->isActionParameter(ObjParam::VOMP_SYNC_LF_SPID)) {
                 continue;
             }
-            const OptChars other = record->getCharActionParameter(P::VOMP_SYNC_LF_SPID);
+            const OptChars other = record->getCharActionParameter(ObjParam::VOMP_SYNC_LF_SPID);
             if (!factor->isSpRecordBySpid(other)) {
                 continue;
             }
             if (!events) {
                 return false;
             }
-            if (!record->isActionParameter(P::VOMP_USE_REPLICA_FACTOR) &&
-                record->getStringActionParameter(P::VOMP_VERIFY_LF_ID) != factor->getLfId() && other != spid) {
+            if (!record->isActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR) &&
+                record->getStringActionParameter(ObjParam::VOMP_VERIFY_LF_ID) != factor->getLfId() && other != spid) {
                 return false;
             }
         }
@@ -390,21 +390,21 @@ bool VornLocalFactorUpdate::isMergeLfPossible(const ActionRecords& records, Vorn
 }
 
 void VornLocalFactorUpdate::checkLfReplicaUpdate(const VornCoreIdRecord& record, VornCoreRunEngine& engine) {
-    if (main_.getLfUpdateStatus() != RC::VORN_RC_UNKNOWN) {
+    if (main_.getLfUpdateStatus() != RetCode::VORN_RC_UNKNOWN) {
         return;
     }
     const OptChars& spid = record.getSpid();
     const std::int32_t pf = main_.getPersonalFactorIndex();
     const bool home = main_.isMyHomeVux(spid);
     if (pf == NOT_FOUND && !home) {
-        main_.setLfUpdateStatus(RC::VORN_RC_OK);
+        main_.setLfUpdateStatus(RetCode::VORN_RC_OK);
         return;
     }
     const auto inputs = engine.getAllActionInputRecords();
     for (const auto& input : inputs) {
-        if (input && input->isActionParameter(P::VOMP_R_STATUS) &&
-            input->getStringActionParameter(P::VOMP_R_STATUS) == std::string(RC(RC::VORN_RC_RLI).getValue())) {
-            main_.setReplicaUpdateStatus(RC::VORN_RC_RLI);
+        if (input && input->isActionParameter(ObjParam::VOMP_R_STATUS) &&
+            input->getStringActionParameter(ObjParam::VOMP_R_STATUS) == std::string(RetCode(RetCode::VORN_RC_RLI).getValue())) {
+            main_.setReplicaUpdateStatus(RetCode::VORN_RC_RLI);
         }
     }
     const auto factors = main_.getCurrentLfRecord();
@@ -423,21 +423,21 @@ void VornLocalFactorUpdate::checkLfReplicaUpdate(const VornCoreIdRecord& record,
     bool ownPf = false;
     const auto merge = [&] {
         dropLfIndex_ = static_cast<std::int32_t>(main_.getCurrentLfRecord().size());
-        main_.setLfUpdateStatus(mergeLfPossible_ ? RC::VORN_RC_LFM : RC::VORN_RC_KO);
+        main_.setLfUpdateStatus(mergeLfPossible_ ? RetCode::VORN_RC_LFM : RetCode::VORN_RC_KO);
     };
     for (const auto& input : inputs) {
-        if (!input || !input->isActionParameter(P::VOMP_VERIFY_LF_ID) ||
-            !input->isActionParameter(P::VOMP_SYNC_LF_SPID) || input->isActionParameter(P::VOMP_USE_REPLICA_FACTOR)) {
+        if (!input || !input->isActionParameter(ObjParam::VOMP_VERIFY_LF_ID) ||
+            !input->isActionParameter(ObjParam::VOMP_SYNC_LF_SPID) || input->isActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR)) {
             continue;
         }
         syncSeen = true;
-        const std::optional<std::string> lfId = input->getStringActionParameter(P::VOMP_VERIFY_LF_ID);
+        const std::optional<std::string> lfId = input->getStringActionParameter(ObjParam::VOMP_VERIFY_LF_ID);
         bool goOn = false;
-        if (input->getCharActionParameter(P::VOMP_SYNC_LF_SPID) == spid &&
-            input->isActionParameter(P::VOMP_SYNC_LF_REFERENCE) && referenceId(*input) != NOT_FOUND) {
+        if (input->getCharActionParameter(ObjParam::VOMP_SYNC_LF_SPID) == spid &&
+            input->isActionParameter(ObjParam::VOMP_SYNC_LF_REFERENCE) && referenceId(*input) != NOT_FOUND) {
             referenceSeen = true;
             if (main_.getLfRecordByName(lfId) != NOT_FOUND) {
-                main_.setLfUpdateStatus(RC::VORN_RC_OK);
+                main_.setLfUpdateStatus(RetCode::VORN_RC_OK);
                 return;
             }
             const bool gives = !nonReplica([&](const Factor& f) {
@@ -445,7 +445,7 @@ void VornLocalFactorUpdate::checkLfReplicaUpdate(const VornCoreIdRecord& record,
                 return !(providers.empty() || (providers.size() == 1 && providers.front()->getSpid() == spid));
             });
             if (gives) {
-                main_.setLfUpdateStatus(RC::VORN_RC_SLS);
+                main_.setLfUpdateStatus(RetCode::VORN_RC_SLS);
                 return;
             }
             goOn = true;
@@ -457,7 +457,7 @@ void VornLocalFactorUpdate::checkLfReplicaUpdate(const VornCoreIdRecord& record,
             continue;
         }
         if (main_.getLfRecordByName(lfId) != NOT_FOUND) {
-            main_.setLfUpdateStatus(RC::VORN_RC_OK);
+            main_.setLfUpdateStatus(RetCode::VORN_RC_OK);
             return;
         }
         if (pf != NOT_FOUND) {
@@ -473,19 +473,19 @@ void VornLocalFactorUpdate::checkLfReplicaUpdate(const VornCoreIdRecord& record,
             return;
         }
     }
-    RC status = RC::VORN_RC_UNKNOWN;
+    RetCode status = RetCode::VORN_RC_UNKNOWN;
     if (referenceSeen) {
-        status = RC::VORN_RC_KO;
+        status = RetCode::VORN_RC_KO;
     } else if (pf == NOT_FOUND) {
-        status = home ? RC::VORN_RC_BLS : RC::VORN_RC_KO;
+        status = home ? RetCode::VORN_RC_BLS : RetCode::VORN_RC_KO;
     } else if (home) {
-        status = RC::VORN_RC_BLS;
+        status = RetCode::VORN_RC_BLS;
     } else if (nonReplica([&](const Factor& f) { return f.isSpRecordBySpid(spid); })) {
-        status = RC::VORN_RC_BLS;
+        status = RetCode::VORN_RC_BLS;
     } else if (!syncSeen) {
-        status = RC::VORN_RC_BLS;
+        status = RetCode::VORN_RC_BLS;
     } else {
-        status = ownPf ? RC::VORN_RC_OK : RC::VORN_RC_KO;
+        status = ownPf ? RetCode::VORN_RC_OK : RetCode::VORN_RC_KO;
     }
     main_.setLfUpdateStatus(status);
 }
@@ -498,7 +498,7 @@ VornReturnCode VornLocalFactorUpdate::checkReplicaMergeLf(VornCoreIdRecord& reco
     if (!pf || !current) {
         Helpers::unsupported();
     }
-    if (main_.getReplicaUpdateStatus() == RC::VORN_RC_RLI) {
+    if (main_.getReplicaUpdateStatus() == RetCode::VORN_RC_RLI) {
         {
             const auto guard = main_.lockStore();
             auto& providers = current->getSpRecordList();
@@ -510,14 +510,14 @@ VornReturnCode VornLocalFactorUpdate::checkReplicaMergeLf(VornCoreIdRecord& reco
             const std::int32_t k = main_.getLfRecordByName(pf->getLfId());
             main_.getSynchro().prepareSyncReplicaDeletedLf(k, p, record, engine, value);
             main_.removeFactorRecord(p);
-            return RC::VORN_RC_NTD;
+            return RetCode::VORN_RC_NTD;
         }
     }
     if (!main_.displayLfMergeConfirmation(pf->getLfDisplayName(), mergeLfRecord_->getLfDisplayName())) {
-        return RC::VORN_RC_NAU;
+        return RetCode::VORN_RC_NAU;
     }
     if (main_.isLfLockedByAnySp()) {
-        return RC::VORN_RC_LLF;
+        return RetCode::VORN_RC_LLF;
     }
     auto oldEntry = std::make_shared<VornLocalFactorExchange>();
     oldEntry->setLfId(pf->getLfId());
@@ -525,23 +525,23 @@ VornReturnCode VornLocalFactorUpdate::checkReplicaMergeLf(VornCoreIdRecord& reco
     newEntry->setLfId(mergeLfRecord_->getLfId());
     main_.cleanCurrentTmpLfRecord();
     const auto secret = main_.getUtils().getPersonalFactorSecret(p, main_.getLocalFactorBufferTime(p));
-    if (!secret || secret->getReturnCode() != RC::VORN_RC_OK) {
-        return secret ? secret->getReturnCode() : RC(RC::VORN_RC_NAU);
+    if (!secret || secret->getReturnCode() != RetCode::VORN_RC_OK) {
+        return secret ? secret->getReturnCode() : RetCode(RetCode::VORN_RC_NAU);
     }
     main_.cleanCurrentTmpLfRecord();
     const WipedBytes pfSecret(secret->getLocalFactorSecret());
     const VornLocalFactorUtils::SecretView view =
         pfSecret.value ? VornLocalFactorUtils::SecretView(std::span<const std::uint8_t>(*pfSecret.value))
                        : std::nullopt;
-    const RC verified = main_.getUtils().secondaryVerifyLocalFactor(view, p, nullptr, nullptr, &engine);
-    if (verified != RC::VORN_RC_OK) {
-        return verified == RC::VORN_RC_ULF ? RC::VORN_RC_ULF : RC::VORN_RC_KO;
+    const RetCode verified = main_.getUtils().secondaryVerifyLocalFactor(view, p, nullptr, nullptr, &engine);
+    if (verified != RetCode::VORN_RC_OK) {
+        return verified == RetCode::VORN_RC_ULF ? RetCode::VORN_RC_ULF : RetCode::VORN_RC_KO;
     }
     main_.getUtils().getSecondaryLfVerifiedVuxList().clear();
     const std::int32_t n = main_.getLfRecordByName(newEntry->getLfId());
     const auto entered = main_.getPersonalFactor(main_.getLfRecordAt(n), n);
-    if (!entered || entered->getReturnCode() != RC::VORN_RC_OK) {
-        return RC::VORN_RC_NAU;  // no merged factor entered: the merge is refused
+    if (!entered || entered->getReturnCode() != RetCode::VORN_RC_OK) {
+        return RetCode::VORN_RC_NAU;  // no merged factor entered: the merge is refused
     }
     entered->setIsNew(false);
     const WipedBytes hashed(VornCoreMath::getLocalFactorSecret(
@@ -556,7 +556,7 @@ VornReturnCode VornLocalFactorUpdate::checkReplicaMergeLf(VornCoreIdRecord& reco
 
 bool VornLocalFactorUpdate::isLfReferenceChange(VornCoreRunEngine& engine) const {
     for (const auto& record : engine.getAllActionInputRecords()) {
-        if (record && record->isActionParameter(P::VOMP_SYNC_LF_NEW_REFERENCE_VALUE)) {
+        if (record && record->isActionParameter(ObjParam::VOMP_SYNC_LF_NEW_REFERENCE_VALUE)) {
             return true;
         }
     }
@@ -566,19 +566,19 @@ bool VornLocalFactorUpdate::isLfReferenceChange(VornCoreRunEngine& engine) const
 void VornLocalFactorUpdate::updateMgmtObject(const VornCoreActionRecord& action, const VornCoreIdRecord& record,
                                              VornCoreRunEngine& engine,
                                              const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord) {
-    const M method = action.getAction();
-    if (method == M::VOM_SYNCHRONIZE_REMOVED_VUX) {
-        if (!isFirstPfSync(action, engine, objectRecord) || !action.isActionParameter(P::VOMP_SYNC_REMOVED_VUX_ID)) {
+    const ObjMethod method = action.getAction();
+    if (method == ObjMethod::VOM_SYNCHRONIZE_REMOVED_VUX) {
+        if (!isFirstPfSync(action, engine, objectRecord) || !action.isActionParameter(ObjParam::VOMP_SYNC_REMOVED_VUX_ID)) {
             return;
         }
-        const OptChars removed = action.getCharActionParameter(P::VOMP_SYNC_REMOVED_VUX_ID);
+        const OptChars removed = action.getCharActionParameter(ObjParam::VOMP_SYNC_REMOVED_VUX_ID);
         if (removed == record.getSpid()) {
             return;
         }
         if (const auto identity = main_.findRecord(removed)) {
             try {
                 engine.getExtObjects().doOneVuxRemove(main_.getEngine(), *identity, action.getVornTimeStamp(),
-                                                      action.getCharActionParameter(P::VOMP_SYNC_EVENT_ID), false);
+                                                      action.getCharActionParameter(ObjParam::VOMP_SYNC_EVENT_ID), false);
             } catch (const std::exception& error) {
                 if (!Helpers::isSecondaryCommunicationError(error)) {
                     throw;
@@ -588,7 +588,7 @@ void VornLocalFactorUpdate::updateMgmtObject(const VornCoreActionRecord& action,
         setSyncEvent(action, engine, objectRecord);
         return;
     }
-    if (method == M::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH) {
+    if (method == ObjMethod::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH) {
         auto identity = main_.findRecord(record.getSpid());
         if (!identity) {
             Helpers::unsupported();
@@ -596,9 +596,9 @@ void VornLocalFactorUpdate::updateMgmtObject(const VornCoreActionRecord& action,
         engine.getExtObjects().doVornSecretUpdate(*identity, engine, action);
         return;
     }
-    if (method == M::VOM_SYNCHRONIZE_REVOKED_LF || method == M::VOM_SYNCHRONIZE_PERSONAL_FACTOR_REVOCATION ||
-        method == M::VOM_VORN_LOCAL_LINK || method == M::VOM_SYNCHRONIZE_GET_VORN_MAP ||
-        method == M::VOM_SYNCHRONIZE_MY_REVOCATION || method == M::VOM_UNKNOWN || method == M::VOM_DUMMY) {
+    if (method == ObjMethod::VOM_SYNCHRONIZE_REVOKED_LF || method == ObjMethod::VOM_SYNCHRONIZE_PERSONAL_FACTOR_REVOCATION ||
+        method == ObjMethod::VOM_VORN_LOCAL_LINK || method == ObjMethod::VOM_SYNCHRONIZE_GET_VORN_MAP ||
+        method == ObjMethod::VOM_SYNCHRONIZE_MY_REVOCATION || method == ObjMethod::VOM_UNKNOWN || method == ObjMethod::VOM_DUMMY) {
         return;
     }
     Helpers::unsupported();
@@ -607,12 +607,12 @@ void VornLocalFactorUpdate::updateMgmtObject(const VornCoreActionRecord& action,
 // ---------------------------------------------------------------- received values
 
 std::int64_t VornLocalFactorUpdate::secretId(const VornCoreActionRecord& action) {
-    const auto text = action.getStringActionParameter(P::VO_PAR_VORN_USED_SECRET_ID);
+    const auto text = action.getStringActionParameter(ObjParam::VO_PAR_VORN_USED_SECRET_ID);
     return text ? VornCoreDecimal::parseLong(*text) : NO_TIME;
 }
 
 std::int32_t VornLocalFactorUpdate::referenceId(const VornCoreActionRecord& action) {
-    const auto text = action.getStringSecondaryActionParameter(P::VOMP_SYNC_LF_REFERENCE);
+    const auto text = action.getStringSecondaryActionParameter(ObjParam::VOMP_SYNC_LF_REFERENCE);
     return text ? VornCoreDecimal::parseInt(*text) : NOT_FOUND;
 }
 
@@ -622,7 +622,7 @@ OptBytes VornLocalFactorUpdate::decrypt(const VornCoreActionRecord& action, cons
 }
 
 OptBytes VornLocalFactorUpdate::reference(const VornCoreActionRecord& action, const OptChars& spid) {
-    return decrypt(action, action.getByteActionParameter(P::VOMP_SYNC_LF_REFERENCE), spid);
+    return decrypt(action, action.getByteActionParameter(ObjParam::VOMP_SYNC_LF_REFERENCE), spid);
 }
 
 void VornLocalFactorUpdate::check(const VornCoreActionRecord& action, VornCoreRunEngine& engine) {
@@ -634,29 +634,29 @@ void VornLocalFactorUpdate::check(const VornCoreActionRecord& action, VornCoreRu
         Helpers::unsupported();
     }
     (void)secretId(action);
-    for (const P name : {P::VOMP_SYNC_LF_TECHNOLOGY, P::VOMP_SYNC_LF_TYPE, P::VO_PROF_LF_LOCK_DELAY,
-                         P::VO_PROF_LF_LOCK_BUNDLE_COUNT, P::VO_PROF_LF_BUFFER_TIME}) {
+    for (const ObjParam name : {ObjParam::VOMP_SYNC_LF_TECHNOLOGY, ObjParam::VOMP_SYNC_LF_TYPE, ObjParam::VO_PROF_LF_LOCK_DELAY,
+                         ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT, ObjParam::VO_PROF_LF_BUFFER_TIME}) {
         (void)action.getIntegerActionParameter(name);
     }
-    const OptChars spid = action.getCharActionParameter(P::VOMP_SYNC_LF_SPID);
-    if (action.isActionParameter(P::VOMP_SYNC_LF_REFERENCE)) {
+    const OptChars spid = action.getCharActionParameter(ObjParam::VOMP_SYNC_LF_SPID);
+    if (action.isActionParameter(ObjParam::VOMP_SYNC_LF_REFERENCE)) {
         (void)referenceId(action);
         const WipedBytes opened(reference(action, spid));
     }
-    if (action.isActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM)) {
+    if (action.isActionParameter(ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM)) {
         (void)action.getAuthVectorItem();
     }
-    const auto internalId = action.getStringActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID);
-    if (action.isActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID) &&
+    const auto internalId = action.getStringActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID);
+    if (action.isActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID) &&
         (!internalId || !PictureBoardModel::isBoardId(*internalId))) {
         Helpers::unsupported();
     }
-    if (action.isActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY)) {
+    if (action.isActionParameter(ObjParam::VOMP_SYNC_LF_PICTURE_KEY)) {
         if (!internalId) {
             Helpers::unsupported();
         }
         VornLocalFactorBackupData backup(internalId);
-        for (const auto& parameter : action.getParameters(P::VOMP_SYNC_LF_PICTURE_KEY)) {
+        for (const auto& parameter : action.getParameters(ObjParam::VOMP_SYNC_LF_PICTURE_KEY)) {
             backup.add(decrypt(action, parameter->getByteParameterSecondaryValue(), spid),
                        parameter->getByteParameterValue());
         }
@@ -677,38 +677,38 @@ std::shared_ptr<Provider> VornLocalFactorUpdate::newProvider(const VornCoreActio
                                                              bool defaultItem) {
     auto provider = std::make_shared<Provider>();
     provider->setSpid(spid);
-    provider->setVoName(action.getCharActionParameter(P::VOMP_VERIFY_LF_OBJECT_NAME));
-    provider->setExtObjectType(EOPTypeName::create(action.getStringActionParameter(P::VOMP_VERIFY_LF_OBJECT_TYPE_NAME)));
+    provider->setVoName(action.getCharActionParameter(ObjParam::VOMP_VERIFY_LF_OBJECT_NAME));
+    provider->setExtObjectType(EOPTypeName::create(action.getStringActionParameter(ObjParam::VOMP_VERIFY_LF_OBJECT_TYPE_NAME)));
     provider->setReferenceAuthValue(reference(action, spid));
     provider->setReferenceId(referenceId(action));
-    if (defaultItem && !action.isActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM)) {
-        provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+    if (defaultItem && !action.isActionParameter(ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM)) {
+        provider->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
     } else {
-        const A item = action.getAuthVectorItem();
-        if (item == A::AUTH_VECTOR_ITEM_UNKNOWN) {
+        const VecType item = action.getAuthVectorItem();
+        if (item == VecType::AUTH_VECTOR_ITEM_UNKNOWN) {
             Helpers::unsupported();
         }
         provider->setAuthVectorType(item);
     }
-    provider->setLocalFactorType(Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TYPE)));
+    provider->setLocalFactorType(Tech::create(action.getIntegerActionParameter(ObjParam::VOMP_SYNC_LF_TYPE)));
     auto lock = std::make_shared<VornLocalFactorTimeLock>();
     // Absent, zero or negative settings give the defaults: no peer switches the lock off.
-    lock->createTimeLock(action.getIntegerActionParameter(P::VO_PROF_LF_LOCK_DELAY),
-                         action.getIntegerActionParameter(P::VO_PROF_LF_LOCK_BUNDLE_COUNT));
+    lock->createTimeLock(action.getIntegerActionParameter(ObjParam::VO_PROF_LF_LOCK_DELAY),
+                         action.getIntegerActionParameter(ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT));
     provider->setTimeLock(std::move(lock));
-    const std::int32_t buffer = action.getIntegerActionParameter(P::VO_PROF_LF_BUFFER_TIME);
+    const std::int32_t buffer = action.getIntegerActionParameter(ObjParam::VO_PROF_LF_BUFFER_TIME);
     provider->setLocalFactorBufferTime(buffer == NOT_FOUND ? 0 : buffer);
-    provider->setLocalFactorBufferRefreshEnabled(action.getBooleanActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED));
+    provider->setLocalFactorBufferRefreshEnabled(action.getBooleanActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED));
     return provider;
 }
 
 void VornLocalFactorUpdate::processPictureKeys(const VornCoreActionRecord& action, const OptChars& spid) {
-    const auto internalId = action.getStringActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID);
+    const auto internalId = action.getStringActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID);
     if (!internalId) {
         Helpers::unsupported();
     }
     auto backup = std::make_shared<VornLocalFactorBackupData>(internalId);
-    for (const auto& parameter : action.getParameters(P::VOMP_SYNC_LF_PICTURE_KEY)) {
+    for (const auto& parameter : action.getParameters(ObjParam::VOMP_SYNC_LF_PICTURE_KEY)) {
         backup->add(decrypt(action, parameter->getByteParameterSecondaryValue(), spid),
                     parameter->getByteParameterValue());
     }
@@ -759,7 +759,7 @@ void VornLocalFactorUpdate::updateOneLfSpRecord(const VornCoreActionRecord& acti
         apply(action, record, engine, objectRecord, link);
     } catch (...) {
         // The server learns of the refused record; nothing of it was stored.
-        addStatus(engine, RC::VORN_RC_ERR);
+        addStatus(engine, RetCode::VORN_RC_ERR);
         throw;
     }
 }
@@ -768,22 +768,22 @@ void VornLocalFactorUpdate::apply(const VornCoreActionRecord& action, VornCoreId
                                   VornCoreRunEngine& engine,
                                   const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
                                   VornCoreLocalLink* link) {
-    const M method = action.getAction();
-    if (method == M::VOM_SYNCHRONIZE_NEW_LF || method == M::EOM_SYNCHRONIZE_XOBJECT ||
-        method == M::VOM_SYNCHRONIZE_REVOKED_LF) {
+    const ObjMethod method = action.getAction();
+    if (method == ObjMethod::VOM_SYNCHRONIZE_NEW_LF || method == ObjMethod::EOM_SYNCHRONIZE_XOBJECT ||
+        method == ObjMethod::VOM_SYNCHRONIZE_REVOKED_LF) {
         newOrRevokedLf(action, record, engine, objectRecord, link);
-    } else if (method == M::VOM_SYNCHRONIZE_CHANGED_LF || method == M::VOM_SYNCHRONIZE_CHANGED_LF_REFERENCE) {
+    } else if (method == ObjMethod::VOM_SYNCHRONIZE_CHANGED_LF || method == ObjMethod::VOM_SYNCHRONIZE_CHANGED_LF_REFERENCE) {
         changedLf(action, engine, objectRecord);
-    } else if (method == M::EOM_SYNCHRONIZE_MERGED_LF) {
+    } else if (method == ObjMethod::EOM_SYNCHRONIZE_MERGED_LF) {
         mergedLf(action, engine, objectRecord);
-    } else if (method == M::EOM_SYNCHRONIZE_DELETED_LF) {
+    } else if (method == ObjMethod::EOM_SYNCHRONIZE_DELETED_LF) {
         deletedLf(action, engine, objectRecord);
-    } else if (method == M::VOM_CONFIRM_LF_SYNCHRONIZATION) {
+    } else if (method == ObjMethod::VOM_CONFIRM_LF_SYNCHRONIZATION) {
         return;
-    } else if (method == M::VOM_SYNCHRONIZE_RF_ACK) {
+    } else if (method == ObjMethod::VOM_SYNCHRONIZE_RF_ACK) {
         markApplied(action, engine, objectRecord);
-    } else if (method == M::VOM_SYNCHRONIZE_NEW_RF || method == M::VOM_SYNCHRONIZE_REINIT_RF ||
-               method == M::VOM_SYNCHRONIZE_REPLICA_RF || method == M::VOM_SYNCHRONIZE_REPLICA_RF_FINAL) {
+    } else if (method == ObjMethod::VOM_SYNCHRONIZE_NEW_RF || method == ObjMethod::VOM_SYNCHRONIZE_REINIT_RF ||
+               method == ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF || method == ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF_FINAL) {
         replicaLf(action, engine, objectRecord, link);
     } else {
         Helpers::unsupported();
@@ -799,17 +799,17 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
         return;
     }
     const std::int64_t t = action.getVornTimeStamp();
-    const M method = action.getAction();
-    const auto lfId = action.getStringActionParameter(P::VOMP_VERIFY_LF_ID);
-    if (action.isActionParameter(P::VOMP_PRIMARY_REPLICA)) {
+    const ObjMethod method = action.getAction();
+    const auto lfId = action.getStringActionParameter(ObjParam::VOMP_VERIFY_LF_ID);
+    if (action.isActionParameter(ObjParam::VOMP_PRIMARY_REPLICA)) {
         checkLfReplicaUpdate(record, engine);
-        const RC status = main_.getLfUpdateStatus();
-        if (status == RC::VORN_RC_LFM && !mergeLfRecord_->getLfId()) {
+        const RetCode status = main_.getLfUpdateStatus();
+        if (status == RetCode::VORN_RC_LFM && !mergeLfRecord_->getLfId()) {
             mergeLfRecord_->setLfId(lfId);
-            mergeLfRecord_->setLfDisplayName(action.getStringActionParameter(P::VOMP_SYNC_LF_DISPLAY_NAME));
-            mergeLfRecord_->setLfInternalId(action.getStringActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID));
+            mergeLfRecord_->setLfDisplayName(action.getStringActionParameter(ObjParam::VOMP_SYNC_LF_DISPLAY_NAME));
+            mergeLfRecord_->setLfInternalId(action.getStringActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID));
             mergeLfRecord_->setLocalFactorTechnologyIndex(
-                Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY)));
+                Tech::create(action.getIntegerActionParameter(ObjParam::VOMP_SYNC_LF_TECHNOLOGY)));
             if (Helpers::isBiometric(mergeLfRecord_->getLocalFactorTechnologyIndex())) {
                 mergeLfRecord_->setLfId(std::nullopt);
                 replicaMergeLf_ = false;
@@ -819,7 +819,7 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
                 replicaMergeLf_ = true;
             }
         }
-        if (status == RC::VORN_RC_SLS) {
+        if (status == RetCode::VORN_RC_SLS) {
             const std::int32_t i = main_.getLfRecordByName(lfId);
             if (i == NOT_FOUND) {
                 const std::int32_t pf = main_.getPersonalFactorIndex();
@@ -828,45 +828,45 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
                 Helpers::unsupported();
             }
         }
-        if (status == RC::VORN_RC_BLS) {
+        if (status == RetCode::VORN_RC_BLS) {
             return;
         }
     }
-    const OptChars spid = action.getCharActionParameter(P::VOMP_SYNC_LF_SPID);
+    const OptChars spid = action.getCharActionParameter(ObjParam::VOMP_SYNC_LF_SPID);
     const std::int32_t i = main_.getLfRecordByName(lfId);
     if (i != NOT_FOUND) {
         if (!spid) {
             Helpers::unsupported();
         }
         const auto factor = main_.getLfRecordAt(i);
-        const auto provider = factor->getSpRecordBySpid(spid, A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+        const auto provider = factor->getSpRecordBySpid(spid, VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
         if (provider) {
             if (provider->getNewReferenceTimeStamp() >= t || provider->getLastLfChangeTimeStamp() >= t) {
                 return;
             }
-            if (action.isActionParameter(P::VOMP_SYNC_LF_REFERENCE)) {
+            if (action.isActionParameter(ObjParam::VOMP_SYNC_LF_REFERENCE)) {
                 // The item is required as for a new provider record: an absent
                 // or unknown one would take the factor away from this server.
-                const A item = action.getAuthVectorItem();
-                if (item == A::AUTH_VECTOR_ITEM_UNKNOWN) {
+                const VecType item = action.getAuthVectorItem();
+                if (item == VecType::AUTH_VECTOR_ITEM_UNKNOWN) {
                     Helpers::unsupported();
                 }
                 auto value = reference(action, spid);
                 const auto guard = main_.lockStore();
-                provider->setVoName(action.getCharActionParameter(P::VOMP_VERIFY_LF_OBJECT_NAME));
+                provider->setVoName(action.getCharActionParameter(ObjParam::VOMP_VERIFY_LF_OBJECT_NAME));
                 provider->setExtObjectType(
-                    EOPTypeName::create(action.getStringActionParameter(P::VOMP_VERIFY_LF_OBJECT_TYPE_NAME)));
+                    EOPTypeName::create(action.getStringActionParameter(ObjParam::VOMP_VERIFY_LF_OBJECT_TYPE_NAME)));
                 provider->setReferenceAuthValue(value);
                 provider->setReferenceId(referenceId(action));
                 provider->setAuthVectorType(item);
-                provider->setLocalFactorType(Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TYPE)));
+                provider->setLocalFactorType(Tech::create(action.getIntegerActionParameter(ObjParam::VOMP_SYNC_LF_TYPE)));
             }
-            if (action.isActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY)) {
+            if (action.isActionParameter(ObjParam::VOMP_SYNC_LF_PICTURE_KEY)) {
                 processPictureKeys(action, spid);
             }
             setSyncEvent(action, engine, objectRecord);
         } else {
-            if (method == M::VOM_SYNCHRONIZE_REVOKED_LF) {
+            if (method == ObjMethod::VOM_SYNCHRONIZE_REVOKED_LF) {
                 for (const auto& other : factor->getSpRecordList()) {
                     if (other->getNewReferenceTimeStamp() != t) {
                         return;
@@ -874,7 +874,7 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
                 }
             }
             auto added = newProvider(action, spid, false);
-            if (action.isActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY)) {
+            if (action.isActionParameter(ObjParam::VOMP_SYNC_LF_PICTURE_KEY)) {
                 processPictureKeys(action, spid);
             }
             {
@@ -889,24 +889,24 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
     } else if (spid) {
         auto factor = std::make_shared<Factor>();
         factor->setLfId(lfId);
-        factor->setLfDisplayName(action.getStringActionParameter(P::VOMP_SYNC_LF_DISPLAY_NAME));
-        factor->setLocalFactorTechnologyIndex(Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY)));
+        factor->setLfDisplayName(action.getStringActionParameter(ObjParam::VOMP_SYNC_LF_DISPLAY_NAME));
+        factor->setLocalFactorTechnologyIndex(Tech::create(action.getIntegerActionParameter(ObjParam::VOMP_SYNC_LF_TECHNOLOGY)));
         if (Helpers::isBiometric(factor->getLocalFactorTechnologyIndex())) {
             return;  // biometric factors stay on the device that owns them
         }
         auto provider = newProvider(action, spid, false);
-        if (method == M::VOM_SYNCHRONIZE_REVOKED_LF) {
+        if (method == ObjMethod::VOM_SYNCHRONIZE_REVOKED_LF) {
             provider->setNewReferenceTimeStamp(t);
         }
-        if (action.isActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY)) {
-            factor->setLfInternalId(action.getStringActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID));
+        if (action.isActionParameter(ObjParam::VOMP_SYNC_LF_PICTURE_KEY)) {
+            factor->setLfInternalId(action.getStringActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID));
             processPictureKeys(action, spid);
         }
         factor->addSpRecord(std::move(provider), false);
         newLfIndex_ = appendFactor(std::move(factor));
         setSyncEvent(action, engine, objectRecord);
-    } else if (!action.isActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY) &&
-               !action.isActionParameter(P::VOMP_PRIMARY_REPLICA) && !main_.isVornEncryption() && link == nullptr) {
+    } else if (!action.isActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY) &&
+               !action.isActionParameter(ObjParam::VOMP_PRIMARY_REPLICA) && !main_.isVornEncryption() && link == nullptr) {
         Helpers::unsupported();
     }
     markApplied(action, engine, objectRecord);
@@ -914,7 +914,7 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
 
 void VornLocalFactorUpdate::changedLf(const VornCoreActionRecord& action, VornCoreRunEngine& engine,
                                       const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord) {
-    const bool replica = action.isActionParameter(P::VOMP_USE_REPLICA_FACTOR);
+    const bool replica = action.isActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR);
     if (!replica && !isFirstPfSync(action, engine, objectRecord)) {
         markApplied(action, engine, objectRecord);
         return;
@@ -923,10 +923,10 @@ void VornLocalFactorUpdate::changedLf(const VornCoreActionRecord& action, VornCo
     if (replica) {
         a = main_.getReplicaFactorIndex();
     } else {
-        if (!action.isActionParameter(P::VOMP_VERIFY_LF_ID)) {
+        if (!action.isActionParameter(ObjParam::VOMP_VERIFY_LF_ID)) {
             Helpers::unsupported();
         }
-        a = main_.getLfRecordByName(action.getStringActionParameter(P::VOMP_VERIFY_LF_ID));
+        a = main_.getLfRecordByName(action.getStringActionParameter(ObjParam::VOMP_VERIFY_LF_ID));
     }
     const auto factor = main_.getLfRecordAt(a);
     if (!factor) {
@@ -944,12 +944,12 @@ void VornLocalFactorUpdate::changedLf(const VornCoreActionRecord& action, VornCo
     if (const auto tmp = main_.getTmpRecordAt(a)) {
         tmp->resetLocalFactorSecret();
     }
-    if (action.isActionParameter(P::VOMP_SYNC_LF_DISPLAY_NAME)) {
-        factor->setLfDisplayName(action.getStringActionParameter(P::VOMP_SYNC_LF_DISPLAY_NAME));
+    if (action.isActionParameter(ObjParam::VOMP_SYNC_LF_DISPLAY_NAME)) {
+        factor->setLfDisplayName(action.getStringActionParameter(ObjParam::VOMP_SYNC_LF_DISPLAY_NAME));
     }
-    if (action.isActionParameter(P::VOMP_SYNC_LF_SPID)) {
-        const OptChars spid = action.getCharActionParameter(P::VOMP_SYNC_LF_SPID);
-        const auto provider = factor->getSpRecordBySpid(spid, A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+    if (action.isActionParameter(ObjParam::VOMP_SYNC_LF_SPID)) {
+        const OptChars spid = action.getCharActionParameter(ObjParam::VOMP_SYNC_LF_SPID);
+        const auto provider = factor->getSpRecordBySpid(spid, VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
         if (provider && t <= provider->getLastLfChangeTimeStamp()) {
             setSyncEvent(action, engine, objectRecord);
             return;
@@ -974,24 +974,24 @@ void VornLocalFactorUpdate::changedLf(const VornCoreActionRecord& action, VornCo
             const auto guard = main_.lockStore();
             factor->addSpRecord(std::move(added), false);
         }
-        if (action.isActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY)) {
-            factor->setLfInternalId(action.getStringActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID));
+        if (action.isActionParameter(ObjParam::VOMP_SYNC_LF_PICTURE_KEY)) {
+            factor->setLfInternalId(action.getStringActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID));
             processPictureKeys(action, spid);
         }
         if (!provider) {
             setSyncEvent(action, engine, objectRecord);
         }
-        if (const auto now = factor->getSpRecordBySpid(spid, A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)) {
+        if (const auto now = factor->getSpRecordBySpid(spid, VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)) {
             now->setLastLfChangeTimeStamp(t);
         }
-        if (action.getAction() == M::VOM_SYNCHRONIZE_CHANGED_LF) {
+        if (action.getAction() == ObjMethod::VOM_SYNCHRONIZE_CHANGED_LF) {
             if (const auto identity = main_.findRecord(spid)) {
                 identity->eraseOffLineAuthReference();
             }
         }
     }
-    if (action.isActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY)) {
-        factor->setLocalFactorTechnologyIndex(Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY)));
+    if (action.isActionParameter(ObjParam::VOMP_SYNC_LF_TECHNOLOGY)) {
+        factor->setLocalFactorTechnologyIndex(Tech::create(action.getIntegerActionParameter(ObjParam::VOMP_SYNC_LF_TECHNOLOGY)));
         if (Helpers::isBiometric(factor->getLocalFactorTechnologyIndex())) {
             return;
         }
@@ -1006,19 +1006,19 @@ void VornLocalFactorUpdate::mergedLf(const VornCoreActionRecord& action, VornCor
         return;
     }
     const std::int64_t t = action.getVornTimeStamp();
-    const std::int32_t keptIndex = main_.getLfRecordByName(action.getStringActionParameter(P::VOMP_VERIFY_LF_ID));
-    const std::int32_t mergedIndex = main_.getLfRecordByName(action.getStringActionParameter(P::VOMP_SYNC_LF_MERGED_ID));
+    const std::int32_t keptIndex = main_.getLfRecordByName(action.getStringActionParameter(ObjParam::VOMP_VERIFY_LF_ID));
+    const std::int32_t mergedIndex = main_.getLfRecordByName(action.getStringActionParameter(ObjParam::VOMP_SYNC_LF_MERGED_ID));
     const auto kept = main_.getLfRecordAt(keptIndex);
     const auto merged = main_.getLfRecordAt(mergedIndex);
-    const OptChars spid = action.getCharActionParameter(P::VOMP_SYNC_LF_SPID);
+    const OptChars spid = action.getCharActionParameter(ObjParam::VOMP_SYNC_LF_SPID);
     if (!kept || !merged) {
         return;
     }
-    const auto source = merged->getSpRecordBySpid(spid, A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+    const auto source = merged->getSpRecordBySpid(spid, VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
     if (!source || source->getNewReferenceTimeStamp() >= t || source->getLastLfChangeTimeStamp() >= t) {
         return;
     }
-    if (const auto own = kept->getSpRecordBySpid(spid, A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)) {
+    if (const auto own = kept->getSpRecordBySpid(spid, VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)) {
         return;  // stale or already served: nothing more
     }
     auto provider = std::make_shared<Provider>();
@@ -1048,7 +1048,7 @@ void VornLocalFactorUpdate::deletedLf(const VornCoreActionRecord& action, VornCo
         return;
     }
     const std::int32_t position =
-        main_.getLfRecordByName(action.getStringActionParameter(P::VOMP_SYNC_LF_MERGED_ID));
+        main_.getLfRecordByName(action.getStringActionParameter(ObjParam::VOMP_SYNC_LF_MERGED_ID));
     if (position == NOT_FOUND) {
         return;
     }
@@ -1060,25 +1060,25 @@ void VornLocalFactorUpdate::deletedLf(const VornCoreActionRecord& action, VornCo
 void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCoreRunEngine& engine,
                                       const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
                                       VornCoreLocalLink* link) {
-    if (!action.isActionParameter(P::VOMP_USE_REPLICA_FACTOR)) {
+    if (!action.isActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR)) {
         Helpers::unsupported();
     }
     const std::int64_t t = action.getVornTimeStamp();
-    const M method = action.getAction();
-    const OptChars spid = action.getCharActionParameter(P::VOMP_SYNC_LF_SPID);
-    const bool held = method == M::VOM_SYNCHRONIZE_NEW_RF || method == M::VOM_SYNCHRONIZE_REPLICA_RF_FINAL;
+    const ObjMethod method = action.getAction();
+    const OptChars spid = action.getCharActionParameter(ObjParam::VOMP_SYNC_LF_SPID);
+    const bool held = method == ObjMethod::VOM_SYNCHRONIZE_NEW_RF || method == ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF_FINAL;
     const auto fill = [&](Provider& p) {
         p.setSpid(spid);
-        p.setVoName(action.getCharActionParameter(P::VOMP_VERIFY_LF_OBJECT_NAME));
-        p.setExtObjectType(EOPTypeName::create(action.getStringActionParameter(P::VOMP_VERIFY_LF_OBJECT_TYPE_NAME)));
+        p.setVoName(action.getCharActionParameter(ObjParam::VOMP_VERIFY_LF_OBJECT_NAME));
+        p.setExtObjectType(EOPTypeName::create(action.getStringActionParameter(ObjParam::VOMP_VERIFY_LF_OBJECT_TYPE_NAME)));
     };
     const auto finish = [&](Provider& p) {
-        const A item = action.getAuthVectorItem();
-        if (item == A::AUTH_VECTOR_ITEM_UNKNOWN) {
+        const VecType item = action.getAuthVectorItem();
+        if (item == VecType::AUTH_VECTOR_ITEM_UNKNOWN) {
             Helpers::unsupported();
         }
         p.setAuthVectorType(item);
-        p.setLocalFactorType(Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TYPE)));
+        p.setLocalFactorType(Tech::create(action.getIntegerActionParameter(ObjParam::VOMP_SYNC_LF_TYPE)));
     };
     const std::int32_t rf = main_.getReplicaFactorIndex();
     const auto replica = main_.getLfRecordAt(rf);
@@ -1086,13 +1086,13 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
         if (spid) {
             auto factor = std::make_shared<Factor>();
             factor->setLocalFactorTechnologyIndex(
-                Tech::create(action.getIntegerActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY)));
+                Tech::create(action.getIntegerActionParameter(ObjParam::VOMP_SYNC_LF_TECHNOLOGY)));
             auto provider = std::make_shared<Provider>();
             fill(*provider);
             if (held) {
                 provider->setReferenceAuthValue(reference(action, spid));
                 provider->setReferenceId(referenceId(action));
-            } else if (method == M::VOM_SYNCHRONIZE_REPLICA_RF) {
+            } else if (method == ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF) {
                 provider->setNewReferenceAuthValue(reference(action, spid));
                 provider->setNewReferenceId(referenceId(action));
             }
@@ -1101,20 +1101,20 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
             newLfIndex_ = appendFactor(std::move(factor));
             setSyncEvent(action, engine, objectRecord);
         } else {
-            if (!action.isActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY) &&
-                !action.isActionParameter(P::VOMP_PRIMARY_REPLICA) && !main_.isVornEncryption() && link == nullptr) {
+            if (!action.isActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY) &&
+                !action.isActionParameter(ObjParam::VOMP_PRIMARY_REPLICA) && !main_.isVornEncryption() && link == nullptr) {
                 Helpers::unsupported();
             }
             setSyncEvent(action, engine, objectRecord);
         }
     } else if (spid) {
-        const auto old = replica->getSpRecordBySpid(spid, A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+        const auto old = replica->getSpRecordBySpid(spid, VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
         if (old && isLive(*old)) {
             if (old->getNewReferenceTimeStamp() >= t || (reinitSpid_ && spid == reinitSpid_)) {
                 return;
             }
             if (link == nullptr) {
-                if (method == M::VOM_SYNCHRONIZE_REPLICA_RF) {
+                if (method == ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF) {
                     return;
                 }
                 if (held) {
@@ -1142,8 +1142,8 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
                 return;
             }
             const VornObjectParameter role = link->getAction();
-            if ((role == P::VOMP_PRIMARY_REPLICA || role == P::VOMP_SECONDARY_REPLICA) && link->isTargetVornRf() &&
-                action.isActionParameter(P::VOMP_SYNC_LF_REFERENCE)) {
+            if ((role == ObjParam::VOMP_PRIMARY_REPLICA || role == ObjParam::VOMP_SECONDARY_REPLICA) && link->isTargetVornRf() &&
+                action.isActionParameter(ObjParam::VOMP_SYNC_LF_REFERENCE)) {
                 auto value = reference(action, spid);
                 const auto guard = main_.lockStore();
                 old->setNewReferenceAuthValue(value);
@@ -1156,7 +1156,7 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
             const auto* full = dynamic_cast<VornCoreEngine*>(&engine);
             const bool resync = full != nullptr && full->isReplicaRfSync();
             const std::int32_t id = referenceId(action);
-            if (held || method == M::VOM_SYNCHRONIZE_REINIT_RF) {
+            if (held || method == ObjMethod::VOM_SYNCHRONIZE_REINIT_RF) {
                 if (held && old && old->getRevokedRfId() == id && !resync) {
                     return;  // a revoked replica factor comes back only in a re-synchronisation
                 }
@@ -1187,7 +1187,7 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
             identity->eraseOffLineAuthReference();
         }
     }
-    if (method == M::VOM_SYNCHRONIZE_REPLICA_RF) {
+    if (method == ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF) {
         main_.getSynchro().doConfirmReplicaSynchronizeRf(engine);
     }
     markApplied(action, engine, objectRecord);
@@ -1280,18 +1280,18 @@ VornReturnCode VornLocalFactorUpdate::updateVornSharedSecret(VornCoreRunEngine& 
         if (!record) {
             continue;
         }
-        if (record->isActionParameter(P::VOMP_SYNC_LF_VERIFIED)) {
-            engine.getExtObjects().setLfSyncIsComfirmed();
+        if (record->isActionParameter(ObjParam::VOMP_SYNC_LF_VERIFIED)) {
+            engine.getExtObjects().setLfSyncIsConfirmed();
         }
-        if (!record->isActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY)) {
+        if (!record->isActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY)) {
             continue;
         }
         if (link == nullptr) {
             Helpers::unsupported();
         }
         const WipedBytes received(
-            doVornPrimaryDecryption(record->getByteActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY), link));
-        const auto idText = record->getStringActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID);
+            doVornPrimaryDecryption(record->getByteActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY), link));
+        const auto idText = record->getStringActionParameter(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID);
         if (!idText || !received.value) {
             Helpers::unsupported();
         }
@@ -1300,17 +1300,17 @@ VornReturnCode VornLocalFactorUpdate::updateVornSharedSecret(VornCoreRunEngine& 
         const std::int64_t currentId = main_.getCurrentVornSharedSecretId();
         if (current.value && currentId != NO_TIME) {
             if (VornCryptoServices::isMacEqual(received.value, current.value)) {
-                return RC::VORN_RC_OK;
+                return RetCode::VORN_RC_OK;
             }
             if (main_.isAnyLf()) {
-                return RC::VORN_RC_URM;
+                return RetCode::VORN_RC_URM;
             }
         }
         main_.setCurrentVornSharedSecret(received.value);
         main_.setCurrentVornSharedSecretId(id);
-        return RC::VORN_RC_OK;
+        return RetCode::VORN_RC_OK;
     }
-    return RC::VORN_RC_OK;
+    return RetCode::VORN_RC_OK;
 }
 
 }  // namespace vorn

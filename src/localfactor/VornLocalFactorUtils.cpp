@@ -43,9 +43,9 @@ namespace vorn {
 namespace {
 
 using Tech = LocalFactorTechnology;
-using RC = VornReturnCode;
-using P = VornObjectParameter;
-using A = AuthVectorType;
+using RetCode = VornReturnCode;
+using ObjParam = VornObjectParameter;
+using VecType = AuthVectorType;
 constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
 
 using Helpers = LocalFactorHelpers;
@@ -69,7 +69,7 @@ OptBytes copyOf(VornLocalFactorUtils::SecretView view) {
 
 std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getLocalFactorSecretFromBuffer(
     VornObjectParameter kind, std::int32_t bufferTime) {
-    if (kind != P::VOMP_USE_PERSONAL_FACTOR && kind != P::VOMP_USE_COMFORT_FACTOR) {
+    if (kind != ObjParam::VOMP_USE_PERSONAL_FACTOR && kind != ObjParam::VOMP_USE_COMFORT_FACTOR) {
         Helpers::unsupported();
     }
     const auto buffers = main_.getCurrentTmpLfRecord();
@@ -77,7 +77,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getLocalFactorSec
         return nullptr;
     }
     const bool personal =
-        kind == P::VOMP_USE_PERSONAL_FACTOR || (kind == P::VOMP_USE_COMFORT_FACTOR && personalFactorSubstitutesComfortFactor_);
+        kind == ObjParam::VOMP_USE_PERSONAL_FACTOR || (kind == ObjParam::VOMP_USE_COMFORT_FACTOR && personalFactorSubstitutesComfortFactor_);
     const auto named = personal ? main_.getPersonalFactorRecord() : main_.getComfortFactorRecord();
     const LocalFactorIndex wanted = personal ? LocalFactorIndex::PERSONAL_FACTOR : LocalFactorIndex::COMFORT_FACTOR;
     for (const auto& tmp : buffers) {
@@ -99,7 +99,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getLocalFactorSec
 
 std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getPersonalFactorSecret(std::int32_t position,
                                                                                        std::int32_t bufferTime) {
-    if (auto buffered = getLocalFactorSecretFromBuffer(P::VOMP_USE_PERSONAL_FACTOR, bufferTime)) {
+    if (auto buffered = getLocalFactorSecretFromBuffer(ObjParam::VOMP_USE_PERSONAL_FACTOR, bufferTime)) {
         return buffered;
     }
     const auto record = main_.getLfRecordAt(position);
@@ -111,7 +111,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getPersonalFactor
         return nullptr;
     }
     entered->setIsNew(false);
-    if (entered->getReturnCode() != RC::VORN_RC_OK) {
+    if (entered->getReturnCode() != RetCode::VORN_RC_OK) {
         return entered;
     }
     const auto method = main_.getLocalSecurityProfile().getLocalFactorHashMethod();
@@ -129,12 +129,12 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getPersonalFactor
 std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getComfortFactorSecret(std::int32_t comfortIndex,
                                                                                       std::int32_t personalIndex,
                                                                                       std::int32_t bufferTime) {
-    if (auto buffered = getLocalFactorSecretFromBuffer(P::VOMP_USE_COMFORT_FACTOR, bufferTime)) {
+    if (auto buffered = getLocalFactorSecretFromBuffer(ObjParam::VOMP_USE_COMFORT_FACTOR, bufferTime)) {
         return buffered;
     }
     auto entered = main_.getComfortFactor(main_.getLfRecordAt(comfortIndex), main_.getLfRecordAt(personalIndex),
                                           comfortIndex, personalIndex);
-    if (!entered || entered->getReturnCode() != RC::VORN_RC_OK) {
+    if (!entered || entered->getReturnCode() != RetCode::VORN_RC_OK) {
         return entered;
     }
     const auto method = main_.getLocalSecurityProfile().getLocalFactorHashMethod();
@@ -205,11 +205,11 @@ void VornLocalFactorUtils::confirmSuccess(VornCoreIdRecord& record, VornCoreEngi
         }
         // A pending reference becomes the reference only when the server said it took it.
         const bool accepted =
-            engine.getActionInputRecord()->getExtObjectStatus(P::VO_PROF_LF_NEW_REFERENCE_STATUS) == RC::VORN_RC_OK;
-        if (personalFactorReferenceChange_ && item == A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && accepted) {
+            engine.getActionInputRecord()->getExtObjectStatus(ObjParam::VO_PROF_LF_NEW_REFERENCE_STATUS) == RetCode::VORN_RC_OK;
+        if (personalFactorReferenceChange_ && item == VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && accepted) {
             promote(*provider);
             announce = true;
-        } else if (comfortFactorReferenceChange_ && item == A::AUTH_VECTOR_ITEM_COMFORT_FACTOR && accepted) {
+        } else if (comfortFactorReferenceChange_ && item == VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR && accepted) {
             promote(*provider);
         }
     }
@@ -224,7 +224,7 @@ void VornLocalFactorUtils::confirmSuccess(VornCoreIdRecord& record, VornCoreEngi
 void VornLocalFactorUtils::confirmPersonalFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
                                                         const VornLocalFactorIndex& factor,
                                                         VornObjectParameter replicaRole) {
-    if (factor.getAuthVectorItem() != A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
+    if (factor.getAuthVectorItem() != VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
         Helpers::unsupported();
     }
     confirmSuccess(record, engine, factor.getLocalFactorIndex(), factor.getAuthVectorItem(), replicaRole);
@@ -233,10 +233,10 @@ void VornLocalFactorUtils::confirmPersonalFactorSuccess(VornCoreIdRecord& record
 void VornLocalFactorUtils::confirmComfortFactorSuccess(VornCoreIdRecord& record, VornCoreEnginePort& engine,
                                                        VornObjectParameter replicaRole) {
     if (personalFactorSubstitutesComfortFactor_) {
-        confirmSuccess(record, engine, main_.getPersonalFactorIndex(), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR,
+        confirmSuccess(record, engine, main_.getPersonalFactorIndex(), VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR,
                        replicaRole);
     } else {
-        confirmSuccess(record, engine, main_.getComfortFactorIndex(), A::AUTH_VECTOR_ITEM_COMFORT_FACTOR,
+        confirmSuccess(record, engine, main_.getComfortFactorIndex(), VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR,
                        replicaRole);
     }
 }
@@ -259,7 +259,7 @@ VornReturnCode VornLocalFactorUtils::secondaryVerifyLocalFactor(SecretView secre
     std::vector<std::string> problems;
     const auto record = main_.getLfRecordAt(lfIndex);
     if (!record) {
-        return RC::VORN_RC_ULF;
+        return RetCode::VORN_RC_ULF;
     }
     const VornLocalSecurityProfile& profile = main_.getLocalSecurityProfile();
     const std::int32_t keyBits = profile.getAuthVectorLocalEncryptionKeyLength();
@@ -275,21 +275,21 @@ VornReturnCode VornLocalFactorUtils::secondaryVerifyLocalFactor(SecretView secre
         }
     };
     // One server: UNKNOWN when it could not decide.
-    auto ask = [&](const OptChars& spid, const OptBytes& stored, std::int32_t position) -> RC {
+    auto ask = [&](const OptChars& spid, const OptBytes& stored, std::int32_t position) -> RetCode {
         WipedBytes reference(stored);
         const std::string text = spidText(spid);
         auto& asked = secondaryLfVerifiedVuxList_;
         if (!spid || !reference.value || std::find(asked.begin(), asked.end(), text) != asked.end()) {
-            return RC::VORN_RC_UNKNOWN;
+            return RetCode::VORN_RC_UNKNOWN;
         }
         const auto identity = main_.findRecord(spid);
         if (!identity) {
             note(missing, text);
-            return RC::VORN_RC_UNKNOWN;
+            return RetCode::VORN_RC_UNKNOWN;
         }
         if (identity->getIdStatus() != IdRecordStatusType::ID_RECORD_STATUS_ON) {
             note(problems, text);
-            return RC::VORN_RC_UNKNOWN;
+            return RetCode::VORN_RC_UNKNOWN;
         }
         WipedBytes opened;
         try {
@@ -304,7 +304,7 @@ VornReturnCode VornLocalFactorUtils::secondaryVerifyLocalFactor(SecretView secre
             // The server gets other bytes, never the absence of a value.
             opened.value = VornCoreMath::getSpareLocalDecryptMessage(keyBits / 8);
         }
-        RC answer = RC::VORN_RC_UNKNOWN;
+        RetCode answer = RetCode::VORN_RC_UNKNOWN;
         try {
             answer = askVuxLF(lfIndex, position, opened.value, actions, *nested, primary, spid);
         } catch (const std::exception& error) {
@@ -320,15 +320,15 @@ VornReturnCode VornLocalFactorUtils::secondaryVerifyLocalFactor(SecretView secre
             }
         }
         asked.push_back(text);
-        if (answer == RC::VORN_RC_OK || answer == RC::VORN_RC_KO) {
+        if (answer == RetCode::VORN_RC_OK || answer == RetCode::VORN_RC_KO) {
             main_.mergeTimeLock(nested->getEngine().getLocalFactorMain());
-            if (answer == RC::VORN_RC_OK) {
+            if (answer == RetCode::VORN_RC_OK) {
                 const OptChars& sec = VornCoreEnginePort::of(nested->getEngine()).getSecSpid();
                 main_.confirmLFSuccess(sec ? sec : spid);
             }
             return answer;
         }
-        return RC::VORN_RC_UNKNOWN;
+        return RetCode::VORN_RC_UNKNOWN;
     };
     // The home (or replica) server first, then every provider record in order.
     OptChars preferred;
@@ -351,8 +351,8 @@ VornReturnCode VornLocalFactorUtils::secondaryVerifyLocalFactor(SecretView secre
             }
         }
         if (position != NOT_FOUND) {
-            const RC answer = ask(preferred, reference, position);
-            if (answer != RC::VORN_RC_UNKNOWN) {
+            const RetCode answer = ask(preferred, reference, position);
+            if (answer != RetCode::VORN_RC_UNKNOWN) {
                 return answer;
             }
         }
@@ -366,8 +366,8 @@ VornReturnCode VornLocalFactorUtils::secondaryVerifyLocalFactor(SecretView secre
             spid = provider->getSpid();
             reference = provider->getReferenceAuthValue();
         }
-        const RC answer = ask(spid, reference, k);
-        if (answer != RC::VORN_RC_UNKNOWN) {
+        const RetCode answer = ask(spid, reference, k);
+        if (answer != RetCode::VORN_RC_UNKNOWN) {
             return answer;
         }
     }
@@ -377,7 +377,7 @@ VornReturnCode VornLocalFactorUtils::secondaryVerifyLocalFactor(SecretView secre
     if (!problems.empty()) {
         main_.displayLfCommunicationProblem(problems);
     }
-    return !missing.empty() && problems.empty() ? RC::VORN_RC_NLF : RC::VORN_RC_ULF;
+    return !missing.empty() && problems.empty() ? RetCode::VORN_RC_NLF : RetCode::VORN_RC_ULF;
 }
 
 VornReturnCode VornLocalFactorUtils::askVuxLF(std::int32_t lfIndex, std::int32_t providerIndex, const OptBytes& value,
@@ -406,11 +406,11 @@ VornReturnCode VornLocalFactorUtils::askVuxLF(std::int32_t lfIndex, std::int32_t
     VornCoreRunEngine& engine = nested.getEngine();
     if (primary == nullptr) {
         main_.addSxSpid(spid);
-        if (engine.getStatusVorn() != RC::VORN_RC_OK) {
-            return RC::VORN_RC_ERR;
+        if (engine.getStatusVorn() != RetCode::VORN_RC_OK) {
+            return RetCode::VORN_RC_ERR;
         }
     }
-    if (engine.getStatusVorn() != RC::VORN_RC_OK) {
+    if (engine.getStatusVorn() != RetCode::VORN_RC_OK) {
         auto* full = dynamic_cast<VornCoreEngine*>(primary);
         if (full != nullptr && full->isPrimaryErrorTransfer()) {
             KELMARresponse report;
@@ -419,10 +419,10 @@ VornReturnCode VornLocalFactorUtils::askVuxLF(std::int32_t lfIndex, std::int32_t
             report.setXuwr(std::move(part));
             full->getVornCore().waitingError(report);
         }
-        return RC::VORN_RC_ERR;
+        return RetCode::VORN_RC_ERR;
     }
     if (!provider) {
-        return RC::VORN_RC_UNKNOWN;
+        return RetCode::VORN_RC_UNKNOWN;
     }
     const ActionRecords before = engine.getAllActionInputRecords();
     auto request = std::make_shared<VornCoreActionRecord>();
@@ -439,22 +439,22 @@ VornReturnCode VornLocalFactorUtils::askVuxLF(std::int32_t lfIndex, std::int32_t
     }
     {
         WipedBytes secondary(secondaryValue(engine, value));
-        request->addActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, VornCoreChars::fromUtf8(std::string_view(item)),
+        request->addActionParameter(ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, VornCoreChars::fromUtf8(std::string_view(item)),
                                     secondary.value);
     }
     if (meetingRoomRequest_ && meetingRoomId_) {
-        request->addActionParameter(P::VOMP_MEETING_ROOM_ID, Base64::encode(*meetingRoomId_));
+        request->addActionParameter(ObjParam::VOMP_MEETING_ROOM_ID, Base64::encode(*meetingRoomId_));
     }
     VornCoreEnginePort& port = VornCoreEnginePort::of(engine);
     port.setActionOutputRecord(std::move(request));
     nested.secondaryVuxWaitServiceCall(url);
-    const RC verdict = port.getActionInputRecord()->getExtObjectStatus(P::VOMP_R_STATUS);
+    const RetCode verdict = port.getActionInputRecord()->getExtObjectStatus(ObjParam::VOMP_R_STATUS);
     if (actions != nullptr) {
         for (const auto& kept : before) {
             port.addActionInputRecord(kept);
         }
     }
-    if (verdict == RC::VORN_RC_OK) {
+    if (verdict == RetCode::VORN_RC_OK) {
         secondaryVuxConfirmSuccess(engine, lfIndex, providerIndex);
     }
     return verdict;
@@ -476,8 +476,8 @@ VornReturnCode VornLocalFactorUtils::mergePersonalFactor(const VornLocalFactorEx
     {
         const SecretView view =
             incomingSecret ? SecretView(std::span<const std::uint8_t>(*incomingSecret)) : std::nullopt;
-        const RC proved = secondaryVerifyLocalFactor(view, i, nullptr, nullptr, &engine);
-        if (proved != RC::VORN_RC_OK) {
+        const RetCode proved = secondaryVerifyLocalFactor(view, i, nullptr, nullptr, &engine);
+        if (proved != RetCode::VORN_RC_OK) {
             return proved;
         }
     }
@@ -491,7 +491,7 @@ VornReturnCode VornLocalFactorUtils::mergePersonalFactor(const VornLocalFactorEx
     for (const auto& source : providers) {
         {
             const auto guard = main_.lockStore();
-            if (incomingRecord->getSpRecordBySpid(source->getSpid(), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)) {
+            if (incomingRecord->getSpRecordBySpid(source->getSpid(), VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)) {
                 continue;  // that server keeps the incoming factor's reference
             }
         }
@@ -505,7 +505,7 @@ VornReturnCode VornLocalFactorUtils::mergePersonalFactor(const VornLocalFactorEx
                 Helpers::unsupported();
             }
         } catch (const std::exception&) {
-            return RC::VORN_RC_ERR;
+            return RetCode::VORN_RC_ERR;
         }
         auto provider = std::make_shared<VornLocalFactorProviderRecord>();
         provider->setExtObjectType(source->getExtObjectType());
@@ -539,7 +539,7 @@ VornReturnCode VornLocalFactorUtils::mergePersonalFactor(const VornLocalFactorEx
         main_.removeFactorRecord(i);
     }
     main_.syncStore();
-    return RC::VORN_RC_OK;
+    return RetCode::VORN_RC_OK;
 }
 
 void VornLocalFactorUtils::secondaryVuxConfirmSuccess(VornCoreRunEngine& nested, std::int32_t lfIndex,
@@ -553,7 +553,7 @@ void VornLocalFactorUtils::secondaryVuxConfirmSuccess(VornCoreRunEngine& nested,
         return;
     }
     OptChars asked = VornCoreEnginePort::of(nested).getSecSpid();
-    AuthVectorType item = A::AUTH_VECTOR_UNUSED;
+    AuthVectorType item = VecType::AUTH_VECTOR_UNUSED;
     bool clear = false;
     {
         const auto guard = main_.lockStore();
@@ -612,11 +612,11 @@ bool VornLocalFactorUtils::checkRfAck(VornCoreRunEngine& engine) {
             record->getAction() != VornObjectMethod::VOM_SYNCHRONIZE_RF_ACK) {
             continue;
         }
-        if (!record->isActionParameter(P::VOMP_USE_REPLICA_FACTOR)) {
+        if (!record->isActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR)) {
             Helpers::unsupported();
         }
         for (std::int32_t j = 0;; ++j) {
-            const OptChars spid = record->getCharActionParameter(P::VOMP_SYNC_LF_SPID, j);
+            const OptChars spid = record->getCharActionParameter(ObjParam::VOMP_SYNC_LF_SPID, j);
             if (!spid) {
                 break;
             }
@@ -634,7 +634,7 @@ bool VornLocalFactorUtils::checkRfAck(VornCoreRunEngine& engine) {
     const auto guard = main_.lockStore();
     for (const auto& provider : replica->getSpRecordList()) {
         const bool listed = std::find(acknowledged.begin(), acknowledged.end(), provider->getSpid()) != acknowledged.end();
-        if (provider->getAuthVectorType() != A::AUTH_VECTOR_ITEM_REPLICA_FACTOR || !listed) {
+        if (provider->getAuthVectorType() != VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR || !listed) {
             Helpers::unsupported();
         }
     }
@@ -699,13 +699,13 @@ VornReturnCode VornLocalFactorUtils::doRecoverPersonalFactor(bool tell, const st
                 message.setObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
                 message.setSyncObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
                 message.setAction(VornObjectMethod::VOM_SYNCHRONIZE_PERSONAL_FACTOR_REVOCATION);
-                message.addActionParameter(P::VOMP_REMOTE_VUX, main_.getReplicaVuxSpid());
+                message.addActionParameter(ObjParam::VOMP_REMOTE_VUX, main_.getReplicaVuxSpid());
             } else {
                 message.setAction(VornObjectMethod::VOM_SYNCHRONIZE_MY_REVOCATION);
             }
             message.addVornTimestampParameter(time);
-            message.addActionParameter(P::VOMP_SYNC_EVENT_ID, eventId);
-            message.addActionParameter(P::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
+            message.addActionParameter(ObjParam::VOMP_SYNC_EVENT_ID, eventId);
+            message.addActionParameter(ObjParam::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
             VornCoreEnginePort::of(engine).setMyRevocation(true);
             engine.getExtObjects().doSynchronizeVornAction(engine, message, targets, 0);
             if (pending) {
@@ -755,7 +755,7 @@ VornReturnCode VornLocalFactorUtils::doRecoverPersonalFactor(bool tell, const st
         main_.syncStore();
         engine.resetAsked();
     }
-    return RC::VORN_RC_OK;
+    return RetCode::VORN_RC_OK;
 }
 
 void VornLocalFactorUtils::removeAllRf() {
@@ -837,14 +837,14 @@ std::shared_ptr<VornCoreExtObjectProfile> managementProfile(VornCoreIdRecord& re
     return profile;
 }
 
-OptBytes itemLabel(A item) {
+OptBytes itemLabel(VecType item) {
     const std::string_view text = item.getValue().value_or("");
     return Bytes(text.begin(), text.end());
 }
 
 // A new value opened under the current init secret with the server's algorithms; none when it does not open.
 OptBytes openNewValue(const SecureBytes& value, const OptBytes& current, const VornCoreExtObjectProfile& profile,
-                      A item) {
+                      VecType item) {
     try {
         return VornCoreMath::getLocalDecryptMessage(
             Bytes(value.view().begin(), value.view().end()), current, profile.getLocalFactorHmacAlgorithm().value_or(""),
@@ -874,12 +874,12 @@ std::int32_t VornLocalFactorUtils::getPersonalFactorId(const OptChars& spid) {
 void VornLocalFactorUtils::doChangeLfReference(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
     const std::int32_t applied = getPersonalFactorId(record.getSpid());
     for (const auto& received : engine.getAllActionInputRecords()) {
-        if (!received || !received->isActionParameter(P::VOMP_SYNC_LF_NEW_REFERENCE_VALUE)) {
+        if (!received || !received->isActionParameter(ObjParam::VOMP_SYNC_LF_NEW_REFERENCE_VALUE)) {
             continue;
         }
-        const auto values = received->getParameters(P::VOMP_SYNC_LF_NEW_REFERENCE_VALUE);
-        const auto ids = received->getParameters(P::VOMP_SYNC_LF_NEW_REFERENCE_ID);
-        const auto types = received->getParameters(P::VOMP_SYNC_LF_NEW_REFERENCE_TYPE);
+        const auto values = received->getParameters(ObjParam::VOMP_SYNC_LF_NEW_REFERENCE_VALUE);
+        const auto ids = received->getParameters(ObjParam::VOMP_SYNC_LF_NEW_REFERENCE_ID);
+        const auto types = received->getParameters(ObjParam::VOMP_SYNC_LF_NEW_REFERENCE_TYPE);
         auto copyValue = [](const VornCoreActionParameter& v) {
             const OptBytes& bytes = v.getByteParameterSecondaryValue();
             return bytes ? SecureBytes(std::span<const std::uint8_t>(*bytes)) : SecureBytes();
@@ -892,9 +892,9 @@ void VornLocalFactorUtils::doChangeLfReference(VornCoreIdRecord& record, VornCor
             }
             for (const auto& t : types) {
                 const std::optional<std::string> kind = VornCoreChars::toUtf8(t->getCharParameterValue());
-                const A k = kind ? AuthVectorType::create(std::string_view(*kind)) : A(A::AUTH_VECTOR_ITEM_UNKNOWN);
+                const VecType k = kind ? AuthVectorType::create(std::string_view(*kind)) : VecType(VecType::AUTH_VECTOR_ITEM_UNKNOWN);
                 const std::int32_t m = decimalOf(t->getCharParameterSecondaryValue());
-                if (k == A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR && m == o && !personalFactorReferenceChange_) {
+                if (k == VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR && m == o && !personalFactorReferenceChange_) {
                     personalFactorReferenceChange_ = true;
                     personalFactorChange_.newReferenceId = n;
                     for (const auto& v : values) {
@@ -907,7 +907,7 @@ void VornLocalFactorUtils::doChangeLfReference(VornCoreIdRecord& record, VornCor
                         }
                     }
                 }
-                auto collect = [&](A wanted, bool& flag, ReferenceChange& change) {
+                auto collect = [&](VecType wanted, bool& flag, ReferenceChange& change) {
                     if (k != wanted || m != n || flag) {
                         return;
                     }
@@ -920,8 +920,8 @@ void VornLocalFactorUtils::doChangeLfReference(VornCoreIdRecord& record, VornCor
                         }
                     }
                 };
-                collect(A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, comfortFactorReferenceChange_, comfortFactorChange_);
-                collect(A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, replicaFactorReferenceChange_, replicaFactorChange_);
+                collect(VecType::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, comfortFactorReferenceChange_, comfortFactorChange_);
+                collect(VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, replicaFactorReferenceChange_, replicaFactorChange_);
             }
         }
     }
@@ -941,7 +941,7 @@ VornReturnCode VornLocalFactorUtils::doLfReferenceChange(VornCoreIdRecord& recor
     const VornLocalSecurityProfile& local = main_.getLocalSecurityProfile();
     const auto factor = main_.getLfRecordAt(lfIndex);
     VornCoreRunEngine& runEngine = engine.getVornCore().getEngine();
-    auto prove = [&](bool flag, const ReferenceChange& change, A newItem, A storedItem, bool keepDecoy) {
+    auto prove = [&](bool flag, const ReferenceChange& change, VecType newItem, VecType storedItem, bool keepDecoy) {
         if (!flag) {
             return;
         }
@@ -973,11 +973,11 @@ VornReturnCode VornLocalFactorUtils::doLfReferenceChange(VornCoreIdRecord& recor
             }
         }
     };
-    prove(personalFactorReferenceChange_, personalFactorChange_, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR,
-          A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, false);
-    prove(comfortFactorReferenceChange_, comfortFactorChange_, A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR,
-          A::AUTH_VECTOR_ITEM_COMFORT_FACTOR, true);
-    return RC::VORN_RC_UNKNOWN;
+    prove(personalFactorReferenceChange_, personalFactorChange_, VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR,
+          VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, false);
+    prove(comfortFactorReferenceChange_, comfortFactorChange_, VecType::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR,
+          VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR, true);
+    return RetCode::VORN_RC_UNKNOWN;
 }
 
 void VornLocalFactorUtils::doRfReferenceChange(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
@@ -992,7 +992,7 @@ void VornLocalFactorUtils::doRfReferenceChange(VornCoreIdRecord& record, VornCor
     std::shared_ptr<VornLocalFactorProviderRecord> provider;
     {
         const auto guard = main_.lockStore();
-        provider = factor->getSpRecordBySpid(record.getSpid(), A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+        provider = factor->getSpRecordBySpid(record.getSpid(), VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
     }
     if (!provider) {
         return;  // no replica reference at this server to renew
@@ -1006,11 +1006,11 @@ void VornLocalFactorUtils::doRfReferenceChange(VornCoreIdRecord& record, VornCor
             continue;
         }
         WipedBytes init(openNewValue(change.newReferenceValues[i], currentValue.value, *profile,
-                                     A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR));
+                                     VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR));
         if (!init.value) {
             Helpers::unsupported();
         }
-        main_.prepareLfVerification(engine, A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, init.value, change.newReferenceId);
+        main_.prepareLfVerification(engine, VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, init.value, change.newReferenceId);
         const auto guard = main_.lockStore();
         provider->setNewReferenceAuthValue(init.value);
         provider->setNewReferenceId(change.newReferenceId);
@@ -1026,12 +1026,12 @@ void VornLocalFactorUtils::confirmRfChangeSuccess(VornCoreIdRecord& record, Vorn
         return;
     }
     const auto answer = VornCoreEnginePort::of(engine).getActionInputRecord();
-    if (!answer || !answer->isActionParameter(P::VO_PROF_LF_NEW_REFERENCE_STATUS) ||
-        answer->getExtObjectStatus(P::VO_PROF_LF_NEW_REFERENCE_STATUS) != RC::VORN_RC_OK) {
+    if (!answer || !answer->isActionParameter(ObjParam::VO_PROF_LF_NEW_REFERENCE_STATUS) ||
+        answer->getExtObjectStatus(ObjParam::VO_PROF_LF_NEW_REFERENCE_STATUS) != RetCode::VORN_RC_OK) {
         return;
     }
     const auto guard = main_.lockStore();
-    const auto provider = factor->getSpRecordBySpid(record.getSpid(), A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+    const auto provider = factor->getSpRecordBySpid(record.getSpid(), VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
     if (!provider || !provider->getNewReferenceAuthValue()) {
         return;
     }

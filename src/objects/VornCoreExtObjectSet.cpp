@@ -14,8 +14,8 @@ namespace vorn {
 
 namespace {
 
-using E = EOPTypeName;
-using M = VornObjectMethod;
+using ObjType = EOPTypeName;
+using ObjMethod = VornObjectMethod;
 using Op = VornCoreExtObjectSet::Operation;
 using Phase = VornCoreExtObjectSet::Phase;
 
@@ -38,76 +38,76 @@ public:
     }
 };
 
-Op xu2Management(M method, std::int32_t outVersion) {
+Op xu2Management(ObjMethod method, std::int32_t outVersion) {
     switch (method) {
-        case M::VOM_INIT:
-            return Op::VERIFY_LOCAL_FACTOR_WITH_INIT_1;
-        case M::VOM_VERIFY_LF:
-        case M::VOM_VERIFY_MESSAGE:
-            return outVersion >= 8 ? Op::VERIFY_LOCAL_FACTOR_WITH_INIT_1 : Op::VERIFY_LOCAL_FACTOR_1;
-        case M::VOM_SMS_PROOFING:
-            return Op::SMS_PROOFING_1;
-        case M::VOM_RECOVER_PERSONAL_FACTOR:
-            return Op::RECOVER_LOCAL_FACTOR_WITH_INIT_1;
-        case M::VOM_READ:
+        case ObjMethod::VOM_INIT:
+            return Op::PREPARE_LF_INIT;
+        case ObjMethod::VOM_VERIFY_LF:
+        case ObjMethod::VOM_VERIFY_MESSAGE:
+            return outVersion >= 8 ? Op::PREPARE_LF_INIT : Op::TAKE_VERIFY_LF_REQUEST;
+        case ObjMethod::VOM_SMS_PROOFING:
+            return Op::ADD_SMS_BINDING_VECTOR;
+        case ObjMethod::VOM_RECOVER_PERSONAL_FACTOR:
+            return Op::START_LF_RECOVERY;
+        case ObjMethod::VOM_READ:
             return Op::READ;
-        case M::VOM_LIST:
+        case ObjMethod::VOM_LIST:
             return Op::LIST;
-        case M::VOM_ENABLE_LOCAL_INPUT:
+        case ObjMethod::VOM_ENABLE_LOCAL_INPUT:
             return Op::ENABLE_LOCAL_INPUT;
-        case M::VOM_DISABLE_LOCAL_INPUT:
+        case ObjMethod::VOM_DISABLE_LOCAL_INPUT:
             return Op::DISABLE_LOCAL_INPUT;
-        case M::VOM_IDENTITY_LINK:
-        case M::VOM_IDENTITY_LINK_WITH_INIT:
-        case M::VOM_DELETE_IDENTITY_LINK:
-        case M::VOM_ONE_TIME_LINK:
-        case M::VOM_ONE_TIME_LINK_WITH_INIT:
+        case ObjMethod::VOM_IDENTITY_LINK:
+        case ObjMethod::VOM_IDENTITY_LINK_WITH_INIT:
+        case ObjMethod::VOM_DELETE_IDENTITY_LINK:
+        case ObjMethod::VOM_ONE_TIME_LINK:
+        case ObjMethod::VOM_ONE_TIME_LINK_WITH_INIT:
             return Op::IDENTITY_LINK;
-        case M::VOM_REPLICA_IDENTITY_LINK:
+        case ObjMethod::VOM_REPLICA_IDENTITY_LINK:
             return Op::NOTHING;
-        case M::VOM_CREATE_MEETING_ROOM_BY_STORY:
-        case M::VOM_ENTER_MEETING_ROOM_BY_STORY:
-        case M::VOM_VORN_LOCAL_LINK:
+        case ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY:
+        case ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY:
+        case ObjMethod::VOM_VORN_LOCAL_LINK:
             return Op::LOCAL_LINK_FIRST;
         default:
             return Op::UNSUPPORTED;
     }
 }
 
-Op aokManagement(M method, std::int32_t outVersion) {
+Op aokManagement(ObjMethod method, std::int32_t outVersion) {
     switch (method) {
-        case M::VOM_INIT:
-        case M::VOM_IDENTITY_LINK_WITH_INIT:
-        case M::VOM_ONE_TIME_LINK_WITH_INIT:
-            return Op::VERIFY_LOCAL_FACTOR_WITH_INIT_2;
-        case M::VOM_VERIFY_LF:
-        case M::VOM_VERIFY_MESSAGE:
-        case M::VOM_SMS_PROOFING:
-            return outVersion > 7 ? Op::VERIFY_LOCAL_FACTOR_WITH_INIT_2 : Op::VERIFY_LOCAL_FACTOR_2;
-        case M::VOM_VORN_IDENTITY_LINK_END:
+        case ObjMethod::VOM_INIT:
+        case ObjMethod::VOM_IDENTITY_LINK_WITH_INIT:
+        case ObjMethod::VOM_ONE_TIME_LINK_WITH_INIT:
+            return Op::VERIFY_OR_CREATE_LF_ON_ACK;
+        case ObjMethod::VOM_VERIFY_LF:
+        case ObjMethod::VOM_VERIFY_MESSAGE:
+        case ObjMethod::VOM_SMS_PROOFING:
+            return outVersion > 7 ? Op::VERIFY_OR_CREATE_LF_ON_ACK : Op::VERIFY_LF_ON_ACK;
+        case ObjMethod::VOM_VORN_IDENTITY_LINK_END:
             return Op::IDENTITY_LINK_END;
-        case M::VOM_CREATE_MEETING_ROOM_BY_STORY:
-        case M::VOM_ENTER_MEETING_ROOM_BY_STORY:
-        case M::VOM_VORN_LOCAL_LINK:
+        case ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY:
+        case ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY:
+        case ObjMethod::VOM_VORN_LOCAL_LINK:
             return Op::LOCAL_LINK_SECOND;
         default:
             return Op::UNSUPPORTED;
     }
 }
 
-Op xuwrManagement(M method) {
+Op xuwrManagement(ObjMethod method) {
     switch (method) {
-        case M::VOM_INIT:
+        case ObjMethod::VOM_INIT:
             return Op::FINISH_INIT_LF;
-        case M::VOM_VERIFY_LF:
-        case M::VOM_VERIFY_MESSAGE:
+        case ObjMethod::VOM_VERIFY_LF:
+        case ObjMethod::VOM_VERIFY_MESSAGE:
             return Op::FINISH_VERIFY_LOCAL_FACTOR;
-        case M::VOM_SMS_PROOFING:
+        case ObjMethod::VOM_SMS_PROOFING:
             return Op::FINISH_SMS_PROOFING;
-        case M::VOM_VORN_LOCAL_LINK:
-        case M::EOM_VORN_LOCAL_LINK_2:
-        case M::VOM_VORN_LOCAL_LINK_WAIT:
-        case M::VOM_CONFIRM_REPLICA:
+        case ObjMethod::VOM_VORN_LOCAL_LINK:
+        case ObjMethod::EOM_VORN_LOCAL_LINK_2:
+        case ObjMethod::VOM_VORN_LOCAL_LINK_WAIT:
+        case ObjMethod::VOM_CONFIRM_REPLICA:
             return Op::LOCAL_LINK_WAIT;
         default:
             return Op::UNSUPPORTED;
@@ -116,9 +116,9 @@ Op xuwrManagement(M method) {
 
 // The crypto object's methods that verify a factor come back at the final
 // acknowledgement to the management object's second half.
-bool isCryptoWithFactor(M method) {
-    return method == M::VOM_AUTHENTICATED_ENCRYPT_WITH_LF || method == M::VOM_AUTHENTICATED_DECRYPT_WITH_LF ||
-           method == M::VOM_AUTHENTICATED_READ_KEY_WITH_LF || method == M::VOM_AUTHENTICATED_DECRYPT_WITH_READ_KEY_WITH_LF;
+bool isCryptoWithFactor(ObjMethod method) {
+    return method == ObjMethod::VOM_AUTHENTICATED_ENCRYPT_WITH_LF || method == ObjMethod::VOM_AUTHENTICATED_DECRYPT_WITH_LF ||
+           method == ObjMethod::VOM_AUTHENTICATED_READ_KEY_WITH_LF || method == ObjMethod::VOM_AUTHENTICATED_DECRYPT_WITH_READ_KEY_WITH_LF;
 }
 
 }  // namespace
@@ -127,15 +127,15 @@ std::string_view VornCoreExtObjectSet::name(Operation operation) {
     switch (operation) {
         case Op::UNSUPPORTED: return "unsupported";
         case Op::NOTHING: return "nothing";
-        case Op::VERIFY_LOCAL_FACTOR_WITH_INIT_1: return "verifyLocalFactorWithInit1";
-        case Op::VERIFY_LOCAL_FACTOR_1: return "verifyLocalFactor1";
-        case Op::VERIFY_LOCAL_FACTOR_WITH_INIT_2: return "verifyLocalFactorWithInit2";
-        case Op::VERIFY_LOCAL_FACTOR_2: return "verifyLocalFactor2";
+        case Op::PREPARE_LF_INIT: return "prepareLfInit";
+        case Op::TAKE_VERIFY_LF_REQUEST: return "takeVerifyLfRequest";
+        case Op::VERIFY_OR_CREATE_LF_ON_ACK: return "verifyOrCreateLfOnAck";
+        case Op::VERIFY_LF_ON_ACK: return "verifyLfOnAck";
         case Op::FINISH_INIT_LF: return "finishInitLf";
         case Op::FINISH_VERIFY_LOCAL_FACTOR: return "finishVerifyLocalFactor";
-        case Op::SMS_PROOFING_1: return "doSmsProofing1";
+        case Op::ADD_SMS_BINDING_VECTOR: return "addSmsBindingVector";
         case Op::FINISH_SMS_PROOFING: return "finishSmsProofing";
-        case Op::RECOVER_LOCAL_FACTOR_WITH_INIT_1: return "recoverLocalFactorWithInit1";
+        case Op::START_LF_RECOVERY: return "startLfRecovery";
         case Op::READ: return "read";
         case Op::LIST: return "list";
         case Op::ENABLE_LOCAL_INPUT: return "enableLocalInput";
@@ -151,10 +151,10 @@ std::string_view VornCoreExtObjectSet::name(Operation operation) {
 
 VornCoreExtObjectSet::Operation VornCoreExtObjectSet::operationFor(Phase phase, EOPTypeName type,
                                                                  VornObjectMethod method, std::int32_t outVersion) {
-    if (type == E::EOP_TYPE_1_CRYPTO && phase == Phase::AOK && isCryptoWithFactor(method)) {
-        return Op::VERIFY_LOCAL_FACTOR_WITH_INIT_2;
+    if (type == ObjType::EOP_TYPE_1_CRYPTO && phase == Phase::AOK && isCryptoWithFactor(method)) {
+        return Op::VERIFY_OR_CREATE_LF_ON_ACK;
     }
-    if (type != E::EOP_TYPE_0_VORN_MGMT) {
+    if (type != ObjType::EOP_TYPE_0_VORN_MGMT) {
         return Op::UNSUPPORTED;
     }
     switch (phase) {
@@ -191,25 +191,25 @@ void VornCoreExtObjectSet::run(Operation operation, VornObjectMethod method, Vor
             unsupported();
         case Op::NOTHING:
             return;
-        case Op::VERIFY_LOCAL_FACTOR_WITH_INIT_1:
-            return m.verifyLocalFactorWithInit1(record, engine, true);
-        case Op::VERIFY_LOCAL_FACTOR_1:
-            return m.verifyLocalFactor1(record, engine, M::VOM_VERIFY_LF);
-        case Op::VERIFY_LOCAL_FACTOR_WITH_INIT_2:
-            return m.verifyLocalFactorWithInit2(record, engine);
-        case Op::VERIFY_LOCAL_FACTOR_2:
-            return m.verifyLocalFactor2(record, engine);
+        case Op::PREPARE_LF_INIT:
+            return m.prepareLfInit(record, engine, true);
+        case Op::TAKE_VERIFY_LF_REQUEST:
+            return m.takeVerifyLfRequest(record, engine, ObjMethod::VOM_VERIFY_LF);
+        case Op::VERIFY_OR_CREATE_LF_ON_ACK:
+            return m.verifyOrCreateLfOnAck(record, engine);
+        case Op::VERIFY_LF_ON_ACK:
+            return m.verifyLfOnAck(record, engine);
         case Op::FINISH_INIT_LF:
             return m.finishInitLf(record, engine, *response);
         case Op::FINISH_VERIFY_LOCAL_FACTOR:
             return m.finishVerifyLocalFactor(record, engine, nullptr, response, VornObjectParameter::VOMP_NONE);
-        case Op::SMS_PROOFING_1:
-            m.verifyLocalFactorWithInit1(record, engine, true);
-            return m.doSmsProofing1(record, engine);
+        case Op::ADD_SMS_BINDING_VECTOR:
+            m.prepareLfInit(record, engine, true);
+            return m.addSmsBindingVector(record, engine);
         case Op::FINISH_SMS_PROOFING:
             return m.finishSmsProofing(record, engine);
-        case Op::RECOVER_LOCAL_FACTOR_WITH_INIT_1:
-            return m.recoverLocalFactorWithInit1(record, engine, true);
+        case Op::START_LF_RECOVERY:
+            return m.startLfRecovery(record, engine, true);
         case Op::READ:
             return m.read(record, engine);
         case Op::LIST:
@@ -234,35 +234,35 @@ void VornCoreExtObjectSet::run(Operation operation, VornObjectMethod method, Vor
 bool VornCoreExtObjectSet::runOther(Phase phase, EOPTypeName type, VornObjectMethod method,
                                    VornCoreIdRecord& record, VornCoreEnginePort& engine,
                                    const KELMARresponse* response) {
-    if (type == E::EOP_TYPE_1_CRYPTO && phase == Phase::XU2) {
+    if (type == ObjType::EOP_TYPE_1_CRYPTO && phase == Phase::XU2) {
         VornCoreCryptoObject& c = crypto_;
         // The factor is verified first; the crypto answer goes in the same reply.
-        const auto verify = [&] { management_.verifyLocalFactorWithInit1(record, engine, true); };
+        const auto verify = [&] { management_.prepareLfInit(record, engine, true); };
         switch (method) {
-            case M::VOM_INIT: c.init(record, engine, false); return true;
-            case M::VOM_READ: c.read(record, engine); return true;
-            case M::VOM_DELETE: c.deleteObject(record, engine); return true;
-            case M::VOM_REFRESH_ENCRYPTION_KEYS: c.refreshEncryptionKeys(record, engine); return true;
-            case M::VOM_AUTHENTICATED_ENCRYPT: c.encrypt(record, engine); return true;
-            case M::VOM_AUTHENTICATED_DECRYPT: c.decrypt(record, engine); return true;
-            case M::VOM_AUTHENTICATED_READ_KEY: c.readKey(record, engine); return true;
-            case M::VOM_AUTHENTICATED_DECRYPT_WITH_READ_KEY:
+            case ObjMethod::VOM_INIT: c.init(record, engine, false); return true;
+            case ObjMethod::VOM_READ: c.read(record, engine); return true;
+            case ObjMethod::VOM_DELETE: c.deleteObject(record, engine); return true;
+            case ObjMethod::VOM_REFRESH_ENCRYPTION_KEYS: c.refreshEncryptionKeys(record, engine); return true;
+            case ObjMethod::VOM_AUTHENTICATED_ENCRYPT: c.encrypt(record, engine); return true;
+            case ObjMethod::VOM_AUTHENTICATED_DECRYPT: c.decrypt(record, engine); return true;
+            case ObjMethod::VOM_AUTHENTICATED_READ_KEY: c.readKey(record, engine); return true;
+            case ObjMethod::VOM_AUTHENTICATED_DECRYPT_WITH_READ_KEY:
                 c.decrypt(record, engine);
                 c.readKey(record, engine);
                 return true;
-            case M::VOM_AUTHENTICATED_ENCRYPT_WITH_LF:
+            case ObjMethod::VOM_AUTHENTICATED_ENCRYPT_WITH_LF:
                 verify();
                 c.encrypt(record, engine);
                 return true;
-            case M::VOM_AUTHENTICATED_DECRYPT_WITH_LF:
+            case ObjMethod::VOM_AUTHENTICATED_DECRYPT_WITH_LF:
                 verify();
                 c.decrypt(record, engine);
                 return true;
-            case M::VOM_AUTHENTICATED_READ_KEY_WITH_LF:
+            case ObjMethod::VOM_AUTHENTICATED_READ_KEY_WITH_LF:
                 verify();
                 c.readKey(record, engine);
                 return true;
-            case M::VOM_AUTHENTICATED_DECRYPT_WITH_READ_KEY_WITH_LF:
+            case ObjMethod::VOM_AUTHENTICATED_DECRYPT_WITH_READ_KEY_WITH_LF:
                 verify();
                 c.decrypt(record, engine);
                 c.readKey(record, engine);
@@ -270,39 +270,39 @@ bool VornCoreExtObjectSet::runOther(Phase phase, EOPTypeName type, VornObjectMet
             default: unsupported();
         }
     }
-    if (type == E::EOP_TYPE_3_BROWSER_CONTROL) {
+    if (type == ObjType::EOP_TYPE_3_BROWSER_CONTROL) {
         if (phase != Phase::XU2) {
             unsupported();
         }
         switch (method) {
-            case M::VOM_INIT: browser_.init(record, engine, false); return true;
-            case M::VOM_READ: browser_.read(record, engine); return true;
-            case M::VOM_DELETE: browser_.deleteObject(record, engine); return true;
+            case ObjMethod::VOM_INIT: browser_.init(record, engine, false); return true;
+            case ObjMethod::VOM_READ: browser_.read(record, engine); return true;
+            case ObjMethod::VOM_DELETE: browser_.deleteObject(record, engine); return true;
             default: unsupported();
         }
     }
-    if (type == E::EOP_TYPE_2_TEMPLATE) {
+    if (type == ObjType::EOP_TYPE_2_TEMPLATE) {
         VornCoreTemplateObject& t = template_;
         switch (phase) {
             case Phase::XU2:
                 switch (method.id()) {
-                    case M::VOM_INIT: t.init1(record, engine); return true;
-                    case M::VOM_READ: t.read(record, engine); return true;
-                    case M::VOM_DELETE: t.deleteObject(record, engine); return true;
-                    case M::VOM_SET_EXECUTE_RIGHT: t.setExecuteRight(record, engine); return true;
-                    case M::VOM_CLEAR_EXECUTE_RIGHT: t.clearExecuteRight(record, engine); return true;
-                    case M::VOM_TEMPLATE_A:
-                    case M::VOM_TEMPLATE_B: t.templateA(record, engine); return true;
+                    case ObjMethod::VOM_INIT: t.takeInitRequest(record, engine); return true;
+                    case ObjMethod::VOM_READ: t.read(record, engine); return true;
+                    case ObjMethod::VOM_DELETE: t.deleteObject(record, engine); return true;
+                    case ObjMethod::VOM_SET_EXECUTE_RIGHT: t.setExecuteRight(record, engine); return true;
+                    case ObjMethod::VOM_CLEAR_EXECUTE_RIGHT: t.clearExecuteRight(record, engine); return true;
+                    case ObjMethod::VOM_TEMPLATE_A:
+                    case ObjMethod::VOM_TEMPLATE_B: t.templateA(record, engine); return true;
                     default: unsupported();
                 }
             case Phase::AOK:
-                if (method != M::VOM_INIT) {
+                if (method != ObjMethod::VOM_INIT) {
                     unsupported();
                 }
-                t.init2(record, engine);
+                t.createInitFactors(record, engine);
                 return true;
             case Phase::XUWR:
-                if (method != M::VOM_INIT) {
+                if (method != ObjMethod::VOM_INIT) {
                     unsupported();
                 }
                 t.finishCommunication(engine, *response);
@@ -339,9 +339,9 @@ void VornCoreExtObjectSet::xuwr(EOPTypeName type, VornObjectMethod method, VornC
     run(operationFor(Phase::XUWR, type, method, e.getVornCore().getOutVersion()), method, record, e, &response);
 }
 
-void VornCoreExtObjectSet::doSmsProofing2(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+void VornCoreExtObjectSet::sendProofSms(VornCoreIdRecord& record, VornCoreRunEngine& engine,
                                          const VornCoreAuthVector* result) {
-    management_.doSmsProofing2(record, port(engine), result);
+    management_.sendProofSms(record, port(engine), result);
 }
 
 std::shared_ptr<VornCoreActionRecord> VornCoreExtObjectSet::getHomeVornMap(const OptChars& spId,
@@ -379,52 +379,52 @@ bool VornCoreExtObjectSet::replicaIdentityLink(VornCoreIdRecord& record, VornCor
 }
 
 bool VornCoreExtObjectSet::implicitInit(EOPTypeName type, VornCoreIdRecord& record, VornCoreRunEngine& engine) {
-    if (type == E::EOP_TYPE_1_CRYPTO) {
+    if (type == ObjType::EOP_TYPE_1_CRYPTO) {
         return crypto_.implicitInit(record, port(engine));
     }
-    if (type == E::EOP_TYPE_3_BROWSER_CONTROL) {
+    if (type == ObjType::EOP_TYPE_3_BROWSER_CONTROL) {
         return browser_.implicitInit(record, port(engine));
     }
     return false;
 }
 
-void VornCoreExtObjectSet::recoverLocalFactorWithInit2(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+void VornCoreExtObjectSet::applyReceivedRevocation(VornCoreIdRecord& record, VornCoreRunEngine& engine,
                                                       bool primary) {
-    management_.recoverLocalFactorWithInit2(record, port(engine), primary);
+    management_.applyReceivedRevocation(record, port(engine), primary);
 }
 
 void VornCoreExtObjectSet::doUpdate(EOPTypeName type, VornCoreIdRecord& record, VornCoreRunEngine& engine,
                                    const ActionRecords& records, VornCoreLocalLink* localLink) {
-    if (type == E::EOP_TYPE_0_VORN_MGMT) {
+    if (type == ObjType::EOP_TYPE_0_VORN_MGMT) {
         management_.doUpdate(record, port(engine), records, localLink);
-    } else if (type == E::EOP_TYPE_1_CRYPTO) {
+    } else if (type == ObjType::EOP_TYPE_1_CRYPTO) {
         crypto_.doUpdate(port(engine), records);
-    } else if (type == E::EOP_TYPE_2_TEMPLATE) {
+    } else if (type == ObjType::EOP_TYPE_2_TEMPLATE) {
         template_.doUpdate(record, port(engine), records, localLink);
-    } else if (type == E::EOP_TYPE_3_BROWSER_CONTROL) {
+    } else if (type == ObjType::EOP_TYPE_3_BROWSER_CONTROL) {
         browser_.doUpdate(record, port(engine), records);
     }
 }
 
 void VornCoreExtObjectSet::doSynchronize(EOPTypeName type, VornCoreIdRecord& record, VornCoreRunEngine& engine,
                                         std::int32_t objectIndex) {
-    if (type == E::EOP_TYPE_0_VORN_MGMT) {
+    if (type == ObjType::EOP_TYPE_0_VORN_MGMT) {
         management_.doSynchronize(record, port(engine), objectIndex);
-    } else if (type == E::EOP_TYPE_1_CRYPTO) {
+    } else if (type == ObjType::EOP_TYPE_1_CRYPTO) {
         crypto_.doSynchronize(port(engine));
-    } else if (type == E::EOP_TYPE_2_TEMPLATE) {
+    } else if (type == ObjType::EOP_TYPE_2_TEMPLATE) {
         template_.doSynchronize(record, port(engine), objectIndex);
-    } else if (type == E::EOP_TYPE_3_BROWSER_CONTROL) {
+    } else if (type == ObjType::EOP_TYPE_3_BROWSER_CONTROL) {
         browser_.doSynchronize(record, port(engine), objectIndex);
     }
 }
 
-void VornCoreExtObjectSet::verifyLocalFactorWithInit2(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
-    management_.verifyLocalFactorWithInit2(record, port(engine));
+void VornCoreExtObjectSet::verifyOrCreateLfOnAck(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
+    management_.verifyOrCreateLfOnAck(record, port(engine));
 }
 
-void VornCoreExtObjectSet::verifyLocalFactor2(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
-    management_.verifyLocalFactor2(record, port(engine));
+void VornCoreExtObjectSet::verifyLfOnAck(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
+    management_.verifyLfOnAck(record, port(engine));
 }
 
 void VornCoreExtObjectSet::identityLinkEnd(VornCoreIdRecord& record, VornCoreRunEngine& engine,
@@ -432,26 +432,26 @@ void VornCoreExtObjectSet::identityLinkEnd(VornCoreIdRecord& record, VornCoreRun
     management_.identityLinkEnd(record, port(engine), response);
 }
 
-void VornCoreExtObjectSet::createMeetingRoomByStory2(VornCoreRunEngine& engine) {
+void VornCoreExtObjectSet::takeCreateRoomAnswer(VornCoreRunEngine& engine) {
     VornCoreEnginePort& e = port(engine);
     const auto record = e.getActIdRecord();
     if (!record) {
         unsupported();
     }
-    management_.getLocalLink().secondStep(M::VOM_CREATE_MEETING_ROOM_BY_STORY, *record, e);
+    management_.getLocalLink().secondStep(ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY, *record, e);
 }
 
-void VornCoreExtObjectSet::enterMeetingRoomByStory2(VornCoreRunEngine& engine) {
+void VornCoreExtObjectSet::takeEnterRoomAnswer(VornCoreRunEngine& engine) {
     VornCoreEnginePort& e = port(engine);
     const auto record = e.getActIdRecord();
     if (!record) {
         unsupported();
     }
-    management_.getLocalLink().secondStep(M::VOM_ENTER_MEETING_ROOM_BY_STORY, *record, e);
+    management_.getLocalLink().secondStep(ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY, *record, e);
 }
 
-void VornCoreExtObjectSet::primaryLocalLink2(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool /*flag*/) {
-    management_.getLocalLink().secondStep(M::VOM_VORN_LOCAL_LINK, record, port(engine));
+void VornCoreExtObjectSet::handSecretToSecondary(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool /*flag*/) {
+    management_.getLocalLink().secondStep(ObjMethod::VOM_VORN_LOCAL_LINK, record, port(engine));
 }
 
 std::optional<std::vector<VornCoreBrowserVariable>> VornCoreExtObjectSet::readBrowserVariables(
@@ -468,13 +468,13 @@ VornReturnCode VornCoreExtObjectSet::writeBrowserVariableValue(VornCoreRunEngine
     return browser_.writeBrowserVariableValue(port(engine), variables);
 }
 
-void VornCoreExtObjectSet::templateInit2(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
-    template_.init2(record, port(engine));
+void VornCoreExtObjectSet::createTemplateInitFactors(VornCoreIdRecord& record, VornCoreRunEngine& engine) {
+    template_.createInitFactors(record, port(engine));
 }
 
-void VornCoreExtObjectSet::verifyLocalFactorWithInit1(VornCoreIdRecord& record, VornCoreRunEngine& engine,
+void VornCoreExtObjectSet::prepareLfInit(VornCoreIdRecord& record, VornCoreRunEngine& engine,
                                                      bool cleanBuffer) {
-    management_.verifyLocalFactorWithInit1(record, port(engine), cleanBuffer);
+    management_.prepareLfInit(record, port(engine), cleanBuffer);
 }
 
 void VornCoreExtObjectSet::secondaryLink(VornCoreRunEngine& engine, bool verify) {

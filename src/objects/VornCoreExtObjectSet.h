@@ -30,15 +30,15 @@ public:
     enum class Operation {
         UNSUPPORTED,
         NOTHING,  // the replica identity link: the engine runs it after its walk
-        VERIFY_LOCAL_FACTOR_WITH_INIT_1,
-        VERIFY_LOCAL_FACTOR_1,
-        VERIFY_LOCAL_FACTOR_WITH_INIT_2,
-        VERIFY_LOCAL_FACTOR_2,
+        PREPARE_LF_INIT,
+        TAKE_VERIFY_LF_REQUEST,
+        VERIFY_OR_CREATE_LF_ON_ACK,
+        VERIFY_LF_ON_ACK,
         FINISH_INIT_LF,
         FINISH_VERIFY_LOCAL_FACTOR,
-        SMS_PROOFING_1,  // verifyLocalFactorWithInit1, then doSmsProofing1
+        ADD_SMS_BINDING_VECTOR,  // prepareLfInit, then addSmsBindingVector
         FINISH_SMS_PROOFING,
-        RECOVER_LOCAL_FACTOR_WITH_INIT_1,
+        START_LF_RECOVERY,
         READ,
         LIST,
         ENABLE_LOCAL_INPUT,
@@ -72,7 +72,7 @@ public:
              const KELMARresponse& response) override;
     void xuwr(EOPTypeName type, VornObjectMethod method, VornCoreIdRecord& record, VornCoreRunEngine& engine,
               const KELMARresponse& response) override;
-    void doSmsProofing2(VornCoreIdRecord& record, VornCoreRunEngine& engine, const VornCoreAuthVector* result) override;
+    void sendProofSms(VornCoreIdRecord& record, VornCoreRunEngine& engine, const VornCoreAuthVector* result) override;
 
     // --- the engine's init, re-init, open and update steps
     std::shared_ptr<VornCoreActionRecord> getHomeVornMap(const OptChars& spId, const std::optional<std::string>& url,
@@ -86,28 +86,28 @@ public:
     void setOffLineSupport(VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
     bool replicaIdentityLink(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool init) override;
     bool implicitInit(EOPTypeName type, VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
-    void recoverLocalFactorWithInit2(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool primary) override;
+    void applyReceivedRevocation(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool primary) override;
     void doUpdate(EOPTypeName type, VornCoreIdRecord& record, VornCoreRunEngine& engine, const ActionRecords& records,
                   VornCoreLocalLink* localLink) override;
     void doSynchronize(EOPTypeName type, VornCoreIdRecord& record, VornCoreRunEngine& engine,
                        std::int32_t objectIndex) override;
-    void verifyLocalFactorWithInit2(VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
-    void verifyLocalFactor2(VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
+    void verifyOrCreateLfOnAck(VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
+    void verifyLfOnAck(VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
     void identityLinkEnd(VornCoreIdRecord& record, VornCoreRunEngine& engine, const KELMARresponse& response) override;
-    void createMeetingRoomByStory2(VornCoreRunEngine& engine) override;
-    void enterMeetingRoomByStory2(VornCoreRunEngine& engine) override;
-    void primaryLocalLink2(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool flag) override;
-    void templateInit2(VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
+    void takeCreateRoomAnswer(VornCoreRunEngine& engine) override;
+    void takeEnterRoomAnswer(VornCoreRunEngine& engine) override;
+    void handSecretToSecondary(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool flag) override;
+    void createTemplateInitFactors(VornCoreIdRecord& record, VornCoreRunEngine& engine) override;
 
     // --- secondary steps and the rest of the run
-    void verifyLocalFactorWithInit1(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool cleanBuffer) override;
+    void prepareLfInit(VornCoreIdRecord& record, VornCoreRunEngine& engine, bool cleanBuffer) override;
     void secondaryLink(VornCoreRunEngine& engine, bool verify) override;
     void setCentralReplica(bool value) override { management_.setCentralReplica(value); }
     void evalSyncVornMaps(VornCoreRunEngine& engine) override;
     bool isVuxRemove(VornCoreRunEngine& engine) override;
     VornCoreLocalLink* getLocalLink() override { return &management_.getLocalLink(); }
-    bool isLfSyncComfirmed() const override { return management_.isLfSyncComfirmed(); }
-    void setLfSyncIsComfirmed() override { management_.setLfSyncIsComfirmed(); }
+    bool isLfSyncConfirmed() const override { return management_.isLfSyncConfirmed(); }
+    void setLfSyncIsConfirmed() override { management_.setLfSyncIsConfirmed(); }
     void setAutoVerifyLocalFactorInit(bool value) override { management_.setAutoVerifyLocalFactorInit(value); }
     bool isAutoVerifyLocalFactorInit() const override { return management_.isAutoVerifyLocalFactorInit(); }
     VornReturnCode doOneVuxRemove(VornCoreRunEngine& engine, const VornCoreIdRecord& removed, std::int64_t timeStamp,

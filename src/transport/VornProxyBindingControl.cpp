@@ -29,7 +29,7 @@ namespace vorn {
 
 namespace {
 
-using RC = VornReturnCode;
+using RetCode = VornReturnCode;
 
 // The binding key pair. Power-on starts making it on a worker of its own (an
 // RSA key takes longer than a process's start), so that the first request
@@ -73,13 +73,13 @@ std::shared_ptr<const AsymmetricKeyPair> keyPair() {
     throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
 }
 
-bool isLocalVerdict(RC code) {
-    return code == RC::VUX_RC_SLP || code == RC::VUX_RC_SLP_TLS;
+bool isLocalVerdict(RetCode code) {
+    return code == RetCode::VUX_RC_SLP || code == RetCode::VUX_RC_SLP_TLS;
 }
 
-bool isQrVerdict(RC code) {
-    return code == RC::VUX_RC_DLQ || code == RC::VUX_RC_DLQ_TLS || code == RC::VUX_RC_DLQ_CERT ||
-           code == RC::VUX_RC_DLQ_CERT0 || code == RC::VUX_RC_DLQ_CERT2 || code == RC::VUX_RC_DLQ_CERT3;
+bool isQrVerdict(RetCode code) {
+    return code == RetCode::VUX_RC_DLQ || code == RetCode::VUX_RC_DLQ_TLS || code == RetCode::VUX_RC_DLQ_CERT ||
+           code == RetCode::VUX_RC_DLQ_CERT0 || code == RetCode::VUX_RC_DLQ_CERT2 || code == RetCode::VUX_RC_DLQ_CERT3;
 }
 
 bool skipsBinding(VornInputType type) {
@@ -138,7 +138,7 @@ AsymmetricKeyPair VornProxyBindingControl::getNewKeyPair() {
     VornCoreSecurityProfile profile;
     profile.setAsymetricKeyAlgorithm(std::string(BindingCore::getAsymetricKeyAlgorithm()));
     profile.setAsymetricKeySize(BindingCore::getAsymetricKeySize());
-    return VornCryptoServices::generateAssymetricKeyPair(profile);
+    return VornCryptoServices::generateAsymmetricKeyPair(profile);
 }
 
 bool VornProxyBindingControl::isPoweredOn() {
@@ -229,18 +229,18 @@ void VornProxyBindingControl::checkSignature(const KELMARbindingResponse& respon
 VornReturnCode VornProxyBindingControl::verifyResponse(const KELMARbindingResponse& response) {
     const auto& convertor = BindingConvertor::ref;
     const std::string_view coding = BindingCore::getVornProxySignatureCoding();
-    const RC verdict = convertor.doVpStatusSP(response.getStatusSp());
+    const RetCode verdict = convertor.doVpStatusSP(response.getStatusSp());
     if (!response.getVersion()) {
-        return RC::VORN_RC_ERR;
+        return RetCode::VORN_RC_ERR;
     }
     versionIndex_ = getVersion(convertor.doVpVersion(response.getVersion()));
     // A version the table does not hold (or its "UNKNOWN") is no version:
     // nothing it says is taken, least of all an unsigned answer.
     if (versionIndex_ < 3) {
-        return RC::VORN_RC_ERR;
+        return RetCode::VORN_RC_ERR;
     }
-    if (verdict == RC::VORN_RC_ERR || response.getErrorMessage()) {
-        return RC::VORN_RC_ERR;
+    if (verdict == RetCode::VORN_RC_ERR || response.getErrorMessage()) {
+        return RetCode::VORN_RC_ERR;
     }
     VornCoreUkpY y;
     y.update(ProtocolLabels::BINDING_TRANSCRIPT, coding);
@@ -261,13 +261,13 @@ VornReturnCode VornProxyBindingControl::verifyResponse(const KELMARbindingRespon
             unsupported();
         }
         wipe(sessionSecret_);
-        sessionSecret_ = VornCryptoServices::doAsymetricMessageDecrypt(
+        sessionSecret_ = VornCryptoServices::doAsymmetricMessageDecrypt(
             eX, pair->privateKey, BindingCore::getVornProxyCipherTransformation());
     }
     if (response.getSY()) {
         checkSignature(response);
     } else if (versionIndex_ >= 6) {
-        return RC::VORN_RC_ERR;
+        return RetCode::VORN_RC_ERR;
     }
     return verdict;
 }
@@ -275,18 +275,18 @@ VornReturnCode VornProxyBindingControl::verifyResponse(const KELMARbindingRespon
 VornReturnCode VornProxyBindingControl::verifyStatus(const KELMARbindingResponse& response) {
     const auto& convertor = BindingConvertor::ref;
     const std::string_view coding = BindingCore::getVornProxySignatureCoding();
-    const RC verdict = convertor.doVpStatusSP(response.getStatusSp());
+    const RetCode verdict = convertor.doVpStatusSP(response.getStatusSp());
     if (!response.getVersion()) {
-        return RC::VORN_RC_ERR;
+        return RetCode::VORN_RC_ERR;
     }
     if (getVersion(convertor.doVpVersion(response.getVersion())) != versionIndex_) {
-        return RC::VORN_RC_ERR;
+        return RetCode::VORN_RC_ERR;
     }
     if (versionIndex_ < 6) {
         return verdict;
     }
     if (response.getErrorMessage()) {
-        return RC::VORN_RC_ERR;
+        return RetCode::VORN_RC_ERR;
     }
     VornCoreUkpY y;
     y.updateStatus(verdict, coding);
@@ -298,7 +298,7 @@ VornReturnCode VornProxyBindingControl::verifyStatus(const KELMARbindingResponse
         throw VornSecondarySecurityException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
     }
     if (!response.getSY()) {
-        return RC::VORN_RC_ERR;
+        return RetCode::VORN_RC_ERR;
     }
     if (!sessionSecret_) {
         throw VornSecondarySecurityException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
@@ -309,26 +309,26 @@ VornReturnCode VornProxyBindingControl::verifyStatus(const KELMARbindingResponse
 
 OptBytes VornProxyBindingControl::doVpBindingKey(const KELMARbindingResponse& response, const VornCoreInput& input) {
     const auto& convertor = BindingConvertor::ref;
-    const RC verdict = convertor.doVpStatusSP(response.getStatusSp());
+    const RetCode verdict = convertor.doVpStatusSP(response.getStatusSp());
     const OptChars uri = convertor.doVpUrl(response.getReturnUri());
     const OptBytes& launchKey = input.getBindingKey();
     const OptBytes& authId = input.getAuthId();
     const OptBytes& tls = input.getTlsBindingCert();
     const OptBytes pub = getEncodedPublicKey();
-    if (verdict == RC::VUX_RC_SLP_TLS || verdict == RC::VUX_RC_DLQ_TLS) {
+    if (verdict == RetCode::VUX_RC_SLP_TLS || verdict == RetCode::VUX_RC_DLQ_TLS) {
         return launchKey;
     }
-    if (verdict == RC::VUX_RC_DLQ_CERT) {
+    if (verdict == RetCode::VUX_RC_DLQ_CERT) {
         return doBindingDigest({&launchKey, &authId, &tls, &sessionSecret_, &pub}, uri);
     }
-    if (verdict == RC::VUX_RC_DLQ_CERT0) {
+    if (verdict == RetCode::VUX_RC_DLQ_CERT0) {
         return doBindingDigest({&launchKey, &authId, &sessionSecret_, &pub}, uri);
     }
-    if (verdict == RC::VUX_RC_DLQ_CERT2) {
+    if (verdict == RetCode::VUX_RC_DLQ_CERT2) {
         const OptBytes server = sender_->getR3Certificate();
         return doBindingDigest({&launchKey, &authId, &server, &sessionSecret_, &pub}, uri);
     }
-    if (verdict == RC::VUX_RC_DLQ_CERT3) {
+    if (verdict == RetCode::VUX_RC_DLQ_CERT3) {
         const OptBytes server = sender_->getR3Certificate();
         return doBindingDigest({&launchKey, &authId, &tls, &server, &sessionSecret_, &pub}, uri);
     }
@@ -342,18 +342,18 @@ void VornProxyBindingControl::doApplyResult(const OptChars& returnUrl, const Opt
                                             const OptBytes& authKey, VornInputType inputType,
                                             VornReturnCode returnStatus) {
     struct Mapping {
-        RC status;
+        RetCode status;
         VornFinalActionType action;
     };
     static const Mapping kActions[] = {
-        {RC::VORN_RC_NTD, VornFinalActionType::NOTHING_TO_DO},
-        {RC::VORN_CC_CLOSE_VORN, VornFinalActionType::CLOSE_VORN},
-        {RC::VORN_CC_SEND_VIA_CMD, VornFinalActionType::SEND_URL_CMD},
-        {RC::VORN_CC_OPEN_URL, VornFinalActionType::OPEN_URL},
-        {RC::VORN_CC_BACK_TO_CALLER, VornFinalActionType::BACK_TO_CALLER},
-        {RC::VORN_CC_BACK_TO_QR, VornFinalActionType::BACK_TO_READER},
-        {RC::VORN_CC_OPEN_INTERNAL_BROWSER, VornFinalActionType::OPEN_INTERNAL_BROWSER},
-        {RC::VORN_CC_OPEN_INTERNAL_SECURED_BROWSER, VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER},
+        {RetCode::VORN_RC_NTD, VornFinalActionType::NOTHING_TO_DO},
+        {RetCode::VORN_CC_CLOSE_VORN, VornFinalActionType::CLOSE_VORN},
+        {RetCode::VORN_CC_SEND_VIA_CMD, VornFinalActionType::SEND_URL_CMD},
+        {RetCode::VORN_CC_OPEN_URL, VornFinalActionType::OPEN_URL},
+        {RetCode::VORN_CC_BACK_TO_CALLER, VornFinalActionType::BACK_TO_CALLER},
+        {RetCode::VORN_CC_BACK_TO_QR, VornFinalActionType::BACK_TO_READER},
+        {RetCode::VORN_CC_OPEN_INTERNAL_BROWSER, VornFinalActionType::OPEN_INTERNAL_BROWSER},
+        {RetCode::VORN_CC_OPEN_INTERNAL_SECURED_BROWSER, VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER},
     };
     std::optional<VornFinalActionType> action;
     for (const Mapping& mapping : kActions) {
@@ -389,7 +389,7 @@ bool VornProxyBindingControl::pastDeadline() const {
 }
 
 VornReturnCode VornProxyBindingControl::closingStatus(VornReturnCode returnStatus) const {
-    return returnStatus == RC::VORN_RC_UNKNOWN && versionIndex_ >= 6 ? RC(RC::VORN_RC_NTD) : returnStatus;
+    return returnStatus == RetCode::VORN_RC_UNKNOWN && versionIndex_ >= 6 ? RetCode(RetCode::VORN_RC_NTD) : returnStatus;
 }
 
 void VornProxyBindingControl::start(const std::shared_ptr<VornCoreInput>& input, VornInputType inputType) {
@@ -414,12 +414,12 @@ void VornProxyBindingControl::runExchange(const std::shared_ptr<VornCoreInput>& 
     addModuleInfo(ioEnv_.getVornModuleInfo());
     bindingId_ = input->getBindingId();
     if (!bindingId_) {
-        ioEnv_.doDisplayMessage(RC::VORN_RC_NTD);
+        ioEnv_.doDisplayMessage(RetCode::VORN_RC_NTD);
         return;
     }
 
     KELMARbinding request;
-    request.setVersion(convertor.doR3BindingIntefaceVersion(versionIndex_));
+    request.setVersion(convertor.doR3BindingInterfaceVersion(versionIndex_));
     request.setBindingId(convertor.doR3AuthId(bindingId_));
     for (const auto& module : modules()) {
         request.getModuleInfo().push_back(module);
@@ -436,23 +436,23 @@ void VornProxyBindingControl::runExchange(const std::shared_ptr<VornCoreInput>& 
             throw NetworkOperationException();
         }
         const KELMARbindingResponse& response = *bindingResponse_;
-        const RC verdict = verifyResponse(response);
+        const RetCode verdict = verifyResponse(response);
         if (!response.getVersion()) {
             unsupported();
         }
         const std::int32_t serverVersion = getVersion(convertor.doVpVersion(response.getVersion()));
         if (serverVersion <= 9 && inputType == VornInputType::VORN_INP_TYPE_INTERNAL_BROWSER) {
-            ioEnv_.doDisplayMessage(RC::VORN_RC_NTD);
+            ioEnv_.doDisplayMessage(RetCode::VORN_RC_NTD);
             requestVuxStop(VPStatus::VP_STATUS_NO_ACTION, bindingId_);
-            doApplyResult(std::nullopt, input->getAuthId(), std::nullopt, inputType, RC::VORN_RC_NTD);
+            doApplyResult(std::nullopt, input->getAuthId(), std::nullopt, inputType, RetCode::VORN_RC_NTD);
             return;
         }
         // An answer without a status names no outcome: an error, not a silent end.
         if (!response.getStatusSp()) {
             unsupported();
         }
-        const RC returnStatus =
-            response.getReturnStatus() ? convertor.doVpStatusSP(response.getReturnStatus()) : RC(RC::VORN_RC_UNKNOWN);
+        const RetCode returnStatus =
+            response.getReturnStatus() ? convertor.doVpStatusSP(response.getReturnStatus()) : RetCode(RetCode::VORN_RC_UNKNOWN);
         if (isLocalVerdict(verdict)) {
             input->setBindingKey(doVpBindingKey(response, *input));
             ioEnv_.doApplyResult(ioEnv_.doRequestLocalVorn(input, inputType), inputType);
@@ -462,38 +462,38 @@ void VornProxyBindingControl::runExchange(const std::shared_ptr<VornCoreInput>& 
             qrPhase(input, inputType, response, returnStatus);
             return;
         }
-        if (verdict == RC::VORN_RC_NTD) {
+        if (verdict == RetCode::VORN_RC_NTD) {
             const OptChars returnUrl = convertor.doVpUrl(response.getReturnUri());
-            ioEnv_.doDisplayMessage(RC::VORN_RC_NTD);
+            ioEnv_.doDisplayMessage(RetCode::VORN_RC_NTD);
             requestVuxStop(VPStatus::VP_STATUS_NO_ACTION, bindingId_);
             // From 1.1 on a verdict that names no return status is a failure.
             doApplyResult(returnUrl, input->getAuthId(), std::nullopt, inputType, returnStatus);
             return;
         }
-        if (verdict == RC::VORN_RC_UV) {
+        if (verdict == RetCode::VORN_RC_UV) {
             if (steppedDown) {
-                ioEnv_.doDisplayMessage(RC::VORN_RC_ERR);
+                ioEnv_.doDisplayMessage(RetCode::VORN_RC_ERR);
                 return;
             }
             steppedDown = true;
             versionIndex_ = STEP_DOWN_VERSION_INDEX;
-            request.setVersion(convertor.doR3BindingIntefaceVersion(versionIndex_));
+            request.setVersion(convertor.doR3BindingInterfaceVersion(versionIndex_));
             request.setVornInputType(convertor.doR3VornInputType(generic(inputType)));
             repeat = true;
-        } else if (verdict == RC::VUX_RC_WAIT_FOR_BINDING_KEY_TLS) {
+        } else if (verdict == RetCode::VUX_RC_WAIT_FOR_BINDING_KEY_TLS) {
             repeat = true;
             VornCoreMath::getWaitDelay(static_cast<std::int32_t>(WAIT_PAUSE_MILLIS));
-        } else if (verdict == RC::VUX_RC_STO || verdict == RC::VORN_RC_ERR) {
+        } else if (verdict == RetCode::VUX_RC_STO || verdict == RetCode::VORN_RC_ERR) {
             const OptChars returnUrl = convertor.doVpUrl(response.getReturnUri());
-            ioEnv_.doDisplayMessage(RC::VORN_RC_ERR);
+            ioEnv_.doDisplayMessage(RetCode::VORN_RC_ERR);
             doApplyResult(returnUrl, input->getAuthId(), std::nullopt, inputType,
-                          returnStatus == RC::VORN_RC_UNKNOWN ? RC(RC::VORN_RC_NTD) : returnStatus);
+                          returnStatus == RetCode::VORN_RC_UNKNOWN ? RetCode(RetCode::VORN_RC_NTD) : returnStatus);
             return;
         } else {
             unsupported();
         }
         if (repeat && pastDeadline()) {
-            ioEnv_.doDisplayMessage(RC::VUX_RC_BTO);
+            ioEnv_.doDisplayMessage(RetCode::VUX_RC_BTO);
             doApplyResult(convertor.doVpUrl(response.getReturnUri()), input->getAuthId(), std::nullopt, inputType,
                           closingStatus(returnStatus));
             return;
@@ -515,13 +515,13 @@ VornProxyBindingControl::WaitOutcome VornProxyBindingControl::waitWhileBusy(cons
         if (returnStatus != nullptr && response->getReturnStatus()) {
             *returnStatus = convertor.doVpStatusSP(response->getReturnStatus());
         }
-        if (outcome.verdict != RC::VUX_RC_BKA) {
+        if (outcome.verdict != RetCode::VUX_RC_BKA) {
             return outcome;
         }
         VornCoreMath::getWaitDelay(static_cast<std::int32_t>(WAIT_PAUSE_MILLIS));
         if (pastDeadline()) {
-            outcome.verdict = RC::VUX_RC_BTO;
-            outcome.lastStatus = RC::VUX_RC_BTO;
+            outcome.verdict = RetCode::VUX_RC_BTO;
+            outcome.lastStatus = RetCode::VUX_RC_BTO;
             outcome.ownDeadline = true;
             return outcome;
         }
@@ -541,7 +541,7 @@ void VornProxyBindingControl::qrPhase(const std::shared_ptr<VornCoreInput>& inpu
     wait.setWait(std::make_shared<EmptyType>());
     wait.setBindingId(convertor.doR3AuthId(bindingId_));
     if (versionIndex_ >= 6) {
-        wait.setVersion(convertor.doR3BindingIntefaceVersion(versionIndex_));
+        wait.setVersion(convertor.doR3BindingInterfaceVersion(versionIndex_));
     }
     WaitOutcome outcome = waitWhileBusy(wait, &returnStatus);
     qrShown_ = false;
@@ -549,23 +549,23 @@ void VornProxyBindingControl::qrPhase(const std::shared_ptr<VornCoreInput>& inpu
 
     // A verdict of the server that names no return status is a failure from
     // 1.1 on; only the client's own deadline ends with nothing to do.
-    if (outcome.verdict == RC::VORN_RC_ERR || outcome.verdict == RC::VUX_RC_BTO) {
+    if (outcome.verdict == RetCode::VORN_RC_ERR || outcome.verdict == RetCode::VUX_RC_BTO) {
         ioEnv_.doDisplayMessage(outcome.verdict);
         doApplyResult(convertor.doVpUrl(bindingResponse.getReturnUri()), input->getAuthId(), std::nullopt, inputType,
                       outcome.ownDeadline ? closingStatus(returnStatus) : returnStatus);
         return;
     }
-    if (outcome.lastStatus == RC::VUX_RC_PIS) {
+    if (outcome.lastStatus == RetCode::VUX_RC_PIS) {
         outcome = waitWhileBusy(wait, nullptr);
         if (outcome.ownDeadline) {
-            ioEnv_.doDisplayMessage(RC::VUX_RC_BTO);
+            ioEnv_.doDisplayMessage(RetCode::VUX_RC_BTO);
             doApplyResult(returnUrl, input->getAuthId(), std::nullopt, inputType, closingStatus(returnStatus));
             return;
         }
     }
     OptBytes authKey;
     // Without a session secret the key would rest on public values alone.
-    if (outcome.lastStatus == RC::VORN_RC_OK && sessionSecret_) {
+    if (outcome.lastStatus == RetCode::VORN_RC_OK && sessionSecret_) {
         const OptBytes pub = getEncodedPublicKey();
         authKey = doBindingDigest({&sessionSecret_, &pub}, std::nullopt);
     }
@@ -580,13 +580,13 @@ void VornProxyBindingControl::failed(const std::exception& error) {
         }
         VornCoreMath::getRandomDelay(1);
         ExceptionListener::catchProcessException(error);
-        RC code = RC::VORN_RC_ERR;
+        RetCode code = RetCode::VORN_RC_ERR;
         if (dynamic_cast<const NetworkOperationException*>(&error) != nullptr) {
-            code = RC::VORN_RC_NTE;
+            code = RetCode::VORN_RC_NTE;
         } else if (!bindingResponse_) {
-            code = RC::VORN_RC_NER;
+            code = RetCode::VORN_RC_NER;
         } else if (bindingResponse_->getErrorMessage()) {
-            code = RC::VORN_RC_SCE;
+            code = RetCode::VORN_RC_SCE;
         }
         ioEnv_.doDisplayMessage(code);
         requestVuxStop(VPStatus::VP_STATUS_ERROR, std::nullopt);
@@ -618,8 +618,8 @@ void VornProxyBindingControl::requestVuxStop(VPStatus status, const OptBytes& bi
             if (!response || response->getErrorMessage() || count >= MAX_STOP_POSTS) {
                 return;
             }
-            const RC verdict = convertor.doVpStatusSP(response->getStatusSp());
-            if (verdict == RC::VORN_RC_ERR || verdict == RC::VORN_RC_NTD || verdict == RC::VORN_RC_NAP) {
+            const RetCode verdict = convertor.doVpStatusSP(response->getStatusSp());
+            if (verdict == RetCode::VORN_RC_ERR || verdict == RetCode::VORN_RC_NTD || verdict == RetCode::VORN_RC_NAP) {
                 return;
             }
         }

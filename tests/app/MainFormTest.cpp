@@ -415,19 +415,19 @@ TEST_F(MainFormTest, TheGuideAndTheLicencesAreShippedPagesShownInTheTab) {
 }
 
 TEST(LoginThreadTest, TheChannelComesFromTheFlagsAfterTheFirstCharacter) {
-    using T = VornInputType;
+    using InputType = VornInputType;
     struct Row {
         const char* text;
         bool qr;
         VornInputType channel;
     };
     const std::vector<Row> rows = {
-        {"&type=qr kelmar://callback?authId=1", false, T::VORN_INP_TYPE_IOS_URI_SCHEMA},  // at 0: no flag
-        {"kelmar://callback?authId=1&type=app", true, T::VORN_INP_TYPE_IOS_NATIVE},
-        {"kelmar://callback?authId=1&push=1&eqr=1", false, T::VORN_INP_TYPE_IOS_PUSH_NOTIFICATION},
-        {"kelmar://callback?authId=1&eqr=1", true, T::VORN_INP_TYPE_IOS_NATIVE},
-        {"kelmar://callback?authId=1", true, T::VORN_INP_TYPE_IOS_QR_CODE},
-        {"  kelmar-dev://callback?authId=1 ", false, T::VORN_INP_TYPE_IOS_URI_SCHEMA},
+        {"&type=qr kelmar://callback?authId=1", false, InputType::VORN_INP_TYPE_IOS_URI_SCHEMA},  // at 0: no flag
+        {"kelmar://callback?authId=1&type=app", true, InputType::VORN_INP_TYPE_IOS_NATIVE},
+        {"kelmar://callback?authId=1&push=1&eqr=1", false, InputType::VORN_INP_TYPE_IOS_PUSH_NOTIFICATION},
+        {"kelmar://callback?authId=1&eqr=1", true, InputType::VORN_INP_TYPE_IOS_NATIVE},
+        {"kelmar://callback?authId=1", true, InputType::VORN_INP_TYPE_IOS_QR_CODE},
+        {"  kelmar-dev://callback?authId=1 ", false, InputType::VORN_INP_TYPE_IOS_URI_SCHEMA},
     };
     for (const Row& row : rows) {
         const auto outcome = HtmlFormController::runLogin(row.text, row.qr);
@@ -437,7 +437,7 @@ TEST(LoginThreadTest, TheChannelComesFromTheFlagsAfterTheFirstCharacter) {
 }
 
 TEST(LoginThreadTest, TheFinalActionDecidesWhatFollowsTheRun) {
-    using A = VornFinalActionType;
+    using FinalActType = VornFinalActionType;
     struct Row {
         std::optional<VornFinalActionType> action;
         bool url;
@@ -446,12 +446,12 @@ TEST(LoginThreadTest, TheFinalActionDecidesWhatFollowsTheRun) {
     };
     const std::vector<Row> rows = {
         {std::nullopt, true, false, true},  // no result: never a load
-        {A(A::BACK_TO_READER), true, false, false},
-        {A(A::CLOSE_VORN), true, false, true},
-        {A(A::OPEN_URL), true, true, true},
-        {A(A::OPEN_URL), false, false, true},  // no return URL: nothing to load
-        {A(A::BACK_TO_CALLER), true, true, true},
-        {A(A::NOTHING_TO_DO), true, true, true},
+        {FinalActType(FinalActType::BACK_TO_READER), true, false, false},
+        {FinalActType(FinalActType::CLOSE_VORN), true, false, true},
+        {FinalActType(FinalActType::OPEN_URL), true, true, true},
+        {FinalActType(FinalActType::OPEN_URL), false, false, true},  // no return URL: nothing to load
+        {FinalActType(FinalActType::BACK_TO_CALLER), true, true, true},
+        {FinalActType(FinalActType::NOTHING_TO_DO), true, true, true},
     };
     for (const Row& row : rows) {
         const auto steps = HtmlFormController::finalSteps(row.action, row.url);

@@ -41,8 +41,8 @@ public:
     void syncVornMaps(VornCoreRunEngine&) override { log_->push_back("syncVornMaps"); }
     void setLfSupport(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("setLfSupport"); }
     void setOffLineSupport(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("setOffLineSupport"); }
-    void recoverLocalFactorWithInit2(VornCoreIdRecord&, VornCoreRunEngine& engine, bool primary) override {
-        log_->push_back(std::string("recoverLocalFactorWithInit2:") + (primary ? "primary" : "secondary"));
+    void applyReceivedRevocation(VornCoreIdRecord&, VornCoreRunEngine& engine, bool primary) override {
+        log_->push_back(std::string("applyReceivedRevocation:") + (primary ? "primary" : "secondary"));
         if (onUpdate) {
             onUpdate(engine);
         }
@@ -54,19 +54,19 @@ public:
     void doSynchronize(EOPTypeName type, VornCoreIdRecord&, VornCoreRunEngine&, std::int32_t index) override {
         log_->push_back("doSynchronize:" + std::string(type.name()) + ":" + std::to_string(index));
     }
-    void verifyLocalFactorWithInit2(VornCoreIdRecord&, VornCoreRunEngine&) override {
-        log_->push_back("verifyLocalFactorWithInit2");
+    void verifyOrCreateLfOnAck(VornCoreIdRecord&, VornCoreRunEngine&) override {
+        log_->push_back("verifyOrCreateLfOnAck");
     }
-    void verifyLocalFactor2(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("verifyLocalFactor2"); }
+    void verifyLfOnAck(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("verifyLfOnAck"); }
     void identityLinkEnd(VornCoreIdRecord&, VornCoreRunEngine&, const KELMARresponse&) override {
         log_->push_back("identityLinkEnd");
     }
-    void createMeetingRoomByStory2(VornCoreRunEngine&) override { log_->push_back("createMeetingRoomByStory2"); }
-    void enterMeetingRoomByStory2(VornCoreRunEngine&) override { log_->push_back("enterMeetingRoomByStory2"); }
-    void primaryLocalLink2(VornCoreIdRecord&, VornCoreRunEngine&, bool) override {
-        log_->push_back("primaryLocalLink2");
+    void takeCreateRoomAnswer(VornCoreRunEngine&) override { log_->push_back("takeCreateRoomAnswer"); }
+    void takeEnterRoomAnswer(VornCoreRunEngine&) override { log_->push_back("takeEnterRoomAnswer"); }
+    void handSecretToSecondary(VornCoreIdRecord&, VornCoreRunEngine&, bool) override {
+        log_->push_back("handSecretToSecondary");
     }
-    void templateInit2(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("templateInit2"); }
+    void createTemplateInitFactors(VornCoreIdRecord&, VornCoreRunEngine&) override { log_->push_back("createTemplateInitFactors"); }
     // The objects' steps of an extended use and of its wait answers; a test
     // acts as the object method through the hooks.
     std::function<void(EOPTypeName, VornObjectMethod, VornCoreIdRecord&, VornCoreRunEngine&)> onXu2;

@@ -38,7 +38,7 @@ public:
     bool entropyFails = false;
 
     void startDisplayActivity(const Text&) override {}
-    void finishAuthnectication(VornCoreMessageCode code, bool, const OptChars&, const Text&, std::int32_t) override {
+    void finishAuthentication(VornCoreMessageCode code, bool, const OptChars&, const Text&, std::int32_t) override {
         finished.push_back(code);
     }
     void newDisplaySP(const OptBytes&, const OptChars&, const OptChars&, const OptChars&, std::int32_t) override {

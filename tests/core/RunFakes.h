@@ -171,7 +171,7 @@ public:
     bool has(const std::string& call) const { return count(call) > 0; }
 
     void startDisplayActivity(const Text&) override { note("startDisplayActivity"); }
-    void finishAuthnectication(VornCoreMessageCode code, bool, const OptChars&, const Text&, std::int32_t) override {
+    void finishAuthentication(VornCoreMessageCode code, bool, const OptChars&, const Text&, std::int32_t) override {
         note("finishAuthnectication " + code.toString());
     }
     void newDisplaySP(const OptBytes&, const OptChars&, const OptChars&, const OptChars&, std::int32_t) override {

@@ -72,7 +72,7 @@ public:
         RunOutcome outcome;
         try {
             KELMARrequest first;
-            first.setVersion(VornCoreValueConvertor::ref.doR5R3IntefaceVersion());
+            first.setVersion(VornCoreValueConvertor::ref.doR5R3InterfaceVersion());
             stamp(first);
             auto answer = doRequestVUX(first);
             outVersion_ = forcedOutVersion ? *forcedOutVersion

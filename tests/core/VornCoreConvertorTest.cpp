@@ -148,9 +148,9 @@ TEST(VornCoreConvertorTest, InputTypesAndTheClientsOwnVersions) {
     EXPECT_EQ(R5.doR5VornInputType(VornInputType::VORN_INP_TYPE_QR_CODE), Text("QR"));
     EXPECT_EQ(BC.doR3VornInputType(VornInputType::VORN_INP_TYPE_QR_CODE), "QR");
     EXPECT_EQ(BC.doR3VornInputType(VornInputType::VORN_INP_TYPE_UNKNOWN), "");
-    EXPECT_EQ(R5.doR5R3IntefaceVersion(), "1.9");
-    EXPECT_EQ(R5.doR5R2IntefaceVersion(), "1.1");
-    EXPECT_EQ(R5.doR5LocalIntefaceVersion(), "1.1");
+    EXPECT_EQ(R5.doR5R3InterfaceVersion(), "1.9");
+    EXPECT_EQ(R5.doR5R2InterfaceVersion(), "1.1");
+    EXPECT_EQ(R5.doR5LocalInterfaceVersion(), "1.1");
     EXPECT_EQ(R5.doR5StatusVORN(VornReturnCode::VORN_RC_USSP), "USSP");
 }
 
@@ -158,7 +158,7 @@ TEST(VornCoreConvertorTest, BindingInterfaceVersionsByIndex) {
     const std::pair<int, const char*> table[] = {{0, "UNKNOWN"}, {2, "UNKNOWN"}, {3, "1.0"}, {5, "1.0"}, {6, "1.1"},
                                                  {8, "1.2"},     {10, "1.3"},    {11, "1.3"}, {12, "UNKNOWN"}};
     for (const auto& [index, version] : table) {
-        EXPECT_EQ(BC.doR3BindingIntefaceVersion(index), version) << index;
+        EXPECT_EQ(BC.doR3BindingInterfaceVersion(index), version) << index;
     }
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 using test::chars;
 using test::expectUnsupported;
-using M = VornObjectMethod;
+using ObjMethod = VornObjectMethod;
 
 constexpr std::int64_t kMaxLong = std::numeric_limits<std::int64_t>::max();
 
@@ -57,13 +57,13 @@ TEST(VornCoreExtObjectProfileTest, TypeFromTextOrLegacyNumber) {
         std::optional<std::int32_t> number;
         std::optional<EOPTypeName> type;  // none: the read fails
     };
-    using E = EOPTypeName;
+    using ObjType = EOPTypeName;
     const std::vector<Row> rows = {
-        {std::string("template"), std::nullopt, E(E::EOP_TYPE_2_TEMPLATE)},
-        {std::string("NO-SUCH-TYPE"), 0, E(E::EOP_TYPE_UNKNOWN)},
-        {std::nullopt, 1, E(E::EOP_TYPE_2_TEMPLATE)},
-        {std::nullopt, 0, E(E::EOP_TYPE_0_VORN_MGMT)},
-        {std::nullopt, 7, E(E::EOP_TYPE_UNKNOWN)},
+        {std::string("template"), std::nullopt, ObjType(ObjType::EOP_TYPE_2_TEMPLATE)},
+        {std::string("NO-SUCH-TYPE"), 0, ObjType(ObjType::EOP_TYPE_UNKNOWN)},
+        {std::nullopt, 1, ObjType(ObjType::EOP_TYPE_2_TEMPLATE)},
+        {std::nullopt, 0, ObjType(ObjType::EOP_TYPE_0_VORN_MGMT)},
+        {std::nullopt, 7, ObjType(ObjType::EOP_TYPE_UNKNOWN)},
         {std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& row : rows) {
@@ -99,19 +99,19 @@ TEST(VornCoreExtObjectProfileTest, TemplateTextSurvivesStorage) {
 TEST(VornCoreExtObjectProfileTest, ServerAndLocalRightsSurviveStorage) {
     VornCoreExtObjectProfile profile;
     profile.setExtObjectType(EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT));
-    profile.addObjectExecuteRight(chars("sp.a"), M::VOM_READ);
-    profile.setObjectLocalExecuteRight(chars("door"), M::VOM_ENABLE_LOCAL_INPUT);
+    profile.addObjectExecuteRight(chars("sp.a"), ObjMethod::VOM_READ);
+    profile.setObjectLocalExecuteRight(chars("door"), ObjMethod::VOM_ENABLE_LOCAL_INPUT);
     const auto back = throughText(profile);
     ASSERT_EQ(back.getEnabledRights().size(), 2u);
     const auto& server = *back.getEnabledRights()[0];
     const auto& local = *back.getEnabledRights()[1];
-    EXPECT_EQ(server.getEnabledMethod(), M::VOM_READ);
+    EXPECT_EQ(server.getEnabledMethod(), ObjMethod::VOM_READ);
     EXPECT_EQ(server.getEnabledSpid(), OptChars(chars("sp.a")));
-    EXPECT_EQ(server.getLocalInputObjectMethod(), M::VOM_UNKNOWN);
+    EXPECT_EQ(server.getLocalInputObjectMethod(), ObjMethod::VOM_UNKNOWN);
     EXPECT_FALSE(server.getLocalIndex());
-    EXPECT_EQ(local.getEnabledMethod(), M::VOM_UNKNOWN);
+    EXPECT_EQ(local.getEnabledMethod(), ObjMethod::VOM_UNKNOWN);
     EXPECT_FALSE(local.getEnabledSpid());
-    EXPECT_EQ(local.getLocalInputObjectMethod(), M::VOM_ENABLE_LOCAL_INPUT);
+    EXPECT_EQ(local.getLocalInputObjectMethod(), ObjMethod::VOM_ENABLE_LOCAL_INPUT);
     EXPECT_EQ(local.getLocalIndex(), OptChars(chars("door")));
 }
 
@@ -120,7 +120,7 @@ TEST(VornCoreExtObjectProfileTest, RightFromTheOlderMethodNumber) {
     node.add("enabledSpid", std::string("sp.a"));
     node.add("enabledMethod", 2);
     node.add("localInputObjectMethodString", nullptr);
-    EXPECT_EQ(fromTree<VornCoreExtObjectAccessRightRecord>(node).getEnabledMethod(), M::VOM_READ);
+    EXPECT_EQ(fromTree<VornCoreExtObjectAccessRightRecord>(node).getEnabledMethod(), ObjMethod::VOM_READ);
     MappedObject neither;
     neither.add("localInputObjectMethodString", nullptr);
     expectUnsupported([&] { fromTree<VornCoreExtObjectAccessRightRecord>(neither); });
@@ -129,37 +129,37 @@ TEST(VornCoreExtObjectProfileTest, RightFromTheOlderMethodNumber) {
 // Matching: the first right of the method whose spid is the requester's or the wildcard.
 TEST(VornCoreExtObjectProfileTest, RightMatching) {
     VornCoreExtObjectProfile profile;
-    profile.addObjectExecuteRight(chars("A"), M::VOM_READ);
-    profile.addObjectExecuteRight(chars("*"), M::VOM_READ);
-    EXPECT_EQ(profile.locateObjectExecuteRight(chars("A"), M::VOM_READ), 0);
-    EXPECT_EQ(profile.locateObjectExecuteRight(chars("B"), M::VOM_READ), 1);
-    EXPECT_EQ(profile.locateObjectExecuteRight(std::nullopt, M::VOM_READ), 1);
-    EXPECT_EQ(profile.locateObjectExecuteRight(chars("A"), M::VOM_DELETE), -1);
-    profile.deleteObjectExecuteRight(chars("B"), M::VOM_READ);
+    profile.addObjectExecuteRight(chars("A"), ObjMethod::VOM_READ);
+    profile.addObjectExecuteRight(chars("*"), ObjMethod::VOM_READ);
+    EXPECT_EQ(profile.locateObjectExecuteRight(chars("A"), ObjMethod::VOM_READ), 0);
+    EXPECT_EQ(profile.locateObjectExecuteRight(chars("B"), ObjMethod::VOM_READ), 1);
+    EXPECT_EQ(profile.locateObjectExecuteRight(std::nullopt, ObjMethod::VOM_READ), 1);
+    EXPECT_EQ(profile.locateObjectExecuteRight(chars("A"), ObjMethod::VOM_DELETE), -1);
+    profile.deleteObjectExecuteRight(chars("B"), ObjMethod::VOM_READ);
     ASSERT_EQ(profile.getEnabledRights().size(), 1u);
     EXPECT_EQ(profile.getSpidOfObjectExecuteRight(0), OptChars(chars("A")));
     EXPECT_FALSE(profile.getSpidOfObjectExecuteRight(1));
-    EXPECT_EQ(profile.getMethodOfObjectExecuteRight(1), M::VOM_UNKNOWN);
+    EXPECT_EQ(profile.getMethodOfObjectExecuteRight(1), ObjMethod::VOM_UNKNOWN);
 
-    profile.addObjectExecuteRight(chars("A"), M::VOM_READ);
-    profile.deleteObjectExecuteRight(chars("A"), M::VOM_READ);
+    profile.addObjectExecuteRight(chars("A"), ObjMethod::VOM_READ);
+    profile.deleteObjectExecuteRight(chars("A"), ObjMethod::VOM_READ);
     EXPECT_EQ(profile.getEnabledRights().size(), 1u);
 }
 
 // Disabling local input removes the local rights of that index and method only.
 TEST(VornCoreExtObjectProfileTest, LocalRightRemoval) {
     VornCoreExtObjectProfile profile;
-    profile.setObjectLocalExecuteRight(chars("door"), M::VOM_VERIFY_LF);
-    profile.setObjectLocalExecuteRight(chars("door"), M::VOM_READ);
-    profile.setObjectLocalExecuteRight(chars("gate"), M::VOM_VERIFY_LF);
-    profile.addObjectExecuteRight(chars("door"), M::VOM_VERIFY_LF);
-    profile.setObjectLocalExecuteRight(chars("door"), M::VOM_VERIFY_LF);
-    EXPECT_TRUE(profile.deleteObjectLocalExecuteRight(chars("door"), M::VOM_VERIFY_LF));
+    profile.setObjectLocalExecuteRight(chars("door"), ObjMethod::VOM_VERIFY_LF);
+    profile.setObjectLocalExecuteRight(chars("door"), ObjMethod::VOM_READ);
+    profile.setObjectLocalExecuteRight(chars("gate"), ObjMethod::VOM_VERIFY_LF);
+    profile.addObjectExecuteRight(chars("door"), ObjMethod::VOM_VERIFY_LF);
+    profile.setObjectLocalExecuteRight(chars("door"), ObjMethod::VOM_VERIFY_LF);
+    EXPECT_TRUE(profile.deleteObjectLocalExecuteRight(chars("door"), ObjMethod::VOM_VERIFY_LF));
     ASSERT_EQ(profile.getEnabledRights().size(), 3u);
-    EXPECT_EQ(profile.getEnabledRights()[0]->getLocalInputObjectMethod(), M::VOM_READ);
+    EXPECT_EQ(profile.getEnabledRights()[0]->getLocalInputObjectMethod(), ObjMethod::VOM_READ);
     EXPECT_EQ(profile.getEnabledRights()[1]->getLocalIndex(), OptChars(chars("gate")));
-    EXPECT_EQ(profile.getEnabledRights()[2]->getEnabledMethod(), M::VOM_VERIFY_LF);
-    EXPECT_FALSE(profile.deleteObjectLocalExecuteRight(chars("door"), M::VOM_VERIFY_LF));
+    EXPECT_EQ(profile.getEnabledRights()[2]->getEnabledMethod(), ObjMethod::VOM_VERIFY_LF);
+    EXPECT_FALSE(profile.deleteObjectLocalExecuteRight(chars("door"), ObjMethod::VOM_VERIFY_LF));
 }
 
 // The synchronisation time stamps: never set at first, the largest value
@@ -184,11 +184,11 @@ TEST(VornCoreLocalServerTest, RemovingLocalInputLeavesOtherRegistrations) {
     mine->setSpid(chars("sp.mine"));
     auto other = VornCoreIdRecord::newIdRecord();
     other->setSpid(chars("sp.other"));
-    VornCoreLocalServer::addMapIndex(chars("door"), M::VOM_READ, 0, mine);
-    VornCoreLocalServer::addMapIndex(chars("door"), M::VOM_READ, 0, other);
-    VornCoreLocalServer::addMapIndex(chars("door"), M::VOM_LIST, 0, mine);
-    EXPECT_TRUE(VornCoreLocalServer::removeMapIndex(chars("door"), M::VOM_READ, *mine));
-    EXPECT_FALSE(VornCoreLocalServer::removeMapIndex(chars("door"), M::VOM_READ, *mine));
+    VornCoreLocalServer::addMapIndex(chars("door"), ObjMethod::VOM_READ, 0, mine);
+    VornCoreLocalServer::addMapIndex(chars("door"), ObjMethod::VOM_READ, 0, other);
+    VornCoreLocalServer::addMapIndex(chars("door"), ObjMethod::VOM_LIST, 0, mine);
+    EXPECT_TRUE(VornCoreLocalServer::removeMapIndex(chars("door"), ObjMethod::VOM_READ, *mine));
+    EXPECT_FALSE(VornCoreLocalServer::removeMapIndex(chars("door"), ObjMethod::VOM_READ, *mine));
     std::size_t left = 0;
     for (const auto& entry : VornCoreLocalServer::mapIndexSnapshot()) {
         if (entry.getLocalIndex() == OptChars(chars("door"))) {
@@ -196,8 +196,8 @@ TEST(VornCoreLocalServerTest, RemovingLocalInputLeavesOtherRegistrations) {
         }
     }
     EXPECT_EQ(left, 2u);
-    VornCoreLocalServer::removeMapIndex(chars("door"), M::VOM_READ, *other);
-    VornCoreLocalServer::removeMapIndex(chars("door"), M::VOM_LIST, *mine);
+    VornCoreLocalServer::removeMapIndex(chars("door"), ObjMethod::VOM_READ, *other);
+    VornCoreLocalServer::removeMapIndex(chars("door"), ObjMethod::VOM_LIST, *mine);
 }
 
 }  // namespace

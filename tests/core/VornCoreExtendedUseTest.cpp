@@ -10,8 +10,8 @@ namespace vorn {
 namespace {
 
 using namespace test;
-using RC = VornReturnCode;
-using FA = VornFinalActionType;
+using RetCode = VornReturnCode;
+using FinalActType = VornFinalActionType;
 
 // An extended use that installs a wait record in its final acknowledgement.
 class ExtendedUseTest : public RunFixture {
@@ -83,7 +83,7 @@ TEST_F(ExtendedUseTest, TheWaitDelayIsSecondsBelowIndexSevenAndMillisecondsFromI
             paused += slices[i];
         }
         EXPECT_EQ(paused, c.paused);
-        EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::OPEN_URL));
+        EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::OPEN_URL));
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(ExtendedUseTest, TheFirstWaitMessageAnswersTheAoksSyAndLaterOnesTheServer
     EXPECT_EQ(waitMessages(), 2u);
     EXPECT_TRUE(io->has("displayUidWait"));
     EXPECT_EQ(engine().objects().calls, (std::vector<std::string>{"replicaEnd"}));
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::OPEN_URL));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::OPEN_URL));
 }
 
 TEST_F(ExtendedUseTest, AnAnswerWithoutWaitAnswerGetsTheSameWaitMessageOnceMore) {
@@ -117,7 +117,7 @@ TEST_F(ExtendedUseTest, AnAnswerWithoutWaitAnswerGetsTheSameWaitMessageOnceMore)
     EXPECT_EQ(waitMessages(), 2u);
     const auto sent = sender->sent();
     EXPECT_EQ(sent[sent.size() - 1].xml, sent[sent.size() - 2].xml);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::OPEN_URL));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::OPEN_URL));
 }
 
 TEST_F(ExtendedUseTest, AnUnusualStatusReplyIsSentOnceAndEndsTheWait) {
@@ -135,11 +135,11 @@ TEST_F(ExtendedUseTest, AnErrorDuringTheWaitEndsTheRunThroughTheErrorEnd) {
     installWaitInAok(0);
     openExtendedUse("1.9");
     sender->thenParts(vux("LI"));
-    engine().setStatusVorn(RC::VORN_RC_OK);
+    engine().setStatusVorn(RetCode::VORN_RC_OK);
     const auto result = start();
     EXPECT_FALSE(wait->isWaitingRequest());
-    EXPECT_EQ(engine().getStatusVorn(), RC::VUX_RC_LI);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::ERROR_PROCESSOR_CONTROL));
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VUX_RC_LI);
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::ERROR_PROCESSOR_CONTROL));
     EXPECT_TRUE(engine().objects().calls.empty());
 }
 
@@ -178,7 +178,7 @@ TEST_F(ExtendedUseTest, AMeetingRoomMessageIsShownOnlyForTheManagementObject) {
     other.sender->always(answer(errorPart()));
     const auto result = other.start();
     EXPECT_EQ(other.sender->errorReports(), 1u);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::ERROR_PROCESSOR_CONTROL));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::ERROR_PROCESSOR_CONTROL));
 }
 
 TEST_F(ExtendedUseTest, ACommandOtherThanXwIsUnsupported) {
@@ -189,7 +189,7 @@ TEST_F(ExtendedUseTest, ACommandOtherThanXwIsUnsupported) {
     const auto result = start();
     EXPECT_EQ(waitMessages(), 0u);
     EXPECT_EQ(sender->errorReports(), 1u);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::ERROR_PROCESSOR_CONTROL));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::ERROR_PROCESSOR_CONTROL));
 }
 
 TEST_F(ExtendedUseTest, TheReplicaNoticeIsGivenOnlyUpToIndexFour) {
@@ -263,7 +263,7 @@ TEST_F(ExtendedUseTest, AnEnforcedHomeServerEndsTheRunRightAfterTheDirectInit) {
     sender->thenParts("<done/>");
     const auto result = start();
     EXPECT_EQ(handled(), (std::vector<std::string>{"xu1", "ii1", "ii2"}));
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::OPEN_INTERNAL_BROWSER));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::OPEN_INTERNAL_BROWSER));
 }
 
 // ---------------------------------------------------------------- bounds
@@ -273,7 +273,7 @@ TEST_F(ExtendedUseTest, EndlessBindingKeyWaitsEndAtTheDeadlineAsATransportFailur
     sender->thenParts(version("1.9") + vux("WBK"));
     sender->always(answer(vux("WBK")));
     const auto result = start();
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::NOTHING_TO_DO));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::NOTHING_TO_DO));
     EXPECT_TRUE(io->has("displayEmergencyWarning NETWORK_ERROR"));
     EXPECT_EQ(sender->errorReports(), 0u);
     // The opening request and nine repeats: the tenth pause reaches the deadline.
@@ -287,7 +287,7 @@ TEST_F(ExtendedUseTest, EndlessWaitingEndsAtTheDeadline) {
     openExtendedUse("1.9");
     sender->always(answer("<xuwr/>"));
     const auto result = start();
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::NOTHING_TO_DO));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::NOTHING_TO_DO));
     EXPECT_TRUE(io->has("displayEmergencyWarning NETWORK_ERROR"));
     EXPECT_EQ(waitMessages(), 4u);  // the fifth pause reaches the deadline
     EXPECT_EQ(scope.sleeper->total(), 10000);
@@ -300,7 +300,7 @@ TEST_F(ExtendedUseTest, TheLargestDelayInSecondsDoesNotOverflowAndStopsAtTheDead
     const auto result = start();
     EXPECT_EQ(scope.sleeper->total(), VornCore::DEFAULT_RUN_DEADLINE_MILLIS);
     EXPECT_EQ(waitMessages(), 0u);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::NOTHING_TO_DO));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::NOTHING_TO_DO));
 }
 
 TEST_F(ExtendedUseTest, ACancelEndsTheRunAtItsNextWaitAndNothingMoreIsSent) {
@@ -313,7 +313,7 @@ TEST_F(ExtendedUseTest, ACancelEndsTheRunAtItsNextWaitAndNothingMoreIsSent) {
     const auto result = start();
     EXPECT_TRUE(core().isCancelled());
     EXPECT_EQ(sender->count(), 5u);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::NOTHING_TO_DO));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::NOTHING_TO_DO));
     EXPECT_TRUE(io->has("displayEmergencyWarning NETWORK_ERROR"));
 }
 
@@ -326,7 +326,7 @@ TEST_F(ExtendedUseTest, ACancelledRunSendsNoErrorReport) {
     sender->thenParts("<iu2/>");
     const auto result = start();
     EXPECT_EQ(sender->count(), 2u);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::ERROR_PROCESSOR_CONTROL));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::ERROR_PROCESSOR_CONTROL));
 }
 
 TEST_F(ExtendedUseTest, WaitingErrorNeedsAnErrorAnswer) {

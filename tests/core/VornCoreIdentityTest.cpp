@@ -21,8 +21,8 @@
 namespace vorn {
 namespace {
 
-using E = EOPTypeName;
-using M = VornObjectMethod;
+using ObjType = EOPTypeName;
+using ObjMethod = VornObjectMethod;
 using test::ClockScope;
 using test::HandlersScope;
 using test::supports;
@@ -122,10 +122,10 @@ TEST_P(IdentityEndToEnd, CreateProveAndDelete) {
     // The first exchange: under an agreed key, or by digest without one.
     const OptBytes hello = Bytes{'i', 'n', 'i', 't'};
     if (VornCoreMath::isKeyAgreement(*final)) {
-        const VornCoreKeyAgreementStart step1 = VornCoreMath::keyAgreementProtocolStep1(*final);
-        const VornCoreKeyAgreementReply step2 = VornCoreMath::keyAgreementProtocolStep2(*step1.getPubKey(), server);
+        const VornCoreKeyAgreementStart step1 = VornCoreMath::startKeyAgreement(*final);
+        const VornCoreKeyAgreementReply step2 = VornCoreMath::answerKeyAgreement(*step1.getPubKey(), server);
         const Bytes clientSecret =
-            VornCoreMath::keyAgreementProtocolStep3(*step2.getPubKey(), *step1.getKeyAgree(), *final);
+            VornCoreMath::finishKeyAgreement(*step2.getPubKey(), *step1.getKeyAgree(), *final);
         ASSERT_EQ(clientSecret, *step2.getSecretKey());
         EXPECT_TRUE(VornCoreMath::doInitUkpVerify(hello, VornCoreMath::doInitUkpSign(hello, clientSecret, *final),
                                                   step2.getSecretKey(), server));
@@ -149,7 +149,7 @@ TEST_P(IdentityEndToEnd, CreateProveAndDelete) {
         serverSchnorr = VornCryptoServices::genKeyPair("secp256r1");
         serverPublic = serverSchnorr->publicKey.getEncoded();
     } else {
-        serverPair = VornCryptoServices::generateEncodedAssymetricKeyPair(server);
+        serverPair = VornCryptoServices::generateEncodedAsymmetricKeyPair(server);
         serverPublic = serverPair.getEncodedPublicKey();
     }
 
@@ -212,7 +212,7 @@ TEST_P(IdentityEndToEnd, CreateProveAndDelete) {
         EXPECT_TRUE(record->doUkpVerify(message, serverSignature));
         if (method == APTypeName::AP_4_UKP) {
             const OptBytes sealed = record->doUkpEncryptMessage(message);
-            EXPECT_EQ(VornCryptoServices::doAsymetricMessageDecrypt(sealed, serverPair.getEncodedPrivateKey(), "RSA",
+            EXPECT_EQ(VornCryptoServices::doAsymmetricMessageDecrypt(sealed, serverPair.getEncodedPrivateKey(), "RSA",
                                                                     "RSA/ECB/PKCS1Padding"),
                       OptBytes(message));
         }
@@ -307,9 +307,9 @@ std::shared_ptr<VornCoreExtObjectProfile> profileOf(EOPTypeName type) {
 }
 
 TEST(VornCoreIdRecordOperationsTest, ExtensionObjectsAsAWhole) {
-    HandlersScope handlers({supports(E::EOP_TYPE_0_VORN_MGMT, M::VOM_IDENTITY_LINK),
-                            supports(E::EOP_TYPE_0_VORN_MGMT, M::VOM_INIT),
-                            supports(E::EOP_TYPE_1_CRYPTO, M::VOM_DELETE)});
+    HandlersScope handlers({supports(ObjType::EOP_TYPE_0_VORN_MGMT, ObjMethod::VOM_IDENTITY_LINK),
+                            supports(ObjType::EOP_TYPE_0_VORN_MGMT, ObjMethod::VOM_INIT),
+                            supports(ObjType::EOP_TYPE_1_CRYPTO, ObjMethod::VOM_DELETE)});
     FakeCore core;
     core.index = 4;
     core.memory.addEvent(std::make_shared<VornCoreEventRecord>(chars("e"), 0, VornCoreEventType::VORN_EVENT_TYPE_LF_SYNC, 4));
@@ -318,14 +318,14 @@ TEST(VornCoreIdRecordOperationsTest, ExtensionObjectsAsAWhole) {
     VornCoreIdRecord r;
     EXPECT_FALSE(r.rollBackMgmtExtObjectRecords());
     auto mgmt = std::make_shared<VornCoreExtObjectRecord>();
-    r.addExtObjectRecord(mgmt, profileOf(E::EOP_TYPE_0_VORN_MGMT));
-    r.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_1_CRYPTO));
-    r.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_2_TEMPLATE));
+    r.addExtObjectRecord(mgmt, profileOf(ObjType::EOP_TYPE_0_VORN_MGMT));
+    r.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(ObjType::EOP_TYPE_1_CRYPTO));
+    r.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(ObjType::EOP_TYPE_2_TEMPLATE));
 
-    EXPECT_FALSE(r.deleteExtObjectRecord(std::nullopt, E::EOP_TYPE_1_CRYPTO) && false);
+    EXPECT_FALSE(r.deleteExtObjectRecord(std::nullopt, ObjType::EOP_TYPE_1_CRYPTO) && false);
     EXPECT_EQ(r.getLastExtObjectIndex(), 1);  // the crypto object went
-    r.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_1_CRYPTO));
-    EXPECT_FALSE(r.deleteExtObjectRecord(std::nullopt, E::EOP_TYPE_2_TEMPLATE));  // nothing serves Delete there
+    r.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(ObjType::EOP_TYPE_1_CRYPTO));
+    EXPECT_FALSE(r.deleteExtObjectRecord(std::nullopt, ObjType::EOP_TYPE_2_TEMPLATE));  // nothing serves Delete there
 
     EXPECT_TRUE(r.deleteAllExtObjectRecords(core));
     ASSERT_EQ(r.getLastExtObjectIndex(), 0);
@@ -343,21 +343,21 @@ TEST(VornCoreIdRecordOperationsTest, ExtensionObjectsAsAWhole) {
     EXPECT_EQ(r.getExtObjectRecord(0), mgmt);
 
     VornCoreIdRecord noMgmt;
-    noMgmt.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_2_TEMPLATE));
+    noMgmt.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(ObjType::EOP_TYPE_2_TEMPLATE));
     EXPECT_TRUE(noMgmt.deleteAllExtObjectRecords(core));
     EXPECT_EQ(noMgmt.getLastExtObjectIndex(), -1);
     EXPECT_FALSE(noMgmt.rollBackMgmtExtObjectRecords());
 }
 
 TEST(VornCoreIdRecordOperationsTest, RecryptOffLineReference) {
-    HandlersScope handlers({supports(E::EOP_TYPE_0_VORN_MGMT, M::VOM_INIT)});
+    HandlersScope handlers({supports(ObjType::EOP_TYPE_0_VORN_MGMT, ObjMethod::VOM_INIT)});
     const Bytes ivSecret(ProtocolLabels::OFF_LINE_IV_SECRET.begin(), ProtocolLabels::OFF_LINE_IV_SECRET.end());
     const OptBytes oldSecret = Bytes(16, 0x01);
     const OptBytes newSecret = Bytes(16, 0x02);
     const Bytes reference(16, 0x77);
 
     VornCoreIdRecord r;
-    auto prof = profileOf(E::EOP_TYPE_0_VORN_MGMT);
+    auto prof = profileOf(ObjType::EOP_TYPE_0_VORN_MGMT);
     r.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), prof);
     const auto encrypt = [&](const OptBytes& secret, const Bytes& plain) {
         return VornCoreMath::getLocalEncryptMessage(plain, secret, "HmacSHA256", "AES/CBC/NoPadding", 128, "UTF-8",
@@ -404,7 +404,7 @@ TEST(VornCoreIdRecordOperationsTest, RecryptOffLineReference) {
 
     // Without a management object the operation fails and changes nothing.
     VornCoreIdRecord bare;
-    bare.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(E::EOP_TYPE_2_TEMPLATE));
+    bare.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profileOf(ObjType::EOP_TYPE_2_TEMPLATE));
     bare.getOffLineBuffer().push_back(item);
     expectUnsupported([&] { bare.recryptOffLineAuthReference(nullptr, oldSecret, newSecret); });
     EXPECT_EQ(bare.getOffLineBuffer()[0], item);

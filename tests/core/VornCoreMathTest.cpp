@@ -312,22 +312,22 @@ std::shared_ptr<VornCoreExtObjectRecord> recordNamed(std::optional<std::string_v
 }
 
 TEST(VornCoreMathExtObjectTest, FindExtObjectTable) {
-    using E = EOPTypeName;
-    using M = VornObjectMethod;
+    using ObjType = EOPTypeName;
+    using ObjMethod = VornObjectMethod;
     // Crypto serves Delete, browser control alone serves IdentityLink, the
     // template serves Init.
-    HandlersScope handlers({supports(E::EOP_TYPE_1_CRYPTO, M::VOM_DELETE),
-                            supports(E::EOP_TYPE_3_BROWSER_CONTROL, M::VOM_IDENTITY_LINK),
-                            supports(E::EOP_TYPE_2_TEMPLATE, M::VOM_INIT)});
+    HandlersScope handlers({supports(ObjType::EOP_TYPE_1_CRYPTO, ObjMethod::VOM_DELETE),
+                            supports(ObjType::EOP_TYPE_3_BROWSER_CONTROL, ObjMethod::VOM_IDENTITY_LINK),
+                            supports(ObjType::EOP_TYPE_2_TEMPLATE, ObjMethod::VOM_INIT)});
     VornCoreIdRecord empty;
     VornCoreIdRecord twoCrypto;
-    twoCrypto.addExtObjectRecord(recordNamed("a"), profileOf(E::EOP_TYPE_1_CRYPTO));
-    twoCrypto.addExtObjectRecord(recordNamed("b"), profileOf(E::EOP_TYPE_1_CRYPTO));
+    twoCrypto.addExtObjectRecord(recordNamed("a"), profileOf(ObjType::EOP_TYPE_1_CRYPTO));
+    twoCrypto.addExtObjectRecord(recordNamed("b"), profileOf(ObjType::EOP_TYPE_1_CRYPTO));
     VornCoreIdRecord oneCrypto;
-    oneCrypto.addExtObjectRecord(recordNamed("t"), profileOf(E::EOP_TYPE_2_TEMPLATE));
-    oneCrypto.addExtObjectRecord(recordNamed("a"), profileOf(E::EOP_TYPE_1_CRYPTO));
+    oneCrypto.addExtObjectRecord(recordNamed("t"), profileOf(ObjType::EOP_TYPE_2_TEMPLATE));
+    oneCrypto.addExtObjectRecord(recordNamed("a"), profileOf(ObjType::EOP_TYPE_1_CRYPTO));
     VornCoreIdRecord templateOnly;
-    templateOnly.addExtObjectRecord(recordNamed("t"), profileOf(E::EOP_TYPE_2_TEMPLATE));
+    templateOnly.addExtObjectRecord(recordNamed("t"), profileOf(ObjType::EOP_TYPE_2_TEMPLATE));
 
     struct Row {
         const char* name;
@@ -338,33 +338,33 @@ TEST(VornCoreMathExtObjectTest, FindExtObjectTable) {
         std::int32_t expected;
     };
     const std::vector<Row> rows{
-        {"no record", nullptr, std::nullopt, E::EOP_TYPE_1_CRYPTO, M::VOM_DELETE, -1},
-        {"no entries, static type serves", &empty, std::nullopt, E::EOP_TYPE_1_CRYPTO, M::VOM_DELETE, kMaxInt},
-        {"no entries, browser control serves", &empty, std::nullopt, E::EOP_TYPE_3_BROWSER_CONTROL,
-         M::VOM_IDENTITY_LINK, kMaxInt},
-        {"no entries, nobody serves", &empty, std::nullopt, E::EOP_TYPE_1_CRYPTO, M::VOM_UNKNOWN, -1},
-        {"two crypto entries, empty name", &twoCrypto, CharArray(), E::EOP_TYPE_1_CRYPTO, M::VOM_DELETE,
+        {"no record", nullptr, std::nullopt, ObjType::EOP_TYPE_1_CRYPTO, ObjMethod::VOM_DELETE, -1},
+        {"no entries, static type serves", &empty, std::nullopt, ObjType::EOP_TYPE_1_CRYPTO, ObjMethod::VOM_DELETE, kMaxInt},
+        {"no entries, browser control serves", &empty, std::nullopt, ObjType::EOP_TYPE_3_BROWSER_CONTROL,
+         ObjMethod::VOM_IDENTITY_LINK, kMaxInt},
+        {"no entries, nobody serves", &empty, std::nullopt, ObjType::EOP_TYPE_1_CRYPTO, ObjMethod::VOM_UNKNOWN, -1},
+        {"two crypto entries, empty name", &twoCrypto, CharArray(), ObjType::EOP_TYPE_1_CRYPTO, ObjMethod::VOM_DELETE,
          std::numeric_limits<std::int32_t>::min()},
-        {"one crypto entry", &oneCrypto, std::nullopt, E::EOP_TYPE_1_CRYPTO, M::VOM_DELETE, 1},
-        {"by name with any type", &oneCrypto, chars("A"), E::EOP_TYPE_UNKNOWN, M::VOM_DELETE, 1},
-        {"static type ignores the name", &oneCrypto, chars("zzz"), E::EOP_TYPE_1_CRYPTO, M::VOM_DELETE, 1},
-        {"template needs its name", &oneCrypto, chars("zzz"), E::EOP_TYPE_2_TEMPLATE, M::VOM_INIT, -1},
-        {"browser-only method with a template entry", &templateOnly, std::nullopt, E::EOP_TYPE_3_BROWSER_CONTROL,
-         M::VOM_IDENTITY_LINK, -1},
-        {"static entry present, no match", &oneCrypto, std::nullopt, E::EOP_TYPE_0_VORN_MGMT, M::VOM_INIT, -1},
+        {"one crypto entry", &oneCrypto, std::nullopt, ObjType::EOP_TYPE_1_CRYPTO, ObjMethod::VOM_DELETE, 1},
+        {"by name with any type", &oneCrypto, chars("A"), ObjType::EOP_TYPE_UNKNOWN, ObjMethod::VOM_DELETE, 1},
+        {"static type ignores the name", &oneCrypto, chars("zzz"), ObjType::EOP_TYPE_1_CRYPTO, ObjMethod::VOM_DELETE, 1},
+        {"template needs its name", &oneCrypto, chars("zzz"), ObjType::EOP_TYPE_2_TEMPLATE, ObjMethod::VOM_INIT, -1},
+        {"browser-only method with a template entry", &templateOnly, std::nullopt, ObjType::EOP_TYPE_3_BROWSER_CONTROL,
+         ObjMethod::VOM_IDENTITY_LINK, -1},
+        {"static entry present, no match", &oneCrypto, std::nullopt, ObjType::EOP_TYPE_0_VORN_MGMT, ObjMethod::VOM_INIT, -1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(VornCoreMath::findExtObject(row.objectName, row.type, row.method, row.record), row.expected);
     }
     VornCoreIdRecord identityObject;
-    identityObject.addExtObjectRecord(recordNamed("s"), profileOf(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
+    identityObject.addExtObjectRecord(recordNamed("s"), profileOf(ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
     expectUnsupported([&] {
-        (void)VornCoreMath::findExtObject(std::nullopt, E::EOP_TYPE_1_CRYPTO, M::VOM_DELETE, &identityObject);
+        (void)VornCoreMath::findExtObject(std::nullopt, ObjType::EOP_TYPE_1_CRYPTO, ObjMethod::VOM_DELETE, &identityObject);
     });
-    expectUnsupported([] { (void)VornCoreMath::isStaticType(E::IDO_TYPE_LOCAL_FACTOR_LINK); });
-    EXPECT_FALSE(VornCoreMath::isStaticType(E::EOP_TYPE_2_TEMPLATE));
-    EXPECT_TRUE(VornCoreMath::isStaticType(E::EOP_TYPE_3_BROWSER_CONTROL));
+    expectUnsupported([] { (void)VornCoreMath::isStaticType(ObjType::IDO_TYPE_LOCAL_FACTOR_LINK); });
+    EXPECT_FALSE(VornCoreMath::isStaticType(ObjType::EOP_TYPE_2_TEMPLATE));
+    EXPECT_TRUE(VornCoreMath::isStaticType(ObjType::EOP_TYPE_3_BROWSER_CONTROL));
 }
 
 TEST(VornCoreMathExtObjectTest, CanMethodBeExecutedAndObjectType) {

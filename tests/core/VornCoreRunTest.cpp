@@ -15,8 +15,8 @@ namespace vorn {
 namespace {
 
 using namespace test;
-using RC = VornReturnCode;
-using FA = VornFinalActionType;
+using RetCode = VornReturnCode;
+using FinalActType = VornFinalActionType;
 
 class RunTest : public RunFixture {};
 
@@ -33,22 +33,22 @@ TEST_F(RunTest, WaitingForTheBindingKeyRepeatsTheSameRequestEveryHundredMillisec
     EXPECT_EQ(sender->xmlAt(0), "<request><version>1.9</version><authId>AQID</authId></request>");
     EXPECT_EQ(scope.sleeper->requests(), (std::vector<std::int64_t>{100, 100, 100}));
     EXPECT_EQ(handled(), (std::vector<std::string>{"ii1", "ii2", "aok"}));
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(FA::OPEN_URL));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(FinalActType::OPEN_URL));
     EXPECT_EQ(io->calls().front(), "startDisplayActivity");
     EXPECT_EQ(core().getTlsR3BindingCert(), OptBytes(ScriptedSender::theCertificate()));
 }
 
 TEST_F(RunTest, AnErrorWithoutStatusIsNotWaitedOnAndEndsWithTheEmptyResult) {
-    engine().setStatusVorn(RC::VORN_RC_OK);
+    engine().setStatusVorn(RetCode::VORN_RC_OK);
     sender->thenParts(version("1.9") + errorPart());
     const auto result = start();
     EXPECT_EQ(sender->count(), 1u);
     EXPECT_TRUE(scope.sleeper->requests().empty());
     EXPECT_EQ(result.getAuthId(), input.getAuthId());
     EXPECT_FALSE(result.getAuthKey());
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(FA::NOTHING_TO_DO));
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_ERR);
-    EXPECT_EQ(engine().finalSignals, (std::vector<VornReturnCode>{RC::VORN_RC_ERR}));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(FinalActType::NOTHING_TO_DO));
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_ERR);
+    EXPECT_EQ(engine().finalSignals, (std::vector<VornReturnCode>{RetCode::VORN_RC_ERR}));
 }
 
 TEST_F(RunTest, TheServersVersionGivesTheRunsIndex) {
@@ -66,19 +66,19 @@ TEST_F(RunTest, TheServersVersionGivesTheRunsIndex) {
 }
 
 TEST_F(RunTest, PlatformInputTypesFoldForServersBelowIndexSix) {
-    using IT = VornInputType;
+    using InputType = VornInputType;
     struct Case {
-        IT type;
+        InputType type;
         const char* version;
-        IT reported;
+        InputType reported;
     } cases[] = {
-        {IT::VORN_INP_TYPE_IOS_QR_CODE, "1.5", IT::VORN_INP_TYPE_QR_CODE},
-        {IT::VORN_INP_TYPE_ANDROID_QR_CODE, "1.5", IT::VORN_INP_TYPE_QR_CODE},
-        {IT::VORN_INP_TYPE_IOS_URI_SCHEMA, "1.1", IT::VORN_INP_TYPE_URI_SCHEMA},
-        {IT::VORN_INP_TYPE_ANDROID_URI_SCHEMA, "1.5", IT::VORN_INP_TYPE_URI_SCHEMA},
-        {IT::VORN_INP_TYPE_IOS_QR_CODE, "1.6", IT::VORN_INP_TYPE_IOS_QR_CODE},
-        {IT::VORN_INP_TYPE_ANDROID_URI_SCHEMA, "1.9", IT::VORN_INP_TYPE_ANDROID_URI_SCHEMA},
-        {IT::VORN_INP_TYPE_VORN_GUI, "1.5", IT::VORN_INP_TYPE_VORN_GUI},
+        {InputType::VORN_INP_TYPE_IOS_QR_CODE, "1.5", InputType::VORN_INP_TYPE_QR_CODE},
+        {InputType::VORN_INP_TYPE_ANDROID_QR_CODE, "1.5", InputType::VORN_INP_TYPE_QR_CODE},
+        {InputType::VORN_INP_TYPE_IOS_URI_SCHEMA, "1.1", InputType::VORN_INP_TYPE_URI_SCHEMA},
+        {InputType::VORN_INP_TYPE_ANDROID_URI_SCHEMA, "1.5", InputType::VORN_INP_TYPE_URI_SCHEMA},
+        {InputType::VORN_INP_TYPE_IOS_QR_CODE, "1.6", InputType::VORN_INP_TYPE_IOS_QR_CODE},
+        {InputType::VORN_INP_TYPE_ANDROID_URI_SCHEMA, "1.9", InputType::VORN_INP_TYPE_ANDROID_URI_SCHEMA},
+        {InputType::VORN_INP_TYPE_VORN_GUI, "1.5", InputType::VORN_INP_TYPE_VORN_GUI},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type.name()) + " at " + c.version);
@@ -98,13 +98,13 @@ TEST_F(RunTest, TheInternalBrowserNeedsIndexTen) {
         VornCore run(0, VornCoreEnv(store, io), s);
         auto& e = scope.engines->at(scope.engines->made() - 1);
         const auto result = run.start(input, VornInputType::VORN_INP_TYPE_INTERNAL_BROWSER);
-        EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(FA::NOTHING_TO_DO));
+        EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(FinalActType::NOTHING_TO_DO));
         EXPECT_EQ(s->count(), 1u);
         if (served) {
-            EXPECT_NE(e.getStatusVorn(), RC::VORN_RC_USF);
+            EXPECT_NE(e.getStatusVorn(), RetCode::VORN_RC_USF);
         } else {
-            EXPECT_EQ(e.getStatusVorn(), RC::VORN_RC_USF);
-            EXPECT_EQ(e.finalSignals, (std::vector<VornReturnCode>{RC::VORN_RC_USF}));
+            EXPECT_EQ(e.getStatusVorn(), RetCode::VORN_RC_USF);
+            EXPECT_EQ(e.finalSignals, (std::vector<VornReturnCode>{RetCode::VORN_RC_USF}));
         }
     }
 }
@@ -145,7 +145,7 @@ TEST_F(RunTest, AnAnswerWithoutAPartIKnowIsAnUnsupportedFeature) {
     sender->thenParts(version("1.9") + "<ii2/>");
     const auto result = start();
     EXPECT_EQ(sender->errorReports(), 1u);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(FA::ERROR_PROCESSOR_CONTROL));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(FinalActType::ERROR_PROCESSOR_CONTROL));
 }
 
 TEST_F(RunTest, TheAuthIdIsTakenFromTheAnswerWhenTheInputHasNone) {
@@ -172,7 +172,7 @@ TEST_F(RunTest, NoAuthIdOnEitherSideAndAnEmptyOneFromTheServerFailTheRun) {
         // The error report goes without authId.
         EXPECT_EQ(s->xmlAt(1), "<request><errorMessage><status>ERR</status></errorMessage></request>");
         EXPECT_FALSE(result.getAuthId());
-        EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(FA::ERROR_PROCESSOR_CONTROL));
+        EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(FinalActType::ERROR_PROCESSOR_CONTROL));
     }
 }
 
@@ -195,7 +195,7 @@ TEST_F(RunTest, ALocalIndexIsAnsweredWithoutTheNetwork) {
     input.setLocalIndex(std::string("somewhere"));
     const auto result = start();
     EXPECT_EQ(sender->count(), 0u);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(FA::NOTHING_TO_DO));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(FinalActType::NOTHING_TO_DO));
     EXPECT_FALSE(result.getAuthId());
 }
 
@@ -204,7 +204,7 @@ TEST_F(RunTest, ARunStartsOnce) {
     start();
     const auto second = start();
     EXPECT_EQ(sender->errorReports(), 1u);
-    EXPECT_EQ(second.getVornFinalAction(), std::optional<VornFinalActionType>(FA::ERROR_PROCESSOR_CONTROL));
+    EXPECT_EQ(second.getVornFinalAction(), std::optional<VornFinalActionType>(FinalActType::ERROR_PROCESSOR_CONTROL));
 }
 
 // ---------------------------------------------------------------- results
@@ -213,23 +213,23 @@ TEST_F(RunTest, TheFinalStatusChoosesActionNameAndKey) {
     struct Case {
         std::string last;  // the answer that ends the open
         const char* version;
-        std::optional<FA> action;  // none: refused
+        std::optional<FinalActType> action;  // none: refused
         bool name, key;
     } cases[] = {
-        {aokWith("CC_CLV"), "1.9", FA::CLOSE_VORN, true, false},
-        {aokWith("CC_SCM"), "1.9", FA::SEND_URL_CMD, true, true},
-        {aokWith("CC_OUR"), "1.9", FA::OPEN_URL, true, true},
-        {aokWith("CC_BCL"), "1.9", FA::BACK_TO_CALLER, true, true},
-        {aokWith("CC_BQR"), "1.9", FA::BACK_TO_READER, false, false},
-        {aokWith("NTD"), "1.9", FA::NOTHING_TO_DO, false, false},
-        {aokWith("CC_CVG"), "1.9", FA::USE_VORN_GUI, false, true},
-        {aokWith("CC_OIB"), "1.9", FA::OPEN_INTERNAL_BROWSER, true, true},
-        {aokWith("CC_OISB"), "1.9", FA::OPEN_SECURED_INTERNAL_BROWSER, true, true},
-        {aokWith("OK"), "1.5", FA::VERSION_3_1_COMPATIBILITY, true, true},
+        {aokWith("CC_CLV"), "1.9", FinalActType::CLOSE_VORN, true, false},
+        {aokWith("CC_SCM"), "1.9", FinalActType::SEND_URL_CMD, true, true},
+        {aokWith("CC_OUR"), "1.9", FinalActType::OPEN_URL, true, true},
+        {aokWith("CC_BCL"), "1.9", FinalActType::BACK_TO_CALLER, true, true},
+        {aokWith("CC_BQR"), "1.9", FinalActType::BACK_TO_READER, false, false},
+        {aokWith("NTD"), "1.9", FinalActType::NOTHING_TO_DO, false, false},
+        {aokWith("CC_CVG"), "1.9", FinalActType::USE_VORN_GUI, false, true},
+        {aokWith("CC_OIB"), "1.9", FinalActType::OPEN_INTERNAL_BROWSER, true, true},
+        {aokWith("CC_OISB"), "1.9", FinalActType::OPEN_SECURED_INTERNAL_BROWSER, true, true},
+        {aokWith("OK"), "1.5", FinalActType::VERSION_3_1_COMPATIBILITY, true, true},
         {aokWith("OK"), "1.6", std::nullopt, false, false},
-        {"<ri3><returnStatus>CC_CLV</returnStatus></ri3>", "1.9", FA::CLOSE_VORN, true, false},
-        {"<ii3><returnStatus>CC_BCL</returnStatus></ii3>", "1.9", FA::BACK_TO_CALLER, true, true},
-        {"<nothing/>", "1.9", FA::NOTHING_TO_DO, false, false},
+        {"<ri3><returnStatus>CC_CLV</returnStatus></ri3>", "1.9", FinalActType::CLOSE_VORN, true, false},
+        {"<ii3><returnStatus>CC_BCL</returnStatus></ii3>", "1.9", FinalActType::BACK_TO_CALLER, true, true},
+        {"<nothing/>", "1.9", FinalActType::NOTHING_TO_DO, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.last + " at " + c.version);
@@ -237,24 +237,24 @@ TEST_F(RunTest, TheFinalStatusChoosesActionNameAndKey) {
         s->thenParts(version(c.version) + "<iu1/>");
         s->thenParts("<iu2/>");
         s->thenParts(c.last);
-        scope.engines->setup([&](ScriptedEngine& e) { e.setStatusVorn(RC::VORN_RC_OK); });
+        scope.engines->setup([&](ScriptedEngine& e) { e.setStatusVorn(RetCode::VORN_RC_OK); });
         VornCore run(0, VornCoreEnv(store, io), s);
         auto& e = scope.engines->at(scope.engines->made() - 1);
         run.setVornReturnName(chars("https://return.test/"));
         run.setAuthKey(Bytes{7, 7});
         const auto result = run.start(input, VornInputType::VORN_INP_TYPE_QR_CODE);
         if (!c.action) {
-            EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::ERROR_PROCESSOR_CONTROL));
+            EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::ERROR_PROCESSOR_CONTROL));
             EXPECT_EQ(s->errorReports(), 1u);
             continue;
         }
-        EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(*c.action));
+        EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(*c.action));
         EXPECT_EQ(result.getVornReturnName().has_value(), c.name);
         EXPECT_EQ(result.getAuthKey().has_value(), c.key);
         EXPECT_EQ(result.getAuthId(), input.getAuthId());
         EXPECT_EQ(e.localFactors().calls, (std::vector<std::string>{"finalLfUpdate"}));
-        const bool signalled = *c.action != FA::NOTHING_TO_DO;
-        EXPECT_EQ(e.finalSignals, signalled ? std::vector<VornReturnCode>{RC::VORN_RC_OK} : std::vector<VornReturnCode>{});
+        const bool signalled = *c.action != FinalActType::NOTHING_TO_DO;
+        EXPECT_EQ(e.finalSignals, signalled ? std::vector<VornReturnCode>{RetCode::VORN_RC_OK} : std::vector<VornReturnCode>{});
     }
     scope.engines->setup(nullptr);
 }
@@ -267,7 +267,7 @@ TEST_F(RunTest, AnIi3ReplyIsSentAndItsAokDecidesWithoutTheEnginesAok) {
     sender->thenParts(aokWith("CC_OUR"));
     const auto result = start();
     EXPECT_EQ(handled(), (std::vector<std::string>{"ii1", "ii2", "ii3"}));
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::OPEN_URL));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::OPEN_URL));
     EXPECT_TRUE(contains(sender->xmlAt(3), "<version>ii3</version><authId>AQID</authId>"));
 }
 
@@ -277,7 +277,7 @@ TEST_F(RunTest, AThirdInitMessageWithAnAokIsClosedByTheIi3HandlerAlone) {
     sender->thenParts("<ii3><returnStatus>CC_CLV</returnStatus></ii3>" + aokWith("CC_OUR"));
     const auto result = start();
     EXPECT_EQ(handled(), (std::vector<std::string>{"ii1", "ii2", "ii3"}));
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::CLOSE_VORN));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::CLOSE_VORN));
 }
 
 TEST_F(RunTest, AnEnforcedHomeServerOpensItsPageWhateverTheStatus) {
@@ -290,7 +290,7 @@ TEST_F(RunTest, AnEnforcedHomeServerOpensItsPageWhateverTheStatus) {
     sender->thenParts("<iu2/>");
     sender->thenParts(aokWith("CC_BQR"));
     const auto result = start();
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::OPEN_INTERNAL_BROWSER));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::OPEN_INTERNAL_BROWSER));
     EXPECT_EQ(result.getVornReturnName(), std::optional<std::string>("https://home.test/"));
     EXPECT_TRUE(io->has("enforceHomeVux https://home.test/"));
 }
@@ -304,7 +304,7 @@ TEST_F(RunTest, AnEnforcedHomeServerWithoutAKnownPageKeepsTheStatusAction) {
     sender->thenParts("<iu2/>");
     sender->thenParts(aokWith("CC_BQR"));
     const auto result = start();
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::BACK_TO_READER));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::BACK_TO_READER));
     EXPECT_FALSE(result.getVornReturnName());
     EXPECT_FALSE(io->has("enforceHomeVux "));
 }
@@ -325,7 +325,7 @@ TEST_F(RunTest, ThirtyCountedAnswersAreAcceptedAndTheThirtyFirstRaisesEvenWithIi
         const bool ii2 = std::find(e.handled.begin(), e.handled.end(), "ii2") != e.handled.end();
         EXPECT_EQ(ii2, rounds == 30);
         EXPECT_EQ(s->errorReports(), rounds == 30 ? 0u : 1u);
-        EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(rounds == 30 ? FA::OPEN_URL : FA::ERROR_PROCESSOR_CONTROL));
+        EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(rounds == 30 ? FinalActType::OPEN_URL : FinalActType::ERROR_PROCESSOR_CONTROL));
     }
 }
 
@@ -339,7 +339,7 @@ TEST_F(RunTest, TheExchangeLimitIsSharedByTheOperationsOfARun) {
     sender->thenParts("<ii2/>");                                // the 31st
     const auto result = start();
     EXPECT_EQ(core().getExchangeCount(), 31);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::ERROR_PROCESSOR_CONTROL));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::ERROR_PROCESSOR_CONTROL));
     EXPECT_EQ(std::count(engine().handled.begin(), engine().handled.end(), "ii2"), 0);
 }
 
@@ -349,38 +349,38 @@ TEST_F(RunTest, OperationsFollowTheirSequences) {
         const char* version;
         std::vector<std::string> answers;  // the first one opens the run
         std::vector<std::string> handlers;
-        std::optional<FA> action;  // ERROR_PROCESSOR_CONTROL for an error end
+        std::optional<FinalActType> action;  // ERROR_PROCESSOR_CONTROL for an error end
     } cases[] = {
-        {"init", "1.9", {"<ii1/>", "<ii2/>", aokWith("CC_OUR")}, {"ii1", "ii2", "aok"}, FA::OPEN_URL},
-        {"init without ii2", "1.9", {"<ii1/>", "<nothing/>"}, {"ii1"}, FA::ERROR_PROCESSOR_CONTROL},
-        {"init to erase at 6", "1.6", {"<ii1/>", "<ie1/>", "<ie2/>", aokWith("CC_OUR")}, {"ii1", "ie1", "ie2", "aok"}, FA::OPEN_URL},
+        {"init", "1.9", {"<ii1/>", "<ii2/>", aokWith("CC_OUR")}, {"ii1", "ii2", "aok"}, FinalActType::OPEN_URL},
+        {"init without ii2", "1.9", {"<ii1/>", "<nothing/>"}, {"ii1"}, FinalActType::ERROR_PROCESSOR_CONTROL},
+        {"init to erase at 6", "1.6", {"<ii1/>", "<ie1/>", "<ie2/>", aokWith("CC_OUR")}, {"ii1", "ie1", "ie2", "aok"}, FinalActType::OPEN_URL},
         {"reinit", "1.9", {"<ri1/>", "<ri1/>", "<ri2/>", "<ri3><returnStatus>CC_OUR</returnStatus></ri3>"},
-         {"ri1", "ri1", "ri2", "ri3"}, FA::OPEN_URL},
-        {"open", "1.9", {"<iu1/>", "<iu2/>", aokWith("CC_OUR")}, {"iu1", "iu2", "aok"}, FA::OPEN_URL},
-        {"open to init", "1.9", {"<iu1/>", "<ii1/>", "<ii2/>", aokWith("CC_OUR")}, {"iu1", "ii1", "ii2", "aok"}, FA::OPEN_URL},
+         {"ri1", "ri1", "ri2", "ri3"}, FinalActType::OPEN_URL},
+        {"open", "1.9", {"<iu1/>", "<iu2/>", aokWith("CC_OUR")}, {"iu1", "iu2", "aok"}, FinalActType::OPEN_URL},
+        {"open to init", "1.9", {"<iu1/>", "<ii1/>", "<ii2/>", aokWith("CC_OUR")}, {"iu1", "ii1", "ii2", "aok"}, FinalActType::OPEN_URL},
         {"open to change", "1.9", {"<iu1/>", "<ic1/>", "<ic2/>", "<ic3/>", aokWith("CC_OUR")},
-         {"iu1", "ic1", "ic2", "ic3", "aok"}, FA::OPEN_URL},
-        {"open to erase at 5", "1.5", {"<iu1/>", "<ie1/>"}, {"iu1"}, FA::ERROR_PROCESSOR_CONTROL},
-        {"open to erase at 6", "1.6", {"<iu1/>", "<ie1/>", "<ie2/>", "<nothing/>"}, {"iu1", "ie1", "ie2"}, FA::NOTHING_TO_DO},
-        {"open, ii1 after iu2 at 8", "1.8", {"<iu1/>", "<iu2/>", "<ii1/>"}, {"iu1", "iu2"}, FA::NOTHING_TO_DO},
+         {"iu1", "ic1", "ic2", "ic3", "aok"}, FinalActType::OPEN_URL},
+        {"open to erase at 5", "1.5", {"<iu1/>", "<ie1/>"}, {"iu1"}, FinalActType::ERROR_PROCESSOR_CONTROL},
+        {"open to erase at 6", "1.6", {"<iu1/>", "<ie1/>", "<ie2/>", "<nothing/>"}, {"iu1", "ie1", "ie2"}, FinalActType::NOTHING_TO_DO},
+        {"open, ii1 after iu2 at 8", "1.8", {"<iu1/>", "<iu2/>", "<ii1/>"}, {"iu1", "iu2"}, FinalActType::NOTHING_TO_DO},
         {"open, ii1 after iu2 at 10", "1.9", {"<iu1/>", "<iu2/>", "<ii1/>", "<ii2/>", aokWith("CC_OUR")},
-         {"iu1", "iu2", "ii1", "ii2", "aok"}, FA::OPEN_URL},
+         {"iu1", "iu2", "ii1", "ii2", "aok"}, FinalActType::OPEN_URL},
         {"change", "1.9", {"<ic1/>", "<ic1/>", "<ic2/>", "<ic3/>", aokWith("CC_OUR")},
-         {"ic1", "ic1", "ic2", "ic3", "aok"}, FA::OPEN_URL},
-        {"change with ic3 only", "1.9", {"<ic1/>", "<ic3/>"}, {"ic1"}, FA::ERROR_PROCESSOR_CONTROL},
-        {"change, ii1 without ic3 at 10", "1.9", {"<ic1/>", "<ic2/>", "<ii1/>"}, {"ic1", "ic2"}, FA::ERROR_PROCESSOR_CONTROL},
+         {"ic1", "ic1", "ic2", "ic3", "aok"}, FinalActType::OPEN_URL},
+        {"change with ic3 only", "1.9", {"<ic1/>", "<ic3/>"}, {"ic1"}, FinalActType::ERROR_PROCESSOR_CONTROL},
+        {"change, ii1 without ic3 at 10", "1.9", {"<ic1/>", "<ic2/>", "<ii1/>"}, {"ic1", "ic2"}, FinalActType::ERROR_PROCESSOR_CONTROL},
         {"change, ii1 with ic3 at 10", "1.9", {"<ic1/>", "<ic2/>", "<ic3/><ii1/>", "<ii2/>", aokWith("CC_OUR")},
-         {"ic1", "ic2", "ii1", "ii2", "aok"}, FA::OPEN_URL},
-        {"change to init at 6", "1.6", {"<ic1/>", "<ii1/>", "<ii2/>", aokWith("CC_OUR")}, {"ic1", "ii1", "ii2", "aok"}, FA::OPEN_URL},
+         {"ic1", "ic2", "ii1", "ii2", "aok"}, FinalActType::OPEN_URL},
+        {"change to init at 6", "1.6", {"<ic1/>", "<ii1/>", "<ii2/>", aokWith("CC_OUR")}, {"ic1", "ii1", "ii2", "aok"}, FinalActType::OPEN_URL},
         {"rechange", "1.9", {"<rc1/>", "<rc1/>", "<ic2/>", "<ic3/>", aokWith("CC_OUR")},
-         {"rc1", "rc1", "ic2", "ic3", "aok"}, FA::OPEN_URL},
-        {"rechange without ic3", "1.9", {"<rc1/>", "<ic2/>", "<nothing/>"}, {"rc1", "ic2"}, FA::ERROR_PROCESSOR_CONTROL},
-        {"erase", "1.9", {"<ie1/>", "<ie2/>", aokWith("CC_OUR")}, {"ie1", "ie2", "aok"}, FA::OPEN_URL},
-        {"erase without ie2", "1.9", {"<ie1/>", "<nothing/>"}, {"ie1"}, FA::ERROR_PROCESSOR_CONTROL},
+         {"rc1", "rc1", "ic2", "ic3", "aok"}, FinalActType::OPEN_URL},
+        {"rechange without ic3", "1.9", {"<rc1/>", "<ic2/>", "<nothing/>"}, {"rc1", "ic2"}, FinalActType::ERROR_PROCESSOR_CONTROL},
+        {"erase", "1.9", {"<ie1/>", "<ie2/>", aokWith("CC_OUR")}, {"ie1", "ie2", "aok"}, FinalActType::OPEN_URL},
+        {"erase without ie2", "1.9", {"<ie1/>", "<nothing/>"}, {"ie1"}, FinalActType::ERROR_PROCESSOR_CONTROL},
         {"erase then open at 6", "1.6", {"<ie1/>", "<ie2/>", "<iu1/>", "<iu2/>", aokWith("CC_OUR")},
-         {"ie1", "ie2", "iu1", "iu2", "aok"}, FA::OPEN_URL},
-        {"erase then open at 5", "1.5", {"<ie1/>", "<ie2/>", "<iu1/>"}, {"ie1", "ie2"}, FA::NOTHING_TO_DO},
-        {"error ends an operation", "1.9", {"<iu1/>", errorPart()}, {"iu1"}, FA::ERROR_PROCESSOR_CONTROL},
+         {"ie1", "ie2", "iu1", "iu2", "aok"}, FinalActType::OPEN_URL},
+        {"erase then open at 5", "1.5", {"<ie1/>", "<ie2/>", "<iu1/>"}, {"ie1", "ie2"}, FinalActType::NOTHING_TO_DO},
+        {"error ends an operation", "1.9", {"<iu1/>", errorPart()}, {"iu1"}, FinalActType::ERROR_PROCESSOR_CONTROL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,7 +393,7 @@ TEST_F(RunTest, OperationsFollowTheirSequences) {
         const auto result = run.start(input, VornInputType::VORN_INP_TYPE_QR_CODE);
         EXPECT_EQ(e.handled, c.handlers);
         EXPECT_EQ(result.getVornFinalAction(), c.action);
-        EXPECT_EQ(s->errorReports(), *c.action == FA::ERROR_PROCESSOR_CONTROL && c.answers.back() != errorPart() ? 1u : 0u);
+        EXPECT_EQ(s->errorReports(), *c.action == FinalActType::ERROR_PROCESSOR_CONTROL && c.answers.back() != errorPart() ? 1u : 0u);
     }
 }
 
@@ -406,8 +406,8 @@ TEST_F(RunTest, ATransportFailureShowsTheNetworkErrorAndSendsNothingMore) {
     EXPECT_EQ(sender->count(), 2u);
     EXPECT_EQ(sender->errorReports(), 0u);
     EXPECT_TRUE(io->has("displayEmergencyWarning NETWORK_ERROR"));
-    EXPECT_EQ(engine().finalSignals, (std::vector<VornReturnCode>{RC::VORN_RC_NTE}));
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::NOTHING_TO_DO));
+    EXPECT_EQ(engine().finalSignals, (std::vector<VornReturnCode>{RetCode::VORN_RC_NTE}));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::NOTHING_TO_DO));
     EXPECT_EQ(result.getAuthId(), input.getAuthId());
     EXPECT_EQ(scope.listener->count(), 1u);
 }
@@ -416,7 +416,7 @@ TEST_F(RunTest, NoAnswerAtAllIsATransportFailure) {
     sender->thenNothing();
     const auto result = start();
     EXPECT_EQ(sender->count(), 1u);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::NOTHING_TO_DO));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::NOTHING_TO_DO));
     EXPECT_TRUE(io->has("displayEmergencyWarning NETWORK_ERROR"));
     EXPECT_EQ(core().getTlsR3BindingCert(), OptBytes(ScriptedSender::theCertificate()));
 }
@@ -442,7 +442,7 @@ TEST_F(RunTest, FailuresAreReportedOnceWithTheRunsAuthIdAndNoVersion) {
         s->thenParts(version("1.6") + "<ii1/>");
         s->thenParts(errorPart());
         scope.engines->setup([&](ScriptedEngine& e) {
-            e.setStatusVorn(RC::VORN_RC_OK);
+            e.setStatusVorn(RetCode::VORN_RC_OK);
             e.on("ii1", [&](const KELMARresponse&) -> VornCoreRunEngine::Request {
                 c.raise();
                 return nullptr;
@@ -454,8 +454,8 @@ TEST_F(RunTest, FailuresAreReportedOnceWithTheRunsAuthIdAndNoVersion) {
         ASSERT_EQ(s->count(), 2u);
         EXPECT_EQ(s->xmlAt(1), "<request><authId>AQID</authId><errorMessage><status>ERR</status></errorMessage></request>");
         EXPECT_EQ(listener->count(), c.listenerCalls);
-        EXPECT_EQ(e.getStatusVorn(), RC::VORN_RC_ERR);
-        EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::ERROR_PROCESSOR_CONTROL));
+        EXPECT_EQ(e.getStatusVorn(), RetCode::VORN_RC_ERR);
+        EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::ERROR_PROCESSOR_CONTROL));
         EXPECT_EQ(result.getAuthId(), input.getAuthId());
         EXPECT_FALSE(result.getAuthKey());
     }
@@ -477,16 +477,16 @@ TEST_F(RunTest, AFailureAfterTheOpeningReportsOnceAndTheReportsAnswerDecidesFrom
     struct Case {
         const char* version;
         std::string reportAnswer;
-        FA action;
+        FinalActType action;
         std::optional<std::string> name;
     } cases[] = {
         {"1.9", errorPart("<returnStatus>CC_OUR</returnStatus><vornReturnName>https://r.test/</vornReturnName>"),
-         FA::OPEN_URL, "https://r.test/"},
-        {"1.7", errorPart("<returnStatus>CC_BQR</returnStatus>"), FA::BACK_TO_READER, std::nullopt},
-        {"1.9", errorPart("<returnStatus>ERR</returnStatus>"), FA::ERROR_PROCESSOR_CONTROL, std::nullopt},
-        {"1.9", errorPart("<returnStatus>BOGUS</returnStatus>"), FA::ERROR_PROCESSOR_CONTROL, std::nullopt},
-        {"1.9", "<nothing/>", FA::ERROR_PROCESSOR_CONTROL, std::nullopt},
-        {"1.6", errorPart("<returnStatus>CC_OUR</returnStatus>"), FA::ERROR_PROCESSOR_CONTROL, std::nullopt},
+         FinalActType::OPEN_URL, "https://r.test/"},
+        {"1.7", errorPart("<returnStatus>CC_BQR</returnStatus>"), FinalActType::BACK_TO_READER, std::nullopt},
+        {"1.9", errorPart("<returnStatus>ERR</returnStatus>"), FinalActType::ERROR_PROCESSOR_CONTROL, std::nullopt},
+        {"1.9", errorPart("<returnStatus>BOGUS</returnStatus>"), FinalActType::ERROR_PROCESSOR_CONTROL, std::nullopt},
+        {"1.9", "<nothing/>", FinalActType::ERROR_PROCESSOR_CONTROL, std::nullopt},
+        {"1.6", errorPart("<returnStatus>CC_OUR</returnStatus>"), FinalActType::ERROR_PROCESSOR_CONTROL, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.reportAnswer);
@@ -498,7 +498,7 @@ TEST_F(RunTest, AFailureAfterTheOpeningReportsOnceAndTheReportsAnswerDecidesFrom
         VornCore run(0, VornCoreEnv(store, io), s);
         const auto result = run.start(input, VornInputType::VORN_INP_TYPE_QR_CODE);
         EXPECT_EQ(s->errorReports(), 1u);
-        EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(c.action));
+        EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(c.action));
         EXPECT_EQ(result.getVornReturnName(), c.name);
     }
 }
@@ -518,16 +518,16 @@ TEST_F(RunTest, ASecondaryCommunicationErrorLeavesTheRun) {
 }
 
 TEST_F(RunTest, ASecondaryTransportFailureEndsWithTheStatusSce) {
-    engine().setStatusVorn(RC::VORN_RC_OK);
+    engine().setStatusVorn(RetCode::VORN_RC_OK);
     engine().on("ii1", [](const KELMARresponse&) -> VornCoreRunEngine::Request {
         throw NetworkOperationException(std::string(CoreErrors::SECONDARY_COMMUNICATION_ERROR));
     });
     sender->thenParts(version("1.6") + "<ii1/>");
     sender->thenParts(errorPart());
     const auto result = start();
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_SCE);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_SCE);
     EXPECT_EQ(sender->errorReports(), 1u);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::ERROR_PROCESSOR_CONTROL));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::ERROR_PROCESSOR_CONTROL));
     EXPECT_FALSE(io->has("displayEmergencyWarning NETWORK_ERROR"));
 }
 
@@ -536,7 +536,7 @@ TEST_F(RunTest, AnUnreadableStatusInTheOpeningAnswerEndsThroughTheFailureHandlin
     sender->thenParts(errorPart());
     const auto result = start();
     EXPECT_EQ(sender->errorReports(), 1u);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::ERROR_PROCESSOR_CONTROL));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::ERROR_PROCESSOR_CONTROL));
 }
 
 // ---------------------------------------------------------------- error end
@@ -544,30 +544,30 @@ TEST_F(RunTest, AnUnreadableStatusInTheOpeningAnswerEndsThroughTheFailureHandlin
 TEST_F(RunTest, TheErrorEndKeepsSeventeenServerStatusesAndOtherwiseSetsErr) {
     const char* kept[] = {"PTO", "LI", "DMR", "UMR", "CMR", "MET", "MCT", "MAD", "PCD",
                           "DR",  "URM", "UTR", "GRR", "DGR", "DI", "UU", "RHE"};
-    std::vector<std::pair<std::string, std::optional<RC>>> cases;
-    for (const char* code : kept) cases.emplace_back(vux(code), RC::create(std::string_view(code)));
-    for (const char* other : {"KO", "ERR", "NAU", "SCE", "OK"}) cases.emplace_back(vux(other), RC::VORN_RC_ERR);
-    cases.emplace_back(errorPart(), RC::VORN_RC_ERR);
-    cases.emplace_back(vux("BOGUS"), RC::VORN_RC_ERR);  // unreadable: unknown, not an escape
+    std::vector<std::pair<std::string, std::optional<RetCode>>> cases;
+    for (const char* code : kept) cases.emplace_back(vux(code), RetCode::create(std::string_view(code)));
+    for (const char* other : {"KO", "ERR", "NAU", "SCE", "OK"}) cases.emplace_back(vux(other), RetCode::VORN_RC_ERR);
+    cases.emplace_back(errorPart(), RetCode::VORN_RC_ERR);
+    cases.emplace_back(vux("BOGUS"), RetCode::VORN_RC_ERR);  // unreadable: unknown, not an escape
     EXPECT_EQ(std::size(kept), 17u);
     for (const auto& [error, expected] : cases) {
         SCOPED_TRACE(error);
         auto s = std::make_shared<ScriptedSender>();
         s->thenParts(version("1.9") + "<iu1/>");
         s->thenParts(error);
-        scope.engines->setup([](ScriptedEngine& e) { e.setStatusVorn(RC::VORN_RC_OK); });
+        scope.engines->setup([](ScriptedEngine& e) { e.setStatusVorn(RetCode::VORN_RC_OK); });
         VornCore run(0, VornCoreEnv(store, io), s);
         auto& e = scope.engines->at(scope.engines->made() - 1);
         const auto result = run.start(input, VornInputType::VORN_INP_TYPE_QR_CODE);
         EXPECT_EQ(e.getStatusVorn(), *expected);
         EXPECT_EQ(s->count(), 2u);  // an error from the server is not reported back
-        EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::ERROR_PROCESSOR_CONTROL));
+        EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::ERROR_PROCESSOR_CONTROL));
     }
     scope.engines->setup(nullptr);
 }
 
 TEST_F(RunTest, AnEngineStatusOtherThanOkIsKeptByTheErrorEnd) {
-    for (const RC status : {RC(RC::VORN_RC_SCE), RC(RC::VORN_RC_NAU), RC(RC::VORN_RC_UNKNOWN)}) {
+    for (const RetCode status : {RetCode(RetCode::VORN_RC_SCE), RetCode(RetCode::VORN_RC_NAU), RetCode(RetCode::VORN_RC_UNKNOWN)}) {
         auto s = std::make_shared<ScriptedSender>();
         s->thenParts(version("1.9") + "<iu1/>");
         s->thenParts(vux("LI"));
@@ -581,7 +581,7 @@ TEST_F(RunTest, AnEngineStatusOtherThanOkIsKeptByTheErrorEnd) {
 }
 
 TEST_F(RunTest, TheUnknownProviderIsShownBeforeTheErrorEndDoesAnythingElse) {
-    engine().setStatusVorn(RC::VORN_RC_USP);
+    engine().setStatusVorn(RetCode::VORN_RC_USP);
     sender->thenParts(version("1.9") + "<iu1/>");
     sender->thenParts(vux("LI"));
     start();
@@ -597,16 +597,16 @@ TEST_F(RunTest, EveryErrorEndGivesTheFinalSignalsOnceWithTheEnginesStatus) {
     struct Case {
         const char* version;
         std::string error;
-        FA action;
+        FinalActType action;
     } cases[] = {
-        {"1.7", vux("DI"), FA::ERROR_PROCESSOR_CONTROL},
-        {"1.9", vux("DI"), FA::ERROR_PROCESSOR_CONTROL},
-        {"1.9", errorPart("<statusVux>DI</statusVux><returnStatus>ERR</returnStatus>"), FA::ERROR_PROCESSOR_CONTROL},
-        {"1.9", errorPart("<statusVux>DI</statusVux><returnStatus>DI</returnStatus>"), FA::ERROR_PROCESSOR_CONTROL},
-        {"1.9", errorPart("<returnStatus>BOGUS</returnStatus>"), FA::ERROR_PROCESSOR_CONTROL},
-        {"1.9", errorPart("<statusVux>DI</statusVux><returnStatus>CC_OUR</returnStatus>"), FA::OPEN_URL},
-        {"1.9", errorPart("<statusVux>DI</statusVux><returnStatus>NTD</returnStatus>"), FA::NOTHING_TO_DO},
-        {"1.6", vux("DI"), FA::ERROR_PROCESSOR_CONTROL},
+        {"1.7", vux("DI"), FinalActType::ERROR_PROCESSOR_CONTROL},
+        {"1.9", vux("DI"), FinalActType::ERROR_PROCESSOR_CONTROL},
+        {"1.9", errorPart("<statusVux>DI</statusVux><returnStatus>ERR</returnStatus>"), FinalActType::ERROR_PROCESSOR_CONTROL},
+        {"1.9", errorPart("<statusVux>DI</statusVux><returnStatus>DI</returnStatus>"), FinalActType::ERROR_PROCESSOR_CONTROL},
+        {"1.9", errorPart("<returnStatus>BOGUS</returnStatus>"), FinalActType::ERROR_PROCESSOR_CONTROL},
+        {"1.9", errorPart("<statusVux>DI</statusVux><returnStatus>CC_OUR</returnStatus>"), FinalActType::OPEN_URL},
+        {"1.9", errorPart("<statusVux>DI</statusVux><returnStatus>NTD</returnStatus>"), FinalActType::NOTHING_TO_DO},
+        {"1.6", vux("DI"), FinalActType::ERROR_PROCESSOR_CONTROL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.error);
@@ -614,9 +614,9 @@ TEST_F(RunTest, EveryErrorEndGivesTheFinalSignalsOnceWithTheEnginesStatus) {
         s->thenParts(version(c.version) + "<ii1/>");
         s->thenParts(c.error);
         scope.engines->setup([](ScriptedEngine& e) {
-            e.setStatusVorn(RC::VORN_RC_OK);
+            e.setStatusVorn(RetCode::VORN_RC_OK);
             e.on("ii1", [&e](const KELMARresponse&) -> VornCoreRunEngine::Request {
-                e.setStatusVorn(RC::VORN_RC_DI);  // the provider's identity is held already
+                e.setStatusVorn(RetCode::VORN_RC_DI);  // the provider's identity is held already
                 return ScriptedEngine::marked("ii1r");
             });
         });
@@ -624,9 +624,9 @@ TEST_F(RunTest, EveryErrorEndGivesTheFinalSignalsOnceWithTheEnginesStatus) {
         auto& e = scope.engines->at(scope.engines->made() - 1);
         const auto result = run.start(input, VornInputType::VORN_INP_TYPE_QR_CODE);
         EXPECT_EQ(s->count(), 2u);
-        EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(c.action));
-        EXPECT_EQ(e.getStatusVorn(), RC::VORN_RC_DI);
-        EXPECT_EQ(e.finalSignals, (std::vector<VornReturnCode>{RC::VORN_RC_DI}));
+        EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(c.action));
+        EXPECT_EQ(e.getStatusVorn(), RetCode::VORN_RC_DI);
+        EXPECT_EQ(e.finalSignals, (std::vector<VornReturnCode>{RetCode::VORN_RC_DI}));
     }
     scope.engines->setup(nullptr);
 }
@@ -675,7 +675,7 @@ TEST_F(DirectInitTest, AReplicaFactorRecordIsNeverDroppedHere) {
 TEST_F(RunTest, ProcessExceptionAlwaysGivesKo) {
     RandomScope random({0x00, 0x00, 0x80});
     const UnsupportedOperationException error(std::string("x"));
-    EXPECT_EQ(core().processException(error), RC::VORN_RC_KO);
+    EXPECT_EQ(core().processException(error), RetCode::VORN_RC_KO);
     EXPECT_EQ(scope.listener->count(), 1u);
     EXPECT_LE(scope.sleeper->total(), 5000);
     EXPECT_GT(scope.sleeper->total(), 0);

@@ -14,8 +14,8 @@ namespace vorn {
 namespace {
 
 using namespace test;
-using RC = VornReturnCode;
-using FA = VornFinalActionType;
+using RetCode = VornReturnCode;
+using FinalActType = VornFinalActionType;
 
 const std::string kUrl = "https://second.test/VUX/services/R3";
 
@@ -28,7 +28,7 @@ protected:
     }
     VornCore& nested() { return static_cast<VornCore&>(*nestedPort); }
     ScriptedEngine& secondary() { return scope.engines->at(1); }
-    RC communicate(std::int32_t mode, VornCoreRunEngine* calling = nullptr, const OptChars& spId = chars("second")) {
+    RetCode communicate(std::int32_t mode, VornCoreRunEngine* calling = nullptr, const OptChars& spId = chars("second")) {
         return nested().secondaryVuxCommunication(calling, kUrl, spId, nullptr, mode, true, false);
     }
     void openWith(const std::string& v, const std::string& parts) {
@@ -38,11 +38,11 @@ protected:
 };
 
 TEST_F(SecondaryTest, TheFullSequenceCarriesTheSecondaryAuthIdToTheSecondaryServer) {
-    secondary().setStatusVorn(RC::VORN_RC_OK);
+    secondary().setStatusVorn(RetCode::VORN_RC_OK);
     openWith("1.9", "<sx1r/>");
     sender->thenParts("<sx2r/>");
     sender->thenParts("<sx3r><sY>Bwc=</sY></sx3r>");
-    EXPECT_EQ(communicate(1), RC::VORN_RC_OK);
+    EXPECT_EQ(communicate(1), RetCode::VORN_RC_OK);
     const auto sent = sender->sent();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].xml, "<request><version>1.9</version><sx1></sx1></request>");
@@ -67,30 +67,30 @@ TEST_F(SecondaryTest, RefusalsOfTheSecondaryServerShowOnlyInTheReturnedCode) {
         const char* name;
         std::vector<std::string> answers;  // the first one answers sx1
         std::int32_t mode;
-        RC expected;
-        RC status;  // the nested engine's status afterwards
+        RetCode expected;
+        RetCode status;  // the nested engine's status afterwards
     } cases[] = {
-        {"aok to sx1", {"<aok/>"}, 1, RC::VORN_RC_ERR, RC::VORN_RC_ERR},
-        {"no sx1r", {"<nothing/>"}, 1, RC::VORN_RC_ERR, RC::VORN_RC_ERR},
-        {"error to sx1", {vux("UU")}, 1, RC::VUX_RC_UU, RC::VUX_RC_UU},
-        {"NAP keeps the status", {"<sx1r/>", vux("NAP")}, 1, RC::VORN_RC_OK, RC::VORN_RC_OK},
-        {"another error sets it", {"<sx1r/>", vux("LI")}, 1, RC::VORN_RC_ERR, RC::VUX_RC_LI},
-        {"mode 0 with ii1", {"<sx1r/>", "<ii1/>"}, 0, RC::VORN_RC_ERR, RC::VORN_RC_ERR},
-        {"mode 2 without ii1", {"<sx1r/>", "<sx2r/>"}, 2, RC::VORN_RC_ERR, RC::VORN_RC_ERR},
-        {"no sx2r", {"<sx1r/>", "<nothing/>"}, 1, RC::VORN_RC_ERR, RC::VORN_RC_ERR},
-        {"ie1 at index 5 is no erase", {"<sx1r/>", "<ie1/>"}, 1, RC::VORN_RC_ERR, RC::VORN_RC_ERR},
-        {"error to sx3", {"<sx1r/>", "<sx2r/>", vux("NAP")}, 1, RC::VORN_RC_ERR, RC::VORN_RC_NAP},
-        {"no sx3r", {"<sx1r/>", "<sx2r/>", "<nothing/>"}, 1, RC::VORN_RC_ERR, RC::VORN_RC_ERR},
+        {"aok to sx1", {"<aok/>"}, 1, RetCode::VORN_RC_ERR, RetCode::VORN_RC_ERR},
+        {"no sx1r", {"<nothing/>"}, 1, RetCode::VORN_RC_ERR, RetCode::VORN_RC_ERR},
+        {"error to sx1", {vux("UU")}, 1, RetCode::VUX_RC_UU, RetCode::VUX_RC_UU},
+        {"NAP keeps the status", {"<sx1r/>", vux("NAP")}, 1, RetCode::VORN_RC_OK, RetCode::VORN_RC_OK},
+        {"another error sets it", {"<sx1r/>", vux("LI")}, 1, RetCode::VORN_RC_ERR, RetCode::VUX_RC_LI},
+        {"mode 0 with ii1", {"<sx1r/>", "<ii1/>"}, 0, RetCode::VORN_RC_ERR, RetCode::VORN_RC_ERR},
+        {"mode 2 without ii1", {"<sx1r/>", "<sx2r/>"}, 2, RetCode::VORN_RC_ERR, RetCode::VORN_RC_ERR},
+        {"no sx2r", {"<sx1r/>", "<nothing/>"}, 1, RetCode::VORN_RC_ERR, RetCode::VORN_RC_ERR},
+        {"ie1 at index 5 is no erase", {"<sx1r/>", "<ie1/>"}, 1, RetCode::VORN_RC_ERR, RetCode::VORN_RC_ERR},
+        {"error to sx3", {"<sx1r/>", "<sx2r/>", vux("NAP")}, 1, RetCode::VORN_RC_ERR, RetCode::VORN_RC_NAP},
+        {"no sx3r", {"<sx1r/>", "<sx2r/>", "<nothing/>"}, 1, RetCode::VORN_RC_ERR, RetCode::VORN_RC_ERR},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RunBench run(scope);
         auto nestedRun = run.core().newVornCore();
         auto& e = scope.engines->at(scope.engines->made() - 1);
-        e.setStatusVorn(RC::VORN_RC_OK);
+        e.setStatusVorn(RetCode::VORN_RC_OK);
         run.sender->thenParts(version("1.5") + "<authId>BQY=</authId>" + c.answers.front());
         for (std::size_t i = 1; i < c.answers.size(); ++i) run.sender->thenParts(c.answers[i]);
-        const RC code = nestedRun->secondaryVuxCommunication(nullptr, kUrl, chars("second"), nullptr, c.mode, false, false);
+        const RetCode code = nestedRun->secondaryVuxCommunication(nullptr, kUrl, chars("second"), nullptr, c.mode, false, false);
         EXPECT_EQ(code, c.expected);
         EXPECT_EQ(e.getStatusVorn(), c.status);
         EXPECT_EQ(std::count(e.handled.begin(), e.handled.end(), "ii1"), 0);
@@ -98,7 +98,7 @@ TEST_F(SecondaryTest, RefusalsOfTheSecondaryServerShowOnlyInTheReturnedCode) {
 }
 
 TEST_F(SecondaryTest, CreationModeOneCreatesTheIdentityAndSendsSx2AgainFromTheFirstAnswer) {
-    secondary().setStatusVorn(RC::VORN_RC_OK);
+    secondary().setStatusVorn(RetCode::VORN_RC_OK);
     std::vector<bool> fromFirst;
     secondary().on("sx1r", [&](const KELMARresponse& a) {
         fromFirst.push_back(a.getSx1R() != nullptr);
@@ -110,7 +110,7 @@ TEST_F(SecondaryTest, CreationModeOneCreatesTheIdentityAndSendsSx2AgainFromTheFi
     sender->thenParts("<created/>");
     sender->thenParts("<sx2r/>");
     sender->thenParts("<sx3r/>");
-    EXPECT_EQ(communicate(1), RC::VORN_RC_OK);
+    EXPECT_EQ(communicate(1), RetCode::VORN_RC_OK);
     EXPECT_EQ(secondary().handled, (std::vector<std::string>{"sx1r", "ii1", "ii2", "sx1r", "sx2r", "sx3r"}));
     EXPECT_EQ(fromFirst, (std::vector<bool>{true, true}));
     EXPECT_TRUE(nested().wasDirectInit());
@@ -122,7 +122,7 @@ TEST_F(SecondaryTest, CreationModeOneCreatesTheIdentityAndSendsSx2AgainFromTheFi
 }
 
 TEST_F(SecondaryTest, TheIi3ReplyOfASecondaryCreationGoesToTheSecondaryServerToo) {
-    secondary().setStatusVorn(RC::VORN_RC_OK);
+    secondary().setStatusVorn(RetCode::VORN_RC_OK);
     secondary().on("ii3", [](const KELMARresponse&) { return ScriptedEngine::marked("ii3"); });
     openWith("1.9", "<sx1r/>");
     sender->thenParts("<ii1/>");
@@ -131,7 +131,7 @@ TEST_F(SecondaryTest, TheIi3ReplyOfASecondaryCreationGoesToTheSecondaryServerToo
     sender->thenParts("<created/>");
     sender->thenParts("<sx2r/>");
     sender->thenParts("<sx3r/>");
-    EXPECT_EQ(communicate(1), RC::VORN_RC_OK);
+    EXPECT_EQ(communicate(1), RetCode::VORN_RC_OK);
     const auto sent = sender->sent();
     ASSERT_EQ(sent.size(), 7u);
     EXPECT_TRUE(contains(sent[4].xml, "<version>ii3</version><authId>BQY=</authId>"));
@@ -139,11 +139,11 @@ TEST_F(SecondaryTest, TheIi3ReplyOfASecondaryCreationGoesToTheSecondaryServerToo
 }
 
 TEST_F(SecondaryTest, ACreationEndingOnAnErrorLeavesTheEngineStatus) {
-    secondary().setStatusVorn(RC::VORN_RC_OK);
+    secondary().setStatusVorn(RetCode::VORN_RC_OK);
     openWith("1.5", "<sx1r/>");
     sender->thenParts("<ii1/>");
     sender->thenParts(vux("LI"));
-    EXPECT_EQ(communicate(1), RC::VORN_RC_OK);
+    EXPECT_EQ(communicate(1), RetCode::VORN_RC_OK);
     EXPECT_FALSE(nested().wasDirectInit());
     EXPECT_EQ(nested().getOutVersion(), 5);
 }
@@ -156,7 +156,7 @@ TEST_F(SecondaryTest, AnEraseFirstHandsTheKeptActionsToTheServerAgainWithUssp) {
         RunBench run(scope);
         auto nestedRun = run.core().newVornCore();
         auto& e = scope.engines->at(scope.engines->made() - 1);
-        e.setStatusVorn(RC::VORN_RC_OK);
+        e.setStatusVorn(RetCode::VORN_RC_OK);
         e.on("ie1", [&](const KELMARresponse&) {
             e.outputs.clear();
             return ScriptedEngine::marked("ie1");
@@ -167,8 +167,8 @@ TEST_F(SecondaryTest, AnEraseFirstHandsTheKeptActionsToTheServerAgainWithUssp) {
         run.sender->thenParts("<erased/>");  // ends the erase
         run.sender->thenParts("<nothing/>");  // no ii1 after the USSP sx2
         const VornCoreRunPort::ActionRecords actions{action};
-        const RC code = nestedRun->secondaryVuxCommunication(nullptr, kUrl, chars("s"), &actions, mode, false, false);
-        EXPECT_EQ(code, RC::VORN_RC_ERR);
+        const RetCode code = nestedRun->secondaryVuxCommunication(nullptr, kUrl, chars("s"), &actions, mode, false, false);
+        EXPECT_EQ(code, RetCode::VORN_RC_ERR);
         EXPECT_FALSE(e.enforcedDelete);
         if (mode == 1) {
             ASSERT_EQ(run.sender->count(), 5u);
@@ -329,7 +329,7 @@ protected:
 TEST_F(LocalServerTest, ALocalLinkThatWentThroughGoesBackToTheReader) {
     const auto result = serve("KELMAR###VORN-MGMT/localLink");
     EXPECT_EQ(objects->calls, (std::vector<std::string>{"secondaryLocalLinkQr"}));
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::BACK_TO_READER));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::BACK_TO_READER));
     EXPECT_FALSE(result.getVornReturnName());
     EXPECT_FALSE(result.getAuthId());
     EXPECT_FALSE(result.getAuthKey());
@@ -339,7 +339,7 @@ TEST_F(LocalServerTest, ALocalLinkThatWentThroughGoesBackToTheReader) {
 TEST_F(LocalServerTest, WithASecondaryReturnNameTheLinkOpensTheInternalBrowser) {
     objects->secondaryName = chars("https://next.test/");
     const auto result = serve("KELMAR###VORN-MGMT/localLink");
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::OPEN_INTERNAL_BROWSER));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::OPEN_INTERNAL_BROWSER));
     EXPECT_EQ(result.getVornReturnName(), std::optional<std::string>("https://next.test/"));
 }
 
@@ -348,14 +348,14 @@ TEST_F(LocalServerTest, OnlyTheTwoExactIndicesAreServed) {
         std::string index;
         bool linked;
         std::vector<std::string> calls;
-        FA action;
+        FinalActType action;
     } cases[] = {
-        {"KELMAR###VORN-MGMT/localLink", false, {"secondaryLocalLinkQr"}, FA::NOTHING_TO_DO},
-        {"KELMAR###VORN-MGMT/fixCode", true, {"fixCodeQr"}, FA::OPEN_URL},
-        {"KELMAR###VORN-MGMT/LOCALLINK", true, {}, FA::NOTHING_TO_DO},
-        {"kelmar###vorn-mgmt/fixcode", true, {}, FA::NOTHING_TO_DO},
-        {"KELMAR###VORN-MGMT/localLink ", true, {}, FA::NOTHING_TO_DO},
-        {"", true, {}, FA::NOTHING_TO_DO},
+        {"KELMAR###VORN-MGMT/localLink", false, {"secondaryLocalLinkQr"}, FinalActType::NOTHING_TO_DO},
+        {"KELMAR###VORN-MGMT/fixCode", true, {"fixCodeQr"}, FinalActType::OPEN_URL},
+        {"KELMAR###VORN-MGMT/LOCALLINK", true, {}, FinalActType::NOTHING_TO_DO},
+        {"kelmar###vorn-mgmt/fixcode", true, {}, FinalActType::NOTHING_TO_DO},
+        {"KELMAR###VORN-MGMT/localLink ", true, {}, FinalActType::NOTHING_TO_DO},
+        {"", true, {}, FinalActType::NOTHING_TO_DO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
@@ -365,7 +365,7 @@ TEST_F(LocalServerTest, OnlyTheTwoExactIndicesAreServed) {
         run.input.setLocalIndex(c.index);
         const auto result = run.start();
         EXPECT_EQ(objects->calls, c.calls);
-        EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(c.action));
+        EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(c.action));
         EXPECT_EQ(run.sender->count(), 0u);
     }
 }
@@ -374,7 +374,7 @@ TEST_F(LocalServerTest, AFailurePausesReportsKoAndGivesNothingToDo) {
     RandomScope random({0x00, 0x00, 0xFF});
     objects->raise = true;
     const auto result = serve("KELMAR###VORN-MGMT/localLink");
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::NOTHING_TO_DO));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::NOTHING_TO_DO));
     EXPECT_TRUE(io->has("finishAuthnectication KO"));
     EXPECT_EQ(scope.listener->count(), 1u);
     EXPECT_GT(scope.sleeper->total(), 4900);
@@ -385,7 +385,7 @@ TEST_F(LocalServerTest, AFailurePausesReportsKoAndGivesNothingToDo) {
 TEST_F(LocalServerTest, WithoutObjectsALocalLinkIsAFailureNotACrash) {
     VornCoreExtObjectHandlers::ref.set(nullptr);
     const auto result = serve("KELMAR###VORN-MGMT/localLink");
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::NOTHING_TO_DO));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::NOTHING_TO_DO));
     EXPECT_TRUE(io->has("finishAuthnectication KO"));
 }
 
@@ -439,7 +439,7 @@ TEST_F(PortsTest, TheObjectLessPortAnswersTheDriversOtherCallsNeutrally) {
     expectUnsupported([&] { objects->legacyOtpLoginGuiOutput(nullptr, engine(), false, VornCoreResult()); });
     EXPECT_FALSE(objects->readBrowserVariables(engine(), chars("p"), {"a"}));
     EXPECT_FALSE(objects->isBrowserVariable(engine(), chars("p"), "a"));
-    EXPECT_EQ(objects->writeBrowserVariableValue(engine(), {}), RC::VORN_RC_NTD);
+    EXPECT_EQ(objects->writeBrowserVariableValue(engine(), {}), RetCode::VORN_RC_NTD);
 }
 
 
@@ -457,7 +457,7 @@ TEST_F(LegacyTest, ARunWithoutAuthIdFromTheClientsOwnInterfaceShowsItsLogin) {
     EXPECT_EQ(core().getInputType(), VornInputType::VORN_INP_TYPE_VORN_GUI);
     EXPECT_FALSE(contains(sender->xmlAt(0), "<authId>"));
     EXPECT_TRUE(io->has("displayLocalLoginMessage user/1234"));
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::NOTHING_TO_DO));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::NOTHING_TO_DO));
 }
 
 TEST_F(LegacyTest, WithoutLoginOutputNothingIsShown) {
@@ -474,7 +474,7 @@ TEST_F(LegacyTest, EveryFailureIsSwallowed) {
     });
     sender->thenParts(version("1.9") + "<authId>CAg=</authId><ii1/>");
     const auto result = core().legacyOtpStart(input);
-    EXPECT_EQ(result.getVornFinalAction(), std::optional<FA>(FA::NOTHING_TO_DO));
+    EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::NOTHING_TO_DO));
     EXPECT_FALSE(result.getAuthId());
     EXPECT_EQ(scope.listener->count(), 2u);  // in the run, and once more by the legacy run
 }

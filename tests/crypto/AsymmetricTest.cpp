@@ -28,7 +28,7 @@ using test::TestProfile;
 
 const VornEncodedKeyPair& rsaPair() {
     static const VornEncodedKeyPair pair =
-        VornCryptoServices::generateEncodedAssymetricKeyPair(TestProfile("RSA", 1024, std::nullopt));
+        VornCryptoServices::generateEncodedAsymmetricKeyPair(TestProfile("RSA", 1024, std::nullopt));
     return pair;
 }
 
@@ -43,7 +43,7 @@ TEST(VornCryptoServicesKeys, EncodedPairsReparseOnEveryCurveAndRsa) {
         SCOPED_TRACE(row.curve ? row.curve : row.algorithm);
         const std::optional<std::string> curve = row.curve ? std::optional<std::string>(row.curve) : std::nullopt;
         const VornEncodedKeyPair pair =
-            row.size == 1024 ? rsaPair() : VornCryptoServices::generateEncodedAssymetricKeyPair(TestProfile(row.algorithm, row.size, curve));
+            row.size == 1024 ? rsaPair() : VornCryptoServices::generateEncodedAsymmetricKeyPair(TestProfile(row.algorithm, row.size, curve));
         const std::string family = std::string(row.algorithm) == "RSA" ? "RSA" : "EC";
         const AsymmetricKey pub = VornCryptoServices::decodePubKey(pair.getEncodedPublicKey(), family);
         ASSERT_TRUE(pub);
@@ -67,22 +67,22 @@ TEST(VornCryptoServicesRsa, Pkcs1RoundTripAndFailures) {
     const Bytes message = ascii("an authentication secret");
     const VornEncodedKeyPair& pair = rsaPair();
     const OptBytes sealed =
-        VornCryptoServices::doAsymetricMessageEncrypt(message, pair.getEncodedPublicKey(), "RSA", "RSA/ECB/PKCS1Padding");
+        VornCryptoServices::doAsymmetricMessageEncrypt(message, pair.getEncodedPublicKey(), "RSA", "RSA/ECB/PKCS1Padding");
     ASSERT_EQ(sealed->size(), 128U);
-    EXPECT_EQ(*VornCryptoServices::doAsymetricMessageDecrypt(sealed, pair.getEncodedPrivateKey(), "RSA",
+    EXPECT_EQ(*VornCryptoServices::doAsymmetricMessageDecrypt(sealed, pair.getEncodedPrivateKey(), "RSA",
                                                              "RSA/ECB/PKCS1PADDING"),
               message);
     const AsymmetricKey keyObject(
         std::shared_ptr<EVP_PKEY>(CryptoAdapter::decodePrivateKey(*pair.getEncodedPrivateKey(), "RSA").release(), EVP_PKEY_free));
-    EXPECT_EQ(*VornCryptoServices::doAsymetricMessageDecrypt(sealed, keyObject, "RSA/ECB/PKCS1Padding"), message);
+    EXPECT_EQ(*VornCryptoServices::doAsymmetricMessageDecrypt(sealed, keyObject, "RSA/ECB/PKCS1Padding"), message);
     Bytes flipped = *sealed;
     flipped[64] ^= 0x01;
-    EXPECT_THROW(VornCryptoServices::doAsymetricMessageDecrypt(flipped, pair.getEncodedPrivateKey(), "RSA",
+    EXPECT_THROW(VornCryptoServices::doAsymmetricMessageDecrypt(flipped, pair.getEncodedPrivateKey(), "RSA",
                                                                "RSA/ECB/PKCS1Padding"),
                  CryptoOperationException);
     // bytes that are no PKCS#8 key
     EXPECT_EQ(messageOf([&] {
-                  VornCryptoServices::doAsymetricMessageDecrypt(sealed, Bytes{0x30, 0x03, 0x02, 0x01, 0x00}, "RSA",
+                  VornCryptoServices::doAsymmetricMessageDecrypt(sealed, Bytes{0x30, 0x03, 0x02, 0x01, 0x00}, "RSA",
                                                                 "RSA/ECB/PKCS1Padding");
               }),
               CoreErrors::CRYPTO_ERR);
@@ -90,21 +90,21 @@ TEST(VornCryptoServicesRsa, Pkcs1RoundTripAndFailures) {
 
 TEST(VornCryptoServicesRsa, AbsentKeyNeverSendsInTheClear) {
     const Bytes message = ascii("m");
-    EXPECT_FALSE(VornCryptoServices::doAsymetricMessageEncrypt(std::nullopt, std::nullopt, "RSA", "RSA/ECB/PKCS1Padding"));
-    EXPECT_FALSE(VornCryptoServices::doAsymetricMessageDecrypt(std::nullopt, std::nullopt, "RSA", "RSA/ECB/PKCS1Padding"));
+    EXPECT_FALSE(VornCryptoServices::doAsymmetricMessageEncrypt(std::nullopt, std::nullopt, "RSA", "RSA/ECB/PKCS1Padding"));
+    EXPECT_FALSE(VornCryptoServices::doAsymmetricMessageDecrypt(std::nullopt, std::nullopt, "RSA", "RSA/ECB/PKCS1Padding"));
     EXPECT_EQ(messageOf([&] {
-                  VornCryptoServices::doAsymetricMessageEncrypt(message, std::nullopt, "RSA", "RSA/ECB/PKCS1Padding");
+                  VornCryptoServices::doAsymmetricMessageEncrypt(message, std::nullopt, "RSA", "RSA/ECB/PKCS1Padding");
               }),
               CoreErrors::CRYPTOGRAPHIC_ERROR);
     EXPECT_EQ(messageOf([&] {
-                  VornCryptoServices::doAsymetricMessageDecrypt(message, std::nullopt, "RSA", "RSA/ECB/PKCS1Padding");
+                  VornCryptoServices::doAsymmetricMessageDecrypt(message, std::nullopt, "RSA", "RSA/ECB/PKCS1Padding");
               }),
               CoreErrors::CRYPTO_ERR);
-    EXPECT_EQ(messageOf([&] { VornCryptoServices::doAsymetricMessageDecrypt(message, AsymmetricKey(), "RSA/ECB/PKCS1Padding"); }),
+    EXPECT_EQ(messageOf([&] { VornCryptoServices::doAsymmetricMessageDecrypt(message, AsymmetricKey(), "RSA/ECB/PKCS1Padding"); }),
               CoreErrors::CRYPTO_ERR);
     // A profile that names no protection passes the value on as it is.
-    EXPECT_EQ(*VornCryptoServices::doAsymetricMessageEncrypt(message, std::nullopt, "RSA", "none"), message);
-    EXPECT_EQ(*VornCryptoServices::doAsymetricMessageDecrypt(message, std::nullopt, "RSA", "NONE"), message);
+    EXPECT_EQ(*VornCryptoServices::doAsymmetricMessageEncrypt(message, std::nullopt, "RSA", "none"), message);
+    EXPECT_EQ(*VornCryptoServices::doAsymmetricMessageDecrypt(message, std::nullopt, "RSA", "NONE"), message);
 }
 
 TEST(VornCryptoServicesAgreement, EcdhInstancesAgreeAtFieldLength) {
@@ -116,10 +116,10 @@ TEST(VornCryptoServicesAgreement, EcdhInstancesAgreeAtFieldLength) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.curve);
         const TestProfile profile("EC", 0, row.curve, "ECDH/TlsPremasterSecret");
-        const KeyAgreementStep1Out first = VornCryptoServices::keyAgreementProtocolStep1(profile);
-        const KeyAgreementStep2Out second = VornCryptoServices::keyAgreementProtocolStep2(first.publicKey, profile);
+        const KeyAgreementStep1Out first = VornCryptoServices::startKeyAgreement(profile);
+        const KeyAgreementStep2Out second = VornCryptoServices::answerKeyAgreement(first.publicKey, profile);
         const Bytes third =
-            VornCryptoServices::keyAgreementProtocolStep3(second.publicKey, *first.keyAgreement, "ECDH/TlsPremasterSecret");
+            VornCryptoServices::finishKeyAgreement(second.publicKey, *first.keyAgreement, "ECDH/TlsPremasterSecret");
         EXPECT_EQ(third, second.secret);
         EXPECT_EQ(third.size(), row.fieldBytes);
     }
@@ -128,21 +128,21 @@ TEST(VornCryptoServicesAgreement, EcdhInstancesAgreeAtFieldLength) {
 TEST(VornCryptoServicesAgreement, EcdhStepTwoUsesAnEcKeyForAnRsaIdentity) {
     const TestProfile ecProfile("EC", 0, "secp256r1", "ECDH/TlsPremasterSecret");
     const TestProfile rsaProfile("RSA", 2048, "secp256r1", "ECDH/TlsPremasterSecret");
-    const KeyAgreementStep1Out first = VornCryptoServices::keyAgreementProtocolStep1(ecProfile);
-    const KeyAgreementStep2Out second = VornCryptoServices::keyAgreementProtocolStep2(first.publicKey, rsaProfile);
-    EXPECT_EQ(VornCryptoServices::keyAgreementProtocolStep3(second.publicKey, *first.keyAgreement, "ECDH/X"), second.secret);
+    const KeyAgreementStep1Out first = VornCryptoServices::startKeyAgreement(ecProfile);
+    const KeyAgreementStep2Out second = VornCryptoServices::answerKeyAgreement(first.publicKey, rsaProfile);
+    EXPECT_EQ(VornCryptoServices::finishKeyAgreement(second.publicKey, *first.keyAgreement, "ECDH/X"), second.secret);
 }
 
 TEST(VornCryptoServicesAgreement, NameRules) {
     const TestProfile dh("EC", 0, "secp256r1", "DH/TlsPremasterSecret");
-    EXPECT_EQ(messageOf([&] { VornCryptoServices::keyAgreementProtocolStep1(dh); }), CoreErrors::UNSUPPORTED_FEATURE);
+    EXPECT_EQ(messageOf([&] { VornCryptoServices::startKeyAgreement(dh); }), CoreErrors::UNSUPPORTED_FEATURE);
     const TestProfile ec("EC", 0, "secp256r1", "ECDH/TlsPremasterSecret");
-    const KeyAgreementStep1Out first = VornCryptoServices::keyAgreementProtocolStep1(ec);
-    EXPECT_EQ(messageOf([&] { VornCryptoServices::keyAgreementProtocolStep3(first.publicKey, *first.keyAgreement, "DH/X"); }),
+    const KeyAgreementStep1Out first = VornCryptoServices::startKeyAgreement(ec);
+    EXPECT_EQ(messageOf([&] { VornCryptoServices::finishKeyAgreement(first.publicKey, *first.keyAgreement, "DH/X"); }),
               CoreErrors::UNSUPPORTED_FEATURE);
-    EXPECT_THROW(VornCryptoServices::keyAgreementProtocolStep3(first.publicKey, *first.keyAgreement, "ECDH"),
+    EXPECT_THROW(VornCryptoServices::finishKeyAgreement(first.publicKey, *first.keyAgreement, "ECDH"),
                  IndexOutOfBoundsException);
-    EXPECT_THROW(VornCryptoServices::keyAgreementProtocolStep2(first.publicKey, TestProfile("EC", 0, "secp256r1", "ECDH")),
+    EXPECT_THROW(VornCryptoServices::answerKeyAgreement(first.publicKey, TestProfile("EC", 0, "secp256r1", "ECDH")),
                  IndexOutOfBoundsException);
 }
 
@@ -182,7 +182,7 @@ TEST(VornCryptoServicesAgreement, ClassicDhOverSkipGroupMatchesAnIndependentPeer
     bool sawLeadingZero = false;
     for (int attempt = 0; attempt < 4000 && !sawLeadingZero; ++attempt) {
         DhPeer peer = makeDhPeer();
-        const KeyAgreementStep2Out out = VornCryptoServices::keyAgreementProtocolStep2(peer.spki, profile);
+        const KeyAgreementStep2Out out = VornCryptoServices::answerKeyAgreement(peer.spki, profile);
         // The own public key is the PKCS#3 SubjectPublicKeyInfo peers write.
         ASSERT_NE(std::search(out.publicKey.begin(), out.publicKey.end(), pkcs3Oid.begin(), pkcs3Oid.end()),
                   out.publicKey.end());
@@ -212,7 +212,7 @@ struct SignatureRow {
 TEST(VornCryptoServicesSignature, ThreeKeyFormsVerifyAndFailOnOneFlippedByte) {
     const Bytes data = ascii("transcript of one protocol step");
     const VornEncodedKeyPair ecPair =
-        VornCryptoServices::generateEncodedAssymetricKeyPair(TestProfile("EC", 0, "secp256r1"));
+        VornCryptoServices::generateEncodedAsymmetricKeyPair(TestProfile("EC", 0, "secp256r1"));
     const SchnorrKeyPair raw = VornCryptoServices::genKeyPair("secp256r1");
     struct Case {
         const char* name;

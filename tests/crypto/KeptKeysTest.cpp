@@ -76,9 +76,9 @@ TEST(KeptKeys, FreshAgreementKeysGiveEachPeerItsOwnSecret) {
     } profile;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const KeyAgreementStep1Out first = VornCryptoServices::keyAgreementProtocolStep1(profile);
-        const KeyAgreementStep2Out second = VornCryptoServices::keyAgreementProtocolStep2(first.publicKey, profile);
-        EXPECT_EQ(VornCryptoServices::keyAgreementProtocolStep3(second.publicKey, *first.keyAgreement,
+        const KeyAgreementStep1Out first = VornCryptoServices::startKeyAgreement(profile);
+        const KeyAgreementStep2Out second = VornCryptoServices::answerKeyAgreement(first.publicKey, profile);
+        EXPECT_EQ(VornCryptoServices::finishKeyAgreement(second.publicKey, *first.keyAgreement,
                                                                 "ECDH/TlsPremasterSecret"),
                   second.secret);
     }

@@ -207,7 +207,7 @@ TEST(Wycheproof, AesGcmWithOtherIvSizesDoesNotApply) {
 
 TEST(Wycheproof, RsaPkcs1Decryption) {
     (void)runAll("rsa_pkcs1_2048_test.json", [](const json& group, const json& test) {
-        const OptBytes plain = VornCryptoServices::doAsymetricMessageDecrypt(
+        const OptBytes plain = VornCryptoServices::doAsymmetricMessageDecrypt(
             field(test, "ct"), hex(group.at("privateKeyPkcs8").get<std::string>()), "RSA", "RSA/ECB/PKCS1Padding");
         return plain == field(test, "msg");
     });

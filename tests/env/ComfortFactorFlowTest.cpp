@@ -11,7 +11,7 @@ namespace {
 
 using Tech = LocalFactorTechnology;
 using Verdict = ComfortFactorDevice::Verdict;
-using RC = VornReturnCode;
+using RetCode = VornReturnCode;
 
 std::shared_ptr<VornLocalFactorBaseRecord> factor(Tech technology) {
     auto record = std::make_shared<VornLocalFactorBaseRecord>();
@@ -27,7 +27,7 @@ struct Keyboard {
         return [this](const std::shared_ptr<VornLocalFactorBaseRecord>&) {
             ++uses;
             auto answer = std::make_shared<VornLocalFactorExchange>();
-            answer->setReturnCode(RC::VORN_RC_OK);
+            answer->setReturnCode(RetCode::VORN_RC_OK);
             answer->setLocalFactorTechnologyIndex(Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD);
             answer->setLocalFactorSecret(Bytes{9, 9});
             return answer;
@@ -38,15 +38,15 @@ struct Keyboard {
 TEST(ComfortFactorFlow, BiometricVerdictsBecomeEntries) {
     struct Row {
         Verdict verdict;
-        RC code;
+        RetCode code;
         bool passed;
         Tech technology;  // of the entry: the keyboard's when the user turned the check down
     };
     const Row rows[] = {
-        {Verdict::PASSED, RC::VORN_RC_OK, true, Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID},
-        {Verdict::FAILED, RC::VORN_RC_OK, false, Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID},
-        {Verdict::NOT_AVAILABLE, RC::VORN_RC_NAU, false, Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID},
-        {Verdict::CANCELLED, RC::VORN_RC_OK, false, Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD},
+        {Verdict::PASSED, RetCode::VORN_RC_OK, true, Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID},
+        {Verdict::FAILED, RetCode::VORN_RC_OK, false, Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID},
+        {Verdict::NOT_AVAILABLE, RetCode::VORN_RC_NAU, false, Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID},
+        {Verdict::CANCELLED, RetCode::VORN_RC_OK, false, Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.verdict));
@@ -78,7 +78,7 @@ TEST(ComfortFactorFlow, APossessionFactorGivesTheDevicesSecretOrThePersonalFacto
     Keyboard keyboard;
     ComfortFactorFlow flow(device, keyboard.entry());
     auto entry = flow.getComfortFactor(factor(Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE), factor(Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD));
-    EXPECT_EQ(entry->getReturnCode(), RC::VORN_RC_OK);
+    EXPECT_EQ(entry->getReturnCode(), RetCode::VORN_RC_OK);
     EXPECT_EQ(entry->getLocalFactorSecret(), (Bytes{4, 5, 6}));
     EXPECT_EQ(keyboard.uses, 0);
     // The device is out of reach: the personal factor serves.
@@ -95,16 +95,16 @@ TEST(ComfortFactorFlow, NewComfortFactorsNeedThePassOrTheSecret) {
     auto device = std::make_shared<ScriptedComfortFactorDevice>(script);
     ComfortFactorFlow flow(device, nullptr);
     auto entry = flow.getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID});
-    EXPECT_EQ(entry->getReturnCode(), RC::VORN_RC_OK);
+    EXPECT_EQ(entry->getReturnCode(), RetCode::VORN_RC_OK);
     EXPECT_TRUE(entry->isBioVerificationOk());
     EXPECT_TRUE(entry->getIsNew());
     ASSERT_TRUE(entry->getLocalFactorSecret());
     EXPECT_EQ(entry->getLocalFactorSecret()->size(), 4u);
-    EXPECT_EQ(flow.getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID})->getReturnCode(), RC::VORN_RC_NAU);
+    EXPECT_EQ(flow.getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID})->getReturnCode(), RetCode::VORN_RC_NAU);
     entry = flow.getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG});
     EXPECT_EQ(entry->getLocalFactorTechnologyIndex(), Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG);
     EXPECT_EQ(entry->getLocalFactorSecret(), (Bytes{7}));
-    EXPECT_EQ(flow.getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG})->getReturnCode(), RC::VORN_RC_NAU);
+    EXPECT_EQ(flow.getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG})->getReturnCode(), RetCode::VORN_RC_NAU);
 }
 
 TEST(ComfortFactorFlow, TheBiometricCheckIsTheOneOfTheBiometricTechnologyOffered) {
@@ -135,7 +135,7 @@ TEST(ComfortFactorFlow, OnTheHeadlessDeviceNothingIsAvailable) {
     EXPECT_FALSE(flow.isBtDeviceVisible());
     for (const Tech t : {Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID, Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID,
                          Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG}) {
-        EXPECT_EQ(flow.getNewComfortFactor({t})->getReturnCode(), RC::VORN_RC_NAU);
+        EXPECT_EQ(flow.getNewComfortFactor({t})->getReturnCode(), RetCode::VORN_RC_NAU);
     }
     // A stored comfort factor the device cannot serve: the personal factor is the way.
     const auto entry = flow.getComfortFactor(factor(Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID),

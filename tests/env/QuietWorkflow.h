@@ -36,7 +36,7 @@ public:
     }
 
     void startDisplayActivity(const Text&) override {}
-    void finishAuthnectication(VornCoreMessageCode, bool, const OptChars&, const Text&, std::int32_t) override {}
+    void finishAuthentication(VornCoreMessageCode, bool, const OptChars&, const Text&, std::int32_t) override {}
     void newDisplaySP(const OptBytes&, const OptChars&, const OptChars&, const OptChars&, std::int32_t) override {}
     void changeDisplaySP(const OptBytes&, const OptChars&, const OptChars&, const OptChars&, std::int32_t) override {}
     void deleteDisplaySP(const OptChars&, std::int32_t) override {}

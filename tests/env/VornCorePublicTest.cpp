@@ -23,8 +23,8 @@ namespace vorn {
 namespace {
 
 using namespace test;
-using RC = VornReturnCode;
-using FA = VornFinalActionType;
+using RetCode = VornReturnCode;
+using FinalActType = VornFinalActionType;
 
 // The waits of the run lock: each look is counted; the first one opens a
 // latch, and every look blocks until the test lets waiters go on.
@@ -168,7 +168,7 @@ TEST_F(PublicTest, ACancelFromAnotherThreadEndsTheRunAndFreesTheLock) {
     canceller.join();
     const auto ended = result.get_future().get();
     run.join();
-    EXPECT_EQ(ended.getVornFinalAction(), std::optional<FA>(FA::NOTHING_TO_DO));
+    EXPECT_EQ(ended.getVornFinalAction(), std::optional<FinalActType>(FinalActType::NOTHING_TO_DO));
     EXPECT_EQ(sender->count(), 2u);
     EXPECT_TRUE(io->has("displayEmergencyWarning NETWORK_ERROR"));
     EXPECT_FALSE(VornCorePublic::isAuthLocked());
@@ -250,17 +250,17 @@ TEST_F(PublicTest, FactorOperationsTurnFailuresIntoKoAndAChangesSecondaryErrorIn
     struct Case {
         const char* name;
         std::function<VornReturnCode()> work;
-        RC change;  // of changePersonalFactor
-        RC others;  // of the other four
+        RetCode change;  // of changePersonalFactor
+        RetCode others;  // of the other four
     } cases[] = {
-        {"success", [] { return RC(RC::VORN_RC_LLF); }, RC::VORN_RC_LLF, RC::VORN_RC_LLF},
-        {"secondary error", [&]() -> RC { throw UnsupportedOperationException(sce); }, RC::VORN_RC_SCE, RC::VORN_RC_KO},
-        {"secondary transport error", [&]() -> RC { throw NetworkOperationException(sce); }, RC::VORN_RC_SCE,
-         RC::VORN_RC_KO},
-        {"other message", []() -> RC { throw UnsupportedOperationException(std::string("x")); }, RC::VORN_RC_KO,
-         RC::VORN_RC_KO},
-        {"no message", []() -> RC { throw NetworkOperationException(); }, RC::VORN_RC_KO, RC::VORN_RC_KO},
-        {"std", []() -> RC { throw std::runtime_error("x"); }, RC::VORN_RC_KO, RC::VORN_RC_KO},
+        {"success", [] { return RetCode(RetCode::VORN_RC_LLF); }, RetCode::VORN_RC_LLF, RetCode::VORN_RC_LLF},
+        {"secondary error", [&]() -> RetCode { throw UnsupportedOperationException(sce); }, RetCode::VORN_RC_SCE, RetCode::VORN_RC_KO},
+        {"secondary transport error", [&]() -> RetCode { throw NetworkOperationException(sce); }, RetCode::VORN_RC_SCE,
+         RetCode::VORN_RC_KO},
+        {"other message", []() -> RetCode { throw UnsupportedOperationException(std::string("x")); }, RetCode::VORN_RC_KO,
+         RetCode::VORN_RC_KO},
+        {"no message", []() -> RetCode { throw NetworkOperationException(); }, RetCode::VORN_RC_KO, RetCode::VORN_RC_KO},
+        {"std", []() -> RetCode { throw std::runtime_error("x"); }, RetCode::VORN_RC_KO, RetCode::VORN_RC_KO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,8 +280,8 @@ TEST_F(PublicTest, FactorOperationsTurnFailuresIntoKoAndAChangesSecondaryErrorIn
 TEST_F(PublicTest, WithoutALocalFactorLayerFactorOperationsFailWithKo) {
     VornCorePublic entry(0, env());
     auto sender = std::make_shared<ScriptedSender>();
-    EXPECT_EQ(entry.changePersonalFactor(sender), RC::VORN_RC_KO);
-    EXPECT_EQ(entry.removeTheVux("p", sender), RC::VORN_RC_KO);
+    EXPECT_EQ(entry.changePersonalFactor(sender), RetCode::VORN_RC_KO);
+    EXPECT_EQ(entry.removeTheVux("p", sender), RetCode::VORN_RC_KO);
     EXPECT_FALSE(entry.isLfAvaible(sender));
     EXPECT_FALSE(entry.isCfAvaible(sender));
     EXPECT_FALSE(entry.allowAddComfortFactor(sender));
@@ -290,7 +290,7 @@ TEST_F(PublicTest, WithoutALocalFactorLayerFactorOperationsFailWithKo) {
 
 TEST_F(PublicTest, RecoveringThePersonalFactorHoldsTheLockUnderItsOwnTag) {
     auto factors = std::make_shared<ThrowingFactors>();
-    factors->work = [] { return RC(RC::VORN_RC_OK); };
+    factors->work = [] { return RetCode(RetCode::VORN_RC_OK); };
     Latch inside;
     Latch finish;
     factors->during = [&] {
@@ -379,7 +379,7 @@ TEST_F(PublicTest, BrowserVariableOperationsAndTheirFailures) {
     const auto read = entry.readBrowserVariables(sender, "sp", {"name"});
     ASSERT_TRUE(read);
     EXPECT_EQ(read->at(0).getVariableScope(), chars("sp"));
-    EXPECT_EQ(entry.writeBrowserVariableValue(sender, {}), RC::VORN_RC_OK);
+    EXPECT_EQ(entry.writeBrowserVariableValue(sender, {}), RetCode::VORN_RC_OK);
     EXPECT_TRUE(entry.isBrowserVariable(sender, "sp", "known"));
     EXPECT_FALSE(entry.isBrowserVariable(sender, "sp", "other"));
 
@@ -387,7 +387,7 @@ TEST_F(PublicTest, BrowserVariableOperationsAndTheirFailures) {
     sink->clear();
     EXPECT_FALSE(entry.readBrowserVariables(sender, "sp", {"name"}));
     EXPECT_EQ(sink->lines().back().text, "[VornCorePublic]: .readBrowserVariables finish\n");
-    EXPECT_EQ(entry.writeBrowserVariableValue(sender, {}), RC::VORN_RC_KO);
+    EXPECT_EQ(entry.writeBrowserVariableValue(sender, {}), RetCode::VORN_RC_KO);
     EXPECT_EQ(scope.listener->count(), 0u);  // neither failure reaches the listener
     EXPECT_FALSE(VornCorePublic::isAuthLocked());
     VornCoreRunEngine::ref.set(scope.engines);

@@ -24,7 +24,7 @@ namespace {
 using test::T;
 using test::WorkflowRig;
 using Tech = LocalFactorTechnology;
-using RC = VornReturnCode;
+using RetCode = VornReturnCode;
 
 std::shared_ptr<VornLocalFactorBaseRecord> factor(Tech technology, const char* name, const char* board = nullptr) {
     auto record = std::make_shared<VornLocalFactorBaseRecord>();
@@ -62,7 +62,7 @@ TEST(VornUserWorkflowFactors, ThePersonalFactorOnItsStoredKeyboard) {
     WorkflowRig rig;
     rig.gui->byteAnswers = {Bytes{3, 1, 4}};
     const auto entered = rig.workflow->getPersonalFactor(personal, 0);
-    EXPECT_EQ(entered->getReturnCode(), RC::VORN_RC_OK);
+    EXPECT_EQ(entered->getReturnCode(), RetCode::VORN_RC_OK);
     EXPECT_EQ(entered->getLocalFactorSecret(), (Bytes{3, 1, 4}));
     EXPECT_EQ(entered->getLocalFactorTechnologyIndex(), Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD);
     EXPECT_EQ(rig.boards->calls, std::vector<std::string>{"newBoard(16)"});
@@ -71,13 +71,13 @@ TEST(VornUserWorkflowFactors, ThePersonalFactorOnItsStoredKeyboard) {
                                                          "|" + T("lf_keyboard_verify") + "|Personal|0)"});
 
     const auto cancelled = rig.workflow->getPersonalFactor(personal, 0);
-    EXPECT_EQ(cancelled->getReturnCode(), RC::VORN_RC_NAU);
+    EXPECT_EQ(cancelled->getReturnCode(), RetCode::VORN_RC_NAU);
     EXPECT_FALSE(cancelled->getLocalFactorSecret());
 
     // A keyboard that is not stored is never shown as an empty one.
     rig.boards->log->loadable = false;
     rig.gui->clear();
-    EXPECT_EQ(rig.workflow->getPersonalFactor(personal, 0)->getReturnCode(), RC::VORN_RC_NAU);
+    EXPECT_EQ(rig.workflow->getPersonalFactor(personal, 0)->getReturnCode(), RetCode::VORN_RC_NAU);
     EXPECT_TRUE(rig.gui->calls().empty());
 }
 
@@ -87,23 +87,23 @@ TEST(VornUserWorkflowFactors, ComfortFactorsAndTheirFallbackToTheKeyboard) {
         Tech technology;
         std::int32_t biometric;  // what the scripted check answers
         OptBytes deviceAnswer;   // Bluetooth or NFC dialog
-        RC code;
+        RetCode code;
         bool bioOk;
         bool fellBack;
     } cases[] = {
         {"Touch ID passes", Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID, ITouchId::STATUS_AUTHENTICATED,
-         std::nullopt, RC::VORN_RC_OK, true, false},
+         std::nullopt, RetCode::VORN_RC_OK, true, false},
         {"Touch ID fails: an answer, no fallback", Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID,
-         ITouchId::STATUS_FAILED, std::nullopt, RC::VORN_RC_OK, false, false},
+         ITouchId::STATUS_FAILED, std::nullopt, RetCode::VORN_RC_OK, false, false},
         {"Touch ID cancelled", Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID, ITouchId::STATUS_CANCELLED,
-         std::nullopt, RC::VORN_RC_OK, false, true},
+         std::nullopt, RetCode::VORN_RC_OK, false, true},
         {"Touch ID fallback button", Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID, ITouchId::STATUS_FALLBACK,
-         std::nullopt, RC::VORN_RC_OK, false, true},
+         std::nullopt, RetCode::VORN_RC_OK, false, true},
         {"Face ID on a Touch ID device", Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID, ITouchId::STATUS_AUTHENTICATED,
-         std::nullopt, RC::VORN_RC_OK, false, true},
-        {"Bluetooth without discovery", Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, 0, Bytes{1}, RC::VORN_RC_OK, false,
+         std::nullopt, RetCode::VORN_RC_OK, false, true},
+        {"Bluetooth without discovery", Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, 0, Bytes{1}, RetCode::VORN_RC_OK, false,
          true},
-        {"NFC is never offered", Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG, 0, Bytes{1}, RC::VORN_RC_OK, false, true},
+        {"NFC is never offered", Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG, 0, Bytes{1}, RetCode::VORN_RC_OK, false, true},
     };
     for (const auto& c : cases) {
         WorkflowRig rig;
@@ -141,7 +141,7 @@ TEST(VornUserWorkflowFactors, AnOfferedBluetoothDeviceIsLookedForByItsHelpText) 
     const auto answer =
         rig.workflow->getComfortFactor(factor(Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, "Headset"), personal, 0);
     IBluetooth::ref.set(nullptr);
-    EXPECT_EQ(answer->getReturnCode(), RC::VORN_RC_OK);
+    EXPECT_EQ(answer->getReturnCode(), RetCode::VORN_RC_OK);
     EXPECT_EQ(answer->getLocalFactorSecret(), Bytes{0xB7});
     EXPECT_EQ(rig.gui->calls(), std::vector<std::string>{"htmlBluetoothConfirm(digest-text|" +
                                                          T("lf_bluetooth_verify_title") + "|" +
@@ -154,7 +154,7 @@ TEST(VornUserWorkflowFactors, ANewPersonalFactorIsEnteredTwiceAlike) {
     rig.gui->byteAnswers = {Bytes{1, 2, 3}, Bytes{1, 2, 4}, Bytes{1, 2, 3}};
     const auto made = rig.workflow->getNewPersonalFactor(profile, 0);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->getReturnCode(), RC::VORN_RC_OK);
+    EXPECT_EQ(made->getReturnCode(), RetCode::VORN_RC_OK);
     EXPECT_TRUE(made->getIsNew());
     EXPECT_EQ(made->getLocalFactorSecret(), (Bytes{1, 2, 3}));
     EXPECT_EQ(made->getLfDisplayName(), "");  // this system asks for no name
@@ -193,7 +193,7 @@ TEST(VornUserWorkflowFactors, ANewPersonalFactorThatIsNotFinished) {
             EXPECT_EQ(made, nullptr) << c.label;
         } else {
             ASSERT_NE(made, nullptr) << c.label;
-            EXPECT_EQ(made->getReturnCode(), RC::VORN_RC_NAU) << c.label;
+            EXPECT_EQ(made->getReturnCode(), RetCode::VORN_RC_NAU) << c.label;
             EXPECT_FALSE(made->getIsNew()) << c.label;
         }
     }
@@ -203,13 +203,13 @@ TEST(VornUserWorkflowFactors, NewComfortFactors) {
     WorkflowRig rig;
     TouchIdScope touch(ITouchId::TOUCH_ID, ITouchId::STATUS_AUTHENTICATED);
     const test::TestLocalProfile profile;
-    EXPECT_EQ(rig.workflow->getNewComfortFactor({}, profile, 0)->getReturnCode(), RC::VORN_RC_NAU);
+    EXPECT_EQ(rig.workflow->getNewComfortFactor({}, profile, 0)->getReturnCode(), RetCode::VORN_RC_NAU);
     EXPECT_EQ(rig.gui->calls().size(), 1u);  // an empty list still shows the selector
 
     rig.gui->clear();
     const auto first = rig.workflow->getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID}, profile, 0);
     EXPECT_TRUE(rig.gui->calls().empty());  // one choice: no selector
-    EXPECT_EQ(first->getReturnCode(), RC::VORN_RC_OK);
+    EXPECT_EQ(first->getReturnCode(), RetCode::VORN_RC_OK);
     EXPECT_TRUE(first->getIsNew());
     EXPECT_TRUE(first->isBioVerificationOk());
     EXPECT_EQ(first->getLfDisplayName(), T("lf_touchid_title"));
@@ -234,7 +234,7 @@ TEST(VornUserWorkflowFactors, AFailedBiometricCheckCreatesNothing) {
     WorkflowRig rig;
     TouchIdScope touch(ITouchId::FACE_ID, ITouchId::STATUS_FAILED);
     const auto made = rig.workflow->getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID}, test::TestLocalProfile(), 0);
-    EXPECT_EQ(made->getReturnCode(), RC::VORN_RC_NAU);
+    EXPECT_EQ(made->getReturnCode(), RetCode::VORN_RC_NAU);
     EXPECT_FALSE(made->isBioVerificationOk());
     EXPECT_FALSE(made->getIsNew());
     EXPECT_EQ(made->getLocalFactorTechnologyIndex(), Tech::LOCAL_FACTOR_TECHNOLOGY_UNKNOWN);
@@ -245,7 +245,7 @@ TEST(VornUserWorkflowFactors, ANewBluetoothFactorLeavesItsHelpText) {
     rig.gui->byteAnswers = {Bytes{'d', 'e', 'v'}};
     const auto made =
         rig.workflow->getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE}, test::TestLocalProfile(), 0);
-    EXPECT_EQ(made->getReturnCode(), RC::VORN_RC_OK);
+    EXPECT_EQ(made->getReturnCode(), RetCode::VORN_RC_OK);
     EXPECT_EQ(made->getLocalFactorSecret(), (Bytes{'d', 'e', 'v'}));
     // Base64 of SHA-256("dev"), computed outside: printf dev | openssl dgst -sha256 -binary | base64
     const std::string help = "7yYOmqPGc68kDReiZgSANhqOCB0f/soqXtDjIZ/BhWc=";
@@ -261,7 +261,7 @@ TEST(VornUserWorkflowFactors, ANewBluetoothFactorLeavesItsHelpText) {
     EXPECT_EQ(noDigest.workflow
                   ->getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE}, test::TestLocalProfile(4, "NO-SUCH"), 0)
                   ->getReturnCode(),
-              RC::VORN_RC_OK);
+              RetCode::VORN_RC_OK);
     EXPECT_EQ(noDigest.storage->read("bt-help.dat"), test::bytesOf("older"));
     EXPECT_FALSE(noDigest.storage->exists("bt-help.sec"));
 
@@ -269,7 +269,7 @@ TEST(VornUserWorkflowFactors, ANewBluetoothFactorLeavesItsHelpText) {
     EXPECT_EQ(none.workflow->getBtHashHelp(), std::nullopt);
     EXPECT_EQ(none.workflow->getNewComfortFactor({Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE}, test::TestLocalProfile(), 0)
                   ->getReturnCode(),
-              RC::VORN_RC_NAU);
+              RetCode::VORN_RC_NAU);
     EXPECT_FALSE(none.storage->exists("bt-help.dat"));
 }
 

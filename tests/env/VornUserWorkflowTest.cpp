@@ -128,7 +128,7 @@ protected:
 
 TEST_F(FinishTest, ASuccessfulRun) {
     keepIdentity();
-    rig_.workflow->finishAuthnectication(Code::OK, false, chars("sp"), std::string("gui"), 0);
+    rig_.workflow->finishAuthentication(Code::OK, false, chars("sp"), std::string("gui"), 0);
     EXPECT_EQ(rig_.gui->calls(), (std::vector<std::string>{
                                      "setMainStatus(" + T("success") + "|gui)",
                                      "authenticationFinished(gui)",
@@ -172,7 +172,7 @@ TEST_F(FinishTest, StatusesAndMessages) {
     };
     for (const auto& c : cases) {
         rig_.gui->clear();
-        rig_.workflow->finishAuthnectication(c.code, c.orange, chars("sp"), std::nullopt, 0);
+        rig_.workflow->finishAuthentication(c.code, c.orange, chars("sp"), std::nullopt, 0);
         const auto calls = rig_.gui->calls();
         const std::string display = "setupDisplay(" + test::RecordingGui::show(c.text) + "|" + c.status +
                                     "|AAEC|Name of sp|sp|2|null)";
@@ -188,23 +188,23 @@ TEST_F(FinishTest, StatusesAndMessages) {
 }
 
 TEST_F(FinishTest, TheProviderGoesWithItsLastIdentity) {
-    rig_.workflow->finishAuthnectication(Code::OK, false, chars("sp"), std::nullopt, 0);
+    rig_.workflow->finishAuthentication(Code::OK, false, chars("sp"), std::nullopt, 0);
     EXPECT_EQ(rig_.tables->deleted, std::vector<std::string>{"sp"});
     EXPECT_EQ(rig_.tables->history.size(), 1u);  // the history is written before
 }
 
 TEST_F(FinishTest, AnUnknownProviderShowsTheEndWithoutItsData) {
-    rig_.workflow->finishAuthnectication(Code::KO, false, chars("nobody"), std::nullopt, 0);
+    rig_.workflow->finishAuthentication(Code::KO, false, chars("nobody"), std::nullopt, 0);
     const auto calls = rig_.gui->calls();
     EXPECT_EQ(calls[2], "setupDisplay(" + T("reason_failure_general_error") + "|Red|null|null|null|-1|null)");
     EXPECT_TRUE(rig_.tables->history.empty());
 }
 
 TEST_F(FinishTest, MeetingRoomTimeoutsCloseTheirDialogs) {
-    rig_.workflow->finishAuthnectication(Code::MEETING_ROOM_ENTER_TIMEOUT, false, OptChars(), std::nullopt, 0);
+    rig_.workflow->finishAuthentication(Code::MEETING_ROOM_ENTER_TIMEOUT, false, OptChars(), std::nullopt, 0);
     EXPECT_EQ(rig_.gui->calls()[2], "cleanup()");
     rig_.gui->clear();
-    rig_.workflow->finishAuthnectication(Code::MEETING_ROOM_CONFIRM_TIMEOUT, false, OptChars(), std::nullopt, 0);
+    rig_.workflow->finishAuthentication(Code::MEETING_ROOM_CONFIRM_TIMEOUT, false, OptChars(), std::nullopt, 0);
     EXPECT_EQ(rig_.gui->calls()[2], "hideDialog()");
 }
 
@@ -250,10 +250,10 @@ TEST(VornUserWorkflowMessages, EveryCodeHasItsKey) {
         {Code::REPLICA_HOMEVUX_ERROR, "message_homevux_error"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(rig.workflow->getVornCoreMesageCode(c.code), T(c.key)) << c.code.toString();
+        EXPECT_EQ(rig.workflow->getVornCoreMessageText(c.code), T(c.key)) << c.code.toString();
     }
     try {
-        rig.workflow->getVornCoreMesageCode(Code::UNKNOWN);
+        rig.workflow->getVornCoreMessageText(Code::UNKNOWN);
         FAIL() << "no exception";
     } catch (const UnsupportedOperationException& e) {
         EXPECT_TRUE(e.hasMessage("displayMessage UNKNOWN"));
@@ -268,7 +268,7 @@ TEST(VornUserWorkflowMessages, TheShippedTextTableHasATextForEveryCode) {
         if (code == Code::UNKNOWN) {
             continue;
         }
-        const auto text = rig.workflow->getVornCoreMesageCode(code);
+        const auto text = rig.workflow->getVornCoreMessageText(code);
         EXPECT_TRUE(text && !text->empty()) << code.toString();
     }
 }

@@ -588,9 +588,9 @@ TEST_F(DialogsTest, HostileValuesStayText) {
 // ---- comfort factors
 
 TEST_F(DialogsTest, TheTechnologySelectorGivesTheTappedComfortFactor) {
-    using T = LocalFactorTechnology;
-    const std::vector<LocalFactorTechnology> offered = {T::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID,
-                                                        T::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE};
+    using LfTech = LocalFactorTechnology;
+    const std::vector<LocalFactorTechnology> offered = {LfTech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID,
+                                                        LfTech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE};
     user.mark();
     auto chosen = background([&] { return gui->invokeLocalFactorTechnologySelector(Text("a"), Text("b"), Text("c"), offered); });
     ASSERT_TRUE(user.waitForText("BlueTooth Device"));
@@ -604,7 +604,7 @@ TEST_F(DialogsTest, TheTechnologySelectorGivesTheTappedComfortFactor) {
     ASSERT_TRUE(user.tapText("BlueTooth Device"));
     const auto exchange = chosen.get();
     ASSERT_NE(exchange, nullptr);
-    EXPECT_EQ(exchange->getLocalFactorTechnologyIndex(), T::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE);
+    EXPECT_EQ(exchange->getLocalFactorTechnologyIndex(), LfTech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE);
     EXPECT_EQ(exchange->getLfType(), LocalFactorIndex::COMFORT_FACTOR);
 
     user.mark();

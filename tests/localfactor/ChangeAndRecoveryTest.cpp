@@ -7,8 +7,8 @@ namespace vorn {
 namespace {
 
 using test::chars;
-using RC = VornReturnCode;
-using A = AuthVectorType;
+using RetCode = VornReturnCode;
+using VecType = AuthVectorType;
 using Tech = LocalFactorTechnology;
 
 // The personal factor at "home" (the home server) and "beta", each reference opening under "1234" to the init secret.
@@ -20,7 +20,7 @@ public:
         addIdentity("beta");
         memoryRecord().setHomeSpid(chars("home"));
         memoryRecord().setHomeVuxR3Url(std::string("https://home/VUX/services/R3"));
-        servers->verdicts = {{"home", RC::VORN_RC_OK}, {"beta", RC::VORN_RC_OK}};
+        servers->verdicts = {{"home", RetCode::VORN_RC_OK}, {"beta", RetCode::VORN_RC_OK}};
     }
     VornLocalFactorBaseRecord& personal() { return *memoryRecord().getLFRecord()[0]; }
     std::vector<Bytes> references() {
@@ -41,7 +41,7 @@ public:
 TEST_F(ChangeFactor, EveryReferenceReopensToTheSameInitSecretUnderTheNewCode) {
     io->answers = {code("1234"), newBoard("5678")};
     auto manager = controlManager();
-    EXPECT_EQ(manager->changePersonalFactor(), RC::VORN_RC_OK);
+    EXPECT_EQ(manager->changePersonalFactor(), RetCode::VORN_RC_OK);
     EXPECT_EQ(personal().getLfId(), std::optional<std::string>(PF_ID));
     EXPECT_EQ(personal().getLfDisplayName(), std::optional<std::string>("new name"));
     EXPECT_EQ(personal().getLfInternalId(), std::optional<std::string>("board-2"));
@@ -57,15 +57,15 @@ TEST_F(ChangeFactor, EveryReferenceReopensToTheSameInitSecretUnderTheNewCode) {
 TEST_F(ChangeFactor, AFailureAnywhereLeavesEverythingAsItWas) {
     struct Row {
         const char* name;
-        std::map<std::string, RC> verdicts;
+        std::map<std::string, RetCode> verdicts;
         bool cancelNew;
         bool brokenReference;
-        RC result;
+        RetCode result;
     };
     const Row rows[] = {
-        {"the current code is refused", {{"home", RC::VORN_RC_KO}}, false, false, RC::VORN_RC_WLF},
-        {"the new code is cancelled", {{"home", RC::VORN_RC_OK}}, true, false, RC::VORN_RC_NAU},
-        {"a reference cannot be opened", {{"home", RC::VORN_RC_OK}}, false, true, RC::VORN_RC_ERR},
+        {"the current code is refused", {{"home", RetCode::VORN_RC_KO}}, false, false, RetCode::VORN_RC_WLF},
+        {"the new code is cancelled", {{"home", RetCode::VORN_RC_OK}}, true, false, RetCode::VORN_RC_NAU},
+        {"a reference cannot be opened", {{"home", RetCode::VORN_RC_OK}}, false, true, RetCode::VORN_RC_ERR},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -92,12 +92,12 @@ TEST_F(ChangeFactor, NoPersonalFactorOrALockChangesNothing) {
     lock.setSpFailureCount(1);
     lock.setLastAttempTime(test::T0);
     io->answers = {code("1234"), newBoard("5678")};
-    EXPECT_EQ(controlManager()->changePersonalFactor(), RC::VORN_RC_LLF);
+    EXPECT_EQ(controlManager()->changePersonalFactor(), RetCode::VORN_RC_LLF);
     EXPECT_EQ(io->questions, 0);
     store->getLf().clear();
     addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
     const std::int32_t synced = store->getSyncCount();
-    EXPECT_EQ(controlManager()->changePersonalFactor(), RC::VORN_RC_NTD);
+    EXPECT_EQ(controlManager()->changePersonalFactor(), RetCode::VORN_RC_NTD);
     EXPECT_EQ(store->getSyncCount(), synced);
 }
 
@@ -107,7 +107,7 @@ class Recovery : public ChangeFactor {
 public:
     Recovery() {
         auto replica = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
-        addProvider(*replica, "home")->setAuthVectorType(A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+        addProvider(*replica, "home")->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
         auto comfort = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID, "cf");
         personal().setAlternativeLf(2);
         comfort->setAlternativeLf(0);
@@ -119,7 +119,7 @@ public:
 
 TEST_F(Recovery, WithoutAPendingRevocationEverythingOfTheUserGoes) {
     auto manager = controlManager();
-    EXPECT_EQ(manager->recoverPersonalFactor(), RC::VORN_RC_OK);
+    EXPECT_EQ(manager->recoverPersonalFactor(), RetCode::VORN_RC_OK);
     EXPECT_TRUE(memoryRecord().getLFRecord().empty());
     EXPECT_TRUE(memoryRecord().getTmpLfRecord().empty());
     EXPECT_FALSE(memoryRecord().getHomeSpid());
@@ -138,7 +138,7 @@ TEST_F(Recovery, APendingRevocationKeepsTheIdentitiesTheReplicaAndTheLinks) {
     auto manager = controlManager();
     manager->setLfRevocation(true);
     manager->setLfRevocationTimeStamp(test::T0 - 5);
-    EXPECT_EQ(manager->getUtils().doRecoverPersonalFactor(true, {chars("beta")}), RC::VORN_RC_OK);
+    EXPECT_EQ(manager->getUtils().doRecoverPersonalFactor(true, {chars("beta")}), RetCode::VORN_RC_OK);
     // Only the replica factor stays among the factors.
     ASSERT_EQ(memoryRecord().getLFRecord().size(), 1u);
     EXPECT_EQ(memoryRecord().getLFRecord()[0]->getLocalFactorTechnologyIndex(), Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
@@ -175,7 +175,7 @@ TEST_F(ChangeFactor, RemovalsKeepPositionsBuffersLocksAndLinksConsistent) {
         store->getLf().clear();
         // other(0, replica), pf(1) <-> cf(2)
         auto other = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA, "other");
-        addProvider(*other, "home")->setAuthVectorType(A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+        addProvider(*other, "home")->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
         auto pf = personalAt({"home"});
         auto cf = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID, "cf");
         pf->setAlternativeLf(2);

@@ -6,9 +6,9 @@ namespace vorn {
 namespace {
 
 using test::chars;
-using RC = VornReturnCode;
-using P = VornObjectParameter;
-using A = AuthVectorType;
+using RetCode = VornReturnCode;
+using ObjParam = VornObjectParameter;
+using VecType = AuthVectorType;
 using Tech = LocalFactorTechnology;
 
 // The personal factor at "home" (the home server, which proves it) and "beta".
@@ -20,7 +20,7 @@ public:
         addIdentity("beta");
         memoryRecord().setHomeSpid(chars("home"));
         memoryRecord().setHomeVuxR3Url(std::string("https://home/VUX/services/R3"));
-        servers->verdicts = {{"home", RC::VORN_RC_OK}, {"beta", RC::VORN_RC_OK}};
+        servers->verdicts = {{"home", RetCode::VORN_RC_OK}, {"beta", RetCode::VORN_RC_OK}};
     }
     static std::shared_ptr<VornLocalFactorExchange> registered(Tech technology, const std::string& secret = "") {
         auto answer = code(secret, technology);
@@ -37,7 +37,7 @@ TEST_F(ComfortFactors, ABiometricFactorIsAddedAndRemovedWithoutReferenceTraffic)
     io->answers = {code("1234"), registered(Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID, "bio")};
     auto manager = controlManager();
     EXPECT_TRUE(manager->allowAddComfortFactor());
-    EXPECT_EQ(manager->addComfortFactor(run()), RC::VORN_RC_OK);
+    EXPECT_EQ(manager->addComfortFactor(run()), RetCode::VORN_RC_OK);
     ASSERT_EQ(factors().size(), 2u);
     EXPECT_EQ(buffers(), 2u);
     EXPECT_EQ(factors()[0]->getAlternativeLf(), 1);
@@ -48,15 +48,15 @@ TEST_F(ComfortFactors, ABiometricFactorIsAddedAndRemovedWithoutReferenceTraffic)
     EXPECT_TRUE(servers->comfortRequests.empty());
     EXPECT_TRUE(manager->isAvailableComfortFactor());
     EXPECT_FALSE(manager->allowAddComfortFactor());
-    EXPECT_EQ(manager->getControl().getPrimaryBioLfVerification(), RC::VORN_RC_OK);
+    EXPECT_EQ(manager->getControl().getPrimaryBioLfVerification(), RetCode::VORN_RC_OK);
 
     auto again = controlManager();
-    EXPECT_EQ(again->removeComfortFactor(run()), RC::VORN_RC_OK);
+    EXPECT_EQ(again->removeComfortFactor(run()), RetCode::VORN_RC_OK);
     ASSERT_EQ(factors().size(), 1u);
     EXPECT_EQ(buffers(), 1u);
     EXPECT_EQ(factors()[0]->getAlternativeLf(), VornLocalFactorMain::NOT_FOUND);
     EXPECT_TRUE(servers->comfortRequests.empty());
-    EXPECT_EQ(again->removeComfortFactor(run()), RC::VORN_RC_KO);  // nothing left to remove
+    EXPECT_EQ(again->removeComfortFactor(run()), RetCode::VORN_RC_KO);  // nothing left to remove
 }
 
 TEST_F(ComfortFactors, ABluetoothFactorGetsReferencesAtTheReachableServers) {
@@ -64,13 +64,13 @@ TEST_F(ComfortFactors, ABluetoothFactorGetsReferencesAtTheReachableServers) {
     io->technologies = {Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE};
     io->answers = {code("1234"), registered(Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, "device-key")};
     auto manager = controlManager();
-    EXPECT_EQ(manager->addComfortFactor(run()), RC::VORN_RC_OK);
+    EXPECT_EQ(manager->addComfortFactor(run()), RetCode::VORN_RC_OK);
     ASSERT_EQ(factors().size(), 2u);
     const auto& comfort = *factors()[1];
     ASSERT_EQ(comfort.getSpRecordList().size(), 1u);
     const auto& provider = *comfort.getSpRecord(0);
     EXPECT_EQ(provider.getSpid(), chars("home"));
-    EXPECT_EQ(provider.getAuthVectorType(), A::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
+    EXPECT_EQ(provider.getAuthVectorType(), VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
     EXPECT_EQ(provider.getReferenceId(), 12);
     EXPECT_EQ(provider.getLocalFactorType(), Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE);
     // The reference opens under the device's secret to the init secret of that server's session.
@@ -85,7 +85,7 @@ TEST_F(ComfortFactors, ABluetoothFactorGetsReferencesAtTheReachableServers) {
     servers->comfortRequests.clear();
     servers->comfortUnreachable = {"home"};
     auto again = controlManager();
-    EXPECT_EQ(again->removeComfortFactor(run()), RC::VORN_RC_SCE);
+    EXPECT_EQ(again->removeComfortFactor(run()), RetCode::VORN_RC_SCE);
     EXPECT_EQ(factors().size(), 1u);
     EXPECT_EQ(factors()[0]->getAlternativeLf(), VornLocalFactorMain::NOT_FOUND);
     EXPECT_EQ(servers->comfortRequests,
@@ -97,7 +97,7 @@ TEST_F(ComfortFactors, APossessionFactorNoServerTookIsNotKept) {
     io->technologies = {Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG};
     io->answers = {code("1234"), registered(Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG, "tag")};
     auto manager = controlManager();
-    EXPECT_EQ(manager->addComfortFactor(run()), RC::VORN_RC_SCE);
+    EXPECT_EQ(manager->addComfortFactor(run()), RetCode::VORN_RC_SCE);
     EXPECT_EQ(factors().size(), 1u);
     EXPECT_EQ(factors()[0]->getAlternativeLf(), VornLocalFactorMain::NOT_FOUND);
 }
@@ -107,7 +107,7 @@ TEST_F(ComfortFactors, ALinkedPossessionFactorWithoutReferencesCanStillBeRemoved
     factors()[0]->setAlternativeLf(1);
     comfort->setAlternativeLf(0);
     auto manager = controlManager();
-    EXPECT_EQ(manager->removeComfortFactor(run()), RC::VORN_RC_OK);
+    EXPECT_EQ(manager->removeComfortFactor(run()), RetCode::VORN_RC_OK);
     EXPECT_EQ(factors().size(), 1u);
     EXPECT_TRUE(servers->comfortRequests.empty());
 }
@@ -119,17 +119,17 @@ TEST_F(ComfortFactors, RefusalsOfTheAddition) {
         bool locked;
         bool proved;
         bool cancel;
-        RC result;
+        RetCode result;
         std::int32_t comfortDialogs;
     };
     const Row rows[] = {
-        {"the device offers none", {}, false, true, false, RC::VORN_RC_NAU, 0},
-        {"locked somewhere", {Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID}, true, true, false, RC::VORN_RC_LLF,
+        {"the device offers none", {}, false, true, false, RetCode::VORN_RC_NAU, 0},
+        {"locked somewhere", {Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID}, true, true, false, RetCode::VORN_RC_LLF,
          0},
         {"the personal factor is refused", {Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID}, false, false, false,
-         RC::VORN_RC_NAU, 0},
+         RetCode::VORN_RC_NAU, 0},
         {"the personal factor is cancelled", {Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID}, false, true, true,
-         RC::VORN_RC_NAU, 0},
+         RetCode::VORN_RC_NAU, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -137,7 +137,7 @@ TEST_F(ComfortFactors, RefusalsOfTheAddition) {
         personalAt({"home", "beta"});
         io->offered.clear();
         io->technologies = row.technologies;
-        servers->verdicts = {{"home", row.proved ? RC(RC::VORN_RC_OK) : RC(RC::VORN_RC_KO)}};
+        servers->verdicts = {{"home", row.proved ? RetCode(RetCode::VORN_RC_OK) : RetCode(RetCode::VORN_RC_KO)}};
         if (row.locked) {
             auto& lock = *factors()[0]->getSpRecord(1)->getTimeLock();
             lock.setSpFailureCount(1);
@@ -152,7 +152,7 @@ TEST_F(ComfortFactors, RefusalsOfTheAddition) {
     }
     store->getLf().clear();
     addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
-    EXPECT_EQ(controlManager()->addComfortFactor(run()), RC::VORN_RC_NTD);  // no personal factor
+    EXPECT_EQ(controlManager()->addComfortFactor(run()), RetCode::VORN_RC_NTD);  // no personal factor
 }
 
 // During a run, a possession factor used at a server that does not know it
@@ -160,7 +160,7 @@ TEST_F(ComfortFactors, RefusalsOfTheAddition) {
 TEST_F(ComfortFactors, APossessionFactorIsRegisteredAtANewServerInARun) {
     auto comfort = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, "cf-0001");
     auto provider = addProvider(*comfort, "home", reference(init, "device-key", "cf-0001"));
-    provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
+    provider->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
     provider->setReferenceId(9);
     factors()[0]->setAlternativeLf(1);
     comfort->setAlternativeLf(0);
@@ -170,17 +170,17 @@ TEST_F(ComfortFactors, APossessionFactorIsRegisteredAtANewServerInARun) {
     const auto entry = code("device-key", Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE);
     entry->setLocalFactorSecret(digest("device-key"));
     EXPECT_TRUE(manager->getControl().isNewComfortFactor(*delta, 1, *entry));
-    EXPECT_EQ(manager->getControl().addTheComfortFactor(run().engine(), 1, *entry), RC::VORN_RC_OK);
+    EXPECT_EQ(manager->getControl().addTheComfortFactor(run().engine(), 1, *entry), RetCode::VORN_RC_OK);
     ASSERT_EQ(servers->asked.size(), 1u);
     EXPECT_EQ(servers->asked[0].item, "VPO/ComfortFactor##9");
     EXPECT_EQ(servers->asked[0].value, init);
     EXPECT_EQ(run().engine().getActionOutputRecord().getAction(), VornObjectMethod::VOM_CREATE_COMFORT_FACTOR_REFERENCE);
 
     auto answer = std::make_shared<VornCoreActionRecord>();
-    answer->addActionParameter(P::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID, chars("VPO/ComfortFactor"), chars("21"));
+    answer->addActionParameter(ObjParam::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID, chars("VPO/ComfortFactor"), chars("21"));
     run().engine().setActionInputRecord(answer);
     manager->finishAddTheComfortFactor(*delta, run().engine());
-    const auto added = comfort->getSpRecordBySpid(chars("delta"), A::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
+    const auto added = comfort->getSpRecordBySpid(chars("delta"), VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->getReferenceId(), 21);
     EXPECT_EQ(open(*added->getReferenceAuthValue(), "device-key", "cf-0001"),

@@ -12,10 +12,10 @@ namespace {
 using test::chars;
 using test::SyncTest;
 using test::T0;
-using A = AuthVectorType;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
+using VecType = AuthVectorType;
+using ObjMethod = VornObjectMethod;
+using ObjParam = VornObjectParameter;
+using RetCode = VornReturnCode;
 using Tech = LocalFactorTechnology;
 
 // --- a confirmed personal-factor reference reaches the user's other servers
@@ -35,17 +35,17 @@ public:
         run().engine().setSpid(chars("alpha"));
     }
     // The server's answer to the verification, with its verdict on the new reference.
-    void answer(std::optional<RC> status) {
+    void answer(std::optional<RetCode> status) {
         auto record = std::make_shared<VornCoreActionRecord>();
         if (status) {
-            record->addStatusParameter(P::VO_PROF_LF_NEW_REFERENCE_STATUS, *status);
+            record->addStatusParameter(ObjParam::VO_PROF_LF_NEW_REFERENCE_STATUS, *status);
         }
         run().engine().setAllActionInputRecords({record});
     }
-    void confirm(VornLocalFactorMain& m, P role = P::VOMP_NONE) {
+    void confirm(VornLocalFactorMain& m, ObjParam role = ObjParam::VOMP_NONE) {
         m.getUtils().setPersonalFactorReferenceChange(true);
         m.getUtils().confirmPersonalFactorSuccess(*alpha, run().engine(),
-                                                  VornLocalFactorIndex(0, RC::VORN_RC_OK, A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR),
+                                                  VornLocalFactorIndex(0, RetCode::VORN_RC_OK, VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR),
                                                   role);
     }
 
@@ -55,7 +55,7 @@ public:
 
 TEST_F(ConfirmedReferenceAnnounce, OneConfirmationSendsTheNewReferenceOnceToTheReplicaServer) {
     withSecret();
-    answer(RC::VORN_RC_OK);
+    answer(RetCode::VORN_RC_OK);
     auto m = syncManager();
     confirm(*m);
     EXPECT_EQ(pending->getReferenceId(), 8);
@@ -64,12 +64,12 @@ TEST_F(ConfirmedReferenceAnnounce, OneConfirmationSendsTheNewReferenceOnceToTheR
     EXPECT_EQ(replicas->sent[0].spid, "sp.r");
     ASSERT_EQ(replicas->sent[0].records.size(), 1u);
     const VornCoreActionRecord& record = replicas->sent[0].records[0];
-    EXPECT_EQ(record.getAction(), M::VOM_SYNCHRONIZE_CHANGED_LF_REFERENCE);
-    EXPECT_EQ(record.getCharActionParameter(P::VOMP_SYNC_LF_SPID), OptChars(chars("alpha")));
-    EXPECT_EQ(record.getCharActionParameter(P::VOMP_VERIFY_LF_ID), OptChars(chars(PF)));
+    EXPECT_EQ(record.getAction(), ObjMethod::VOM_SYNCHRONIZE_CHANGED_LF_REFERENCE);
+    EXPECT_EQ(record.getCharActionParameter(ObjParam::VOMP_SYNC_LF_SPID), OptChars(chars("alpha")));
+    EXPECT_EQ(record.getCharActionParameter(ObjParam::VOMP_VERIFY_LF_ID), OptChars(chars(PF)));
     // The promoted reference travels, encrypted for that server.
     readCurrentVersion(*m);
-    EXPECT_EQ(m->getUpdate().doVornDecryption(record.getByteActionParameter(P::VOMP_SYNC_LF_REFERENCE),
+    EXPECT_EQ(m->getUpdate().doVornDecryption(record.getByteActionParameter(ObjParam::VOMP_SYNC_LF_REFERENCE),
                                               chars("alpha"), record.getVornTimeStamp(), 0),
               Bytes(32, 0xB2));
 
@@ -82,15 +82,15 @@ TEST_F(ConfirmedReferenceAnnounce, NothingIsAnnouncedWithoutSecretRoleOrTheServe
     struct Row {
         const char* name;
         bool secret;
-        P role;
-        std::optional<RC> status;
+        ObjParam role;
+        std::optional<RetCode> status;
         bool promoted;
     };
     const std::vector<Row> rows = {
-        {"no shared secret", false, P::VOMP_NONE, RC::VORN_RC_OK, true},
-        {"a role outside the replica roles", true, P::VOMP_USE_PERSONAL_FACTOR, RC::VORN_RC_OK, true},
-        {"the server refused the new reference", true, P::VOMP_NONE, RC::VORN_RC_KO, false},
-        {"the server said nothing of it", true, P::VOMP_NONE, std::nullopt, false},
+        {"no shared secret", false, ObjParam::VOMP_NONE, RetCode::VORN_RC_OK, true},
+        {"a role outside the replica roles", true, ObjParam::VOMP_USE_PERSONAL_FACTOR, RetCode::VORN_RC_OK, true},
+        {"the server refused the new reference", true, ObjParam::VOMP_NONE, RetCode::VORN_RC_KO, false},
+        {"the server said nothing of it", true, ObjParam::VOMP_NONE, std::nullopt, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -117,12 +117,12 @@ TEST_F(ConfirmedReferenceAnnounce, NothingIsAnnouncedWithoutSecretRoleOrTheServe
 
 TEST_F(ConfirmedReferenceAnnounce, TheReplicaRolesAnnounce) {
     withSecret();
-    for (const P role : {P::VOMP_PRIMARY_REPLICA, P::VOMP_SECONDARY_REPLICA}) {
+    for (const ObjParam role : {ObjParam::VOMP_PRIMARY_REPLICA, ObjParam::VOMP_SECONDARY_REPLICA}) {
         SCOPED_TRACE(std::string(role.getValue().value_or("")));
         pending->setNewReferenceAuthValue(Bytes(32, 0xB2));
         pending->setNewReferenceId(8);
         replicas->sent.clear();
-        answer(RC::VORN_RC_OK);
+        answer(RetCode::VORN_RC_OK);
         auto m = syncManager();
         confirm(*m, role);
         EXPECT_EQ(replicas->sent.size(), 1u);
@@ -200,7 +200,7 @@ TEST_F(SubstituteComfortBuffer, TheComfortBuffersSecretMovesIntoThePersonalBuffe
         // comfort factor finds the moved secret under the personal factor's name.
         personalBuffer().confirmLf();
         comfortBuffer().confirmLf();
-        const auto found = m->getUtils().getLocalFactorSecretFromBuffer(P::VOMP_USE_COMFORT_FACTOR, 30);
+        const auto found = m->getUtils().getLocalFactorSecretFromBuffer(ObjParam::VOMP_USE_COMFORT_FACTOR, 30);
         const OptBytes expected = row.flag ? row.personalAfter : (row.comfortBuffered ? OptBytes(comfort) : std::nullopt);
         ASSERT_EQ(found != nullptr, expected.has_value());
         if (found) {

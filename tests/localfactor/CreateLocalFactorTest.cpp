@@ -6,17 +6,17 @@ namespace vorn {
 namespace {
 
 using test::chars;
-using RC = VornReturnCode;
-using P = VornObjectParameter;
-using A = AuthVectorType;
+using RetCode = VornReturnCode;
+using ObjParam = VornObjectParameter;
+using VecType = AuthVectorType;
 using Tech = LocalFactorTechnology;
 
 class CreateFactor : public test::ControlTest {
 public:
     VornLocalFactorIndex create(VornLocalFactorMain& manager, VornCoreIdRecord& record,
-                                P method = P::VOMP_USE_PERSONAL_FACTOR, A item = A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
+                                ObjParam method = ObjParam::VOMP_USE_PERSONAL_FACTOR, VecType item = VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
         run().engine().setSpid(record.getSpid());
-        return manager.createLocalFactor(record, run().engine(), 0, method, item, P::VOMP_NONE);
+        return manager.createLocalFactor(record, run().engine(), 0, method, item, ObjParam::VOMP_NONE);
     }
     // The init secret a server derives from this run's session.
     Bytes sessionInit() const {
@@ -42,10 +42,10 @@ TEST_F(CreateFactor, TheFirstPersonalFactorGetsItsRecordsLockAndTheServersLastIn
         auto manager = controlManager();
         manager->setInitPersonalFactorReferenceId(row.initIds);
         const VornLocalFactorIndex result = create(*manager, *identity);
-        EXPECT_EQ(result.getStatus(), RC::VORN_RC_OK);
+        EXPECT_EQ(result.getStatus(), RetCode::VORN_RC_OK);
         EXPECT_EQ(result.getLocalFactorIndex(), 0);
         EXPECT_EQ(result.getProviderIndex(), 0);
-        EXPECT_EQ(result.getAuthVectorItem(), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+        EXPECT_EQ(result.getAuthVectorItem(), VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
         ASSERT_EQ(memoryRecord().getLFRecord().size(), 1u);
         ASSERT_EQ(memoryRecord().getTmpLfRecord().size(), 1u);
         const auto& factor = *memoryRecord().getLFRecord()[0];
@@ -56,13 +56,13 @@ TEST_F(CreateFactor, TheFirstPersonalFactorGetsItsRecordsLockAndTheServersLastIn
         const auto& provider = *factor.getSpRecord(0);
         EXPECT_EQ(provider.getSpid(), chars("alpha"));
         EXPECT_EQ(provider.getReferenceId(), row.referenceId);
-        EXPECT_EQ(provider.getAuthVectorType(), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+        EXPECT_EQ(provider.getAuthVectorType(), VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
         EXPECT_EQ(provider.getTimeLock()->getLockDelay(), 3600);
         EXPECT_EQ(provider.getTimeLock()->getLockBundleCount(), 1);
         // The reference opens with the entered code to the init secret of the run's session.
         EXPECT_EQ(open(*provider.getReferenceAuthValue(), "2468", *factor.getLfId()), sessionInit());
         EXPECT_EQ(workers->announced, (std::vector<std::pair<std::int32_t, std::int32_t>>{{0, 0}}));
-        EXPECT_TRUE(hasOutput(P::VOMP_LF_CATEGORY_KNOWLEDGE));
+        EXPECT_TRUE(hasOutput(ObjParam::VOMP_LF_CATEGORY_KNOWLEDGE));
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(CreateFactor, ANewFactorNotGivenCreatesNothing) {
     for (auto answer : {test::FactorIO::cancelled(), std::shared_ptr<VornLocalFactorExchange>()}) {
         io->answers = {answer};
         auto manager = controlManager();
-        EXPECT_EQ(create(*manager, *identity).getStatus(), RC::VORN_RC_NAU);
+        EXPECT_EQ(create(*manager, *identity).getStatus(), RetCode::VORN_RC_NAU);
         EXPECT_TRUE(memoryRecord().getLFRecord().empty());
         EXPECT_TRUE(workers->announced.empty());
     }
@@ -92,12 +92,12 @@ public:
 };
 
 TEST_F(CreateElsewhere, AnExistingFactorIsProvedAtTheHomeServerAndGetsAReferenceHere) {
-    servers->verdicts = {{"home", RC::VORN_RC_OK}, {"beta", RC::VORN_RC_OK}};
+    servers->verdicts = {{"home", RetCode::VORN_RC_OK}, {"beta", RetCode::VORN_RC_OK}};
     io->answers = {code("1234")};
     auto manager = controlManager();
     manager->setInitPersonalFactorReferenceId({4});
     const VornLocalFactorIndex result = create(*manager, *delta);
-    EXPECT_EQ(result.getStatus(), RC::VORN_RC_OK);
+    EXPECT_EQ(result.getStatus(), RetCode::VORN_RC_OK);
     EXPECT_EQ(result.getLocalFactorIndex(), 0);
     EXPECT_EQ(result.getProviderIndex(), 2);
     ASSERT_EQ(servers->asked.size(), 1u);
@@ -118,16 +118,16 @@ TEST_F(CreateElsewhere, AnExistingFactorIsProvedAtTheHomeServerAndGetsAReference
 TEST_F(CreateElsewhere, TheOutcomeElsewhereDecidesWhatIsCreated) {
     struct Row {
         const char* name;
-        std::map<std::string, RC> verdicts;
+        std::map<std::string, RetCode> verdicts;
         bool homeIdentity;
-        RC status;
+        RetCode status;
         bool placeholder;
     };
     const Row rows[] = {
-        {"refused at home", {{"home", RC::VORN_RC_KO}, {"beta", RC::VORN_RC_OK}}, true, RC::VORN_RC_KO, true},
-        {"home unreachable, beta accepts", {{"beta", RC::VORN_RC_OK}}, true, RC::VORN_RC_OK, false},
-        {"nobody reachable", {}, true, RC::VORN_RC_ULF, false},
-        {"identities missing", {{"home", RC::VORN_RC_NTD}}, false, RC::VORN_RC_NLF, false},
+        {"refused at home", {{"home", RetCode::VORN_RC_KO}, {"beta", RetCode::VORN_RC_OK}}, true, RetCode::VORN_RC_KO, true},
+        {"home unreachable, beta accepts", {{"beta", RetCode::VORN_RC_OK}}, true, RetCode::VORN_RC_OK, false},
+        {"nobody reachable", {}, true, RetCode::VORN_RC_ULF, false},
+        {"identities missing", {{"home", RetCode::VORN_RC_NTD}}, false, RetCode::VORN_RC_NLF, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -147,7 +147,7 @@ TEST_F(CreateElsewhere, TheOutcomeElsewhereDecidesWhatIsCreated) {
         const VornLocalFactorIndex result = create(*manager, *target);
         EXPECT_EQ(result.getStatus(), row.status);
         const auto& providers = memoryRecord().getLFRecord()[0]->getSpRecordList();
-        if (row.status == RC::VORN_RC_OK) {
+        if (row.status == RetCode::VORN_RC_OK) {
             ASSERT_EQ(providers.size(), 3u);
             EXPECT_TRUE(providers[2]->getReferenceAuthValue());
         } else if (row.placeholder) {
@@ -171,7 +171,7 @@ TEST_F(CreateElsewhere, AServerThatHasTheReferenceVerifiesDirectly) {
     const auto& held = *memoryRecord().getLFRecord()[0]->getSpRecord(1);
     const Bytes before = *held.getReferenceAuthValue();
     const VornLocalFactorIndex result = create(*manager, *home);
-    EXPECT_EQ(result.getStatus(), RC::VORN_RC_OK);
+    EXPECT_EQ(result.getStatus(), RetCode::VORN_RC_OK);
     EXPECT_TRUE(servers->asked.empty());
     ASSERT_EQ(vectors().size(), 1u);
     EXPECT_EQ(*vectors().front()->getAuthValue(), init);
@@ -181,7 +181,7 @@ TEST_F(CreateElsewhere, AServerThatHasTheReferenceVerifiesDirectly) {
     EXPECT_EQ(held.getReferenceId(), 7);
     EXPECT_FALSE(held.getNewReferenceAuthValue().has_value());
     EXPECT_TRUE(workers->announced.empty());
-    EXPECT_TRUE(hasOutput(P::VOMP_LF_CATEGORY_KNOWLEDGE));
+    EXPECT_TRUE(hasOutput(ObjParam::VOMP_LF_CATEGORY_KNOWLEDGE));
 }
 
 // Wrong codes at one server lock the factor there and count at the others;
@@ -192,46 +192,46 @@ TEST_F(CreateElsewhere, GuessingLocksThenDoublesAndASuccessAtHomeClears) {
     auto beta = VornCoreMemory(*store).findRecord(chars("beta"), 0);
     auto& factor = *memoryRecord().getLFRecord()[0];
     auto lockAt = [&](const char* spid) {
-        return factor.getSpRecordBySpid(chars(spid), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)->getTimeLock();
+        return factor.getSpRecordBySpid(chars(spid), VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)->getTimeLock();
     };
     auto attemptAtBeta = [&](const std::string& entered) {
         run().engine().cleanInputAuthVector();
         io->answers = {code(entered)};
         run().engine().setSpid(chars("beta"));
         auto manager = controlManager();
-        const RC rc = manager->verifyLocalFactor(*beta, run().engine(), P::VOMP_USE_PERSONAL_FACTOR, false, false);
+        const RetCode rc = manager->verifyLocalFactor(*beta, run().engine(), ObjParam::VOMP_USE_PERSONAL_FACTOR, false, false);
         manager->finalLfUpdate(beta);  // the server did not confirm
         return rc;
     };
-    EXPECT_EQ(attemptAtBeta("0000"), RC::VORN_RC_UNKNOWN);
+    EXPECT_EQ(attemptAtBeta("0000"), RetCode::VORN_RC_UNKNOWN);
     EXPECT_EQ(lockAt("beta")->getSpFailureCount(), 1);
     EXPECT_EQ(lockAt("home")->getOtherSpFailureCount(), 1);
 
     // Locked now: the server hears LLF, nobody is asked.
     const std::int32_t asked = io->questions;
-    EXPECT_EQ(attemptAtBeta("1234"), RC::VORN_RC_LLF);
+    EXPECT_EQ(attemptAtBeta("1234"), RetCode::VORN_RC_LLF);
     EXPECT_EQ(io->questions, asked);
     ASSERT_EQ(vectors().size(), 1u);
     EXPECT_EQ(vectors().front()->getAuthValue(), (Bytes{'L', 'L', 'F'}));
 
     clock.clock().set(test::T0 + 3600 * 1000 + 1);
-    EXPECT_EQ(attemptAtBeta("0001"), RC::VORN_RC_UNKNOWN);
+    EXPECT_EQ(attemptAtBeta("0001"), RetCode::VORN_RC_UNKNOWN);
     EXPECT_EQ(lockAt("beta")->getSpFailureCount(), 2);
     clock.clock().set(test::T0 + 3600 * 1000 + 1 + 3600 * 1000 + 1);
-    EXPECT_EQ(attemptAtBeta("1234"), RC::VORN_RC_LLF);  // the delay doubled
+    EXPECT_EQ(attemptAtBeta("1234"), RetCode::VORN_RC_LLF);  // the delay doubled
     // The right code at home (where the failures elsewhere count too, so later), confirmed by the server.
     clock.clock().set(test::T0 + 24 * 3600 * 1000);
     run().engine().cleanInputAuthVector();
     run().engine().setSpid(chars("home"));
     io->answers = {code("1234")};
     auto manager = controlManager();
-    EXPECT_EQ(manager->verifyLocalFactor(*home, run().engine(), P::VOMP_USE_PERSONAL_FACTOR, false, false),
-              RC::VORN_RC_UNKNOWN);
+    EXPECT_EQ(manager->verifyLocalFactor(*home, run().engine(), ObjParam::VOMP_USE_PERSONAL_FACTOR, false, false),
+              RetCode::VORN_RC_UNKNOWN);
     EXPECT_EQ(*vectors().front()->getAuthValue(), init);
     manager->confirmPersonalFactorSuccess(*home, run().engine(),
-                                          manager->getLocalFactorIndexByMethod(P::VOMP_USE_PERSONAL_FACTOR,
+                                          manager->getLocalFactorIndexByMethod(ObjParam::VOMP_USE_PERSONAL_FACTOR,
                                                                                chars("home")),
-                                          P::VOMP_NONE);
+                                          ObjParam::VOMP_NONE);
     manager->finalLfUpdate(home);
     for (const char* spid : {"home", "beta"}) {
         SCOPED_TRACE(spid);

@@ -12,7 +12,7 @@
 namespace vorn {
 namespace {
 
-using P = VornObjectParameter;
+using ObjParam = VornObjectParameter;
 constexpr EOPTypeName CRYPTO{EOPTypeName::EOP_TYPE_1_CRYPTO};
 
 // The object key values of tests/tools/vectors, computed outside the client.
@@ -78,22 +78,22 @@ TEST_F(CryptoObjectKey, TheSynchronisedKeyIsTheReferenceCiphertext) {
     objectSet().doSynchronize(CRYPTO, *identity, engine(), -1);
     const auto outputs = engine().getAllActionOutputRecords();
     ASSERT_EQ(outputs.size(), 1u);
-    EXPECT_EQ(outputs[0]->getByteActionParameter(P::VOMP_SYNC_CRYPTO_VORN_KEY), OptBytes(vector("objectkey.enciphered")));
-    EXPECT_EQ(outputs[0]->getStringActionParameter(P::VO_PAR_VORN_USED_SECRET_ID), std::optional<std::string>("0"));
+    EXPECT_EQ(outputs[0]->getByteActionParameter(ObjParam::VOMP_SYNC_CRYPTO_VORN_KEY), OptBytes(vector("objectkey.enciphered")));
+    EXPECT_EQ(outputs[0]->getStringActionParameter(ObjParam::VO_PAR_VORN_USED_SECRET_ID), std::optional<std::string>("0"));
 }
 
 TEST_F(CryptoObjectKey, TheReferenceCiphertextGivesTheKeyToAnotherInstallation) {
     auto version = std::make_shared<VornCoreActionRecord>();
-    version->addActionParameter(P::VOMP_VORN_VERSION, std::string("1.2"));
+    version->addActionParameter(ObjParam::VOMP_VORN_VERSION, std::string("1.2"));
     auto sync = std::make_shared<VornCoreActionRecord>();
     sync->setObjectType(EOPTypeName(EOPTypeName::IDO_TYPE_XOBJECT_PARAMS));
     sync->setAction(VornObjectMethod::EOM_SYNCHRONIZE_XOBJECT);
     sync->setSyncObjectType(CRYPTO);
     sync->setObjectName(test::chars("keys"));
-    sync->addActionParameter(P::VOMP_REPLICA_REMOTE_VUX, test::chars("sp.crypto"),
+    sync->addActionParameter(ObjParam::VOMP_REPLICA_REMOTE_VUX, test::chars("sp.crypto"),
                              test::chars("https://sp.crypto/VUX/services/R3"));
-    sync->addActionParameter(P::VOMP_SYNC_CRYPTO_VORN_KEY, vector("objectkey.enciphered"));
-    sync->addActionParameter(P::VO_PAR_VORN_USED_SECRET_ID, std::string("0"));
+    sync->addActionParameter(ObjParam::VOMP_SYNC_CRYPTO_VORN_KEY, vector("objectkey.enciphered"));
+    sync->addActionParameter(ObjParam::VO_PAR_VORN_USED_SECRET_ID, std::string("0"));
 
     objectSet().doUpdate(CRYPTO, *VornCoreIdRecord::newIdRecord(), engine(), {version, sync}, nullptr);
     const auto made = VornCoreMemory(*store).findRecord(test::chars("sp.crypto"), 0);

@@ -9,9 +9,9 @@ namespace vorn {
 namespace {
 
 using test::chars;
-using RC = VornReturnCode;
-using P = VornObjectParameter;
-using A = AuthVectorType;
+using RetCode = VornReturnCode;
+using ObjParam = VornObjectParameter;
+using VecType = AuthVectorType;
 using Tech = LocalFactorTechnology;
 
 constexpr std::int64_t REVOKED_AT = test::T0 - 5000;
@@ -35,7 +35,7 @@ public:
         const std::vector<std::pair<std::string, std::string>>& ids) {
         auto record = std::make_shared<VornCoreActionRecord>();
         for (const auto& [item, id] : ids) {
-            record->addActionParameter(P::VOMP_SYNC_LF_INIT_REFERENCE_ID, chars(item), chars(id));
+            record->addActionParameter(ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID, chars(item), chars(id));
         }
         return record;
     }
@@ -43,7 +43,7 @@ public:
         auto manager = controlManager();
         manager->setLfRevocation(true);
         manager->setLfRevocationTimeStamp(REVOKED_AT);
-        manager->createLocalFactorHome(*home, run().engine(), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+        manager->createLocalFactorHome(*home, run().engine(), VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
     }
     const VornLocalFactorBaseRecord& personal() { return *memoryRecord().getLFRecord().at(0); }
 
@@ -58,7 +58,7 @@ TEST_F(HomeFactor, TheHomeServersIdGivesTheFactorAReferenceUnderTheBufferedSecre
     const auto& provider = *personal().getSpRecord(1);
     EXPECT_EQ(provider.getSpid(), chars("home"));
     EXPECT_EQ(provider.getVuxUrl(), std::optional<std::string>("https://home/VUX/services/R3"));
-    EXPECT_EQ(provider.getAuthVectorType(), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+    EXPECT_EQ(provider.getAuthVectorType(), VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
     EXPECT_EQ(provider.getExtObjectType(), EOPTypeName::EOP_TYPE_0_VORN_MGMT);
     EXPECT_EQ(provider.getLocalFactorType(), Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD);
     EXPECT_EQ(provider.getReferenceId(), 41);
@@ -118,7 +118,7 @@ TEST_F(HomeFactor, WithoutABufferedSecretNothingIsStored) {
     // The same on the nested control directly: "not given".
     run().engine().setAllActionInputRecords(servers->homeAnswer);
     auto manager = controlManager();
-    EXPECT_EQ(manager->getControl().finishAddThePersonalFactor(*home, run().engine()), RC::VORN_RC_NAU);
+    EXPECT_EQ(manager->getControl().finishAddThePersonalFactor(*home, run().engine()), RetCode::VORN_RC_NAU);
     EXPECT_EQ(personal().getSpRecordList().size(), 1u);
 }
 
@@ -136,10 +136,10 @@ class SyncValues : public test::ControlTest {
 public:
     static std::shared_ptr<VornCoreActionRecord> record() { return std::make_shared<VornCoreActionRecord>(); }
     static void vux(VornCoreActionRecord& r, const std::string& item, const Bytes& secret) {
-        r.addActionParameter(P::VOMP_SYNC_LF_VUX_REFERENCE, chars(item), OptBytes(secret));
+        r.addActionParameter(ObjParam::VOMP_SYNC_LF_VUX_REFERENCE, chars(item), OptBytes(secret));
     }
     static void id(VornCoreActionRecord& r, const std::string& item, const std::string& value) {
-        r.addActionParameter(P::VOMP_SYNC_LF_INIT_REFERENCE_ID, chars(item), chars(value));
+        r.addActionParameter(ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID, chars(item), chars(value));
     }
 };
 
@@ -171,16 +171,16 @@ TEST_F(SyncValues, SecretsAndIdsOfBothFactorsAreCollected) {
     personalAt({"alpha"});
     addIdentity("alpha");
     auto beta = addIdentity("beta");
-    servers->verdicts = {{"alpha", RC::VORN_RC_OK}};
+    servers->verdicts = {{"alpha", RetCode::VORN_RC_OK}};
     io->answers = {code("1234")};
     run().engine().setSpid(beta->getSpid());
     auto creator = controlManager();
     creator->doUpdateSyncVuxLfReference(run().engine());
     const VornLocalFactorIndex result = creator->createLocalFactor(
-        *beta, run().engine(), 0, P::VOMP_USE_PERSONAL_FACTOR, A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, P::VOMP_NONE);
-    ASSERT_EQ(result.getStatus(), RC::VORN_RC_OK);
+        *beta, run().engine(), 0, ObjParam::VOMP_USE_PERSONAL_FACTOR, VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, ObjParam::VOMP_NONE);
+    ASSERT_EQ(result.getStatus(), RetCode::VORN_RC_OK);
     const auto provider = memoryRecord().getLFRecord().at(0)->getSpRecordBySpid(chars("beta"),
-                                                                               A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+                                                                               VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
     ASSERT_TRUE(provider);
     EXPECT_EQ(provider->getReferenceId(), 11);
     EXPECT_EQ(open(*provider->getReferenceAuthValue(), "1234", PF_ID), Bytes(16, 0x02));
@@ -203,12 +203,12 @@ TEST_F(SyncValues, NothingIsTakenWithoutASecretAndABadIdRaises) {
 }
 
 TEST(IsIdIncluded, FindsOnlyListedIds) {
-    using C = VornLocalFactorControl;
-    EXPECT_TRUE(C::isIdIncluded({3, 7}, 7));
-    EXPECT_TRUE(C::isIdIncluded({3, 7}, 3));
-    EXPECT_FALSE(C::isIdIncluded({3, 7}, 5));
-    EXPECT_FALSE(C::isIdIncluded({}, 0));
-    EXPECT_TRUE(C::isIdIncluded({VornLocalFactorMain::NOT_FOUND}, VornLocalFactorMain::NOT_FOUND));
+    using LfControl = VornLocalFactorControl;
+    EXPECT_TRUE(LfControl::isIdIncluded({3, 7}, 7));
+    EXPECT_TRUE(LfControl::isIdIncluded({3, 7}, 3));
+    EXPECT_FALSE(LfControl::isIdIncluded({3, 7}, 5));
+    EXPECT_FALSE(LfControl::isIdIncluded({}, 0));
+    EXPECT_TRUE(LfControl::isIdIncluded({VornLocalFactorMain::NOT_FOUND}, VornLocalFactorMain::NOT_FOUND));
 }
 
 }  // namespace

@@ -21,10 +21,10 @@ namespace vorn {
 namespace {
 
 using test::chars;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
-using A = AuthVectorType;
+using ObjMethod = VornObjectMethod;
+using ObjParam = VornObjectParameter;
+using RetCode = VornReturnCode;
+using VecType = AuthVectorType;
 using Tech = LocalFactorTechnology;
 
 std::string methodOf(const VornCoreActionRecord& record) {
@@ -35,7 +35,7 @@ std::string methodOf(const VornCoreActionRecord& record) {
 std::vector<std::string> summary(const VornCoreLocalFactorPort::ActionRecords& records) {
     std::vector<std::string> out;
     for (const auto& record : records) {
-        const OptChars spid = record->getCharActionParameter(P::VOMP_SYNC_LF_SPID);
+        const OptChars spid = record->getCharActionParameter(ObjParam::VOMP_SYNC_LF_SPID);
         out.push_back(methodOf(*record) + " " + VornCoreChars::toUtf8(spid).value_or("-"));
     }
     return out;
@@ -64,7 +64,7 @@ public:
         withSecret();
         auto rf = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA, "rf-1");
         for (const std::string spid : {"sp.a", "sp.b", "sp.c"}) {
-            pfProvider(*rf, spid, Bytes(32, 0xA1))->setAuthVectorType(A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+            pfProvider(*rf, spid, Bytes(32, 0xA1))->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
             addIdentity(spid);
         }
         addIdentity("sp.r");
@@ -128,13 +128,13 @@ public:
         }
         return out;
     }
-    void receive(M method, const std::vector<std::string>& spids) {
+    void receive(ObjMethod method, const std::vector<std::string>& spids) {
         auto record = std::make_shared<VornCoreActionRecord>();
         record->setObjectType(EOPTypeName::IDO_TYPE_LOCAL_FACTOR_SYNCHRO);
         record->setAction(method);
-        record->addActionParameter(P::VOMP_USE_REPLICA_FACTOR);
+        record->addActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR);
         for (const auto& spid : spids) {
-            record->addActionParameter(P::VOMP_SYNC_LF_SPID, chars(spid));
+            record->addActionParameter(ObjParam::VOMP_SYNC_LF_SPID, chars(spid));
         }
         run().engine().addActionInputRecord(record);
     }
@@ -172,7 +172,7 @@ TEST_F(LinkSyncServices, EachCallOfTheLinkDoesWhatTheWorkersOwnOperationDoes) {
         {"the own acknowledgement is sent again once in a later round",
          [](LinkSyncServices& t, Calls& c) {
              auto ack = std::make_shared<VornCoreActionRecord>();
-             ack->setAction(M::VOM_SYNCHRONIZE_RF_ACK);
+             ack->setAction(ObjMethod::VOM_SYNCHRONIZE_RF_ACK);
              t.run().engine().addActionOutputRecord(ack);
              c.keepAck();
              c.restoreAck();  // still there: not twice
@@ -188,19 +188,19 @@ TEST_F(LinkSyncServices, EachCallOfTheLinkDoesWhatTheWorkersOwnOperationDoes) {
          {"same round 1", "later round 1 the kept one"}},
         {"an acknowledgement listing every server of the replica factor, no synchronisation",
          [](LinkSyncServices& t, Calls& c) {
-             t.receive(M::VOM_SYNCHRONIZE_RF_ACK, {"sp.c", "sp.a", "sp.b"});
+             t.receive(ObjMethod::VOM_SYNCHRONIZE_RF_ACK, {"sp.c", "sp.a", "sp.b"});
              return std::vector<std::string>{c.ackReceived() ? "ack" : "no ack", c.syncReceived() ? "sync" : "no sync"};
          },
          {"ack", "no sync"}},
         {"a replica-factor synchronisation, no acknowledgement",
          [](LinkSyncServices& t, Calls& c) {
-             t.receive(M::VOM_SYNCHRONIZE_REPLICA_RF, {"sp.a"});
+             t.receive(ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF, {"sp.a"});
              return std::vector<std::string>{c.ackReceived() ? "ack" : "no ack", c.syncReceived() ? "sync" : "no sync"};
          },
          {"no ack", "sync"}},
         {"an acknowledgement that leaves a server out is refused",
          [](LinkSyncServices& t, Calls& c) {
-             t.receive(M::VOM_SYNCHRONIZE_RF_ACK, {"sp.a", "sp.b"});
+             t.receive(ObjMethod::VOM_SYNCHRONIZE_RF_ACK, {"sp.a", "sp.b"});
              try {
                  c.ackReceived();
              } catch (const UnsupportedOperationException&) {
@@ -259,14 +259,14 @@ TEST_F(LinkFactorServices, TheServersStatusesOfTheSecondStepAreReadAndEachOkConf
         auto manager = controlManager();
         manager->getTimeLock()[0]->setSpFailureCount(1);
         auto answer = std::make_shared<VornCoreActionRecord>();
-        answer->addStatusParameter(P::VO_PROF_LF_STATUS, RC::VORN_RC_OK);
-        answer->addStatusParameter(P::VO_PROF_LF_STATUS, RC::VORN_RC_KO);
+        answer->addStatusParameter(ObjParam::VO_PROF_LF_STATUS, RetCode::VORN_RC_OK);
+        answer->addStatusParameter(ObjParam::VO_PROF_LF_STATUS, RetCode::VORN_RC_KO);
         run().engine().setActionInputRecord(answer);
         VornCoreLocalFactorPort& port = *manager;
-        const RC result = via == Via::PORT
-                              ? port.verifyReplicaLocalFactor2(*alpha, run().engine(), P::VOMP_NONE)
-                              : manager->getReplica().verifyReplicaLocalFactor2(*alpha, run().engine(), P::VOMP_NONE);
-        EXPECT_EQ(result, RC::VORN_RC_KO);  // the last status counts
+        const RetCode result = via == Via::PORT
+                              ? port.readReplicaLfVerdicts(*alpha, run().engine(), ObjParam::VOMP_NONE)
+                              : manager->getReplica().readReplicaLfVerdicts(*alpha, run().engine(), ObjParam::VOMP_NONE);
+        EXPECT_EQ(result, RetCode::VORN_RC_KO);  // the last status counts
         EXPECT_EQ(manager->getTimeLock()[0]->getSpFailureCount(), 0);  // the OK was confirmed
     }
 }
@@ -295,15 +295,15 @@ TEST_F(LinkFactorServices, TheLinkSeesTheVerificationMadeWhileAComfortFactorWasA
         const char* name;
         bool add;
         Answers answers;
-        RC held;
+        RetCode held;
     };
     auto biometric = code("bio", Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID);
     biometric->setLfDisplayName(std::string("my device"));
     biometric->setBioVerificationOk(true);
     const Row rows[] = {
-        {"none made", false, {}, RC::VORN_RC_UNKNOWN},
-        {"the personal factor proved", true, {code("1234"), biometric}, RC::VORN_RC_OK},
-        {"the user cancelled", true, {test::FactorIO::cancelled()}, RC::VORN_RC_NAU},
+        {"none made", false, {}, RetCode::VORN_RC_UNKNOWN},
+        {"the personal factor proved", true, {code("1234"), biometric}, RetCode::VORN_RC_OK},
+        {"the user cancelled", true, {test::FactorIO::cancelled()}, RetCode::VORN_RC_NAU},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -311,7 +311,7 @@ TEST_F(LinkFactorServices, TheLinkSeesTheVerificationMadeWhileAComfortFactorWasA
         personalAt({"alpha", "beta"});
         memoryRecord().setHomeSpid(chars("alpha"));
         memoryRecord().setHomeVuxR3Url(std::string("https://alpha/VUX/services/R3"));
-        servers->verdicts = {{"alpha", RC::VORN_RC_OK}, {"beta", RC::VORN_RC_OK}};
+        servers->verdicts = {{"alpha", RetCode::VORN_RC_OK}, {"beta", RetCode::VORN_RC_OK}};
         io->technologies = {Tech::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID};
         io->answers = row.answers;
         auto manager = controlManager();
@@ -354,7 +354,7 @@ TEST_F(LinkStepsOnTheManager, TheReplicasEndSendsTheFinalReplicaFactorRecordsToT
     auto rf = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA, "rf-1");
     for (const std::string spid : {"sp.a", "sp.b", "sp.c"}) {
         auto provider = pfProvider(*rf, spid, Bytes(32, 0xA1));
-        provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+        provider->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
         provider->setLocalFactorType(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
         addIdentity(spid);
     }
@@ -363,8 +363,8 @@ TEST_F(LinkStepsOnTheManager, TheReplicasEndSendsTheFinalReplicaFactorRecordsToT
     rf->getSpRecordList()[0]->setNewReferenceAuthValue(Bytes(32, 0xB2));
     VornCoreEngine& engine = startLink();
     engine.setSpid(chars("sp.a"));
-    engine.setStatusVorn(RC::VORN_RC_OK);
-    link().setAction(P::VOMP_PRIMARY_REPLICA);
+    engine.setStatusVorn(RetCode::VORN_RC_OK);
+    link().setAction(ObjParam::VOMP_PRIMARY_REPLICA);
 
     link().replicaEnd(chars("sp.a"), engine);
 
@@ -385,10 +385,10 @@ TEST_F(LinkStepsOnTheManager, TheBackwardSynchronisationKeepsTheFactorRecordsItS
     VornCoreEngine& engine = startLink();
     engine.setSpid(chars("sp.a"));
 
-    link().doBacwardLfSynchronization(*identity, engine);
+    link().doBackwardLfSynchronization(*identity, engine);
 
-    EXPECT_TRUE(engine.getActionOutputRecord().isActionParameter(P::VOMP_SYNC_BACKWARD_LF_SYNCHRONIZATION));
-    EXPECT_FALSE(engine.getActionOutputRecord().isActionParameter(P::VOMP_SYNC_BACKWARD_NEW_LF_SYNCHRONIZATION));
+    EXPECT_TRUE(engine.getActionOutputRecord().isActionParameter(ObjParam::VOMP_SYNC_BACKWARD_LF_SYNCHRONIZATION));
+    EXPECT_FALSE(engine.getActionOutputRecord().isActionParameter(ObjParam::VOMP_SYNC_BACKWARD_NEW_LF_SYNCHRONIZATION));
     std::vector<std::vector<std::string>> factorRecords;
     for (const auto& record : engine.getAllActionOutputRecords()) {
         if (record->getObjectType() == EOPTypeName::IDO_TYPE_LOCAL_FACTOR_SYNCHRO) {

@@ -6,8 +6,8 @@ namespace vorn {
 namespace {
 
 using test::chars;
-using RC = VornReturnCode;
-using A = AuthVectorType;
+using RetCode = VornReturnCode;
+using VecType = AuthVectorType;
 using Tech = LocalFactorTechnology;
 
 // The current personal factor (under "1234") at "home" and "beta", with a
@@ -56,9 +56,9 @@ TEST_F(MergeFactor, TheIncomingFactorTakesOverTheServersAndThePlace) {
         store->getMemory().clear();
         servers->asked.clear();
         setUp(incomingFirst);
-        servers->verdicts = {{"gamma", RC::VORN_RC_OK}, {"beta", RC::VORN_RC_OK}};
+        servers->verdicts = {{"gamma", RetCode::VORN_RC_OK}, {"beta", RetCode::VORN_RC_OK}};
         auto manager = controlManager();
-        EXPECT_EQ(merge(*manager), RC::VORN_RC_OK);
+        EXPECT_EQ(merge(*manager), RetCode::VORN_RC_OK);
         ASSERT_FALSE(servers->asked.empty());
         EXPECT_EQ(servers->asked[0].value, otherInit);  // proved with its own secret
         const auto& records = memoryRecord().getLFRecord();
@@ -71,11 +71,11 @@ TEST_F(MergeFactor, TheIncomingFactorTakesOverTheServersAndThePlace) {
         EXPECT_EQ(records[1]->getAlternativeLf(), 0);
         // gamma and beta keep the incoming reference; home's reopens under the incoming code.
         ASSERT_EQ(pf.getSpRecordList().size(), 3u);
-        const auto home = pf.getSpRecordBySpid(chars("home"), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+        const auto home = pf.getSpRecordBySpid(chars("home"), VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
         ASSERT_TRUE(home);
         EXPECT_EQ(home->getReferenceId(), 7);
         EXPECT_EQ(open(*home->getReferenceAuthValue(), "9999", "pf-in"), init);
-        const auto beta = pf.getSpRecordBySpid(chars("beta"), A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+        const auto beta = pf.getSpRecordBySpid(chars("beta"), VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
         EXPECT_EQ(beta->getReferenceId(), 3);
         EXPECT_EQ(open(*beta->getReferenceAuthValue(), "9999", "pf-in"), otherInit);
     }
@@ -83,16 +83,16 @@ TEST_F(MergeFactor, TheIncomingFactorTakesOverTheServersAndThePlace) {
 
 TEST_F(MergeFactor, ARefusedProofOrABrokenReferenceLeavesTheListAsItWas) {
     setUp(false);
-    servers->verdicts = {{"gamma", RC::VORN_RC_KO}};
+    servers->verdicts = {{"gamma", RetCode::VORN_RC_KO}};
     auto manager = controlManager();
-    EXPECT_EQ(merge(*manager), RC::VORN_RC_KO);
+    EXPECT_EQ(merge(*manager), RetCode::VORN_RC_KO);
     EXPECT_EQ(memoryRecord().getLFRecord().size(), 3u);
     EXPECT_EQ(memoryRecord().getLFRecord()[0]->getLfId(), std::optional<std::string>(PF_ID));
 
     memoryRecord().getLFRecord()[0]->getSpRecord(0)->setReferenceAuthValue(Bytes{1, 2});
-    servers->verdicts = {{"beta", RC::VORN_RC_OK}};
+    servers->verdicts = {{"beta", RetCode::VORN_RC_OK}};
     auto again = controlManager();
-    EXPECT_EQ(merge(*again), RC::VORN_RC_ERR);
+    EXPECT_EQ(merge(*again), RetCode::VORN_RC_ERR);
     EXPECT_EQ(memoryRecord().getLFRecord().size(), 3u);
     EXPECT_EQ(memoryRecord().getLFRecord()[0]->getLfId(), std::optional<std::string>(PF_ID));
 }
@@ -182,7 +182,7 @@ namespace vorn {
 namespace {
 
 using test::chars;
-using RC = VornReturnCode;
+using RetCode = VornReturnCode;
 
 class ReplicaWorker : public test::ControlTest {
 public:
@@ -191,14 +191,14 @@ public:
 
 TEST_F(ReplicaWorker, AServersRemovalTakesOnlyTheFactorsLeftWithoutServers) {
     auto manager = controlManager();
-    EXPECT_EQ(manager->getReplica().removeServiceProvider(*home), RC::VORN_RC_NTD);
+    EXPECT_EQ(manager->getReplica().removeServiceProvider(*home), RetCode::VORN_RC_NTD);
     auto pf = personalAt({"home", "beta"});
     auto cf = addFactor(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, "cf");
     addProvider(*cf, "home")->setAuthVectorType(AuthVectorType::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
     pf->setAlternativeLf(1);
     cf->setAlternativeLf(0);
     auto again = controlManager();
-    EXPECT_EQ(again->getReplica().removeServiceProvider(*home), RC::VORN_RC_OK);
+    EXPECT_EQ(again->getReplica().removeServiceProvider(*home), RetCode::VORN_RC_OK);
     ASSERT_EQ(memoryRecord().getLFRecord().size(), 1u);
     EXPECT_EQ(memoryRecord().getTmpLfRecord().size(), 1u);
     EXPECT_EQ(pf->getSpRecordList().size(), 1u);
@@ -211,11 +211,11 @@ TEST_F(ReplicaWorker, TheServersStatusesAreReadAndEachOkIsConfirmed) {
     auto manager = controlManager();
     manager->getTimeLock()[0]->setSpFailureCount(1);
     auto answer = std::make_shared<VornCoreActionRecord>();
-    answer->addStatusParameter(VornObjectParameter::VO_PROF_LF_STATUS, RC::VORN_RC_OK);
-    answer->addStatusParameter(VornObjectParameter::VO_PROF_LF_STATUS, RC::VORN_RC_KO);
+    answer->addStatusParameter(VornObjectParameter::VO_PROF_LF_STATUS, RetCode::VORN_RC_OK);
+    answer->addStatusParameter(VornObjectParameter::VO_PROF_LF_STATUS, RetCode::VORN_RC_KO);
     run().engine().setActionInputRecord(answer);
-    EXPECT_EQ(manager->getReplica().verifyReplicaLocalFactor2(*home, run().engine(), VornObjectParameter::VOMP_NONE),
-              RC::VORN_RC_KO);
+    EXPECT_EQ(manager->getReplica().readReplicaLfVerdicts(*home, run().engine(), VornObjectParameter::VOMP_NONE),
+              RetCode::VORN_RC_KO);
     EXPECT_EQ(manager->getTimeLock()[0]->getSpFailureCount(), 0);  // the OK was confirmed
     // The newest init id names the reference of the link's server.
     EXPECT_FALSE(manager->getReplica().isReplicaLocalFactor(*home));

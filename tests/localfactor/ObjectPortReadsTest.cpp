@@ -6,8 +6,8 @@ namespace vorn {
 namespace {
 
 using test::chars;
-using RC = VornReturnCode;
-using A = AuthVectorType;
+using RetCode = VornReturnCode;
+using VecType = AuthVectorType;
 using Tech = LocalFactorTechnology;
 constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
 
@@ -50,7 +50,7 @@ TEST_F(ObjectPortReads, LinksIdsAndReferencesOfTheUsersFactors) {
 
     // The last provider record of the server counts.
     const Bytes second{4, 5, 6};
-    addProvider(*personal, "alpha", second)->setAuthVectorType(A::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
+    addProvider(*personal, "alpha", second)->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
     const auto alpha = port().getProviderReference(0, chars("alpha"));
     ASSERT_TRUE(alpha);
     EXPECT_EQ(alpha->position, 2);
@@ -65,10 +65,10 @@ TEST_F(ObjectPortReads, LinksIdsAndReferencesOfTheUsersFactors) {
 }
 
 TEST_F(ObjectPortReads, AServersVerdictOnTheFactorIsAskedOnTheObjectsOwnRun) {
-    servers->verdicts = {{"beta", RC::VORN_RC_OK}};
+    servers->verdicts = {{"beta", RetCode::VORN_RC_OK}};
     const VornCoreLocalFactorPort::ActionRecords requests{std::make_shared<VornCoreActionRecord>()};
     const std::unique_ptr<VornCoreRunPort> nested = run().newVornCore();
-    EXPECT_EQ(port().askVuxLF(0, 1, init, requests, *nested, run().engine(), chars("beta")), RC::VORN_RC_OK);
+    EXPECT_EQ(port().askVuxLF(0, 1, init, requests, *nested, run().engine(), chars("beta")), RetCode::VORN_RC_OK);
     ASSERT_EQ(servers->asked.size(), 1u);
     EXPECT_EQ(servers->asked[0].spid, "beta");
     EXPECT_EQ(servers->asked[0].item, "VPO/LocalFactor##7");
@@ -78,13 +78,13 @@ TEST_F(ObjectPortReads, AServersVerdictOnTheFactorIsAskedOnTheObjectsOwnRun) {
     ASSERT_EQ(main.getSxSpid().size(), 1u);
     EXPECT_EQ(main.getSxSpid()[0], chars("beta"));
 
-    servers->verdicts = {{"alpha", RC::VORN_RC_KO}};
+    servers->verdicts = {{"alpha", RetCode::VORN_RC_KO}};
     const std::unique_ptr<VornCoreRunPort> again = run().newVornCore();
-    EXPECT_EQ(port().askVuxLF(0, 0, init, requests, *again, run().engine(), chars("alpha")), RC::VORN_RC_KO);
+    EXPECT_EQ(port().askVuxLF(0, 0, init, requests, *again, run().engine(), chars("alpha")), RetCode::VORN_RC_KO);
     // Without a factor position the run succeeds without a verdict.
     const std::unique_ptr<VornCoreRunPort> plain = run().newVornCore();
     EXPECT_EQ(port().askVuxLF(NOT_FOUND, NOT_FOUND, std::nullopt, requests, *plain, run().engine(), chars("alpha")),
-              RC::VORN_RC_UNKNOWN);
+              RetCode::VORN_RC_UNKNOWN);
 }
 
 TEST_F(ObjectPortReads, AnotherRunsSubstitutionFlagIsTakenOverWithoutTouchingTheBuffers) {

@@ -45,16 +45,16 @@ inline std::shared_ptr<VornLocalFactorBaseRecord> personalFactorAt(const std::st
 // The peer keeps that init secret and, in an extended use, asks for the
 // personal factor, proved in a wait round; it judges the value it receives.
 inline void askForThePersonalFactor(PeerSetup& setup, const Bytes& init, std::int32_t referenceId) {
-    using P = VornObjectParameter;
+    using ObjParam = VornObjectParameter;
     const std::string& spid = setup.spid;
     setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_VERIFY_LF).getValue());
     const std::string type(*EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue());
     setup.xu2Parameters = {
-        {std::string(*P(P::VO_PAR_OBJECT_OWNER_NAME).getValue()), Bytes(spid.begin(), spid.end()), std::nullopt},
-        {std::string(*P(P::VO_PAR_OBJECT_TYPE).getValue()), Bytes(type.begin(), type.end()), std::nullopt},
-        {std::string(*P(P::VOMP_USE_PERSONAL_FACTOR).getValue()), std::nullopt, std::nullopt},
-        {std::string(*P(P::VO_PAR_WAITING_MESSAGE).getValue()), Bytes{'X', 'W'}, std::nullopt},
-        {std::string(*P(P::VO_PAR_WAITING_DELAY).getValue()), Bytes{'1'}, std::nullopt}};
+        {std::string(*ObjParam(ObjParam::VO_PAR_OBJECT_OWNER_NAME).getValue()), Bytes(spid.begin(), spid.end()), std::nullopt},
+        {std::string(*ObjParam(ObjParam::VO_PAR_OBJECT_TYPE).getValue()), Bytes(type.begin(), type.end()), std::nullopt},
+        {std::string(*ObjParam(ObjParam::VOMP_USE_PERSONAL_FACTOR).getValue()), std::nullopt, std::nullopt},
+        {std::string(*ObjParam(ObjParam::VO_PAR_WAITING_MESSAGE).getValue()), Bytes{'X', 'W'}, std::nullopt},
+        {std::string(*ObjParam(ObjParam::VO_PAR_WAITING_DELAY).getValue()), Bytes{'1'}, std::nullopt}};
     setup.factorReferences = {{AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, referenceId, init}};
 }
 

@@ -8,15 +8,15 @@ namespace vorn {
 namespace {
 
 using test::chars;
-using RC = VornReturnCode;
-using P = VornObjectParameter;
-using A = AuthVectorType;
+using RetCode = VornReturnCode;
+using ObjParam = VornObjectParameter;
+using VecType = AuthVectorType;
 using Tech = LocalFactorTechnology;
 constexpr std::int32_t NOT_FOUND = VornLocalFactorMain::NOT_FOUND;
 
 // A new init secret as a server sends it: under the current init secret,
 // with the new item's name as the IV source.
-Bytes wire(const Bytes& fresh, const Bytes& current, A item) {
+Bytes wire(const Bytes& fresh, const Bytes& current, VecType item) {
     const std::string label(item.getValue().value_or(""));
     return *VornCoreMath::getLocalEncryptMessage(fresh, current, "HmacSHA256", "AES/CBC/NoPadding", 128, "UTF-8",
                                                  Bytes(label.begin(), label.end()));
@@ -25,10 +25,10 @@ Bytes wire(const Bytes& fresh, const Bytes& current, A item) {
 // One announced change: the id, type and value parameters, paired as the
 // server writes them for that kind.
 struct Change {
-    Change(A k, std::int32_t n, std::int32_t o, Bytes v, std::optional<std::int32_t> type = std::nullopt,
+    Change(VecType k, std::int32_t n, std::int32_t o, Bytes v, std::optional<std::int32_t> type = std::nullopt,
            std::optional<std::int32_t> number = std::nullopt)
         : kind(k), newId(n), replacedId(o), value(std::move(v)), typeNumber(type), valueNumber(number) {}
-    A kind;
+    VecType kind;
     std::int32_t newId;
     std::int32_t replacedId;
     Bytes value;
@@ -41,13 +41,13 @@ std::shared_ptr<VornCoreActionRecord> announce(const std::vector<Change>& change
     auto record = std::make_shared<VornCoreActionRecord>();
     auto text = [](std::int32_t n) { return chars(std::to_string(n)); };
     for (const Change& c : changes) {
-        const bool personal = c.kind == A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR;
+        const bool personal = c.kind == VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR;
         const std::int32_t link = personal ? c.replacedId : c.newId;
-        record->addActionParameter(P::VOMP_SYNC_LF_NEW_REFERENCE_ID, text(c.newId), text(c.replacedId));
-        record->addActionParameter(P::VOMP_SYNC_LF_NEW_REFERENCE_TYPE,
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_NEW_REFERENCE_ID, text(c.newId), text(c.replacedId));
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_NEW_REFERENCE_TYPE,
                                    chars(std::string(c.kind.getValue().value_or(""))),
                                    text(c.typeNumber.value_or(link)));
-        record->addActionParameter(P::VOMP_SYNC_LF_NEW_REFERENCE_VALUE, text(c.valueNumber.value_or(link)),
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_NEW_REFERENCE_VALUE, text(c.valueNumber.value_or(link)),
                                    OptBytes(c.value));
     }
     return record;
@@ -67,11 +67,11 @@ public:
         run().engine().setAllActionInputRecords(records);
         manager->getUtils().doChangeLfReference(*alpha, run().engine());
     }
-    RC verifyPersonal(const std::string& entered = "1234") {
+    RetCode verifyPersonal(const std::string& entered = "1234") {
         io->answers = {code(entered)};
-        return manager->verifyLocalFactor(*alpha, run().engine(), P::VOMP_USE_PERSONAL_FACTOR, false, false);
+        return manager->verifyLocalFactor(*alpha, run().engine(), ObjParam::VOMP_USE_PERSONAL_FACTOR, false, false);
     }
-    std::vector<std::shared_ptr<VornCoreAuthVector>> vectorsOf(A item) {
+    std::vector<std::shared_ptr<VornCoreAuthVector>> vectorsOf(VecType item) {
         std::vector<std::shared_ptr<VornCoreAuthVector>> found;
         for (const auto& vector : run().engine().getInputAuthVector()) {
             if (vector->getType() == item) {
@@ -85,12 +85,12 @@ public:
     std::shared_ptr<VornLocalFactorProviderRecord> comfortAtAlpha(const Bytes& cfInit) {
         auto comfort = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, "cf-0001");
         auto provider = addProvider(*comfort, "alpha", reference(cfInit, "bt", "cf-0001"));
-        provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
+        provider->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
         provider->setReferenceId(12);
         return provider;
     }
     // The comfort factor's verification at "alpha" with "bt" entered, opening `cfInit`.
-    RC proveComfort(const Bytes& cfInit) {
+    RetCode proveComfort(const Bytes& cfInit) {
         cfEntry.setLocalFactorSecret(digest("bt"));
         return manager->getUtils().doLfReferenceChange(*alpha, run().engine(), 1, 12, cfEntry, cfInit);
     }
@@ -103,15 +103,15 @@ public:
 
 TEST_F(ReferenceChange, ANewPersonalReferenceIsProvedAndKeptPendingBesideTheCurrentOne) {
     const Bytes current = *pfProvider().getReferenceAuthValue();
-    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}})});
+    receive({announce({{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}})});
     EXPECT_TRUE(manager->getUtils().isLfReferenceChange());
-    EXPECT_EQ(verifyPersonal(), RC::VORN_RC_UNKNOWN);
+    EXPECT_EQ(verifyPersonal(), RetCode::VORN_RC_UNKNOWN);
 
-    const auto old = vectorsOf(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+    const auto old = vectorsOf(VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
     ASSERT_EQ(old.size(), 1u);
     EXPECT_EQ(old[0]->getAuthValue(), OptBytes(init));
     EXPECT_EQ(old[0]->getSecondaryIndex(), 7);
-    const auto proof = vectorsOf(A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR);
+    const auto proof = vectorsOf(VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR);
     ASSERT_EQ(proof.size(), 1u);
     EXPECT_EQ(proof[0]->getAuthValue(), OptBytes(fresh));
     EXPECT_EQ(proof[0]->getSecondaryIndex(), 8);
@@ -125,7 +125,7 @@ TEST_F(ReferenceChange, ANewPersonalReferenceIsProvedAndKeptPendingBesideTheCurr
 }
 
 TEST_F(ReferenceChange, WhatIsCollectedFollowsThePairingOfEachKind) {
-    const Bytes value = wire(fresh, init, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR);
+    const Bytes value = wire(fresh, init, VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR);
     struct Row {
         const char* name;
         std::vector<std::vector<Change>> records;
@@ -134,23 +134,23 @@ TEST_F(ReferenceChange, WhatIsCollectedFollowsThePairingOfEachKind) {
     };
     const Row rows[] = {
         {"the personal factor links type and value by the replaced id",
-         {{{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, value}}}, true, 8},
+         {{{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, value}}}, true, 8},
         {"a personal type carrying the new id does not match",
-         {{{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, value, 8, std::nullopt}}}, false, NOT_FOUND},
+         {{{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, value, 8, std::nullopt}}}, false, NOT_FOUND},
         {"a personal value carrying the new id is not taken",
-         {{{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, value, std::nullopt, 8}}}, true, NOT_FOUND},
+         {{{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, value, std::nullopt, 8}}}, true, NOT_FOUND},
         {"a new id equal to the current one was applied already",
-         {{{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 7, 7, value}}}, false, NOT_FOUND},
+         {{{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 7, 7, value}}}, false, NOT_FOUND},
         {"the first of two announcements wins",
-         {{{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, value}},
-          {{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 9, 7, value}}},
+         {{{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, value}},
+          {{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 9, 7, value}}},
          true, 8},
         {"a value for another replaced id is not used",
-         {{{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 5, value}}}, true, NOT_FOUND},
+         {{{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 5, value}}}, true, NOT_FOUND},
         {"only a replica change does not count",
-         {{{A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, 21, 20, value}}}, false, NOT_FOUND},
+         {{{VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, 21, 20, value}}}, false, NOT_FOUND},
         {"a comfort change to the personal factor's current id is ignored too",
-         {{{A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, 7, 12, value}}}, false, NOT_FOUND},
+         {{{VecType::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, 7, 12, value}}}, false, NOT_FOUND},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -164,19 +164,19 @@ TEST_F(ReferenceChange, WhatIsCollectedFollowsThePairingOfEachKind) {
         }
         receive(records);
         EXPECT_EQ(manager->getUtils().isLfReferenceChange(), row.collected);
-        EXPECT_EQ(verifyPersonal(), RC::VORN_RC_UNKNOWN);
+        EXPECT_EQ(verifyPersonal(), RetCode::VORN_RC_UNKNOWN);
         EXPECT_EQ(pfProvider().getNewReferenceId(), row.pendingId);
         EXPECT_EQ(pfProvider().getNewReferenceAuthValue().has_value(), row.pendingId != NOT_FOUND);
-        EXPECT_EQ(vectorsOf(A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR).size(), row.pendingId != NOT_FOUND ? 1u : 0u);
-        EXPECT_EQ(vectorsOf(A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR).size(), 1u);
+        EXPECT_EQ(vectorsOf(VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR).size(), row.pendingId != NOT_FOUND ? 1u : 0u);
+        EXPECT_EQ(vectorsOf(VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR).size(), 1u);
     }
 }
 
 TEST_F(ReferenceChange, AValueThatDoesNotOpenSendsOtherBytesAndKeepsNothing) {
     // Five bytes never open under a block cipher without padding.
-    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, Bytes{1, 2, 3, 4, 5}}})});
-    EXPECT_EQ(verifyPersonal(), RC::VORN_RC_UNKNOWN);
-    const auto proof = vectorsOf(A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR);
+    receive({announce({{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, Bytes{1, 2, 3, 4, 5}}})});
+    EXPECT_EQ(verifyPersonal(), RetCode::VORN_RC_UNKNOWN);
+    const auto proof = vectorsOf(VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR);
     ASSERT_EQ(proof.size(), 1u);
     ASSERT_TRUE(proof[0]->getAuthValue());
     EXPECT_EQ(proof[0]->getAuthValue()->size(), 16u);
@@ -186,16 +186,16 @@ TEST_F(ReferenceChange, AValueThatDoesNotOpenSendsOtherBytesAndKeepsNothing) {
 }
 
 TEST_F(ReferenceChange, AWrongCodeLeavesTheDecisionToTheServer) {
-    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}})});
-    EXPECT_EQ(verifyPersonal("9999"), RC::VORN_RC_UNKNOWN);
-    const auto proof = vectorsOf(A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR);
+    receive({announce({{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}})});
+    EXPECT_EQ(verifyPersonal("9999"), RetCode::VORN_RC_UNKNOWN);
+    const auto proof = vectorsOf(VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR);
     ASSERT_EQ(proof.size(), 1u);
     EXPECT_NE(proof[0]->getAuthValue(), OptBytes(fresh));
     EXPECT_EQ(pfProvider().getReferenceId(), 7);
 }
 
 TEST_F(ReferenceChange, WithoutAManagementObjectTheChangeIsRefused) {
-    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}})});
+    receive({announce({{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}})});
     auto bare = VornCoreIdRecord::newIdRecord();
     bare->setSpid(chars("alpha"));
     VornLocalFactorExchange entry;
@@ -206,8 +206,8 @@ TEST_F(ReferenceChange, WithoutAManagementObjectTheChangeIsRefused) {
 }
 
 TEST_F(ReferenceChange, ANumberThatIsNoDecimalRaisesAndKeepsWhatWasCollected) {
-    auto record = announce({{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}});
-    record->addActionParameter(P::VOMP_SYNC_LF_NEW_REFERENCE_ID, chars("nine"), chars("7"));
+    auto record = announce({{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}});
+    record->addActionParameter(ObjParam::VOMP_SYNC_LF_NEW_REFERENCE_ID, chars("nine"), chars("7"));
     run().engine().setAllActionInputRecords({record});
     EXPECT_THROW(manager->getUtils().doChangeLfReference(*alpha, run().engine()), NumberFormatException);
     EXPECT_TRUE(manager->getUtils().isLfReferenceChange());
@@ -216,11 +216,11 @@ TEST_F(ReferenceChange, ANumberThatIsNoDecimalRaisesAndKeepsWhatWasCollected) {
 TEST_F(ReferenceChange, ANewComfortReferenceIsKeptOnTheComfortFactorsRecord) {
     const Bytes cfInit(16, 0x2C);
     const auto provider = comfortAtAlpha(cfInit);
-    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, 13, 12, wire(fresh, cfInit, A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR)},
-                       {A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, 30, 29, Bytes(16, 0)}})});
+    receive({announce({{VecType::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, 13, 12, wire(fresh, cfInit, VecType::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR)},
+                       {VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, 30, 29, Bytes(16, 0)}})});
     EXPECT_TRUE(manager->getUtils().isLfReferenceChange());
-    EXPECT_EQ(proveComfort(cfInit), RC::VORN_RC_UNKNOWN);
-    const auto proof = vectorsOf(A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR);
+    EXPECT_EQ(proveComfort(cfInit), RetCode::VORN_RC_UNKNOWN);
+    const auto proof = vectorsOf(VecType::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR);
     ASSERT_EQ(proof.size(), 1u);
     EXPECT_EQ(proof[0]->getAuthValue(), OptBytes(fresh));
     EXPECT_EQ(proof[0]->getSecondaryIndex(), 13);
@@ -233,7 +233,7 @@ TEST_F(ReferenceChange, ANewComfortReferenceIsKeptOnTheComfortFactorsRecord) {
     // The personal factor's verification takes no part in it: its id is another one.
     run().engine().cleanInputAuthVector();
     EXPECT_EQ(manager->getUtils().doLfReferenceChange(*alpha, run().engine(), 0, 7, cfEntry, init),
-              RC::VORN_RC_UNKNOWN);
+              RetCode::VORN_RC_UNKNOWN);
     EXPECT_TRUE(run().engine().getInputAuthVector().empty());
 }
 
@@ -245,9 +245,9 @@ TEST_F(ReferenceChange, AComfortValueThatDoesNotOpenSendsAndKeepsTheSameOtherByt
     const auto provider = comfortAtAlpha(cfInit);
     const OptBytes current = provider->getReferenceAuthValue();
     // Five bytes never open under a block cipher without padding.
-    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, 13, 12, Bytes{1, 2, 3, 4, 5}}})});
-    EXPECT_EQ(proveComfort(cfInit), RC::VORN_RC_UNKNOWN);
-    const auto proof = vectorsOf(A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR);
+    receive({announce({{VecType::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, 13, 12, Bytes{1, 2, 3, 4, 5}}})});
+    EXPECT_EQ(proveComfort(cfInit), RetCode::VORN_RC_UNKNOWN);
+    const auto proof = vectorsOf(VecType::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR);
     ASSERT_EQ(proof.size(), 1u);
     ASSERT_TRUE(proof[0]->getAuthValue());
     EXPECT_EQ(proof[0]->getAuthValue()->size(), 16u);
@@ -261,13 +261,13 @@ TEST_F(ReferenceChange, AComfortValueThatDoesNotOpenSendsAndKeepsTheSameOtherByt
 
 // The server's algorithms are needed only for a value that is to be opened.
 TEST_F(ReferenceChange, WithoutAManagementObjectAChangeForAnotherReferenceIsNoError) {
-    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 5, wire(fresh, init, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)},
-                       {A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, 13, 12, Bytes(16, 0x11)}})});
+    receive({announce({{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 5, wire(fresh, init, VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)},
+                       {VecType::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR, 13, 12, Bytes(16, 0x11)}})});
     auto bare = VornCoreIdRecord::newIdRecord();
     bare->setSpid(chars("alpha"));
     VornLocalFactorExchange entry;
     entry.setLocalFactorSecret(digest("1234"));
-    EXPECT_EQ(manager->getUtils().doLfReferenceChange(*bare, run().engine(), 0, 7, entry, init), RC::VORN_RC_UNKNOWN);
+    EXPECT_EQ(manager->getUtils().doLfReferenceChange(*bare, run().engine(), 0, 7, entry, init), RetCode::VORN_RC_UNKNOWN);
     EXPECT_TRUE(run().engine().getInputAuthVector().empty());
     EXPECT_FALSE(pfProvider().getNewReferenceAuthValue());
     EXPECT_EQ(pfProvider().getNewReferenceId(), NOT_FOUND);
@@ -276,16 +276,16 @@ TEST_F(ReferenceChange, WithoutAManagementObjectAChangeForAnotherReferenceIsNoEr
 TEST_F(ReferenceChange, ThePersonalFactorAnsweringForTheComfortFactorKeepsTheChangeOnItsOwnRecord) {
     auto comfort = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE, "cf-0001");
     auto provider = addProvider(*comfort, "alpha", reference(Bytes(16, 0x2C), "bt", "cf-0001"));
-    provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
+    provider->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR);
     provider->setReferenceId(12);
     memoryRecord().getLFRecord().at(0)->setAlternativeLf(1);
     comfort->setAlternativeLf(0);
     manager = controlManager();
-    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}})});
+    receive({announce({{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}})});
     io->answers = {code("1234")};  // the picture keyboard answers
-    EXPECT_EQ(manager->verifyLocalFactor(*alpha, run().engine(), P::VOMP_USE_COMFORT_FACTOR, false, false),
-              RC::VORN_RC_UNKNOWN);
-    ASSERT_EQ(vectorsOf(A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR).size(), 1u);
+    EXPECT_EQ(manager->verifyLocalFactor(*alpha, run().engine(), ObjParam::VOMP_USE_COMFORT_FACTOR, false, false),
+              RetCode::VORN_RC_UNKNOWN);
+    ASSERT_EQ(vectorsOf(VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR).size(), 1u);
     ASSERT_TRUE(pfProvider().getNewReferenceAuthValue());
     EXPECT_EQ(open(*pfProvider().getNewReferenceAuthValue(), "1234", PF_ID), fresh);
     EXPECT_FALSE(provider->getNewReferenceAuthValue());
@@ -293,12 +293,12 @@ TEST_F(ReferenceChange, ThePersonalFactorAnsweringForTheComfortFactorKeepsTheCha
 
 TEST_F(ReferenceChange, ApplyingARunsRecordsCollectsTheChange) {
     run().engine().setAllActionInputRecords(
-        {announce({{A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}})});
+        {announce({{VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR, 8, 7, wire(fresh, init, VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR)}})});
     manager->getUpdate().updateLf(alpha, run().engine(), std::make_shared<VornCoreExtObjectRecord>(),
                                   run().engine().getAllActionInputRecords(), nullptr);
     EXPECT_TRUE(manager->getUtils().isLfReferenceChange());
-    EXPECT_EQ(verifyPersonal(), RC::VORN_RC_UNKNOWN);
-    EXPECT_EQ(vectorsOf(A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR).size(), 1u);
+    EXPECT_EQ(verifyPersonal(), RetCode::VORN_RC_UNKNOWN);
+    EXPECT_EQ(vectorsOf(VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR).size(), 1u);
     EXPECT_EQ(pfProvider().getNewReferenceId(), 8);
 }
 
@@ -309,14 +309,14 @@ public:
     ReplicaReferenceChange() {
         auto replica = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
         rf = addProvider(*replica, "alpha", rfInit);
-        rf->setAuthVectorType(A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+        rf->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
         rf->setReferenceId(20);
         manager = controlManager();
     }
-    void acknowledge(std::optional<RC> status) {
+    void acknowledge(std::optional<RetCode> status) {
         auto answer = std::make_shared<VornCoreActionRecord>();
         if (status) {
-            answer->addStatusParameter(P::VO_PROF_LF_NEW_REFERENCE_STATUS, *status);
+            answer->addStatusParameter(ObjParam::VO_PROF_LF_NEW_REFERENCE_STATUS, *status);
         }
         run().engine().setAllActionInputRecords({answer});
         manager->confirmRfChangeSuccess(*alpha, run().engine());
@@ -327,23 +327,23 @@ public:
 };
 
 TEST_F(ReplicaReferenceChange, TheNewValueIsSentKeptAndPromotedOnlyWithTheServersOk) {
-    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, 21, 20, wire(fresh, rfInit, A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR)}})});
+    receive({announce({{VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, 21, 20, wire(fresh, rfInit, VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR)}})});
     EXPECT_FALSE(manager->getUtils().isLfReferenceChange());
     manager->doRfReferenceChange(*alpha, run().engine());
-    const auto proof = vectorsOf(A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR);
+    const auto proof = vectorsOf(VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR);
     ASSERT_EQ(proof.size(), 1u);
     EXPECT_EQ(proof[0]->getAuthValue(), OptBytes(fresh));
     EXPECT_EQ(proof[0]->getSecondaryIndex(), 21);
     EXPECT_EQ(rf->getNewReferenceAuthValue(), OptBytes(fresh));  // a replica reference is kept as it is
     EXPECT_EQ(rf->getNewReferenceId(), 21);
 
-    for (const std::optional<RC> status : {std::optional<RC>(), std::optional<RC>(RC::VORN_RC_KO)}) {
+    for (const std::optional<RetCode> status : {std::optional<RetCode>(), std::optional<RetCode>(RetCode::VORN_RC_KO)}) {
         acknowledge(status);
         EXPECT_EQ(rf->getReferenceId(), 20);
         EXPECT_EQ(rf->getReferenceAuthValue(), OptBytes(rfInit));
     }
     clock.clock().set(test::T0 + 1234);
-    acknowledge(RC::VORN_RC_OK);
+    acknowledge(RetCode::VORN_RC_OK);
     EXPECT_EQ(rf->getReferenceId(), 21);
     EXPECT_EQ(rf->getReferenceAuthValue(), OptBytes(fresh));
     EXPECT_FALSE(rf->getNewReferenceAuthValue());
@@ -352,28 +352,28 @@ TEST_F(ReplicaReferenceChange, TheNewValueIsSentKeptAndPromotedOnlyWithTheServer
 
     // A second confirmation finds nothing pending.
     clock.clock().set(test::T0 + 2234);
-    acknowledge(RC::VORN_RC_OK);
+    acknowledge(RetCode::VORN_RC_OK);
     EXPECT_EQ(rf->getReferenceId(), 21);
     EXPECT_EQ(rf->getNewReferenceTimeStamp(), test::T0 + 1234);
 }
 
 TEST_F(ReplicaReferenceChange, AValueThatDoesNotOpenOrBelongsToAnotherIdChangesNothing) {
-    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, 21, 19, wire(fresh, rfInit, A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR)}})});
+    receive({announce({{VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, 21, 19, wire(fresh, rfInit, VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR)}})});
     manager->doRfReferenceChange(*alpha, run().engine());
-    EXPECT_TRUE(vectorsOf(A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR).empty());
+    EXPECT_TRUE(vectorsOf(VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR).empty());
     EXPECT_FALSE(rf->getNewReferenceAuthValue());
 
     manager = controlManager();
-    receive({announce({{A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, 21, 20, Bytes{9, 9, 9}}})});
+    receive({announce({{VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, 21, 20, Bytes{9, 9, 9}}})});
     EXPECT_THROW(manager->doRfReferenceChange(*alpha, run().engine()), UnsupportedOperationException);
-    EXPECT_TRUE(vectorsOf(A::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR).empty());
+    EXPECT_TRUE(vectorsOf(VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR).empty());
     EXPECT_FALSE(rf->getNewReferenceAuthValue());
 
     // Without an announced change nothing is confirmed either.
     manager = controlManager();
     rf->setNewReferenceAuthValue(Bytes(16, 1));
     rf->setNewReferenceId(22);
-    acknowledge(RC::VORN_RC_OK);
+    acknowledge(RetCode::VORN_RC_OK);
     EXPECT_EQ(rf->getReferenceId(), 20);
 }
 

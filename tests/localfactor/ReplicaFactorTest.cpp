@@ -10,8 +10,8 @@ namespace vorn {
 namespace {
 
 using test::chars;
-using P = VornObjectParameter;
-using A = AuthVectorType;
+using ObjParam = VornObjectParameter;
+using VecType = AuthVectorType;
 using Tech = LocalFactorTechnology;
 using Provider = VornLocalFactorProviderRecord;
 
@@ -27,7 +27,7 @@ public:
     void serverSends(std::optional<std::int32_t> id) {
         auto answer = std::make_shared<VornCoreActionRecord>();
         if (id) {
-            answer->addActionParameter(P::VOMP_SYNC_RF_INIT_REFERENCE_ID, std::to_string(*id));
+            answer->addActionParameter(ObjParam::VOMP_SYNC_RF_INIT_REFERENCE_ID, std::to_string(*id));
         }
         run().engine().setActionInputRecord(answer);
     }
@@ -56,7 +56,7 @@ TEST_F(ReplicaFactor, TheFirstInitCreatesTheRecordWithTheServersId) {
     const Provider& provider = *replica->getSpRecord(0);
     EXPECT_EQ(provider.getReferenceId(), 7);
     EXPECT_EQ(provider.getSpid(), chars("alpha"));
-    EXPECT_EQ(provider.getAuthVectorType(), A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+    EXPECT_EQ(provider.getAuthVectorType(), VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
     EXPECT_EQ(provider.getReferenceAuthValue(), replicaInit());  // stored as it is
     EXPECT_EQ(memoryRecord().getTmpLfRecord().size(), memoryRecord().getLFRecord().size());
     EXPECT_TRUE(manager->isNewRf());
@@ -72,7 +72,7 @@ TEST_F(ReplicaFactor, TheFirstInitCreatesTheRecordWithTheServersId) {
 TEST_F(ReplicaFactor, ConflictsWithALiveReplicaFactor) {
     auto replica = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
     auto provider = addProvider(*replica, "alpha", Bytes(16, 1));
-    provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+    provider->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
     provider->setReferenceId(7);
     provider->setRevokedRfId(5);
     provider->setOldRevokedRfId(3);
@@ -96,7 +96,7 @@ TEST_F(ReplicaFactor, ConflictsWithALiveReplicaFactor) {
 TEST_F(ReplicaFactor, AReinitRenewsARevokedReference) {
     auto replica = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
     auto provider = addProvider(*replica, "alpha", Bytes(16, 1));
-    provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+    provider->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
     provider->setReferenceId(5);
     replica->removeRf(0, Bytes{0xAA}, false);  // the identity was deleted
     EXPECT_EQ(provider->getRevokedRfId(), 5);
@@ -124,7 +124,7 @@ TEST_F(ReplicaFactor, RevocationsKeepOrWipeTheOldId) {
     auto replica = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
     for (const char* spid : {"alpha", "beta"}) {
         auto provider = addProvider(*replica, spid, Bytes(16, 1));
-        provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+        provider->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
         provider->setReferenceId(spid[0] == 'a' ? 4 : 6);
     }
     auto manager = controlManager();
@@ -148,7 +148,7 @@ TEST_F(ReplicaFactor, AnIdentityErasedAtAServerRevokesTheReplicaReferenceThereKe
     const std::vector<std::pair<const char*, std::int32_t>> servers = {{"alpha", 4}, {"beta", 6}, {"gamma", 3}};
     for (const auto& [spid, id] : servers) {
         auto provider = addProvider(*replica, spid, Bytes(16, 1));
-        provider->setAuthVectorType(A::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
+        provider->setAuthVectorType(VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
         provider->setReferenceId(id);
     }
     replica->removeRf(2, Bytes{9}, false);  // "gamma" was revoked before, by the user

@@ -9,8 +9,8 @@ namespace vorn {
 namespace {
 
 using test::chars;
-using RC = VornReturnCode;
-using S = LocalFactorStatus;
+using RetCode = VornReturnCode;
+using LfStatus = LocalFactorStatus;
 
 // The link's server is "alpha"; "beta" is another of the user's servers.
 class ReplicaLink : public test::ControlTest {
@@ -20,9 +20,9 @@ public:
         addIdentity("beta");
         memoryRecord();
     }
-    RC first(bool primary) {
+    RetCode first(bool primary) {
         manager = controlManager();
-        return manager->getReplica().verifyReplicaLocalFactor1(*alpha, run().engine(), primary, VornObjectParameter::VOMP_NONE);
+        return manager->getReplica().beginReplicaLfVerification(*alpha, run().engine(), primary, VornObjectParameter::VOMP_NONE);
     }
     std::shared_ptr<VornCoreIdRecord> alpha = addIdentity("alpha");
     std::unique_ptr<VornLocalFactorMain> manager;
@@ -30,10 +30,10 @@ public:
 
 TEST_F(ReplicaLink, APersonalFactorAtTheLinksServerIsVerifiedThere) {
     personalAt({"alpha", "beta"});
-    run().engine().setLfReferenceStatus(RC::VORN_RC_OK);
+    run().engine().setLfReferenceStatus(RetCode::VORN_RC_OK);
     io->answers = {code("1234")};
-    EXPECT_EQ(first(true), RC::VORN_RC_DLV);
-    EXPECT_EQ(manager->getReplica().getLocalFactorStatus(*alpha, run().engine()), S::LOCAL_FACTOR_STATUS_ON_THE_VUX);
+    EXPECT_EQ(first(true), RetCode::VORN_RC_DLV);
+    EXPECT_EQ(manager->getReplica().getLocalFactorStatus(*alpha, run().engine()), LfStatus::LOCAL_FACTOR_STATUS_ON_THE_VUX);
     ASSERT_EQ(vectors().size(), 1u);
     EXPECT_EQ(*vectors().front()->getAuthValue(), init);
     EXPECT_EQ(vectors().front()->getSecondaryIndex(), 7);
@@ -47,14 +47,14 @@ TEST_F(ReplicaLink, OldServersGetReferenceIdZeroAndALockedFactorNothing) {
     auto pf = personalAt({"alpha", "beta"});
     run().outVersion = 5;
     io->answers = {code("1234")};
-    EXPECT_EQ(first(false), RC::VORN_RC_DLV);
+    EXPECT_EQ(first(false), RetCode::VORN_RC_DLV);
     ASSERT_EQ(vectors().size(), 1u);
     EXPECT_EQ(vectors().front()->getSecondaryIndex(), 0);
     auto& lock = *pf->getSpRecord(1)->getTimeLock();
     lock.setSpFailureCount(1);
     lock.setLastAttempTime(test::T0);
     const std::int32_t asked = io->questions;
-    EXPECT_EQ(first(true), RC::VORN_RC_LLF);
+    EXPECT_EQ(first(true), RetCode::VORN_RC_LLF);
     EXPECT_EQ(io->questions, asked);
 }
 
@@ -63,20 +63,20 @@ TEST_F(ReplicaLink, TheFirstStepTable) {
         const char* name;
         bool personalAtBeta;  // else none
         bool primary;
-        RC update;
+        RetCode update;
         std::int32_t version;
         bool forced;
-        RC result;
+        RetCode result;
         bool created;
     };
     const Row rows[] = {
-        {"elsewhere, primary: initialised here", true, true, RC::VORN_RC_OK, 10, false, RC::VORN_RC_RLI, true},
-        {"elsewhere, secondary, updated: nothing to do", true, false, RC::VORN_RC_OK, 10, false, RC::VORN_RC_OK, false},
-        {"none, primary", false, true, RC::VORN_RC_OK, 10, false, RC::VORN_RC_ULF, false},
-        {"none, secondary at home, BLS, new version", false, false, RC::VORN_RC_BLS, 10, false, RC::VORN_RC_OK, false},
-        {"none, secondary at home, BLS, old version", false, false, RC::VORN_RC_BLS, 9, false, RC::VORN_RC_OK, true},
-        {"none, secondary at home, BLS, forced", false, false, RC::VORN_RC_BLS, 10, true, RC::VORN_RC_OK, true},
-        {"none, secondary, DSV", false, false, RC::VORN_RC_DSV, 10, false, RC::VORN_RC_DSV, false},
+        {"elsewhere, primary: initialised here", true, true, RetCode::VORN_RC_OK, 10, false, RetCode::VORN_RC_RLI, true},
+        {"elsewhere, secondary, updated: nothing to do", true, false, RetCode::VORN_RC_OK, 10, false, RetCode::VORN_RC_OK, false},
+        {"none, primary", false, true, RetCode::VORN_RC_OK, 10, false, RetCode::VORN_RC_ULF, false},
+        {"none, secondary at home, BLS, new version", false, false, RetCode::VORN_RC_BLS, 10, false, RetCode::VORN_RC_OK, false},
+        {"none, secondary at home, BLS, old version", false, false, RetCode::VORN_RC_BLS, 9, false, RetCode::VORN_RC_OK, true},
+        {"none, secondary at home, BLS, forced", false, false, RetCode::VORN_RC_BLS, 10, true, RetCode::VORN_RC_OK, true},
+        {"none, secondary, DSV", false, false, RetCode::VORN_RC_DSV, 10, false, RetCode::VORN_RC_DSV, false},
     };
     // Each row on the worker, and as the link asks the manager through the core's port.
     for (const Row& row : rows) {
@@ -88,7 +88,7 @@ TEST_F(ReplicaLink, TheFirstStepTable) {
             if (row.personalAtBeta) {
                 personalAt({"beta"});
             }
-            servers->verdicts = {{"beta", RC::VORN_RC_OK}};
+            servers->verdicts = {{"beta", RetCode::VORN_RC_OK}};
             run().outVersion = row.version;
             io->answers = {code("1234")};
             manager = controlManager();
@@ -96,10 +96,10 @@ TEST_F(ReplicaLink, TheFirstStepTable) {
             manager->setForcedReplicaLf(row.forced);
             VornCoreLocalFactorPort& port = *manager;
             EXPECT_FALSE(port.isSecondaryLfInit());
-            const RC result =
-                throughPort ? port.verifyReplicaLocalFactor1(*alpha, run().engine(), row.primary,
+            const RetCode result =
+                throughPort ? port.beginReplicaLfVerification(*alpha, run().engine(), row.primary,
                                                              VornObjectParameter::VOMP_NONE)
-                            : manager->getReplica().verifyReplicaLocalFactor1(*alpha, run().engine(), row.primary,
+                            : manager->getReplica().beginReplicaLfVerification(*alpha, run().engine(), row.primary,
                                                                               VornObjectParameter::VOMP_NONE);
             EXPECT_EQ(result, row.result);
             const auto pf = manager->getPersonalFactorRecord();

@@ -6,8 +6,8 @@ namespace vorn {
 namespace {
 
 using test::chars;
-using RC = VornReturnCode;
-using A = AuthVectorType;
+using RetCode = VornReturnCode;
+using VecType = AuthVectorType;
 
 // A personal factor at the servers given, "home" being the home server when listed.
 class Secondary : public test::ControlTest {
@@ -36,9 +36,9 @@ public:
 
 TEST_F(Secondary, TheHomeServerIsAskedFirstWithTheOpenedReference) {
     setUpServers({"beta", "home"}, {"beta", "home"});
-    servers->verdicts = {{"home", RC::VORN_RC_OK}, {"beta", RC::VORN_RC_OK}};
+    servers->verdicts = {{"home", RetCode::VORN_RC_OK}, {"beta", RetCode::VORN_RC_OK}};
     auto manager = controlManager();
-    EXPECT_EQ(verifyElsewhere(*manager), RC::VORN_RC_OK);
+    EXPECT_EQ(verifyElsewhere(*manager), RetCode::VORN_RC_OK);
     ASSERT_EQ(askedServers(), (std::vector<std::string>{"home"}));
     EXPECT_EQ(servers->asked[0].item, "VPO/LocalFactor##7");
     EXPECT_EQ(servers->asked[0].value, init);
@@ -49,22 +49,22 @@ TEST_F(Secondary, VerdictsDecideTheSearch) {
     struct Row {
         const char* name;
         std::vector<std::string> identities;
-        std::map<std::string, RC> verdicts;
-        RC result;
+        std::map<std::string, RetCode> verdicts;
+        RetCode result;
         std::vector<std::string> asked;
         std::vector<std::vector<std::string>> missing;
         std::vector<std::vector<std::string>> problems;
     };
     const std::vector<std::string> all{"home", "beta", "gamma"};
     const Row rows[] = {
-        {"home refuses", all, {{"home", RC::VORN_RC_KO}, {"beta", RC::VORN_RC_OK}}, RC::VORN_RC_KO, {"home"}, {}, {}},
-        {"home unreachable", all, {{"beta", RC::VORN_RC_OK}}, RC::VORN_RC_OK, {"beta"}, {}, {}},
-        {"home answers another code", all, {{"home", RC::VORN_RC_NTD}, {"beta", RC::VORN_RC_KO}}, RC::VORN_RC_KO,
+        {"home refuses", all, {{"home", RetCode::VORN_RC_KO}, {"beta", RetCode::VORN_RC_OK}}, RetCode::VORN_RC_KO, {"home"}, {}, {}},
+        {"home unreachable", all, {{"beta", RetCode::VORN_RC_OK}}, RetCode::VORN_RC_OK, {"beta"}, {}, {}},
+        {"home answers another code", all, {{"home", RetCode::VORN_RC_NTD}, {"beta", RetCode::VORN_RC_KO}}, RetCode::VORN_RC_KO,
          {"home", "beta"}, {}, {}},
-        {"nobody decides", all, {{"home", RC::VORN_RC_NTD}}, RC::VORN_RC_ULF, {"home"}, {}, {{"beta", "gamma"}}},
-        {"only identities missing", {"home"}, {{"home", RC::VORN_RC_NTD}}, RC::VORN_RC_NLF, {"home"},
+        {"nobody decides", all, {{"home", RetCode::VORN_RC_NTD}}, RetCode::VORN_RC_ULF, {"home"}, {}, {{"beta", "gamma"}}},
+        {"only identities missing", {"home"}, {{"home", RetCode::VORN_RC_NTD}}, RetCode::VORN_RC_NLF, {"home"},
          {{"beta", "gamma"}}, {}},
-        {"missing and unreachable", {"home", "beta"}, {{"home", RC::VORN_RC_NTD}}, RC::VORN_RC_ULF, {"home"},
+        {"missing and unreachable", {"home", "beta"}, {{"home", RetCode::VORN_RC_NTD}}, RetCode::VORN_RC_ULF, {"home"},
          {{"gamma"}}, {{"beta"}}},
     };
     for (const Row& row : rows) {
@@ -86,10 +86,10 @@ TEST_F(Secondary, VerdictsDecideTheSearch) {
 
 TEST_F(Secondary, ServersAlreadyAskedInTheRunAreNotAskedAgain) {
     setUpServers({"home"}, {"home"});
-    servers->verdicts = {{"home", RC::VORN_RC_OK}};
+    servers->verdicts = {{"home", RetCode::VORN_RC_OK}};
     auto manager = controlManager();
     manager->getUtils().getSecondaryLfVerifiedVuxList().push_back("home");
-    EXPECT_EQ(verifyElsewhere(*manager), RC::VORN_RC_ULF);
+    EXPECT_EQ(verifyElsewhere(*manager), RetCode::VORN_RC_ULF);
     EXPECT_TRUE(servers->asked.empty());
     EXPECT_TRUE(io->missingShown.empty());
     EXPECT_TRUE(io->problemsShown.empty());
@@ -99,8 +99,8 @@ TEST_F(Secondary, AWrongCodeStillSendsAValueAndAReferenceWithoutIdTheBareItem) {
     setUpServers({"beta"}, {"beta"});
     auto manager = controlManager();
     memoryRecord().getLFRecord()[0]->getSpRecord(0)->setReferenceId(VornLocalFactorMain::NOT_FOUND);
-    servers->verdicts = {{"beta", RC::VORN_RC_KO}};
-    EXPECT_EQ(verifyElsewhere(*manager, "9999"), RC::VORN_RC_KO);
+    servers->verdicts = {{"beta", RetCode::VORN_RC_KO}};
+    EXPECT_EQ(verifyElsewhere(*manager, "9999"), RetCode::VORN_RC_KO);
     ASSERT_EQ(servers->asked.size(), 1u);
     EXPECT_EQ(servers->asked[0].item, "VPO/LocalFactor");
     EXPECT_EQ(servers->asked[0].value.size(), 16u);
@@ -110,7 +110,7 @@ TEST_F(Secondary, AWrongCodeStillSendsAValueAndAReferenceWithoutIdTheBareItem) {
 // Removing a server proves the personal factor at another one first: a
 // proof the home server accepted costs no failure, a refused one counts.
 TEST_F(Secondary, ARemovalProvedElsewhereCountsNoFailure) {
-    for (const RC verdict : {RC(RC::VORN_RC_OK), RC(RC::VORN_RC_KO)}) {
+    for (const RetCode verdict : {RetCode(RetCode::VORN_RC_OK), RetCode(RetCode::VORN_RC_KO)}) {
         SCOPED_TRACE(std::string(verdict.getValue()));
         store->getLf().clear();
         store->getMemory().clear();
@@ -119,12 +119,12 @@ TEST_F(Secondary, ARemovalProvedElsewhereCountsNoFailure) {
         servers->verdicts = {{"home", verdict}};
         io->answers = {code("1234")};
         auto manager = controlManager();
-        const RC result = manager->removeTheVux(chars("beta"));
-        EXPECT_EQ(result, verdict == RC::VORN_RC_OK ? RC(RC::VORN_RC_OK) : RC(RC::VORN_RC_KO));
+        const RetCode result = manager->removeTheVux(chars("beta"));
+        EXPECT_EQ(result, verdict == RetCode::VORN_RC_OK ? RetCode(RetCode::VORN_RC_OK) : RetCode(RetCode::VORN_RC_KO));
         const auto& home = *memoryRecord().getLFRecord()[0]->getSpRecordBySpid(chars("home"),
-                                                                               A::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
+                                                                               VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
         EXPECT_EQ(home.getTimeLock()->getSpFailureCount() + home.getTimeLock()->getOtherSpFailureCount(),
-                  verdict == RC::VORN_RC_OK ? 0 : 1);
+                  verdict == RetCode::VORN_RC_OK ? 0 : 1);
     }
 }
 

@@ -17,9 +17,9 @@ using test::FactorRun;
 using test::ReplicaRun;
 using test::ReplicaScript;
 using test::T0;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
+using ObjMethod = VornObjectMethod;
+using ObjParam = VornObjectParameter;
+using RetCode = VornReturnCode;
 using Tech = LocalFactorTechnology;
 using Records = VornLocalFactorUpdate::ActionRecords;
 
@@ -90,7 +90,7 @@ struct Installation {
     }
     std::string lastStatus() {
         const auto& out = run->engine().getActionOutputRecord();
-        const auto statuses = out.getParameters(P::VOMP_SYNC_LF_STATUS);
+        const auto statuses = out.getParameters(ObjParam::VOMP_SYNC_LF_STATUS);
         return statuses.empty() ? "" : VornCoreChars::toUtf8(*statuses.back()->getCharParameterValue());
     }
 };
@@ -158,10 +158,10 @@ public:
     VornLocalFactorIndex personal() {
         VornLocalFactorIndex index;
         index.setAuthVectorItem(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
-        index.setLocalFactorMethodAttribute(P::VOMP_USE_PERSONAL_FACTOR);
+        index.setLocalFactorMethodAttribute(ObjParam::VOMP_USE_PERSONAL_FACTOR);
         index.setLocalFactorIndex(0);
         index.setProviderIndex(0);
-        index.setStatus(RC::VORN_RC_OK);
+        index.setStatus(RetCode::VORN_RC_OK);
         return index;
     }
 
@@ -173,7 +173,7 @@ public:
 TEST_F(SyncEndToEndTest, ANewFactorOnOneInstallationOpensWithTheSamePressesOnTheOther) {
     const std::vector<std::int32_t> presses = {3, 7, 7, 12};
     const Bytes secret = createOnA(presses);
-    ASSERT_EQ(a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), P::VOMP_NONE), RC::VORN_RC_OK);
+    ASSERT_EQ(a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), ObjParam::VOMP_NONE), RetCode::VORN_RC_OK);
     ASSERT_EQ(a.replicas->sent.size(), 1u);
     EXPECT_EQ(a.replicas->sent.back().spid, "sp.r");
 
@@ -204,7 +204,7 @@ TEST_F(SyncEndToEndTest, ANewFactorOnOneInstallationOpensWithTheSamePressesOnThe
 
 TEST_F(SyncEndToEndTest, AChangeOnOneInstallationReachesTheOther) {
     createOnA({1, 2, 3, 4});
-    a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), P::VOMP_NONE);
+    a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), ObjParam::VOMP_NONE);
     b.receive(a.sent(), "sp.a");
     ASSERT_EQ(b.memory().getLFRecord().size(), 1u);
 
@@ -219,7 +219,7 @@ TEST_F(SyncEndToEndTest, AChangeOnOneInstallationReachesTheOther) {
     provider->setReferenceId(8);
     a.factor(0)->setLfDisplayName("New pictures");
     a.newRun();
-    ASSERT_EQ(a.lf().getSynchro().doSynchronizeChangedLf(0), RC::VORN_RC_OK);
+    ASSERT_EQ(a.lf().getSynchro().doSynchronizeChangedLf(0), RetCode::VORN_RC_OK);
 
     b.receive(a.sent(), "sp.a");
     EXPECT_EQ(b.lastStatus(), "SLS");
@@ -231,11 +231,11 @@ TEST_F(SyncEndToEndTest, AChangeOnOneInstallationReachesTheOther) {
     EXPECT_EQ(openUnder(*onB->getReferenceAuthValue(), pressOnB(presses)), init);
 }
 
-void setAll(VornCoreActionRecord& record, P name, const std::optional<std::string>& value);
+void setAll(VornCoreActionRecord& record, ObjParam name, const std::optional<std::string>& value);
 
 TEST_F(SyncEndToEndTest, ADamagedChangedFactorIsRefusedBeforeTheStoredReferenceChanges) {
     createOnA({1, 2, 3, 4});
-    a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), P::VOMP_NONE);
+    a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), ObjParam::VOMP_NONE);
     const Records created = a.sent();
     clock.clock().set(T0 + 60'000);
     const auto provider = a.factor(0)->getSpRecord(0);
@@ -243,7 +243,7 @@ TEST_F(SyncEndToEndTest, ADamagedChangedFactorIsRefusedBeforeTheStoredReferenceC
     provider->setReferenceId(8);
     a.factor(0)->setLfDisplayName("New pictures");
     a.newRun();
-    ASSERT_EQ(a.lf().getSynchro().doSynchronizeChangedLf(0), RC::VORN_RC_OK);
+    ASSERT_EQ(a.lf().getSynchro().doSynchronizeChangedLf(0), RetCode::VORN_RC_OK);
     const Records changed = a.sent();
     struct Row {
         const char* name;
@@ -251,11 +251,11 @@ TEST_F(SyncEndToEndTest, ADamagedChangedFactorIsRefusedBeforeTheStoredReferenceC
     };
     const Row rows[] = {
         {"a picture that is no picture",
-         [](VornCoreActionRecord& r) { r.getParameters(P::VOMP_SYNC_LF_PICTURE_KEY).front()->setByteParameterValue(Bytes(64, 0x20)); }},
+         [](VornCoreActionRecord& r) { r.getParameters(ObjParam::VOMP_SYNC_LF_PICTURE_KEY).front()->setByteParameterValue(Bytes(64, 0x20)); }},
         {"a board id that is no id, without pictures",
          [](VornCoreActionRecord& r) {
-             setAll(r, P::VOMP_SYNC_LF_INTERNAL_ID, "../../board");
-             setAll(r, P::VOMP_SYNC_LF_PICTURE_KEY, std::nullopt);
+             setAll(r, ObjParam::VOMP_SYNC_LF_INTERNAL_ID, "../../board");
+             setAll(r, ObjParam::VOMP_SYNC_LF_PICTURE_KEY, std::nullopt);
          }},
     };
     for (const Row& row : rows) {
@@ -324,8 +324,8 @@ TEST_F(SyncEndToEndTest, AMergeOnOneInstallationFoldsTheOtherFactorAway) {
     clock.clock().set(T0 + 1000);
     a.lf().getSynchro().prepareSyncMergedLf(0, 1, *identity, a.run->engine(), std::nullopt);
     ASSERT_FALSE(a.lf().getSynchro().getLfSync().empty());
-    EXPECT_EQ(a.lf().getSynchro().getLfSync().front()->getAction(), M::EOM_SYNCHRONIZE_MERGED_LF);
-    ASSERT_EQ(a.lf().getSynchro().doPreparedSyncLf(a.run->engine()), RC::VORN_RC_OK);
+    EXPECT_EQ(a.lf().getSynchro().getLfSync().front()->getAction(), ObjMethod::EOM_SYNCHRONIZE_MERGED_LF);
+    ASSERT_EQ(a.lf().getSynchro().doPreparedSyncLf(a.run->engine()), RetCode::VORN_RC_OK);
 
     b.receive(a.sent(), "sp.b");
     ASSERT_EQ(b.memory().getLFRecord().size(), 1u);
@@ -353,7 +353,7 @@ TEST_F(SyncEndToEndTest, ReplicaFactorRecordsLiveRevokedReinitialisedAndStale) {
     a.memory().getLFRecord().push_back(rf);
     a.memory().getTmpLfRecord().push_back(std::make_shared<VornLocalFactorTemporaryBaseRecord>());
     a.newRun();
-    const auto send = [&](M method) {
+    const auto send = [&](ObjMethod method) {
         VornLocalFactorSynchronization::ActionRecords batch;
         a.lf().getSynchro().doPrepareSynchronizeRf(batch, test::chars("sp.a"), a.run->engine(), method, false);
         return batch;
@@ -361,23 +361,23 @@ TEST_F(SyncEndToEndTest, ReplicaFactorRecordsLiveRevokedReinitialisedAndStale) {
     const auto replica = [&]() { return b.memory().getLFRecord().at(0)->getSpRecord(0); };
 
     // Live: a new replica factor is created on B with the reference.
-    b.receive(send(M::VOM_SYNCHRONIZE_NEW_RF), "sp.a");
+    b.receive(send(ObjMethod::VOM_SYNCHRONIZE_NEW_RF), "sp.a");
     ASSERT_EQ(b.memory().getLFRecord().size(), 1u);
     EXPECT_EQ(b.factor(0)->getLocalFactorTechnologyIndex(), Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
     EXPECT_EQ(replica()->getReferenceAuthValue(), OptBytes(Bytes(16, 0x61)));
     EXPECT_EQ(replica()->getReferenceId(), 11);
     // Repeated with the same bytes and id: acknowledged only.
-    b.receive(send(M::VOM_SYNCHRONIZE_NEW_RF), "sp.a");
+    b.receive(send(ObjMethod::VOM_SYNCHRONIZE_NEW_RF), "sp.a");
     EXPECT_EQ(replica()->getReferenceId(), 11);
 
     // Re-initialised: the reference is replaced, a later new record of the same run is ignored.
     clock.clock().set(T0 + 10);
     p->setReferenceAuthValue(Bytes(16, 0x62));
     p->setReferenceId(12);
-    auto batch = send(M::VOM_SYNCHRONIZE_REINIT_RF);
+    auto batch = send(ObjMethod::VOM_SYNCHRONIZE_REINIT_RF);
     p->setReferenceAuthValue(Bytes(16, 0x63));
     p->setReferenceId(13);
-    for (const auto& record : send(M::VOM_SYNCHRONIZE_NEW_RF)) {
+    for (const auto& record : send(ObjMethod::VOM_SYNCHRONIZE_NEW_RF)) {
         batch.push_back(record);
     }
     b.receive(batch, "sp.a");
@@ -389,7 +389,7 @@ TEST_F(SyncEndToEndTest, ReplicaFactorRecordsLiveRevokedReinitialisedAndStale) {
     clock.clock().set(T0 + 50);
     p->setReferenceAuthValue(Bytes(16, 0x64));
     p->setReferenceId(14);
-    b.receive(send(M::VOM_SYNCHRONIZE_REINIT_RF), "sp.a");
+    b.receive(send(ObjMethod::VOM_SYNCHRONIZE_REINIT_RF), "sp.a");
     EXPECT_EQ(replica()->getReferenceId(), 12);
 
     // Revoked: an emptied provider record keeps the revoked id; that id does not come back.
@@ -399,11 +399,11 @@ TEST_F(SyncEndToEndTest, ReplicaFactorRecordsLiveRevokedReinitialisedAndStale) {
     clock.clock().set(T0 + 200);
     p->setReferenceAuthValue(Bytes(16, 0x62));
     p->setReferenceId(12);
-    b.receive(send(M::VOM_SYNCHRONIZE_NEW_RF), "sp.a");
+    b.receive(send(ObjMethod::VOM_SYNCHRONIZE_NEW_RF), "sp.a");
     EXPECT_EQ(replica()->getReferenceId(), std::numeric_limits<std::int32_t>::min());
     // Inside a replica re-synchronisation it does.
     b.newRun();
-    auto records = send(M::VOM_SYNCHRONIZE_NEW_RF);
+    auto records = send(ObjMethod::VOM_SYNCHRONIZE_NEW_RF);
     for (const auto& record : records) {
         b.run->engine().addActionInputRecord(record);
     }
@@ -415,7 +415,7 @@ TEST_F(SyncEndToEndTest, ReplicaFactorRecordsLiveRevokedReinitialisedAndStale) {
 
 
 // Sets the value (characters) of every parameter of that name; erases them with none.
-void setAll(VornCoreActionRecord& record, P name, const std::optional<std::string>& value) {
+void setAll(VornCoreActionRecord& record, ObjParam name, const std::optional<std::string>& value) {
     auto& parameters = record.getParameters();
     for (auto it = parameters.begin(); it != parameters.end();) {
         if ((*it)->getParameterName() != name) {
@@ -431,7 +431,7 @@ void setAll(VornCoreActionRecord& record, P name, const std::optional<std::strin
 
 TEST_F(SyncEndToEndTest, HostileRecordsAreRefusedWithAStatusAndNothingStored) {
     createOnA({1, 2, 3});
-    a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), P::VOMP_NONE);
+    a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), ObjParam::VOMP_NONE);
     const Records base = a.sent();
     struct Row {
         std::string name;
@@ -442,50 +442,50 @@ TEST_F(SyncEndToEndTest, HostileRecordsAreRefusedWithAStatusAndNothingStored) {
         std::int32_t referenceId = 7;
     };
     const std::vector<Row> rows = {
-        {"a board id that is no id", [](VornCoreActionRecord& r) { setAll(r, P::VOMP_SYNC_LF_INTERNAL_ID, "../../board"); }, true},
+        {"a board id that is no id", [](VornCoreActionRecord& r) { setAll(r, ObjParam::VOMP_SYNC_LF_INTERNAL_ID, "../../board"); }, true},
         {"a board id that is no id, without pictures",
          [](VornCoreActionRecord& r) {
-             setAll(r, P::VOMP_SYNC_LF_INTERNAL_ID, "../../board");
-             setAll(r, P::VOMP_SYNC_LF_PICTURE_KEY, std::nullopt);
+             setAll(r, ObjParam::VOMP_SYNC_LF_INTERNAL_ID, "../../board");
+             setAll(r, ObjParam::VOMP_SYNC_LF_PICTURE_KEY, std::nullopt);
          },
          true},
         {"15 pictures",
          [](VornCoreActionRecord& r) {
              auto& ps = r.getParameters();
              ps.erase(std::find_if(ps.begin(), ps.end(), [](const VornCoreActionRecord::ParameterPtr& p) {
-                 return p->getParameterName() == P::VOMP_SYNC_LF_PICTURE_KEY;
+                 return p->getParameterName() == ObjParam::VOMP_SYNC_LF_PICTURE_KEY;
              }));
          },
          true},
         {"an oversized picture",
          [](VornCoreActionRecord& r) {
-             r.getParameters(P::VOMP_SYNC_LF_PICTURE_KEY).front()->setByteParameterValue(Bytes(1024 * 1024 + 1, 0x89));
+             r.getParameters(ObjParam::VOMP_SYNC_LF_PICTURE_KEY).front()->setByteParameterValue(Bytes(1024 * 1024 + 1, 0x89));
          },
          true},
         {"a picture that is no picture",
-         [](VornCoreActionRecord& r) { r.getParameters(P::VOMP_SYNC_LF_PICTURE_KEY).front()->setByteParameterValue(Bytes(64, 0x20)); },
+         [](VornCoreActionRecord& r) { r.getParameters(ObjParam::VOMP_SYNC_LF_PICTURE_KEY).front()->setByteParameterValue(Bytes(64, 0x20)); },
          true},
-        {"pictures without a board id", [](VornCoreActionRecord& r) { setAll(r, P::VOMP_SYNC_LF_INTERNAL_ID, std::nullopt); }, true},
-        {"an unknown secret id", [](VornCoreActionRecord& r) { setAll(r, P::VO_PAR_VORN_USED_SECRET_ID, "99"); }, true},
-        {"an overflowing lock delay", [](VornCoreActionRecord& r) { setAll(r, P::VO_PROF_LF_LOCK_DELAY, "99999999999"); }, true},
+        {"pictures without a board id", [](VornCoreActionRecord& r) { setAll(r, ObjParam::VOMP_SYNC_LF_INTERNAL_ID, std::nullopt); }, true},
+        {"an unknown secret id", [](VornCoreActionRecord& r) { setAll(r, ObjParam::VO_PAR_VORN_USED_SECRET_ID, "99"); }, true},
+        {"an overflowing lock delay", [](VornCoreActionRecord& r) { setAll(r, ObjParam::VO_PROF_LF_LOCK_DELAY, "99999999999"); }, true},
         {"an overflowing time stamp",
-         [](VornCoreActionRecord& r) { setAll(r, P::VOMP_SYNC_LF_VORN_TIME_STAMP, "9223372036854775808"); }, true},
+         [](VornCoreActionRecord& r) { setAll(r, ObjParam::VOMP_SYNC_LF_VORN_TIME_STAMP, "9223372036854775808"); }, true},
         {"a reference id that is no number",
-         [](VornCoreActionRecord& r) { r.getParameters(P::VOMP_SYNC_LF_REFERENCE).front()->setCharParameterSecondaryValue(test::chars("7x")); },
+         [](VornCoreActionRecord& r) { r.getParameters(ObjParam::VOMP_SYNC_LF_REFERENCE).front()->setCharParameterSecondaryValue(test::chars("7x")); },
          true},
-        {"no vector item", [](VornCoreActionRecord& r) { setAll(r, P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, std::nullopt); }, true},
-        {"an unknown vector item", [](VornCoreActionRecord& r) { setAll(r, P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, "VPO/Nothing"); }, true},
-        {"bundle count 0 keeps the lock on", [](VornCoreActionRecord& r) { setAll(r, P::VO_PROF_LF_LOCK_BUNDLE_COUNT, "0"); }, false,
+        {"no vector item", [](VornCoreActionRecord& r) { setAll(r, ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, std::nullopt); }, true},
+        {"an unknown vector item", [](VornCoreActionRecord& r) { setAll(r, ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, "VPO/Nothing"); }, true},
+        {"bundle count 0 keeps the lock on", [](VornCoreActionRecord& r) { setAll(r, ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT, "0"); }, false,
          600, 1},
-        {"a negative lock delay", [](VornCoreActionRecord& r) { setAll(r, P::VO_PROF_LF_LOCK_DELAY, "-5"); }, false, 3600, 3},
+        {"a negative lock delay", [](VornCoreActionRecord& r) { setAll(r, ObjParam::VO_PROF_LF_LOCK_DELAY, "-5"); }, false, 3600, 3},
         {"no lock parameters",
          [](VornCoreActionRecord& r) {
-             setAll(r, P::VO_PROF_LF_LOCK_DELAY, std::nullopt);
-             setAll(r, P::VO_PROF_LF_LOCK_BUNDLE_COUNT, std::nullopt);
+             setAll(r, ObjParam::VO_PROF_LF_LOCK_DELAY, std::nullopt);
+             setAll(r, ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT, std::nullopt);
          },
          false, 3600, 1},
         {"a signed reference id",
-         [](VornCoreActionRecord& r) { r.getParameters(P::VOMP_SYNC_LF_REFERENCE).front()->setCharParameterSecondaryValue(test::chars("+1")); },
+         [](VornCoreActionRecord& r) { r.getParameters(ObjParam::VOMP_SYNC_LF_REFERENCE).front()->setCharParameterSecondaryValue(test::chars("+1")); },
          false, 600, 3, 1},
     };
     for (const auto& row : rows) {
@@ -530,12 +530,12 @@ TEST_F(SyncEndToEndTest, ALaterRecordForAHeldServerNeedsAKnownVectorItem) {
         {"existing provider, the personal item", "VPO/LocalFactor", false},
     };
     createOnA({1, 2, 3});
-    a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), P::VOMP_NONE);
+    a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), ObjParam::VOMP_NONE);
     const Records first = a.sent();
     clock.clock().set(T0 + 60'000);
     a.factor(0)->getSpRecord(0)->setReferenceId(8);
     a.newRun();
-    a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), P::VOMP_NONE);
+    a.lf().getSynchro().doSynchronizeNewLf(0, 0, personal(), a.run->engine(), ObjParam::VOMP_NONE);
     const Records later = a.sent();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -547,7 +547,7 @@ TEST_F(SyncEndToEndTest, ALaterRecordForAHeldServerNeedsAKnownVectorItem) {
         for (const auto& record : later) {
             records.push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
         }
-        setAll(*records.front(), P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, row.item);
+        setAll(*records.front(), ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, row.item);
         if (row.refused) {
             EXPECT_ANY_THROW(held.receive(records, "sp.a"));
             EXPECT_EQ(held.lastStatus(), "ERR");
@@ -639,8 +639,8 @@ TEST_F(SyncEndToEndTest, ADeletedFactorGoesWithItsBufferAndTheLinksOfTheOthersFo
     }
     b.newRun();
     // Deletions travel with the records of the kept factor, which name it.
-    auto kept = VornLocalFactorSyncRecord::newSyncRecord(M::VOM_CONFIRM_LF_SYNCHRONIZATION, T0);
-    kept->addActionParameter(P::VOMP_VERIFY_LF_ID, std::string("pf"));
+    auto kept = VornLocalFactorSyncRecord::newSyncRecord(ObjMethod::VOM_CONFIRM_LF_SYNCHRONIZATION, T0);
+    kept->addActionParameter(ObjParam::VOMP_VERIFY_LF_ID, std::string("pf"));
     b.receive({VornLocalFactorSyncRecord::deletedFactor({a.lf(), nullptr, T0}, std::string("gone")), kept}, "sp.a");
     ASSERT_EQ(b.memory().getLFRecord().size(), 2u);
     EXPECT_EQ(b.memory().getTmpLfRecord().size(), 2u);
@@ -658,7 +658,7 @@ TEST_F(SyncEndToEndTest, AChangedFactorForAServerNotYetHeldTakesThePersonalItemA
     b.memory().getTmpLfRecord().push_back(std::make_shared<VornLocalFactorTemporaryBaseRecord>());
     a.newRun();
     b.newRun();
-    ASSERT_EQ(a.lf().getSynchro().doSynchronizeChangedLf(0), RC::VORN_RC_OK);
+    ASSERT_EQ(a.lf().getSynchro().doSynchronizeChangedLf(0), RetCode::VORN_RC_OK);
     b.receive(a.sent(), "sp.a");
     EXPECT_EQ(b.lastStatus(), "SLS");
     const auto added = b.factor(0)->getSpRecordBySpid(test::chars("sp.b"), AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);

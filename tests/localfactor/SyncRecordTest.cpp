@@ -13,8 +13,8 @@ namespace {
 using test::SyncTest;
 using Builder = VornLocalFactorSyncRecord;
 using Lines = std::vector<std::string>;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
+using ObjMethod = VornObjectMethod;
+using ObjParam = VornObjectParameter;
 using Tech = LocalFactorTechnology;
 
 Lines head(const std::string& type, const std::string& method) {
@@ -82,7 +82,7 @@ struct Row {
 VornLocalFactorIndex personalIndex(std::int32_t provider = 0) {
     VornLocalFactorIndex index;
     index.setAuthVectorItem(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
-    index.setLocalFactorMethodAttribute(P::VOMP_USE_PERSONAL_FACTOR);
+    index.setLocalFactorMethodAttribute(ObjParam::VOMP_USE_PERSONAL_FACTOR);
     index.setLocalFactorIndex(0);
     index.setProviderIndex(provider);
     index.setStatus(VornReturnCode::VORN_RC_OK);
@@ -94,7 +94,7 @@ TEST_F(SyncRecordTest, EveryRecordKindHasItsParametersInOrder) {
         {"new factor with its board, version 10: no server URL",
          [](SyncRecordTest& t, VornLocalFactorMain& m) {
              t.boardFactor({"sp.a"});
-             return Builder::Batch{Builder::newFactor({m, &t.run().engine(), test::T0}, 0, 0, M::VOM_SYNCHRONIZE_NEW_LF)};
+             return Builder::Batch{Builder::newFactor({m, &t.run().engine(), test::T0}, 0, 0, ObjMethod::VOM_SYNCHRONIZE_NEW_LF)};
          },
          [](SyncRecordTest& t) {
              return head("LF###SYNCHRO", "SynchronizeNew##LF") +
@@ -106,7 +106,7 @@ TEST_F(SyncRecordTest, EveryRecordKindHasItsParametersInOrder) {
              t.run().outVersion = 5;
              t.addIdentity("sp.a");
              t.boardFactor({"sp.a"}, std::nullopt)->setLfInternalId(std::nullopt);
-             return Builder::Batch{Builder::newFactor({m, &t.run().engine(), test::T0}, 0, 0, M::VOM_SYNCHRONIZE_NEW_LF)};
+             return Builder::Batch{Builder::newFactor({m, &t.run().engine(), test::T0}, 0, 0, ObjMethod::VOM_SYNCHRONIZE_NEW_LF)};
          },
          [](SyncRecordTest& t) {
              return head("LF###SYNCHRO", "SynchronizeNew##LF") +
@@ -117,7 +117,7 @@ TEST_F(SyncRecordTest, EveryRecordKindHasItsParametersInOrder) {
              t.run().outVersion = 0;
              t.addIdentity("sp.a");
              t.boardFactor({"sp.a"}, std::nullopt)->setLfInternalId(std::nullopt);
-             return Builder::Batch{Builder::newFactor({m, &t.run().engine(), test::T0}, 0, 0, M::VOM_SYNCHRONIZE_NEW_LF)};
+             return Builder::Batch{Builder::newFactor({m, &t.run().engine(), test::T0}, 0, 0, ObjMethod::VOM_SYNCHRONIZE_NEW_LF)};
          },
          [](SyncRecordTest& t) {
              return head("LF###SYNCHRO", "SynchronizeNew##LF") +
@@ -217,7 +217,7 @@ TEST_F(SyncRecordTest, EveryRecordKindHasItsParametersInOrder) {
              auto p = t.pfProvider(*rf, "sp.a", Bytes(32, 0xA1));
              p->setAuthVectorType(AuthVectorType::AUTH_VECTOR_ITEM_REPLICA_FACTOR);
              p->setLocalFactorType(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
-             return Builder::Batch{Builder::replicaFactor({m, nullptr, test::T0}, M::VOM_SYNCHRONIZE_REINIT_RF, 0, 0)};
+             return Builder::Batch{Builder::replicaFactor({m, nullptr, test::T0}, ObjMethod::VOM_SYNCHRONIZE_REINIT_RF, 0, 0)};
          },
          [](SyncRecordTest& t) {
              return head("LF###SYNCHRO", "SynchronizeReinit##RF") + Lines{"UseReplicaFactor=", "LF##Technology=5"} +
@@ -284,15 +284,15 @@ TEST_F(SyncRecordTest, BiometricAndDeviceFactorsCarryNoBoardAndOthersAreRefused)
         pfProvider(*factor, "sp.a", Bytes(32, 0xA1));
         auto m = syncManager();
         const auto record = Builder::changedFactor({*m, nullptr, test::T0}, 0, 0, {});
-        EXPECT_FALSE(record->isActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY));
-        EXPECT_FALSE(record->isActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID));
+        EXPECT_FALSE(record->isActionParameter(ObjParam::VOMP_SYNC_LF_PICTURE_KEY));
+        EXPECT_FALSE(record->isActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID));
     }
     store->getLf().clear();
     withSecret();
     auto replica = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA, "rf-1");
     pfProvider(*replica, "sp.a", Bytes(32, 0xA1));
     auto m = syncManager();
-    EXPECT_THROW(Builder::newFactor({*m, nullptr, test::T0}, 0, 0, M::VOM_SYNCHRONIZE_NEW_LF),
+    EXPECT_THROW(Builder::newFactor({*m, nullptr, test::T0}, 0, 0, ObjMethod::VOM_SYNCHRONIZE_NEW_LF),
                  UnsupportedOperationException);
 }
 
@@ -304,8 +304,8 @@ TEST_F(SyncRecordTest, AChangedBoardFactorWithoutItsBoardIsRefused) {
     auto m = syncManager();
     EXPECT_THROW(Builder::changedFactor({*m, nullptr, test::T0}, 0, 0, {}), UnsupportedOperationException);
     // A new-factor record leaves the missing board out and is still written.
-    EXPECT_FALSE(Builder::newFactor({*m, nullptr, test::T0}, 0, 0, M::VOM_SYNCHRONIZE_NEW_LF)
-                     ->isActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID));
+    EXPECT_FALSE(Builder::newFactor({*m, nullptr, test::T0}, 0, 0, ObjMethod::VOM_SYNCHRONIZE_NEW_LF)
+                     ->isActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace {
 
 using test::SyncTest;
 using test::T0;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
+using ObjParam = VornObjectParameter;
+using RetCode = VornReturnCode;
 
 Bytes hmac(const Bytes& key, const std::string& text) {
     unsigned char out[EVP_MAX_MD_SIZE];
@@ -92,7 +92,7 @@ TEST_F(SyncSecretTest, ThePeersVersionChoosesTheCipher) {
         auto m = syncManager();
         auto record = std::make_shared<VornCoreActionRecord>();
         if (row.version) {
-            record->addActionParameter(P::VOMP_VORN_VERSION, *row.version);
+            record->addActionParameter(ObjParam::VOMP_VORN_VERSION, *row.version);
         }
         m->getUpdate().verifyVornVersion({record});
         const Bytes sent = aes(key, iv, value, true, row.padded);
@@ -124,12 +124,12 @@ TEST_F(SyncSecretTest, AReceivedSharedSecretIsTakenOnlyWhereTheRulesAllow) {
     test::FixedLink link(linkKey);
     const auto received = [&](const Bytes& secret, std::int64_t id) {
         auto record = std::make_shared<VornCoreActionRecord>();
-        record->addActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY,
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY,
                                    VornCoreMath::doLfSyncEncrypt(secret, linkKey, "HmacSHA256", "AES/CBC/NoPadding", 32,
                                                                  std::nullopt, std::numeric_limits<std::int32_t>::min(),
                                                                  "UTF-8"));
-        record->addActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID, std::to_string(id));
-        record->addActionParameter(P::VOMP_VORN_VERSION, std::string("1.2"));
+        record->addActionParameter(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID, std::to_string(id));
+        record->addActionParameter(ObjParam::VOMP_VORN_VERSION, std::string("1.2"));
         return VornLocalFactorUpdate::ActionRecords{record};
     };
     const Bytes other(32, 0x99);
@@ -138,15 +138,15 @@ TEST_F(SyncSecretTest, AReceivedSharedSecretIsTakenOnlyWhereTheRulesAllow) {
         bool ownSecret;
         bool factors;
         Bytes incoming;
-        RC result;
+        RetCode result;
         Bytes kept;
         std::int64_t keptId;
     };
     const std::vector<Row> rows = {
-        {"the same secret again", true, true, sharedSecret(), RC::VORN_RC_OK, sharedSecret(), 0},
-        {"another secret while factors exist", true, true, other, RC::VORN_RC_URM, sharedSecret(), 0},
-        {"another secret and no factor", true, false, other, RC::VORN_RC_OK, other, 8},
-        {"none set yet, factors exist", false, true, other, RC::VORN_RC_OK, other, 8},
+        {"the same secret again", true, true, sharedSecret(), RetCode::VORN_RC_OK, sharedSecret(), 0},
+        {"another secret while factors exist", true, true, other, RetCode::VORN_RC_URM, sharedSecret(), 0},
+        {"another secret and no factor", true, false, other, RetCode::VORN_RC_OK, other, 8},
+        {"none set yet, factors exist", false, true, other, RetCode::VORN_RC_OK, other, 8},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -176,8 +176,8 @@ TEST_F(SyncSecretTest, TheSharedSecretNeverTravelsUnprotected) {
     EXPECT_THROW(m->getSynchro().doVornPrimaryEncryption(sharedSecret(), nullptr), VornSecondarySecurityException);
     // Receiving: a key sent in the clear (or under no link key) is refused and the secret stays.
     auto record = std::make_shared<VornCoreActionRecord>();
-    record->addActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY, OptBytes(Bytes(32, 0x99)));
-    record->addActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID, std::string("3"));
+    record->addActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY, OptBytes(Bytes(32, 0x99)));
+    record->addActionParameter(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID, std::string("3"));
     EXPECT_THROW(m->getUpdate().updateVornSharedSecret(run().engine(), {record}, &bare), VornSecondarySecurityException);
     EXPECT_THROW(m->getUpdate().updateVornSharedSecret(run().engine(), {record}, nullptr),
                  UnsupportedOperationException);

@@ -12,9 +12,9 @@ using test::ReplicaScript;
 using test::SyncTest;
 using test::T0;
 using Answer = ReplicaScript::Answer;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
+using ObjMethod = VornObjectMethod;
+using ObjParam = VornObjectParameter;
+using RetCode = VornReturnCode;
 using Tech = LocalFactorTechnology;
 
 class SyncWriterTest : public SyncTest {
@@ -25,7 +25,7 @@ public:
         memoryRecord().setReplicaVuxSpid(test::chars(spid));
     }
     static VornLocalFactorSynchronization::ActionRecords one() {
-        auto record = VornLocalFactorSyncRecord::newSyncRecord(M::VOM_SYNCHRONIZE_RF_ACK, T0);
+        auto record = VornLocalFactorSyncRecord::newSyncRecord(ObjMethod::VOM_SYNCHRONIZE_RF_ACK, T0);
         return {record};
     }
     std::vector<std::string> sentTo() const {
@@ -41,16 +41,16 @@ TEST_F(SyncWriterTest, TheSendingStepResendsOnceAndReadsTheServersStatus) {
     struct Row {
         std::string name;
         std::vector<Answer> answers;
-        RC result;
+        RetCode result;
         std::size_t sends;
     };
     const std::vector<Row> rows = {
-        {"OK", {Answer::OK}, RC::VORN_RC_OK, 1},
-        {"NTD counts as OK", {Answer::NTD}, RC::VORN_RC_OK, 1},
-        {"UU without a second attempt", {Answer::UU}, RC::VUX_RC_UU, 1},
-        {"an empty reply is sent once more", {Answer::EMPTY, Answer::NTD}, RC::VORN_RC_OK, 2},
-        {"unreachable", {Answer::UNREACHABLE}, RC::VORN_RC_SCE, 1},
-        {"unreachable on the resend", {Answer::EMPTY, Answer::UNREACHABLE}, RC::VORN_RC_SCE, 2},
+        {"OK", {Answer::OK}, RetCode::VORN_RC_OK, 1},
+        {"NTD counts as OK", {Answer::NTD}, RetCode::VORN_RC_OK, 1},
+        {"UU without a second attempt", {Answer::UU}, RetCode::VUX_RC_UU, 1},
+        {"an empty reply is sent once more", {Answer::EMPTY, Answer::NTD}, RetCode::VORN_RC_OK, 2},
+        {"unreachable", {Answer::UNREACHABLE}, RetCode::VORN_RC_SCE, 1},
+        {"unreachable on the resend", {Answer::EMPTY, Answer::UNREACHABLE}, RetCode::VORN_RC_SCE, 2},
     };
     replicaAt("sp.r");
     for (const auto& row : rows) {
@@ -73,13 +73,13 @@ TEST_F(SyncWriterTest, TheSendingStepResendsOnceAndReadsTheServersStatus) {
 
 TEST_F(SyncWriterTest, WithoutAReplicaServerNothingIsSent) {
     auto m = syncManager();
-    EXPECT_EQ(m->getSynchro().doSynchronizeReplica(one(), false, nullptr), RC::VORN_RC_OK);
+    EXPECT_EQ(m->getSynchro().doSynchronizeReplica(one(), false, nullptr), RetCode::VORN_RC_OK);
     EXPECT_EQ(replicas->cores, 1);
     EXPECT_TRUE(replicas->sent.empty());
     // An identity that is not on is not used either.
     addIdentity("sp.r")->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
     memoryRecord().setReplicaVuxSpid(test::chars("sp.r"));
-    EXPECT_EQ(m->getSynchro().doSynchronizeReplica(one(), false, nullptr), RC::VORN_RC_OK);
+    EXPECT_EQ(m->getSynchro().doSynchronizeReplica(one(), false, nullptr), RetCode::VORN_RC_OK);
     EXPECT_TRUE(replicas->sent.empty());
 }
 
@@ -87,12 +87,12 @@ TEST_F(SyncWriterTest, TheBroadcastKeepsTheFirstSuccessOverALaterFailure) {
     struct Row {
         std::string name;
         std::vector<Answer> answers;
-        RC result;
+        RetCode result;
     };
     const std::vector<Row> rows = {
-        {"OK, unreachable, OK", {Answer::OK, Answer::UNREACHABLE, Answer::OK}, RC::VORN_RC_OK},
-        {"unreachable, OK, OK", {Answer::UNREACHABLE, Answer::OK, Answer::OK}, RC::VORN_RC_SCE},
-        {"NTD everywhere", {Answer::NTD, Answer::NTD, Answer::NTD}, RC::VORN_RC_OK},
+        {"OK, unreachable, OK", {Answer::OK, Answer::UNREACHABLE, Answer::OK}, RetCode::VORN_RC_OK},
+        {"unreachable, OK, OK", {Answer::UNREACHABLE, Answer::OK, Answer::OK}, RetCode::VORN_RC_SCE},
+        {"NTD everywhere", {Answer::NTD, Answer::NTD, Answer::NTD}, RetCode::VORN_RC_OK},
     };
     VornLocalFactorSynchronization::Servers servers;
     for (const std::string spid : {"sp.a", "sp.b", "sp.c"}) {
@@ -117,7 +117,7 @@ TEST_F(SyncWriterTest, TheBroadcastDropsAServerThatNoLongerKnowsTheUser) {
     addIdentity("sp.a");
     addIdentity("sp.b");
     auto removal = std::make_shared<VornCoreActionRecord>();
-    removal->addActionParameter(P::VOMP_SYNC_REMOVED_VUX_ID, OptChars(test::chars("sp.b")));
+    removal->addActionParameter(ObjParam::VOMP_SYNC_REMOVED_VUX_ID, OptChars(test::chars("sp.b")));
     VornLocalFactorSynchronization::Servers servers;
     for (const std::string spid : {"sp.a", "sp.b"}) {
         auto server = std::make_shared<VornLocalFactorProviderRecord>();
@@ -127,7 +127,7 @@ TEST_F(SyncWriterTest, TheBroadcastDropsAServerThatNoLongerKnowsTheUser) {
     replicas->answers["sp.a"] = {Answer::UU};
     replicas->answers["sp.b"] = {Answer::UU};
     auto m = syncManager();
-    EXPECT_EQ(m->getSynchro().doBroadcastToAll(servers, {removal}, false), RC::VORN_RC_OK);
+    EXPECT_EQ(m->getSynchro().doBroadcastToAll(servers, {removal}, false), RetCode::VORN_RC_OK);
     ASSERT_EQ(io->providersDropped.size(), 1u);
     EXPECT_EQ(io->providersDropped.front(), OptChars(test::chars("sp.b")));
 }
@@ -137,10 +137,10 @@ TEST_F(SyncWriterTest, ANewFactorIsAnnouncedWithItsLinkRecordByVersion) {
     boardFactor({"sp.a"});
     VornLocalFactorIndex index;
     index.setAuthVectorItem(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
-    index.setLocalFactorMethodAttribute(P::VOMP_USE_PERSONAL_FACTOR);
+    index.setLocalFactorMethodAttribute(ObjParam::VOMP_USE_PERSONAL_FACTOR);
     index.setLocalFactorIndex(0);
     index.setProviderIndex(0);
-    index.setStatus(RC::VORN_RC_OK);
+    index.setStatus(RetCode::VORN_RC_OK);
     struct Row {
         std::int32_t version;
         std::size_t records;
@@ -150,10 +150,10 @@ TEST_F(SyncWriterTest, ANewFactorIsAnnouncedWithItsLinkRecordByVersion) {
         replicas->sent.clear();
         run().outVersion = row.version;
         auto m = syncManager();
-        EXPECT_EQ(m->getSynchro().doSynchronizeNewLf(0, 0, index, run().engine(), P::VOMP_NONE), RC::VORN_RC_OK);
+        EXPECT_EQ(m->getSynchro().doSynchronizeNewLf(0, 0, index, run().engine(), ObjParam::VOMP_NONE), RetCode::VORN_RC_OK);
         ASSERT_EQ(replicas->sent.size(), 1u);
         ASSERT_EQ(replicas->sent.front().records.size(), row.records);
-        EXPECT_EQ(replicas->sent.front().records.front().getAction(), M::VOM_SYNCHRONIZE_NEW_LF);
+        EXPECT_EQ(replicas->sent.front().records.front().getAction(), ObjMethod::VOM_SYNCHRONIZE_NEW_LF);
         if (row.records == 2) {
             EXPECT_EQ(replicas->sent.front().records.back().getObjectType(), EOPTypeName::IDO_TYPE_LOCAL_FACTOR_LINK);
         }
@@ -165,18 +165,18 @@ TEST_F(SyncWriterTest, ANewFactorIsAnnouncedWithItsLinkRecordByVersion) {
     readCurrentVersion(*m);
     m->setLfRevocation(true);
     m->setLfRevocationTimeStamp(T0 - 500);
-    m->getSynchro().doSynchronizeNewLf(0, 0, index, run().engine(), P::VOMP_NONE);
+    m->getSynchro().doSynchronizeNewLf(0, 0, index, run().engine(), ObjParam::VOMP_NONE);
     const auto& revoked = replicas->sent.at(0).records.at(0);
-    EXPECT_EQ(revoked.getAction(), M::VOM_SYNCHRONIZE_REVOKED_LF);
+    EXPECT_EQ(revoked.getAction(), ObjMethod::VOM_SYNCHRONIZE_REVOKED_LF);
     EXPECT_EQ(revoked.getVornTimeStamp(), T0 - 500);
-    EXPECT_EQ(m->getUpdate().doVornDecryption(revoked.getByteActionParameter(P::VOMP_SYNC_LF_REFERENCE),
+    EXPECT_EQ(m->getUpdate().doVornDecryption(revoked.getByteActionParameter(ObjParam::VOMP_SYNC_LF_REFERENCE),
                                               test::chars("sp.a"), revoked.getVornTimeStamp(), 0),
               Bytes(32, 0xA1));
     // Another role or a biometric factor: nothing to send.
-    EXPECT_EQ(m->getSynchro().doSynchronizeNewLf(0, 0, index, run().engine(), P::VOMP_USE_PERSONAL_FACTOR),
-              RC::VORN_RC_NTD);
+    EXPECT_EQ(m->getSynchro().doSynchronizeNewLf(0, 0, index, run().engine(), ObjParam::VOMP_USE_PERSONAL_FACTOR),
+              RetCode::VORN_RC_NTD);
     memoryRecord().getLFRecord().front()->setLocalFactorTechnologyIndex(Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID);
-    EXPECT_EQ(m->getSynchro().doSynchronizeNewLf(0, 0, index, run().engine(), P::VOMP_NONE), RC::VORN_RC_NTD);
+    EXPECT_EQ(m->getSynchro().doSynchronizeNewLf(0, 0, index, run().engine(), ObjParam::VOMP_NONE), RetCode::VORN_RC_NTD);
     EXPECT_EQ(replicas->sent.size(), 1u);
 }
 
@@ -186,10 +186,10 @@ TEST_F(SyncWriterTest, WithoutASharedSecretTheChangeWritersSendNothing) {
     memoryRecord().setVornSharedSecret(std::nullopt);
     memoryRecord().setVornSharedSecretId(VornLocalFactorMemRecord::UNSET_ID);
     auto m = syncManager();
-    EXPECT_EQ(m->getSynchro().doSynchronizeNewLf(0, 0, {}, run().engine(), P::VOMP_NONE), RC::VORN_RC_NTD);
-    EXPECT_EQ(m->getSynchro().doSynchronizeChangedLf(0), RC::VORN_RC_NTD);
-    EXPECT_EQ(m->getSynchro().doSynchronizeNewReferenceLf(0, test::chars("sp.a"), run().engine(), P::VOMP_NONE),
-              RC::VORN_RC_NTD);
+    EXPECT_EQ(m->getSynchro().doSynchronizeNewLf(0, 0, {}, run().engine(), ObjParam::VOMP_NONE), RetCode::VORN_RC_NTD);
+    EXPECT_EQ(m->getSynchro().doSynchronizeChangedLf(0), RetCode::VORN_RC_NTD);
+    EXPECT_EQ(m->getSynchro().doSynchronizeNewReferenceLf(0, test::chars("sp.a"), run().engine(), ObjParam::VOMP_NONE),
+              RetCode::VORN_RC_NTD);
     EXPECT_EQ(replicas->cores, 0);
     EXPECT_THROW(m->getSynchro().prepareSyncLfData(run().engine(), nullptr), UnsupportedOperationException);
     EXPECT_TRUE(run().engine().getAllActionOutputRecords().empty());
@@ -199,13 +199,13 @@ TEST_F(SyncWriterTest, AChangedFactorGoesOutOncePerServerWithTheBoardOnce) {
     replicaAt("sp.r");
     boardFactor({"sp.a", "sp.b", "sp.c"});
     auto m = syncManager();
-    EXPECT_EQ(m->getSynchro().doSynchronizeChangedLf(0), RC::VORN_RC_OK);
+    EXPECT_EQ(m->getSynchro().doSynchronizeChangedLf(0), RetCode::VORN_RC_OK);
     ASSERT_EQ(replicas->sent.size(), 1u);
     const auto& records = replicas->sent.front().records;
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].getParameters(P::VOMP_SYNC_LF_PICTURE_KEY).size(), 16u);
-    EXPECT_FALSE(records[1].isActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY));
-    EXPECT_FALSE(records[2].isActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID));
+    EXPECT_EQ(records[0].getParameters(ObjParam::VOMP_SYNC_LF_PICTURE_KEY).size(), 16u);
+    EXPECT_FALSE(records[1].isActionParameter(ObjParam::VOMP_SYNC_LF_PICTURE_KEY));
+    EXPECT_FALSE(records[2].isActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID));
     // All records of one call share one time stamp.
     EXPECT_EQ(records[0].getVornTimeStamp(), records[2].getVornTimeStamp());
 }
@@ -219,26 +219,26 @@ TEST_F(SyncWriterTest, ReplicaFactorRecordsQualifyByServerAndReference) {
     rf->getSpRecordList()[2]->setReferenceId(std::numeric_limits<std::int32_t>::min());
     auto m = syncManager();
     VornLocalFactorSynchronization::ActionRecords batch;
-    m->getSynchro().doPrepareSynchronizeRf(batch, test::chars("sp.a"), run().engine(), M::VOM_SYNCHRONIZE_NEW_RF,
+    m->getSynchro().doPrepareSynchronizeRf(batch, test::chars("sp.a"), run().engine(), ObjMethod::VOM_SYNCHRONIZE_NEW_RF,
                                            false);
     ASSERT_EQ(batch.size(), 1u);
-    EXPECT_EQ(batch[0]->getCharActionParameter(P::VOMP_SYNC_LF_SPID), OptChars(test::chars("sp.a")));
+    EXPECT_EQ(batch[0]->getCharActionParameter(ObjParam::VOMP_SYNC_LF_SPID), OptChars(test::chars("sp.a")));
     batch.clear();
-    m->getSynchro().doPrepareSynchronizeRf(batch, test::chars("sp.a"), run().engine(), M::VOM_SYNCHRONIZE_REPLICA_RF,
+    m->getSynchro().doPrepareSynchronizeRf(batch, test::chars("sp.a"), run().engine(), ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF,
                                            false);
     EXPECT_EQ(batch.size(), 2u);  // sp.c has no reference id
     batch.clear();
-    m->getSynchro().doPrepareSynchronizeRf(batch, test::chars("sp.x"), run().engine(), M::VOM_SYNCHRONIZE_NEW_RF,
+    m->getSynchro().doPrepareSynchronizeRf(batch, test::chars("sp.x"), run().engine(), ObjMethod::VOM_SYNCHRONIZE_NEW_RF,
                                            false);
     EXPECT_TRUE(batch.empty());
     // The link's round: nothing qualifies, so one empty replica record; not when the batch has records.
     rf->getSpRecordList()[0]->setReferenceId(std::numeric_limits<std::int32_t>::min());
     rf->getSpRecordList()[1]->setReferenceId(std::numeric_limits<std::int32_t>::min());
-    m->getSynchro().doPrepareSynchronizeRf(batch, test::chars("sp.a"), run().engine(), M::VOM_SYNCHRONIZE_REPLICA_RF,
+    m->getSynchro().doPrepareSynchronizeRf(batch, test::chars("sp.a"), run().engine(), ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF,
                                            false);
     ASSERT_EQ(batch.size(), 1u);
     EXPECT_EQ(test::render(*batch[0]).back(), "UseReplicaFactor=");
-    m->getSynchro().doPrepareSynchronizeRf(batch, test::chars("sp.a"), run().engine(), M::VOM_SYNCHRONIZE_REPLICA_RF,
+    m->getSynchro().doPrepareSynchronizeRf(batch, test::chars("sp.a"), run().engine(), ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF,
                                            false);
     EXPECT_EQ(batch.size(), 1u);
 }
@@ -252,12 +252,12 @@ TEST_F(SyncWriterTest, TheAcknowledgementIsCompletedNotRepeated) {
     auto ack = VornLocalFactorSyncRecord::replicaAck({*m, nullptr, T0}, {test::chars("sp.a"), test::chars("sp.c")});
     run().engine().addActionOutputRecord(ack);
     m->getSynchro().doConfirmReplicaSynchronizeRf(run().engine());
-    EXPECT_EQ(ack->getParameters(P::VOMP_SYNC_LF_SPID).size(), 3u);
+    EXPECT_EQ(ack->getParameters(ObjParam::VOMP_SYNC_LF_SPID).size(), 3u);
     m->getSynchro().doConfirmReplicaSynchronizeRf(run().engine());
-    EXPECT_EQ(ack->getParameters(P::VOMP_SYNC_LF_SPID).size(), 3u);
+    EXPECT_EQ(ack->getParameters(ObjParam::VOMP_SYNC_LF_SPID).size(), 3u);
     std::size_t acks = 0;
     for (const auto& record : run().engine().getAllActionOutputRecords()) {
-        acks += record->getAction() == M::VOM_SYNCHRONIZE_RF_ACK ? 1 : 0;
+        acks += record->getAction() == ObjMethod::VOM_SYNCHRONIZE_RF_ACK ? 1 : 0;
     }
     EXPECT_EQ(acks, 1u);
 }
@@ -266,7 +266,7 @@ TEST_F(SyncWriterTest, TheFinalReplicaRecordsWithoutAReplicaFactorAreNone) {
     auto m = syncManager();
     m->getSynchro().doPrepareFinalRfSynchronization(test::chars("sp.a"), run().engine());
     EXPECT_TRUE(m->getSynchro().getLfSync().empty());
-    EXPECT_EQ(m->getSynchro().doPreparedSyncLf(run().engine()), RC::VORN_RC_NTD);
+    EXPECT_EQ(m->getSynchro().doPreparedSyncLf(run().engine()), RetCode::VORN_RC_NTD);
 }
 
 TEST_F(SyncWriterTest, TheFullDataSetCarriesTheBoardOnceAndLinkRecordsByVersion) {
@@ -290,11 +290,11 @@ TEST_F(SyncWriterTest, TheFullDataSetCarriesTheBoardOnceAndLinkRecordsByVersion)
         std::vector<std::string> kinds;
         std::size_t boards = 0;
         for (const auto& record : fresh.engine().getAllActionOutputRecords()) {
-            if (record->getAction() != M::EOM_SYNCHRONIZE_XOBJECT) {
+            if (record->getAction() != ObjMethod::EOM_SYNCHRONIZE_XOBJECT) {
                 continue;
             }
             kinds.push_back(std::string(record->getObjectType().getValue().value_or("")));
-            boards += record->isActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY) ? 1 : 0;
+            boards += record->isActionParameter(ObjParam::VOMP_SYNC_LF_PICTURE_KEY) ? 1 : 0;
         }
         EXPECT_EQ(kinds, row.kinds);
         EXPECT_EQ(boards, 1u);

@@ -17,7 +17,7 @@ namespace vorn {
 namespace {
 
 using Dialog = ScriptedPictureKeyboardDialog;
-using RC = VornReturnCode;
+using RetCode = VornReturnCode;
 
 // The screens: every other dialog as recorded, the picture keyboard played by the script.
 class KeyboardGui : public test::RecordingGui {
@@ -62,7 +62,7 @@ TEST(WorkflowKeyboard, ANewFactorIsStoredAndTheSamePicturesOpenItAgain) {
     device.gui->keyboard.add(pressing(code));  // the confirmation again
     const auto made = device.workflow->getNewPersonalFactor(VornLocalSecurityProfile(), 0);
     ASSERT_TRUE(made);
-    EXPECT_EQ(made->getReturnCode(), RC::VORN_RC_OK);
+    EXPECT_EQ(made->getReturnCode(), RetCode::VORN_RC_OK);
     EXPECT_TRUE(made->getIsNew());
     ASSERT_TRUE(made->getLfInternalId());
     EXPECT_TRUE(PictureBoardModel::isBoardId(*made->getLfInternalId()));
@@ -77,11 +77,11 @@ TEST(WorkflowKeyboard, ANewFactorIsStoredAndTheSamePicturesOpenItAgain) {
     device.gui->keyboard.add(pressing(code));
     const auto entered = device.workflow->getPersonalFactor(factorOf(*made), 0);
     ASSERT_TRUE(entered);
-    EXPECT_EQ(entered->getReturnCode(), RC::VORN_RC_OK);
+    EXPECT_EQ(entered->getReturnCode(), RetCode::VORN_RC_OK);
     EXPECT_EQ(entered->getLocalFactorSecret(), made->getLocalFactorSecret());
 
     device.gui->keyboard.add({Dialog::pressPicture(4), Dialog::cancel()});
-    EXPECT_EQ(device.workflow->getPersonalFactor(factorOf(*made), 0)->getReturnCode(), RC::VORN_RC_NAU);
+    EXPECT_EQ(device.workflow->getPersonalFactor(factorOf(*made), 0)->getReturnCode(), RetCode::VORN_RC_NAU);
 }
 
 TEST(WorkflowKeyboard, ABoardTravelsToAnotherInstallationAndIsDeletedWithItsFactor) {
@@ -90,7 +90,7 @@ TEST(WorkflowKeyboard, ABoardTravelsToAnotherInstallationAndIsDeletedWithItsFact
     mine.gui->keyboard.add(pressing(code));
     mine.gui->keyboard.add(pressing(code));
     const auto made = mine.workflow->getNewPersonalFactor(VornLocalSecurityProfile(), 0);
-    ASSERT_EQ(made->getReturnCode(), RC::VORN_RC_OK);
+    ASSERT_EQ(made->getReturnCode(), RetCode::VORN_RC_OK);
 
     const auto backup = mine.workflow->getLocalFactorBackupData(made->getLfInternalId());
     ASSERT_TRUE(backup);
@@ -117,7 +117,7 @@ TEST(WorkflowKeyboard, ABoardTravelsToAnotherInstallationAndIsDeletedWithItsFact
     EXPECT_TRUE(mine.workflow->localFactorDeleted(made->getLfInternalId()));
     // Only the (now empty) list of boards is left.
     EXPECT_EQ(mine.place.entries(), (std::set<std::string>{"PBM-LIST", "PBM-LIST.sec"}));
-    EXPECT_EQ(mine.workflow->getPersonalFactor(factorOf(*made), 0)->getReturnCode(), RC::VORN_RC_NAU);
+    EXPECT_EQ(mine.workflow->getPersonalFactor(factorOf(*made), 0)->getReturnCode(), RetCode::VORN_RC_NAU);
     EXPECT_FALSE(mine.workflow->localFactorDeleted(made->getLfInternalId()));
 }
 

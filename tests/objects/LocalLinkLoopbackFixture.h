@@ -45,7 +45,7 @@
 
 namespace vorn::test {
 
-using P = VornObjectParameter;
+using ObjParam = VornObjectParameter;
 using Side = PeerMeetingRoom::Side;
 
 // The workflow of the installation that shows the code: it keeps each code shown.
@@ -167,7 +167,7 @@ inline std::string hex(const Bytes& bytes) {
     return out;
 }
 
-inline PeerParameter parameter(P name, std::optional<std::string_view> value = std::nullopt) {
+inline PeerParameter parameter(ObjParam name, std::optional<std::string_view> value = std::nullopt) {
     PeerParameter q{std::string(*name.getValue()), std::nullopt, std::nullopt};
     if (value) {
         q.value = Bytes(value->begin(), value->end());
@@ -256,14 +256,14 @@ protected:
         VornCoreLocalFactorPort::ref.set(std::make_shared<const Factory>(*this));
         PeerSetup& setup = side->peer().setup();
         setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_VORN_LOCAL_LINK).getValue());
-        setup.xu2Parameters = {parameter(P::VO_PAR_OBJECT_OWNER_NAME, setup.spid),
-                               parameter(P::VO_PAR_OBJECT_TYPE, *EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue()),
-                               parameter(P::VO_PAR_WAITING_MESSAGE, "XW"),
-                               parameter(P::VO_PAR_WAITING_DELAY, "1"),
-                               parameter(P::VO_PROF_HASH_ALGORITHM, "SHA-256"),
-                               parameter(P::VO_PROF_LOCAL_KEY_SIZE, "32"),
-                               parameter(P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"),
-                               parameter(P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"),
+        setup.xu2Parameters = {parameter(ObjParam::VO_PAR_OBJECT_OWNER_NAME, setup.spid),
+                               parameter(ObjParam::VO_PAR_OBJECT_TYPE, *EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue()),
+                               parameter(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
+                               parameter(ObjParam::VO_PAR_WAITING_DELAY, "1"),
+                               parameter(ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256"),
+                               parameter(ObjParam::VO_PROF_LOCAL_KEY_SIZE, "32"),
+                               parameter(ObjParam::VO_PROF_NAME_ALGORITHM, "HmacSHA256"),
+                               parameter(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"),
                                parameter(direction)};
         result = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
     }
@@ -286,8 +286,8 @@ protected:
             return answer;
         };
         for (const auto& record : sent.records) {
-            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
-                roomId = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+            if (record && record->isActionParameter(ObjParam::VOMP_MEETING_ROOM_ID)) {
+                roomId = Base64::decode(record->getStringActionParameter(ObjParam::VOMP_MEETING_ROOM_ID).value_or(""));
                 const auto carries = sent.carries;
                 if (strangerScans) {
                     // The server makes an identity for an installation that has none
@@ -300,11 +300,11 @@ protected:
                          return carries && carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, valueK);
                      }).status));
             }
-            if (record && record->isActionParameter(P::VOMP_VSP_VALUE_PK)) {
-                proofAnswer = record->getByteActionParameter(P::VOMP_VSP_VALUE_PK);
+            if (record && record->isActionParameter(ObjParam::VOMP_VSP_VALUE_PK)) {
+                proofAnswer = record->getByteActionParameter(ObjParam::VOMP_VSP_VALUE_PK);
                 // The other side holds no shared secret either.
                 auto next = PeerMeetingRoom::status("OK");
-                next->addActionParameter(P::VO_PAR_VORN_NO_SECRET);
+                next->addActionParameter(ObjParam::VO_PAR_VORN_NO_SECRET);
                 return reply(next);
             }
         }
@@ -336,7 +336,7 @@ protected:
         const auto polled = r.poll(roomId);
         auto record = PeerMeetingRoom::status(polled.status);
         if (polled.successor) {
-            record->addActionParameter(P::VOMP_VSP_SUCCESSOR_K, polled.successor);
+            record->addActionParameter(ObjParam::VOMP_VSP_SUCCESSOR_K, polled.successor);
         }
         if (polled.linkK) {
             answer.verdicts["VPO/LocalLinkK"] = *polled.linkK;
@@ -350,17 +350,17 @@ protected:
         auto profile = std::make_shared<VornCoreActionRecord>();
         profile->setObjectType(EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT));
         profile->setAction(VornObjectMethod::VOM_VORN_LOCAL_LINK);
-        profile->addActionParameter(P::VO_PROF_HASH_ALGORITHM, std::string("SHA-256"));
-        profile->addActionParameter(P::VO_PAR_WAITING_DELAY, std::string("1"));
-        profile->addActionParameter(P::VO_PROF_NAME_ALGORITHM, std::string("HmacSHA256"));
-        profile->addActionParameter(P::VO_PROF_SIGNATURE_CODING_NAME, std::string("UTF-8"));
+        profile->addActionParameter(ObjParam::VO_PROF_HASH_ALGORITHM, std::string("SHA-256"));
+        profile->addActionParameter(ObjParam::VO_PAR_WAITING_DELAY, std::string("1"));
+        profile->addActionParameter(ObjParam::VO_PROF_NAME_ALGORITHM, std::string("HmacSHA256"));
+        profile->addActionParameter(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, std::string("UTF-8"));
         return profile;
     }
     PeerMeetingRoom::Message entrantAnswer(const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
         PeerMeetingRoom::Message answer;
         for (const auto& record : sent.records) {
-            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
-                const Bytes id = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+            if (record && record->isActionParameter(ObjParam::VOMP_MEETING_ROOM_ID)) {
+                const Bytes id = Base64::decode(record->getStringActionParameter(ObjParam::VOMP_MEETING_ROOM_ID).value_or(""));
                 entrantRooms.push_back(id);
                 answer.records.push_back(PeerMeetingRoom::status(r.isOpen(id) ? "OK" : "UMR"));
                 return answer;
@@ -387,7 +387,7 @@ protected:
     OptBytes proofAnswer;
     std::vector<PeerMeetingRoom::Records> afterSecret;
     // The direction the server names in the link request.
-    P direction = P::VOMP_PRIMARY_REPLICA;
+    ObjParam direction = ObjParam::VOMP_PRIMARY_REPLICA;
     // Another installation of the user, which scans the code.
     std::shared_ptr<VornCoreInMemoryStore> scannerStore = std::make_shared<VornCoreInMemoryStore>();
     std::shared_ptr<CodeShowingIO> scannerIo = std::make_shared<CodeShowingIO>();
@@ -421,15 +421,15 @@ private:
     PeerMeetingRoom& room_;
 };
 
-inline bool hasParameter(const PeerMeetingRoom::Records& records, P name) {
+inline bool hasParameter(const PeerMeetingRoom::Records& records, ObjParam name) {
     return std::any_of(records.begin(), records.end(),
                        [&](const auto& record) { return record && record->isActionParameter(name); });
 }
 
 inline std::optional<std::string> statusIn(const PeerMeetingRoom::Records& records) {
     for (const auto& record : records) {
-        if (record && record->isActionParameter(P::VOMP_R_STATUS)) {
-            return std::string(record->getExtObjectStatus(P::VOMP_R_STATUS).getValue());
+        if (record && record->isActionParameter(ObjParam::VOMP_R_STATUS)) {
+            return std::string(record->getExtObjectStatus(ObjParam::VOMP_R_STATUS).getValue());
         }
     }
     return std::nullopt;
@@ -500,13 +500,13 @@ protected:
     // The first installation's proof value is kept; its room id opens the room.
     std::optional<PeerMeetingRoom::Message> firstOpens(const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
         for (const auto& record : sent.records) {
-            if (record && record->isActionParameter(P::VOMP_VSP_VALUE_PK)) {
-                firstProof = record->getByteActionParameter(P::VOMP_VSP_VALUE_PK);
+            if (record && record->isActionParameter(ObjParam::VOMP_VSP_VALUE_PK)) {
+                firstProof = record->getByteActionParameter(ObjParam::VOMP_VSP_VALUE_PK);
             }
         }
         for (const auto& record : sent.records) {
-            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
-                roomId = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+            if (record && record->isActionParameter(ObjParam::VOMP_MEETING_ROOM_ID)) {
+                roomId = Base64::decode(record->getStringActionParameter(ObjParam::VOMP_MEETING_ROOM_ID).value_or(""));
                 const auto carries = sent.carries;
                 PeerMeetingRoom::Message answer;
                 answer.records.push_back(PeerMeetingRoom::status(r.open(roomId, [carries](const Bytes& valueK) {
@@ -524,7 +524,7 @@ protected:
         const auto polled = r.poll(roomId);
         auto record = PeerMeetingRoom::status(polled.status);
         if (polled.successor) {
-            record->addActionParameter(P::VOMP_VSP_SUCCESSOR_K, polled.successor);
+            record->addActionParameter(ObjParam::VOMP_VSP_SUCCESSOR_K, polled.successor);
             answer.verdicts["VPO/LocalLinkK"] = polled.linkK.value_or(false);
             answer.verdictValues["VPO/LocalLinkK"] = polled.valueK.value_or(Bytes());
             phase = 1;
@@ -546,9 +546,9 @@ protected:
             }
         }
         for (const auto& record : sent.records) {
-            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
-                const Bytes id = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
-                const auto entered = r.enterClaiming(id, record->getByteActionParameter(P::VOMP_VSP_VALUE_K).value_or(Bytes()));
+            if (record && record->isActionParameter(ObjParam::VOMP_MEETING_ROOM_ID)) {
+                const Bytes id = Base64::decode(record->getStringActionParameter(ObjParam::VOMP_MEETING_ROOM_ID).value_or(""));
+                const auto entered = r.enterClaiming(id, record->getByteActionParameter(ObjParam::VOMP_VSP_VALUE_K).value_or(Bytes()));
                 if (entered.status != "OK") {
                     answer.records.push_back(PeerMeetingRoom::status(entered.status));
                     return answer;
@@ -579,7 +579,7 @@ protected:
             return std::make_shared<VornCoreActionRecord>();
         }
         auto record = PeerMeetingRoom::status("MRR");
-        record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
+        record->addActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
         return record;
     }
     static Bytes icon() { return Bytes{7, 7, 7, 7, 7, 7}; }
@@ -601,7 +601,7 @@ class LocalLinkTwoInstallations : public LocalLinkPairOverLoopback {
 protected:
     void SetUp() override {
         LocalLinkOverLoopback::SetUp();
-        direction = P::VOMP_SECONDARY_REPLICA;
+        direction = ObjParam::VOMP_SECONDARY_REPLICA;
         io->confirms = true;
         scannerIo->confirms = true;
         factors.secret = Bytes(32, 0x3C);
@@ -636,13 +636,13 @@ protected:
         }
         if (secondGone) {
             auto record = PeerMeetingRoom::status(*secondGone);
-            record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS,
+            record->addStatusParameter(ObjParam::VOMP_R_SECONDARY_STATUS,
                                        VornReturnCode::create(std::optional<std::string_view>(*secondGone)));
             return one(record);
         }
         const auto secondaryStatus = [&](const char* code) {
             auto record = std::make_shared<VornCoreActionRecord>();
-            record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS, VornReturnCode::create(std::optional<std::string_view>(code)));
+            record->addStatusParameter(ObjParam::VOMP_R_SECONDARY_STATUS, VornReturnCode::create(std::optional<std::string_view>(code)));
             return one(record);
         };
         switch (firstPhase) {
@@ -653,8 +653,8 @@ protected:
                     return one(std::make_shared<VornCoreActionRecord>());
                 }
                 auto record = PeerMeetingRoom::status("OK");
-                record->addActionParameter(P::VOMP_SECONDARY_REPLICA);
-                record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
+                record->addActionParameter(ObjParam::VOMP_SECONDARY_REPLICA);
+                record->addActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
                 firstPhase = 2;
                 firstConfirming = true;
                 return one(record);
@@ -676,17 +676,17 @@ protected:
         }
         const auto entered = secondEnters(sent, r, [this] {
             auto next = PeerMeetingRoom::status("OK");
-            next->addActionParameter(P::VOMP_SECONDARY_REPLICA);
+            next->addActionParameter(ObjParam::VOMP_SECONDARY_REPLICA);
             // The first installation's shared secret, as it sent it to the room.
             PeerMeetingRoom::relay(*next, firstSecret,
-                                   {std::string(*P(P::VOMP_SYNC_LF_INTERNAL_KEY).getValue()),
-                                    std::string(*P(P::VO_PAR_VORN_SECRET_REFRESH_ID).getValue())});
+                                   {std::string(*ObjParam(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY).getValue()),
+                                    std::string(*ObjParam(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID).getValue())});
             return next;
         });
         if (entered) {
             return *entered;
         }
-        if (!hasParameter(sent.records, P::VOMP_R_STATUS)) {
+        if (!hasParameter(sent.records, ObjParam::VOMP_R_STATUS)) {
             return one(linkProfile());
         }
         const std::string status = statusIn(sent.records).value_or("");

@@ -45,8 +45,8 @@ protected:
         });
         homeServer.start();
         room.setScript([this](Side from, const PeerMeetingRoom::Message& sent, PeerMeetingRoom& r) {
-            if (from == Side::PRIMARY && hasParameter(sent.records, P::VOMP_VSP_VALUE_PK) && !redirected) {
-                proofAnswer = sent.records.front()->getByteActionParameter(P::VOMP_VSP_VALUE_PK);
+            if (from == Side::PRIMARY && hasParameter(sent.records, ObjParam::VOMP_VSP_VALUE_PK) && !redirected) {
+                proofAnswer = sent.records.front()->getByteActionParameter(ObjParam::VOMP_VSP_VALUE_PK);
                 redirected = true;
                 pausesAtRedirect = sleeper->requests().size();
                 PeerMeetingRoom::Message answer;
@@ -81,8 +81,8 @@ protected:
         PeerMeetingRoom::Message answer;
         pausesBeforeHome.push_back(static_cast<std::int64_t>(sleeper->requests().size() - pausesAtRedirect));
         for (const auto& record : sent.records) {
-            if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
-                const Bytes id = Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+            if (record && record->isActionParameter(ObjParam::VOMP_MEETING_ROOM_ID)) {
+                const Bytes id = Base64::decode(record->getStringActionParameter(ObjParam::VOMP_MEETING_ROOM_ID).value_or(""));
                 homeRooms.push_back(id);
                 const Bytes secret = shownSecret();
                 if (otherArrivesAtPoll == static_cast<std::int32_t>(homeRooms.size())) {
@@ -94,7 +94,7 @@ protected:
                     return answer;
                 }
                 const auto entered =
-                    r.enterClaiming(id, record->getByteActionParameter(P::VOMP_VSP_VALUE_K).value_or(Bytes()));
+                    r.enterClaiming(id, record->getByteActionParameter(ObjParam::VOMP_VSP_VALUE_K).value_or(Bytes()));
                 answer.records.push_back(PeerMeetingRoom::status(entered.status));
                 answer.verdicts["VPO/LocalLinkPK"] = entered.linkPK.value_or(false) && !homeRefusesProof;
                 answer.verdictValues["VPO/LocalLinkPK"] = digest(secret);

@@ -165,7 +165,7 @@ TEST_F(LocalLinkRefusalsOverLoopback, AStrangerWithOneFlippedByteFindsNoRoomAndK
     // The server found no room for the stranger's proof and relayed nothing of
     // the first installation to it; the real second one got the shared secret.
     EXPECT_TRUE(carries(toStranger, "Return_Status=UMR")) << ::testing::PrintToString(toStranger);
-    const std::string sharedSecret(*P(P::VOMP_SYNC_LF_INTERNAL_KEY).getValue());
+    const std::string sharedSecret(*ObjParam(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY).getValue());
     EXPECT_FALSE(carriesName(toStranger, sharedSecret));
     EXPECT_TRUE(carriesName(toSecond, sharedSecret)) << ::testing::PrintToString(toSecond);
     EXPECT_FALSE(carries(toSecond, "Return_Status=UMR"));

@@ -50,7 +50,7 @@ protected:
     // They go with the answer that tells this side the other one's result.
     void hand(Side to, PeerMeetingRoom::Message& answer) {
         auto& waiting = to == Side::PRIMARY ? forFirst : forSecond;
-        const bool result = to == Side::PRIMARY ? hasParameter(answer.records, P::VOMP_R_SECONDARY_STATUS)
+        const bool result = to == Side::PRIMARY ? hasParameter(answer.records, ObjParam::VOMP_R_SECONDARY_STATUS)
                                                 : statusIn(answer.records) == std::optional<std::string>("COR");
         if (!result || answer.later || answer.endWith) {
             return;

@@ -28,7 +28,7 @@ using Rules = VornCoreLocalLinkRules;
 // How long a side waits for the other before the test counts it as hung.
 constexpr std::int64_t kBound = 10'000;
 
-std::string name(P p) { return std::string(*p.getValue()); }
+std::string name(ObjParam p) { return std::string(*p.getValue()); }
 
 Bytes fromHex(const std::string& text) {
     Bytes out;
@@ -52,7 +52,7 @@ OptBytes takeItem(ScriptedEngine& engine, const std::string& item) {
     return value;
 }
 
-bool has(const PeerMeetingRoom::Records& records, P p) {
+bool has(const PeerMeetingRoom::Records& records, ObjParam p) {
     for (const auto& record : records) {
         if (record && record->isActionParameter(p)) {
             return true;
@@ -63,8 +63,8 @@ bool has(const PeerMeetingRoom::Records& records, P p) {
 
 std::optional<std::string> statusIn(const PeerMeetingRoom::Records& records) {
     for (const auto& record : records) {
-        if (record && record->isActionParameter(P::VOMP_R_STATUS)) {
-            return std::string(record->getExtObjectStatus(P::VOMP_R_STATUS).getValue());
+        if (record && record->isActionParameter(ObjParam::VOMP_R_STATUS)) {
+            return std::string(record->getExtObjectStatus(ObjParam::VOMP_R_STATUS).getValue());
         }
     }
     return std::nullopt;
@@ -237,11 +237,11 @@ protected:
     // Up to the shown code.
     void primaryStart() {
         RoomSleeper::side = Side::PRIMARY;
-        request({linkRequest({{P::VOMP_SECONDARY_REPLICA}})});
-        engine().setoMethod(M::VOM_VORN_LOCAL_LINK);
-        xu2(M::VOM_VORN_LOCAL_LINK);
+        request({linkRequest({{ObjParam::VOMP_SECONDARY_REPLICA}})});
+        engine().setoMethod(ObjMethod::VOM_VORN_LOCAL_LINK);
+        xu2(ObjMethod::VOM_VORN_LOCAL_LINK);
         primaryExchange();
-        aok(M::VOM_VORN_LOCAL_LINK);
+        aok(ObjMethod::VOM_VORN_LOCAL_LINK);
     }
     // The wait rounds until the link ends, then the end of the extended use.
     void primaryRounds() {
@@ -294,10 +294,10 @@ protected:
             answer.records.push_back(std::move(record));
             return answer;
         };
-        if (has(sent.records, P::VOMP_MEETING_ROOM_ID)) {
+        if (has(sent.records, ObjParam::VOMP_MEETING_ROOM_ID)) {
             for (const auto& record : sent.records) {
                 for (const auto& p : record->getParameters()) {
-                    if (p->getParameterName() == P::VOMP_MEETING_ROOM_ID) {
+                    if (p->getParameterName() == ObjParam::VOMP_MEETING_ROOM_ID) {
                         roomId_ = Base64::decode(VornCoreChars::toUtf8(p->getCharParameterValue()).value_or(""));
                     }
                 }
@@ -311,13 +311,13 @@ protected:
         if (secondaryGone_) {
             // The other side ended the link: its status, relayed.
             auto record = PeerMeetingRoom::status(*secondaryGone_);
-            record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS,
-                                       RC::create(std::optional<std::string_view>(*secondaryGone_)));
+            record->addStatusParameter(ObjParam::VOMP_R_SECONDARY_STATUS,
+                                       RetCode::create(std::optional<std::string_view>(*secondaryGone_)));
             return reply(record);
         }
         const auto secondaryStatus = [&](const char* code) {
             auto record = std::make_shared<VornCoreActionRecord>();
-            record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS, RC::create(std::optional<std::string_view>(code)));
+            record->addStatusParameter(ObjParam::VOMP_R_SECONDARY_STATUS, RetCode::create(std::optional<std::string_view>(code)));
             return reply(record);
         };
         switch (primaryPhase_) {
@@ -325,7 +325,7 @@ protected:
                 const auto polled = room.poll(roomId_);
                 auto record = PeerMeetingRoom::status(polled.status);
                 if (polled.successor) {
-                    record->addActionParameter(P::VOMP_VSP_SUCCESSOR_K, polled.successor);
+                    record->addActionParameter(ObjParam::VOMP_VSP_SUCCESSOR_K, polled.successor);
                     answer.verdicts["VPO/LocalLinkK"] = polled.linkK.value_or(false);
                     primaryPhase_ = 1;
                 }
@@ -336,8 +336,8 @@ protected:
                     return reply(std::make_shared<VornCoreActionRecord>());
                 }
                 auto record = PeerMeetingRoom::status("OK");
-                record->addActionParameter(P::VOMP_SECONDARY_REPLICA);
-                record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
+                record->addActionParameter(ObjParam::VOMP_SECONDARY_REPLICA);
+                record->addActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
                 primaryPhase_ = 2;
                 primaryConfirming_ = true;
                 return reply(record);
@@ -364,11 +364,11 @@ protected:
             secondaryGone_ = statusIn(sent.records).value_or("ERR");
             return reply(std::make_shared<VornCoreActionRecord>());
         }
-        if (has(sent.records, P::VOMP_MEETING_ROOM_ID)) {
+        if (has(sent.records, ObjParam::VOMP_MEETING_ROOM_ID)) {
             Bytes id;
             for (const auto& record : sent.records) {
                 for (const auto& p : record->getParameters()) {
-                    if (p->getParameterName() == P::VOMP_MEETING_ROOM_ID) {
+                    if (p->getParameterName() == ObjParam::VOMP_MEETING_ROOM_ID) {
                         id = Base64::decode(VornCoreChars::toUtf8(p->getCharParameterValue()).value_or(""));
                     }
                 }
@@ -379,19 +379,19 @@ protected:
             }
             answer.verdicts["VPO/LocalLinkPK"] = entered.linkPK.value_or(false);
             auto record = PeerMeetingRoom::status("OK");
-            record->addActionParameter(P::VOMP_SECONDARY_REPLICA);
+            record->addActionParameter(ObjParam::VOMP_SECONDARY_REPLICA);
             // The first installation's shared secret, as it sent it to the room.
             PeerMeetingRoom::relay(*record, primarySecret_,
-                                   {name(P::VOMP_SYNC_LF_INTERNAL_KEY), name(P::VO_PAR_VORN_SECRET_REFRESH_ID)});
+                                   {name(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY), name(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID)});
             return reply(record);
         }
-        if (!has(sent.records, P::VOMP_R_STATUS)) {
+        if (!has(sent.records, ObjParam::VOMP_R_STATUS)) {
             // The opening: the link's profile.
-            return reply(action(MGMT, M::VOM_VORN_LOCAL_LINK,
-                                {{P::VO_PROF_HASH_ALGORITHM, "SHA-256"},
-                                 {P::VO_PAR_WAITING_DELAY, "1"},
-                                 {P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
-                                 {P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}}));
+            return reply(action(MGMT, ObjMethod::VOM_VORN_LOCAL_LINK,
+                                {{ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256"},
+                                 {ObjParam::VO_PAR_WAITING_DELAY, "1"},
+                                 {ObjParam::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
+                                 {ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}}));
         }
         const std::string status = statusIn(sent.records).value_or("");
         if (status == "MRC") {
@@ -399,7 +399,7 @@ protected:
                 return reply(std::make_shared<VornCoreActionRecord>());
             }
             auto record = PeerMeetingRoom::status("MRR");
-            record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
+            record->addActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
             return reply(record);
         }
         if (status == "COR") {
@@ -413,7 +413,7 @@ protected:
     }
     static bool isEnd(const PeerMeetingRoom::Records& records) {
         for (const auto& record : records) {
-            if (record && record->getAction() == M::VOM_VORN_LOCAL_LINK_END) {
+            if (record && record->getAction() == ObjMethod::VOM_VORN_LOCAL_LINK_END) {
                 return true;
             }
         }
@@ -451,22 +451,22 @@ TEST_F(LocalLinkTwoInstallationsInProcess, AReplicaLinkEndsOkOnBothSidesWithTheS
     EXPECT_FALSE(sleeper_->hung);
     // The first installation: the link done, the replica server recorded.
     EXPECT_FALSE(waiting());
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
-    EXPECT_EQ(link().getAction(), P::VOMP_SECONDARY_REPLICA);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_OK);
+    EXPECT_EQ(link().getAction(), ObjParam::VOMP_SECONDARY_REPLICA);
     EXPECT_TRUE(logged("setReplicaVuxSpid sp.source LocalReplicaSecondarVorn"));
     EXPECT_TRUE(logged("confirmReplicaFactor"));
     // The second installation: the replica of the identity, the same shared secret and id.
     EXPECT_TRUE(linked);
-    EXPECT_EQ(second_.secondary().getStatusVorn(), RC::VORN_RC_OK);
-    EXPECT_EQ(second_.world.finalSignals.back(), RC::VORN_RC_OK);
-    EXPECT_EQ(second_.link().getLinkStatus(), RC::VORN_RC_OK);
-    EXPECT_EQ(second_.link().getAction(), P::VOMP_SECONDARY_REPLICA);
+    EXPECT_EQ(second_.secondary().getStatusVorn(), RetCode::VORN_RC_OK);
+    EXPECT_EQ(second_.world.finalSignals.back(), RetCode::VORN_RC_OK);
+    EXPECT_EQ(second_.link().getLinkStatus(), RetCode::VORN_RC_OK);
+    EXPECT_EQ(second_.link().getAction(), ObjParam::VOMP_SECONDARY_REPLICA);
     EXPECT_EQ(text(second_.secondary().getActSecIdRecord()->getSpid()), "sp.source");
     EXPECT_EQ(second_.world.factors.secret, factors().secret);
     EXPECT_EQ(second_.world.factors.secretId, 9);
     EXPECT_TRUE(second_.logged("setReplicaVuxSpid sp.source LocalReplicaPrimaryVorn"));
     EXPECT_TRUE(second_.logged("confirmReplicaFactor"));
-    EXPECT_TRUE(second_.logged("verifyReplicaLocalFactor1 sp.source"));
+    EXPECT_TRUE(second_.logged("beginReplicaLfVerification sp.source"));
     EXPECT_FALSE(second_.logged("recallReplicaFactor"));
 
     // After saving and reloading, each identity file holds the replica server,
@@ -498,8 +498,8 @@ TEST_F(LocalLinkTwoInstallationsInProcess, AStrangerWithOneFlippedByteFindsNoRoo
         threads.join();
     }
     EXPECT_TRUE(strangerDone);
-    EXPECT_EQ(stranger_.secondary().getStatusVorn(), RC::VUX_RC_UMR);
-    EXPECT_EQ(stranger_.link().getLinkStatus(), RC::VUX_RC_UMR);
+    EXPECT_EQ(stranger_.secondary().getStatusVorn(), RetCode::VUX_RC_UMR);
+    EXPECT_EQ(stranger_.link().getLinkStatus(), RetCode::VUX_RC_UMR);
     EXPECT_FALSE(stranger_.world.factors.secret);
     EXPECT_EQ(stranger_.world.store->getMemory().size(), storedBefore);
     EXPECT_FALSE(room_.isOpen(PeerMeetingRoom::roomIdOf(Base64::decode(
@@ -514,8 +514,8 @@ TEST_F(LocalLinkTwoInstallationsInProcess, AStrangerWithOneFlippedByteFindsNoRoo
     }
     EXPECT_FALSE(sleeper_->hung);
     EXPECT_TRUE(linked);
-    EXPECT_EQ(second_.link().getLinkStatus(), RC::VORN_RC_OK);
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
+    EXPECT_EQ(second_.link().getLinkStatus(), RetCode::VORN_RC_OK);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_OK);
     EXPECT_EQ(second_.world.factors.secret, factors().secret);
 }
 
@@ -569,14 +569,14 @@ TEST_F(LocalLinkTwoInstallationsInProcess, ARecallFromAnotherThreadEndsBothSides
     }
     EXPECT_FALSE(sleeper_->hung);
     EXPECT_TRUE(linked);
-    EXPECT_EQ(second_.link().getLinkStatus(), RC::VORN_RC_NAU);
-    EXPECT_EQ(second_.secondary().getStatusVorn(), RC::VORN_RC_NAU);
+    EXPECT_EQ(second_.link().getLinkStatus(), RetCode::VORN_RC_NAU);
+    EXPECT_EQ(second_.secondary().getStatusVorn(), RetCode::VORN_RC_NAU);
     EXPECT_TRUE(second_.logged("recallReplicaFactor"));
     // Nothing of the withdrawn replica reaches the identity file as confirmed.
     EXPECT_NE(SavedIdentityFile(*second_.world.store).replicaReference("sp.source"), "confirmed");
     // The first installation heard the recall from the room and ended too.
     EXPECT_EQ(link().getState(), State::OIS_FINISHED);
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_NAU);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_NAU);
     EXPECT_FALSE(waiting());
 }
 
@@ -585,11 +585,11 @@ TEST_F(LocalLinkTwoInstallationsInProcess, ARedirectionPollsTheSecondInstanceUnt
     PeerMeetingRoom home;
     home.setScript([](Side, const PeerMeetingRoom::Message& sent, PeerMeetingRoom&) {
         PeerMeetingRoom::Message answer;
-        if (!has(sent.records, P::VOMP_MEETING_ROOM_ID) && !has(sent.records, P::VOMP_R_STATUS)) {
-            answer.records.push_back(action(MGMT, M::VOM_VORN_LOCAL_LINK,
-                                            {{P::VO_PROF_HASH_ALGORITHM, "SHA-256"},
-                                             {P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
-                                             {P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}}));
+        if (!has(sent.records, ObjParam::VOMP_MEETING_ROOM_ID) && !has(sent.records, ObjParam::VOMP_R_STATUS)) {
+            answer.records.push_back(action(MGMT, ObjMethod::VOM_VORN_LOCAL_LINK,
+                                            {{ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256"},
+                                             {ObjParam::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
+                                             {ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}}));
         } else {
             answer.records.push_back(PeerMeetingRoom::status("UMR"));
         }
@@ -631,8 +631,8 @@ TEST_F(LocalLinkTwoInstallationsInProcess, ARedirectionPollsTheSecondInstanceUnt
         });
         threads.join();
     }
-    EXPECT_EQ(link().getLinkStatus(), RC::VUX_RC_MET);
-    EXPECT_EQ(engine().getStatusVorn(), RC::VUX_RC_MET);
+    EXPECT_EQ(link().getLinkStatus(), RetCode::VUX_RC_MET);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VUX_RC_MET);
     EXPECT_EQ(link().getReplicaHomeVuxUrl(), std::optional<std::string>(kHome));
     // One poll and ten more, each after a pause of a second; each poll an opening and its proof.
     EXPECT_EQ(std::count(sleeper_->pauses.begin(), sleeper_->pauses.end(), Rules::HOME_POLL_PAUSE_MILLIS), 11);

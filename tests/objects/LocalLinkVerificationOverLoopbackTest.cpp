@@ -25,7 +25,7 @@ class LocalLinkVerificationOverLoopback : public LocalLinkPairOverLoopback {
 protected:
     void SetUp() override {
         LocalLinkOverLoopback::SetUp();
-        direction = P::VOMP_PRIMARY_VERIFICATION;
+        direction = ObjParam::VOMP_PRIMARY_VERIFICATION;
         io->confirms = true;
         scannerIo->confirms = true;
         // Whatever a replica would leave in the managers would reach the identity files.
@@ -82,9 +82,9 @@ protected:
             case 1: {
                 // The answer to its proof: the direction, whose factor, and the room's picture.
                 auto record = PeerMeetingRoom::status("OK");
-                record->addActionParameter(swapped ? P::VOMP_SECONDARY_VERIFICATION : P::VOMP_PRIMARY_VERIFICATION);
-                record->addActionParameter(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR);
-                record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
+                record->addActionParameter(swapped ? ObjParam::VOMP_SECONDARY_VERIFICATION : ObjParam::VOMP_PRIMARY_VERIFICATION);
+                record->addActionParameter(ObjParam::VOMP_USE_SECONDARY_PERSONAL_FACTOR);
+                record->addActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON, OptBytes(icon()));
                 firstPhase = 2;
                 return one(record);
             }
@@ -102,7 +102,7 @@ protected:
                 if (swapped) {
                     auto record = std::make_shared<VornCoreActionRecord>();
                     const std::string code = *secondOutcome == "COR" ? "AU" : *secondOutcome == "KO" ? "BLR" : *secondOutcome;
-                    record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS, VornReturnCode::create(std::optional<std::string_view>(code)));
+                    record->addStatusParameter(ObjParam::VOMP_R_SECONDARY_STATUS, VornReturnCode::create(std::optional<std::string_view>(code)));
                     return one(record);
                 }
                 return one(PeerMeetingRoom::status(*secondOutcome));
@@ -117,14 +117,14 @@ protected:
         }
         const auto entered = secondEnters(sent, r, [this] {
             auto next = PeerMeetingRoom::status("OK");
-            next->addActionParameter(swapped ? P::VOMP_PRIMARY_VERIFICATION : P::VOMP_SECONDARY_VERIFICATION);
-            next->addActionParameter(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR);
+            next->addActionParameter(swapped ? ObjParam::VOMP_PRIMARY_VERIFICATION : ObjParam::VOMP_SECONDARY_VERIFICATION);
+            next->addActionParameter(ObjParam::VOMP_USE_SECONDARY_PERSONAL_FACTOR);
             return next;
         });
         if (entered) {
             return *entered;
         }
-        if (!hasParameter(sent.records, P::VOMP_R_STATUS)) {
+        if (!hasParameter(sent.records, ObjParam::VOMP_R_STATUS)) {
             if (!secondOpened) {
                 secondOpened = true;
                 return one(linkProfile());
@@ -330,7 +330,7 @@ class SwappedVerificationOutcome : public LocalLinkVerificationOverLoopback,
 TEST_P(SwappedVerificationOutcome, TheSecondInstallationsFactorDecidesBothEnds) {
     const FactorCase& c = GetParam();
     swapped = true;
-    direction = P::VOMP_SECONDARY_VERIFICATION;
+    direction = ObjParam::VOMP_SECONDARY_VERIFICATION;
     scannerFactors.verify["PF"] = c.factor;
     ASSERT_NO_FATAL_FAILURE(linkBoth());
     EXPECT_FALSE(sleeper->hung);

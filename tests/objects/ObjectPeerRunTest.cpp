@@ -30,7 +30,7 @@ namespace {
 using test::LocalFactorScript;
 using test::RecordingIOEnv;
 using test::ScriptedLocalFactors;
-using P = VornObjectParameter;
+using ObjParam = VornObjectParameter;
 
 // Runs of the whole client (entry, run driver, engine, the object set)
 // against the test peer behind the reference server on 127.0.0.1, on a port
@@ -107,14 +107,14 @@ TEST_F(ObjectPeerRun, AnExtendedUseVerifiesThePersonalFactor) {
     setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_VERIFY_LF).getValue());
     const std::string spid = setup.spid;
     const std::string type(*EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue());
-    setup.xu2Parameters = {{std::string(*P(P::VO_PAR_OBJECT_OWNER_NAME).getValue()), Bytes(spid.begin(), spid.end()),
+    setup.xu2Parameters = {{std::string(*ObjParam(ObjParam::VO_PAR_OBJECT_OWNER_NAME).getValue()), Bytes(spid.begin(), spid.end()),
                             std::nullopt},
-                           {std::string(*P(P::VO_PAR_OBJECT_TYPE).getValue()), Bytes(type.begin(), type.end()),
+                           {std::string(*ObjParam(ObjParam::VO_PAR_OBJECT_TYPE).getValue()), Bytes(type.begin(), type.end()),
                             std::nullopt},
-                           {std::string(*P(P::VOMP_USE_PERSONAL_FACTOR).getValue()), std::nullopt, std::nullopt},
+                           {std::string(*ObjParam(ObjParam::VOMP_USE_PERSONAL_FACTOR).getValue()), std::nullopt, std::nullopt},
                            // The factor's proof goes to the server in a wait round.
-                           {std::string(*P(P::VO_PAR_WAITING_MESSAGE).getValue()), Bytes{'X', 'W'}, std::nullopt},
-                           {std::string(*P(P::VO_PAR_WAITING_DELAY).getValue()), Bytes{'1'}, std::nullopt}};
+                           {std::string(*ObjParam(ObjParam::VO_PAR_WAITING_MESSAGE).getValue()), Bytes{'X', 'W'}, std::nullopt},
+                           {std::string(*ObjParam(ObjParam::VO_PAR_WAITING_DELAY).getValue()), Bytes{'1'}, std::nullopt}};
     scriptLocalFactors();
     const VornCoreResult use = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
     EXPECT_TRUE(side->peer().completed()) << side->peer().lastFailure();
@@ -126,7 +126,7 @@ TEST_F(ObjectPeerRun, AnExtendedUseVerifiesThePersonalFactor) {
     EXPECT_EQ(side->peer().waitRounds(), 1);
 }
 
-PeerParameter parameter(P name, std::string_view value, std::optional<std::string_view> secondary = std::nullopt) {
+PeerParameter parameter(ObjParam name, std::string_view value, std::optional<std::string_view> secondary = std::nullopt) {
     PeerParameter q{std::string(*name.getValue()), Bytes(value.begin(), value.end()), std::nullopt};
     if (secondary) {
         q.secondary = Bytes(secondary->begin(), secondary->end());
@@ -135,7 +135,7 @@ PeerParameter parameter(P name, std::string_view value, std::optional<std::strin
 }
 
 // The client's parameters of that name, in order.
-std::vector<PeerParameter> sent(const VornPeer& peer, P name) {
+std::vector<PeerParameter> sent(const VornPeer& peer, ObjParam name) {
     std::vector<PeerParameter> out;
     for (const auto& q : peer.clientParameters()) {
         if (q.name == *name.getValue()) {
@@ -166,20 +166,20 @@ TEST_F(ObjectPeerRun, AnExtendedUseLinksTheIdentitiesAtTwoServers) {
     // The target answers the link with its signed server-map update, and one
     // value that is not the source's business.
     const std::string update(*VornObjectMethod(VornObjectMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP).getValue());
-    targetSetup.sx3Parameters = {parameter(P::VO_PAR_ACTION, update),
-                                 parameter(P::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, "target.example"),
-                                 parameter(P::VOMP_SYNC_VORN_MAP_IL_VID, "il-7"),
-                                 parameter(P::VOMP_SYNC_USER_REFERENCE_ID, "user-42"),
-                                 parameter(P::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID, "home.example"),
-                                 parameter(P::VOMP_SYNC_VORN_MAP_SIGNATURE, "signed-map")};
+    targetSetup.sx3Parameters = {parameter(ObjParam::VO_PAR_ACTION, update),
+                                 parameter(ObjParam::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, "target.example"),
+                                 parameter(ObjParam::VOMP_SYNC_VORN_MAP_IL_VID, "il-7"),
+                                 parameter(ObjParam::VOMP_SYNC_USER_REFERENCE_ID, "user-42"),
+                                 parameter(ObjParam::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID, "home.example"),
+                                 parameter(ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE, "signed-map")};
     // A server asks without a binding of its own for the secondary exchange.
     targetSetup.bindingKey.reset();
 
     PeerSetup& setup = side->peer().setup();
     setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_IDENTITY_LINK).getValue());
     const std::string type(*EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue());
-    setup.xu2Parameters = {parameter(P::VO_PAR_OBJECT_OWNER_NAME, "source.example"),
-                           parameter(P::VO_PAR_OBJECT_TYPE, type), parameter(P::VOMP_REMOTE_VUX, "target.example")};
+    setup.xu2Parameters = {parameter(ObjParam::VO_PAR_OBJECT_OWNER_NAME, "source.example"),
+                           parameter(ObjParam::VO_PAR_OBJECT_TYPE, type), parameter(ObjParam::VOMP_REMOTE_VUX, "target.example")};
     const VornCoreResult link = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
     EXPECT_TRUE(side->peer().completed()) << side->peer().lastFailure();
     EXPECT_TRUE(link.getAuthKey());
@@ -189,15 +189,15 @@ TEST_F(ObjectPeerRun, AnExtendedUseLinksTheIdentitiesAtTwoServers) {
     // its secondary exchange.
     EXPECT_TRUE(targetSide->peer().completed()) << targetSide->peer().lastFailure();
     const VornPeer& targetPeer = targetSide->peer();
-    ASSERT_EQ(sent(targetPeer, P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID).size(), 1U);
-    EXPECT_EQ(textOf(sent(targetPeer, P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID)[0].value), "source.example");
-    ASSERT_EQ(sent(targetPeer, P::VO_PAR_ACTION).size(), 1U);
-    EXPECT_EQ(textOf(sent(targetPeer, P::VO_PAR_ACTION)[0].value),
+    ASSERT_EQ(sent(targetPeer, ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID).size(), 1U);
+    EXPECT_EQ(textOf(sent(targetPeer, ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID)[0].value), "source.example");
+    ASSERT_EQ(sent(targetPeer, ObjParam::VO_PAR_ACTION).size(), 1U);
+    EXPECT_EQ(textOf(sent(targetPeer, ObjParam::VO_PAR_ACTION)[0].value),
               *VornObjectMethod(VornObjectMethod::VOM_IDENTITY_LINK).getValue());
 
     // The source got the linked identity and the target's update, without the value not meant for it.
     const VornPeer& source = side->peer();
-    const auto remote = sent(source, P::VOMP_REMOTE_VUX);
+    const auto remote = sent(source, ObjParam::VOMP_REMOTE_VUX);
     std::string names;
     for (const auto& q : source.clientParameters()) {
         names += q.name + "=" + textOf(q.value) + " ";
@@ -205,18 +205,18 @@ TEST_F(ObjectPeerRun, AnExtendedUseLinksTheIdentitiesAtTwoServers) {
     ASSERT_EQ(remote.size(), 1U) << names;
     EXPECT_EQ(textOf(remote[0].value), "target.example");
     EXPECT_EQ(textOf(remote[0].secondary), target.r3Url(false));
-    ASSERT_EQ(sent(source, P::VO_PAR_ACTION).size(), 1U);
-    EXPECT_EQ(textOf(sent(source, P::VO_PAR_ACTION)[0].value), update);
-    const std::pair<P, std::string> copied[] = {{P::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, "target.example"},
-                                                {P::VOMP_SYNC_VORN_MAP_IL_VID, "il-7"},
-                                                {P::VOMP_SYNC_USER_REFERENCE_ID, "user-42"},
-                                                {P::VOMP_SYNC_VORN_MAP_SIGNATURE, "signed-map"}};
+    ASSERT_EQ(sent(source, ObjParam::VO_PAR_ACTION).size(), 1U);
+    EXPECT_EQ(textOf(sent(source, ObjParam::VO_PAR_ACTION)[0].value), update);
+    const std::pair<ObjParam, std::string> copied[] = {{ObjParam::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, "target.example"},
+                                                {ObjParam::VOMP_SYNC_VORN_MAP_IL_VID, "il-7"},
+                                                {ObjParam::VOMP_SYNC_USER_REFERENCE_ID, "user-42"},
+                                                {ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE, "signed-map"}};
     for (const auto& [name, value] : copied) {
         SCOPED_TRACE(*name.getValue());
         ASSERT_EQ(sent(source, name).size(), 1U);
         EXPECT_EQ(textOf(sent(source, name)[0].value), value);
     }
-    EXPECT_TRUE(sent(source, P::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID).empty());
+    EXPECT_TRUE(sent(source, ObjParam::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID).empty());
     // Both identities are still in use.
     for (const auto& record : store->getMemory()) {
         EXPECT_EQ(record->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
@@ -250,23 +250,23 @@ TEST_F(ObjectPeerRun, ALinkToAServerWithoutTheUsersIdentityHasItMadeThere) {
     homeSetup.bindingKey.reset();
     // The home server answers both of its questions the same way: the
     // servers it knows and the user's server map for a new identity.
-    homeSetup.sx3Parameters = {parameter(P::VOMP_REPLICA_REMOTE_VUX, "target.example", target.r3Url(false)),
-                               parameter(P::VOMP_SYNC_VORN_MAP_VORN_ID, "vorn-id-1"),
-                               parameter(P::VOMP_SYNC_VORN_MAP_SIGNATURE, "home-signed"),
-                               parameter(P::VOMP_R_STATUS, "OK")};
+    homeSetup.sx3Parameters = {parameter(ObjParam::VOMP_REPLICA_REMOTE_VUX, "target.example", target.r3Url(false)),
+                               parameter(ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "vorn-id-1"),
+                               parameter(ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE, "home-signed"),
+                               parameter(ObjParam::VOMP_R_STATUS, "OK")};
 
     // The target answers the client's opening with an init, then the link
     // with its server-map update.
     targetSetup.initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
     const std::string update(*VornObjectMethod(VornObjectMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP).getValue());
-    targetSetup.sx3Parameters = {parameter(P::VO_PAR_ACTION, update),
-                                 parameter(P::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, "target.example"),
-                                 parameter(P::VOMP_SYNC_VORN_MAP_SIGNATURE, "signed-map")};
+    targetSetup.sx3Parameters = {parameter(ObjParam::VO_PAR_ACTION, update),
+                                 parameter(ObjParam::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, "target.example"),
+                                 parameter(ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE, "signed-map")};
     PeerSetup& setup = side->peer().setup();
     setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_IDENTITY_LINK).getValue());
     const std::string type(*EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue());
-    setup.xu2Parameters = {parameter(P::VO_PAR_OBJECT_OWNER_NAME, "source.example"),
-                           parameter(P::VO_PAR_OBJECT_TYPE, type), parameter(P::VOMP_REMOTE_VUX, "target.example")};
+    setup.xu2Parameters = {parameter(ObjParam::VO_PAR_OBJECT_OWNER_NAME, "source.example"),
+                           parameter(ObjParam::VO_PAR_OBJECT_TYPE, type), parameter(ObjParam::VOMP_REMOTE_VUX, "target.example")};
     const VornCoreResult link = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
     EXPECT_TRUE(side->peer().completed()) << side->peer().lastFailure();
     EXPECT_EQ(link.getAuthKey(), side->peer().expectedAuthKey());
@@ -280,13 +280,13 @@ TEST_F(ObjectPeerRun, ALinkToAServerWithoutTheUsersIdentityHasItMadeThere) {
     ASSERT_TRUE(made);
     EXPECT_EQ(made->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
     EXPECT_EQ(made->getUid(), std::optional<Bytes>(targetPeer.identities()[0].uid));
-    const auto remote = sent(side->peer(), P::VOMP_REMOTE_VUX);
+    const auto remote = sent(side->peer(), ObjParam::VOMP_REMOTE_VUX);
     ASSERT_EQ(remote.size(), 1U);
     EXPECT_EQ(textOf(remote[0].value), "target.example");
     EXPECT_EQ(textOf(remote[0].secondary), target.r3Url(false));
     EXPECT_EQ(made->getVuxUrl(), std::optional<std::string>(target.r3Url(false)));
-    ASSERT_EQ(sent(side->peer(), P::VOMP_SYNC_VORN_MAP_SIGNATURE).size(), 1U);
-    EXPECT_EQ(textOf(sent(side->peer(), P::VOMP_SYNC_VORN_MAP_SIGNATURE)[0].value), "signed-map");
+    ASSERT_EQ(sent(side->peer(), ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE).size(), 1U);
+    EXPECT_EQ(textOf(sent(side->peer(), ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE)[0].value), "signed-map");
     target.stop();
     home.stop();
 }
@@ -351,9 +351,9 @@ TEST_F(ObjectPeerRun, ADecryptWithTheFactorAnswersAndProvesTheFactorInOneExtende
     setup.xuMethod = std::string(*method.getValue());
     const Bytes plain{'t', 'a', 'r', 'g', 'e', 't'};
     setup.xu2Parameters = objects.cryptoDecrypt("keys", plain, method);
-    setup.xu2Parameters.push_back(PeerObjects::text(P::VOMP_USE_PERSONAL_FACTOR, ""));
-    setup.xu2Parameters.push_back(PeerObjects::text(P::VO_PAR_WAITING_MESSAGE, "XW"));
-    setup.xu2Parameters.push_back(PeerObjects::text(P::VO_PAR_WAITING_DELAY, "1"));
+    setup.xu2Parameters.push_back(PeerObjects::text(ObjParam::VOMP_USE_PERSONAL_FACTOR, ""));
+    setup.xu2Parameters.push_back(PeerObjects::text(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"));
+    setup.xu2Parameters.push_back(PeerObjects::text(ObjParam::VO_PAR_WAITING_DELAY, "1"));
     const std::int32_t roundsBefore = side->peer().waitRounds();
     const VornCoreResult result = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
     EXPECT_TRUE(side->peer().completed()) << side->peer().lastFailure();
@@ -419,13 +419,13 @@ TEST_F(ObjectPeerRun, ATemplateObjectsRightsAreListedToThePeer) {
         EXPECT_EQ(result.getAuthKey(), side->peer().expectedAuthKey());
     };
     // The Init's second phase follows the server's OK in a wait round.
-    use(VornObjectMethod::VOM_INIT, {PeerObjects::text(P::VO_PROF_LF_LOCK_DELAY, "30"),
-                                     PeerObjects::text(P::VO_PAR_WAITING_MESSAGE, "XW"),
-                                     PeerObjects::text(P::VO_PAR_WAITING_DELAY, "1")});
+    use(VornObjectMethod::VOM_INIT, {PeerObjects::text(ObjParam::VO_PROF_LF_LOCK_DELAY, "30"),
+                                     PeerObjects::text(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
+                                     PeerObjects::text(ObjParam::VO_PAR_WAITING_DELAY, "1")});
     EXPECT_EQ(side->peer().waitRounds(), 1);
-    use(VornObjectMethod::VOM_SET_EXECUTE_RIGHT, {PeerObjects::text(P::VO_PAR_ACCESS_RIGHT, "other.example", "Read"),
-                                                  PeerObjects::text(P::VO_PAR_ACCESS_RIGHT, "*", "TemplateA")});
-    use(VornObjectMethod::VOM_READ, {PeerObjects::text(P::VOMP_ALL, "")});
+    use(VornObjectMethod::VOM_SET_EXECUTE_RIGHT, {PeerObjects::text(ObjParam::VO_PAR_ACCESS_RIGHT, "other.example", "Read"),
+                                                  PeerObjects::text(ObjParam::VO_PAR_ACCESS_RIGHT, "*", "TemplateA")});
+    use(VornObjectMethod::VOM_READ, {PeerObjects::text(ObjParam::VOMP_ALL, "")});
     EXPECT_EQ(objects.accessRights(), (std::vector<std::pair<std::string, std::string>>{
                                           {"other.example", "Read"}, {"*", "TemplateA"}}));
     // A read without "All" lists none.

@@ -47,10 +47,10 @@ namespace vorn::test {
 
 // Short names the object tests use.
 namespace shorthand {
-using E = EOPTypeName;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
+using ObjType = EOPTypeName;
+using ObjMethod = VornObjectMethod;
+using ObjParam = VornObjectParameter;
+using RetCode = VornReturnCode;
 inline const EOPTypeName MGMT{EOPTypeName::EOP_TYPE_0_VORN_MGMT};
 // Addresses of the servers of a test.
 inline constexpr const char* kA = "https://a.example/VUX/services/R3";
@@ -326,7 +326,7 @@ public:
     void addInputAuthVector(std::shared_ptr<VornCoreAuthVector> entry) override {
         inputVectors_.push_back(std::move(entry));
     }
-    void setAokPosponedExtObject(EOPTypeName type, VornObjectMethod method) override {
+    void setAokPostponedExtObject(EOPTypeName type, VornObjectMethod method) override {
         for (const auto& pair : postponed_) {
             if (pair.first == type && pair.second == method) {
                 return;
@@ -334,7 +334,7 @@ public:
         }
         postponed_.emplace_back(type, method);
     }
-    void resetAokPosponedExtObject(EOPTypeName type, VornObjectMethod method) override {
+    void resetAokPostponedExtObject(EOPTypeName type, VornObjectMethod method) override {
         std::erase_if(postponed_, [&](const Pair& p) { return p.first == type && p.second == method; });
     }
     // --- the local link's anti-attack items, one line each: "out VPO/LocalLinkK <hex> 10",

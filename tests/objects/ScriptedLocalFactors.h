@@ -281,14 +281,14 @@ public:
     }
 
     void confirmLfVerificationSuccess() override { log("confirmLfVerificationSuccess"); }
-    VornReturnCode verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreEnginePort&, bool,
+    VornReturnCode beginReplicaLfVerification(VornCoreIdRecord& record, VornCoreEnginePort&, bool,
                                              VornObjectParameter) override {
-        log("verifyReplicaLocalFactor1 " + text(record.getSpid()));
+        log("beginReplicaLfVerification " + text(record.getSpid()));
         return script_.replicaVerify1.value_or(VornReturnCode(VornReturnCode::VORN_RC_OK));
     }
-    VornReturnCode verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreEnginePort&,
+    VornReturnCode readReplicaLfVerdicts(VornCoreIdRecord& record, VornCoreEnginePort&,
                                              VornObjectParameter) override {
-        log("verifyReplicaLocalFactor2 " + text(record.getSpid()));
+        log("readReplicaLfVerdicts " + text(record.getSpid()));
         return script_.replicaVerify2.value_or(VornReturnCode(VornReturnCode::VORN_RC_OK));
     }
     bool checkRfAck(VornCoreEnginePort& engine) override {

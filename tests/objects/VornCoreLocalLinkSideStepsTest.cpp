@@ -48,11 +48,11 @@ protected:
     // A management object with off-line settings beside another object, as a replica source has.
     void withObjects() {
         auto profile = std::make_shared<VornCoreExtObjectProfile>();
-        profile->setExtObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        profile->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
         profile->setOffLineOTPdigitsNumber(8);
         me().addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), profile);
         auto other = std::make_shared<VornCoreExtObjectProfile>();
-        other->setExtObjectType(EOPTypeName(E::EOP_TYPE_2_TEMPLATE));
+        other->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_2_TEMPLATE));
         me().addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), other);
     }
 };
@@ -66,30 +66,30 @@ TEST_F(LocalLinkStepsTest, StepThreeByTheServersAnswer) {
         const char* name;
         std::vector<Param> answer;
         OptBytes icon;
-        P actionAfter;
+        ObjParam actionAfter;
         State stateAfter;
         std::vector<std::string> sent;
         bool waitingAfter;
     };
     const std::vector<Row> rows = {
-        {"empty", {}, std::nullopt, P::VOMP_PRIMARY_REPLICA, State::OIS_CONFIRM_MEETING_ROOM, {}, true},
-        {"secondary replica, no icon", {{P::VOMP_SECONDARY_REPLICA}}, std::nullopt, P::VOMP_SECONDARY_REPLICA,
+        {"empty", {}, std::nullopt, ObjParam::VOMP_PRIMARY_REPLICA, State::OIS_CONFIRM_MEETING_ROOM, {}, true},
+        {"secondary replica, no icon", {{ObjParam::VOMP_SECONDARY_REPLICA}}, std::nullopt, ObjParam::VOMP_SECONDARY_REPLICA,
          State::OIS_CONFIRM_MEETING_ROOM, {}, false},
-        {"secondary replica with icon", {{P::VOMP_SECONDARY_REPLICA}}, Bytes{5}, P::VOMP_SECONDARY_REPLICA,
+        {"secondary replica with icon", {{ObjParam::VOMP_SECONDARY_REPLICA}}, Bytes{5}, ObjParam::VOMP_SECONDARY_REPLICA,
          State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {kType, "Return_Status=MRR"}, true},
-        {"primary replica then verification", {{P::VOMP_PRIMARY_REPLICA}, {P::VOMP_PRIMARY_VERIFICATION}},
-         std::nullopt, P::VOMP_PRIMARY_VERIFICATION, State::OIS_DO_MEETING_ROOM_COMFIRMATION, {}, true},
-        {"primary recovery", {{P::VOMP_PRIMARY_RECOVERY}}, std::nullopt, P::VOMP_PRIMARY_RECOVERY,
+        {"primary replica then verification", {{ObjParam::VOMP_PRIMARY_REPLICA}, {ObjParam::VOMP_PRIMARY_VERIFICATION}},
+         std::nullopt, ObjParam::VOMP_PRIMARY_VERIFICATION, State::OIS_DO_MEETING_ROOM_COMFIRMATION, {}, true},
+        {"primary recovery", {{ObjParam::VOMP_PRIMARY_RECOVERY}}, std::nullopt, ObjParam::VOMP_PRIMARY_RECOVERY,
          State::OIS_DO_MEETING_ROOM_COMFIRMATION, {}, true},
-        {"nothing to do", {{P::VOMP_PRIMARY_REPLICA}, {P::VOMP_R_STATUS, "NTD"}}, std::nullopt,
-         P::VOMP_PRIMARY_REPLICA, State::OIS_DO_MEETING_ROOM_COMFIRMATION, {"Return_Status=WFC"}, true},
+        {"nothing to do", {{ObjParam::VOMP_PRIMARY_REPLICA}, {ObjParam::VOMP_R_STATUS, "NTD"}}, std::nullopt,
+         ObjParam::VOMP_PRIMARY_REPLICA, State::OIS_DO_MEETING_ROOM_COMFIRMATION, {"Return_Status=WFC"}, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         again();
-        at(State::OIS_CONFIRM_MEETING_ROOM, P::VOMP_PRIMARY_REPLICA, row.answer, false);
+        at(State::OIS_CONFIRM_MEETING_ROOM, ObjParam::VOMP_PRIMARY_REPLICA, row.answer, false);
         link().setConfirmationIcon(row.icon);
-        link().primaryLocalLink3(me(), engine());
+        link().settleLinkDirection(me(), engine());
         EXPECT_EQ(link().getAction(), row.actionAfter);
         EXPECT_EQ(link().getState(), row.stateAfter);
         EXPECT_EQ(lines(), row.sent);
@@ -99,18 +99,18 @@ TEST_F(LocalLinkStepsTest, StepThreeByTheServersAnswer) {
 }
 
 TEST_F(LocalLinkStepsTest, StepThreeVerifiesNoFactorWithoutAVerificationRecord) {
-    at(State::OIS_CONFIRM_MEETING_ROOM, P::VOMP_PRIMARY_REPLICA,
-       {{P::VOMP_SECONDARY_VERIFICATION}, {P::VOMP_USE_PRIMARY_PERSONAL_FACTOR}});
-    link().primaryLocalLink3(me(), engine());
+    at(State::OIS_CONFIRM_MEETING_ROOM, ObjParam::VOMP_PRIMARY_REPLICA,
+       {{ObjParam::VOMP_SECONDARY_VERIFICATION}, {ObjParam::VOMP_USE_PRIMARY_PERSONAL_FACTOR}});
+    link().settleLinkDirection(me(), engine());
     EXPECT_TRUE(link().isUsePrimaryPersonalFactor());
     EXPECT_TRUE(mgmt().isUsePf());
     EXPECT_FALSE(logged("verifyLocalFactor PF sp.source"));
-    EXPECT_EQ(link().getAction(), P::VOMP_SECONDARY_VERIFICATION);
+    EXPECT_EQ(link().getAction(), ObjParam::VOMP_SECONDARY_VERIFICATION);
     EXPECT_TRUE(waiting());
 }
 
 TEST_F(LocalLinkStepsTest, TheEndStepFinishesOnlyADoFinishLink) {
-    at(State::OIS_MEETING_ROOM_COMFIRMED, P::VOMP_PRIMARY_REPLICA);
+    at(State::OIS_MEETING_ROOM_COMFIRMED, ObjParam::VOMP_PRIMARY_REPLICA);
     expectRefusedBeforeAnything([&] { link().primaryLocalLinkEnd(engine()); });
     EXPECT_TRUE(waiting());
     link().setState(State::OIS_DO_FINISH);
@@ -123,53 +123,53 @@ TEST_F(LocalLinkStepsTest, TheEndStepFinishesOnlyADoFinishLink) {
 
 TEST_F(LocalLinkStepsTest, TheFirstVerificationOutcomesOfAReplicaLink) {
     struct Row {
-        std::optional<RC> outcome;  // none: the replica step answers UNKNOWN
+        std::optional<RetCode> outcome;  // none: the replica step answers UNKNOWN
         std::int32_t out;
         std::vector<std::string> sent;  // none with an error
         State state;
-        RC engineStatus;
+        RetCode engineStatus;
         bool synchronised;
         bool error = false;
     };
     const std::vector<Row> rows = {
-        {RC::VORN_RC_DLV, 10, {kType, "Return_Status=DLV"}, State::OIS_VERIFY_LOCAL_FACTOR, RC::VORN_RC_DLV, false},
-        {RC::VORN_RC_LLF, 10, {kType, "Return_Status=BLR", "Prof_LfStatus=LLF"}, State::OIS_MEETING_ROOM_COMFIRMED,
-         RC::VORN_RC_UNKNOWN, false},
-        {RC::VORN_RC_ULF, 10, {kType, "Return_Status=AU"}, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT,
-         RC::VORN_RC_UNKNOWN, true},
-        {RC::VORN_RC_NAU, 10, {kType, "Return_Status=NAU"}, State::OIS_MEETING_ROOM_COMFIRMED, RC::VORN_RC_NAU, false},
-        {RC::VORN_RC_KO, 10, {kType, "Return_Status=BLR", "Prof_LfStatus=KO"}, State::OIS_DO_FINISH, RC::VORN_RC_BLR,
+        {RetCode::VORN_RC_DLV, 10, {kType, "Return_Status=DLV"}, State::OIS_VERIFY_LOCAL_FACTOR, RetCode::VORN_RC_DLV, false},
+        {RetCode::VORN_RC_LLF, 10, {kType, "Return_Status=BLR", "Prof_LfStatus=LLF"}, State::OIS_MEETING_ROOM_COMFIRMED,
+         RetCode::VORN_RC_UNKNOWN, false},
+        {RetCode::VORN_RC_ULF, 10, {kType, "Return_Status=AU"}, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT,
+         RetCode::VORN_RC_UNKNOWN, true},
+        {RetCode::VORN_RC_NAU, 10, {kType, "Return_Status=NAU"}, State::OIS_MEETING_ROOM_COMFIRMED, RetCode::VORN_RC_NAU, false},
+        {RetCode::VORN_RC_KO, 10, {kType, "Return_Status=BLR", "Prof_LfStatus=KO"}, State::OIS_DO_FINISH, RetCode::VORN_RC_BLR,
          false},
-        {RC::VORN_RC_DSV, 10, {kType, "Return_Status=DSV", "Prof_LfStatus=DSV"}, State::OIS_MEETING_ROOM_COMFIRMED,
-         RC::VORN_RC_UNKNOWN, false},
-        {RC::VORN_RC_RLI, 10, {kType, "Return_Status=RLI"}, State::OIS_MEETING_ROOM_COMFIRMED, RC::VORN_RC_UNKNOWN,
+        {RetCode::VORN_RC_DSV, 10, {kType, "Return_Status=DSV", "Prof_LfStatus=DSV"}, State::OIS_MEETING_ROOM_COMFIRMED,
+         RetCode::VORN_RC_UNKNOWN, false},
+        {RetCode::VORN_RC_RLI, 10, {kType, "Return_Status=RLI"}, State::OIS_MEETING_ROOM_COMFIRMED, RetCode::VORN_RC_UNKNOWN,
          true},
-        {RC::VORN_RC_ALF, 7, {kType, "Return_Status=DLV"}, State::OIS_MEETING_ROOM_COMFIRMED, RC::VORN_RC_UNKNOWN,
+        {RetCode::VORN_RC_ALF, 7, {kType, "Return_Status=DLV"}, State::OIS_MEETING_ROOM_COMFIRMED, RetCode::VORN_RC_UNKNOWN,
          false},
-        {RC::VORN_RC_ALF, 8, {}, State::OIS_MEETING_ROOM_COMFIRMED, RC::VORN_RC_UNKNOWN, false, true},
-        {RC::VORN_RC_FLS, 10, {kType, "Return_Status=FLS", "Prof_LfStatus=FLS"}, State::OIS_MEETING_ROOM_COMFIRMED,
-         RC::VORN_RC_UNKNOWN, false},
-        {RC::VORN_RC_OK, 10, {kType, "Return_Status=COR"}, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT,
-         RC::VORN_RC_UNKNOWN, true},
-        {RC::VORN_RC_UNKNOWN, 10, {}, State::OIS_MEETING_ROOM_COMFIRMED, RC::VORN_RC_UNKNOWN, false, true},
+        {RetCode::VORN_RC_ALF, 8, {}, State::OIS_MEETING_ROOM_COMFIRMED, RetCode::VORN_RC_UNKNOWN, false, true},
+        {RetCode::VORN_RC_FLS, 10, {kType, "Return_Status=FLS", "Prof_LfStatus=FLS"}, State::OIS_MEETING_ROOM_COMFIRMED,
+         RetCode::VORN_RC_UNKNOWN, false},
+        {RetCode::VORN_RC_OK, 10, {kType, "Return_Status=COR"}, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT,
+         RetCode::VORN_RC_UNKNOWN, true},
+        {RetCode::VORN_RC_UNKNOWN, 10, {}, State::OIS_MEETING_ROOM_COMFIRMED, RetCode::VORN_RC_UNKNOWN, false, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.outcome->getValue()) + " at " + std::to_string(row.out));
         again();
         run->outVersion = row.out;
-        at(State::OIS_DO_MEETING_ROOM_COMFIRMATION, P::VOMP_PRIMARY_REPLICA, {{P::VO_PROF_LF_BUFFER_TIME, "5"}}, false);
+        at(State::OIS_DO_MEETING_ROOM_COMFIRMATION, ObjParam::VOMP_PRIMARY_REPLICA, {{ObjParam::VO_PROF_LF_BUFFER_TIME, "5"}}, false);
         factors().replicaVerify1 = row.outcome;
         if (row.error) {
-            expectUnsupported([&] { link().primaryLfVerification1(me(), engine(), true); });
+            expectUnsupported([&] { link().confirmLinkAndVerifyLf(me(), engine(), true); });
             continue;
         }
-        link().primaryLfVerification1(me(), engine(), true);
+        link().confirmLinkAndVerifyLf(me(), engine(), true);
         EXPECT_EQ(lines(), row.sent);
         EXPECT_EQ(link().getState(), row.state);
         EXPECT_EQ(engine().getStatusVorn(), row.engineStatus);
         EXPECT_EQ(!engine().objectCalls.empty(), row.synchronised);
-        EXPECT_TRUE(logged("verifyReplicaLocalFactor1 sp.source"));
-        EXPECT_EQ(mgmt().isLfSyncComfirmed(), *row.outcome == RC::VORN_RC_OK);
+        EXPECT_TRUE(logged("beginReplicaLfVerification sp.source"));
+        EXPECT_EQ(mgmt().isLfSyncConfirmed(), *row.outcome == RetCode::VORN_RC_OK);
         // The replica's management object takes the answer's factor settings first.
         EXPECT_EQ(me().getExtObjectProfile(0)->getLfBufferTime(), 5);
     }
@@ -177,20 +177,20 @@ TEST_F(LocalLinkStepsTest, TheFirstVerificationOutcomesOfAReplicaLink) {
 
 TEST_F(LocalLinkStepsTest, TheUserDeclinesTheLink) {
     workflow().confirmsLink = false;
-    at(State::OIS_DO_MEETING_ROOM_COMFIRMATION, P::VOMP_PRIMARY_REPLICA, {}, false);
-    link().primaryLfVerification1(me(), engine(), true);
+    at(State::OIS_DO_MEETING_ROOM_COMFIRMATION, ObjParam::VOMP_PRIMARY_REPLICA, {}, false);
+    link().confirmLinkAndVerifyLf(me(), engine(), true);
     EXPECT_EQ(lines(), (std::vector<std::string>{kType, "Return_Status=NAU"}));
     EXPECT_EQ(link().getState(), State::OIS_DO_MEETING_ROOM_COMFIRMATION);
     EXPECT_TRUE(waiting());
-    EXPECT_FALSE(logged("verifyReplicaLocalFactor1 sp.source"));
+    EXPECT_FALSE(logged("beginReplicaLfVerification sp.source"));
 }
 
 TEST_F(LocalLinkStepsTest, AVerificationLinkForTheOtherSidesFactorConfirmsWithoutObjects) {
-    at(State::OIS_CONFIRM_MEETING_ROOM, P::VOMP_UNKNOWN,
-       {{P::VOMP_PRIMARY_VERIFICATION}, {P::VOMP_USE_SECONDARY_PERSONAL_FACTOR}});
-    link().primaryLocalLink3(me(), engine());
+    at(State::OIS_CONFIRM_MEETING_ROOM, ObjParam::VOMP_UNKNOWN,
+       {{ObjParam::VOMP_PRIMARY_VERIFICATION}, {ObjParam::VOMP_USE_SECONDARY_PERSONAL_FACTOR}});
+    link().settleLinkDirection(me(), engine());
     engine().clearExchange();
-    link().primaryLfVerification1(me(), engine(), true);
+    link().confirmLinkAndVerifyLf(me(), engine(), true);
     EXPECT_EQ(lines(), (std::vector<std::string>{kType, "Return_Status=COR"}));
     EXPECT_EQ(link().getState(), State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT);
     EXPECT_TRUE(engine().objectCalls.empty());
@@ -198,27 +198,27 @@ TEST_F(LocalLinkStepsTest, AVerificationLinkForTheOtherSidesFactorConfirmsWithou
 
 TEST_F(LocalLinkStepsTest, TheSecondVerificationOutcomes) {
     struct Row {
-        RC outcome;
+        RetCode outcome;
         bool direct;
         std::vector<std::string> sent;
-        RC engineStatus;
+        RetCode engineStatus;
         State state;
         bool waitingAfter;
     };
     const std::vector<Row> rows = {
-        {RC::VORN_RC_OK, true, {kType, "Return_Status=COR", "Prof_LfStatus=OK"}, RC::VORN_RC_UNKNOWN,
+        {RetCode::VORN_RC_OK, true, {kType, "Return_Status=COR", "Prof_LfStatus=OK"}, RetCode::VORN_RC_UNKNOWN,
          State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, true},
-        {RC::VORN_RC_ALF, true, {kType, "Return_Status=BLR"}, RC::VORN_RC_ALF, State::OIS_VERIFY_LOCAL_FACTOR, true},
-        {RC::VORN_RC_KO, false, {kType, "Return_Status=BLR", "Prof_LfStatus=KO"}, RC::VORN_RC_BLR,
+        {RetCode::VORN_RC_ALF, true, {kType, "Return_Status=BLR"}, RetCode::VORN_RC_ALF, State::OIS_VERIFY_LOCAL_FACTOR, true},
+        {RetCode::VORN_RC_KO, false, {kType, "Return_Status=BLR", "Prof_LfStatus=KO"}, RetCode::VORN_RC_BLR,
          State::OIS_VERIFY_LOCAL_FACTOR, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.outcome.getValue()));
         again();
         run->outVersion = 7;
-        at(State::OIS_VERIFY_LOCAL_FACTOR, P::VOMP_PRIMARY_REPLICA, {}, false);
+        at(State::OIS_VERIFY_LOCAL_FACTOR, ObjParam::VOMP_PRIMARY_REPLICA, {}, false);
         factors().replicaVerify2 = row.outcome;
-        link().primaryLfVerification2(me(), engine(), row.direct);
+        link().finishReplicaLfVerification(me(), engine(), row.direct);
         EXPECT_EQ(lines(), row.sent);
         EXPECT_EQ(engine().getStatusVorn(), row.engineStatus);
         EXPECT_EQ(link().getState(), row.state);
@@ -227,10 +227,10 @@ TEST_F(LocalLinkStepsTest, TheSecondVerificationOutcomes) {
 }
 
 TEST_F(LocalLinkStepsTest, TheReplicaFactorListOfTheAnswer) {
-    answer({action(E::EOP_TYPE_UNKNOWN, M::EOM_SYNCHRONIZE_XOBJECT, {{P::VOMP_VERIFY_LF_ID, "a"}}),
-            action(E::EOP_TYPE_UNKNOWN, M::EOM_SYNCHRONIZE_XOBJECT, {}),
-            action(E::EOP_TYPE_UNKNOWN, M::VOM_VERIFY_LF, {{P::VOMP_VERIFY_LF_ID, "x"}}),
-            action(E::EOP_TYPE_UNKNOWN, M::EOM_SYNCHRONIZE_XOBJECT, {{P::VOMP_VERIFY_LF_ID, "b"}})});
+    answer({action(ObjType::EOP_TYPE_UNKNOWN, ObjMethod::EOM_SYNCHRONIZE_XOBJECT, {{ObjParam::VOMP_VERIFY_LF_ID, "a"}}),
+            action(ObjType::EOP_TYPE_UNKNOWN, ObjMethod::EOM_SYNCHRONIZE_XOBJECT, {}),
+            action(ObjType::EOP_TYPE_UNKNOWN, ObjMethod::VOM_VERIFY_LF, {{ObjParam::VOMP_VERIFY_LF_ID, "x"}}),
+            action(ObjType::EOP_TYPE_UNKNOWN, ObjMethod::EOM_SYNCHRONIZE_XOBJECT, {{ObjParam::VOMP_VERIFY_LF_ID, "b"}})});
     EXPECT_EQ(link().getReplicaLfList(engine()), (std::vector<std::string>{"a", "b"}));
 }
 
@@ -239,34 +239,34 @@ TEST_F(LocalLinkStepsTest, TheReplicaFactorListOfTheAnswer) {
 TEST_F(LocalLinkStepsTest, TheObjectResultStepByThePeersStatus) {
     struct Row {
         const char* peer;
-        P action;
+        ObjParam action;
         bool rfDone;
         State state;
-        RC engineStatus;
+        RetCode engineStatus;
         std::vector<std::string> sent;
         bool error = false;
     };
     const std::string rfc = "Return_Status=RFC";
     const std::vector<Row> rows = {
-        {"BLR", P::VOMP_PRIMARY_REPLICA, false, State::OIS_FINISHED, RC::VORN_RC_KO, {}},
-        {"LLF", P::VOMP_PRIMARY_REPLICA, false, State::OIS_FINISHED, RC::VORN_RC_LLF, {}},
-        {"NAP", P::VOMP_PRIMARY_REPLICA, false, State::OIS_FINISHED, RC::VORN_RC_NAP, {}},
-        {"AU", P::VOMP_PRIMARY_REPLICA, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RC::VORN_RC_AU,
+        {"BLR", ObjParam::VOMP_PRIMARY_REPLICA, false, State::OIS_FINISHED, RetCode::VORN_RC_KO, {}},
+        {"LLF", ObjParam::VOMP_PRIMARY_REPLICA, false, State::OIS_FINISHED, RetCode::VORN_RC_LLF, {}},
+        {"NAP", ObjParam::VOMP_PRIMARY_REPLICA, false, State::OIS_FINISHED, RetCode::VORN_RC_NAP, {}},
+        {"AU", ObjParam::VOMP_PRIMARY_REPLICA, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RetCode::VORN_RC_AU,
          {kType, "Return_Status=WFC"}},
-        {"AU", P::VOMP_PRIMARY_RECOVERY, false, State::OIS_FINISHED, RC::VORN_RC_OK, {}},
-        {"COR", P::VOMP_PRIMARY_VERIFICATION, false, State::OIS_DO_FINISH, RC::VORN_RC_OK, {kType, "Return_Status=OK"}},
-        {"COR", P::VOMP_PRIMARY_REPLICA, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RC::VORN_RC_UNKNOWN,
+        {"AU", ObjParam::VOMP_PRIMARY_RECOVERY, false, State::OIS_FINISHED, RetCode::VORN_RC_OK, {}},
+        {"COR", ObjParam::VOMP_PRIMARY_VERIFICATION, false, State::OIS_DO_FINISH, RetCode::VORN_RC_OK, {kType, "Return_Status=OK"}},
+        {"COR", ObjParam::VOMP_PRIMARY_REPLICA, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RetCode::VORN_RC_UNKNOWN,
          {kType, "VoPar##Method=VornLocalLink", rfc}},
-        {"COR", P::VOMP_PRIMARY_REPLICA, true, State::OIS_DO_FINISH, RC::VORN_RC_OK, {kType, "Return_Status=OK"}},
-        {"RFC", P::VOMP_PRIMARY_REPLICA, true, State::OIS_DO_FINISH, RC::VORN_RC_OK,
+        {"COR", ObjParam::VOMP_PRIMARY_REPLICA, true, State::OIS_DO_FINISH, RetCode::VORN_RC_OK, {kType, "Return_Status=OK"}},
+        {"RFC", ObjParam::VOMP_PRIMARY_REPLICA, true, State::OIS_DO_FINISH, RetCode::VORN_RC_OK,
          {kType, "VoPar##Method=VornLocalLink", "Return_Status=OK"}},
-        {"RFC", P::VOMP_PRIMARY_REPLICA, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RC::VORN_RC_UNKNOWN,
+        {"RFC", ObjParam::VOMP_PRIMARY_REPLICA, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RetCode::VORN_RC_UNKNOWN,
          {kType, "VoPar##Method=VornLocalLink", rfc}},
-        {"WFC", P::VOMP_PRIMARY_REPLICA, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RC::VORN_RC_WFC,
+        {"WFC", ObjParam::VOMP_PRIMARY_REPLICA, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RetCode::VORN_RC_WFC,
          {kType, "Return_Status=WFC"}},
-        {"OK", P::VOMP_PRIMARY_REPLICA, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RC::VORN_RC_UNKNOWN,
+        {"OK", ObjParam::VOMP_PRIMARY_REPLICA, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RetCode::VORN_RC_UNKNOWN,
          {}, true},
-        {"DLV", P::VOMP_PRIMARY_REPLICA, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RC::VORN_RC_UNKNOWN,
+        {"DLV", ObjParam::VOMP_PRIMARY_REPLICA, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RetCode::VORN_RC_UNKNOWN,
          {}, true},
     };
     for (const auto& row : rows) {
@@ -274,12 +274,12 @@ TEST_F(LocalLinkStepsTest, TheObjectResultStepByThePeersStatus) {
         again();
         factors().rfAck = row.rfDone;
         factors().rfSync = row.rfDone;
-        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, row.action, {{P::VOMP_R_STATUS, row.peer}});
+        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, row.action, {{ObjParam::VOMP_R_STATUS, row.peer}});
         if (row.error) {
-            expectUnsupported([&] { link().primaryLocalLinkWait5Prim(me(), engine()); });
+            expectUnsupported([&] { link().awaitObjectSyncResult(me(), engine()); });
             continue;
         }
-        link().primaryLocalLinkWait5Prim(me(), engine());
+        link().awaitObjectSyncResult(me(), engine());
         EXPECT_EQ(link().getState(), row.state);
         EXPECT_EQ(engine().getStatusVorn(), row.engineStatus);
         EXPECT_EQ(lines(), row.sent);
@@ -288,15 +288,15 @@ TEST_F(LocalLinkStepsTest, TheObjectResultStepByThePeersStatus) {
 }
 
 TEST_F(LocalLinkStepsTest, AReplicaResultWaitsForTheReplicaFactorThenCloses) {
-    at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, P::VOMP_PRIMARY_REPLICA, {{P::VOMP_R_STATUS, "COR"}});
-    link().primaryLocalLinkWait5Prim(me(), engine());
+    at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, ObjParam::VOMP_PRIMARY_REPLICA, {{ObjParam::VOMP_R_STATUS, "COR"}});
+    link().awaitObjectSyncResult(me(), engine());
     EXPECT_TRUE(link().isReplicaResultReceived());
     EXPECT_EQ(engine().objectCalls, (std::vector<std::string>{"update sp.source"}));
     // The next cycle, without a status: the factor is there now.
     factors().rfAck = true;
     factors().rfSync = true;
     answer({});
-    link().primaryLocalLinkWait5Prim(me(), engine());
+    link().awaitObjectSyncResult(me(), engine());
     EXPECT_EQ(link().getState(), State::OIS_DO_FINISH);
     EXPECT_EQ(lines(), (std::vector<std::string>{kType, "Return_Status=OK"}));
     EXPECT_TRUE(logged("confirmLfVerificationSuccess"));
@@ -308,28 +308,28 @@ TEST_F(LocalLinkStepsTest, TheOtherSidesVerificationAnswer) {
         bool rfAck;
         std::int32_t records;
         std::optional<State> state;  // none: the unsupported-feature error
-        RC engineStatus;
+        RetCode engineStatus;
         bool waitingAfter;
     };
     const std::vector<Row> rows = {
-        {"BLR", false, 0, State::OIS_FINISHED, RC::VORN_RC_KO, false},
-        {"URM", false, 0, State::OIS_FINISHED, RC::VORN_RC_URM, false},
-        {"COR", true, 0, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RC::VORN_RC_OK, false},
-        {"COR", true, 2, State::OIS_DO_FINISH, RC::VORN_RC_OK, true},
-        {"COR", false, 0, std::nullopt, RC::VORN_RC_OK, false},
-        {"WFC", false, 0, State::OIS_MEETING_ROOM_COMFIRMED, RC::VORN_RC_WFC, true},
+        {"BLR", false, 0, State::OIS_FINISHED, RetCode::VORN_RC_KO, false},
+        {"URM", false, 0, State::OIS_FINISHED, RetCode::VORN_RC_URM, false},
+        {"COR", true, 0, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, RetCode::VORN_RC_OK, false},
+        {"COR", true, 2, State::OIS_DO_FINISH, RetCode::VORN_RC_OK, true},
+        {"COR", false, 0, std::nullopt, RetCode::VORN_RC_OK, false},
+        {"WFC", false, 0, State::OIS_MEETING_ROOM_COMFIRMED, RetCode::VORN_RC_WFC, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.peer) + " records " + std::to_string(row.records));
         again();
         factors().rfAck = row.rfAck;
         factors().rfRecords = row.records;
-        at(State::OIS_MEETING_ROOM_COMFIRMED, P::VOMP_PRIMARY_REPLICA, {{P::VOMP_R_STATUS, row.peer}}, false);
+        at(State::OIS_MEETING_ROOM_COMFIRMED, ObjParam::VOMP_PRIMARY_REPLICA, {{ObjParam::VOMP_R_STATUS, row.peer}}, false);
         if (!row.state) {
-            expectUnsupported([&] { link().primaryLocalLinkWait3Prim(me(), engine()); });
+            expectUnsupported([&] { link().takePeerVerificationAnswer(me(), engine()); });
             continue;
         }
-        link().primaryLocalLinkWait3Prim(me(), engine());
+        link().takePeerVerificationAnswer(me(), engine());
         EXPECT_EQ(link().getState(), *row.state);
         EXPECT_EQ(engine().getStatusVorn(), row.engineStatus);
         EXPECT_EQ(waiting(), row.waitingAfter);
@@ -340,8 +340,8 @@ TEST_F(LocalLinkStepsTest, TheOtherSidesVerificationAnswer) {
 // ---------------------------------------------------------------- wait steps of the secondary directions
 
 TEST_F(LocalLinkStepsTest, TheObjectStepInTheWrongStateHasAlreadyMarkedItsReply) {
-    at(State::OIS_DO_FINISH, P::VOMP_SECONDARY_REPLICA);
-    expectUnsupported([&] { link().primaryLocalLinkWait6Sec(me(), engine()); });
+    at(State::OIS_DO_FINISH, ObjParam::VOMP_SECONDARY_REPLICA);
+    expectUnsupported([&] { link().takePeerVerificationAndObjects(me(), engine()); });
     EXPECT_EQ(lines(), (std::vector<std::string>{"VoPar##Method=Dummy"}));
 }
 
@@ -349,39 +349,39 @@ TEST_F(LocalLinkStepsTest, TheObjectStepBySecondaryStatus) {
     struct Row {
         const char* name;
         std::vector<Param> answer;
-        P action;
+        ObjParam action;
         State state;
-        RC engineStatus;
+        RetCode engineStatus;
         std::vector<std::string> sent;
         bool waitingAfter;
         bool endShown;
     };
     const std::string method = "VoPar##Method=VornLocalLink";
     const std::vector<Row> rows = {
-        {"NAP", {{P::VOMP_R_STATUS, "NAP"}}, P::VOMP_SECONDARY_REPLICA, State::OIS_FINISHED, RC::VORN_RC_UNKNOWN,
+        {"NAP", {{ObjParam::VOMP_R_STATUS, "NAP"}}, ObjParam::VOMP_SECONDARY_REPLICA, State::OIS_FINISHED, RetCode::VORN_RC_UNKNOWN,
          {"VoPar##Method=Dummy"}, false, false},
-        {"no secondary status", {{P::VOMP_R_STATUS, "OK"}}, P::VOMP_SECONDARY_REPLICA,
-         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, RC::VORN_RC_UNKNOWN, {method, kType, "Return_Status=WFC"}, true,
+        {"no secondary status", {{ObjParam::VOMP_R_STATUS, "OK"}}, ObjParam::VOMP_SECONDARY_REPLICA,
+         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, RetCode::VORN_RC_UNKNOWN, {method, kType, "Return_Status=WFC"}, true,
          false},
-        {"MET", {{P::VOMP_R_SECONDARY_STATUS, "MET"}}, P::VOMP_SECONDARY_REPLICA, State::OIS_FINISHED,
-         RC::VUX_RC_MET, {"VoPar##Method=Dummy"}, false, true},
-        {"NAU", {{P::VOMP_R_SECONDARY_STATUS, "NAU"}}, P::VOMP_SECONDARY_VERIFICATION, State::OIS_FINISHED,
-         RC::VORN_RC_NAU, {"VoPar##Method=Dummy"}, false, true},
-        {"EOP", {{P::VOMP_R_SECONDARY_STATUS, "EOP"}}, P::VOMP_SECONDARY_REPLICA, State::OIS_FINISHED,
-         RC::VORN_RC_KO, {"VoPar##Method=Dummy"}, false, true},
-        {"FLS without records", {{P::VOMP_R_SECONDARY_STATUS, "FLS"}}, P::VOMP_SECONDARY_REPLICA,
-         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, RC::VORN_RC_UNKNOWN, {method, "Return_Status=FLS", kType}, true,
+        {"MET", {{ObjParam::VOMP_R_SECONDARY_STATUS, "MET"}}, ObjParam::VOMP_SECONDARY_REPLICA, State::OIS_FINISHED,
+         RetCode::VUX_RC_MET, {"VoPar##Method=Dummy"}, false, true},
+        {"NAU", {{ObjParam::VOMP_R_SECONDARY_STATUS, "NAU"}}, ObjParam::VOMP_SECONDARY_VERIFICATION, State::OIS_FINISHED,
+         RetCode::VORN_RC_NAU, {"VoPar##Method=Dummy"}, false, true},
+        {"EOP", {{ObjParam::VOMP_R_SECONDARY_STATUS, "EOP"}}, ObjParam::VOMP_SECONDARY_REPLICA, State::OIS_FINISHED,
+         RetCode::VORN_RC_KO, {"VoPar##Method=Dummy"}, false, true},
+        {"FLS without records", {{ObjParam::VOMP_R_SECONDARY_STATUS, "FLS"}}, ObjParam::VOMP_SECONDARY_REPLICA,
+         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, RetCode::VORN_RC_UNKNOWN, {method, "Return_Status=FLS", kType}, true,
          false},
-        {"AU, secondary recovery", {{P::VOMP_R_SECONDARY_STATUS, "AU"}}, P::VOMP_SECONDARY_RECOVERY,
-         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, RC::VORN_RC_OK, {"VoPar##Method=Dummy"}, false, false},
-        {"another status", {{P::VOMP_R_SECONDARY_STATUS, "OK"}}, P::VOMP_SECONDARY_REPLICA,
-         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, RC::VORN_RC_OK, {method, kType}, true, false},
+        {"AU, secondary recovery", {{ObjParam::VOMP_R_SECONDARY_STATUS, "AU"}}, ObjParam::VOMP_SECONDARY_RECOVERY,
+         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, RetCode::VORN_RC_OK, {"VoPar##Method=Dummy"}, false, false},
+        {"another status", {{ObjParam::VOMP_R_SECONDARY_STATUS, "OK"}}, ObjParam::VOMP_SECONDARY_REPLICA,
+         State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, RetCode::VORN_RC_OK, {method, kType}, true, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         again();
         at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, row.action, row.answer, true);
-        link().primaryLocalLinkWait6Sec(me(), engine());
+        link().takePeerVerificationAndObjects(me(), engine());
         EXPECT_EQ(link().getState(), row.state);
         EXPECT_EQ(engine().getStatusVorn(), row.engineStatus);
         EXPECT_EQ(lines(), row.sent);
@@ -397,19 +397,19 @@ TEST_F(LocalLinkStepsTest, AReplicaReplacesTheObjectsAndSendsTheReplicaFactor) {
         withObjects();
         factors().rfRecords = 1;
         if (lf) {
-            factors().updateStatus = RC::create(*lf);
+            factors().updateStatus = RetCode::create(*lf);
         }
-        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, P::VOMP_SECONDARY_REPLICA,
-           {{P::VOMP_R_SECONDARY_STATUS, "COR"}});
-        link().primaryLocalLinkWait6Sec(me(), engine());
+        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, ObjParam::VOMP_SECONDARY_REPLICA,
+           {{ObjParam::VOMP_R_SECONDARY_STATUS, "COR"}});
+        link().takePeerVerificationAndObjects(me(), engine());
         // The template object is gone, the management object has its off-line settings back.
         EXPECT_EQ(me().getLastExtObjectIndex(), 0);
         EXPECT_EQ(me().getExtObjectProfile(0)->getOffLineOTPdigitsNumber(), 8);
         EXPECT_EQ(engine().objectCalls, (std::vector<std::string>{"update sp.source"}));
         EXPECT_TRUE(shown(Msg::FINISH_CONFIRMATION));
         EXPECT_EQ(link().getState(), State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK);
-        EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_COR);
-        EXPECT_EQ(link().getSyncStatus(), RC::VORN_RC_COR);
+        EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_COR);
+        EXPECT_EQ(link().getSyncStatus(), RetCode::VORN_RC_COR);
         EXPECT_TRUE(waiting());
         EXPECT_EQ(engine().outputs().size(), 2u);
         const auto sent = lines();
@@ -421,30 +421,30 @@ TEST_F(LocalLinkStepsTest, AFailedFactorUpdateBreaksTheReplica) {
     struct Row {
         const char* lf;
         std::optional<std::vector<std::string>> sent;  // none: the unsupported-feature error
-        RC engineStatus;
+        RetCode engineStatus;
     };
     const std::vector<Row> rows = {
-        {"URM", std::vector<std::string>{"Break##Replica", "Return_Status=URM"}, RC::VORN_RC_URM},
-        {"LLF", std::vector<std::string>{"Break##Replica", "Return_Status=LLF", "Prof_LfStatus=LLF"}, RC::VORN_RC_LLF},
-        {"ULF", std::vector<std::string>{"Break##Replica", "Return_Status=ULF", "Prof_LfStatus=ULF"}, RC::VORN_RC_ULF},
-        {"NAU", std::vector<std::string>{"Break##Replica", "Return_Status=NAU", "Prof_LfStatus=NAU"}, RC::VORN_RC_NAU},
-        {"GRR", std::vector<std::string>{"Break##Replica", "Return_Status=GRR"}, RC::VORN_RC_GRR},
-        {"RHE", std::vector<std::string>{"Break##Replica", "Return_Status=RHE"}, RC::VORN_RC_RHE},
-        {"KO", std::vector<std::string>{"Break##Replica", "Return_Status=BLR", "Prof_LfStatus=KO"}, RC::VORN_RC_BLR},
-        {"OK", std::nullopt, RC::VORN_RC_UNKNOWN},
+        {"URM", std::vector<std::string>{"Break##Replica", "Return_Status=URM"}, RetCode::VORN_RC_URM},
+        {"LLF", std::vector<std::string>{"Break##Replica", "Return_Status=LLF", "Prof_LfStatus=LLF"}, RetCode::VORN_RC_LLF},
+        {"ULF", std::vector<std::string>{"Break##Replica", "Return_Status=ULF", "Prof_LfStatus=ULF"}, RetCode::VORN_RC_ULF},
+        {"NAU", std::vector<std::string>{"Break##Replica", "Return_Status=NAU", "Prof_LfStatus=NAU"}, RetCode::VORN_RC_NAU},
+        {"GRR", std::vector<std::string>{"Break##Replica", "Return_Status=GRR"}, RetCode::VORN_RC_GRR},
+        {"RHE", std::vector<std::string>{"Break##Replica", "Return_Status=RHE"}, RetCode::VORN_RC_RHE},
+        {"KO", std::vector<std::string>{"Break##Replica", "Return_Status=BLR", "Prof_LfStatus=KO"}, RetCode::VORN_RC_BLR},
+        {"OK", std::nullopt, RetCode::VORN_RC_UNKNOWN},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.lf);
         again();
         withObjects();
-        factors().updateStatus = RC::create(std::string(row.lf));
-        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, P::VOMP_SECONDARY_REPLICA,
-           {{P::VOMP_R_SECONDARY_STATUS, "COR"}});
+        factors().updateStatus = RetCode::create(std::string(row.lf));
+        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, ObjParam::VOMP_SECONDARY_REPLICA,
+           {{ObjParam::VOMP_R_SECONDARY_STATUS, "COR"}});
         if (!row.sent) {
-            expectUnsupported([&] { link().primaryLocalLinkWait6Sec(me(), engine()); });
+            expectUnsupported([&] { link().takePeerVerificationAndObjects(me(), engine()); });
             continue;
         }
-        link().primaryLocalLinkWait6Sec(me(), engine());
+        link().takePeerVerificationAndObjects(me(), engine());
         // Both objects are back and the received ones were not applied.
         EXPECT_EQ(me().getLastExtObjectIndex(), 1);
         EXPECT_TRUE(engine().objectCalls.empty());
@@ -454,19 +454,19 @@ TEST_F(LocalLinkStepsTest, AFailedFactorUpdateBreaksTheReplica) {
         EXPECT_EQ(sent, *row.sent);
         EXPECT_EQ(engine().getStatusVorn(), row.engineStatus);
         EXPECT_EQ(link().getState(), State::OIS_DO_FINISH);
-        EXPECT_EQ(link().getSyncStatus(), RC::create(std::string(row.lf)));
+        EXPECT_EQ(link().getSyncStatus(), RetCode::create(std::string(row.lf)));
         EXPECT_TRUE(waiting());
     }
 }
 
 TEST_F(LocalLinkStepsTest, AWaitForTheOtherSideAfterASynchronisationStoresTheReplicaHome) {
-    at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, P::VOMP_SECONDARY_VERIFICATION,
-       {{P::VOMP_R_SECONDARY_STATUS, "COR"}});
-    link().primaryLocalLinkWait6Sec(me(), engine());
-    EXPECT_EQ(link().getSyncStatus(), RC::VORN_RC_COR);
-    answer({paramsOf({{P::VOMP_R_SECONDARY_STATUS, "WFC"}})});
-    link().primaryLocalLinkWait6Sec(me(), engine());
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
+    at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, ObjParam::VOMP_SECONDARY_VERIFICATION,
+       {{ObjParam::VOMP_R_SECONDARY_STATUS, "COR"}});
+    link().takePeerVerificationAndObjects(me(), engine());
+    EXPECT_EQ(link().getSyncStatus(), RetCode::VORN_RC_COR);
+    answer({paramsOf({{ObjParam::VOMP_R_SECONDARY_STATUS, "WFC"}})});
+    link().takePeerVerificationAndObjects(me(), engine());
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_OK);
     EXPECT_FALSE(waiting());
     EXPECT_TRUE(logged("setReplicaHomeVux sp.source"));
 }
@@ -489,8 +489,8 @@ TEST_F(LocalLinkStepsTest, TheReplicaFactorAcknowledgement) {
         again();
         factors().rfAck = row.done;
         factors().rfSync = row.done;
-        at(State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK, P::VOMP_SECONDARY_REPLICA, {{P::VOMP_R_STATUS, row.peer}});
-        link().primaryLocalLinkWait7Sec(engine());
+        at(State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK, ObjParam::VOMP_SECONDARY_REPLICA, {{ObjParam::VOMP_R_STATUS, row.peer}});
+        link().awaitReplicaFactorAck(engine());
         EXPECT_EQ(link().getState(), row.state);
         EXPECT_EQ(lines(), row.sent);
         EXPECT_EQ(link().isRfAckDone(), row.done && row.state != State::OIS_FINISHED);

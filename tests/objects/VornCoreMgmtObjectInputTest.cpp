@@ -35,48 +35,48 @@ protected:
 };
 
 TEST_F(InputTest, ReadReportsNameTypeAndRightsInOrder) {
-    request({action(MGMT, M::VOM_READ)});
-    xu2(M::VOM_READ);
+    request({action(MGMT, ObjMethod::VOM_READ)});
+    xu2(ObjMethod::VOM_READ);
     EXPECT_EQ(names(reply()), std::vector<std::string>{"VoPar##ObjectType"});
 
     auto profile = source->getExtObjectProfile(0);
-    profile->addObjectExecuteRight(chars("sp.x"), M::VOM_READ);
-    profile->addObjectExecuteRight(chars("*"), M::VOM_LIST);
-    profile->addObjectExecuteRight(chars("sp.y"), M::VOM_VERIFY_LF);
+    profile->addObjectExecuteRight(chars("sp.x"), ObjMethod::VOM_READ);
+    profile->addObjectExecuteRight(chars("*"), ObjMethod::VOM_LIST);
+    profile->addObjectExecuteRight(chars("sp.y"), ObjMethod::VOM_VERIFY_LF);
     source->getExtObjectRecord(0)->setObjectName(chars("mgmt"));
     engine().setActionOutputRecord(std::make_shared<VornCoreActionRecord>());
-    xu2(M::VOM_READ);
+    xu2(ObjMethod::VOM_READ);
     EXPECT_EQ(names(reply()), (std::vector<std::string>{"VoPar##ObjectName", "VoPar##ObjectType", "VoPar##AccessRight",
                                                         "VoPar##AccessRight", "VoPar##AccessRight"}));
-    EXPECT_EQ(text(reply().getCharActionParameter(P::VO_PAR_ACCESS_RIGHT, 1)), "*");
-    EXPECT_EQ(text(reply().getCharSecondaryActionParameter(P::VO_PAR_ACCESS_RIGHT, 2)), "VerifyLF");
+    EXPECT_EQ(text(reply().getCharActionParameter(ObjParam::VO_PAR_ACCESS_RIGHT, 1)), "*");
+    EXPECT_EQ(text(reply().getCharSecondaryActionParameter(ObjParam::VO_PAR_ACCESS_RIGHT, 2)), "VerifyLF");
 }
 
 // An identity holding another static object but no management object has
 // none to read; one without any object may get one.
 TEST_F(InputTest, ReadWithoutAManagementObject) {
     auto crypto = std::make_shared<VornCoreExtObjectProfile>();
-    crypto->setExtObjectType(EOPTypeName(E::EOP_TYPE_1_CRYPTO));
+    crypto->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_1_CRYPTO));
     source->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), crypto);
-    expectRefusedBeforeAnything([&] { xu2(M::VOM_READ); });
+    expectRefusedBeforeAnything([&] { xu2(ObjMethod::VOM_READ); });
     EXPECT_EQ(source->getLastExtObjectIndex(), 0);
 }
 
 TEST_F(InputTest, ListNamesStaticTypesAndOwnNames) {
-    for (const auto type : {E::EOP_TYPE_0_VORN_MGMT, E::EOP_TYPE_1_CRYPTO, E::EOP_TYPE_2_TEMPLATE}) {
+    for (const auto type : {ObjType::EOP_TYPE_0_VORN_MGMT, ObjType::EOP_TYPE_1_CRYPTO, ObjType::EOP_TYPE_2_TEMPLATE}) {
         auto profile = std::make_shared<VornCoreExtObjectProfile>();
         profile->setExtObjectType(EOPTypeName(type));
         auto record = std::make_shared<VornCoreExtObjectRecord>();
         record->setObjectName(chars("own-" + std::string(EOPTypeName(type).name())));
         source->addExtObjectRecord(record, profile);
     }
-    xu2(M::VOM_LIST);
+    xu2(ObjMethod::VOM_LIST);
     std::vector<std::string> listed;
-    for (const auto& p : reply().getParameters(P::VO_PAR_OBJECT_NAME)) {
+    for (const auto& p : reply().getParameters(ObjParam::VO_PAR_OBJECT_NAME)) {
         listed.push_back(text(p->getCharParameterValue()));
     }
     EXPECT_EQ(listed, (std::vector<std::string>{"KELMAR###VORN-MGMT", "KELMAR###VORN-CRYPTO", "own-EOP_TYPE_2_TEMPLATE"}));
-    EXPECT_FALSE(reply().isActionParameter(P::VO_PAR_OBJECT_TYPE));
+    EXPECT_FALSE(reply().isActionParameter(ObjParam::VO_PAR_OBJECT_TYPE));
 }
 
 // Enabling local input grants the local right and registers the index;
@@ -85,22 +85,22 @@ TEST_F(InputTest, EnableThenDisableLocalInput) {
     engine().setExtObjectIndex(0);
     const auto localInput = [](VornObjectMethod method) {
         return action(MGMT, method,
-                      {{P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"},
-                       {P::VOMP_LOCAL_INPUT_METOD_INTERNAL_NAME, "VerifyLF"},
-                       {P::VOMP_LOCAL_INPUT_INDEX_NAME, "door-7"}});
+                      {{ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"},
+                       {ObjParam::VOMP_LOCAL_INPUT_METOD_INTERNAL_NAME, "VerifyLF"},
+                       {ObjParam::VOMP_LOCAL_INPUT_INDEX_NAME, "door-7"}});
     };
-    request({localInput(M::VOM_ENABLE_LOCAL_INPUT)});
-    xu2(M::VOM_ENABLE_LOCAL_INPUT);
+    request({localInput(ObjMethod::VOM_ENABLE_LOCAL_INPUT)});
+    xu2(ObjMethod::VOM_ENABLE_LOCAL_INPUT);
     const auto profile = source->getExtObjectProfile(0);
     ASSERT_EQ(profile->getEnabledRights().size(), 1u);
     EXPECT_EQ(profile->getEnabledRights()[0]->getLocalIndex(), OptChars(chars("door-7")));
-    EXPECT_EQ(profile->getEnabledRights()[0]->getLocalInputObjectMethod(), M::VOM_VERIFY_LF);
+    EXPECT_EQ(profile->getEnabledRights()[0]->getLocalInputObjectMethod(), ObjMethod::VOM_VERIFY_LF);
     EXPECT_EQ(profile->getSignatureCodingName(), std::optional<std::string>("UTF-8"));
     EXPECT_EQ(registered(), std::vector<std::string>{"door-7:VOM_VERIFY_LF:0"});
     EXPECT_EQ(reply().getObjectType(), MGMT);
 
-    request({localInput(M::VOM_DISABLE_LOCAL_INPUT)});
-    xu2(M::VOM_DISABLE_LOCAL_INPUT);
+    request({localInput(ObjMethod::VOM_DISABLE_LOCAL_INPUT)});
+    xu2(ObjMethod::VOM_DISABLE_LOCAL_INPUT);
     EXPECT_TRUE(profile->getEnabledRights().empty());
     EXPECT_TRUE(registered().empty());
 }
@@ -109,15 +109,15 @@ TEST_F(InputTest, EnableThenDisableLocalInput) {
 TEST_F(InputTest, MalformedLocalInputStoresNothing) {
     const std::vector<std::shared_ptr<VornCoreActionRecord>> requests = {
         params({}),
-        action(MGMT, M::VOM_ENABLE_LOCAL_INPUT, {{P::VOMP_LOCAL_INPUT_INDEX_NAME, "door"}}),
-        action(MGMT, M::VOM_ENABLE_LOCAL_INPUT,
-               {{P::VOMP_LOCAL_INPUT_METOD_INTERNAL_NAME, "NoSuchMethod"}, {P::VOMP_LOCAL_INPUT_INDEX_NAME, "door"}}),
-        action(MGMT, M::VOM_ENABLE_LOCAL_INPUT,
-               {{P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-16"}, {P::VOMP_LOCAL_INPUT_METOD_INTERNAL_NAME, "VerifyLF"}}),
+        action(MGMT, ObjMethod::VOM_ENABLE_LOCAL_INPUT, {{ObjParam::VOMP_LOCAL_INPUT_INDEX_NAME, "door"}}),
+        action(MGMT, ObjMethod::VOM_ENABLE_LOCAL_INPUT,
+               {{ObjParam::VOMP_LOCAL_INPUT_METOD_INTERNAL_NAME, "NoSuchMethod"}, {ObjParam::VOMP_LOCAL_INPUT_INDEX_NAME, "door"}}),
+        action(MGMT, ObjMethod::VOM_ENABLE_LOCAL_INPUT,
+               {{ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-16"}, {ObjParam::VOMP_LOCAL_INPUT_METOD_INTERNAL_NAME, "VerifyLF"}}),
     };
     for (const auto& record : requests) {
         request({record});
-        expectRefusedBeforeAnything([&] { xu2(M::VOM_ENABLE_LOCAL_INPUT); });
+        expectRefusedBeforeAnything([&] { xu2(ObjMethod::VOM_ENABLE_LOCAL_INPUT); });
         EXPECT_EQ(source->getLastExtObjectIndex(), -1);
         EXPECT_TRUE(registered().empty());
         EXPECT_TRUE(factorLog().empty());
@@ -126,12 +126,12 @@ TEST_F(InputTest, MalformedLocalInputStoresNothing) {
 
 // The factor settings go to the profile and to the factor control, in the table's order.
 TEST_F(InputTest, FactorSettings) {
-    request({params({{P::VO_PROF_LF_LOCK_DELAY, "60"},
-                     {P::VO_PROF_LF_BUFFER_TIME, "15"},
-                     {P::VOMP_SYNC_LF_INIT_REFERENCE_ID, "VPO/LocalFactor", "3"},
-                     {P::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID, "VPO/ComfortFactor", "4"},
-                     {P::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID, "VPO/ComfortFactor", "5"},
-                     {P::VOMP_SYNC_LF_LOCAL_FACTOR_CODING, "UTF-16"}})});
+    request({params({{ObjParam::VO_PROF_LF_LOCK_DELAY, "60"},
+                     {ObjParam::VO_PROF_LF_BUFFER_TIME, "15"},
+                     {ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID, "VPO/LocalFactor", "3"},
+                     {ObjParam::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID, "VPO/ComfortFactor", "4"},
+                     {ObjParam::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID, "VPO/ComfortFactor", "5"},
+                     {ObjParam::VOMP_SYNC_LF_LOCAL_FACTOR_CODING, "UTF-16"}})});
     objects().setLfSupport(*source, engine());
     const auto profile = source->getExtObjectProfile(0);
     EXPECT_EQ(profile->getLfLockDelay(), 60);
@@ -153,12 +153,12 @@ TEST_F(InputTest, FactorSettings) {
 // The off-line settings from output version 6; the GUI flag shares its wire
 // name with the challenge flag, so a received record sets only the challenge flag.
 TEST_F(InputTest, OffLineSettingsByVersion) {
-    request({params({{P::VO_PROF_OTP_DIGIT_NUMBER, "8"},
-                     {P::VO_PROF_OTP_CHALLENGE_ENABLED, "true"},
-                     {P::VO_PAR_OFFLINE_LOGIN_NAME, "alice"},
-                     {P::VO_PAR_OFFLINE_LOGIN_NUMBER, "0042"},
-                     {P::VO_PROF_HC_OTP_ADD_CHECKSUM, "true"},
-                     {P::VO_PROF_OFFLINE_TRANSACTION_TEMPLATE, "Pay {0} & more"}})});
+    request({params({{ObjParam::VO_PROF_OTP_DIGIT_NUMBER, "8"},
+                     {ObjParam::VO_PROF_OTP_CHALLENGE_ENABLED, "true"},
+                     {ObjParam::VO_PAR_OFFLINE_LOGIN_NAME, "alice"},
+                     {ObjParam::VO_PAR_OFFLINE_LOGIN_NUMBER, "0042"},
+                     {ObjParam::VO_PROF_HC_OTP_ADD_CHECKSUM, "true"},
+                     {ObjParam::VO_PROF_OFFLINE_TRANSACTION_TEMPLATE, "Pay {0} & more"}})});
     run->outVersion = 5;
     objects().setOffLineSupport(*source, engine());
     EXPECT_EQ(source->getLastExtObjectIndex(), -1);
@@ -174,7 +174,7 @@ TEST_F(InputTest, OffLineSettingsByVersion) {
     EXPECT_EQ(source->getOffLineLoginName(), std::optional<std::string>("alice"));
     EXPECT_EQ(source->getOffLineLoginNumber(), std::optional<std::string>("0042"));
 
-    request({params({{P::VO_PROF_OTP_DIGIT_NUMBER, "9"}, {P::VO_PROF_OTP_CHAR_NUMBER, "x"}})});
+    request({params({{ObjParam::VO_PROF_OTP_DIGIT_NUMBER, "9"}, {ObjParam::VO_PROF_OTP_CHAR_NUMBER, "x"}})});
     expectRefusedBeforeAnything([&] { objects().setOffLineSupport(*source, engine()); });
     EXPECT_EQ(profile->getOffLineOTPdigitsNumber(), 8);
 }
@@ -206,16 +206,16 @@ TEST_F(InputTest, LegacyOneTimePasswordUsesTheIdentitysOwnProfile) {
 
 // An identity changed by these operations is stored and read back unchanged.
 TEST_F(InputTest, ChangedIdentityRoundTripsThroughItsStoredForm) {
-    request({params({{P::VO_PROF_LF_LOCK_DELAY, "60"}, {P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"},
-                     {P::VOMP_SYNC_LF_ENCRYPTION_ALGORITHM, "AES/CBC/PKCS5Padding"},
-                     {P::VO_PROF_OTP_DIGIT_NUMBER, "8"}, {P::VO_PAR_OFFLINE_LOGIN_NAME, "alice"},
-                     {P::VO_PROF_OFFLINE_TRANSACTION_TEMPLATE, "Zahle {0} an {1} – ok?"}})});
+    request({params({{ObjParam::VO_PROF_LF_LOCK_DELAY, "60"}, {ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"},
+                     {ObjParam::VOMP_SYNC_LF_ENCRYPTION_ALGORITHM, "AES/CBC/PKCS5Padding"},
+                     {ObjParam::VO_PROF_OTP_DIGIT_NUMBER, "8"}, {ObjParam::VO_PAR_OFFLINE_LOGIN_NAME, "alice"},
+                     {ObjParam::VO_PROF_OFFLINE_TRANSACTION_TEMPLATE, "Zahle {0} an {1} – ok?"}})});
     objects().setLfSupport(*source, engine());
     objects().setOffLineSupport(*source, engine());
-    request({action(MGMT, M::VOM_ENABLE_LOCAL_INPUT,
-                    {{P::VOMP_LOCAL_INPUT_METOD_INTERNAL_NAME, "Read"}, {P::VOMP_LOCAL_INPUT_INDEX_NAME, "door"}})});
-    xu2(M::VOM_ENABLE_LOCAL_INPUT);
-    source->getExtObjectProfile(0)->addObjectExecuteRight(chars("sp.x"), M::VOM_READ);
+    request({action(MGMT, ObjMethod::VOM_ENABLE_LOCAL_INPUT,
+                    {{ObjParam::VOMP_LOCAL_INPUT_METOD_INTERNAL_NAME, "Read"}, {ObjParam::VOMP_LOCAL_INPUT_INDEX_NAME, "door"}})});
+    xu2(ObjMethod::VOM_ENABLE_LOCAL_INPUT);
+    source->getExtObjectProfile(0)->addObjectExecuteRight(chars("sp.x"), ObjMethod::VOM_READ);
     source->getExtObjectRecord(0)->setLastVuxSyncTimeStamp(1700000000123);
 
     // A profile read from a file always has a home mode.
@@ -230,10 +230,10 @@ TEST_F(InputTest, ChangedIdentityRoundTripsThroughItsStoredForm) {
     EXPECT_EQ(profile->getOffLineTransactionTemplate(), std::optional<std::string>("Zahle {0} an {1} – ok?"));
     ASSERT_EQ(profile->getEnabledRights().size(), 2u);
     EXPECT_EQ(profile->getEnabledRights()[0]->getLocalIndex(), OptChars(chars("door")));
-    EXPECT_TRUE(profile->isObjectExecuteRight(chars("sp.x"), M::VOM_READ));
+    EXPECT_TRUE(profile->isObjectExecuteRight(chars("sp.x"), ObjMethod::VOM_READ));
     EXPECT_EQ(back.getExtObjectRecord(0)->getLastVuxSyncTimeStamp(), 1700000000123);
     EXPECT_EQ(back.getOffLineLoginName(), std::optional<std::string>("alice"));
-    VornCoreLocalServer::removeMapIndex(chars("door"), M::VOM_READ, *source);
+    VornCoreLocalServer::removeMapIndex(chars("door"), ObjMethod::VOM_READ, *source);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 using namespace shorthand;
 
 std::shared_ptr<VornCoreActionRecord> mapUpdate(std::initializer_list<Param> parameters) {
-    return action(MGMT, M::VOM_SYNCHRONIZE_UPDATE_VORN_MAP, parameters);
+    return action(MGMT, ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP, parameters);
 }
 
 class LinkTest : public ObjectRunFixture {
@@ -44,34 +44,34 @@ TEST_F(LinkTest, CandidatesAndDialogs) {
         std::string url;
         std::int32_t mode;
     };
-    const Param message{P::VOMP_VORN_MESSAGE, "Link your accounts?"};
+    const Param message{ObjParam::VOMP_VORN_MESSAGE, "Link your accounts?"};
     const std::vector<Row> rows = {
-        {"no candidates", {}, true, std::nullopt, 0, 0, RC::VORN_RC_NTD, "", -1},
-        {"own identity, no message", {{P::VOMP_REMOTE_VUX, "sp.a"}}, true, std::nullopt, 0, 0, std::nullopt, kA, 0},
-        {"one candidate confirmed", {{P::VOMP_REMOTE_VUX, "sp.a"}, message}, true, std::nullopt, 1, 0, std::nullopt,
+        {"no candidates", {}, true, std::nullopt, 0, 0, RetCode::VORN_RC_NTD, "", -1},
+        {"own identity, no message", {{ObjParam::VOMP_REMOTE_VUX, "sp.a"}}, true, std::nullopt, 0, 0, std::nullopt, kA, 0},
+        {"one candidate confirmed", {{ObjParam::VOMP_REMOTE_VUX, "sp.a"}, message}, true, std::nullopt, 1, 0, std::nullopt,
          kA, 0},
-        {"one candidate refused", {{P::VOMP_REMOTE_VUX, "sp.a"}, message}, false, std::nullopt, 1, 0, RC::VORN_RC_NAU,
+        {"one candidate refused", {{ObjParam::VOMP_REMOTE_VUX, "sp.a"}, message}, false, std::nullopt, 1, 0, RetCode::VORN_RC_NAU,
          "", -1},
-        {"two candidates chosen", {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_REMOTE_VUX, "sp.b"}, message}, true,
+        {"two candidates chosen", {{ObjParam::VOMP_REMOTE_VUX, "sp.a"}, {ObjParam::VOMP_REMOTE_VUX, "sp.b"}, message}, true,
          std::string("sp.b"), 0, 1, std::nullopt, kB, 0},
-        {"two candidates cancelled", {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_REMOTE_VUX, "sp.b"}, message}, true,
-         std::nullopt, 0, 1, RC::VORN_RC_NAU, "", -1},
-        {"two candidates, no message", {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_REMOTE_VUX, "sp.b"}}, true,
-         std::nullopt, 0, 0, RC::VORN_RC_NTD, "", -1},
+        {"two candidates cancelled", {{ObjParam::VOMP_REMOTE_VUX, "sp.a"}, {ObjParam::VOMP_REMOTE_VUX, "sp.b"}, message}, true,
+         std::nullopt, 0, 1, RetCode::VORN_RC_NAU, "", -1},
+        {"two candidates, no message", {{ObjParam::VOMP_REMOTE_VUX, "sp.a"}, {ObjParam::VOMP_REMOTE_VUX, "sp.b"}}, true,
+         std::nullopt, 0, 0, RetCode::VORN_RC_NTD, "", -1},
         {"new server from the replica list",
-         {{P::VOMP_REMOTE_VUX, "sp.new"}, {P::VOMP_REPLICA_REMOTE_VUX, "sp.new", "https://new.example/R3"}}, true,
+         {{ObjParam::VOMP_REMOTE_VUX, "sp.new"}, {ObjParam::VOMP_REPLICA_REMOTE_VUX, "sp.new", "https://new.example/R3"}}, true,
          std::nullopt, 0, 0, std::nullopt, "https://new.example/R3", 2},
-        {"candidate that matches nothing", {{P::VOMP_REMOTE_VUX, "sp.unknown"}}, true, std::nullopt, 0, 0,
-         RC::VORN_RC_USSP, "", -1},
+        {"candidate that matches nothing", {{ObjParam::VOMP_REMOTE_VUX, "sp.unknown"}}, true, std::nullopt, 0, 0,
+         RetCode::VORN_RC_USSP, "", -1},
         {"server URL with user information",
-         {{P::VOMP_REMOTE_VUX, "sp.new"}, {P::VOMP_REPLICA_REMOTE_VUX, "sp.new", "https://user@new.example/R3"}}, true,
-         std::nullopt, 0, 0, RC::VORN_RC_USSP, "", -1},
+         {{ObjParam::VOMP_REMOTE_VUX, "sp.new"}, {ObjParam::VOMP_REPLICA_REMOTE_VUX, "sp.new", "https://user@new.example/R3"}}, true,
+         std::nullopt, 0, 0, RetCode::VORN_RC_USSP, "", -1},
         {"server URL of another scheme",
-         {{P::VOMP_REMOTE_VUX, "sp.new"}, {P::VOMP_REPLICA_REMOTE_VUX, "sp.new", "file:///etc/passwd"}}, true,
-         std::nullopt, 0, 0, RC::VORN_RC_USSP, "", -1},
-        {"server without a URL", {{P::VOMP_REMOTE_VUX, "sp.new"}, {P::VOMP_REPLICA_REMOTE_VUX, "sp.new"}}, true,
-         std::nullopt, 0, 0, RC::VORN_RC_USSP, "", -1},
-        {"identity not switched on", {{P::VOMP_REMOTE_VUX, "sp.off"}}, true, std::nullopt, 0, 0, RC::VORN_RC_USSP, "",
+         {{ObjParam::VOMP_REMOTE_VUX, "sp.new"}, {ObjParam::VOMP_REPLICA_REMOTE_VUX, "sp.new", "file:///etc/passwd"}}, true,
+         std::nullopt, 0, 0, RetCode::VORN_RC_USSP, "", -1},
+        {"server without a URL", {{ObjParam::VOMP_REMOTE_VUX, "sp.new"}, {ObjParam::VOMP_REPLICA_REMOTE_VUX, "sp.new"}}, true,
+         std::nullopt, 0, 0, RetCode::VORN_RC_USSP, "", -1},
+        {"identity not switched on", {{ObjParam::VOMP_REMOTE_VUX, "sp.off"}}, true, std::nullopt, 0, 0, RetCode::VORN_RC_USSP, "",
          -1},
     };
     for (const auto& row : rows) {
@@ -87,11 +87,11 @@ TEST_F(LinkTest, CandidatesAndDialogs) {
         workflow().agrees = row.consent;
         workflow().selection = row.selection;
         for (const std::string& url : {std::string(kA), std::string(kB), std::string("https://new.example/R3")}) {
-            server(url, NestedScript().answers({mapUpdate({{P::VOMP_SYNC_VORN_MAP_IL_VID, "il"}})}));
+            server(url, NestedScript().answers({mapUpdate({{ObjParam::VOMP_SYNC_VORN_MAP_IL_VID, "il"}})}));
         }
-        engine().setStatusVorn(RC::VORN_RC_OK);
-        engine().setoMethod(M::VOM_IDENTITY_LINK);
-        auto record = action(MGMT, M::VOM_IDENTITY_LINK);
+        engine().setStatusVorn(RetCode::VORN_RC_OK);
+        engine().setoMethod(ObjMethod::VOM_IDENTITY_LINK);
+        auto record = action(MGMT, ObjMethod::VOM_IDENTITY_LINK);
         for (const auto& p : row.request) {
             auto parameter = std::make_shared<VornCoreActionParameter>();
             parameter->setParameterName(p.name);
@@ -100,7 +100,7 @@ TEST_F(LinkTest, CandidatesAndDialogs) {
             record->addParameter(parameter);
         }
         request({record});
-        objects().xu2(MGMT, M::VOM_IDENTITY_LINK, *source, engine());
+        objects().xu2(MGMT, ObjMethod::VOM_IDENTITY_LINK, *source, engine());
 
         std::size_t confirmations = 0;
         std::size_t selections = 0;
@@ -118,7 +118,7 @@ TEST_F(LinkTest, CandidatesAndDialogs) {
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].url, row.url);
         EXPECT_EQ(calls[0].mode, row.mode);
-        EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
+        EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_OK);
         EXPECT_NE(mgmt().getLinkedIdRecord(), nullptr);
     }
 }
@@ -127,29 +127,29 @@ TEST_F(LinkTest, CandidatesAndDialogs) {
 // source server receives.
 TEST_F(LinkTest, TargetRequestAndMapUpdateCopy) {
     auto target = identity("sp.a", kA);
-    server(kA, NestedScript().answers({mapUpdate({{P::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, "ref"},
-                                      {P::VOMP_SYNC_VORN_MAP_VORN_ID, "not for the source"},
-                                      {P::VOMP_SYNC_VORN_MAP_IL_VID, "il"},
-                                      {P::VOMP_SYNC_USER_ONE_TIME_ID, "once"},
-                                      {P::VOMP_SYNC_VORN_MAP_SIGNATURE, "sig"}})}));
-    engine().setStatusVorn(RC::VORN_RC_OK);
-    link(M::VOM_ONE_TIME_LINK_WITH_INIT, {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_VORN_MESSAGE_DATA, "opaque"}});
+    server(kA, NestedScript().answers({mapUpdate({{ObjParam::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, "ref"},
+                                      {ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "not for the source"},
+                                      {ObjParam::VOMP_SYNC_VORN_MAP_IL_VID, "il"},
+                                      {ObjParam::VOMP_SYNC_USER_ONE_TIME_ID, "once"},
+                                      {ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE, "sig"}})}));
+    engine().setStatusVorn(RetCode::VORN_RC_OK);
+    link(ObjMethod::VOM_ONE_TIME_LINK_WITH_INIT, {{ObjParam::VOMP_REMOTE_VUX, "sp.a"}, {ObjParam::VOMP_VORN_MESSAGE_DATA, "opaque"}});
 
     const auto calls = world.exchanges();
     ASSERT_EQ(calls.size(), 1u);
     ASSERT_EQ(calls[0].sent.size(), 1u);
     const auto& sent = calls[0].sent[0];
-    EXPECT_EQ(text(sent.getCharActionParameter(P::VO_PAR_ACTION)), "OneTimeLink");
-    EXPECT_EQ(text(sent.getCharActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID)), "sp.source");
+    EXPECT_EQ(text(sent.getCharActionParameter(ObjParam::VO_PAR_ACTION)), "OneTimeLink");
+    EXPECT_EQ(text(sent.getCharActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID)), "sp.source");
     // Without a message the empty message text goes along.
-    EXPECT_EQ(text(sent.getCharActionParameter(P::VOMP_SYNC_LINKED_ID_MESSAGE)), "");
-    EXPECT_FALSE(sent.isActionParameter(P::VOMP_SYNC_LINKED_ID_MESSAGE_DATA));
+    EXPECT_EQ(text(sent.getCharActionParameter(ObjParam::VOMP_SYNC_LINKED_ID_MESSAGE)), "");
+    EXPECT_FALSE(sent.isActionParameter(ObjParam::VOMP_SYNC_LINKED_ID_MESSAGE_DATA));
 
     EXPECT_EQ(names(reply()), (std::vector<std::string>{"VoPar##Method", "VornMap##ReferenceVuxSpid", "VornMap##IlVid",
                                                         "Synchronize##UserOneTimeId", "VornMap##Signature",
                                                         "RemoteVux"}));
-    EXPECT_EQ(text(reply().getCharActionParameter(P::VO_PAR_ACTION)), "Synchronize##UpdateVornMap");
-    EXPECT_EQ(text(reply().getCharActionSecondaryParameter(P::VOMP_REMOTE_VUX)), kA);
+    EXPECT_EQ(text(reply().getCharActionParameter(ObjParam::VO_PAR_ACTION)), "Synchronize##UpdateVornMap");
+    EXPECT_EQ(text(reply().getCharActionSecondaryParameter(ObjParam::VOMP_REMOTE_VUX)), kA);
     EXPECT_NE(engine().getSecondaryVornCore(), nullptr);
     EXPECT_EQ(engine().getSxSpid(), std::vector<CharArray>{chars("sp.a")});
     EXPECT_EQ(target->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
@@ -158,22 +158,22 @@ TEST_F(LinkTest, TargetRequestAndMapUpdateCopy) {
 TEST_F(LinkTest, SecondaryFailuresEndTheLink) {
     identity("sp.a", kA);
     server(kA, NestedScript::failing());
-    link(M::VOM_IDENTITY_LINK, {{P::VOMP_REMOTE_VUX, "sp.a"}});
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_SCE);
+    link(ObjMethod::VOM_IDENTITY_LINK, {{ObjParam::VOMP_REMOTE_VUX, "sp.a"}});
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_SCE);
 
     fresh();
     source = runIdentity();
     identity("sp.a", kA);
-    server(kA, NestedScript().returns(RC::VORN_RC_NAP));
-    link(M::VOM_DELETE_IDENTITY_LINK, {{P::VOMP_REMOTE_VUX, "sp.a"}});
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_NAP);
-    EXPECT_EQ(text(world.exchanges().at(0).sent.at(0).getCharActionParameter(P::VO_PAR_ACTION)), "DeleteIdentityLink");
+    server(kA, NestedScript().returns(RetCode::VORN_RC_NAP));
+    link(ObjMethod::VOM_DELETE_IDENTITY_LINK, {{ObjParam::VOMP_REMOTE_VUX, "sp.a"}});
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_NAP);
+    EXPECT_EQ(text(world.exchanges().at(0).sent.at(0).getCharActionParameter(ObjParam::VO_PAR_ACTION)), "DeleteIdentityLink");
     EXPECT_EQ(engine().getSecondaryVornCore(), nullptr);
 }
 
 TEST_F(LinkTest, OnlyLinkMethodsLink) {
-    engine().setoMethod(M::VOM_READ);
-    request({action(MGMT, M::VOM_IDENTITY_LINK, {{P::VOMP_REMOTE_VUX, "sp.a"}})});
+    engine().setoMethod(ObjMethod::VOM_READ);
+    request({action(MGMT, ObjMethod::VOM_IDENTITY_LINK, {{ObjParam::VOMP_REMOTE_VUX, "sp.a"}})});
     expectRefusedBeforeAnything([&] { mgmt().identityLink(*source, engine()); });
 }
 
@@ -181,11 +181,11 @@ TEST_F(LinkTest, OnlyLinkMethodsLink) {
 TEST_F(LinkTest, TimeLockStopsTheLink) {
     identity("sp.a", kA);
     factors().locked = {"CF"};
-    link(M::VOM_IDENTITY_LINK, {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_USE_PERSONAL_FACTOR}, {P::VOMP_USE_COMFORT_FACTOR}});
+    link(ObjMethod::VOM_IDENTITY_LINK, {{ObjParam::VOMP_REMOTE_VUX, "sp.a"}, {ObjParam::VOMP_USE_PERSONAL_FACTOR}, {ObjParam::VOMP_USE_COMFORT_FACTOR}});
     EXPECT_TRUE(world.exchanges().empty());
     EXPECT_EQ(names(reply()), (std::vector<std::string>{"Prof_LfStatus", "Return_SecondaryLfStatus"}));
-    EXPECT_EQ(text(reply().getCharActionParameter(P::VO_PROF_LF_STATUS)), "LLF");
-    EXPECT_EQ(text(reply().getCharActionParameter(P::VOMP_R_SECONDARY_LF_STATUS)), "LLF");
+    EXPECT_EQ(text(reply().getCharActionParameter(ObjParam::VO_PROF_LF_STATUS)), "LLF");
+    EXPECT_EQ(text(reply().getCharActionParameter(ObjParam::VOMP_R_SECONDARY_LF_STATUS)), "LLF");
     EXPECT_TRUE(logged("displayLfIsLocked sp.source (none) 1"));
     EXPECT_TRUE(logged("setLfIsLocked CF 101"));
     EXPECT_FALSE(logged("setLfIsLocked PF 100"));
@@ -196,8 +196,8 @@ TEST_F(LinkTest, TimeLockStopsTheLink) {
 // ends at the final acknowledgement.
 TEST_F(LinkTest, FactorVerifiedForBothIdentities) {
     identity("sp.a", kA);
-    server(kA, NestedScript().answers({mapUpdate({{P::VOMP_SYNC_VORN_MAP_IL_VID, "il"}})}).onExchange([](ScriptedRun& nested) { nested.engine().getExtObjects().secondaryLink(nested.engine(), true); }));
-    link(M::VOM_IDENTITY_LINK, {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_USE_PERSONAL_FACTOR}});
+    server(kA, NestedScript().answers({mapUpdate({{ObjParam::VOMP_SYNC_VORN_MAP_IL_VID, "il"}})}).onExchange([](ScriptedRun& nested) { nested.engine().getExtObjects().secondaryLink(nested.engine(), true); }));
+    link(ObjMethod::VOM_IDENTITY_LINK, {{ObjParam::VOMP_REMOTE_VUX, "sp.a"}, {ObjParam::VOMP_USE_PERSONAL_FACTOR}});
     EXPECT_EQ(factorLog(),
               (std::vector<std::string>{
                   "cleanLocalFactorBufferMultiuse", "updateLf sp.source 1",
@@ -209,15 +209,15 @@ TEST_F(LinkTest, FactorVerifiedForBothIdentities) {
                   "verifyLocalFactor PF sp.source link", "confirmPersonalFactorSuccess sp.a",
                   "resetLocalFactorBufferMultiuse 0", "copyPersonalFactorSubstitutesComfortFactor false",
                   "mergeTimeLock"}));
-    EXPECT_EQ(text(reply().getCharActionParameter(P::VOMP_R_SECONDARY_LF_STATUS)), "OK");
-    EXPECT_EQ(text(reply().getCharActionParameter(P::VO_PROF_LF_STATUS)), "OK");
+    EXPECT_EQ(text(reply().getCharActionParameter(ObjParam::VOMP_R_SECONDARY_LF_STATUS)), "OK");
+    EXPECT_EQ(text(reply().getCharActionParameter(ObjParam::VO_PROF_LF_STATUS)), "OK");
     ASSERT_EQ(engine().postponed().size(), 1u);
-    EXPECT_EQ(engine().postponed()[0].second, M::VOM_VORN_IDENTITY_LINK_END);
+    EXPECT_EQ(engine().postponed()[0].second, ObjMethod::VOM_VORN_IDENTITY_LINK_END);
 
     KELMARresponse acknowledgement;
     acknowledgement.setAok(std::make_shared<AokType>());
-    objects().aok(MGMT, M::VOM_VORN_IDENTITY_LINK_END, *source, engine(), acknowledgement);
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
+    objects().aok(MGMT, ObjMethod::VOM_VORN_IDENTITY_LINK_END, *source, engine(), acknowledgement);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_OK);
 }
 
 // The source's verification by the target's outcome.
@@ -227,10 +227,10 @@ TEST_F(LinkTest, SourceVerificationByTheTargetsOutcome) {
         bool verifiesSource;
     };
     const std::vector<Row> rows = {
-        {RC::VORN_RC_OK, true},
-        {RC::VORN_RC_ALF, true},
-        {RC::VORN_RC_KO, true},
-        {RC::VORN_RC_WLF, false},
+        {RetCode::VORN_RC_OK, true},
+        {RetCode::VORN_RC_ALF, true},
+        {RetCode::VORN_RC_KO, true},
+        {RetCode::VORN_RC_WLF, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.target->name());
@@ -241,11 +241,11 @@ TEST_F(LinkTest, SourceVerificationByTheTargetsOutcome) {
         server(kA, NestedScript().onExchange([](ScriptedRun& nested) {
                         nested.engine().getExtObjects().secondaryLink(nested.engine(), true);
                     }));
-        link(M::VOM_IDENTITY_LINK, {{P::VOMP_REMOTE_VUX, "sp.a"}, {P::VOMP_USE_PERSONAL_FACTOR}});
+        link(ObjMethod::VOM_IDENTITY_LINK, {{ObjParam::VOMP_REMOTE_VUX, "sp.a"}, {ObjParam::VOMP_USE_PERSONAL_FACTOR}});
         factors().verify["PF"] = std::nullopt;
         EXPECT_EQ(logged("verifyLocalFactor PF sp.source link"), row.verifiesSource);
-        EXPECT_EQ(logged("confirmPersonalFactorSuccess sp.a"), row.target == RC::VORN_RC_OK);
-        const auto statuses = reply().getParameters(P::VO_PROF_LF_STATUS);
+        EXPECT_EQ(logged("confirmPersonalFactorSuccess sp.a"), row.target == RetCode::VORN_RC_OK);
+        const auto statuses = reply().getParameters(ObjParam::VO_PROF_LF_STATUS);
         ASSERT_EQ(statuses.size(), 1u);
         const std::string expected = row.verifiesSource ? std::string(row.target->getValue()) : "NTD";
         EXPECT_EQ(text(statuses[0]->getCharParameterValue()), expected);
@@ -259,14 +259,14 @@ TEST_F(LinkTest, SourceVerificationByTheTargetsOutcome) {
 TEST_F(LinkTest, ReplicaLinkOverTwoServersSendsEachItsOwnMap) {
     factors().homeSpid = chars("sp.home");
     factors().homeUrl = std::string(kHome);
-    server(kHome, NestedScript().answers({params({{P::VOMP_SYNC_VORN_MAP_VORN_ID, "vorn-for-r1"}})}));
-    server(kHome, NestedScript().answers({params({{P::VOMP_SYNC_VORN_MAP_VORN_ID, "vorn-for-r2"}})}));
-    server("https://r1.example/R3", NestedScript().answers({mapUpdate({{P::VOMP_SYNC_VORN_MAP_IL_VID, "il-1"}})}));
-    server("https://r2.example/R3", NestedScript().answers({mapUpdate({{P::VOMP_SYNC_VORN_MAP_IL_VID, "il-2"}})}));
-    engine().setStatusVorn(RC::VORN_RC_OK);
-    request({action(MGMT, M::VOM_REPLICA_IDENTITY_LINK,
-                    {{P::VOMP_REPLICA_REMOTE_VUX, "sp.r1", "https://r1.example/R3"},
-                     {P::VOMP_REPLICA_REMOTE_VUX, "sp.r2", "https://r2.example/R3"}})});
+    server(kHome, NestedScript().answers({params({{ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "vorn-for-r1"}})}));
+    server(kHome, NestedScript().answers({params({{ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "vorn-for-r2"}})}));
+    server("https://r1.example/R3", NestedScript().answers({mapUpdate({{ObjParam::VOMP_SYNC_VORN_MAP_IL_VID, "il-1"}})}));
+    server("https://r2.example/R3", NestedScript().answers({mapUpdate({{ObjParam::VOMP_SYNC_VORN_MAP_IL_VID, "il-2"}})}));
+    engine().setStatusVorn(RetCode::VORN_RC_OK);
+    request({action(MGMT, ObjMethod::VOM_REPLICA_IDENTITY_LINK,
+                    {{ObjParam::VOMP_REPLICA_REMOTE_VUX, "sp.r1", "https://r1.example/R3"},
+                     {ObjParam::VOMP_REPLICA_REMOTE_VUX, "sp.r2", "https://r2.example/R3"}})});
     ASSERT_TRUE(objects().replicaIdentityLink(*source, engine(), true));
 
     const auto calls = world.exchanges();
@@ -274,14 +274,14 @@ TEST_F(LinkTest, ReplicaLinkOverTwoServersSendsEachItsOwnMap) {
     for (const std::size_t i : {1u, 3u}) {
         ASSERT_EQ(calls[i].sent.size(), 2u) << calls[i].url;
         EXPECT_EQ(calls[i].mode, 2);
-        EXPECT_EQ(text(calls[i].sent[0].getCharActionParameter(P::VO_PAR_ACTION)), "ReplicaIdentityLink");
+        EXPECT_EQ(text(calls[i].sent[0].getCharActionParameter(ObjParam::VO_PAR_ACTION)), "ReplicaIdentityLink");
     }
-    EXPECT_EQ(text(calls[1].sent[1].getCharActionParameter(P::VOMP_SYNC_VORN_MAP_VORN_ID)), "vorn-for-r1");
-    EXPECT_EQ(text(calls[3].sent[1].getCharActionParameter(P::VOMP_SYNC_VORN_MAP_VORN_ID)), "vorn-for-r2");
-    EXPECT_EQ(text(calls[0].sent[0].getCharActionSecondaryParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID)),
+    EXPECT_EQ(text(calls[1].sent[1].getCharActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID)), "vorn-for-r1");
+    EXPECT_EQ(text(calls[3].sent[1].getCharActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID)), "vorn-for-r2");
+    EXPECT_EQ(text(calls[0].sent[0].getCharActionSecondaryParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID)),
               "https://r1.example/R3");
     ASSERT_EQ(engine().outputs().size(), 2u);
-    EXPECT_EQ(text(engine().outputs()[1]->getCharActionParameter(P::VOMP_SYNC_VORN_MAP_IL_VID)), "il-2");
+    EXPECT_EQ(text(engine().outputs()[1]->getCharActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_IL_VID)), "il-2");
     EXPECT_NE(engine().getSecondaryVornCore(), nullptr);
 }
 
@@ -291,15 +291,15 @@ TEST_F(LinkTest, ReplicaLinkEnds) {
     EXPECT_FALSE(objects().replicaIdentityLink(*source, engine(), false));
     run->secondary = false;
     // No usable server.
-    request({action(MGMT, M::VOM_REPLICA_IDENTITY_LINK)});
+    request({action(MGMT, ObjMethod::VOM_REPLICA_IDENTITY_LINK)});
     expectRefusedBeforeAnything([&] { objects().replicaIdentityLink(*source, engine(), false); });
     // A server's refusal stops the walk; its status becomes the run's.
     identity("sp.r1", "https://r1.example/R3");
-    server("https://r1.example/R3", NestedScript().returns(RC::VORN_RC_NAP));
-    engine().setStatusVorn(RC::VORN_RC_OK);
-    request({action(MGMT, M::VOM_REPLICA_IDENTITY_LINK, {{P::VOMP_REPLICA_REMOTE_VUX, "sp.r1"}})});
+    server("https://r1.example/R3", NestedScript().returns(RetCode::VORN_RC_NAP));
+    engine().setStatusVorn(RetCode::VORN_RC_OK);
+    request({action(MGMT, ObjMethod::VOM_REPLICA_IDENTITY_LINK, {{ObjParam::VOMP_REPLICA_REMOTE_VUX, "sp.r1"}})});
     EXPECT_FALSE(objects().replicaIdentityLink(*source, engine(), false));
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_NAP);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_NAP);
     EXPECT_EQ(world.exchanges().at(0).mode, 0);
 }
 
@@ -321,26 +321,26 @@ TEST_F(LinkTest, HomeMapChainCheck) {
         VornReturnCode runStatus;
     };
     const std::vector<Row> rows = {
-        {"chain holds", NestedScript().answers({params({{P::VOMP_SYNC_VORN_MAP_VORN_ID, "v"}, {P::VOMP_VSA_VALUE_PK, {}, {}, pk}})}),
-         "map", RC::VORN_RC_OK},
+        {"chain holds", NestedScript().answers({params({{ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "v"}, {ObjParam::VOMP_VSA_VALUE_PK, {}, {}, pk}})}),
+         "map", RetCode::VORN_RC_OK},
         {"chain broken",
-         NestedScript().answers({params({{P::VOMP_SYNC_VORN_MAP_VORN_ID, "v"}, {P::VOMP_VSA_VALUE_PK, {}, {}, Bytes{8}}})}), "ICF",
-         RC::VORN_RC_OK},
-        {"home refuses", NestedScript().answers({params({{P::VOMP_SYNC_VORN_MAP_VORN_ID, "v"}}), params({{P::VOMP_R_STATUS, "KO"}})}),
-         "KO", RC::VORN_RC_OK},
-        {"user unknown", NestedScript().returns(RC::VUX_RC_UU), "none", RC::VORN_RC_OK},
-        {"identity unknown", NestedScript().returns(RC::VORN_RC_UI), "none", RC::VORN_RC_UI},
+         NestedScript().answers({params({{ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "v"}, {ObjParam::VOMP_VSA_VALUE_PK, {}, {}, Bytes{8}}})}), "ICF",
+         RetCode::VORN_RC_OK},
+        {"home refuses", NestedScript().answers({params({{ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "v"}}), params({{ObjParam::VOMP_R_STATUS, "KO"}})}),
+         "KO", RetCode::VORN_RC_OK},
+        {"user unknown", NestedScript().returns(RetCode::VUX_RC_UU), "none", RetCode::VORN_RC_OK},
+        {"identity unknown", NestedScript().returns(RetCode::VORN_RC_UI), "none", RetCode::VORN_RC_UI},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         fresh();
         source = runIdentity();
-        engine().setStatusVorn(RC::VORN_RC_OK);
+        engine().setStatusVorn(RetCode::VORN_RC_OK);
         factors().homeSpid = chars("sp.home");
         factors().homeUrl = std::string(kHome);
         server(kHome, row.home);
-        request({params({{P::VOMP_VSA_SECRET_ID, "chain"}, {P::VOMP_VSA_VALUE_K, {}, {}, k},
-                         {P::VOMP_VSA_HASH_ALGORITHM, "SHA-256"}})});
+        request({params({{ObjParam::VOMP_VSA_SECRET_ID, "chain"}, {ObjParam::VOMP_VSA_VALUE_K, {}, {}, k},
+                         {ObjParam::VOMP_VSA_HASH_ALGORITHM, "SHA-256"}})});
         const auto map = mgmt().getHomeVornMap(chars("sp.new"), std::string("https://new.example/R3"), *source, engine());
         EXPECT_EQ(engine().getStatusVorn(), row.runStatus);
         if (row.outcome == "none") {
@@ -353,7 +353,7 @@ TEST_F(LinkTest, HomeMapChainCheck) {
             EXPECT_EQ(engine().valuePK, OptBytes(pk));
             EXPECT_NE(engine().getSecondaryVornCore(), nullptr);
         } else {
-            EXPECT_EQ(text(map->getCharActionParameter(P::VOMP_R_STATUS)), row.outcome);
+            EXPECT_EQ(text(map->getCharActionParameter(ObjParam::VOMP_R_STATUS)), row.outcome);
             EXPECT_FALSE(engine().valuePK);
         }
     }

@@ -26,7 +26,7 @@ protected:
 TEST_F(ServersTest, RemovalOnceAndRetriedAfterAFailure) {
     auto removed = identity("sp.a", kA);
     server(kA, NestedScript::failing());
-    server(kA, NestedScript().returns(RC::VORN_RC_OK));
+    server(kA, NestedScript().returns(RetCode::VORN_RC_OK));
     const OptChars event = chars("remove-1");
     try {
         mgmt().doOneVuxRemove(engine(), *removed, 1700, event, false);
@@ -52,8 +52,8 @@ TEST_F(ServersTest, RemovalOnceAndRetriedAfterAFailure) {
     ASSERT_EQ(call.sent.size(), 1u);
     EXPECT_EQ(names(call.sent[0]),
               (std::vector<std::string>{"VoPar##ObjectType", "VoPar##Method", "RemoveVux##TargetVuxId"}));
-    EXPECT_EQ(text(call.sent[0].getCharActionParameter(P::VO_PAR_ACTION)), "Execute##VuxRemove");
-    EXPECT_EQ(text(call.sent[0].getCharActionSecondaryParameter(P::VOMP_SYNC_REMOVED_VUX_ID)), kA);
+    EXPECT_EQ(text(call.sent[0].getCharActionParameter(ObjParam::VO_PAR_ACTION)), "Execute##VuxRemove");
+    EXPECT_EQ(text(call.sent[0].getCharActionSecondaryParameter(ObjParam::VOMP_SYNC_REMOVED_VUX_ID)), kA);
     EXPECT_TRUE(engine().myRevocation);
 
     // The same event with another time stamp is another removal.
@@ -65,9 +65,9 @@ TEST_F(ServersTest, RemovalOnceAndRetriedAfterAFailure) {
 // remembered and the factor references stay.
 TEST_F(ServersTest, RefusedRemovalIsNotRemembered) {
     auto removed = identity("sp.a", kA);
-    server(kA, NestedScript().returns(RC::VORN_RC_ERR));
+    server(kA, NestedScript().returns(RetCode::VORN_RC_ERR));
     // The caller hears the refusal, so that it does not report a removal.
-    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_ERR);
+    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RetCode::VORN_RC_ERR);
     EXPECT_TRUE(world.store->getEvent().empty());
     EXPECT_FALSE(logged("removeTheVuxLfs sp.a"));
 }
@@ -76,10 +76,10 @@ TEST_F(ServersTest, RefusedRemovalIsNotRemembered) {
 // before answers OK without another run.
 TEST_F(ServersTest, AServerWithoutTheUserCountsAsRemoved) {
     auto removed = identity("sp.a", kA);
-    server(kA, NestedScript().returns(RC::VUX_RC_UU));
-    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_OK);
+    server(kA, NestedScript().returns(RetCode::VUX_RC_UU));
+    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RetCode::VORN_RC_OK);
     EXPECT_EQ(world.store->getEvent().size(), 1u);
-    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RC::VORN_RC_OK);
+    EXPECT_EQ(mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), false), RetCode::VORN_RC_OK);
     EXPECT_EQ(world.exchanges().size(), 1u);
 }
 
@@ -91,16 +91,16 @@ TEST_F(ServersTest, AServerWithoutTheUserCountsAsRemoved) {
 TEST_F(ServersTest, TheRemovedIdentityEndsRemovedUnlessTheServerRefused) {
     struct Row {
         const char* name;
-        RC answer;
+        RetCode answer;
         bool erasedInTheExchange;
         IdRecordStatusType after;
         std::vector<std::string> dropped;
     };
     const std::vector<Row> rows = {
-        {"taken", RC::VORN_RC_OK, false, IdRecordStatusType::ID_RECORD_STATUS_REMOVED, {"sp.a"}},
-        {"unknown user", RC::VUX_RC_UU, false, IdRecordStatusType::ID_RECORD_STATUS_REMOVED, {"sp.a"}},
-        {"erased in the exchange", RC::VORN_RC_OK, true, IdRecordStatusType::ID_RECORD_STATUS_REMOVED, {}},
-        {"refused", RC::VORN_RC_ERR, false, IdRecordStatusType::ID_RECORD_STATUS_ON, {}},
+        {"taken", RetCode::VORN_RC_OK, false, IdRecordStatusType::ID_RECORD_STATUS_REMOVED, {"sp.a"}},
+        {"unknown user", RetCode::VUX_RC_UU, false, IdRecordStatusType::ID_RECORD_STATUS_REMOVED, {"sp.a"}},
+        {"erased in the exchange", RetCode::VORN_RC_OK, true, IdRecordStatusType::ID_RECORD_STATUS_REMOVED, {}},
+        {"refused", RetCode::VORN_RC_ERR, false, IdRecordStatusType::ID_RECORD_STATUS_ON, {}},
     };
     std::int64_t stamp = 1;
     for (const Row& row : rows) {
@@ -138,14 +138,14 @@ TEST_F(ServersTest, ReplicaRemovalMarksTheNestedRun) {
     engine().setAsked();
     mgmt().doOneVuxRemove(engine(), *removed, 5, chars("e"), true);
     EXPECT_TRUE(replicaDelete);
-    EXPECT_EQ(text(world.exchanges()[0].sent[0].getCharActionParameter(P::VO_PAR_ACTION)), "Execute##VuxReplicaRemove");
+    EXPECT_EQ(text(world.exchanges()[0].sent[0].getCharActionParameter(ObjParam::VO_PAR_ACTION)), "Execute##VuxReplicaRemove");
 }
 
 TEST_F(ServersTest, RemovalMarkIsFoundInAnyRecordOfTheRequest) {
-    request({params({{P::VOMP_USE_PERSONAL_FACTOR}}), params({{P::VO_PAR_OBJECT_NAME, "x"}}),
-             params({{P::VOMP_SYNC_REMOVED_VUX_ID, "sp.a", kA}})});
+    request({params({{ObjParam::VOMP_USE_PERSONAL_FACTOR}}), params({{ObjParam::VO_PAR_OBJECT_NAME, "x"}}),
+             params({{ObjParam::VOMP_SYNC_REMOVED_VUX_ID, "sp.a", kA}})});
     EXPECT_TRUE(mgmt().isVuxRemove(engine()));
-    request({params({{P::VOMP_USE_PERSONAL_FACTOR}})});
+    request({params({{ObjParam::VOMP_USE_PERSONAL_FACTOR}})});
     EXPECT_FALSE(mgmt().isVuxRemove(engine()));
 }
 
@@ -167,21 +167,21 @@ VornCoreInput fixCodeInput(std::initializer_list<std::pair<std::string, std::str
 // The two exchanges of a fix code and the result that opens the server's URL
 // with the nested run's authId and key and the server's local parameters.
 TEST_F(ServersTest, FixCodeResultWithReturnUriAndLocalParameters) {
-    server(kA, NestedScript().provider("sp.a").waitAnswers({params({{P::VOMP_R_STATUS, "OK"},
-                                       {P::VOMP_R_RETURN_URI, "https://a.example/done"},
-                                       {P::VO_PAR_LOCAL_PARAMETER, "first", "1"},
-                                       {P::VO_PAR_LOCAL_PARAMETER, "second", "2"}})}));
+    server(kA, NestedScript().provider("sp.a").waitAnswers({params({{ObjParam::VOMP_R_STATUS, "OK"},
+                                       {ObjParam::VOMP_R_RETURN_URI, "https://a.example/done"},
+                                       {ObjParam::VO_PAR_LOCAL_PARAMETER, "first", "1"},
+                                       {ObjParam::VO_PAR_LOCAL_PARAMETER, "second", "2"}})}));
     const auto result = objects().fixCodeQr(fixCodeInput({{"code", "1234"}, {"lang", "de"}}), 0, world.env, nullptr);
     ASSERT_EQ(world.calls.size(), 2u);
     EXPECT_EQ(world.calls[0].mode, 0);
     EXPECT_TRUE(world.calls[0].serverMap);
-    EXPECT_EQ(text(world.calls[0].sent[0].getCharActionParameter(P::VO_PAR_ACTION)), "FixCode##MGMT");
+    EXPECT_EQ(text(world.calls[0].sent[0].getCharActionParameter(ObjParam::VO_PAR_ACTION)), "FixCode##MGMT");
     ASSERT_TRUE(world.calls[1].wait);
     const auto& second = world.calls[1].sent.at(0);
     EXPECT_EQ(names(second), (std::vector<std::string>{"VoPar##ObjectType", "VoPar##Method", "VoPar##LocalParameter",
                                                        "VoPar##LocalParameter"}));
-    EXPECT_EQ(text(second.getCharActionParameter(P::VO_PAR_LOCAL_PARAMETER, 1)), "lang");
-    EXPECT_EQ(text(second.getCharSecondaryActionParameter(P::VO_PAR_LOCAL_PARAMETER, 1)), "de");
+    EXPECT_EQ(text(second.getCharActionParameter(ObjParam::VO_PAR_LOCAL_PARAMETER, 1)), "lang");
+    EXPECT_EQ(text(second.getCharSecondaryActionParameter(ObjParam::VO_PAR_LOCAL_PARAMETER, 1)), "de");
 
     EXPECT_EQ(result.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::OPEN_URL));
     EXPECT_EQ(result.getVornReturnName(), std::optional<std::string>("https://a.example/done"));
@@ -203,12 +203,12 @@ TEST_F(ServersTest, FixCodeOutcomes) {
         VornReturnCode signal;
     };
     const std::vector<Row> rows = {
-        {"nothing to do", NestedScript().waitAnswers({params({{P::VOMP_R_STATUS, "NTD"}})}), true, "NOTHING_TO_DO",
-         RC::VORN_RC_OK},
-        {"refused", NestedScript().waitAnswers({params({{P::VOMP_R_STATUS, "KO"}})}), true, "NOTHING_TO_DO", RC::VORN_RC_ERR},
-        {"OK without URI", NestedScript().waitAnswers({params({{P::VOMP_R_STATUS, "OK"}})}), true, "NOTHING_TO_DO", RC::VORN_RC_OK},
-        {"unreachable", NestedScript::failing(), false, "", RC::VORN_RC_NTE},
-        {"first exchange refused", NestedScript().returns(RC::VORN_RC_NAU), false, "", RC::VORN_RC_NAU},
+        {"nothing to do", NestedScript().waitAnswers({params({{ObjParam::VOMP_R_STATUS, "NTD"}})}), true, "NOTHING_TO_DO",
+         RetCode::VORN_RC_OK},
+        {"refused", NestedScript().waitAnswers({params({{ObjParam::VOMP_R_STATUS, "KO"}})}), true, "NOTHING_TO_DO", RetCode::VORN_RC_ERR},
+        {"OK without URI", NestedScript().waitAnswers({params({{ObjParam::VOMP_R_STATUS, "OK"}})}), true, "NOTHING_TO_DO", RetCode::VORN_RC_OK},
+        {"unreachable", NestedScript::failing(), false, "", RetCode::VORN_RC_NTE},
+        {"first exchange refused", NestedScript().returns(RetCode::VORN_RC_NAU), false, "", RetCode::VORN_RC_NAU},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -229,9 +229,9 @@ TEST_F(ServersTest, FixCodeOutcomes) {
 
 // A status text that is no status is a malformed answer.
 TEST_F(ServersTest, UnknownStatusTextIsUnsupported) {
-    server(kA, NestedScript().waitAnswers({params({{P::VOMP_R_STATUS, "MAYBE"}})}));
+    server(kA, NestedScript().waitAnswers({params({{ObjParam::VOMP_R_STATUS, "MAYBE"}})}));
     expectUnsupported([&] { objects().fixCodeQr(fixCodeInput({}), 0, world.env, nullptr); });
-    request({params({{P::VOMP_R_STATUS, "MAYBE"}})});
+    request({params({{ObjParam::VOMP_R_STATUS, "MAYBE"}})});
     expectRefusedBeforeAnything([&] { mgmt().evalSyncVornMaps(engine()); });
 }
 
@@ -249,8 +249,8 @@ TEST_F(ServersTest, ServerListRecordOrder) {
     const auto& record = *engine().outputs()[0];
     EXPECT_EQ(names(record), (std::vector<std::string>{"VornMap##TargetVuxId", "VornMap##TargetVuxId", "VoPar##Method",
                                                        "VoPar##ObjectType"}));
-    EXPECT_EQ(text(record.getCharActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, 1)), "sp.b");
-    EXPECT_EQ(text(record.getCharSecondaryActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, 1)), kB);
+    EXPECT_EQ(text(record.getCharActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, 1)), "sp.b");
+    EXPECT_EQ(text(record.getCharSecondaryActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, 1)), kB);
 
     fresh();
     source = runIdentity();
@@ -259,11 +259,11 @@ TEST_F(ServersTest, ServerListRecordOrder) {
 }
 
 TEST_F(ServersTest, ReadVornMapCopiesTheTargetsEntries) {
-    request({params({{P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, "sp.a"},
-                     {P::VOMP_SYNC_VORN_MAP_VORN_ID, "v1"},
-                     {P::VO_PAR_OBJECT_NAME, "not copied"},
-                     {P::VOMP_SYNC_VORN_MAP_SIGNATURE, "sig"}}),
-             params({{P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, "sp.b"}, {P::VOMP_SYNC_VORN_MAP_VORN_ID, "v2"}})});
+    request({params({{ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, "sp.a"},
+                     {ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "v1"},
+                     {ObjParam::VO_PAR_OBJECT_NAME, "not copied"},
+                     {ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE, "sig"}}),
+             params({{ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, "sp.b"}, {ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "v2"}})});
     const auto map = mgmt().readVornMap(engine(), chars("sp.a"));
     EXPECT_EQ(names(map), (std::vector<std::string>{"VoPar##ObjectType", "VoPar##Method", "VornMap##VornId",
                                                     "VornMap##Signature", "VornMap##TargetVuxId"}));
@@ -282,8 +282,8 @@ TEST_F(ServersTest, SyncVornMapsToTheUsersServersOnly) {
     server(kA, NestedScript::failing());
     server(kB, {});
     const auto map = [](std::string target, std::optional<std::string> url) {
-        return action(MGMT, M::VOM_SYNCHRONIZE_UPDATE_VORN_MAP,
-                      {{P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, target, url}, {P::VOMP_SYNC_VORN_MAP_VORN_ID, "v-" + target}});
+        return action(MGMT, ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP,
+                      {{ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, target, url}, {ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "v-" + target}});
     };
     request({map("sp.a", std::nullopt), map("sp.stranger", "https://evil.example/R3"),
              map("sp.b", "https://elsewhere.example/R3")});
@@ -295,7 +295,7 @@ TEST_F(ServersTest, SyncVornMapsToTheUsersServersOnly) {
     EXPECT_TRUE(calls[1].communication);
     EXPECT_EQ(calls[1].mode, 0);
     ASSERT_EQ(calls[1].sent.size(), 1u);
-    EXPECT_EQ(text(calls[1].sent[0].getCharActionParameter(P::VOMP_SYNC_VORN_MAP_VORN_ID)), "v-sp.b");
+    EXPECT_EQ(text(calls[1].sent[0].getCharActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID)), "v-sp.b");
 }
 
 // The home server's clean-up: not sent without a home server or for the home
@@ -310,19 +310,19 @@ TEST_F(ServersTest, CleanupHomeVornMapAnswers) {
         VornReturnCode runStatus;
     };
     const std::vector<Row> rows = {
-        {"no home server", false, "sp.a", std::nullopt, RC::VORN_RC_NTD, RC::VORN_RC_OK},
-        {"the home server itself", true, "sp.home", std::nullopt, RC::VORN_RC_NTD, RC::VORN_RC_OK},
-        {"done", true, "sp.a", RC::VORN_RC_OK, RC::VORN_RC_OK, RC::VORN_RC_OK},
-        {"nothing to do", true, "sp.a", RC::VORN_RC_NTD, RC::VORN_RC_OK, RC::VORN_RC_OK},
-        {"user unknown", true, "sp.a", RC::VUX_RC_UU, RC::VUX_RC_UU, RC::VORN_RC_OK},
-        {"identity unknown", true, "sp.a", RC::VORN_RC_UI, RC::VORN_RC_UI, RC::VORN_RC_UI},
-        {"refused", true, "sp.a", RC::VORN_RC_KO, RC::VORN_RC_KO, RC::VORN_RC_OK},
+        {"no home server", false, "sp.a", std::nullopt, RetCode::VORN_RC_NTD, RetCode::VORN_RC_OK},
+        {"the home server itself", true, "sp.home", std::nullopt, RetCode::VORN_RC_NTD, RetCode::VORN_RC_OK},
+        {"done", true, "sp.a", RetCode::VORN_RC_OK, RetCode::VORN_RC_OK, RetCode::VORN_RC_OK},
+        {"nothing to do", true, "sp.a", RetCode::VORN_RC_NTD, RetCode::VORN_RC_OK, RetCode::VORN_RC_OK},
+        {"user unknown", true, "sp.a", RetCode::VUX_RC_UU, RetCode::VUX_RC_UU, RetCode::VORN_RC_OK},
+        {"identity unknown", true, "sp.a", RetCode::VORN_RC_UI, RetCode::VORN_RC_UI, RetCode::VORN_RC_UI},
+        {"refused", true, "sp.a", RetCode::VORN_RC_KO, RetCode::VORN_RC_KO, RetCode::VORN_RC_OK},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         fresh();
         source = runIdentity();
-        engine().setStatusVorn(RC::VORN_RC_OK);
+        engine().setStatusVorn(RetCode::VORN_RC_OK);
         factors().homeSpid = row.home ? OptChars(chars("sp.home")) : std::nullopt;
         factors().homeUrl = row.home ? std::optional<std::string>(kHome) : std::nullopt;
         if (row.homeAnswer) {
@@ -338,17 +338,17 @@ TEST_F(ServersTest, CleanupCarriesTheChainSuccessor) {
     factors().homeSpid = chars("sp.home");
     factors().homeUrl = kHome;
     server(kHome, {});
-    request({params({{P::VOMP_VSA_SECRET_ID, "chain-7"},
-                     {P::VOMP_VSA_VALUE_K, std::nullopt, std::nullopt, Bytes{1, 2, 3}},
-                     {P::VOMP_VSA_HASH_ALGORITHM, "SHA-256"}})});
+    request({params({{ObjParam::VOMP_VSA_SECRET_ID, "chain-7"},
+                     {ObjParam::VOMP_VSA_VALUE_K, std::nullopt, std::nullopt, Bytes{1, 2, 3}},
+                     {ObjParam::VOMP_VSA_HASH_ALGORITHM, "SHA-256"}})});
     mgmt().cleanupHomeVornMap(chars("sp.a"), std::string(kA), *source, engine());
     const auto& sent = world.calls.at(0).sent.at(0);
     EXPECT_EQ(names(sent), (std::vector<std::string>{"VoPar##ObjectType", "VoPar##Method", "VornMap##TargetVuxId",
                                                      "VSA##SecretId", "VSA##SuccessorK"}));
-    EXPECT_EQ(sent.getByteActionParameter(P::VOMP_VSA_SUCCESSOR_K)->size(), 32u);
+    EXPECT_EQ(sent.getByteActionParameter(ObjParam::VOMP_VSA_SUCCESSOR_K)->size(), 32u);
     EXPECT_EQ(world.calls[0].mode, 1);
 
-    request({params({{P::VOMP_VSA_SECRET_ID, "chain-7"}})});
+    request({params({{ObjParam::VOMP_VSA_SECRET_ID, "chain-7"}})});
     expectRefusedBeforeAnything([&] { mgmt().cleanupHomeVornMap(chars("sp.a"), std::string(kA), *source, engine()); });
     EXPECT_EQ(world.calls.size(), 1u);
 }
@@ -375,7 +375,7 @@ TEST_F(ServersTest, HomeServerByVersion) {
         run->secondaryOutVersion = row.secondaryOut;
         factors().homeSpid = row.homeSet ? OptChars(chars("sp.home")) : std::nullopt;
         factors().homeUrl = row.homeSet ? std::optional<std::string>(kHome) : std::nullopt;
-        request({params({{P::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID, row.named}})});
+        request({params({{ObjParam::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID, row.named}})});
         mgmt().setHomeVux(*source, engine());
         EXPECT_EQ(factorLog().empty() ? "" : factorLog().back(), row.logLine) << row.out << " " << row.named;
     }
@@ -383,12 +383,12 @@ TEST_F(ServersTest, HomeServerByVersion) {
 
 // The central-replica mark comes from the first input record's status only.
 TEST_F(ServersTest, CentralReplicaFromTheFirstRecordsStatus) {
-    request({params({{P::VOMP_R_STATUS, "REP"}}), params({{P::VOMP_R_STATUS, "OK"}})});
+    request({params({{ObjParam::VOMP_R_STATUS, "REP"}}), params({{ObjParam::VOMP_R_STATUS, "OK"}})});
     mgmt().evalSyncVornMaps(engine());
     EXPECT_TRUE(mgmt().isCentralReplica());
 
     fresh();
-    request({params({{P::VOMP_R_STATUS, "OK"}}), params({{P::VOMP_R_STATUS, "REP"}})});
+    request({params({{ObjParam::VOMP_R_STATUS, "OK"}}), params({{ObjParam::VOMP_R_STATUS, "REP"}})});
     mgmt().evalSyncVornMaps(engine());
     EXPECT_FALSE(mgmt().isCentralReplica());
 }

@@ -39,12 +39,12 @@ protected:
 
     std::shared_ptr<VornCoreActionRecord> refresh(std::string eventId, std::optional<std::string> vuxTime,
                                                   std::string newId, std::string hash = "SHA-256") {
-        auto record = action(MGMT, M::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH,
-                             {{P::VOMP_SYNC_EVENT_ID, eventId},
-                              {P::VO_PAR_VORN_SECRET_REFRESH_VALUE, std::nullopt, newId, Bytes{0x52, 0x46}},
-                              {P::VO_PAR_VORN_SECRET_REFRESH_HASH_NAME, hash}});
+        auto record = action(MGMT, ObjMethod::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH,
+                             {{ObjParam::VOMP_SYNC_EVENT_ID, eventId},
+                              {ObjParam::VO_PAR_VORN_SECRET_REFRESH_VALUE, std::nullopt, newId, Bytes{0x52, 0x46}},
+                              {ObjParam::VO_PAR_VORN_SECRET_REFRESH_HASH_NAME, hash}});
         if (vuxTime) {
-            record->addActionParameter(P::VOMP_SYNC_LF_VUX_TIME_STAMP, *vuxTime);
+            record->addActionParameter(ObjParam::VOMP_SYNC_LF_VUX_TIME_STAMP, *vuxTime);
         }
         return record;
     }
@@ -82,11 +82,11 @@ TEST_F(SyncTest, ParameterRecordOrder) {
         ASSERT_EQ(engine().outputs().size(), 1u);
         const auto& record = *engine().outputs()[0];
         EXPECT_EQ(names(record), row.names);
-        EXPECT_EQ(text(record.getCharActionParameter(P::VO_PAR_OBJECT_TYPE)), "XOBJECT###PARAMS");
-        EXPECT_EQ(text(record.getCharActionParameter(P::VO_PAR_ACTION)), "Synchronize##Object");
-        EXPECT_EQ(text(record.getCharActionParameter(P::VO_PAR_SYNC_OBJECT_TYPE)), "KELMAR###VORN-MGMT");
-        EXPECT_EQ(text(record.getCharActionParameter(P::VO_PROF_LF_LOCK_DELAY)), "30");
-        EXPECT_EQ(text(record.getCharActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED)), row.refreshText);
+        EXPECT_EQ(text(record.getCharActionParameter(ObjParam::VO_PAR_OBJECT_TYPE)), "XOBJECT###PARAMS");
+        EXPECT_EQ(text(record.getCharActionParameter(ObjParam::VO_PAR_ACTION)), "Synchronize##Object");
+        EXPECT_EQ(text(record.getCharActionParameter(ObjParam::VO_PAR_SYNC_OBJECT_TYPE)), "KELMAR###VORN-MGMT");
+        EXPECT_EQ(text(record.getCharActionParameter(ObjParam::VO_PROF_LF_LOCK_DELAY)), "30");
+        EXPECT_EQ(text(record.getCharActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED)), row.refreshText);
         EXPECT_EQ(factorLog().back(), "prepareSyncLfLink sp.source 0");
     }
 }
@@ -95,11 +95,11 @@ TEST_F(SyncTest, ParameterRecordOrder) {
 // run's first input record.
 TEST_F(SyncTest, UpdateTakesTheSettingsOfTheRecordApplied) {
     auto p = profile();
-    auto first = params({{P::VO_PROF_LF_LOCK_DELAY, "99"}});
-    auto sync = action(E::IDO_TYPE_XOBJECT_PARAMS, M::EOM_SYNCHRONIZE_XOBJECT,
-                       {{P::VO_PAR_SYNC_OBJECT_TYPE, "TEMPLATE"}, {P::VO_PROF_LF_LOCK_DELAY, "45"},
-                        {P::VO_PROF_LF_BUFFER_REFRESH_ENABLED, "true"}, {P::VOMP_SYNC_LF_HMAC_ALGORITHM, "HmacSHA512"},
-                        {P::VOMP_SYNC_LF_ENCRYPTION_KEY_LENGTH, "256"}});
+    auto first = params({{ObjParam::VO_PROF_LF_LOCK_DELAY, "99"}});
+    auto sync = action(ObjType::IDO_TYPE_XOBJECT_PARAMS, ObjMethod::EOM_SYNCHRONIZE_XOBJECT,
+                       {{ObjParam::VO_PAR_SYNC_OBJECT_TYPE, "TEMPLATE"}, {ObjParam::VO_PROF_LF_LOCK_DELAY, "45"},
+                        {ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED, "true"}, {ObjParam::VOMP_SYNC_LF_HMAC_ALGORITHM, "HmacSHA512"},
+                        {ObjParam::VOMP_SYNC_LF_ENCRYPTION_KEY_LENGTH, "256"}});
     request({first, sync});
     mgmt().doUpdate(*source, engine(), {sync}, nullptr);
     EXPECT_EQ(p->getLfLockDelay(), 45);
@@ -114,8 +114,8 @@ TEST_F(SyncTest, UpdateTakesTheSettingsOfTheRecordApplied) {
 // A malformed number in a parameter record changes no setting at all.
 TEST_F(SyncTest, MalformedParameterRecordChangesNothing) {
     auto p = profile();
-    auto sync = action(E::IDO_TYPE_XOBJECT_PARAMS, M::EOM_SYNCHRONIZE_XOBJECT,
-                       {{P::VO_PROF_LF_LOCK_DELAY, "45"}, {P::VO_PROF_LF_BUFFER_TIME, "ten"}});
+    auto sync = action(ObjType::IDO_TYPE_XOBJECT_PARAMS, ObjMethod::EOM_SYNCHRONIZE_XOBJECT,
+                       {{ObjParam::VO_PROF_LF_LOCK_DELAY, "45"}, {ObjParam::VO_PROF_LF_BUFFER_TIME, "ten"}});
     expectRefusedBeforeAnything([&] { mgmt().doUpdate(*source, engine(), {sync}, nullptr); });
     EXPECT_EQ(p->getLfLockDelay(), 0);
 }
@@ -125,7 +125,7 @@ TEST_F(SyncTest, MalformedParameterRecordChangesNothing) {
 TEST_F(SyncTest, EnforcedDeleteAppliesNoFactorRecords) {
     auto p = profile();
     engine().setEnforcedDeleteFlag(true);
-    auto sync = action(E::IDO_TYPE_XOBJECT_PARAMS, M::EOM_SYNCHRONIZE_XOBJECT, {{P::VO_PROF_LF_LOCK_DELAY, "5"}});
+    auto sync = action(ObjType::IDO_TYPE_XOBJECT_PARAMS, ObjMethod::EOM_SYNCHRONIZE_XOBJECT, {{ObjParam::VO_PROF_LF_LOCK_DELAY, "5"}});
     mgmt().doUpdate(*source, engine(), {sync}, nullptr);
     EXPECT_EQ(p->getLfLockDelay(), 5);
     EXPECT_FALSE(logged("updateLf sp.source 1"));
@@ -158,8 +158,8 @@ TEST_F(SyncTest, SecretRefreshAgainstAnIndependentDigest) {
     for (const auto& confirmation : engine().outputs()) {
         EXPECT_EQ(names(*confirmation),
                   (std::vector<std::string>{"VoPar##ObjectType", "VoPar##Method", "Synchronize##Confirmation"}));
-        EXPECT_EQ(text(confirmation->getCharActionParameter(P::VOMP_SYNC_COMFIRMATION)), "event-1");
-        EXPECT_EQ(text(confirmation->getCharActionSecondaryParameter(P::VOMP_SYNC_COMFIRMATION)), "5000");
+        EXPECT_EQ(text(confirmation->getCharActionParameter(ObjParam::VOMP_SYNC_COMFIRMATION)), "event-1");
+        EXPECT_EQ(text(confirmation->getCharActionSecondaryParameter(ObjParam::VOMP_SYNC_COMFIRMATION)), "5000");
     }
 }
 
@@ -209,9 +209,9 @@ TEST_F(SyncTest, SecretRefreshCases) {
 TEST_F(SyncTest, AsyncInitTakesTheSecondaryRunsRecordsFirst) {
     auto secondary = run->newVornCore();
     auto& secondaryEngine = static_cast<ScriptedRun&>(*secondary).engine();
-    secondaryEngine.setInput({action(E::IDO_TYPE_XOBJECT_PARAMS, M::EOM_SYNCHRONIZE_XOBJECT,
-                                     {{P::VO_PROF_LF_BUFFER_TIME, "12"}})});
-    request({params({{P::VOMP_USE_COMFORT_FACTOR}, {P::VO_PROF_LF_LOCK_DELAY, "3"}})});
+    secondaryEngine.setInput({action(ObjType::IDO_TYPE_XOBJECT_PARAMS, ObjMethod::EOM_SYNCHRONIZE_XOBJECT,
+                                     {{ObjParam::VO_PROF_LF_BUFFER_TIME, "12"}})});
+    request({params({{ObjParam::VOMP_USE_COMFORT_FACTOR}, {ObjParam::VO_PROF_LF_LOCK_DELAY, "3"}})});
     mgmt().asyncInitMgmtObject(*source, engine(), secondary.get());
     const auto profile = source->getExtObjectProfile(0);
     EXPECT_EQ(profile->getLfBufferTime(), 12);
@@ -234,13 +234,13 @@ TEST_F(SyncTest, SynchronizeActionPassesOverUnreachableServers) {
     auto a = identity("sp.a", "https://a.example/R3");
     auto b = identity("sp.b", "https://b.example/R3");
     server("https://a.example/R3", NestedScript::failing());
-    server("https://b.example/R3", NestedScript().returns(RC::VUX_RC_UU));
+    server("https://b.example/R3", NestedScript().returns(RetCode::VUX_RC_UU));
     std::vector<VornCoreVuxIdRecord> servers(2);
     servers[0].setSpid(chars("sp.a"));
     servers[0].setVuxUrl(a->getVuxUrl());
     servers[1].setSpid(chars("sp.b"));
     servers[1].setVuxUrl(b->getVuxUrl());
-    const auto revocation = action(MGMT, M::VOM_SYNCHRONIZE_MY_REVOCATION);
+    const auto revocation = action(MGMT, ObjMethod::VOM_SYNCHRONIZE_MY_REVOCATION);
     engine().setAsked();
     mgmt().doSynchronizeVornAction(engine(), *revocation, servers, 0);
 
@@ -250,7 +250,7 @@ TEST_F(SyncTest, SynchronizeActionPassesOverUnreachableServers) {
     EXPECT_EQ(calls[1].mode, 0);
     EXPECT_TRUE(calls[1].communication);
     ASSERT_EQ(calls[1].sent.size(), 1u);
-    EXPECT_EQ(text(calls[1].sent[0].getCharActionParameter(P::VO_PAR_ACTION)), "Synchronize##MyRevocation");
+    EXPECT_EQ(text(calls[1].sent[0].getCharActionParameter(ObjParam::VO_PAR_ACTION)), "Synchronize##MyRevocation");
     EXPECT_EQ(world.runsMade, 1);
     EXPECT_EQ(workflow().deletedProviders, std::vector<std::string>{"sp.b"});
     EXPECT_EQ(b->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
@@ -262,11 +262,11 @@ TEST_F(SyncTest, SynchronizeActionPassesOverUnreachableServers) {
 TEST_F(SyncTest, RevocationKeepsTheIdentityOfAReplicaFactor) {
     auto b = identity("sp.b", "https://b.example/R3");
     factors().replicaFactor = true;
-    server("https://b.example/R3", NestedScript().returns(RC::VUX_RC_UU));
+    server("https://b.example/R3", NestedScript().returns(RetCode::VUX_RC_UU));
     std::vector<VornCoreVuxIdRecord> servers(1);
     servers[0].setSpid(chars("sp.b"));
     servers[0].setVuxUrl(b->getVuxUrl());
-    mgmt().doSynchronizeVornAction(engine(), *action(MGMT, M::VOM_SYNCHRONIZE_MY_REVOCATION), servers, 2);
+    mgmt().doSynchronizeVornAction(engine(), *action(MGMT, ObjMethod::VOM_SYNCHRONIZE_MY_REVOCATION), servers, 2);
     EXPECT_EQ(b->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
     EXPECT_FALSE(world.exchanges()[0].communication);
 }

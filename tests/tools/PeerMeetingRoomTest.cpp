@@ -52,23 +52,23 @@ protected:
     // Step 1 and 2 against the room: the room is open and the code shown.
     Bytes openRoom() {
         request({linkRequest()});
-        engine().setoMethod(M::VOM_VORN_LOCAL_LINK);
-        xu2(M::VOM_VORN_LOCAL_LINK);
+        engine().setoMethod(ObjMethod::VOM_VORN_LOCAL_LINK);
+        xu2(ObjMethod::VOM_VORN_LOCAL_LINK);
         Bytes roomId = sentRoomId();
         auto opened = rooms.open(roomId, *link().copyValueK());
         while (opened.status == "DMR") {
-            answer({paramsOf({{P::VOMP_R_STATUS, "DMR"}})});
-            aok(M::VOM_VORN_LOCAL_LINK);
+            answer({paramsOf({{ObjParam::VOMP_R_STATUS, "DMR"}})});
+            aok(ObjMethod::VOM_VORN_LOCAL_LINK);
             roomId = sentRoomId();
             opened = rooms.open(roomId, *link().copyValueK());
         }
-        answer({paramsOf({{P::VOMP_R_STATUS, opened.status}})});
-        aok(M::VOM_VORN_LOCAL_LINK);
+        answer({paramsOf({{ObjParam::VOMP_R_STATUS, opened.status}})});
+        aok(ObjMethod::VOM_VORN_LOCAL_LINK);
         return roomId;
     }
     Bytes sentRoomId() {
         for (const auto& p : reply().getParameters()) {
-            if (p->getParameterName() == P::VOMP_MEETING_ROOM_ID) {
+            if (p->getParameterName() == ObjParam::VOMP_MEETING_ROOM_ID) {
                 return Base64::decode(VornCoreChars::toUtf8(p->getCharParameterValue()).value_or(""));
             }
         }
@@ -88,9 +88,9 @@ protected:
     // One wait cycle of the primary with the room's answer.
     void waitCycle(const Bytes& roomId) {
         const auto polled = rooms.poll(roomId);
-        std::vector<Param> sent{{P::VOMP_R_STATUS, polled.status}};
+        std::vector<Param> sent{{ObjParam::VOMP_R_STATUS, polled.status}};
         if (polled.successor) {
-            sent.push_back({P::VOMP_VSP_SUCCESSOR_K, std::nullopt, std::nullopt, polled.successor});
+            sent.push_back({ObjParam::VOMP_VSP_SUCCESSOR_K, std::nullopt, std::nullopt, polled.successor});
         }
         engine().verdicts.clear();
         if (polled.linkK) {
@@ -116,11 +116,11 @@ TEST_F(MeetingRoomLinkTest, TheSecondInstallationReachesTheSharedSecretStep) {
     secondEnters(true);
     waitCycle(roomId);
     EXPECT_EQ(link().getState(), State::OIS_DO_SHARED_SECRET_SYNC);
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_OK);
     // The primary's own proof goes to the room: the digest of the secret, as the entrant computed it.
     bool proofSent = false;
     for (const auto& p : reply().getParameters()) {
-        if (p->getParameterName() == P::VOMP_VSP_VALUE_PK) {
+        if (p->getParameterName() == ObjParam::VOMP_VSP_VALUE_PK) {
             proofSent = p->getByteParameterValue() == OptBytes(entrantValuePK);
         }
     }
@@ -132,7 +132,7 @@ TEST_F(MeetingRoomLinkTest, AStrangerInTheRoomEndsTheLink) {
     secondEnters(false);
     waitCycle(roomId);
     EXPECT_EQ(link().getState(), State::OIS_DO_FINISH);
-    EXPECT_EQ(engine().getStatusVorn(), RC::VUX_RC_MAD);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VUX_RC_MAD);
     EXPECT_EQ(dump(reply()), (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT", "Return_Status=MAD"}));
     // The next cycle ends the link without anything more for the stranger.
     answer({});
@@ -212,9 +212,9 @@ TEST(PeerMeetingRoomRelayTest, TheRoomIdIsTheServersHmacOfTheLabel) {
 // with records as parameters: positions by "@@@", byte values as they are.
 TEST(PeerMeetingRoomRelayTest, RoundParametersAndRecordsConvertBothWays) {
     auto first = PeerMeetingRoom::status("OK");
-    first->addActionParameter(P::VOMP_VSP_VALUE_PK, OptBytes(Bytes{0x00, 0xff, 0x10}));
+    first->addActionParameter(ObjParam::VOMP_VSP_VALUE_PK, OptBytes(Bytes{0x00, 0xff, 0x10}));
     auto second = std::make_shared<VornCoreActionRecord>();
-    second->addActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID, OptChars(chars("sp.home")),
+    second->addActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID, OptChars(chars("sp.home")),
                                OptChars(chars("https://home.example/")));
     const auto parameters = PeerMeetingRoom::parametersOf({first, second});
     ASSERT_EQ(parameters.size(), 3U);
@@ -230,7 +230,7 @@ TEST(PeerMeetingRoomRelayTest, RoundParametersAndRecordsConvertBothWays) {
     ASSERT_EQ(records.size(), 2U);
     EXPECT_EQ(PeerMeetingRoom::lines(*records[0]), PeerMeetingRoom::lines(*first));
     EXPECT_EQ(PeerMeetingRoom::lines(*records[1]), PeerMeetingRoom::lines(*second));
-    EXPECT_EQ(records[0]->getExtObjectStatus(P::VOMP_R_STATUS), RC::VORN_RC_OK);
+    EXPECT_EQ(records[0]->getExtObjectStatus(ObjParam::VOMP_R_STATUS), RetCode::VORN_RC_OK);
 }
 
 // A parameter as the wire has it: name, then value and secondary value in hex.
@@ -259,13 +259,13 @@ std::vector<std::string> wires(const std::vector<PeerParameter>& parameters) {
 }
 
 // A record of the local-factor synchronisation: object type, method, then the head.
-std::shared_ptr<VornCoreActionRecord> synchro(M method, E type = E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO) {
+std::shared_ptr<VornCoreActionRecord> synchro(ObjMethod method, ObjType type = ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO) {
     auto record = std::make_shared<VornCoreActionRecord>();
     record->setObjectType(EOPTypeName(type));
     record->setAction(method);
-    record->addActionParameter(P::VOMP_SYNC_LF_VORN_TIME_STAMP, std::string("1767225600000"));
-    record->addActionParameter(P::VOMP_SYNC_EVENT_ID, std::string("3f2c9a10-0001"));
-    record->addActionParameter(P::VOMP_VORN_VERSION, std::string("1.2"));
+    record->addActionParameter(ObjParam::VOMP_SYNC_LF_VORN_TIME_STAMP, std::string("1767225600000"));
+    record->addActionParameter(ObjParam::VOMP_SYNC_EVENT_ID, std::string("3f2c9a10-0001"));
+    record->addActionParameter(ObjParam::VOMP_VORN_VERSION, std::string("1.2"));
     return record;
 }
 
@@ -280,44 +280,44 @@ TEST(PeerMeetingRoomRelayTest, EachRecordKindReachesTheOtherSideAsItWasSent) {
     const Bytes hash{0xc0, 0xaf, 0xed, 0xa0, 0x80};
     const Bytes internalKey{0xde, 0xad, 0xbe, 0xef, 0x00, 0xf8, 0x88};
     using Make = std::function<PeerMeetingRoom::Records()>;
-    const auto factorRecord = [&](M method) {
+    const auto factorRecord = [&](ObjMethod method) {
         auto record = synchro(method);
-        record->addActionParameter(P::VO_PAR_SYNC_OBJECT_TYPE, std::string("KELMAR###VORN-MGMT"));
-        record->addActionParameter(P::VOMP_PRIMARY_REPLICA);
-        record->addActionParameter(P::VOMP_VERIFY_LF_ID, std::string("lf-7"));
-        record->addActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY, std::string("1"));
-        record->addActionParameter(P::VOMP_SYNC_LF_INTERNAL_ID, std::string("board-1"));
-        record->addActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY, OptBytes(image), OptBytes(hash));
-        record->addActionParameter(P::VOMP_SYNC_LF_PICTURE_KEY, OptBytes(Bytes{0x01}), OptBytes(Bytes{0xff, 0x00}));
-        record->addActionParameter(P::VO_PAR_VORN_USED_SECRET_ID, std::string("9"));
-        record->addActionParameter(P::VOMP_SYNC_LF_SPID, std::string("sp.home"));
-        record->addActionParameter(P::VOMP_SYNC_LF_REFERENCE, OptBytes(reference), OptChars(chars("101")));
+        record->addActionParameter(ObjParam::VO_PAR_SYNC_OBJECT_TYPE, std::string("KELMAR###VORN-MGMT"));
+        record->addActionParameter(ObjParam::VOMP_PRIMARY_REPLICA);
+        record->addActionParameter(ObjParam::VOMP_VERIFY_LF_ID, std::string("lf-7"));
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_TECHNOLOGY, std::string("1"));
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID, std::string("board-1"));
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_PICTURE_KEY, OptBytes(image), OptBytes(hash));
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_PICTURE_KEY, OptBytes(Bytes{0x01}), OptBytes(Bytes{0xff, 0x00}));
+        record->addActionParameter(ObjParam::VO_PAR_VORN_USED_SECRET_ID, std::string("9"));
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_SPID, std::string("sp.home"));
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_REFERENCE, OptBytes(reference), OptChars(chars("101")));
         return record;
     };
-    const auto replicaFactor = [&](M method) {
+    const auto replicaFactor = [&](ObjMethod method) {
         auto record = synchro(method);
-        record->addActionParameter(P::VOMP_USE_REPLICA_FACTOR);
-        record->addActionParameter(P::VOMP_SYNC_LF_TECHNOLOGY, std::string("5"));
-        record->addActionParameter(P::VOMP_SYNC_LF_SPID, std::string("sp.home"));
-        record->addActionParameter(P::VOMP_VERIFY_LF_OBJECT_NAME, std::string("KELMAR###VORN-MGMT"));
-        record->addActionParameter(P::VOMP_SYNC_LF_REFERENCE, OptBytes(reference), OptChars(chars("1")));
-        record->addActionParameter(P::VO_PAR_VORN_USED_SECRET_ID, std::string("9"));
-        record->addActionParameter(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, std::string("VPO/ReplicaFactor"));
-        record->addActionParameter(P::VOMP_SYNC_LF_TYPE, std::string("5"));
+        record->addActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR);
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_TECHNOLOGY, std::string("5"));
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_SPID, std::string("sp.home"));
+        record->addActionParameter(ObjParam::VOMP_VERIFY_LF_OBJECT_NAME, std::string("KELMAR###VORN-MGMT"));
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_REFERENCE, OptBytes(reference), OptChars(chars("1")));
+        record->addActionParameter(ObjParam::VO_PAR_VORN_USED_SECRET_ID, std::string("9"));
+        record->addActionParameter(ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM, std::string("VPO/ReplicaFactor"));
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_TYPE, std::string("5"));
         return record;
     };
     const auto acknowledgement = [] {
-        auto record = synchro(M::VOM_SYNCHRONIZE_RF_ACK);
-        record->addActionParameter(P::VOMP_USE_REPLICA_FACTOR);
-        record->addActionParameter(P::VOMP_SYNC_LF_SPID, std::string("sp.home"));
-        record->addActionParameter(P::VOMP_SYNC_LF_SPID, std::string("sp.other"));
+        auto record = synchro(ObjMethod::VOM_SYNCHRONIZE_RF_ACK);
+        record->addActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR);
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_SPID, std::string("sp.home"));
+        record->addActionParameter(ObjParam::VOMP_SYNC_LF_SPID, std::string("sp.other"));
         return record;
     };
-    const auto management = [](M method, const char* status) {
+    const auto management = [](ObjMethod method, const char* status) {
         auto record = std::make_shared<VornCoreActionRecord>();
-        record->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        record->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
         record->setAction(method);
-        record->addStatusParameter(P::VOMP_R_STATUS, VornReturnCode::create(std::optional<std::string_view>(status)));
+        record->addStatusParameter(ObjParam::VOMP_R_STATUS, VornReturnCode::create(std::optional<std::string_view>(status)));
         return record;
     };
     const struct Row {
@@ -327,53 +327,53 @@ TEST(PeerMeetingRoomRelayTest, EachRecordKindReachesTheOtherSideAsItWasSent) {
         {"statuses",
          [] {
              auto record = PeerMeetingRoom::status("COR");
-             record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS, RC::VORN_RC_WFC);
+             record->addStatusParameter(ObjParam::VOMP_R_SECONDARY_STATUS, RetCode::VORN_RC_WFC);
              return PeerMeetingRoom::Records{record};
          }},
-        {"a factor record", [&] { return PeerMeetingRoom::Records{factorRecord(M::VOM_SYNCHRONIZE_NEW_LF)}; }},
+        {"a factor record", [&] { return PeerMeetingRoom::Records{factorRecord(ObjMethod::VOM_SYNCHRONIZE_NEW_LF)}; }},
         {"the object records",
          [&] {
-             auto secret = synchro(M::EOM_SYNCHRONIZE_XOBJECT);
-             secret->addActionParameter(P::VO_PAR_SYNC_OBJECT_TYPE, std::string("KELMAR###VORN-MGMT"));
-             secret->addActionParameter(P::VOMP_PRIMARY_REPLICA);
-             secret->addActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY, OptBytes(internalKey));
-             secret->addActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID, std::string("9"));
-             secret->addActionParameter(P::VOMP_SYNC_LF_VERIFIED);
-             return PeerMeetingRoom::Records{secret, factorRecord(M::EOM_SYNCHRONIZE_XOBJECT)};
+             auto secret = synchro(ObjMethod::EOM_SYNCHRONIZE_XOBJECT);
+             secret->addActionParameter(ObjParam::VO_PAR_SYNC_OBJECT_TYPE, std::string("KELMAR###VORN-MGMT"));
+             secret->addActionParameter(ObjParam::VOMP_PRIMARY_REPLICA);
+             secret->addActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY, OptBytes(internalKey));
+             secret->addActionParameter(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID, std::string("9"));
+             secret->addActionParameter(ObjParam::VOMP_SYNC_LF_VERIFIED);
+             return PeerMeetingRoom::Records{secret, factorRecord(ObjMethod::EOM_SYNCHRONIZE_XOBJECT)};
          }},
         {"the replica-factor records",
          [&] {
-             return PeerMeetingRoom::Records{replicaFactor(M::VOM_SYNCHRONIZE_REPLICA_RF),
-                                             replicaFactor(M::VOM_SYNCHRONIZE_REPLICA_RF_FINAL)};
+             return PeerMeetingRoom::Records{replicaFactor(ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF),
+                                             replicaFactor(ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF_FINAL)};
          }},
         {"their acknowledgement", [&] { return PeerMeetingRoom::Records{acknowledgement()}; }},
         {"a status with the replica factor and its acknowledgement",
          [&] {
-             return PeerMeetingRoom::Records{management(M::VOM_VORN_LOCAL_LINK, "OK"),
-                                             replicaFactor(M::VOM_SYNCHRONIZE_REPLICA_RF), acknowledgement()};
+             return PeerMeetingRoom::Records{management(ObjMethod::VOM_VORN_LOCAL_LINK, "OK"),
+                                             replicaFactor(ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF), acknowledgement()};
          }},
         {"the shared secret",
          [&] {
-             auto record = management(M::VOM_VORN_LOCAL_LINK, "OK");
-             record->addActionParameter(P::VOMP_VORN_VERSION, std::string("1"));
-             record->addActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY, OptBytes(internalKey));
-             record->addActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID, std::string("-9223372036854775808"));
+             auto record = management(ObjMethod::VOM_VORN_LOCAL_LINK, "OK");
+             record->addActionParameter(ObjParam::VOMP_VORN_VERSION, std::string("1"));
+             record->addActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY, OptBytes(internalKey));
+             record->addActionParameter(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID, std::string("-9223372036854775808"));
              return PeerMeetingRoom::Records{record};
          }},
         {"no shared secret",
          [&] {
-             auto record = management(M::VOM_VORN_LOCAL_LINK, "OK");
-             record->addActionParameter(P::VO_PAR_VORN_NO_SECRET);
+             auto record = management(ObjMethod::VOM_VORN_LOCAL_LINK, "OK");
+             record->addActionParameter(ObjParam::VO_PAR_VORN_NO_SECRET);
              return PeerMeetingRoom::Records{record};
          }},
         {"a break",
          [&] {
-             auto record = management(M::VOM_DUMMY, "LLF");
-             record->addActionParameter(P::VOMP_BREAK_REPLICA);
-             record->addStatusParameter(P::VO_PROF_LF_STATUS, RC::VORN_RC_LLF);
+             auto record = management(ObjMethod::VOM_DUMMY, "LLF");
+             record->addActionParameter(ObjParam::VOMP_BREAK_REPLICA);
+             record->addStatusParameter(ObjParam::VO_PROF_LF_STATUS, RetCode::VORN_RC_LLF);
              return PeerMeetingRoom::Records{record};
          }},
-        {"an end", [&] { return PeerMeetingRoom::Records{management(M::VOM_VORN_LOCAL_LINK_END, "URM")}; }},
+        {"an end", [&] { return PeerMeetingRoom::Records{management(ObjMethod::VOM_VORN_LOCAL_LINK_END, "URM")}; }},
     };
     for (const auto& row : rows) {
         for (const Side from : {Side::PRIMARY, Side::SECONDARY}) {

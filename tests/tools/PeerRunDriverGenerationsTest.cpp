@@ -18,7 +18,7 @@ namespace vorn {
 namespace {
 
 using test::RecordingIOEnv;
-using FA = VornFinalActionType;
+using FinalActType = VornFinalActionType;
 
 // Whole runs through the public entry and the run driver against the peer,
 // for the generations whose servers must name the final action.
@@ -55,7 +55,7 @@ TEST_P(PeerRunDriverGenerations, InitOpenChangeAndEraseEndWithTheServersFinalAct
     const auto expectDone = [&](const VornCoreResult& r, const char* what) {
         SCOPED_TRACE(what);
         EXPECT_TRUE(peer.completed()) << peer.lastFailure();
-        EXPECT_EQ(r.getVornFinalAction(), std::optional<VornFinalActionType>(FA::BACK_TO_CALLER));
+        EXPECT_EQ(r.getVornFinalAction(), std::optional<VornFinalActionType>(FinalActType::BACK_TO_CALLER));
         EXPECT_EQ(r.getAuthKey(), peer.expectedAuthKey());
     };
     expectDone(run(peer, VornPeer::Operation::INIT), "init");
@@ -80,7 +80,7 @@ TEST_P(PeerRunDriverGenerations, AnExThatDoesNotOpenEndsTheRunAsAnError) {
     peer.setup().tamper = {PeerSetup::Tamper::EX};
     peer.setup().answerDespiteFailure = true;
     const auto open = run(peer, VornPeer::Operation::OPEN);
-    EXPECT_EQ(open.getVornFinalAction(), std::optional<VornFinalActionType>(FA::ERROR_PROCESSOR_CONTROL));
+    EXPECT_EQ(open.getVornFinalAction(), std::optional<VornFinalActionType>(FinalActType::ERROR_PROCESSOR_CONTROL));
     EXPECT_FALSE(open.getAuthKey());
     // The server hears of the failure.
     EXPECT_EQ(peer.clientStatus(), std::optional<std::string>("ERR"));
@@ -94,7 +94,7 @@ TEST_P(PeerRunDriverGenerations, AServerMayEraseTheIdentityInPlaceOfTheOpensSeco
     const auto open = run(peer, VornPeer::Operation::OPEN);
     EXPECT_TRUE(peer.completed()) << peer.lastFailure();
     EXPECT_TRUE(peer.identities()[0].erased);
-    EXPECT_EQ(open.getVornFinalAction(), std::optional<VornFinalActionType>(FA::BACK_TO_CALLER));
+    EXPECT_EQ(open.getVornFinalAction(), std::optional<VornFinalActionType>(FinalActType::BACK_TO_CALLER));
     EXPECT_EQ(store->getMemory()[0]->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
 }
 

@@ -25,7 +25,7 @@ using test::RecordingIOEnv;
 using test::RunOutcome;
 using test::TestRunDriver;
 using Op = VornPeer::Operation;
-using P = VornObjectParameter;
+using ObjParam = VornObjectParameter;
 
 std::string wire(VornObjectParameter p) { return std::string(*p.getValue()); }
 Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
@@ -68,11 +68,11 @@ TEST(PeerRunParameters, TheInitsReplyCarriesTheManagementRecordAndParametersEnci
     EXPECT_FALSE((*i.peer.clientManagement())[2]);
     const auto& received = i.peer.clientParameters();
     ASSERT_EQ(received.size(), 3u);
-    EXPECT_EQ(received[0].name, wire(P::VO_PAR_LOCAL_PUSH_NOTIFICATION_TOKEN));
+    EXPECT_EQ(received[0].name, wire(ObjParam::VO_PAR_LOCAL_PUSH_NOTIFICATION_TOKEN));
     EXPECT_EQ(received[0].value, text("push-token-1"));
-    EXPECT_EQ(received[1].name, wire(P::VO_PAR_OBJECT_TYPE));
+    EXPECT_EQ(received[1].name, wire(ObjParam::VO_PAR_OBJECT_TYPE));
     EXPECT_EQ(received[1].value, text(*EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue()));
-    EXPECT_EQ(received[2].name, wire(P::VOMP_VORN_SW_VERSION));
+    EXPECT_EQ(received[2].name, wire(ObjParam::VOMP_VORN_SW_VERSION));
     EXPECT_EQ(received[2].value, text("10"));
 
     // An open sends the software version; the record is unchanged, so no management record.
@@ -88,7 +88,7 @@ TEST(PeerRunParameters, TheInitsReplyCarriesTheManagementRecordAndParametersEnci
 
 TEST(PeerRunParameters, AServerOfAnOlderGenerationHasTheHardwareReferenceRenewedOnConfirmation) {
     PeerSetup setup;
-    setup.aokParameters = {parameter(wire(P::VOMP_VUX_SW_VERSION), "7")};
+    setup.aokParameters = {parameter(wire(ObjParam::VOMP_VUX_SW_VERSION), "7")};
     Installation i(setup);
     i.completes(Op::INIT);
     ASSERT_EQ(i.store->getMemory().size(), 1u);
@@ -97,8 +97,8 @@ TEST(PeerRunParameters, AServerOfAnOlderGenerationHasTheHardwareReferenceRenewed
     const OptBytes oldReference = record->getHwCheckBuffer().at(0)->getAuthValue();
 
     // The open sends the upgrade item; the peer checks it and confirms.
-    i.peer.setup().aokParameters = {parameter(wire(P::VOMP_VUX_SW_VERSION_UPGRADE_CONFIRMATION), "10"),
-                                    parameter(wire(P::VOMP_VUX_HW_CHECK_REFERENCE_UPGRADE_CONFIRMATION), "")};
+    i.peer.setup().aokParameters = {parameter(wire(ObjParam::VOMP_VUX_SW_VERSION_UPGRADE_CONFIRMATION), "10"),
+                                    parameter(wire(ObjParam::VOMP_VUX_HW_CHECK_REFERENCE_UPGRADE_CONFIRMATION), "")};
     i.completes(Op::OPEN);
     EXPECT_EQ(record->getSwVersion(), 10);
     EXPECT_NE(record->getHwCheckBuffer().at(0)->getAuthValue(), oldReference);
@@ -115,15 +115,15 @@ TEST(PeerRunParameters, RecordsNumberedInTheirNamesReachTheirObjects) {
     i.completes(Op::INIT);
     const std::string method(*VornObjectMethod(VornObjectMethod::EOM_SYNCHRONIZE_XOBJECT).getValue());
     i.peer.setup().aokParameters = {
-        parameter(wire(P::VO_PAR_ACTION) + "@@@0", method),
-        parameter(wire(P::VO_PAR_SYNC_OBJECT_TYPE) + "@@@0", *EOPTypeName(EOPTypeName::EOP_TYPE_2_TEMPLATE).getValue()),
-        parameter(wire(P::VO_PAR_ACTION) + "@@@1", method),
-        parameter(wire(P::VO_PAR_SYNC_OBJECT_TYPE) + "@@@1", *EOPTypeName(EOPTypeName::EOP_TYPE_1_CRYPTO).getValue()),
+        parameter(wire(ObjParam::VO_PAR_ACTION) + "@@@0", method),
+        parameter(wire(ObjParam::VO_PAR_SYNC_OBJECT_TYPE) + "@@@0", *EOPTypeName(EOPTypeName::EOP_TYPE_2_TEMPLATE).getValue()),
+        parameter(wire(ObjParam::VO_PAR_ACTION) + "@@@1", method),
+        parameter(wire(ObjParam::VO_PAR_SYNC_OBJECT_TYPE) + "@@@1", *EOPTypeName(EOPTypeName::EOP_TYPE_1_CRYPTO).getValue()),
     };
     log->clear();
     i.completes(Op::OPEN);
     // The crypto object is updated before the template object.
-    EXPECT_EQ(*log, (std::vector<std::string>{"recoverLocalFactorWithInit2:primary", "recoverLocalFactorWithInit2:primary",
+    EXPECT_EQ(*log, (std::vector<std::string>{"applyReceivedRevocation:primary", "applyReceivedRevocation:primary",
                                               "doUpdate:EOP_TYPE_1_CRYPTO:1", "doUpdate:EOP_TYPE_2_TEMPLATE:1"}));
 }
 
@@ -142,7 +142,7 @@ TEST_P(PeerRunPostponed, TheFinalAcknowledgementRunsTheSecondHalf) {
     auto log = std::make_shared<std::vector<std::string>>();
     test::ObjectPortScope objects(log, [row](test::RecordingObjectPort& port) {
         port.onUpdate = [row](VornCoreRunEngine& engine) {
-            dynamic_cast<VornCoreEngine&>(engine).setAokPosponedExtObject(row.type, row.method);
+            dynamic_cast<VornCoreEngine&>(engine).setAokPostponedExtObject(row.type, row.method);
         };
     });
     PeerSetup setup;
@@ -163,18 +163,18 @@ INSTANTIATE_TEST_SUITE_P(
     PeerRun, PeerRunPostponed,
     ::testing::Values(
         PostponedRow{"ManagementInit", EOPTypeName::EOP_TYPE_0_VORN_MGMT, VornObjectMethod::VOM_INIT, 10,
-                     "verifyLocalFactorWithInit2"},
+                     "verifyOrCreateLfOnAck"},
         PostponedRow{"MeetingRoom", EOPTypeName::EOP_TYPE_0_VORN_MGMT, VornObjectMethod::VOM_CREATE_MEETING_ROOM_BY_STORY,
-                     10, "createMeetingRoomByStory2"},
+                     10, "takeCreateRoomAnswer"},
         PostponedRow{"VerifyAt7", EOPTypeName::EOP_TYPE_0_VORN_MGMT, VornObjectMethod::VOM_VERIFY_LF, 7,
-                     "verifyLocalFactor2"},
+                     "verifyLfOnAck"},
         PostponedRow{"VerifyAt8", EOPTypeName::EOP_TYPE_0_VORN_MGMT, VornObjectMethod::VOM_VERIFY_LF, 8,
-                     "verifyLocalFactorWithInit2"},
+                     "verifyOrCreateLfOnAck"},
         PostponedRow{"LocalLink", EOPTypeName::EOP_TYPE_0_VORN_MGMT, VornObjectMethod::VOM_VORN_LOCAL_LINK, 10,
-                     "primaryLocalLink2"},
+                     "handSecretToSecondary"},
         PostponedRow{"CryptoWithFactor", EOPTypeName::EOP_TYPE_1_CRYPTO,
-                     VornObjectMethod::VOM_AUTHENTICATED_ENCRYPT_WITH_LF, 10, "verifyLocalFactorWithInit2"},
-        PostponedRow{"TemplateInit", EOPTypeName::EOP_TYPE_2_TEMPLATE, VornObjectMethod::VOM_INIT, 10, "templateInit2"},
+                     VornObjectMethod::VOM_AUTHENTICATED_ENCRYPT_WITH_LF, 10, "verifyOrCreateLfOnAck"},
+        PostponedRow{"TemplateInit", EOPTypeName::EOP_TYPE_2_TEMPLATE, VornObjectMethod::VOM_INIT, 10, "createTemplateInitFactors"},
         PostponedRow{"BrowserControlInit", EOPTypeName::EOP_TYPE_3_BROWSER_CONTROL, VornObjectMethod::VOM_INIT, 10,
                      std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });

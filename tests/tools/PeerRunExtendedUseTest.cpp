@@ -26,23 +26,23 @@ using test::RecordingIOEnv;
 using test::RecordingObjectPort;
 using test::RunOutcome;
 using test::TestRunDriver;
-using P = VornObjectParameter;
-using M = VornObjectMethod;
+using ObjParam = VornObjectParameter;
+using ObjMethod = VornObjectMethod;
 
-std::string wire(P p) { return std::string(*p.getValue()); }
-std::string wire(M m) { return std::string(*m.getValue()); }
+std::string wire(ObjParam p) { return std::string(*p.getValue()); }
+std::string wire(ObjMethod m) { return std::string(*m.getValue()); }
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // One parameter of the record at `position` of the list the server sends.
-PeerParameter at(std::int32_t position, P name, std::string_view value) {
+PeerParameter at(std::int32_t position, ObjParam name, std::string_view value) {
     return {wire(name) + "@@@" + std::to_string(position), bytesOf(value), std::nullopt};
 }
 
 // A server that asks for a factor verification and keeps the client waiting for `rounds` wait rounds.
 PeerSetup waitingVerification(std::string_view delay, std::int32_t rounds) {
     PeerSetup setup;
-    setup.xuMethod = wire(M::VOM_VERIFY_LF);
-    setup.xu2Parameters = {at(0, P::VO_PAR_OBJECT_OWNER_NAME, "peer.example"), at(0, P::VO_PAR_WAITING_DELAY, delay)};
+    setup.xuMethod = wire(ObjMethod::VOM_VERIFY_LF);
+    setup.xu2Parameters = {at(0, ObjParam::VO_PAR_OBJECT_OWNER_NAME, "peer.example"), at(0, ObjParam::VO_PAR_WAITING_DELAY, delay)};
     setup.waitRounds = rounds;
     return setup;
 }
@@ -56,7 +56,7 @@ public:
         : objects(
               log, [this](RecordingObjectPort& port) { configure(port); },
               [](EOPTypeName type, VornObjectMethod method) {
-                  return type == EOPTypeName::EOP_TYPE_0_VORN_MGMT && (method == M::VOM_VERIFY_LF || method == M::VOM_READ);
+                  return type == EOPTypeName::EOP_TYPE_0_VORN_MGMT && (method == ObjMethod::VOM_VERIFY_LF || method == ObjMethod::VOM_READ);
               }),
           peer(std::move(setup)),
           sender(std::make_shared<VornPeerSender>(peer)) {}
@@ -73,17 +73,17 @@ public:
     void configure(RecordingObjectPort& port) {
         port.onXu2 = [this](EOPTypeName, VornObjectMethod method, VornCoreIdRecord& record, VornCoreRunEngine& engine) {
             auto& e = dynamic_cast<VornCoreEngine&>(engine);
-            if (method != M::VOM_VERIFY_LF) {
+            if (method != ObjMethod::VOM_VERIFY_LF) {
                 return;
             }
             const auto input = e.getActionInputRecord();
-            if (input->isActionParameter(P::VO_PAR_WAITING_DELAY)) {
+            if (input->isActionParameter(ObjParam::VO_PAR_WAITING_DELAY)) {
                 auto wait = std::make_shared<VornCoreWaitControlRecord>();
                 wait->setWaitingRequest(true);
                 wait->setCommand(WaitMessage::WAIT_MESSAGE_XW);
-                wait->setDelay(input->getIntegerActionParameter(P::VO_PAR_WAITING_DELAY));
+                wait->setDelay(input->getIntegerActionParameter(ObjParam::VO_PAR_WAITING_DELAY));
                 wait->setPersonalObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
-                wait->setPersonalObjectMethod(M::VOM_VERIFY_LF);
+                wait->setPersonalObjectMethod(ObjMethod::VOM_VERIFY_LF);
                 e.setWaitingControl(wait);
             }
             for (const auto& r : references) {
@@ -98,7 +98,7 @@ public:
                 const auto result = e.getAuthVectorResultItem(r->getType());
                 outcomes.push_back(!result ? "none" : result->isSuccess() ? "success" : result->isLocked() ? "locked" : "failure");
             }
-            if (e.getActionInputRecord()->getExtObjectStatus(P::VOMP_R_STATUS) != VornReturnCode::VORN_RC_WFC) {
+            if (e.getActionInputRecord()->getExtObjectStatus(ObjParam::VOMP_R_STATUS) != VornReturnCode::VORN_RC_WFC) {
                 e.getWaitingControl()->setWaitingRequest(false);
             }
             if (roundsWithoutStatus) {
@@ -175,26 +175,26 @@ INSTANTIATE_TEST_SUITE_P(
     PeerRunExtendedUse, PeerRunExtendedUseDispatch,
     ::testing::Values(
         // The own identity's built-in management object runs the method.
-        DispatchCase{"OwnIdentity", M::VOM_VERIFY_LF, {at(0, P::VO_PAR_OBJECT_OWNER_NAME, "peer.example")}, {kVerify}, ""},
+        DispatchCase{"OwnIdentity", ObjMethod::VOM_VERIFY_LF, {at(0, ObjParam::VO_PAR_OBJECT_OWNER_NAME, "peer.example")}, {kVerify}, ""},
         // A first record that addresses no object is passed over; the next runs.
         DispatchCase{"FirstWithoutObjectSkipped",
-                     M::VOM_LIST,
-                     {at(0, P::VO_PAR_WAITING_MESSAGE, "XW"), at(1, P::VO_PAR_ACTION, wire(M::VOM_VERIFY_LF))},
+                     ObjMethod::VOM_LIST,
+                     {at(0, ObjParam::VO_PAR_WAITING_MESSAGE, "XW"), at(1, ObjParam::VO_PAR_ACTION, wire(ObjMethod::VOM_VERIFY_LF))},
                      {kVerify},
                      ""},
         // A later one is a missing object, and nothing after it runs.
         DispatchCase{"LaterWithoutObjectStops",
-                     M::VOM_VERIFY_LF,
-                     {at(0, P::VO_PAR_OBJECT_OWNER_NAME, "peer.example"), at(1, P::VO_PAR_ACTION, wire(M::VOM_LIST)),
-                      at(2, P::VO_PAR_OBJECT_OWNER_NAME, "peer.example"), at(2, P::VO_PAR_ACTION, wire(M::VOM_VERIFY_LF))},
+                     ObjMethod::VOM_VERIFY_LF,
+                     {at(0, ObjParam::VO_PAR_OBJECT_OWNER_NAME, "peer.example"), at(1, ObjParam::VO_PAR_ACTION, wire(ObjMethod::VOM_LIST)),
+                      at(2, ObjParam::VO_PAR_OBJECT_OWNER_NAME, "peer.example"), at(2, ObjParam::VO_PAR_ACTION, wire(ObjMethod::VOM_VERIFY_LF))},
                      {kVerify},
                      "NEO"},
         // Another provider's identity: no right for its built-in object, but
         // the records after it still run.
         DispatchCase{"AnotherProvidersIdentityRefused",
-                     M::VOM_VERIFY_LF,
-                     {at(0, P::VO_PAR_OBJECT_OWNER_NAME, "other.example"),
-                      at(1, P::VO_PAR_OBJECT_OWNER_NAME, "peer.example"), at(1, P::VO_PAR_ACTION, wire(M::VOM_VERIFY_LF))},
+                     ObjMethod::VOM_VERIFY_LF,
+                     {at(0, ObjParam::VO_PAR_OBJECT_OWNER_NAME, "other.example"),
+                      at(1, ObjParam::VO_PAR_OBJECT_OWNER_NAME, "peer.example"), at(1, ObjParam::VO_PAR_ACTION, wire(ObjMethod::VOM_VERIFY_LF))},
                      {kVerify},
                      "NER"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -261,7 +261,7 @@ TEST(PeerRunExtendedUse, ReturnedVectorsEvaluateToSuccessLockedAndFailure) {
 TEST(PeerRunExtendedUse, AFlippedExEndsInAnErrorAtTheFinalAcknowledgement) {
     PeerSetup setup;
     setup.variant = APTypeName::AP_4_UKP;
-    setup.xuMethod = wire(M::VOM_VERIFY_LF);
+    setup.xuMethod = wire(ObjMethod::VOM_VERIFY_LF);
     setup.xu2Parameters = {};
     ExtendedUseFixture f(setup);
     ASSERT_FALSE(f.run(VornPeer::Operation::INIT).error);

@@ -17,7 +17,7 @@ namespace vorn {
 namespace {
 
 using test::RecordingIOEnv;
-using S = IdRecordStatusType;
+using RecStatus = IdRecordStatusType;
 using At = PeerSetup::InitInstead;
 
 // A server that answers an open, a change, an extended use or an erase with
@@ -57,17 +57,17 @@ protected:
         return peer;
     }
 
-    void revoke() { store->getMemory().at(0)->setIdStatus(S::ID_RECORD_STATUS_REVOKED); }
+    void revoke() { store->getMemory().at(0)->setIdStatus(RecStatus::ID_RECORD_STATUS_REVOKED); }
     Bytes uidAt(std::size_t i) const { return *store->getMemory().at(i)->getUid(); }
-    S statusAt(std::size_t i) const { return store->getMemory().at(i)->getIdStatus(); }
+    RecStatus statusAt(std::size_t i) const { return store->getMemory().at(i)->getIdStatus(); }
 
     // The client took the server's new identity beside the old one, holds the
     // key the server expects, and the new identity opens.
-    void expectRenewed(VornPeer& peer, const VornCoreResult& result, S oldStatus) {
+    void expectRenewed(VornPeer& peer, const VornCoreResult& result, RecStatus oldStatus) {
         ASSERT_TRUE(peer.completed()) << peer.lastFailure();
         ASSERT_EQ(store->getMemory().size(), 2U);
         EXPECT_EQ(statusAt(0), oldStatus);
-        EXPECT_EQ(statusAt(1), S::ID_RECORD_STATUS_ON);
+        EXPECT_EQ(statusAt(1), RecStatus::ID_RECORD_STATUS_ON);
         ASSERT_EQ(peer.identities().size(), 2U);
         EXPECT_EQ(uidAt(1), peer.identities()[1].uid);
         EXPECT_NE(uidAt(1), uidAt(0));
@@ -100,7 +100,7 @@ TEST_F(PeerRunInitInPlace, ARevokedIdentityIsRenewedInPlaceOfTheOpen) {
         revoke();
         peer->setup().initInsteadOfNext = At::AFTER_FIRST_REPLY;
         const VornCoreResult renewal = run(*peer, VornPeer::Operation::OPEN);
-        expectRenewed(*peer, renewal, S::ID_RECORD_STATUS_REVOKED);
+        expectRenewed(*peer, renewal, RecStatus::ID_RECORD_STATUS_REVOKED);
     }
 }
 
@@ -112,7 +112,7 @@ TEST_F(PeerRunInitInPlace, AnIdentityInUseIsNotInitialisedAgain) {
     // The client names the identity it holds.
     EXPECT_EQ(peer->clientStatus(), std::optional<std::string>("DI"));
     expectKept(result, uid);
-    EXPECT_EQ(statusAt(0), S::ID_RECORD_STATUS_ON);
+    EXPECT_EQ(statusAt(0), RecStatus::ID_RECORD_STATUS_ON);
     EXPECT_EQ(peer->identities().size(), 1U);
 }
 
@@ -126,11 +126,11 @@ TEST_F(PeerRunInitInPlace, ARevokedIdentityIsRenewedInPlaceOfTheChangeFromGenera
         peer->setup().initInsteadOfNext = At::AFTER_FIRST_REPLY;
         const VornCoreResult result = run(*peer, VornPeer::Operation::CHANGE);
         if (version >= 6) {
-            expectRenewed(*peer, result, S::ID_RECORD_STATUS_REVOKED);
+            expectRenewed(*peer, result, RecStatus::ID_RECORD_STATUS_REVOKED);
         } else {
             // An older server's init there is not one the client follows.
             expectKept(result, uid);
-            EXPECT_EQ(statusAt(0), S::ID_RECORD_STATUS_REVOKED);
+            EXPECT_EQ(statusAt(0), RecStatus::ID_RECORD_STATUS_REVOKED);
             EXPECT_EQ(peer->identities().size(), 1U);
         }
     }
@@ -147,7 +147,7 @@ TEST_F(PeerRunInitInPlace, AnInitBesideTheChangesConfirmation) {
         peer->setup().initInsteadOfNext = At::AFTER_SECOND_REPLY;
         const VornCoreResult result = run(*peer, VornPeer::Operation::CHANGE);
         ASSERT_EQ(store->getMemory().size(), 1U);
-        EXPECT_EQ(statusAt(0), S::ID_RECORD_STATUS_ON);
+        EXPECT_EQ(statusAt(0), RecStatus::ID_RECORD_STATUS_ON);
         if (version < 10) {
             EXPECT_TRUE(peer->completed()) << peer->lastFailure();
             EXPECT_NE(uidAt(0), uid);
@@ -174,7 +174,7 @@ TEST_F(PeerRunInitInPlace, AnInitInPlaceOfTheOpensAcknowledgement) {
         peer->setup().initInsteadOfNext = At::AFTER_SECOND_REPLY;
         const VornCoreResult result = run(*peer, VornPeer::Operation::OPEN);
         expectKept(result, uid);
-        EXPECT_EQ(statusAt(0), S::ID_RECORD_STATUS_ON);
+        EXPECT_EQ(statusAt(0), RecStatus::ID_RECORD_STATUS_ON);
         EXPECT_EQ(peer->identities()[0].opens, 1);
         EXPECT_EQ(peer->identities().size(), version >= 10 ? 2U : 1U);
     }
@@ -188,9 +188,9 @@ TEST_F(PeerRunInitInPlace, AnErasedIdentityIsInitialisedAnewInTheSameRunFromGene
         peer->setup().initInsteadOfNext = At::AFTER_ERASE;
         const VornCoreResult result = run(*peer, VornPeer::Operation::ERASE);
         EXPECT_TRUE(peer->identities()[0].erased);
-        EXPECT_EQ(statusAt(0), S::ID_RECORD_STATUS_REMOVED);
+        EXPECT_EQ(statusAt(0), RecStatus::ID_RECORD_STATUS_REMOVED);
         if (version >= 6) {
-            expectRenewed(*peer, result, S::ID_RECORD_STATUS_REMOVED);
+            expectRenewed(*peer, result, RecStatus::ID_RECORD_STATUS_REMOVED);
         } else {
             EXPECT_EQ(store->getMemory().size(), 1U);
             EXPECT_EQ(peer->identities().size(), 1U);
@@ -208,8 +208,8 @@ TEST_F(PeerRunInitInPlace, AnExtendedUseGoesOnWithTheRenewedIdentity) {
         const VornCoreResult result = run(*peer, VornPeer::Operation::EXUSE);
         ASSERT_TRUE(peer->completed()) << peer->lastFailure();
         ASSERT_EQ(store->getMemory().size(), 2U);
-        EXPECT_EQ(statusAt(0), S::ID_RECORD_STATUS_REVOKED);
-        EXPECT_EQ(statusAt(1), S::ID_RECORD_STATUS_ON);
+        EXPECT_EQ(statusAt(0), RecStatus::ID_RECORD_STATUS_REVOKED);
+        EXPECT_EQ(statusAt(1), RecStatus::ID_RECORD_STATUS_ON);
         ASSERT_EQ(peer->identities().size(), 2U);
         EXPECT_EQ(uidAt(1), peer->identities()[1].uid);
         // The extended use that followed the init worked on the new identity.

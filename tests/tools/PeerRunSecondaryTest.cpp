@@ -21,11 +21,11 @@ namespace {
 using test::RecordingIOEnv;
 using test::RunOutcome;
 using test::TestRunDriver;
-using P = VornObjectParameter;
+using ObjParam = VornObjectParameter;
 
 const std::string kHomeUrl = "https://home.example/VUX/services/R3";
 
-std::string wire(P p) { return std::string(*p.getValue()); }
+std::string wire(ObjParam p) { return std::string(*p.getValue()); }
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 // A client that holds an identity at a second server, and secondary
@@ -56,7 +56,7 @@ public:
 
     VornCoreEngine& nestedEngine() { return dynamic_cast<VornCoreEngine&>(nested->getEngine()); }
 
-    bool clientSent(P name) const {
+    bool clientSent(ObjParam name) const {
         const auto& sent = home.clientParameters();
         return std::any_of(sent.begin(), sent.end(), [&](const PeerParameter& q) { return q.name == wire(name); });
     }
@@ -76,7 +76,7 @@ TEST_P(PeerRunSecondaryVersions, TheSecondaryKeyIsTheServersAtEveryGeneration) {
     PeerSetup setup;
     setup.spid = "home.example";
     // Parameters of the second message, read only from generation 8.
-    setup.sx2Parameters = {{wire(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID), bytesOf("peer.example"), std::nullopt}};
+    setup.sx2Parameters = {{wire(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID), bytesOf("peer.example"), std::nullopt}};
     // The identity comes from a server of the same generation (below 5, of a current one).
     setup.outVersion = version >= 5 ? version : 10;
     SecondaryFixture f(setup);
@@ -90,7 +90,7 @@ TEST_P(PeerRunSecondaryVersions, TheSecondaryKeyIsTheServersAtEveryGeneration) {
     EXPECT_EQ(f.nested->getSecAuthKey(), f.home.expectedSecAuthKey());
     EXPECT_EQ(f.nested->getSecondaryOutVersion(), version);
     // The client's software version goes to the secondary server from generation 6.
-    EXPECT_EQ(f.clientSent(P::VOMP_VORN_SW_VERSION), version >= 6);
+    EXPECT_EQ(f.clientSent(ObjParam::VOMP_VORN_SW_VERSION), version >= 6);
     // A new provider moves the anti-copy history on from generation 5.
     const auto after = f.store->getMemory().at(0)->getAnticopyBuffer().front()->getAuthValue();
     EXPECT_EQ(after != before, version >= 5);
@@ -106,10 +106,10 @@ TEST(PeerRunSecondary, AProviderReachedAgainInTheRunDoesNotMoveTheAntiCopyHistor
     SecondaryFixture f(setup);
     ASSERT_FALSE(f.initial.error);
     ASSERT_EQ(f.exchange(), VornReturnCode::VORN_RC_OK) << f.home.lastFailure();
-    EXPECT_FALSE(f.clientSent(P::VOMP_NO_DYNAMIC_ANTICOPY));
+    EXPECT_FALSE(f.clientSent(ObjParam::VOMP_NO_DYNAMIC_ANTICOPY));
     const auto before = f.store->getMemory().at(0)->getAnticopyBuffer().front()->getAuthValue();
     EXPECT_EQ(f.exchange(true), VornReturnCode::VORN_RC_OK) << f.home.lastFailure();
-    EXPECT_TRUE(f.clientSent(P::VOMP_NO_DYNAMIC_ANTICOPY));
+    EXPECT_TRUE(f.clientSent(ObjParam::VOMP_NO_DYNAMIC_ANTICOPY));
     EXPECT_EQ(f.store->getMemory().at(0)->getAnticopyBuffer().front()->getAuthValue(), before);
     EXPECT_EQ(f.nested->getSecAuthKey(), f.home.expectedSecAuthKey());
 }
@@ -117,8 +117,8 @@ TEST(PeerRunSecondary, AProviderReachedAgainInTheRunDoesNotMoveTheAntiCopyHistor
 TEST(PeerRunSecondary, TheFirstReturnNameWins) {
     PeerSetup setup;
     setup.spid = "home.example";
-    setup.sx3Parameters = {{wire(P::VOMP_SECONDARY_VORN_RETURN_NAME) + "@@@0", bytesOf("first-name"), std::nullopt},
-                           {wire(P::VOMP_SECONDARY_VORN_RETURN_NAME) + "@@@1", bytesOf("second-name"), std::nullopt}};
+    setup.sx3Parameters = {{wire(ObjParam::VOMP_SECONDARY_VORN_RETURN_NAME) + "@@@0", bytesOf("first-name"), std::nullopt},
+                           {wire(ObjParam::VOMP_SECONDARY_VORN_RETURN_NAME) + "@@@1", bytesOf("second-name"), std::nullopt}};
     SecondaryFixture f(setup);
     ASSERT_FALSE(f.initial.error);
     EXPECT_EQ(f.exchange(), VornReturnCode::VORN_RC_OK) << f.home.lastFailure();
@@ -189,7 +189,7 @@ TEST(PeerRunSecondary, AnExThatDoesNotOpenGivesAnErrorAndNoKey) {
     PeerSetup setup;
     setup.spid = "home.example";
     setup.variant = APTypeName::AP_4_UKP;
-    setup.sx3Parameters = {{wire(P::VOMP_SECONDARY_VORN_RETURN_NAME), bytesOf("a-name"), std::nullopt}};
+    setup.sx3Parameters = {{wire(ObjParam::VOMP_SECONDARY_VORN_RETURN_NAME), bytesOf("a-name"), std::nullopt}};
     SecondaryFixture f(setup);
     ASSERT_FALSE(f.initial.error) << *f.initial.error;
     const auto anticopy = f.store->getMemory().at(0)->getAnticopyBuffer().front()->getAuthValue();
@@ -294,7 +294,7 @@ TEST(PeerRunSecondary, TwoClientsInterleavingTheirExchangesEachKeepTheirOwn) {
     VornCoreRunEngine::ref.set(nullptr);
 }
 
-std::optional<std::string> textParameter(const VornCoreEngine& engine, P name) {
+std::optional<std::string> textParameter(const VornCoreEngine& engine, ObjParam name) {
     for (const auto& record : engine.getAllActionInputRecords()) {
         if (record && record->isActionParameter(name)) {
             return record->getStringActionParameter(name);
@@ -317,11 +317,11 @@ TEST(PeerRunSecondary, AHookServesTheRoundsWithTheClientsParametersAndJudgesItsI
         rounds.push_back(round);
         VornPeer::RoundAnswer answer;
         if (round.kind == VornPeer::Round::Kind::SECONDARY_REPLY) {
-            answer.parameters = {{wire(P::VOMP_SECONDARY_VORN_RETURN_NAME), bytesOf("from-the-hook"), std::nullopt}};
+            answer.parameters = {{wire(ObjParam::VOMP_SECONDARY_VORN_RETURN_NAME), bytesOf("from-the-hook"), std::nullopt}};
             return answer;
         }
         carries = round.carries;
-        answer.parameters = {{wire(P::VOMP_R_STATUS), bytesOf("MRR"), std::nullopt}};
+        answer.parameters = {{wire(ObjParam::VOMP_R_STATUS), bytesOf("MRR"), std::nullopt}};
         // The item is judged as right or wrong by the round's number.
         const bool right = rounds.size() == 2;
         answer.verdicts = {{AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK, right ? value : bytesOf("other"), true}};
@@ -337,7 +337,7 @@ TEST(PeerRunSecondary, AHookServesTheRoundsWithTheClientsParametersAndJudgesItsI
         SCOPED_TRACE(round);
         VornCoreEngine& engine = f.nestedEngine();
         const auto& identity = *f.store->getMemory().at(0);
-        engine.getActionOutputRecord().addActionParameter(P::VOMP_MEETING_ROOM_ID,
+        engine.getActionOutputRecord().addActionParameter(ObjParam::VOMP_MEETING_ROOM_ID,
                                                           OptChars(VornCoreChars::fromUtf8(std::string_view("room-7"))));
         engine.prepareLocalLinkAntiAttack(&identity, value, AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK, 10);
         engine.prepareLocalLinkAntiAttackReference(&identity, value, AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK,
@@ -348,14 +348,14 @@ TEST(PeerRunSecondary, AHookServesTheRoundsWithTheClientsParametersAndJudgesItsI
         const VornPeer::Round& seen = rounds.back();
         EXPECT_EQ(seen.kind, VornPeer::Round::Kind::SECONDARY_WAIT);
         ASSERT_FALSE(seen.parameters.empty());
-        EXPECT_EQ(seen.parameters.back().name, wire(P::VOMP_MEETING_ROOM_ID));
+        EXPECT_EQ(seen.parameters.back().name, wire(ObjParam::VOMP_MEETING_ROOM_ID));
         EXPECT_EQ(seen.parameters.back().value, std::optional<Bytes>(bytesOf("room-7")));
         // The hook can tell the value the client's item carries from another, after the round too.
         EXPECT_TRUE(carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK, value));
         EXPECT_FALSE(carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK, bytesOf("other")));
         EXPECT_FALSE(carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, value));
         // The client reads the answer's parameters and the verdict on its item.
-        EXPECT_EQ(textParameter(engine, P::VOMP_R_STATUS), std::optional<std::string>("MRR"));
+        EXPECT_EQ(textParameter(engine, ObjParam::VOMP_R_STATUS), std::optional<std::string>("MRR"));
         const auto verdict = engine.getAuthVectorResultItem(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK);
         ASSERT_TRUE(verdict);
         EXPECT_EQ(verdict->isSuccess(), round == 1);

@@ -15,7 +15,7 @@
 namespace vorn {
 namespace {
 
-using P = VornObjectParameter;
+using ObjParam = VornObjectParameter;
 
 const Bytes FIRST{1, 1, 1};
 const Bytes SECOND{2, 2, 2};
@@ -33,7 +33,7 @@ std::shared_ptr<VornCoreActionRecord> record(EOPTypeName type, VornObjectMethod 
     auto r = std::make_shared<VornCoreActionRecord>();
     r->setObjectType(type);
     r->setAction(method);
-    r->addActionParameter(P::VOMP_SYNC_EVENT_ID, id);
+    r->addActionParameter(ObjParam::VOMP_SYNC_EVENT_ID, id);
     return r;
 }
 
@@ -46,8 +46,8 @@ std::shared_ptr<VornCoreActionRecord> factorRecord(const std::string& id) {
 std::vector<std::string> events(const std::vector<PeerParameter>& parameters) {
     std::vector<std::string> out;
     for (const auto& r : PeerMeetingRoom::recordsOf(parameters)) {
-        if (r->isActionParameter(P::VOMP_SYNC_EVENT_ID)) {
-            out.push_back(r->getStringActionParameter(P::VOMP_SYNC_EVENT_ID).value_or(""));
+        if (r->isActionParameter(ObjParam::VOMP_SYNC_EVENT_ID)) {
+            out.push_back(r->getStringActionParameter(ObjParam::VOMP_SYNC_EVENT_ID).value_or(""));
         }
     }
     return out;
@@ -70,7 +70,7 @@ TEST_F(RefReplicaRelayTest, TheRecordsOfOneInstallationReachTheOthersNextOpenOnc
     // The sender is told they were taken ("OK"): its sending step needs a status.
     const auto told = PeerMeetingRoom::recordsOf(answer->parameters);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(std::string(told[0]->getExtObjectStatus(P::VOMP_R_STATUS).getValue()), "OK");
+    EXPECT_EQ(std::string(told[0]->getExtObjectStatus(ObjParam::VOMP_R_STATUS).getValue()), "OK");
 
     EXPECT_TRUE(relay.forOpen(FIRST).empty());
     const auto handed = relay.forOpen(SECOND);
@@ -98,10 +98,10 @@ TEST_F(RefReplicaRelayTest, OtherExchangesAreThePeersAndAHomeMapIsAnswered) {
     ASSERT_TRUE(map);
     const auto records = PeerMeetingRoom::recordsOf(map->parameters);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_TRUE(records[0]->isActionParameter(P::VOMP_SYNC_VORN_MAP_VORN_ID));
-    EXPECT_TRUE(records[0]->isActionParameter(P::VOMP_SYNC_VORN_MAP_REPLICA_VID));
-    EXPECT_TRUE(records[0]->isActionParameter(P::VOMP_SYNC_VORN_MAP_SIGNATURE));
-    EXPECT_EQ(std::string(records[0]->getExtObjectStatus(P::VOMP_R_STATUS).getValue()), "OK");
+    EXPECT_TRUE(records[0]->isActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID));
+    EXPECT_TRUE(records[0]->isActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_REPLICA_VID));
+    EXPECT_TRUE(records[0]->isActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE));
+    EXPECT_EQ(std::string(records[0]->getExtObjectStatus(ObjParam::VOMP_R_STATUS).getValue()), "OK");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace vorn {
 namespace {
 
-using RC = VornReturnCode;
+using RetCode = VornReturnCode;
 using test::BindingTimeScope;
 using test::FakeBindingEnv;
 using test::InProcessBindingSender;
@@ -165,7 +165,7 @@ protected:
     // A signed "1.3" answer carrying the secret encrypted to the client's key.
     std::shared_ptr<KELMARbindingResponse> signedAnswer(const std::string& status, const std::string& returnStatus,
                                                         const std::string& uri) {
-        const Bytes eX = *VornCryptoServices::doAsymetricMessageEncrypt(
+        const Bytes eX = *VornCryptoServices::doAsymmetricMessageEncrypt(
             kSecret, VornProxyBindingControl::getEncodedPublicKey(), "RSA", "RSA/ECB/PKCS1PADDING");
         const Bytes y = concat({"VPBT", status, returnStatus, uri}, {&kBindingId, &eX});
         return responseOf("<version>1.3</version><returnUri>" + uri + "</returnUri><statusSp>" + status +
@@ -176,13 +176,13 @@ protected:
 
 TEST_F(BindingControlTest, ASignedAnswerAndItsWaitAnswersAreTakenAsTheServers) {
     const auto answer = signedAnswer("DQC2", "CC_BCL", "https://sp.example/ok");
-    EXPECT_EQ(control.verifyResponse(*answer), RC::VUX_RC_DLQ_CERT2);
+    EXPECT_EQ(control.verifyResponse(*answer), RetCode::VUX_RC_DLQ_CERT2);
     EXPECT_EQ(control.getVersionIndex(), 10);
     // The wait answer is signed with the secret the first answer delivered.
     const Bytes waitY = concat({"OK", "CC_BCL"});
     const auto wait = responseOf("<version>1.3</version><statusSp>OK</statusSp><returnStatus>CC_BCL</returnStatus>"
                                  "<sY>" + b64(signatureOf(kSecret, waitY)) + "</sY>");
-    EXPECT_EQ(control.verifyStatus(*wait), RC::VORN_RC_OK);
+    EXPECT_EQ(control.verifyStatus(*wait), RetCode::VORN_RC_OK);
 
     VornCoreInput input;
     input.setBindingKey(kLaunchKey);
@@ -196,7 +196,7 @@ TEST_F(BindingControlTest, ASignedAnswerAndItsWaitAnswersAreTakenAsTheServers) {
 
 TEST_F(BindingControlTest, TheBindingKeyPerVerdict) {
     signedAnswer("SLP", "CC_BCL", "u");  // a well-formed answer for the table below
-    ASSERT_EQ(control.verifyResponse(*signedAnswer("SLP", "CC_BCL", "u")), RC::VUX_RC_SLP);
+    ASSERT_EQ(control.verifyResponse(*signedAnswer("SLP", "CC_BCL", "u")), RetCode::VUX_RC_SLP);
     VornCoreInput input;
     input.setBindingKey(kLaunchKey);
     input.setAuthId(kAuthId);
@@ -240,19 +240,19 @@ TEST_F(BindingControlTest, AnswersThatAreRefused) {
     struct Row {
         const char* name;
         std::string inner;
-        RC verdict;
+        RetCode verdict;
     };
     const Row rows[] = {
-        {"no version", "<statusSp>SLP</statusSp>", RC::VORN_RC_ERR},
-        {"a version the table does not hold", "<version>2.0</version><statusSp>SLP</statusSp>", RC::VORN_RC_ERR},
-        {"the UNKNOWN version", "<version>UNKNOWN</version><statusSp>SLP</statusSp>", RC::VORN_RC_ERR},
-        {"an ERR verdict", "<version>1.0</version><statusSp>ERR</statusSp>", RC::VORN_RC_ERR},
+        {"no version", "<statusSp>SLP</statusSp>", RetCode::VORN_RC_ERR},
+        {"a version the table does not hold", "<version>2.0</version><statusSp>SLP</statusSp>", RetCode::VORN_RC_ERR},
+        {"the UNKNOWN version", "<version>UNKNOWN</version><statusSp>SLP</statusSp>", RetCode::VORN_RC_ERR},
+        {"an ERR verdict", "<version>1.0</version><statusSp>ERR</statusSp>", RetCode::VORN_RC_ERR},
         {"an error message", "<version>1.0</version><statusSp>SLP</statusSp><errorMessage><statusVux>X</statusVux>"
                              "</errorMessage>",
-         RC::VORN_RC_ERR},
-        {"unsigned from 1.1", "<version>1.1</version><statusSp>SLP</statusSp>", RC::VORN_RC_ERR},
-        {"unsigned from 1.3", "<version>1.3</version><statusSp>SLP</statusSp>", RC::VORN_RC_ERR},
-        {"unsigned from 1.0 is taken", "<version>1.0</version><statusSp>slp</statusSp>", RC::VUX_RC_SLP},
+         RetCode::VORN_RC_ERR},
+        {"unsigned from 1.1", "<version>1.1</version><statusSp>SLP</statusSp>", RetCode::VORN_RC_ERR},
+        {"unsigned from 1.3", "<version>1.3</version><statusSp>SLP</statusSp>", RetCode::VORN_RC_ERR},
+        {"unsigned from 1.0 is taken", "<version>1.0</version><statusSp>slp</statusSp>", RetCode::VUX_RC_SLP},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -271,25 +271,25 @@ TEST_F(BindingControlTest, ABrokenSignatureIsACryptographicError) {
 }
 
 TEST_F(BindingControlTest, WaitAnswersThatAreRefused) {
-    ASSERT_EQ(control.verifyResponse(*signedAnswer("DQC0", "CC_BCL", "u")), RC::VUX_RC_DLQ_CERT0);
+    ASSERT_EQ(control.verifyResponse(*signedAnswer("DQC0", "CC_BCL", "u")), RetCode::VUX_RC_DLQ_CERT0);
     const std::string ok = b64(signatureOf(kSecret, concat({"OK"})));
     struct Row {
         const char* name;
         std::string inner;
-        std::optional<RC> verdict;             // none: raises
+        std::optional<RetCode> verdict;             // none: raises
         std::string_view message = {};
     };
     const Row rows[] = {
-        {"another version", "<version>1.2</version><statusSp>OK</statusSp><sY>" + ok + "</sY>", RC::VORN_RC_ERR},
-        {"no version", "<statusSp>OK</statusSp><sY>" + ok + "</sY>", RC::VORN_RC_ERR},
+        {"another version", "<version>1.2</version><statusSp>OK</statusSp><sY>" + ok + "</sY>", RetCode::VORN_RC_ERR},
+        {"no version", "<statusSp>OK</statusSp><sY>" + ok + "</sY>", RetCode::VORN_RC_ERR},
         {"an error message", "<version>1.3</version><statusSp>OK</statusSp><errorMessage/><sY>" + ok + "</sY>",
-         RC::VORN_RC_ERR},
-        {"unsigned", "<version>1.3</version><statusSp>OK</statusSp>", RC::VORN_RC_ERR},
+         RetCode::VORN_RC_ERR},
+        {"unsigned", "<version>1.3</version><statusSp>OK</statusSp>", RetCode::VORN_RC_ERR},
         {"carrying a secret", "<version>1.3</version><statusSp>OK</statusSp><eX>AAAA</eX><sY>" + ok + "</sY>",
          std::nullopt, CoreErrors::UNSUPPORTED_FEATURE},
         {"signed for another status", "<version>1.3</version><statusSp>BKA</statusSp><sY>" + ok + "</sY>",
          std::nullopt, CoreErrors::CRYPTOGRAPHIC_ERROR},
-        {"signed", "<version>1.3</version><statusSp>OK</statusSp><sY>" + ok + "</sY>", RC::VORN_RC_OK},
+        {"signed", "<version>1.3</version><statusSp>OK</statusSp><sY>" + ok + "</sY>", RetCode::VORN_RC_OK},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -307,12 +307,12 @@ TEST_F(BindingControlTest, WaitAnswersThatAreRefused) {
 }
 
 TEST_F(BindingControlTest, WaitAnswersOfAOneZeroServerAreNotChecked) {
-    ASSERT_EQ(control.verifyResponse(*responseOf("<version>1.0</version><statusSp>DLQ</statusSp>")), RC::VUX_RC_DLQ);
-    EXPECT_EQ(control.verifyStatus(*responseOf("<version>1.0</version><statusSp>BKA</statusSp>")), RC::VUX_RC_BKA);
+    ASSERT_EQ(control.verifyResponse(*responseOf("<version>1.0</version><statusSp>DLQ</statusSp>")), RetCode::VUX_RC_DLQ);
+    EXPECT_EQ(control.verifyStatus(*responseOf("<version>1.0</version><statusSp>BKA</statusSp>")), RetCode::VUX_RC_BKA);
 }
 
 TEST_F(BindingControlTest, ASignedWaitAnswerWithoutASecretIsRefused) {
-    ASSERT_EQ(control.verifyResponse(*responseOf("<version>1.3</version><statusSp>DLQ</statusSp>")), RC::VORN_RC_ERR);
+    ASSERT_EQ(control.verifyResponse(*responseOf("<version>1.3</version><statusSp>DLQ</statusSp>")), RetCode::VORN_RC_ERR);
     try {
         control.verifyStatus(*responseOf("<version>1.3</version><statusSp>OK</statusSp><sY>AAAA</sY>"));
         FAIL() << "accepted";
@@ -323,18 +323,18 @@ TEST_F(BindingControlTest, ASignedWaitAnswerWithoutASecretIsRefused) {
 
 TEST_F(BindingControlTest, ReturnStatusToFinalAction) {
     struct Row {
-        RC status;
+        RetCode status;
         VornFinalActionType action;
     };
     const Row rows[] = {
-        {RC::VORN_RC_NTD, VornFinalActionType::NOTHING_TO_DO},
-        {RC::VORN_CC_CLOSE_VORN, VornFinalActionType::CLOSE_VORN},
-        {RC::VORN_CC_SEND_VIA_CMD, VornFinalActionType::SEND_URL_CMD},
-        {RC::VORN_CC_OPEN_URL, VornFinalActionType::OPEN_URL},
-        {RC::VORN_CC_BACK_TO_CALLER, VornFinalActionType::BACK_TO_CALLER},
-        {RC::VORN_CC_BACK_TO_QR, VornFinalActionType::BACK_TO_READER},
-        {RC::VORN_CC_OPEN_INTERNAL_BROWSER, VornFinalActionType::OPEN_INTERNAL_BROWSER},
-        {RC::VORN_CC_OPEN_INTERNAL_SECURED_BROWSER, VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER},
+        {RetCode::VORN_RC_NTD, VornFinalActionType::NOTHING_TO_DO},
+        {RetCode::VORN_CC_CLOSE_VORN, VornFinalActionType::CLOSE_VORN},
+        {RetCode::VORN_CC_SEND_VIA_CMD, VornFinalActionType::SEND_URL_CMD},
+        {RetCode::VORN_CC_OPEN_URL, VornFinalActionType::OPEN_URL},
+        {RetCode::VORN_CC_BACK_TO_CALLER, VornFinalActionType::BACK_TO_CALLER},
+        {RetCode::VORN_CC_BACK_TO_QR, VornFinalActionType::BACK_TO_READER},
+        {RetCode::VORN_CC_OPEN_INTERNAL_BROWSER, VornFinalActionType::OPEN_INTERNAL_BROWSER},
+        {RetCode::VORN_CC_OPEN_INTERNAL_SECURED_BROWSER, VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.status.getValue()));
@@ -349,13 +349,13 @@ TEST_F(BindingControlTest, ReturnStatusToFinalAction) {
     // Any other code: the compatibility action for a "1.0" exchange, else an error.
     control.verifyResponse(*responseOf("<version>1.0</version><statusSp>SLP</statusSp>"));
     control.doApplyResult(std::nullopt, std::nullopt, std::nullopt, VornInputType::VORN_INP_TYPE_URI_SCHEMA,
-                          RC::VORN_RC_OK);
+                          RetCode::VORN_RC_OK);
     EXPECT_EQ(env.results.back()->getVornFinalAction(), VornFinalActionType::VERSION_3_1_COMPATIBILITY);
     EXPECT_FALSE(env.results.back()->getVornReturnName().has_value());
     control.verifyResponse(*responseOf("<version>1.1</version><statusSp>SLP</statusSp>"));
     const std::size_t before = env.results.size();
     EXPECT_THROW(control.doApplyResult(std::nullopt, std::nullopt, std::nullopt,
-                                       VornInputType::VORN_INP_TYPE_URI_SCHEMA, RC::VORN_RC_OK),
+                                       VornInputType::VORN_INP_TYPE_URI_SCHEMA, RetCode::VORN_RC_OK),
                  UnsupportedOperationException);
     EXPECT_EQ(env.results.size(), before);
 }

@@ -8,7 +8,7 @@
 namespace vorn {
 namespace {
 
-using RC = VornReturnCode;
+using RetCode = VornReturnCode;
 using Kind = RefBindingSide::Kind;
 using test::BindingTimeScope;
 using test::FakeBindingEnv;
@@ -44,7 +44,7 @@ struct Row {
     std::int64_t deadline = 300000;
     // What the exchange must come to.
     std::size_t bindPosts = 0, waitPosts = 0, stopPosts = 0;
-    std::vector<RC> messages = {};
+    std::vector<RetCode> messages = {};
     int qr = 0;          // shown and cleared, as often
     int localRuns = 0;
     std::optional<VornFinalActionType> action = std::nullopt;  // none: no result
@@ -57,7 +57,7 @@ struct Row {
 const RefBindingStep kSticky = with(step("PIS"), [](RefBindingStep& s) { s.sticky = true; });
 
 TEST(BindingScenario, Table) {
-    using FA = VornFinalActionType;
+    using FinalActType = VornFinalActionType;
     const auto v10 = [](RefBindingStep s) {
         s.version = std::string("1.0");
         s.sign = false;
@@ -67,91 +67,91 @@ TEST(BindingScenario, Table) {
     const Row rows[] = {
         // channels and missing values
         {.name = "a QR input runs locally and sends nothing", .type = VornInputType::VORN_INP_TYPE_IOS_QR_CODE,
-         .localRuns = 1, .action = FA::BACK_TO_CALLER},
-        {.name = "no binding identifier", .bindingId = false, .messages = {RC::VORN_RC_NTD}},
+         .localRuns = 1, .action = FinalActType::BACK_TO_CALLER},
+        {.name = "no binding identifier", .bindingId = false, .messages = {RetCode::VORN_RC_NTD}},
         // the binding loop
         {.name = "three waits for the binding key, then a local run",
          .bind = {step("WBK"), step("WBK"), step("WBK"), step("SLP")}, .bindPosts = 4, .localRuns = 1,
-         .action = FA::BACK_TO_CALLER, .pauses = 3},
+         .action = FinalActType::BACK_TO_CALLER, .pauses = 3},
         {.name = "a second unknown-version answer ends it", .bind = {step("UV"), step("UV")}, .bindPosts = 2,
-         .messages = {RC::VORN_RC_ERR}},
+         .messages = {RetCode::VORN_RC_ERR}},
         {.name = "nothing to do, and a stop the server keeps answering PIS",
          .bind = {step("NTD", "NTD")}, .stop = {kSticky}, .bindPosts = 1, .stopPosts = 11,
-         .messages = {RC::VORN_RC_NTD}, .action = FA::NOTHING_TO_DO},
+         .messages = {RetCode::VORN_RC_NTD}, .action = FinalActType::NOTHING_TO_DO},
         {.name = "nothing to do without a return status is a failure from 1.1 on", .bind = {step("NTD")},
-         .bindPosts = 1, .stopPosts = 2, .messages = {RC::VORN_RC_NTD, RC::VORN_RC_ERR}, .randomPause = true,
+         .bindPosts = 1, .stopPosts = 2, .messages = {RetCode::VORN_RC_NTD, RetCode::VORN_RC_ERR}, .randomPause = true,
          .stopStatuses = {"NoAction", "error"}},
         {.name = "nothing to do without a return status from a 1.0 server", .bind = {v10(step("NTD"))},
-         .bindPosts = 1, .stopPosts = 1, .messages = {RC::VORN_RC_NTD}, .action = FA::VERSION_3_1_COMPATIBILITY,
+         .bindPosts = 1, .stopPosts = 1, .messages = {RetCode::VORN_RC_NTD}, .action = FinalActType::VERSION_3_1_COMPATIBILITY,
          .stopStatuses = {"NoAction"}},
         {.name = "an error verdict without a return status ends with nothing to do", .bind = {step("ERR")},
-         .bindPosts = 1, .messages = {RC::VORN_RC_ERR}, .action = FA::NOTHING_TO_DO},
+         .bindPosts = 1, .messages = {RetCode::VORN_RC_ERR}, .action = FinalActType::NOTHING_TO_DO},
         {.name = "an internal-browser request to a server before 1.3", .bind = {with(step("SLP"), [](auto& s) {
              s.version = std::string("1.2");
          })},
          .type = VornInputType::VORN_INP_TYPE_INTERNAL_BROWSER, .bindPosts = 1, .stopPosts = 1,
-         .messages = {RC::VORN_RC_NTD}, .action = FA::NOTHING_TO_DO},
+         .messages = {RetCode::VORN_RC_NTD}, .action = FinalActType::NOTHING_TO_DO},
         {.name = "a 1.0 server stops without a return status", .bind = {v10(step("STO"))}, .bindPosts = 1,
-         .messages = {RC::VORN_RC_ERR}, .action = FA::NOTHING_TO_DO},
+         .messages = {RetCode::VORN_RC_ERR}, .action = FinalActType::NOTHING_TO_DO},
         // the QR phase
         {.name = "QR, two BKA, then OK back to the caller", .bind = {step("DQC0")},
          .wait = {step("BKA"), step("BKA"), step("OK", "CC_BCL")}, .bindPosts = 1, .waitPosts = 3, .qr = 1,
-         .action = FA::BACK_TO_CALLER, .authKey = true, .pauses = 2},
+         .action = FinalActType::BACK_TO_CALLER, .authKey = true, .pauses = 2},
         {.name = "QR, then the server's binding time-out", .bind = {step("DLQ")}, .wait = {step("BTO", "CC_BQR")},
-         .bindPosts = 1, .waitPosts = 1, .messages = {RC::VUX_RC_BTO}, .qr = 1, .action = FA::BACK_TO_READER},
+         .bindPosts = 1, .waitPosts = 1, .messages = {RetCode::VUX_RC_BTO}, .qr = 1, .action = FinalActType::BACK_TO_READER},
         {.name = "QR, then the server's time-out without a return status", .bind = {step("DLQ")},
          .wait = {step("BTO")}, .bindPosts = 1, .waitPosts = 1, .stopPosts = 1,
-         .messages = {RC::VUX_RC_BTO, RC::VORN_RC_ERR}, .qr = 1, .randomPause = true, .stopStatuses = {"error"}},
+         .messages = {RetCode::VUX_RC_BTO, RetCode::VORN_RC_ERR}, .qr = 1, .randomPause = true, .stopStatuses = {"error"}},
         {.name = "QR, then the server's error verdict", .bind = {step("DQC0")}, .wait = {step("ERR", "CC_BCL")},
-         .bindPosts = 1, .waitPosts = 1, .messages = {RC::VORN_RC_ERR}, .qr = 1, .action = FA::BACK_TO_CALLER},
+         .bindPosts = 1, .waitPosts = 1, .messages = {RetCode::VORN_RC_ERR}, .qr = 1, .action = FinalActType::BACK_TO_CALLER},
         {.name = "QR, then the server's error verdict without a return status", .bind = {step("DQC0")},
          .wait = {step("ERR")}, .bindPosts = 1, .waitPosts = 1, .stopPosts = 1,
-         .messages = {RC::VORN_RC_ERR, RC::VORN_RC_ERR}, .qr = 1, .randomPause = true, .stopStatuses = {"error"}},
+         .messages = {RetCode::VORN_RC_ERR, RetCode::VORN_RC_ERR}, .qr = 1, .randomPause = true, .stopStatuses = {"error"}},
         {.name = "QR, PIS, then BKA and OK; the second loop keeps the return status", .bind = {step("DQT")},
          .wait = {step("PIS", "CC_OUR"), step("BKA"), step("OK", "CC_BCL")}, .bindPosts = 1, .waitPosts = 3, .qr = 1,
-         .action = FA::OPEN_URL, .authKey = true, .pauses = 1},
+         .action = FinalActType::OPEN_URL, .authKey = true, .pauses = 1},
         {.name = "QR, then a wait answer of another version", .bind = {step("DQC0")},
          .wait = {with(step("OK"), [](auto& s) { s.version = std::string("1.2"); })}, .bindPosts = 1,
-         .waitPosts = 1, .stopPosts = 1, .messages = {RC::VORN_RC_ERR, RC::VORN_RC_ERR}, .qr = 1,
+         .waitPosts = 1, .stopPosts = 1, .messages = {RetCode::VORN_RC_ERR, RetCode::VORN_RC_ERR}, .qr = 1,
          .randomPause = true},
         // the deadline of all rounds
         {.name = "the deadline ends the binding loop", .bind = {with(step("WBK"), [](auto& s) { s.sticky = true; })},
-         .deadline = 1000, .bindPosts = 5, .messages = {RC::VUX_RC_BTO}, .action = FA::NOTHING_TO_DO, .pauses = 5},
+         .deadline = 1000, .bindPosts = 5, .messages = {RetCode::VUX_RC_BTO}, .action = FinalActType::NOTHING_TO_DO, .pauses = 5},
         {.name = "the deadline ends the QR wait", .bind = {step("DQC0")},
          .wait = {with(step("BKA"), [](auto& s) { s.sticky = true; })}, .deadline = 1000, .bindPosts = 1,
-         .waitPosts = 5, .messages = {RC::VUX_RC_BTO}, .qr = 1, .action = FA::NOTHING_TO_DO, .pauses = 5},
+         .waitPosts = 5, .messages = {RetCode::VUX_RC_BTO}, .qr = 1, .action = FinalActType::NOTHING_TO_DO, .pauses = 5},
         // versions and signatures
         {.name = "an unsigned 1.0 answer is taken", .bind = {v10(step("SLP"))}, .bindPosts = 1, .localRuns = 1,
-         .action = FA::BACK_TO_CALLER},
+         .action = FinalActType::BACK_TO_CALLER},
         {.name = "an unsigned 1.1 answer is refused",
          .bind = {with(step("SLP"), [](auto& s) { s.version = std::string("1.1"), s.sign = false; })},
-         .bindPosts = 1, .messages = {RC::VORN_RC_ERR}, .action = FA::NOTHING_TO_DO},
+         .bindPosts = 1, .messages = {RetCode::VORN_RC_ERR}, .action = FinalActType::NOTHING_TO_DO},
         {.name = "an unknown version is refused",
          .bind = {with(step("SLP"), [](auto& s) { s.version = std::string("2.0"); })}, .bindPosts = 1,
-         .messages = {RC::VORN_RC_ERR}, .action = FA::NOTHING_TO_DO},
+         .messages = {RetCode::VORN_RC_ERR}, .action = FinalActType::NOTHING_TO_DO},
         {.name = "an error answer", .bind = {with(step("SLP"), [](auto& s) { s.errorMessage = true; })},
-         .bindPosts = 1, .messages = {RC::VORN_RC_ERR}, .action = FA::NOTHING_TO_DO},
+         .bindPosts = 1, .messages = {RetCode::VORN_RC_ERR}, .action = FinalActType::NOTHING_TO_DO},
         // the failure handler
         {.name = "the transport fails on the first post", .failing = {0}, .bindPosts = 1, .stopPosts = 1,
-         .messages = {RC::VORN_RC_NTE}, .randomPause = true},
+         .messages = {RetCode::VORN_RC_NTE}, .randomPause = true},
         {.name = "a bad signature on the binding answer",
          .bind = {with(step("SLP"), [](auto& s) { s.corruptSignature = true; })}, .bindPosts = 1, .stopPosts = 1,
-         .messages = {RC::VORN_RC_ERR}, .randomPause = true},
+         .messages = {RetCode::VORN_RC_ERR}, .randomPause = true},
         {.name = "a bad signature in the QR phase clears the QR code", .bind = {step("DQC0")},
          .wait = {with(step("OK"), [](auto& s) { s.corruptSignature = true; })}, .bindPosts = 1, .waitPosts = 1,
-         .stopPosts = 1, .messages = {RC::VORN_RC_ERR}, .qr = 1, .randomPause = true},
+         .stopPosts = 1, .messages = {RetCode::VORN_RC_ERR}, .qr = 1, .randomPause = true},
         {.name = "a signed wait answer carrying a secret", .bind = {step("DQC0")},
          .wait = {with(step("OK"), [](auto& s) { s.secretInWait = true; })}, .bindPosts = 1, .waitPosts = 1,
-         .stopPosts = 1, .messages = {RC::VORN_RC_ERR}, .qr = 1, .randomPause = true},
+         .stopPosts = 1, .messages = {RetCode::VORN_RC_ERR}, .qr = 1, .randomPause = true},
         {.name = "an answer without a status is an error",
          .bind = {with(step("SLP"), [](auto& s) { s.omitStatus = true; })}, .bindPosts = 1, .stopPosts = 1,
-         .messages = {RC::VORN_RC_ERR}, .randomPause = true},
+         .messages = {RetCode::VORN_RC_ERR}, .randomPause = true},
         {.name = "an error answer whose return URI is too long",
          .bind = {with(step("ERR"), [](auto& s) { s.returnUri = std::string(10001, 'u'), s.errorMessage = true; })},
          .bindPosts = 1,
-         .stopPosts = 1, .messages = {RC::VORN_RC_SCE}, .randomPause = true},
+         .stopPosts = 1, .messages = {RetCode::VORN_RC_SCE}, .randomPause = true},
         {.name = "a failure in the failure handler's stop is swallowed", .failing = {0, 1}, .bindPosts = 1,
-         .stopPosts = 1, .messages = {RC::VORN_RC_NTE}, .randomPause = true},
+         .stopPosts = 1, .messages = {RetCode::VORN_RC_NTE}, .randomPause = true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

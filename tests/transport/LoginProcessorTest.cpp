@@ -10,7 +10,7 @@ using test::FactorScript;
 using test::LoginRig;
 using test::T;
 using test::TestLoginProcessor;
-using RC = VornReturnCode;
+using RetCode = VornReturnCode;
 
 const std::string kServer = "https%3A%2F%2Fvux.example%2FVUX%2Fservices%2FR3";
 
@@ -72,23 +72,23 @@ TEST(LoginProcessor, TheRecordKeepsRequestsUntilTheyAreUnlocked) {
     // A communication failure forgets which request was the last one.
     const std::string other = launch("&bindingId=AQID&n=forgotten");
     ASSERT_EQ(processor->startAuthentication(other, VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA), 1);
-    processor->doDisplayMessage(RC::VORN_RC_NTE);
+    processor->doDisplayMessage(RetCode::VORN_RC_NTE);
     processor->UnlockObj();
     EXPECT_TRUE(LoginProcessor::hasBeenRequested(other));
 }
 
 TEST(LoginProcessor, ABindingOutcomeTellsTheUserWhy) {
     struct Row {
-        RC code;
+        RetCode code;
         std::string error;
     };
     const Row rows[] = {
-        {RC::VORN_RC_NTD, "general " + T("no_activity")},
-        {RC::VORN_RC_NER, "network " + T("reason_failure_comm_error")},
-        {RC::VORN_RC_SCE, "network " + T("reason_failure_comm_error")},
-        {RC::VORN_RC_NTE, "network " + T("reason_failure_comm_error")},
-        {RC::VUX_RC_BTO, "general " + T("reason_failure_general_error")},
-        {RC::VORN_RC_ERR, "general " + T("reason_failure_general_error")},
+        {RetCode::VORN_RC_NTD, "general " + T("no_activity")},
+        {RetCode::VORN_RC_NER, "network " + T("reason_failure_comm_error")},
+        {RetCode::VORN_RC_SCE, "network " + T("reason_failure_comm_error")},
+        {RetCode::VORN_RC_NTE, "network " + T("reason_failure_comm_error")},
+        {RetCode::VUX_RC_BTO, "general " + T("reason_failure_general_error")},
+        {RetCode::VORN_RC_ERR, "general " + T("reason_failure_general_error")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.code.getValue()));
@@ -107,19 +107,19 @@ TEST(LoginProcessor, TheReturnUrlOfAResult) {
         r->setAuthKey(Bytes{0xFB, 0xEF});
         return r;
     };
-    using FA = VornFinalActionType;
+    using FinalActType = VornFinalActionType;
     struct Row {
         const char* name;
         std::shared_ptr<VornCoreResult> result;
         std::optional<std::string> url;
     };
     const Row rows[] = {
-        {"back to the reader: the bare name", result("https://sp.example/r", FA::BACK_TO_READER), "https://sp.example/r"},
-        {"open the URL: the keys appended", result("https://sp.example/r", FA::OPEN_URL),
+        {"back to the reader: the bare name", result("https://sp.example/r", FinalActType::BACK_TO_READER), "https://sp.example/r"},
+        {"open the URL: the keys appended", result("https://sp.example/r", FinalActType::OPEN_URL),
          "https://sp.example/r?authId=QUJD&authKey=%2B%2B8%3D"},
-        {"no return name", result(std::nullopt, FA::OPEN_URL), std::nullopt},
-        {"a name that is no web URL", result("javascript:alert(1)", FA::BACK_TO_CALLER), std::nullopt},
-        {"plain http keeps the key back", result("http://sp.example/r", FA::BACK_TO_CALLER),
+        {"no return name", result(std::nullopt, FinalActType::OPEN_URL), std::nullopt},
+        {"a name that is no web URL", result("javascript:alert(1)", FinalActType::BACK_TO_CALLER), std::nullopt},
+        {"plain http keeps the key back", result("http://sp.example/r", FinalActType::BACK_TO_CALLER),
          "http://sp.example/r?authId=QUJD"},
         {"no result", nullptr, std::nullopt},
     };
@@ -200,7 +200,7 @@ TEST(LoginProcessor, FacadeCodesToTextsAndColours) {
     struct Row {
         const char* name;
         Operation operation;
-        std::optional<RC> code;  // none: the manager raises
+        std::optional<RetCode> code;  // none: the manager raises
         bool result;
         std::string text;
         const char* colour;
@@ -211,30 +211,30 @@ TEST(LoginProcessor, FacadeCodesToTextsAndColours) {
     const auto remove = &LoginProcessor::removeComfortFactor;
     const auto recover = &LoginProcessor::recoverPersonalFactor;
     const Row rows[] = {
-        {"change: done", change, RC::VORN_RC_OK, false, T("lf_change_success"), "Green", std::nullopt},
-        {"change: not accepted", change, RC::VORN_RC_NAU, true, T("reason_failure_not_accept_user"), "Red",
+        {"change: done", change, RetCode::VORN_RC_OK, false, T("lf_change_success"), "Green", std::nullopt},
+        {"change: not accepted", change, RetCode::VORN_RC_NAU, true, T("reason_failure_not_accept_user"), "Red",
          std::nullopt},
-        {"change: wrong factor", change, RC::VORN_RC_WLF, true, T("reason_failure_wrong_personal_factor"), "Red",
+        {"change: wrong factor", change, RetCode::VORN_RC_WLF, true, T("reason_failure_wrong_personal_factor"), "Red",
          "general " + T("reason_failure_wrong_personal_factor")},
-        {"change: synchronisation failed", change, RC::VORN_RC_SCE, true,
+        {"change: synchronisation failed", change, RetCode::VORN_RC_SCE, true,
          T("message_secondary_synchronization_failed"), "Red",
          "general " + T("message_secondary_synchronization_failed")},
-        {"change: another code", change, RC::VORN_RC_KO, false, T("lf_change_failed"), "Red",
+        {"change: another code", change, RetCode::VORN_RC_KO, false, T("lf_change_failed"), "Red",
          "general " + T("lf_change_failed")},
         {"change: the manager raises", change, std::nullopt, false, T("lf_change_failed"), "Red",
          "general " + T("lf_change_failed")},
-        {"add comfort: done", add, RC::VORN_RC_OK, true, T("cf_add_comfort_factor_success"), "Green", std::nullopt},
-        {"add comfort: not accepted", add, RC::VORN_RC_NAU, false, T("reason_failure_not_accept_user"), "Red",
+        {"add comfort: done", add, RetCode::VORN_RC_OK, true, T("cf_add_comfort_factor_success"), "Green", std::nullopt},
+        {"add comfort: not accepted", add, RetCode::VORN_RC_NAU, false, T("reason_failure_not_accept_user"), "Red",
          std::nullopt},
-        {"add comfort: factor locked", add, RC::VORN_RC_LLF, false, T("cf_add_comfort_factor_failure"), "Red",
+        {"add comfort: factor locked", add, RetCode::VORN_RC_LLF, false, T("cf_add_comfort_factor_failure"), "Red",
          std::nullopt},
         {"add comfort: the manager raises", add, std::nullopt, false, T("cf_add_comfort_factor_failure"), "Red",
          std::nullopt},
-        {"remove comfort: done", remove, RC::VORN_RC_OK, true, T("cf_remove_comfort_factor_success"), "Green",
+        {"remove comfort: done", remove, RetCode::VORN_RC_OK, true, T("cf_remove_comfort_factor_success"), "Green",
          std::nullopt},
-        {"remove comfort: failed", remove, RC::VORN_RC_KO, false, T("cf_remove_comfort_factor_failure"), "Red",
+        {"remove comfort: failed", remove, RetCode::VORN_RC_KO, false, T("cf_remove_comfort_factor_failure"), "Red",
          std::nullopt},
-        {"recover: failed keeps the store", recover, RC::VORN_RC_KO, false, T("reason_failure_general_error"), "Red",
+        {"recover: failed keeps the store", recover, RetCode::VORN_RC_KO, false, T("reason_failure_general_error"), "Red",
          "general " + T("reason_failure_general_error")},
     };
     for (const Row& row : rows) {
@@ -257,16 +257,16 @@ TEST(LoginProcessor, RemovingAProvider) {
     struct Row {
         const char* name;
         std::int32_t answer;
-        RC code;
+        RetCode code;
         bool result;
         std::string text;
         const char* colour;
         bool deleted;
     };
     const Row rows[] = {
-        {"removed", 1, RC::VORN_RC_OK, false, T("delete_sp_ok"), "Green", true},
-        {"refused by the core", 1, RC::VORN_RC_NTD, true, T("delete_sp_ko"), "Red", false},
-        {"refused by the user", 0, RC::VORN_RC_OK, true, T("reason_failure_not_accept_user"), "Red", false},
+        {"removed", 1, RetCode::VORN_RC_OK, false, T("delete_sp_ok"), "Green", true},
+        {"refused by the core", 1, RetCode::VORN_RC_NTD, true, T("delete_sp_ko"), "Red", false},
+        {"refused by the user", 0, RetCode::VORN_RC_OK, true, T("reason_failure_not_accept_user"), "Red", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -291,21 +291,21 @@ TEST(LoginProcessor, RemovingAProvider) {
 TEST(ServerRemovalReport, TheScreenNamesTheServersThatRefusedOrWereNotReached) {
     struct Row {
         const char* name;
-        RC code;
+        RetCode code;
         std::vector<std::string> removed, refused, unreachable;
         std::string text;
         const char* colour;
         bool deleted;
     };
     const Row rows[] = {
-        {"removed everywhere", RC::VORN_RC_OK, {"sp.example"}, {}, {}, T("delete_sp_ok"), "Green", true},
-        {"removed, the home server keeps it on its map", RC::VORN_RC_OK, {"sp.example"}, {"home.example"}, {},
+        {"removed everywhere", RetCode::VORN_RC_OK, {"sp.example"}, {}, {}, T("delete_sp_ok"), "Green", true},
+        {"removed, the home server keeps it on its map", RetCode::VORN_RC_OK, {"sp.example"}, {"home.example"}, {},
          T("delete_sp_ok") + " " + T("delete_sp_refused") + " home.example", "Green", true},
-        {"the server refused the removal", RC::VORN_RC_ERR, {}, {"sp.example"}, {},
+        {"the server refused the removal", RetCode::VORN_RC_ERR, {}, {"sp.example"}, {},
          T("delete_sp_ko") + " " + T("delete_sp_refused") + " sp.example", "Red", false},
-        {"the server was not reached", RC::VORN_RC_SCE, {}, {}, {"sp.example"},
+        {"the server was not reached", RetCode::VORN_RC_SCE, {}, {}, {"sp.example"},
          T("delete_sp_ko") + " " + T("delete_sp_unreachable") + " sp.example", "Red", false},
-        {"removed, the home server not reached", RC::VORN_RC_SCE, {"sp.example"}, {}, {"home.example"},
+        {"removed, the home server not reached", RetCode::VORN_RC_SCE, {"sp.example"}, {}, {"home.example"},
          T("delete_sp_ko") + " " + T("delete_sp_unreachable") + " home.example", "Red", false},
     };
     for (const Row& row : rows) {
@@ -325,17 +325,17 @@ TEST(LoginProcessor, RecoveringThePersonalFactor) {
     struct Row {
         const char* name;
         std::deque<std::int32_t> answers;
-        std::optional<RC> code;
+        std::optional<RetCode> code;
         bool result;
         int facadeCalls;
         bool erased;
     };
     const Row rows[] = {
-        {"done: the container is emptied and written", {1, 1}, RC::VORN_RC_OK, true, 1, true},
-        {"a failed revocation keeps every identity", {1, 1}, RC::VORN_RC_KO, false, 1, false},
+        {"done: the container is emptied and written", {1, 1}, RetCode::VORN_RC_OK, true, 1, true},
+        {"a failed revocation keeps every identity", {1, 1}, RetCode::VORN_RC_KO, false, 1, false},
         {"the manager raises", {1, 1}, std::nullopt, false, 1, false},
-        {"refused at the second question", {1, 0}, RC::VORN_RC_OK, false, 0, false},
-        {"refused at the first question", {0}, RC::VORN_RC_OK, false, 0, false},
+        {"refused at the second question", {1, 0}, RetCode::VORN_RC_OK, false, 0, false},
+        {"refused at the first question", {0}, RetCode::VORN_RC_OK, false, 0, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -382,7 +382,7 @@ TEST(LoginProcessor, ChangingTheFactorNeedsEveryProvidersServerOrTheHomeServer) 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         LoginRig rig;
-        FactorScript& script = rig.scriptFactors(RC::VORN_RC_OK);
+        FactorScript& script = rig.scriptFactors(RetCode::VORN_RC_OK);
         rig.store->getLf().push_back(factorsAt(row.providers));
         rig.store->getLf().back()->setHomeVuxR3Url(row.home);
         addIdentity(rig, "a.example", "https://a.example/R3");

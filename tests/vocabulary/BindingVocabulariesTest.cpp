@@ -14,34 +14,34 @@ namespace {
 
 using namespace constanttest;  // NOLINT: the table vocabulary of these tests
 
-using BT = BindingType;
+using BindType = BindingType;
 using BST = BindingStrategyType;
-using BP = BindingParameter;
+using BindParam = BindingParameter;
 using VVSP = VuxVuxSecurityProfileType;
 
 // Numbers 5 and 6 have no constant; after "implicit" (7) every number is -100.
-constexpr Row<BT> kBindingType[] = {
-    {BT::BT_UNDEFINED, chosen, absent, -1},
-    {BT::BT_1, chosen, chosen, 0},
-    {BT::BT_2, chosen, chosen, 1},
-    {BT::BT_3, chosen, chosen, 2},
-    {BT::BT_4, chosen, chosen, 3},
-    {BT::BT_5, chosen, chosen, 4},
-    {BT::BT_IMPLICIT, chosen, fixed("implicit"), 7},
-    {BT::BT_7, chosen, chosen, -100},
-    {BT::BT_8, chosen, chosen, -100},
-    {BT::BT_9, chosen, chosen, -100},
-    {BT::BT_10, chosen, chosen, -100},
-    {BT::BT_11, chosen, chosen, -100},
-    {BT::BT_12, chosen, chosen, -100},
-    {BT::BT_13, chosen, chosen, -100},
-    {BT::BT_14, chosen, chosen, -100},
-    {BT::BT_15, chosen, chosen, -100},
-    {BT::BT_16, chosen, chosen, -100},
-    {BT::BT_17, chosen, chosen, -100},
-    {BT::BT_18, chosen, chosen, -100},
-    {BT::BT_19, chosen, chosen, -100},
-    {BT::BT_20, chosen, chosen, -100},
+constexpr Row<BindType> kBindingType[] = {
+    {BindType::BT_UNDEFINED, chosen, absent, -1},
+    {BindType::BT_1, chosen, chosen, 0},
+    {BindType::BT_2, chosen, chosen, 1},
+    {BindType::BT_3, chosen, chosen, 2},
+    {BindType::BT_4, chosen, chosen, 3},
+    {BindType::BT_5, chosen, chosen, 4},
+    {BindType::BT_IMPLICIT, chosen, fixed("implicit"), 7},
+    {BindType::BT_7, chosen, chosen, -100},
+    {BindType::BT_8, chosen, chosen, -100},
+    {BindType::BT_9, chosen, chosen, -100},
+    {BindType::BT_10, chosen, chosen, -100},
+    {BindType::BT_11, chosen, chosen, -100},
+    {BindType::BT_12, chosen, chosen, -100},
+    {BindType::BT_13, chosen, chosen, -100},
+    {BindType::BT_14, chosen, chosen, -100},
+    {BindType::BT_15, chosen, chosen, -100},
+    {BindType::BT_16, chosen, chosen, -100},
+    {BindType::BT_17, chosen, chosen, -100},
+    {BindType::BT_18, chosen, chosen, -100},
+    {BindType::BT_19, chosen, chosen, -100},
+    {BindType::BT_20, chosen, chosen, -100},
 };
 constexpr Row<BST> kStrategy[] = {
     {BST::BST_UNDEFINED, chosen, absent, -1},
@@ -54,10 +54,10 @@ constexpr Row<BST> kStrategy[] = {
     {BST::BST_7, chosen, chosen, 6},
     {BST::BST_G, chosen, fixed("G"), 7},
 };
-constexpr Row<BP> kParameter[] = {
-    {BP::BP_UNDEFINED, chosen, absent, -1},
-    {BP::BP_1, chosen, chosen, -100},
-    {BP::BP_2, chosen, chosen, -100},
+constexpr Row<BindParam> kParameter[] = {
+    {BindParam::BP_UNDEFINED, chosen, absent, -1},
+    {BindParam::BP_1, chosen, chosen, -100},
+    {BindParam::BP_2, chosen, chosen, -100},
 };
 constexpr Row<AKTMType> kAktm[] = {
     {AKTMType::AKTM_UNDEFINED, chosen, absent, -1},
@@ -86,15 +86,15 @@ constexpr Row<VSLAType> kVsla[] = {
     {VSLAType::VSLA_11, chosen, chosen, 10},
 };
 
-const bool kRegistered = constanttest::registerSet<BT>("BindingType", kBindingType) &&
+const bool kRegistered = constanttest::registerSet<BindType>("BindingType", kBindingType) &&
                          constanttest::registerSet<BST>("BindingStrategyType", kStrategy) &&
-                         constanttest::registerSet<BP>("BindingParameter", kParameter) &&
+                         constanttest::registerSet<BindParam>("BindingParameter", kParameter) &&
                          constanttest::registerSet<AKTMType>("AKTMType", kAktm) &&
                          constanttest::registerSet<VVSP>("VuxVuxSecurityProfileType", kProfile) &&
                          constanttest::registerSet<VSLAType>("VSLAType", kVsla);
 
 // Only the two sets whose text form is the value string have getValue.
-static_assert(!protocoltest::HasGetValue<BT> && !protocoltest::HasGetValue<BST> && !protocoltest::HasGetValue<BP> &&
+static_assert(!protocoltest::HasGetValue<BindType> && !protocoltest::HasGetValue<BST> && !protocoltest::HasGetValue<BindParam> &&
               !protocoltest::HasGetValue<VVSP> && protocoltest::HasGetValue<AKTMType> &&
               protocoltest::HasGetValue<VSLAType>);
 
@@ -104,9 +104,9 @@ void expectBindingSet(std::span<const Row<E>> rows, Text text) {
     constanttest::expectNoUnknown<E>();
 }
 
-TEST(BindingVocabulariesTest, BindingType) { expectBindingSet<BT>(kBindingType, Text::Name); }
+TEST(BindingVocabulariesTest, BindingType) { expectBindingSet<BindType>(kBindingType, Text::Name); }
 TEST(BindingVocabulariesTest, BindingStrategyType) { expectBindingSet<BST>(kStrategy, Text::Name); }
-TEST(BindingVocabulariesTest, BindingParameter) { expectBindingSet<BP>(kParameter, Text::Name); }
+TEST(BindingVocabulariesTest, BindingParameter) { expectBindingSet<BindParam>(kParameter, Text::Name); }
 TEST(BindingVocabulariesTest, AKTMType) { expectBindingSet<AKTMType>(kAktm, Text::Value); }
 TEST(BindingVocabulariesTest, VuxVuxSecurityProfileType) { expectBindingSet<VVSP>(kProfile, Text::Name); }
 TEST(BindingVocabulariesTest, VSLAType) { expectBindingSet<VSLAType>(kVsla, Text::Value); }

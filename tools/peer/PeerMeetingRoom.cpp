@@ -119,18 +119,18 @@ namespace {
 
 // Parameters whose values travel as bytes; all others are text.
 bool heldAsBytes(VornObjectParameter name) {
-    using P = VornObjectParameter;
+    using ObjParam = VornObjectParameter;
     switch (name.id()) {
-        case P::VOMP_VERIFY_LF_VALUE:
-        case P::VOMP_VSP_VALUE_K:
-        case P::VOMP_VSP_SUCCESSOR_K:
-        case P::VOMP_VSP_VALUE_PK:
-        case P::VOMP_R_CONFIRMATION_ICON:
-        case P::VOMP_SYNC_LF_INTERNAL_KEY:
-        case P::VOMP_SYNC_LF_REFERENCE:
-        case P::VOMP_VSA_VALUE_K:
-        case P::VOMP_VSA_SUCCESSOR_K:
-        case P::VOMP_VSA_VALUE_PK:
+        case ObjParam::VOMP_VERIFY_LF_VALUE:
+        case ObjParam::VOMP_VSP_VALUE_K:
+        case ObjParam::VOMP_VSP_SUCCESSOR_K:
+        case ObjParam::VOMP_VSP_VALUE_PK:
+        case ObjParam::VOMP_R_CONFIRMATION_ICON:
+        case ObjParam::VOMP_SYNC_LF_INTERNAL_KEY:
+        case ObjParam::VOMP_SYNC_LF_REFERENCE:
+        case ObjParam::VOMP_VSA_VALUE_K:
+        case ObjParam::VOMP_VSA_SUCCESSOR_K:
+        case ObjParam::VOMP_VSA_VALUE_PK:
             return true;
         default:
             return false;

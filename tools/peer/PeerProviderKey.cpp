@@ -82,7 +82,7 @@ Bytes PeerProviderKey::sign(const Bytes& data, std::string_view signatureAlgorit
 }
 
 Bytes PeerProviderKey::decrypt(const Bytes& data, std::string_view transformation) const {
-    const OptBytes plain = VornCryptoServices::doAsymetricMessageDecrypt(data, privateKey_, transformation);
+    const OptBytes plain = VornCryptoServices::doAsymmetricMessageDecrypt(data, privateKey_, transformation);
     if (!plain) {
         throw IllegalArgumentException(std::string("nothing to decrypt"));
     }

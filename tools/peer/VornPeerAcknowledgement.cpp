@@ -42,7 +42,7 @@ std::shared_ptr<KELMARresponse> VornPeer::openStep(const OptBytes& rs2, const st
             }
             x.rs = *rs2;
             x.sessionKey = VornCryptoServices::generateRandom(p.getSymetricKeyLength() / 8);
-            x.ex = *VornCryptoServices::doAsymetricMessageEncrypt(x.sessionKey, clientKey,
+            x.ex = *VornCryptoServices::doAsymmetricMessageEncrypt(x.sessionKey, clientKey,
                                                                   p.getAsymetricKeyAlgorithm().value_or(""),
                                                                   p.getCipherTransformation().value_or(""));
             if (setup_.has(PeerSetup::Tamper::EX)) {

@@ -57,7 +57,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const 
     // variant, under the session cipher in the others.
     x.serverPart = VornCryptoServices::generateRandom(x.newAgreed.getIdentificatorLength() / 2);
     if (setup_.variant == APTypeName::AP_4_UKP) {
-        x.uidSp = *VornCryptoServices::doAsymetricMessageEncrypt(x.serverPart, id.clientKey,
+        x.uidSp = *VornCryptoServices::doAsymmetricMessageEncrypt(x.serverPart, id.clientKey,
                                                                  p.getAsymetricKeyAlgorithm().value_or(""),
                                                                  p.getCipherTransformation().value_or(""));
     } else {
@@ -76,7 +76,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const 
     if (setup_.outVersion >= 10) {
         y.update(&x.newOffered, p);
     } else {
-        y.oldUpdate1(&x.newOffered, p);
+        y.updateLegacyOfferedProfile(&x.newOffered, p);
     }
     y.update(std::string_view(setup_.displayName), p);
     y.update(setup_.displayIcon);
@@ -175,7 +175,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onIc2R(const KELMARrequest& request) {
     if (setup_.outVersion >= 10) {
         z.update(&x.clients, p);
     } else {
-        z.oldUpdate2(&x.clients, p, kReplicaKeyLength);
+        z.updateLegacyClientProfile(&x.clients, p, kReplicaKeyLength);
     }
     z.update(newClientKey);
     if (setup_.outVersion >= 6) {

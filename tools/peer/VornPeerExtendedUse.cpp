@@ -284,9 +284,9 @@ void VornPeer::learnFactor(const std::vector<PeerParameter>& parameters, const E
     const std::int32_t id = *setup_.learnPersonalFactor;
     const AuthVectorType item(AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
     auto& kept = setup_.factorReferences;
-    using P = VornObjectParameter;
-    const std::string status(*P(P::VO_PROF_LF_STATUS).getValue());
-    const std::string knowledge(*P(P::VOMP_LF_CATEGORY_KNOWLEDGE).getValue());
+    using ObjParam = VornObjectParameter;
+    const std::string status(*ObjParam(ObjParam::VO_PROF_LF_STATUS).getValue());
+    const std::string knowledge(*ObjParam(ObjParam::VOMP_LF_CATEGORY_KNOWLEDGE).getValue());
     const auto carries = [&](const std::string& name, const std::optional<Bytes>& value) {
         return std::any_of(parameters.begin(), parameters.end(), [&](const PeerParameter& q) {
             return PeerObjects::plainName(q.name) == name && (!value || q.value == value);

@@ -199,7 +199,7 @@ VornPeer::SecondAnswer VornPeer::secondAnswer(const std::shared_ptr<SecurityPara
     if (setup_.outVersion >= 10) {
         y.update(&x.offered, p);
     } else {
-        y.oldUpdate1(&x.offered, p);
+        y.updateLegacyOfferedProfile(&x.offered, p);
     }
     y.update(x.uidSp);
     y.update(x.provider.publicKey());
@@ -277,7 +277,7 @@ bool VornPeer::checkInitReply(const ClientReply& reply) {
     if (setup_.outVersion >= 10) {
         z.update(&x.clients, p);
     } else {
-        z.oldUpdate2(&x.clients, p, kReplicaKeyLength);
+        z.updateLegacyClientProfile(&x.clients, p, kReplicaKeyLength);
     }
     z.update(reply.publicKey);
     appendClientPart(z, reply, vectors);

@@ -318,9 +318,9 @@ bool VornPeer::revokesThePersonalFactor(const std::vector<PeerParameter>& parame
 }
 
 bool VornPeer::asksForRemoval(const std::vector<PeerParameter>& parameters) const {
-    using P = VornObjectParameter;
-    const std::string action(*P(P::VO_PAR_ACTION).getValue());
-    const std::string removed(*P(P::VOMP_SYNC_REMOVED_VUX_ID).getValue());
+    using ObjParam = VornObjectParameter;
+    const std::string action(*ObjParam(ObjParam::VO_PAR_ACTION).getValue());
+    const std::string removed(*ObjParam(ObjParam::VOMP_SYNC_REMOVED_VUX_ID).getValue());
     const std::string method(*VornObjectMethod(VornObjectMethod::VOM_EXECUTE_VUX_REMOVE).getValue());
     bool asked = false;
     bool named = false;
@@ -333,8 +333,8 @@ bool VornPeer::asksForRemoval(const std::vector<PeerParameter>& parameters) cons
 }
 
 std::optional<PeerParameter> VornPeer::judgeSecondaryFactor(const std::vector<PeerParameter>& parameters) {
-    using P = VornObjectParameter;
-    const std::string asked(*P(P::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM).getValue());
+    using ObjParam = VornObjectParameter;
+    const std::string asked(*ObjParam(ObjParam::VOMP_VERIFY_LF_AUTH_VECTOR_ITEM).getValue());
     const auto found = std::find_if(parameters.begin(), parameters.end(), [&](const PeerParameter& q) {
         return PeerObjects::plainName(q.name) == asked && q.value;
     });
@@ -366,7 +366,7 @@ std::optional<PeerParameter> VornPeer::judgeSecondaryFactor(const std::vector<Pe
     }
     factorVerdicts_.push_back({*item, referenceId, proved, x.authId});
     const std::string status = proved ? "OK" : "KO";
-    return PeerParameter{std::string(*P(P::VOMP_R_STATUS).getValue()), Bytes(status.begin(), status.end()), std::nullopt};
+    return PeerParameter{std::string(*ObjParam(ObjParam::VOMP_R_STATUS).getValue()), Bytes(status.begin(), status.end()), std::nullopt};
 }
 
 std::shared_ptr<KELMARresponse> VornPeer::secondaryWaitAnswer(const std::optional<RoundAnswer>& served,

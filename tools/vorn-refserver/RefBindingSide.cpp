@@ -221,7 +221,7 @@ std::string RefBindingSide::answer(const Request& request, const OptBytes& serve
         if (request.kind == Kind::BIND || !state.sessionSecret) {
             state.sessionSecret = VornCryptoServices::generateRandom(32);
         }
-        eX = VornCryptoServices::doAsymetricMessageEncrypt(state.sessionSecret, state.clientPublicKey, "RSA",
+        eX = VornCryptoServices::doAsymmetricMessageEncrypt(state.sessionSecret, state.clientPublicKey, "RSA",
                                                            "RSA/ECB/PKCS1PADDING");
     }
 

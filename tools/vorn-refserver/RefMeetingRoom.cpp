@@ -23,7 +23,7 @@
 namespace vorn {
 namespace {
 
-using P = VornObjectParameter;
+using ObjParam = VornObjectParameter;
 
 // A side that goes on past this many rounds is ended by the server.
 constexpr std::int32_t ROUND_LIMIT = 600;
@@ -32,9 +32,9 @@ constexpr const char* WAIT_MILLIS = "1000";
 // The last messages of each side the state tells.
 constexpr std::size_t LOGGED_MESSAGES = 30;
 
-std::string wire(P name) { return std::string(*name.getValue()); }
+std::string wire(ObjParam name) { return std::string(*name.getValue()); }
 
-PeerParameter parameter(P name, std::optional<std::string_view> value = std::nullopt) {
+PeerParameter parameter(ObjParam name, std::optional<std::string_view> value = std::nullopt) {
     PeerParameter q{wire(name), std::nullopt, std::nullopt};
     if (value) {
         q.value = Bytes(value->begin(), value->end());
@@ -42,7 +42,7 @@ PeerParameter parameter(P name, std::optional<std::string_view> value = std::nul
     return q;
 }
 
-bool has(const PeerMeetingRoom::Records& records, P name) {
+bool has(const PeerMeetingRoom::Records& records, ObjParam name) {
     for (const auto& record : records) {
         if (record && record->isActionParameter(name)) {
             return true;
@@ -53,8 +53,8 @@ bool has(const PeerMeetingRoom::Records& records, P name) {
 
 std::optional<std::string> statusIn(const PeerMeetingRoom::Records& records) {
     for (const auto& record : records) {
-        if (record && record->isActionParameter(P::VOMP_R_STATUS)) {
-            return std::string(record->getExtObjectStatus(P::VOMP_R_STATUS).getValue());
+        if (record && record->isActionParameter(ObjParam::VOMP_R_STATUS)) {
+            return std::string(record->getExtObjectStatus(ObjParam::VOMP_R_STATUS).getValue());
         }
     }
     return std::nullopt;
@@ -62,8 +62,8 @@ std::optional<std::string> statusIn(const PeerMeetingRoom::Records& records) {
 
 std::optional<Bytes> roomIdIn(const PeerMeetingRoom::Records& records) {
     for (const auto& record : records) {
-        if (record && record->isActionParameter(P::VOMP_MEETING_ROOM_ID)) {
-            return Base64::decode(record->getStringActionParameter(P::VOMP_MEETING_ROOM_ID).value_or(""));
+        if (record && record->isActionParameter(ObjParam::VOMP_MEETING_ROOM_ID)) {
+            return Base64::decode(record->getStringActionParameter(ObjParam::VOMP_MEETING_ROOM_ID).value_or(""));
         }
     }
     return std::nullopt;
@@ -89,10 +89,10 @@ std::shared_ptr<VornCoreActionRecord> linkProfile() {
     auto profile = std::make_shared<VornCoreActionRecord>();
     profile->setObjectType(EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT));
     profile->setAction(VornObjectMethod::VOM_VORN_LOCAL_LINK);
-    profile->addActionParameter(P::VO_PROF_HASH_ALGORITHM, std::string("SHA-256"));
-    profile->addActionParameter(P::VO_PAR_WAITING_DELAY, std::string(WAIT_MILLIS));
-    profile->addActionParameter(P::VO_PROF_NAME_ALGORITHM, std::string("HmacSHA256"));
-    profile->addActionParameter(P::VO_PROF_SIGNATURE_CODING_NAME, std::string("UTF-8"));
+    profile->addActionParameter(ObjParam::VO_PROF_HASH_ALGORITHM, std::string("SHA-256"));
+    profile->addActionParameter(ObjParam::VO_PAR_WAITING_DELAY, std::string(WAIT_MILLIS));
+    profile->addActionParameter(ObjParam::VO_PROF_NAME_ALGORITHM, std::string("HmacSHA256"));
+    profile->addActionParameter(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, std::string("UTF-8"));
     return profile;
 }
 
@@ -208,15 +208,15 @@ void RefMeetingRoom::prepareLink(const std::string& r3Url, const std::string& gu
     RefRunCatalogue::endRun(setup);
     setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_VORN_LOCAL_LINK).getValue());
     setup.xuObjectName.reset();
-    setup.xu2Parameters = {parameter(P::VO_PAR_OBJECT_OWNER_NAME, setup.spid),
-                           parameter(P::VO_PAR_OBJECT_TYPE, *EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue()),
-                           parameter(P::VO_PAR_WAITING_MESSAGE, "XW"),
-                           parameter(P::VO_PAR_WAITING_DELAY, WAIT_MILLIS),
-                           parameter(P::VO_PROF_HASH_ALGORITHM, "SHA-256"),
-                           parameter(P::VO_PROF_LOCAL_KEY_SIZE, "32"),
-                           parameter(P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"),
-                           parameter(P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"),
-                           parameter(P::VOMP_SECONDARY_REPLICA)};
+    setup.xu2Parameters = {parameter(ObjParam::VO_PAR_OBJECT_OWNER_NAME, setup.spid),
+                           parameter(ObjParam::VO_PAR_OBJECT_TYPE, *EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue()),
+                           parameter(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
+                           parameter(ObjParam::VO_PAR_WAITING_DELAY, WAIT_MILLIS),
+                           parameter(ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256"),
+                           parameter(ObjParam::VO_PROF_LOCAL_KEY_SIZE, "32"),
+                           parameter(ObjParam::VO_PROF_NAME_ALGORITHM, "HmacSHA256"),
+                           parameter(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"),
+                           parameter(ObjParam::VOMP_SECONDARY_REPLICA)};
     side_->peer().expect(VornPeer::Operation::EXUSE);
 }
 
@@ -263,17 +263,17 @@ void RefMeetingRoom::keepForOther(Side from, const Message& sent) {
 
 void RefMeetingRoom::nameTheHome(VornCoreActionRecord& record) const {
     const std::string& spid = side_->peer().setup().spid;
-    record.addActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID, OptChars(VornCoreChars::fromUtf8(std::string_view(spid))),
+    record.addActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID, OptChars(VornCoreChars::fromUtf8(std::string_view(spid))),
                               OptChars(VornCoreChars::fromUtf8(std::string_view(homeR3Url_))));
-    record.addActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_GUI_URL, homeGuiUrl_);
+    record.addActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_GUI_URL, homeGuiUrl_);
 }
 
 RefMeetingRoom::Message RefMeetingRoom::relayedToFirst() {
     auto record = std::make_shared<VornCoreActionRecord>();
     if (toFirst_.status) {
-        record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS,
+        record->addStatusParameter(ObjParam::VOMP_R_SECONDARY_STATUS,
                                    VornReturnCode::create(std::optional<std::string_view>(*toFirst_.status)));
-        PeerMeetingRoom::relay(*record, toFirst_.from, {wire(P::VO_PROF_LF_STATUS)});
+        PeerMeetingRoom::relay(*record, toFirst_.from, {wire(ObjParam::VO_PROF_LF_STATUS)});
     }
     nameTheHome(*record);
     Message answer = one(record);
@@ -294,7 +294,7 @@ RefMeetingRoom::Message RefMeetingRoom::relayedToSecond(const std::optional<std:
     auto record = std::make_shared<VornCoreActionRecord>();
     if (toSecond_.status) {
         record = PeerMeetingRoom::status(*toSecond_.status);
-        PeerMeetingRoom::relay(*record, toSecond_.from, {wire(P::VO_PROF_LF_STATUS), wire(P::VOMP_BREAK_REPLICA)});
+        PeerMeetingRoom::relay(*record, toSecond_.from, {wire(ObjParam::VO_PROF_LF_STATUS), wire(ObjParam::VOMP_BREAK_REPLICA)});
     }
     nameTheHome(*record);
     Message answer = one(record);
@@ -308,8 +308,8 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
         return *ended;
     }
     for (const auto& record : sent.records) {
-        if (record && record->isActionParameter(P::VOMP_VSP_VALUE_PK)) {
-            firstProof_ = record->getByteActionParameter(P::VOMP_VSP_VALUE_PK);
+        if (record && record->isActionParameter(ObjParam::VOMP_VSP_VALUE_PK)) {
+            firstProof_ = record->getByteActionParameter(ObjParam::VOMP_VSP_VALUE_PK);
         }
     }
     if (const auto id = roomIdIn(sent.records)) {
@@ -326,14 +326,14 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
                                                 }).status));
     }
     const auto status = statusIn(sent.records);
-    if (has(sent.records, P::VOMP_BREAK_REPLICA) || endsTheLink(sent.records) || (status && refuses(*status))) {
+    if (has(sent.records, ObjParam::VOMP_BREAK_REPLICA) || endsTheLink(sent.records) || (status && refuses(*status))) {
         // A break, an end or a refusal (the user's recall while the code shows is "NAU").
         firstGone_ = status.value_or("BLR");
     }
     if (secondGone_) {
         // The other side ended the link: its status, relayed; the link is over.
         auto record = PeerMeetingRoom::status(*secondGone_);
-        record->addStatusParameter(P::VOMP_R_SECONDARY_STATUS,
+        record->addStatusParameter(ObjParam::VOMP_R_SECONDARY_STATUS,
                                    VornReturnCode::create(std::optional<std::string_view>(*secondGone_)));
         return one(record);
     }
@@ -347,7 +347,7 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
             Message answer;
             auto record = PeerMeetingRoom::status(polled.status);
             if (polled.successor) {
-                record->addActionParameter(P::VOMP_VSP_SUCCESSOR_K, polled.successor);
+                record->addActionParameter(ObjParam::VOMP_VSP_SUCCESSOR_K, polled.successor);
                 answer.verdicts["VPO/LocalLinkK"] = polled.linkK.value_or(false);
                 answer.verdictValues["VPO/LocalLinkK"] = polled.valueK.value_or(Bytes());
                 firstPhase_ = 1;
@@ -358,8 +358,8 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
         case 1: {
             // Both proved the secret: the roles, and the picture both sides show.
             auto record = PeerMeetingRoom::status("OK");
-            record->addActionParameter(P::VOMP_SECONDARY_REPLICA);
-            record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(confirmationIcon(roomId_)));
+            record->addActionParameter(ObjParam::VOMP_SECONDARY_REPLICA);
+            record->addActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON, OptBytes(confirmationIcon(roomId_)));
             nameTheHome(*record);
             firstPhase_ = 2;
             firstConfirming_ = true;
@@ -382,14 +382,14 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
     if (firstGone_) {
         // The first installation recalled the link: the second is told to end.
         auto record = PeerMeetingRoom::status(*firstGone_);
-        record->addActionParameter(P::VOMP_BREAK_REPLICA);
+        record->addActionParameter(ObjParam::VOMP_BREAK_REPLICA);
         return one(record);
     }
     if (const auto id = roomIdIn(sent.records)) {
         Bytes claimed;
         for (const auto& record : sent.records) {
-            if (record && record->isActionParameter(P::VOMP_VSP_VALUE_K)) {
-                claimed = record->getByteActionParameter(P::VOMP_VSP_VALUE_K).value_or(Bytes());
+            if (record && record->isActionParameter(ObjParam::VOMP_VSP_VALUE_K)) {
+                claimed = record->getByteActionParameter(ObjParam::VOMP_VSP_VALUE_K).value_or(Bytes());
             }
         }
         const auto entered = room.enterClaiming(*id, claimed);
@@ -417,12 +417,12 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
             later.verdicts["VPO/LocalLinkPK"] = proved;
             later.verdictValues["VPO/LocalLinkPK"] = *firstProof_;
             auto next = PeerMeetingRoom::status("OK");
-            next->addActionParameter(P::VOMP_SECONDARY_REPLICA);
+            next->addActionParameter(ObjParam::VOMP_SECONDARY_REPLICA);
             nameTheHome(*next);
             // The first installation's shared secret, as it sent it to the room.
             PeerMeetingRoom::relay(*next, firstSecret_,
-                                   {wire(P::VOMP_SYNC_LF_INTERNAL_KEY), wire(P::VO_PAR_VORN_SECRET_REFRESH_ID),
-                                    wire(P::VO_PAR_VORN_NO_SECRET)});
+                                   {wire(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY), wire(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID),
+                                    wire(ObjParam::VO_PAR_VORN_NO_SECRET)});
             later.records.push_back(next);
             return later;
         };
@@ -442,7 +442,7 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
     }
     if (*status == "MRC") {
         auto record = PeerMeetingRoom::status("MRR");
-        record->addActionParameter(P::VOMP_R_CONFIRMATION_ICON, OptBytes(confirmationIcon(roomId_)));
+        record->addActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON, OptBytes(confirmationIcon(roomId_)));
         secondRelayed_ = true;
         return one(record);
     }

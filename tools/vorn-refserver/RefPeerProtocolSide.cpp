@@ -151,16 +151,16 @@ void RefPeerProtocolSide::hand(RefRunCatalogue::PeerWork work) {
 }
 
 void RefPeerProtocolSide::offerOneTimePasswords() {
-    using P = VornObjectParameter;
-    const auto text = [](P name, const std::string& value) {
+    using ObjParam = VornObjectParameter;
+    const auto text = [](ObjParam name, const std::string& value) {
         return PeerParameter{std::string(*name.getValue()), Bytes(value.begin(), value.end()), std::nullopt};
     };
     auto& parameters = peer_.setup().aokParameters;
-    parameters.push_back(text(P::VO_PROF_OTP_DIGIT_NUMBER, std::to_string(OTP_DIGITS)));
-    parameters.push_back(text(P::VO_PROF_OTP_ADD_CHECKSUM, "true"));
-    parameters.push_back(text(P::VO_PROF_OTP_CHAR_NUMBER, std::to_string(OTP_CHARS)));
-    parameters.push_back(text(P::VO_PROF_OTP_GUI_ENABLED, "true"));
-    parameters.push_back(text(P::VO_PAR_OFFLINE_LOGIN_NAME, std::string(OTP_LOGIN_NAME)));
+    parameters.push_back(text(ObjParam::VO_PROF_OTP_DIGIT_NUMBER, std::to_string(OTP_DIGITS)));
+    parameters.push_back(text(ObjParam::VO_PROF_OTP_ADD_CHECKSUM, "true"));
+    parameters.push_back(text(ObjParam::VO_PROF_OTP_CHAR_NUMBER, std::to_string(OTP_CHARS)));
+    parameters.push_back(text(ObjParam::VO_PROF_OTP_GUI_ENABLED, "true"));
+    parameters.push_back(text(ObjParam::VO_PAR_OFFLINE_LOGIN_NAME, std::string(OTP_LOGIN_NAME)));
 }
 
 std::optional<std::string> RefPeerProtocolSide::refusal(const std::string& authId) const {

@@ -14,7 +14,7 @@
 namespace vorn {
 namespace {
 
-using P = VornObjectParameter;
+using ObjParam = VornObjectParameter;
 
 std::string hexStart(const Bytes& uid) {
     static const char* digits = "0123456789abcdef";
@@ -35,7 +35,7 @@ std::int32_t positionOf(const std::string& name) {
 std::shared_ptr<VornCoreActionRecord> accepted() {
     auto record = std::make_shared<VornCoreActionRecord>();
     record->setObjectType(EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT));
-    record->addStatusParameter(P::VOMP_R_STATUS, VornReturnCode(VornReturnCode::VORN_RC_OK));
+    record->addStatusParameter(ObjParam::VOMP_R_STATUS, VornReturnCode(VornReturnCode::VORN_RC_OK));
     return record;
 }
 
@@ -54,9 +54,9 @@ std::optional<VornPeer::RoundAnswer> RefReplicaRelay::round(const VornPeer::Roun
             // The home server's map for a new server of the user: opaque to the client.
             auto map = accepted();
             const std::string id = "ref-map-" + std::to_string(++maps_);
-            map->addActionParameter(P::VOMP_SYNC_VORN_MAP_VORN_ID, id);
-            map->addActionParameter(P::VOMP_SYNC_VORN_MAP_REPLICA_VID, id + "-replica");
-            map->addActionParameter(P::VOMP_SYNC_VORN_MAP_SIGNATURE, id + "-signed");
+            map->addActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, id);
+            map->addActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_REPLICA_VID, id + "-replica");
+            map->addActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE, id + "-signed");
             VornPeer::RoundAnswer answer;
             answer.parameters = PeerMeetingRoom::parametersOf({map});
             return answer;

@@ -14,11 +14,11 @@ namespace vorn {
 
 namespace {
 
-using P = VornObjectParameter;
-using M = VornObjectMethod;
+using ObjParam = VornObjectParameter;
+using ObjMethod = VornObjectMethod;
 using Op = VornPeer::Operation;
 
-std::string wire(M method) { return std::string(*method.getValue()); }
+std::string wire(ObjMethod method) { return std::string(*method.getValue()); }
 
 // A whole number of the query in [low, high]; the fallback when absent, none when it does not fit.
 std::optional<std::int32_t> number(const RefRunCatalogue::Values& values, std::string_view name, std::int32_t fallback,
@@ -42,21 +42,21 @@ std::optional<std::int32_t> number(const RefRunCatalogue::Values& values, std::s
 // The management object's request naming this server, then the further parameters.
 std::vector<PeerParameter> managementRequest(const PeerSetup& setup, std::vector<PeerParameter> more) {
     const std::string type(*EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue());
-    std::vector<PeerParameter> out = {PeerObjects::text(P::VO_PAR_OBJECT_OWNER_NAME, setup.spid),
-                                      PeerObjects::text(P::VO_PAR_OBJECT_TYPE, type)};
+    std::vector<PeerParameter> out = {PeerObjects::text(ObjParam::VO_PAR_OBJECT_OWNER_NAME, setup.spid),
+                                      PeerObjects::text(ObjParam::VO_PAR_OBJECT_TYPE, type)};
     out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     return out;
 }
 
 // The server asks for the personal code, kept under its reference id, and
 // waits `delay` ms before each of `rounds` wait rounds.
-void askForThePersonalCode(PeerSetup& setup, M method, std::int32_t rounds, std::int32_t delay,
+void askForThePersonalCode(PeerSetup& setup, ObjMethod method, std::int32_t rounds, std::int32_t delay,
                            std::vector<PeerParameter> more = {}) {
     const std::string reference = std::to_string(RefRunCatalogue::PERSONAL_CODE_REFERENCE);
-    more.insert(more.begin(), {PeerObjects::text(P::VOMP_USE_PERSONAL_FACTOR, ""),
-                               PeerObjects::text(P::VOMP_SYNC_LF_INIT_REFERENCE_ID, reference, reference),
-                               PeerObjects::text(P::VO_PAR_WAITING_MESSAGE, "XW"),
-                               PeerObjects::text(P::VO_PAR_WAITING_DELAY, std::to_string(delay))});
+    more.insert(more.begin(), {PeerObjects::text(ObjParam::VOMP_USE_PERSONAL_FACTOR, ""),
+                               PeerObjects::text(ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID, reference, reference),
+                               PeerObjects::text(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
+                               PeerObjects::text(ObjParam::VO_PAR_WAITING_DELAY, std::to_string(delay))});
     setup.xuMethod = wire(method);
     setup.xu2Parameters = managementRequest(setup, std::move(more));
     setup.waitRounds = rounds;
@@ -106,9 +106,9 @@ std::vector<RefRunCatalogue::Row> builtIn() {
                     return false;
                 }
                 PeerSetup& setup = c.peer.setup();
-                askForThePersonalCode(setup, M::VOM_INIT, 1, 1,
-                                      {PeerObjects::text(P::VO_PROF_LF_LOCK_DELAY, std::to_string(*lock)),
-                                       PeerObjects::text(P::VO_PROF_LF_LOCK_BUNDLE_COUNT, std::to_string(*bundle))});
+                askForThePersonalCode(setup, ObjMethod::VOM_INIT, 1, 1,
+                                      {PeerObjects::text(ObjParam::VO_PROF_LF_LOCK_DELAY, std::to_string(*lock)),
+                                       PeerObjects::text(ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT, std::to_string(*bundle))});
                 // The client holds no identity here yet: the init comes in place of the extended use's next step.
                 setup.initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
                 setup.initOnlyWithoutIdentity = true;
@@ -118,7 +118,7 @@ std::vector<RefRunCatalogue::Row> builtIn() {
         plain("open", "a sign-in with the identity", Op::OPEN),
         Row{"open-pin", "a sign-in that asks for the personal code, judged by this server",
             [](Context& c) {
-                askForThePersonalCode(c.peer.setup(), M::VOM_VERIFY_LF, 1, 1);
+                askForThePersonalCode(c.peer.setup(), ObjMethod::VOM_VERIFY_LF, 1, 1);
                 c.peer.expect(Op::EXUSE);
                 return true;
             }},
@@ -142,7 +142,7 @@ std::vector<RefRunCatalogue::Row> builtIn() {
                 if (!rounds || !delay) {
                     return false;
                 }
-                askForThePersonalCode(c.peer.setup(), M::VOM_VERIFY_LF, *rounds, *delay);
+                askForThePersonalCode(c.peer.setup(), ObjMethod::VOM_VERIFY_LF, *rounds, *delay);
                 c.peer.expect(Op::EXUSE);
                 return true;
             }},
@@ -157,19 +157,19 @@ std::vector<RefRunCatalogue::Row> builtIn() {
                     return false;
                 }
                 PeerSetup& setup = c.peer.setup();
-                setup.xuMethod = wire(M::VOM_IDENTITY_LINK);
-                setup.xu2Parameters = managementRequest(setup, {PeerObjects::text(P::VOMP_REMOTE_VUX, *remote)});
+                setup.xuMethod = wire(ObjMethod::VOM_IDENTITY_LINK);
+                setup.xu2Parameters = managementRequest(setup, {PeerObjects::text(ObjParam::VOMP_REMOTE_VUX, *remote)});
                 c.peer.expect(Op::EXUSE);
                 if (c.second && remote == c.secondSpid) {
                     // The second server answers the secondary exchange with its signed server-map update.
                     c.second([remote = *remote](VornPeer& second) {
                         PeerSetup& target = second.setup();
                         target.sx3Parameters = {
-                            PeerObjects::text(P::VO_PAR_ACTION, wire(M::VOM_SYNCHRONIZE_UPDATE_VORN_MAP)),
-                            PeerObjects::text(P::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, remote),
-                            PeerObjects::text(P::VOMP_SYNC_VORN_MAP_IL_VID, "il-1"),
-                            PeerObjects::text(P::VOMP_SYNC_USER_REFERENCE_ID, "user-1"),
-                            PeerObjects::text(P::VOMP_SYNC_VORN_MAP_SIGNATURE, "reference-map")};
+                            PeerObjects::text(ObjParam::VO_PAR_ACTION, wire(ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP)),
+                            PeerObjects::text(ObjParam::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, remote),
+                            PeerObjects::text(ObjParam::VOMP_SYNC_VORN_MAP_IL_VID, "il-1"),
+                            PeerObjects::text(ObjParam::VOMP_SYNC_USER_REFERENCE_ID, "user-1"),
+                            PeerObjects::text(ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE, "reference-map")};
                         // A secondary exchange has no binding of its own.
                         target.bindingKey.reset();
                     });

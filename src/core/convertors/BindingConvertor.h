@@ -27,7 +27,7 @@ public:
 
     virtual OptBytes doR3AuthId(const OptBytes& authId) const = 0;
     // The binding interface version at a version index from 0 to 12.
-    virtual std::string doR3BindingIntefaceVersion(std::int32_t versionIndex) const = 0;
+    virtual std::string doR3BindingInterfaceVersion(std::int32_t versionIndex) const = 0;
     virtual std::shared_ptr<KELMARrequest> doR3ErrorMessage(VornReturnCode code) const = 0;
     virtual Text doR3Name(const Text& name) const = 0;
     // The type's value string, the empty one of VORN_INP_TYPE_UNKNOWN included.
@@ -51,8 +51,8 @@ public:
         std::shared_ptr<const BindingConvertor> get() const;
 
         OptBytes doR3AuthId(const OptBytes& authId) const { return get()->doR3AuthId(authId); }
-        std::string doR3BindingIntefaceVersion(std::int32_t versionIndex) const {
-            return get()->doR3BindingIntefaceVersion(versionIndex);
+        std::string doR3BindingInterfaceVersion(std::int32_t versionIndex) const {
+            return get()->doR3BindingInterfaceVersion(versionIndex);
         }
         Text doR3Name(const Text& name) const { return get()->doR3Name(name); }
         std::string doR3VornInputType(VornInputType type) const { return get()->doR3VornInputType(type); }

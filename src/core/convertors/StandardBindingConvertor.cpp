@@ -8,7 +8,7 @@ namespace vorn {
 
 using Limits = VornCoreValueLimits;
 
-std::string StandardBindingConvertor::doR3BindingIntefaceVersion(std::int32_t versionIndex) const {
+std::string StandardBindingConvertor::doR3BindingInterfaceVersion(std::int32_t versionIndex) const {
     return std::string(VornCoreConstants::versionAt(VornCoreConstants::R3_BINDING_INTERFACE_VERSIONS, versionIndex));
 }
 

@@ -8,7 +8,7 @@ namespace vorn {
 class StandardBindingConvertor : public BindingConvertor {
 public:
     OptBytes doR3AuthId(const OptBytes& authId) const override { return authId; }
-    std::string doR3BindingIntefaceVersion(std::int32_t versionIndex) const override;
+    std::string doR3BindingInterfaceVersion(std::int32_t versionIndex) const override;
     std::shared_ptr<KELMARrequest> doR3ErrorMessage(VornReturnCode code) const override;
     Text doR3Name(const Text& name) const override { return name; }
     std::string doR3VornInputType(VornInputType type) const override { return std::string(type.getValue()); }

@@ -91,17 +91,17 @@ std::shared_ptr<PubKeyType> VornCoreStandardValueConvertor::doR5PubKey(const Opt
     return element;
 }
 
-std::string VornCoreStandardValueConvertor::doR5R3IntefaceVersion() const {
+std::string VornCoreStandardValueConvertor::doR5R3InterfaceVersion() const {
     return std::string(VornCoreConstants::versionAt(VornCoreConstants::R3_INTERFACE_VERSIONS,
                                                     VornCoreConstants::CURRENT_SW_VERSION_INDEX));
 }
 
-std::string VornCoreStandardValueConvertor::doR5R2IntefaceVersion() const {
+std::string VornCoreStandardValueConvertor::doR5R2InterfaceVersion() const {
     return std::string(VornCoreConstants::versionAt(VornCoreConstants::R2_INTERFACE_VERSIONS,
                                                     VornCoreConstants::CURRENT_SW_VERSION_INDEX));
 }
 
-std::string VornCoreStandardValueConvertor::doR5LocalIntefaceVersion() const {
+std::string VornCoreStandardValueConvertor::doR5LocalInterfaceVersion() const {
     return std::string(VornCoreConstants::versionAt(VornCoreConstants::LOCAL_INTERFACE_VERSIONS,
                                                     VornCoreConstants::CURRENT_SW_VERSION_INDEX));
 }

@@ -14,9 +14,9 @@ public:
     std::shared_ptr<PubKeyType> doR5PubKey(const OptBytes& key) const override;
     OptBytes doR5Rs(const OptBytes& rs) const override { return rs; }
     OptBytes doR5Authid(const OptBytes& authId) const override { return authId; }
-    std::string doR5R3IntefaceVersion() const override;
-    std::string doR5R2IntefaceVersion() const override;
-    std::string doR5LocalIntefaceVersion() const override;
+    std::string doR5R3InterfaceVersion() const override;
+    std::string doR5R2InterfaceVersion() const override;
+    std::string doR5LocalInterfaceVersion() const override;
     Text doR5ExtObjectName(const OptChars& name) const override;
     std::shared_ptr<SecurityParametersType> doR5SecurityParam(const VornCoreSecurityProfile* profile,
                                                               std::int32_t versionIndex) const override;

@@ -52,9 +52,9 @@ public:
     virtual OptBytes doR5Rs(const OptBytes& rs) const = 0;
     virtual OptBytes doR5Authid(const OptBytes& authId) const = 0;
     // The client's own versions, at its current index.
-    virtual std::string doR5R3IntefaceVersion() const = 0;
-    virtual std::string doR5R2IntefaceVersion() const = 0;
-    virtual std::string doR5LocalIntefaceVersion() const = 0;
+    virtual std::string doR5R3InterfaceVersion() const = 0;
+    virtual std::string doR5R2InterfaceVersion() const = 0;
+    virtual std::string doR5LocalInterfaceVersion() const = 0;
     virtual Text doR5ExtObjectName(const OptChars& name) const = 0;
     virtual std::shared_ptr<SecurityParametersType> doR5SecurityParam(const VornCoreSecurityProfile* profile,
                                                                       std::int32_t versionIndex) const = 0;
@@ -117,9 +117,9 @@ public:
         std::shared_ptr<PubKeyType> doR5PubKey(const OptBytes& key) const { return get()->doR5PubKey(OptBytes(key)); }
         OptBytes doR5Rs(const OptBytes& rs) const { return get()->doR5Rs(OptBytes(rs)); }
         OptBytes doR5Authid(const OptBytes& authId) const { return get()->doR5Authid(OptBytes(authId)); }
-        std::string doR5R3IntefaceVersion() const { return get()->doR5R3IntefaceVersion(); }
-        std::string doR5R2IntefaceVersion() const { return get()->doR5R2IntefaceVersion(); }
-        std::string doR5LocalIntefaceVersion() const { return get()->doR5LocalIntefaceVersion(); }
+        std::string doR5R3InterfaceVersion() const { return get()->doR5R3InterfaceVersion(); }
+        std::string doR5R2InterfaceVersion() const { return get()->doR5R2InterfaceVersion(); }
+        std::string doR5LocalInterfaceVersion() const { return get()->doR5LocalInterfaceVersion(); }
         Text doR5ExtObjectName(const OptChars& name) const { return get()->doR5ExtObjectName(name); }
         std::shared_ptr<SecurityParametersType> doR5SecurityParam(const VornCoreSecurityProfile* profile,
                                                                   std::int32_t versionIndex) const {

@@ -61,8 +61,8 @@ void VornCoreEnginePort::addInputAuthVector(std::shared_ptr<VornCoreAuthVector>)
 void VornCoreEnginePort::setPrimaryErrorTransfer(bool) { unsupported(); }
 std::shared_ptr<VornCoreWaitControlRecord> VornCoreEnginePort::getWaitingControl() const { unsupported(); }
 void VornCoreEnginePort::setWaitingControl(std::shared_ptr<VornCoreWaitControlRecord>) { unsupported(); }
-void VornCoreEnginePort::setAokPosponedExtObject(EOPTypeName, VornObjectMethod) { unsupported(); }
-void VornCoreEnginePort::resetAokPosponedExtObject(EOPTypeName, VornObjectMethod) { unsupported(); }
+void VornCoreEnginePort::setAokPostponedExtObject(EOPTypeName, VornObjectMethod) { unsupported(); }
+void VornCoreEnginePort::resetAokPostponedExtObject(EOPTypeName, VornObjectMethod) { unsupported(); }
 void VornCoreEnginePort::confirmOffLineAuthReference(VornCoreIdRecord&) { unsupported(); }
 void VornCoreEnginePort::confirmOffLineAuthReferenceFailure(VornCoreIdRecord&) { unsupported(); }
 void VornCoreEnginePort::setFinalGuiSignals(VornReturnCode) { unsupported(); }

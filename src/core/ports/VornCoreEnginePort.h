@@ -102,8 +102,8 @@ public:
     virtual std::shared_ptr<VornCoreWaitControlRecord> getWaitingControl() const;
     virtual void setWaitingControl(std::shared_ptr<VornCoreWaitControlRecord> record);
     // The pair comes back at the final acknowledgement; each pair is listed once.
-    virtual void setAokPosponedExtObject(EOPTypeName type, VornObjectMethod method);
-    virtual void resetAokPosponedExtObject(EOPTypeName type, VornObjectMethod method);
+    virtual void setAokPostponedExtObject(EOPTypeName type, VornObjectMethod method);
+    virtual void resetAokPostponedExtObject(EOPTypeName type, VornObjectMethod method);
 
     // --- the local link's anti-attack items and verdicts
     // The outgoing and the reference items of a link value; nothing below version 4.

@@ -36,7 +36,7 @@ void VornCoreExtObjectPort::xuwr(EOPTypeName, VornObjectMethod, VornCoreIdRecord
     unsupported();
 }
 
-void VornCoreExtObjectPort::doSmsProofing2(VornCoreIdRecord&, VornCoreRunEngine&, const VornCoreAuthVector*) {
+void VornCoreExtObjectPort::sendProofSms(VornCoreIdRecord&, VornCoreRunEngine&, const VornCoreAuthVector*) {
     unsupported();
 }
 

@@ -66,7 +66,7 @@ public:
         return false;
     }
     // The second half of a factor recovery, at the start of every object update.
-    virtual void recoverLocalFactorWithInit2(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/,
+    virtual void applyReceivedRevocation(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/,
                                              bool /*primary*/) {}
     // Applies one object's synchronisation records (management, crypto, template, browser control).
     virtual void doUpdate(EOPTypeName /*type*/, VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/,
@@ -76,14 +76,20 @@ public:
     virtual void doSynchronize(EOPTypeName /*type*/, VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/,
                                std::int32_t /*objectIndex*/) {}
     // The second halves that wait for the final acknowledgement.
-    virtual void verifyLocalFactorWithInit2(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
-    virtual void verifyLocalFactor2(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
+    // A factor verification with init: verifies or makes the factors.
+    virtual void verifyOrCreateLfOnAck(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
+    // A factor verification: verifies the requested factor.
+    virtual void verifyLfOnAck(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
     virtual void identityLinkEnd(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/,
                                  const KELMARresponse& /*response*/) {}
-    virtual void createMeetingRoomByStory2(VornCoreRunEngine& /*engine*/) {}
-    virtual void enterMeetingRoomByStory2(VornCoreRunEngine& /*engine*/) {}
-    virtual void primaryLocalLink2(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/, bool /*flag*/) {}
-    virtual void templateInit2(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
+    // The meeting room by story, on the side that made the story.
+    virtual void takeCreateRoomAnswer(VornCoreRunEngine& /*engine*/) {}
+    // The meeting room by story, on the side that entered the story.
+    virtual void takeEnterRoomAnswer(VornCoreRunEngine& /*engine*/) {}
+    // The primary local link: hands the link secret to the other installation.
+    virtual void handSecretToSecondary(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/, bool /*flag*/) {}
+    // The template object's init: makes the factors it asked for.
+    virtual void createTemplateInitFactors(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/) {}
 
     // --- management object
     // Serves a local fix-code request read from a scanned code.
@@ -132,12 +138,12 @@ public:
                       const KELMARresponse& response);
     // After the authentication method built the extended-use reply of an SMS
     // proof: `result` is its result entry of the SMS-binding item.
-    virtual void doSmsProofing2(VornCoreIdRecord& record, VornCoreRunEngine& engine, const VornCoreAuthVector* result);
+    virtual void sendProofSms(VornCoreIdRecord& record, VornCoreRunEngine& engine, const VornCoreAuthVector* result);
 
     // --- further engine steps of the management object
     // The secondary answer steps: the first half of a factor verification with
     // init, and the secondary side of an identity link.
-    virtual void verifyLocalFactorWithInit1(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/,
+    virtual void prepareLfInit(VornCoreIdRecord& /*record*/, VornCoreRunEngine& /*engine*/,
                                             bool /*cleanBuffer*/) {}
     virtual void secondaryLink(VornCoreRunEngine& /*engine*/, bool /*verify*/) {}
     virtual void setCentralReplica(bool /*value*/) {}
@@ -149,8 +155,8 @@ public:
     virtual VornCoreLocalLink* getLocalLink() { return nullptr; }
 
     // --- what the local-factor code calls on the run's management object
-    virtual bool isLfSyncComfirmed() const { return false; }
-    virtual void setLfSyncIsComfirmed() {}
+    virtual bool isLfSyncConfirmed() const { return false; }
+    virtual void setLfSyncIsConfirmed() {}
     virtual void setAutoVerifyLocalFactorInit(bool /*value*/) {}
     virtual bool isAutoVerifyLocalFactorInit() const { return false; }
     // A server removal: asks the removed server in a nested run, once per

@@ -45,7 +45,7 @@ public:
     // The working display at the start of a run.
     virtual void startDisplayActivity(const Text& guiControl) = 0;
     // The end of a run; `orange` only for a successful run in its orange range.
-    virtual void finishAuthnectication(VornCoreMessageCode code, bool orange, const OptChars& spId,
+    virtual void finishAuthentication(VornCoreMessageCode code, bool orange, const OptChars& spId,
                                        const Text& guiControl, std::int32_t index) = 0;
     virtual void newDisplaySP(const OptBytes& icon, const OptChars& displayName, const OptChars& spId,
                               const OptChars& homeUrl, std::int32_t index) = 0;

@@ -64,11 +64,11 @@ void VornCoreLocalFactorPort::doBackwardVornSharedSecretSync(VornCoreActionRecor
     unsupported();
 }
 OptBytes VornCoreLocalFactorPort::doVornPrimaryDecryption(const OptBytes&, VornCoreLocalLink&) { unsupported(); }
-VornReturnCode VornCoreLocalFactorPort::verifyReplicaLocalFactor1(VornCoreIdRecord&, VornCoreEnginePort&, bool,
+VornReturnCode VornCoreLocalFactorPort::beginReplicaLfVerification(VornCoreIdRecord&, VornCoreEnginePort&, bool,
                                                                   VornObjectParameter) {
     unsupported();
 }
-VornReturnCode VornCoreLocalFactorPort::verifyReplicaLocalFactor2(VornCoreIdRecord&, VornCoreEnginePort&,
+VornReturnCode VornCoreLocalFactorPort::readReplicaLfVerdicts(VornCoreIdRecord&, VornCoreEnginePort&,
                                                                   VornObjectParameter) {
     unsupported();
 }

@@ -200,9 +200,9 @@ public:
     // Marks the user's temporary personal-factor record confirmed (not for a replica factor).
     virtual void confirmLfVerificationSuccess() {}
     // The two steps of verifying the replica factor across a link.
-    virtual VornReturnCode verifyReplicaLocalFactor1(VornCoreIdRecord& record, VornCoreEnginePort& engine, bool flag,
+    virtual VornReturnCode beginReplicaLfVerification(VornCoreIdRecord& record, VornCoreEnginePort& engine, bool flag,
                                                      VornObjectParameter direction);
-    virtual VornReturnCode verifyReplicaLocalFactor2(VornCoreIdRecord& record, VornCoreEnginePort& engine,
+    virtual VornReturnCode readReplicaLfVerdicts(VornCoreIdRecord& record, VornCoreEnginePort& engine,
                                                      VornObjectParameter direction);
     // The replica factor's acknowledgement and its complete synchronisation in the engine's last answer.
     virtual bool checkRfAck(VornCoreEnginePort& /*engine*/) { return false; }

@@ -144,7 +144,7 @@ void VornCoreAuthProtocol::openingValue(const VornCoreSecurityProfile& profile) 
             rs_ = VornCoreMath::getNewRs(profile);
             return;
         case APTypeName::AP_5_UKP2: {
-            auto step1 = VornCoreMath::keyAgreementProtocolStep1(profile);
+            auto step1 = VornCoreMath::startKeyAgreement(profile);
             keyAgree_ = step1.getKeyAgree();
             dhPublicKey_ = step1.getPubKey();
             rs_.reset();
@@ -232,7 +232,7 @@ void VornCoreAuthProtocol::completeAgreement(const StepKeys& keys, const std::sh
     keys.serverDhPublicKey = R5.doVornPubKey(serverKey.get());
     wipe(keys.dhSecret);
     keys.dhSecret =
-        VornCoreMath::keyAgreementProtocolStep3(required(keys.serverDhPublicKey), required(keys.keyAgree), profile);
+        VornCoreMath::finishKeyAgreement(required(keys.serverDhPublicKey), required(keys.keyAgree), profile);
     feedEntropy(keys.serverDhPublicKey);
 }
 

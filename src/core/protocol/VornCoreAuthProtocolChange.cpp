@@ -89,7 +89,7 @@ VornReturnCode VornCoreAuthProtocol::ic2check(VornCoreIdRecord& oldRecord, VornC
     if (version >= 10) {
         y.update(engine_.getInpSecProf().get(), p);
     } else {
-        y.oldUpdate1(engine_.getInpSecProf().get(), p);
+        y.updateLegacyOfferedProfile(engine_.getInpSecProf().get(), p);
     }
     y.update(displayNameSp_, p);
     y.update(displayIconSp_);
@@ -190,7 +190,7 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ic2(VornCoreIdRecord& oldRec
     if (version >= 10) {
         z.update(engine_.getOutputSecProf().get(), p);
     } else {
-        z.oldUpdate2(engine_.getOutputSecProf().get(), p, engine_.getLocalFactorMain());
+        z.updateLegacyClientProfile(engine_.getOutputSecProf().get(), p, engine_.getLocalFactorMain());
     }
     z.update(newRecord.getUidEnPublicKey());
     if (version >= 6) {

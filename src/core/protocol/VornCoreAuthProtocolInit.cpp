@@ -38,7 +38,7 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ii1(const VornCoreSecurityPr
             part->setRs2(R5.doR5Rs(rs_));
             if (VornCoreMath::isKeyAgreement(finalProfile)) {
                 const OptBytes serverKey = R5.doVornPubKey(ii1.getDhpuk1().get());
-                auto step2 = VornCoreMath::keyAgreementProtocolStep2(required(serverKey), finalProfile);
+                auto step2 = VornCoreMath::answerKeyAgreement(required(serverKey), finalProfile);
                 wipe(dhSecret_);
                 dhSecret_ = step2.getSecretKey();
                 part->setDhpuk2(R5.doR5PubKey(step2.getPubKey()));
@@ -79,7 +79,7 @@ void VornCoreAuthProtocol::ii2check(const VornCoreSecurityProfile& p, const KELM
     if (version >= 10) {
         y.update(engine_.getInpSecProf().get(), p);
     } else {
-        y.oldUpdate1(engine_.getInpSecProf().get(), p);
+        y.updateLegacyOfferedProfile(engine_.getInpSecProf().get(), p);
     }
     y.update(uidSp_);
     const OptBytes serverKey = R5.doVornPubKey(ii2.getSppuk().get());
@@ -162,7 +162,7 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ii2(const VornCoreSecurityPr
     if (version >= 10) {
         z.update(engine_.getOutputSecProf().get(), p);
     } else {
-        z.oldUpdate2(engine_.getOutputSecProf().get(), p, engine_.getLocalFactorMain());
+        z.updateLegacyClientProfile(engine_.getOutputSecProf().get(), p, engine_.getLocalFactorMain());
     }
     z.update(record.getUidEnPublicKey());
     if (version >= 3) {

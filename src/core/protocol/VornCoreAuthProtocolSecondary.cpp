@@ -36,7 +36,7 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::sx1r(const VornCoreIdRecord&
             part->setRs2(R5.doR5Rs(secRs_));
             break;
         case APTypeName::AP_5_UKP2: {
-            auto step1 = VornCoreMath::keyAgreementProtocolStep1(p);
+            auto step1 = VornCoreMath::startKeyAgreement(p);
             secKeyAgree_ = step1.getKeyAgree();
             secDhPublicKey_ = step1.getPubKey();
             part->setDhpuk1(R5.doR5PubKey(secDhPublicKey_));

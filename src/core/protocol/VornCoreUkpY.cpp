@@ -69,7 +69,7 @@ VornCoreUkpY& VornCoreUkpY::updateStatus(VornReturnCode status, std::string_view
     return *this;
 }
 
-void VornCoreUkpY::items1to13(const VornCoreSecurityProfile& p, std::string_view c) {
+void VornCoreUkpY::appendProfileBase(const VornCoreSecurityProfile& p, std::string_view c) {
     appendNumber(p.getIdentificatorLength(), c);
     const auto time = [&](std::int64_t v) {
         if (v == VornCoreSecurityProfile::UNLIMITED_TIME) {
@@ -102,7 +102,7 @@ void VornCoreUkpY::items1to13(const VornCoreSecurityProfile& p, std::string_view
     appendNumber(p.getAuthKeyLength(), c);
 }
 
-void VornCoreUkpY::items14and15(const VornCoreSecurityProfile& p, std::string_view c) {
+void VornCoreUkpY::appendSessionAlgorithms(const VornCoreSecurityProfile& p, std::string_view c) {
     appendUpper(p.getInitKeyAgreementAlgorithmName(), c);
     appendUpper(p.getSessionCipherTransformationName(), c);
 }
@@ -113,8 +113,8 @@ VornCoreUkpY& VornCoreUkpY::update(const VornCoreSecurityProfile* profile, const
     }
     const std::string c = codingOf(coding);
     const auto& p = *profile;
-    items1to13(p, c);
-    items14and15(p, c);
+    appendProfileBase(p, c);
+    appendSessionAlgorithms(p, c);
     appendUpper(p.getECGenParameterSpec(), c);
     if (p.getSymetricKeyLength() > 0) {
         appendNumber(p.getSymetricKeyLength(), c);
@@ -133,34 +133,34 @@ VornCoreUkpY& VornCoreUkpY::update(const VornCoreSecurityProfile* profile, const
     return *this;
 }
 
-VornCoreUkpY& VornCoreUkpY::oldUpdate1(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding) {
+VornCoreUkpY& VornCoreUkpY::updateLegacyOfferedProfile(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding) {
     if (profile == nullptr) {
         return *this;
     }
     const std::string c = codingOf(coding);
     appendUpper(std::string(*ISLType(ISLType::ISL_LAC).getValue()), c);
-    items1to13(*profile, c);
+    appendProfileBase(*profile, c);
     appendUpper(std::string(*ISLType(ISLType::AKTM_UKP).getValue()), c);
     appendNumber(ISLType::SERVER_REPLICA_KEY_LENGTH, c);
-    items14and15(*profile, c);
+    appendSessionAlgorithms(*profile, c);
     return *this;
 }
 
-VornCoreUkpY& VornCoreUkpY::oldUpdate2(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
+VornCoreUkpY& VornCoreUkpY::updateLegacyClientProfile(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
                                        const VornCoreLocalFactorPort& localFactors) {
-    return oldUpdate2(profile, coding, localFactors.getLocalSecurityProfile().getReplicaKeyLenght());
+    return updateLegacyClientProfile(profile, coding, localFactors.getLocalSecurityProfile().getReplicaKeyLenght());
 }
 
-VornCoreUkpY& VornCoreUkpY::oldUpdate2(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
+VornCoreUkpY& VornCoreUkpY::updateLegacyClientProfile(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
                                        std::int32_t replicaKeyLength) {
     if (profile == nullptr) {
         return *this;
     }
     const std::string c = codingOf(coding);
     appendUpper(std::string(*ISLType(ISLType::ISL_LAC).getValue()), c);
-    items1to13(*profile, c);
+    appendProfileBase(*profile, c);
     appendNumber(replicaKeyLength, c);
-    items14and15(*profile, c);
+    appendSessionAlgorithms(*profile, c);
     return *this;
 }
 

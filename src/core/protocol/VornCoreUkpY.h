@@ -44,19 +44,23 @@ public:
     VornCoreUkpY& update(const OptChars& text, std::string_view codingName);
     VornCoreUkpY& update(std::string_view text, std::string_view codingName);
     // The two older forms of the profile block, for interface versions up to 9.
-    VornCoreUkpY& oldUpdate1(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding);
-    VornCoreUkpY& oldUpdate2(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
+    // The offered profile, with the fixed server replica key length.
+    VornCoreUkpY& updateLegacyOfferedProfile(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding);
+    // The client's profile, with the replica key length of the local factors.
+    VornCoreUkpY& updateLegacyClientProfile(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
                              const VornCoreLocalFactorPort& localFactors);
     // The same with the replica key length given (the server's side knows it as a number).
-    VornCoreUkpY& oldUpdate2(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
+    VornCoreUkpY& updateLegacyClientProfile(const VornCoreSecurityProfile* profile, const VornCoreSecurityProfile& coding,
                              std::int32_t replicaKeyLength);
 
 private:
     void append(std::string_view text, std::string_view codingName);
     void appendUpper(const std::optional<std::string>& text, std::string_view codingName);
     void appendNumber(std::int64_t value, std::string_view codingName);
-    void items1to13(const VornCoreSecurityProfile& p, std::string_view codingName);
-    void items14and15(const VornCoreSecurityProfile& p, std::string_view codingName);
+    // The items every form of the profile block starts with: lengths, limits, algorithms.
+    void appendProfileBase(const VornCoreSecurityProfile& p, std::string_view codingName);
+    // The key agreement and the session cipher.
+    void appendSessionAlgorithms(const VornCoreSecurityProfile& p, std::string_view codingName);
 
     Bytes y_;
 };

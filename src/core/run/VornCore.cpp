@@ -26,7 +26,7 @@ std::atomic<std::int64_t> VornCore::runDeadlineMillis_{VornCore::DEFAULT_RUN_DEA
 
 namespace {
 
-using RC = VornReturnCode;
+using RetCode = VornReturnCode;
 const VornCoreValueConvertor::Holder& R5 = VornCoreValueConvertor::ref;
 
 [[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
@@ -34,25 +34,25 @@ const VornCoreValueConvertor::Holder& R5 = VornCoreValueConvertor::ref;
 bool hasError(const KELMARresponse& answer) { return answer.getErrorMessage() != nullptr; }
 
 // The server statuses the error end passes on to the engine unchanged.
-bool isKeptStatus(RC code) {
+bool isKeptStatus(RetCode code) {
     switch (code.id()) {
-        case RC::VUX_RC_PTO:
-        case RC::VUX_RC_LI:
-        case RC::VUX_RC_DMR:
-        case RC::VUX_RC_UMR:
-        case RC::VUX_RC_CMR:
-        case RC::VUX_RC_MET:
-        case RC::VUX_RC_MCT:
-        case RC::VUX_RC_MAD:
-        case RC::VUX_RC_PCD:
-        case RC::VORN_RC_DR:
-        case RC::VORN_RC_URM:
-        case RC::VORN_RC_UTR:
-        case RC::VORN_RC_GRR:
-        case RC::VORN_RC_DGR:
-        case RC::VORN_RC_DI:
-        case RC::VUX_RC_UU:
-        case RC::VORN_RC_RHE:
+        case RetCode::VUX_RC_PTO:
+        case RetCode::VUX_RC_LI:
+        case RetCode::VUX_RC_DMR:
+        case RetCode::VUX_RC_UMR:
+        case RetCode::VUX_RC_CMR:
+        case RetCode::VUX_RC_MET:
+        case RetCode::VUX_RC_MCT:
+        case RetCode::VUX_RC_MAD:
+        case RetCode::VUX_RC_PCD:
+        case RetCode::VORN_RC_DR:
+        case RetCode::VORN_RC_URM:
+        case RetCode::VORN_RC_UTR:
+        case RetCode::VORN_RC_GRR:
+        case RetCode::VORN_RC_DGR:
+        case RetCode::VORN_RC_DI:
+        case RetCode::VUX_RC_UU:
+        case RetCode::VORN_RC_RHE:
             return true;
         default:
             return false;
@@ -61,46 +61,46 @@ bool isKeptStatus(RC code) {
 
 // A status the error end cannot read counts as unknown: the run still ends
 // with its error result instead of raising out of the error handling.
-RC tolerantStatus(const std::optional<std::string>& text) {
+RetCode tolerantStatus(const std::optional<std::string>& text) {
     try {
         return R5.doVornStatusSP(text);
     } catch (const UnsupportedOperationException&) {
-        return RC::VORN_RC_UNKNOWN;
+        return RetCode::VORN_RC_UNKNOWN;
     }
 }
 
 bool sameChars(const OptChars& a, const OptChars& b) { return a && b && *a == *b; }
 
-using FA = VornFinalActionType;
+using FinalActType = VornFinalActionType;
 
 // What a final status asks for: the action, and whether the result carries
 // the return name and the authentication key.
 struct FinalAction {
-    FA action;
+    FinalActType action;
     bool name;
     bool key;
 };
 
-std::optional<FinalAction> finalActionOf(RC status) {
+std::optional<FinalAction> finalActionOf(RetCode status) {
     switch (status.id()) {
-        case RC::VORN_CC_CLOSE_VORN:
-            return FinalAction{FA::CLOSE_VORN, true, false};
-        case RC::VORN_CC_SEND_VIA_CMD:
-            return FinalAction{FA::SEND_URL_CMD, true, true};
-        case RC::VORN_CC_OPEN_URL:
-            return FinalAction{FA::OPEN_URL, true, true};
-        case RC::VORN_CC_BACK_TO_CALLER:
-            return FinalAction{FA::BACK_TO_CALLER, true, true};
-        case RC::VORN_CC_BACK_TO_QR:
-            return FinalAction{FA::BACK_TO_READER, false, false};
-        case RC::VORN_RC_NTD:
-            return FinalAction{FA::NOTHING_TO_DO, false, false};
-        case RC::VORN_CC_CALL_VORN_GUI:
-            return FinalAction{FA::USE_VORN_GUI, false, true};
-        case RC::VORN_CC_OPEN_INTERNAL_BROWSER:
-            return FinalAction{FA::OPEN_INTERNAL_BROWSER, true, true};
-        case RC::VORN_CC_OPEN_INTERNAL_SECURED_BROWSER:
-            return FinalAction{FA::OPEN_SECURED_INTERNAL_BROWSER, true, true};
+        case RetCode::VORN_CC_CLOSE_VORN:
+            return FinalAction{FinalActType::CLOSE_VORN, true, false};
+        case RetCode::VORN_CC_SEND_VIA_CMD:
+            return FinalAction{FinalActType::SEND_URL_CMD, true, true};
+        case RetCode::VORN_CC_OPEN_URL:
+            return FinalAction{FinalActType::OPEN_URL, true, true};
+        case RetCode::VORN_CC_BACK_TO_CALLER:
+            return FinalAction{FinalActType::BACK_TO_CALLER, true, true};
+        case RetCode::VORN_CC_BACK_TO_QR:
+            return FinalAction{FinalActType::BACK_TO_READER, false, false};
+        case RetCode::VORN_RC_NTD:
+            return FinalAction{FinalActType::NOTHING_TO_DO, false, false};
+        case RetCode::VORN_CC_CALL_VORN_GUI:
+            return FinalAction{FinalActType::USE_VORN_GUI, false, true};
+        case RetCode::VORN_CC_OPEN_INTERNAL_BROWSER:
+            return FinalAction{FinalActType::OPEN_INTERNAL_BROWSER, true, true};
+        case RetCode::VORN_CC_OPEN_INTERNAL_SECURED_BROWSER:
+            return FinalAction{FinalActType::OPEN_SECURED_INTERNAL_BROWSER, true, true};
         default:
             return std::nullopt;
     }
@@ -268,16 +268,16 @@ VornCoreResult VornCore::run(const VornCoreInput& input) {
     tlsBindingCert_ = input.getTlsBindingCert();
 
     KELMARrequest request;
-    request.setVersion(R5.doR5R3IntefaceVersion());
+    request.setVersion(R5.doR5R3InterfaceVersion());
     stamp(request);
     const auto bindingStatus = [](const KELMARresponse& answer) {
         const auto& error = answer.getErrorMessage();
-        return error && error->getStatusVux() ? R5.doVornStatusSP(error->getStatusVux()) : RC(RC::VORN_RC_UNKNOWN);
+        return error && error->getStatusVux() ? R5.doVornStatusSP(error->getStatusVux()) : RetCode(RetCode::VORN_RC_UNKNOWN);
     };
     response_ = doRequestVUX(request);
     // The server waits for the binding key: the same request again, until the
     // run's deadline.
-    while (bindingStatus(*response_) == RC::VUX_RC_WAIT_FOR_BINDING_KEY_TLS) {
+    while (bindingStatus(*response_) == RetCode::VUX_RC_WAIT_FOR_BINDING_KEY_TLS) {
         pause(SLEEP_SLICE_MILLIS, true);
         response_ = doRequestVUX(request);
     }
@@ -297,8 +297,8 @@ VornCoreResult VornCore::run(const VornCoreInput& input) {
         }
     }
     if (outVersion_ <= 9 && inputType_ == VornInputType::VORN_INP_TYPE_INTERNAL_BROWSER) {
-        engine_->setStatusVorn(RC::VORN_RC_USF);
-        engine_->setFinalGuiSignals(RC::VORN_RC_USF);
+        engine_->setStatusVorn(RetCode::VORN_RC_USF);
+        engine_->setFinalGuiSignals(RetCode::VORN_RC_USF);
         return emptyResult(input);
     }
     if (!authId_) {
@@ -351,10 +351,10 @@ VornCoreResult VornCore::dispatch(const Answer& answer, const VornCoreInput& inp
         return std::move(*result);
     }
     if (hasError(*answer)) {
-        if (engine_->getStatusVorn() == RC::VORN_RC_OK) {
-            engine_->setStatusVorn(RC::VORN_RC_ERR);
+        if (engine_->getStatusVorn() == RetCode::VORN_RC_OK) {
+            engine_->setStatusVorn(RetCode::VORN_RC_ERR);
         }
-        engine_->setFinalGuiSignals(RC::VORN_RC_ERR);
+        engine_->setFinalGuiSignals(RetCode::VORN_RC_ERR);
         return emptyResult(input);
     }
     unsupported();
@@ -371,12 +371,12 @@ VornCoreResult VornCore::handleFailure(const std::exception& error, const VornCo
         }
     } else if (const auto* network = dynamic_cast<const NetworkOperationException*>(&error)) {
         if (network->hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR)) {
-            engine_->setStatusVorn(RC::VORN_RC_SCE);
+            engine_->setStatusVorn(RetCode::VORN_RC_SCE);
             return errend(response_.get());
         }
         // A transport failure, a timeout or a cancel: nothing more is sent.
         getIO().displayEmergencyWarning(VornCoreMessageCode::NETWORK_ERROR);
-        engine_->setFinalGuiSignals(RC::VORN_RC_NTE);
+        engine_->setFinalGuiSignals(RetCode::VORN_RC_NTE);
         return emptyResult(input);
     }
     pause(VornCoreMath::randomDelayMillis(1), false);
@@ -385,7 +385,7 @@ VornCoreResult VornCore::handleFailure(const std::exception& error, const VornCo
     }
     // One error report per failure: its answer goes to the error end, which
     // then does not report again.
-    const auto request = R5.doErrorMessage(RC::VORN_RC_ERR);
+    const auto request = R5.doErrorMessage(RetCode::VORN_RC_ERR);
     stamp(*request);
     std::shared_ptr<KELMARresponse> reply;
     try {
@@ -393,8 +393,8 @@ VornCoreResult VornCore::handleFailure(const std::exception& error, const VornCo
     } catch (const NetworkOperationException&) {
         reply = nullptr;
     }
-    if (engine_->getStatusVorn() == RC::VORN_RC_OK) {
-        engine_->setStatusVorn(RC::VORN_RC_ERR);
+    if (engine_->getStatusVorn() == RetCode::VORN_RC_OK) {
+        engine_->setStatusVorn(RetCode::VORN_RC_ERR);
     }
     engine_->setFinalGuiSignals(engine_->getStatusVorn());
     return errorEnd(response_.get(), true, reply.get());
@@ -414,7 +414,7 @@ VornCoreResult VornCore::end(std::shared_ptr<KELMARresponse> answer) {
         returnStatus_ = R5.doVornStatusSP(aok->getReturnStatus());
         // A check of the exchange failed: whatever the server says, the run
         // ends as an error (and the server is told).
-        if (engine_->getStatusVorn() == RC::VORN_RC_ERR) {
+        if (engine_->getStatusVorn() == RetCode::VORN_RC_ERR) {
             return errend(nullptr);
         }
     }
@@ -451,7 +451,7 @@ VornCoreResult VornCore::getResult(bool skipLocalFactorUpdate) {
         unsupported();
     }
     // Older servers' other statuses keep the compatible action with name and key.
-    const FinalAction chosen = choice.value_or(FinalAction{FA::VERSION_3_1_COMPATIBILITY, true, true});
+    const FinalAction chosen = choice.value_or(FinalAction{FinalActType::VERSION_3_1_COMPATIBILITY, true, true});
     if (chosen.name && vornReturnName_) {
         result.setVornReturnName(VornCoreChars::toUtf8(*vornReturnName_));
     }
@@ -459,7 +459,7 @@ VornCoreResult VornCore::getResult(bool skipLocalFactorUpdate) {
         result.setAuthKey(authKey_);
     }
     result.setVornFinalAction(chosen.action);
-    if (returnStatus_ != RC::VORN_RC_NTD) {
+    if (returnStatus_ != RetCode::VORN_RC_NTD) {
         engine_->setFinalGuiSignals(engine_->getStatusVorn());
         finalSignalsGiven_ = true;
     }
@@ -468,7 +468,7 @@ VornCoreResult VornCore::getResult(bool skipLocalFactorUpdate) {
         const auto home = engine_->getLocalFactorMain().getMyHomeVuxGuiUrl();
         if (home) {
             result.setVornReturnName(home);
-            result.setVornFinalAction(FA::OPEN_INTERNAL_BROWSER);
+            result.setVornFinalAction(FinalActType::OPEN_INTERNAL_BROWSER);
             getIO().enforceHomeVux(engine_->getSpid(), home, index_);
         }
     }
@@ -483,11 +483,11 @@ VornCoreResult VornCore::errorEnd(const KELMARresponse* answer, bool reported, c
         result.setAuthId(authId_);
     }
     result.setVornFinalAction(VornFinalActionType::ERROR_PROCESSOR_CONTROL);
-    if (engine_->getStatusVorn() == RC::VORN_RC_USP) {
+    if (engine_->getStatusVorn() == RetCode::VORN_RC_USP) {
         getIO().showDisplay(engine_->getSpid(), guiControl_, engine_->getIndex());
         getIO().displayEmergencyWarning(VornCoreMessageCode::UNKNOWN_SERVICE_PROVIDER);
     }
-    RC serverStatus = RC::VORN_RC_UNKNOWN;
+    RetCode serverStatus = RetCode::VORN_RC_UNKNOWN;
     std::shared_ptr<KELMARresponse> reply;
     const KELMARresponse* current = answer;
     if (answer && hasError(*answer)) {
@@ -498,7 +498,7 @@ VornCoreResult VornCore::errorEnd(const KELMARresponse* answer, bool reported, c
     } else if (reported) {
         current = reportAnswer;
     } else if (authId_) {
-        const auto request = R5.doErrorMessage(RC::VORN_RC_ERR);
+        const auto request = R5.doErrorMessage(RetCode::VORN_RC_ERR);
         request->setAuthId(BindingConvertor::ref.doR3AuthId(authId_));
         pause(VornCoreMath::randomDelayMillis(1), false);
         try {
@@ -508,10 +508,10 @@ VornCoreResult VornCore::errorEnd(const KELMARresponse* answer, bool reported, c
             // keep the answer we had
         }
     }
-    if (engine_->getStatusVorn() == RC::VORN_RC_OK) {
-        engine_->setStatusVorn(isKeptStatus(serverStatus) ? serverStatus : RC(RC::VORN_RC_ERR));
+    if (engine_->getStatusVorn() == RetCode::VORN_RC_OK) {
+        engine_->setStatusVorn(isKeptStatus(serverStatus) ? serverStatus : RetCode(RetCode::VORN_RC_ERR));
     }
-    if (directInit_ && serverStatus != RC::VORN_RC_SCE) {
+    if (directInit_ && serverStatus != RetCode::VORN_RC_SCE) {
         try {
             auto& localFactors = engine_->getLocalFactorMain();
             const auto record = engine_->getActIdRecord();
@@ -886,7 +886,7 @@ VornCoreResult VornCore::exuse(Answer answer) {
     if (const auto& aok = answer->getAok()) {
         engine_->aok(*answer);
         returnStatus_ = R5.doVornStatusSP(aok->getReturnStatus());
-        if (engine_->getStatusVorn() == RC::VORN_RC_ERR) {
+        if (engine_->getStatusVorn() == RetCode::VORN_RC_ERR) {
             return errend(nullptr);
         }
     }
@@ -969,8 +969,8 @@ void VornCore::stampSecondary(KELMARrequest& request) const {
 void VornCore::applyNapRule(const KELMARresponse& answer) {
     const auto& status = answer.getErrorMessage()->getStatusVux();
     if (status) {
-        const RC code = R5.doVornStatusSP(status);
-        if (code != RC::VORN_RC_NAP) {
+        const RetCode code = R5.doVornStatusSP(status);
+        if (code != RetCode::VORN_RC_NAP) {
             engine_->setStatusVorn(code);
         }
     }
@@ -1019,16 +1019,16 @@ VornReturnCode VornCore::secondaryVuxCommunication(VornCoreRunEngine* callingEng
         unsupported();
     }
     secondaryVuxCommunication_ = false;
-    const RC status = engine_->getStatusVorn();
-    if (status == RC::VORN_RC_OK || status == RC::VUX_RC_UU) {
+    const RetCode status = engine_->getStatusVorn();
+    if (status == RetCode::VORN_RC_OK || status == RetCode::VUX_RC_UU) {
         return status;
     }
-    return RC::VORN_RC_ERR;
+    return RetCode::VORN_RC_ERR;
 }
 
 void VornCore::secondarySequence(const std::string& url, std::int32_t creationMode, bool newProvider,
                                  bool serverMap) {
-    const auto fail = [&] { engine_->setStatusVorn(RC::VORN_RC_ERR); };
+    const auto fail = [&] { engine_->setStatusVorn(RetCode::VORN_RC_ERR); };
     const auto send = [&](KELMARrequest& request) {
         stampSecondary(request);
         return doRequestTheVUX(request, url);
@@ -1036,7 +1036,7 @@ void VornCore::secondarySequence(const std::string& url, std::int32_t creationMo
     vuxUrl_ = url;
     KELMARrequest opening;
     opening.setSx1(std::make_shared<Sx1Type>());
-    opening.setVersion(R5.doR5R3IntefaceVersion());
+    opening.setVersion(R5.doR5R3InterfaceVersion());
     const Answer firstAnswer = doRequestTheVUX(opening, url);
     secondaryOutVersion_ = getCompatibleVersion(R5.doVornVersion(firstAnswer->getVersion()));
     if (firstAnswer->getAok()) {
@@ -1076,10 +1076,10 @@ void VornCore::secondarySequence(const std::string& url, std::int32_t creationMo
         for (const auto& record : kept) {
             engine_->addActionOutputRecord(record);
         }
-        engine_->setStatusVorn(RC::VORN_RC_USSP);
+        engine_->setStatusVorn(RetCode::VORN_RC_USSP);
         KELMARrequest again;
         auto part = std::make_shared<Sx2Type>();
-        part->setStatusVorn(R5.doR5StatusVORN(RC::VORN_RC_USSP));
+        part->setStatusVorn(R5.doR5StatusVORN(RetCode::VORN_RC_USSP));
         again.setSx2(std::move(part));
         answer = send(again);
         if (hasError(*answer)) {
@@ -1216,7 +1216,7 @@ void VornCore::doUpdateLocalFactor(const std::shared_ptr<VornCoreIdRecord>& reco
 VornReturnCode VornCore::processException(const std::exception& error) {
     ExceptionListener::catchProcessException(error);
     pause(VornCoreMath::randomDelayMillis(1), false);
-    return RC::VORN_RC_KO;
+    return RetCode::VORN_RC_KO;
 }
 
 }  // namespace vorn

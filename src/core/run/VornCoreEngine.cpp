@@ -175,41 +175,41 @@ std::optional<std::string> VornCoreEngine::spidText() const { return VornCoreCha
 // ------------------------------------------------------------------ screening, messages, final signals
 
 std::optional<VornCoreMessageCode> VornCoreEngine::convertVornMessage(std::optional<VornReturnCode> code) {
-    using R = VornReturnCode;
-    using M = VornCoreMessageCode;
+    using RetCode = VornReturnCode;
+    using MsgCode = VornCoreMessageCode;
     if (!code) {
         return std::nullopt;
     }
     switch (code->id()) {
-        case R::VORN_RC_OK: return M::OK;
-        case R::VORN_RC_USP: return M::UNKNOWN_SERVICE_PROVIDER;
-        case R::VORN_RC_NAU: return M::NOT_ACCPTED_BY_USER;
-        case R::VORN_RC_UI: return M::UNVALID_ID;
-        case R::VUX_RC_LI: return M::LOCKED_ID;
-        case R::VUX_RC_PTO: return M::PROCESS_TIMEOUT;
-        case R::VORN_RC_NTE: return M::NETWORK_ERROR;
-        case R::VORN_RC_SUV:
-        case R::VORN_RC_SPE: return M::SECONDARY_VORN_ERROR;
-        case R::VORN_RC_DR: return M::DUPLICATE_REPLICA;
-        case R::VORN_RC_EOP:
-        case R::VORN_RC_URM: return M::UNSUPPORTED_REPLICA_MODE;
-        case R::VORN_RC_RHE: return M::REPLICA_HOMEVUX_ERROR;
-        case R::VORN_RC_GRR: return M::GLOBAL_REPLICA_REQUIRED;
-        case R::VORN_RC_DGR: return M::DUPLICIT_IDENTITY_GLOBAL_REPLICA_REQUIRED;
-        case R::VORN_RC_UTR: return M::UNTRUSTED_REPLICA;
-        case R::VORN_RC_REV: return M::REPLICA_VERIFICATION;
-        case R::VUX_RC_MET: return M::MEETING_ROOM_ENTER_TIMEOUT;
-        case R::VUX_RC_MCT: return M::MEETING_ROOM_CONFIRM_TIMEOUT;
-        case R::VORN_RC_USSP: return M::UNKNOWN_SECONDARY_SERVICE_PROVIDER;
-        case R::VORN_RC_SCE: return M::SECONDARY_COMMUNICATION_ERROR;
-        case R::VUX_RC_UMR: return M::UNKNOWN_MEETING_ROOM;
-        case R::VUX_RC_CMR: return M::CLOSED_MEETING_ROOM;
-        case R::VUX_RC_DMR: return M::DUPLICIT_MEETING_ROOM;
-        case R::VUX_RC_CTO: return M::COMMUNICATION_TIME_OUT;
-        case R::VORN_RC_DI: return M::DUPLICIT_IDENTITY;
-        case R::VUX_RC_UU: return M::UNKNOWN_USER;
-        case R::VORN_RC_MI: return M::MISSING_IDENTITY;
-        default: return M::KO;
+        case RetCode::VORN_RC_OK: return MsgCode::OK;
+        case RetCode::VORN_RC_USP: return MsgCode::UNKNOWN_SERVICE_PROVIDER;
+        case RetCode::VORN_RC_NAU: return MsgCode::NOT_ACCPTED_BY_USER;
+        case RetCode::VORN_RC_UI: return MsgCode::UNVALID_ID;
+        case RetCode::VUX_RC_LI: return MsgCode::LOCKED_ID;
+        case RetCode::VUX_RC_PTO: return MsgCode::PROCESS_TIMEOUT;
+        case RetCode::VORN_RC_NTE: return MsgCode::NETWORK_ERROR;
+        case RetCode::VORN_RC_SUV:
+        case RetCode::VORN_RC_SPE: return MsgCode::SECONDARY_VORN_ERROR;
+        case RetCode::VORN_RC_DR: return MsgCode::DUPLICATE_REPLICA;
+        case RetCode::VORN_RC_EOP:
+        case RetCode::VORN_RC_URM: return MsgCode::UNSUPPORTED_REPLICA_MODE;
+        case RetCode::VORN_RC_RHE: return MsgCode::REPLICA_HOMEVUX_ERROR;
+        case RetCode::VORN_RC_GRR: return MsgCode::GLOBAL_REPLICA_REQUIRED;
+        case RetCode::VORN_RC_DGR: return MsgCode::DUPLICIT_IDENTITY_GLOBAL_REPLICA_REQUIRED;
+        case RetCode::VORN_RC_UTR: return MsgCode::UNTRUSTED_REPLICA;
+        case RetCode::VORN_RC_REV: return MsgCode::REPLICA_VERIFICATION;
+        case RetCode::VUX_RC_MET: return MsgCode::MEETING_ROOM_ENTER_TIMEOUT;
+        case RetCode::VUX_RC_MCT: return MsgCode::MEETING_ROOM_CONFIRM_TIMEOUT;
+        case RetCode::VORN_RC_USSP: return MsgCode::UNKNOWN_SECONDARY_SERVICE_PROVIDER;
+        case RetCode::VORN_RC_SCE: return MsgCode::SECONDARY_COMMUNICATION_ERROR;
+        case RetCode::VUX_RC_UMR: return MsgCode::UNKNOWN_MEETING_ROOM;
+        case RetCode::VUX_RC_CMR: return MsgCode::CLOSED_MEETING_ROOM;
+        case RetCode::VUX_RC_DMR: return MsgCode::DUPLICIT_MEETING_ROOM;
+        case RetCode::VUX_RC_CTO: return MsgCode::COMMUNICATION_TIME_OUT;
+        case RetCode::VORN_RC_DI: return MsgCode::DUPLICIT_IDENTITY;
+        case RetCode::VUX_RC_UU: return MsgCode::UNKNOWN_USER;
+        case RetCode::VORN_RC_MI: return MsgCode::MISSING_IDENTITY;
+        default: return MsgCode::KO;
     }
 }
 
@@ -218,22 +218,22 @@ VornCoreMessageCode VornCoreEngine::getVornMessage() const {
 }
 
 bool VornCoreEngine::isRefused(AOType type) {
-    using A = AOType;
+    using AoType = AOType;
     std::int32_t answer = asked_ ? askedResult_ : 0;
     const bool standby = vornCore_->getStore().isStandbyMode();
     if (!standby && !asked_) {
         switch (type.id()) {
-            case A::AO_INIT:
-            case A::AO_OPEN:
-            case A::AO_CHANGE:
-            case A::AO_DELETE:
-            case A::AO_RECHANGE:
+            case AoType::AO_INIT:
+            case AoType::AO_OPEN:
+            case AoType::AO_CHANGE:
+            case AoType::AO_DELETE:
+            case AoType::AO_RECHANGE:
                 answer = vornCore_->getIO().verifyAction(type, VornObjectMethod::VOM_UNKNOWN, spid_, index_);
                 break;
-            case A::AO_XUSE:
+            case AoType::AO_XUSE:
                 answer = vornCore_->getIO().verifyAction(type, oMethod_, spid_, index_);
                 break;
-            case A::AO_REINIT:
+            case AoType::AO_REINIT:
                 vornCore_->getIO().displayEmergencyWarning(VornCoreMessageCode::POSSIBLY_FAKED_SERVICE_PROVIDER);
                 answer = vornCore_->getIO().verifyAction(type, VornObjectMethod::VOM_UNKNOWN, spid_, index_);
                 break;
@@ -260,13 +260,13 @@ bool VornCoreEngine::isRefused(AOType type) {
         (refuseRequest_.get()->*set)(std::move(part));
     };
     switch (type.id()) {
-        case A::AO_INIT: refusing(std::make_shared<Ii1RType>(), &KELMARrequest::setIi1R); break;
-        case A::AO_OPEN: refusing(std::make_shared<Iu1RType>(), &KELMARrequest::setIu1R); break;
-        case A::AO_CHANGE: refusing(std::make_shared<Ic1RType>(), &KELMARrequest::setIc1R); break;
-        case A::AO_DELETE: refusing(std::make_shared<Ie1RType>(), &KELMARrequest::setIe1R); break;
-        case A::AO_RECHANGE: refusing(std::make_shared<Rc1RType>(), &KELMARrequest::setRc1R); break;
-        case A::AO_XUSE: refusing(std::make_shared<Xu1RType>(), &KELMARrequest::setXu1R); break;
-        case A::AO_REINIT: refusing(std::make_shared<Ri1RType>(), &KELMARrequest::setRi1R); break;
+        case AoType::AO_INIT: refusing(std::make_shared<Ii1RType>(), &KELMARrequest::setIi1R); break;
+        case AoType::AO_OPEN: refusing(std::make_shared<Iu1RType>(), &KELMARrequest::setIu1R); break;
+        case AoType::AO_CHANGE: refusing(std::make_shared<Ic1RType>(), &KELMARrequest::setIc1R); break;
+        case AoType::AO_DELETE: refusing(std::make_shared<Ie1RType>(), &KELMARrequest::setIe1R); break;
+        case AoType::AO_RECHANGE: refusing(std::make_shared<Rc1RType>(), &KELMARrequest::setRc1R); break;
+        case AoType::AO_XUSE: refusing(std::make_shared<Xu1RType>(), &KELMARrequest::setXu1R); break;
+        case AoType::AO_REINIT: refusing(std::make_shared<Ri1RType>(), &KELMARrequest::setRi1R); break;
         default: unsupported();
     }
     return true;
@@ -294,7 +294,7 @@ void VornCoreEngine::setFinalGuiSignals(VornReturnCode status) {
                  VornCoreMath::isUidOrange(*record->getSecurityProfile());
     }
     if (vornCore_->getInputType() != VornInputType::VORN_INP_TYPE_INTERNAL_BROWSER) {
-        vornCore_->getIO().finishAuthnectication(getVornMessage(), orange, spid, vornCore_->getGuiControl(), index_);
+        vornCore_->getIO().finishAuthentication(getVornMessage(), orange, spid, vornCore_->getGuiControl(), index_);
     }
 }
 

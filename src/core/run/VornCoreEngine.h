@@ -208,9 +208,9 @@ public:
     void doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* localLink, bool primary,
                             bool updateObjects) override;
     void doSynchronizeAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* localLink) override;
-    void setAokPosponedExtObject(EOPTypeName type, VornObjectMethod method);
-    void resetAokPosponedExtObject(EOPTypeName type, VornObjectMethod method);
-    bool isAokPosponedExtObject() const { return aokPosponedExtObject_; }
+    void setAokPostponedExtObject(EOPTypeName type, VornObjectMethod method);
+    void resetAokPostponedExtObject(EOPTypeName type, VornObjectMethod method);
+    bool isAokPostponedExtObject() const { return aokPostponedExtObject_; }
     void clearExtObjectTemporaryFlags();
 
     // --- handlers
@@ -299,9 +299,9 @@ private:
     EOPTypeName oType_ = EOPTypeName::EOP_TYPE_UNKNOWN;
     ExtObjectType extObject_;
     bool newExtObject_ = false;
-    bool aokPosponedExtObject_ = false;
-    std::vector<EOPTypeName> aokPosponedExtObjectTypes_;
-    std::vector<VornObjectMethod> aokPosponedExtObjectMethods_;
+    bool aokPostponedExtObject_ = false;
+    std::vector<EOPTypeName> aokPostponedExtObjectTypes_;
+    std::vector<VornObjectMethod> aokPostponedExtObjectMethods_;
     APTypeName apType_ = APTypeName::AP_UNKNOWN;
     std::shared_ptr<VornCoreWaitControlRecord> waitingControl_;
     bool firstPass_ = true;

@@ -12,8 +12,8 @@ using namespace engine_detail;
 // ------------------------------------------------------------------ final acknowledgement
 
 void VornCoreEngine::aok(const KELMARresponse& response) {
-    using E = EOPTypeName;
-    using M = VornObjectMethod;
+    using ObjType = EOPTypeName;
+    using ObjMethod = VornObjectMethod;
     cleanActionParameters();
     if (!actIdRecord_ || profileOf(*actIdRecord_).getMethodIndex() != apType_) {
         unsupported();
@@ -35,54 +35,54 @@ void VornCoreEngine::aok(const KELMARresponse& response) {
     doUpdateAllObjects(record, nullptr, true, true);
     readVuxSwVersionName();
     confirmSwUpgrade(record);
-    if (aokPosponedExtObject_) {
-        for (std::size_t i = 0; i < aokPosponedExtObjectTypes_.size(); ++i) {
-            const E type = aokPosponedExtObjectTypes_[i];
-            const M method = aokPosponedExtObjectMethods_[i];
-            if (type == E::EOP_TYPE_0_VORN_MGMT) {
+    if (aokPostponedExtObject_) {
+        for (std::size_t i = 0; i < aokPostponedExtObjectTypes_.size(); ++i) {
+            const ObjType type = aokPostponedExtObjectTypes_[i];
+            const ObjMethod method = aokPostponedExtObjectMethods_[i];
+            if (type == ObjType::EOP_TYPE_0_VORN_MGMT) {
                 switch (method.id()) {
-                    case M::VOM_INIT:
-                    case M::VOM_IDENTITY_LINK_WITH_INIT:
-                    case M::VOM_ONE_TIME_LINK_WITH_INIT:
-                        extObjects_->verifyLocalFactorWithInit2(record, *this);
+                    case ObjMethod::VOM_INIT:
+                    case ObjMethod::VOM_IDENTITY_LINK_WITH_INIT:
+                    case ObjMethod::VOM_ONE_TIME_LINK_WITH_INIT:
+                        extObjects_->verifyOrCreateLfOnAck(record, *this);
                         break;
-                    case M::VOM_CREATE_MEETING_ROOM_BY_STORY:
-                        extObjects_->createMeetingRoomByStory2(*this);
+                    case ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY:
+                        extObjects_->takeCreateRoomAnswer(*this);
                         break;
-                    case M::VOM_ENTER_MEETING_ROOM_BY_STORY:
-                        extObjects_->enterMeetingRoomByStory2(*this);
+                    case ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY:
+                        extObjects_->takeEnterRoomAnswer(*this);
                         break;
-                    case M::VOM_VERIFY_LF:
-                    case M::VOM_VERIFY_MESSAGE:
-                    case M::VOM_SMS_PROOFING:
+                    case ObjMethod::VOM_VERIFY_LF:
+                    case ObjMethod::VOM_VERIFY_MESSAGE:
+                    case ObjMethod::VOM_SMS_PROOFING:
                         if (outVersion() >= 8) {
-                            extObjects_->verifyLocalFactorWithInit2(record, *this);
+                            extObjects_->verifyOrCreateLfOnAck(record, *this);
                         } else {
-                            extObjects_->verifyLocalFactor2(record, *this);
+                            extObjects_->verifyLfOnAck(record, *this);
                         }
                         break;
-                    case M::VOM_VORN_LOCAL_LINK:
-                        extObjects_->primaryLocalLink2(record, *this, false);
+                    case ObjMethod::VOM_VORN_LOCAL_LINK:
+                        extObjects_->handSecretToSecondary(record, *this, false);
                         break;
-                    case M::VOM_VORN_IDENTITY_LINK_END:
+                    case ObjMethod::VOM_VORN_IDENTITY_LINK_END:
                         extObjects_->identityLinkEnd(record, *this, response);
                         break;
                     default:
                         unsupported();
                 }
-            } else if (type == E::EOP_TYPE_1_CRYPTO) {
+            } else if (type == ObjType::EOP_TYPE_1_CRYPTO) {
                 switch (method.id()) {
-                    case M::VOM_AUTHENTICATED_ENCRYPT_WITH_LF:
-                    case M::VOM_AUTHENTICATED_DECRYPT_WITH_LF:
-                    case M::VOM_AUTHENTICATED_READ_KEY_WITH_LF:
-                    case M::VOM_AUTHENTICATED_DECRYPT_WITH_READ_KEY_WITH_LF:
-                        extObjects_->verifyLocalFactorWithInit2(record, *this);
+                    case ObjMethod::VOM_AUTHENTICATED_ENCRYPT_WITH_LF:
+                    case ObjMethod::VOM_AUTHENTICATED_DECRYPT_WITH_LF:
+                    case ObjMethod::VOM_AUTHENTICATED_READ_KEY_WITH_LF:
+                    case ObjMethod::VOM_AUTHENTICATED_DECRYPT_WITH_READ_KEY_WITH_LF:
+                        extObjects_->verifyOrCreateLfOnAck(record, *this);
                         break;
                     default:
                         unsupported();
                 }
-            } else if (type == E::EOP_TYPE_2_TEMPLATE && method == M::VOM_INIT) {
-                extObjects_->templateInit2(record, *this);
+            } else if (type == ObjType::EOP_TYPE_2_TEMPLATE && method == ObjMethod::VOM_INIT) {
+                extObjects_->createTemplateInitFactors(record, *this);
             } else {
                 unsupported();
             }

@@ -19,7 +19,7 @@ using namespace engine_detail;
 VornCoreEngine::Request VornCoreEngine::openChange(const KELMARresponse& response, const std::optional<std::string>& spId,
                                                    const std::shared_ptr<SecurityParametersType>& proposal,
                                                    bool rechange) {
-    using S = IdRecordStatusType;
+    using RecStatus = IdRecordStatusType;
     statusVorn_ = VornReturnCode::VORN_RC_OK;
     const auto reply = [&] {
         return rechange ? statusReply<Rc1RType>(getStatusVorn(), &KELMARrequest::setRc1R)
@@ -53,7 +53,7 @@ VornCoreEngine::Request VornCoreEngine::openChange(const KELMARresponse& respons
         return reply();
     }
     actIdRecord_ = memory.findRecord(spid_, index_);
-    const bool unusable = !actIdRecord_ || (rechange ? actIdRecord_->getIdStatus() == S::ID_RECORD_STATUS_EMPTY_CYID
+    const bool unusable = !actIdRecord_ || (rechange ? actIdRecord_->getIdStatus() == RecStatus::ID_RECORD_STATUS_EMPTY_CYID
                                                      : isGone(actIdRecord_->getIdStatus()));
     if (unusable) {
         vornCore_->getIO().displayEmergencyWarning(VornCoreMessageCode::UNKNOWN_SERVICE_PROVIDER);

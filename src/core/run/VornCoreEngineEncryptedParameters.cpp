@@ -106,56 +106,56 @@ struct Forms {
 };
 
 Forms formsOf(VornObjectParameter name) {
-    using P = VornObjectParameter;
+    using ObjParam = VornObjectParameter;
     switch (name.id()) {
-        case P::VOMP_SYNC_LF_PICTURE_KEY:
-        case P::VOMP_SYNC_CRYPTO_KEYS:
+        case ObjParam::VOMP_SYNC_LF_PICTURE_KEY:
+        case ObjParam::VOMP_SYNC_CRYPTO_KEYS:
             return {ValueForm::Text, ValueForm::Bytes, ValueForm::Bytes};
-        case P::VO_PAR_ACCESS_RIGHT:
-        case P::VO_PROF_LF_STATUS:
-        case P::VO_PAR_LOCAL_PARAMETER:
-        case P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID:
-        case P::VOMP_SYNC_LF_NEW_REFERENCE_ID:
-        case P::VOMP_SYNC_LF_NEW_REFERENCE_TYPE:
-        case P::VOMP_SYNC_LF_INIT_REFERENCE_ID:
-        case P::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID:
-        case P::VOMP_REPLICA_REMOTE_VUX:
-        case P::VOMP_SYNC_BROWSER_VARIABLE_NAME:
-        case P::VO_PAR_BROWSER_CONTROL:
-        case P::VO_PAR_BROWSER_CONTROL_ID:
-        case P::VO_PAR_BROWSER_CONTROL_URL:
-        case P::VO_PAR_BROWSER_CONTROL_SPID:
-        case P::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID:
-        case P::VOMP_SYNC_REPLICA_HOME_VUX_SPID:
-        case P::VOMP_SYNC_VORN_REPLICA_VUX_ID:
+        case ObjParam::VO_PAR_ACCESS_RIGHT:
+        case ObjParam::VO_PROF_LF_STATUS:
+        case ObjParam::VO_PAR_LOCAL_PARAMETER:
+        case ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID:
+        case ObjParam::VOMP_SYNC_LF_NEW_REFERENCE_ID:
+        case ObjParam::VOMP_SYNC_LF_NEW_REFERENCE_TYPE:
+        case ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID:
+        case ObjParam::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID:
+        case ObjParam::VOMP_REPLICA_REMOTE_VUX:
+        case ObjParam::VOMP_SYNC_BROWSER_VARIABLE_NAME:
+        case ObjParam::VO_PAR_BROWSER_CONTROL:
+        case ObjParam::VO_PAR_BROWSER_CONTROL_ID:
+        case ObjParam::VO_PAR_BROWSER_CONTROL_URL:
+        case ObjParam::VO_PAR_BROWSER_CONTROL_SPID:
+        case ObjParam::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID:
+        case ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID:
+        case ObjParam::VOMP_SYNC_VORN_REPLICA_VUX_ID:
             return {ValueForm::Text, ValueForm::Text, ValueForm::Text};
-        case P::VOMP_SYNC_LF_REFERENCE:
+        case ObjParam::VOMP_SYNC_LF_REFERENCE:
             return {ValueForm::Bytes, ValueForm::Bytes, ValueForm::Text};
-        case P::VO_PAR_VORN_SECRET_REFRESH_VALUE:
-        case P::VO_PAR_BROWSER_VARIABLE_KEY:
+        case ObjParam::VO_PAR_VORN_SECRET_REFRESH_VALUE:
+        case ObjParam::VO_PAR_BROWSER_VARIABLE_KEY:
             return {ValueForm::Text, ValueForm::Bytes, ValueForm::Text};
-        case P::VOMP_VERIFY_LF_VALUE:
-        case P::VOMP_VSP_VALUE_K:
-        case P::VOMP_VSP_SUCCESSOR_K:
-        case P::VOMP_VSP_VALUE_PK:
-        case P::VOMP_R_CONFIRMATION_ICON:
-        case P::VOMP_SYNC_LF_INTERNAL_KEY:
-        case P::VOMP_SYNC_VORN_MAP_VORN_ID:
-        case P::VOMP_SYNC_VORN_MAP_REPLICA_VID:
-        case P::VOMP_SYNC_VORN_MAP_IL_VID:
-        case P::VOMP_SYNC_USER_REFERENCE_ID:
-        case P::VOMP_SYNC_USER_ONE_TIME_ID:
-        case P::VOMP_SYNC_VORN_MAP_SIGNATURE:
-        case P::VOMP_SYNC_CRYPTO_TARGET_KEY:
-        case P::VOMP_SYNC_CRYPTO_TARGET_KEY2:
-        case P::VOMP_SYNC_CRYPTO_VORN_KEY:
-        case P::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY:
-        case P::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2:
-        case P::VOMP_VSA_VALUE_K:
-        case P::VOMP_VSA_SUCCESSOR_K:
-        case P::VOMP_VSA_VALUE_PK:
-        case P::VOMP_SYNC_BROWSER_VARIABLE_ENCRYPTED_VALUE:
-        case P::VO_PAR_BROWSER_PUBLIC_KEY:
+        case ObjParam::VOMP_VERIFY_LF_VALUE:
+        case ObjParam::VOMP_VSP_VALUE_K:
+        case ObjParam::VOMP_VSP_SUCCESSOR_K:
+        case ObjParam::VOMP_VSP_VALUE_PK:
+        case ObjParam::VOMP_R_CONFIRMATION_ICON:
+        case ObjParam::VOMP_SYNC_LF_INTERNAL_KEY:
+        case ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID:
+        case ObjParam::VOMP_SYNC_VORN_MAP_REPLICA_VID:
+        case ObjParam::VOMP_SYNC_VORN_MAP_IL_VID:
+        case ObjParam::VOMP_SYNC_USER_REFERENCE_ID:
+        case ObjParam::VOMP_SYNC_USER_ONE_TIME_ID:
+        case ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE:
+        case ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY:
+        case ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY2:
+        case ObjParam::VOMP_SYNC_CRYPTO_VORN_KEY:
+        case ObjParam::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY:
+        case ObjParam::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2:
+        case ObjParam::VOMP_VSA_VALUE_K:
+        case ObjParam::VOMP_VSA_SUCCESSOR_K:
+        case ObjParam::VOMP_VSA_VALUE_PK:
+        case ObjParam::VOMP_SYNC_BROWSER_VARIABLE_ENCRYPTED_VALUE:
+        case ObjParam::VO_PAR_BROWSER_PUBLIC_KEY:
             return {ValueForm::Bytes, ValueForm::Text, ValueForm::Bytes};
         default:
             return {ValueForm::Text, ValueForm::Text, ValueForm::Bytes};

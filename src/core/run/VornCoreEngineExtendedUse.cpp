@@ -19,35 +19,35 @@ using namespace engine_detail;
 namespace {
 
 bool isSynchronisation(VornObjectMethod method) {
-    using M = VornObjectMethod;
+    using ObjMethod = VornObjectMethod;
     switch (method.id()) {
-        case M::VOM_SYNCHRONIZE_CHANGED_LF:
-        case M::VOM_SYNCHRONIZE_NEW_LF:
-        case M::EOM_SYNCHRONIZE_MERGED_LF:
-        case M::EOM_SYNCHRONIZE_DELETED_LF:
-        case M::EOM_SYNCHRONIZE_DELETED_LF_SP_ITEM:
-        case M::VOM_CONFIRM_LF_SYNCHRONIZATION:
-        case M::VOM_SYNCHRONIZE_CHANGED_LF_REFERENCE:
-        case M::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH:
-        case M::VOM_SYNCHRONIZE_GET_VORN_MAP:
-        case M::VOM_SYNCHRONIZE_UPDATE_VORN_MAP:
-        case M::VOM_SYNCHRONIZE_VUX_LIST:
-        case M::VOM_SYNCHRONIZE_REVOKED_VORN:
-        case M::VOM_SYNCHRONIZE_ACTIVATED_VORN:
-        case M::VOM_SYNCHRONIZE_DEACTIVATED_VORN:
-        case M::VOM_SYNCHRONIZE_MY_REVOCATION:
-        case M::VOM_SYNCHRONIZE_REVOKED_LINKED_VORN:
-        case M::VOM_SYNCHRONIZE_ACTIVATED_LINKED_VORN:
-        case M::VOM_SYNCHRONIZE_DEACTIVATED_LINKED_VORN:
-        case M::VOM_SYNCHRONIZE_IDENTITY_LINKED_USER_DATA:
-        case M::VOM_SYNCHRONIZE_ONE_TIME_LINKED_USER_DATA:
-        case M::VOM_SYNCHRONIZE_REMOTE_VUX_LIST:
-        case M::VOM_SYNCHRONIZE_REMOVED_VUX:
-        case M::VOM_SYNCHRONIZE_PERSONAL_FACTOR_REVOCATION:
-        case M::EOM_SYNCHRONIZE_XOBJECT:
-        case M::EOM_SYNCHRONIZE_SHADOW_XOBJECT:
-        case M::VOM_SYNCHRONIZE_PING:
-        case M::VOM_SYNCHRONIZE_BROWSER_CONTROL:
+        case ObjMethod::VOM_SYNCHRONIZE_CHANGED_LF:
+        case ObjMethod::VOM_SYNCHRONIZE_NEW_LF:
+        case ObjMethod::EOM_SYNCHRONIZE_MERGED_LF:
+        case ObjMethod::EOM_SYNCHRONIZE_DELETED_LF:
+        case ObjMethod::EOM_SYNCHRONIZE_DELETED_LF_SP_ITEM:
+        case ObjMethod::VOM_CONFIRM_LF_SYNCHRONIZATION:
+        case ObjMethod::VOM_SYNCHRONIZE_CHANGED_LF_REFERENCE:
+        case ObjMethod::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH:
+        case ObjMethod::VOM_SYNCHRONIZE_GET_VORN_MAP:
+        case ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP:
+        case ObjMethod::VOM_SYNCHRONIZE_VUX_LIST:
+        case ObjMethod::VOM_SYNCHRONIZE_REVOKED_VORN:
+        case ObjMethod::VOM_SYNCHRONIZE_ACTIVATED_VORN:
+        case ObjMethod::VOM_SYNCHRONIZE_DEACTIVATED_VORN:
+        case ObjMethod::VOM_SYNCHRONIZE_MY_REVOCATION:
+        case ObjMethod::VOM_SYNCHRONIZE_REVOKED_LINKED_VORN:
+        case ObjMethod::VOM_SYNCHRONIZE_ACTIVATED_LINKED_VORN:
+        case ObjMethod::VOM_SYNCHRONIZE_DEACTIVATED_LINKED_VORN:
+        case ObjMethod::VOM_SYNCHRONIZE_IDENTITY_LINKED_USER_DATA:
+        case ObjMethod::VOM_SYNCHRONIZE_ONE_TIME_LINKED_USER_DATA:
+        case ObjMethod::VOM_SYNCHRONIZE_REMOTE_VUX_LIST:
+        case ObjMethod::VOM_SYNCHRONIZE_REMOVED_VUX:
+        case ObjMethod::VOM_SYNCHRONIZE_PERSONAL_FACTOR_REVOCATION:
+        case ObjMethod::EOM_SYNCHRONIZE_XOBJECT:
+        case ObjMethod::EOM_SYNCHRONIZE_SHADOW_XOBJECT:
+        case ObjMethod::VOM_SYNCHRONIZE_PING:
+        case ObjMethod::VOM_SYNCHRONIZE_BROWSER_CONTROL:
             return true;
         default:
             return false;
@@ -56,32 +56,32 @@ bool isSynchronisation(VornObjectMethod method) {
 
 // The statuses after which a wait round is followed by another one.
 bool continuesWaiting(VornReturnCode status) {
-    using R = VornReturnCode;
+    using RetCode = VornReturnCode;
     switch (status.id()) {
-        case R::VORN_RC_OK:
-        case R::VORN_RC_AU:
-        case R::VORN_RC_NAU:
-        case R::VUX_RC_MET:
-        case R::VUX_RC_MCT:
-        case R::VORN_RC_KO:
-        case R::VORN_RC_BLR:
-        case R::VORN_RC_COR:
-        case R::VORN_RC_ULF:
-        case R::VORN_RC_LLF:
-        case R::VORN_RC_DLV:
-        case R::VORN_RC_WFC:
-        case R::VORN_RC_URM:
-        case R::VORN_RC_ICF:
-        case R::VUX_RC_ADM:
-        case R::VUX_RC_MAD:
-        case R::VORN_RC_UTR:
-        case R::VORN_RC_UNKNOWN:
-        case R::VORN_RC_GRR:
-        case R::VORN_RC_DGR:
-        case R::VORN_RC_FLS:
-        case R::VORN_RC_DSV:
-        case R::VORN_RC_RHE:
-        case R::VORN_RC_ERR:
+        case RetCode::VORN_RC_OK:
+        case RetCode::VORN_RC_AU:
+        case RetCode::VORN_RC_NAU:
+        case RetCode::VUX_RC_MET:
+        case RetCode::VUX_RC_MCT:
+        case RetCode::VORN_RC_KO:
+        case RetCode::VORN_RC_BLR:
+        case RetCode::VORN_RC_COR:
+        case RetCode::VORN_RC_ULF:
+        case RetCode::VORN_RC_LLF:
+        case RetCode::VORN_RC_DLV:
+        case RetCode::VORN_RC_WFC:
+        case RetCode::VORN_RC_URM:
+        case RetCode::VORN_RC_ICF:
+        case RetCode::VUX_RC_ADM:
+        case RetCode::VUX_RC_MAD:
+        case RetCode::VORN_RC_UTR:
+        case RetCode::VORN_RC_UNKNOWN:
+        case RetCode::VORN_RC_GRR:
+        case RetCode::VORN_RC_DGR:
+        case RetCode::VORN_RC_FLS:
+        case RetCode::VORN_RC_DSV:
+        case RetCode::VORN_RC_RHE:
+        case RetCode::VORN_RC_ERR:
             return true;
         default:
             return false;
@@ -89,9 +89,9 @@ bool continuesWaiting(VornReturnCode status) {
 }
 
 bool isObjectType(EOPTypeName type) {
-    using E = EOPTypeName;
-    return type == E::EOP_TYPE_0_VORN_MGMT || type == E::EOP_TYPE_1_CRYPTO || type == E::EOP_TYPE_2_TEMPLATE ||
-           type == E::EOP_TYPE_3_BROWSER_CONTROL;
+    using ObjType = EOPTypeName;
+    return type == ObjType::EOP_TYPE_0_VORN_MGMT || type == ObjType::EOP_TYPE_1_CRYPTO || type == ObjType::EOP_TYPE_2_TEMPLATE ||
+           type == ObjType::EOP_TYPE_3_BROWSER_CONTROL;
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ VornCoreEngine::Request VornCoreEngine::xu2(const KELMARresponse& response, bool
     auto part = authProtocol_->xu2(*actIdRecord_, response, oMethod_);
     if (oType_ == EOPTypeName::EOP_TYPE_0_VORN_MGMT) {
         if (oMethod_ == VornObjectMethod::VOM_SMS_PROOFING) {
-            extObjects_->doSmsProofing2(*working, *this,
+            extObjects_->sendProofSms(*working, *this,
                                         authProtocol_->getAuthVectorResult(AuthVectorType::AUTH_VECTOR_ITEM_SMS_BINDING).get());
         }
     } else if (!isObjectType(oType_) && oType_ != EOPTypeName::EOP_TYPE_UNKNOWN) {
@@ -224,13 +224,13 @@ VornCoreEngine::Request VornCoreEngine::xu2(const KELMARresponse& response, bool
 // the identity record it worked on, or none.
 VornCoreEngine::RecordPtr VornCoreEngine::dispatchXu2(const VornCoreActionRecord& r, bool first,
                                                       const OptChars& stepSpid) {
-    using E = EOPTypeName;
-    using P = VornObjectParameter;
-    if (r.isActionParameter(P::VO_PAR_OBJECT_NAME) && !VornCoreMath::isExtObjectNameEqual(extObjectName_, r.getObjectName())) {
+    using ObjType = EOPTypeName;
+    using ObjParam = VornObjectParameter;
+    if (r.isActionParameter(ObjParam::VO_PAR_OBJECT_NAME) && !VornCoreMath::isExtObjectNameEqual(extObjectName_, r.getObjectName())) {
         unsupported();
     }
-    EOPTypeName type = E::EOP_TYPE_UNKNOWN;
-    if (r.isActionParameter(P::VO_PAR_OBJECT_TYPE)) {
+    EOPTypeName type = ObjType::EOP_TYPE_UNKNOWN;
+    if (r.isActionParameter(ObjParam::VO_PAR_OBJECT_TYPE)) {
         type = r.getObjectType();
         if (first) {
             oType_ = type;
@@ -238,13 +238,13 @@ VornCoreEngine::RecordPtr VornCoreEngine::dispatchXu2(const VornCoreActionRecord
     }
     const VornObjectMethod method = first ? oMethod_ : r.getAction();
     VornCoreMemory& memory = vornCore_->getMemory();
-    RecordPtr record = r.isActionParameter(P::VO_PAR_OBJECT_OWNER_NAME)
+    RecordPtr record = r.isActionParameter(ObjParam::VO_PAR_OBJECT_OWNER_NAME)
                            ? memory.findRecord(r.getObjectOwnerName(), index_)
                            : memory.findExtObjectRecord(extObjectName_, type, method, stepSpid, index_);
     extObjectIndex_ = VornCoreMath::findExtObject(extObjectName_, type, method, record.get());
-    if (type == E::EOP_TYPE_UNKNOWN && record) {
+    if (type == ObjType::EOP_TYPE_UNKNOWN && record) {
         type = extObjectIndex_ == VornCoreMath::EXT_STATIC
-                   ? EOPTypeName(E::EOP_TYPE_0_VORN_MGMT)
+                   ? EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT)
                    : VornCoreMath::getExtObjectType(record->getExtObjectProfile(extObjectIndex_).get());
     }
     newExtObject_ = false;
@@ -259,10 +259,10 @@ VornCoreEngine::RecordPtr VornCoreEngine::dispatchXu2(const VornCoreActionRecord
             } else {
                 statusVorn_ = VornReturnCode::VORN_RC_NEO;
             }
-        } else if (type == E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO || type == E::IDO_TYPE_LOCAL_FACTOR_LINK ||
-                   type == E::IDO_TYPE_XOBJECT_PARAMS) {
+        } else if (type == ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO || type == ObjType::IDO_TYPE_LOCAL_FACTOR_LINK ||
+                   type == ObjType::IDO_TYPE_XOBJECT_PARAMS) {
             skip = true;
-        } else if (type == E::EOP_TYPE_UNKNOWN) {
+        } else if (type == ObjType::EOP_TYPE_UNKNOWN) {
             if (isSynchronisation(method) || first) {
                 skip = true;
             } else {
@@ -284,14 +284,14 @@ VornCoreEngine::RecordPtr VornCoreEngine::dispatchXu2(const VornCoreActionRecord
         statusVorn_ = VornReturnCode::VORN_RC_NER;
         return record;
     }
-    if (type == E::EOP_TYPE_UNKNOWN) {
+    if (type == ObjType::EOP_TYPE_UNKNOWN) {
         return record;
     }
-    if (type == E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO || type == E::IDO_TYPE_LOCAL_FACTOR_LINK ||
-        type == E::IDO_TYPE_XOBJECT_PARAMS) {
+    if (type == ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO || type == ObjType::IDO_TYPE_LOCAL_FACTOR_LINK ||
+        type == ObjType::IDO_TYPE_XOBJECT_PARAMS) {
         unsupported();
     }
-    if (type == E::EOP_TYPE_0_VORN_MGMT && method == VornObjectMethod::VOM_REPLICA_IDENTITY_LINK) {
+    if (type == ObjType::EOP_TYPE_0_VORN_MGMT && method == VornObjectMethod::VOM_REPLICA_IDENTITY_LINK) {
         return record;
     }
     extObjects_->xu2(type, method, *record, *this);

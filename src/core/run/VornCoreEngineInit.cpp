@@ -86,7 +86,7 @@ void VornCoreEngine::agreeProfiles() {
 }
 
 VornCoreEngine::Request VornCoreEngine::ii1(const KELMARresponse& response, bool checkUnique, bool refuseAnyDuplicate) {
-    using S = IdRecordStatusType;
+    using RecStatus = IdRecordStatusType;
     if (!response.getIi1()) {
         unsupported();
     }
@@ -117,15 +117,15 @@ VornCoreEngine::Request VornCoreEngine::ii1(const KELMARresponse& response, bool
         if (checkUnique) {
             if (!memory.isSpidUnique(spid_, index_)) {
                 const auto stored = memory.findRecord(spid_, index_);
-                const bool revoked = stored && stored->getIdStatus() == S::ID_RECORD_STATUS_REVOKED;
+                const bool revoked = stored && stored->getIdStatus() == RecStatus::ID_RECORD_STATUS_REVOKED;
                 const OptBytes storedUid = stored ? stored->getUid() : std::nullopt;
                 if (refuseAnyDuplicate) {
                     statusVorn_ = revoked ? VornReturnCode::VORN_RC_PIR : VornReturnCode::VORN_RC_DI;
                     return reply(storedUid);
                 }
                 // The run's own identity counts as not removed when there is none.
-                const bool runRemoved = actIdRecord_ && (actIdRecord_->getIdStatus() == S::ID_RECORD_STATUS_REMOVED ||
-                                                         actIdRecord_->getIdStatus() == S::ID_RECORD_STATUS_TMP_REMOVED);
+                const bool runRemoved = actIdRecord_ && (actIdRecord_->getIdStatus() == RecStatus::ID_RECORD_STATUS_REMOVED ||
+                                                         actIdRecord_->getIdStatus() == RecStatus::ID_RECORD_STATUS_TMP_REMOVED);
                 if (!revoked && !runRemoved) {
                     statusVorn_ = VornReturnCode::VORN_RC_DI;
                     return reply(storedUid);
@@ -195,7 +195,7 @@ VornCoreEngine::Request VornCoreEngine::ii2(const KELMARresponse& response, bool
 }
 
 VornCoreEngine::Request VornCoreEngine::ii3(const KELMARresponse& response, bool syncMaps) {
-    using S = IdRecordStatusType;
+    using RecStatus = IdRecordStatusType;
     if (!response.getIi3()) {
         unsupported();
     }
@@ -245,8 +245,8 @@ VornCoreEngine::Request VornCoreEngine::ii3(const KELMARresponse& response, bool
         const auto stored = memory.findRecord(idBuffer_->getSpid(), index_);
         if (stored) {
             const auto status = stored->getIdStatus();
-            if (status != S::ID_RECORD_STATUS_REVOKED && status != S::ID_RECORD_STATUS_REMOVED &&
-                status != S::ID_RECORD_STATUS_TMP_REMOVED && status != S::ID_RECORD_STATUS_EMPTY_CYID && !revokedRf_) {
+            if (status != RecStatus::ID_RECORD_STATUS_REVOKED && status != RecStatus::ID_RECORD_STATUS_REMOVED &&
+                status != RecStatus::ID_RECORD_STATUS_TMP_REMOVED && status != RecStatus::ID_RECORD_STATUS_EMPTY_CYID && !revokedRf_) {
                 unsupported();
             }
             if (revokedRf_) {

@@ -75,13 +75,13 @@ void VornCoreEngine::confirmSwUpgrade(VornCoreIdRecord& record) {
 
 void VornCoreEngine::doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* localLink, bool primary,
                                         bool updateObjects) {
-    using E = EOPTypeName;
-    using M = VornObjectMethod;
+    using ObjType = EOPTypeName;
+    using ObjMethod = VornObjectMethod;
     ActionRecords management;
     ActionRecords crypto;
     ActionRecords templates;
     ActionRecords browser;
-    extObjects_->recoverLocalFactorWithInit2(record, *this, primary);
+    extObjects_->applyReceivedRevocation(record, *this, primary);
     if (!primary) {
         for (const auto& input : allActionInputRecords_) {
             if (input) {
@@ -96,72 +96,72 @@ void VornCoreEngine::doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalL
         if (!input) {
             continue;
         }
-        const E sync = input->getSyncObjectType();
+        const ObjType sync = input->getSyncObjectType();
         ActionRecords* target = nullptr;
         bool listed = true;
         switch (input->getAction().id()) {
-            case M::EOM_SYNCHRONIZE_XOBJECT:
+            case ObjMethod::EOM_SYNCHRONIZE_XOBJECT:
                 switch (sync.id()) {
-                    case E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO:
-                    case E::EOP_TYPE_0_VORN_MGMT: target = &management; break;
-                    case E::EOP_TYPE_1_CRYPTO: target = &crypto; break;
-                    case E::EOP_TYPE_2_TEMPLATE: target = &templates; break;
-                    case E::EOP_TYPE_3_BROWSER_CONTROL: target = &browser; break;
-                    case E::EOP_TYPE_UNKNOWN: break;
+                    case ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO:
+                    case ObjType::EOP_TYPE_0_VORN_MGMT: target = &management; break;
+                    case ObjType::EOP_TYPE_1_CRYPTO: target = &crypto; break;
+                    case ObjType::EOP_TYPE_2_TEMPLATE: target = &templates; break;
+                    case ObjType::EOP_TYPE_3_BROWSER_CONTROL: target = &browser; break;
+                    case ObjType::EOP_TYPE_UNKNOWN: break;
                     default: unsupported();
                 }
                 break;
-            case M::VOM_SYNCHRONIZE_REMOVED_VUX:
+            case ObjMethod::VOM_SYNCHRONIZE_REMOVED_VUX:
                 switch (sync.id()) {
-                    case E::EOP_TYPE_0_VORN_MGMT: target = &management; break;
-                    case E::EOP_TYPE_1_CRYPTO: target = &crypto; break;
-                    case E::EOP_TYPE_2_TEMPLATE: target = &templates; break;
-                    case E::EOP_TYPE_3_BROWSER_CONTROL: target = &browser; break;
-                    case E::EOP_TYPE_UNKNOWN: break;
+                    case ObjType::EOP_TYPE_0_VORN_MGMT: target = &management; break;
+                    case ObjType::EOP_TYPE_1_CRYPTO: target = &crypto; break;
+                    case ObjType::EOP_TYPE_2_TEMPLATE: target = &templates; break;
+                    case ObjType::EOP_TYPE_3_BROWSER_CONTROL: target = &browser; break;
+                    case ObjType::EOP_TYPE_UNKNOWN: break;
                     default: unsupported();
                 }
                 break;
-            case M::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH:
+            case ObjMethod::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH:
                 switch (sync.id()) {
-                    case E::EOP_TYPE_0_VORN_MGMT: target = &management; break;
-                    case E::EOP_TYPE_UNKNOWN:
-                    case E::EOP_TYPE_1_CRYPTO:
-                    case E::EOP_TYPE_2_TEMPLATE:
-                    case E::EOP_TYPE_3_BROWSER_CONTROL: break;
+                    case ObjType::EOP_TYPE_0_VORN_MGMT: target = &management; break;
+                    case ObjType::EOP_TYPE_UNKNOWN:
+                    case ObjType::EOP_TYPE_1_CRYPTO:
+                    case ObjType::EOP_TYPE_2_TEMPLATE:
+                    case ObjType::EOP_TYPE_3_BROWSER_CONTROL: break;
                     default: unsupported();
                 }
                 break;
-            case M::VOM_SYNCHRONIZE_CHANGED_LF:
-            case M::VOM_SYNCHRONIZE_NEW_LF:
-            case M::EOM_SYNCHRONIZE_MERGED_LF:
-            case M::EOM_SYNCHRONIZE_DELETED_LF:
-            case M::VOM_SYNCHRONIZE_CHANGED_LF_REFERENCE:
-            case M::VOM_SYNCHRONIZE_REVOKED_LF:
-            case M::VOM_SYNCHRONIZE_NEW_RF:
-            case M::VOM_SYNCHRONIZE_REINIT_RF:
-            case M::VOM_SYNCHRONIZE_REPLICA_RF:
-            case M::VOM_SYNCHRONIZE_REPLICA_RF_FINAL:
-            case M::VOM_SYNCHRONIZE_RF_ACK:
+            case ObjMethod::VOM_SYNCHRONIZE_CHANGED_LF:
+            case ObjMethod::VOM_SYNCHRONIZE_NEW_LF:
+            case ObjMethod::EOM_SYNCHRONIZE_MERGED_LF:
+            case ObjMethod::EOM_SYNCHRONIZE_DELETED_LF:
+            case ObjMethod::VOM_SYNCHRONIZE_CHANGED_LF_REFERENCE:
+            case ObjMethod::VOM_SYNCHRONIZE_REVOKED_LF:
+            case ObjMethod::VOM_SYNCHRONIZE_NEW_RF:
+            case ObjMethod::VOM_SYNCHRONIZE_REINIT_RF:
+            case ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF:
+            case ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF_FINAL:
+            case ObjMethod::VOM_SYNCHRONIZE_RF_ACK:
                 switch (sync.id()) {
-                    case E::EOP_TYPE_UNKNOWN:
-                    case E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO:
-                    case E::EOP_TYPE_0_VORN_MGMT: target = &management; break;
-                    case E::EOP_TYPE_1_CRYPTO:
-                    case E::EOP_TYPE_2_TEMPLATE:
-                    case E::EOP_TYPE_3_BROWSER_CONTROL: break;
+                    case ObjType::EOP_TYPE_UNKNOWN:
+                    case ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO:
+                    case ObjType::EOP_TYPE_0_VORN_MGMT: target = &management; break;
+                    case ObjType::EOP_TYPE_1_CRYPTO:
+                    case ObjType::EOP_TYPE_2_TEMPLATE:
+                    case ObjType::EOP_TYPE_3_BROWSER_CONTROL: break;
                     default: unsupported();
                 }
                 break;
-            case M::VOM_SYNCHRONIZE_BROWSER_CONTROL:
-            case M::VOM_SYNCHRONIZE_BROWSER_VARIABLES:
-            case M::VOM_WRITE_BROWSER_VARIABLES:
+            case ObjMethod::VOM_SYNCHRONIZE_BROWSER_CONTROL:
+            case ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES:
+            case ObjMethod::VOM_WRITE_BROWSER_VARIABLES:
                 switch (sync.id()) {
-                    case E::EOP_TYPE_3_BROWSER_CONTROL: target = &browser; break;
-                    case E::EOP_TYPE_UNKNOWN:
-                    case E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO:
-                    case E::EOP_TYPE_0_VORN_MGMT:
-                    case E::EOP_TYPE_1_CRYPTO:
-                    case E::EOP_TYPE_2_TEMPLATE: break;
+                    case ObjType::EOP_TYPE_3_BROWSER_CONTROL: target = &browser; break;
+                    case ObjType::EOP_TYPE_UNKNOWN:
+                    case ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO:
+                    case ObjType::EOP_TYPE_0_VORN_MGMT:
+                    case ObjType::EOP_TYPE_1_CRYPTO:
+                    case ObjType::EOP_TYPE_2_TEMPLATE: break;
                     default: unsupported();
                 }
                 break;
@@ -173,17 +173,17 @@ void VornCoreEngine::doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalL
         }
     }
     if (!management.empty()) {
-        extObjects_->doUpdate(E::EOP_TYPE_0_VORN_MGMT, record, *this, management, localLink);
+        extObjects_->doUpdate(ObjType::EOP_TYPE_0_VORN_MGMT, record, *this, management, localLink);
     }
     if (getStatusVorn() == VornReturnCode::VORN_RC_OK) {
         if (!crypto.empty()) {
-            extObjects_->doUpdate(E::EOP_TYPE_1_CRYPTO, record, *this, crypto, localLink);
+            extObjects_->doUpdate(ObjType::EOP_TYPE_1_CRYPTO, record, *this, crypto, localLink);
         }
         if (!browser.empty()) {
-            extObjects_->doUpdate(E::EOP_TYPE_3_BROWSER_CONTROL, record, *this, browser, localLink);
+            extObjects_->doUpdate(ObjType::EOP_TYPE_3_BROWSER_CONTROL, record, *this, browser, localLink);
         }
         if (!templates.empty()) {
-            extObjects_->doUpdate(E::EOP_TYPE_2_TEMPLATE, record, *this, templates, localLink);
+            extObjects_->doUpdate(ObjType::EOP_TYPE_2_TEMPLATE, record, *this, templates, localLink);
         }
         if (getStatusVorn() == VornReturnCode::VORN_RC_OK) {
             vornCore_->setUpdatedLfSpid(record.getSpid());
@@ -192,60 +192,60 @@ void VornCoreEngine::doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalL
 }
 
 void VornCoreEngine::doSynchronizeAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* localLink) {
-    using E = EOPTypeName;
+    using ObjType = EOPTypeName;
     localFactorMain_->prepareSyncLfData(*this, localLink);
     for (std::int32_t i = 0; i <= record.getLastExtObjectIndex(); ++i) {
         const auto profile = record.getExtObjectProfile(i);
-        const E type = VornCoreMath::getExtObjectType(profile.get());
+        const ObjType type = VornCoreMath::getExtObjectType(profile.get());
         switch (type.id()) {
-            case E::EOP_TYPE_0_VORN_MGMT:
-            case E::EOP_TYPE_2_TEMPLATE:
-            case E::EOP_TYPE_3_BROWSER_CONTROL:
+            case ObjType::EOP_TYPE_0_VORN_MGMT:
+            case ObjType::EOP_TYPE_2_TEMPLATE:
+            case ObjType::EOP_TYPE_3_BROWSER_CONTROL:
                 extObjects_->doSynchronize(type, record, *this, i);
                 break;
-            case E::EOP_TYPE_1_CRYPTO:
+            case ObjType::EOP_TYPE_1_CRYPTO:
                 break;
             default:
                 unsupported();
         }
     }
-    extObjects_->doSynchronize(E::EOP_TYPE_1_CRYPTO, record, *this, -1);
+    extObjects_->doSynchronize(ObjType::EOP_TYPE_1_CRYPTO, record, *this, -1);
 }
 
-void VornCoreEngine::setAokPosponedExtObject(EOPTypeName type, VornObjectMethod method) {
-    aokPosponedExtObject_ = true;
-    for (std::size_t i = 0; i < aokPosponedExtObjectTypes_.size(); ++i) {
-        if (aokPosponedExtObjectTypes_[i] == type && aokPosponedExtObjectMethods_[i] == method) {
+void VornCoreEngine::setAokPostponedExtObject(EOPTypeName type, VornObjectMethod method) {
+    aokPostponedExtObject_ = true;
+    for (std::size_t i = 0; i < aokPostponedExtObjectTypes_.size(); ++i) {
+        if (aokPostponedExtObjectTypes_[i] == type && aokPostponedExtObjectMethods_[i] == method) {
             return;
         }
     }
-    aokPosponedExtObjectTypes_.push_back(type);
-    aokPosponedExtObjectMethods_.push_back(method);
+    aokPostponedExtObjectTypes_.push_back(type);
+    aokPostponedExtObjectMethods_.push_back(method);
 }
 
-void VornCoreEngine::resetAokPosponedExtObject(EOPTypeName type, VornObjectMethod method) {
-    for (std::size_t i = aokPosponedExtObjectTypes_.size(); i-- > 0;) {
-        if (aokPosponedExtObjectTypes_[i] == type && aokPosponedExtObjectMethods_[i] == method) {
-            aokPosponedExtObjectTypes_.erase(aokPosponedExtObjectTypes_.begin() + static_cast<std::ptrdiff_t>(i));
-            aokPosponedExtObjectMethods_.erase(aokPosponedExtObjectMethods_.begin() + static_cast<std::ptrdiff_t>(i));
+void VornCoreEngine::resetAokPostponedExtObject(EOPTypeName type, VornObjectMethod method) {
+    for (std::size_t i = aokPostponedExtObjectTypes_.size(); i-- > 0;) {
+        if (aokPostponedExtObjectTypes_[i] == type && aokPostponedExtObjectMethods_[i] == method) {
+            aokPostponedExtObjectTypes_.erase(aokPostponedExtObjectTypes_.begin() + static_cast<std::ptrdiff_t>(i));
+            aokPostponedExtObjectMethods_.erase(aokPostponedExtObjectMethods_.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
-    if (aokPosponedExtObjectTypes_.empty()) {
-        aokPosponedExtObject_ = false;
+    if (aokPostponedExtObjectTypes_.empty()) {
+        aokPostponedExtObject_ = false;
     }
 }
 
 void VornCoreEngine::clearExtObjectTemporaryFlags() {
-    using E = EOPTypeName;
+    using ObjType = EOPTypeName;
     if (!actIdRecord_ || actIdRecord_->getLastExtObjectIndex() < 1) {
         return;
     }
     for (std::int32_t i = 0; i <= actIdRecord_->getLastExtObjectIndex(); ++i) {
         switch (VornCoreMath::getExtObjectType(actIdRecord_->getExtObjectProfile(i).get()).id()) {
-            case E::EOP_TYPE_0_VORN_MGMT:
-            case E::EOP_TYPE_1_CRYPTO:
-            case E::EOP_TYPE_2_TEMPLATE:
-            case E::EOP_TYPE_3_BROWSER_CONTROL:
+            case ObjType::EOP_TYPE_0_VORN_MGMT:
+            case ObjType::EOP_TYPE_1_CRYPTO:
+            case ObjType::EOP_TYPE_2_TEMPLATE:
+            case ObjType::EOP_TYPE_3_BROWSER_CONTROL:
                 break;
             default:
                 unsupported();

@@ -46,8 +46,8 @@ VornCoreEngine::Request VornCoreEngine::sx1r(const KELMARresponse& response) {
 }
 
 VornCoreEngine::Request VornCoreEngine::sx2r(const KELMARresponse& response, bool dynamicAnticopy) {
-    using E = EOPTypeName;
-    using M = VornObjectMethod;
+    using ObjType = EOPTypeName;
+    using ObjMethod = VornObjectMethod;
     if (!response.getSx2R()) {
         unsupported();
     }
@@ -63,10 +63,10 @@ VornCoreEngine::Request VornCoreEngine::sx2r(const KELMARresponse& response, boo
     requireVariant(apType_);
     authProtocol_->sx2rCheck(*actSecIdRecord_, response, "SX");
     doUpdateAllObjects(*actSecIdRecord_, nullptr, false, secondaryUpdate_);
-    if (oType_ == E::EOP_TYPE_0_VORN_MGMT) {
-        if (oMethod_ == M::VOM_IDENTITY_LINK || oMethod_ == M::VOM_ONE_TIME_LINK) {
+    if (oType_ == ObjType::EOP_TYPE_0_VORN_MGMT) {
+        if (oMethod_ == ObjMethod::VOM_IDENTITY_LINK || oMethod_ == ObjMethod::VOM_ONE_TIME_LINK) {
             extObjects_->secondaryLink(*this, true);
-        } else if (oMethod_ == M::VOM_REPLICA_IDENTITY_LINK) {
+        } else if (oMethod_ == ObjMethod::VOM_REPLICA_IDENTITY_LINK) {
             extObjects_->secondaryLink(*this, false);
         }
     }
@@ -74,7 +74,7 @@ VornCoreEngine::Request VornCoreEngine::sx2r(const KELMARresponse& response, boo
         preparePushNotificationToken();
         addVornSwVersionName();
     }
-    if (!allActionInputRecords_.empty() && getActionInputRecord()->getAction() == M::VOM_REPLICA_IDENTITY_LINK) {
+    if (!allActionInputRecords_.empty() && getActionInputRecord()->getAction() == ObjMethod::VOM_REPLICA_IDENTITY_LINK) {
         extObjects_->replicaIdentityLink(*actSecIdRecord_, *this, false);
     }
     auto request = authProtocol_->sx2r(*actSecIdRecord_, response, "SX", dynamicAnticopy);
@@ -86,10 +86,10 @@ VornCoreEngine::Request VornCoreEngine::sx2r(const KELMARresponse& response, boo
         input->addActionParameter(VornObjectParameter::VO_PAR_WAITING_MESSAGE,
                                   std::string(*WaitMessage(WaitMessage::WAIT_MESSAGE_XW).getValue()));
         if (actIdRecord_) {
-            extObjects_->verifyLocalFactorWithInit1(*actIdRecord_, *this, false);
+            extObjects_->prepareLfInit(*actIdRecord_, *this, false);
         }
         extObjects_->setCentralReplica(true);
-        setAokPosponedExtObject(E::EOP_TYPE_0_VORN_MGMT, M::VOM_INIT);
+        setAokPostponedExtObject(ObjType::EOP_TYPE_0_VORN_MGMT, ObjMethod::VOM_INIT);
     }
     return request;
 }
@@ -112,8 +112,8 @@ void VornCoreEngine::sx3r(const KELMARresponse& response) {
     } else {
         readSecondaryVornReturnName();
     }
-    if (aokPosponedExtObject_ && actIdRecord_) {
-        extObjects_->verifyLocalFactorWithInit2(*actIdRecord_, *this);
+    if (aokPostponedExtObject_ && actIdRecord_) {
+        extObjects_->verifyOrCreateLfOnAck(*actIdRecord_, *this);
     }
     clearExtObjectTemporaryFlags();
 }

@@ -44,7 +44,7 @@ VornCoreResult VornCoreLocalServer::procesLocalRequest(const VornCoreInput& inpu
     } catch (const std::exception& error) {
         pause_();
         ExceptionListener::catchProcessException(error);
-        env.getIO().finishAuthnectication(VornCoreMessageCode::KO, false, std::nullopt, input.getGuiControl(), index_);
+        env.getIO().finishAuthentication(VornCoreMessageCode::KO, false, std::nullopt, input.getGuiControl(), index_);
         return nothingToDo();
     }
 }

@@ -40,19 +40,19 @@ std::string numbersText(const std::vector<V>& items) {
 std::string MapValue::typeName() const {
     return std::visit(
         [](const auto& v) -> std::string {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, Null>) {
+            using Held = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<Held, Null>) {
                 return "null";
-            } else if constexpr (std::is_same_v<T, Node>) {
+            } else if constexpr (std::is_same_v<Held, Node>) {
                 return "node";
-            } else if constexpr (std::is_same_v<T, ObjArray>) {
+            } else if constexpr (std::is_same_v<Held, ObjArray>) {
                 return "object[]";
-            } else if constexpr (std::is_same_v<T, Collection>) {
+            } else if constexpr (std::is_same_v<Held, Collection>) {
                 return "list";
-            } else if constexpr (std::is_same_v<T, Record>) {
+            } else if constexpr (std::is_same_v<Held, Record>) {
                 return "record";
             } else {
-                return TypeName::of<T>();
+                return TypeName::of<Held>();
             }
         },
         value_);
@@ -61,37 +61,37 @@ std::string MapValue::typeName() const {
 std::string MapValue::text() const {
     return std::visit(
         [](const auto& v) -> std::string {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, Null>) {
+            using Held = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<Held, Null>) {
                 return "null";
-            } else if constexpr (std::is_same_v<T, Node>) {
+            } else if constexpr (std::is_same_v<Held, Node>) {
                 return v->toString();
-            } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int8_t> ||
-                                 std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int64_t>) {
+            } else if constexpr (std::is_same_v<Held, std::int32_t> || std::is_same_v<Held, std::int8_t> ||
+                                 std::is_same_v<Held, std::int16_t> || std::is_same_v<Held, std::int64_t>) {
                 return std::to_string(static_cast<std::int64_t>(v));
-            } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+            } else if constexpr (std::is_same_v<Held, float> || std::is_same_v<Held, double>) {
                 return floatText(v);
-            } else if constexpr (std::is_same_v<T, std::string>) {
+            } else if constexpr (std::is_same_v<Held, std::string>) {
                 return v;
-            } else if constexpr (std::is_same_v<T, bool>) {
+            } else if constexpr (std::is_same_v<Held, bool>) {
                 return v ? "true" : "false";
-            } else if constexpr (std::is_same_v<T, char16_t>) {
+            } else if constexpr (std::is_same_v<Held, char16_t>) {
                 return MapingUtils::toUtf8(CharArray{v});
-            } else if constexpr (std::is_same_v<T, Bytes>) {
+            } else if constexpr (std::is_same_v<Held, Bytes>) {
                 return "byte[" + std::to_string(v.size()) + "]";
-            } else if constexpr (std::is_same_v<T, CharArray>) {
+            } else if constexpr (std::is_same_v<Held, CharArray>) {
                 return MapingUtils::toUtf8(v);
-            } else if constexpr (std::is_same_v<T, std::vector<bool>>) {
+            } else if constexpr (std::is_same_v<Held, std::vector<bool>>) {
                 std::string out = "[";
                 for (std::size_t i = 0; i < v.size(); ++i) {
                     out += std::string(i == 0 ? "" : ", ") + (v[i] ? "true" : "false");
                 }
                 return out + "]";
-            } else if constexpr (std::is_same_v<T, std::vector<std::int64_t>> ||
-                                 std::is_same_v<T, std::vector<std::int32_t>> ||
-                                 std::is_same_v<T, std::vector<float>> || std::is_same_v<T, std::vector<double>>) {
+            } else if constexpr (std::is_same_v<Held, std::vector<std::int64_t>> ||
+                                 std::is_same_v<Held, std::vector<std::int32_t>> ||
+                                 std::is_same_v<Held, std::vector<float>> || std::is_same_v<Held, std::vector<double>>) {
                 return numbersText(v);
-            } else if constexpr (std::is_same_v<T, ObjArray> || std::is_same_v<T, Collection>) {
+            } else if constexpr (std::is_same_v<Held, ObjArray> || std::is_same_v<Held, Collection>) {
                 return listText(v.items);
             } else {
                 return "record";

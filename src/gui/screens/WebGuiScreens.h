@@ -461,7 +461,8 @@ public:
     // the workspace to join (its join page opens in the content view).
     virtual std::string htmlWelcome();
     virtual std::string htmlWorkspace();
-    virtual std::string htmlWorkspace2();
+    // The field for the workspace name, with its hints.
+    virtual std::string htmlWorkspaceInput();
     virtual std::string htmlWorkspaceBottom();
     // The address the typed workspace name joins: none for an empty name; a
     // name holding "https" as typed; otherwise "https://" + the name with

@@ -473,7 +473,7 @@ std::string WebGuiScreens::htmlWorkspace() {
     out += "<div class='home-intro__default d-flex align-items-center justify-content-center'>";
     out += "<div id='workspace-div'>";
     out += "<p class='text-e fs-14 text-center'>What\u2019s the name of the workspace you want to join?</p>";
-    out += htmlWorkspace2();
+    out += htmlWorkspaceInput();
     std::optional<std::string> failure;
     {
         std::lock_guard lock(guiMutex_);
@@ -489,7 +489,7 @@ std::string WebGuiScreens::htmlWorkspace() {
     return out;
 }
 
-std::string WebGuiScreens::htmlWorkspace2() {
+std::string WebGuiScreens::htmlWorkspaceInput() {
     std::string out = "<div class='home-intro__inner'><div class='ms-auto me-auto'><div class='input-group mb-3'>";
     out += "<input onfocus='fixFocus(this, event);' onblur='fixBlur(event); return true;' type='url' "
            "class='form-control bg-white text-center' autocomplete='off' id='workspace-input' "

@@ -38,15 +38,15 @@ namespace vorn {
 
 namespace {
 
-using E = EOPTypeName;
+using ObjType = EOPTypeName;
 using Init = VornCoreExtObjectInitLookup;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
+using ObjMethod = VornObjectMethod;
+using ObjParam = VornObjectParameter;
+using RetCode = VornReturnCode;
 using Level = BrowserVariableVerificationLevel;
 using Stored = std::shared_ptr<VornCoreBrowserVariableRecord>;
 
-const EOPTypeName kType{E::EOP_TYPE_3_BROWSER_CONTROL};
+const EOPTypeName kType{ObjType::EOP_TYPE_3_BROWSER_CONTROL};
 constexpr std::int32_t kNoFactor = std::numeric_limits<std::int32_t>::min();
 
 [[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
@@ -55,13 +55,13 @@ bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
     return index >= 0 && index <= record.getLastExtObjectIndex();
 }
 
-std::int32_t find(const OptChars& name, M method, const VornCoreIdRecord* record) {
+std::int32_t find(const OptChars& name, ObjMethod method, const VornCoreIdRecord* record) {
     return VornCoreMath::findExtObject(name, kType, method, record);
 }
 
 std::string textOf(const std::optional<std::string>& value) { return value.value_or(""); }
 
-std::int32_t intOf(const VornCoreActionRecord& record, P name) {
+std::int32_t intOf(const VornCoreActionRecord& record, ObjParam name) {
     try {
         return record.getIntegerActionParameter(name);
     } catch (const NumberFormatException&) {
@@ -113,7 +113,7 @@ OptChars serverSpid(VornCoreEnginePort& engine) {
 void addManagementFirst(VornCoreIdRecord& identity) {
     if (identity.getLastExtObjectIndex() < 0) {
         auto management = std::make_shared<VornCoreExtObjectProfile>();
-        management->setExtObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        management->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
         identity.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(management));
     }
 }
@@ -126,33 +126,33 @@ void takeParameters(const VornCoreActionRecord& from, VornCoreExtObjectProfile& 
     profile.setOffLineLocalEncryptionAlgorithm(localCipher);
     // Without a named value cipher, one that pads, so that values of any length can be written.
     profile.setLocalFactorEncryptionAlgorithm(localCipher);
-    if (from.isActionParameter(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM)) {
-        profile.setAsymetricKeyAlgorithm(from.getStringActionParameter(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM));
+    if (from.isActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM)) {
+        profile.setAsymetricKeyAlgorithm(from.getStringActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM));
     }
-    if (from.isActionParameter(P::VO_PROF_ASYMETRIC_KEY_SIZE)) {
-        profile.setAsymetricKeySize(intOf(from, P::VO_PROF_ASYMETRIC_KEY_SIZE));
+    if (from.isActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE)) {
+        profile.setAsymetricKeySize(intOf(from, ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE));
     }
-    if (from.isActionParameter(P::VO_PROF_CIPHER_ALGORITHM)) {
-        profile.setCipherTransformationName(from.getStringActionParameter(P::VO_PROF_CIPHER_ALGORITHM));
+    if (from.isActionParameter(ObjParam::VO_PROF_CIPHER_ALGORITHM)) {
+        profile.setCipherTransformationName(from.getStringActionParameter(ObjParam::VO_PROF_CIPHER_ALGORITHM));
     }
-    if (from.isActionParameter(P::VO_PROF_NAME_ALGORITHM)) {
-        profile.setLocalFactorEncryptionAlgorithm(from.getStringActionParameter(P::VO_PROF_NAME_ALGORITHM));
+    if (from.isActionParameter(ObjParam::VO_PROF_NAME_ALGORITHM)) {
+        profile.setLocalFactorEncryptionAlgorithm(from.getStringActionParameter(ObjParam::VO_PROF_NAME_ALGORITHM));
     }
-    if (from.isActionParameter(P::VO_PROF_LOCAL_KEY_SIZE)) {
-        profile.setLocalFactorEncryptionKeyLength(intOf(from, P::VO_PROF_LOCAL_KEY_SIZE));
+    if (from.isActionParameter(ObjParam::VO_PROF_LOCAL_KEY_SIZE)) {
+        profile.setLocalFactorEncryptionKeyLength(intOf(from, ObjParam::VO_PROF_LOCAL_KEY_SIZE));
     }
-    if (from.isActionParameter(P::VOMP_SYNC_LF_HMAC_ALGORITHM)) {
-        profile.setLocalFactorHmacAlgorithm(from.getStringActionParameter(P::VOMP_SYNC_LF_HMAC_ALGORITHM));
+    if (from.isActionParameter(ObjParam::VOMP_SYNC_LF_HMAC_ALGORITHM)) {
+        profile.setLocalFactorHmacAlgorithm(from.getStringActionParameter(ObjParam::VOMP_SYNC_LF_HMAC_ALGORITHM));
     }
-    if (from.isActionParameter(P::VOMP_SYNC_LF_LOCAL_FACTOR_CODING)) {
-        profile.setLocalFactorCoding(from.getStringActionParameter(P::VOMP_SYNC_LF_LOCAL_FACTOR_CODING));
+    if (from.isActionParameter(ObjParam::VOMP_SYNC_LF_LOCAL_FACTOR_CODING)) {
+        profile.setLocalFactorCoding(from.getStringActionParameter(ObjParam::VOMP_SYNC_LF_LOCAL_FACTOR_CODING));
     }
-    if (from.isActionParameter(P::VO_PAR_BROWSER_PUBLIC_KEY)) {
-        record.setEncryptionPublicKey(from.getByteActionParameter(P::VO_PAR_BROWSER_PUBLIC_KEY));
+    if (from.isActionParameter(ObjParam::VO_PAR_BROWSER_PUBLIC_KEY)) {
+        record.setEncryptionPublicKey(from.getByteActionParameter(ObjParam::VO_PAR_BROWSER_PUBLIC_KEY));
     }
 }
 
-std::shared_ptr<VornCoreActionRecord> variableRecord(M method) {
+std::shared_ptr<VornCoreActionRecord> variableRecord(ObjMethod method) {
     auto record = std::make_shared<VornCoreActionRecord>();
     record->setObjectType(kType);
     record->setSyncObjectType(kType);
@@ -161,7 +161,7 @@ std::shared_ptr<VornCoreActionRecord> variableRecord(M method) {
 }
 
 // The confirmation of one applied (or refused) received record.
-std::shared_ptr<VornCoreActionRecord> replyTo(M method, const OptChars& eventId, std::int64_t timeStamp) {
+std::shared_ptr<VornCoreActionRecord> replyTo(ObjMethod method, const OptChars& eventId, std::int64_t timeStamp) {
     auto reply = std::make_shared<VornCoreActionRecord>();
     reply->setObjectType(kType);
     reply->setAction(method);
@@ -186,7 +186,7 @@ void addEvent(VornCoreEnginePort& engine, const OptChars& eventId, std::int64_t 
 }
 
 // The occurrence of a control parameter at position j (its secondary value), or none.
-const VornCoreActionParameter* atPosition(const VornCoreActionRecord& record, P name, std::int32_t j) {
+const VornCoreActionParameter* atPosition(const VornCoreActionRecord& record, ObjParam name, std::int32_t j) {
     for (const auto& parameter : record.getParameters(name)) {
         const auto position = VornCoreChars::toUtf8(parameter->getCharParameterSecondaryValue());
         if (position && *position == std::to_string(j)) {
@@ -196,7 +196,7 @@ const VornCoreActionParameter* atPosition(const VornCoreActionRecord& record, P 
     return nullptr;
 }
 
-std::optional<std::string> textAt(const VornCoreActionRecord& record, P name, std::int32_t j) {
+std::optional<std::string> textAt(const VornCoreActionRecord& record, ObjParam name, std::int32_t j) {
     const auto* parameter = atPosition(record, name, j);
     return parameter ? VornCoreChars::toUtf8(parameter->getCharParameterValue()) : std::nullopt;
 }
@@ -237,7 +237,7 @@ void VornCoreBrowserControlObject::init(VornCoreIdRecord& idRecord, VornCoreEngi
     objectName_ = request->getObjectName();
     std::int32_t index = Init::find(objectName_, kType, idRecord);
     if (index == VornCoreMath::EXT_AMBIGUOUS) {
-        engine.setStatusVorn(RC::VORN_RC_NEO);
+        engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
     }
     if (Init::isMissing(index)) {
@@ -261,14 +261,14 @@ void VornCoreBrowserControlObject::init(VornCoreIdRecord& idRecord, VornCoreEngi
         engine.getActionOutputRecord().setObjectName(record->getObjectName());
         idRecord.setExtObjectRecord(record, index);
     } else if (!implicit) {
-        engine.setStatusVorn(RC::VORN_RC_NTD);
+        engine.setStatusVorn(RetCode::VORN_RC_NTD);
     }
 }
 
 void VornCoreBrowserControlObject::read(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    const std::int32_t index = find(engine.getActionInputRecord()->getObjectName(), M::VOM_READ, &idRecord);
+    const std::int32_t index = find(engine.getActionInputRecord()->getObjectName(), ObjMethod::VOM_READ, &idRecord);
     if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RC::VORN_RC_NEO);
+        engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
     }
     VornCoreActionRecord& reply = engine.getActionOutputRecord();
@@ -281,13 +281,13 @@ void VornCoreBrowserControlObject::deleteObject(VornCoreIdRecord& idRecord, Vorn
     if (idRecord.deleteExtObjectRecord(name, kType)) {
         engine.getActionOutputRecord().setObjectName(name);
     } else {
-        engine.setStatusVorn(RC::VORN_RC_NTD);
+        engine.setStatusVorn(RetCode::VORN_RC_NTD);
     }
 }
 
 bool VornCoreBrowserControlObject::isBrowserVariable(VornCoreEnginePort& engine, const OptChars& scope, const std::string& name) {
     const auto identity = engine.getCoreMemory().findRecord(scope, engine.getIndex());
-    const std::int32_t index = find(std::nullopt, M::VOM_READ_BROWSER_VARIABLES, identity.get());
+    const std::int32_t index = find(std::nullopt, ObjMethod::VOM_READ_BROWSER_VARIABLES, identity.get());
     if (!identity || !isPosition(index, *identity)) {
         return false;
     }
@@ -335,19 +335,19 @@ OptBytes VornCoreBrowserControlObject::encryptKey(const OptBytes& valueKey, cons
 
 VornReturnCode VornCoreBrowserControlObject::writeBrowserVariableValue(VornCoreEnginePort& engine, const Variables& variables) {
     if (variables.empty()) {
-        return RC::VORN_RC_NTD;
+        return RetCode::VORN_RC_NTD;
     }
     const OptChars scope = variables.front().getVariableScope();
     // One call writes for one provider only.
     for (const auto& variable : variables) {
         if (variable.getVariableScope() != scope) {
-            return RC::VORN_RC_KO;
+            return RetCode::VORN_RC_KO;
         }
     }
     const auto identity = engine.getCoreMemory().findRecord(scope, engine.getIndex());
-    const std::int32_t index = find(std::nullopt, M::VOM_WRITE_BROWSER_VARIABLES, identity.get());
+    const std::int32_t index = find(std::nullopt, ObjMethod::VOM_WRITE_BROWSER_VARIABLES, identity.get());
     if (!identity || !isPosition(index, *identity)) {
-        return RC::VORN_RC_NTD;
+        return RetCode::VORN_RC_NTD;
     }
     const auto record = identity->getExtObjectRecord(index);
     const auto profile = identity->getExtObjectProfile(index);
@@ -422,13 +422,13 @@ VornReturnCode VornCoreBrowserControlObject::writeBrowserVariableValue(VornCoreE
     VornCoreLocalFactorPort& factors = engine.getLocalFactorMain();
     factors.setReplicaVuxSpid(scope, ReplicaType::REPLICA_TYPE_UNKNOWN);
     factors.doSynchronizeReplica(records, false, engine);
-    return RC::VORN_RC_OK;
+    return RetCode::VORN_RC_OK;
 }
 
 std::optional<VornCoreBrowserControlObject::Variables> VornCoreBrowserControlObject::readBrowserVariables(
     VornCoreEnginePort& engine, const OptChars& scope, const std::vector<std::string>& names) {
     const auto identity = engine.getCoreMemory().findRecord(scope, engine.getIndex());
-    const std::int32_t index = find(std::nullopt, M::VOM_READ_BROWSER_VARIABLES, identity.get());
+    const std::int32_t index = find(std::nullopt, ObjMethod::VOM_READ_BROWSER_VARIABLES, identity.get());
     if (!identity || !isPosition(index, *identity)) {
         return std::nullopt;
     }
@@ -453,15 +453,15 @@ std::optional<VornCoreBrowserControlObject::Variables> VornCoreBrowserControlObj
             level = s.getVerificationLevel();
         }
     });
-    auto request = variableRecord(M::VOM_DECRYPT_BROWSER_VARIABLES);
-    request->addActionParameter(P::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
+    auto request = variableRecord(ObjMethod::VOM_DECRYPT_BROWSER_VARIABLES);
+    request->addActionParameter(ObjParam::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
     requestedScope_ = scope;
     eachMatch([&](const VornCoreBrowserVariableRecord& s, const std::string& name) {
-        request->addActionParameter(P::VO_PAR_BROWSER_VARIABLE_KEY, s.getKey(), s.getKeyId());
+        request->addActionParameter(ObjParam::VO_PAR_BROWSER_VARIABLE_KEY, s.getKey(), s.getKeyId());
         requestedNames_.push_back(name);
     });
-    request->addActionParameter(P::VOMP_SYNC_BROWSER_USER_VERIFICATION, std::string(level.getValue()));
-    if (decryptKeysOnVux(engine, scope, {request}, level) != RC::VORN_RC_OK) {
+    request->addActionParameter(ObjParam::VOMP_SYNC_BROWSER_USER_VERIFICATION, std::string(level.getValue()));
+    if (decryptKeysOnVux(engine, scope, {request}, level) != RetCode::VORN_RC_OK) {
         return std::nullopt;
     }
     Variables out;
@@ -482,10 +482,10 @@ std::optional<VornCoreBrowserControlObject::Variables> VornCoreBrowserControlObj
 
 void VornCoreBrowserControlObject::collectKeys(const ActionRecords& records) {
     for (const auto& record : records) {
-        if (!record || record->getObjectType() != kType || record->getObjectMethod() != M::VOM_DECRYPT_BROWSER_VARIABLES) {
+        if (!record || record->getObjectType() != kType || record->getObjectMethod() != ObjMethod::VOM_DECRYPT_BROWSER_VARIABLES) {
             continue;
         }
-        for (const auto& parameter : record->getParameters(P::VO_PAR_BROWSER_VARIABLE_KEY)) {
+        for (const auto& parameter : record->getParameters(ObjParam::VO_PAR_BROWSER_VARIABLE_KEY)) {
             decryptedKeyIds_.push_back(longOf(parameter->getCharParameterSecondaryValue()));
             decryptedKeys_.push_back(parameter->getByteParameterValue());
         }
@@ -497,23 +497,23 @@ VornReturnCode VornCoreBrowserControlObject::decryptKeysOnVux(VornCoreEnginePort
                                                    BrowserVariableVerificationLevel level) {
     if (level.getLevel() <= 0) {
         collectKeys(requests);
-        return RC::VORN_RC_OK;
+        return RetCode::VORN_RC_OK;
     }
     VornCoreLocalFactorPort& factors = engine.getLocalFactorMain();
     Wiped secret;
     std::int32_t lfIndex = kNoFactor;
     if (level.getLevel() >= 2) {
-        const P method = level == Level::COMFORT_FACTOR_PROTECTION ? P::VOMP_USE_COMFORT_FACTOR
-                                                                    : P::VOMP_USE_PERSONAL_FACTOR;
+        const ObjParam method = level == Level::COMFORT_FACTOR_PROTECTION ? ObjParam::VOMP_USE_COMFORT_FACTOR
+                                                                    : ObjParam::VOMP_USE_PERSONAL_FACTOR;
         VornLocalFactorIndex factor = factors.getLocalFactorIndexByMethod(method, scope);
         if (!factor.isFound()) {
-            return RC::VORN_RC_ALF;
+            return RetCode::VORN_RC_ALF;
         }
         lfIndex = factor.getLocalFactorIndex();
-        if (factor.getLocalFactorMethodAttribute() == P::VOMP_USE_COMFORT_FACTOR) {
+        if (factor.getLocalFactorMethodAttribute() == ObjParam::VOMP_USE_COMFORT_FACTOR) {
             const std::int32_t alternative = factors.getAlternativeLf(lfIndex);
             if (alternative < 0) {
-                factor.setLocalFactorMethodAttribute(P::VOMP_USE_PERSONAL_FACTOR);
+                factor.setLocalFactorMethodAttribute(ObjParam::VOMP_USE_PERSONAL_FACTOR);
                 factors.setPersonalFactorSubstitutesComfortFactor(true);
             } else {
                 lfIndex = alternative;
@@ -524,23 +524,23 @@ VornReturnCode VornCoreBrowserControlObject::decryptKeysOnVux(VornCoreEnginePort
         }
         const auto entered = factors.getPersonalFactorSecret(lfIndex, factors.getLocalFactorBufferTime(lfIndex));
         if (!entered) {
-            return RC::VORN_RC_NAU;
+            return RetCode::VORN_RC_NAU;
         }
-        if (entered->getReturnCode() != RC::VORN_RC_OK) {
+        if (entered->getReturnCode() != RetCode::VORN_RC_OK) {
             return entered->getReturnCode();
         }
         secret.bytes = entered->getLocalFactorSecret();
     }
-    const RC answer = secondaryVerify(secret.bytes, lfIndex, requests, engine, scope);
+    const RetCode answer = secondaryVerify(secret.bytes, lfIndex, requests, engine, scope);
     if (level == Level::ONE_FACTOR_PROTECTION) {
-        if (answer != RC::VORN_RC_ULF) {
-            return RC::VORN_RC_KO;
+        if (answer != RetCode::VORN_RC_ULF) {
+            return RetCode::VORN_RC_KO;
         }
-    } else if (answer != RC::VORN_RC_OK) {
-        return RC::VORN_RC_WLF;
+    } else if (answer != RetCode::VORN_RC_OK) {
+        return RetCode::VORN_RC_WLF;
     }
     collectKeys(engine.getAllActionInputRecords());
-    return RC::VORN_RC_OK;
+    return RetCode::VORN_RC_OK;
 }
 
 VornReturnCode VornCoreBrowserControlObject::secondaryVerify(const OptBytes& secret, std::int32_t lfIndex,
@@ -568,7 +568,7 @@ VornReturnCode VornCoreBrowserControlObject::secondaryVerify(const OptBytes& sec
         unsupported();
     }
     if (identity->getIdStatus() != IdRecordStatusType::ID_RECORD_STATUS_ON) {
-        return RC::VORN_RC_ULF;
+        return RetCode::VORN_RC_ULF;
     }
     Wiped authValue;
     if (lfIndex != kNoFactor) {
@@ -584,7 +584,7 @@ VornReturnCode VornCoreBrowserControlObject::secondaryVerify(const OptBytes& sec
             authValue.bytes = VornCoreMath::getSpareLocalDecryptMessage(local.getAuthVectorLocalEncryptionKeyLength() / 8);
         }
     }
-    RC answer = RC::VORN_RC_UNKNOWN;
+    RetCode answer = RetCode::VORN_RC_UNKNOWN;
     try {
         answer = factors.askVuxLF(lfIndex, providerIndex, authValue.bytes, requests, *nested, engine, scope);
     } catch (const Exception& error) {
@@ -592,17 +592,17 @@ VornReturnCode VornCoreBrowserControlObject::secondaryVerify(const OptBytes& sec
             throw;
         }
         // A failed run never reads as a run without a factor.
-        answer = RC::VORN_RC_ERR;
+        answer = RetCode::VORN_RC_ERR;
     }
     if (!requests.empty()) {
         for (const auto& record : nestedEngine.getAllActionInputRecords()) {
             engine.addActionInputRecord(record);
         }
     }
-    if (answer == RC::VORN_RC_OK || answer == RC::VORN_RC_KO || answer == RC::VORN_RC_ERR) {
+    if (answer == RetCode::VORN_RC_OK || answer == RetCode::VORN_RC_KO || answer == RetCode::VORN_RC_ERR) {
         return answer;
     }
-    return RC::VORN_RC_ULF;
+    return RetCode::VORN_RC_ULF;
 }
 
 std::optional<std::string> VornCoreBrowserControlObject::decryptValue(const OptBytes& encryptedValue, std::int64_t keyId,
@@ -633,19 +633,19 @@ std::shared_ptr<VornCoreActionRecord> VornCoreBrowserControlObject::doSynchroniz
     auto record = std::make_shared<VornCoreActionRecord>();
     record->setSyncObjectType(kType);
     record->setObjectType(kType);
-    record->setAction(M::EOM_SYNCHRONIZE_XOBJECT);
+    record->setAction(ObjMethod::EOM_SYNCHRONIZE_XOBJECT);
     record->addVornTimestampParameter(time);
-    record->addActionParameter(P::VOMP_SYNC_EVENT_ID, VornCryptoServices::generateUUID());
-    record->addActionParameter(P::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
+    record->addActionParameter(ObjParam::VOMP_SYNC_EVENT_ID, VornCryptoServices::generateUUID());
+    record->addActionParameter(ObjParam::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
     std::int32_t i = 0;
     for (const auto& control : controls) {
         if (!control) {
             continue;
         }
-        record->addActionParameter(P::VO_PAR_BROWSER_CONTROL, VornCoreChars::fromUtf8(control->getBcValue()), i);
-        record->addActionParameter(P::VO_PAR_BROWSER_CONTROL_ID, VornCoreChars::fromUtf8(control->getBcId()), i);
-        record->addActionParameter(P::VO_PAR_BROWSER_CONTROL_URL, VornCoreChars::fromUtf8(control->getBcUrl()), i);
-        record->addActionParameter(P::VO_PAR_BROWSER_CONTROL_SPID, spid, i);
+        record->addActionParameter(ObjParam::VO_PAR_BROWSER_CONTROL, VornCoreChars::fromUtf8(control->getBcValue()), i);
+        record->addActionParameter(ObjParam::VO_PAR_BROWSER_CONTROL_ID, VornCoreChars::fromUtf8(control->getBcId()), i);
+        record->addActionParameter(ObjParam::VO_PAR_BROWSER_CONTROL_URL, VornCoreChars::fromUtf8(control->getBcUrl()), i);
+        record->addActionParameter(ObjParam::VO_PAR_BROWSER_CONTROL_SPID, spid, i);
         ++i;
     }
     return record;
@@ -654,14 +654,14 @@ std::shared_ptr<VornCoreActionRecord> VornCoreBrowserControlObject::doSynchroniz
 std::shared_ptr<VornCoreActionRecord> VornCoreBrowserControlObject::doSynchronizeBrowserVariable(
     const std::optional<std::string>& name, const OptChars& scope, const OptBytes& encryptedValue, const OptBytes& key,
     std::int64_t keyId, BrowserVariableVerificationLevel level, std::int64_t time) {
-    auto record = variableRecord(M::VOM_SYNCHRONIZE_BROWSER_VARIABLES);
+    auto record = variableRecord(ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES);
     record->addVornTimestampParameter(time);
-    record->addActionParameter(P::VOMP_SYNC_EVENT_ID, VornCryptoServices::generateUUID());
-    record->addActionParameter(P::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
-    record->addActionParameter(P::VOMP_SYNC_BROWSER_VARIABLE_NAME, VornCoreChars::fromUtf8(name), scope);
-    record->addActionParameter(P::VOMP_SYNC_BROWSER_VARIABLE_ENCRYPTED_VALUE, encryptedValue);
-    record->addActionParameter(P::VO_PAR_BROWSER_VARIABLE_KEY, key, keyId);
-    record->addActionParameter(P::VOMP_SYNC_BROWSER_USER_VERIFICATION, std::string(level.getValue()));
+    record->addActionParameter(ObjParam::VOMP_SYNC_EVENT_ID, VornCryptoServices::generateUUID());
+    record->addActionParameter(ObjParam::VOMP_VORN_VERSION, std::string(VornCoreConstants::CURRENT_VORN_VERSION));
+    record->addActionParameter(ObjParam::VOMP_SYNC_BROWSER_VARIABLE_NAME, VornCoreChars::fromUtf8(name), scope);
+    record->addActionParameter(ObjParam::VOMP_SYNC_BROWSER_VARIABLE_ENCRYPTED_VALUE, encryptedValue);
+    record->addActionParameter(ObjParam::VO_PAR_BROWSER_VARIABLE_KEY, key, keyId);
+    record->addActionParameter(ObjParam::VOMP_SYNC_BROWSER_USER_VERIFICATION, std::string(level.getValue()));
     return record;
 }
 
@@ -686,28 +686,28 @@ void VornCoreBrowserControlObject::doSynchronize(VornCoreIdRecord& idRecord, Vor
     const auto record = idRecord.getExtObjectRecord(index);
     const auto profile = idRecord.getExtObjectProfile(index);
     auto sync = std::make_shared<VornCoreActionRecord>();
-    sync->setObjectType(EOPTypeName(E::IDO_TYPE_XOBJECT_PARAMS));
-    sync->setAction(M::EOM_SYNCHRONIZE_XOBJECT);
+    sync->setObjectType(EOPTypeName(ObjType::IDO_TYPE_XOBJECT_PARAMS));
+    sync->setAction(ObjMethod::EOM_SYNCHRONIZE_XOBJECT);
     sync->setSyncObjectType(kType);
-    const auto addText = [&](P name, const std::optional<std::string>& value) {
+    const auto addText = [&](ObjParam name, const std::optional<std::string>& value) {
         if (value) {
             sync->addActionParameter(name, *value);
         }
     };
-    addText(P::VO_PROF_SIGNATURE_CODING_NAME, profile->getSignatureCodingName());
-    sync->addActionParameter(P::VO_PROF_LF_LOCK_DELAY, profile->getLfLockDelay());
-    sync->addActionParameter(P::VO_PROF_LF_LOCK_BUNDLE_COUNT, profile->getLfLockBundleCount());
-    sync->addActionParameter(P::VO_PROF_LF_BUFFER_TIME, profile->getLfBufferTime());
-    sync->addActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED, profile->isLocalFactorBufferRefreshEnabled());
-    addText(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM, profile->getAsymetricKeyAlgorithm());
-    sync->addActionParameter(P::VO_PROF_ASYMETRIC_KEY_SIZE, profile->getAsymetricKeySize());
-    addText(P::VO_PROF_CIPHER_ALGORITHM, profile->getCipherTransformationName());
-    addText(P::VO_PROF_NAME_ALGORITHM, profile->getLocalFactorEncryptionAlgorithm());
-    sync->addActionParameter(P::VO_PROF_LOCAL_KEY_SIZE, profile->getLocalFactorEncryptionKeyLength());
-    addText(P::VOMP_SYNC_LF_HMAC_ALGORITHM, profile->getLocalFactorHmacAlgorithm());
-    addText(P::VOMP_SYNC_LF_LOCAL_FACTOR_CODING, profile->getLocalFactorCoding());
+    addText(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, profile->getSignatureCodingName());
+    sync->addActionParameter(ObjParam::VO_PROF_LF_LOCK_DELAY, profile->getLfLockDelay());
+    sync->addActionParameter(ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT, profile->getLfLockBundleCount());
+    sync->addActionParameter(ObjParam::VO_PROF_LF_BUFFER_TIME, profile->getLfBufferTime());
+    sync->addActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED, profile->isLocalFactorBufferRefreshEnabled());
+    addText(ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM, profile->getAsymetricKeyAlgorithm());
+    sync->addActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE, profile->getAsymetricKeySize());
+    addText(ObjParam::VO_PROF_CIPHER_ALGORITHM, profile->getCipherTransformationName());
+    addText(ObjParam::VO_PROF_NAME_ALGORITHM, profile->getLocalFactorEncryptionAlgorithm());
+    sync->addActionParameter(ObjParam::VO_PROF_LOCAL_KEY_SIZE, profile->getLocalFactorEncryptionKeyLength());
+    addText(ObjParam::VOMP_SYNC_LF_HMAC_ALGORITHM, profile->getLocalFactorHmacAlgorithm());
+    addText(ObjParam::VOMP_SYNC_LF_LOCAL_FACTOR_CODING, profile->getLocalFactorCoding());
     if (record->getEncryptionPublicKey()) {
-        sync->addActionParameter(P::VO_PAR_BROWSER_PUBLIC_KEY, record->getEncryptionPublicKey());
+        sync->addActionParameter(ObjParam::VO_PAR_BROWSER_PUBLIC_KEY, record->getEncryptionPublicKey());
     }
     engine.addActionOutputRecord(std::move(sync));
     const std::int64_t time = VornCoreSystemIO::getInstance().getUtcCurrentTimeMillis();
@@ -725,8 +725,8 @@ void VornCoreBrowserControlObject::doUpdate(VornCoreIdRecord& idRecord, VornCore
                                  const ActionRecords& records) {
     engine.getLocalFactorMain().verifyVornVersion(records);
     for (const auto& record : records) {
-        if (record && record->getObjectType() == E::IDO_TYPE_XOBJECT_PARAMS && record->getSyncObjectType() == kType &&
-            record->getObjectMethod() == M::EOM_SYNCHRONIZE_XOBJECT) {
+        if (record && record->getObjectType() == ObjType::IDO_TYPE_XOBJECT_PARAMS && record->getSyncObjectType() == kType &&
+            record->getObjectMethod() == ObjMethod::EOM_SYNCHRONIZE_XOBJECT) {
             updateInit(idRecord, engine, *record);
         }
     }
@@ -734,13 +734,13 @@ void VornCoreBrowserControlObject::doUpdate(VornCoreIdRecord& idRecord, VornCore
         if (!record || record->getObjectType() != kType) {
             continue;
         }
-        if (record->getSyncObjectType() == kType && record->isActionParameter(P::VO_PAR_BROWSER_CONTROL)) {
+        if (record->getSyncObjectType() == kType && record->isActionParameter(ObjParam::VO_PAR_BROWSER_CONTROL)) {
             updateBrowserControl(idRecord, engine, *record);
         }
-        if (record->getObjectMethod() == M::VOM_SYNCHRONIZE_BROWSER_VARIABLES) {
+        if (record->getObjectMethod() == ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES) {
             updateBrowserVariable(idRecord, engine, *record);
         }
-        if (record->getObjectMethod() == M::VOM_WRITE_BROWSER_VARIABLES) {
+        if (record->getObjectMethod() == ObjMethod::VOM_WRITE_BROWSER_VARIABLES) {
             writeBrowserVariable(idRecord, engine, *record);
         }
     }
@@ -784,18 +784,18 @@ bool VornCoreBrowserControlObject::isBrowserControlWriteEnabled(VornCoreEnginePo
 
 void VornCoreBrowserControlObject::updateBrowserControl(VornCoreIdRecord& /*idRecord*/, VornCoreEnginePort& engine,
                                              const VornCoreActionRecord& received) {
-    const OptChars eventId = received.getCharActionParameter(P::VOMP_SYNC_EVENT_ID);
+    const OptChars eventId = received.getCharActionParameter(ObjParam::VOMP_SYNC_EVENT_ID);
     const std::int64_t timeStamp = vuxTimeOf(received);
-    const auto count = static_cast<std::int32_t>(received.getParameters(P::VO_PAR_BROWSER_CONTROL).size());
-    const bool push = received.getObjectMethod() == M::VOM_SYNCHRONIZE_BROWSER_CONTROL;
+    const auto count = static_cast<std::int32_t>(received.getParameters(ObjParam::VO_PAR_BROWSER_CONTROL).size());
+    const bool push = received.getObjectMethod() == ObjMethod::VOM_SYNCHRONIZE_BROWSER_CONTROL;
     VornCoreMemory& memory = engine.getCoreMemory();
     auto reply = std::make_shared<VornCoreActionRecord>();
     reply->setObjectType(kType);
     for (std::int32_t j = 0; j < count; ++j) {
-        const auto value = textAt(received, P::VO_PAR_BROWSER_CONTROL, j);
-        const auto id = textAt(received, P::VO_PAR_BROWSER_CONTROL_ID, j);
-        const auto url = textAt(received, P::VO_PAR_BROWSER_CONTROL_URL, j);
-        const auto* spidParameter = atPosition(received, P::VO_PAR_BROWSER_CONTROL_SPID, j);
+        const auto value = textAt(received, ObjParam::VO_PAR_BROWSER_CONTROL, j);
+        const auto id = textAt(received, ObjParam::VO_PAR_BROWSER_CONTROL_ID, j);
+        const auto url = textAt(received, ObjParam::VO_PAR_BROWSER_CONTROL_URL, j);
+        const auto* spidParameter = atPosition(received, ObjParam::VO_PAR_BROWSER_CONTROL_SPID, j);
         const OptChars spid = spidParameter ? spidParameter->getCharParameterValue() : OptChars();
         if (isApplied(engine, eventId, timeStamp, VornCoreEventType::VORN_EVENT_TYPE_BROWSER_CONTROL_SYNC)) {
             continue;
@@ -808,9 +808,9 @@ void VornCoreBrowserControlObject::updateBrowserControl(VornCoreIdRecord& /*idRe
             if (isBrowserControlWriteEnabled(engine, spid, url)) {
                 memory.updateBrowserControl(spid, value, id, url, engine.getIndex());
                 engine.getVornCore().getIO().updateBrowserControl(spid, value, id, url, engine.getIndex());
-                reply->addActionParameter(P::VO_PAR_BROWSER_CONTROL_ID, VornCoreChars::fromUtf8(id));
+                reply->addActionParameter(ObjParam::VO_PAR_BROWSER_CONTROL_ID, VornCoreChars::fromUtf8(id));
             } else {
-                engine.setStatusVorn(RC::VORN_RC_NBR);
+                engine.setStatusVorn(RetCode::VORN_RC_NBR);
             }
             continue;
         }
@@ -821,10 +821,10 @@ void VornCoreBrowserControlObject::updateBrowserControl(VornCoreIdRecord& /*idRe
             VornCoreMath::isInBrowserControlDomain(url, "http")) {
             memory.updateBrowserControl(spid, value, id, url, engine.getIndex());
         } else {
-            engine.setStatusVorn(RC::VORN_RC_NBR);
+            engine.setStatusVorn(RetCode::VORN_RC_NBR);
         }
     }
-    reply->setAction(push ? M::VOM_SYNCHRONIZE_BROWSER_CONTROL : M::EOM_SYNCHRONIZE_XOBJECT);
+    reply->setAction(push ? ObjMethod::VOM_SYNCHRONIZE_BROWSER_CONTROL : ObjMethod::EOM_SYNCHRONIZE_XOBJECT);
     reply->addSyncConfirmation(eventId, timeStamp);
     engine.addActionOutputRecord(std::move(reply));
 }
@@ -843,27 +843,27 @@ bool VornCoreBrowserControlObject::isRequestedVariable(const std::optional<std::
 
 void VornCoreBrowserControlObject::updateBrowserVariable(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                               const VornCoreActionRecord& received) {
-    const OptChars eventId = received.getCharActionParameter(P::VOMP_SYNC_EVENT_ID);
+    const OptChars eventId = received.getCharActionParameter(ObjParam::VOMP_SYNC_EVENT_ID);
     const std::int64_t timeStamp = vuxTimeOf(received);
     const auto type = VornCoreEventType::VORN_EVENT_TYPE_BROWSER_VARIABLE_SYNC;
-    const std::int32_t index = find(std::nullopt, M::VOM_SYNCHRONIZE_BROWSER_VARIABLES, &idRecord);
+    const std::int32_t index = find(std::nullopt, ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES, &idRecord);
     if (!isApplied(engine, eventId, timeStamp, type)) {
-        const auto name = VornCoreChars::toUtf8(received.getCharActionParameter(P::VOMP_SYNC_BROWSER_VARIABLE_NAME));
-        const OptChars scope = received.getCharActionSecondaryParameter(P::VOMP_SYNC_BROWSER_VARIABLE_NAME);
+        const auto name = VornCoreChars::toUtf8(received.getCharActionParameter(ObjParam::VOMP_SYNC_BROWSER_VARIABLE_NAME));
+        const OptChars scope = received.getCharActionSecondaryParameter(ObjParam::VOMP_SYNC_BROWSER_VARIABLE_NAME);
         // A server writes only the variables of its own provider.
         if (!VornCoreMath::isSpidEqual(scope, serverSpid(engine))) {
-            engine.setStatusVorn(RC::VORN_RC_NBR);
-            engine.addActionOutputRecord(replyTo(M::VOM_SYNCHRONIZE_BROWSER_VARIABLES, eventId, timeStamp));
+            engine.setStatusVorn(RetCode::VORN_RC_NBR);
+            engine.addActionOutputRecord(replyTo(ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES, eventId, timeStamp));
             return;
         }
         requireFresh(engine, timeStamp);
         addEvent(engine, eventId, timeStamp, type);
-        const OptBytes encrypted = received.getByteActionParameter(P::VOMP_SYNC_BROWSER_VARIABLE_ENCRYPTED_VALUE);
-        const OptBytes key = received.getByteActionParameter(P::VO_PAR_BROWSER_VARIABLE_KEY);
-        const std::int64_t keyId = longOf(received.getCharActionSecondaryParameter(P::VO_PAR_BROWSER_VARIABLE_KEY));
-        const Level level = Level::create(received.getStringActionParameter(P::VOMP_SYNC_BROWSER_USER_VERIFICATION));
+        const OptBytes encrypted = received.getByteActionParameter(ObjParam::VOMP_SYNC_BROWSER_VARIABLE_ENCRYPTED_VALUE);
+        const OptBytes key = received.getByteActionParameter(ObjParam::VO_PAR_BROWSER_VARIABLE_KEY);
+        const std::int64_t keyId = longOf(received.getCharActionSecondaryParameter(ObjParam::VO_PAR_BROWSER_VARIABLE_KEY));
+        const Level level = Level::create(received.getStringActionParameter(ObjParam::VOMP_SYNC_BROWSER_USER_VERIFICATION));
         if (!isPosition(index, idRecord)) {
-            engine.setStatusVorn(RC::VORN_RC_NTD);
+            engine.setStatusVorn(RetCode::VORN_RC_NTD);
             return;
         }
         auto& stored = idRecord.getExtObjectRecord(index)->getEncryptedBrowserVariables();
@@ -888,36 +888,36 @@ void VornCoreBrowserControlObject::updateBrowserVariable(VornCoreIdRecord& idRec
             stored.push_back(std::move(added));
         }
         VornCoreActionRecord& current = engine.getActionOutputRecord();
-        if (current.getObjectMethod() == M::VOM_DECRYPT_BROWSER_VARIABLES && isRequestedVariable(name, scope)) {
-            current.addActionParameter(P::VO_PAR_BROWSER_VARIABLE_KEY, key, keyId);
+        if (current.getObjectMethod() == ObjMethod::VOM_DECRYPT_BROWSER_VARIABLES && isRequestedVariable(name, scope)) {
+            current.addActionParameter(ObjParam::VO_PAR_BROWSER_VARIABLE_KEY, key, keyId);
         }
     }
-    engine.addActionOutputRecord(replyTo(M::VOM_SYNCHRONIZE_BROWSER_VARIABLES, eventId, timeStamp));
+    engine.addActionOutputRecord(replyTo(ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES, eventId, timeStamp));
 }
 
 void VornCoreBrowserControlObject::writeBrowserVariable(VornCoreIdRecord& /*idRecord*/, VornCoreEnginePort& engine,
                                              const VornCoreActionRecord& received) {
-    const OptChars eventId = received.getCharActionParameter(P::VOMP_SYNC_EVENT_ID);
+    const OptChars eventId = received.getCharActionParameter(ObjParam::VOMP_SYNC_EVENT_ID);
     const std::int64_t timeStamp = vuxTimeOf(received);
     const auto type = VornCoreEventType::VORN_EVENT_TYPE_BROWSER_VARIABLE_SYNC;
     if (!isApplied(engine, eventId, timeStamp, type)) {
-        const OptChars scope = received.getCharActionSecondaryParameter(P::VOMP_SYNC_BROWSER_VARIABLE_NAME);
+        const OptChars scope = received.getCharActionSecondaryParameter(ObjParam::VOMP_SYNC_BROWSER_VARIABLE_NAME);
         if (!VornCoreMath::isSpidEqual(scope, serverSpid(engine))) {
-            engine.setStatusVorn(RC::VORN_RC_NBR);
+            engine.setStatusVorn(RetCode::VORN_RC_NBR);
         } else {
             requireFresh(engine, timeStamp);
             addEvent(engine, eventId, timeStamp, type);
             VornCoreBrowserVariable variable;
             variable.setVariableName(
-                VornCoreChars::toUtf8(received.getCharActionParameter(P::VOMP_SYNC_BROWSER_VARIABLE_NAME)));
+                VornCoreChars::toUtf8(received.getCharActionParameter(ObjParam::VOMP_SYNC_BROWSER_VARIABLE_NAME)));
             variable.setVariableScope(scope);
-            variable.setVariableValue(received.getStringActionParameter(P::VOMP_SYNC_BROWSER_VARIABLE_CLEAR_VALUE));
+            variable.setVariableValue(received.getStringActionParameter(ObjParam::VOMP_SYNC_BROWSER_VARIABLE_CLEAR_VALUE));
             variable.setVerificationLevel(
-                Level::create(received.getStringActionParameter(P::VOMP_SYNC_BROWSER_USER_VERIFICATION)));
+                Level::create(received.getStringActionParameter(ObjParam::VOMP_SYNC_BROWSER_USER_VERIFICATION)));
             writeBrowserVariableValue(engine, {variable});
         }
     }
-    engine.addActionOutputRecord(replyTo(M::VOM_WRITE_BROWSER_VARIABLES, eventId, timeStamp));
+    engine.addActionOutputRecord(replyTo(ObjMethod::VOM_WRITE_BROWSER_VARIABLES, eventId, timeStamp));
 }
 
 }  // namespace vorn

@@ -32,13 +32,13 @@ namespace vorn {
 
 namespace {
 
-using E = EOPTypeName;
+using ObjType = EOPTypeName;
 using Init = VornCoreExtObjectInitLookup;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
+using ObjMethod = VornObjectMethod;
+using ObjParam = VornObjectParameter;
+using RetCode = VornReturnCode;
 
-const EOPTypeName kType{E::EOP_TYPE_1_CRYPTO};
+const EOPTypeName kType{ObjType::EOP_TYPE_1_CRYPTO};
 // The object key's vector number between installations: a 64-bit value, as
 // every installation writes it into the vector's text.
 constexpr std::int64_t kObjectKeyIvNumber = std::numeric_limits<std::int64_t>::min();
@@ -49,11 +49,11 @@ bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
     return index >= 0 && index <= record.getLastExtObjectIndex();
 }
 
-std::int32_t find(const OptChars& name, M method, const VornCoreIdRecord& record) {
+std::int32_t find(const OptChars& name, ObjMethod method, const VornCoreIdRecord& record) {
     return VornCoreMath::findExtObject(name, kType, method, &record);
 }
 
-std::int32_t intOf(const VornCoreActionRecord& record, P name) {
+std::int32_t intOf(const VornCoreActionRecord& record, ObjParam name) {
     try {
         return record.getIntegerActionParameter(name);
     } catch (const NumberFormatException&) {
@@ -108,19 +108,19 @@ void checkKeyRequest(std::int32_t count, const VornCoreExtObjectProfile& profile
 // The number of key pairs the run's first request asks for; none is 0.
 std::int32_t requestedKeys(VornCoreEnginePort& engine) {
     const auto input = engine.getActionInputRecord();
-    return input->isActionParameter(P::VOMP_CRYPTO_GENERATE_KEYS) ? intOf(*input, P::VOMP_CRYPTO_GENERATE_KEYS) : 0;
+    return input->isActionParameter(ObjParam::VOMP_CRYPTO_GENERATE_KEYS) ? intOf(*input, ObjParam::VOMP_CRYPTO_GENERATE_KEYS) : 0;
 }
 
 // The profile settings that an Init request or a received record carries.
 void takeKeySettings(const VornCoreActionRecord& from, VornCoreExtObjectProfile& profile) {
-    if (from.isActionParameter(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM)) {
-        profile.setAsymetricKeyAlgorithm(from.getStringActionParameter(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM));
+    if (from.isActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM)) {
+        profile.setAsymetricKeyAlgorithm(from.getStringActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM));
     }
-    if (from.isActionParameter(P::VO_PROF_ASYMETRIC_KEY_SIZE)) {
-        profile.setAsymetricKeySize(intOf(from, P::VO_PROF_ASYMETRIC_KEY_SIZE));
+    if (from.isActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE)) {
+        profile.setAsymetricKeySize(intOf(from, ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE));
     }
-    if (from.isActionParameter(P::VO_PROF_CIPHER_ALGORITHM)) {
-        profile.setCipherTransformationName(from.getStringActionParameter(P::VO_PROF_CIPHER_ALGORITHM));
+    if (from.isActionParameter(ObjParam::VO_PROF_CIPHER_ALGORITHM)) {
+        profile.setCipherTransformationName(from.getStringActionParameter(ObjParam::VO_PROF_CIPHER_ALGORITHM));
     }
 }
 
@@ -138,7 +138,7 @@ std::shared_ptr<VornCoreExtObjectProfile> newProfile(VornCoreEnginePort& engine)
 void addManagementFirst(VornCoreIdRecord& identity) {
     if (identity.getLastExtObjectIndex() < 0) {
         auto management = std::make_shared<VornCoreExtObjectProfile>();
-        management->setExtObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        management->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
         identity.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(management));
     }
 }
@@ -149,7 +149,7 @@ bool VornCoreCryptoObject::isMethodSupported(VornObjectMethod method) { return V
 
 bool VornCoreCryptoObject::isInit(VornCoreEnginePort& engine) {
     for (const auto& record : engine.getAllActionInputRecords()) {
-        if (record && record->getObjectMethod() == M::VOM_INIT && record->getObjectType() == kType) {
+        if (record && record->getObjectMethod() == ObjMethod::VOM_INIT && record->getObjectType() == kType) {
             return true;
         }
     }
@@ -172,7 +172,7 @@ void VornCoreCryptoObject::init(VornCoreIdRecord& idRecord, VornCoreEnginePort& 
     objectName_ = request->getObjectName();
     std::int32_t index = Init::find(objectName_, kType, idRecord);
     if (index == VornCoreMath::EXT_AMBIGUOUS) {
-        engine.setStatusVorn(RC::VORN_RC_NEO);
+        engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
     }
     if (Init::isMissing(index)) {
@@ -207,14 +207,14 @@ void VornCoreCryptoObject::init(VornCoreIdRecord& idRecord, VornCoreEnginePort& 
         idRecord.setExtObjectRecord(record, index);
         refreshEncryptionKeys(idRecord, engine);
     } else if (!implicit) {
-        engine.setStatusVorn(RC::VORN_RC_NTD);
+        engine.setStatusVorn(RetCode::VORN_RC_NTD);
     }
 }
 
 void VornCoreCryptoObject::read(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    const std::int32_t index = find(engine.getActionInputRecord()->getObjectName(), M::VOM_READ, idRecord);
+    const std::int32_t index = find(engine.getActionInputRecord()->getObjectName(), ObjMethod::VOM_READ, idRecord);
     if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RC::VORN_RC_NEO);
+        engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
     }
     VornCoreActionRecord& reply = engine.getActionOutputRecord();
@@ -227,15 +227,15 @@ void VornCoreCryptoObject::deleteObject(VornCoreIdRecord& idRecord, VornCoreEngi
     if (idRecord.deleteExtObjectRecord(name, kType)) {
         engine.getActionOutputRecord().setObjectName(name);
     } else {
-        engine.setStatusVorn(RC::VORN_RC_NTD);
+        engine.setStatusVorn(RetCode::VORN_RC_NTD);
     }
 }
 
 void VornCoreCryptoObject::refreshEncryptionKeys(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const auto input = engine.getActionInputRecord();
-    const std::int32_t index = find(input->getObjectName(), M::VOM_READ, idRecord);
+    const std::int32_t index = find(input->getObjectName(), ObjMethod::VOM_READ, idRecord);
     if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RC::VORN_RC_NEO);
+        engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
     }
     const std::int32_t count = requestedKeys(engine);
@@ -256,26 +256,26 @@ void VornCoreCryptoObject::refreshEncryptionKeys(VornCoreIdRecord& idRecord, Vor
     for (std::int32_t i = 0; i < count; ++i) {
         const VornEncodedKeyPair pair = VornCoreMath::getNewEncryptedKeyPair(keyProfile);
         const OptBytes encryptedPrivateKey = localEncrypt(pair.getEncodedPrivateKey(), objectKey.bytes, *profile);
-        reply.addActionParameter(P::VOMP_SYNC_CRYPTO_KEYS, pair.getEncodedPublicKey(), encryptedPrivateKey);
+        reply.addActionParameter(ObjParam::VOMP_SYNC_CRYPTO_KEYS, pair.getEncodedPublicKey(), encryptedPrivateKey);
     }
-    reply.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_OK);
+    reply.addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VORN_RC_OK);
 }
 
 void VornCoreCryptoObject::decrypt(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     refreshEncryptionKeys(idRecord, engine);
     const auto input = engine.getActionInputRecord();
-    const std::int32_t index = find(input->getObjectName(), M::VOM_READ, idRecord);
+    const std::int32_t index = find(input->getObjectName(), ObjMethod::VOM_READ, idRecord);
     if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RC::VORN_RC_NEO);
+        engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
     }
     const auto record = idRecord.getExtObjectRecord(index);
     const auto profile = idRecord.getExtObjectProfile(index);
     OptBytes ciphertext;
     OptBytes encryptedPrivateKey;
-    if (input->isActionParameter(P::VOMP_SYNC_CRYPTO_KEYS)) {
-        ciphertext = input->getByteActionParameter(P::VOMP_SYNC_CRYPTO_KEYS);
-        encryptedPrivateKey = input->getByteActionSecondaryParameter(P::VOMP_SYNC_CRYPTO_KEYS);
+    if (input->isActionParameter(ObjParam::VOMP_SYNC_CRYPTO_KEYS)) {
+        ciphertext = input->getByteActionParameter(ObjParam::VOMP_SYNC_CRYPTO_KEYS);
+        encryptedPrivateKey = input->getByteActionSecondaryParameter(ObjParam::VOMP_SYNC_CRYPTO_KEYS);
     }
     Wiped objectKey{record->getCryptoKey()};
     Wiped privateKey{localDecrypt(encryptedPrivateKey, objectKey.bytes, *profile)};
@@ -293,37 +293,37 @@ void VornCoreCryptoObject::decrypt(VornCoreIdRecord& idRecord, VornCoreEnginePor
         throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTO_ERR));
     }
     VornCoreActionRecord& reply = engine.getActionOutputRecord();
-    reply.addActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY, plain.bytes);
-    reply.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_OK);
+    reply.addActionParameter(ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY, plain.bytes);
+    reply.addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VORN_RC_OK);
 }
 
 void VornCoreCryptoObject::readKey(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const auto input = engine.getActionInputRecord();
-    const std::int32_t index = find(input->getObjectName(), M::VOM_READ, idRecord);
+    const std::int32_t index = find(input->getObjectName(), ObjMethod::VOM_READ, idRecord);
     if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RC::VORN_RC_NEO);
+        engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
     }
     const auto record = idRecord.getExtObjectRecord(index);
     const auto profile = idRecord.getExtObjectProfile(index);
     VornCoreActionRecord& reply = engine.getActionOutputRecord();
     Wiped objectKey{record->getCryptoKey()};
-    if (input->isActionParameter(P::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2)) {
+    if (input->isActionParameter(ObjParam::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2)) {
         // The clear target key goes only into the reply.
-        Wiped clear{localDecrypt(input->getByteActionParameter(P::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2),
+        Wiped clear{localDecrypt(input->getByteActionParameter(ObjParam::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2),
                                  objectKey.bytes, *profile)};
-        reply.addActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY2, clear.bytes);
-    } else if (input->isActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY2)) {
+        reply.addActionParameter(ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY2, clear.bytes);
+    } else if (input->isActionParameter(ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY2)) {
         if (!objectKey.bytes) {
             unsupported();
         }
-        Wiped clear{input->getByteActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY2)};
-        reply.addActionParameter(P::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2,
+        Wiped clear{input->getByteActionParameter(ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY2)};
+        reply.addActionParameter(ObjParam::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2,
                                  localEncrypt(clear.bytes, objectKey.bytes, *profile));
     } else {
         unsupported();
     }
-    reply.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_OK);
+    reply.addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VORN_RC_OK);
 }
 
 void VornCoreCryptoObject::doSynchronize(VornCoreEnginePort& engine) {
@@ -345,23 +345,23 @@ void VornCoreCryptoObject::doSynchronize(VornCoreEnginePort& engine) {
             }
             const auto record = identity->getExtObjectRecord(i);
             auto sync = std::make_shared<VornCoreActionRecord>();
-            sync->setObjectType(EOPTypeName(E::IDO_TYPE_XOBJECT_PARAMS));
-            sync->setAction(M::EOM_SYNCHRONIZE_XOBJECT);
+            sync->setObjectType(EOPTypeName(ObjType::IDO_TYPE_XOBJECT_PARAMS));
+            sync->setAction(ObjMethod::EOM_SYNCHRONIZE_XOBJECT);
             sync->setSyncObjectType(kType);
             sync->setObjectName(record->getObjectName());
-            sync->addActionParameter(P::VOMP_REPLICA_REMOTE_VUX, server.getSpid(),
+            sync->addActionParameter(ObjParam::VOMP_REPLICA_REMOTE_VUX, server.getSpid(),
                                      VornCoreChars::fromUtf8(server.getVuxUrl()));
             Wiped objectKey{record->getCryptoKey()};
-            sync->addActionParameter(P::VOMP_SYNC_CRYPTO_VORN_KEY,
+            sync->addActionParameter(ObjParam::VOMP_SYNC_CRYPTO_VORN_KEY,
                                      factors.doVornEncryption(objectKey.bytes, std::nullopt, kObjectKeyIvNumber));
-            sync->addActionParameter(P::VO_PAR_VORN_USED_SECRET_ID,
+            sync->addActionParameter(ObjParam::VO_PAR_VORN_USED_SECRET_ID,
                                      std::to_string(factors.getCurrentVornSharedSecretId()));
             if (profile->getAsymetricKeyAlgorithm()) {
-                sync->addActionParameter(P::VO_PROF_ASYMETRIC_KEY_ALGORITHM, *profile->getAsymetricKeyAlgorithm());
+                sync->addActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM, *profile->getAsymetricKeyAlgorithm());
             }
-            sync->addActionParameter(P::VO_PROF_ASYMETRIC_KEY_SIZE, profile->getAsymetricKeySize());
+            sync->addActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE, profile->getAsymetricKeySize());
             if (profile->getCipherTransformationName()) {
-                sync->addActionParameter(P::VO_PROF_CIPHER_ALGORITHM, *profile->getCipherTransformationName());
+                sync->addActionParameter(ObjParam::VO_PROF_CIPHER_ALGORITHM, *profile->getCipherTransformationName());
             }
             engine.addActionOutputRecord(std::move(sync));
         }
@@ -373,7 +373,7 @@ void VornCoreCryptoObject::doUpdate(VornCoreEnginePort& engine, const ActionReco
     factors.verifyVornVersion(records);
     std::shared_ptr<VornCoreActionRecord> received;
     for (const auto& record : records) {
-        if (record && record->getObjectType() == E::IDO_TYPE_XOBJECT_PARAMS && record->getSyncObjectType() == kType) {
+        if (record && record->getObjectType() == ObjType::IDO_TYPE_XOBJECT_PARAMS && record->getSyncObjectType() == kType) {
             received = record;
             break;
         }
@@ -382,7 +382,7 @@ void VornCoreCryptoObject::doUpdate(VornCoreEnginePort& engine, const ActionReco
         return;
     }
     objectName_ = received->getObjectName();
-    const auto servers = received->getParameters(P::VOMP_REPLICA_REMOTE_VUX);
+    const auto servers = received->getParameters(ObjParam::VOMP_REPLICA_REMOTE_VUX);
     if (servers.size() != 1) {
         unsupported();
     }
@@ -406,18 +406,18 @@ void VornCoreCryptoObject::doUpdate(VornCoreEnginePort& engine, const ActionReco
         record->setObjectName(objectName_);
         index = Init::add(*identity, objectName_, kType, std::move(record), newProfile(engine));
     }
-    if (received->isActionParameter(P::VOMP_SYNC_CRYPTO_VORN_KEY)) {
+    if (received->isActionParameter(ObjParam::VOMP_SYNC_CRYPTO_VORN_KEY)) {
         std::int64_t secretId = std::numeric_limits<std::int64_t>::min();
-        if (received->isActionParameter(P::VO_PAR_VORN_USED_SECRET_ID)) {
+        if (received->isActionParameter(ObjParam::VO_PAR_VORN_USED_SECRET_ID)) {
             try {
                 secretId = VornCoreDecimal::parseLong(
-                    received->getStringActionParameter(P::VO_PAR_VORN_USED_SECRET_ID).value_or(""));
+                    received->getStringActionParameter(ObjParam::VO_PAR_VORN_USED_SECRET_ID).value_or(""));
             } catch (const NumberFormatException&) {
                 unsupported();
             }
         }
         identity->getExtObjectRecord(index)->setCryptoKey(
-            factors.doVornDecryption(received->getByteActionParameter(P::VOMP_SYNC_CRYPTO_VORN_KEY), std::nullopt,
+            factors.doVornDecryption(received->getByteActionParameter(ObjParam::VOMP_SYNC_CRYPTO_VORN_KEY), std::nullopt,
                                      kObjectKeyIvNumber, secretId));
     }
     takeKeySettings(*received, *identity->getExtObjectProfile(index));

@@ -79,12 +79,12 @@ void VornCoreLocalLinkSide::require(State required) const {
 void VornCoreLocalLinkSide::firstStep(VornObjectMethod method, VornCoreIdRecord& record,
                                            VornCoreEnginePort& engine) {
     switch (method) {
-        case M::VOM_CREATE_MEETING_ROOM_BY_STORY:
-            return createMeetingRoomByStory1(record, engine);
-        case M::VOM_ENTER_MEETING_ROOM_BY_STORY:
-            return enterMeetingRoomByStory1(record, engine);
-        case M::VOM_VORN_LOCAL_LINK:
-            return primaryLocalLink1(record, engine, false);
+        case ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY:
+            return createStoryRoom(record, engine);
+        case ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY:
+            return enterStoryRoom(record, engine);
+        case ObjMethod::VOM_VORN_LOCAL_LINK:
+            return openPrimaryLink(record, engine, false);
         default:
             unsupported();
     }
@@ -93,12 +93,12 @@ void VornCoreLocalLinkSide::firstStep(VornObjectMethod method, VornCoreIdRecord&
 void VornCoreLocalLinkSide::secondStep(VornObjectMethod method, VornCoreIdRecord& record,
                                             VornCoreEnginePort& engine) {
     switch (method) {
-        case M::VOM_CREATE_MEETING_ROOM_BY_STORY:
-            return createMeetingRoomByStory2(engine);
-        case M::VOM_ENTER_MEETING_ROOM_BY_STORY:
-            return enterMeetingRoomByStory2(engine);
-        case M::VOM_VORN_LOCAL_LINK:
-            return primaryLocalLink2(record, engine, false);
+        case ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY:
+            return takeCreateRoomAnswer(engine);
+        case ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY:
+            return takeEnterRoomAnswer(engine);
+        case ObjMethod::VOM_VORN_LOCAL_LINK:
+            return handSecretToSecondary(record, engine, false);
         default:
             unsupported();
     }
@@ -111,11 +111,11 @@ void VornCoreLocalLinkSide::waitStep(VornObjectMethod, VornCoreIdRecord& record,
 
 
 void VornCoreLocalLinkSide::displayMeetingRoomUserMessage(VornCoreEnginePort& engine) {
-    if (action_ == P::VOMP_SECONDARY_REPLICA) {
+    if (action_ == ObjParam::VOMP_SECONDARY_REPLICA) {
         if (confirmationIcon_) {
             io(engine).confirmReplica(Msg::PREPARE_CONFIRMATION, confirmationIcon_, engine.getIndex(), std::nullopt);
         }
-    } else if (action_ == P::VOMP_PRIMARY_REPLICA) {
+    } else if (action_ == ObjParam::VOMP_PRIMARY_REPLICA) {
         const Exposed story(copy(linkSecret_));
         io(engine).confirmReplica(Msg::START_SECONDARY_VORN, std::nullopt, engine.getIndex(), story.get());
     }
@@ -132,14 +132,14 @@ void VornCoreLocalLinkSide::setWaiting(VornCoreEnginePort& engine, bool waiting)
 void VornCoreLocalLinkSide::finish(VornCoreEnginePort& engine, VornReturnCode code) {
     setWaiting(engine, false);
     engine.setStatusVorn(code);
-    state_ = S::OIS_FINISHED;
+    state_ = ObjStatus::OIS_FINISHED;
 }
 
 void VornCoreLocalLinkSide::end(VornCoreEnginePort& engine, VornReturnCode code) {
     engine.setStatusVorn(code);
     report(engine, code);
     setWaiting(engine, true);
-    state_ = S::OIS_DO_FINISH;
+    state_ = ObjStatus::OIS_DO_FINISH;
 }
 
 void VornCoreLocalLinkSide::pauseForWaitDelay(VornCoreEnginePort& engine) {
@@ -180,15 +180,15 @@ void VornCoreLocalLinkSide::deriveDigests(VornCoreEnginePort&) {
 
 void VornCoreLocalLinkSide::redirect(VornCoreEnginePort& engine) {
     const auto input = inputOf(engine);
-    if (!input->isActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID)) {
+    if (!input->isActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID)) {
         // A redirection that names no home cannot be followed.
-        return finish(engine, RC::VORN_RC_ERR);
+        return finish(engine, RetCode::VORN_RC_ERR);
     }
-    engine.setStatusVorn(RC::VORN_RC_RHM);
-    replicaHomeVuxUrl_ = input->getStringSecondaryActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID);
+    engine.setStatusVorn(RetCode::VORN_RC_RHM);
+    replicaHomeVuxUrl_ = input->getStringSecondaryActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID);
     takeReplicaDirection(*input, action_);
     changeMyHomeVux(engine);
-    linkStatus_ = RC::VORN_RC_RHM;
+    linkStatus_ = RetCode::VORN_RC_RHM;
 }
 
 void VornCoreLocalLinkSide::showEnd(VornCoreEnginePort& engine) {
@@ -204,8 +204,8 @@ void VornCoreLocalLinkSide::showPreparation(VornCoreEnginePort& engine, bool wor
         io(engine).confirmReplica(Msg::PREPARE_CONFIRMATION, confirmationIcon_, engine.getIndex(), std::nullopt);
         prepareConfirmationShown_ = true;
     }
-    report(engine, RC::VUX_RC_MRR);
-    state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+    report(engine, RetCode::VUX_RC_MRR);
+    state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
 }
 
 void VornCoreLocalLinkSide::refreshRfProgress(VornCoreEnginePort& engine, bool ack, bool sync) {
@@ -220,7 +220,7 @@ void VornCoreLocalLinkSide::refreshRfProgress(VornCoreEnginePort& engine, bool a
 
 bool VornCoreLocalLinkSide::sendReplicaFactorRecords(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const auto records = engine.getLocalFactorMain().doPrepareSynchronizeRf(
-        {}, idRecord.getSpid(), engine, M::VOM_SYNCHRONIZE_REPLICA_RF, targetVornRf_);
+        {}, idRecord.getSpid(), engine, ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF, targetVornRf_);
     for (const auto& record : records) {
         engine.addActionOutputRecord(record);
     }
@@ -237,20 +237,20 @@ void VornCoreLocalLinkSide::applyFactorRecords(VornCoreIdRecord& idRecord, VornC
 void VornCoreLocalLinkSide::closeWithOk(VornCoreEnginePort& engine) {
     engine.getLocalFactorMain().confirmLfVerificationSuccess();
     setWaiting(engine, true);
-    report(engine, RC::VORN_RC_OK);
-    engine.setStatusVorn(RC::VORN_RC_OK);
-    state_ = S::OIS_DO_FINISH;
+    report(engine, RetCode::VORN_RC_OK);
+    engine.setStatusVorn(RetCode::VORN_RC_OK);
+    state_ = ObjStatus::OIS_DO_FINISH;
 }
 
 void VornCoreLocalLinkSide::askForReplicaFactor(VornCoreEnginePort& engine) {
     VornCoreActionRecord& output = engine.getActionOutputRecord();
-    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-    output.setAction(M::VOM_VORN_LOCAL_LINK);
-    output.addStatusParameter(P::VOMP_R_STATUS, RC::VUX_RC_RFC);
+    output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+    output.setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
+    output.addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VUX_RC_RFC);
 }
 
 void VornCoreLocalLinkSide::markLfSyncConfirmed(VornCoreEnginePort& engine, bool direct) {
-    (direct ? owner_ : managementOf(engine)).setLfSyncIsComfirmed();
+    (direct ? owner_ : managementOf(engine)).setLfSyncIsConfirmed();
 }
 
 bool VornCoreLocalLinkSide::sleepWoken(VornCoreEnginePort& engine, std::int64_t millis) {
@@ -274,12 +274,12 @@ void VornCoreLocalLinkSide::checkBudget(VornCoreEnginePort& engine) {
     ++loopRounds_;
     const std::int64_t elapsed = Clock::get()->nowMillis() - loopStart_;
     if (loopRounds_ > Rules::getLinkRoundCap() || elapsed > Rules::getLinkDeadlineMillis()) {
-        throw LinkStopped{RC::VUX_RC_MET};
+        throw LinkStopped{RetCode::VUX_RC_MET};
     }
     const SleepInterrupt* run = engine.getVornCore().getSleepInterrupt();
     if ((run != nullptr && run->isRaised()) ||
         io(engine).confirmReplica(Msg::RECALL_LOCAL_LINK, std::nullopt, engine.getIndex(), std::nullopt)) {
-        throw LinkStopped{RC::VORN_RC_NAU};
+        throw LinkStopped{RetCode::VORN_RC_NAU};
     }
 }
 

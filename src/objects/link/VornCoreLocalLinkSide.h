@@ -78,10 +78,14 @@ public:
     void replicaEnd(const OptChars& spId, VornCoreEnginePort& engine);
 
     // --- the meeting room by story
-    void createMeetingRoomByStory1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
-    void createMeetingRoomByStory2(VornCoreEnginePort& engine);
-    void enterMeetingRoomByStory1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
-    void enterMeetingRoomByStory2(VornCoreEnginePort& engine);
+    // Asks the user for a new story and sends the meeting room made from it: this side creates the room.
+    void createStoryRoom(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Takes the server's acknowledgement of the created room; the link then waits for the other side.
+    void takeCreateRoomAnswer(VornCoreEnginePort& engine);
+    // Asks the user for the story made on the other side and sends the meeting room made from it.
+    void enterStoryRoom(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Takes the server's verdict on the entered room and the direction it names.
+    void takeEnterRoomAnswer(VornCoreEnginePort& engine);
 
     // --- replica direction and home-server checks
     bool isReplicaImpossible(const OptChars& spid, VornCoreEnginePort& engine);
@@ -92,38 +96,52 @@ public:
     void changeMyHomeVux(VornCoreEnginePort& engine);
 
     // --- the primary side
-    void primaryLocalLink1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool movedLink);
-    void primaryLocalLink2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool movedLink);
+    // Takes the server's link settings, makes a new link secret and sends its meeting-room id.
+    void openPrimaryLink(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool movedLink);
+    // A room already taken gets a new secret; else the secret goes to the other side as a code or locally.
+    void handSecretToSecondary(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool movedLink);
     void primaryLocalLinkWait(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool movedLink);
-    void primaryLocalLinkWait1(VornCoreEnginePort& engine, bool movedLink);
+    // Waits for the other side to enter the room and prove the secret, then answers with valuePK.
+    void awaitSecondaryStart(VornCoreEnginePort& engine, bool movedLink);
     void primaryLocalLinkSharedSecret(VornCoreEnginePort& engine);
-    void primaryLocalLink3(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Takes the direction the server names for the confirmed room, with its personal-factor requests.
+    void settleLinkDirection(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
     void primaryLocalLinkEnd(VornCoreEnginePort& engine);
-    void primaryLocalLinkWait2Prim(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
-    void primaryLocalLinkWait3Prim(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
-    void primaryLocalLinkWait4Prim(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
-    void primaryLocalLinkWait5Prim(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
-    void primaryLocalLinkWait6Sec(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
-    void primaryLocalLinkWait7Sec(VornCoreEnginePort& engine);
-    void primaryLfVerification1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct);
-    void primaryLfVerification2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct);
+    // The room is confirmed: the user confirms the link here and the local factor is verified.
+    void takeRoomConfirmation(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Takes the other side's answer to the verification.
+    void takePeerVerificationAnswer(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Finishes the verification once the server holds the vector, then sends the replica-factor records.
+    void completeLfVerification(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Waits for the other side's result of the object synchronisation.
+    void awaitObjectSyncResult(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Takes the other side's verification outcome; a replica link replaces the objects by those received.
+    void takePeerVerificationAndObjects(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Waits until the other side acknowledges the replica factor.
+    void awaitReplicaFactorAck(VornCoreEnginePort& engine);
+    // Asks the user to confirm the link, then verifies the replica factor's first half or the personal factor.
+    void confirmLinkAndVerifyLf(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct);
+    // Takes the server's verdicts on the replica factor and reports the outcome.
+    void finishReplicaLfVerification(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct);
     std::vector<std::string> getReplicaLfList(VornCoreEnginePort& engine) const;
     // The management object's record made sure of, with the answer's factor settings.
     void replicaInitMgmtObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
     // The off-line settings back from the saved management-object profile.
     void refreshOffLineSupport(VornCoreIdRecord& idRecord);
     // The secondary side's verification across the link and its withdrawal of received factors.
-    VornReturnCode secondaryLfVerification1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct,
+    // A replica first applies the objects received; then the factor is verified or made and reported.
+    VornReturnCode takeObjectsAndVerifyLf(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct,
                                             const std::optional<std::string>& vuxUrl,
                                             const std::vector<std::string>& lfIds);
-    VornReturnCode secondaryLfVerification2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct,
+    // Takes the verdicts on the received replica factor; a refused one is withdrawn.
+    VornReturnCode finishReceivedReplicaLf(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool direct,
                                             const std::optional<std::string>& vuxUrl,
                                             const std::vector<std::string>& lfIds);
     std::vector<std::string> getSecReplicaLfList(VornCoreRunPort& secondaryCore) const;
     void recallReplica(VornCoreEnginePort& engine, const std::vector<std::string>& lfIds);
     void recallSecReplica(VornCoreRunPort& secondaryCore, const std::vector<std::string>& lfIds);
     // The local-factor data and links for a backward synchronisation of the replica.
-    void doBacwardLfSynchronization(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    void doBackwardLfSynchronization(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
 
     // --- the secondary side
     // Joins the room of the link secret at `vuxUrl` through a secondary run of
@@ -136,12 +154,16 @@ public:
     bool changedSecondaryLocalLink(const std::string& vuxUrl, std::int32_t index, const VornCoreEnv& env,
                                    const std::shared_ptr<VornSender>& sender);
     bool secondaryLocalLinkSharedSecret(VornCoreRunPort& secondaryCore);
-    bool secondaryLocalLink1Sec(VornCoreRunPort& secondaryCore, const std::string& vuxUrl, const VornCoreEnv& env);
-    bool secondaryLocalLink2Sec(VornCoreRunPort& secondaryCore);
+    // Polls until the room is confirmed, checking the shared secret each time, then verifies the factor here.
+    bool secondaryConfirmRoom(VornCoreRunPort& secondaryCore, const std::string& vuxUrl, const VornCoreEnv& env);
+    // A round that waits for the result of the object synchronisation.
+    bool secondaryAwaitSyncResult(VornCoreRunPort& secondaryCore);
     bool secondaryLocalLinkEnd(VornCoreRunPort& secondaryCore);
-    bool secondaryLocalLinkPrim1(VornCoreRunPort& secondaryCore, VornReturnCode status, const std::string& vuxUrl,
+    // A round of the primary-side role: follows the other side, verifies the factor, sends its records.
+    bool secondaryAsPrimarySyncRound(VornCoreRunPort& secondaryCore, VornReturnCode status, const std::string& vuxUrl,
                                  const VornCoreEnv& env);
-    bool secondaryLocalLinkPrim2(VornCoreRunPort& secondaryCore, VornReturnCode status);
+    // A round of the primary-side role until the replica factor is acknowledged.
+    bool secondaryAsPrimaryAckRound(VornCoreRunPort& secondaryCore, VornReturnCode status);
     // The secondary run the link keeps after the call, or none.
     VornCoreRunPort* getSecondaryCore() const { return secondaryCore_.get(); }
 

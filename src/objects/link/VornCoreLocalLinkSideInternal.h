@@ -26,11 +26,11 @@
 
 namespace vorn::local_link_detail {
 
-using E = EOPTypeName;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
-using S = VornObjectInternalStatus;
+using ObjType = EOPTypeName;
+using ObjMethod = VornObjectMethod;
+using ObjParam = VornObjectParameter;
+using RetCode = VornReturnCode;
+using ObjStatus = VornObjectInternalStatus;
 using Rules = VornCoreLocalLinkRules;
 using Msg = VornCoreMessageCode;
 
@@ -75,7 +75,7 @@ auto readNumber(Read read) {
     }
 }
 
-inline std::int32_t intOf(const VornCoreActionRecord& record, P name) {
+inline std::int32_t intOf(const VornCoreActionRecord& record, ObjParam name) {
     return readNumber([&] { return record.getIntegerActionParameter(name); });
 }
 
@@ -87,14 +87,14 @@ inline std::shared_ptr<VornCoreActionRecord> inputOf(VornCoreEnginePort& engine)
 inline bool hasParameters(const VornCoreActionRecord& record) { return !record.isClearEmpty(); }
 
 // The peer status of an answer: UNKNOWN without a status parameter.
-inline RC statusOf(const VornCoreActionRecord& record) {
-    if (!record.isActionParameter(P::VOMP_R_STATUS)) {
-        return RC::VORN_RC_UNKNOWN;
+inline RetCode statusOf(const VornCoreActionRecord& record) {
+    if (!record.isActionParameter(ObjParam::VOMP_R_STATUS)) {
+        return RetCode::VORN_RC_UNKNOWN;
     }
-    return record.getExtObjectStatus(P::VOMP_R_STATUS);
+    return record.getExtObjectStatus(ObjParam::VOMP_R_STATUS);
 }
 
-inline bool isOneOf(RC code, std::initializer_list<RC::Id> codes) {
+inline bool isOneOf(RetCode code, std::initializer_list<RetCode::Id> codes) {
     for (const auto c : codes) {
         if (code == c) {
             return true;
@@ -103,7 +103,7 @@ inline bool isOneOf(RC code, std::initializer_list<RC::Id> codes) {
     return false;
 }
 
-inline bool isOneOf(P value, std::initializer_list<P::Id> values) {
+inline bool isOneOf(ObjParam value, std::initializer_list<ObjParam::Id> values) {
     for (const auto v : values) {
         if (value == v) {
             return true;
@@ -112,16 +112,16 @@ inline bool isOneOf(P value, std::initializer_list<P::Id> values) {
     return false;
 }
 
-inline std::int32_t findMgmt(const VornCoreIdRecord& record, M method) {
-    return VornCoreMath::findExtObject(std::nullopt, E::EOP_TYPE_0_VORN_MGMT, method, &record);
+inline std::int32_t findMgmt(const VornCoreIdRecord& record, ObjMethod method) {
+    return VornCoreMath::findExtObject(std::nullopt, ObjType::EOP_TYPE_0_VORN_MGMT, method, &record);
 }
 
 // The identity's management-object record, added with its profile when the identity has none yet.
-inline std::int32_t findOrCreate(VornCoreIdRecord& record, M method) {
+inline std::int32_t findOrCreate(VornCoreIdRecord& record, ObjMethod method) {
     std::int32_t index = findMgmt(record, method);
     if (index == NOT_CREATED) {
         auto profile = std::make_shared<VornCoreExtObjectProfile>();
-        profile->setExtObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        profile->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
         record.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(profile));
         index = findMgmt(record, method);
     }
@@ -151,26 +151,26 @@ inline void takeLockSettings(const VornCoreActionRecord& input, VornCoreExtObjec
     if (profile == nullptr) {
         return;
     }
-    if (input.isActionParameter(P::VO_PROF_LF_LOCK_DELAY)) {
-        profile->setLfLockDelay(intOf(input, P::VO_PROF_LF_LOCK_DELAY));
+    if (input.isActionParameter(ObjParam::VO_PROF_LF_LOCK_DELAY)) {
+        profile->setLfLockDelay(intOf(input, ObjParam::VO_PROF_LF_LOCK_DELAY));
     }
-    if (input.isActionParameter(P::VO_PROF_LF_LOCK_BUNDLE_COUNT)) {
-        profile->setLfLockBundleCount(intOf(input, P::VO_PROF_LF_LOCK_BUNDLE_COUNT));
+    if (input.isActionParameter(ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT)) {
+        profile->setLfLockBundleCount(intOf(input, ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT));
     }
-    if (input.isActionParameter(P::VO_PROF_LF_BUFFER_TIME)) {
-        profile->setLfBufferTime(intOf(input, P::VO_PROF_LF_BUFFER_TIME));
+    if (input.isActionParameter(ObjParam::VO_PROF_LF_BUFFER_TIME)) {
+        profile->setLfBufferTime(intOf(input, ObjParam::VO_PROF_LF_BUFFER_TIME));
     }
-    if (input.isActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED)) {
-        profile->setLocalFactorBufferRefreshEnabled(input.getBooleanActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED));
+    if (input.isActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED)) {
+        profile->setLocalFactorBufferRefreshEnabled(input.getBooleanActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED));
     }
 }
 
 // The initial factor's reference ids, the reference status.
 inline void takeReferenceSettings(const VornCoreActionRecord& input, VornCoreEnginePort& engine) {
-    if (input.isActionParameter(P::VOMP_SYNC_LF_INIT_REFERENCE_ID)) {
-        const AuthVectorType item = AuthVectorType::create(input.getStringActionParameter(P::VOMP_SYNC_LF_INIT_REFERENCE_ID));
+    if (input.isActionParameter(ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID)) {
+        const AuthVectorType item = AuthVectorType::create(input.getStringActionParameter(ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID));
         const auto ids = readNumber([&] {
-            return input.getIntListActionSecondaryParameters(P::VOMP_SYNC_LF_INIT_REFERENCE_ID)
+            return input.getIntListActionSecondaryParameters(ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID)
                 .value_or(std::vector<std::int32_t>{});
         });
         if (item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
@@ -179,9 +179,9 @@ inline void takeReferenceSettings(const VornCoreActionRecord& input, VornCoreEng
             engine.getLocalFactorMain().setInitComfortFactorReferenceId(ids);
         }
     }
-    engine.setLfReferenceStatus(input.isActionParameter(P::VO_PROF_LF_STATUS)
-                                    ? input.getExtObjectStatus(P::VO_PROF_LF_STATUS)
-                                    : RC(RC::VORN_RC_UNKNOWN));
+    engine.setLfReferenceStatus(input.isActionParameter(ObjParam::VO_PROF_LF_STATUS)
+                                    ? input.getExtObjectStatus(ObjParam::VO_PROF_LF_STATUS)
+                                    : RetCode(RetCode::VORN_RC_UNKNOWN));
 }
 
 // The local-factor algorithm settings, each only when present.
@@ -189,27 +189,27 @@ inline void takeAlgorithmSettings(const VornCoreActionRecord& input, VornCoreExt
     if (profile == nullptr) {
         return;
     }
-    if (input.isActionParameter(P::VOMP_SYNC_LF_HMAC_ALGORITHM)) {
-        profile->setLocalFactorHmacAlgorithm(input.getStringActionParameter(P::VOMP_SYNC_LF_HMAC_ALGORITHM));
+    if (input.isActionParameter(ObjParam::VOMP_SYNC_LF_HMAC_ALGORITHM)) {
+        profile->setLocalFactorHmacAlgorithm(input.getStringActionParameter(ObjParam::VOMP_SYNC_LF_HMAC_ALGORITHM));
     }
-    if (input.isActionParameter(P::VOMP_SYNC_LF_LOCAL_FACTOR_CODING)) {
-        profile->setLocalFactorCoding(input.getStringActionParameter(P::VOMP_SYNC_LF_LOCAL_FACTOR_CODING));
+    if (input.isActionParameter(ObjParam::VOMP_SYNC_LF_LOCAL_FACTOR_CODING)) {
+        profile->setLocalFactorCoding(input.getStringActionParameter(ObjParam::VOMP_SYNC_LF_LOCAL_FACTOR_CODING));
     }
-    if (input.isActionParameter(P::VOMP_SYNC_LF_ENCRYPTION_ALGORITHM)) {
-        profile->setLocalFactorEncryptionAlgorithm(input.getStringActionParameter(P::VOMP_SYNC_LF_ENCRYPTION_ALGORITHM));
+    if (input.isActionParameter(ObjParam::VOMP_SYNC_LF_ENCRYPTION_ALGORITHM)) {
+        profile->setLocalFactorEncryptionAlgorithm(input.getStringActionParameter(ObjParam::VOMP_SYNC_LF_ENCRYPTION_ALGORITHM));
     }
-    if (input.isActionParameter(P::VOMP_SYNC_LF_ENCRYPTION_KEY_LENGTH)) {
-        profile->setLocalFactorEncryptionKeyLength(intOf(input, P::VOMP_SYNC_LF_ENCRYPTION_KEY_LENGTH));
+    if (input.isActionParameter(ObjParam::VOMP_SYNC_LF_ENCRYPTION_KEY_LENGTH)) {
+        profile->setLocalFactorEncryptionKeyLength(intOf(input, ObjParam::VOMP_SYNC_LF_ENCRYPTION_KEY_LENGTH));
     }
 }
 
 // The replica direction a message names: the secondary one wins over the primary one.
-inline void takeReplicaDirection(const VornCoreActionRecord& input, P& action) {
-    if (input.isActionParameter(P::VOMP_PRIMARY_REPLICA)) {
-        action = P::VOMP_PRIMARY_REPLICA;
+inline void takeReplicaDirection(const VornCoreActionRecord& input, ObjParam& action) {
+    if (input.isActionParameter(ObjParam::VOMP_PRIMARY_REPLICA)) {
+        action = ObjParam::VOMP_PRIMARY_REPLICA;
     }
-    if (input.isActionParameter(P::VOMP_SECONDARY_REPLICA)) {
-        action = P::VOMP_SECONDARY_REPLICA;
+    if (input.isActionParameter(ObjParam::VOMP_SECONDARY_REPLICA)) {
+        action = ObjParam::VOMP_SECONDARY_REPLICA;
     }
 }
 
@@ -234,35 +234,35 @@ inline const std::string& requireHmac(const std::optional<std::string>& name) {
     return *name;
 }
 
-inline void report(VornCoreEnginePort& engine, RC code) {
+inline void report(VornCoreEnginePort& engine, RetCode code) {
     VornCoreActionRecord& output = engine.getActionOutputRecord();
-    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-    output.addStatusParameter(P::VOMP_R_STATUS, code);
+    output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+    output.addStatusParameter(ObjParam::VOMP_R_STATUS, code);
 }
 
-inline bool isReplicaValue(P action) {
-    return isOneOf(action, {P::VOMP_PRIMARY_REPLICA, P::VOMP_SECONDARY_REPLICA, P::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA,
-                            P::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA});
+inline bool isReplicaValue(ObjParam action) {
+    return isOneOf(action, {ObjParam::VOMP_PRIMARY_REPLICA, ObjParam::VOMP_SECONDARY_REPLICA, ObjParam::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA,
+                            ObjParam::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA});
 }
 
-inline bool isReplicaLink(P action) { return isOneOf(action, {P::VOMP_PRIMARY_REPLICA, P::VOMP_SECONDARY_REPLICA}); }
+inline bool isReplicaLink(ObjParam action) { return isOneOf(action, {ObjParam::VOMP_PRIMARY_REPLICA, ObjParam::VOMP_SECONDARY_REPLICA}); }
 
 inline VornCoreMgmtObject& managementOf(VornCoreEnginePort& engine) {
     return VornCoreExtObjectSet::of(engine.getExtObjects()).management();
 }
 
-inline void addLfStatus(VornCoreEnginePort& engine, RC code) {
-    engine.getActionOutputRecord().addStatusParameter(P::VO_PROF_LF_STATUS, code);
+inline void addLfStatus(VornCoreEnginePort& engine, RetCode code) {
+    engine.getActionOutputRecord().addStatusParameter(ObjParam::VO_PROF_LF_STATUS, code);
 }
 
-inline void addStatus(VornCoreEnginePort& engine, RC code) {
-    engine.getActionOutputRecord().addStatusParameter(P::VOMP_R_STATUS, code);
+inline void addStatus(VornCoreEnginePort& engine, RetCode code) {
+    engine.getActionOutputRecord().addStatusParameter(ObjParam::VOMP_R_STATUS, code);
 }
 
 // The link's own loops stop on these: past the link's deadline or round cap
 // ("MET"), or recalled by the user ("NAU").
 struct LinkStopped {
-    RC code;
+    RetCode code;
 };
 
 inline VornCoreEnginePort& engineOf(VornCoreRunPort& core) { return VornCoreEnginePort::of(core.getEngine()); }
@@ -276,15 +276,15 @@ inline VornCoreIdRecord& secondaryIdentity(VornCoreEnginePort& engine) {
 }
 
 // The peer status of an answer, when it names one; otherwise `current`.
-inline RC readPeerStatus(VornCoreEnginePort& engine, RC current) {
+inline RetCode readPeerStatus(VornCoreEnginePort& engine, RetCode current) {
     const auto input = inputOf(engine);
-    return input->isActionParameter(P::VOMP_R_STATUS) ? input->getExtObjectStatus(P::VOMP_R_STATUS) : current;
+    return input->isActionParameter(ObjParam::VOMP_R_STATUS) ? input->getExtObjectStatus(ObjParam::VOMP_R_STATUS) : current;
 }
 
 inline void linkAction(VornCoreEnginePort& engine) {
     VornCoreActionRecord& output = engine.getActionOutputRecord();
-    output.setAction(M::VOM_VORN_LOCAL_LINK);
-    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    output.setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
+    output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
 }
 
 // The secondary copy of a run's server identifier.

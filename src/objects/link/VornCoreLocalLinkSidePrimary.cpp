@@ -24,11 +24,11 @@ namespace {
 std::shared_ptr<VornCoreWaitControlRecord> newWait(const VornCoreActionRecord& input) {
     auto wait = std::make_shared<VornCoreWaitControlRecord>();
     wait->setCommand(input.getActionWaitingCommand());
-    wait->setDelay(input.isActionParameter(P::VO_PAR_WAITING_DELAY) ? intOf(input, P::VO_PAR_WAITING_DELAY)
+    wait->setDelay(input.isActionParameter(ObjParam::VO_PAR_WAITING_DELAY) ? intOf(input, ObjParam::VO_PAR_WAITING_DELAY)
                                                                      : std::numeric_limits<std::int32_t>::min());
     wait->setWaitingRequest(true);
-    wait->setPersonalObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-    wait->setPersonalObjectMethod(M::VOM_VORN_LOCAL_LINK);
+    wait->setPersonalObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+    wait->setPersonalObjectMethod(ObjMethod::VOM_VORN_LOCAL_LINK);
     return wait;
 }
 
@@ -48,17 +48,17 @@ void VornCoreLocalLinkSide::takeRoomSettings(VornCoreIdRecord& idRecord, VornCor
 
 void VornCoreLocalLinkSide::deriveRoom(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool entering) {
     const auto input = inputOf(engine);
-    const std::string hmac = requireHmac(input->getStringActionParameter(P::VO_PAR_STORY_KEYBOARD_HMAC));
-    const std::string coding = requireText(input->getStringActionParameter(P::VO_PROF_SIGNATURE_CODING_NAME));
-    const std::string digest = requireDigest(input->getStringActionParameter(P::VO_PROF_HASH_ALGORITHM));
+    const std::string hmac = requireHmac(input->getStringActionParameter(ObjParam::VO_PAR_STORY_KEYBOARD_HMAC));
+    const std::string coding = requireText(input->getStringActionParameter(ObjParam::VO_PROF_SIGNATURE_CODING_NAME));
+    const std::string digest = requireDigest(input->getStringActionParameter(ObjParam::VO_PROF_HASH_ALGORITHM));
     Bytes roomId;
     {
         const Exposed story(copy(linkSecret_));
         roomId = VornCoreMath::getMeetingRoomId(story.get(), hmac, coding);
     }
     VornCoreActionRecord& output = engine.getActionOutputRecord();
-    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-    output.addActionParameter(P::VOMP_MEETING_ROOM_ID, Base64::encode(roomId));
+    output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+    output.addActionParameter(ObjParam::VOMP_MEETING_ROOM_ID, Base64::encode(roomId));
     engine.getLocalFactorMain().setMeetingRoomId(roomId);
     addReplicaVuxList(engine, idRecord);
     hashAlgorithm_ = digest;
@@ -66,7 +66,7 @@ void VornCoreLocalLinkSide::deriveRoom(VornCoreIdRecord& idRecord, VornCoreEngin
     const std::int32_t outVersion = engine.getVornCore().getOutVersion();
     if (entering) {
         const Exposed valueK(copy(valueK_));
-        engine.getActionOutputRecord().addActionParameter(P::VOMP_VSP_VALUE_K, valueK.get());
+        engine.getActionOutputRecord().addActionParameter(ObjParam::VOMP_VSP_VALUE_K, valueK.get());
         const Exposed valuePK(copy(valuePK_));
         engine.prepareLocalLinkAntiAttack(&idRecord, valuePK.get(), AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK,
                                           outVersion);
@@ -81,15 +81,15 @@ void VornCoreLocalLinkSide::deriveRoom(VornCoreIdRecord& idRecord, VornCoreEngin
     }
 }
 
-void VornCoreLocalLinkSide::createMeetingRoomByStory1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    state_ = S::OIS_INIT;
-    const std::int32_t position = findOrCreate(idRecord, M::VOM_CREATE_MEETING_ROOM_BY_STORY);
+void VornCoreLocalLinkSide::createStoryRoom(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    state_ = ObjStatus::OIS_INIT;
+    const std::int32_t position = findOrCreate(idRecord, ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY);
     const auto input = inputOf(engine);
-    if (hasParameters(*input) && input->isActionParameter(P::VOMP_R_STATUS) &&
-        input->getExtObjectStatus(P::VOMP_R_STATUS) != RC::VORN_RC_OK) {
+    if (hasParameters(*input) && input->isActionParameter(ObjParam::VOMP_R_STATUS) &&
+        input->getExtObjectStatus(ObjParam::VOMP_R_STATUS) != RetCode::VORN_RC_OK) {
         unsupported();
     }
-    action_ = P::VOMP_PRIMARY_REPLICA;
+    action_ = ObjParam::VOMP_PRIMARY_REPLICA;
     if (hasParameters(*input)) {
         takeRoomSettings(idRecord, engine, position);
     }
@@ -100,18 +100,18 @@ void VornCoreLocalLinkSide::createMeetingRoomByStory1(VornCoreIdRecord& idRecord
     const OptChars spid = engine.getSpid();
     try {
         if (isReplicaImpossible(spid, engine)) {
-            engine.setStatusVorn(RC::VORN_RC_GRR);
+            engine.setStatusVorn(RetCode::VORN_RC_GRR);
             return;
         }
         if (isBlockingLocalReplica(spid, engine)) {
-            engine.setStatusVorn(RC::VORN_RC_LRD);
+            engine.setStatusVorn(RetCode::VORN_RC_LRD);
             return;
         }
     } catch (const Exception& error) {
         if (!isSecondaryCommunicationError(error)) {
             throw;
         }
-        engine.setStatusVorn(RC::VORN_RC_SCE);
+        engine.setStatusVorn(RetCode::VORN_RC_SCE);
         return;
     }
     wait->setDisplayRequest(true);
@@ -120,25 +120,25 @@ void VornCoreLocalLinkSide::createMeetingRoomByStory1(VornCoreIdRecord& idRecord
     if (!keyboard) {
         unsupported();
     }
-    OptBytes story = io(engine).createFamiliarizationStory(intOf(*input, P::VO_PAR_STORY_KEYBOARD_SIZE_X),
-                                                           intOf(*input, P::VO_PAR_STORY_KEYBOARD_SIZE_Y), keyboard);
+    OptBytes story = io(engine).createFamiliarizationStory(intOf(*input, ObjParam::VO_PAR_STORY_KEYBOARD_SIZE_X),
+                                                           intOf(*input, ObjParam::VO_PAR_STORY_KEYBOARD_SIZE_Y), keyboard);
     if (!story) {
         // A cancelled story ends the waiting and the room's message, as the replica checks do.
         wait->setWaitingRequest(false);
         wait->setDisplayRequest(false);
-        engine.setStatusVorn(RC::VORN_RC_NAU);
+        engine.setStatusVorn(RetCode::VORN_RC_NAU);
         return;
     }
     linkSecret_ = secure(std::move(story));
     deriveRoom(idRecord, engine, false);
-    engine.setAokPosponedExtObject(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT), M::VOM_CREATE_MEETING_ROOM_BY_STORY);
+    engine.setAokPostponedExtObject(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY);
 }
 
-void VornCoreLocalLinkSide::enterMeetingRoomByStory1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    state_ = S::OIS_INIT;
-    const std::int32_t position = findOrCreate(idRecord, M::VOM_ENTER_MEETING_ROOM_BY_STORY);
+void VornCoreLocalLinkSide::enterStoryRoom(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    state_ = ObjStatus::OIS_INIT;
+    const std::int32_t position = findOrCreate(idRecord, ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY);
     const auto input = inputOf(engine);
-    action_ = P::VOMP_SECONDARY_REPLICA;
+    action_ = ObjParam::VOMP_SECONDARY_REPLICA;
     secondaryVorn_ = true;
     if (hasParameters(*input)) {
         takeRoomSettings(idRecord, engine, position);
@@ -153,53 +153,53 @@ void VornCoreLocalLinkSide::enterMeetingRoomByStory1(VornCoreIdRecord& idRecord,
     if (!keyboard) {
         unsupported();
     }
-    OptBytes story = io(engine).getFamiliarizationStory(intOf(*input, P::VO_PAR_STORY_KEYBOARD_SIZE_X),
-                                                        intOf(*input, P::VO_PAR_STORY_KEYBOARD_SIZE_Y), keyboard);
+    OptBytes story = io(engine).getFamiliarizationStory(intOf(*input, ObjParam::VO_PAR_STORY_KEYBOARD_SIZE_X),
+                                                        intOf(*input, ObjParam::VO_PAR_STORY_KEYBOARD_SIZE_Y), keyboard);
     if (!story) {
         // A cancelled story ends the waiting and the room's message, as the replica checks do.
         wait->setWaitingRequest(false);
         wait->setDisplayRequest(false);
-        engine.setStatusVorn(RC::VORN_RC_NAU);
+        engine.setStatusVorn(RetCode::VORN_RC_NAU);
         return;
     }
     linkSecret_ = secure(std::move(story));
     deriveRoom(idRecord, engine, true);
-    engine.setAokPosponedExtObject(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT), M::VOM_ENTER_MEETING_ROOM_BY_STORY);
+    engine.setAokPostponedExtObject(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY);
 }
 
-void VornCoreLocalLinkSide::createMeetingRoomByStory2(VornCoreEnginePort& engine) {
-    require(S::OIS_INIT);
+void VornCoreLocalLinkSide::takeCreateRoomAnswer(VornCoreEnginePort& engine) {
+    require(ObjStatus::OIS_INIT);
     const auto input = inputOf(engine);
-    if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
-        confirmationIcon_ = input->getByteActionParameter(P::VOMP_R_CONFIRMATION_ICON);
+    if (input->isActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON)) {
+        confirmationIcon_ = input->getByteActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON);
     }
-    state_ = S::OIS_WAIT_FOR_SECONDARY_VORN_START;
+    state_ = ObjStatus::OIS_WAIT_FOR_SECONDARY_VORN_START;
 }
 
-void VornCoreLocalLinkSide::enterMeetingRoomByStory2(VornCoreEnginePort& engine) {
-    require(S::OIS_INIT);
+void VornCoreLocalLinkSide::takeEnterRoomAnswer(VornCoreEnginePort& engine) {
+    require(ObjStatus::OIS_INIT);
     automaticDirection(engine);
     const auto input = inputOf(engine);
-    if (input->isActionParameter(P::VOMP_R_STATUS)) {
-        const RC status = input->getExtObjectStatus(P::VOMP_R_STATUS);
-        if (status != RC::VORN_RC_OK) {
+    if (input->isActionParameter(ObjParam::VOMP_R_STATUS)) {
+        const RetCode status = input->getExtObjectStatus(ObjParam::VOMP_R_STATUS);
+        if (status != RetCode::VORN_RC_OK) {
             setWaiting(engine, false);
             engine.setStatusVorn(status);
-            state_ = S::OIS_FINISHED;
+            state_ = ObjStatus::OIS_FINISHED;
             io(engine).finishLocalCommunication();
             return;
         }
     }
     takeReplicaDirection(*input, action_);
-    if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
-        confirmationIcon_ = input->getByteActionParameter(P::VOMP_R_CONFIRMATION_ICON);
+    if (input->isActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON)) {
+        confirmationIcon_ = input->getByteActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON);
     }
-    if (input->isActionParameter(P::VOMP_SECONDARY_REPLICA)) {
+    if (input->isActionParameter(ObjParam::VOMP_SECONDARY_REPLICA)) {
         engine.getLocalFactorMain().doBackwardVornSharedSecretSync(engine.getActionOutputRecord(), *this,
                                                                    engine.getSpid());
     }
-    state_ = input->isActionParameter(P::VOMP_PRIMARY_REPLICA) ? S::OIS_CONFIRM_MEETING_ROOM
-                                                                : S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+    state_ = input->isActionParameter(ObjParam::VOMP_PRIMARY_REPLICA) ? ObjStatus::OIS_CONFIRM_MEETING_ROOM
+                                                                : ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
 }
 
 // ---------------------------------------------------------------- the primary start
@@ -223,20 +223,20 @@ Bytes VornCoreLocalLinkSide::newSecretAndRoom(VornCoreEnginePort& engine) {
     return VornCoreMath::getMeetingRoomId(secret.get(), name, coding);
 }
 
-void VornCoreLocalLinkSide::primaryLocalLink1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+void VornCoreLocalLinkSide::openPrimaryLink(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                                    bool movedLink) {
-    state_ = S::OIS_INIT;
-    const std::int32_t position = findOrCreate(idRecord, M::VOM_VORN_LOCAL_LINK);
+    state_ = ObjStatus::OIS_INIT;
+    const std::int32_t position = findOrCreate(idRecord, ObjMethod::VOM_VORN_LOCAL_LINK);
     const auto input = inputOf(engine);
     VornCoreRunPort& run = engine.getVornCore();
-    if (hasParameters(*input) && input->isActionParameter(P::VOMP_R_STATUS)) {
+    if (hasParameters(*input) && input->isActionParameter(ObjParam::VOMP_R_STATUS)) {
         if (run.getOutVersion() < Rules::START_STATUS_FROM_VERSION &&
             run.getSecondaryOutVersion() <= Rules::START_STATUS_SECONDARY_ABOVE_VERSION) {
             unsupported();
         }
-        const RC status = input->getExtObjectStatus(P::VOMP_R_STATUS);
-        if (!isOneOf(status, {RC::VORN_RC_IDP, RC::VORN_RC_REP, RC::VORN_RC_URM, RC::VORN_RC_UTR, RC::VORN_RC_PIR,
-                              RC::VORN_RC_GRR, RC::VORN_RC_DGR, RC::VORN_RC_RHE, RC::VORN_RC_REV})) {
+        const RetCode status = input->getExtObjectStatus(ObjParam::VOMP_R_STATUS);
+        if (!isOneOf(status, {RetCode::VORN_RC_IDP, RetCode::VORN_RC_REP, RetCode::VORN_RC_URM, RetCode::VORN_RC_UTR, RetCode::VORN_RC_PIR,
+                              RetCode::VORN_RC_GRR, RetCode::VORN_RC_DGR, RetCode::VORN_RC_RHE, RetCode::VORN_RC_REV})) {
             unsupported();
         }
     }
@@ -245,38 +245,38 @@ void VornCoreLocalLinkSide::primaryLocalLink1(VornCoreIdRecord& idRecord, VornCo
         takeLockSettings(*input, profileAt(active.get(), position).get());
         takeReferenceSettings(*input, engine);
         takeAlgorithmSettings(*input, profileAt(&idRecord, position).get());
-        for (const P::Id direction :
-             {P::VOMP_PRIMARY_REPLICA, P::VOMP_SECONDARY_REPLICA, P::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA,
-              P::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA, P::VOMP_PRIMARY_RECOVERY, P::VOMP_SECONDARY_RECOVERY,
-              P::VOMP_PRIMARY_VERIFICATION, P::VOMP_SECONDARY_VERIFICATION}) {
+        for (const ObjParam::Id direction :
+             {ObjParam::VOMP_PRIMARY_REPLICA, ObjParam::VOMP_SECONDARY_REPLICA, ObjParam::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA,
+              ObjParam::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA, ObjParam::VOMP_PRIMARY_RECOVERY, ObjParam::VOMP_SECONDARY_RECOVERY,
+              ObjParam::VOMP_PRIMARY_VERIFICATION, ObjParam::VOMP_SECONDARY_VERIFICATION}) {
             if (input->isActionParameter(direction)) {
                 action_ = direction;
             }
         }
-        if (input->isActionParameter(P::VOMP_USE_PERSONAL_FACTOR)) {
+        if (input->isActionParameter(ObjParam::VOMP_USE_PERSONAL_FACTOR)) {
             engine.getLocalFactorMain().setForcedReplicaLf(true);
         }
     }
     const OptChars spid = engine.getSpid();
     try {
         if (isReplicaImpossible(spid, engine)) {
-            engine.setStatusVorn(RC::VORN_RC_GRR);
+            engine.setStatusVorn(RetCode::VORN_RC_GRR);
             return;
         }
         if (isBlockingLocalReplica(spid, engine)) {
-            engine.setStatusVorn(RC::VORN_RC_LRD);
+            engine.setStatusVorn(RetCode::VORN_RC_LRD);
             return;
         }
     } catch (const Exception& error) {
         if (!isSecondaryCommunicationError(error)) {
             throw;
         }
-        engine.setStatusVorn(RC::VORN_RC_SCE);
+        engine.setStatusVorn(RetCode::VORN_RC_SCE);
         return;
     }
     connection_ = 0;
-    if (hasParameters(*input) && input->isActionParameter(P::VOMP_CONNECTION)) {
-        const auto text = input->getStringActionParameter(P::VOMP_CONNECTION);
+    if (hasParameters(*input) && input->isActionParameter(ObjParam::VOMP_CONNECTION)) {
+        const auto text = input->getStringActionParameter(ObjParam::VOMP_CONNECTION);
         if (text && AsciiCase::equalsIgnoreCase(*text, Rules::USB_CONNECTION)) {
             connection_ = 1;
         }
@@ -284,18 +284,18 @@ void VornCoreLocalLinkSide::primaryLocalLink1(VornCoreIdRecord& idRecord, VornCo
     engine.getLocalFactorMain().updateLfWithLink(shared(idRecord), runEngine(engine), objectAt(idRecord, position),
                                                  engine.getAllActionInputRecords(), this);
     engine.setWaitingControl(newWait(*input));
-    hashAlgorithm_ = input->getStringActionParameter(P::VO_PROF_HASH_ALGORITHM);
+    hashAlgorithm_ = input->getStringActionParameter(ObjParam::VO_PROF_HASH_ALGORITHM);
     // The settings are checked before a secret is made or anything is sent.
     requireDigest(hashAlgorithm_);
     if (!movedLink) {
-        localKeySize_ = input->isActionParameter(P::VO_PROF_LOCAL_KEY_SIZE) ? intOf(*input, P::VO_PROF_LOCAL_KEY_SIZE)
+        localKeySize_ = input->isActionParameter(ObjParam::VO_PROF_LOCAL_KEY_SIZE) ? intOf(*input, ObjParam::VO_PROF_LOCAL_KEY_SIZE)
                                                                             : std::numeric_limits<std::int32_t>::min();
         if (!Rules::isAcceptedLocalKeySize(localKeySize_)) {
             unsupported();
         }
     }
-    nameAlgorithm_ = requireHmac(input->getStringActionParameter(P::VO_PROF_NAME_ALGORITHM));
-    signatureCodingName_ = requireText(input->getStringActionParameter(P::VO_PROF_SIGNATURE_CODING_NAME));
+    nameAlgorithm_ = requireHmac(input->getStringActionParameter(ObjParam::VO_PROF_NAME_ALGORITHM));
+    signatureCodingName_ = requireText(input->getStringActionParameter(ObjParam::VO_PROF_SIGNATURE_CODING_NAME));
     Bytes roomId;
     if (movedLink) {
         if (!linkSecret_) {
@@ -315,23 +315,23 @@ void VornCoreLocalLinkSide::primaryLocalLink1(VornCoreIdRecord& idRecord, VornCo
                                                    AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, run.getOutVersion());
     }
     VornCoreActionRecord& output = engine.getActionOutputRecord();
-    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-    output.addActionParameter(P::VOMP_MEETING_ROOM_ID, Base64::encode(roomId));
+    output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+    output.addActionParameter(ObjParam::VOMP_MEETING_ROOM_ID, Base64::encode(roomId));
     engine.getLocalFactorMain().setMeetingRoomId(roomId);
     addReplicaVuxList(engine, idRecord);
-    if (action_ == P::VOMP_SECONDARY_REPLICA) {
+    if (action_ == ObjParam::VOMP_SECONDARY_REPLICA) {
         engine.getLocalFactorMain().doBackwardVornSharedSecretSync(engine.getActionOutputRecord(), *this, spid);
     }
-    engine.setAokPosponedExtObject(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT), M::VOM_VORN_LOCAL_LINK);
+    engine.setAokPostponedExtObject(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), ObjMethod::VOM_VORN_LOCAL_LINK);
 }
 
-void VornCoreLocalLinkSide::primaryLocalLink2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+void VornCoreLocalLinkSide::handSecretToSecondary(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                                    bool movedLink) {
-    require(S::OIS_INIT);
+    require(ObjStatus::OIS_INIT);
     const auto input = inputOf(engine);
-    const RC status = hasParameters(*input) ? statusOf(*input) : RC(RC::VORN_RC_UNKNOWN);
+    const RetCode status = hasParameters(*input) ? statusOf(*input) : RetCode(RetCode::VORN_RC_UNKNOWN);
     VornCoreRunPort& run = engine.getVornCore();
-    if (status == RC::VUX_RC_DMR) {
+    if (status == RetCode::VUX_RC_DMR) {
         const Bytes roomId = newSecretAndRoom(engine);
         engine.removeLocalLinkAntiAttackReference(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, run.getOutVersion());
         {
@@ -343,14 +343,14 @@ void VornCoreLocalLinkSide::primaryLocalLink2(VornCoreIdRecord& idRecord, VornCo
                                                        run.getOutVersion());
         }
         VornCoreActionRecord& output = engine.getActionOutputRecord();
-        output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-        output.addActionParameter(P::VOMP_MEETING_ROOM_ID, Base64::encode(roomId));
-        output.addStatusParameter(P::VOMP_R_STATUS, RC::VUX_RC_DMR);
+        output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+        output.addActionParameter(ObjParam::VOMP_MEETING_ROOM_ID, Base64::encode(roomId));
+        output.addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VUX_RC_DMR);
         engine.getLocalFactorMain().setMeetingRoomId(roomId);
         addReplicaVuxList(engine, idRecord);
         return;
     }
-    if (status != RC::VORN_RC_UNKNOWN && status != RC::VORN_RC_OK) {
+    if (status != RetCode::VORN_RC_UNKNOWN && status != RetCode::VORN_RC_OK) {
         engine.setStatusVorn(status);
         return;
     }
@@ -362,7 +362,7 @@ void VornCoreLocalLinkSide::primaryLocalLink2(VornCoreIdRecord& idRecord, VornCo
     };
     if (connection_ == 0) {
         VornCoreInput code;
-        code.setVersion(VornCoreValueConvertor::ref.doR5R2IntefaceVersion());
+        code.setVersion(VornCoreValueConvertor::ref.doR5R2InterfaceVersion());
         code.setLocalIndex(std::string(VornCoreLocalServer::LOCAL_LINK_INDEX));
         code.setVuxUrl(run.getVuxUrl());
         if (const auto parameter = localRequest()) {
@@ -372,166 +372,166 @@ void VornCoreLocalLinkSide::primaryLocalLink2(VornCoreIdRecord& idRecord, VornCo
         if (!movedLink) {
             io(engine).startLocalCommunication(code);
         }
-        state_ = S::OIS_WAIT_FOR_SECONDARY_VORN_START;
+        state_ = ObjStatus::OIS_WAIT_FOR_SECONDARY_VORN_START;
     } else if (connection_ == 1) {
         if (run.isVORN2Ready()) {
             io(engine).setRecallConfirmReplica(false);
             LocalRequestType request;
-            request.setVersion(VornCoreValueConvertor::ref.doR5R2IntefaceVersion());
+            request.setVersion(VornCoreValueConvertor::ref.doR5R2InterfaceVersion());
             request.setLocalIndex(std::string(VornCoreLocalServer::LOCAL_LINK_INDEX));
             request.setVuxUrl(run.getVuxUrl());
             if (const auto parameter = localRequest()) {
                 request.addLocalParameters(std::make_shared<LocalParameterType>(*parameter));
             }
             run.doRequestVORN2Async(request);
-            state_ = S::OIS_WAIT_FOR_SECONDARY_VORN_START;
+            state_ = ObjStatus::OIS_WAIT_FOR_SECONDARY_VORN_START;
         } else {
             // No local connection to a second installation here.
             setWaiting(engine, true);
-            engine.setStatusVorn(RC::VORN_RC_SPE);
+            engine.setStatusVorn(RetCode::VORN_RC_SPE);
         }
     }
 }
 
 // ---------------------------------------------------------------- the later steps
 
-void VornCoreLocalLinkSide::primaryLocalLink3(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    require(S::OIS_CONFIRM_MEETING_ROOM);
+void VornCoreLocalLinkSide::settleLinkDirection(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    require(ObjStatus::OIS_CONFIRM_MEETING_ROOM);
     const auto input = engine.getActionInputRecord();
     if (!input || input->isClearEmpty()) {
         setWaiting(engine, true);
-        engine.setStatusVorn(RC::VORN_RC_OK);
+        engine.setStatusVorn(RetCode::VORN_RC_OK);
         return;
     }
-    if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
-        confirmationIcon_ = input->getByteActionParameter(P::VOMP_R_CONFIRMATION_ICON);
+    if (input->isActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON)) {
+        confirmationIcon_ = input->getByteActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON);
     }
-    const auto has = [&](P::Id name) { return input->isActionParameter(name); };
+    const auto has = [&](ObjParam::Id name) { return input->isActionParameter(name); };
     // A failed factor operation: reported with OIS_DO_FINISH, the run goes on to the end step.
-    const auto failWith = [&](RC code) {
+    const auto failWith = [&](RetCode code) {
         report(engine, code);
         addLfStatus(engine, code);
         setWaiting(engine, true);
-        engine.setStatusVorn(RC::VORN_RC_OK);
-        state_ = S::OIS_DO_FINISH;
+        engine.setStatusVorn(RetCode::VORN_RC_OK);
+        state_ = ObjStatus::OIS_DO_FINISH;
     };
-    const auto verifyPersonalFactor = [&]() -> std::optional<RC> {
-        const std::int32_t index = findMgmt(idRecord, M::VOM_VERIFY_LF);
+    const auto verifyPersonalFactor = [&]() -> std::optional<RetCode> {
+        const std::int32_t index = findMgmt(idRecord, ObjMethod::VOM_VERIFY_LF);
         if (index == NOT_CREATED) {
             return std::nullopt;
         }
-        const RC result = engine.getLocalFactorMain().verifyLocalFactor(idRecord, engine, P::VOMP_USE_PERSONAL_FACTOR,
+        const RetCode result = engine.getLocalFactorMain().verifyLocalFactor(idRecord, engine, ObjParam::VOMP_USE_PERSONAL_FACTOR,
                                                                          false, false);
-        if (result != RC::VORN_RC_UNKNOWN && result != RC::VORN_RC_OK) {
+        if (result != RetCode::VORN_RC_UNKNOWN && result != RetCode::VORN_RC_OK) {
             return result;
         }
         return std::nullopt;
     };
-    if (has(P::VOMP_SECONDARY_REPLICA)) {
-        action_ = P::VOMP_SECONDARY_REPLICA;
+    if (has(ObjParam::VOMP_SECONDARY_REPLICA)) {
+        action_ = ObjParam::VOMP_SECONDARY_REPLICA;
         io(engine).startDisplayActivity(engine.getVornCore().getGuiControl());
         io(engine).displayUidWait();
         if (!confirmationIcon_) {
-            if (has(P::VOMP_R_STATUS) && input->getExtObjectStatus(P::VOMP_R_STATUS) == RC::VORN_RC_RHM) {
+            if (has(ObjParam::VOMP_R_STATUS) && input->getExtObjectStatus(ObjParam::VOMP_R_STATUS) == RetCode::VORN_RC_RHM) {
                 redirect(engine);
             }
             return;
         }
         showPreparation(engine, false);
     }
-    if (has(P::VOMP_PRIMARY_REPLICA)) {
-        action_ = P::VOMP_PRIMARY_REPLICA;
-        state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
+    if (has(ObjParam::VOMP_PRIMARY_REPLICA)) {
+        action_ = ObjParam::VOMP_PRIMARY_REPLICA;
+        state_ = ObjStatus::OIS_DO_MEETING_ROOM_COMFIRMATION;
     }
-    if (has(P::VOMP_SECONDARY_VERIFICATION)) {
-        action_ = P::VOMP_SECONDARY_VERIFICATION;
+    if (has(ObjParam::VOMP_SECONDARY_VERIFICATION)) {
+        action_ = ObjParam::VOMP_SECONDARY_VERIFICATION;
     }
-    if (action_ == P::VOMP_SECONDARY_VERIFICATION) {
-        if (has(P::VOMP_USE_PRIMARY_PERSONAL_FACTOR)) {
+    if (action_ == ObjParam::VOMP_SECONDARY_VERIFICATION) {
+        if (has(ObjParam::VOMP_USE_PRIMARY_PERSONAL_FACTOR)) {
             usePrimaryPersonalFactor_ = true;
             owner_.setUsePf(true);
             if (const auto failed = verifyPersonalFactor()) {
                 return failWith(*failed);
             }
         }
-        if (has(P::VOMP_INIT_PRIMARY_PERSONAL_FACTOR)) {
+        if (has(ObjParam::VOMP_INIT_PRIMARY_PERSONAL_FACTOR)) {
             initPrimaryPersonalFactor_ = true;
             owner_.setUsePf(true);
-            const std::int32_t index = findMgmt(idRecord, M::VOM_VERIFY_LF);
+            const std::int32_t index = findMgmt(idRecord, ObjMethod::VOM_VERIFY_LF);
             if (index != NOT_CREATED) {
                 const auto created = engine.getLocalFactorMain().createLocalFactor(
-                    idRecord, engine, index, P::VOMP_USE_PERSONAL_FACTOR,
+                    idRecord, engine, index, ObjParam::VOMP_USE_PERSONAL_FACTOR,
                     AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, action_);
-                if (created.getStatus() != RC::VORN_RC_OK) {
+                if (created.getStatus() != RetCode::VORN_RC_OK) {
                     report(engine, created.getStatus());
                     setWaiting(engine, true);
-                    engine.setStatusVorn(RC::VORN_RC_OK);
-                    state_ = S::OIS_DO_FINISH;
+                    engine.setStatusVorn(RetCode::VORN_RC_OK);
+                    state_ = ObjStatus::OIS_DO_FINISH;
                     return;
                 }
             }
         }
-        if (has(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
+        if (has(ObjParam::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
             useSecondaryPersonalFactor_ = true;
         }
         if (!confirmationIcon_) {
             setWaiting(engine, true);
-            engine.setStatusVorn(RC::VORN_RC_OK);
+            engine.setStatusVorn(RetCode::VORN_RC_OK);
             return;
         }
         showPreparation(engine, true);
     }
-    if (has(P::VOMP_PRIMARY_VERIFICATION)) {
-        action_ = P::VOMP_PRIMARY_VERIFICATION;
+    if (has(ObjParam::VOMP_PRIMARY_VERIFICATION)) {
+        action_ = ObjParam::VOMP_PRIMARY_VERIFICATION;
     }
-    if (action_ == P::VOMP_PRIMARY_VERIFICATION) {
-        state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
-        if (has(P::VOMP_USE_PRIMARY_PERSONAL_FACTOR)) {
+    if (action_ == ObjParam::VOMP_PRIMARY_VERIFICATION) {
+        state_ = ObjStatus::OIS_DO_MEETING_ROOM_COMFIRMATION;
+        if (has(ObjParam::VOMP_USE_PRIMARY_PERSONAL_FACTOR)) {
             usePrimaryPersonalFactor_ = true;
             owner_.setUsePf(true);
         }
-        if (has(P::VOMP_INIT_SECONDARY_PERSONAL_FACTOR)) {
+        if (has(ObjParam::VOMP_INIT_SECONDARY_PERSONAL_FACTOR)) {
             initSecondaryPersonalFactor_ = true;
         }
     }
-    if (has(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
+    if (has(ObjParam::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
         useSecondaryPersonalFactor_ = true;
     }
-    if (has(P::VOMP_PRIMARY_RECOVERY)) {
-        action_ = P::VOMP_PRIMARY_RECOVERY;
+    if (has(ObjParam::VOMP_PRIMARY_RECOVERY)) {
+        action_ = ObjParam::VOMP_PRIMARY_RECOVERY;
         usePrimaryPersonalFactor_ = true;
-        state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
+        state_ = ObjStatus::OIS_DO_MEETING_ROOM_COMFIRMATION;
     }
-    if (has(P::VOMP_SECONDARY_RECOVERY)) {
-        action_ = P::VOMP_SECONDARY_RECOVERY;
+    if (has(ObjParam::VOMP_SECONDARY_RECOVERY)) {
+        action_ = ObjParam::VOMP_SECONDARY_RECOVERY;
         if (const auto failed = verifyPersonalFactor()) {
             return failWith(*failed);
         }
         showPreparation(engine, true);
     }
-    if (has(P::VOMP_R_STATUS)) {
-        const RC peer = statusOf(*input);
-        if (isOneOf(peer, {RC::VUX_RC_MRR, RC::VORN_RC_NAU, RC::VORN_RC_ALF, RC::VORN_RC_LLF, RC::VORN_RC_DGR,
-                           RC::VORN_RC_URM, RC::VORN_RC_RHE, RC::VORN_RC_DR})) {
-            if (action_ == P::VOMP_PRIMARY_REPLICA) {
-                state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
-            } else if (action_ == P::VOMP_SECONDARY_REPLICA) {
-                state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+    if (has(ObjParam::VOMP_R_STATUS)) {
+        const RetCode peer = statusOf(*input);
+        if (isOneOf(peer, {RetCode::VUX_RC_MRR, RetCode::VORN_RC_NAU, RetCode::VORN_RC_ALF, RetCode::VORN_RC_LLF, RetCode::VORN_RC_DGR,
+                           RetCode::VORN_RC_URM, RetCode::VORN_RC_RHE, RetCode::VORN_RC_DR})) {
+            if (action_ == ObjParam::VOMP_PRIMARY_REPLICA) {
+                state_ = ObjStatus::OIS_DO_MEETING_ROOM_COMFIRMATION;
+            } else if (action_ == ObjParam::VOMP_SECONDARY_REPLICA) {
+                state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
             }
-        } else if (peer == RC::VORN_RC_RHM) {
+        } else if (peer == RetCode::VORN_RC_RHM) {
             return redirect(engine);
-        } else if (peer == RC::VORN_RC_NTD) {
-            addStatus(engine, RC::VORN_RC_WFC);
+        } else if (peer == RetCode::VORN_RC_NTD) {
+            addStatus(engine, RetCode::VORN_RC_WFC);
         }
     }
     setWaiting(engine, true);
-    engine.setStatusVorn(RC::VORN_RC_OK);
+    engine.setStatusVorn(RetCode::VORN_RC_OK);
 }
 
 void VornCoreLocalLinkSide::primaryLocalLinkEnd(VornCoreEnginePort& engine) {
-    require(S::OIS_DO_FINISH);
+    require(ObjStatus::OIS_DO_FINISH);
     setWaiting(engine, false);
-    state_ = S::OIS_FINISHED;
+    state_ = ObjStatus::OIS_FINISHED;
 }
 
 }  // namespace vorn

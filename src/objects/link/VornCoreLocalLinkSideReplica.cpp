@@ -18,13 +18,13 @@ using namespace local_link_detail;
 // ---------------------------------------------------------------- replica direction and home server
 
 bool VornCoreLocalLinkSide::isReplicaImpossible(const OptChars& spid, VornCoreEnginePort& engine) {
-    if (action_ != P::VOMP_PRIMARY_REPLICA && action_ != P::VOMP_SECONDARY_REPLICA) {
+    if (action_ != ObjParam::VOMP_PRIMARY_REPLICA && action_ != ObjParam::VOMP_SECONDARY_REPLICA) {
         return false;
     }
     const auto input = inputOf(engine);
-    if (input->isActionParameter(P::VOMP_R_STATUS) &&
-        input->getExtObjectStatus(P::VOMP_R_STATUS) == RC::VORN_RC_RHM &&
-        input->isActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID)) {
+    if (input->isActionParameter(ObjParam::VOMP_R_STATUS) &&
+        input->getExtObjectStatus(ObjParam::VOMP_R_STATUS) == RetCode::VORN_RC_RHM &&
+        input->isActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID)) {
         changeMyHomeVux(engine);
     }
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
@@ -40,8 +40,8 @@ bool VornCoreLocalLinkSide::isReplicaImpossible(const OptChars& spid, VornCoreEn
 }
 
 bool VornCoreLocalLinkSide::isBlockingLocalReplica(const OptChars& spid, VornCoreEnginePort& engine) {
-    if (!isOneOf(action_, {P::VOMP_PRIMARY_REPLICA, P::VOMP_SECONDARY_REPLICA, P::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA,
-                           P::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA})) {
+    if (!isOneOf(action_, {ObjParam::VOMP_PRIMARY_REPLICA, ObjParam::VOMP_SECONDARY_REPLICA, ObjParam::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA,
+                           ObjParam::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA})) {
         return false;
     }
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
@@ -65,9 +65,9 @@ void VornCoreLocalLinkSide::updateOtherLocalReplica(const OptChars& spid, VornCo
     }
     std::unique_ptr<VornCoreRunPort> nested = run.newVornCore();
     auto request = std::make_shared<VornCoreActionRecord>();
-    request->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-    request->setAction(M::VOM_SYNCHRONIZE_GET_VORN_MAP);
-    request->addActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, spid, OptChars(CharArray{}));
+    request->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+    request->setAction(ObjMethod::VOM_SYNCHRONIZE_GET_VORN_MAP);
+    request->addActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, spid, OptChars(CharArray{}));
     const VornCoreRunPort::ActionRecords records{request};
     VornCoreEnginePort& nestedEngine = VornCoreEnginePort::of(nested->getEngine());
     for (const auto& sx : engine.getSxSpid()) {
@@ -82,15 +82,15 @@ void VornCoreLocalLinkSide::updateOtherLocalReplica(const OptChars& spid, VornCo
     }
     const VornReturnCode result = nested->secondaryVuxCommunication(&nested->getEngine(), *record->getVuxUrl(), replica,
                                                                     &records, 1, true, false);
-    if (result == RC::VORN_RC_ERR) {
+    if (result == RetCode::VORN_RC_ERR) {
         throw UnsupportedOperationException(std::string(CoreErrors::SECONDARY_COMMUNICATION_ERROR));
     }
     engine.addSxSpid(nestedEngine.getSecSpid());
     const auto answer = nestedEngine.getActionInputRecord();
-    if (!answer || !answer->isActionParameter(P::VOMP_SYNC_VORN_MAP_REPLICA_COUNT)) {
+    if (!answer || !answer->isActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_REPLICA_COUNT)) {
         unsupported();
     }
-    if (intOf(*answer, P::VOMP_SYNC_VORN_MAP_REPLICA_COUNT) <= 1) {
+    if (intOf(*answer, ObjParam::VOMP_SYNC_VORN_MAP_REPLICA_COUNT) <= 1) {
         lf.resetLocalReplica();
     }
 }
@@ -104,7 +104,7 @@ void VornCoreLocalLinkSide::addReplicaVuxList(VornCoreEnginePort& engine, VornCo
     if ((out >= Rules::SERVER_LIST_FROM_VERSION || secondary >= Rules::SERVER_LIST_FROM_VERSION) && replicaVuxRecords_) {
         for (const auto& server : *replicaVuxRecords_) {
             if (server.getSpid() != idRecord.getSpid()) {
-                output.addActionParameter(P::VOMP_SYNC_VORN_REPLICA_VUX_ID, server.getSpid());
+                output.addActionParameter(ObjParam::VOMP_SYNC_VORN_REPLICA_VUX_ID, server.getSpid());
             }
         }
     }
@@ -114,9 +114,9 @@ void VornCoreLocalLinkSide::addReplicaVuxList(VornCoreEnginePort& engine, VornCo
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
     const auto homeParameters = [&](const OptChars& home, const std::optional<std::string>& r3,
                                     const std::optional<std::string>& gui) {
-        output.addActionParameter(P::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID, home);
-        output.addActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID, home, VornCoreChars::fromUtf8(r3));
-        output.addActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_GUI_URL, VornCoreChars::fromUtf8(gui));
+        output.addActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID, home);
+        output.addActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID, home, VornCoreChars::fromUtf8(r3));
+        output.addActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_GUI_URL, VornCoreChars::fromUtf8(gui));
     };
     const auto& profile = idRecord.getSecurityProfile();
     if (lf.isHomeVux()) {
@@ -128,26 +128,26 @@ void VornCoreLocalLinkSide::addReplicaVuxList(VornCoreEnginePort& engine, VornCo
         lf.initHomeVuxParams(idRecord);
     }
     if (oldHomeVuxSpid_) {
-        output.addActionParameter(P::VOMP_SYNC_OLD_HOME_VUX_SPID, oldHomeVuxSpid_);
+        output.addActionParameter(ObjParam::VOMP_SYNC_OLD_HOME_VUX_SPID, oldHomeVuxSpid_);
     }
     if (lf.isCurrentVornSharedSecretEmpty()) {
         noSharedSecretSent_ = true;
-        output.addActionParameter(P::VOMP_SYNC_NO_REPLICA);
+        output.addActionParameter(ObjParam::VOMP_SYNC_NO_REPLICA);
     }
 }
 
 void VornCoreLocalLinkSide::automaticDirection(VornCoreEnginePort& engine) {
     for (const auto& record : engine.getAllActionInputRecords()) {
-        if (!record || !record->isActionParameter(P::VOMP_AUTOMATIC_REPLICA_DIRECTION)) {
+        if (!record || !record->isActionParameter(ObjParam::VOMP_AUTOMATIC_REPLICA_DIRECTION)) {
             continue;
         }
-        const P direction = P::create(record->getStringActionParameter(P::VOMP_AUTOMATIC_REPLICA_DIRECTION));
-        if (direction == P::VOMP_PRIMARY_REPLICA) {
+        const ObjParam direction = ObjParam::create(record->getStringActionParameter(ObjParam::VOMP_AUTOMATIC_REPLICA_DIRECTION));
+        if (direction == ObjParam::VOMP_PRIMARY_REPLICA) {
             targetVornRf_ = secondaryVorn_;
-        } else if (direction == P::VOMP_SECONDARY_REPLICA) {
+        } else if (direction == ObjParam::VOMP_SECONDARY_REPLICA) {
             targetVornRf_ = !secondaryVorn_;
-        } else if (!isOneOf(direction, {P::VOMP_NONE, P::VOMP_PRIMARY_RECOVERY, P::VOMP_SECONDARY_RECOVERY,
-                                        P::VOMP_PRIMARY_VERIFICATION, P::VOMP_SECONDARY_VERIFICATION})) {
+        } else if (!isOneOf(direction, {ObjParam::VOMP_NONE, ObjParam::VOMP_PRIMARY_RECOVERY, ObjParam::VOMP_SECONDARY_RECOVERY,
+                                        ObjParam::VOMP_PRIMARY_VERIFICATION, ObjParam::VOMP_SECONDARY_VERIFICATION})) {
             unsupported();
         }
     }
@@ -155,9 +155,9 @@ void VornCoreLocalLinkSide::automaticDirection(VornCoreEnginePort& engine) {
 
 void VornCoreLocalLinkSide::changeMyHomeVux(VornCoreEnginePort& engine) {
     const auto input = inputOf(engine);
-    const OptChars spid = input->getCharActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID);
-    const std::optional<std::string> r3Url = input->getStringSecondaryActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID);
-    const std::optional<std::string> guiUrl = input->getStringActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_GUI_URL);
+    const OptChars spid = input->getCharActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID);
+    const std::optional<std::string> r3Url = input->getStringSecondaryActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID);
+    const std::optional<std::string> guiUrl = input->getStringActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_GUI_URL);
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
     const OptChars former = lf.getMyHomeVuxSpid();
     const auto record = engine.getCoreMemory().findRecord(spid, engine.getIndex());
@@ -171,7 +171,7 @@ void VornCoreLocalLinkSide::changeMyHomeVux(VornCoreEnginePort& engine) {
 bool VornCoreLocalLinkSide::changedSecondaryLocalLink(const std::string& vuxUrl, std::int32_t index,
                                                            const VornCoreEnv& env,
                                                            const std::shared_ptr<VornSender>& sender) {
-    linkStatus_ = RC::VORN_RC_OK;
+    linkStatus_ = RetCode::VORN_RC_OK;
     secondaryVorn_ = false;
     if (!ServerUrl::isAcceptable(vuxUrl)) {
         unsupported();
@@ -182,8 +182,8 @@ bool VornCoreLocalLinkSide::changedSecondaryLocalLink(const std::string& vuxUrl,
     VornCoreRunPort& core = *secondaryCore_;
     VornCoreEnginePort& engine = engineOf(core);
     auto moved = std::make_shared<VornCoreActionRecord>();
-    moved->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-    moved->setAction(M::VOM_VORN_MOVED_LOCAL_LINK);
+    moved->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+    moved->setAction(ObjMethod::VOM_VORN_MOVED_LOCAL_LINK);
     moved->addActionParameter(action_);
     const VornCoreRunPort::ActionRecords records{moved};
     try {
@@ -192,13 +192,13 @@ bool VornCoreLocalLinkSide::changedSecondaryLocalLink(const std::string& vuxUrl,
         if (!isSecondaryError(error)) {
             throw;
         }
-        engine.setStatusVorn(RC::VORN_RC_SCE);
+        engine.setStatusVorn(RetCode::VORN_RC_SCE);
         showEnd(engine);
         engine.setFinalGuiSignals(engine.getStatusVorn());
         return true;
     }
     VornCoreIdRecord& idRecord = secondaryIdentity(engine);
-    primaryLocalLink1(idRecord, engine, true);
+    openPrimaryLink(idRecord, engine, true);
     loopStart_ = Clock::get()->nowMillis();
     loopRounds_ = 0;
     while (true) {
@@ -211,7 +211,7 @@ bool VornCoreLocalLinkSide::changedSecondaryLocalLink(const std::string& vuxUrl,
             checkBudget(engine);
         } catch (const LinkStopped& stop) {
             recallSecReplica(core, replicaLfIds_.value_or(std::vector<std::string>{}));
-            engine.getActionOutputRecord().addStatusParameter(P::VOMP_R_STATUS, stop.code);
+            engine.getActionOutputRecord().addStatusParameter(ObjParam::VOMP_R_STATUS, stop.code);
             engine.setStatusVorn(stop.code);
             replicaEnd(idRecord.getSpid(), engine);
             core.secondaryVuxWaitServiceCall(vuxUrl);
@@ -221,25 +221,25 @@ bool VornCoreLocalLinkSide::changedSecondaryLocalLink(const std::string& vuxUrl,
             return true;
         }
         VornCoreActionRecord& output = engine.getActionOutputRecord();
-        if (output.getAction() == M::VOM_SYNCHRONIZE_RF_ACK) {
+        if (output.getAction() == ObjMethod::VOM_SYNCHRONIZE_RF_ACK) {
             auto beside = std::make_shared<VornCoreActionRecord>();
-            beside->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-            beside->setAction(M::VOM_VORN_MOVED_LOCAL_LINK);
+            beside->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+            beside->setAction(ObjMethod::VOM_VORN_MOVED_LOCAL_LINK);
             engine.addActionOutputRecord(beside);
         } else {
-            output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-            output.setAction(M::VOM_VORN_MOVED_LOCAL_LINK);
+            output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+            output.setAction(ObjMethod::VOM_VORN_MOVED_LOCAL_LINK);
         }
         core.secondaryVuxWaitServiceCall(vuxUrl);
         automaticDirection(engine);
-        engine.setoMethod(M::VOM_VORN_LOCAL_LINK);
+        engine.setoMethod(ObjMethod::VOM_VORN_LOCAL_LINK);
         primaryLocalLinkWait(idRecord, engine, true);
         if (!isOneOf(engine.getStatusVorn(),
-                     {RC::VORN_RC_OK, RC::VORN_RC_AU, RC::VORN_RC_NAU, RC::VUX_RC_MET, RC::VUX_RC_MCT, RC::VORN_RC_KO,
-                      RC::VORN_RC_BLR, RC::VORN_RC_COR, RC::VORN_RC_ULF, RC::VORN_RC_LLF, RC::VORN_RC_DLV,
-                      RC::VORN_RC_WFC, RC::VORN_RC_URM, RC::VORN_RC_ICF, RC::VUX_RC_ADM, RC::VUX_RC_MAD,
-                      RC::VORN_RC_UTR, RC::VORN_RC_GRR, RC::VORN_RC_DGR, RC::VORN_RC_FLS, RC::VORN_RC_DSV,
-                      RC::VORN_RC_RHE, RC::VORN_RC_ERR})) {
+                     {RetCode::VORN_RC_OK, RetCode::VORN_RC_AU, RetCode::VORN_RC_NAU, RetCode::VUX_RC_MET, RetCode::VUX_RC_MCT, RetCode::VORN_RC_KO,
+                      RetCode::VORN_RC_BLR, RetCode::VORN_RC_COR, RetCode::VORN_RC_ULF, RetCode::VORN_RC_LLF, RetCode::VORN_RC_DLV,
+                      RetCode::VORN_RC_WFC, RetCode::VORN_RC_URM, RetCode::VORN_RC_ICF, RetCode::VUX_RC_ADM, RetCode::VUX_RC_MAD,
+                      RetCode::VORN_RC_UTR, RetCode::VORN_RC_GRR, RetCode::VORN_RC_DGR, RetCode::VORN_RC_FLS, RetCode::VORN_RC_DSV,
+                      RetCode::VORN_RC_RHE, RetCode::VORN_RC_ERR})) {
             core.secondaryVuxWaitServiceCall(vuxUrl);
             return false;
         }
@@ -266,20 +266,20 @@ void VornCoreLocalLinkSide::replicaEnd(const OptChars& spId, VornCoreEnginePort&
         return;
     }
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
-    if (engine.getStatusVorn() == RC::VORN_RC_OK) {
+    if (engine.getStatusVorn() == RetCode::VORN_RC_OK) {
         const bool homeIsReplica = lf.isHomeVux() && lf.getMyHomeVuxSpid() && lf.getReplicaVuxSpid() &&
                                    *lf.getMyHomeVuxSpid() == *lf.getReplicaVuxSpid();
         if (!homeIsReplica) {
             ReplicaType type = ReplicaType::REPLICA_TYPE_UNKNOWN;
             const OptChars own = engine.getSpid();
             if (own && spId && *own == *spId) {
-                type = isOneOf(action_, {P::VOMP_PRIMARY_REPLICA, P::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA})
+                type = isOneOf(action_, {ObjParam::VOMP_PRIMARY_REPLICA, ObjParam::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA})
                            ? ReplicaType::REPLICA_TYPE_LOCAL_PRIMARY_VORN
                            : ReplicaType::REPLICA_TYPE_LOCAL_SECONDARY_VORN;
             }
             const OptChars& sec = engine.getSecSpid();
             if (sec && spId && *sec == *spId) {
-                type = isOneOf(action_, {P::VOMP_SECONDARY_REPLICA, P::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA})
+                type = isOneOf(action_, {ObjParam::VOMP_SECONDARY_REPLICA, ObjParam::VOMP_HOME_IMPLICIT_SECONDARY_REPLICA})
                            ? ReplicaType::REPLICA_TYPE_LOCAL_PRIMARY_VORN
                            : ReplicaType::REPLICA_TYPE_LOCAL_SECONDARY_VORN;
             }
@@ -313,24 +313,24 @@ void VornCoreLocalLinkSide::replicaEnd(const OptChars& spId, VornCoreEnginePort&
     }
 }
 
-void VornCoreLocalLinkSide::doBacwardLfSynchronization(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+void VornCoreLocalLinkSide::doBackwardLfSynchronization(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
     engine.getActionOutputRecord().addActionParameter(lf.isSecondaryLfInit()
-                                                          ? P::VOMP_SYNC_BACKWARD_NEW_LF_SYNCHRONIZATION
-                                                          : P::VOMP_SYNC_BACKWARD_LF_SYNCHRONIZATION);
+                                                          ? ObjParam::VOMP_SYNC_BACKWARD_NEW_LF_SYNCHRONIZATION
+                                                          : ObjParam::VOMP_SYNC_BACKWARD_LF_SYNCHRONIZATION);
     lf.prepareSyncLfData(runEngine(engine), this);
-    lf.prepareSyncLfLink(idRecord, engine, findMgmt(idRecord, M::VOM_INIT));
+    lf.prepareSyncLfLink(idRecord, engine, findMgmt(idRecord, ObjMethod::VOM_INIT));
     for (std::int32_t position = 0; position <= idRecord.getLastExtObjectIndex(); ++position) {
         const auto profile = profileAt(&idRecord, position);
-        if (profile && profile->getExtObjectType() == E::EOP_TYPE_0_VORN_MGMT) {
+        if (profile && profile->getExtObjectType() == ObjType::EOP_TYPE_0_VORN_MGMT) {
             lf.prepareSyncLfLink(idRecord, engine, position);
         }
     }
     if (auto* prepared = lf.getLfSync()) {
         for (const auto& record : runEngine(engine).getAllActionOutputRecords()) {
-            if (record && record->getObjectType() == E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO &&
-                record->getAction() != M::VOM_SYNCHRONIZE_REPLICA_RF &&
-                record->getAction() != M::VOM_SYNCHRONIZE_REPLICA_RF_FINAL) {
+            if (record && record->getObjectType() == ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO &&
+                record->getAction() != ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF &&
+                record->getAction() != ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF_FINAL) {
                 prepared->push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
             }
         }

@@ -14,11 +14,11 @@ using namespace local_link_detail;
 namespace {
 
 // A status answer in the output record: status, link action, object type.
-void answerStatus(VornCoreEnginePort& engine, RC code) {
+void answerStatus(VornCoreEnginePort& engine, RetCode code) {
     VornCoreActionRecord& output = engine.getActionOutputRecord();
-    output.addStatusParameter(P::VOMP_R_STATUS, code);
-    output.setAction(M::VOM_VORN_LOCAL_LINK);
-    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    output.addStatusParameter(ObjParam::VOMP_R_STATUS, code);
+    output.setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
+    output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
 }
 
 }  // namespace
@@ -28,8 +28,8 @@ void answerStatus(VornCoreEnginePort& engine, RC code) {
 bool VornCoreLocalLinkSide::secondaryLocalLinkSharedSecret(VornCoreRunPort& secondaryCore) {
     VornCoreEnginePort& engine = engineOf(secondaryCore);
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
-    const RC peer = readPeerStatus(engine, RC::VORN_RC_UNKNOWN);
-    if (!isOneOf(peer, {RC::VORN_RC_UNKNOWN, RC::VORN_RC_OK, RC::VUX_RC_MRR, RC::VORN_RC_KO})) {
+    const RetCode peer = readPeerStatus(engine, RetCode::VORN_RC_UNKNOWN);
+    if (!isOneOf(peer, {RetCode::VORN_RC_UNKNOWN, RetCode::VORN_RC_OK, RetCode::VUX_RC_MRR, RetCode::VORN_RC_KO})) {
         engine.setStatusVorn(peer);
         return false;
     }
@@ -41,17 +41,17 @@ bool VornCoreLocalLinkSide::secondaryLocalLinkSharedSecret(VornCoreRunPort& seco
         if (!record) {
             continue;
         }
-        if (record->isActionParameter(P::VO_PAR_VORN_NO_SECRET)) {
+        if (record->isActionParameter(ObjParam::VO_PAR_VORN_NO_SECRET)) {
             if (lf.isCurrentVornSharedSecretEmpty()) {
                 lf.initVornEncryption();
             }
             lf.setReplicaSharedSecretSync(true);
         }
-        if (record->isActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY)) {
-            const Exposed secret(lf.doVornPrimaryDecryption(record->getByteActionParameter(P::VOMP_SYNC_LF_INTERNAL_KEY),
+        if (record->isActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY)) {
+            const Exposed secret(lf.doVornPrimaryDecryption(record->getByteActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY),
                                                              *this));
             const std::optional<std::string> idText =
-                record->getStringActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_ID);
+                record->getStringActionParameter(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID);
             std::int64_t id = std::numeric_limits<std::int64_t>::min();
             if (idText) {
                 try {
@@ -69,12 +69,12 @@ bool VornCoreLocalLinkSide::secondaryLocalLinkSharedSecret(VornCoreRunPort& seco
                                   VornCryptoServices::isMacEqual(*secret.get(), *current.get());
                 if (!same || id != lf.getCurrentVornSharedSecretId()) {
                     VornCoreActionRecord& output = engine.getActionOutputRecord();
-                    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-                    output.setAction(M::VOM_VORN_LOCAL_LINK_END);
-                    output.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_URM);
+                    output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+                    output.setAction(ObjMethod::VOM_VORN_LOCAL_LINK_END);
+                    output.addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VORN_RC_URM);
                     setWaiting(engine, true);
-                    engine.setStatusVorn(RC::VORN_RC_URM);
-                    state_ = S::OIS_DO_FINISH;
+                    engine.setStatusVorn(RetCode::VORN_RC_URM);
+                    state_ = ObjStatus::OIS_DO_FINISH;
                     return false;
                 }
             }
@@ -83,14 +83,14 @@ bool VornCoreLocalLinkSide::secondaryLocalLinkSharedSecret(VornCoreRunPort& seco
     return true;
 }
 
-bool VornCoreLocalLinkSide::secondaryLocalLink1Sec(VornCoreRunPort& secondaryCore, const std::string& vuxUrl,
+bool VornCoreLocalLinkSide::secondaryConfirmRoom(VornCoreRunPort& secondaryCore, const std::string& vuxUrl,
                                                         const VornCoreEnv& env) {
     VornCoreEnginePort& engine = engineOf(secondaryCore);
     VornCoreIdRecord& idRecord = secondaryIdentity(engine);
-    RC peer{RC::VORN_RC_UNKNOWN};
+    RetCode peer{RetCode::VORN_RC_UNKNOWN};
     const auto done = [&] {
-        return isOneOf(peer, {RC::VUX_RC_MRR, RC::VORN_RC_NAU, RC::VORN_RC_ALF, RC::VORN_RC_LLF, RC::VORN_RC_DGR,
-                              RC::VORN_RC_URM, RC::VORN_RC_RHE});
+        return isOneOf(peer, {RetCode::VUX_RC_MRR, RetCode::VORN_RC_NAU, RetCode::VORN_RC_ALF, RetCode::VORN_RC_LLF, RetCode::VORN_RC_DGR,
+                              RetCode::VORN_RC_URM, RetCode::VORN_RC_RHE});
     };
     do {
         linkPause(engine, false);
@@ -98,23 +98,23 @@ bool VornCoreLocalLinkSide::secondaryLocalLink1Sec(VornCoreRunPort& secondaryCor
             return false;
         }
         auto poll = std::make_shared<VornCoreActionRecord>();
-        poll->setAction(M::VOM_VORN_LOCAL_LINK);
-        poll->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-        poll->addStatusParameter(P::VOMP_R_STATUS, RC::VUX_RC_MRC);
+        poll->setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
+        poll->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+        poll->addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VUX_RC_MRC);
         engine.addActionOutputRecord(poll);
         secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
         const auto input = inputOf(engine);
-        peer = hasParameters(*input) ? input->getExtObjectStatus(P::VOMP_R_STATUS) : RC(RC::VORN_RC_UNKNOWN);
-        if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
-            confirmationIcon_ = input->getByteActionParameter(P::VOMP_R_CONFIRMATION_ICON);
+        peer = hasParameters(*input) ? input->getExtObjectStatus(ObjParam::VOMP_R_STATUS) : RetCode(RetCode::VORN_RC_UNKNOWN);
+        if (input->isActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON)) {
+            confirmationIcon_ = input->getByteActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON);
         }
     } while (!done());
-    if (isOneOf(peer, {RC::VORN_RC_NAU, RC::VORN_RC_ALF, RC::VORN_RC_LLF})) {
-        engine.setStatusVorn(RC::VORN_RC_ERR);
-        engine.setFinalGuiSignals(RC::VORN_RC_ERR);
+    if (isOneOf(peer, {RetCode::VORN_RC_NAU, RetCode::VORN_RC_ALF, RetCode::VORN_RC_LLF})) {
+        engine.setStatusVorn(RetCode::VORN_RC_ERR);
+        engine.setFinalGuiSignals(RetCode::VORN_RC_ERR);
         return false;
     }
-    if (isOneOf(peer, {RC::VORN_RC_DGR, RC::VORN_RC_URM})) {
+    if (isOneOf(peer, {RetCode::VORN_RC_DGR, RetCode::VORN_RC_URM})) {
         engine.setStatusVorn(peer);
         engine.setFinalGuiSignals(peer);
         return false;
@@ -123,49 +123,49 @@ bool VornCoreLocalLinkSide::secondaryLocalLink1Sec(VornCoreRunPort& secondaryCor
         return true;
     }
     engine.setActionInputRecord(std::make_shared<VornCoreActionRecord>());
-    peer = RC::VORN_RC_UNKNOWN;
-    primaryLfVerification1(idRecord, engine, false);
+    peer = RetCode::VORN_RC_UNKNOWN;
+    confirmLinkAndVerifyLf(idRecord, engine, false);
     const auto finishHere = [&] {
         showEnd(engine);
         takeSecSpid(engine);
     };
-    if (state_ == S::OIS_VERIFY_LOCAL_FACTOR) {
+    if (state_ == ObjStatus::OIS_VERIFY_LOCAL_FACTOR) {
         linkAction(engine);
         secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
-        if ((action_ == P::VOMP_SECONDARY_VERIFICATION && useSecondaryPersonalFactor_) ||
-            action_ == P::VOMP_SECONDARY_RECOVERY) {
+        if ((action_ == ObjParam::VOMP_SECONDARY_VERIFICATION && useSecondaryPersonalFactor_) ||
+            action_ == ObjParam::VOMP_SECONDARY_RECOVERY) {
             owner_.finishVerifyLocalFactor(idRecord, engine, nullptr, nullptr, action_);
             finishHere();
-            engine.setStatusVorn(RC::VORN_RC_OK);
-            engine.setFinalGuiSignals(RC::VORN_RC_OK);
+            engine.setStatusVorn(RetCode::VORN_RC_OK);
+            engine.setFinalGuiSignals(RetCode::VORN_RC_OK);
             sendReplicaFactorRecords(idRecord, engine);
             return false;
         }
-        primaryLfVerification2(idRecord, engine, false);
-        state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
+        finishReplicaLfVerification(idRecord, engine, false);
+        state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
     }
-    engine.getActionOutputRecord().setAction(M::VOM_VORN_LOCAL_LINK);
+    engine.getActionOutputRecord().setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
     sendReplicaFactorRecords(idRecord, engine);
     peer = readPeerStatus(engine, peer);
-    if (peer == RC::VORN_RC_AU) {
+    if (peer == RetCode::VORN_RC_AU) {
         return true;
     }
     secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
     peer = readPeerStatus(engine, peer);
     switch (peer) {
-        case RC::VORN_RC_BLR:
-        case RC::VORN_RC_LLF:
-        case RC::VORN_RC_NAU:
-        case RC::VORN_RC_KO:
+        case RetCode::VORN_RC_BLR:
+        case RetCode::VORN_RC_LLF:
+        case RetCode::VORN_RC_NAU:
+        case RetCode::VORN_RC_KO:
             engine.setStatusVorn(peer);
             break;
-        case RC::VORN_RC_COR:
-        case RC::VORN_RC_OK:
-            answerStatus(engine, RC::VORN_RC_WFC);
-            state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
+        case RetCode::VORN_RC_COR:
+        case RetCode::VORN_RC_OK:
+            answerStatus(engine, RetCode::VORN_RC_WFC);
+            state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
             return true;
-        case RC::VORN_RC_ALF:
-            engine.setStatusVorn(RC::VORN_RC_OK);
+        case RetCode::VORN_RC_ALF:
+            engine.setStatusVorn(RetCode::VORN_RC_OK);
             break;
         default:
             unsupported();
@@ -176,38 +176,38 @@ bool VornCoreLocalLinkSide::secondaryLocalLink1Sec(VornCoreRunPort& secondaryCor
     return false;
 }
 
-bool VornCoreLocalLinkSide::secondaryLocalLink2Sec(VornCoreRunPort& secondaryCore) {
-    require(S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT);
+bool VornCoreLocalLinkSide::secondaryAwaitSyncResult(VornCoreRunPort& secondaryCore) {
+    require(ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT);
     VornCoreEnginePort& engine = engineOf(secondaryCore);
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
-    const RC peer = readPeerStatus(engine, RC::VORN_RC_UNKNOWN);
+    const RetCode peer = readPeerStatus(engine, RetCode::VORN_RC_UNKNOWN);
     switch (peer) {
-        case RC::VORN_RC_BLR:
-            engine.setStatusVorn(RC::VORN_RC_KO);
+        case RetCode::VORN_RC_BLR:
+            engine.setStatusVorn(RetCode::VORN_RC_KO);
             return false;
-        case RC::VORN_RC_URM:
-        case RC::VORN_RC_LLF:
-        case RC::VORN_RC_ULF:
-        case RC::VORN_RC_NAU:
-        case RC::VORN_RC_GRR:
-        case RC::VORN_RC_DGR:
-        case RC::VORN_RC_RHE:
-        case RC::VUX_RC_MET:
-        case RC::VUX_RC_MCT:
+        case RetCode::VORN_RC_URM:
+        case RetCode::VORN_RC_LLF:
+        case RetCode::VORN_RC_ULF:
+        case RetCode::VORN_RC_NAU:
+        case RetCode::VORN_RC_GRR:
+        case RetCode::VORN_RC_DGR:
+        case RetCode::VORN_RC_RHE:
+        case RetCode::VUX_RC_MET:
+        case RetCode::VUX_RC_MCT:
             engine.setStatusVorn(peer);
             return false;
-        case RC::VORN_RC_AU:
-        case RC::VORN_RC_WFC:
-        case RC::VORN_RC_UNKNOWN:
-            answerStatus(engine, RC::VORN_RC_WFC);
-            engine.setStatusVorn(RC::VORN_RC_WFC);
+        case RetCode::VORN_RC_AU:
+        case RetCode::VORN_RC_WFC:
+        case RetCode::VORN_RC_UNKNOWN:
+            answerStatus(engine, RetCode::VORN_RC_WFC);
+            engine.setStatusVorn(RetCode::VORN_RC_WFC);
             return true;
-        case RC::VORN_RC_COR:
-            engine.setStatusVorn(RC::VORN_RC_OK);
+        case RetCode::VORN_RC_COR:
+            engine.setStatusVorn(RetCode::VORN_RC_OK);
             lf.confirmLfVerificationSuccess();
             if (!rfAckDone_ && lf.checkRfAck(engine)) {
                 rfAckDone_ = true;
-                answerStatus(engine, RC::VORN_RC_OK);
+                answerStatus(engine, RetCode::VORN_RC_OK);
             }
             if (!rfSyncDone_ && lf.checkRfSync(engine)) {
                 rfSyncDone_ = true;
@@ -215,51 +215,51 @@ bool VornCoreLocalLinkSide::secondaryLocalLink2Sec(VornCoreRunPort& secondaryCor
             if (!rfAckDone_ && isReplicaLink(action_)) {
                 unsupported();
             }
-            state_ = S::OIS_DO_FINISH;
+            state_ = ObjStatus::OIS_DO_FINISH;
             return true;
-        case RC::VORN_RC_DSV: {
+        case RetCode::VORN_RC_DSV: {
             initPrimaryPersonalFactor_ = true;
             VornCoreIdRecord& idRecord = secondaryIdentity(engine);
-            const std::int32_t objectIndex = findMgmt(idRecord, M::VOM_VERIFY_LF);
+            const std::int32_t objectIndex = findMgmt(idRecord, ObjMethod::VOM_VERIFY_LF);
             if (objectIndex == NOT_CREATED) {
                 return true;
             }
             const VornLocalFactorIndex factor =
-                lf.createLocalFactor(idRecord, engine, objectIndex, P::VOMP_USE_PERSONAL_FACTOR,
+                lf.createLocalFactor(idRecord, engine, objectIndex, ObjParam::VOMP_USE_PERSONAL_FACTOR,
                                      AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, action_);
             auto output = std::make_shared<VornCoreActionRecord>();
-            if (factor.getStatus() == RC::VORN_RC_OK) {
-                output->addStatusParameter(P::VO_PROF_LF_STATUS, factor.getStatus());
+            if (factor.getStatus() == RetCode::VORN_RC_OK) {
+                output->addStatusParameter(ObjParam::VO_PROF_LF_STATUS, factor.getStatus());
                 engine.setActionOutputRecord(output);
                 lf.prepareSyncLfData(secondaryCore.getEngine(), this);
                 VornCoreActionRecord& made = engine.getActionOutputRecord();
-                made.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-                made.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_FLS);
-                made.setAction(M::VOM_VORN_LOCAL_LINK);
+                made.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+                made.addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VORN_RC_FLS);
+                made.setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
             } else {
-                output->addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_BLR);
-                output->addStatusParameter(P::VO_PROF_LF_STATUS, factor.getStatus());
-                output->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-                output->setAction(M::VOM_VORN_LOCAL_LINK);
+                output->addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VORN_RC_BLR);
+                output->addStatusParameter(ObjParam::VO_PROF_LF_STATUS, factor.getStatus());
+                output->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+                output->setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
                 engine.setActionOutputRecord(output);
-                engine.setStatusVorn(RC::VORN_RC_BLR);
-                state_ = S::OIS_DO_FINISH;
+                engine.setStatusVorn(RetCode::VORN_RC_BLR);
+                state_ = ObjStatus::OIS_DO_FINISH;
             }
             return true;
         }
-        case RC::VUX_RC_RFC:
+        case RetCode::VUX_RC_RFC:
             if (!rfAckDone_ && lf.checkRfAck(engine)) {
                 rfAckDone_ = true;
-                answerStatus(engine, RC::VORN_RC_OK);
+                answerStatus(engine, RetCode::VORN_RC_OK);
             }
             return true;
-        case RC::VORN_RC_OK:
+        case RetCode::VORN_RC_OK:
             if (!rfAckDone_ && lf.checkRfAck(engine)) {
                 rfAckDone_ = true;
-                answerStatus(engine, RC::VORN_RC_OK);
-                state_ = S::OIS_DO_FINISH;
+                answerStatus(engine, RetCode::VORN_RC_OK);
+                state_ = ObjStatus::OIS_DO_FINISH;
             } else {
-                answerStatus(engine, RC::VORN_RC_WFC);
+                answerStatus(engine, RetCode::VORN_RC_WFC);
             }
             return true;
         default:
@@ -268,150 +268,150 @@ bool VornCoreLocalLinkSide::secondaryLocalLink2Sec(VornCoreRunPort& secondaryCor
 }
 
 bool VornCoreLocalLinkSide::secondaryLocalLinkEnd(VornCoreRunPort& secondaryCore) {
-    require(S::OIS_DO_FINISH);
+    require(ObjStatus::OIS_DO_FINISH);
     VornCoreEnginePort& engine = engineOf(secondaryCore);
     const auto input = inputOf(engine);
-    if (input->isActionParameter(P::VOMP_R_STATUS)) {
-        engine.setStatusVorn(input->getExtObjectStatus(P::VOMP_R_STATUS));
+    if (input->isActionParameter(ObjParam::VOMP_R_STATUS)) {
+        engine.setStatusVorn(input->getExtObjectStatus(ObjParam::VOMP_R_STATUS));
     }
     setWaiting(engine, false);
-    state_ = S::OIS_FINISHED;
+    state_ = ObjStatus::OIS_FINISHED;
     return false;
 }
 
 // ---------------------------------------------------------------- the primary-side role
 
-bool VornCoreLocalLinkSide::secondaryLocalLinkPrim1(VornCoreRunPort& secondaryCore, VornReturnCode status,
+bool VornCoreLocalLinkSide::secondaryAsPrimarySyncRound(VornCoreRunPort& secondaryCore, VornReturnCode status,
                                                          const std::string& vuxUrl, const VornCoreEnv& env) {
-    require(S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION);
+    require(ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION);
     VornCoreEnginePort& engine = engineOf(secondaryCore);
     VornCoreIdRecord& idRecord = secondaryIdentity(engine);
     const std::vector<std::string> none;
     const auto recallAll = [&] { recallSecReplica(secondaryCore, replicaLfIds_.value_or(none)); };
     // A failed verification ends the link as that failure: the run's status
     // keeps it past the wait answer, so the end never reports success.
-    const auto endAs = [&](RC failure, bool recall) {
+    const auto endAs = [&](RetCode failure, bool recall) {
         if (recall) {
             recallAll();
         }
-        state_ = S::OIS_FINISHED;
+        state_ = ObjStatus::OIS_FINISHED;
         engine.setStatusVorn(failure);
         return false;
     };
     // Replica-factor records: sent with the acknowledgement awaited, when there are any.
     const auto sendRecords = [&](bool whenNone) {
         if (sendReplicaFactorRecords(idRecord, engine)) {
-            state_ = S::OIS_WAIT_FOR_REPLICA_FACTOR_ACK;
+            state_ = ObjStatus::OIS_WAIT_FOR_REPLICA_FACTOR_ACK;
             return true;
         }
         return whenNone;
     };
     switch (status) {
-        case RC::VORN_RC_AU:
-        case RC::VORN_RC_COR:
-        case RC::VORN_RC_RLI: {
+        case RetCode::VORN_RC_AU:
+        case RetCode::VORN_RC_COR:
+        case RetCode::VORN_RC_RLI: {
             replicaLfIds_ = getSecReplicaLfList(secondaryCore);
-            const RC r1 = secondaryLfVerification1(idRecord, engine, false, vuxUrl, *replicaLfIds_);
+            const RetCode r1 = takeObjectsAndVerifyLf(idRecord, engine, false, vuxUrl, *replicaLfIds_);
             switch (r1) {
-                case RC::VORN_RC_DLV: {
-                    if ((action_ == P::VOMP_PRIMARY_VERIFICATION &&
+                case RetCode::VORN_RC_DLV: {
+                    if ((action_ == ObjParam::VOMP_PRIMARY_VERIFICATION &&
                          (useSecondaryPersonalFactor_ || initSecondaryPersonalFactor_)) ||
-                        action_ == P::VOMP_PRIMARY_RECOVERY) {
+                        action_ == ObjParam::VOMP_PRIMARY_RECOVERY) {
                         owner_.finishVerifyLocalFactor(idRecord, engine, nullptr, nullptr, action_);
-                        state_ = S::OIS_FINISHED;
+                        state_ = ObjStatus::OIS_FINISHED;
                         return false;
                     }
-                    const RC r2 = secondaryLfVerification2(idRecord, engine, false, vuxUrl, *replicaLfIds_);
+                    const RetCode r2 = finishReceivedReplicaLf(idRecord, engine, false, vuxUrl, *replicaLfIds_);
                     const bool result = sendRecords(false);
-                    if (isOneOf(r2, {RC::VORN_RC_BLR, RC::VORN_RC_LLF, RC::VORN_RC_ULF})) {
+                    if (isOneOf(r2, {RetCode::VORN_RC_BLR, RetCode::VORN_RC_LLF, RetCode::VORN_RC_ULF})) {
                         return endAs(r2, true);
                     }
-                    if (isOneOf(r2, {RC::VORN_RC_NAU, RC::VORN_RC_KO})) {
+                    if (isOneOf(r2, {RetCode::VORN_RC_NAU, RetCode::VORN_RC_KO})) {
                         return endAs(r2, false);
                     }
                     return result;
                 }
-                case RC::VORN_RC_BLR:
-                case RC::VORN_RC_LLF:
-                case RC::VORN_RC_ULF:
+                case RetCode::VORN_RC_BLR:
+                case RetCode::VORN_RC_LLF:
+                case RetCode::VORN_RC_ULF:
                     return endAs(r1, true);
-                case RC::VORN_RC_NAU:
-                case RC::VUX_RC_MCT:
-                case RC::VORN_RC_KO:
+                case RetCode::VORN_RC_NAU:
+                case RetCode::VUX_RC_MCT:
+                case RetCode::VORN_RC_KO:
                     return endAs(r1, false);
-                case RC::VORN_RC_COR:
-                case RC::VORN_RC_ALF:
-                case RC::VORN_RC_OK:
-                case RC::VORN_RC_NLF:
+                case RetCode::VORN_RC_COR:
+                case RetCode::VORN_RC_ALF:
+                case RetCode::VORN_RC_OK:
+                case RetCode::VORN_RC_NLF:
                     return sendRecords(false);
-                case RC::VORN_RC_FLS:
-                    state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+                case RetCode::VORN_RC_FLS:
+                    state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
                     return true;
                 default:
                     unsupported();
             }
         }
-        case RC::VORN_RC_BLR:
-        case RC::VORN_RC_URM:
-        case RC::VORN_RC_LLF:
-        case RC::VORN_RC_NAU:
-        case RC::VORN_RC_GRR:
-        case RC::VORN_RC_DGR:
-        case RC::VORN_RC_RHE:
-        case RC::VUX_RC_MCT:
+        case RetCode::VORN_RC_BLR:
+        case RetCode::VORN_RC_URM:
+        case RetCode::VORN_RC_LLF:
+        case RetCode::VORN_RC_NAU:
+        case RetCode::VORN_RC_GRR:
+        case RetCode::VORN_RC_DGR:
+        case RetCode::VORN_RC_RHE:
+        case RetCode::VUX_RC_MCT:
             recallAll();
             engine.setStatusVorn(status);
             showEnd(engine);
-            engine.setFinalGuiSignals(RC::VORN_RC_ERR);
+            engine.setFinalGuiSignals(RetCode::VORN_RC_ERR);
             return false;
-        case RC::VORN_RC_DSV:
-            state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
-            answerStatus(engine, RC::VORN_RC_DSV);
+        case RetCode::VORN_RC_DSV:
+            state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+            answerStatus(engine, RetCode::VORN_RC_DSV);
             return true;
-        case RC::VORN_RC_FLS: {
+        case RetCode::VORN_RC_FLS: {
             bool found = false;
             for (const auto& record : engine.getAllActionInputRecords()) {
-                if (record && record->getObjectType() == E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO) {
+                if (record && record->getObjectType() == ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO) {
                     found = true;
                     break;
                 }
             }
             if (!found) {
-                state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
-                answerStatus(engine, RC::VORN_RC_FLS);
+                state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+                answerStatus(engine, RetCode::VORN_RC_FLS);
                 return true;
             }
             engine.doUpdateAllObjects(idRecord, this, false, true);
-            state_ = S::OIS_FINISHED;
+            state_ = ObjStatus::OIS_FINISHED;
             // With records appended their acknowledgement is awaited: another round.
             return sendRecords(false);
         }
         default:
             if (env.getIO().confirmReplica(Msg::RECALL_LOCAL_LINK, std::nullopt, engine.getIndex(), std::nullopt)) {
-                answerStatus(engine, RC::VORN_RC_NAU);
+                answerStatus(engine, RetCode::VORN_RC_NAU);
                 secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
                 // A recalled link ends as the recall, never as the round's "OK".
-                engine.setStatusVorn(RC::VORN_RC_NAU);
+                engine.setStatusVorn(RetCode::VORN_RC_NAU);
                 return false;
             }
             return true;
     }
 }
 
-bool VornCoreLocalLinkSide::secondaryLocalLinkPrim2(VornCoreRunPort& secondaryCore, VornReturnCode status) {
-    require(S::OIS_WAIT_FOR_REPLICA_FACTOR_ACK);
+bool VornCoreLocalLinkSide::secondaryAsPrimaryAckRound(VornCoreRunPort& secondaryCore, VornReturnCode status) {
+    require(ObjStatus::OIS_WAIT_FOR_REPLICA_FACTOR_ACK);
     VornCoreEnginePort& engine = engineOf(secondaryCore);
     switch (status) {
-        case RC::VORN_RC_NAU:
-        case RC::VUX_RC_MCT:
-        case RC::VORN_RC_KO:
-            state_ = S::OIS_FINISHED;
+        case RetCode::VORN_RC_NAU:
+        case RetCode::VUX_RC_MCT:
+        case RetCode::VORN_RC_KO:
+            state_ = ObjStatus::OIS_FINISHED;
             return false;
-        case RC::VORN_RC_COR:
-        case RC::VORN_RC_OK:
+        case RetCode::VORN_RC_COR:
+        case RetCode::VORN_RC_OK:
             if (rfAckDone_ || engine.getLocalFactorMain().checkRfAck(engine)) {
                 rfAckDone_ = true;
-                state_ = S::OIS_FINISHED;
+                state_ = ObjStatus::OIS_FINISHED;
                 return false;
             }
             return true;

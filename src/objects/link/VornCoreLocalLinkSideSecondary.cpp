@@ -18,7 +18,7 @@ using namespace local_link_detail;
 
 namespace {
 
-bool anyPresent(const VornCoreActionRecord& input, std::initializer_list<P::Id> names) {
+bool anyPresent(const VornCoreActionRecord& input, std::initializer_list<ObjParam::Id> names) {
     for (const auto name : names) {
         if (input.isActionParameter(name)) {
             return true;
@@ -61,7 +61,7 @@ bool VornCoreLocalLinkSide::secondaryLocalLinkQr(const VornCoreInput& input, std
     }
     linkSecret_ = secure(std::move(secret));
     bool result = secondaryLocalLink(*url, index, env, sender, true, false, nullptr);
-    if (linkStatus_ == RC::VORN_RC_RHM) {
+    if (linkStatus_ == RetCode::VORN_RC_RHM) {
         result = changedSecondaryLocalLink(replicaHomeVuxUrl_.value_or(std::string()), index, env, sender);
     }
     if (secondaryCore_) {
@@ -77,7 +77,7 @@ bool VornCoreLocalLinkSide::secondaryLocalLink(const std::string& vuxUrl, std::i
                                                     const VornCoreEnv& env,
                                                     const std::shared_ptr<VornSender>& sender, bool createCore,
                                                     bool vornCommunication, VornCoreEnginePort* callerEngine) {
-    linkStatus_ = RC::VORN_RC_UNKNOWN;
+    linkStatus_ = RetCode::VORN_RC_UNKNOWN;
     secondaryVorn_ = true;
     if (createCore || !secondaryCore_) {
         // A nested run of the caller's run shares its cancel and deadline.
@@ -93,8 +93,8 @@ bool VornCoreLocalLinkSide::secondaryLocalLink(const std::string& vuxUrl, std::i
     }
     const VornCoreRunPort::ActionRecords records{[] {
         auto record = std::make_shared<VornCoreActionRecord>();
-        record->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-        record->setAction(M::VOM_VORN_LOCAL_LINK);
+        record->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+        record->setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
         return record;
     }()};
     try {
@@ -104,14 +104,14 @@ bool VornCoreLocalLinkSide::secondaryLocalLink(const std::string& vuxUrl, std::i
         if (!isSecondaryError(error)) {
             throw;
         }
-        engine.setStatusVorn(RC::VORN_RC_SCE);
+        engine.setStatusVorn(RetCode::VORN_RC_SCE);
         showEnd(engine);
         engine.setFinalGuiSignals(engine.getStatusVorn());
         return true;
     }
     engine.addSxSpid(engine.getSecSpid());
     env.getIO().showDisplay(engine.getSecSpid(), core.getGuiControl(), engine.getIndex());
-    if (engine.getStatusVorn() != RC::VORN_RC_OK) {
+    if (engine.getStatusVorn() != RetCode::VORN_RC_OK) {
         showEnd(engine);
         engine.setFinalGuiSignals(engine.getStatusVorn());
         return true;
@@ -124,10 +124,10 @@ bool VornCoreLocalLinkSide::secondaryLocalLink(const std::string& vuxUrl, std::i
         // Out of time or recalled: the other side is told, and the link ends as a failure does.
         recallSecReplica(core, replicaLfIds_.value_or(std::vector<std::string>{}));
         VornCoreActionRecord& output = engine.getActionOutputRecord();
-        output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-        output.addStatusParameter(P::VOMP_R_STATUS, stop.code);
-        output.setAction(M::VOM_VORN_LOCAL_LINK_END);
-        state_ = S::OIS_FINISHED;
+        output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+        output.addStatusParameter(ObjParam::VOMP_R_STATUS, stop.code);
+        output.setAction(ObjMethod::VOM_VORN_LOCAL_LINK_END);
+        state_ = ObjStatus::OIS_FINISHED;
         // The failure first, so that the replica's end undoes rather than confirms.
         engine.setStatusVorn(stop.code);
         replicaEnd(engine.getSecSpid(), engine);
@@ -148,9 +148,9 @@ bool VornCoreLocalLinkSide::secondaryAfterOpening(VornCoreRunPort& core, const s
                                                        std::int32_t index, const VornCoreEnv& env) {
     VornCoreEnginePort& engine = engineOf(core);
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
-    state_ = S::OIS_INIT;
+    state_ = ObjStatus::OIS_INIT;
     VornCoreIdRecord& idRecord = secondaryIdentity(engine);
-    const std::int32_t objectIndex = findOrCreate(idRecord, M::VOM_VORN_LOCAL_LINK);
+    const std::int32_t objectIndex = findOrCreate(idRecord, ObjMethod::VOM_VORN_LOCAL_LINK);
     auto input = inputOf(engine);
     auto profile = profileAt(&idRecord, objectIndex);
     takeLockSettings(*input, profile.get());
@@ -160,13 +160,13 @@ bool VornCoreLocalLinkSide::secondaryAfterOpening(VornCoreRunPort& core, const s
                         engine.getAllActionInputRecords(), this);
 
     // The proof: the room id and valueK in the record, valuePK in the vectors.
-    hashAlgorithm_ = requireDigest(input->getStringActionParameter(P::VO_PROF_HASH_ALGORITHM));
+    hashAlgorithm_ = requireDigest(input->getStringActionParameter(ObjParam::VO_PROF_HASH_ALGORITHM));
     auto wait = std::make_shared<VornCoreWaitControlRecord>();
-    wait->setDelay(input->isActionParameter(P::VO_PAR_WAITING_DELAY) ? intOf(*input, P::VO_PAR_WAITING_DELAY)
+    wait->setDelay(input->isActionParameter(ObjParam::VO_PAR_WAITING_DELAY) ? intOf(*input, ObjParam::VO_PAR_WAITING_DELAY)
                                                                      : std::numeric_limits<std::int32_t>::min());
     deriveDigests(engine);
-    const std::string nameAlgorithm = requireHmac(input->getStringActionParameter(P::VO_PROF_NAME_ALGORITHM));
-    const std::string coding = requireText(input->getStringActionParameter(P::VO_PROF_SIGNATURE_CODING_NAME));
+    const std::string nameAlgorithm = requireHmac(input->getStringActionParameter(ObjParam::VO_PROF_NAME_ALGORITHM));
+    const std::string coding = requireText(input->getStringActionParameter(ObjParam::VO_PROF_SIGNATURE_CODING_NAME));
     Bytes roomId;
     {
         const Exposed secret(copy(linkSecret_));
@@ -174,12 +174,12 @@ bool VornCoreLocalLinkSide::secondaryAfterOpening(VornCoreRunPort& core, const s
     }
     lf.setMeetingRoomId(roomId);
     auto proof = std::make_shared<VornCoreActionRecord>();
-    proof->setAction(M::VOM_VORN_LOCAL_LINK);
-    proof->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-    proof->addActionParameter(P::VOMP_MEETING_ROOM_ID, Base64::encode(roomId));
+    proof->setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
+    proof->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+    proof->addActionParameter(ObjParam::VOMP_MEETING_ROOM_ID, Base64::encode(roomId));
     {
         const Exposed valueK(copy(valueK_));
-        proof->addActionParameter(P::VOMP_VSP_VALUE_K, valueK.get());
+        proof->addActionParameter(ObjParam::VOMP_VSP_VALUE_K, valueK.get());
     }
     engine.setActionOutputRecord(proof);
     addReplicaVuxList(engine, idRecord);
@@ -195,27 +195,27 @@ bool VornCoreLocalLinkSide::secondaryAfterOpening(VornCoreRunPort& core, const s
     automaticDirection(engine);
 
     // The answer to the proof.
-    RC status{RC::VORN_RC_UNKNOWN};
+    RetCode status{RetCode::VORN_RC_UNKNOWN};
     input = inputOf(engine);
     if (hasParameters(*input)) {
-        if (input->isActionParameter(P::VOMP_R_STATUS)) {
-            status = input->getExtObjectStatus(P::VOMP_R_STATUS);
+        if (input->isActionParameter(ObjParam::VOMP_R_STATUS)) {
+            status = input->getExtObjectStatus(ObjParam::VOMP_R_STATUS);
         }
-        if (status != RC::VORN_RC_OK) {
-            if (status == RC::VORN_RC_RHM) {
-                if (!input->isActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID)) {
+        if (status != RetCode::VORN_RC_OK) {
+            if (status == RetCode::VORN_RC_RHM) {
+                if (!input->isActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID)) {
                     // A redirection that names no home cannot be followed.
                     if (core.wasDirectInit()) {
                         withdrawIdentity(core, index);
                     }
                     showEnd(engine);
-                    engine.setStatusVorn(RC::VORN_RC_ERR);
-                    linkStatus_ = RC::VORN_RC_ERR;
-                    engine.setFinalGuiSignals(RC::VORN_RC_ERR);
+                    engine.setStatusVorn(RetCode::VORN_RC_ERR);
+                    linkStatus_ = RetCode::VORN_RC_ERR;
+                    engine.setFinalGuiSignals(RetCode::VORN_RC_ERR);
                     return true;
                 }
-                linkStatus_ = RC::VORN_RC_RHM;
-                replicaHomeVuxUrl_ = input->getStringSecondaryActionParameter(P::VOMP_SYNC_REPLICA_HOME_VUX_SPID);
+                linkStatus_ = RetCode::VORN_RC_RHM;
+                replicaHomeVuxUrl_ = input->getStringSecondaryActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID);
                 takeReplicaDirection(*input, action_);
                 changeMyHomeVux(engine);
                 if (core.wasDirectInit()) {
@@ -229,77 +229,77 @@ bool VornCoreLocalLinkSide::secondaryAfterOpening(VornCoreRunPort& core, const s
             }
             showEnd(engine);
             engine.setStatusVorn(status);
-            if (status != RC::VORN_RC_NAU) {
+            if (status != RetCode::VORN_RC_NAU) {
                 linkStatus_ = status;
             }
-            engine.setFinalGuiSignals(RC::VORN_RC_ERR);
+            engine.setFinalGuiSignals(RetCode::VORN_RC_ERR);
             return true;
         }
     }
     // No verdict, or a failed one: the server did not accept the proof.
     const auto verdict = engine.getAuthVectorResultItem(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK);
     if (!verdict) {
-        return secondaryClose(core, url, RC::VUX_RC_ADM, RC::VORN_RC_ERR);
+        return secondaryClose(core, url, RetCode::VUX_RC_ADM, RetCode::VORN_RC_ERR);
     }
     if (!verdict->isSuccess()) {
-        return secondaryClose(core, url, RC::VUX_RC_MAD, RC::VORN_RC_ERR);
+        return secondaryClose(core, url, RetCode::VUX_RC_MAD, RetCode::VORN_RC_ERR);
     }
     takeLockSettings(*input, profileAt(&idRecord, objectIndex).get());
-    if (input->isActionParameter(P::VOMP_R_CONFIRMATION_ICON)) {
-        confirmationIcon_ = input->getByteActionParameter(P::VOMP_R_CONFIRMATION_ICON);
+    if (input->isActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON)) {
+        confirmationIcon_ = input->getByteActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON);
     }
     lf.setReplicaHomeVuxParams(engine);
     env.getIO().setRecallConfirmReplica(false);
     takeReplicaDirection(*input, action_);
-    if (input->isActionParameter(P::VOMP_USE_PERSONAL_FACTOR)) {
+    if (input->isActionParameter(ObjParam::VOMP_USE_PERSONAL_FACTOR)) {
         lf.setForcedReplicaLf(true);
     }
     try {
         if (isReplicaImpossible(engine.getSecSpid(), engine)) {
-            return secondaryClose(core, url, RC::VORN_RC_GRR, RC::VORN_RC_ERR);
+            return secondaryClose(core, url, RetCode::VORN_RC_GRR, RetCode::VORN_RC_ERR);
         }
         if (isBlockingLocalReplica(engine.getSecSpid(), engine)) {
-            return secondaryClose(core, url, RC::VORN_RC_LRD, RC::VORN_RC_LRD);
+            return secondaryClose(core, url, RetCode::VORN_RC_LRD, RetCode::VORN_RC_LRD);
         }
     } catch (const std::exception& error) {
         if (!isSecondaryError(error)) {
             throw;
         }
-        return secondaryClose(core, url, RC::VORN_RC_SCE, RC::VORN_RC_SCE);
+        return secondaryClose(core, url, RetCode::VORN_RC_SCE, RetCode::VORN_RC_SCE);
     }
-    if (input->isActionParameter(P::VOMP_PRIMARY_VERIFICATION)) {
-        action_ = P::VOMP_PRIMARY_VERIFICATION;
-        if (input->isActionParameter(P::VOMP_INIT_SECONDARY_PERSONAL_FACTOR)) {
+    if (input->isActionParameter(ObjParam::VOMP_PRIMARY_VERIFICATION)) {
+        action_ = ObjParam::VOMP_PRIMARY_VERIFICATION;
+        if (input->isActionParameter(ObjParam::VOMP_INIT_SECONDARY_PERSONAL_FACTOR)) {
             initSecondaryPersonalFactor_ = true;
             owner_.setUsePf(true);
         }
-        if (input->isActionParameter(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
+        if (input->isActionParameter(ObjParam::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
             owner_.setUsePf(true);
         }
     }
-    if (input->isActionParameter(P::VOMP_SECONDARY_VERIFICATION)) {
-        action_ = P::VOMP_SECONDARY_VERIFICATION;
-        if (input->isActionParameter(P::VOMP_INIT_PRIMARY_PERSONAL_FACTOR)) {
+    if (input->isActionParameter(ObjParam::VOMP_SECONDARY_VERIFICATION)) {
+        action_ = ObjParam::VOMP_SECONDARY_VERIFICATION;
+        if (input->isActionParameter(ObjParam::VOMP_INIT_PRIMARY_PERSONAL_FACTOR)) {
             initPrimaryPersonalFactor_ = true;
         }
-        if (input->isActionParameter(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
+        if (input->isActionParameter(ObjParam::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
             owner_.setUsePf(true);
         }
     }
-    if (input->isActionParameter(P::VOMP_PRIMARY_RECOVERY)) {
-        action_ = P::VOMP_PRIMARY_RECOVERY;
+    if (input->isActionParameter(ObjParam::VOMP_PRIMARY_RECOVERY)) {
+        action_ = ObjParam::VOMP_PRIMARY_RECOVERY;
     }
-    if (input->isActionParameter(P::VOMP_SECONDARY_RECOVERY)) {
-        action_ = P::VOMP_SECONDARY_RECOVERY;
+    if (input->isActionParameter(ObjParam::VOMP_SECONDARY_RECOVERY)) {
+        action_ = ObjParam::VOMP_SECONDARY_RECOVERY;
     }
-    if (!initPrimaryPersonalFactor_ && input->isActionParameter(P::VOMP_USE_PRIMARY_PERSONAL_FACTOR)) {
+    if (!initPrimaryPersonalFactor_ && input->isActionParameter(ObjParam::VOMP_USE_PRIMARY_PERSONAL_FACTOR)) {
         usePrimaryPersonalFactor_ = true;
     }
-    if (!initSecondaryPersonalFactor_ && input->isActionParameter(P::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
+    if (!initSecondaryPersonalFactor_ && input->isActionParameter(ObjParam::VOMP_USE_SECONDARY_PERSONAL_FACTOR)) {
         useSecondaryPersonalFactor_ = true;
     }
     engine.setWaitingControl(wait);
-    const bool serverMap = anyPresent(*input, {P::VOMP_PRIMARY_REPLICA, P::VOMP_SECONDARY_REPLICA});
+    const bool serverMap = anyPresent(*input, {ObjParam::VOMP_PRIMARY_REPLICA, ObjParam::VOMP_SECONDARY_REPLICA});
     return secondaryCycles(core, url, index, env, status, serverMap);
 }
 
@@ -320,9 +320,9 @@ bool VornCoreLocalLinkSide::secondaryClose(VornCoreRunPort& core, const std::str
     VornCoreEnginePort& engine = engineOf(core);
     engine.setStatusVorn(code);
     VornCoreActionRecord& output = engine.getActionOutputRecord();
-    output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-    output.addStatusParameter(P::VOMP_R_STATUS, code);
-    output.setAction(M::VOM_VORN_LOCAL_LINK_END);
+    output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+    output.addStatusParameter(ObjParam::VOMP_R_STATUS, code);
+    output.setAction(ObjMethod::VOM_VORN_LOCAL_LINK_END);
     core.secondaryVuxWaitServiceCall(url);
     showEnd(engine);
     // The wait step's answer set the run's status: the failure is set again,
@@ -343,25 +343,25 @@ bool VornCoreLocalLinkSide::secondaryCycles(VornCoreRunPort& core, const std::st
     if (!hasParameters(*input)) {
         return secondaryEnd(core, url, index, status);
     }
-    if (anyPresent(*input, {P::VOMP_PRIMARY_REPLICA, P::VOMP_PRIMARY_VERIFICATION, P::VOMP_PRIMARY_RECOVERY})) {
+    if (anyPresent(*input, {ObjParam::VOMP_PRIMARY_REPLICA, ObjParam::VOMP_PRIMARY_VERIFICATION, ObjParam::VOMP_PRIMARY_RECOVERY})) {
         flow.startDisplayActivity(core.getGuiControl());
         flow.displayUidWait();
         if (!prepareConfirmationShown_) {
             flow.confirmReplica(Msg::PREPARE_CONFIRMATION, confirmationIcon_, index, std::nullopt);
             prepareConfirmationShown_ = true;
         }
-        if (input->isActionParameter(P::VOMP_PRIMARY_REPLICA)) {
+        if (input->isActionParameter(ObjParam::VOMP_PRIMARY_REPLICA)) {
             engine.setReplicaRfSync(true);
         }
-        const bool sendSecret = input->isActionParameter(P::VOMP_PRIMARY_REPLICA);
-        state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+        const bool sendSecret = input->isActionParameter(ObjParam::VOMP_PRIMARY_REPLICA);
+        state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
         bool loop = true;
         bool withSecret = sendSecret;
         while (loop) {
             linkPause(engine, false);
             auto cycle = std::make_shared<VornCoreActionRecord>();
-            cycle->setAction(M::VOM_VORN_LOCAL_LINK);
-            cycle->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+            cycle->setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
+            cycle->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
             if (withSecret) {
                 lf.doBackwardVornSharedSecretSync(*cycle, *this, idRecord.getSpid());
             }
@@ -372,31 +372,31 @@ bool VornCoreLocalLinkSide::secondaryCycles(VornCoreRunPort& core, const std::st
             }
             core.secondaryVuxWaitServiceCall(url);
             input = inputOf(engine);
-            status = hasParameters(*input) ? input->getExtObjectStatus(P::VOMP_R_STATUS) : RC(RC::VORN_RC_UNKNOWN);
-            withSecret = input->isActionParameter(P::VOMP_PRIMARY_REPLICA);
+            status = hasParameters(*input) ? input->getExtObjectStatus(ObjParam::VOMP_R_STATUS) : RetCode(RetCode::VORN_RC_UNKNOWN);
+            withSecret = input->isActionParameter(ObjParam::VOMP_PRIMARY_REPLICA);
             automaticDirection(engine);
             bool broken = false;
-            RC breakStatus{RC::VORN_RC_UNKNOWN};
+            RetCode breakStatus{RetCode::VORN_RC_UNKNOWN};
             for (const auto& record : engine.getAllActionInputRecords()) {
-                if (record && record->isActionParameter(P::VOMP_BREAK_REPLICA)) {
+                if (record && record->isActionParameter(ObjParam::VOMP_BREAK_REPLICA)) {
                     broken = true;
-                    if (record->isActionParameter(P::VOMP_R_STATUS)) {
-                        breakStatus = record->getExtObjectStatus(P::VOMP_R_STATUS);
+                    if (record->isActionParameter(ObjParam::VOMP_R_STATUS)) {
+                        breakStatus = record->getExtObjectStatus(ObjParam::VOMP_R_STATUS);
                     }
                 }
             }
-            if (broken || status == RC::VORN_RC_ERR) {
+            if (broken || status == RetCode::VORN_RC_ERR) {
                 // Any break from the other side ends the rounds and withdraws what the link delivered.
                 recallSecReplica(core, replicaLfIds_.value_or(std::vector<std::string>{}));
                 loop = false;
-                state_ = S::OIS_FINISHED;
-                if (broken && breakStatus != RC::VORN_RC_UNKNOWN && status == RC::VORN_RC_OK) {
+                state_ = ObjStatus::OIS_FINISHED;
+                if (broken && breakStatus != RetCode::VORN_RC_UNKNOWN && status == RetCode::VORN_RC_OK) {
                     status = breakStatus;
                 }
-            } else if (state_ == S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION) {
-                loop = secondaryLocalLinkPrim1(core, status, url, env);
-            } else if (state_ == S::OIS_WAIT_FOR_REPLICA_FACTOR_ACK) {
-                loop = secondaryLocalLinkPrim2(core, status);
+            } else if (state_ == ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION) {
+                loop = secondaryAsPrimarySyncRound(core, status, url, env);
+            } else if (state_ == ObjStatus::OIS_WAIT_FOR_REPLICA_FACTOR_ACK) {
+                loop = secondaryAsPrimaryAckRound(core, status);
             } else {
                 unsupported();
             }
@@ -404,30 +404,30 @@ bool VornCoreLocalLinkSide::secondaryCycles(VornCoreRunPort& core, const std::st
                 owner_.syncVornMaps(engine);
             }
         }
-        if (isOneOf(engine.getStatusVorn(), {RC::VORN_RC_BLR, RC::VORN_RC_URM, RC::VORN_RC_LLF, RC::VORN_RC_ULF,
-                                              RC::VORN_RC_NAU, RC::VORN_RC_KO, RC::VORN_RC_GRR, RC::VORN_RC_DGR,
-                                              RC::VORN_RC_RHE, RC::VUX_RC_MCT})) {
+        if (isOneOf(engine.getStatusVorn(), {RetCode::VORN_RC_BLR, RetCode::VORN_RC_URM, RetCode::VORN_RC_LLF, RetCode::VORN_RC_ULF,
+                                              RetCode::VORN_RC_NAU, RetCode::VORN_RC_KO, RetCode::VORN_RC_GRR, RetCode::VORN_RC_DGR,
+                                              RetCode::VORN_RC_RHE, RetCode::VUX_RC_MCT})) {
             status = engine.getStatusVorn();
         }
     }
     input = inputOf(engine);
-    if (anyPresent(*input, {P::VOMP_SECONDARY_REPLICA, P::VOMP_SECONDARY_VERIFICATION, P::VOMP_SECONDARY_RECOVERY})) {
+    if (anyPresent(*input, {ObjParam::VOMP_SECONDARY_REPLICA, ObjParam::VOMP_SECONDARY_VERIFICATION, ObjParam::VOMP_SECONDARY_RECOVERY})) {
         const bool skipDirectInit =
             (peer >= 10 && lf.isHomeVuxReplica()) ||
-            (peer >= 6 && action_ == P::VOMP_SECONDARY_REPLICA &&
+            (peer >= 6 && action_ == ObjParam::VOMP_SECONDARY_REPLICA &&
              lf.isMyHomeVux(VornCoreChars::toUtf8(idRecord.getSpid())));
         if (!skipDirectInit && core.wasDirectInit()) {
             showEnd(engine);
             idRecord.deleteIdRecord(lf);
-            engine.setStatusVorn(RC::VORN_RC_EOP);
+            engine.setStatusVorn(RetCode::VORN_RC_EOP);
             VornCoreActionRecord& output = engine.getActionOutputRecord();
-            output.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-            output.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_EOP);
-            output.setAction(M::VOM_VORN_LOCAL_LINK_END);
+            output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+            output.addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VORN_RC_EOP);
+            output.setAction(ObjMethod::VOM_VORN_LOCAL_LINK_END);
             core.secondaryVuxWaitServiceCall(url);
             automaticDirection(engine);
-            const RC answer = readPeerStatus(engine, RC::VORN_RC_UNKNOWN);
-            const RC final = answer == RC::VORN_RC_OK ? RC(RC::VORN_RC_OK) : RC(RC::VORN_RC_ERR);
+            const RetCode answer = readPeerStatus(engine, RetCode::VORN_RC_UNKNOWN);
+            const RetCode final = answer == RetCode::VORN_RC_OK ? RetCode(RetCode::VORN_RC_OK) : RetCode(RetCode::VORN_RC_ERR);
             engine.setStatusVorn(final);
             showEnd(engine);
             engine.setFinalGuiSignals(final);
@@ -439,14 +439,14 @@ bool VornCoreLocalLinkSide::secondaryCycles(VornCoreRunPort& core, const std::st
         }
         flow.startDisplayActivity(core.getGuiControl());
         flow.displayUidWait();
-        if (input->isActionParameter(P::VOMP_SECONDARY_REPLICA)) {
+        if (input->isActionParameter(ObjParam::VOMP_SECONDARY_REPLICA)) {
             engine.setReplicaRfSync(true);
         }
-        state_ = S::OIS_DO_MEETING_ROOM_COMFIRMATION;
+        state_ = ObjStatus::OIS_DO_MEETING_ROOM_COMFIRMATION;
         bool loop = true;
         do {
-            loop = secondaryLocalLink1Sec(core, url, env);
-        } while (loop && state_ == S::OIS_DO_MEETING_ROOM_COMFIRMATION);
+            loop = secondaryConfirmRoom(core, url, env);
+        } while (loop && state_ == ObjStatus::OIS_DO_MEETING_ROOM_COMFIRMATION);
         if (!loop) {
             status = engine.getStatusVorn();
         }
@@ -454,15 +454,15 @@ bool VornCoreLocalLinkSide::secondaryCycles(VornCoreRunPort& core, const std::st
             linkPause(engine, true);
             core.secondaryVuxWaitServiceCall(url);
             automaticDirection(engine);
-            engine.getActionOutputRecord().setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+            engine.getActionOutputRecord().setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
             engine.doUpdateAllObjects(idRecord, this, false, true);
             if (peer >= 6) {
                 owner_.syncVornMaps(engine);
             }
-            if (state_ == S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT) {
-                loop = secondaryLocalLink2Sec(core);
+            if (state_ == ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT) {
+                loop = secondaryAwaitSyncResult(core);
                 status = engine.getStatusVorn();
-            } else if (state_ == S::OIS_DO_FINISH) {
+            } else if (state_ == ObjStatus::OIS_DO_FINISH) {
                 secondaryLocalLinkEnd(core);
                 loop = false;
                 status = engine.getStatusVorn();
@@ -478,16 +478,16 @@ bool VornCoreLocalLinkSide::secondaryEnd(VornCoreRunPort& core, const std::strin
                                               VornReturnCode status) {
     VornCoreEnginePort& engine = engineOf(core);
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
-    if (isOneOf(status, {RC::VORN_RC_OK, RC::VORN_RC_AU, RC::VORN_RC_COR, RC::VORN_RC_FLS, RC::VORN_RC_RLI})) {
+    if (isOneOf(status, {RetCode::VORN_RC_OK, RetCode::VORN_RC_AU, RetCode::VORN_RC_COR, RetCode::VORN_RC_FLS, RetCode::VORN_RC_RLI})) {
         engine.setReplicaRfSync(true);
         lf.doPreparedSyncLf(engine);
         showEnd(engine);
         owner_.setReplicaHomeVux(secondaryIdentity(engine), engine);
-        engine.setStatusVorn(RC::VORN_RC_OK);
+        engine.setStatusVorn(RetCode::VORN_RC_OK);
         replicaEnd(engine.getSecSpid(), engine);
         takeSecSpid(engine);
-        engine.setStatusVorn(RC::VORN_RC_OK);
-        engine.setFinalGuiSignals(RC::VORN_RC_OK);
+        engine.setStatusVorn(RetCode::VORN_RC_OK);
+        engine.setFinalGuiSignals(RetCode::VORN_RC_OK);
         linkStatus_ = status;
         return true;
     }

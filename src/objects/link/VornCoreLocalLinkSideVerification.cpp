@@ -12,52 +12,52 @@ using namespace local_link_detail;
 
 namespace {
 
-bool isVerificationLink(P action) {
-    return isOneOf(action, {P::VOMP_PRIMARY_VERIFICATION, P::VOMP_SECONDARY_VERIFICATION, P::VOMP_PRIMARY_RECOVERY,
-                            P::VOMP_SECONDARY_RECOVERY});
+bool isVerificationLink(ObjParam action) {
+    return isOneOf(action, {ObjParam::VOMP_PRIMARY_VERIFICATION, ObjParam::VOMP_SECONDARY_VERIFICATION, ObjParam::VOMP_PRIMARY_RECOVERY,
+                            ObjParam::VOMP_SECONDARY_RECOVERY});
 }
 
 void markMgmt(VornCoreEnginePort& engine) {
-    engine.getActionOutputRecord().setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    engine.getActionOutputRecord().setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
 }
 
-void addBreak(VornCoreEnginePort& engine) { engine.getActionOutputRecord().addActionParameter(P::VOMP_BREAK_REPLICA); }
+void addBreak(VornCoreEnginePort& engine) { engine.getActionOutputRecord().addActionParameter(ObjParam::VOMP_BREAK_REPLICA); }
 
 }  // namespace
 
 // ---------------------------------------------------------------- verification across the link
 
-void VornCoreLocalLinkSide::primaryLfVerification1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+void VornCoreLocalLinkSide::confirmLinkAndVerifyLf(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                                         bool direct) {
     if (!io(engine).confirmReplica(Msg::CONFIRM_REPLICA, confirmationIcon_, engine.getIndex(), std::nullopt)) {
-        report(engine, RC::VORN_RC_NAU);
+        report(engine, RetCode::VORN_RC_NAU);
         if (direct) {
             setWaiting(engine, true);
         }
         return;
     }
-    state_ = S::OIS_MEETING_ROOM_COMFIRMED;
+    state_ = ObjStatus::OIS_MEETING_ROOM_COMFIRMED;
     markMgmt(engine);
-    RC outcome{RC::VORN_RC_UNKNOWN};
+    RetCode outcome{RetCode::VORN_RC_UNKNOWN};
     const bool replica = isReplicaLink(action_);
     if (replica) {
         replicaInitMgmtObject(idRecord, engine);
-        outcome = engine.getLocalFactorMain().verifyReplicaLocalFactor1(idRecord, engine, true, action_);
+        outcome = engine.getLocalFactorMain().beginReplicaLfVerification(idRecord, engine, true, action_);
     } else if (isVerificationLink(action_)) {
         if ((usePrimaryPersonalFactor_ && direct) || (useSecondaryPersonalFactor_ && !direct)) {
-            if (findMgmt(idRecord, M::VOM_VERIFY_LF) != NOT_CREATED) {
-                const RC factor = engine.getLocalFactorMain().verifyLocalFactor(idRecord, engine,
-                                                                                 P::VOMP_USE_PERSONAL_FACTOR, false,
+            if (findMgmt(idRecord, ObjMethod::VOM_VERIFY_LF) != NOT_CREATED) {
+                const RetCode factor = engine.getLocalFactorMain().verifyLocalFactor(idRecord, engine,
+                                                                                 ObjParam::VOMP_USE_PERSONAL_FACTOR, false,
                                                                                  false);
                 owner_.setUsePf(true);
-                outcome = RC::VORN_RC_DLV;
-                if (factor != RC::VORN_RC_UNKNOWN) {
+                outcome = RetCode::VORN_RC_DLV;
+                if (factor != RetCode::VORN_RC_UNKNOWN) {
                     outcome = factor;
                     addLfStatus(engine, factor);
                 }
             }
         } else {
-            outcome = RC::VORN_RC_OK;
+            outcome = RetCode::VORN_RC_OK;
         }
     }
     const auto waitIfDirect = [&] {
@@ -66,104 +66,104 @@ void VornCoreLocalLinkSide::primaryLfVerification1(VornCoreIdRecord& idRecord, V
         }
     };
     switch (outcome) {
-        case RC::VORN_RC_DLV:
-            engine.setStatusVorn(RC::VORN_RC_DLV);
-            addStatus(engine, RC::VORN_RC_DLV);
+        case RetCode::VORN_RC_DLV:
+            engine.setStatusVorn(RetCode::VORN_RC_DLV);
+            addStatus(engine, RetCode::VORN_RC_DLV);
             waitIfDirect();
-            state_ = S::OIS_VERIFY_LOCAL_FACTOR;
+            state_ = ObjStatus::OIS_VERIFY_LOCAL_FACTOR;
             return;
-        case RC::VORN_RC_LLF:
-            addStatus(engine, replica ? RC(RC::VORN_RC_BLR) : RC(RC::VORN_RC_LLF));
-            addLfStatus(engine, RC::VORN_RC_LLF);
+        case RetCode::VORN_RC_LLF:
+            addStatus(engine, replica ? RetCode(RetCode::VORN_RC_BLR) : RetCode(RetCode::VORN_RC_LLF));
+            addLfStatus(engine, RetCode::VORN_RC_LLF);
             return;
-        case RC::VORN_RC_ULF:
-            addStatus(engine, RC::VORN_RC_AU);
+        case RetCode::VORN_RC_ULF:
+            addStatus(engine, RetCode::VORN_RC_AU);
             waitIfDirect();
             engine.doSynchronizeAllObjects(idRecord, this);
-            state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
+            state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
             return;
-        case RC::VORN_RC_NAU:
+        case RetCode::VORN_RC_NAU:
             if (isVerificationLink(action_)) {
-                addStatus(engine, RC::VORN_RC_NAU);
-                engine.setStatusVorn(RC::VORN_RC_OK);
+                addStatus(engine, RetCode::VORN_RC_NAU);
+                engine.setStatusVorn(RetCode::VORN_RC_OK);
             } else {
-                engine.setStatusVorn(RC::VORN_RC_NAU);
-                report(engine, RC::VORN_RC_NAU);
+                engine.setStatusVorn(RetCode::VORN_RC_NAU);
+                report(engine, RetCode::VORN_RC_NAU);
                 waitIfDirect();
             }
             return;
-        case RC::VORN_RC_KO:
-            addStatus(engine, replica ? RC(RC::VORN_RC_BLR) : RC(RC::VORN_RC_KO));
-            addLfStatus(engine, RC::VORN_RC_KO);
-            engine.setStatusVorn(RC::VORN_RC_BLR);
-            state_ = S::OIS_DO_FINISH;
+        case RetCode::VORN_RC_KO:
+            addStatus(engine, replica ? RetCode(RetCode::VORN_RC_BLR) : RetCode(RetCode::VORN_RC_KO));
+            addLfStatus(engine, RetCode::VORN_RC_KO);
+            engine.setStatusVorn(RetCode::VORN_RC_BLR);
+            state_ = ObjStatus::OIS_DO_FINISH;
             return;
-        case RC::VORN_RC_DSV:
-            addStatus(engine, replica ? RC(RC::VORN_RC_DSV) : RC(RC::VORN_RC_KO));
-            addLfStatus(engine, RC::VORN_RC_DSV);
+        case RetCode::VORN_RC_DSV:
+            addStatus(engine, replica ? RetCode(RetCode::VORN_RC_DSV) : RetCode(RetCode::VORN_RC_KO));
+            addLfStatus(engine, RetCode::VORN_RC_DSV);
             return;
-        case RC::VORN_RC_RLI:
-            addStatus(engine, RC::VORN_RC_RLI);
+        case RetCode::VORN_RC_RLI:
+            addStatus(engine, RetCode::VORN_RC_RLI);
             engine.doSynchronizeAllObjects(idRecord, this);
             return;
-        case RC::VORN_RC_ALF:
+        case RetCode::VORN_RC_ALF:
             if (engine.getVornCore().getOutVersion() >= 8) {
                 unsupported();
             }
             markMgmt(engine);
             if (direct) {
-                addStatus(engine, RC::VORN_RC_DLV);
+                addStatus(engine, RetCode::VORN_RC_DLV);
                 setWaiting(engine, true);
             } else {
-                addStatus(engine, RC::VORN_RC_ALF);
-                engine.setStatusVorn(RC::VORN_RC_OK);
+                addStatus(engine, RetCode::VORN_RC_ALF);
+                engine.setStatusVorn(RetCode::VORN_RC_OK);
             }
             return;
-        case RC::VORN_RC_FLS:
-            addStatus(engine, replica ? RC(RC::VORN_RC_FLS) : RC(RC::VORN_RC_KO));
-            addLfStatus(engine, RC::VORN_RC_FLS);
+        case RetCode::VORN_RC_FLS:
+            addStatus(engine, replica ? RetCode(RetCode::VORN_RC_FLS) : RetCode(RetCode::VORN_RC_KO));
+            addLfStatus(engine, RetCode::VORN_RC_FLS);
             return;
-        case RC::VORN_RC_OK:
+        case RetCode::VORN_RC_OK:
             markLfSyncConfirmed(engine, direct);
-            addStatus(engine, RC::VORN_RC_COR);
+            addStatus(engine, RetCode::VORN_RC_COR);
             waitIfDirect();
             if (replica) {
                 engine.doSynchronizeAllObjects(idRecord, this);
             }
-            state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
+            state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
             return;
         default:
             unsupported();
     }
 }
 
-void VornCoreLocalLinkSide::primaryLfVerification2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+void VornCoreLocalLinkSide::finishReplicaLfVerification(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                                         bool direct) {
     markMgmt(engine);
-    const RC outcome = engine.getLocalFactorMain().verifyReplicaLocalFactor2(idRecord, engine, action_);
-    if (outcome == RC::VORN_RC_OK) {
+    const RetCode outcome = engine.getLocalFactorMain().readReplicaLfVerdicts(idRecord, engine, action_);
+    if (outcome == RetCode::VORN_RC_OK) {
         markLfSyncConfirmed(engine, direct);
-        addStatus(engine, RC::VORN_RC_COR);
-        addLfStatus(engine, RC::VORN_RC_OK);
+        addStatus(engine, RetCode::VORN_RC_COR);
+        addLfStatus(engine, RetCode::VORN_RC_OK);
         if (direct) {
             setWaiting(engine, true);
         }
         if (isReplicaLink(action_)) {
             engine.doSynchronizeAllObjects(idRecord, this);
         }
-        state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
+        state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
         return;
     }
-    if (outcome == RC::VORN_RC_ALF) {
+    if (outcome == RetCode::VORN_RC_ALF) {
         if (engine.getVornCore().getOutVersion() >= 8) {
             unsupported();
         }
-        addStatus(engine, RC::VORN_RC_BLR);
-        engine.setStatusVorn(RC::VORN_RC_ALF);
+        addStatus(engine, RetCode::VORN_RC_BLR);
+        engine.setStatusVorn(RetCode::VORN_RC_ALF);
     } else {
-        addStatus(engine, RC::VORN_RC_BLR);
+        addStatus(engine, RetCode::VORN_RC_BLR);
         addLfStatus(engine, outcome);
-        engine.setStatusVorn(RC::VORN_RC_BLR);
+        engine.setStatusVorn(RetCode::VORN_RC_BLR);
     }
     if (direct) {
         setWaiting(engine, true);
@@ -173,16 +173,16 @@ void VornCoreLocalLinkSide::primaryLfVerification2(VornCoreIdRecord& idRecord, V
 std::vector<std::string> VornCoreLocalLinkSide::getReplicaLfList(VornCoreEnginePort& engine) const {
     std::vector<std::string> ids;
     for (const auto& record : engine.getAllActionInputRecords()) {
-        if (record && record->getAction() == M::EOM_SYNCHRONIZE_XOBJECT && record->isActionParameter(P::VOMP_VERIFY_LF_ID)) {
-            ids.push_back(record->getStringActionParameter(P::VOMP_VERIFY_LF_ID).value_or(std::string()));
+        if (record && record->getAction() == ObjMethod::EOM_SYNCHRONIZE_XOBJECT && record->isActionParameter(ObjParam::VOMP_VERIFY_LF_ID)) {
+            ids.push_back(record->getStringActionParameter(ObjParam::VOMP_VERIFY_LF_ID).value_or(std::string()));
         }
     }
     return ids;
 }
 
 void VornCoreLocalLinkSide::replicaInitMgmtObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    const bool created = findMgmt(idRecord, M::VOM_INIT) == NOT_CREATED;
-    const std::int32_t index = findOrCreate(idRecord, M::VOM_INIT);
+    const bool created = findMgmt(idRecord, ObjMethod::VOM_INIT) == NOT_CREATED;
+    const std::int32_t index = findOrCreate(idRecord, ObjMethod::VOM_INIT);
     const auto input = inputOf(engine);
     if (input->isClearEmpty()) {
         if (created) {
@@ -199,7 +199,7 @@ void VornCoreLocalLinkSide::refreshOffLineSupport(VornCoreIdRecord& idRecord) {
     std::shared_ptr<VornCoreExtObjectProfile> source;
     if (const auto& saved = idRecord.getRollBackExtProf()) {
         for (const auto& profile : *saved) {
-            if (profile && profile->getExtObjectType() == E::EOP_TYPE_0_VORN_MGMT) {
+            if (profile && profile->getExtObjectType() == ObjType::EOP_TYPE_0_VORN_MGMT) {
                 source = profile;
             }
         }
@@ -207,7 +207,7 @@ void VornCoreLocalLinkSide::refreshOffLineSupport(VornCoreIdRecord& idRecord) {
     if (!source) {
         unsupported();
     }
-    const auto target = profileAt(&idRecord, findOrCreate(idRecord, M::VOM_INIT));
+    const auto target = profileAt(&idRecord, findOrCreate(idRecord, ObjMethod::VOM_INIT));
     if (!target) {
         unsupported();
     }
@@ -234,9 +234,9 @@ void VornCoreLocalLinkSide::refreshOffLineSupport(VornCoreIdRecord& idRecord) {
 std::vector<std::string> VornCoreLocalLinkSide::getSecReplicaLfList(VornCoreRunPort& secondaryCore) const {
     std::vector<std::string> ids;
     for (const auto& record : engineOf(secondaryCore).getAllActionInputRecords()) {
-        if (record && record->getAction() == M::EOM_SYNCHRONIZE_XOBJECT &&
-            record->isActionParameter(P::VOMP_VERIFY_LF_ID)) {
-            const std::string id = record->getStringActionParameter(P::VOMP_VERIFY_LF_ID).value_or(std::string());
+        if (record && record->getAction() == ObjMethod::EOM_SYNCHRONIZE_XOBJECT &&
+            record->isActionParameter(ObjParam::VOMP_VERIFY_LF_ID)) {
+            const std::string id = record->getStringActionParameter(ObjParam::VOMP_VERIFY_LF_ID).value_or(std::string());
             if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
                 ids.push_back(id);
             }
@@ -245,7 +245,7 @@ std::vector<std::string> VornCoreLocalLinkSide::getSecReplicaLfList(VornCoreRunP
     return ids;
 }
 
-VornReturnCode VornCoreLocalLinkSide::secondaryLfVerification1(VornCoreIdRecord& idRecord,
+VornReturnCode VornCoreLocalLinkSide::takeObjectsAndVerifyLf(VornCoreIdRecord& idRecord,
                                                                     VornCoreEnginePort& engine, bool direct,
                                                                     const std::optional<std::string>& vuxUrl,
                                                                     const std::vector<std::string>& lfIds) {
@@ -253,7 +253,7 @@ VornReturnCode VornCoreLocalLinkSide::secondaryLfVerification1(VornCoreIdRecord&
     VornCoreRunPort& run = engine.getVornCore();
     VornCoreMgmtObject& syncFlagOwner = direct ? owner_ : managementOf(engine);
     // The closing; `answer` reads the server's status with or without a presence test.
-    const auto closing = [&](bool presenceTest) -> RC {
+    const auto closing = [&](bool presenceTest) -> RetCode {
         if (direct) {
             setWaiting(engine, true);
             return engine.getStatusVorn();
@@ -265,21 +265,21 @@ VornReturnCode VornCoreLocalLinkSide::secondaryLfVerification1(VornCoreIdRecord&
         if (presenceTest) {
             return statusOf(*input);
         }
-        return hasParameters(*input) ? input->getExtObjectStatus(P::VOMP_R_STATUS) : RC(RC::VORN_RC_UNKNOWN);
+        return hasParameters(*input) ? input->getExtObjectStatus(ObjParam::VOMP_R_STATUS) : RetCode(RetCode::VORN_RC_UNKNOWN);
     };
     run.getIO().confirmReplica(Msg::FINISH_CONFIRMATION, confirmationIcon_, engine.getIndex(), std::nullopt);
-    state_ = S::OIS_MEETING_ROOM_COMFIRMED;
+    state_ = ObjStatus::OIS_MEETING_ROOM_COMFIRMED;
     const bool replica = isReplicaLink(action_);
     if (replica) {
         idRecord.deleteAllExtObjectRecords(engine);
         refreshOffLineSupport(idRecord);
-        engine.getActionOutputRecord().setAction(M::VOM_DUMMY);
+        engine.getActionOutputRecord().setAction(ObjMethod::VOM_DUMMY);
         engine.doUpdateAllObjects(idRecord, this, false, true);
-        state_ = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+        state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
         VornCoreActionRecord& output = engine.getActionOutputRecord();
-        if (output.isActionParameter(P::VOMP_SYNC_LF_STATUS)) {
-            const RC sync = output.getExtObjectStatus(P::VOMP_SYNC_LF_STATUS);
-            const auto broken = [&](RC code, std::optional<RC> lfStatus, RC directStatus) {
+        if (output.isActionParameter(ObjParam::VOMP_SYNC_LF_STATUS)) {
+            const RetCode sync = output.getExtObjectStatus(ObjParam::VOMP_SYNC_LF_STATUS);
+            const auto broken = [&](RetCode code, std::optional<RetCode> lfStatus, RetCode directStatus) {
                 idRecord.rollBackAllExtObjectRecords();
                 addBreak(engine);
                 addStatus(engine, code);
@@ -291,155 +291,155 @@ VornReturnCode VornCoreLocalLinkSide::secondaryLfVerification1(VornCoreIdRecord&
                 }
             };
             switch (sync) {
-                case RC::VORN_RC_URM:
-                case RC::VORN_RC_ULF:
-                case RC::VORN_RC_NLF:
-                    broken(RC::VORN_RC_URM, sync, RC::VORN_RC_URM);
+                case RetCode::VORN_RC_URM:
+                case RetCode::VORN_RC_ULF:
+                case RetCode::VORN_RC_NLF:
+                    broken(RetCode::VORN_RC_URM, sync, RetCode::VORN_RC_URM);
                     break;
-                case RC::VORN_RC_LLF:
-                    broken(RC::VORN_RC_LLF, sync, RC::VORN_RC_LLF);
+                case RetCode::VORN_RC_LLF:
+                    broken(RetCode::VORN_RC_LLF, sync, RetCode::VORN_RC_LLF);
                     break;
-                case RC::VORN_RC_NAU:
-                    broken(RC::VORN_RC_NAU, sync, RC::VORN_RC_NAU);
+                case RetCode::VORN_RC_NAU:
+                    broken(RetCode::VORN_RC_NAU, sync, RetCode::VORN_RC_NAU);
                     break;
-                case RC::VORN_RC_GRR:
-                case RC::VORN_RC_DGR:
-                case RC::VORN_RC_RHE:
+                case RetCode::VORN_RC_GRR:
+                case RetCode::VORN_RC_DGR:
+                case RetCode::VORN_RC_RHE:
                     broken(sync, std::nullopt, sync);
                     break;
-                case RC::VORN_RC_KO:
-                    broken(RC::VORN_RC_BLR, sync, RC::VORN_RC_BLR);
+                case RetCode::VORN_RC_KO:
+                    broken(RetCode::VORN_RC_BLR, sync, RetCode::VORN_RC_BLR);
                     break;
-                case RC::VORN_RC_BLS:
+                case RetCode::VORN_RC_BLS:
                     backwardLfSync_ = true;
-                    syncFlagOwner.resetLfSyncIsComfirmed();
+                    syncFlagOwner.resetLfSyncIsConfirmed();
                     idRecord.rollBackMgmtExtObjectRecords();
                     break;
-                case RC::VORN_RC_OK:
-                    addStatus(engine, RC::VORN_RC_OK);
-                    addLfStatus(engine, RC::VORN_RC_OK);
+                case RetCode::VORN_RC_OK:
+                    addStatus(engine, RetCode::VORN_RC_OK);
+                    addLfStatus(engine, RetCode::VORN_RC_OK);
                     if (direct) {
-                        engine.setStatusVorn(RC::VORN_RC_OK);
+                        engine.setStatusVorn(RetCode::VORN_RC_OK);
                     }
                     break;
-                case RC::VORN_RC_SLS:
+                case RetCode::VORN_RC_SLS:
                     break;
                 default:
                     unsupported();
             }
-            if (!backwardLfSync_ && sync != RC::VORN_RC_SLS) {
+            if (!backwardLfSync_ && sync != RetCode::VORN_RC_SLS) {
                 if (direct) {
                     return closing(false);
                 }
                 closing(false);
                 engine.setStatusVorn(sync);
-                return RC::VORN_RC_KO;
+                return RetCode::VORN_RC_KO;
             }
         }
     }
-    if (syncFlagOwner.isLfSyncComfirmed()) {
-        addStatus(engine, RC::VORN_RC_COR);
+    if (syncFlagOwner.isLfSyncConfirmed()) {
+        addStatus(engine, RetCode::VORN_RC_COR);
         sendReplicaFactorRecords(idRecord, engine);
         if (direct) {
-            engine.setStatusVorn(RC::VORN_RC_COR);
+            engine.setStatusVorn(RetCode::VORN_RC_COR);
         }
         return closing(false);
     }
-    const RC held = lf.getPrimaryBioLfVerification();
-    if (held == RC::VORN_RC_UNKNOWN) {
-        RC outcome{RC::VORN_RC_UNKNOWN};
+    const RetCode held = lf.getPrimaryBioLfVerification();
+    if (held == RetCode::VORN_RC_UNKNOWN) {
+        RetCode outcome{RetCode::VORN_RC_UNKNOWN};
         if (replica) {
             replicaInitMgmtObject(idRecord, engine);
-            outcome = lf.verifyReplicaLocalFactor1(idRecord, engine, false, action_);
+            outcome = lf.beginReplicaLfVerification(idRecord, engine, false, action_);
         } else if (isVerificationLink(action_)) {
             if (useSecondaryPersonalFactor_ && !direct) {
-                if (findMgmt(idRecord, M::VOM_VERIFY_LF) != NOT_CREATED) {
-                    const RC r = lf.verifyLocalFactor(idRecord, engine, P::VOMP_USE_PERSONAL_FACTOR, false, false);
-                    outcome = RC::VORN_RC_DLV;
-                    if (r != RC::VORN_RC_UNKNOWN) {
+                if (findMgmt(idRecord, ObjMethod::VOM_VERIFY_LF) != NOT_CREATED) {
+                    const RetCode r = lf.verifyLocalFactor(idRecord, engine, ObjParam::VOMP_USE_PERSONAL_FACTOR, false, false);
+                    outcome = RetCode::VORN_RC_DLV;
+                    if (r != RetCode::VORN_RC_UNKNOWN) {
                         outcome = r;
                         addLfStatus(engine, r);
                     }
                 }
             } else if (initSecondaryPersonalFactor_ && !direct) {
-                const std::int32_t objectIndex = findMgmt(idRecord, M::VOM_VERIFY_LF);
+                const std::int32_t objectIndex = findMgmt(idRecord, ObjMethod::VOM_VERIFY_LF);
                 if (objectIndex != NOT_CREATED) {
                     const VornLocalFactorIndex factor =
-                        lf.createLocalFactor(idRecord, engine, objectIndex, P::VOMP_USE_PERSONAL_FACTOR,
+                        lf.createLocalFactor(idRecord, engine, objectIndex, ObjParam::VOMP_USE_PERSONAL_FACTOR,
                                              AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, action_);
-                    outcome = factor.getStatus() == RC::VORN_RC_OK ? RC(RC::VORN_RC_DLV) : factor.getStatus();
+                    outcome = factor.getStatus() == RetCode::VORN_RC_OK ? RetCode(RetCode::VORN_RC_DLV) : factor.getStatus();
                 }
             } else {
-                outcome = RC::VORN_RC_OK;
+                outcome = RetCode::VORN_RC_OK;
             }
         }
-        const auto status = [&](RC code) {
+        const auto status = [&](RetCode code) {
             addStatus(engine, code);
             if (direct) {
                 engine.setStatusVorn(code);
             }
         };
         switch (outcome) {
-            case RC::VORN_RC_DLV:
-            case RC::VORN_RC_LLF:
-            case RC::VORN_RC_NAU:
-            case RC::VORN_RC_NLF:
+            case RetCode::VORN_RC_DLV:
+            case RetCode::VORN_RC_LLF:
+            case RetCode::VORN_RC_NAU:
+            case RetCode::VORN_RC_NLF:
                 status(outcome);
                 break;
-            case RC::VORN_RC_ULF:
-            case RC::VORN_RC_ULT:
+            case RetCode::VORN_RC_ULF:
+            case RetCode::VORN_RC_ULT:
                 recallReplica(engine, lfIds);
                 addBreak(engine);
-                status(RC::VORN_RC_ULF);
+                status(RetCode::VORN_RC_ULF);
                 break;
-            case RC::VORN_RC_KO:
-                addStatus(engine, replica ? RC(RC::VORN_RC_BLR) : RC(RC::VORN_RC_KO));
-                addLfStatus(engine, RC::VORN_RC_KO);
-                engine.setStatusVorn(RC::VORN_RC_BLR);
-                state_ = S::OIS_DO_FINISH;
+            case RetCode::VORN_RC_KO:
+                addStatus(engine, replica ? RetCode(RetCode::VORN_RC_BLR) : RetCode(RetCode::VORN_RC_KO));
+                addLfStatus(engine, RetCode::VORN_RC_KO);
+                engine.setStatusVorn(RetCode::VORN_RC_BLR);
+                state_ = ObjStatus::OIS_DO_FINISH;
                 break;
-            case RC::VORN_RC_DSV:
+            case RetCode::VORN_RC_DSV:
                 linkAction(engine);
-                addStatus(engine, RC::VORN_RC_DSV);
+                addStatus(engine, RetCode::VORN_RC_DSV);
                 if (direct) {
                     setWaiting(engine, true);
                     if (const auto wait = engine.getWaitingControl()) {
-                        wait->setPersonalObjectMethod(M::VOM_VORN_LOCAL_LINK);
+                        wait->setPersonalObjectMethod(ObjMethod::VOM_VORN_LOCAL_LINK);
                     }
-                    engine.setStatusVorn(RC::VORN_RC_DSV);
+                    engine.setStatusVorn(RetCode::VORN_RC_DSV);
                 }
                 break;
-            case RC::VORN_RC_RLI:
-                addStatus(engine, RC::VORN_RC_RLI);
-                addLfStatus(engine, RC::VORN_RC_OK);
+            case RetCode::VORN_RC_RLI:
+                addStatus(engine, RetCode::VORN_RC_RLI);
+                addLfStatus(engine, RetCode::VORN_RC_OK);
                 break;
-            case RC::VORN_RC_ALF:
+            case RetCode::VORN_RC_ALF:
                 if (run.getOutVersion() >= 8 || run.getSecondaryOutVersion() >= 8) {
                     unsupported();
                 }
-                status(RC::VORN_RC_ALF);
+                status(RetCode::VORN_RC_ALF);
                 break;
-            case RC::VORN_RC_OK:
-                status(RC::VORN_RC_COR);
+            case RetCode::VORN_RC_OK:
+                status(RetCode::VORN_RC_COR);
                 break;
             default:
                 unsupported();
         }
-        if (backwardLfSync_ && outcome == RC::VORN_RC_OK) {
-            doBacwardLfSynchronization(idRecord, engine);
+        if (backwardLfSync_ && outcome == RetCode::VORN_RC_OK) {
+            doBackwardLfSynchronization(idRecord, engine);
         }
-        if (outcome == RC::VORN_RC_OK) {
+        if (outcome == RetCode::VORN_RC_OK) {
             sendReplicaFactorRecords(idRecord, engine);
         }
         return closing(false);
     }
-    RC code{RC::VORN_RC_BLR};
-    if (held == RC::VORN_RC_ULF || held == RC::VORN_RC_NAU) {
+    RetCode code{RetCode::VORN_RC_BLR};
+    if (held == RetCode::VORN_RC_ULF || held == RetCode::VORN_RC_NAU) {
         code = held;
-    } else if (held == RC::VORN_RC_OK) {
-        code = RC::VORN_RC_COR;
+    } else if (held == RetCode::VORN_RC_OK) {
+        code = RetCode::VORN_RC_COR;
     }
-    if (held != RC::VORN_RC_OK) {
+    if (held != RetCode::VORN_RC_OK) {
         recallReplica(engine, lfIds);
         addBreak(engine);
     }
@@ -448,29 +448,29 @@ VornReturnCode VornCoreLocalLinkSide::secondaryLfVerification1(VornCoreIdRecord&
         engine.setStatusVorn(code);
     }
     if (backwardLfSync_) {
-        doBacwardLfSynchronization(idRecord, engine);
+        doBackwardLfSynchronization(idRecord, engine);
     }
     return closing(true);
 }
 
-VornReturnCode VornCoreLocalLinkSide::secondaryLfVerification2(VornCoreIdRecord& idRecord,
+VornReturnCode VornCoreLocalLinkSide::finishReceivedReplicaLf(VornCoreIdRecord& idRecord,
                                                                     VornCoreEnginePort& engine, bool direct,
                                                                     const std::optional<std::string>& vuxUrl,
                                                                     const std::vector<std::string>& lfIds) {
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
-    const RC r = lf.verifyReplicaLocalFactor2(idRecord, engine, action_);
-    if (r == RC::VORN_RC_OK) {
-        addStatus(engine, RC::VORN_RC_COR);
+    const RetCode r = lf.readReplicaLfVerdicts(idRecord, engine, action_);
+    if (r == RetCode::VORN_RC_OK) {
+        addStatus(engine, RetCode::VORN_RC_COR);
         if (direct) {
-            engine.setStatusVorn(RC::VORN_RC_COR);
+            engine.setStatusVorn(RetCode::VORN_RC_COR);
         }
         if (backwardLfSync_ || (!lf.isLfSync() && isReplicaLink(action_))) {
-            doBacwardLfSynchronization(idRecord, engine);
+            doBackwardLfSynchronization(idRecord, engine);
         }
     } else {
         recallReplica(engine, lfIds);
         addBreak(engine);
-        const RC code = r == RC::VORN_RC_ULF ? RC(RC::VORN_RC_ULF) : RC(RC::VORN_RC_BLR);
+        const RetCode code = r == RetCode::VORN_RC_ULF ? RetCode(RetCode::VORN_RC_ULF) : RetCode(RetCode::VORN_RC_BLR);
         addStatus(engine, code);
         if (direct) {
             engine.setStatusVorn(code);

@@ -48,9 +48,9 @@ void VornCoreMgmtObject::postpone(VornCoreEnginePort& engine, VornObjectMethod m
     std::int32_t delay = 0;
     if (wait) {
         command = waitingCommandOf(*input);
-        delay = intOf(*input, P::VO_PAR_WAITING_DELAY);
+        delay = intOf(*input, ObjParam::VO_PAR_WAITING_DELAY);
     }
-    engine.setAokPosponedExtObject(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT), method);
+    engine.setAokPostponedExtObject(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), method);
     if (!wait) {
         return;
     }
@@ -58,36 +58,36 @@ void VornCoreMgmtObject::postpone(VornCoreEnginePort& engine, VornObjectMethod m
     record->setCommand(command);
     record->setDelay(delay);
     record->setWaitingRequest(true);
-    record->setPersonalObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    record->setPersonalObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
     record->setPersonalObjectMethod(method);
     engine.setWaitingControl(std::move(record));
 }
 
 void VornCoreMgmtObject::initFactors(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool verifyNow) {
     if (engine.getActionInputRecord()->isClearEmpty()) {
-        verifyLocalFactor1(idRecord, engine, M::VOM_VERIFY_LF);
+        takeVerifyLfRequest(idRecord, engine, ObjMethod::VOM_VERIFY_LF);
     } else {
-        postpone(engine, M::VOM_INIT, false);
+        postpone(engine, ObjMethod::VOM_INIT, false);
         if (verifyNow) {
-            verifyLocalFactor1(idRecord, engine, M::VOM_INIT);
+            takeVerifyLfRequest(idRecord, engine, ObjMethod::VOM_INIT);
         } else {
-            postpone(engine, M::VOM_INIT, true);
+            postpone(engine, ObjMethod::VOM_INIT, true);
         }
     }
-    engine.getActionOutputRecord().setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    engine.getActionOutputRecord().setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
 }
 
 // ------------------------------------------------------------------ initialisation
 
 void VornCoreMgmtObject::initMgmtObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    const std::int32_t index = findOrCreate(idRecord, M::VOM_INIT);
+    const std::int32_t index = findOrCreate(idRecord, ObjMethod::VOM_INIT);
     updateLf(idRecord, engine, index);
     const auto input = engine.getActionInputRecord();
     if (!input->isClearEmpty()) {
-        if (input->isActionParameter(P::VOMP_USE_PERSONAL_FACTOR)) {
+        if (input->isActionParameter(ObjParam::VOMP_USE_PERSONAL_FACTOR)) {
             usePf_ = true;
         }
-        if (input->isActionParameter(P::VOMP_USE_COMFORT_FACTOR)) {
+        if (input->isActionParameter(ObjParam::VOMP_USE_COMFORT_FACTOR)) {
             useCf_ = true;
         }
     }
@@ -111,8 +111,8 @@ void VornCoreMgmtObject::finishCommunication(VornCoreEnginePort& engine, const K
     if (!response.getXuwr()) {
         unsupported();
     }
-    const RC status = VornCoreValueConvertor::ref.doVornStatusSP(response.getXuwr()->getStatusSp());
-    if (status != RC::VORN_RC_OK) {
+    const RetCode status = VornCoreValueConvertor::ref.doVornStatusSP(response.getXuwr()->getStatusSp());
+    if (status != RetCode::VORN_RC_OK) {
         return;
     }
     const auto wait = engine.getWaitingControl();
@@ -120,7 +120,7 @@ void VornCoreMgmtObject::finishCommunication(VornCoreEnginePort& engine, const K
         unsupported();
     }
     wait->setWaitingRequest(false);
-    engine.setStatusVorn(RC::VORN_RC_OK);
+    engine.setStatusVorn(RetCode::VORN_RC_OK);
 }
 
 // ------------------------------------------------------------------ synchronisation and update
@@ -128,23 +128,23 @@ void VornCoreMgmtObject::finishCommunication(VornCoreEnginePort& engine, const K
 void VornCoreMgmtObject::doSynchronize(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, std::int32_t index) {
     const auto profile = idRecord.getExtObjectProfile(requirePosition(index, idRecord));
     auto record = std::make_shared<VornCoreActionRecord>();
-    record->setObjectType(EOPTypeName(E::IDO_TYPE_XOBJECT_PARAMS));
-    record->setAction(M::EOM_SYNCHRONIZE_XOBJECT);
-    record->setSyncObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    record->setObjectType(EOPTypeName(ObjType::IDO_TYPE_XOBJECT_PARAMS));
+    record->setAction(ObjMethod::EOM_SYNCHRONIZE_XOBJECT);
+    record->setSyncObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
     if (profile->getSignatureCodingName()) {
-        record->addActionParameter(P::VO_PROF_SIGNATURE_CODING_NAME, *profile->getSignatureCodingName());
+        record->addActionParameter(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, *profile->getSignatureCodingName());
     }
-    record->addActionParameter(P::VO_PROF_LF_LOCK_DELAY, profile->getLfLockDelay());
-    record->addActionParameter(P::VO_PROF_LF_LOCK_BUNDLE_COUNT, profile->getLfLockBundleCount());
-    record->addActionParameter(P::VO_PROF_LF_BUFFER_TIME, profile->getLfBufferTime());
-    record->addActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED, profile->isLocalFactorBufferRefreshEnabled());
+    record->addActionParameter(ObjParam::VO_PROF_LF_LOCK_DELAY, profile->getLfLockDelay());
+    record->addActionParameter(ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT, profile->getLfLockBundleCount());
+    record->addActionParameter(ObjParam::VO_PROF_LF_BUFFER_TIME, profile->getLfBufferTime());
+    record->addActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED, profile->isLocalFactorBufferRefreshEnabled());
     engine.addActionOutputRecord(std::move(record));
     engine.getLocalFactorMain().prepareSyncLfLink(idRecord, engine, index);
 }
 
 void VornCoreMgmtObject::doUpdate(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, const ActionRecords& records,
                                  VornCoreLocalLink* localLink) {
-    const std::int32_t index = findOrCreate(idRecord, M::VOM_INIT);
+    const std::int32_t index = findOrCreate(idRecord, ObjMethod::VOM_INIT);
     if (records.empty()) {
         return;
     }
@@ -157,12 +157,12 @@ void VornCoreMgmtObject::doUpdate(VornCoreIdRecord& idRecord, VornCoreEnginePort
         if (!record) {
             continue;
         }
-        if (record->getObjectType() == E::EOP_TYPE_0_VORN_MGMT &&
-            record->getAction() == M::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH) {
+        if (record->getObjectType() == ObjType::EOP_TYPE_0_VORN_MGMT &&
+            record->getAction() == ObjMethod::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH) {
             doVornSecretUpdate(idRecord, engine, *record);
         }
         // The settings come from the record being applied.
-        if (record->getObjectType() == E::IDO_TYPE_XOBJECT_PARAMS && hasObject) {
+        if (record->getObjectType() == ObjType::IDO_TYPE_XOBJECT_PARAMS && hasObject) {
             MgmtSettings::of(*record).applyTo(*idRecord.getExtObjectProfile(index));
         }
     }
@@ -180,11 +180,11 @@ void VornCoreMgmtObject::doVornSecretUpdate(VornCoreIdRecord& /*idRecord*/, Vorn
                                            const VornCoreActionRecord& record) {
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
     VornCoreMemory& memory = engine.getCoreMemory();
-    const OptChars eventId = record.getCharActionParameter(P::VOMP_SYNC_EVENT_ID);
+    const OptChars eventId = record.getCharActionParameter(ObjParam::VOMP_SYNC_EVENT_ID);
     const std::int64_t vuxTime = vuxTimeOf(record);
-    const auto newIdText = record.getStringSecondaryActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_VALUE);
-    const auto hashName = record.getStringActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_HASH_NAME);
-    if (!eventId || !newIdText || !hashName || !record.getByteActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_VALUE)) {
+    const auto newIdText = record.getStringSecondaryActionParameter(ObjParam::VO_PAR_VORN_SECRET_REFRESH_VALUE);
+    const auto hashName = record.getStringActionParameter(ObjParam::VO_PAR_VORN_SECRET_REFRESH_HASH_NAME);
+    if (!eventId || !newIdText || !hashName || !record.getByteActionParameter(ObjParam::VO_PAR_VORN_SECRET_REFRESH_VALUE)) {
         unsupported();
     }
     const std::int64_t newSecretId = readNumber([&] { return VornCoreDecimal::parseLong(*newIdText); });
@@ -195,7 +195,7 @@ void VornCoreMgmtObject::doVornSecretUpdate(VornCoreIdRecord& /*idRecord*/, Vorn
         }
         if (!lf.isCurrentVornSharedSecretEmpty()) {
             OptBytes current = lf.getCurrentVornSharedSecret();
-            OptBytes refresh = record.getByteActionParameter(P::VO_PAR_VORN_SECRET_REFRESH_VALUE);
+            OptBytes refresh = record.getByteActionParameter(ObjParam::VO_PAR_VORN_SECRET_REFRESH_VALUE);
             const std::string_view label = VornCoreConstants::SHARED_SECRET_UPDATE_LABEL;
             Bytes data = VornCoreMath::concatOf(current, refresh, Bytes(label.begin(), label.end()));
             OptBytes next;
@@ -225,7 +225,7 @@ void VornCoreMgmtObject::doVornSecretUpdate(VornCoreIdRecord& /*idRecord*/, Vorn
                 eventId, vuxTime, VornCoreEventType::VORN_EVENT_TYPE_VORN_REFRESH_SYNC, engine.getIndex()));
         }
     }
-    auto confirmation = mgmtRequest(M::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH);
+    auto confirmation = mgmtRequest(ObjMethod::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH);
     confirmation->addSyncConfirmation(eventId, vuxTime);
     engine.addActionOutputRecord(std::move(confirmation));
 }
@@ -253,8 +253,8 @@ void VornCoreMgmtObject::doSynchronizeVornAction(VornCoreEnginePort& engine, con
         try {
             const Records list{std::make_shared<VornCoreActionRecord>(action.duplicate())};
             exchange(*nested, nullptr, *server.getVuxUrl(), server.getSpid(), list, initMode, initMode == 0, false);
-            if (action.getAction() == M::VOM_SYNCHRONIZE_MY_REVOCATION &&
-                nestedEngine.getStatusVorn() == RC::VUX_RC_UU) {
+            if (action.getAction() == ObjMethod::VOM_SYNCHRONIZE_MY_REVOCATION &&
+                nestedEngine.getStatusVorn() == RetCode::VUX_RC_UU) {
                 const auto record = lf.findRecord(server.getSpid());
                 if (record && !lf.isReplicaFactor(record)) {
                     engine.getVornCore().getIO().deleteDisplaySP(server.getSpid(), engine.getVornCore().getIndex());

@@ -61,9 +61,9 @@ public:
     void asyncInitMgmtObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, VornCoreRunPort* secondaryCore);
     // Ends a wait when the server's wait status is VORN_RC_OK.
     void finishCommunication(VornCoreEnginePort& engine, const KELMARresponse& response);
-    bool isLfSyncComfirmed() const { return lfSyncComfirmed_; }
-    void setLfSyncIsComfirmed() { lfSyncComfirmed_ = true; }
-    void resetLfSyncIsComfirmed() { lfSyncComfirmed_ = false; }
+    bool isLfSyncConfirmed() const { return lfSyncConfirmed_; }
+    void setLfSyncIsConfirmed() { lfSyncConfirmed_ = true; }
+    void resetLfSyncIsConfirmed() { lfSyncConfirmed_ = false; }
     void setAutoVerifyLocalFactorInit(bool value) { autoVerifyLocalFactorInit_ = value; }
     bool isAutoVerifyLocalFactorInit() const { return autoVerifyLocalFactorInit_; }
     VornCoreLocalLinkSide& getLocalLink() { return *localLink_; }
@@ -83,13 +83,17 @@ public:
     const std::shared_ptr<VornCoreIdRecord>& getLinkedIdRecord() const { return linkedIdRecord_; }
 
     // --- local-factor verification
-    void verifyLocalFactor1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, VornObjectMethod method);
-    void verifyLocalFactor2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Takes the server's request to verify a factor; the verification itself waits for the acknowledgement.
+    void takeVerifyLfRequest(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, VornObjectMethod method);
+    // Verifies the requested factor once the server acknowledged, and reports its status.
+    void verifyLfOnAck(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
     // `linked` and `response` may be absent.
     void finishVerifyLocalFactor(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, VornCoreIdRecord* linked,
                                  const KELMARresponse* response, VornObjectParameter action);
-    void verifyLocalFactorWithInit1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool cleanBuffer);
-    void verifyLocalFactorWithInit2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Makes sure of the management object and sets up the factors the request asks for.
+    void prepareLfInit(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool cleanBuffer);
+    // After the acknowledgement: verifies a replica factor, or makes the factors the init asked for.
+    void verifyOrCreateLfOnAck(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
     void finishInitLf(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, const KELMARresponse& response);
 
     // --- synchronisation and update
@@ -115,10 +119,14 @@ public:
                                                                       const VornCoreResult& result);
 
     // --- factor recovery and SMS proofing
-    void recoverLocalFactorWithInit1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool cleanBuffer);
-    void recoverLocalFactorWithInit2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool primary);
-    void doSmsProofing1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
-    void doSmsProofing2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, const VornCoreAuthVector* result);
+    // Revokes the personal factor for the server and sets the factors up anew.
+    void startLfRecovery(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool cleanBuffer);
+    // Applies a factor revocation received from another server, before the objects are updated.
+    void applyReceivedRevocation(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool primary);
+    // Takes the SMS receiver's number and adds the SMS-binding item to the reply.
+    void addSmsBindingVector(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Sends the proof as an SMS and waits for the server to report it received.
+    void sendProofSms(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, const VornCoreAuthVector* result);
     void finishSmsProofing(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
 
     // --- server removal and fix code
@@ -178,7 +186,7 @@ private:
 
     bool usePf_ = false;
     bool useCf_ = false;
-    bool lfSyncComfirmed_ = false;
+    bool lfSyncConfirmed_ = false;
     bool lfTimeLockActive_ = false;
     bool autoVerifyLocalFactorInit_ = false;
     bool centralReplica_ = false;
@@ -191,7 +199,7 @@ private:
     bool linkMessageConfirmed_ = false;
     VornReturnCode pfInitStatus_ = VornReturnCode::VORN_RC_UNKNOWN;
     std::optional<std::string> smsReceiverPhoneNumber_;
-    // Inside the personal-factor step of verifyLocalFactor1, which may come back to it.
+    // Inside the personal-factor step of takeVerifyLfRequest, which may come back to it.
     bool inPersonalFactorStep_ = false;
     // Nested runs whose cores the engine may still reach (secondary core of a link or home map).
     std::vector<std::unique_ptr<VornCoreRunPort>> keptCores_;

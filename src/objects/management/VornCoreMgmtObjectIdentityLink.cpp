@@ -27,20 +27,20 @@ std::optional<VornCoreMgmtObject::Servers> VornCoreMgmtObject::getRemoteVuxList(
                                                                             VornCoreEnginePort& engine) {
     Servers result;
     const auto input = engine.getActionInputRecord();
-    if (input->isClearEmpty() || !input->isActionParameter(P::VOMP_REMOTE_VUX)) {
+    if (input->isClearEmpty() || !input->isActionParameter(ObjParam::VOMP_REMOTE_VUX)) {
         return result;
     }
     remoteVuxListReceived_ = true;
-    const auto remote = input->getParameters(P::VOMP_REMOTE_VUX);
+    const auto remote = input->getParameters(ObjParam::VOMP_REMOTE_VUX);
     std::optional<std::vector<std::shared_ptr<VornCoreActionParameter>>> replica;
     if (engine.getLocalFactorMain().isMyHomeVux(text(idRecord.getSpid()))) {
-        replica = input->getParameters(P::VOMP_REPLICA_REMOTE_VUX);
+        replica = input->getParameters(ObjParam::VOMP_REPLICA_REMOTE_VUX);
     } else {
         try {
             replica = readReplicaRemoteVuxList(idRecord.getSpid(), engine, remote);
         } catch (const Exception& error) {
             if (isSecondaryCommunicationError(error)) {
-                engine.setStatusVorn(RC::VORN_RC_SCE);
+                engine.setStatusVorn(RetCode::VORN_RC_SCE);
                 return std::nullopt;
             }
             throw UnsupportedOperationException(std::nullopt);
@@ -82,13 +82,13 @@ void VornCoreMgmtObject::checkLinkTimeLock(VornCoreIdRecord& idRecord, VornCoreE
     const std::int32_t index = factor.getLocalFactorIndex();
     const OptChars linkedSpid = linkedIdRecord_ ? linkedIdRecord_->getSpid() : OptChars();
     const VornObjectParameter linkAction = localLink_->getAction();
-    const bool locked = linkAction == P::VOMP_PRIMARY_VERIFICATION || linkAction == P::VOMP_SECONDARY_VERIFICATION
+    const bool locked = linkAction == ObjParam::VOMP_PRIMARY_VERIFICATION || linkAction == ObjParam::VOMP_SECONDARY_VERIFICATION
                             ? lf.isLfLocked(idRecord, index, false)
                             : lf.isLfLockedDual(idRecord.getSpid(), linkedSpid, index);
     if (!locked) {
         return;
     }
-    const bool personal = kind == P::VOMP_USE_PERSONAL_FACTOR;
+    const bool personal = kind == ObjParam::VOMP_USE_PERSONAL_FACTOR;
     lf.displayLfIsLocked(idRecord.getSpid(), personal ? linkedSpid : OptChars(), index);
     const AuthVectorType item = factor.getAuthVectorItem() != AuthVectorType::AUTH_VECTOR_ITEM_UNKNOWN
                                     ? factor.getAuthVectorItem()
@@ -99,18 +99,18 @@ void VornCoreMgmtObject::checkLinkTimeLock(VornCoreIdRecord& idRecord, VornCoreE
 }
 
 void VornCoreMgmtObject::identityLink(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    VornObjectMethod carried(M::VOM_UNKNOWN);
+    VornObjectMethod carried(ObjMethod::VOM_UNKNOWN);
     switch (engine.getoMethod()) {
-        case M::VOM_IDENTITY_LINK:
-        case M::VOM_IDENTITY_LINK_WITH_INIT:
-            carried = M::VOM_IDENTITY_LINK;
+        case ObjMethod::VOM_IDENTITY_LINK:
+        case ObjMethod::VOM_IDENTITY_LINK_WITH_INIT:
+            carried = ObjMethod::VOM_IDENTITY_LINK;
             break;
-        case M::VOM_ONE_TIME_LINK:
-        case M::VOM_ONE_TIME_LINK_WITH_INIT:
-            carried = M::VOM_ONE_TIME_LINK;
+        case ObjMethod::VOM_ONE_TIME_LINK:
+        case ObjMethod::VOM_ONE_TIME_LINK_WITH_INIT:
+            carried = ObjMethod::VOM_ONE_TIME_LINK;
             break;
-        case M::VOM_DELETE_IDENTITY_LINK:
-            carried = M::VOM_DELETE_IDENTITY_LINK;
+        case ObjMethod::VOM_DELETE_IDENTITY_LINK:
+            carried = ObjMethod::VOM_DELETE_IDENTITY_LINK;
             break;
         default:
             unsupported();
@@ -123,25 +123,25 @@ void VornCoreMgmtObject::identityLink(VornCoreIdRecord& idRecord, VornCoreEngine
     std::optional<std::string> messageData;
     lf.cleanLocalFactorBufferMultiuse();
     const auto input = engine.getActionInputRecord();
-    if (input->isActionParameter(P::VOMP_USE_PERSONAL_FACTOR)) {
+    if (input->isActionParameter(ObjParam::VOMP_USE_PERSONAL_FACTOR)) {
         usePf_ = true;
     }
-    if (input->isActionParameter(P::VOMP_USE_COMFORT_FACTOR)) {
+    if (input->isActionParameter(ObjParam::VOMP_USE_COMFORT_FACTOR)) {
         useCf_ = true;
     }
     if (!remote || remote->empty()) {
-        engine.setStatusVorn(remoteVuxListReceived_ ? RC::VORN_RC_USSP : RC::VORN_RC_NTD);
+        engine.setStatusVorn(remoteVuxListReceived_ ? RetCode::VORN_RC_USSP : RetCode::VORN_RC_NTD);
         return;
     }
     VornCoreVuxIdRecord target;
-    if (input->isActionParameter(P::VOMP_VORN_MESSAGE)) {
-        message = input->getStringActionParameter(P::VOMP_VORN_MESSAGE).value_or("");
-        if (input->isActionParameter(P::VOMP_VORN_MESSAGE_DATA)) {
-            messageData = input->getStringActionParameter(P::VOMP_VORN_MESSAGE_DATA);
+    if (input->isActionParameter(ObjParam::VOMP_VORN_MESSAGE)) {
+        message = input->getStringActionParameter(ObjParam::VOMP_VORN_MESSAGE).value_or("");
+        if (input->isActionParameter(ObjParam::VOMP_VORN_MESSAGE_DATA)) {
+            messageData = input->getStringActionParameter(ObjParam::VOMP_VORN_MESSAGE_DATA);
         }
         if (remote->size() == 1) {
             if (!core.getIO().confirmGenericTransaction(idRecord.getSpid(), message)) {
-                engine.setStatusVorn(RC::VORN_RC_NAU);
+                engine.setStatusVorn(RetCode::VORN_RC_NAU);
                 return;
             }
             target = remote->front();
@@ -152,7 +152,7 @@ void VornCoreMgmtObject::identityLink(VornCoreIdRecord& idRecord, VornCoreEngine
             }
             const auto chosen = core.getIO().confirmGenericTransactionWithSelection(idRecord.getSpid(), message, choices);
             if (!chosen) {
-                engine.setStatusVorn(RC::VORN_RC_NAU);
+                engine.setStatusVorn(RetCode::VORN_RC_NAU);
                 return;
             }
             target.setSpid(chars(chosen));
@@ -166,20 +166,20 @@ void VornCoreMgmtObject::identityLink(VornCoreIdRecord& idRecord, VornCoreEngine
     } else if (remote->size() == 1) {
         target = remote->front();
     } else {
-        engine.setStatusVorn(RC::VORN_RC_NTD);
+        engine.setStatusVorn(RetCode::VORN_RC_NTD);
         return;
     }
     linkedIdRecord_ = memory.findRecord(target.getSpid(), engine.getIndex());
-    std::int32_t index = findMgmt(idRecord, M::VOM_VERIFY_LF);
+    std::int32_t index = findMgmt(idRecord, ObjMethod::VOM_VERIFY_LF);
     if (index == VornCoreMath::EXT_STATIC) {
         addMgmtObject(idRecord);
-        index = findMgmt(idRecord, M::VOM_INIT);
+        index = findMgmt(idRecord, ObjMethod::VOM_INIT);
     }
     if (usePf_ || useCf_) {
         linkFactorRequested_ = true;
     }
     if (linkedIdRecord_ && linkedIdRecord_->getIdStatus() != IdRecordStatusType::ID_RECORD_STATUS_ON) {
-        engine.setStatusVorn(RC::VORN_RC_USSP);
+        engine.setStatusVorn(RetCode::VORN_RC_USSP);
         return;
     }
     // The server to link with: the user's own identity there at its own URL,
@@ -187,43 +187,43 @@ void VornCoreMgmtObject::identityLink(VornCoreIdRecord& idRecord, VornCoreEngine
     // address. Anything else is not linked and nothing is sent.
     const std::optional<std::string> url = linkedIdRecord_ ? linkedIdRecord_->getVuxUrl() : target.getVuxUrl();
     if (!url || (!linkedIdRecord_ && !ServerUrl::isAcceptable(*url))) {
-        engine.setStatusVorn(RC::VORN_RC_USSP);
+        engine.setStatusVorn(RetCode::VORN_RC_USSP);
         return;
     }
     VornLocalFactorIndex examined;
     if (usePf_) {
-        checkLinkTimeLock(idRecord, engine, P::VOMP_USE_PERSONAL_FACTOR, examined);
+        checkLinkTimeLock(idRecord, engine, ObjParam::VOMP_USE_PERSONAL_FACTOR, examined);
     }
     if (useCf_) {
-        checkLinkTimeLock(idRecord, engine, P::VOMP_USE_COMFORT_FACTOR, examined);
+        checkLinkTimeLock(idRecord, engine, ObjParam::VOMP_USE_COMFORT_FACTOR, examined);
     }
     if (lfTimeLockActive_) {
         VornCoreActionRecord& reply = engine.getActionOutputRecord();
-        reply.addStatusParameter(P::VO_PROF_LF_STATUS, RC::VORN_RC_LLF);
-        reply.addStatusParameter(P::VOMP_R_SECONDARY_LF_STATUS, RC::VORN_RC_LLF);
+        reply.addStatusParameter(ObjParam::VO_PROF_LF_STATUS, RetCode::VORN_RC_LLF);
+        reply.addStatusParameter(ObjParam::VOMP_R_SECONDARY_LF_STATUS, RetCode::VORN_RC_LLF);
         return;
     }
     core.doUpdateLocalFactor(shared(idRecord));
     updateLf(idRecord, engine, index);
-    const M requested = input->getAction();
+    const ObjMethod requested = input->getAction();
     if (!input->isClearEmpty() &&
-        (input->isActionParameter(P::VOMP_USE_PERSONAL_FACTOR) || input->isActionParameter(P::VOMP_USE_COMFORT_FACTOR)) &&
-        (requested == M::VOM_IDENTITY_LINK_WITH_INIT || requested == M::VOM_ONE_TIME_LINK_WITH_INIT) &&
+        (input->isActionParameter(ObjParam::VOMP_USE_PERSONAL_FACTOR) || input->isActionParameter(ObjParam::VOMP_USE_COMFORT_FACTOR)) &&
+        (requested == ObjMethod::VOM_IDENTITY_LINK_WITH_INIT || requested == ObjMethod::VOM_ONE_TIME_LINK_WITH_INIT) &&
         (!examined.isFound() ||
          !lf.hasSpRecord(examined, idRecord.getSpid(), AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR))) {
-        verifyLocalFactorWithInit1(idRecord, engine, true);
+        prepareLfInit(idRecord, engine, true);
         ilinkInitLF_ = true;
     }
     auto secondary = core.newVornCore();
     VornCoreEnginePort& secondaryEngine = enginePort(*secondary);
     auto request = mgmtRequest(carried);
-    request->addActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, idRecord.getSpid());
+    request->addActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, idRecord.getSpid());
     if (messageData) {
-        request->addActionParameter(P::VOMP_SYNC_LINKED_ID_MESSAGE_DATA, *messageData);
+        request->addActionParameter(ObjParam::VOMP_SYNC_LINKED_ID_MESSAGE_DATA, *messageData);
     } else {
-        request->addActionParameter(P::VOMP_SYNC_LINKED_ID_MESSAGE, message);
+        request->addActionParameter(ObjParam::VOMP_SYNC_LINKED_ID_MESSAGE, message);
     }
-    secondaryEngine.setoType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    secondaryEngine.setoType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
     secondaryEngine.setoMethod(carried);
     managementOf(secondaryEngine).setUseFactors(usePf_, useCf_);
     copySxSpids(engine, secondaryEngine);
@@ -237,22 +237,22 @@ void VornCoreMgmtObject::identityLink(VornCoreIdRecord& idRecord, VornCoreEngine
         if (!isSecondaryCommunicationError(error)) {
             throw;
         }
-        engine.setStatusVorn(RC::VORN_RC_SCE);
+        engine.setStatusVorn(RetCode::VORN_RC_SCE);
         return;
     }
     engine.addSxSpid(secondaryEngine.getSecSpid());
-    if (secondaryEngine.getStatusVorn() != RC::VORN_RC_OK) {
+    if (secondaryEngine.getStatusVorn() != RetCode::VORN_RC_OK) {
         engine.setStatusVorn(secondaryEngine.getStatusVorn());
         return;
     }
     VornCoreActionRecord& reply = engine.getActionOutputRecord();
     for (const auto& received : secondaryEngine.getAllActionInputRecords()) {
-        if (received && received->getAction() == M::VOM_SYNCHRONIZE_UPDATE_VORN_MAP) {
-            reply.setAction(M::VOM_SYNCHRONIZE_UPDATE_VORN_MAP);
+        if (received && received->getAction() == ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP) {
+            reply.setAction(ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP);
             copyParameters(*received, reply,
-                           {P::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, P::VOMP_SYNC_VORN_MAP_IL_VID,
-                            P::VOMP_SYNC_USER_REFERENCE_ID, P::VOMP_SYNC_USER_ONE_TIME_ID,
-                            P::VOMP_SYNC_VORN_MAP_SIGNATURE});
+                           {ObjParam::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, ObjParam::VOMP_SYNC_VORN_MAP_IL_VID,
+                            ObjParam::VOMP_SYNC_USER_REFERENCE_ID, ObjParam::VOMP_SYNC_USER_ONE_TIME_ID,
+                            ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE});
         }
     }
     VornCoreRunPort& kept = keep(std::move(secondary));
@@ -263,7 +263,7 @@ void VornCoreMgmtObject::identityLink(VornCoreIdRecord& idRecord, VornCoreEngine
             unsupported();
         }
     }
-    reply.addActionParameter(P::VOMP_REMOTE_VUX, linkedIdRecord_->getSpid(), chars(linkedIdRecord_->getVuxUrl()));
+    reply.addActionParameter(ObjParam::VOMP_REMOTE_VUX, linkedIdRecord_->getSpid(), chars(linkedIdRecord_->getVuxUrl()));
     if (!usePf_ && !useCf_) {
         return;
     }
@@ -277,37 +277,37 @@ void VornCoreMgmtObject::identityLinkFactors(VornCoreIdRecord& idRecord, VornCor
     VornCoreActionRecord& reply = engine.getActionOutputRecord();
     if (lfTimeLockActive_ || secondaryObject.isLfTimeLockActive()) {
         secondaryLfStatus_ = secondaryObject.getSecondaryLfStatus();
-        if (secondaryLfStatus_ != RC::VORN_RC_UNKNOWN) {
-            reply.addStatusParameter(P::VOMP_R_SECONDARY_LF_STATUS, secondaryLfStatus_);
+        if (secondaryLfStatus_ != RetCode::VORN_RC_UNKNOWN) {
+            reply.addStatusParameter(ObjParam::VOMP_R_SECONDARY_LF_STATUS, secondaryLfStatus_);
         } else {
-            reply.addStatusParameter(P::VO_PROF_LF_STATUS, RC::VORN_RC_LLF);
+            reply.addStatusParameter(ObjParam::VO_PROF_LF_STATUS, RetCode::VORN_RC_LLF);
         }
     } else {
         const auto target = secondaryEngine.getActSecIdRecord();
         if (!target) {
             unsupported();
         }
-        finishVerifyLocalFactor(*target, secondaryEngine, &idRecord, nullptr, P::VOMP_NONE);
+        finishVerifyLocalFactor(*target, secondaryEngine, &idRecord, nullptr, ObjParam::VOMP_NONE);
         secondaryLfStatus_ = secondaryObject.getSecondaryLfStatus();
-        if (secondaryLfStatus_ != RC::VORN_RC_UNKNOWN) {
-            reply.addStatusParameter(P::VOMP_R_SECONDARY_LF_STATUS, secondaryLfStatus_);
+        if (secondaryLfStatus_ != RetCode::VORN_RC_UNKNOWN) {
+            reply.addStatusParameter(ObjParam::VOMP_R_SECONDARY_LF_STATUS, secondaryLfStatus_);
         } else {
             const auto answer = secondaryEngine.getActionInputRecord();
-            if (answer->isActionParameter(P::VO_PROF_LF_STATUS)) {
-                secondaryLfStatus_ = statusOf(*answer, P::VO_PROF_LF_STATUS);
-                reply.addStatusParameter(P::VOMP_R_SECONDARY_LF_STATUS, secondaryLfStatus_);
+            if (answer->isActionParameter(ObjParam::VO_PROF_LF_STATUS)) {
+                secondaryLfStatus_ = statusOf(*answer, ObjParam::VO_PROF_LF_STATUS);
+                reply.addStatusParameter(ObjParam::VOMP_R_SECONDARY_LF_STATUS, secondaryLfStatus_);
             }
         }
-        if (secondaryLfStatus_ == RC::VORN_RC_OK || secondaryLfStatus_ == RC::VORN_RC_ALF) {
+        if (secondaryLfStatus_ == RetCode::VORN_RC_OK || secondaryLfStatus_ == RetCode::VORN_RC_ALF) {
             verifyIdentityLinkLocalFactor(engine, false);
         } else if (ilinkInitLF_) {
             ilinkInitLF_ = false;
-            engine.resetAokPosponedExtObject(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT), M::VOM_INIT);
+            engine.resetAokPostponedExtObject(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), ObjMethod::VOM_INIT);
             if (const auto wait = engine.getWaitingControl()) {
                 wait->setWaitingRequest(false);
             }
             verifyIdentityLinkLocalFactor(engine, true);
-        } else if (secondaryLfStatus_ == RC::VORN_RC_KO) {
+        } else if (secondaryLfStatus_ == RetCode::VORN_RC_KO) {
             verifyIdentityLinkLocalFactor(engine, false);
         } else {
             verifyIdentityLinkLocalFactor(engine, true);
@@ -324,7 +324,7 @@ void VornCoreMgmtObject::secondaryLink(VornCoreEnginePort& engine, bool verify) 
     if (!identity) {
         unsupported();
     }
-    const std::int32_t index = findOrCreate(*identity, M::VOM_INIT);
+    const std::int32_t index = findOrCreate(*identity, ObjMethod::VOM_INIT);
     updateLf(*identity, engine, index);
     if (!verify) {
         return;
@@ -332,24 +332,24 @@ void VornCoreMgmtObject::secondaryLink(VornCoreEnginePort& engine, bool verify) 
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
     VornCoreActionRecord& reply = engine.getActionOutputRecord();
     lf.cleanLocalFactorBufferMultiuse();
-    secondaryLfStatus_ = RC::VORN_RC_UNKNOWN;
+    secondaryLfStatus_ = RetCode::VORN_RC_UNKNOWN;
     if (usePf_) {
-        secondaryLfStatus_ = lf.verifyLocalFactor(*identity, engine, P::VOMP_USE_PERSONAL_FACTOR, true, false);
-        const VornLocalFactorIndex factor = lf.getLocalFactorIndexByMethod(P::VOMP_USE_PERSONAL_FACTOR,
+        secondaryLfStatus_ = lf.verifyLocalFactor(*identity, engine, ObjParam::VOMP_USE_PERSONAL_FACTOR, true, false);
+        const VornLocalFactorIndex factor = lf.getLocalFactorIndexByMethod(ObjParam::VOMP_USE_PERSONAL_FACTOR,
                                                                           identity->getSpid());
         if (factor.isFound()) {
             lf.setLocalFactorBufferMultiuse(factor.getLocalFactorIndex());
         }
-        reply.addActionParameter(P::VOMP_USE_PERSONAL_FACTOR);
+        reply.addActionParameter(ObjParam::VOMP_USE_PERSONAL_FACTOR);
     }
     if (useCf_) {
-        secondaryLfStatus_ = lf.verifyLocalFactor(*identity, engine, P::VOMP_USE_COMFORT_FACTOR, true, false);
+        secondaryLfStatus_ = lf.verifyLocalFactor(*identity, engine, ObjParam::VOMP_USE_COMFORT_FACTOR, true, false);
         const std::int32_t marked = lf.isPersonalFactorSubstitutesComfortFactor() ? lf.getPersonalFactorIndex()
                                                                                    : lf.getComfortFactorIndex();
         if (marked != VornLocalFactorIndex::NONE) {
             lf.setLocalFactorBufferMultiuse(marked);
         }
-        reply.addActionParameter(P::VOMP_USE_COMFORT_FACTOR);
+        reply.addActionParameter(ObjParam::VOMP_USE_COMFORT_FACTOR);
     }
 }
 
@@ -361,7 +361,7 @@ void VornCoreMgmtObject::verifyIdentityLinkLocalFactor(VornCoreEnginePort& engin
     if (!identity) {
         unsupported();
     }
-    requirePosition(findMgmt(*identity, M::VOM_VERIFY_LF), *identity);
+    requirePosition(findMgmt(*identity, ObjMethod::VOM_VERIFY_LF), *identity);
     VornCoreRunPort* secondary = engine.getSecondaryVornCore();
     if (secondary == nullptr) {
         unsupported();
@@ -371,31 +371,31 @@ void VornCoreMgmtObject::verifyIdentityLinkLocalFactor(VornCoreEnginePort& engin
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
     VornCoreActionRecord& reply = engine.getActionOutputRecord();
     if (skip) {
-        reply.addStatusParameter(P::VO_PROF_LF_STATUS, RC::VORN_RC_NTD);
+        reply.addStatusParameter(ObjParam::VO_PROF_LF_STATUS, RetCode::VORN_RC_NTD);
     } else {
-        RC status = RC::VORN_RC_UNKNOWN;
+        RetCode status = RetCode::VORN_RC_UNKNOWN;
         if (usePf_) {
-            status = lf.verifyLocalFactor(*identity, engine, P::VOMP_USE_PERSONAL_FACTOR, true, false);
+            status = lf.verifyLocalFactor(*identity, engine, ObjParam::VOMP_USE_PERSONAL_FACTOR, true, false);
         }
         if (useCf_) {
-            status = lf.verifyLocalFactor(*identity, engine, P::VOMP_USE_COMFORT_FACTOR, true, false);
+            status = lf.verifyLocalFactor(*identity, engine, ObjParam::VOMP_USE_COMFORT_FACTOR, true, false);
         }
-        if (status != RC::VORN_RC_UNKNOWN) {
-            reply.addStatusParameter(P::VO_PROF_LF_STATUS, status);
+        if (status != RetCode::VORN_RC_UNKNOWN) {
+            reply.addStatusParameter(ObjParam::VO_PROF_LF_STATUS, status);
         }
-        engine.setoType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-        engine.setoMethod(M::VOM_VORN_IDENTITY_LINK_END);
-        engine.setAokPosponedExtObject(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT), M::VOM_VORN_IDENTITY_LINK_END);
-        if (secondaryLfStatus_ == RC::VORN_RC_OK && secondaryIdentity) {
+        engine.setoType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+        engine.setoMethod(ObjMethod::VOM_VORN_IDENTITY_LINK_END);
+        engine.setAokPostponedExtObject(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), ObjMethod::VOM_VORN_IDENTITY_LINK_END);
+        if (secondaryLfStatus_ == RetCode::VORN_RC_OK && secondaryIdentity) {
             VornCoreLocalFactorPort& secondaryLf = secondaryEngine.getLocalFactorMain();
             if (usePf_) {
                 secondaryLf.confirmPersonalFactorSuccess(
                     *secondaryIdentity, secondaryEngine,
-                    secondaryLf.getLocalFactorIndexByMethod(P::VOMP_USE_PERSONAL_FACTOR, secondaryIdentity->getSpid()),
-                    P::VOMP_NONE);
+                    secondaryLf.getLocalFactorIndexByMethod(ObjParam::VOMP_USE_PERSONAL_FACTOR, secondaryIdentity->getSpid()),
+                    ObjParam::VOMP_NONE);
             }
             if (useCf_) {
-                secondaryLf.confirmComfortFactorSuccess(*secondaryIdentity, secondaryEngine, P::VOMP_NONE);
+                secondaryLf.confirmComfortFactorSuccess(*secondaryIdentity, secondaryEngine, ObjParam::VOMP_NONE);
             }
         }
     }
@@ -410,21 +410,21 @@ void VornCoreMgmtObject::verifyIdentityLinkLocalFactor(VornCoreEnginePort& engin
         return factor.isFound();
     };
     if (usePf_) {
-        release(P::VOMP_USE_PERSONAL_FACTOR);
+        release(ObjParam::VOMP_USE_PERSONAL_FACTOR);
     }
-    if (useCf_ && release(P::VOMP_USE_COMFORT_FACTOR)) {
+    if (useCf_ && release(ObjParam::VOMP_USE_COMFORT_FACTOR)) {
         lf.resetLocalFactorBufferMultiuse(lf.getComfortFactorIndex());
     }
 }
 
 void VornCoreMgmtObject::identityLinkEnd(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                         const KELMARresponse& response) {
-    finishVerifyLocalFactor(idRecord, engine, linkedIdRecord_.get(), nullptr, P::VOMP_NONE);
+    finishVerifyLocalFactor(idRecord, engine, linkedIdRecord_.get(), nullptr, ObjParam::VOMP_NONE);
     if (response.getAok()) {
         if (const auto wait = engine.getWaitingControl()) {
             wait->setWaitingRequest(false);
         }
-        engine.setStatusVorn(RC::VORN_RC_OK);
+        engine.setStatusVorn(RetCode::VORN_RC_OK);
     }
 }
 
@@ -444,8 +444,8 @@ bool VornCoreMgmtObject::replicaIdentityLink(VornCoreIdRecord& idRecord, VornCor
     VornCoreMemory& memory = engine.getCoreMemory();
     const auto input = engine.getActionInputRecord();
     Servers servers;
-    if (!input->isClearEmpty() && input->isActionParameter(P::VOMP_REPLICA_REMOTE_VUX)) {
-        const auto listed = input->getParameters(P::VOMP_REPLICA_REMOTE_VUX);
+    if (!input->isClearEmpty() && input->isActionParameter(ObjParam::VOMP_REPLICA_REMOTE_VUX)) {
+        const auto listed = input->getParameters(ObjParam::VOMP_REPLICA_REMOTE_VUX);
         for (const auto& parameter : listed) {
             const OptChars spid = parameter->getCharParameterValue();
             if (memory.findRecord(spid, engine.getIndex())) {
@@ -469,10 +469,10 @@ bool VornCoreMgmtObject::replicaIdentityLink(VornCoreIdRecord& idRecord, VornCor
     }
     auto secondary = core.newVornCore();
     VornCoreEnginePort& secondaryEngine = enginePort(*secondary);
-    auto request = mgmtRequest(M::VOM_REPLICA_IDENTITY_LINK);
-    request->addActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, idRecord.getSpid());
-    secondaryEngine.setoType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-    secondaryEngine.setoMethod(M::VOM_REPLICA_IDENTITY_LINK);
+    auto request = mgmtRequest(ObjMethod::VOM_REPLICA_IDENTITY_LINK);
+    request->addActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, idRecord.getSpid());
+    secondaryEngine.setoType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+    secondaryEngine.setoMethod(ObjMethod::VOM_REPLICA_IDENTITY_LINK);
     for (const auto& entry : servers) {
         linkedIdRecord_ = memory.findRecord(entry.getSpid(), engine.getIndex());
         copySxSpids(engine, secondaryEngine);
@@ -482,14 +482,14 @@ bool VornCoreMgmtObject::replicaIdentityLink(VornCoreIdRecord& idRecord, VornCor
         try {
             if (!linkedIdRecord_) {
                 const auto map = getHomeVornMap(entry.getSpid(), entry.getVuxUrl(), idRecord, engine);
-                if (engine.getStatusVorn() != RC::VORN_RC_OK) {
+                if (engine.getStatusVorn() != RetCode::VORN_RC_OK) {
                     return false;
                 }
                 if (map) {
                     list.push_back(map);
                 }
                 if (!entry.getVuxUrl() || !ServerUrl::isAcceptable(*entry.getVuxUrl())) {
-                    engine.setStatusVorn(RC::VORN_RC_USSP);
+                    engine.setStatusVorn(RetCode::VORN_RC_USSP);
                     return false;
                 }
                 secondaryEngine.setReplicaIdentityLinkInit(true);
@@ -497,7 +497,7 @@ bool VornCoreMgmtObject::replicaIdentityLink(VornCoreIdRecord& idRecord, VornCor
                          true);
             } else {
                 if (!linkedIdRecord_->getVuxUrl()) {
-                    engine.setStatusVorn(RC::VORN_RC_USSP);
+                    engine.setStatusVorn(RetCode::VORN_RC_USSP);
                     return false;
                 }
                 exchange(*secondary, &secondary->getEngine(), *linkedIdRecord_->getVuxUrl(),
@@ -507,21 +507,21 @@ bool VornCoreMgmtObject::replicaIdentityLink(VornCoreIdRecord& idRecord, VornCor
             if (!isSecondaryCommunicationError(error)) {
                 throw;
             }
-            engine.setStatusVorn(RC::VORN_RC_SCE);
+            engine.setStatusVorn(RetCode::VORN_RC_SCE);
             return false;
         }
         engine.addSxSpid(secondaryEngine.getSecSpid());
-        if (secondaryEngine.getStatusVorn() != RC::VORN_RC_OK) {
+        if (secondaryEngine.getStatusVorn() != RetCode::VORN_RC_OK) {
             engine.setStatusVorn(secondaryEngine.getStatusVorn());
             return false;
         }
         auto reply = std::make_shared<VornCoreActionRecord>();
         for (const auto& received : secondaryEngine.getAllActionInputRecords()) {
-            if (received && received->getAction() == M::VOM_SYNCHRONIZE_UPDATE_VORN_MAP) {
-                reply->setAction(M::VOM_SYNCHRONIZE_UPDATE_VORN_MAP);
+            if (received && received->getAction() == ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP) {
+                reply->setAction(ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP);
                 copyParameters(*received, *reply,
-                               {P::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, P::VOMP_SYNC_VORN_MAP_IL_VID,
-                                P::VOMP_SYNC_USER_REFERENCE_ID, P::VOMP_SYNC_VORN_MAP_SIGNATURE});
+                               {ObjParam::VOMP_SYNC_VORN_MAP_REFERENCE_VUX_SPID, ObjParam::VOMP_SYNC_VORN_MAP_IL_VID,
+                                ObjParam::VOMP_SYNC_USER_REFERENCE_ID, ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE});
             }
         }
         engine.addActionOutputRecord(std::move(reply));

@@ -15,10 +15,10 @@
 
 namespace vorn::object0_detail {
 
-using E = EOPTypeName;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
+using ObjType = EOPTypeName;
+using ObjMethod = VornObjectMethod;
+using ObjParam = VornObjectParameter;
+using RetCode = VornReturnCode;
 using Records = VornCoreMgmtObject::ActionRecords;
 
 [[noreturn]] inline void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
@@ -40,19 +40,19 @@ inline std::int32_t requirePosition(std::int32_t index, const VornCoreIdRecord& 
     return index;
 }
 
-inline std::int32_t findMgmt(const VornCoreIdRecord& record, M method) {
-    return VornCoreMath::findExtObject(std::nullopt, E::EOP_TYPE_0_VORN_MGMT, method, &record);
+inline std::int32_t findMgmt(const VornCoreIdRecord& record, ObjMethod method) {
+    return VornCoreMath::findExtObject(std::nullopt, ObjType::EOP_TYPE_0_VORN_MGMT, method, &record);
 }
 
 inline void addMgmtObject(VornCoreIdRecord& record) {
     auto profile = std::make_shared<VornCoreExtObjectProfile>();
-    profile->setExtObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    profile->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
     record.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(profile));
 }
 
 // Finds the identity's management-object record, creating it when the
 // identity may get one.
-inline std::int32_t findOrCreate(VornCoreIdRecord& record, M method) {
+inline std::int32_t findOrCreate(VornCoreIdRecord& record, ObjMethod method) {
     std::int32_t index = findMgmt(record, method);
     if (index == VornCoreMath::EXT_STATIC) {
         addMgmtObject(record);
@@ -71,16 +71,16 @@ auto readNumber(Read read) {
     }
 }
 
-inline std::int32_t intOf(const VornCoreActionRecord& record, P name) {
+inline std::int32_t intOf(const VornCoreActionRecord& record, ObjParam name) {
     return readNumber([&] { return record.getIntegerActionParameter(name); });
 }
 
-inline std::vector<std::int32_t> intListOf(const VornCoreActionRecord& record, P name) {
+inline std::vector<std::int32_t> intListOf(const VornCoreActionRecord& record, ObjParam name) {
     return readNumber([&] { return record.getIntListActionSecondaryParameters(name).value_or(std::vector<std::int32_t>{}); });
 }
 
 // The status a parameter carries; a text that is no status is malformed.
-inline VornReturnCode statusOf(const VornCoreActionRecord& record, P name) {
+inline VornReturnCode statusOf(const VornCoreActionRecord& record, ObjParam name) {
     const VornReturnCode status = record.getExtObjectStatus(name);
     if (status == VornReturnCode::VORN_RC_UNKNOWN) {
         unsupported();
@@ -119,9 +119,9 @@ inline std::shared_ptr<VornCoreActionParameter> copyOf(const VornCoreActionParam
 }
 
 // Appends copies of the record's parameters of the named kinds, in their order.
-inline void copyParameters(const VornCoreActionRecord& from, VornCoreActionRecord& to, std::initializer_list<P> names) {
+inline void copyParameters(const VornCoreActionRecord& from, VornCoreActionRecord& to, std::initializer_list<ObjParam> names) {
     for (const auto& parameter : from.getParameters()) {
-        for (const P name : names) {
+        for (const ObjParam name : names) {
             if (parameter->getParameterName() == name) {
                 to.addParameter(copyOf(*parameter));
                 break;
@@ -130,9 +130,9 @@ inline void copyParameters(const VornCoreActionRecord& from, VornCoreActionRecor
     }
 }
 
-inline std::shared_ptr<VornCoreActionRecord> mgmtRequest(M method) {
+inline std::shared_ptr<VornCoreActionRecord> mgmtRequest(ObjMethod method) {
     auto record = std::make_shared<VornCoreActionRecord>();
-    record->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    record->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
     record->setAction(method);
     return record;
 }
@@ -165,27 +165,27 @@ struct MgmtSettings {
 
     static MgmtSettings of(const VornCoreActionRecord& record) {
         MgmtSettings s;
-        const auto textOf = [&](P name, std::optional<std::optional<std::string>>& field) {
+        const auto textOf = [&](ObjParam name, std::optional<std::optional<std::string>>& field) {
             if (record.isActionParameter(name)) {
                 field = record.getStringActionParameter(name);
             }
         };
-        const auto numberOf = [&](P name, std::optional<std::int32_t>& field) {
+        const auto numberOf = [&](ObjParam name, std::optional<std::int32_t>& field) {
             if (record.isActionParameter(name)) {
                 field = intOf(record, name);
             }
         };
-        textOf(P::VO_PROF_SIGNATURE_CODING_NAME, s.signatureCoding);
-        numberOf(P::VO_PROF_LF_LOCK_DELAY, s.lockDelay);
-        numberOf(P::VO_PROF_LF_LOCK_BUNDLE_COUNT, s.lockBundleCount);
-        numberOf(P::VO_PROF_LF_BUFFER_TIME, s.bufferTime);
-        if (record.isActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED)) {
-            s.bufferRefresh = record.getBooleanActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED);
+        textOf(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, s.signatureCoding);
+        numberOf(ObjParam::VO_PROF_LF_LOCK_DELAY, s.lockDelay);
+        numberOf(ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT, s.lockBundleCount);
+        numberOf(ObjParam::VO_PROF_LF_BUFFER_TIME, s.bufferTime);
+        if (record.isActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED)) {
+            s.bufferRefresh = record.getBooleanActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED);
         }
-        textOf(P::VOMP_SYNC_LF_HMAC_ALGORITHM, s.hmac);
-        textOf(P::VOMP_SYNC_LF_LOCAL_FACTOR_CODING, s.coding);
-        textOf(P::VOMP_SYNC_LF_ENCRYPTION_ALGORITHM, s.encryption);
-        numberOf(P::VOMP_SYNC_LF_ENCRYPTION_KEY_LENGTH, s.keyLength);
+        textOf(ObjParam::VOMP_SYNC_LF_HMAC_ALGORITHM, s.hmac);
+        textOf(ObjParam::VOMP_SYNC_LF_LOCAL_FACTOR_CODING, s.coding);
+        textOf(ObjParam::VOMP_SYNC_LF_ENCRYPTION_ALGORITHM, s.encryption);
+        numberOf(ObjParam::VOMP_SYNC_LF_ENCRYPTION_KEY_LENGTH, s.keyLength);
         return s;
     }
 

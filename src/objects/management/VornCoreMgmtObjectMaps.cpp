@@ -27,16 +27,16 @@ struct WipeOnExit {
 // and the digest of K; K goes to `valueK`. False when the request carries no chain.
 bool addChainRequest(const VornCoreActionRecord& input, VornCoreActionRecord& request, OptBytes& valueK,
                      std::optional<std::string>& algorithm) {
-    if (!input.isActionParameter(P::VOMP_VSA_SECRET_ID)) {
+    if (!input.isActionParameter(ObjParam::VOMP_VSA_SECRET_ID)) {
         return false;
     }
-    algorithm = input.getStringActionParameter(P::VOMP_VSA_HASH_ALGORITHM);
+    algorithm = input.getStringActionParameter(ObjParam::VOMP_VSA_HASH_ALGORITHM);
     if (!algorithm) {
         unsupported();
     }
-    valueK = input.getByteActionParameter(P::VOMP_VSA_VALUE_K);
-    request.addActionParameter(P::VOMP_VSA_SECRET_ID, input.getCharActionParameter(P::VOMP_VSA_SECRET_ID));
-    request.addActionParameter(P::VOMP_VSA_SUCCESSOR_K, VornCoreMath::getValueK(valueK, *algorithm));
+    valueK = input.getByteActionParameter(ObjParam::VOMP_VSA_VALUE_K);
+    request.addActionParameter(ObjParam::VOMP_VSA_SECRET_ID, input.getCharActionParameter(ObjParam::VOMP_VSA_SECRET_ID));
+    request.addActionParameter(ObjParam::VOMP_VSA_SUCCESSOR_K, VornCoreMath::getValueK(valueK, *algorithm));
     return true;
 }
 
@@ -72,7 +72,7 @@ void VornCoreMgmtObject::writeVuxMap(VornCoreIdRecord& idRecord, VornCoreEngineP
     if (servers) {
         for (const auto& server : *servers) {
             if (server.getSpid() && server.getVuxUrl() && !VornCoreMath::isSpidEqual(server.getSpid(), idRecord.getSpid())) {
-                record->addActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, server.getSpid(),
+                record->addActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, server.getSpid(),
                                            chars(server.getVuxUrl()));
             }
         }
@@ -80,8 +80,8 @@ void VornCoreMgmtObject::writeVuxMap(VornCoreIdRecord& idRecord, VornCoreEngineP
     if (record->isClearEmpty()) {
         return;
     }
-    record->setAction(M::VOM_SYNCHRONIZE_VUX_LIST);
-    record->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    record->setAction(ObjMethod::VOM_SYNCHRONIZE_VUX_LIST);
+    record->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
     engine.addActionOutputRecord(std::move(record));
 }
 
@@ -91,14 +91,14 @@ VornCoreActionRecord VornCoreMgmtObject::readVornMap(VornCoreEnginePort& engine,
         if (!record) {
             continue;
         }
-        map.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-        map.setAction(M::VOM_SYNCHRONIZE_UPDATE_VORN_MAP);
-        if (record->isActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID) &&
-            record->getCharActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID) == targetSpid) {
+        map.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+        map.setAction(ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP);
+        if (record->isActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID) &&
+            record->getCharActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID) == targetSpid) {
             copyParameters(*record, map,
-                           {P::VOMP_SYNC_VORN_MAP_VORN_ID, P::VOMP_SYNC_VORN_MAP_REPLICA_VID,
-                            P::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID, P::VOMP_SYNC_VORN_MAP_SIGNATURE});
-            map.addActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, targetSpid);
+                           {ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, ObjParam::VOMP_SYNC_VORN_MAP_REPLICA_VID,
+                            ObjParam::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID, ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE});
+            map.addActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, targetSpid);
         }
     }
     return map;
@@ -106,12 +106,12 @@ VornCoreActionRecord VornCoreMgmtObject::readVornMap(VornCoreEnginePort& engine,
 
 void VornCoreMgmtObject::syncVornMaps(VornCoreEnginePort& engine) {
     for (const auto& record : engine.getAllActionInputRecords()) {
-        if (!record || record->getAction() != M::VOM_SYNCHRONIZE_UPDATE_VORN_MAP ||
-            !record->isActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID)) {
+        if (!record || record->getAction() != ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP ||
+            !record->isActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID)) {
             continue;
         }
         try {
-            const OptChars target = record->getCharActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID);
+            const OptChars target = record->getCharActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID);
             // A map goes only to a server the user holds an identity at, and
             // to that identity's own URL: never to a URL the server names.
             const auto identity = engine.getCoreMemory().findRecord(target, engine.getIndex());
@@ -139,21 +139,21 @@ VornReturnCode VornCoreMgmtObject::cleanupHomeVornMap(const OptChars& targetSpid
                                                      VornCoreIdRecord& /*idRecord*/, VornCoreEnginePort& engine) {
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
     if (!lf.isHomeVux() || lf.isMyHomeVux(text(targetSpid))) {
-        return RC::VORN_RC_NTD;
+        return RetCode::VORN_RC_NTD;
     }
-    auto request = mgmtRequest(M::VOM_SYNCHRONIZE_CLEANUP_VORN_MAP);
-    request->addActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, targetSpid, chars(targetUrl));
+    auto request = mgmtRequest(ObjMethod::VOM_SYNCHRONIZE_CLEANUP_VORN_MAP);
+    request->addActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, targetSpid, chars(targetUrl));
     OptBytes valueK;
     const WipeOnExit wipeK{valueK};
     std::optional<std::string> algorithm;
     const auto nested = askHomeServer(engine, request, &valueK, &algorithm);
-    const RC status = enginePort(*nested).getStatusVorn();
-    if (status == RC::VORN_RC_UI) {
+    const RetCode status = enginePort(*nested).getStatusVorn();
+    if (status == RetCode::VORN_RC_UI) {
         engine.setStatusVorn(status);
         return status;
     }
-    if (status == RC::VORN_RC_OK || status == RC::VORN_RC_NTD) {
-        return RC::VORN_RC_OK;
+    if (status == RetCode::VORN_RC_OK || status == RetCode::VORN_RC_NTD) {
+        return RetCode::VORN_RC_OK;
     }
     return status;  // UU and every other refusal are the home server's answer
 }
@@ -165,26 +165,26 @@ std::optional<std::vector<std::shared_ptr<VornCoreActionParameter>>> VornCoreMgm
     if (!lf.isHomeVux()) {
         return std::nullopt;
     }
-    auto request = mgmtRequest(M::VOM_SYNCHRONIZE_REMOTE_VUX_LIST);
+    auto request = mgmtRequest(ObjMethod::VOM_SYNCHRONIZE_REMOTE_VUX_LIST);
     for (const auto& parameter : remoteVuxParameters) {
-        request->addActionParameter(P::VOMP_REMOTE_VUX, parameter->getCharParameterValue());
+        request->addActionParameter(ObjParam::VOMP_REMOTE_VUX, parameter->getCharParameterValue());
     }
     auto nested = askHomeServer(engine, request, nullptr, nullptr);
     VornCoreEnginePort& nestedEngine = enginePort(*nested);
     std::vector<std::shared_ptr<VornCoreActionParameter>> result;
-    RC status = RC::VORN_RC_UNKNOWN;
+    RetCode status = RetCode::VORN_RC_UNKNOWN;
     for (const auto& record : nestedEngine.getAllActionInputRecords()) {
         if (!record) {
             continue;
         }
-        for (const auto& parameter : record->getParameters(P::VOMP_REPLICA_REMOTE_VUX)) {
+        for (const auto& parameter : record->getParameters(ObjParam::VOMP_REPLICA_REMOTE_VUX)) {
             result.push_back(parameter);
         }
-        if (record->isActionParameter(P::VOMP_R_STATUS)) {
-            status = statusOf(*record, P::VOMP_R_STATUS);
+        if (record->isActionParameter(ObjParam::VOMP_R_STATUS)) {
+            status = statusOf(*record, ObjParam::VOMP_R_STATUS);
         }
     }
-    if (status != RC::VORN_RC_OK) {
+    if (status != RetCode::VORN_RC_OK) {
         return std::nullopt;
     }
     return result;
@@ -198,8 +198,8 @@ void VornCoreMgmtObject::setHomeVux(VornCoreIdRecord& idRecord, VornCoreEnginePo
         return;
     }
     const auto input = engine.getActionInputRecord();
-    if (input->isActionParameter(P::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID) &&
-        VornCoreMath::isSpidEqual(input->getCharActionParameter(P::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID),
+    if (input->isActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID) &&
+        VornCoreMath::isSpidEqual(input->getCharActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID),
                                   idRecord.getSpid()) &&
         !lf.isHomeVux()) {
         lf.setMyHomeVux(idRecord.getSpid(), idRecord.getVuxUrl());
@@ -210,7 +210,7 @@ void VornCoreMgmtObject::setReplicaHomeVux(VornCoreIdRecord& idRecord, VornCoreE
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
     VornCoreRunPort& core = engine.getVornCore();
     if (core.getOutVersion() >= 10 || core.getSecondaryOutVersion() >= 10) {
-        if (engine.getStatusVorn() == RC::VORN_RC_OK) {
+        if (engine.getStatusVorn() == RetCode::VORN_RC_OK) {
             lf.setReplicaHomeVux(idRecord, engine);
         }
         return;
@@ -225,15 +225,15 @@ void VornCoreMgmtObject::evalSyncVornMaps(VornCoreEnginePort& engine) {
     if (all.empty()) {
         return;
     }
-    RC status = RC::VORN_RC_UNKNOWN;
+    RetCode status = RetCode::VORN_RC_UNKNOWN;
     const auto first = engine.getActionInputRecord();
     // The status is always the first record's, whichever record carries one.
     for (const auto& record : all) {
-        if (record && record->isActionParameter(P::VOMP_R_STATUS) && first->isActionParameter(P::VOMP_R_STATUS)) {
-            status = statusOf(*first, P::VOMP_R_STATUS);
+        if (record && record->isActionParameter(ObjParam::VOMP_R_STATUS) && first->isActionParameter(ObjParam::VOMP_R_STATUS)) {
+            status = statusOf(*first, ObjParam::VOMP_R_STATUS);
         }
     }
-    if (status == RC::VORN_RC_REP) {
+    if (status == RetCode::VORN_RC_REP) {
         centralReplica_ = true;
     }
 }
@@ -247,25 +247,25 @@ std::shared_ptr<VornCoreActionRecord> VornCoreMgmtObject::getHomeVornMap(const O
         return nullptr;
     }
     const OptChars homeSpid = lf.getMyHomeVuxSpid();
-    auto request = mgmtRequest(M::VOM_SYNCHRONIZE_GET_VORN_MAP);
-    request->addActionParameter(P::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, spid, chars(vuxUrl));
+    auto request = mgmtRequest(ObjMethod::VOM_SYNCHRONIZE_GET_VORN_MAP);
+    request->addActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, spid, chars(vuxUrl));
     OptBytes valueK;
     const WipeOnExit wipeK{valueK};
     std::optional<std::string> algorithm;
     auto nested = askHomeServer(engine, request, &valueK, &algorithm);
     VornCoreEnginePort& nestedEngine = enginePort(*nested);
-    const RC status = nestedEngine.getStatusVorn();
-    if (status == RC::VUX_RC_UU) {
+    const RetCode status = nestedEngine.getStatusVorn();
+    if (status == RetCode::VUX_RC_UU) {
         return nullptr;
     }
-    if (status == RC::VORN_RC_UI || status == RC::VUX_RC_LI) {
+    if (status == RetCode::VORN_RC_UI || status == RetCode::VUX_RC_LI) {
         engine.setStatusVorn(status);
         return nullptr;
     }
     auto map = std::make_shared<VornCoreActionRecord>();
-    const auto refuse = [&](RC code) {
-        map->setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-        map->addStatusParameter(P::VOMP_R_STATUS, code);
+    const auto refuse = [&](RetCode code) {
+        map->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+        map->addStatusParameter(ObjParam::VOMP_R_STATUS, code);
         return map;
     };
     bool found = false;
@@ -275,18 +275,18 @@ std::shared_ptr<VornCoreActionRecord> VornCoreMgmtObject::getHomeVornMap(const O
         if (!record) {
             continue;
         }
-        if (record->isActionParameter(P::VOMP_SYNC_VORN_MAP_VORN_ID)) {
+        if (record->isActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID)) {
             copyParameters(*record, *map,
-                           {P::VOMP_SYNC_VORN_MAP_VORN_ID, P::VOMP_SYNC_VORN_MAP_REPLICA_VID,
-                            P::VOMP_SYNC_VORN_MAP_SIGNATURE});
+                           {ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, ObjParam::VOMP_SYNC_VORN_MAP_REPLICA_VID,
+                            ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE});
             found = true;
         }
-        if (record->isActionParameter(P::VOMP_VSA_VALUE_PK)) {
-            valuePK = record->getByteActionParameter(P::VOMP_VSA_VALUE_PK);
+        if (record->isActionParameter(ObjParam::VOMP_VSA_VALUE_PK)) {
+            valuePK = record->getByteActionParameter(ObjParam::VOMP_VSA_VALUE_PK);
         }
-        if (record->isActionParameter(P::VOMP_R_STATUS)) {
-            const RC refused = statusOf(*record, P::VOMP_R_STATUS);
-            if (refused != RC::VORN_RC_OK) {
+        if (record->isActionParameter(ObjParam::VOMP_R_STATUS)) {
+            const RetCode refused = statusOf(*record, ObjParam::VOMP_R_STATUS);
+            if (refused != RetCode::VORN_RC_OK) {
                 return refuse(refused);
             }
         }
@@ -294,11 +294,11 @@ std::shared_ptr<VornCoreActionRecord> VornCoreMgmtObject::getHomeVornMap(const O
     if (!found) {
         throw NetworkOperationException(std::string(CoreErrors::SECONDARY_COMMUNICATION_ERROR));
     }
-    map->addActionParameter(P::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID, homeSpid);
+    map->addActionParameter(ObjParam::VOMP_SYNC_VORN_MAP_HOME_VUX_SPID, homeSpid);
     if (valuePK) {
         // A predecessor value that cannot be checked (no chain was asked for) fails the check.
         if (!algorithm || !VornCoreMath::isHashEqual(VornCoreMath::getValueK(valuePK, *algorithm), valueK)) {
-            return refuse(RC::VORN_RC_ICF);
+            return refuse(RetCode::VORN_RC_ICF);
         }
         engine.setValuePK(valuePK);
     }

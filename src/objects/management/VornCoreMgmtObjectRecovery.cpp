@@ -19,23 +19,23 @@ std::int64_t vornTimeOf(const VornCoreActionRecord& record) {
 }
 
 void initialReferenceIds(const VornCoreActionRecord& input, VornCoreLocalFactorPort& lf) {
-    if (!input.isActionParameter(P::VOMP_SYNC_LF_INIT_REFERENCE_ID)) {
+    if (!input.isActionParameter(ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID)) {
         return;
     }
-    const auto item = AuthVectorType::create(input.getStringActionParameter(P::VOMP_SYNC_LF_INIT_REFERENCE_ID));
+    const auto item = AuthVectorType::create(input.getStringActionParameter(ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID));
     if (item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
-        lf.setInitPersonalFactorReferenceId(intListOf(input, P::VOMP_SYNC_LF_INIT_REFERENCE_ID));
+        lf.setInitPersonalFactorReferenceId(intListOf(input, ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID));
     }
 }
 
 // The request of a recovery, checked before the factor is revoked.
 void checkRecoveryRequest(const VornCoreActionRecord& input, bool waits) {
-    if (input.isActionParameter(P::VOMP_SYNC_LF_INIT_REFERENCE_ID)) {
-        intListOf(input, P::VOMP_SYNC_LF_INIT_REFERENCE_ID);
+    if (input.isActionParameter(ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID)) {
+        intListOf(input, ObjParam::VOMP_SYNC_LF_INIT_REFERENCE_ID);
     }
     if (!input.isClearEmpty() && waits) {
         waitingCommandOf(input);
-        intOf(input, P::VO_PAR_WAITING_DELAY);
+        intOf(input, ObjParam::VO_PAR_WAITING_DELAY);
     }
 }
 
@@ -43,7 +43,7 @@ void checkRecoveryRequest(const VornCoreActionRecord& input, bool waits) {
 
 // ------------------------------------------------------------------ recovery and SMS proofing
 
-void VornCoreMgmtObject::recoverLocalFactorWithInit1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+void VornCoreMgmtObject::startLfRecovery(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                                     bool cleanBuffer) {
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
     const auto input = engine.getActionInputRecord();
@@ -63,20 +63,20 @@ void VornCoreMgmtObject::recoverLocalFactorWithInit1(VornCoreIdRecord& idRecord,
     initFactors(idRecord, engine, verifyNow);
 }
 
-void VornCoreMgmtObject::recoverLocalFactorWithInit2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+void VornCoreMgmtObject::applyReceivedRevocation(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                                     bool primary) {
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
     ActionRecords all = engine.getAllActionInputRecords();
-    const std::int32_t index = findMgmt(idRecord, M::VOM_INIT);
+    const std::int32_t index = findMgmt(idRecord, ObjMethod::VOM_INIT);
     const auto mgmt = isPosition(index, idRecord) ? idRecord.getExtObjectRecord(index) : nullptr;
     if (primary && !all.empty()) {
         for (const auto& record : ActionRecords(all)) {
-            if (!record || record->getSyncObjectType() != E::EOP_TYPE_0_VORN_MGMT ||
-                record->getAction() != M::VOM_SYNCHRONIZE_PERSONAL_FACTOR_REVOCATION ||
+            if (!record || record->getSyncObjectType() != ObjType::EOP_TYPE_0_VORN_MGMT ||
+                record->getAction() != ObjMethod::VOM_SYNCHRONIZE_PERSONAL_FACTOR_REVOCATION ||
                 !lf.isFirstPfSync(*record, mgmt)) {
                 continue;
             }
-            const OptChars remote = record->getCharActionParameter(P::VOMP_REMOTE_VUX);
+            const OptChars remote = record->getCharActionParameter(ObjParam::VOMP_REMOTE_VUX);
             const auto holder = engine.getVornCore().getMemory().findRecord(remote, engine.getIndex());
             if (!holder) {
                 unsupported();
@@ -95,8 +95,8 @@ void VornCoreMgmtObject::recoverLocalFactorWithInit2(VornCoreIdRecord& idRecord,
         }
     }
     for (const auto& record : all) {
-        if (!record || record->getObjectType() != E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO ||
-            record->getAction() != M::VOM_SYNCHRONIZE_REVOKED_LF) {
+        if (!record || record->getObjectType() != ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO ||
+            record->getAction() != ObjMethod::VOM_SYNCHRONIZE_REVOKED_LF) {
             continue;
         }
         if (!lf.isFirstPfSync(*record, mgmt)) {
@@ -125,7 +125,7 @@ void VornCoreMgmtObject::recoverLocalFactorWithInit2(VornCoreIdRecord& idRecord,
         }
         lf.setLfRecoveryTimeStamp(revoked);
         const VornLocalFactorIndex factor =
-            lf.getLocalFactorIndexByMethod(P::VOMP_USE_PERSONAL_FACTOR, secondary->getSpid());
+            lf.getLocalFactorIndexByMethod(ObjParam::VOMP_USE_PERSONAL_FACTOR, secondary->getSpid());
         if (factor.isFound()) {
             lf.setLocalFactorBufferMultiuse(factor.getLocalFactorIndex());
         }
@@ -134,10 +134,10 @@ void VornCoreMgmtObject::recoverLocalFactorWithInit2(VornCoreIdRecord& idRecord,
     }
 }
 
-void VornCoreMgmtObject::doSmsProofing1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+void VornCoreMgmtObject::addSmsBindingVector(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const auto input = engine.getActionInputRecord();
-    if (!input->isClearEmpty() && input->isActionParameter(P::VOMP_SMS_RECEIVER_PHONE_NUMBER)) {
-        smsReceiverPhoneNumber_ = input->getStringActionParameter(P::VOMP_SMS_RECEIVER_PHONE_NUMBER);
+    if (!input->isClearEmpty() && input->isActionParameter(ObjParam::VOMP_SMS_RECEIVER_PHONE_NUMBER)) {
+        smsReceiverPhoneNumber_ = input->getStringActionParameter(ObjParam::VOMP_SMS_RECEIVER_PHONE_NUMBER);
     }
     auto vector = std::make_shared<VornCoreAuthVector>();
     vector->setType(AuthVectorType::AUTH_VECTOR_ITEM_SMS_BINDING);
@@ -146,17 +146,17 @@ void VornCoreMgmtObject::doSmsProofing1(VornCoreIdRecord& idRecord, VornCoreEngi
     engine.addInputAuthVector(std::move(vector));
 }
 
-void VornCoreMgmtObject::doSmsProofing2(VornCoreIdRecord& /*idRecord*/, VornCoreEnginePort& engine,
+void VornCoreMgmtObject::sendProofSms(VornCoreIdRecord& /*idRecord*/, VornCoreEnginePort& engine,
                                        const VornCoreAuthVector* result) {
     VornCoreRunPort& core = engine.getVornCore();
     if (result == nullptr || !result->getAuthValue() || !core.getAuthId()) {
         unsupported();
     }
     const auto input = engine.getActionInputRecord();
-    const std::int32_t delay = intOf(*input, P::VO_PAR_WAITING_DELAY);
+    const std::int32_t delay = intOf(*input, ObjParam::VO_PAR_WAITING_DELAY);
     const std::string text = Base64::encode(*core.getAuthId()) + "#" + Base64::encode(*result->getAuthValue());
-    const RC status = core.getIO().sendSms(smsReceiverPhoneNumber_, text, core.getIndex());
-    if (status != RC::VORN_RC_OK) {
+    const RetCode status = core.getIO().sendSms(smsReceiverPhoneNumber_, text, core.getIndex());
+    if (status != RetCode::VORN_RC_OK) {
         engine.setStatusVorn(status);
         return;
     }
@@ -164,14 +164,14 @@ void VornCoreMgmtObject::doSmsProofing2(VornCoreIdRecord& /*idRecord*/, VornCore
     wait->setCommand(WaitMessage::WAIT_MESSAGE_XW);
     wait->setDelay(delay);
     wait->setWaitingRequest(true);
-    wait->setPersonalObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
-    wait->setPersonalObjectMethod(M::VOM_SMS_PROOFING);
+    wait->setPersonalObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+    wait->setPersonalObjectMethod(ObjMethod::VOM_SMS_PROOFING);
     engine.setWaitingControl(std::move(wait));
 }
 
 void VornCoreMgmtObject::finishSmsProofing(VornCoreIdRecord& /*idRecord*/, VornCoreEnginePort& engine) {
     const auto input = engine.getActionInputRecord();
-    if (input->isClearEmpty() || !input->isActionParameter(P::VOMP_SMS_RECEIVED)) {
+    if (input->isClearEmpty() || !input->isActionParameter(ObjParam::VOMP_SMS_RECEIVED)) {
         return;
     }
     const auto wait = engine.getWaitingControl();

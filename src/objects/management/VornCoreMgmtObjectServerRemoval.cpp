@@ -24,11 +24,11 @@ VornReturnCode VornCoreMgmtObject::doOneVuxRemove(VornCoreEnginePort& engine, co
     VornCoreMemory& memory = engine.getCoreMemory();
     const auto event = memory.findEvent(eventId, engine.getIndex(), VornCoreEventType::VORN_EVENT_TYPE_VUX_DELETE);
     if (event && event->getTimeStamp() == timeStamp && event->getSpid() == removed.getSpid()) {
-        return RC::VORN_RC_OK;  // the removal was made before
+        return RetCode::VORN_RC_OK;  // the removal was made before
     }
     const std::string& url = requireUrl(removed.getVuxUrl());
-    auto request = mgmtRequest(replica ? M::VOM_EXECUTE_VUX_REPLICA_REMOVE : M::VOM_EXECUTE_VUX_REMOVE);
-    request->addActionParameter(P::VOMP_SYNC_REMOVED_VUX_ID, removed.getSpid(), chars(removed.getVuxUrl()));
+    auto request = mgmtRequest(replica ? ObjMethod::VOM_EXECUTE_VUX_REPLICA_REMOVE : ObjMethod::VOM_EXECUTE_VUX_REMOVE);
+    request->addActionParameter(ObjParam::VOMP_SYNC_REMOVED_VUX_ID, removed.getSpid(), chars(removed.getVuxUrl()));
     auto nested = engine.getVornCore().newVornCore();
     VornCoreEnginePort& nestedEngine = enginePort(*nested);
     if (replica) {
@@ -39,12 +39,12 @@ VornReturnCode VornCoreMgmtObject::doOneVuxRemove(VornCoreEnginePort& engine, co
         nestedEngine.setAsked();
     }
     engine.setMyRevocation(true);
-    const RC status = exchange(*nested, nullptr, url, removed.getSpid(), {request}, 0, true, false);
+    const RetCode status = exchange(*nested, nullptr, url, removed.getSpid(), {request}, 0, true, false);
     // The event is kept only once the server has done the removal (or no
     // longer knows the user), so a failed removal is tried again when it is
     // reported again.
-    if (status != RC::VORN_RC_OK && status != RC::VUX_RC_UU) {
-        return status == RC::VORN_RC_UNKNOWN ? RC(RC::VORN_RC_ERR) : status;
+    if (status != RetCode::VORN_RC_OK && status != RetCode::VUX_RC_UU) {
+        return status == RetCode::VORN_RC_UNKNOWN ? RetCode(RetCode::VORN_RC_ERR) : status;
     }
     auto done = std::make_shared<VornCoreEventRecord>(eventId, timeStamp, VornCoreEventType::VORN_EVENT_TYPE_VUX_DELETE,
                                                       engine.getIndex());
@@ -52,7 +52,7 @@ VornReturnCode VornCoreMgmtObject::doOneVuxRemove(VornCoreEnginePort& engine, co
     memory.addEvent(std::move(done));
     engine.getLocalFactorMain().removeTheVuxLfs(removed.getSpid());
     forgetRemovedIdentity(engine, removed);
-    return RC::VORN_RC_OK;
+    return RetCode::VORN_RC_OK;
 }
 
 // A server that took its removal erases the identity here in the same
@@ -76,7 +76,7 @@ void VornCoreMgmtObject::forgetRemovedIdentity(VornCoreEnginePort& engine, const
 
 bool VornCoreMgmtObject::isVuxRemove(VornCoreEnginePort& engine) const {
     for (const auto& record : engine.getAllActionInputRecords()) {
-        if (record && record->isActionParameter(P::VOMP_SYNC_REMOVED_VUX_ID)) {
+        if (record && record->isActionParameter(ObjParam::VOMP_SYNC_REMOVED_VUX_ID)) {
             return true;
         }
     }
@@ -97,15 +97,15 @@ std::optional<VornCoreResult> VornCoreMgmtObject::fixCode(const std::optional<st
     auto core = VornCoreRunPort::create(index, env, sender);
     VornCoreEnginePort& e = enginePort(*core);
     try {
-        exchange(*core, &core->getEngine(), target, CharArray(), {mgmtRequest(M::VOM_VORN_FIX_CODE)}, 0, false, true);
+        exchange(*core, &core->getEngine(), target, CharArray(), {mgmtRequest(ObjMethod::VOM_VORN_FIX_CODE)}, 0, false, true);
         e.addSxSpid(e.getSecSpid());
     } catch (const Exception& error) {
         if (!isSecondaryCommunicationError(error)) {
             throw;
         }
-        e.setStatusVorn(RC::VORN_RC_NTE);
+        e.setStatusVorn(RetCode::VORN_RC_NTE);
     }
-    if (e.getStatusVorn() != RC::VORN_RC_OK) {
+    if (e.getStatusVorn() != RetCode::VORN_RC_OK) {
         e.setSpid(e.getSecSpid());
         e.setFinalGuiSignals(e.getStatusVorn());
         return std::nullopt;
@@ -115,39 +115,39 @@ std::optional<VornCoreResult> VornCoreMgmtObject::fixCode(const std::optional<st
     if (!server) {
         unsupported();
     }
-    const std::int32_t mgmt = requirePosition(findOrCreate(*server, M::VOM_VORN_LOCAL_LINK), *server);
+    const std::int32_t mgmt = requirePosition(findOrCreate(*server, ObjMethod::VOM_VORN_LOCAL_LINK), *server);
     e.getLocalFactorMain().updateLfWithLink(server, core->getEngine(), server->getExtObjectRecord(mgmt),
                                             e.getAllActionInputRecords(), localLink_.get());
-    auto second = mgmtRequest(M::VOM_VORN_FIX_CODE);
+    auto second = mgmtRequest(ObjMethod::VOM_VORN_FIX_CODE);
     if (const auto parameters = input.getLocalParameters()) {
         for (const auto& parameter : *parameters) {
-            second->addActionParameter(P::VO_PAR_LOCAL_PARAMETER,
+            second->addActionParameter(ObjParam::VO_PAR_LOCAL_PARAMETER,
                                        VornCoreValueConvertor::ref.doVornLocalParameterName(&parameter),
                                        VornCoreValueConvertor::ref.doVornLocalParameterValue(&parameter));
         }
     }
     e.setActionOutputRecord(std::move(second));
     core->secondaryVuxWaitServiceCall(target);
-    RC status = RC::VORN_RC_UNKNOWN;
+    RetCode status = RetCode::VORN_RC_UNKNOWN;
     const auto answer = e.getActionInputRecord();
-    if (!answer->isClearEmpty() && answer->isActionParameter(P::VOMP_R_STATUS)) {
-        status = statusOf(*answer, P::VOMP_R_STATUS);
+    if (!answer->isClearEmpty() && answer->isActionParameter(ObjParam::VOMP_R_STATUS)) {
+        status = statusOf(*answer, ObjParam::VOMP_R_STATUS);
     }
     VornCoreResult result;
-    if (status == RC::VORN_RC_OK && answer->isActionParameter(P::VOMP_R_RETURN_URI)) {
+    if (status == RetCode::VORN_RC_OK && answer->isActionParameter(ObjParam::VOMP_R_RETURN_URI)) {
         for (std::int32_t i = 0;; ++i) {
-            const OptChars name = answer->getCharActionParameter(P::VO_PAR_LOCAL_PARAMETER, i);
+            const OptChars name = answer->getCharActionParameter(ObjParam::VO_PAR_LOCAL_PARAMETER, i);
             if (!name) {
                 break;
             }
             const auto local = VornCoreValueConvertor::ref.doR5LocalParameter(
-                name, answer->getCharSecondaryActionParameter(P::VO_PAR_LOCAL_PARAMETER, i));
+                name, answer->getCharSecondaryActionParameter(ObjParam::VO_PAR_LOCAL_PARAMETER, i));
             if (local) {
                 result.addLocalParameters(*local);
             }
         }
-        result.setVornReturnName(answer->getStringActionParameter(P::VOMP_R_RETURN_URI));
-        result.setVersion(VornCoreValueConvertor::ref.doR5LocalIntefaceVersion());
+        result.setVornReturnName(answer->getStringActionParameter(ObjParam::VOMP_R_RETURN_URI));
+        result.setVersion(VornCoreValueConvertor::ref.doR5LocalInterfaceVersion());
         result.setAuthId(core->getAuthId2());
         result.setAuthKey(core->getSecAuthKey());
         result.setVornFinalAction(VornFinalActionType(VornFinalActionType::OPEN_URL));
@@ -155,11 +155,11 @@ std::optional<VornCoreResult> VornCoreMgmtObject::fixCode(const std::optional<st
         result.setVornFinalAction(VornFinalActionType(VornFinalActionType::NOTHING_TO_DO));
     }
     e.setSpid(e.getSecSpid());
-    if (status == RC::VORN_RC_OK || status == RC::VORN_RC_NTD) {
-        e.setStatusVorn(RC::VORN_RC_OK);
-        e.setFinalGuiSignals(RC::VORN_RC_OK);
+    if (status == RetCode::VORN_RC_OK || status == RetCode::VORN_RC_NTD) {
+        e.setStatusVorn(RetCode::VORN_RC_OK);
+        e.setFinalGuiSignals(RetCode::VORN_RC_OK);
     } else {
-        e.setFinalGuiSignals(RC::VORN_RC_ERR);
+        e.setFinalGuiSignals(RetCode::VORN_RC_ERR);
     }
     return result;
 }

@@ -11,7 +11,7 @@ using namespace object0_detail;
 
 // ------------------------------------------------------------------ local-factor verification
 
-void VornCoreMgmtObject::verifyLocalFactor1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+void VornCoreMgmtObject::takeVerifyLfRequest(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                            VornObjectMethod method) {
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
     VornCoreRunPort& core = engine.getVornCore();
@@ -23,22 +23,22 @@ void VornCoreMgmtObject::verifyLocalFactor1(VornCoreIdRecord& idRecord, VornCore
         if (lf.hasPersonalFactor()) {
             inPersonalFactorStep_ = true;
             try {
-                verifyLocalFactorWithInit1(idRecord, engine, false);
+                prepareLfInit(idRecord, engine, false);
             } catch (...) {
                 inPersonalFactorStep_ = false;
                 throw;
             }
             inPersonalFactorStep_ = false;
-            engine.setoMethod(M::VOM_INIT);
+            engine.setoMethod(ObjMethod::VOM_INIT);
         } else {
-            engine.getActionOutputRecord().addStatusParameter(P::VO_PROF_LF_STATUS, RC::VORN_RC_ALF);
+            engine.getActionOutputRecord().addStatusParameter(ObjParam::VO_PROF_LF_STATUS, RetCode::VORN_RC_ALF);
         }
     };
     if (core.getOutVersion() <= 7) {
         lf.cleanLocalFactorBufferMultiuse();
         if (core.wasDirectInit() && !inPersonalFactorStep_) {
             if (!input->isClearEmpty()) {
-                usePf_ = input->isActionParameter(P::VOMP_USE_PERSONAL_FACTOR);
+                usePf_ = input->isActionParameter(ObjParam::VOMP_USE_PERSONAL_FACTOR);
             }
             if (!usePf_) {
                 unsupported();
@@ -49,17 +49,17 @@ void VornCoreMgmtObject::verifyLocalFactor1(VornCoreIdRecord& idRecord, VornCore
     }
     bool finishInit = false;
     if (!input->isClearEmpty()) {
-        usePf_ = input->isActionParameter(P::VOMP_USE_PERSONAL_FACTOR);
-        finishInit = input->isActionParameter(P::VOMP_FINISH_PERSONAL_FACTOR_INIT);
+        usePf_ = input->isActionParameter(ObjParam::VOMP_USE_PERSONAL_FACTOR);
+        finishInit = input->isActionParameter(ObjParam::VOMP_FINISH_PERSONAL_FACTOR_INIT);
     }
     if (usePf_ && finishInit && !inPersonalFactorStep_) {
         personalFactorStep();
         return;
     }
-    const std::int32_t index = findOrCreate(idRecord, M::VOM_VERIFY_LF);
+    const std::int32_t index = findOrCreate(idRecord, ObjMethod::VOM_VERIFY_LF);
     updateLf(idRecord, engine, index);
     if (input->isClearEmpty()) {
-        engine.setStatusVorn(RC::VORN_RC_NTD);
+        engine.setStatusVorn(RetCode::VORN_RC_NTD);
         return;
     }
     usePf_ = false;
@@ -68,25 +68,25 @@ void VornCoreMgmtObject::verifyLocalFactor1(VornCoreIdRecord& idRecord, VornCore
         if (!record) {
             continue;
         }
-        if (record->isActionParameter(P::VOMP_USE_PERSONAL_FACTOR)) {
+        if (record->isActionParameter(ObjParam::VOMP_USE_PERSONAL_FACTOR)) {
             usePf_ = true;
         }
-        if (record->isActionParameter(P::VOMP_USE_COMFORT_FACTOR)) {
+        if (record->isActionParameter(ObjParam::VOMP_USE_COMFORT_FACTOR)) {
             useCf_ = true;
         }
-        if (record->isActionParameter(P::VOMP_VORN_MESSAGE) && !linkMessageConfirmed_) {
-            const std::string message = record->getStringActionParameter(P::VOMP_VORN_MESSAGE).value_or("");
+        if (record->isActionParameter(ObjParam::VOMP_VORN_MESSAGE) && !linkMessageConfirmed_) {
+            const std::string message = record->getStringActionParameter(ObjParam::VOMP_VORN_MESSAGE).value_or("");
             VornCoreActionRecord& reply = engine.getActionOutputRecord();
             if (!core.getIO().confirmGenericTransaction(engine.getSpid(), message)) {
-                reply.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_NAU);
-                engine.setStatusVorn(RC::VORN_RC_OK);
+                reply.addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VORN_RC_NAU);
+                engine.setStatusVorn(RetCode::VORN_RC_OK);
                 usePf_ = false;
                 useCf_ = false;
                 return;
             }
-            reply.addStatusParameter(P::VOMP_R_STATUS, RC::VORN_RC_AU);
+            reply.addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VORN_RC_AU);
             if (!usePf_ && !useCf_) {
-                engine.setStatusVorn(RC::VORN_RC_OK);
+                engine.setStatusVorn(RetCode::VORN_RC_OK);
                 return;
             }
         }
@@ -96,20 +96,20 @@ void VornCoreMgmtObject::verifyLocalFactor1(VornCoreIdRecord& idRecord, VornCore
     }
 }
 
-void VornCoreMgmtObject::verifyLocalFactor2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    requirePosition(findMgmt(idRecord, M::VOM_VERIFY_LF), idRecord);
+void VornCoreMgmtObject::verifyLfOnAck(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+    requirePosition(findMgmt(idRecord, ObjMethod::VOM_VERIFY_LF), idRecord);
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
-    RC status = RC::VORN_RC_UNKNOWN;
+    RetCode status = RetCode::VORN_RC_UNKNOWN;
     if (usePf_) {
-        status = lf.verifyLocalFactor(idRecord, engine, P::VOMP_USE_PERSONAL_FACTOR, false, false);
-        engine.setAokPosponedExtObject(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT), M::VOM_VERIFY_LF);
+        status = lf.verifyLocalFactor(idRecord, engine, ObjParam::VOMP_USE_PERSONAL_FACTOR, false, false);
+        engine.setAokPostponedExtObject(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), ObjMethod::VOM_VERIFY_LF);
     }
     if (useCf_) {
-        status = lf.verifyLocalFactor(idRecord, engine, P::VOMP_USE_COMFORT_FACTOR, false, false);
-        engine.setAokPosponedExtObject(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT), M::VOM_VERIFY_LF);
+        status = lf.verifyLocalFactor(idRecord, engine, ObjParam::VOMP_USE_COMFORT_FACTOR, false, false);
+        engine.setAokPostponedExtObject(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), ObjMethod::VOM_VERIFY_LF);
     }
-    if (status != RC::VORN_RC_UNKNOWN) {
-        engine.getActionOutputRecord().addStatusParameter(P::VO_PROF_LF_STATUS, status);
+    if (status != RetCode::VORN_RC_UNKNOWN) {
+        engine.getActionOutputRecord().addStatusParameter(ObjParam::VO_PROF_LF_STATUS, status);
     }
 }
 
@@ -121,14 +121,14 @@ void VornCoreMgmtObject::finishVerifyLocalFactor(VornCoreIdRecord& idRecord, Vor
     const auto& parameters = input->getParameters();
     // Only the first verdict of the record counts.
     for (std::size_t i = 0; i < parameters.size(); ++i) {
-        if (parameters[i]->getParameterName() != P::VO_PROF_LF_STATUS) {
+        if (parameters[i]->getParameterName() != ObjParam::VO_PROF_LF_STATUS) {
             continue;
         }
         const auto position = static_cast<std::int32_t>(i);
-        const RC status = input->getLfStatus(position);
+        const RetCode status = input->getLfStatus(position);
         const AuthVectorType item = input->getLfIndex(position);
         const bool forLinked = linkFactorRequested_ && linked != nullptr;
-        if (status == RC::VORN_RC_OK) {
+        if (status == RetCode::VORN_RC_OK) {
             if (usePf_ && item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
                 lf.confirmPersonalFactorSuccess(idRecord, engine,
                                                 lf.getLocalFactorIndexByAuthVector(item, idRecord.getSpid()), action);
@@ -161,7 +161,7 @@ void VornCoreMgmtObject::finishVerifyLocalFactor(VornCoreIdRecord& idRecord, Vor
     }
 }
 
-void VornCoreMgmtObject::verifyLocalFactorWithInit1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+void VornCoreMgmtObject::prepareLfInit(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                                    bool cleanBuffer) {
     VornCoreRunPort& core = engine.getVornCore();
     const auto input = engine.getActionInputRecord();
@@ -169,7 +169,7 @@ void VornCoreMgmtObject::verifyLocalFactorWithInit1(VornCoreIdRecord& idRecord, 
     // A malformed request fails before the object is created or anything is postponed.
     if (!input->isClearEmpty() && !verifyNow) {
         waitingCommandOf(*input);
-        intOf(*input, P::VO_PAR_WAITING_DELAY);
+        intOf(*input, ObjParam::VO_PAR_WAITING_DELAY);
     }
     if (cleanBuffer) {
         engine.getLocalFactorMain().cleanLocalFactorBufferMultiuse();
@@ -178,63 +178,63 @@ void VornCoreMgmtObject::verifyLocalFactorWithInit1(VornCoreIdRecord& idRecord, 
     initFactors(idRecord, engine, verifyNow);
 }
 
-void VornCoreMgmtObject::verifyLocalFactorWithInit2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+void VornCoreMgmtObject::verifyOrCreateLfOnAck(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
-    const std::int32_t index = findMgmt(idRecord, M::VOM_INIT);
+    const std::int32_t index = findMgmt(idRecord, ObjMethod::VOM_INIT);
     VornCoreActionRecord& reply = engine.getActionOutputRecord();
-    const auto report = [&](RC status) {
-        if (status != RC::VORN_RC_UNKNOWN) {
-            reply.addStatusParameter(P::VO_PROF_LF_STATUS, status);
+    const auto report = [&](RetCode status) {
+        if (status != RetCode::VORN_RC_UNKNOWN) {
+            reply.addStatusParameter(ObjParam::VO_PROF_LF_STATUS, status);
         }
     };
     if (centralReplica_ && lf.isReplicaFactor(shared(idRecord))) {
         if (usePf_) {
-            const RC status = lf.verifyLocalFactor(idRecord, engine, P::VOMP_USE_PERSONAL_FACTOR, false, false);
+            const RetCode status = lf.verifyLocalFactor(idRecord, engine, ObjParam::VOMP_USE_PERSONAL_FACTOR, false, false);
             pfInitStatus_ = status;
-            engine.setAokPosponedExtObject(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT), M::VOM_INIT);
+            engine.setAokPostponedExtObject(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), ObjMethod::VOM_INIT);
             report(status);
             return;
         }
         if (useCf_) {
-            RC status = lf.verifyLocalFactor(idRecord, engine, P::VOMP_USE_COMFORT_FACTOR, false, false);
-            if (status == RC::VORN_RC_ALF) {
-                status = lf.verifyLocalFactor(idRecord, engine, P::VOMP_USE_PERSONAL_FACTOR, false, false);
+            RetCode status = lf.verifyLocalFactor(idRecord, engine, ObjParam::VOMP_USE_COMFORT_FACTOR, false, false);
+            if (status == RetCode::VORN_RC_ALF) {
+                status = lf.verifyLocalFactor(idRecord, engine, ObjParam::VOMP_USE_PERSONAL_FACTOR, false, false);
                 lf.setPersonalFactorSubstitutesComfortFactor(true);
                 pfInitStatus_ = status;
             }
-            engine.setAokPosponedExtObject(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT), M::VOM_INIT);
+            engine.setAokPostponedExtObject(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), ObjMethod::VOM_INIT);
             report(status);
             return;
         }
     }
     const auto create = [&](VornObjectParameter kind, AuthVectorType item, bool personal) {
         const VornLocalFactorIndex factor =
-            lf.createLocalFactor(idRecord, engine, requirePosition(index, idRecord), kind, item, P::VOMP_NONE);
+            lf.createLocalFactor(idRecord, engine, requirePosition(index, idRecord), kind, item, ObjParam::VOMP_NONE);
         if (personal) {
             pfInitStatus_ = factor.getStatus();
         }
-        reply.addStatusParameter(P::VO_PROF_LF_STATUS, factor.getStatus());
-        return factor.getStatus() == RC::VORN_RC_OK;
+        reply.addStatusParameter(ObjParam::VO_PROF_LF_STATUS, factor.getStatus());
+        return factor.getStatus() == RetCode::VORN_RC_OK;
     };
-    if (usePf_ && !create(P::VOMP_USE_PERSONAL_FACTOR, AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, true)) {
-        reply.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    if (usePf_ && !create(ObjParam::VOMP_USE_PERSONAL_FACTOR, AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, true)) {
+        reply.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
         return;
     }
-    if (useCf_ && !create(P::VOMP_USE_COMFORT_FACTOR, AuthVectorType::AUTH_VECTOR_ITEM_COMFORT_FACTOR, false)) {
-        reply.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    if (useCf_ && !create(ObjParam::VOMP_USE_COMFORT_FACTOR, AuthVectorType::AUTH_VECTOR_ITEM_COMFORT_FACTOR, false)) {
+        reply.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
         return;
     }
-    reply.setObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+    reply.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
 }
 
 void VornCoreMgmtObject::finishInitLf(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                      const KELMARresponse& response) {
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
-    if (lf.isPrimaryLfRevocation() && pfInitStatus_ == RC::VORN_RC_OK && lf.getReplicaVuxSpid()) {
+    if (lf.isPrimaryLfRevocation() && pfInitStatus_ == RetCode::VORN_RC_OK && lf.getReplicaVuxSpid()) {
         lf.createLocalFactorHome(idRecord, engine, AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
     }
     if (autoVerifyLocalFactorInit_) {
-        finishVerifyLocalFactor(idRecord, engine, linkedIdRecord_.get(), &response, P::VOMP_NONE);
+        finishVerifyLocalFactor(idRecord, engine, linkedIdRecord_.get(), &response, ObjParam::VOMP_NONE);
     } else {
         finishCommunication(engine, response);
     }

@@ -25,26 +25,26 @@ namespace vorn {
 
 namespace {
 
-using E = EOPTypeName;
+using ObjType = EOPTypeName;
 using Init = VornCoreExtObjectInitLookup;
-using M = VornObjectMethod;
-using P = VornObjectParameter;
-using RC = VornReturnCode;
+using ObjMethod = VornObjectMethod;
+using ObjParam = VornObjectParameter;
+using RetCode = VornReturnCode;
 
 [[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
-const EOPTypeName kType{E::EOP_TYPE_2_TEMPLATE};
+const EOPTypeName kType{ObjType::EOP_TYPE_2_TEMPLATE};
 
 bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
     return index >= 0 && index <= record.getLastExtObjectIndex();
 }
 
-std::int32_t find(const OptChars& name, M method, const VornCoreIdRecord& record) {
+std::int32_t find(const OptChars& name, ObjMethod method, const VornCoreIdRecord& record) {
     return VornCoreMath::findExtObject(name, kType, method, &record);
 }
 
 // A number of a request that is not decimal makes the request malformed.
-std::int32_t intOf(const VornCoreActionRecord& record, P name) {
+std::int32_t intOf(const VornCoreActionRecord& record, ObjParam name) {
     try {
         return record.getIntegerActionParameter(name);
     } catch (const NumberFormatException&) {
@@ -62,17 +62,17 @@ WaitMessage waitingCommandOf(const VornCoreActionRecord& record) {
 
 // The four local-factor settings of the profile that a request or a received record carries.
 void takeSettings(const VornCoreActionRecord& from, VornCoreExtObjectProfile& profile) {
-    if (from.isActionParameter(P::VO_PROF_LF_LOCK_DELAY)) {
-        profile.setLfLockDelay(intOf(from, P::VO_PROF_LF_LOCK_DELAY));
+    if (from.isActionParameter(ObjParam::VO_PROF_LF_LOCK_DELAY)) {
+        profile.setLfLockDelay(intOf(from, ObjParam::VO_PROF_LF_LOCK_DELAY));
     }
-    if (from.isActionParameter(P::VO_PROF_LF_LOCK_BUNDLE_COUNT)) {
-        profile.setLfLockBundleCount(intOf(from, P::VO_PROF_LF_LOCK_BUNDLE_COUNT));
+    if (from.isActionParameter(ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT)) {
+        profile.setLfLockBundleCount(intOf(from, ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT));
     }
-    if (from.isActionParameter(P::VO_PROF_LF_BUFFER_TIME)) {
-        profile.setLfBufferTime(intOf(from, P::VO_PROF_LF_BUFFER_TIME));
+    if (from.isActionParameter(ObjParam::VO_PROF_LF_BUFFER_TIME)) {
+        profile.setLfBufferTime(intOf(from, ObjParam::VO_PROF_LF_BUFFER_TIME));
     }
-    if (from.isActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED)) {
-        profile.setLocalFactorBufferRefreshEnabled(from.getBooleanActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED));
+    if (from.isActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED)) {
+        profile.setLocalFactorBufferRefreshEnabled(from.getBooleanActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED));
     }
 }
 
@@ -97,7 +97,7 @@ void VornCoreTemplateObject::updateLf(VornCoreIdRecord& idRecord, VornCoreEngine
                                                  idRecord.getExtObjectRecord(index), records, localLink);
 }
 
-void VornCoreTemplateObject::init1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+void VornCoreTemplateObject::takeInitRequest(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const auto first = engine.getActionInputRecord();
     objectName_ = first->getObjectName();
     std::int32_t index = Init::find(objectName_, kType, idRecord);
@@ -114,7 +114,7 @@ void VornCoreTemplateObject::init1(VornCoreIdRecord& idRecord, VornCoreEnginePor
     }
     // As for the other objects: an ambiguous name is answered, never made more ambiguous by one more record.
     if (index == VornCoreMath::EXT_AMBIGUOUS) {
-        engine.setStatusVorn(RC::VORN_RC_NEO);
+        engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
     }
     if (Init::isMissing(index)) {
@@ -127,20 +127,20 @@ void VornCoreTemplateObject::init1(VornCoreIdRecord& idRecord, VornCoreEnginePor
         index = Init::add(idRecord, objectName_, kType, std::move(record), std::move(profile));
     }
     updateLf(idRecord, engine, index, engine.getAllActionInputRecords(), nullptr);
-    usePersonalFactor_ = request->isActionParameter(P::VOMP_USE_PERSONAL_FACTOR);
-    useComfortFactor_ = request->isActionParameter(P::VOMP_USE_COMFORT_FACTOR);
+    usePersonalFactor_ = request->isActionParameter(ObjParam::VOMP_USE_PERSONAL_FACTOR);
+    useComfortFactor_ = request->isActionParameter(ObjParam::VOMP_USE_COMFORT_FACTOR);
     if (!newObject_ && !usePersonalFactor_ && !useComfortFactor_) {
-        engine.setStatusVorn(RC::VORN_RC_NTD);
+        engine.setStatusVorn(RetCode::VORN_RC_NTD);
         return;
     }
     VornCoreExtObjectSet::of(engine.getExtObjects()).management().initMgmtObject(idRecord, engine);
-    engine.setAokPosponedExtObject(kType, M::VOM_INIT);
+    engine.setAokPostponedExtObject(kType, ObjMethod::VOM_INIT);
     auto wait = std::make_shared<VornCoreWaitControlRecord>();
     wait->setCommand(waitingCommandOf(*request));
-    wait->setDelay(intOf(*request, P::VO_PAR_WAITING_DELAY));
+    wait->setDelay(intOf(*request, ObjParam::VO_PAR_WAITING_DELAY));
     wait->setWaitingRequest(true);
     wait->setPersonalObjectType(kType);
-    wait->setPersonalObjectMethod(M::VOM_INIT);
+    wait->setPersonalObjectMethod(ObjMethod::VOM_INIT);
     engine.setWaitingControl(std::move(wait));
     engine.getActionOutputRecord().setObjectName(idRecord.getExtObjectRecord(index)->getObjectName());
 }
@@ -149,7 +149,7 @@ void VornCoreTemplateObject::finishCommunication(VornCoreEnginePort& engine, con
     if (!response.getXuwr()) {
         unsupported();
     }
-    if (VornCoreValueConvertor::ref.doVornStatusSP(response.getXuwr()->getStatusSp()) != RC::VORN_RC_OK) {
+    if (VornCoreValueConvertor::ref.doVornStatusSP(response.getXuwr()->getStatusSp()) != RetCode::VORN_RC_OK) {
         return;
     }
     const auto wait = engine.getWaitingControl();
@@ -157,7 +157,7 @@ void VornCoreTemplateObject::finishCommunication(VornCoreEnginePort& engine, con
         unsupported();
     }
     wait->setWaitingRequest(false);
-    engine.setStatusVorn(RC::VORN_RC_OK);
+    engine.setStatusVorn(RetCode::VORN_RC_OK);
 }
 
 bool VornCoreTemplateObject::createFactor(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
@@ -165,13 +165,13 @@ bool VornCoreTemplateObject::createFactor(VornCoreIdRecord& idRecord, VornCoreEn
     VornCoreLocalFactorPort& factors = engine.getLocalFactorMain();
     VornCoreActionRecord& reply = engine.getActionOutputRecord();
     if (!newObject_ && factors.canLocalFactorBeVeryfied(idRecord, item, engine)) {
-        reply.addStatusParameter(P::VO_PROF_LF_STATUS, RC::VORN_RC_DLI);
+        reply.addStatusParameter(ObjParam::VO_PROF_LF_STATUS, RetCode::VORN_RC_DLI);
         reply.setObjectName(objectName_);
         return false;
     }
-    const VornLocalFactorIndex created = factors.createLocalFactor(idRecord, engine, index, kind, item, P::VOMP_NONE);
-    reply.addStatusParameter(P::VO_PROF_LF_STATUS, created.getStatus());
-    if (created.getStatus() != RC::VORN_RC_OK) {
+    const VornLocalFactorIndex created = factors.createLocalFactor(idRecord, engine, index, kind, item, ObjParam::VOMP_NONE);
+    reply.addStatusParameter(ObjParam::VO_PROF_LF_STATUS, created.getStatus());
+    if (created.getStatus() != RetCode::VORN_RC_OK) {
         reply.setObjectName(objectName_);
         reply.setObjectType(kType);
         return false;
@@ -179,20 +179,20 @@ bool VornCoreTemplateObject::createFactor(VornCoreIdRecord& idRecord, VornCoreEn
     return true;
 }
 
-void VornCoreTemplateObject::init2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
+void VornCoreTemplateObject::createInitFactors(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const std::int32_t index = Init::find(objectName_, kType, idRecord);
-    const std::int32_t management = VornCoreMath::findExtObject(std::nullopt, EOPTypeName(E::EOP_TYPE_0_VORN_MGMT),
-                                                                M::VOM_INIT, &idRecord);
+    const std::int32_t management = VornCoreMath::findExtObject(std::nullopt, EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT),
+                                                                ObjMethod::VOM_INIT, &idRecord);
     // The object that the first phase found or made must still be there.
     if (!isPosition(index, idRecord)) {
         unsupported();
     }
     const auto record = idRecord.getExtObjectRecord(index);
-    if (usePersonalFactor_ && !createFactor(idRecord, engine, index, P::VOMP_USE_PERSONAL_FACTOR,
+    if (usePersonalFactor_ && !createFactor(idRecord, engine, index, ObjParam::VOMP_USE_PERSONAL_FACTOR,
                                             AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR)) {
         return;
     }
-    if (useComfortFactor_ && !createFactor(idRecord, engine, index, P::VOMP_USE_COMFORT_FACTOR,
+    if (useComfortFactor_ && !createFactor(idRecord, engine, index, ObjParam::VOMP_USE_COMFORT_FACTOR,
                                            AuthVectorType::AUTH_VECTOR_ITEM_COMFORT_FACTOR)) {
         return;
     }
@@ -210,9 +210,9 @@ void VornCoreTemplateObject::init2(VornCoreIdRecord& idRecord, VornCoreEnginePor
 
 void VornCoreTemplateObject::read(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const auto first = engine.getActionInputRecord();
-    const std::int32_t index = find(first->getObjectName(), M::VOM_READ, idRecord);
+    const std::int32_t index = find(first->getObjectName(), ObjMethod::VOM_READ, idRecord);
     if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RC::VORN_RC_NEO);
+        engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
     }
     updateLf(idRecord, engine, index, engine.getAllActionInputRecords(), nullptr);
@@ -220,7 +220,7 @@ void VornCoreTemplateObject::read(VornCoreIdRecord& idRecord, VornCoreEnginePort
     VornCoreActionRecord& reply = engine.getActionOutputRecord();
     reply.setObjectName(idRecord.getExtObjectRecord(index)->getObjectName());
     reply.setObjectType(profile->getExtObjectType().value_or(kType));
-    if (!first->isActionParameter(P::VOMP_ALL)) {
+    if (!first->isActionParameter(ObjParam::VOMP_ALL)) {
         return;
     }
     for (std::int32_t i = 0;; ++i) {
@@ -237,7 +237,7 @@ void VornCoreTemplateObject::deleteObject(VornCoreIdRecord& idRecord, VornCoreEn
     if (idRecord.deleteExtObjectRecord(name, kType)) {
         engine.getActionOutputRecord().setObjectName(name);
     } else {
-        engine.setStatusVorn(RC::VORN_RC_NTD);
+        engine.setStatusVorn(RetCode::VORN_RC_NTD);
     }
 }
 
@@ -246,13 +246,13 @@ void VornCoreTemplateObject::changeExecuteRights(VornCoreIdRecord& idRecord, Vor
     const auto first = engine.getActionInputRecord();
     const std::int32_t index = find(first->getObjectName(), method, idRecord);
     if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RC::VORN_RC_NEO);
+        engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
     }
     const auto rights = first->getObjectAccessRight();
     const auto profile = idRecord.getExtObjectProfile(index);
     for (const auto& right : rights) {
-        if (method == M::VOM_SET_EXECUTE_RIGHT) {
+        if (method == ObjMethod::VOM_SET_EXECUTE_RIGHT) {
             profile->addObjectExecuteRight(right->getEnabledSpid(), right->getEnabledMethod());
         } else {
             profile->deleteObjectExecuteRight(right->getEnabledSpid(), right->getEnabledMethod());
@@ -261,11 +261,11 @@ void VornCoreTemplateObject::changeExecuteRights(VornCoreIdRecord& idRecord, Vor
 }
 
 void VornCoreTemplateObject::setExecuteRight(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    changeExecuteRights(idRecord, engine, M::VOM_SET_EXECUTE_RIGHT);
+    changeExecuteRights(idRecord, engine, ObjMethod::VOM_SET_EXECUTE_RIGHT);
 }
 
 void VornCoreTemplateObject::clearExecuteRight(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    changeExecuteRights(idRecord, engine, M::VOM_CLEAR_EXECUTE_RIGHT);
+    changeExecuteRights(idRecord, engine, ObjMethod::VOM_CLEAR_EXECUTE_RIGHT);
 }
 
 void VornCoreTemplateObject::doSynchronize(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
@@ -276,14 +276,14 @@ void VornCoreTemplateObject::doSynchronize(VornCoreIdRecord& idRecord, VornCoreE
     const auto record = idRecord.getExtObjectRecord(index);
     const auto profile = idRecord.getExtObjectProfile(index);
     auto sync = std::make_shared<VornCoreActionRecord>();
-    sync->setObjectType(EOPTypeName(E::IDO_TYPE_XOBJECT_PARAMS));
-    sync->setAction(M::EOM_SYNCHRONIZE_XOBJECT);
+    sync->setObjectType(EOPTypeName(ObjType::IDO_TYPE_XOBJECT_PARAMS));
+    sync->setAction(ObjMethod::EOM_SYNCHRONIZE_XOBJECT);
     sync->setSyncObjectType(kType);
     sync->setObjectName(record->getObjectName());
-    sync->addActionParameter(P::VO_PROF_LF_LOCK_DELAY, profile->getLfLockDelay());
-    sync->addActionParameter(P::VO_PROF_LF_LOCK_BUNDLE_COUNT, profile->getLfLockBundleCount());
-    sync->addActionParameter(P::VO_PROF_LF_BUFFER_TIME, profile->getLfBufferTime());
-    sync->addActionParameter(P::VO_PROF_LF_BUFFER_REFRESH_ENABLED, profile->isLocalFactorBufferRefreshEnabled());
+    sync->addActionParameter(ObjParam::VO_PROF_LF_LOCK_DELAY, profile->getLfLockDelay());
+    sync->addActionParameter(ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT, profile->getLfLockBundleCount());
+    sync->addActionParameter(ObjParam::VO_PROF_LF_BUFFER_TIME, profile->getLfBufferTime());
+    sync->addActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED, profile->isLocalFactorBufferRefreshEnabled());
     engine.addActionOutputRecord(std::move(sync));
     engine.getLocalFactorMain().prepareSyncLfLink(idRecord, engine, index);
 }
@@ -292,7 +292,7 @@ void VornCoreTemplateObject::doUpdate(VornCoreIdRecord& idRecord, VornCoreEngine
                                         const ActionRecords& records, VornCoreLocalLink* localLink) {
     std::shared_ptr<VornCoreActionRecord> received;
     for (const auto& record : records) {
-        if (record && record->getObjectType() == E::IDO_TYPE_XOBJECT_PARAMS && record->getSyncObjectType() == kType) {
+        if (record && record->getObjectType() == ObjType::IDO_TYPE_XOBJECT_PARAMS && record->getSyncObjectType() == kType) {
             received = record;
             break;
         }

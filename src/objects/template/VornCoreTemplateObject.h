@@ -31,9 +31,11 @@ public:
     static bool isMethodSupported(VornObjectMethod method);
     static bool verifySecurityProfile(const VornCoreExtObjectProfile& /*profile*/) { return true; }
 
-    void init1(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Finds or makes the object's record from the init request.
+    void takeInitRequest(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
     void finishCommunication(VornCoreEnginePort& engine, const KELMARresponse& response);
-    void init2(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
+    // Once the server acknowledged the init: makes the factors it asked for and synchronises them.
+    void createInitFactors(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
     void read(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
     void templateA(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) { read(idRecord, engine); }
     void deleteObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
@@ -50,7 +52,7 @@ public:
 private:
     void updateLf(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, std::int32_t index,
                   const ActionRecords& records, VornCoreLocalLink* localLink);
-    // The factor branch of init2; false when it ended the operation.
+    // The factor branch of createInitFactors; false when it ended the operation.
     bool createFactor(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, std::int32_t index,
                       VornObjectParameter kind, AuthVectorType item);
     void changeExecuteRights(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, VornObjectMethod method);

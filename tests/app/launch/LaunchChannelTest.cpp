@@ -5,30 +5,30 @@
 namespace vorn {
 namespace {
 
-using T = VornInputType;
+using InputType = VornInputType;
 
 TEST(LaunchChannel, FromTheFlags) {
     struct Row {
         const char* text;
         bool scanned;
-        T channel;
+        InputType channel;
     };
     const Row rows[] = {
-        {"kelmar://callback?authId=QUJD", false, T::VORN_INP_TYPE_IOS_URI_SCHEMA},
-        {"kelmar://callback?authId=QUJD", true, T::VORN_INP_TYPE_IOS_QR_CODE},
+        {"kelmar://callback?authId=QUJD", false, InputType::VORN_INP_TYPE_IOS_URI_SCHEMA},
+        {"kelmar://callback?authId=QUJD", true, InputType::VORN_INP_TYPE_IOS_QR_CODE},
         // An explicit channel wins over the scan, and a later test over an earlier one.
-        {"kelmar://callback?authId=QUJD&type=app", true, T::VORN_INP_TYPE_IOS_NATIVE},
-        {"kelmar://callback?authId=QUJD&type=qr&type=web", false, T::VORN_INP_TYPE_IOS_URI_SCHEMA},
-        {"kelmar://callback?authId=QUJD&type=web&type=qr", false, T::VORN_INP_TYPE_IOS_URI_SCHEMA},
-        {"kelmar://callback?x=1&type=qr", false, T::VORN_INP_TYPE_IOS_QR_CODE},
-        {"kelmar://callback?x=1&type=qr&push=1", false, T::VORN_INP_TYPE_IOS_QR_CODE},
+        {"kelmar://callback?authId=QUJD&type=app", true, InputType::VORN_INP_TYPE_IOS_NATIVE},
+        {"kelmar://callback?authId=QUJD&type=qr&type=web", false, InputType::VORN_INP_TYPE_IOS_URI_SCHEMA},
+        {"kelmar://callback?authId=QUJD&type=web&type=qr", false, InputType::VORN_INP_TYPE_IOS_URI_SCHEMA},
+        {"kelmar://callback?x=1&type=qr", false, InputType::VORN_INP_TYPE_IOS_QR_CODE},
+        {"kelmar://callback?x=1&type=qr&push=1", false, InputType::VORN_INP_TYPE_IOS_QR_CODE},
         // Without one: push, then the native flag.
-        {"kelmar://callback?x=1&eqr=1&push=1", true, T::VORN_INP_TYPE_IOS_PUSH_NOTIFICATION},
-        {"kelmar://callback?x=1&eqr=1", true, T::VORN_INP_TYPE_IOS_NATIVE},
+        {"kelmar://callback?x=1&eqr=1&push=1", true, InputType::VORN_INP_TYPE_IOS_PUSH_NOTIFICATION},
+        {"kelmar://callback?x=1&eqr=1", true, InputType::VORN_INP_TYPE_IOS_NATIVE},
         // A flag at the very start does not count.
-        {"&type=app", false, T::VORN_INP_TYPE_IOS_URI_SCHEMA},
-        {"x&type=app", false, T::VORN_INP_TYPE_IOS_NATIVE},
-        {"", true, T::VORN_INP_TYPE_IOS_QR_CODE},
+        {"&type=app", false, InputType::VORN_INP_TYPE_IOS_URI_SCHEMA},
+        {"x&type=app", false, InputType::VORN_INP_TYPE_IOS_NATIVE},
+        {"", true, InputType::VORN_INP_TYPE_IOS_QR_CODE},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

@@ -12,7 +12,7 @@
 namespace vorn {
 namespace {
 
-using S = IdRecordStatusType;
+using RecStatus = IdRecordStatusType;
 using test::HandlersScope;
 using test::supports;
 using test::chars;
@@ -45,12 +45,12 @@ TEST_F(MemoryTest, FindRecordIndexByStatus) {
         std::int32_t expected;
     };
     const std::vector<Row> rows{
-        {"revoked then active", S::ID_RECORD_STATUS_REVOKED, S::ID_RECORD_STATUS_ON, 1},
-        {"both active", S::ID_RECORD_STATUS_ON, S::ID_RECORD_STATUS_ON, 0},
-        {"both revoked", S::ID_RECORD_STATUS_REVOKED, S::ID_RECORD_STATUS_REVOKED, 1},
-        {"empty identifier then revoked", S::ID_RECORD_STATUS_EMPTY_CYID, S::ID_RECORD_STATUS_REVOKED, 1},
-        {"both removed", S::ID_RECORD_STATUS_REMOVED, S::ID_RECORD_STATUS_TMP_REMOVED, -1},
-        {"active then removed", S::ID_RECORD_STATUS_ON, S::ID_RECORD_STATUS_REMOVED, 0},
+        {"revoked then active", RecStatus::ID_RECORD_STATUS_REVOKED, RecStatus::ID_RECORD_STATUS_ON, 1},
+        {"both active", RecStatus::ID_RECORD_STATUS_ON, RecStatus::ID_RECORD_STATUS_ON, 0},
+        {"both revoked", RecStatus::ID_RECORD_STATUS_REVOKED, RecStatus::ID_RECORD_STATUS_REVOKED, 1},
+        {"empty identifier then revoked", RecStatus::ID_RECORD_STATUS_EMPTY_CYID, RecStatus::ID_RECORD_STATUS_REVOKED, 1},
+        {"both removed", RecStatus::ID_RECORD_STATUS_REMOVED, RecStatus::ID_RECORD_STATUS_TMP_REMOVED, -1},
+        {"active then removed", RecStatus::ID_RECORD_STATUS_ON, RecStatus::ID_RECORD_STATUS_REMOVED, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -65,13 +65,13 @@ TEST_F(MemoryTest, FindRecordIndexByStatus) {
 }
 
 TEST_F(MemoryTest, AbsentProviderAndUniqueness) {
-    add(record("sp", 0, S::ID_RECORD_STATUS_REMOVED));
+    add(record("sp", 0, RecStatus::ID_RECORD_STATUS_REMOVED));
     EXPECT_EQ(memory.findRecordIndex(std::nullopt, 0), -1);
     EXPECT_TRUE(memory.isSpidUniqueAllVorns(std::nullopt));
     EXPECT_FALSE(memory.isSpidUniqueAllVorns(chars("SP")));
     EXPECT_TRUE(memory.isSpidUnique(chars("sp"), 0));
     EXPECT_TRUE(memory.isSpidDuplicit(chars("sp"), 0));
-    add(record("other", 0, S::ID_RECORD_STATUS_REVOKED));
+    add(record("other", 0, RecStatus::ID_RECORD_STATUS_REVOKED));
     EXPECT_FALSE(memory.isSpidUnique(chars("other"), 0));
     EXPECT_TRUE(memory.isSpidDuplicit(chars("other"), 0));
     EXPECT_FALSE(memory.isSpidDuplicit(chars("other"), 1));
@@ -81,9 +81,9 @@ TEST_F(MemoryTest, AbsentProviderAndUniqueness) {
 
 TEST_F(MemoryTest, SystemIndex) {
     EXPECT_EQ(memory.getSystemIndex(chars("sp"), 0), -1);
-    add(record("sp", 0, S::ID_RECORD_STATUS_ON));
-    add(record("sp", 5, S::ID_RECORD_STATUS_REMOVED));
-    add(record("sp", 2, S::ID_RECORD_STATUS_REVOKED));
+    add(record("sp", 0, RecStatus::ID_RECORD_STATUS_ON));
+    add(record("sp", 5, RecStatus::ID_RECORD_STATUS_REMOVED));
+    add(record("sp", 2, RecStatus::ID_RECORD_STATUS_REVOKED));
     struct Row {
         const char* spid;
         std::int32_t from;
@@ -96,7 +96,7 @@ TEST_F(MemoryTest, SystemIndex) {
 }
 
 TEST_F(MemoryTest, ChangeReinitRefreshAndValidityCount) {
-    auto old = record("sp", 1, S::ID_RECORD_STATUS_ON);
+    auto old = record("sp", 1, RecStatus::ID_RECORD_STATUS_ON);
     old->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::make_shared<VornCoreExtObjectProfile>());
     old->getVornMgmt()->setVornName("old");
     old->setOffLineLoginName("login");
@@ -104,11 +104,11 @@ TEST_F(MemoryTest, ChangeReinitRefreshAndValidityCount) {
     old->getAnticopyBuffer().push_back(std::make_shared<VornCoreAuthVector>());
     add(old);
 
-    auto foreign = record("other", 1, S::ID_RECORD_STATUS_ON);
+    auto foreign = record("other", 1, RecStatus::ID_RECORD_STATUS_ON);
     EXPECT_EQ(memory.changeRecord(*old, foreign), 0);
     EXPECT_EQ(env.getMemory()[0], old);
 
-    auto fresh = record("SP", 1, S::ID_RECORD_STATUS_ON, Bytes{2});
+    auto fresh = record("SP", 1, RecStatus::ID_RECORD_STATUS_ON, Bytes{2});
     fresh->setEnforcedHomeVuxInitFlag(true);
     EXPECT_EQ(memory.changeRecord(*old, fresh), 1);
     EXPECT_EQ(env.getMemory()[0], fresh);
@@ -120,28 +120,28 @@ TEST_F(MemoryTest, ChangeReinitRefreshAndValidityCount) {
     EXPECT_FALSE(fresh->isEnforcedHomeVuxInitFlag());
 
     // No old extension objects: the new record keeps its own.
-    auto plain = record("p", 0, S::ID_RECORD_STATUS_ON);
+    auto plain = record("p", 0, RecStatus::ID_RECORD_STATUS_ON);
     add(plain);
-    auto plainNew = record("p", 0, S::ID_RECORD_STATUS_ON);
+    auto plainNew = record("p", 0, RecStatus::ID_RECORD_STATUS_ON);
     auto ownObject = std::make_shared<VornCoreExtObjectRecord>();
     plainNew->addExtObjectRecord(ownObject, std::make_shared<VornCoreExtObjectProfile>());
     EXPECT_EQ(memory.changeRecord(*plain, plainNew), 1);
     EXPECT_EQ(plainNew->getExtObjectRecord(0), ownObject);
 
-    auto reinit = record("sp", 1, S::ID_RECORD_STATUS_ON, Bytes{3});
+    auto reinit = record("sp", 1, RecStatus::ID_RECORD_STATUS_ON, Bytes{3});
     reinit->setOffLineLoginName("own");
     EXPECT_EQ(memory.reinitRecord(*fresh, reinit), 1);
     EXPECT_EQ(reinit->getOffLineLoginName(), std::optional<std::string>("own"));
     EXPECT_EQ(reinit->getVornMgmt(), old->getVornMgmt());
     EXPECT_EQ(reinit->getLastExtObjectIndex(), -1);
 
-    EXPECT_EQ(memory.refreshIdRecord(record("sp", 1, S::ID_RECORD_STATUS_ON, Bytes{9})), -1);
-    auto same = record("sp", 1, S::ID_RECORD_STATUS_REMOVED, Bytes{3});
+    EXPECT_EQ(memory.refreshIdRecord(record("sp", 1, RecStatus::ID_RECORD_STATUS_ON, Bytes{9})), -1);
+    auto same = record("sp", 1, RecStatus::ID_RECORD_STATUS_REMOVED, Bytes{3});
     EXPECT_EQ(memory.refreshIdRecord(same), 1);
     EXPECT_EQ(env.getMemory()[0], same);
     EXPECT_EQ(memory.changeRecord(*same, reinit), -1);
 
-    auto counted = record("c", 0, S::ID_RECORD_STATUS_ON);
+    auto counted = record("c", 0, RecStatus::ID_RECORD_STATUS_ON);
     counted->getSecurityProfile()->setValidityCount(5);
     counted->setEnforcedHomeVuxInitFlag(true);
     add(counted);
@@ -171,10 +171,10 @@ TEST_F(MemoryTest, CleaningThePrivateKeyClearsIt) {
 
 TEST_F(MemoryTest, FindSpidsAndUidUniqueness) {
     EXPECT_FALSE(memory.findSpids(0).has_value());
-    add(record("a", 0, S::ID_RECORD_STATUS_REVOKED));
+    add(record("a", 0, RecStatus::ID_RECORD_STATUS_REVOKED));
     ASSERT_TRUE(memory.findSpids(0).has_value());
     EXPECT_TRUE(memory.findSpids(0)->empty());
-    auto on = record("b", 0, S::ID_RECORD_STATUS_ON);
+    auto on = record("b", 0, RecStatus::ID_RECORD_STATUS_ON);
     on->setVuxUrl("https://vux/");
     on->setEnforcedHomeVuxInitFlag(true);
     add(on);
@@ -193,13 +193,13 @@ TEST_F(MemoryTest, FindSpidsAndUidUniqueness) {
 }
 
 TEST_F(MemoryTest, FindExtObjectRecordHolders) {
-    using E = EOPTypeName;
-    using M = VornObjectMethod;
-    HandlersScope handlers({supports(E::EOP_TYPE_2_TEMPLATE, M::VOM_INIT)});
+    using ObjType = EOPTypeName;
+    using ObjMethod = VornObjectMethod;
+    HandlersScope handlers({supports(ObjType::EOP_TYPE_2_TEMPLATE, ObjMethod::VOM_INIT)});
     const auto withTemplate = [](std::shared_ptr<VornCoreIdRecord> r, std::string_view grantee) {
         auto prof = std::make_shared<VornCoreExtObjectProfile>();
-        prof->setExtObjectType(E::EOP_TYPE_2_TEMPLATE);
-        prof->addObjectExecuteRight(chars(grantee), M::VOM_INIT);
+        prof->setExtObjectType(ObjType::EOP_TYPE_2_TEMPLATE);
+        prof->addObjectExecuteRight(chars(grantee), ObjMethod::VOM_INIT);
         auto rec = std::make_shared<VornCoreExtObjectRecord>();
         rec->setObjectName(chars("shared"));
         r->addExtObjectRecord(rec, prof);
@@ -209,29 +209,29 @@ TEST_F(MemoryTest, FindExtObjectRecordHolders) {
     {
         VornCoreInMemoryStore e;
         VornCoreMemory m(e);
-        m.addRecord(record("me", 0, S::ID_RECORD_STATUS_ON));
-        m.addRecord(withTemplate(record("a", 0, S::ID_RECORD_STATUS_ON), "me"));
-        m.addRecord(withTemplate(record("b", 0, S::ID_RECORD_STATUS_ON), "me"));
-        EXPECT_EQ(m.findExtObjectRecord(name, E::EOP_TYPE_2_TEMPLATE, M::VOM_INIT, chars("me"), 0), nullptr);
+        m.addRecord(record("me", 0, RecStatus::ID_RECORD_STATUS_ON));
+        m.addRecord(withTemplate(record("a", 0, RecStatus::ID_RECORD_STATUS_ON), "me"));
+        m.addRecord(withTemplate(record("b", 0, RecStatus::ID_RECORD_STATUS_ON), "me"));
+        EXPECT_EQ(m.findExtObjectRecord(name, ObjType::EOP_TYPE_2_TEMPLATE, ObjMethod::VOM_INIT, chars("me"), 0), nullptr);
     }
     {
         VornCoreInMemoryStore e;
         VornCoreMemory m(e);
-        auto own = withTemplate(record("me", 0, S::ID_RECORD_STATUS_ON), "nobody");
+        auto own = withTemplate(record("me", 0, RecStatus::ID_RECORD_STATUS_ON), "nobody");
         m.addRecord(own);
-        EXPECT_EQ(m.findExtObjectRecord(name, E::EOP_TYPE_2_TEMPLATE, M::VOM_INIT, chars("me"), 0), own);
-        auto other = withTemplate(record("a", 0, S::ID_RECORD_STATUS_ON), "me");
+        EXPECT_EQ(m.findExtObjectRecord(name, ObjType::EOP_TYPE_2_TEMPLATE, ObjMethod::VOM_INIT, chars("me"), 0), own);
+        auto other = withTemplate(record("a", 0, RecStatus::ID_RECORD_STATUS_ON), "me");
         m.addRecord(other);
-        EXPECT_EQ(m.findExtObjectRecord(name, E::EOP_TYPE_2_TEMPLATE, M::VOM_INIT, chars("me"), 0), nullptr);
+        EXPECT_EQ(m.findExtObjectRecord(name, ObjType::EOP_TYPE_2_TEMPLATE, ObjMethod::VOM_INIT, chars("me"), 0), nullptr);
     }
     {
         VornCoreInMemoryStore e;
         VornCoreMemory m(e);
-        m.addRecord(record("me", 0, S::ID_RECORD_STATUS_ON));
-        auto other = withTemplate(record("a", 0, S::ID_RECORD_STATUS_ON), "me");
+        m.addRecord(record("me", 0, RecStatus::ID_RECORD_STATUS_ON));
+        auto other = withTemplate(record("a", 0, RecStatus::ID_RECORD_STATUS_ON), "me");
         m.addRecord(other);
-        m.addRecord(withTemplate(record("b", 1, S::ID_RECORD_STATUS_ON), "me"));  // another index
-        EXPECT_EQ(m.findExtObjectRecord(name, E::EOP_TYPE_2_TEMPLATE, M::VOM_INIT, chars("me"), 0), other);
+        m.addRecord(withTemplate(record("b", 1, RecStatus::ID_RECORD_STATUS_ON), "me"));  // another index
+        EXPECT_EQ(m.findExtObjectRecord(name, ObjType::EOP_TYPE_2_TEMPLATE, ObjMethod::VOM_INIT, chars("me"), 0), other);
     }
 }
 
@@ -339,7 +339,7 @@ std::shared_ptr<VornCoreIdRecord> filledRecord(std::uint8_t tag) {
     r->setHwCheckBuffer(vector(7));
     r->setOffLineBuffer(vector(8));
     r->setVuxUrl("https://vux" + t + ".example");
-    r->setIdStatus(tag == 1 ? S::ID_RECORD_STATUS_ON : S::ID_RECORD_STATUS_REVOKED);
+    r->setIdStatus(tag == 1 ? RecStatus::ID_RECORD_STATUS_ON : RecStatus::ID_RECORD_STATUS_REVOKED);
     r->setOffLineLoginName("login" + t);
     r->setOffLineLoginNumber("number" + t);
     r->setBirthTimeStamp(1000 + tag);
@@ -387,7 +387,7 @@ TEST_F(MemoryTest, ReentrantLockAcrossThreads) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([this, t] {
             for (int i = 0; i < 50; ++i) {
-                memory.addRecord(record("sp" + std::to_string(t), i, S::ID_RECORD_STATUS_ON));
+                memory.addRecord(record("sp" + std::to_string(t), i, RecStatus::ID_RECORD_STATUS_ON));
                 (void)memory.findRecord(chars("sp0"), i);
                 (void)memory.getSystemIndex(chars("sp1"), 0);
             }

@@ -97,12 +97,12 @@ TEST(VornCoreUkpYTest, PopulatedProfileInTheThreeForms) {
                                   "HTTPS://HOME.EXAMPLE/R3HTTPS://HOME.EXAMPLE/GUIHome"));
 
     VornCoreUkpY old1;
-    old1.oldUpdate1(&p, utf8);
+    old1.updateLegacyOfferedProfile(&p, utf8);
     EXPECT_EQ(old1.getY(), ascii("LAC" + kItems1to13 + "UCP24" + "ECDHAES/CBC/PKCS5PADDING"));
 
     VornCoreUkpY old2;
     FakeLocalFactors lf;
-    old2.oldUpdate2(&p, utf8, lf);
+    old2.updateLegacyClientProfile(&p, utf8, lf);
     EXPECT_EQ(old2.getY(), ascii("LAC" + kItems1to13 + "5" + "ECDHAES/CBC/PKCS5PADDING"));
 }
 

@@ -23,8 +23,8 @@ using test::CallLog;
 using test::chars;
 using test::RecordingIOEnv;
 using test::TestRunDriver;
-using M = VornCoreMessageCode;
-using R = VornReturnCode;
+using MsgCode = VornCoreMessageCode;
+using RetCode = VornReturnCode;
 
 // An engine outside a run: its run port is the test driver, at a chosen version.
 struct EngineFixture {
@@ -54,8 +54,8 @@ Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 TEST(VornCoreEngineTest, ANewEngineStartsEmpty) {
     EngineFixture f;
     VornCoreEngine& e = f.engine();
-    EXPECT_EQ(e.getStatusVorn(), R::VORN_RC_UNKNOWN);
-    EXPECT_EQ(e.getVornMessage(), M::KO);
+    EXPECT_EQ(e.getStatusVorn(), RetCode::VORN_RC_UNKNOWN);
+    EXPECT_EQ(e.getVornMessage(), MsgCode::KO);
     EXPECT_EQ(e.getExtObjectIndex(), -1);
     EXPECT_FALSE(e.getSpidLf());
     EXPECT_FALSE(e.isClearingUpdate());
@@ -81,39 +81,39 @@ TEST(VornCoreEngineTest, TheOutputRecordIsMadeOnceTheInputRecordNever) {
 }
 
 TEST(VornCoreEngineTest, ReturnCodesBecomeMessagesOrKo) {
-    const std::vector<std::pair<R, M>> table{
-        {R::VORN_RC_OK, M::OK},
-        {R::VORN_RC_ERR, M::KO},
-        {R::VORN_RC_KO, M::KO},
-        {R::VORN_RC_USP, M::UNKNOWN_SERVICE_PROVIDER},
-        {R::VORN_RC_NAU, M::NOT_ACCPTED_BY_USER},
-        {R::VORN_RC_UI, M::UNVALID_ID},
-        {R::VUX_RC_LI, M::LOCKED_ID},
-        {R::VUX_RC_PTO, M::PROCESS_TIMEOUT},
-        {R::VORN_RC_NTE, M::NETWORK_ERROR},
-        {R::VORN_RC_SUV, M::SECONDARY_VORN_ERROR},
-        {R::VORN_RC_SPE, M::SECONDARY_VORN_ERROR},
-        {R::VORN_RC_DR, M::DUPLICATE_REPLICA},
-        {R::VORN_RC_EOP, M::UNSUPPORTED_REPLICA_MODE},
-        {R::VORN_RC_URM, M::UNSUPPORTED_REPLICA_MODE},
-        {R::VORN_RC_RHE, M::REPLICA_HOMEVUX_ERROR},
-        {R::VORN_RC_GRR, M::GLOBAL_REPLICA_REQUIRED},
-        {R::VORN_RC_DGR, M::DUPLICIT_IDENTITY_GLOBAL_REPLICA_REQUIRED},
-        {R::VORN_RC_UTR, M::UNTRUSTED_REPLICA},
-        {R::VORN_RC_REV, M::REPLICA_VERIFICATION},
-        {R::VUX_RC_MET, M::MEETING_ROOM_ENTER_TIMEOUT},
-        {R::VUX_RC_MCT, M::MEETING_ROOM_CONFIRM_TIMEOUT},
-        {R::VORN_RC_USSP, M::UNKNOWN_SECONDARY_SERVICE_PROVIDER},
-        {R::VORN_RC_SCE, M::SECONDARY_COMMUNICATION_ERROR},
-        {R::VUX_RC_UMR, M::UNKNOWN_MEETING_ROOM},
-        {R::VUX_RC_CMR, M::CLOSED_MEETING_ROOM},
-        {R::VUX_RC_DMR, M::DUPLICIT_MEETING_ROOM},
-        {R::VUX_RC_CTO, M::COMMUNICATION_TIME_OUT},
-        {R::VORN_RC_DI, M::DUPLICIT_IDENTITY},
-        {R::VUX_RC_UU, M::UNKNOWN_USER},
-        {R::VORN_RC_MI, M::MISSING_IDENTITY},
-        {R::VORN_RC_UV, M::KO},
-        {R::VORN_RC_UNKNOWN, M::KO},
+    const std::vector<std::pair<RetCode, MsgCode>> table{
+        {RetCode::VORN_RC_OK, MsgCode::OK},
+        {RetCode::VORN_RC_ERR, MsgCode::KO},
+        {RetCode::VORN_RC_KO, MsgCode::KO},
+        {RetCode::VORN_RC_USP, MsgCode::UNKNOWN_SERVICE_PROVIDER},
+        {RetCode::VORN_RC_NAU, MsgCode::NOT_ACCPTED_BY_USER},
+        {RetCode::VORN_RC_UI, MsgCode::UNVALID_ID},
+        {RetCode::VUX_RC_LI, MsgCode::LOCKED_ID},
+        {RetCode::VUX_RC_PTO, MsgCode::PROCESS_TIMEOUT},
+        {RetCode::VORN_RC_NTE, MsgCode::NETWORK_ERROR},
+        {RetCode::VORN_RC_SUV, MsgCode::SECONDARY_VORN_ERROR},
+        {RetCode::VORN_RC_SPE, MsgCode::SECONDARY_VORN_ERROR},
+        {RetCode::VORN_RC_DR, MsgCode::DUPLICATE_REPLICA},
+        {RetCode::VORN_RC_EOP, MsgCode::UNSUPPORTED_REPLICA_MODE},
+        {RetCode::VORN_RC_URM, MsgCode::UNSUPPORTED_REPLICA_MODE},
+        {RetCode::VORN_RC_RHE, MsgCode::REPLICA_HOMEVUX_ERROR},
+        {RetCode::VORN_RC_GRR, MsgCode::GLOBAL_REPLICA_REQUIRED},
+        {RetCode::VORN_RC_DGR, MsgCode::DUPLICIT_IDENTITY_GLOBAL_REPLICA_REQUIRED},
+        {RetCode::VORN_RC_UTR, MsgCode::UNTRUSTED_REPLICA},
+        {RetCode::VORN_RC_REV, MsgCode::REPLICA_VERIFICATION},
+        {RetCode::VUX_RC_MET, MsgCode::MEETING_ROOM_ENTER_TIMEOUT},
+        {RetCode::VUX_RC_MCT, MsgCode::MEETING_ROOM_CONFIRM_TIMEOUT},
+        {RetCode::VORN_RC_USSP, MsgCode::UNKNOWN_SECONDARY_SERVICE_PROVIDER},
+        {RetCode::VORN_RC_SCE, MsgCode::SECONDARY_COMMUNICATION_ERROR},
+        {RetCode::VUX_RC_UMR, MsgCode::UNKNOWN_MEETING_ROOM},
+        {RetCode::VUX_RC_CMR, MsgCode::CLOSED_MEETING_ROOM},
+        {RetCode::VUX_RC_DMR, MsgCode::DUPLICIT_MEETING_ROOM},
+        {RetCode::VUX_RC_CTO, MsgCode::COMMUNICATION_TIME_OUT},
+        {RetCode::VORN_RC_DI, MsgCode::DUPLICIT_IDENTITY},
+        {RetCode::VUX_RC_UU, MsgCode::UNKNOWN_USER},
+        {RetCode::VORN_RC_MI, MsgCode::MISSING_IDENTITY},
+        {RetCode::VORN_RC_UV, MsgCode::KO},
+        {RetCode::VORN_RC_UNKNOWN, MsgCode::KO},
     };
     for (const auto& [code, message] : table) {
         EXPECT_EQ(VornCoreEngine::convertVornMessage(code), message) << code.name();
@@ -142,7 +142,7 @@ TEST(VornCoreEngineTest, ARefusalAnswersInTheOperationsFirstReplyWithItsInputTyp
             EngineFixture f(version);
             f.io->consent = 2;
             EXPECT_TRUE(f.engine().isRefused(row.type));
-            EXPECT_EQ(f.engine().getStatusVorn(), R::VORN_RC_NAU);
+            EXPECT_EQ(f.engine().getStatusVorn(), RetCode::VORN_RC_NAU);
             const KELMARrequest& refusal = *f.engine().getRefuseRequest();
             EXPECT_TRUE(row.hasPart(refusal));
             const std::string text = test::xml(refusal);
@@ -176,12 +176,12 @@ TEST(VornCoreEngineTest, TheUserIsAskedOnceAndAStoreInStandbyRefusesWithoutAskin
 
 TEST(VornCoreEngineTest, FinalSignalsReachTheUserExceptForTheInternalBrowser) {
     EngineFixture f;
-    f.engine().setStatusVorn(R::VORN_RC_USP);
-    f.engine().setFinalGuiSignals(R::VORN_RC_USP);
-    EXPECT_EQ(f.io->finished, std::vector<M>{M::UNKNOWN_SERVICE_PROVIDER});
+    f.engine().setStatusVorn(RetCode::VORN_RC_USP);
+    f.engine().setFinalGuiSignals(RetCode::VORN_RC_USP);
+    EXPECT_EQ(f.io->finished, std::vector<MsgCode>{MsgCode::UNKNOWN_SERVICE_PROVIDER});
     EngineFixture browser;
     browser.driver.inputType = VornInputType::VORN_INP_TYPE_INTERNAL_BROWSER;
-    browser.engine().setFinalGuiSignals(R::VORN_RC_OK);
+    browser.engine().setFinalGuiSignals(RetCode::VORN_RC_OK);
     EXPECT_TRUE(browser.io->finished.empty());
 }
 
@@ -416,10 +416,10 @@ TEST(VornCoreEngineTest, SoftwareVersionsFirstWinsUpgradeConfirmationLastWins) {
         }
         return r;
     };
-    using P = VornObjectParameter;
-    e.setAllActionInputRecords({input({{P::VOMP_VUX_SW_VERSION, 7}, {P::VOMP_VUX_SW_VERSION_UPGRADE_CONFIRMATION, 8}}),
-                                input({{P::VOMP_VUX_SW_VERSION, 9}, {P::VOMP_VUX_SW_VERSION_UPGRADE_CONFIRMATION, 11},
-                                       {P::VOMP_VUX_HW_CHECK_REFERENCE_UPGRADE_CONFIRMATION, 1}})});
+    using ObjParam = VornObjectParameter;
+    e.setAllActionInputRecords({input({{ObjParam::VOMP_VUX_SW_VERSION, 7}, {ObjParam::VOMP_VUX_SW_VERSION_UPGRADE_CONFIRMATION, 8}}),
+                                input({{ObjParam::VOMP_VUX_SW_VERSION, 9}, {ObjParam::VOMP_VUX_SW_VERSION_UPGRADE_CONFIRMATION, 11},
+                                       {ObjParam::VOMP_VUX_HW_CHECK_REFERENCE_UPGRADE_CONFIRMATION, 1}})});
     e.readVuxSwVersionName();
     EXPECT_EQ(e.getVuxSwVersion(), 7);
     auto record = EngineFixture::identity(0);
@@ -436,12 +436,12 @@ TEST(VornCoreEngineTest, SoftwareVersionsFirstWinsUpgradeConfirmationLastWins) {
     // is not greater leaves the record.
     for (const std::int32_t server : {0, 10, 12}) {
         EngineFixture g;
-        g.engine().setAllActionInputRecords({input({{P::VOMP_VUX_SW_VERSION, server}})});
+        g.engine().setAllActionInputRecords({input({{ObjParam::VOMP_VUX_SW_VERSION, server}})});
         g.engine().readVuxSwVersionName();
         auto r = EngineFixture::identity(0);
         g.engine().doInitHwReferenceUpgrade(*r);
         EXPECT_EQ(r->getSwVersion(), 10) << server;
-        g.engine().setAllActionInputRecords({input({{P::VOMP_VUX_SW_VERSION_UPGRADE_CONFIRMATION, 10}})});
+        g.engine().setAllActionInputRecords({input({{ObjParam::VOMP_VUX_SW_VERSION_UPGRADE_CONFIRMATION, 10}})});
         g.engine().confirmSwUpgrade(*r);
         EXPECT_EQ(r->getSwVersion(), 10);
     }
@@ -457,21 +457,21 @@ struct RouteRow {
 };
 
 TEST(VornCoreEngineTest, ReceivedSynchronisationRecordsReachTheirObjects) {
-    using E = EOPTypeName;
-    using V = VornObjectMethod;
+    using ObjType = EOPTypeName;
+    using ObjMethod = VornObjectMethod;
     const std::vector<RouteRow> rows{
-        {V::EOM_SYNCHRONIZE_XOBJECT, E::EOP_TYPE_2_TEMPLATE, "EOP_TYPE_2_TEMPLATE"},
-        {V::EOM_SYNCHRONIZE_XOBJECT, E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO, "EOP_TYPE_0_VORN_MGMT"},
-        {V::EOM_SYNCHRONIZE_XOBJECT, std::nullopt, std::nullopt},
-        {V::EOM_SYNCHRONIZE_XOBJECT, E::IDO_TYPE_LOCAL_FACTOR_LINK, std::nullopt, true},
-        {V::VOM_SYNCHRONIZE_REMOVED_VUX, E::EOP_TYPE_1_CRYPTO, "EOP_TYPE_1_CRYPTO"},
-        {V::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH, E::EOP_TYPE_0_VORN_MGMT, "EOP_TYPE_0_VORN_MGMT"},
-        {V::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH, E::EOP_TYPE_3_BROWSER_CONTROL, std::nullopt},
-        {V::VOM_SYNCHRONIZE_NEW_LF, std::nullopt, "EOP_TYPE_0_VORN_MGMT"},
-        {V::VOM_SYNCHRONIZE_NEW_LF, E::EOP_TYPE_1_CRYPTO, std::nullopt},
-        {V::VOM_SYNCHRONIZE_BROWSER_VARIABLES, E::EOP_TYPE_3_BROWSER_CONTROL, "EOP_TYPE_3_BROWSER_CONTROL"},
-        {V::VOM_SYNCHRONIZE_BROWSER_VARIABLES, E::EOP_TYPE_0_VORN_MGMT, std::nullopt},
-        {V::VOM_READ, E::EOP_TYPE_1_CRYPTO, std::nullopt},
+        {ObjMethod::EOM_SYNCHRONIZE_XOBJECT, ObjType::EOP_TYPE_2_TEMPLATE, "EOP_TYPE_2_TEMPLATE"},
+        {ObjMethod::EOM_SYNCHRONIZE_XOBJECT, ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO, "EOP_TYPE_0_VORN_MGMT"},
+        {ObjMethod::EOM_SYNCHRONIZE_XOBJECT, std::nullopt, std::nullopt},
+        {ObjMethod::EOM_SYNCHRONIZE_XOBJECT, ObjType::IDO_TYPE_LOCAL_FACTOR_LINK, std::nullopt, true},
+        {ObjMethod::VOM_SYNCHRONIZE_REMOVED_VUX, ObjType::EOP_TYPE_1_CRYPTO, "EOP_TYPE_1_CRYPTO"},
+        {ObjMethod::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH, ObjType::EOP_TYPE_0_VORN_MGMT, "EOP_TYPE_0_VORN_MGMT"},
+        {ObjMethod::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH, ObjType::EOP_TYPE_3_BROWSER_CONTROL, std::nullopt},
+        {ObjMethod::VOM_SYNCHRONIZE_NEW_LF, std::nullopt, "EOP_TYPE_0_VORN_MGMT"},
+        {ObjMethod::VOM_SYNCHRONIZE_NEW_LF, ObjType::EOP_TYPE_1_CRYPTO, std::nullopt},
+        {ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES, ObjType::EOP_TYPE_3_BROWSER_CONTROL, "EOP_TYPE_3_BROWSER_CONTROL"},
+        {ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES, ObjType::EOP_TYPE_0_VORN_MGMT, std::nullopt},
+        {ObjMethod::VOM_READ, ObjType::EOP_TYPE_1_CRYPTO, std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.action.name()) + " " + std::string(row.sync ? row.sync->name() : "none"));
@@ -484,14 +484,14 @@ TEST(VornCoreEngineTest, ReceivedSynchronisationRecordsReachTheirObjects) {
             input->setSyncObjectType(*row.sync);
         }
         f.engine().setAllActionInputRecords({input});
-        f.engine().setStatusVorn(R::VORN_RC_OK);
+        f.engine().setStatusVorn(RetCode::VORN_RC_OK);
         auto record = EngineFixture::identity(0);
         if (row.raises) {
             test::expectUnsupported([&] { f.engine().doUpdateAllObjects(*record, nullptr, true, true); });
             continue;
         }
         f.engine().doUpdateAllObjects(*record, nullptr, true, true);
-        std::vector<std::string> expected{"recoverLocalFactorWithInit2:primary"};
+        std::vector<std::string> expected{"applyReceivedRevocation:primary"};
         if (row.target) {
             expected.push_back("doUpdate:" + *row.target + ":1");
         }
@@ -500,43 +500,43 @@ TEST(VornCoreEngineTest, ReceivedSynchronisationRecordsReachTheirObjects) {
 }
 
 TEST(VornCoreEngineTest, AFailedManagementUpdateStopsTheOthersAndASecondaryUpdateOnlyCopies) {
-    using E = EOPTypeName;
+    using ObjType = EOPTypeName;
     auto log = std::make_shared<std::vector<std::string>>();
     test::ObjectPortScope scope(log);
     EngineFixture f;
-    const auto sync = [](E type) {
+    const auto sync = [](ObjType type) {
         auto r = std::make_shared<VornCoreActionRecord>();
         r->setAction(VornObjectMethod::EOM_SYNCHRONIZE_XOBJECT);
         r->setSyncObjectType(type);
         return r;
     };
-    f.engine().setAllActionInputRecords({sync(E::EOP_TYPE_0_VORN_MGMT), sync(E::EOP_TYPE_1_CRYPTO)});
-    f.engine().setStatusVorn(R::VORN_RC_ERR);
+    f.engine().setAllActionInputRecords({sync(ObjType::EOP_TYPE_0_VORN_MGMT), sync(ObjType::EOP_TYPE_1_CRYPTO)});
+    f.engine().setStatusVorn(RetCode::VORN_RC_ERR);
     auto record = EngineFixture::identity(0);
     f.engine().doUpdateAllObjects(*record, nullptr, true, true);
-    EXPECT_EQ(*log, (std::vector<std::string>{"recoverLocalFactorWithInit2:primary", "doUpdate:EOP_TYPE_0_VORN_MGMT:1"}));
+    EXPECT_EQ(*log, (std::vector<std::string>{"applyReceivedRevocation:primary", "doUpdate:EOP_TYPE_0_VORN_MGMT:1"}));
 
     log->clear();
     f.engine().doUpdateAllObjects(*record, nullptr, false, false);
-    EXPECT_EQ(*log, std::vector<std::string>{"recoverLocalFactorWithInit2:secondary"});
+    EXPECT_EQ(*log, std::vector<std::string>{"applyReceivedRevocation:secondary"});
     EXPECT_EQ(f.engine().getAllSecActionInputRecords().size(), 2u);
 }
 
 TEST(VornCoreEngineTest, PostponedCallsAreListedOnceAndTakenBackByPair) {
     EngineFixture f;
     VornCoreEngine& e = f.engine();
-    using E = EOPTypeName;
-    using V = VornObjectMethod;
-    e.setAokPosponedExtObject(E::EOP_TYPE_0_VORN_MGMT, V::VOM_INIT);
-    e.setAokPosponedExtObject(E::EOP_TYPE_0_VORN_MGMT, V::VOM_INIT);
-    e.setAokPosponedExtObject(E::EOP_TYPE_2_TEMPLATE, V::VOM_INIT);
-    EXPECT_TRUE(e.isAokPosponedExtObject());
-    e.resetAokPosponedExtObject(E::EOP_TYPE_1_CRYPTO, V::VOM_INIT);
-    EXPECT_TRUE(e.isAokPosponedExtObject());
-    e.resetAokPosponedExtObject(E::EOP_TYPE_0_VORN_MGMT, V::VOM_INIT);
-    EXPECT_TRUE(e.isAokPosponedExtObject());
-    e.resetAokPosponedExtObject(E::EOP_TYPE_2_TEMPLATE, V::VOM_INIT);
-    EXPECT_FALSE(e.isAokPosponedExtObject());
+    using ObjType = EOPTypeName;
+    using ObjMethod = VornObjectMethod;
+    e.setAokPostponedExtObject(ObjType::EOP_TYPE_0_VORN_MGMT, ObjMethod::VOM_INIT);
+    e.setAokPostponedExtObject(ObjType::EOP_TYPE_0_VORN_MGMT, ObjMethod::VOM_INIT);
+    e.setAokPostponedExtObject(ObjType::EOP_TYPE_2_TEMPLATE, ObjMethod::VOM_INIT);
+    EXPECT_TRUE(e.isAokPostponedExtObject());
+    e.resetAokPostponedExtObject(ObjType::EOP_TYPE_1_CRYPTO, ObjMethod::VOM_INIT);
+    EXPECT_TRUE(e.isAokPostponedExtObject());
+    e.resetAokPostponedExtObject(ObjType::EOP_TYPE_0_VORN_MGMT, ObjMethod::VOM_INIT);
+    EXPECT_TRUE(e.isAokPostponedExtObject());
+    e.resetAokPostponedExtObject(ObjType::EOP_TYPE_2_TEMPLATE, ObjMethod::VOM_INIT);
+    EXPECT_FALSE(e.isAokPostponedExtObject());
 }
 
 TEST(VornCoreEngineTest, EveryObjectOfTheIdentitySynchronisesThenTheCryptoObjectOnce) {

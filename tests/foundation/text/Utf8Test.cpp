@@ -9,33 +9,33 @@
 namespace vorn {
 namespace {
 
-using S = Utf8::Surrogates;
+using Surrogates = Utf8::Surrogates;
 
 struct DecodeRow {
     const char* name;
     std::string text;
-    S surrogates;
+    Surrogates surrogates;
     std::vector<std::optional<char32_t>> expected;  // one entry per step
 };
 
 // Each step either gives a code point or nothing and one byte consumed.
 TEST(Utf8Test, DecodesEachCodePointOrStepsOverOneByte) {
     const DecodeRow rows[] = {
-        {"ascii", "A\x7F", S::Reject, {U'A', 0x7F}},
-        {"two-byte", "\xC3\xA9", S::Reject, {0xE9}},
-        {"three-byte", "\xE2\x82\xAC", S::Reject, {0x20AC}},
-        {"four-byte", "\xF0\x9F\x98\x80", S::Reject, {0x1F600}},
-        {"highest", "\xF4\x8F\xBF\xBF", S::Reject, {0x10FFFF}},
-        {"above highest", "\xF4\x90\x80\x80", S::Reject, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
-        {"overlong two-byte lead", "\xC0\x80", S::Reject, {std::nullopt, std::nullopt}},
-        {"overlong three-byte", "\xE0\x9F\xBF", S::Reject, {std::nullopt, std::nullopt, std::nullopt}},
-        {"overlong four-byte", "\xF0\x8F\xBF\xBF", S::Reject,
+        {"ascii", "A\x7F", Surrogates::Reject, {U'A', 0x7F}},
+        {"two-byte", "\xC3\xA9", Surrogates::Reject, {0xE9}},
+        {"three-byte", "\xE2\x82\xAC", Surrogates::Reject, {0x20AC}},
+        {"four-byte", "\xF0\x9F\x98\x80", Surrogates::Reject, {0x1F600}},
+        {"highest", "\xF4\x8F\xBF\xBF", Surrogates::Reject, {0x10FFFF}},
+        {"above highest", "\xF4\x90\x80\x80", Surrogates::Reject, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
+        {"overlong two-byte lead", "\xC0\x80", Surrogates::Reject, {std::nullopt, std::nullopt}},
+        {"overlong three-byte", "\xE0\x9F\xBF", Surrogates::Reject, {std::nullopt, std::nullopt, std::nullopt}},
+        {"overlong four-byte", "\xF0\x8F\xBF\xBF", Surrogates::Reject,
          {std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
-        {"cut off", "\xE2\x82", S::Reject, {std::nullopt, std::nullopt}},
-        {"bad continuation", "\xC3" "A", S::Reject, {std::nullopt, U'A'}},
-        {"lead F5", "\xF5\x80", S::Reject, {std::nullopt, std::nullopt}},
-        {"surrogate rejected", "\xED\xA0\x80", S::Reject, {std::nullopt, std::nullopt, std::nullopt}},
-        {"surrogate accepted", "\xED\xA0\x80", S::Accept, {0xD800}},
+        {"cut off", "\xE2\x82", Surrogates::Reject, {std::nullopt, std::nullopt}},
+        {"bad continuation", "\xC3" "A", Surrogates::Reject, {std::nullopt, U'A'}},
+        {"lead F5", "\xF5\x80", Surrogates::Reject, {std::nullopt, std::nullopt}},
+        {"surrogate rejected", "\xED\xA0\x80", Surrogates::Reject, {std::nullopt, std::nullopt, std::nullopt}},
+        {"surrogate accepted", "\xED\xA0\x80", Surrogates::Accept, {0xD800}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -95,8 +95,8 @@ TEST(Utf8Test, WholeTextsLeaveLoneSurrogatesToTheCaller) {
     EXPECT_EQ(Utf8::fromUtf16(units, 0xFFFD), "a\xF0\x9F\x98\x80\xEF\xBF\xBD" "b\xEF\xBF\xBD");
 
     const std::string text = "a\xED\xB0\x80\xF0\x9F\x98\x80\xC3";
-    EXPECT_EQ(Utf8::toUtf16(text, S::Accept), (CharArray{u'a', 0xDC00, 0xD83D, 0xDE00, 0xFFFD}));
-    EXPECT_EQ(Utf8::toUtf16(text, S::Reject), (CharArray{u'a', 0xFFFD, 0xFFFD, 0xFFFD, 0xD83D, 0xDE00, 0xFFFD}));
+    EXPECT_EQ(Utf8::toUtf16(text, Surrogates::Accept), (CharArray{u'a', 0xDC00, 0xD83D, 0xDE00, 0xFFFD}));
+    EXPECT_EQ(Utf8::toUtf16(text, Surrogates::Reject), (CharArray{u'a', 0xFFFD, 0xFFFD, 0xFFFD, 0xD83D, 0xDE00, 0xFFFD}));
 }
 
 }  // namespace

@@ -80,19 +80,19 @@ protected:
     }
     // Creates the object with the server's public key.
     void initObject(bool withCipher = true) {
-        auto record = browserRequest(M::VOM_INIT, {{P::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"},
-                                                   {P::VO_PROF_ASYMETRIC_KEY_SIZE, "1024"},
-                                                   {P::VO_PAR_BROWSER_PUBLIC_KEY, std::nullopt, std::nullopt,
+        auto record = browserRequest(ObjMethod::VOM_INIT, {{ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"},
+                                                   {ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE, "1024"},
+                                                   {ObjParam::VO_PAR_BROWSER_PUBLIC_KEY, std::nullopt, std::nullopt,
                                                     serverKey.publicKey()}});
         if (withCipher) {
-            record->addActionParameter(P::VO_PROF_CIPHER_ALGORITHM, std::string("RSA/ECB/PKCS1Padding"));
+            record->addActionParameter(ObjParam::VO_PROF_CIPHER_ALGORITHM, std::string("RSA/ECB/PKCS1Padding"));
         }
         request({record});
-        xu2(M::VOM_INIT);
+        xu2(ObjMethod::VOM_INIT);
         engine().clearExchange();
     }
     std::vector<std::shared_ptr<VornCoreBrowserVariableRecord>>& stored() {
-        return source->getExtObjectRecord(VornCoreMath::findExtObject(std::nullopt, BROWSER, M::VOM_READ, source.get()))
+        return source->getExtObjectRecord(VornCoreMath::findExtObject(std::nullopt, BROWSER, ObjMethod::VOM_READ, source.get()))
             ->getEncryptedBrowserVariables();
     }
     VornReturnCode write(std::vector<VornCoreBrowserVariable> variables) {
@@ -113,15 +113,15 @@ protected:
     void serverAnswersKeys() {
         world.servers.erase(*run->vuxUrl);
         server(*run->vuxUrl, NestedScript().onExchange([this](ScriptedRun& nested) {
-            auto answer = action(BROWSER, M::VOM_DECRYPT_BROWSER_VARIABLES);
+            auto answer = action(BROWSER, ObjMethod::VOM_DECRYPT_BROWSER_VARIABLES);
             for (const auto& sent : world.calls.back().sent) {
-                if (sent.getObjectMethod() != M::VOM_DECRYPT_BROWSER_VARIABLES) {
+                if (sent.getObjectMethod() != ObjMethod::VOM_DECRYPT_BROWSER_VARIABLES) {
                     continue;
                 }
-                for (const auto& key : sent.getParameters(P::VO_PAR_BROWSER_VARIABLE_KEY)) {
+                for (const auto& key : sent.getParameters(ObjParam::VO_PAR_BROWSER_VARIABLE_KEY)) {
                     const std::string id = text(key->getCharParameterSecondaryValue());
                     if (withhold.count(id) == 0) {
-                        answer->addActionParameter(P::VO_PAR_BROWSER_VARIABLE_KEY,
+                        answer->addActionParameter(ObjParam::VO_PAR_BROWSER_VARIABLE_KEY,
                                                    OptBytes(serverKey.decrypt(*key->getByteParameterValue())),
                                                    key->getCharParameterSecondaryValue());
                     }
@@ -147,7 +147,7 @@ protected:
                                                    std::initializer_list<Param> parameters) {
         auto record = action(BROWSER, method, parameters);
         record->setSyncObjectType(BROWSER);
-        record->addActionParameter(P::VOMP_SYNC_EVENT_ID, event);
+        record->addActionParameter(ObjParam::VOMP_SYNC_EVENT_ID, event);
         return record;
     }
     std::vector<std::string> controls(std::string spid) {
@@ -176,20 +176,20 @@ TEST_F(BrowserTest, InitMakesTheObjectOnceWithAPaddingValueCipher) {
     auto later = run->newVornCore();
     auto& laterEngine = VornCoreEnginePort::of(later->getEngine());
     auto& laterObjects = VornCoreExtObjectSet::of(laterEngine.getExtObjects());
-    laterEngine.addActionInputRecord(browserRequest(M::VOM_INIT, {{P::VO_PROF_NAME_ALGORITHM, "AES/CBC/NoPadding"}}));
-    laterObjects.xu2(BROWSER, M::VOM_INIT, *source, later->getEngine());
-    EXPECT_EQ(laterEngine.getStatusVorn(), RC::VORN_RC_NTD);
+    laterEngine.addActionInputRecord(browserRequest(ObjMethod::VOM_INIT, {{ObjParam::VO_PROF_NAME_ALGORITHM, "AES/CBC/NoPadding"}}));
+    laterObjects.xu2(BROWSER, ObjMethod::VOM_INIT, *source, later->getEngine());
+    EXPECT_EQ(laterEngine.getStatusVorn(), RetCode::VORN_RC_NTD);
     EXPECT_EQ(source->getLastExtObjectIndex(), 1);
     EXPECT_EQ(profile->getLocalFactorEncryptionAlgorithm(), "AES/CBC/PKCS5Padding");
-    laterEngine.setStatusVorn(RC::VORN_RC_OK);
+    laterEngine.setStatusVorn(RetCode::VORN_RC_OK);
     EXPECT_TRUE(laterObjects.implicitInit(BROWSER, *source, later->getEngine()));
-    EXPECT_EQ(laterEngine.getStatusVorn(), RC::VORN_RC_OK);
+    EXPECT_EQ(laterEngine.getStatusVorn(), RetCode::VORN_RC_OK);
 
-    request({browserRequest(M::VOM_READ, {})});
-    xu2(M::VOM_READ);
+    request({browserRequest(ObjMethod::VOM_READ, {})});
+    xu2(ObjMethod::VOM_READ);
     EXPECT_EQ(reply().getObjectType(), BROWSER);
-    request({browserRequest(M::VOM_WRITE_BROWSER_VARIABLES, {})});
-    expectRefusedBeforeAnything([&] { xu2(M::VOM_WRITE_BROWSER_VARIABLES); });
+    request({browserRequest(ObjMethod::VOM_WRITE_BROWSER_VARIABLES, {})});
+    expectRefusedBeforeAnything([&] { xu2(ObjMethod::VOM_WRITE_BROWSER_VARIABLES); });
 }
 
 // Written at each level, read back: the key kept clear or under the server's
@@ -219,7 +219,7 @@ TEST_F(BrowserTest, WriteAndReadByLevel) {
         factors().replicaRecords.clear();
         const std::string value = "a value longer than one cipher block, with \xc3\xa9";
         ASSERT_EQ(write({variable("v", kScope, value, row.level), variable("w", kScope, "abcde", row.level)}),
-                  RC::VORN_RC_OK);
+                  RetCode::VORN_RC_OK);
         ASSERT_EQ(stored().size(), 2U);
         const auto& v = *stored()[0];
         EXPECT_GE(v.getKeyId(), 0);
@@ -237,9 +237,9 @@ TEST_F(BrowserTest, WriteAndReadByLevel) {
         EXPECT_EQ(world.calls.size(), row.askServer ? 1U : 0U);
         if (row.askServer) {
             const auto& sent = world.calls[0].sent.at(0);
-            EXPECT_EQ(sent.getObjectMethod(), M::VOM_DECRYPT_BROWSER_VARIABLES);
-            EXPECT_EQ(text(sent.getCharActionParameter(P::VOMP_SYNC_BROWSER_USER_VERIFICATION)), row.level.getValue());
-            EXPECT_EQ(sent.getParameters(P::VO_PAR_BROWSER_VARIABLE_KEY).size(), 2U);
+            EXPECT_EQ(sent.getObjectMethod(), ObjMethod::VOM_DECRYPT_BROWSER_VARIABLES);
+            EXPECT_EQ(text(sent.getCharActionParameter(ObjParam::VOMP_SYNC_BROWSER_USER_VERIFICATION)), row.level.getValue());
+            EXPECT_EQ(sent.getParameters(ObjParam::VO_PAR_BROWSER_VARIABLE_KEY).size(), 2U);
         }
         EXPECT_EQ(!row.factorAsked.empty() && logged(row.factorAsked), !row.factorAsked.empty());
     }
@@ -249,30 +249,30 @@ TEST_F(BrowserTest, AWrongFactorIsFoundOutByTheServer) {
     factorsWithProof({'p', 'i', 'n', '1'});
     factors().entered = Bytes{'p', 'i', 'n', '2'};
     initObject();
-    ASSERT_EQ(write({variable("v", kScope, "secret", Level::PERSONAL_FACTOR_PROTECTION)}), RC::VORN_RC_OK);
+    ASSERT_EQ(write({variable("v", kScope, "secret", Level::PERSONAL_FACTOR_PROTECTION)}), RetCode::VORN_RC_OK);
     EXPECT_FALSE(read({"v"}));
-    auto request = action(BROWSER, M::VOM_DECRYPT_BROWSER_VARIABLES);
+    auto request = action(BROWSER, ObjMethod::VOM_DECRYPT_BROWSER_VARIABLES);
     EXPECT_EQ(objects().browserControl().decryptKeysOnVux(engine(), chars(kScope), {request},
                                                          Level::PERSONAL_FACTOR_PROTECTION),
-              RC::VORN_RC_WLF);
+              RetCode::VORN_RC_WLF);
     // Without the factor at all.
     factors().personalIndex = VornLocalFactorIndex::NONE;
     EXPECT_EQ(objects().browserControl().decryptKeysOnVux(engine(), chars(kScope), {request},
                                                          Level::PERSONAL_FACTOR_PROTECTION),
-              RC::VORN_RC_ALF);
+              RetCode::VORN_RC_ALF);
 }
 
 TEST_F(BrowserTest, AFailedServerRunOrAMissingKeyAnswersNoValue) {
     initObject();
     ASSERT_EQ(write({variable("a", kScope, "one", Level::ONE_FACTOR_PROTECTION),
                      variable("b", kScope, "two", Level::ONE_FACTOR_PROTECTION)}),
-              RC::VORN_RC_OK);
+              RetCode::VORN_RC_OK);
     withhold = {std::to_string(stored()[1]->getKeyId())};
     EXPECT_EQ(values(read({"a", "b"})), (std::vector<std::string>{"a=one"}));
 
     // A server run that fails is no run without a factor.
     world.servers.clear();
-    server(*run->vuxUrl, NestedScript().returns(RC::VORN_RC_KO));
+    server(*run->vuxUrl, NestedScript().returns(RetCode::VORN_RC_KO));
     EXPECT_FALSE(read({"a"}));
     world.servers.clear();
     server(*run->vuxUrl, NestedScript::failing());
@@ -284,14 +284,14 @@ TEST_F(BrowserTest, AWriteIsForOneProviderAndChangesNothingOnFailure) {
     identity("sp.other", std::string(kB));
     EXPECT_EQ(write({variable("a", kScope, "one", Level::NO_VUX_PROTECTION),
                      variable("b", "sp.other", "two", Level::NO_VUX_PROTECTION)}),
-              RC::VORN_RC_KO);
-    EXPECT_EQ(write({}), RC::VORN_RC_NTD);
-    EXPECT_EQ(write({variable("a", "sp.other", "one", Level::NO_VUX_PROTECTION)}), RC::VORN_RC_NTD);
+              RetCode::VORN_RC_KO);
+    EXPECT_EQ(write({}), RetCode::VORN_RC_NTD);
+    EXPECT_EQ(write({variable("a", "sp.other", "one", Level::NO_VUX_PROTECTION)}), RetCode::VORN_RC_NTD);
     EXPECT_TRUE(stored().empty());
     EXPECT_TRUE(factors().replicaRecords.empty());
 
     // A protected write that cannot encrypt its key leaves the stored list as it was.
-    ASSERT_EQ(write({variable("a", kScope, "one", Level::NO_VUX_PROTECTION)}), RC::VORN_RC_OK);
+    ASSERT_EQ(write({variable("a", kScope, "one", Level::NO_VUX_PROTECTION)}), RetCode::VORN_RC_OK);
     const auto before = *stored()[0];
     source->getExtObjectRecord(1)->setEncryptionPublicKey(std::nullopt);
     EXPECT_ANY_THROW(write({variable("a", kScope, "two", Level::UNKNOWN),
@@ -316,11 +316,11 @@ TEST_F(BrowserTest, ReceivedVariablesOnlyForTheServersOwnScope) {
         bool applied;
     };
     const std::vector<Row> rows = {
-        {"pushed value, own scope", M::VOM_WRITE_BROWSER_VARIABLES, kScope, false, true},
-        {"pushed value, another scope", M::VOM_WRITE_BROWSER_VARIABLES, "sp.other", false, false},
-        {"pushed value, the secondary server's scope", M::VOM_WRITE_BROWSER_VARIABLES, "sp.other", true, true},
-        {"variable record, own scope", M::VOM_SYNCHRONIZE_BROWSER_VARIABLES, kScope, false, true},
-        {"variable record, another scope", M::VOM_SYNCHRONIZE_BROWSER_VARIABLES, "sp.other", false, false},
+        {"pushed value, own scope", ObjMethod::VOM_WRITE_BROWSER_VARIABLES, kScope, false, true},
+        {"pushed value, another scope", ObjMethod::VOM_WRITE_BROWSER_VARIABLES, "sp.other", false, false},
+        {"pushed value, the secondary server's scope", ObjMethod::VOM_WRITE_BROWSER_VARIABLES, "sp.other", true, true},
+        {"variable record, own scope", ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES, kScope, false, true},
+        {"variable record, another scope", ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES, "sp.other", false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -332,57 +332,57 @@ TEST_F(BrowserTest, ReceivedVariablesOnlyForTheServersOwnScope) {
             run->secondary = true;
             engine().setSecSpid(chars("sp.other"));
         }
-        engine().setStatusVorn(RC::VORN_RC_OK);
+        engine().setStatusVorn(RetCode::VORN_RC_OK);
         auto record = received(row.method, "ev-1",
-                               {{P::VOMP_SYNC_BROWSER_VARIABLE_NAME, "v", row.scope},
-                                {P::VOMP_SYNC_BROWSER_VARIABLE_CLEAR_VALUE, "clear"},
-                                {P::VOMP_SYNC_BROWSER_VARIABLE_ENCRYPTED_VALUE, std::nullopt, std::nullopt, Bytes{1, 2}},
-                                {P::VO_PAR_BROWSER_VARIABLE_KEY, std::nullopt, "5", Bytes{3, 4}},
-                                {P::VOMP_SYNC_BROWSER_USER_VERIFICATION, "NoVuxProtection"}});
+                               {{ObjParam::VOMP_SYNC_BROWSER_VARIABLE_NAME, "v", row.scope},
+                                {ObjParam::VOMP_SYNC_BROWSER_VARIABLE_CLEAR_VALUE, "clear"},
+                                {ObjParam::VOMP_SYNC_BROWSER_VARIABLE_ENCRYPTED_VALUE, std::nullopt, std::nullopt, Bytes{1, 2}},
+                                {ObjParam::VO_PAR_BROWSER_VARIABLE_KEY, std::nullopt, "5", Bytes{3, 4}},
+                                {ObjParam::VOMP_SYNC_BROWSER_USER_VERIFICATION, "NoVuxProtection"}});
         objects().doUpdate(BROWSER, *source, engine(), {record}, nullptr);
-        EXPECT_EQ(engine().getStatusVorn(), row.applied ? RC::VORN_RC_OK : RC::VORN_RC_NBR);
+        EXPECT_EQ(engine().getStatusVorn(), row.applied ? RetCode::VORN_RC_OK : RetCode::VORN_RC_NBR);
         std::size_t count = stored().size();
         if (row.secondary) {
             // The pushed value was written for its scope, on that identity's object: there is none.
             count = 0;
         }
         EXPECT_EQ(count, row.applied && !row.secondary ? 1U : 0U);
-        if (row.applied && row.method == M::VOM_WRITE_BROWSER_VARIABLES && !row.secondary) {
+        if (row.applied && row.method == ObjMethod::VOM_WRITE_BROWSER_VARIABLES && !row.secondary) {
             EXPECT_EQ(values(read({"v"})), (std::vector<std::string>{"v=clear"}));
         }
         // Applied or not, the record is confirmed.
         const auto& confirm = *engine().outputs().back();
         EXPECT_EQ(confirm.getObjectMethod(), row.method);
-        EXPECT_EQ(text(confirm.getCharActionParameter(P::VOMP_SYNC_COMFIRMATION)), "ev-1");
+        EXPECT_EQ(text(confirm.getCharActionParameter(ObjParam::VOMP_SYNC_COMFIRMATION)), "ev-1");
         static_cast<void>(other);
     }
 }
 
 TEST_F(BrowserTest, ARecordReceivedTwiceIsAppliedOnce) {
     initObject();
-    auto record = received(M::VOM_SYNCHRONIZE_BROWSER_CONTROL, "ev-7",
-                           {{P::VO_PAR_BROWSER_CONTROL_URL, "https://sp.example/a", "1"},
-                            {P::VO_PAR_BROWSER_CONTROL, "hide", "1"},
-                            {P::VO_PAR_BROWSER_CONTROL, "show", "0"},
-                            {P::VO_PAR_BROWSER_CONTROL_ID, "c0", "0"},
-                            {P::VO_PAR_BROWSER_CONTROL_ID, "c1", "1"},
-                            {P::VO_PAR_BROWSER_CONTROL_URL, "https://sp.example/", "0"},
-                            {P::VO_PAR_BROWSER_CONTROL_SPID, kScope, "0"},
-                            {P::VO_PAR_BROWSER_CONTROL_SPID, kScope, "1"},
-                            {P::VOMP_SYNC_LF_VUX_TIME_STAMP, "1000"}});
+    auto record = received(ObjMethod::VOM_SYNCHRONIZE_BROWSER_CONTROL, "ev-7",
+                           {{ObjParam::VO_PAR_BROWSER_CONTROL_URL, "https://sp.example/a", "1"},
+                            {ObjParam::VO_PAR_BROWSER_CONTROL, "hide", "1"},
+                            {ObjParam::VO_PAR_BROWSER_CONTROL, "show", "0"},
+                            {ObjParam::VO_PAR_BROWSER_CONTROL_ID, "c0", "0"},
+                            {ObjParam::VO_PAR_BROWSER_CONTROL_ID, "c1", "1"},
+                            {ObjParam::VO_PAR_BROWSER_CONTROL_URL, "https://sp.example/", "0"},
+                            {ObjParam::VO_PAR_BROWSER_CONTROL_SPID, kScope, "0"},
+                            {ObjParam::VO_PAR_BROWSER_CONTROL_SPID, kScope, "1"},
+                            {ObjParam::VOMP_SYNC_LF_VUX_TIME_STAMP, "1000"}});
     objects().doUpdate(BROWSER, *source, engine(), {record, record}, nullptr);
     EXPECT_EQ(controls(kScope), (std::vector<std::string>{"c0=show", "c1=hide"}));
     EXPECT_EQ(workflow().browserControls,
               (std::vector<std::string>{"sp.source c0 show https://sp.example/", "sp.source c1 hide https://sp.example/a"}));
     ASSERT_EQ(engine().outputs().size(), 2U);
-    EXPECT_EQ(engine().outputs()[0]->getParameters(P::VO_PAR_BROWSER_CONTROL_ID).size(), 2U);
-    EXPECT_TRUE(engine().outputs()[1]->getParameters(P::VO_PAR_BROWSER_CONTROL_ID).empty());
-    EXPECT_EQ(text(engine().outputs()[1]->getCharActionParameter(P::VOMP_SYNC_COMFIRMATION)), "ev-7");
+    EXPECT_EQ(engine().outputs()[0]->getParameters(ObjParam::VO_PAR_BROWSER_CONTROL_ID).size(), 2U);
+    EXPECT_TRUE(engine().outputs()[1]->getParameters(ObjParam::VO_PAR_BROWSER_CONTROL_ID).empty());
+    EXPECT_EQ(text(engine().outputs()[1]->getCharActionParameter(ObjParam::VOMP_SYNC_COMFIRMATION)), "ev-7");
 
     // A record no newer than the shared secret is refused.
     factors().secretId = 5000;
-    auto stale = received(M::VOM_SYNCHRONIZE_BROWSER_CONTROL, "ev-8",
-                          {{P::VO_PAR_BROWSER_CONTROL, "x", "0"}, {P::VOMP_SYNC_LF_VUX_TIME_STAMP, "1000"}});
+    auto stale = received(ObjMethod::VOM_SYNCHRONIZE_BROWSER_CONTROL, "ev-8",
+                          {{ObjParam::VO_PAR_BROWSER_CONTROL, "x", "0"}, {ObjParam::VOMP_SYNC_LF_VUX_TIME_STAMP, "1000"}});
     expectRefusedBeforeAnything([&] { objects().doUpdate(BROWSER, *source, engine(), {stale}, nullptr); });
 }
 
@@ -398,14 +398,14 @@ TEST_F(BrowserTest, WhichControlsAreStored) {
         bool stored;
     };
     const std::vector<Row> rows = {
-        {"push for the server's own provider", M::VOM_SYNCHRONIZE_BROWSER_CONTROL, kScope, "https://sp.example/", true},
-        {"push for another provider", M::VOM_SYNCHRONIZE_BROWSER_CONTROL, "sp.on", "https://sp.example/", false},
-        {"push with a script address", M::VOM_SYNCHRONIZE_BROWSER_CONTROL, kScope, "javascript:alert(1)", false},
-        {"push from the home server, any address", M::VOM_SYNCHRONIZE_BROWSER_CONTROL, "sp.home", "about:blank", true},
-        {"installation record, identity on", M::EOM_SYNCHRONIZE_XOBJECT, "sp.on", "https://on.example/", true},
-        {"installation record, identity off", M::EOM_SYNCHRONIZE_XOBJECT, "sp.off", "https://off.example/", false},
-        {"installation record, no identity", M::EOM_SYNCHRONIZE_XOBJECT, "sp.none", "https://none.example/", false},
-        {"installation record, script address", M::EOM_SYNCHRONIZE_XOBJECT, "sp.on", "javascript:x", false},
+        {"push for the server's own provider", ObjMethod::VOM_SYNCHRONIZE_BROWSER_CONTROL, kScope, "https://sp.example/", true},
+        {"push for another provider", ObjMethod::VOM_SYNCHRONIZE_BROWSER_CONTROL, "sp.on", "https://sp.example/", false},
+        {"push with a script address", ObjMethod::VOM_SYNCHRONIZE_BROWSER_CONTROL, kScope, "javascript:alert(1)", false},
+        {"push from the home server, any address", ObjMethod::VOM_SYNCHRONIZE_BROWSER_CONTROL, "sp.home", "about:blank", true},
+        {"installation record, identity on", ObjMethod::EOM_SYNCHRONIZE_XOBJECT, "sp.on", "https://on.example/", true},
+        {"installation record, identity off", ObjMethod::EOM_SYNCHRONIZE_XOBJECT, "sp.off", "https://off.example/", false},
+        {"installation record, no identity", ObjMethod::EOM_SYNCHRONIZE_XOBJECT, "sp.none", "https://none.example/", false},
+        {"installation record, script address", ObjMethod::EOM_SYNCHRONIZE_XOBJECT, "sp.on", "javascript:x", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -419,15 +419,15 @@ TEST_F(BrowserTest, WhichControlsAreStored) {
             engine().setSpid(chars("sp.home"));
         }
         initObject();
-        engine().setStatusVorn(RC::VORN_RC_OK);
+        engine().setStatusVorn(RetCode::VORN_RC_OK);
         auto record = received(row.method, "ev-" + std::string(row.name),
-                               {{P::VO_PAR_BROWSER_CONTROL, "cmd", "0"},
-                                {P::VO_PAR_BROWSER_CONTROL_ID, "c", "0"},
-                                {P::VO_PAR_BROWSER_CONTROL_URL, row.url, "0"},
-                                {P::VO_PAR_BROWSER_CONTROL_SPID, row.spid, "0"}});
+                               {{ObjParam::VO_PAR_BROWSER_CONTROL, "cmd", "0"},
+                                {ObjParam::VO_PAR_BROWSER_CONTROL_ID, "c", "0"},
+                                {ObjParam::VO_PAR_BROWSER_CONTROL_URL, row.url, "0"},
+                                {ObjParam::VO_PAR_BROWSER_CONTROL_SPID, row.spid, "0"}});
         objects().doUpdate(BROWSER, *source, engine(), {record}, nullptr);
         EXPECT_EQ(controls(row.spid).size(), row.stored ? 1U : 0U);
-        EXPECT_EQ(engine().getStatusVorn(), row.stored ? RC::VORN_RC_OK : RC::VORN_RC_NBR);
+        EXPECT_EQ(engine().getStatusVorn(), row.stored ? RetCode::VORN_RC_OK : RetCode::VORN_RC_NBR);
     }
 }
 
@@ -439,16 +439,16 @@ TEST_F(BrowserTest, SynchronisationRecordsRebuildTheObjectElsewhere) {
     identity("sp.on", std::string(kA));
     run->getMemory().updateBrowserControl(chars("sp.on"), std::string("cmd"), std::string("c"),
                                           std::string("https://on.example/"), 0);
-    ASSERT_EQ(write({variable("v", kScope, "value", Level::NO_VUX_PROTECTION)}), RC::VORN_RC_OK);
+    ASSERT_EQ(write({variable("v", kScope, "value", Level::NO_VUX_PROTECTION)}), RetCode::VORN_RC_OK);
     objects().doSynchronize(BROWSER, *source, engine(), 1);
     const auto& out = engine().outputs();
     ASSERT_EQ(out.size(), 4U);
-    EXPECT_EQ(out[0]->getObjectType(), E::IDO_TYPE_XOBJECT_PARAMS);
+    EXPECT_EQ(out[0]->getObjectType(), ObjType::IDO_TYPE_XOBJECT_PARAMS);
     EXPECT_FALSE(out[0]->getObjectName());
-    EXPECT_EQ(out[0]->getByteActionParameter(P::VO_PAR_BROWSER_PUBLIC_KEY), serverKey.publicKey());
-    EXPECT_TRUE(out[1]->getParameters(P::VO_PAR_BROWSER_CONTROL).empty());  // sp.source has none
-    EXPECT_EQ(out[2]->getParameters(P::VO_PAR_BROWSER_CONTROL).size(), 1U);
-    EXPECT_EQ(out[3]->getObjectMethod(), M::VOM_SYNCHRONIZE_BROWSER_VARIABLES);
+    EXPECT_EQ(out[0]->getByteActionParameter(ObjParam::VO_PAR_BROWSER_PUBLIC_KEY), serverKey.publicKey());
+    EXPECT_TRUE(out[1]->getParameters(ObjParam::VO_PAR_BROWSER_CONTROL).empty());  // sp.source has none
+    EXPECT_EQ(out[2]->getParameters(ObjParam::VO_PAR_BROWSER_CONTROL).size(), 1U);
+    EXPECT_EQ(out[3]->getObjectMethod(), ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES);
     std::vector<std::shared_ptr<VornCoreActionRecord>> records;
     for (const auto& record : out) {
         records.push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
@@ -461,7 +461,7 @@ TEST_F(BrowserTest, SynchronisationRecordsRebuildTheObjectElsewhere) {
     copy->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_ON);
     second.store->getMemory().push_back(copy);
     other.engine().setSpid(chars(kScope));
-    other.engine().setInput({browserRequest(M::VOM_INIT, {})});
+    other.engine().setInput({browserRequest(ObjMethod::VOM_INIT, {})});
     VornCoreExtObjectSet::of(other.engine().getExtObjects()).doUpdate(BROWSER, *copy, other.getEngine(), records, nullptr);
     ASSERT_EQ(copy->getLastExtObjectIndex(), 1);
     EXPECT_EQ(copy->getExtObjectRecord(1)->getEncryptionPublicKey(), serverKey.publicKey());
@@ -472,17 +472,17 @@ TEST_F(BrowserTest, SynchronisationRecordsRebuildTheObjectElsewhere) {
 // The identity file keeps an identity with all three objects.
 TEST_F(BrowserTest, IdentityFileRoundTripWithTheThreeObjects) {
     initObject();
-    ASSERT_EQ(write({variable("v", kScope, "value", Level::ONE_FACTOR_PROTECTION)}), RC::VORN_RC_OK);
+    ASSERT_EQ(write({variable("v", kScope, "value", Level::ONE_FACTOR_PROTECTION)}), RetCode::VORN_RC_OK);
     auto crypto = std::make_shared<VornCoreExtObjectRecord>();
     crypto->setObjectName(chars("keys"));
     crypto->setCryptoKey(Bytes(32, 0x42));
     auto cryptoProfile = std::make_shared<VornCoreExtObjectProfile>();
-    cryptoProfile->setExtObjectType(EOPTypeName(E::EOP_TYPE_1_CRYPTO));
+    cryptoProfile->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_1_CRYPTO));
     cryptoProfile->setAsymetricKeyAlgorithm(std::string("RSA"));
     source->addExtObjectRecord(crypto, cryptoProfile);
     auto tpl = std::make_shared<VornCoreExtObjectProfile>();
-    tpl->setExtObjectType(EOPTypeName(E::EOP_TYPE_2_TEMPLATE));
-    tpl->addObjectExecuteRight(chars("sp.a"), M::VOM_READ);
+    tpl->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_2_TEMPLATE));
+    tpl->addObjectExecuteRight(chars("sp.a"), ObjMethod::VOM_READ);
     auto tplRecord = std::make_shared<VornCoreExtObjectRecord>();
     tplRecord->setObjectName(chars("tpl"));
     source->addExtObjectRecord(tplRecord, tpl);
@@ -497,12 +497,12 @@ TEST_F(BrowserTest, IdentityFileRoundTripWithTheThreeObjects) {
     EXPECT_EQ(objectsPart(Serializer::serialize(back)), objectsPart(file));
     ASSERT_EQ(back.getLastExtObjectIndex(), 3);
     EXPECT_EQ(back.getExtObjectRecord(2)->getCryptoKey(), Bytes(32, 0x42));
-    EXPECT_TRUE(back.getExtObjectProfile(3)->isObjectExecuteRight(chars("sp.a"), M::VOM_READ));
+    EXPECT_TRUE(back.getExtObjectProfile(3)->isObjectExecuteRight(chars("sp.a"), ObjMethod::VOM_READ));
     const auto& variables = back.getExtObjectRecord(1)->getEncryptedBrowserVariables();
     ASSERT_EQ(variables.size(), 1U);
     EXPECT_EQ(variables[0]->getKey(), stored()[0]->getKey());
     EXPECT_EQ(variables[0]->getVerificationLevel(), Level::ONE_FACTOR_PROTECTION);
-    EXPECT_EQ(VornCoreMath::findExtObject(std::nullopt, BROWSER, M::VOM_READ, &back), 1);
+    EXPECT_EQ(VornCoreMath::findExtObject(std::nullopt, BROWSER, ObjMethod::VOM_READ, &back), 1);
 }
 
 }  // namespace

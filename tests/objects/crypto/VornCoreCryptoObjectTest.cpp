@@ -62,16 +62,16 @@ protected:
     }
     // Inits a new object and answers its key pairs (public, encrypted private).
     std::vector<std::pair<Bytes, Bytes>> initWithKeys(const std::string& count, const std::string& size = "1024") {
-        request({cryptoRequest(M::VOM_INIT, {{P::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"},
-                                             {P::VO_PROF_ASYMETRIC_KEY_SIZE, size},
-                                             {P::VO_PROF_CIPHER_ALGORITHM, "RSA/ECB/PKCS1Padding"},
-                                             {P::VOMP_CRYPTO_GENERATE_KEYS, count}})});
-        xu2(M::VOM_INIT);
+        request({cryptoRequest(ObjMethod::VOM_INIT, {{ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"},
+                                             {ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE, size},
+                                             {ObjParam::VO_PROF_CIPHER_ALGORITHM, "RSA/ECB/PKCS1Padding"},
+                                             {ObjParam::VOMP_CRYPTO_GENERATE_KEYS, count}})});
+        xu2(ObjMethod::VOM_INIT);
         return pairs();
     }
     std::vector<std::pair<Bytes, Bytes>> pairs() {
         std::vector<std::pair<Bytes, Bytes>> out;
-        for (const auto& p : reply().getParameters(P::VOMP_SYNC_CRYPTO_KEYS)) {
+        for (const auto& p : reply().getParameters(ObjParam::VOMP_SYNC_CRYPTO_KEYS)) {
             out.emplace_back(p->getByteParameterValue().value_or(Bytes{}),
                              p->getByteParameterSecondaryValue().value_or(Bytes{}));
         }
@@ -83,7 +83,7 @@ protected:
         request({cryptoRequest(method, parameters)});
     }
     std::shared_ptr<VornCoreExtObjectRecord> object() const {
-        return source->getExtObjectRecord(VornCoreMath::findExtObject(std::nullopt, CRYPTO, M::VOM_READ, source.get()));
+        return source->getExtObjectRecord(VornCoreMath::findExtObject(std::nullopt, CRYPTO, ObjMethod::VOM_READ, source.get()));
     }
 
     std::shared_ptr<VornCoreIdRecord> source;
@@ -93,7 +93,7 @@ TEST_F(CryptoTest, InitMakesTheObjectAndTheRequestedKeyPairs) {
     const auto keys = initWithKeys("3");
     EXPECT_EQ(text(reply().getObjectName()), "keys");
     ASSERT_EQ(keys.size(), 3U);
-    EXPECT_EQ(text(reply().getCharActionParameter(P::VOMP_R_STATUS)), "OK");
+    EXPECT_EQ(text(reply().getCharActionParameter(ObjParam::VOMP_R_STATUS)), "OK");
     EXPECT_EQ(names(reply()), (std::vector<std::string>{"VoPar##ObjectName", "Crypto##SyncKeys", "Crypto##SyncKeys",
                                                         "Crypto##SyncKeys", "Return_Status"}));
     EXPECT_NE(keys[0].first, keys[1].first);
@@ -112,13 +112,13 @@ TEST_F(CryptoTest, InitMakesTheObjectAndTheRequestedKeyPairs) {
     auto again = run->newVornCore();
     auto& other = VornCoreExtObjectSet::of(VornCoreEnginePort::of(again->getEngine()).getExtObjects());
     auto& otherEngine = VornCoreEnginePort::of(again->getEngine());
-    otherEngine.addActionInputRecord(cryptoRequest(M::VOM_INIT, {{P::VOMP_CRYPTO_GENERATE_KEYS, "2"}}));
-    other.xu2(CRYPTO, M::VOM_INIT, *source, again->getEngine());
-    EXPECT_EQ(otherEngine.getStatusVorn(), RC::VORN_RC_NTD);
+    otherEngine.addActionInputRecord(cryptoRequest(ObjMethod::VOM_INIT, {{ObjParam::VOMP_CRYPTO_GENERATE_KEYS, "2"}}));
+    other.xu2(CRYPTO, ObjMethod::VOM_INIT, *source, again->getEngine());
+    EXPECT_EQ(otherEngine.getStatusVorn(), RetCode::VORN_RC_NTD);
     EXPECT_TRUE(otherEngine.getActionOutputRecord().isClearEmpty());
-    otherEngine.setStatusVorn(RC::VORN_RC_OK);
+    otherEngine.setStatusVorn(RetCode::VORN_RC_OK);
     EXPECT_TRUE(other.implicitInit(CRYPTO, *source, again->getEngine()));
-    EXPECT_EQ(otherEngine.getStatusVorn(), RC::VORN_RC_OK);
+    EXPECT_EQ(otherEngine.getStatusVorn(), RetCode::VORN_RC_OK);
     EXPECT_EQ(object()->getCryptoKey(), key);
 }
 
@@ -129,11 +129,11 @@ TEST_F(CryptoTest, DecryptOpensAServersCiphertextWithTheReturnedKey) {
     const Bytes secret = {'t', 'a', 'r', 'g', 'e', 't', 0x00, 0xFF};
     const Bytes ciphertext = encryptUnder(keys[1].first, secret);
 
-    next(M::VOM_AUTHENTICATED_DECRYPT, {{P::VOMP_SYNC_CRYPTO_KEYS, std::nullopt, std::nullopt, ciphertext}});
+    next(ObjMethod::VOM_AUTHENTICATED_DECRYPT, {{ObjParam::VOMP_SYNC_CRYPTO_KEYS, std::nullopt, std::nullopt, ciphertext}});
     withPrivateKey(*engine().getActionInputRecord(), keys[1].second);
-    xu2(M::VOM_AUTHENTICATED_DECRYPT);
-    EXPECT_EQ(reply().getByteActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY), secret);
-    EXPECT_EQ(text(reply().getCharActionParameter(P::VOMP_R_STATUS)), "OK");
+    xu2(ObjMethod::VOM_AUTHENTICATED_DECRYPT);
+    EXPECT_EQ(reply().getByteActionParameter(ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY), secret);
+    EXPECT_EQ(text(reply().getCharActionParameter(ObjParam::VOMP_R_STATUS)), "OK");
 
     // The other pair's private key does not open it; a changed encrypted private key fails alike.
     struct Row {
@@ -145,60 +145,60 @@ TEST_F(CryptoTest, DecryptOpensAServersCiphertextWithTheReturnedKey) {
     const std::vector<Row> rows = {{"another pair's key", keys[0].second}, {"one byte flipped", flipped}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        next(M::VOM_AUTHENTICATED_DECRYPT, {{P::VOMP_SYNC_CRYPTO_KEYS, std::nullopt, std::nullopt, ciphertext}});
+        next(ObjMethod::VOM_AUTHENTICATED_DECRYPT, {{ObjParam::VOMP_SYNC_CRYPTO_KEYS, std::nullopt, std::nullopt, ciphertext}});
         withPrivateKey(*engine().getActionInputRecord(), row.privateKey);
         try {
-            xu2(M::VOM_AUTHENTICATED_DECRYPT);
+            xu2(ObjMethod::VOM_AUTHENTICATED_DECRYPT);
             ADD_FAILURE() << "decrypted";
         } catch (const VornSecondarySecurityException& error) {
             EXPECT_TRUE(error.hasMessage(CoreErrors::CRYPTO_ERR)) << error.what();
         }
-        EXPECT_FALSE(reply().isActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY));
+        EXPECT_FALSE(reply().isActionParameter(ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY));
     }
 
     // Without a ciphertext the answer carries no value.
-    next(M::VOM_AUTHENTICATED_DECRYPT, {});
-    xu2(M::VOM_AUTHENTICATED_DECRYPT);
-    EXPECT_TRUE(reply().isActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY));
-    EXPECT_FALSE(reply().getByteActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY));
+    next(ObjMethod::VOM_AUTHENTICATED_DECRYPT, {});
+    xu2(ObjMethod::VOM_AUTHENTICATED_DECRYPT);
+    EXPECT_TRUE(reply().isActionParameter(ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY));
+    EXPECT_FALSE(reply().getByteActionParameter(ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY));
 }
 
 TEST_F(CryptoTest, TargetKeyRoundTripAndDecryptFirstWithBoth) {
     initWithKeys("0");
     const Bytes target = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
-    next(M::VOM_AUTHENTICATED_READ_KEY, {{P::VOMP_SYNC_CRYPTO_TARGET_KEY2, std::nullopt, std::nullopt, target}});
-    xu2(M::VOM_AUTHENTICATED_READ_KEY);
-    const auto sealed = reply().getByteActionParameter(P::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2);
+    next(ObjMethod::VOM_AUTHENTICATED_READ_KEY, {{ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY2, std::nullopt, std::nullopt, target}});
+    xu2(ObjMethod::VOM_AUTHENTICATED_READ_KEY);
+    const auto sealed = reply().getByteActionParameter(ObjParam::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2);
     ASSERT_TRUE(sealed);
     EXPECT_NE(*sealed, target);
-    EXPECT_FALSE(reply().isActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY2));
+    EXPECT_FALSE(reply().isActionParameter(ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY2));
 
-    next(M::VOM_AUTHENTICATED_READ_KEY, {{P::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2, std::nullopt, std::nullopt, sealed},
-                                         {P::VOMP_SYNC_CRYPTO_TARGET_KEY2, std::nullopt, std::nullopt, Bytes{9}}});
-    xu2(M::VOM_AUTHENTICATED_READ_KEY);
-    EXPECT_EQ(reply().getByteActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY2), target);
-    EXPECT_FALSE(reply().isActionParameter(P::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2));
-    EXPECT_EQ(text(reply().getCharActionParameter(P::VOMP_R_STATUS)), "OK");
+    next(ObjMethod::VOM_AUTHENTICATED_READ_KEY, {{ObjParam::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2, std::nullopt, std::nullopt, sealed},
+                                         {ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY2, std::nullopt, std::nullopt, Bytes{9}}});
+    xu2(ObjMethod::VOM_AUTHENTICATED_READ_KEY);
+    EXPECT_EQ(reply().getByteActionParameter(ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY2), target);
+    EXPECT_FALSE(reply().isActionParameter(ObjParam::VOMP_SYNC_CRYPTO_ENCRYPTED_TARGET_KEY2));
+    EXPECT_EQ(text(reply().getCharActionParameter(ObjParam::VOMP_R_STATUS)), "OK");
 
-    next(M::VOM_AUTHENTICATED_READ_KEY, {});
-    expectRefusedBeforeAnything([&] { xu2(M::VOM_AUTHENTICATED_READ_KEY); });
+    next(ObjMethod::VOM_AUTHENTICATED_READ_KEY, {});
+    expectRefusedBeforeAnything([&] { xu2(ObjMethod::VOM_AUTHENTICATED_READ_KEY); });
 }
 
 // A factor method verifies first and answers in the same reply.
 TEST_F(CryptoTest, FactorMethodsVerifyThenAnswer) {
     initWithKeys("0");
     world.factorLog.clear();
-    next(M::VOM_AUTHENTICATED_ENCRYPT_WITH_LF,
-         {{P::VOMP_CRYPTO_GENERATE_KEYS, "1"}, {P::VO_PAR_WAITING_MESSAGE, "XW"}, {P::VO_PAR_WAITING_DELAY, "0"}});
-    xu2(M::VOM_AUTHENTICATED_ENCRYPT_WITH_LF);
+    next(ObjMethod::VOM_AUTHENTICATED_ENCRYPT_WITH_LF,
+         {{ObjParam::VOMP_CRYPTO_GENERATE_KEYS, "1"}, {ObjParam::VO_PAR_WAITING_MESSAGE, "XW"}, {ObjParam::VO_PAR_WAITING_DELAY, "0"}});
+    xu2(ObjMethod::VOM_AUTHENTICATED_ENCRYPT_WITH_LF);
     EXPECT_TRUE(logged("cleanLocalFactorBufferMultiuse"));
     bool postponed = false;
     for (const auto& pair : engine().postponed()) {
-        postponed = postponed || (pair.first == MGMT && pair.second == M::VOM_INIT);
+        postponed = postponed || (pair.first == MGMT && pair.second == ObjMethod::VOM_INIT);
     }
     EXPECT_TRUE(postponed);
     EXPECT_EQ(pairs().size(), 1U);
-    EXPECT_EQ(text(reply().getCharActionParameter(P::VOMP_R_STATUS)), "OK");
+    EXPECT_EQ(text(reply().getCharActionParameter(ObjParam::VOMP_R_STATUS)), "OK");
 }
 
 // Requests the crypto layer cannot serve are refused before anything is
@@ -221,20 +221,20 @@ TEST_F(CryptoTest, KeyRequestsBeyondTheBoundsAreRefused) {
         SCOPED_TRACE(row.name);
         fresh();
         source = runIdentity();
-        request({cryptoRequest(M::VOM_INIT, {{P::VO_PROF_ASYMETRIC_KEY_ALGORITHM, row.algorithm},
-                                             {P::VO_PROF_ASYMETRIC_KEY_SIZE, row.size},
-                                             {P::VOMP_CRYPTO_GENERATE_KEYS, row.count}})});
-        expectRefusedBeforeAnything([&] { xu2(M::VOM_INIT); });
-        EXPECT_FALSE(reply().isActionParameter(P::VOMP_SYNC_CRYPTO_KEYS));
-        EXPECT_FALSE(reply().isActionParameter(P::VOMP_R_STATUS));
+        request({cryptoRequest(ObjMethod::VOM_INIT, {{ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM, row.algorithm},
+                                             {ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE, row.size},
+                                             {ObjParam::VOMP_CRYPTO_GENERATE_KEYS, row.count}})});
+        expectRefusedBeforeAnything([&] { xu2(ObjMethod::VOM_INIT); });
+        EXPECT_FALSE(reply().isActionParameter(ObjParam::VOMP_SYNC_CRYPTO_KEYS));
+        EXPECT_FALSE(reply().isActionParameter(ObjParam::VOMP_R_STATUS));
         // The refusal kept no object of that name: the Init within the bounds makes its keys.
         engine().cleanOutputActionRecord();
         EXPECT_EQ(initWithKeys("1").size(), 1U);
         EXPECT_EQ(source->getLastExtObjectIndex(), 1) << "the management object and one crypto object";
         engine().cleanOutputActionRecord();
-        request({cryptoRequest(M::VOM_READ, {})});
-        xu2(M::VOM_READ);
-        EXPECT_NE(engine().getStatusVorn(), RC::VORN_RC_NEO);
+        request({cryptoRequest(ObjMethod::VOM_READ, {})});
+        xu2(ObjMethod::VOM_READ);
+        EXPECT_NE(engine().getStatusVorn(), RetCode::VORN_RC_NEO);
     }
     // The bound is a setting.
     auto settings = std::make_shared<VornCoreCryptoObjectSettings>();
@@ -247,23 +247,23 @@ TEST_F(CryptoTest, KeyRequestsBeyondTheBoundsAreRefused) {
 }
 
 TEST_F(CryptoTest, MissingObjects) {
-    next(M::VOM_AUTHENTICATED_DECRYPT, {});
+    next(ObjMethod::VOM_AUTHENTICATED_DECRYPT, {});
     identity("sp.elsewhere", std::string(kA));
     // An identity with objects but none of this type.
     auto management = std::make_shared<VornCoreExtObjectProfile>();
     management->setExtObjectType(MGMT);
     source->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), management);
-    for (const VornObjectMethod method : {M::VOM_READ, M::VOM_REFRESH_ENCRYPTION_KEYS, M::VOM_AUTHENTICATED_DECRYPT,
-                                          M::VOM_AUTHENTICATED_READ_KEY}) {
+    for (const VornObjectMethod method : {ObjMethod::VOM_READ, ObjMethod::VOM_REFRESH_ENCRYPTION_KEYS, ObjMethod::VOM_AUTHENTICATED_DECRYPT,
+                                          ObjMethod::VOM_AUTHENTICATED_READ_KEY}) {
         SCOPED_TRACE(method.name());
-        engine().setStatusVorn(RC::VORN_RC_OK);
-        next(method, {{P::VOMP_CRYPTO_GENERATE_KEYS, "1"}});
+        engine().setStatusVorn(RetCode::VORN_RC_OK);
+        next(method, {{ObjParam::VOMP_CRYPTO_GENERATE_KEYS, "1"}});
         xu2(method);
-        EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_NEO);
+        EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_NEO);
     }
-    next(M::VOM_DELETE, {});
-    xu2(M::VOM_DELETE);
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_NTD);
+    next(ObjMethod::VOM_DELETE, {});
+    xu2(ObjMethod::VOM_DELETE);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_NTD);
 }
 
 // Two installations sharing a shared secret: one's synchronisation record
@@ -277,9 +277,9 @@ TEST_F(CryptoTest, TwoInstallationsShareTheObjectKey) {
     objects().doSynchronize(CRYPTO, *source, engine(), -1);
     ASSERT_EQ(engine().outputs().size(), 1U);
     const auto sync = std::make_shared<VornCoreActionRecord>(engine().outputs()[0]->duplicate());
-    EXPECT_EQ(text(sync->getCharActionParameter(P::VOMP_REPLICA_REMOTE_VUX)), "sp.source");
-    EXPECT_EQ(text(sync->getCharActionParameter(P::VO_PAR_VORN_USED_SECRET_ID)), "7");
-    EXPECT_NE(sync->getByteActionParameter(P::VOMP_SYNC_CRYPTO_VORN_KEY), key);
+    EXPECT_EQ(text(sync->getCharActionParameter(ObjParam::VOMP_REPLICA_REMOTE_VUX)), "sp.source");
+    EXPECT_EQ(text(sync->getCharActionParameter(ObjParam::VO_PAR_VORN_USED_SECRET_ID)), "7");
+    EXPECT_NE(sync->getByteActionParameter(ObjParam::VOMP_SYNC_CRYPTO_VORN_KEY), key);
 
     // The other installation: its own store, the same shared secret, no identity at that server.
     ObjectWorld second;
@@ -300,13 +300,13 @@ TEST_F(CryptoTest, TwoInstallationsShareTheObjectKey) {
 
     // The key opens what the first installation handed out.
     const Bytes secret = {42, 43, 44};
-    other.engine().setInput({cryptoRequest(M::VOM_AUTHENTICATED_DECRYPT,
-                                           {{P::VOMP_SYNC_CRYPTO_KEYS, std::nullopt, std::nullopt,
+    other.engine().setInput({cryptoRequest(ObjMethod::VOM_AUTHENTICATED_DECRYPT,
+                                           {{ObjParam::VOMP_SYNC_CRYPTO_KEYS, std::nullopt, std::nullopt,
                                              encryptUnder(keys[0].first, secret)}})});
     withPrivateKey(*other.engine().getActionInputRecord(), keys[0].second);
     VornCoreExtObjectSet::of(other.engine().getExtObjects())
-        .xu2(CRYPTO, M::VOM_AUTHENTICATED_DECRYPT, *made, other.getEngine());
-    EXPECT_EQ(other.engine().getActionOutputRecord().getByteActionParameter(P::VOMP_SYNC_CRYPTO_TARGET_KEY), secret);
+        .xu2(CRYPTO, ObjMethod::VOM_AUTHENTICATED_DECRYPT, *made, other.getEngine());
+    EXPECT_EQ(other.engine().getActionOutputRecord().getByteActionParameter(ObjParam::VOMP_SYNC_CRYPTO_TARGET_KEY), secret);
 
     // A record naming no single server is malformed.
     sync->getParameters().erase(sync->getParameters().begin() + 4);

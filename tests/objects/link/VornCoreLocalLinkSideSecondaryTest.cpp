@@ -72,11 +72,11 @@ protected:
 
     // The server's answer to the opening: the profile of the link.
     static std::shared_ptr<VornCoreActionRecord> opening(std::initializer_list<Param> extra = {}) {
-        auto record = action(MGMT, M::VOM_VORN_LOCAL_LINK,
-                             {{P::VO_PROF_HASH_ALGORITHM, "SHA-256"},
-                              {P::VO_PAR_WAITING_DELAY, "0"},
-                              {P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
-                              {P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}});
+        auto record = action(MGMT, ObjMethod::VOM_VORN_LOCAL_LINK,
+                             {{ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256"},
+                              {ObjParam::VO_PAR_WAITING_DELAY, "0"},
+                              {ObjParam::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
+                              {ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}});
         addAll(*record, extra);
         return record;
     }
@@ -118,7 +118,7 @@ protected:
         return out;
     }
     VornReturnCode lastSignal() const {
-        return world.finalSignals.empty() ? VornReturnCode(RC::VORN_RC_UNKNOWN) : world.finalSignals.back();
+        return world.finalSignals.empty() ? VornReturnCode(RetCode::VORN_RC_UNKNOWN) : world.finalSignals.back();
     }
 
     std::shared_ptr<CountingSleeper> sleeper_;
@@ -153,7 +153,7 @@ TEST_F(SecondaryLinkTest, ACodeThatCannotBeALinkIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(SecondaryLinkTest, TheProofCarriesTheRoomIdValueKAndValuePK) {
-    codeServer({{params({{P::VOMP_R_STATUS, "OK"}})}, {}});
+    codeServer({{params({{ObjParam::VOMP_R_STATUS, "OK"}})}, {}});
     EXPECT_TRUE(scan());
     const auto calls = world.exchanges();
     ASSERT_EQ(calls.size(), 1u);
@@ -185,27 +185,27 @@ TEST_F(SecondaryLinkTest, TheAnswerToTheProofDecidesHowTheLinkGoesOn) {
         const char* name;
         std::vector<Param> answer;
         std::optional<bool> verdict;
-        RC status;
-        RC signal;
-        RC linkStatus;
+        RetCode status;
+        RetCode signal;
+        RetCode linkStatus;
         // The code the closing record sends; none when no closing record goes.
         std::optional<std::string> closing;
     } rows[] = {
-        {"no verdict", {{P::VOMP_R_STATUS, "OK"}}, std::nullopt, RC::VUX_RC_ADM, RC::VORN_RC_ERR, RC::VORN_RC_UNKNOWN,
+        {"no verdict", {{ObjParam::VOMP_R_STATUS, "OK"}}, std::nullopt, RetCode::VUX_RC_ADM, RetCode::VORN_RC_ERR, RetCode::VORN_RC_UNKNOWN,
          "ADM"},
-        {"a failed verdict", {{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_REPLICA}}, false, RC::VUX_RC_MAD,
-         RC::VORN_RC_ERR, RC::VORN_RC_UNKNOWN, "MAD"},
-        {"the user refused", {{P::VOMP_R_STATUS, "NAU"}}, true, RC::VORN_RC_NAU, RC::VORN_RC_ERR, RC::VORN_RC_UNKNOWN,
+        {"a failed verdict", {{ObjParam::VOMP_R_STATUS, "OK"}, {ObjParam::VOMP_SECONDARY_REPLICA}}, false, RetCode::VUX_RC_MAD,
+         RetCode::VORN_RC_ERR, RetCode::VORN_RC_UNKNOWN, "MAD"},
+        {"the user refused", {{ObjParam::VOMP_R_STATUS, "NAU"}}, true, RetCode::VORN_RC_NAU, RetCode::VORN_RC_ERR, RetCode::VORN_RC_UNKNOWN,
          std::nullopt},
-        {"nobody in the room", {{P::VOMP_R_STATUS, "UMR"}}, true, RC::VUX_RC_UMR, RC::VORN_RC_ERR, RC::VUX_RC_UMR,
+        {"nobody in the room", {{ObjParam::VOMP_R_STATUS, "UMR"}}, true, RetCode::VUX_RC_UMR, RetCode::VORN_RC_ERR, RetCode::VUX_RC_UMR,
          std::nullopt},
-        {"no status", {{P::VOMP_R_CONFIRMATION_ICON, "ab"}}, true, RC::VORN_RC_UNKNOWN, RC::VORN_RC_ERR,
-         RC::VORN_RC_UNKNOWN, std::nullopt},
-        {"a redirection naming no home", {{P::VOMP_R_STATUS, "RHM"}}, true, RC::VORN_RC_ERR, RC::VORN_RC_ERR,
-         RC::VORN_RC_ERR, std::nullopt},
-        {"proved, no role", {{P::VOMP_R_STATUS, "OK"}}, true, RC::VORN_RC_OK, RC::VORN_RC_OK, RC::VORN_RC_OK,
+        {"no status", {{ObjParam::VOMP_R_CONFIRMATION_ICON, "ab"}}, true, RetCode::VORN_RC_UNKNOWN, RetCode::VORN_RC_ERR,
+         RetCode::VORN_RC_UNKNOWN, std::nullopt},
+        {"a redirection naming no home", {{ObjParam::VOMP_R_STATUS, "RHM"}}, true, RetCode::VORN_RC_ERR, RetCode::VORN_RC_ERR,
+         RetCode::VORN_RC_ERR, std::nullopt},
+        {"proved, no role", {{ObjParam::VOMP_R_STATUS, "OK"}}, true, RetCode::VORN_RC_OK, RetCode::VORN_RC_OK, RetCode::VORN_RC_OK,
          std::nullopt},
-        {"an empty answer", {}, true, RC::VORN_RC_UNKNOWN, RC::VORN_RC_UNKNOWN, RC::VORN_RC_UNKNOWN, std::nullopt},
+        {"an empty answer", {}, true, RetCode::VORN_RC_UNKNOWN, RetCode::VORN_RC_UNKNOWN, RetCode::VORN_RC_UNKNOWN, std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -223,7 +223,7 @@ TEST_F(SecondaryLinkTest, TheAnswerToTheProofDecidesHowTheLinkGoesOn) {
         } else {
             // Only the failure end of the cycles sends once more; a success end and the
             // failures of the answer itself send nothing after the proof.
-            EXPECT_EQ(sent.size(), row.signal == RC::VORN_RC_UNKNOWN ? 2u : 1u);
+            EXPECT_EQ(sent.size(), row.signal == RetCode::VORN_RC_UNKNOWN ? 2u : 1u);
         }
         // No shared secret is ever taken from an unproved room.
         EXPECT_FALSE(world.factors.secret);
@@ -235,30 +235,30 @@ TEST_F(SecondaryLinkTest, TheRolesAndFlagsOfTheAnswer) {
     struct Row {
         const char* name;
         std::vector<Param> answer;
-        P action;
+        ObjParam action;
         bool usePrimary, useSecondary, initPrimary, initSecondary, mgmtPf;
     } rows[] = {
-        {"both replicas: the secondary wins", {{P::VOMP_PRIMARY_REPLICA}, {P::VOMP_SECONDARY_REPLICA}},
-         P::VOMP_SECONDARY_REPLICA, false, false, false, false, false},
+        {"both replicas: the secondary wins", {{ObjParam::VOMP_PRIMARY_REPLICA}, {ObjParam::VOMP_SECONDARY_REPLICA}},
+         ObjParam::VOMP_SECONDARY_REPLICA, false, false, false, false, false},
         {"a secondary verification that makes the primary's factor",
-         {{P::VOMP_SECONDARY_VERIFICATION}, {P::VOMP_INIT_PRIMARY_PERSONAL_FACTOR}, {P::VOMP_USE_PRIMARY_PERSONAL_FACTOR}},
-         P::VOMP_SECONDARY_VERIFICATION, false, false, true, false, false},
+         {{ObjParam::VOMP_SECONDARY_VERIFICATION}, {ObjParam::VOMP_INIT_PRIMARY_PERSONAL_FACTOR}, {ObjParam::VOMP_USE_PRIMARY_PERSONAL_FACTOR}},
+         ObjParam::VOMP_SECONDARY_VERIFICATION, false, false, true, false, false},
         {"a primary verification of the secondary's factor",
-         {{P::VOMP_PRIMARY_VERIFICATION}, {P::VOMP_USE_SECONDARY_PERSONAL_FACTOR}}, P::VOMP_PRIMARY_VERIFICATION,
+         {{ObjParam::VOMP_PRIMARY_VERIFICATION}, {ObjParam::VOMP_USE_SECONDARY_PERSONAL_FACTOR}}, ObjParam::VOMP_PRIMARY_VERIFICATION,
          false, true, false, false, true},
-        {"a primary verification making it", {{P::VOMP_PRIMARY_VERIFICATION}, {P::VOMP_INIT_SECONDARY_PERSONAL_FACTOR}},
-         P::VOMP_PRIMARY_VERIFICATION, false, false, false, true, true},
-        {"recovery after a replica", {{P::VOMP_PRIMARY_REPLICA}, {P::VOMP_SECONDARY_RECOVERY}},
-         P::VOMP_SECONDARY_RECOVERY, false, false, false, false, false},
+        {"a primary verification making it", {{ObjParam::VOMP_PRIMARY_VERIFICATION}, {ObjParam::VOMP_INIT_SECONDARY_PERSONAL_FACTOR}},
+         ObjParam::VOMP_PRIMARY_VERIFICATION, false, false, false, true, true},
+        {"recovery after a replica", {{ObjParam::VOMP_PRIMARY_REPLICA}, {ObjParam::VOMP_SECONDARY_RECOVERY}},
+         ObjParam::VOMP_SECONDARY_RECOVERY, false, false, false, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         fresh();
         std::vector<Param> answer = row.answer;
-        answer.insert(answer.begin(), Param{P::VOMP_R_STATUS, "OK"});
+        answer.insert(answer.begin(), Param{ObjParam::VOMP_R_STATUS, "OK"});
         // The answer ends the link at once: a break with "BLR" in the first cycle.
-        codeServer({{paramsOf(answer)}, {params({{P::VOMP_R_STATUS, "ERR"}})}, {}});
-        link().setAction(P::VOMP_UNKNOWN);
+        codeServer({{paramsOf(answer)}, {params({{ObjParam::VOMP_R_STATUS, "ERR"}})}, {}});
+        link().setAction(ObjParam::VOMP_UNKNOWN);
         try {
             scan();
         } catch (const UnsupportedOperationException&) {
@@ -279,22 +279,22 @@ TEST_F(SecondaryLinkTest, AReplicaOnTheSecondarySideEndsWithTheReplicaRecorded) 
     factors().rfAck = true;
     const Bytes icon{1, 2, 3, 4, 5};
     codeServer({
-        {action(MGMT, M::VOM_VORN_LOCAL_LINK,
-                {{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_REPLICA}, {P::VOMP_R_CONFIRMATION_ICON, std::nullopt,
+        {action(MGMT, ObjMethod::VOM_VORN_LOCAL_LINK,
+                {{ObjParam::VOMP_R_STATUS, "OK"}, {ObjParam::VOMP_SECONDARY_REPLICA}, {ObjParam::VOMP_R_CONFIRMATION_ICON, std::nullopt,
                                                                          std::nullopt, icon}})},
-        {params({{P::VOMP_R_STATUS, "MRR"}, {P::VOMP_R_CONFIRMATION_ICON, std::nullopt, std::nullopt, icon}})},
-        {params({{P::VOMP_R_STATUS, "COR"}})},
-        {params({{P::VOMP_R_STATUS, "COR"}})},
-        {params({{P::VOMP_R_STATUS, "OK"}})},
+        {params({{ObjParam::VOMP_R_STATUS, "MRR"}, {ObjParam::VOMP_R_CONFIRMATION_ICON, std::nullopt, std::nullopt, icon}})},
+        {params({{ObjParam::VOMP_R_STATUS, "COR"}})},
+        {params({{ObjParam::VOMP_R_STATUS, "COR"}})},
+        {params({{ObjParam::VOMP_R_STATUS, "OK"}})},
         {},
     });
     EXPECT_TRUE(scan());
-    EXPECT_EQ(secondary().getStatusVorn(), RC::VORN_RC_OK);
-    EXPECT_EQ(lastSignal(), RC::VORN_RC_OK);
-    EXPECT_EQ(link().getLinkStatus(), RC::VORN_RC_OK);
+    EXPECT_EQ(secondary().getStatusVorn(), RetCode::VORN_RC_OK);
+    EXPECT_EQ(lastSignal(), RetCode::VORN_RC_OK);
+    EXPECT_EQ(link().getLinkStatus(), RetCode::VORN_RC_OK);
     EXPECT_EQ(link().getState(), State::OIS_FINISHED);
     EXPECT_EQ(link().getConfirmationIcon(), OptBytes(icon));
-    EXPECT_TRUE(logged("verifyReplicaLocalFactor1 sp.link"));
+    EXPECT_TRUE(logged("beginReplicaLfVerification sp.link"));
     EXPECT_TRUE(logged("confirmLfVerificationSuccess"));
     EXPECT_TRUE(logged("setReplicaVuxSpid sp.link LocalReplicaPrimaryVorn"));
     EXPECT_TRUE(logged("confirmReplicaFactor"));
@@ -315,17 +315,17 @@ TEST_F(SecondaryLinkTest, ABreakFromTheOtherSideEndsThePrimarySideRoundsAndRecal
     struct Row {
         const char* name;
         std::vector<Param> breakRecord;
-        RC end;
+        RetCode end;
     } rows[] = {
-        {"BLR", {{P::VOMP_BREAK_REPLICA}, {P::VOMP_R_STATUS, "BLR"}}, RC::VORN_RC_BLR},
-        {"another code", {{P::VOMP_BREAK_REPLICA}, {P::VOMP_R_STATUS, "ULF"}}, RC::VORN_RC_ULF},
-        {"no code", {{P::VOMP_BREAK_REPLICA}}, RC::VORN_RC_OK},
+        {"BLR", {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "BLR"}}, RetCode::VORN_RC_BLR},
+        {"another code", {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "ULF"}}, RetCode::VORN_RC_ULF},
+        {"no code", {{ObjParam::VOMP_BREAK_REPLICA}}, RetCode::VORN_RC_OK},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         fresh();
-        codeServer({{params({{P::VOMP_R_STATUS, "OK"}, {P::VOMP_PRIMARY_REPLICA}})},
-                    {params({{P::VOMP_R_STATUS, "OK"}}), paramsOf(row.breakRecord)},
+        codeServer({{params({{ObjParam::VOMP_R_STATUS, "OK"}, {ObjParam::VOMP_PRIMARY_REPLICA}})},
+                    {params({{ObjParam::VOMP_R_STATUS, "OK"}}), paramsOf(row.breakRecord)},
                     {}});
         EXPECT_TRUE(scan());
         EXPECT_TRUE(logged("recallReplicaFactor"));
@@ -336,14 +336,14 @@ TEST_F(SecondaryLinkTest, ABreakFromTheOtherSideEndsThePrimarySideRoundsAndRecal
 
 TEST_F(SecondaryLinkTest, TheFinalFactorUpdateFollowsOnlyARunThatHasAnIdentity) {
     // The link's server answered: the run has the identity there, and its factors get the final update.
-    codeServer({{params({{P::VOMP_R_STATUS, "OK"}})}, {}});
+    codeServer({{params({{ObjParam::VOMP_R_STATUS, "OK"}})}, {}});
     EXPECT_TRUE(scan());
     EXPECT_TRUE(logged("finalLfUpdate sp.link"));
     // The server could not be reached: the run holds no identity, and no update is made.
     fresh();
     server(kA, NestedScript::failing());
     EXPECT_TRUE(scan());
-    EXPECT_EQ(secondary().getStatusVorn(), RC::VORN_RC_SCE);
+    EXPECT_EQ(secondary().getStatusVorn(), RetCode::VORN_RC_SCE);
     EXPECT_FALSE(secondary().getActSecIdRecord());
     for (const auto& line : world.factorLog) {
         EXPECT_NE(line.rfind("finalLfUpdate", 0), 0u) << line;
@@ -354,13 +354,13 @@ TEST_F(SecondaryLinkTest, ARoomThatNeverConfirmsEndsAtTheRoundCapWithMet) {
     Rules::setLinkRoundCap(5);
     factors().replicaFactor = true;
     // The room answers nothing: the polls go on until the link's own cap.
-    codeServer({{params({{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_REPLICA}})}, {}});
+    codeServer({{params({{ObjParam::VOMP_R_STATUS, "OK"}, {ObjParam::VOMP_SECONDARY_REPLICA}})}, {}});
     EXPECT_TRUE(scan());
-    EXPECT_EQ(secondary().getStatusVorn(), RC::VUX_RC_MET);
+    EXPECT_EQ(secondary().getStatusVorn(), RetCode::VUX_RC_MET);
     // A replica that timed out is not confirmed.
     EXPECT_FALSE(logged("confirmReplicaFactor"));
-    EXPECT_EQ(lastSignal(), RC::VUX_RC_MET);
-    EXPECT_EQ(link().getLinkStatus(), RC::VUX_RC_MET);
+    EXPECT_EQ(lastSignal(), RetCode::VUX_RC_MET);
+    EXPECT_EQ(link().getLinkStatus(), RetCode::VUX_RC_MET);
     EXPECT_TRUE(logged("recallReplicaFactor"));
     // The proof, five polls, and the end that tells the server.
     const auto sent = sentFirst();
@@ -383,16 +383,16 @@ TEST_F(SecondaryLinkTest, ARoomThatNeverConfirmsEndsAtTheDeadlineWithMet) {
     sleeper_->during = [&] { clock->advance(1'000); };
     factors().replicaFactor = true;
     // The room asks for a pause between its polls.
-    codeServer({{params({{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_REPLICA}})}, {}}, true,
-               {action(MGMT, M::VOM_VORN_LOCAL_LINK,
-                       {{P::VO_PROF_HASH_ALGORITHM, "SHA-256"},
-                        {P::VO_PAR_WAITING_DELAY, "1"},
-                        {P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
-                        {P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}})});
+    codeServer({{params({{ObjParam::VOMP_R_STATUS, "OK"}, {ObjParam::VOMP_SECONDARY_REPLICA}})}, {}}, true,
+               {action(MGMT, ObjMethod::VOM_VORN_LOCAL_LINK,
+                       {{ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256"},
+                        {ObjParam::VO_PAR_WAITING_DELAY, "1"},
+                        {ObjParam::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
+                        {ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}})});
     EXPECT_TRUE(scan());
-    EXPECT_EQ(secondary().getStatusVorn(), RC::VUX_RC_MET);
-    EXPECT_EQ(link().getLinkStatus(), RC::VUX_RC_MET);
-    EXPECT_EQ(lastSignal(), RC::VUX_RC_MET);
+    EXPECT_EQ(secondary().getStatusVorn(), RetCode::VUX_RC_MET);
+    EXPECT_EQ(link().getLinkStatus(), RetCode::VUX_RC_MET);
+    EXPECT_EQ(lastSignal(), RetCode::VUX_RC_MET);
     EXPECT_FALSE(logged("confirmReplicaFactor"));
     EXPECT_TRUE(logged("recallReplicaFactor"));
     // The proof, three polls (the fourth pause passed the deadline), and the end that tells the server.
@@ -422,15 +422,15 @@ TEST_F(SecondaryLinkTest, ARecallFromAnotherThreadWakesTheWaitAndEndsTheLink) {
     };
     auto blocking = std::make_shared<BlockingSleeper>();
     VornCoreMath::sleeper.set(blocking);
-    codeServer({{params({{P::VOMP_R_STATUS, "OK"}, {P::VOMP_SECONDARY_VERIFICATION}, {P::VO_PAR_WAITING_DELAY, "600000"}})},
-                {params({{P::VOMP_R_STATUS, "UMR"}})}},
+    codeServer({{params({{ObjParam::VOMP_R_STATUS, "OK"}, {ObjParam::VOMP_SECONDARY_VERIFICATION}, {ObjParam::VO_PAR_WAITING_DELAY, "600000"}})},
+                {params({{ObjParam::VOMP_R_STATUS, "UMR"}})}},
                true, {opening({})});
     // The opening's delay is the one the cycles pause.
-    world.servers[kA].front().answer = {action(MGMT, M::VOM_VORN_LOCAL_LINK,
-                                               {{P::VO_PROF_HASH_ALGORITHM, "SHA-256"},
-                                                {P::VO_PAR_WAITING_DELAY, "600000"},
-                                                {P::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
-                                                {P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}})};
+    world.servers[kA].front().answer = {action(MGMT, ObjMethod::VOM_VORN_LOCAL_LINK,
+                                               {{ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256"},
+                                                {ObjParam::VO_PAR_WAITING_DELAY, "600000"},
+                                                {ObjParam::VO_PROF_NAME_ALGORITHM, "HmacSHA256"},
+                                                {ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}})};
     std::thread user([&] {
         while (!blocking->entered) {
             std::this_thread::yield();
@@ -447,17 +447,17 @@ TEST_F(SecondaryLinkTest, ARecallFromAnotherThreadWakesTheWaitAndEndsTheLink) {
     user.join();
     EXPECT_TRUE(result);
     EXPECT_FALSE(blocking->timedOut);
-    EXPECT_EQ(secondary().getStatusVorn(), RC::VORN_RC_NAU);
-    EXPECT_EQ(link().getLinkStatus(), RC::VORN_RC_NAU);
+    EXPECT_EQ(secondary().getStatusVorn(), RetCode::VORN_RC_NAU);
+    EXPECT_EQ(link().getLinkStatus(), RetCode::VORN_RC_NAU);
     EXPECT_TRUE(logged("recallReplicaFactor"));
     EXPECT_EQ(sentFirst().back(), (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT",
                                                             "Return_Status=NAU", "VoPar##Method=End##LL"}));
 }
 
 TEST_F(SecondaryLinkTest, ARedirectionContinuesAtTheReplicaHomeWithTheSameCore) {
-    codeServer({{params({{P::VOMP_R_STATUS, "RHM"}, {P::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "sp.home", kHome},
-                         {P::VOMP_SECONDARY_REPLICA}})}});
-    server(kHome, NestedScript().provider("sp.home").answers({params({{P::VOMP_R_STATUS, "OK"}})}).waitRounds({{}}));
+    codeServer({{params({{ObjParam::VOMP_R_STATUS, "RHM"}, {ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "sp.home", kHome},
+                         {ObjParam::VOMP_SECONDARY_REPLICA}})}});
+    server(kHome, NestedScript().provider("sp.home").answers({params({{ObjParam::VOMP_R_STATUS, "OK"}})}).waitRounds({{}}));
     identity("sp.home", std::string(kHome));
     try {
         scan();
@@ -488,7 +488,7 @@ protected:
         wait->setDelay(0);
         engine().setWaitingControl(wait);
     }
-    void at(State state, P action, std::vector<Param> answer) {
+    void at(State state, ObjParam action, std::vector<Param> answer) {
         link().setState(state);
         link().setAction(action);
         engine().clearExchange();
@@ -503,25 +503,25 @@ TEST_F(SecondaryStepsTest, TheSecondarySideRoundsByThePeerStatus) {
     struct Row {
         const char* status;
         std::optional<bool> loop;  // none: the unsupported-feature error
-        RC engineStatus;
+        RetCode engineStatus;
         State after;
         std::vector<std::string> reply;
         bool ack = false;
     } rows[] = {
-        {"BLR", false, RC::VORN_RC_KO, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
-        {"URM", false, RC::VORN_RC_URM, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
-        {"MET", false, RC::VUX_RC_MET, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
-        {"MCT", false, RC::VUX_RC_MCT, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
-        {"AU", true, RC::VORN_RC_WFC, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT,
+        {"BLR", false, RetCode::VORN_RC_KO, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
+        {"URM", false, RetCode::VORN_RC_URM, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
+        {"MET", false, RetCode::VUX_RC_MET, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
+        {"MCT", false, RetCode::VUX_RC_MCT, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
+        {"AU", true, RetCode::VORN_RC_WFC, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT,
          {"Return_Status=WFC", "VoPar##Method=VornLocalLink", "VoPar##ObjectType=KELMAR###VORN-MGMT"}},
-        {"COR", true, RC::VORN_RC_OK, State::OIS_DO_FINISH,
+        {"COR", true, RetCode::VORN_RC_OK, State::OIS_DO_FINISH,
          {"Return_Status=OK", "VoPar##Method=VornLocalLink", "VoPar##ObjectType=KELMAR###VORN-MGMT"}, true},
-        {"OK", true, RC::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT,
+        {"OK", true, RetCode::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT,
          {"Return_Status=WFC", "VoPar##Method=VornLocalLink", "VoPar##ObjectType=KELMAR###VORN-MGMT"}},
-        {"OK", true, RC::VORN_RC_UNKNOWN, State::OIS_DO_FINISH,
+        {"OK", true, RetCode::VORN_RC_UNKNOWN, State::OIS_DO_FINISH,
          {"Return_Status=OK", "VoPar##Method=VornLocalLink", "VoPar##ObjectType=KELMAR###VORN-MGMT"}, true},
-        {"RFC", true, RC::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
-        {"ICF", std::nullopt, RC::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
+        {"RFC", true, RetCode::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
+        {"ICF", std::nullopt, RetCode::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.status) + (row.ack ? " with the acknowledgement" : ""));
@@ -529,13 +529,13 @@ TEST_F(SecondaryStepsTest, TheSecondarySideRoundsByThePeerStatus) {
         identity_ = runIdentity("sp.source");
         engine().setActSecIdRecord(mePtr());
         factors().rfAck = row.ack;
-        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, P::VOMP_SECONDARY_VERIFICATION,
-           {{P::VOMP_R_STATUS, row.status}});
+        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, ObjParam::VOMP_SECONDARY_VERIFICATION,
+           {{ObjParam::VOMP_R_STATUS, row.status}});
         if (!row.loop) {
-            expectRefusedBeforeAnything([&] { link().secondaryLocalLink2Sec(*run); });
+            expectRefusedBeforeAnything([&] { link().secondaryAwaitSyncResult(*run); });
             continue;
         }
-        EXPECT_EQ(link().secondaryLocalLink2Sec(*run), *row.loop);
+        EXPECT_EQ(link().secondaryAwaitSyncResult(*run), *row.loop);
         EXPECT_EQ(engine().getStatusVorn(), row.engineStatus);
         EXPECT_EQ(link().getState(), row.after);
         EXPECT_EQ(replyLines(), row.reply);
@@ -543,24 +543,24 @@ TEST_F(SecondaryStepsTest, TheSecondarySideRoundsByThePeerStatus) {
 }
 
 TEST_F(SecondaryStepsTest, AConfirmedReplicaWithoutItsAcknowledgementIsRefused) {
-    at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, P::VOMP_SECONDARY_REPLICA, {{P::VOMP_R_STATUS, "COR"}});
-    expectUnsupported([&] { link().secondaryLocalLink2Sec(*run); });
-    at(State::OIS_INIT, P::VOMP_SECONDARY_REPLICA, {{P::VOMP_R_STATUS, "AU"}});
-    expectRefusedBeforeAnything([&] { link().secondaryLocalLink2Sec(*run); });
+    at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT, ObjParam::VOMP_SECONDARY_REPLICA, {{ObjParam::VOMP_R_STATUS, "COR"}});
+    expectUnsupported([&] { link().secondaryAwaitSyncResult(*run); });
+    at(State::OIS_INIT, ObjParam::VOMP_SECONDARY_REPLICA, {{ObjParam::VOMP_R_STATUS, "AU"}});
+    expectRefusedBeforeAnything([&] { link().secondaryAwaitSyncResult(*run); });
 }
 
 TEST_F(SecondaryStepsTest, TheEndTakesTheLastStatusAndClearsTheWait) {
-    at(State::OIS_DO_FINISH, P::VOMP_SECONDARY_REPLICA, {{P::VOMP_R_STATUS, "COR"}});
-    engine().setStatusVorn(RC::VORN_RC_OK);
+    at(State::OIS_DO_FINISH, ObjParam::VOMP_SECONDARY_REPLICA, {{ObjParam::VOMP_R_STATUS, "COR"}});
+    engine().setStatusVorn(RetCode::VORN_RC_OK);
     EXPECT_FALSE(link().secondaryLocalLinkEnd(*run));
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_COR);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_COR);
     EXPECT_FALSE(engine().getWaitingControl()->isWaitingRequest());
     EXPECT_EQ(link().getState(), State::OIS_FINISHED);
-    at(State::OIS_DO_FINISH, P::VOMP_SECONDARY_REPLICA, {{P::VOMP_R_CONFIRMATION_ICON, "x"}});
-    engine().setStatusVorn(RC::VORN_RC_OK);
+    at(State::OIS_DO_FINISH, ObjParam::VOMP_SECONDARY_REPLICA, {{ObjParam::VOMP_R_CONFIRMATION_ICON, "x"}});
+    engine().setStatusVorn(RetCode::VORN_RC_OK);
     link().secondaryLocalLinkEnd(*run);
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
-    at(State::OIS_INIT, P::VOMP_SECONDARY_REPLICA, {});
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_OK);
+    at(State::OIS_INIT, ObjParam::VOMP_SECONDARY_REPLICA, {});
     expectRefusedBeforeAnything([&] { link().secondaryLocalLinkEnd(*run); });
 }
 
@@ -582,44 +582,44 @@ TEST_F(SecondaryStepsTest, TheSharedSecretOfTheOtherInstallation) {
     const Bytes theirs(32, 0x77);
     std::vector<Row> rows = {
         {"none here, one there", std::nullopt, 0,
-         {{P::VOMP_SYNC_LF_INTERNAL_KEY, std::nullopt, std::nullopt, sent(theirs)},
-          {P::VO_PAR_VORN_SECRET_REFRESH_ID, "7"}},
+         {{ObjParam::VOMP_SYNC_LF_INTERNAL_KEY, std::nullopt, std::nullopt, sent(theirs)},
+          {ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID, "7"}},
          true, theirs, 7, false},
         {"the same", theirs, 7,
-         {{P::VOMP_SYNC_LF_INTERNAL_KEY, std::nullopt, std::nullopt, sent(theirs)},
-          {P::VO_PAR_VORN_SECRET_REFRESH_ID, "7"}},
+         {{ObjParam::VOMP_SYNC_LF_INTERNAL_KEY, std::nullopt, std::nullopt, sent(theirs)},
+          {ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID, "7"}},
          true, theirs, 7, false},
         {"the same value, another id", theirs, 7,
-         {{P::VOMP_SYNC_LF_INTERNAL_KEY, std::nullopt, std::nullopt, sent(theirs)},
-          {P::VO_PAR_VORN_SECRET_REFRESH_ID, "8"}},
+         {{ObjParam::VOMP_SYNC_LF_INTERNAL_KEY, std::nullopt, std::nullopt, sent(theirs)},
+          {ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID, "8"}},
          false, theirs, 7, true},
         {"another value", Bytes(32, 0x78), 7,
-         {{P::VOMP_SYNC_LF_INTERNAL_KEY, std::nullopt, std::nullopt, sent(theirs)},
-          {P::VO_PAR_VORN_SECRET_REFRESH_ID, "7"}},
+         {{ObjParam::VOMP_SYNC_LF_INTERNAL_KEY, std::nullopt, std::nullopt, sent(theirs)},
+          {ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID, "7"}},
          false, Bytes(32, 0x78), 7, true},
-        {"none on both sides", std::nullopt, 0, {{P::VO_PAR_VORN_NO_SECRET}}, true, Bytes(32, 0x5A), 0, false},
+        {"none on both sides", std::nullopt, 0, {{ObjParam::VO_PAR_VORN_NO_SECRET}}, true, Bytes(32, 0x5A), 0, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         factors().secret = row.mine;
         factors().secretId = row.myId;
         factors().replicaSharedSecretSync = false;
-        at(State::OIS_DO_MEETING_ROOM_COMFIRMATION, P::VOMP_SECONDARY_REPLICA, row.answer);
-        engine().setStatusVorn(RC::VORN_RC_OK);
+        at(State::OIS_DO_MEETING_ROOM_COMFIRMATION, ObjParam::VOMP_SECONDARY_REPLICA, row.answer);
+        engine().setStatusVorn(RetCode::VORN_RC_OK);
         EXPECT_EQ(link().secondaryLocalLinkSharedSecret(*run), row.result);
         EXPECT_EQ(factors().secret, row.after);
         EXPECT_EQ(factors().secretId, row.afterId);
         if (row.urm) {
-            EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_URM);
+            EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_URM);
             EXPECT_EQ(link().getState(), State::OIS_DO_FINISH);
             EXPECT_EQ(replyLines(), (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT",
                                                               "VoPar##Method=End##LL", "Return_Status=URM"}));
         }
     }
     EXPECT_TRUE(factors().replicaSharedSecretSync);
-    at(State::OIS_DO_MEETING_ROOM_COMFIRMATION, P::VOMP_SECONDARY_REPLICA, {{P::VOMP_R_STATUS, "DGR"}});
+    at(State::OIS_DO_MEETING_ROOM_COMFIRMATION, ObjParam::VOMP_SECONDARY_REPLICA, {{ObjParam::VOMP_R_STATUS, "DGR"}});
     EXPECT_FALSE(link().secondaryLocalLinkSharedSecret(*run));
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_DGR);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_DGR);
 }
 
 TEST_F(SecondaryStepsTest, ThePrimarySideRoundsByTheRelayedStatus) {
@@ -631,18 +631,18 @@ TEST_F(SecondaryStepsTest, ThePrimarySideRoundsByTheRelayedStatus) {
         std::optional<bool> loop;
         State after;
         std::vector<std::string> log;
-        RC engineStatus;
+        RetCode engineStatus;
     } rows[] = {
         {"BLR", false, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {"recallReplicaFactor"},
-         RC::VORN_RC_BLR},
+         RetCode::VORN_RC_BLR},
         {"MCT", false, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {"recallReplicaFactor"},
-         RC::VUX_RC_MCT},
-        {"DSV", false, 0, {}, true, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_UNKNOWN},
-        {"FLS", false, 0, {{{P::VOMP_R_STATUS, "FLS"}}}, true, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {},
-         RC::VORN_RC_UNKNOWN},
-        {"OK", false, 0, {}, true, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_UNKNOWN},
-        {"WFC", true, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_NAU},
-        {"OK", true, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RC::VORN_RC_NAU},
+         RetCode::VUX_RC_MCT},
+        {"DSV", false, 0, {}, true, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RetCode::VORN_RC_UNKNOWN},
+        {"FLS", false, 0, {{{ObjParam::VOMP_R_STATUS, "FLS"}}}, true, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {},
+         RetCode::VORN_RC_UNKNOWN},
+        {"OK", false, 0, {}, true, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RetCode::VORN_RC_UNKNOWN},
+        {"WFC", true, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RetCode::VORN_RC_NAU},
+        {"OK", true, 0, {}, false, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, {}, RetCode::VORN_RC_NAU},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.status) + (row.recall ? " recalled" : ""));
@@ -651,9 +651,9 @@ TEST_F(SecondaryStepsTest, ThePrimarySideRoundsByTheRelayedStatus) {
         engine().setActSecIdRecord(mePtr());
         workflow().recall = row.recall;
         factors().rfRecords = row.rfRecords;
-        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, P::VOMP_PRIMARY_REPLICA, {});
+        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, ObjParam::VOMP_PRIMARY_REPLICA, {});
         world.factorLog.clear();
-        EXPECT_EQ(link().secondaryLocalLinkPrim1(*run, RC::create(std::string_view(row.status)), kA, world.env),
+        EXPECT_EQ(link().secondaryAsPrimarySyncRound(*run, RetCode::create(std::string_view(row.status)), kA, world.env),
                   *row.loop);
         EXPECT_EQ(link().getState(), row.after);
         EXPECT_EQ(factorLog(), row.log);
@@ -669,13 +669,13 @@ TEST_F(SecondaryStepsTest, AnObjectSynchronisationWithFactorRecordsWaitsForTheir
         engine().setActSecIdRecord(mePtr());
         factors().rfRecords = records;
         link().setState(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION);
-        link().setAction(P::VOMP_PRIMARY_REPLICA);
+        link().setAction(ObjParam::VOMP_PRIMARY_REPLICA);
         engine().clearExchange();
         auto sync = std::make_shared<VornCoreActionRecord>();
-        sync->setObjectType(EOPTypeName(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
-        request({params({{P::VOMP_R_STATUS, "FLS"}}), sync});
+        sync->setObjectType(EOPTypeName(ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
+        request({params({{ObjParam::VOMP_R_STATUS, "FLS"}}), sync});
         // With records appended their acknowledgement is awaited: another round.
-        EXPECT_EQ(link().secondaryLocalLinkPrim1(*run, RC::VORN_RC_FLS, kA, world.env), records > 0);
+        EXPECT_EQ(link().secondaryAsPrimarySyncRound(*run, RetCode::VORN_RC_FLS, kA, world.env), records > 0);
         EXPECT_EQ(link().getState(),
                   records > 0 ? State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK : State::OIS_FINISHED);
         EXPECT_EQ(engine().objectCalls, (std::vector<std::string>{"update sp.source"}));
@@ -684,31 +684,31 @@ TEST_F(SecondaryStepsTest, AnObjectSynchronisationWithFactorRecordsWaitsForTheir
 
 TEST_F(SecondaryStepsTest, TheAcknowledgementRounds) {
     struct Row {
-        RC status;
+        RetCode status;
         bool ack;
         std::optional<bool> loop;
         State after;
     } rows[] = {
-        {RC::VORN_RC_NAU, false, false, State::OIS_FINISHED},
-        {RC::VUX_RC_MCT, false, false, State::OIS_FINISHED},
-        {RC::VORN_RC_KO, false, false, State::OIS_FINISHED},
-        {RC::VORN_RC_COR, false, true, State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK},
-        {RC::VORN_RC_OK, true, false, State::OIS_FINISHED},
-        {RC::VORN_RC_WFC, false, std::nullopt, State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK},
+        {RetCode::VORN_RC_NAU, false, false, State::OIS_FINISHED},
+        {RetCode::VUX_RC_MCT, false, false, State::OIS_FINISHED},
+        {RetCode::VORN_RC_KO, false, false, State::OIS_FINISHED},
+        {RetCode::VORN_RC_COR, false, true, State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK},
+        {RetCode::VORN_RC_OK, true, false, State::OIS_FINISHED},
+        {RetCode::VORN_RC_WFC, false, std::nullopt, State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.status.getValue()));
         factors().rfAck = row.ack;
         link().setState(State::OIS_WAIT_FOR_REPLICA_FACTOR_ACK);
         if (!row.loop) {
-            expectRefusedBeforeAnything([&] { link().secondaryLocalLinkPrim2(*run, row.status); });
+            expectRefusedBeforeAnything([&] { link().secondaryAsPrimaryAckRound(*run, row.status); });
             continue;
         }
-        EXPECT_EQ(link().secondaryLocalLinkPrim2(*run, row.status), *row.loop);
+        EXPECT_EQ(link().secondaryAsPrimaryAckRound(*run, row.status), *row.loop);
         EXPECT_EQ(link().getState(), row.after);
     }
     link().setState(State::OIS_INIT);
-    expectRefusedBeforeAnything([&] { link().secondaryLocalLinkPrim2(*run, RC::VORN_RC_OK); });
+    expectRefusedBeforeAnything([&] { link().secondaryAsPrimaryAckRound(*run, RetCode::VORN_RC_OK); });
 }
 
 TEST_F(SecondaryStepsTest, TheRecallsWithdrawTheReceivedFactors) {
@@ -721,29 +721,29 @@ TEST_F(SecondaryStepsTest, TheRecallsWithdrawTheReceivedFactors) {
 }
 
 TEST_F(SecondaryStepsTest, TheReceivedFactorListHasEachIdOnce) {
-    request({action(MGMT, M::EOM_SYNCHRONIZE_XOBJECT, {{P::VOMP_VERIFY_LF_ID, "a"}}),
-             action(MGMT, M::EOM_SYNCHRONIZE_XOBJECT, {{P::VOMP_VERIFY_LF_ID, "b"}}),
-             action(MGMT, M::EOM_SYNCHRONIZE_XOBJECT, {{P::VOMP_VERIFY_LF_ID, "a"}}),
-             action(MGMT, M::VOM_VORN_LOCAL_LINK, {{P::VOMP_VERIFY_LF_ID, "c"}})});
+    request({action(MGMT, ObjMethod::EOM_SYNCHRONIZE_XOBJECT, {{ObjParam::VOMP_VERIFY_LF_ID, "a"}}),
+             action(MGMT, ObjMethod::EOM_SYNCHRONIZE_XOBJECT, {{ObjParam::VOMP_VERIFY_LF_ID, "b"}}),
+             action(MGMT, ObjMethod::EOM_SYNCHRONIZE_XOBJECT, {{ObjParam::VOMP_VERIFY_LF_ID, "a"}}),
+             action(MGMT, ObjMethod::VOM_VORN_LOCAL_LINK, {{ObjParam::VOMP_VERIFY_LF_ID, "c"}})});
     EXPECT_EQ(link().getSecReplicaLfList(*run), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(SecondaryStepsTest, TheReplicasEndByOutcomeAndDirection) {
     struct Row {
         const char* name;
-        P action;
-        RC status;
+        ObjParam action;
+        RetCode status;
         const char* spid;
         std::vector<std::string> log;
     } rows[] = {
-        {"not a replica", P::VOMP_PRIMARY_VERIFICATION, RC::VORN_RC_OK, "sp.source", {}},
-        {"at the run's own server, primary", P::VOMP_PRIMARY_REPLICA, RC::VORN_RC_OK, "sp.source",
+        {"not a replica", ObjParam::VOMP_PRIMARY_VERIFICATION, RetCode::VORN_RC_OK, "sp.source", {}},
+        {"at the run's own server, primary", ObjParam::VOMP_PRIMARY_REPLICA, RetCode::VORN_RC_OK, "sp.source",
          {"setReplicaVuxSpid sp.source LocalReplicaPrimaryVorn", "confirmReplicaFactor",
           "doPrepareFinalRfSynchronization sp.source", "doPreparedSyncLf 0"}},
-        {"at another server, secondary", P::VOMP_SECONDARY_REPLICA, RC::VORN_RC_OK, "sp.else",
+        {"at another server, secondary", ObjParam::VOMP_SECONDARY_REPLICA, RetCode::VORN_RC_OK, "sp.else",
          {"setReplicaVuxSpid sp.else (none)", "confirmReplicaFactor", "doPrepareFinalRfSynchronization sp.else",
           "doPreparedSyncLf 0"}},
-        {"a failed link that sent its secret", P::VOMP_SECONDARY_REPLICA, RC::VORN_RC_KO, "sp.source", {}},
+        {"a failed link that sent its secret", ObjParam::VOMP_SECONDARY_REPLICA, RetCode::VORN_RC_KO, "sp.source", {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -758,20 +758,20 @@ TEST_F(SecondaryStepsTest, TheReplicasEndByOutcomeAndDirection) {
 
 TEST_F(SecondaryStepsTest, ABackwardSynchronisationKeepsCopiesOfTheFactorRecords) {
     auto sync = std::make_shared<VornCoreActionRecord>();
-    sync->setObjectType(EOPTypeName(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
-    sync->setAction(M::VOM_SYNCHRONIZE_NEW_LF);
+    sync->setObjectType(EOPTypeName(ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
+    sync->setAction(ObjMethod::VOM_SYNCHRONIZE_NEW_LF);
     auto rf = std::make_shared<VornCoreActionRecord>();
-    rf->setObjectType(EOPTypeName(E::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
-    rf->setAction(M::VOM_SYNCHRONIZE_REPLICA_RF);
+    rf->setObjectType(EOPTypeName(ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO));
+    rf->setAction(ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF);
     engine().getActionOutputRecord();
     engine().addActionOutputRecord(sync);
     engine().addActionOutputRecord(rf);
-    link().doBacwardLfSynchronization(me(), engine());
+    link().doBackwardLfSynchronization(me(), engine());
     EXPECT_EQ(names(reply()), (std::vector<std::string>{"LF##BackwardSynchronization"}));
     auto& manager = engine().getLocalFactorMain();
     ASSERT_NE(manager.getLfSync(), nullptr);
     ASSERT_EQ(manager.getLfSync()->size(), 1u);
-    EXPECT_EQ(manager.getLfSync()->front()->getAction(), M::VOM_SYNCHRONIZE_NEW_LF);
+    EXPECT_EQ(manager.getLfSync()->front()->getAction(), ObjMethod::VOM_SYNCHRONIZE_NEW_LF);
     EXPECT_TRUE(logged("prepareSyncLfData"));
 }
 
@@ -779,22 +779,22 @@ TEST_F(SecondaryStepsTest, ABackwardSynchronisationKeepsCopiesOfTheFactorRecords
 
 class SecondaryVerificationTest : public SecondaryStepsTest {
 protected:
-    void row(P action) {
+    void row(ObjParam action) {
         fresh();
         identity_ = runIdentity("sp.source");
         engine().setActSecIdRecord(mePtr());
         auto wait = std::make_shared<VornCoreWaitControlRecord>();
         engine().setWaitingControl(wait);
         auto mgmtProfile = std::make_shared<VornCoreExtObjectProfile>();
-        mgmtProfile->setExtObjectType(EOPTypeName(E::EOP_TYPE_0_VORN_MGMT));
+        mgmtProfile->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
         mgmtProfile->setOffLineOTPdigitsNumber(8);
         me().addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), mgmtProfile);
         auto other = std::make_shared<VornCoreExtObjectProfile>();
-        other->setExtObjectType(EOPTypeName(E::EOP_TYPE_2_TEMPLATE));
+        other->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_2_TEMPLATE));
         me().addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), other);
         link().setAction(action);
         engine().clearExchange();
-        request({params({{P::VOMP_R_STATUS, "OK"}})});
+        request({params({{ObjParam::VOMP_R_STATUS, "OK"}})});
     }
     std::vector<std::string> tail(std::size_t n) {
         auto sent = replyLines();
@@ -809,28 +809,28 @@ TEST_F(SecondaryVerificationTest, TheReceivedObjectsBySynchronisationStatus) {
     struct Row {
         const char* sync;
         std::optional<std::vector<std::string>> tail;  // none: the unsupported-feature error
-        RC status;
+        RetCode status;
         bool rolledBack;
     } rows[] = {
-        {"URM", std::vector<std::string>{"Break##Replica", "Return_Status=URM", "Prof_LfStatus=URM"}, RC::VORN_RC_URM, true},
-        {"NLF", std::vector<std::string>{"Break##Replica", "Return_Status=URM", "Prof_LfStatus=NLF"}, RC::VORN_RC_URM, true},
-        {"LLF", std::vector<std::string>{"Break##Replica", "Return_Status=LLF", "Prof_LfStatus=LLF"}, RC::VORN_RC_LLF, true},
-        {"GRR", std::vector<std::string>{"Break##Replica", "Return_Status=GRR"}, RC::VORN_RC_GRR, true},
-        {"KO", std::vector<std::string>{"Break##Replica", "Return_Status=BLR", "Prof_LfStatus=KO"}, RC::VORN_RC_BLR, true},
-        {"OK", std::vector<std::string>{"Return_Status=OK", "Prof_LfStatus=OK"}, RC::VORN_RC_OK, false},
+        {"URM", std::vector<std::string>{"Break##Replica", "Return_Status=URM", "Prof_LfStatus=URM"}, RetCode::VORN_RC_URM, true},
+        {"NLF", std::vector<std::string>{"Break##Replica", "Return_Status=URM", "Prof_LfStatus=NLF"}, RetCode::VORN_RC_URM, true},
+        {"LLF", std::vector<std::string>{"Break##Replica", "Return_Status=LLF", "Prof_LfStatus=LLF"}, RetCode::VORN_RC_LLF, true},
+        {"GRR", std::vector<std::string>{"Break##Replica", "Return_Status=GRR"}, RetCode::VORN_RC_GRR, true},
+        {"KO", std::vector<std::string>{"Break##Replica", "Return_Status=BLR", "Prof_LfStatus=KO"}, RetCode::VORN_RC_BLR, true},
+        {"OK", std::vector<std::string>{"Return_Status=OK", "Prof_LfStatus=OK"}, RetCode::VORN_RC_OK, false},
         // No status of its own: the factor is verified here ("COR").
-        {"SLS", std::vector<std::string>{"Return_Status=COR"}, RC::VORN_RC_COR, false},
-        {"ICF", std::nullopt, RC::VORN_RC_UNKNOWN, false},
+        {"SLS", std::vector<std::string>{"Return_Status=COR"}, RetCode::VORN_RC_COR, false},
+        {"ICF", std::nullopt, RetCode::VORN_RC_UNKNOWN, false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.sync);
-        row(P::VOMP_SECONDARY_REPLICA);
-        engine().objectUpdateStatus = RC::create(std::string_view(r.sync));
+        row(ObjParam::VOMP_SECONDARY_REPLICA);
+        engine().objectUpdateStatus = RetCode::create(std::string_view(r.sync));
         if (!r.tail) {
-            expectUnsupported([&] { link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {}); });
+            expectUnsupported([&] { link().takeObjectsAndVerifyLf(me(), engine(), true, std::nullopt, {}); });
             continue;
         }
-        EXPECT_EQ(link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {}), r.status);
+        EXPECT_EQ(link().takeObjectsAndVerifyLf(me(), engine(), true, std::nullopt, {}), r.status);
         EXPECT_EQ(tail(r.tail->size()), *r.tail);
         EXPECT_EQ(engine().getStatusVorn(), r.status);
         EXPECT_EQ(me().getLastExtObjectIndex(), r.rolledBack ? 1 : 0);
@@ -839,9 +839,9 @@ TEST_F(SecondaryVerificationTest, TheReceivedObjectsBySynchronisationStatus) {
 }
 
 TEST_F(SecondaryVerificationTest, ABackwardSynchronisationFollowsAGoodVerification) {
-    row(P::VOMP_SECONDARY_REPLICA);
-    engine().objectUpdateStatus = RC::VORN_RC_BLS;
-    EXPECT_EQ(link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {}), RC::VORN_RC_COR);
+    row(ObjParam::VOMP_SECONDARY_REPLICA);
+    engine().objectUpdateStatus = RetCode::VORN_RC_BLS;
+    EXPECT_EQ(link().takeObjectsAndVerifyLf(me(), engine(), true, std::nullopt, {}), RetCode::VORN_RC_COR);
     EXPECT_TRUE(link().isBackwardLfSync());
     // The answer first, then the note of the backward synchronisation and its data.
     const auto sent = replyLines();
@@ -856,35 +856,35 @@ TEST_F(SecondaryVerificationTest, ABackwardSynchronisationFollowsAGoodVerificati
 TEST_F(SecondaryVerificationTest, TheFactorsOutcomeDecidesTheAnswer) {
     struct Row {
         const char* name;
-        std::optional<RC> outcome;
+        std::optional<RetCode> outcome;
         std::optional<std::vector<std::string>> tail;  // none: the unsupported-feature error
-        RC status;
+        RetCode status;
         State state;
         bool recalled;
     } rows[] = {
-        {"DLV", RC::VORN_RC_DLV, std::vector<std::string>{"Return_Status=DLV"}, RC::VORN_RC_DLV,
+        {"DLV", RetCode::VORN_RC_DLV, std::vector<std::string>{"Return_Status=DLV"}, RetCode::VORN_RC_DLV,
          State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, false},
-        {"ULF", RC::VORN_RC_ULF, std::vector<std::string>{"Break##Replica", "Return_Status=ULF"}, RC::VORN_RC_ULF,
+        {"ULF", RetCode::VORN_RC_ULF, std::vector<std::string>{"Break##Replica", "Return_Status=ULF"}, RetCode::VORN_RC_ULF,
          State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, true},
-        {"KO", RC::VORN_RC_KO, std::vector<std::string>{"Return_Status=BLR", "Prof_LfStatus=KO"}, RC::VORN_RC_BLR,
+        {"KO", RetCode::VORN_RC_KO, std::vector<std::string>{"Return_Status=BLR", "Prof_LfStatus=KO"}, RetCode::VORN_RC_BLR,
          State::OIS_DO_FINISH, false},
-        {"RLI", RC::VORN_RC_RLI, std::vector<std::string>{"Return_Status=RLI", "Prof_LfStatus=OK"},
-         RC::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, false},
-        {"ALF from a peer of version 8", RC::VORN_RC_ALF, std::nullopt, RC::VORN_RC_UNKNOWN,
+        {"RLI", RetCode::VORN_RC_RLI, std::vector<std::string>{"Return_Status=RLI", "Prof_LfStatus=OK"},
+         RetCode::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, false},
+        {"ALF from a peer of version 8", RetCode::VORN_RC_ALF, std::nullopt, RetCode::VORN_RC_UNKNOWN,
          State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, false},
-        {"no outcome", RC::VORN_RC_UNKNOWN, std::nullopt, RC::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION,
+        {"no outcome", RetCode::VORN_RC_UNKNOWN, std::nullopt, RetCode::VORN_RC_UNKNOWN, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION,
          false},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        row(P::VOMP_SECONDARY_REPLICA);
-        engine().objectUpdateStatus = RC::VORN_RC_SLS;
+        row(ObjParam::VOMP_SECONDARY_REPLICA);
+        engine().objectUpdateStatus = RetCode::VORN_RC_SLS;
         factors().replicaVerify1 = r.outcome;
         if (!r.tail) {
-            expectUnsupported([&] { link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {"lf-1"}); });
+            expectUnsupported([&] { link().takeObjectsAndVerifyLf(me(), engine(), true, std::nullopt, {"lf-1"}); });
             continue;
         }
-        link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {"lf-1"});
+        link().takeObjectsAndVerifyLf(me(), engine(), true, std::nullopt, {"lf-1"});
         EXPECT_EQ(tail(r.tail->size()), *r.tail);
         EXPECT_EQ(engine().getStatusVorn(), r.status);
         EXPECT_EQ(link().getState(), r.state);
@@ -894,12 +894,12 @@ TEST_F(SecondaryVerificationTest, TheFactorsOutcomeDecidesTheAnswer) {
 }
 
 TEST_F(SecondaryVerificationTest, AHeldComfortFactorOutcomeIsAFailureUnlessOk) {
-    for (const RC held : {RC(RC::VORN_RC_LLF), RC(RC::VORN_RC_OK)}) {
+    for (const RetCode held : {RetCode(RetCode::VORN_RC_LLF), RetCode(RetCode::VORN_RC_OK)}) {
         SCOPED_TRACE(std::string(held.getValue()));
-        row(P::VOMP_PRIMARY_VERIFICATION);
+        row(ObjParam::VOMP_PRIMARY_VERIFICATION);
         factors().bioOutcome = held;
-        link().secondaryLfVerification1(me(), engine(), true, std::nullopt, {"lf-1"});
-        if (held == RC::VORN_RC_OK) {
+        link().takeObjectsAndVerifyLf(me(), engine(), true, std::nullopt, {"lf-1"});
+        if (held == RetCode::VORN_RC_OK) {
             EXPECT_EQ(tail(1), (std::vector<std::string>{"Return_Status=COR"}));
             EXPECT_FALSE(logged("recallReplicaFactor"));
         } else {
@@ -907,7 +907,7 @@ TEST_F(SecondaryVerificationTest, AHeldComfortFactorOutcomeIsAFailureUnlessOk) {
             EXPECT_TRUE(logged("recallLocalFactor lf-1"));
         }
     }
-    factors().bioOutcome = RC::VORN_RC_UNKNOWN;
+    factors().bioOutcome = RetCode::VORN_RC_UNKNOWN;
 }
 
 }  // namespace

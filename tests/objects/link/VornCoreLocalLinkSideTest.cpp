@@ -20,14 +20,14 @@ using Msg = VornCoreMessageCode;
 // ---------------------------------------------------------------- the object
 
 TEST_F(LocalLinkFixture, ANewLinkStartsUnknownWithTenPollsAndNoConnection) {
-    EXPECT_EQ(link().getAction(), P::VOMP_UNKNOWN);
+    EXPECT_EQ(link().getAction(), ObjParam::VOMP_UNKNOWN);
     EXPECT_FALSE(link().isSecondaryVorn());
     EXPECT_FALSE(link().isTargetVornRf());
     EXPECT_EQ(link().getState(), State::OIS_UNKNOWN);
     EXPECT_EQ(link().getMaxWaitRounds(), 10);
     EXPECT_EQ(link().getConnection(), -1);
     EXPECT_EQ(link().getLocalKeySize(), 0);
-    EXPECT_EQ(link().getLinkStatus(), RC::VORN_RC_UNKNOWN);
+    EXPECT_EQ(link().getLinkStatus(), RetCode::VORN_RC_UNKNOWN);
     EXPECT_FALSE(link().hasLinkSecret());
     EXPECT_FALSE(link().getLinkSecondarySecret("HmacSHA256", "UTF-8").has_value());
     // The management object hands out its one link.
@@ -43,13 +43,13 @@ TEST_F(LocalLinkFixture, StepsRefuseTheWrongStateAndChangeNothing) {
         std::function<void()> call;
     };
     const std::vector<Row> rows = {
-        {"createMeetingRoomByStory2", State::OIS_INIT,
-         [this] { aok(M::VOM_CREATE_MEETING_ROOM_BY_STORY); }},
-        {"enterMeetingRoomByStory2", State::OIS_INIT,
-         [this] { aok(M::VOM_ENTER_MEETING_ROOM_BY_STORY); }},
-        {"primaryLocalLink2", State::OIS_INIT, [this] { aok(M::VOM_VORN_LOCAL_LINK); }},
-        {"primaryLocalLinkWait1", State::OIS_WAIT_FOR_SECONDARY_VORN_START,
-         [this] { link().primaryLocalLinkWait1(engine(), false); }},
+        {"takeCreateRoomAnswer", State::OIS_INIT,
+         [this] { aok(ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY); }},
+        {"takeEnterRoomAnswer", State::OIS_INIT,
+         [this] { aok(ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY); }},
+        {"handSecretToSecondary", State::OIS_INIT, [this] { aok(ObjMethod::VOM_VORN_LOCAL_LINK); }},
+        {"awaitSecondaryStart", State::OIS_WAIT_FOR_SECONDARY_VORN_START,
+         [this] { link().awaitSecondaryStart(engine(), false); }},
         {"primaryLocalLinkSharedSecret", State::OIS_DO_SHARED_SECRET_SYNC,
          [this] { link().primaryLocalLinkSharedSecret(engine()); }},
         {"primaryLocalLinkEnd", State::OIS_DO_FINISH,
@@ -66,22 +66,22 @@ TEST_F(LocalLinkFixture, StepsRefuseTheWrongStateAndChangeNothing) {
             fresh();
             identity_ = runIdentity("sp.source");
             link().setState(state);
-            link().setAction(P::VOMP_PRIMARY_REPLICA);
+            link().setAction(ObjParam::VOMP_PRIMARY_REPLICA);
             auto wait = std::make_shared<VornCoreWaitControlRecord>();
             wait->setWaitingRequest(true);
             engine().setWaitingControl(wait);
-            request({params({{P::VOMP_R_STATUS, "OK"},
-                             {P::VOMP_R_CONFIRMATION_ICON, std::nullopt, std::nullopt, Bytes{1, 2}},
-                             {P::VOMP_SECONDARY_REPLICA}})});
+            request({params({{ObjParam::VOMP_R_STATUS, "OK"},
+                             {ObjParam::VOMP_R_CONFIRMATION_ICON, std::nullopt, std::nullopt, Bytes{1, 2}},
+                             {ObjParam::VOMP_SECONDARY_REPLICA}})});
             expectRefusedBeforeAnything([&] { row.call(); });
             EXPECT_EQ(link().getState(), state);
-            EXPECT_EQ(link().getAction(), P::VOMP_PRIMARY_REPLICA);
+            EXPECT_EQ(link().getAction(), ObjParam::VOMP_PRIMARY_REPLICA);
             EXPECT_FALSE(link().getConfirmationIcon().has_value());
-            EXPECT_EQ(link().getLinkStatus(), RC::VORN_RC_UNKNOWN);
-            EXPECT_EQ(link().getSyncStatus(), RC::VORN_RC_UNKNOWN);
+            EXPECT_EQ(link().getLinkStatus(), RetCode::VORN_RC_UNKNOWN);
+            EXPECT_EQ(link().getSyncStatus(), RetCode::VORN_RC_UNKNOWN);
             EXPECT_FALSE(link().hasLinkSecret());
             EXPECT_TRUE(wait->isWaitingRequest());
-            EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_UNKNOWN);
+            EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_UNKNOWN);
             EXPECT_TRUE(engine().outputs().empty());
             EXPECT_TRUE(workflow().replicaDialogs.empty());
             EXPECT_EQ(workflow().localCommunicationsFinished, 0);
@@ -91,17 +91,17 @@ TEST_F(LocalLinkFixture, StepsRefuseTheWrongStateAndChangeNothing) {
 
 TEST_F(LocalLinkFixture, TheMeetingRoomMessageByDirection) {
     struct Row {
-        P action;
+        ObjParam action;
         bool icon;
         std::optional<Msg> shown;
     };
     const std::vector<Row> rows = {
-        {P::VOMP_SECONDARY_REPLICA, true, Msg(Msg::PREPARE_CONFIRMATION)},
-        {P::VOMP_SECONDARY_REPLICA, false, std::nullopt},
-        {P::VOMP_PRIMARY_REPLICA, false, Msg(Msg::START_SECONDARY_VORN)},
-        {P::VOMP_PRIMARY_REPLICA, true, Msg(Msg::START_SECONDARY_VORN)},
-        {P::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA, true, std::nullopt},
-        {P::VOMP_NONE, true, std::nullopt},
+        {ObjParam::VOMP_SECONDARY_REPLICA, true, Msg(Msg::PREPARE_CONFIRMATION)},
+        {ObjParam::VOMP_SECONDARY_REPLICA, false, std::nullopt},
+        {ObjParam::VOMP_PRIMARY_REPLICA, false, Msg(Msg::START_SECONDARY_VORN)},
+        {ObjParam::VOMP_PRIMARY_REPLICA, true, Msg(Msg::START_SECONDARY_VORN)},
+        {ObjParam::VOMP_HOME_IMPLICIT_PRIMARY_REPLICA, true, std::nullopt},
+        {ObjParam::VOMP_NONE, true, std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.action.getValue().value_or("?")) + (row.icon ? " icon" : ""));
@@ -201,8 +201,8 @@ TEST(VornCoreLocalLinkRulesTest, OnlyStrongDigestsAndTheirHmacs) {
 // ---------------------------------------------------------------- the primary start
 
 TEST_F(LocalLinkFixture, PrimaryStepOneSendsTheRoomIdAndPreparesTheProofs) {
-    request({linkRequest({{P::VOMP_PRIMARY_REPLICA}})});
-    xu2(M::VOM_VORN_LOCAL_LINK);
+    request({linkRequest({{ObjParam::VOMP_PRIMARY_REPLICA}})});
+    xu2(ObjMethod::VOM_VORN_LOCAL_LINK);
 
     ASSERT_TRUE(link().hasLinkSecret());
     const Bytes secret = *link().copyLinkSecret();
@@ -219,7 +219,7 @@ TEST_F(LocalLinkFixture, PrimaryStepOneSendsTheRoomIdAndPreparesTheProofs) {
                                                              "ref VPO/LocalLinkK " + hexOf(valueK) + " 10"}));
     EXPECT_EQ(factors().meetingRoomId, OptBytes(roomId));
     EXPECT_EQ(link().getState(), State::OIS_INIT);
-    EXPECT_EQ(link().getAction(), P::VOMP_PRIMARY_REPLICA);
+    EXPECT_EQ(link().getAction(), ObjParam::VOMP_PRIMARY_REPLICA);
     EXPECT_EQ(link().getConnection(), 0);
     EXPECT_EQ(link().getLocalKeySize(), 32);
     const auto wait = engine().getWaitingControl();
@@ -228,7 +228,7 @@ TEST_F(LocalLinkFixture, PrimaryStepOneSendsTheRoomIdAndPreparesTheProofs) {
     EXPECT_FALSE(wait->isDisplayRequest());
     EXPECT_EQ(wait->getCommand(), WaitMessage::WAIT_MESSAGE_XW);
     EXPECT_EQ(wait->getDelay(), 3);
-    EXPECT_EQ(wait->getPersonalObjectMethod(), M::VOM_VORN_LOCAL_LINK);
+    EXPECT_EQ(wait->getPersonalObjectMethod(), ObjMethod::VOM_VORN_LOCAL_LINK);
     EXPECT_EQ(engine().postponed().size(), 1u);
     EXPECT_TRUE(logged("updateLf sp.source 1"));
     // The link's key for the shared secret: HMAC of the secret over the 12-letter label.
@@ -237,12 +237,12 @@ TEST_F(LocalLinkFixture, PrimaryStepOneSendsTheRoomIdAndPreparesTheProofs) {
 }
 
 TEST_F(LocalLinkFixture, PrimaryStepOneInTheSecondaryDirectionEndsWithTheSharedSecretNote) {
-    request({linkRequest({{P::VOMP_PRIMARY_REPLICA}, {P::VOMP_SECONDARY_REPLICA}, {P::VOMP_CONNECTION, "usb"}})});
-    xu2(M::VOM_VORN_LOCAL_LINK);
+    request({linkRequest({{ObjParam::VOMP_PRIMARY_REPLICA}, {ObjParam::VOMP_SECONDARY_REPLICA}, {ObjParam::VOMP_CONNECTION, "usb"}})});
+    xu2(ObjMethod::VOM_VORN_LOCAL_LINK);
     const auto lines = dump(reply());
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines.back(), "VornSecret##No");
-    EXPECT_EQ(link().getAction(), P::VOMP_SECONDARY_REPLICA);
+    EXPECT_EQ(link().getAction(), ObjParam::VOMP_SECONDARY_REPLICA);
     EXPECT_EQ(link().getConnection(), 1);
 }
 
@@ -262,16 +262,16 @@ TEST_F(LocalLinkFixture, PrimaryStepOneRefusesWeakSettingsBeforeAnythingIsSent) 
         SCOPED_TRACE(row.keySize.value_or("absent") + " " + row.digest + " " + row.name);
         fresh();
         identity_ = runIdentity("sp.source");
-        auto record = action(MGMT, M::VOM_VORN_LOCAL_LINK,
-                             {{P::VO_PAR_WAITING_MESSAGE, "XW"},
-                              {P::VO_PROF_HASH_ALGORITHM, row.digest},
-                              {P::VO_PROF_NAME_ALGORITHM, row.name},
-                              {P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}});
+        auto record = action(MGMT, ObjMethod::VOM_VORN_LOCAL_LINK,
+                             {{ObjParam::VO_PAR_WAITING_MESSAGE, "XW"},
+                              {ObjParam::VO_PROF_HASH_ALGORITHM, row.digest},
+                              {ObjParam::VO_PROF_NAME_ALGORITHM, row.name},
+                              {ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"}});
         if (row.keySize) {
-            addAll(*record, {{P::VO_PROF_LOCAL_KEY_SIZE, row.keySize}});
+            addAll(*record, {{ObjParam::VO_PROF_LOCAL_KEY_SIZE, row.keySize}});
         }
         request({record});
-        expectRefusedBeforeSending([&] { xu2(M::VOM_VORN_LOCAL_LINK); });
+        expectRefusedBeforeSending([&] { xu2(ObjMethod::VOM_VORN_LOCAL_LINK); });
         EXPECT_FALSE(link().hasLinkSecret());
         EXPECT_TRUE(engine().outputs().empty());
         EXPECT_TRUE(engine().antiAttack.empty());
@@ -296,12 +296,12 @@ TEST_F(LocalLinkFixture, PrimaryStepOneStatusChecksAndReplicaChecks) {
         identity_ = runIdentity("sp.source");
         run->outVersion = row.out;
         run->secondaryOutVersion = row.secondary;
-        request({linkRequest({{P::VOMP_R_STATUS, row.status}})});
+        request({linkRequest({{ObjParam::VOMP_R_STATUS, row.status}})});
         if (row.accepted) {
-            xu2(M::VOM_VORN_LOCAL_LINK);
+            xu2(ObjMethod::VOM_VORN_LOCAL_LINK);
             EXPECT_TRUE(link().hasLinkSecret());
         } else {
-            expectRefusedBeforeSending([&] { xu2(M::VOM_VORN_LOCAL_LINK); });
+            expectRefusedBeforeSending([&] { xu2(ObjMethod::VOM_VORN_LOCAL_LINK); });
             EXPECT_EQ(link().getState(), State::OIS_INIT);
             EXPECT_TRUE(engine().outputs().empty());
         }
@@ -311,10 +311,10 @@ TEST_F(LocalLinkFixture, PrimaryStepOneStatusChecksAndReplicaChecks) {
 TEST_F(LocalLinkFixture, AReplicaOnAnotherServerStopsTheLinkWithoutASecret) {
     // The replica lives on sp.other, which still keeps two replicas.
     factors().replicaVuxSpid = chars("sp.other");
-    server(kB, NestedScript().answers({params({{P::VOMP_SYNC_VORN_MAP_REPLICA_COUNT, "2"}})}));
-    request({linkRequest({{P::VOMP_PRIMARY_REPLICA}})});
-    xu2(M::VOM_VORN_LOCAL_LINK);
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_GRR);
+    server(kB, NestedScript().answers({params({{ObjParam::VOMP_SYNC_VORN_MAP_REPLICA_COUNT, "2"}})}));
+    request({linkRequest({{ObjParam::VOMP_PRIMARY_REPLICA}})});
+    xu2(ObjMethod::VOM_VORN_LOCAL_LINK);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_GRR);
     EXPECT_FALSE(link().hasLinkSecret());
     EXPECT_FALSE(engine().getWaitingControl());
     EXPECT_TRUE(engine().outputs().empty());
@@ -328,9 +328,9 @@ TEST_F(LocalLinkFixture, AReplicaOnAnotherServerStopsTheLinkWithoutASecret) {
     identity_ = runIdentity("sp.source");
     identity("sp.other", std::string(kB));
     factors().replicaVuxSpid = chars("sp.other");
-    server(kB, NestedScript().answers({params({{P::VOMP_SYNC_VORN_MAP_REPLICA_COUNT, "1"}})}));
-    request({linkRequest({{P::VOMP_PRIMARY_REPLICA}})});
-    xu2(M::VOM_VORN_LOCAL_LINK);
+    server(kB, NestedScript().answers({params({{ObjParam::VOMP_SYNC_VORN_MAP_REPLICA_COUNT, "1"}})}));
+    request({linkRequest({{ObjParam::VOMP_PRIMARY_REPLICA}})});
+    xu2(ObjMethod::VOM_VORN_LOCAL_LINK);
     EXPECT_TRUE(logged("resetLocalReplica"));
     EXPECT_TRUE(link().hasLinkSecret());
     EXPECT_TRUE(link().isOtherReplicaUpdated());
@@ -341,18 +341,18 @@ TEST_F(LocalLinkFixture, AReplicaOnAnotherServerStopsTheLinkWithoutASecret) {
     identity("sp.other", std::string(kB));
     factors().replicaVuxSpid = chars("sp.other");
     server(kB, NestedScript::failing());
-    request({linkRequest({{P::VOMP_PRIMARY_REPLICA}})});
-    xu2(M::VOM_VORN_LOCAL_LINK);
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_SCE);
+    request({linkRequest({{ObjParam::VOMP_PRIMARY_REPLICA}})});
+    xu2(ObjMethod::VOM_VORN_LOCAL_LINK);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_SCE);
     EXPECT_FALSE(link().hasLinkSecret());
 }
 
 TEST_F(LocalLinkFixture, PrimaryStepTwoHandsOutTheCodeOnce) {
     request({linkRequest()});
-    xu2(M::VOM_VORN_LOCAL_LINK);
+    xu2(ObjMethod::VOM_VORN_LOCAL_LINK);
     const Bytes secret = *link().copyLinkSecret();
     answer({});
-    aok(M::VOM_VORN_LOCAL_LINK);
+    aok(ObjMethod::VOM_VORN_LOCAL_LINK);
     EXPECT_EQ(link().getState(), State::OIS_WAIT_FOR_SECONDARY_VORN_START);
     ASSERT_EQ(workflow().codes.size(), 1u);
     const VornCoreInput& code = workflow().codes.front();
@@ -370,26 +370,26 @@ TEST_F(LocalLinkFixture, PrimaryStepTwoAnswers) {
         std::optional<std::string> status;
         bool usb;
         State state;
-        RC engineStatus;
+        RetCode engineStatus;
         bool codeShown;
     };
     const std::vector<Row> rows = {
-        {std::nullopt, false, State::OIS_WAIT_FOR_SECONDARY_VORN_START, RC::VORN_RC_UNKNOWN, true},
-        {"OK", false, State::OIS_WAIT_FOR_SECONDARY_VORN_START, RC::VORN_RC_UNKNOWN, true},
-        {"UMR", false, State::OIS_INIT, RC::VUX_RC_UMR, false},
+        {std::nullopt, false, State::OIS_WAIT_FOR_SECONDARY_VORN_START, RetCode::VORN_RC_UNKNOWN, true},
+        {"OK", false, State::OIS_WAIT_FOR_SECONDARY_VORN_START, RetCode::VORN_RC_UNKNOWN, true},
+        {"UMR", false, State::OIS_INIT, RetCode::VUX_RC_UMR, false},
         // No local connection here: the "USB" hand-out ends in "SPE", still waiting.
-        {std::nullopt, true, State::OIS_INIT, RC::VORN_RC_SPE, false},
+        {std::nullopt, true, State::OIS_INIT, RetCode::VORN_RC_SPE, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.status.value_or("none") + (row.usb ? " usb" : ""));
         fresh();
         identity_ = runIdentity("sp.source");
-        request({linkRequest(row.usb ? std::initializer_list<Param>{{P::VOMP_CONNECTION, "USB"}}
+        request({linkRequest(row.usb ? std::initializer_list<Param>{{ObjParam::VOMP_CONNECTION, "USB"}}
                                      : std::initializer_list<Param>{})});
-        xu2(M::VOM_VORN_LOCAL_LINK);
-        answer(row.status ? std::vector{params({{P::VOMP_R_STATUS, row.status}})}
+        xu2(ObjMethod::VOM_VORN_LOCAL_LINK);
+        answer(row.status ? std::vector{params({{ObjParam::VOMP_R_STATUS, row.status}})}
                           : std::vector<std::shared_ptr<VornCoreActionRecord>>{});
-        aok(M::VOM_VORN_LOCAL_LINK);
+        aok(ObjMethod::VOM_VORN_LOCAL_LINK);
         EXPECT_EQ(link().getState(), row.state);
         EXPECT_EQ(engine().getStatusVorn(), row.engineStatus);
         EXPECT_EQ(workflow().codes.size(), row.codeShown ? 1u : 0u);
@@ -399,13 +399,13 @@ TEST_F(LocalLinkFixture, PrimaryStepTwoAnswers) {
 
 TEST_F(LocalLinkFixture, ARoomThatExistsTwiceGivesTwoNewSecretsAndDropsTheOldReferences) {
     request({linkRequest()});
-    xu2(M::VOM_VORN_LOCAL_LINK);
+    xu2(ObjMethod::VOM_VORN_LOCAL_LINK);
     std::vector<Bytes> secrets{*link().copyLinkSecret()};
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        answer({params({{P::VOMP_R_STATUS, "DMR"}})});
+        answer({params({{ObjParam::VOMP_R_STATUS, "DMR"}})});
         engine().antiAttack.clear();
-        aok(M::VOM_VORN_LOCAL_LINK);
+        aok(ObjMethod::VOM_VORN_LOCAL_LINK);
         const Bytes secret = *link().copyLinkSecret();
         for (const auto& old : secrets) {
             EXPECT_NE(secret, old);
@@ -429,15 +429,15 @@ TEST_F(LocalLinkFixture, ARoomThatExistsTwiceGivesTwoNewSecretsAndDropsTheOldRef
 TEST_F(LocalLinkFixture, AMovedLinkWithoutAKeySizeRefusesARoomThatExists) {
     link().setLinkSecret(Bytes(32, 0x11));
     request({linkRequest()});
-    link().primaryLocalLink1(me(), engine(), true);
+    link().openPrimaryLink(me(), engine(), true);
     EXPECT_EQ(link().copyLinkSecret(), OptBytes(Bytes(32, 0x11)));
     EXPECT_EQ(link().getLocalKeySize(), 0);
-    answer({params({{P::VOMP_R_STATUS, "DMR"}})});
-    expectRefusedBeforeAnything([&] { link().primaryLocalLink2(me(), engine(), true); });
+    answer({params({{ObjParam::VOMP_R_STATUS, "DMR"}})});
+    expectRefusedBeforeAnything([&] { link().handSecretToSecondary(me(), engine(), true); });
     EXPECT_EQ(link().copyLinkSecret(), OptBytes(Bytes(32, 0x11)));
     // A moved link hands out no code.
     answer({});
-    link().primaryLocalLink2(me(), engine(), true);
+    link().handSecretToSecondary(me(), engine(), true);
     EXPECT_TRUE(workflow().codes.empty());
     EXPECT_EQ(link().getState(), State::OIS_WAIT_FOR_SECONDARY_VORN_START);
 }
@@ -446,8 +446,8 @@ TEST_F(LocalLinkFixture, AMovedLinkWithoutAKeySizeRefusesARoomThatExists) {
 
 TEST_F(LocalLinkFixture, CreatingARoomSendsTheRoomIdOfTheStory) {
     workflow().story = bytesOf("a cat and a moon");
-    request({roomRequest(M::VOM_CREATE_MEETING_ROOM_BY_STORY)});
-    xu2(M::VOM_CREATE_MEETING_ROOM_BY_STORY);
+    request({roomRequest(ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY)});
+    xu2(ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY);
     const Bytes story = bytesOf("a cat and a moon");
     const Bytes valueK = sha("SHA256", sha("SHA256", story));
     EXPECT_EQ(link().copyLinkSecret(), OptBytes(story));
@@ -458,7 +458,7 @@ TEST_F(LocalLinkFixture, CreatingARoomSendsTheRoomIdOfTheStory) {
                                         "Synchronize##ReplicaVuxId=sp.other", "HomeVux##NoReplica"}));
     EXPECT_EQ(engine().antiAttack, (std::vector<std::string>{"out VPO/LocalLinkK " + hexOf(valueK) + " 10",
                                                              "ref VPO/LocalLinkK " + hexOf(valueK) + " 10"}));
-    EXPECT_EQ(link().getAction(), P::VOMP_PRIMARY_REPLICA);
+    EXPECT_EQ(link().getAction(), ObjParam::VOMP_PRIMARY_REPLICA);
     EXPECT_FALSE(link().isSecondaryVorn());
     const auto wait = engine().getWaitingControl();
     ASSERT_TRUE(wait);
@@ -467,16 +467,16 @@ TEST_F(LocalLinkFixture, CreatingARoomSendsTheRoomIdOfTheStory) {
     EXPECT_EQ(engine().postponed().size(), 1u);
     EXPECT_EQ(workflow().recallSettings, (std::vector<bool>{false}));
 
-    answer({params({{P::VOMP_R_CONFIRMATION_ICON, std::nullopt, std::nullopt, Bytes{9}}})});
-    aok(M::VOM_CREATE_MEETING_ROOM_BY_STORY);
+    answer({params({{ObjParam::VOMP_R_CONFIRMATION_ICON, std::nullopt, std::nullopt, Bytes{9}}})});
+    aok(ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY);
     EXPECT_EQ(link().getState(), State::OIS_WAIT_FOR_SECONDARY_VORN_START);
     EXPECT_EQ(link().getConfirmationIcon(), OptBytes(Bytes{9}));
 }
 
 TEST_F(LocalLinkFixture, EnteringARoomSendsTheProofOfTheStory) {
     workflow().story = bytesOf("a cat and a moon");
-    request({roomRequest(M::VOM_ENTER_MEETING_ROOM_BY_STORY, {{P::VOMP_PRIMARY_REPLICA}, {P::VOMP_SECONDARY_REPLICA}})});
-    xu2(M::VOM_ENTER_MEETING_ROOM_BY_STORY);
+    request({roomRequest(ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY, {{ObjParam::VOMP_PRIMARY_REPLICA}, {ObjParam::VOMP_SECONDARY_REPLICA}})});
+    xu2(ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY);
     const Bytes story = bytesOf("a cat and a moon");
     const Bytes valuePK = sha("SHA256", story);
     const Bytes valueK = sha("SHA256", valuePK);
@@ -488,7 +488,7 @@ TEST_F(LocalLinkFixture, EnteringARoomSendsTheProofOfTheStory) {
                                         "VSP##ValueK=" + hexOf(valueK)}));
     EXPECT_EQ(engine().antiAttack, (std::vector<std::string>{"out VPO/LocalLinkPK " + hexOf(valuePK) + " 10",
                                                              "ref VPO/LocalLinkPK " + hexOf(valuePK) + " 10"}));
-    EXPECT_EQ(link().getAction(), P::VOMP_SECONDARY_REPLICA);
+    EXPECT_EQ(link().getAction(), ObjParam::VOMP_SECONDARY_REPLICA);
     EXPECT_TRUE(link().isSecondaryVorn());
 }
 
@@ -496,23 +496,23 @@ TEST_F(LocalLinkFixture, EnteringARoomSecondStepByTheServersAnswer) {
     struct Row {
         std::vector<Param> answer;
         State state;
-        RC status;
+        RetCode status;
         bool secretSent;
     };
     const std::vector<Row> rows = {
-        {{{P::VOMP_R_STATUS, "OK"}, {P::VOMP_PRIMARY_REPLICA}}, State::OIS_CONFIRM_MEETING_ROOM, RC::VORN_RC_UNKNOWN,
+        {{{ObjParam::VOMP_R_STATUS, "OK"}, {ObjParam::VOMP_PRIMARY_REPLICA}}, State::OIS_CONFIRM_MEETING_ROOM, RetCode::VORN_RC_UNKNOWN,
          false},
-        {{{P::VOMP_SECONDARY_REPLICA}}, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, RC::VORN_RC_UNKNOWN, true},
-        {{{P::VOMP_R_STATUS, "MET"}, {P::VOMP_SECONDARY_REPLICA}}, State::OIS_FINISHED, RC::VUX_RC_MET, false},
+        {{{ObjParam::VOMP_SECONDARY_REPLICA}}, State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, RetCode::VORN_RC_UNKNOWN, true},
+        {{{ObjParam::VOMP_R_STATUS, "MET"}, {ObjParam::VOMP_SECONDARY_REPLICA}}, State::OIS_FINISHED, RetCode::VUX_RC_MET, false},
     };
     for (const auto& row : rows) {
         fresh();
         identity_ = runIdentity("sp.source");
         workflow().story = bytesOf("story");
-        request({roomRequest(M::VOM_ENTER_MEETING_ROOM_BY_STORY)});
-        xu2(M::VOM_ENTER_MEETING_ROOM_BY_STORY);
+        request({roomRequest(ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY)});
+        xu2(ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY);
         answer({paramsOf(row.answer)});
-        aok(M::VOM_ENTER_MEETING_ROOM_BY_STORY);
+        aok(ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY);
         EXPECT_EQ(link().getState(), row.state);
         EXPECT_EQ(engine().getStatusVorn(), row.status);
         const auto lines = engine().outputs().empty() ? std::vector<std::string>{} : dump(reply());
@@ -525,14 +525,14 @@ TEST_F(LocalLinkFixture, EnteringARoomSecondStepByTheServersAnswer) {
 }
 
 TEST_F(LocalLinkFixture, AStoryGivenUpEndsWithoutARoomAndClearsTheWait) {
-    for (const M method : {M(M::VOM_CREATE_MEETING_ROOM_BY_STORY), M(M::VOM_ENTER_MEETING_ROOM_BY_STORY)}) {
+    for (const ObjMethod method : {ObjMethod(ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY), ObjMethod(ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY)}) {
         SCOPED_TRACE(std::string(method.getValue().value_or("?")));
         fresh();
         identity_ = runIdentity("sp.source");
         workflow().story.reset();
         request({roomRequest(method)});
         xu2(method);
-        EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_NAU);
+        EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_NAU);
         EXPECT_TRUE(engine().outputs().empty());
         EXPECT_TRUE(engine().antiAttack.empty());
         EXPECT_TRUE(engine().postponed().empty());
@@ -545,22 +545,22 @@ TEST_F(LocalLinkFixture, AStoryGivenUpEndsWithoutARoomAndClearsTheWait) {
 
 TEST_F(LocalLinkFixture, CreatingARoomRefusesAServerFailureAndWeakNames) {
     workflow().story = bytesOf("story");
-    request({roomRequest(M::VOM_CREATE_MEETING_ROOM_BY_STORY, {{P::VOMP_R_STATUS, "KO"}})});
-    expectRefusedBeforeSending([&] { xu2(M::VOM_CREATE_MEETING_ROOM_BY_STORY); });
+    request({roomRequest(ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY, {{ObjParam::VOMP_R_STATUS, "KO"}})});
+    expectRefusedBeforeSending([&] { xu2(ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY); });
     EXPECT_EQ(link().getState(), State::OIS_INIT);
     EXPECT_EQ(workflow().storyQuestions, 0);
 
     fresh();
     identity_ = runIdentity("sp.source");
     workflow().story = bytesOf("story");
-    auto record = action(MGMT, M::VOM_CREATE_MEETING_ROOM_BY_STORY,
-                         {{P::VO_PAR_WAITING_MESSAGE, "XW"},
-                          {P::VO_PAR_STORY_KEY, "0"},
-                          {P::VO_PAR_STORY_KEYBOARD_HMAC, "HmacMD5"},
-                          {P::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"},
-                          {P::VO_PROF_HASH_ALGORITHM, "SHA-256"}});
+    auto record = action(MGMT, ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY,
+                         {{ObjParam::VO_PAR_WAITING_MESSAGE, "XW"},
+                          {ObjParam::VO_PAR_STORY_KEY, "0"},
+                          {ObjParam::VO_PAR_STORY_KEYBOARD_HMAC, "HmacMD5"},
+                          {ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"},
+                          {ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256"}});
     request({record});
-    expectRefusedBeforeSending([&] { xu2(M::VOM_CREATE_MEETING_ROOM_BY_STORY); });
+    expectRefusedBeforeSending([&] { xu2(ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY); });
     EXPECT_TRUE(engine().outputs().empty());
 }
 
@@ -583,10 +583,10 @@ TEST_F(LocalLinkFixture, AutomaticDirectionSetsTheReplicaFactorTarget) {
         identity_ = runIdentity("sp.source");
         if (row.secondaryVorn) {
             workflow().story = bytesOf("story");
-            request({roomRequest(M::VOM_ENTER_MEETING_ROOM_BY_STORY)});
-            xu2(M::VOM_ENTER_MEETING_ROOM_BY_STORY);
+            request({roomRequest(ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY)});
+            xu2(ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY);
         }
-        answer({params({{P::VOMP_AUTOMATIC_REPLICA_DIRECTION, row.direction}})});
+        answer({params({{ObjParam::VOMP_AUTOMATIC_REPLICA_DIRECTION, row.direction}})});
         if (!row.target) {
             expectRefusedBeforeAnything([&] { link().automaticDirection(engine()); });
             EXPECT_FALSE(link().isTargetVornRf());
@@ -601,16 +601,16 @@ TEST_F(LocalLinkFixture, AServerNamedHomeIsTakenOnlyWhenItIsOneOfTheUsersIdentit
     factors().homeSpid = chars("sp.home");
     factors().homeUrl = std::string(kHome);
     identity("sp.replica", std::string("https://replica.example/VUX/services/R3"));
-    answer({params({{P::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "sp.replica", "HTTPS://REPLICA.example/VUX/services/R3"}})});
+    answer({params({{ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "sp.replica", "HTTPS://REPLICA.example/VUX/services/R3"}})});
     link().changeMyHomeVux(engine());
     EXPECT_EQ(factors().homeSpid, chars("sp.replica"));
     EXPECT_EQ(link().getOldHomeVuxSpid(), chars("sp.home"));
 
     // A stranger named as home: refused, the stored home stays.
-    answer({params({{P::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "sp.stranger", "https://evil.example/VUX/services/R3"}})});
+    answer({params({{ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "sp.stranger", "https://evil.example/VUX/services/R3"}})});
     expectRefusedBeforeSending([&] { link().changeMyHomeVux(engine()); });
     EXPECT_EQ(factors().homeSpid, chars("sp.replica"));
-    answer({params({{P::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "sp.replica", "https://evil.example/VUX/services/R3"}})});
+    answer({params({{ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "sp.replica", "https://evil.example/VUX/services/R3"}})});
     expectRefusedBeforeSending([&] { link().changeMyHomeVux(engine()); });
     EXPECT_EQ(factors().homeUrl, std::optional<std::string>("HTTPS://REPLICA.example/VUX/services/R3"));
 }

@@ -53,11 +53,11 @@ protected:
         return record;
     }
     std::int32_t templateIndex() const {
-        return VornCoreMath::findExtObject(chars("tpl"), TEMPLATE, M::VOM_READ, source.get());
+        return VornCoreMath::findExtObject(chars("tpl"), TEMPLATE, ObjMethod::VOM_READ, source.get());
     }
     std::vector<std::string> rightsInReply() {
         std::vector<std::string> out;
-        for (const auto& p : reply().getParameters(P::VO_PAR_ACCESS_RIGHT)) {
+        for (const auto& p : reply().getParameters(ObjParam::VO_PAR_ACCESS_RIGHT)) {
             out.push_back(text(p->getCharParameterValue()) + "/" + text(p->getCharParameterSecondaryValue()));
         }
         return out;
@@ -71,12 +71,12 @@ protected:
 // OK; the second phase creates the factor and synchronises.
 TEST_F(TemplateTest, TwoPhaseInitWithAPersonalFactor) {
     factors().secret = Bytes(32, 0x11);
-    request({templateRequest(M::VOM_INIT, "tpl",
-                             {{P::VO_PROF_LF_LOCK_DELAY, "30"},
-                              {P::VOMP_USE_PERSONAL_FACTOR, "false"},
-                              {P::VO_PAR_WAITING_MESSAGE, "XW"},
-                              {P::VO_PAR_WAITING_DELAY, "500"}})});
-    xu2(M::VOM_INIT);
+    request({templateRequest(ObjMethod::VOM_INIT, "tpl",
+                             {{ObjParam::VO_PROF_LF_LOCK_DELAY, "30"},
+                              {ObjParam::VOMP_USE_PERSONAL_FACTOR, "false"},
+                              {ObjParam::VO_PAR_WAITING_MESSAGE, "XW"},
+                              {ObjParam::VO_PAR_WAITING_DELAY, "500"}})});
+    xu2(ObjMethod::VOM_INIT);
 
     const auto& tpl = objects().templateObject();
     EXPECT_TRUE(tpl.isNewObject());
@@ -85,7 +85,7 @@ TEST_F(TemplateTest, TwoPhaseInitWithAPersonalFactor) {
     // The template object, then the management object that its Init initialises.
     ASSERT_EQ(source->getLastExtObjectIndex(), 1);
     EXPECT_EQ(source->getExtObjectProfile(1)->getExtObjectType(), MGMT);
-    const auto profile = source->getExtObjectProfile(VornCoreMath::findExtObject(chars("tpl"), TEMPLATE, M::VOM_READ,
+    const auto profile = source->getExtObjectProfile(VornCoreMath::findExtObject(chars("tpl"), TEMPLATE, ObjMethod::VOM_READ,
                                                                                 source.get()));
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->getLfLockDelay(), 30);
@@ -100,25 +100,25 @@ TEST_F(TemplateTest, TwoPhaseInitWithAPersonalFactor) {
     EXPECT_EQ(text(reply().getObjectName()), "tpl");
 
     // A wait answer other than OK leaves the wait; OK ends it.
-    objects().xuwr(TEMPLATE, M::VOM_INIT, *source, engine(), waitAnswer("WBK"));
+    objects().xuwr(TEMPLATE, ObjMethod::VOM_INIT, *source, engine(), waitAnswer("WBK"));
     EXPECT_TRUE(wait->isWaitingRequest());
-    objects().xuwr(TEMPLATE, M::VOM_INIT, *source, engine(), waitAnswer("OK"));
+    objects().xuwr(TEMPLATE, ObjMethod::VOM_INIT, *source, engine(), waitAnswer("OK"));
     EXPECT_FALSE(wait->isWaitingRequest());
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_OK);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_OK);
 
     engine().cleanOutputActionRecord();
     world.factorLog.clear();
-    aok(M::VOM_INIT);
+    aok(ObjMethod::VOM_INIT);
     EXPECT_EQ(factorLog(), (std::vector<std::string>{"createLocalFactor PF sp.source 0", "prepareSyncLfData",
                                                      "prepareSyncLfLink sp.source 0", "prepareSyncLfLink sp.source 1"}));
-    EXPECT_EQ(text(reply().getCharActionParameter(P::VO_PROF_LF_STATUS)), "OK");
+    EXPECT_EQ(text(reply().getCharActionParameter(ObjParam::VO_PROF_LF_STATUS)), "OK");
     EXPECT_EQ(text(reply().getObjectName()), "tpl");
     // The synchronisation record follows the reply.
     ASSERT_EQ(engine().outputs().size(), 2U);
     const auto& sync = *engine().outputs()[1];
-    EXPECT_EQ(sync.getObjectType(), E::IDO_TYPE_XOBJECT_PARAMS);
+    EXPECT_EQ(sync.getObjectType(), ObjType::IDO_TYPE_XOBJECT_PARAMS);
     EXPECT_EQ(sync.getSyncObjectType(), TEMPLATE);
-    EXPECT_EQ(text(sync.getCharActionParameter(P::VO_PROF_LF_LOCK_DELAY)), "30");
+    EXPECT_EQ(text(sync.getCharActionParameter(ObjParam::VO_PROF_LF_LOCK_DELAY)), "30");
 }
 
 // The second phase's outcomes by factor state.
@@ -136,7 +136,7 @@ TEST_F(TemplateTest, SecondPhaseReportsTheFactorStatus) {
         {"new object: factor made", false, {}, std::nullopt, "OK", false, true},
         {"new object: verifiable factor made anyway", false, {"PF"}, std::nullopt, "OK", false, true},
         {"existing object, factor verifiable: DLI", true, {"PF"}, std::nullopt, "DLI", false, false},
-        {"creation refused: status and type", false, {}, RC::VORN_RC_NAU, "NAU", true, true},
+        {"creation refused: status and type", false, {}, RetCode::VORN_RC_NAU, "NAU", true, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -147,12 +147,12 @@ TEST_F(TemplateTest, SecondPhaseReportsTheFactorStatus) {
         if (row.existing) {
             stored("tpl");
         }
-        request({templateRequest(M::VOM_INIT, "tpl",
-                                 {{P::VOMP_USE_PERSONAL_FACTOR}, {P::VO_PAR_WAITING_MESSAGE, "XW"}})});
-        xu2(M::VOM_INIT);
+        request({templateRequest(ObjMethod::VOM_INIT, "tpl",
+                                 {{ObjParam::VOMP_USE_PERSONAL_FACTOR}, {ObjParam::VO_PAR_WAITING_MESSAGE, "XW"}})});
+        xu2(ObjMethod::VOM_INIT);
         engine().cleanOutputActionRecord();
-        aok(M::VOM_INIT);
-        EXPECT_EQ(text(reply().getCharActionParameter(P::VO_PROF_LF_STATUS)), row.status);
+        aok(ObjMethod::VOM_INIT);
+        EXPECT_EQ(text(reply().getCharActionParameter(ObjParam::VO_PROF_LF_STATUS)), row.status);
         EXPECT_EQ(reply().getObjectType() == TEMPLATE, row.typeInReply);
         EXPECT_EQ(logged("createLocalFactor PF sp.source " + std::to_string(templateIndex())), row.created_);
         EXPECT_EQ(text(reply().getObjectName()), "tpl");
@@ -161,44 +161,44 @@ TEST_F(TemplateTest, SecondPhaseReportsTheFactorStatus) {
 
 TEST_F(TemplateTest, InitOfAStoredObjectWithoutFactorsHasNothingToDo) {
     stored("tpl");
-    request({templateRequest(M::VOM_INIT, "tpl", {{P::VO_PROF_LF_LOCK_DELAY, "30"}})});
-    xu2(M::VOM_INIT);
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_NTD);
+    request({templateRequest(ObjMethod::VOM_INIT, "tpl", {{ObjParam::VO_PROF_LF_LOCK_DELAY, "30"}})});
+    xu2(ObjMethod::VOM_INIT);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_NTD);
     EXPECT_FALSE(reply().getObjectName());
     EXPECT_TRUE(engine().postponed().empty());
     EXPECT_TRUE(logged("updateLf sp.source 1"));
 }
 
 TEST_F(TemplateTest, InitTakesTheLastTemplateRecordAndRefusesWithoutOne) {
-    request({templateRequest(M::VOM_INIT, "tpl", {{P::VO_PROF_LF_LOCK_DELAY, "10"}}),
-             templateRequest(M::VOM_INIT, "tpl",
-                             {{P::VO_PROF_LF_LOCK_DELAY, "20"},
-                              {P::VOMP_USE_COMFORT_FACTOR},
-                              {P::VO_PAR_WAITING_MESSAGE, "XW"}})});
-    xu2(M::VOM_INIT);
+    request({templateRequest(ObjMethod::VOM_INIT, "tpl", {{ObjParam::VO_PROF_LF_LOCK_DELAY, "10"}}),
+             templateRequest(ObjMethod::VOM_INIT, "tpl",
+                             {{ObjParam::VO_PROF_LF_LOCK_DELAY, "20"},
+                              {ObjParam::VOMP_USE_COMFORT_FACTOR},
+                              {ObjParam::VO_PAR_WAITING_MESSAGE, "XW"}})});
+    xu2(ObjMethod::VOM_INIT);
     EXPECT_EQ(source->getExtObjectProfile(templateIndex())->getLfLockDelay(), 20);
     EXPECT_TRUE(objects().templateObject().isUseComfortFactor());
 
     fresh();
     source = runIdentity();
-    request({action(MGMT, M::VOM_INIT)});
-    expectRefusedBeforeAnything([&] { xu2(M::VOM_INIT); });
+    request({action(MGMT, ObjMethod::VOM_INIT)});
+    expectRefusedBeforeAnything([&] { xu2(ObjMethod::VOM_INIT); });
     // A new object without a waiting message cannot set up its wait.
-    request({templateRequest(M::VOM_INIT, "tpl")});
-    expectRefusedBeforeSending([&] { xu2(M::VOM_INIT); });
+    request({templateRequest(ObjMethod::VOM_INIT, "tpl")});
+    expectRefusedBeforeSending([&] { xu2(ObjMethod::VOM_INIT); });
 }
 
 TEST_F(TemplateTest, ReadListsTheRightsOnlyWithAll) {
-    stored("tpl", {{"sp.a", M::VOM_READ}, {"sp.b", M::VOM_DELETE}});
-    request({templateRequest(M::VOM_READ, "tpl", {{P::VOMP_ALL}})});
-    xu2(M::VOM_READ);
+    stored("tpl", {{"sp.a", ObjMethod::VOM_READ}, {"sp.b", ObjMethod::VOM_DELETE}});
+    request({templateRequest(ObjMethod::VOM_READ, "tpl", {{ObjParam::VOMP_ALL}})});
+    xu2(ObjMethod::VOM_READ);
     EXPECT_EQ(text(reply().getObjectName()), "tpl");
     EXPECT_EQ(reply().getObjectType(), TEMPLATE);
     EXPECT_EQ(rightsInReply(), (std::vector<std::string>{"sp.a/Read", "sp.b/Delete"}));
 
     engine().cleanOutputActionRecord();
-    request({templateRequest(M::VOM_TEMPLATE_B, "tpl")});
-    xu2(M::VOM_TEMPLATE_B);
+    request({templateRequest(ObjMethod::VOM_TEMPLATE_B, "tpl")});
+    xu2(ObjMethod::VOM_TEMPLATE_B);
     EXPECT_EQ(text(reply().getObjectName()), "tpl");
     EXPECT_TRUE(rightsInReply().empty());
 }
@@ -206,15 +206,15 @@ TEST_F(TemplateTest, ReadListsTheRightsOnlyWithAll) {
 // Set and clear, then who may run a method on the object.
 TEST_F(TemplateTest, ExecuteRightsDecideWhoMayRunAMethod) {
     const std::int32_t index = stored("tpl");
-    request({templateRequest(M::VOM_SET_EXECUTE_RIGHT, "tpl",
-                             {{P::VO_PAR_ACCESS_RIGHT, "sp.a", "Read"},
-                              {P::VO_PAR_ACCESS_RIGHT, "sp.a", "Read"},
-                              {P::VO_PAR_ACCESS_RIGHT, "sp.b", "Delete"}})});
-    xu2(M::VOM_SET_EXECUTE_RIGHT);
+    request({templateRequest(ObjMethod::VOM_SET_EXECUTE_RIGHT, "tpl",
+                             {{ObjParam::VO_PAR_ACCESS_RIGHT, "sp.a", "Read"},
+                              {ObjParam::VO_PAR_ACCESS_RIGHT, "sp.a", "Read"},
+                              {ObjParam::VO_PAR_ACCESS_RIGHT, "sp.b", "Delete"}})});
+    xu2(ObjMethod::VOM_SET_EXECUTE_RIGHT);
     EXPECT_TRUE(reply().isClearEmpty());
-    request({templateRequest(M::VOM_CLEAR_EXECUTE_RIGHT, "tpl",
-                             {{P::VO_PAR_ACCESS_RIGHT, "sp.a", "Read"}, {P::VO_PAR_ACCESS_RIGHT, "sp.b", "Delete"}})});
-    xu2(M::VOM_CLEAR_EXECUTE_RIGHT);
+    request({templateRequest(ObjMethod::VOM_CLEAR_EXECUTE_RIGHT, "tpl",
+                             {{ObjParam::VO_PAR_ACCESS_RIGHT, "sp.a", "Read"}, {ObjParam::VO_PAR_ACCESS_RIGHT, "sp.b", "Delete"}})});
+    xu2(ObjMethod::VOM_CLEAR_EXECUTE_RIGHT);
 
     struct Row {
         const char* name;
@@ -224,12 +224,12 @@ TEST_F(TemplateTest, ExecuteRightsDecideWhoMayRunAMethod) {
         bool allowed;
     };
     const std::vector<Row> rows = {
-        {"own spid", "sp.source", M::VOM_DELETE, index, true},
-        {"a right set twice, cleared once, stays", "sp.a", M::VOM_READ, index, true},
-        {"the right is for another method", "sp.a", M::VOM_DELETE, index, false},
-        {"a cleared right", "sp.b", M::VOM_DELETE, index, false},
-        {"another spid without a right", "sp.c", M::VOM_READ, index, false},
-        {"the position of an object the client may make", "sp.c", M::VOM_READ, VornCoreMath::EXT_STATIC, true},
+        {"own spid", "sp.source", ObjMethod::VOM_DELETE, index, true},
+        {"a right set twice, cleared once, stays", "sp.a", ObjMethod::VOM_READ, index, true},
+        {"the right is for another method", "sp.a", ObjMethod::VOM_DELETE, index, false},
+        {"a cleared right", "sp.b", ObjMethod::VOM_DELETE, index, false},
+        {"another spid without a right", "sp.c", ObjMethod::VOM_READ, index, false},
+        {"the position of an object the client may make", "sp.c", ObjMethod::VOM_READ, VornCoreMath::EXT_STATIC, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -237,14 +237,14 @@ TEST_F(TemplateTest, ExecuteRightsDecideWhoMayRunAMethod) {
     }
 
     // A wildcard right admits every server for its method.
-    request({templateRequest(M::VOM_SET_EXECUTE_RIGHT, "tpl", {{P::VO_PAR_ACCESS_RIGHT, "*", "TemplateA"}})});
-    xu2(M::VOM_SET_EXECUTE_RIGHT);
-    EXPECT_TRUE(VornCoreMath::canMethodBeExecuted(chars("sp.z"), M::VOM_TEMPLATE_A, *source, index));
-    EXPECT_FALSE(VornCoreMath::canMethodBeExecuted(chars("sp.z"), M::VOM_TEMPLATE_B, *source, index));
+    request({templateRequest(ObjMethod::VOM_SET_EXECUTE_RIGHT, "tpl", {{ObjParam::VO_PAR_ACCESS_RIGHT, "*", "TemplateA"}})});
+    xu2(ObjMethod::VOM_SET_EXECUTE_RIGHT);
+    EXPECT_TRUE(VornCoreMath::canMethodBeExecuted(chars("sp.z"), ObjMethod::VOM_TEMPLATE_A, *source, index));
+    EXPECT_FALSE(VornCoreMath::canMethodBeExecuted(chars("sp.z"), ObjMethod::VOM_TEMPLATE_B, *source, index));
 
     // A right without a method is malformed.
-    request({templateRequest(M::VOM_SET_EXECUTE_RIGHT, "tpl", {{P::VO_PAR_ACCESS_RIGHT, "sp.a"}})});
-    expectRefusedBeforeAnything([&] { xu2(M::VOM_SET_EXECUTE_RIGHT); });
+    request({templateRequest(ObjMethod::VOM_SET_EXECUTE_RIGHT, "tpl", {{ObjParam::VO_PAR_ACCESS_RIGHT, "sp.a"}})});
+    expectRefusedBeforeAnything([&] { xu2(ObjMethod::VOM_SET_EXECUTE_RIGHT); });
 }
 
 // A lookup that finds no single object is never used as a position.
@@ -256,25 +256,25 @@ TEST_F(TemplateTest, MissingOrAmbiguousObjects) {
         VornReturnCode status;
     };
     const std::vector<Row> rows = {
-        {"read of no object", 0, M::VOM_READ, RC::VORN_RC_NEO},
-        {"set right on no object", 0, M::VOM_SET_EXECUTE_RIGHT, RC::VORN_RC_NEO},
-        {"delete of no object", 0, M::VOM_DELETE, RC::VORN_RC_NTD},
-        {"read of two same-named objects", 2, M::VOM_READ, RC::VORN_RC_NEO},
-        {"clear right of two same-named objects", 2, M::VOM_CLEAR_EXECUTE_RIGHT, RC::VORN_RC_NEO},
+        {"read of no object", 0, ObjMethod::VOM_READ, RetCode::VORN_RC_NEO},
+        {"set right on no object", 0, ObjMethod::VOM_SET_EXECUTE_RIGHT, RetCode::VORN_RC_NEO},
+        {"delete of no object", 0, ObjMethod::VOM_DELETE, RetCode::VORN_RC_NTD},
+        {"read of two same-named objects", 2, ObjMethod::VOM_READ, RetCode::VORN_RC_NEO},
+        {"clear right of two same-named objects", 2, ObjMethod::VOM_CLEAR_EXECUTE_RIGHT, RetCode::VORN_RC_NEO},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         fresh();
         source = runIdentity();
         for (int i = 0; i < row.copies; ++i) {
-            stored("tpl", {{"sp.a", M::VOM_READ}});
+            stored("tpl", {{"sp.a", ObjMethod::VOM_READ}});
         }
-        request({templateRequest(row.method, "tpl", {{P::VO_PAR_ACCESS_RIGHT, "sp.a", "Read"}})});
+        request({templateRequest(row.method, "tpl", {{ObjParam::VO_PAR_ACCESS_RIGHT, "sp.a", "Read"}})});
         xu2(row.method);
         EXPECT_EQ(engine().getStatusVorn(), row.status);
         EXPECT_TRUE(reply().isClearEmpty());
         for (int i = 0; i < row.copies; ++i) {
-            EXPECT_TRUE(source->getExtObjectProfile(i)->isObjectExecuteRight(chars("sp.a"), M::VOM_READ));
+            EXPECT_TRUE(source->getExtObjectProfile(i)->isObjectExecuteRight(chars("sp.a"), ObjMethod::VOM_READ));
         }
     }
 }
@@ -284,9 +284,9 @@ TEST_F(TemplateTest, MissingOrAmbiguousObjects) {
 TEST_F(TemplateTest, InitOfASharedNameAddsNoObject) {
     stored("tpl");
     stored("tpl");
-    request({templateRequest(M::VOM_INIT, "tpl", {{P::VO_PROF_LF_LOCK_DELAY, "30"}})});
-    xu2(M::VOM_INIT);
-    EXPECT_EQ(engine().getStatusVorn(), RC::VORN_RC_NEO);
+    request({templateRequest(ObjMethod::VOM_INIT, "tpl", {{ObjParam::VO_PROF_LF_LOCK_DELAY, "30"}})});
+    xu2(ObjMethod::VOM_INIT);
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_NEO);
     EXPECT_EQ(source->getLastExtObjectIndex(), 1);
     EXPECT_FALSE(objects().templateObject().isNewObject());
     EXPECT_TRUE(engine().postponed().empty());
@@ -296,19 +296,19 @@ TEST_F(TemplateTest, InitOfASharedNameAddsNoObject) {
 TEST_F(TemplateTest, DeleteRemovesTheNamedObject) {
     stored("keep");
     stored("tpl");
-    request({templateRequest(M::VOM_DELETE, "tpl")});
-    xu2(M::VOM_DELETE);
+    request({templateRequest(ObjMethod::VOM_DELETE, "tpl")});
+    xu2(ObjMethod::VOM_DELETE);
     EXPECT_EQ(text(reply().getObjectName()), "tpl");
     ASSERT_EQ(source->getLastExtObjectIndex(), 0);
     EXPECT_EQ(text(source->getExtObjectRecord(0)->getObjectName()), "keep");
 }
 
 TEST_F(TemplateTest, ChangeIsSupportedButReachesNoOperation) {
-    EXPECT_TRUE(VornCoreMath::isXObjectMethodSupported(TEMPLATE, M::VOM_CHANGE));
+    EXPECT_TRUE(VornCoreMath::isXObjectMethodSupported(TEMPLATE, ObjMethod::VOM_CHANGE));
     stored("tpl");
-    request({templateRequest(M::VOM_CHANGE, "tpl")});
-    expectRefusedBeforeAnything([&] { xu2(M::VOM_CHANGE); });
-    expectRefusedBeforeAnything([&] { aok(M::VOM_READ); });
+    request({templateRequest(ObjMethod::VOM_CHANGE, "tpl")});
+    expectRefusedBeforeAnything([&] { xu2(ObjMethod::VOM_CHANGE); });
+    expectRefusedBeforeAnything([&] { aok(ObjMethod::VOM_READ); });
 }
 
 // One installation's synchronisation record makes the object, with its

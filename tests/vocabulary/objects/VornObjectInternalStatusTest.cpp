@@ -7,9 +7,9 @@ namespace vorn {
 namespace {
 
 using protocoltest::Expected;
-using S = VornObjectInternalStatus;
+using ObjStatus = VornObjectInternalStatus;
 
-constexpr Expected<S> kStates[] = {
+constexpr Expected<ObjStatus> kStates[] = {
     {VornObjectInternalStatus::OIS_UNKNOWN, "OIS_UNKNOWN", nullptr},
     {VornObjectInternalStatus::OIS_INIT, "OIS_INIT", "init"},
     {VornObjectInternalStatus::OIS_WAIT_FOR_SECONDARY_VORN_START, "OIS_WAIT_FOR_SECONDARY_VORN_START", "WaitForSecondaryVornStart"},
@@ -28,30 +28,30 @@ constexpr Expected<S> kStates[] = {
 };
 
 // States never leave the local-link object: no text, no number, no lookup.
-static_assert(protocoltest::HasValues<S>);
-static_assert(!protocoltest::HasGetValue<S> && !protocoltest::HasGetOldValue<S> && !protocoltest::HasCreateText<S> &&
-              !protocoltest::HasCreateNumber<S>);
+static_assert(protocoltest::HasValues<ObjStatus>);
+static_assert(!protocoltest::HasGetValue<ObjStatus> && !protocoltest::HasGetOldValue<ObjStatus> && !protocoltest::HasCreateText<ObjStatus> &&
+              !protocoltest::HasCreateNumber<ObjStatus>);
 
 TEST(VornObjectInternalStatusTest, StatesInDeclarationOrder) {
-    protocoltest::expectDeclarations<S>(kStates);
-    EXPECT_EQ(S::values().front(), S::OIS_UNKNOWN);
-    EXPECT_EQ(S::values().back(), S::OIS_FINISHED);
+    protocoltest::expectDeclarations<ObjStatus>(kStates);
+    EXPECT_EQ(ObjStatus::values().front(), ObjStatus::OIS_UNKNOWN);
+    EXPECT_EQ(ObjStatus::values().back(), ObjStatus::OIS_FINISHED);
     // declaration order, not the order a link passes them
-    EXPECT_EQ(S(S::OIS_DO_SHARED_SECRET_SYNC).ordinal(), 5);
-    EXPECT_EQ(S(S::OIS_DO_FINISH).ordinal(), 13);
-    EXPECT_LT(S(S::OIS_CONFIRM_MEETING_ROOM).ordinal(), S(S::OIS_DO_SHARED_SECRET_SYNC).ordinal());
+    EXPECT_EQ(ObjStatus(ObjStatus::OIS_DO_SHARED_SECRET_SYNC).ordinal(), 5);
+    EXPECT_EQ(ObjStatus(ObjStatus::OIS_DO_FINISH).ordinal(), 13);
+    EXPECT_LT(ObjStatus(ObjStatus::OIS_CONFIRM_MEETING_ROOM).ordinal(), ObjStatus(ObjStatus::OIS_DO_SHARED_SECRET_SYNC).ordinal());
 }
 
 TEST(VornObjectInternalStatusTest, ValueStringsDistinct) {
-    protocoltest::expectDistinctValues<S>(kStates);
-    protocoltest::expectStoredValueStrings<S>(kStates);
+    protocoltest::expectDistinctValues<ObjStatus>(kStates);
+    protocoltest::expectStoredValueStrings<ObjStatus>(kStates);
 }
 
 TEST(VornObjectInternalStatusTest, SameStateIsTheSameConstant) {
-    const S held = S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
-    EXPECT_EQ(held, S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION);
-    EXPECT_NE(held, S::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT);
-    EXPECT_NE(S(S::OIS_UNKNOWN), S::OIS_INIT);
+    const ObjStatus held = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
+    EXPECT_EQ(held, ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION);
+    EXPECT_NE(held, ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT);
+    EXPECT_NE(ObjStatus(ObjStatus::OIS_UNKNOWN), ObjStatus::OIS_INIT);
 }
 
 }  // namespace

@@ -11,11 +11,11 @@ namespace {
 using protocoltest::Expected;
 using protocoltest::NumberCase;
 using protocoltest::TextCase;
-using M = VornObjectMethod;
+using ObjMethod = VornObjectMethod;
 
 // Every method in declaration order with its wire value and legacy number
 // (-100: none).
-constexpr Expected<M> kMethods[] = {
+constexpr Expected<ObjMethod> kMethods[] = {
     {VornObjectMethod::VOM_UNKNOWN, "VOM_UNKNOWN", nullptr, -1},
     {VornObjectMethod::VOM_INIT, "VOM_INIT", "Init", 0},
     {VornObjectMethod::VOM_CHANGE, "VOM_CHANGE", "Change", 1},
@@ -200,70 +200,70 @@ constexpr Expected<M> kMethods[] = {
     {VornObjectMethod::VOM_SET_OTHER_ASSET_CONTROL, "VOM_SET_OTHER_ASSET_CONTROL", "SetOtherAssetControl", -100},
 };
 
-static_assert(protocoltest::HasValues<M> && protocoltest::HasGetValue<M> && protocoltest::HasGetOldValue<M> &&
-              protocoltest::HasCreateText<M> && protocoltest::HasCreateNumber<M>);
-static_assert(!protocoltest::TakesNullPointer<M>);
+static_assert(protocoltest::HasValues<ObjMethod> && protocoltest::HasGetValue<ObjMethod> && protocoltest::HasGetOldValue<ObjMethod> &&
+              protocoltest::HasCreateText<ObjMethod> && protocoltest::HasCreateNumber<ObjMethod>);
+static_assert(!protocoltest::TakesNullPointer<ObjMethod>);
 
 TEST(VornObjectMethodTest, ConstantsInDeclarationOrder) {
-    protocoltest::expectDeclarations<M>(kMethods);
-    EXPECT_EQ(M::values().front(), M::VOM_UNKNOWN);
-    EXPECT_EQ(M::values().back(), M::VOM_SET_OTHER_ASSET_CONTROL);
-    protocoltest::expectValuesIsAFreshList<M>(M::VOM_INIT);
+    protocoltest::expectDeclarations<ObjMethod>(kMethods);
+    EXPECT_EQ(ObjMethod::values().front(), ObjMethod::VOM_UNKNOWN);
+    EXPECT_EQ(ObjMethod::values().back(), ObjMethod::VOM_SET_OTHER_ASSET_CONTROL);
+    protocoltest::expectValuesIsAFreshList<ObjMethod>(ObjMethod::VOM_INIT);
 }
 
 TEST(VornObjectMethodTest, WireValuesAndLegacyNumbers) {
-    protocoltest::expectValueStrings<M>(kMethods);
-    protocoltest::expectLegacyNumbers<M>(kMethods);
-    protocoltest::expectDistinctValues<M>(kMethods);
+    protocoltest::expectValueStrings<ObjMethod>(kMethods);
+    protocoltest::expectLegacyNumbers<ObjMethod>(kMethods);
+    protocoltest::expectDistinctValues<ObjMethod>(kMethods);
 }
 
 TEST(VornObjectMethodTest, EveryWireValueInAnyCaseLeadsBack) {
-    protocoltest::expectEveryValueMapsBack<M>(kMethods);
-    protocoltest::expectDeclaredNamesAreNoValues<M>(kMethods);
+    protocoltest::expectEveryValueMapsBack<ObjMethod>(kMethods);
+    protocoltest::expectDeclaredNamesAreNoValues<ObjMethod>(kMethods);
 }
 
 TEST(VornObjectMethodTest, LookupByText) {
-    constexpr TextCase<M> cases[] = {
+    constexpr TextCase<ObjMethod> cases[] = {
         // fallbacks: nothing is trimmed, absent and empty find nothing
-        {"absent", std::nullopt, M::VOM_UNKNOWN},
-        {"empty", "", M::VOM_UNKNOWN},
-        {"trailing blank", "Init ", M::VOM_UNKNOWN},
-        {"leading blank", " Init", M::VOM_UNKNOWN},
+        {"absent", std::nullopt, ObjMethod::VOM_UNKNOWN},
+        {"empty", "", ObjMethod::VOM_UNKNOWN},
+        {"trailing blank", "Init ", ObjMethod::VOM_UNKNOWN},
+        {"leading blank", " Init", ObjMethod::VOM_UNKNOWN},
         // only A-Z fold
-        {"capitals", "INIT", M::VOM_INIT},
-        {"small letters", "init", M::VOM_INIT},
-        {"table form", "Init", M::VOM_INIT},
-        {"namespaced, small letters", "synchronize##object", M::EOM_SYNCHRONIZE_XOBJECT},
+        {"capitals", "INIT", ObjMethod::VOM_INIT},
+        {"small letters", "init", ObjMethod::VOM_INIT},
+        {"table form", "Init", ObjMethod::VOM_INIT},
+        {"namespaced, small letters", "synchronize##object", ObjMethod::EOM_SYNCHRONIZE_XOBJECT},
         // declared names are not values, except where the value is the name
-        {"declared name", "VOM_INIT", M::VOM_UNKNOWN},
-        {"value that is its declared name", "EOM_LF_CONFLICT", M::EOM_LF_CONFLICT},
+        {"declared name", "VOM_INIT", ObjMethod::VOM_UNKNOWN},
+        {"value that is its declared name", "EOM_LF_CONFLICT", ObjMethod::EOM_LF_CONFLICT},
         // near neighbours stay apart; the value is one token
-        {"with separator", "Verify##LF", M::VOM_VERIFY_LF_BY_SECONDARY_VUX},
-        {"without separator", "VerifyLF", M::VOM_VERIFY_LF},
-        {"half of a value", "Synchronize", M::VOM_UNKNOWN},
-        {"misspelling is the contract", "SetAprovedMyUdi", M::VOM_SET_APROVED_MY_UDI},
-        {"corrected spelling", "SetApprovedMyUdi", M::VOM_UNKNOWN},
+        {"with separator", "Verify##LF", ObjMethod::VOM_VERIFY_LF_BY_SECONDARY_VUX},
+        {"without separator", "VerifyLF", ObjMethod::VOM_VERIFY_LF},
+        {"half of a value", "Synchronize", ObjMethod::VOM_UNKNOWN},
+        {"misspelling is the contract", "SetAprovedMyUdi", ObjMethod::VOM_SET_APROVED_MY_UDI},
+        {"corrected spelling", "SetApprovedMyUdi", ObjMethod::VOM_UNKNOWN},
         {"wire value differs from name", "SynchronizeReplica##BrowserVariables",
-         M::VOM_SYNCHRONIZE_BROWSER_VARIABLES},
+         ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES},
     };
-    protocoltest::expectTextCases<M>(cases);
+    protocoltest::expectTextCases<ObjMethod>(cases);
 }
 
 TEST(VornObjectMethodTest, LookupByLegacyNumber) {
-    constexpr NumberCase<M> cases[] = {
-        {"zero", 0, M::VOM_INIT},
-        {"own number of the fallback", -1, M::VOM_UNKNOWN},
-        {"shared 22 finds the earlier", 22, M::EOM_SYNCHRONIZE_MERGED_LF},
-        {"mark for none finds the first without", -100, M::VOM_CONFIRM_LF_SYNCHRONIZATION},
-        {"gap 7", 7, M::VOM_UNKNOWN},
-        {"gap 21", 21, M::VOM_UNKNOWN},
-        {"number is not the ordinal", 6, M::VOM_LIST},
-        {"last numbered", 32, M::EOM_LF_CONFLICT},
-        {"smallest int", INT32_MIN, M::VOM_UNKNOWN},
+    constexpr NumberCase<ObjMethod> cases[] = {
+        {"zero", 0, ObjMethod::VOM_INIT},
+        {"own number of the fallback", -1, ObjMethod::VOM_UNKNOWN},
+        {"shared 22 finds the earlier", 22, ObjMethod::EOM_SYNCHRONIZE_MERGED_LF},
+        {"mark for none finds the first without", -100, ObjMethod::VOM_CONFIRM_LF_SYNCHRONIZATION},
+        {"gap 7", 7, ObjMethod::VOM_UNKNOWN},
+        {"gap 21", 21, ObjMethod::VOM_UNKNOWN},
+        {"number is not the ordinal", 6, ObjMethod::VOM_LIST},
+        {"last numbered", 32, ObjMethod::EOM_LF_CONFLICT},
+        {"smallest int", INT32_MIN, ObjMethod::VOM_UNKNOWN},
     };
-    protocoltest::expectNumberCases<M>(cases);
-    protocoltest::expectNumbersFindFirst<M>(kMethods);
-    EXPECT_NE(M::create(M(M::EOM_SYNCHRONIZE_DELETED_LF).getOldValue()), M::EOM_SYNCHRONIZE_DELETED_LF);
+    protocoltest::expectNumberCases<ObjMethod>(cases);
+    protocoltest::expectNumbersFindFirst<ObjMethod>(kMethods);
+    EXPECT_NE(ObjMethod::create(ObjMethod(ObjMethod::EOM_SYNCHRONIZE_DELETED_LF).getOldValue()), ObjMethod::EOM_SYNCHRONIZE_DELETED_LF);
 }
 
 }  // namespace

@@ -8,10 +8,10 @@ namespace {
 
 using protocoltest::Expected;
 using protocoltest::TextCase;
-using P = VornObjectParameter;
+using ObjParam = VornObjectParameter;
 
 // Every parameter name in declaration order with its wire value.
-constexpr Expected<P> kParameters[] = {
+constexpr Expected<ObjParam> kParameters[] = {
     {VornObjectParameter::VOMP_UNKNOWN, "VOMP_UNKNOWN", nullptr},
     {VornObjectParameter::VOMP_NONE, "VOMP_NONE", "None"},
     {VornObjectParameter::VOMP_ALL, "VOMP_ALL", "All"},
@@ -230,64 +230,64 @@ constexpr Expected<P> kParameters[] = {
     {VornObjectParameter::VOMP_SECONDARY_VORN_RETURN_NAME, "VOMP_SECONDARY_VORN_RETURN_NAME", "SecondaryVornReturnName"},
 };
 
-static_assert(protocoltest::HasValues<P> && protocoltest::HasGetValue<P> && protocoltest::HasCreateText<P>);
-static_assert(!protocoltest::HasGetOldValue<P> && !protocoltest::HasCreateNumber<P>);
-static_assert(!protocoltest::TakesNullPointer<P>);
+static_assert(protocoltest::HasValues<ObjParam> && protocoltest::HasGetValue<ObjParam> && protocoltest::HasCreateText<ObjParam>);
+static_assert(!protocoltest::HasGetOldValue<ObjParam> && !protocoltest::HasCreateNumber<ObjParam>);
+static_assert(!protocoltest::TakesNullPointer<ObjParam>);
 
 TEST(VornObjectParameterTest, ConstantsInDeclarationOrder) {
-    protocoltest::expectDeclarations<P>(kParameters);
-    EXPECT_EQ(P::values().front(), P::VOMP_UNKNOWN);
-    EXPECT_EQ(P::values().back(), P::VOMP_SECONDARY_VORN_RETURN_NAME);
-    protocoltest::expectValuesIsAFreshList<P>(P::VOMP_NONE);
+    protocoltest::expectDeclarations<ObjParam>(kParameters);
+    EXPECT_EQ(ObjParam::values().front(), ObjParam::VOMP_UNKNOWN);
+    EXPECT_EQ(ObjParam::values().back(), ObjParam::VOMP_SECONDARY_VORN_RETURN_NAME);
+    protocoltest::expectValuesIsAFreshList<ObjParam>(ObjParam::VOMP_NONE);
 }
 
 TEST(VornObjectParameterTest, WireValues) {
-    protocoltest::expectValueStrings<P>(kParameters);
-    protocoltest::expectDistinctValues<P>(kParameters);
+    protocoltest::expectValueStrings<ObjParam>(kParameters);
+    protocoltest::expectDistinctValues<ObjParam>(kParameters);
 }
 
 TEST(VornObjectParameterTest, EveryWireValueInAnyCaseLeadsBack) {
-    protocoltest::expectEveryValueMapsBack<P>(kParameters);
-    protocoltest::expectDeclaredNamesAreNoValues<P>(kParameters);
+    protocoltest::expectEveryValueMapsBack<ObjParam>(kParameters);
+    protocoltest::expectDeclaredNamesAreNoValues<ObjParam>(kParameters);
 }
 
 TEST(VornObjectParameterTest, LookupByText) {
-    constexpr TextCase<P> cases[] = {
+    constexpr TextCase<ObjParam> cases[] = {
         // fallbacks
-        {"absent", std::nullopt, P::VOMP_UNKNOWN},
-        {"empty", "", P::VOMP_UNKNOWN},
-        {"declared name", "VOMP_NONE", P::VOMP_UNKNOWN},
-        {"table form", "None", P::VOMP_NONE},
-        {"small letters", "none", P::VOMP_NONE},
-        {"capitals", "NONE", P::VOMP_NONE},
-        {"challenge flag, any case", "PROF_otpchallengeENABLED", P::VO_PROF_OTP_CHALLENGE_ENABLED},
+        {"absent", std::nullopt, ObjParam::VOMP_UNKNOWN},
+        {"empty", "", ObjParam::VOMP_UNKNOWN},
+        {"declared name", "VOMP_NONE", ObjParam::VOMP_UNKNOWN},
+        {"table form", "None", ObjParam::VOMP_NONE},
+        {"small letters", "none", ObjParam::VOMP_NONE},
+        {"capitals", "NONE", ObjParam::VOMP_NONE},
+        {"challenge flag, any case", "PROF_otpchallengeENABLED", ObjParam::VO_PROF_OTP_CHALLENGE_ENABLED},
         // irregular spellings are the contract
-        {"single hash", "HomeVux#HomeVuxUrl", P::VOMP_SYNC_HOME_VUX_URL},
-        {"double hash where the value has one", "HomeVux##HomeVuxUrl", P::VOMP_UNKNOWN},
-        {"misspelt message", "Synchronize##LinkedIdMesage", P::VOMP_SYNC_LINKED_ID_MESSAGE},
-        {"corrected spelling", "Synchronize##LinkedIdMessage", P::VOMP_UNKNOWN},
-        {"value differs from name", "VoPar##Method", P::VO_PAR_ACTION},
+        {"single hash", "HomeVux#HomeVuxUrl", ObjParam::VOMP_SYNC_HOME_VUX_URL},
+        {"double hash where the value has one", "HomeVux##HomeVuxUrl", ObjParam::VOMP_UNKNOWN},
+        {"misspelt message", "Synchronize##LinkedIdMesage", ObjParam::VOMP_SYNC_LINKED_ID_MESSAGE},
+        {"corrected spelling", "Synchronize##LinkedIdMessage", ObjParam::VOMP_UNKNOWN},
+        {"value differs from name", "VoPar##Method", ObjParam::VO_PAR_ACTION},
         // the record position is cut off by the caller, never here
-        {"capitals", "LF##STATUS", P::VOMP_SYNC_LF_STATUS},
-        {"small letters", "lf##status", P::VOMP_SYNC_LF_STATUS},
-        {"with record position", "LF##Status@@@0", P::VOMP_UNKNOWN},
-        {"reference", "LF##SynchronizedReference", P::VOMP_SYNC_LF_REFERENCE},
-        {"server reference", "LF##SynchronizedVuxReference", P::VOMP_SYNC_LF_VUX_REFERENCE},
+        {"capitals", "LF##STATUS", ObjParam::VOMP_SYNC_LF_STATUS},
+        {"small letters", "lf##status", ObjParam::VOMP_SYNC_LF_STATUS},
+        {"with record position", "LF##Status@@@0", ObjParam::VOMP_UNKNOWN},
+        {"reference", "LF##SynchronizedReference", ObjParam::VOMP_SYNC_LF_REFERENCE},
+        {"server reference", "LF##SynchronizedVuxReference", ObjParam::VOMP_SYNC_LF_VUX_REFERENCE},
     };
-    protocoltest::expectTextCases<P>(cases);
+    protocoltest::expectTextCases<ObjParam>(cases);
 }
 
 // The GUI flag of one-time passwords has a name of its own; sharing the
 // challenge flag's name would leave it unreachable from any server.
 TEST(VornObjectParameterTest, OtpGuiFlagIsReachableApartFromChallengeFlag) {
-    EXPECT_EQ(P(P::VO_PROF_OTP_CHALLENGE_ENABLED).getValue(), "Prof_OtpChallengeEnabled");
-    EXPECT_NE(P(P::VO_PROF_OTP_GUI_ENABLED).getValue(), P(P::VO_PROF_OTP_CHALLENGE_ENABLED).getValue());
-    constexpr TextCase<P> cases[] = {
-        {"challenge", "Prof_OtpChallengeEnabled", P::VO_PROF_OTP_CHALLENGE_ENABLED},
-        {"gui", "Prof_OtpGuiEnabled", P::VO_PROF_OTP_GUI_ENABLED},
-        {"gui, small letters", "prof_otpguienabled", P::VO_PROF_OTP_GUI_ENABLED},
+    EXPECT_EQ(ObjParam(ObjParam::VO_PROF_OTP_CHALLENGE_ENABLED).getValue(), "Prof_OtpChallengeEnabled");
+    EXPECT_NE(ObjParam(ObjParam::VO_PROF_OTP_GUI_ENABLED).getValue(), ObjParam(ObjParam::VO_PROF_OTP_CHALLENGE_ENABLED).getValue());
+    constexpr TextCase<ObjParam> cases[] = {
+        {"challenge", "Prof_OtpChallengeEnabled", ObjParam::VO_PROF_OTP_CHALLENGE_ENABLED},
+        {"gui", "Prof_OtpGuiEnabled", ObjParam::VO_PROF_OTP_GUI_ENABLED},
+        {"gui, small letters", "prof_otpguienabled", ObjParam::VO_PROF_OTP_GUI_ENABLED},
     };
-    protocoltest::expectTextCases<P>(cases);
+    protocoltest::expectTextCases<ObjParam>(cases);
 }
 
 }  // namespace

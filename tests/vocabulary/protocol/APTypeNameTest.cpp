@@ -9,52 +9,52 @@ namespace {
 using protocoltest::Expected;
 using protocoltest::NumberCase;
 using protocoltest::TextCase;
-using V = APTypeName;
+using ApType = APTypeName;
 
-constexpr Expected<V> kVariants[] = {
+constexpr Expected<ApType> kVariants[] = {
     {APTypeName::AP_UNKNOWN, "AP_UNKNOWN", nullptr, -1},
     {APTypeName::AP_4_UKP, "AP_4_UKP", "UCP", 4},
     {APTypeName::AP_5_UKP2, "AP_5_UKP2", "UCP2", 5},
     {APTypeName::AP_6_UKP3, "AP_6_UKP3", "UCP3", 6},
 };
 
-static_assert(protocoltest::HasValues<V> && protocoltest::HasGetValue<V> && protocoltest::HasGetOldValue<V> &&
-              protocoltest::HasCreateText<V> && protocoltest::HasCreateNumber<V>);
+static_assert(protocoltest::HasValues<ApType> && protocoltest::HasGetValue<ApType> && protocoltest::HasGetOldValue<ApType> &&
+              protocoltest::HasCreateText<ApType> && protocoltest::HasCreateNumber<ApType>);
 
 TEST(APTypeNameTest, ConstantsValuesAndNumbers) {
-    protocoltest::expectDeclarations<V>(kVariants);
-    protocoltest::expectValueStrings<V>(kVariants);
-    protocoltest::expectLegacyNumbers<V>(kVariants);
-    protocoltest::expectEveryValueMapsBack<V>(kVariants);
-    protocoltest::expectDeclaredNamesAreNoValues<V>(kVariants);
-    protocoltest::expectValuesIsAFreshList<V>(V::AP_6_UKP3);
+    protocoltest::expectDeclarations<ApType>(kVariants);
+    protocoltest::expectValueStrings<ApType>(kVariants);
+    protocoltest::expectLegacyNumbers<ApType>(kVariants);
+    protocoltest::expectEveryValueMapsBack<ApType>(kVariants);
+    protocoltest::expectDeclaredNamesAreNoValues<ApType>(kVariants);
+    protocoltest::expectValuesIsAFreshList<ApType>(ApType::AP_6_UKP3);
 }
 
 TEST(APTypeNameTest, LookupByText) {
-    constexpr TextCase<V> cases[] = {
-        {"table form", "UCP", V::AP_4_UKP},
-        {"small letters", "ucp", V::AP_4_UKP},
-        {"first letter a capital", "Ucp", V::AP_4_UKP},
-        {"UCP2 in small letters", "ucp2", V::AP_5_UKP2},
-        {"UCP3", "UCP3", V::AP_6_UKP3},
+    constexpr TextCase<ApType> cases[] = {
+        {"table form", "UCP", ApType::AP_4_UKP},
+        {"small letters", "ucp", ApType::AP_4_UKP},
+        {"first letter a capital", "Ucp", ApType::AP_4_UKP},
+        {"UCP2 in small letters", "ucp2", ApType::AP_5_UKP2},
+        {"UCP3", "UCP3", ApType::AP_6_UKP3},
         // fallbacks
-        {"absent", std::nullopt, V::AP_UNKNOWN},
-        {"empty", "", V::AP_UNKNOWN},
-        {"trailing blank", "UCP ", V::AP_UNKNOWN},
-        {"security-level name", "LAC", V::AP_UNKNOWN},
-        {"declared name", "AP_4_UKP", V::AP_UNKNOWN},
-        {"unknown variant", "UCP4", V::AP_UNKNOWN},
+        {"absent", std::nullopt, ApType::AP_UNKNOWN},
+        {"empty", "", ApType::AP_UNKNOWN},
+        {"trailing blank", "UCP ", ApType::AP_UNKNOWN},
+        {"security-level name", "LAC", ApType::AP_UNKNOWN},
+        {"declared name", "AP_4_UKP", ApType::AP_UNKNOWN},
+        {"unknown variant", "UCP4", ApType::AP_UNKNOWN},
     };
-    protocoltest::expectTextCases<V>(cases);
+    protocoltest::expectTextCases<ApType>(cases);
 }
 
 TEST(APTypeNameTest, LookupByLegacyNumber) {
-    constexpr NumberCase<V> cases[] = {
-        {"4", 4, V::AP_4_UKP},        {"5", 5, V::AP_5_UKP2},       {"6", 6, V::AP_6_UKP3},
-        {"own number", -1, V::AP_UNKNOWN}, {"0", 0, V::AP_UNKNOWN}, {"1", 1, V::AP_UNKNOWN},
-        {"2", 2, V::AP_UNKNOWN},      {"3", 3, V::AP_UNKNOWN},      {"7", 7, V::AP_UNKNOWN},
+    constexpr NumberCase<ApType> cases[] = {
+        {"4", 4, ApType::AP_4_UKP},        {"5", 5, ApType::AP_5_UKP2},       {"6", 6, ApType::AP_6_UKP3},
+        {"own number", -1, ApType::AP_UNKNOWN}, {"0", 0, ApType::AP_UNKNOWN}, {"1", 1, ApType::AP_UNKNOWN},
+        {"2", 2, ApType::AP_UNKNOWN},      {"3", 3, ApType::AP_UNKNOWN},      {"7", 7, ApType::AP_UNKNOWN},
     };
-    protocoltest::expectNumberCases<V>(cases);
+    protocoltest::expectNumberCases<ApType>(cases);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ namespace {
 using protocoltest::Expected;
 using protocoltest::NumberCase;
 using protocoltest::TextCase;
-using A = AuthVectorType;
+using VecType = AuthVectorType;
 
-constexpr Expected<A> kItems[] = {
+constexpr Expected<VecType> kItems[] = {
     {AuthVectorType::AUTH_VECTOR_ITEM_UNKNOWN, "AUTH_VECTOR_ITEM_UNKNOWN", nullptr, -1},
     {AuthVectorType::AUTH_VECTOR_ITEM_CORE_BINDING, "AUTH_VECTOR_ITEM_CORE_BINDING", "CORE/Binding", 0},
     {AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, "AUTH_VECTOR_ITEM_PERSONAL_FACTOR", "VPO/LocalFactor", 1},
@@ -46,64 +46,64 @@ constexpr Expected<A> kItems[] = {
     {AuthVectorType::AUTH_VECTOR_UNUSED, "AUTH_VECTOR_UNUSED", "UNUSED", INT32_MIN},
 };
 
-static_assert(protocoltest::HasValues<A> && protocoltest::HasGetValue<A> && protocoltest::HasGetOldValue<A> &&
-              protocoltest::HasCreateText<A> && protocoltest::HasCreateNumber<A>);
+static_assert(protocoltest::HasValues<VecType> && protocoltest::HasGetValue<VecType> && protocoltest::HasGetOldValue<VecType> &&
+              protocoltest::HasCreateText<VecType> && protocoltest::HasCreateNumber<VecType>);
 
 TEST(AuthVectorTypeTest, ConstantsValuesAndNumbers) {
-    protocoltest::expectDeclarations<A>(kItems);
-    EXPECT_EQ(A::values().front(), A::AUTH_VECTOR_ITEM_UNKNOWN);
-    EXPECT_EQ(A::values().back(), A::AUTH_VECTOR_UNUSED);
-    protocoltest::expectValueStrings<A>(kItems);
-    protocoltest::expectLegacyNumbers<A>(kItems);
-    protocoltest::expectDistinctValues<A>(kItems);
-    EXPECT_EQ(A(A::AUTH_VECTOR_UNUSED).getOldValue(), -2147483647 - 1);
+    protocoltest::expectDeclarations<VecType>(kItems);
+    EXPECT_EQ(VecType::values().front(), VecType::AUTH_VECTOR_ITEM_UNKNOWN);
+    EXPECT_EQ(VecType::values().back(), VecType::AUTH_VECTOR_UNUSED);
+    protocoltest::expectValueStrings<VecType>(kItems);
+    protocoltest::expectLegacyNumbers<VecType>(kItems);
+    protocoltest::expectDistinctValues<VecType>(kItems);
+    EXPECT_EQ(VecType(VecType::AUTH_VECTOR_UNUSED).getOldValue(), -2147483647 - 1);
 }
 
 TEST(AuthVectorTypeTest, EveryValueInAnyCaseLeadsBack) {
-    protocoltest::expectEveryValueMapsBack<A>(kItems);
-    protocoltest::expectDeclaredNamesAreNoValues<A>(kItems);
+    protocoltest::expectEveryValueMapsBack<VecType>(kItems);
+    protocoltest::expectDeclaredNamesAreNoValues<VecType>(kItems);
 }
 
 TEST(AuthVectorTypeTest, LookupByText) {
-    constexpr TextCase<A> cases[] = {
-        {"small letters", "core/binding", A::AUTH_VECTOR_ITEM_CORE_BINDING},
-        {"placeholder, small letters", "unused", A::AUTH_VECTOR_UNUSED},
-        {"anticopy with its small c", "CORE/Anticopy", A::AUTH_VECTOR_ITEM_CORE_ANTICOPY},
+    constexpr TextCase<VecType> cases[] = {
+        {"small letters", "core/binding", VecType::AUTH_VECTOR_ITEM_CORE_BINDING},
+        {"placeholder, small letters", "unused", VecType::AUTH_VECTOR_UNUSED},
+        {"anticopy with its small c", "CORE/Anticopy", VecType::AUTH_VECTOR_ITEM_CORE_ANTICOPY},
         // only the whole item, group included, matches
-        {"absent", std::nullopt, A::AUTH_VECTOR_ITEM_UNKNOWN},
-        {"empty", "", A::AUTH_VECTOR_ITEM_UNKNOWN},
-        {"declared name", "AUTH_VECTOR_ITEM_PERSONAL_FACTOR", A::AUTH_VECTOR_ITEM_UNKNOWN},
-        {"without its group", "Binding", A::AUTH_VECTOR_ITEM_UNKNOWN},
-        {"other group", "VPO/Binding", A::AUTH_VECTOR_ITEM_UNKNOWN},
-        {"leading blank", " CORE/Binding", A::AUTH_VECTOR_ITEM_UNKNOWN},
-        {"trailing blank", "CORE/Binding ", A::AUTH_VECTOR_ITEM_UNKNOWN},
-        {"with secondary index", "VPO/LocalFactor##3", A::AUTH_VECTOR_ITEM_UNKNOWN},
+        {"absent", std::nullopt, VecType::AUTH_VECTOR_ITEM_UNKNOWN},
+        {"empty", "", VecType::AUTH_VECTOR_ITEM_UNKNOWN},
+        {"declared name", "AUTH_VECTOR_ITEM_PERSONAL_FACTOR", VecType::AUTH_VECTOR_ITEM_UNKNOWN},
+        {"without its group", "Binding", VecType::AUTH_VECTOR_ITEM_UNKNOWN},
+        {"other group", "VPO/Binding", VecType::AUTH_VECTOR_ITEM_UNKNOWN},
+        {"leading blank", " CORE/Binding", VecType::AUTH_VECTOR_ITEM_UNKNOWN},
+        {"trailing blank", "CORE/Binding ", VecType::AUTH_VECTOR_ITEM_UNKNOWN},
+        {"with secondary index", "VPO/LocalFactor##3", VecType::AUTH_VECTOR_ITEM_UNKNOWN},
     };
-    protocoltest::expectTextCases<A>(cases);
+    protocoltest::expectTextCases<VecType>(cases);
 }
 
 TEST(AuthVectorTypeTest, LookupByLegacyNumber) {
-    constexpr NumberCase<A> cases[] = {
-        {"0", 0, A::AUTH_VECTOR_ITEM_CORE_BINDING},
-        {"7", 7, A::AUTH_VECTOR_ITEM_CORE_HW_CHECK},
-        {"shared 8 finds the new personal factor", 8, A::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR},
-        {"shared 9 finds the new comfort factor", 9, A::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR},
-        {"16", 16, A::AUTH_VECTOR_ITEM_REPLICA_SOCKET_COMFORT_FACTOR},
-        {"own number of the fallback", -1, A::AUTH_VECTOR_ITEM_UNKNOWN},
-        {"none carries 17", 17, A::AUTH_VECTOR_ITEM_UNKNOWN},
-        {"mark for none finds the first", -100, A::AUTH_VECTOR_ITEM_CORE_TLS_CERTIFICATE_BINDING},
-        {"smallest int", INT32_MIN, A::AUTH_VECTOR_UNUSED},
+    constexpr NumberCase<VecType> cases[] = {
+        {"0", 0, VecType::AUTH_VECTOR_ITEM_CORE_BINDING},
+        {"7", 7, VecType::AUTH_VECTOR_ITEM_CORE_HW_CHECK},
+        {"shared 8 finds the new personal factor", 8, VecType::AUTH_VECTOR_ITEM_NEW_PERSONAL_FACTOR},
+        {"shared 9 finds the new comfort factor", 9, VecType::AUTH_VECTOR_ITEM_NEW_COMFORT_FACTOR},
+        {"16", 16, VecType::AUTH_VECTOR_ITEM_REPLICA_SOCKET_COMFORT_FACTOR},
+        {"own number of the fallback", -1, VecType::AUTH_VECTOR_ITEM_UNKNOWN},
+        {"none carries 17", 17, VecType::AUTH_VECTOR_ITEM_UNKNOWN},
+        {"mark for none finds the first", -100, VecType::AUTH_VECTOR_ITEM_CORE_TLS_CERTIFICATE_BINDING},
+        {"smallest int", INT32_MIN, VecType::AUTH_VECTOR_UNUSED},
     };
-    protocoltest::expectNumberCases<A>(cases);
-    protocoltest::expectNumbersFindFirst<A>(kItems);
+    protocoltest::expectNumberCases<VecType>(cases);
+    protocoltest::expectNumbersFindFirst<VecType>(kItems);
 }
 
 // Exactly the two older-factor items and ordinals 21 to 26 are lost when read
 // back from their own legacy number.
 TEST(AuthVectorTypeTest, ItemsNotFoundFromTheirOwnNumber) {
     std::set<std::string_view> lost;
-    for (const A item : A::values()) {
-        if (A::create(item.getOldValue()) != item) {
+    for (const VecType item : VecType::values()) {
+        if (VecType::create(item.getOldValue()) != item) {
             lost.insert(item.name());
         }
     }

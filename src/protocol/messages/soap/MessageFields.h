@@ -62,9 +62,9 @@ public:
 
     template <auto Member>
     static constexpr auto field(std::string_view name) {
-        using T = typename Traits<decltype(Member)>::Class;
-        using M = typename Traits<decltype(Member)>::Type;
-        return MessageField<T>{name, kindOf<M>(), &writeField<Member>, &readField<Member>};
+        using Message = typename Traits<decltype(Member)>::Class;
+        using FieldType = typename Traits<decltype(Member)>::Type;
+        return MessageField<Message>{name, kindOf<FieldType>(), &writeField<Member>, &readField<Member>};
     }
 
     // A limit: a number or the token "unlimited", typed for 64-bit times or
@@ -72,8 +72,8 @@ public:
     template <auto Member, FieldKind Kind>
     static constexpr auto limit(std::string_view name) {
         static_assert(Kind == FieldKind::LIMIT_TIME || Kind == FieldKind::LIMIT_COUNT);
-        using T = typename Traits<decltype(Member)>::Class;
-        return MessageField<T>{name, Kind, &writeLimit<Member, Kind>, &readField<Member>};
+        using Message = typename Traits<decltype(Member)>::Class;
+        return MessageField<Message>{name, Kind, &writeLimit<Member, Kind>, &readField<Member>};
     }
 
 private:
@@ -119,27 +119,27 @@ private:
     template <auto Member>
     static void writeField(const typename Traits<decltype(Member)>::Class& message, SOAPElement& parent,
                            std::string_view name) {
-        using M = typename Traits<decltype(Member)>::Type;
-        const M& value = message.*Member;
-        if constexpr (std::is_same_v<M, std::optional<std::string>>) {
+        using FieldType = typename Traits<decltype(Member)>::Type;
+        const FieldType& value = message.*Member;
+        if constexpr (std::is_same_v<FieldType, std::optional<std::string>>) {
             if (value) {
                 parent.addChild(std::make_unique<SOAPElement>(std::string(name), std::string_view(*value)));
             }
-        } else if constexpr (std::is_same_v<M, OptBytes>) {
+        } else if constexpr (std::is_same_v<FieldType, OptBytes>) {
             if (value) {
                 parent.addChild(std::make_unique<SOAPElement>(std::string(name), std::span<const std::uint8_t>(*value)));
             }
-        } else if constexpr (std::is_same_v<M, std::optional<std::int32_t>>) {
+        } else if constexpr (std::is_same_v<FieldType, std::optional<std::int32_t>>) {
             if (value) {
                 parent.addChild(std::make_unique<SOAPElement>(std::string(name), static_cast<std::int64_t>(*value)));
             }
-        } else if constexpr (std::is_same_v<M, std::optional<std::vector<std::string>>>) {
+        } else if constexpr (std::is_same_v<FieldType, std::optional<std::vector<std::string>>>) {
             if (value) {
                 for (const auto& entry : *value) {
                     parent.addChild(std::make_unique<SOAPElement>(std::string(name), std::string_view(entry)));
                 }
             }
-        } else if constexpr (IsShared<M>::value) {
+        } else if constexpr (IsShared<FieldType>::value) {
             if (value) {
                 parent.addChild(write(*value, name));
             }
@@ -155,21 +155,21 @@ private:
     template <auto Member>
     static void readField(typename Traits<decltype(Member)>::Class& message, const SOAPElement& from,
                           std::string_view name) {
-        using M = typename Traits<decltype(Member)>::Type;
-        M& value = message.*Member;
-        if constexpr (std::is_same_v<M, std::optional<std::string>>) {
+        using FieldType = typename Traits<decltype(Member)>::Type;
+        FieldType& value = message.*Member;
+        if constexpr (std::is_same_v<FieldType, std::optional<std::string>>) {
             if (auto text = from.getElementTextValue(name)) {
                 value = std::move(text);
             }
-        } else if constexpr (std::is_same_v<M, OptBytes>) {
+        } else if constexpr (std::is_same_v<FieldType, OptBytes>) {
             if (auto bytes = from.getElementByteArrayValue(name)) {
                 value = std::move(bytes);
             }
-        } else if constexpr (std::is_same_v<M, std::optional<std::int32_t>>) {
+        } else if constexpr (std::is_same_v<FieldType, std::optional<std::int32_t>>) {
             if (auto number = from.getElementIntegerValue(name)) {
                 value = number;
             }
-        } else if constexpr (std::is_same_v<M, std::optional<std::vector<std::string>>>) {
+        } else if constexpr (std::is_same_v<FieldType, std::optional<std::vector<std::string>>>) {
             std::vector<std::string> texts;
             for (const SOAPElement* found : from.getAllElementsByTagName(name)) {
                 if (const SOAPElement* text = found->firstTextChild()) {
@@ -179,21 +179,21 @@ private:
             if (!texts.empty()) {
                 value = std::move(texts);
             }
-        } else if constexpr (IsShared<M>::value) {
-            using C = typename M::element_type;
+        } else if constexpr (IsShared<FieldType>::value) {
+            using Component = typename FieldType::element_type;
             if (const SOAPElement* found = from.getElementByTagName(name)) {
-                auto component = std::make_shared<C>();
+                auto component = std::make_shared<Component>();
                 read(*component, found);
                 value = std::move(component);
             }
         } else {
-            using C = typename IsList<M>::Entry;
+            using Entry = typename IsList<FieldType>::Entry;
             const auto found = from.getAllElementsByTagName(name);
             if (!found.empty()) {
-                std::vector<std::shared_ptr<C>> entries;
+                std::vector<std::shared_ptr<Entry>> entries;
                 entries.reserve(found.size());
                 for (const SOAPElement* element : found) {
-                    auto entry = std::make_shared<C>();
+                    auto entry = std::make_shared<Entry>();
                     read(*entry, element);
                     entries.push_back(std::move(entry));
                 }

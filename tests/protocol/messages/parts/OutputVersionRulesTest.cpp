@@ -7,46 +7,46 @@
 namespace vorn {
 namespace {
 
-using R = OutputVersionRule;
+using VerRule = OutputVersionRule;
 
 // Each threshold at the versions on both sides of its edge.
 TEST(OutputVersionRulesTest, ThresholdTable) {
     struct Row {
-        R rule;
+        VerRule rule;
         std::int32_t version;
         bool applies;
     } rows[] = {
-        {R::SPAR_LEGACY_FIELDS, 1, true},
-        {R::SPAR_LEGACY_FIELDS, 9, true},
-        {R::SPAR_LEGACY_FIELDS, 10, false},
-        {R::SPAR_EXTENDED_FIELDS, 1, false},
-        {R::SPAR_EXTENDED_FIELDS, 2, true},
-        {R::FIRST_REPLY_INPUT_TYPE, 6, false},
-        {R::FIRST_REPLY_INPUT_TYPE, 7, true},
-        {R::RI1R_OLD_UID, 6, false},
-        {R::RI1R_OLD_UID, 7, true},
-        {R::SECOND_REPLY_MGMT_AND_INPUT_TYPE, 2, false},
-        {R::SECOND_REPLY_MGMT_AND_INPUT_TYPE, 3, true},
-        {R::REPLY_AUTHENTICATION_VECTOR, 2, false},
-        {R::REPLY_AUTHENTICATION_VECTOR, 3, true},
-        {R::REPLY_EXT_OBJECT, 5, false},
-        {R::REPLY_EXT_OBJECT, 6, true},
-        {R::CHANGE_NEW_KEY_PROOF, 9, false},
-        {R::CHANGE_NEW_KEY_PROOF, 10, true},
-        {R::SERVER_CLOSE_STATUS_AND_EXT_OBJECT, 5, false},
-        {R::SERVER_CLOSE_STATUS_AND_EXT_OBJECT, 6, true},
-        {R::USE_EXT_OBJECT_INPUT, 7, false},
-        {R::USE_EXT_OBJECT_INPUT, 8, true},
-        {R::INIT_EXT_OBJECT_INPUT, 9, false},
-        {R::INIT_EXT_OBJECT_INPUT, 10, true},
-        {R::UNUSABLE_UID_STATUS, 5, true},
-        {R::UNUSABLE_UID_STATUS, 6, false},
-        {R::WAIT_DELAY_IN_MILLISECONDS, 6, false},
-        {R::WAIT_DELAY_IN_MILLISECONDS, 7, true},
-        {R::SECONDARY_WAIT_AUTHENTICATION_VECTOR, 2, false},
-        {R::SECONDARY_WAIT_AUTHENTICATION_VECTOR, 3, true},
-        {R::SECONDARY_PROOF_AUTHENTICATION_VECTOR, 4, false},
-        {R::SECONDARY_PROOF_AUTHENTICATION_VECTOR, 5, true},
+        {VerRule::SPAR_LEGACY_FIELDS, 1, true},
+        {VerRule::SPAR_LEGACY_FIELDS, 9, true},
+        {VerRule::SPAR_LEGACY_FIELDS, 10, false},
+        {VerRule::SPAR_EXTENDED_FIELDS, 1, false},
+        {VerRule::SPAR_EXTENDED_FIELDS, 2, true},
+        {VerRule::FIRST_REPLY_INPUT_TYPE, 6, false},
+        {VerRule::FIRST_REPLY_INPUT_TYPE, 7, true},
+        {VerRule::RI1R_OLD_UID, 6, false},
+        {VerRule::RI1R_OLD_UID, 7, true},
+        {VerRule::SECOND_REPLY_MGMT_AND_INPUT_TYPE, 2, false},
+        {VerRule::SECOND_REPLY_MGMT_AND_INPUT_TYPE, 3, true},
+        {VerRule::REPLY_AUTHENTICATION_VECTOR, 2, false},
+        {VerRule::REPLY_AUTHENTICATION_VECTOR, 3, true},
+        {VerRule::REPLY_EXT_OBJECT, 5, false},
+        {VerRule::REPLY_EXT_OBJECT, 6, true},
+        {VerRule::CHANGE_NEW_KEY_PROOF, 9, false},
+        {VerRule::CHANGE_NEW_KEY_PROOF, 10, true},
+        {VerRule::SERVER_CLOSE_STATUS_AND_EXT_OBJECT, 5, false},
+        {VerRule::SERVER_CLOSE_STATUS_AND_EXT_OBJECT, 6, true},
+        {VerRule::USE_EXT_OBJECT_INPUT, 7, false},
+        {VerRule::USE_EXT_OBJECT_INPUT, 8, true},
+        {VerRule::INIT_EXT_OBJECT_INPUT, 9, false},
+        {VerRule::INIT_EXT_OBJECT_INPUT, 10, true},
+        {VerRule::UNUSABLE_UID_STATUS, 5, true},
+        {VerRule::UNUSABLE_UID_STATUS, 6, false},
+        {VerRule::WAIT_DELAY_IN_MILLISECONDS, 6, false},
+        {VerRule::WAIT_DELAY_IN_MILLISECONDS, 7, true},
+        {VerRule::SECONDARY_WAIT_AUTHENTICATION_VECTOR, 2, false},
+        {VerRule::SECONDARY_WAIT_AUTHENTICATION_VECTOR, 3, true},
+        {VerRule::SECONDARY_PROOF_AUTHENTICATION_VECTOR, 4, false},
+        {VerRule::SECONDARY_PROOF_AUTHENTICATION_VECTOR, 5, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(OutputVersionRules::table()[static_cast<std::size_t>(row.rule)].name) + " at " +
