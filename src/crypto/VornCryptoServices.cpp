@@ -687,25 +687,25 @@ void VornCryptoServices::forgetPrivateKey(const OptBytes& encoded) {
 
 AsymmetricKey VornCryptoServices::generateDhKey() { return AsymmetricKey(share(dhGroupKey())); }
 
-KeyAgreementStep1Out VornCryptoServices::startKeyAgreement(const CryptoProfile& profile) {
+KeyAgreementStart VornCryptoServices::startKeyAgreement(const CryptoProfile& profile) {
     const std::vector<std::string> tokens = split(profile.getInitKeyAgreementAlgorithmName().value_or(""), "/");
     const std::string& agreement = token(tokens, 0);
     if (!AsciiCase::equalsIgnoreCase(agreement, "ECDH")) {
         unsupported();
     }
     std::shared_ptr<EVP_PKEY> key = share(CryptoAdapter::generateEcKey(profile.getECGenParameterSpec().value_or("")));
-    KeyAgreementStep1Out out;
+    KeyAgreementStart out;
     out.publicKey = CryptoAdapter::encodePublicKey(key.get());
     out.keyAgreement = std::make_shared<KeyAgreement>(agreement, AsymmetricKey(key));
     return out;
 }
 
-KeyAgreementStep2Out VornCryptoServices::answerKeyAgreement(std::span<const std::uint8_t> peerPublicKey,
+KeyAgreementReply VornCryptoServices::answerKeyAgreement(std::span<const std::uint8_t> peerPublicKey,
                                                                    const CryptoProfile& profile) {
     const std::vector<std::string> tokens = split(profile.getInitKeyAgreementAlgorithmName().value_or(""), "/");
     const std::string& agreement = token(tokens, 0);
     const std::string& secretName = token(tokens, 1);
-    KeyAgreementStep2Out out;
+    KeyAgreementReply out;
     if (AsciiCase::equalsIgnoreCase(agreement, "ECDH")) {
         EvpPkey peer = CryptoAdapter::decodePublicKey(peerPublicKey, "EC", false);
         // The own key is an EC key on the profile's curve, whatever the

@@ -138,9 +138,9 @@ public:
     // A fresh key of the fixed Diffie-Hellman group (the server's side of the first exchange).
     static AsymmetricKey generateDhKey();
     // The first side's key pair of a key agreement, its public key to send.
-    static KeyAgreementStep1Out startKeyAgreement(const CryptoProfile& profile);
+    static KeyAgreementStart startKeyAgreement(const CryptoProfile& profile);
     // The answering side: its own key and the secret agreed with the peer's key.
-    static KeyAgreementStep2Out answerKeyAgreement(std::span<const std::uint8_t> peerPublicKey,
+    static KeyAgreementReply answerKeyAgreement(std::span<const std::uint8_t> peerPublicKey,
                                                           const CryptoProfile& profile);
     // The first side: the secret agreed with the key the peer answered with.
     static Bytes finishKeyAgreement(std::span<const std::uint8_t> peerPublicKey,

@@ -116,8 +116,8 @@ TEST(VornCryptoServicesAgreement, EcdhInstancesAgreeAtFieldLength) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.curve);
         const TestProfile profile("EC", 0, row.curve, "ECDH/TlsPremasterSecret");
-        const KeyAgreementStep1Out first = VornCryptoServices::startKeyAgreement(profile);
-        const KeyAgreementStep2Out second = VornCryptoServices::answerKeyAgreement(first.publicKey, profile);
+        const KeyAgreementStart first = VornCryptoServices::startKeyAgreement(profile);
+        const KeyAgreementReply second = VornCryptoServices::answerKeyAgreement(first.publicKey, profile);
         const Bytes third =
             VornCryptoServices::finishKeyAgreement(second.publicKey, *first.keyAgreement, "ECDH/TlsPremasterSecret");
         EXPECT_EQ(third, second.secret);
@@ -128,8 +128,8 @@ TEST(VornCryptoServicesAgreement, EcdhInstancesAgreeAtFieldLength) {
 TEST(VornCryptoServicesAgreement, EcdhStepTwoUsesAnEcKeyForAnRsaIdentity) {
     const TestProfile ecProfile("EC", 0, "secp256r1", "ECDH/TlsPremasterSecret");
     const TestProfile rsaProfile("RSA", 2048, "secp256r1", "ECDH/TlsPremasterSecret");
-    const KeyAgreementStep1Out first = VornCryptoServices::startKeyAgreement(ecProfile);
-    const KeyAgreementStep2Out second = VornCryptoServices::answerKeyAgreement(first.publicKey, rsaProfile);
+    const KeyAgreementStart first = VornCryptoServices::startKeyAgreement(ecProfile);
+    const KeyAgreementReply second = VornCryptoServices::answerKeyAgreement(first.publicKey, rsaProfile);
     EXPECT_EQ(VornCryptoServices::finishKeyAgreement(second.publicKey, *first.keyAgreement, "ECDH/X"), second.secret);
 }
 
@@ -137,7 +137,7 @@ TEST(VornCryptoServicesAgreement, NameRules) {
     const TestProfile dh("EC", 0, "secp256r1", "DH/TlsPremasterSecret");
     EXPECT_EQ(messageOf([&] { VornCryptoServices::startKeyAgreement(dh); }), CoreErrors::UNSUPPORTED_FEATURE);
     const TestProfile ec("EC", 0, "secp256r1", "ECDH/TlsPremasterSecret");
-    const KeyAgreementStep1Out first = VornCryptoServices::startKeyAgreement(ec);
+    const KeyAgreementStart first = VornCryptoServices::startKeyAgreement(ec);
     EXPECT_EQ(messageOf([&] { VornCryptoServices::finishKeyAgreement(first.publicKey, *first.keyAgreement, "DH/X"); }),
               CoreErrors::UNSUPPORTED_FEATURE);
     EXPECT_THROW(VornCryptoServices::finishKeyAgreement(first.publicKey, *first.keyAgreement, "ECDH"),
@@ -182,7 +182,7 @@ TEST(VornCryptoServicesAgreement, ClassicDhOverSkipGroupMatchesAnIndependentPeer
     bool sawLeadingZero = false;
     for (int attempt = 0; attempt < 4000 && !sawLeadingZero; ++attempt) {
         DhPeer peer = makeDhPeer();
-        const KeyAgreementStep2Out out = VornCryptoServices::answerKeyAgreement(peer.spki, profile);
+        const KeyAgreementReply out = VornCryptoServices::answerKeyAgreement(peer.spki, profile);
         // The own public key is the PKCS#3 SubjectPublicKeyInfo peers write.
         ASSERT_NE(std::search(out.publicKey.begin(), out.publicKey.end(), pkcs3Oid.begin(), pkcs3Oid.end()),
                   out.publicKey.end());

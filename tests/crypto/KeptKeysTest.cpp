@@ -76,8 +76,8 @@ TEST(KeptKeys, FreshAgreementKeysGiveEachPeerItsOwnSecret) {
     } profile;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const KeyAgreementStep1Out first = VornCryptoServices::startKeyAgreement(profile);
-        const KeyAgreementStep2Out second = VornCryptoServices::answerKeyAgreement(first.publicKey, profile);
+        const KeyAgreementStart first = VornCryptoServices::startKeyAgreement(profile);
+        const KeyAgreementReply second = VornCryptoServices::answerKeyAgreement(first.publicKey, profile);
         EXPECT_EQ(VornCryptoServices::finishKeyAgreement(second.publicKey, *first.keyAgreement,
                                                                 "ECDH/TlsPremasterSecret"),
                   second.secret);

@@ -7,7 +7,7 @@
 
 #include "TreeTestSupport.h"
 #include "foundation/text/Base64.h"
-#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappingUtils.h"
 #include "foundation/records/MappedObject.h"
 #include "foundation/text/NumberFormatException.h"
 #include "vocabulary/errors/IndexOutOfBoundsException.h"
@@ -371,7 +371,7 @@ TEST(CreateMappedTest, TypeTests) {
     EXPECT_TRUE(Mapped::instanceofArray(std::vector<std::int64_t>{1}));
     EXPECT_FALSE(Mapped::instanceofPrimitivesArray(CharArray{u'a'}));
     EXPECT_TRUE(Mapped::instanceofCollection(std::vector<std::string>{"a"}));
-    EXPECT_TRUE(Mapped::instanceofMaping(std::make_shared<MappedNull>()));
+    EXPECT_TRUE(Mapped::instanceofMapping(std::make_shared<MappedNull>()));
     EXPECT_TRUE(Mapped::instanceofMapable(Point{}));
 }
 
@@ -461,17 +461,17 @@ TEST(MappedTeardownTest, NodesHeldElsewhereSurviveWhole) {
     EXPECT_TRUE(copy.getFromMap("inner")->asObject().containsKey("next"));
 }
 
-TEST(MapingUtilsTest, CharArraysAndTexts) {
-    EXPECT_EQ(MapingUtils::asString(std::nullopt), std::nullopt);
-    EXPECT_EQ(MapingUtils::asCharArray(std::nullopt), std::nullopt);
-    EXPECT_EQ(MapingUtils::asCharArray(std::string()), CharArray{});
+TEST(MappingUtilsTest, CharArraysAndTexts) {
+    EXPECT_EQ(MappingUtils::asString(std::nullopt), std::nullopt);
+    EXPECT_EQ(MappingUtils::asCharArray(std::nullopt), std::nullopt);
+    EXPECT_EQ(MappingUtils::asCharArray(std::string()), CharArray{});
     // A character outside the BMP is two units; a lone surrogate survives.
     const CharArray smile{0xD83D, 0xDE00};
-    EXPECT_EQ(MapingUtils::asString(smile), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(MapingUtils::asCharArray("\xF0\x9F\x98\x80"), smile);
+    EXPECT_EQ(MappingUtils::asString(smile), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(MappingUtils::asCharArray("\xF0\x9F\x98\x80"), smile);
     const CharArray lone{u'a', 0xD800, u'b'};
-    EXPECT_EQ(MapingUtils::asCharArray(MapingUtils::asString(lone)), lone);
-    EXPECT_EQ(MapingUtils::asCharArray("\xff"), (CharArray{0xFFFD}));
+    EXPECT_EQ(MappingUtils::asCharArray(MappingUtils::asString(lone)), lone);
+    EXPECT_EQ(MappingUtils::asCharArray("\xff"), (CharArray{0xFFFD}));
 }
 
 }  // namespace

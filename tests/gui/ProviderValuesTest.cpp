@@ -14,7 +14,7 @@
 #include "TestGui.h"
 #include "core/ports/VornCoreSystemIO.h"
 #include "foundation/text/Base64.h"
-#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappingUtils.h"
 #include "foundation/records/Serializer.h"
 #include "gui/commands/ServerCommands.h"
 #include "gui/commands/ServerMethods.h"
@@ -111,7 +111,7 @@ public:
     VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) override {
         written = variables;
         for (const auto& variable : variables) {
-            store[MapingUtils::asString(variable.getVariableScope()).value_or("") + "/" +
+            store[MappingUtils::asString(variable.getVariableScope()).value_or("") + "/" +
                   variable.getVariableName().value_or("")] = variable.getVariableValue().value_or("");
         }
         return writeCode;
@@ -315,7 +315,7 @@ TEST(ProviderValuesTest, StoringAsksEachValueAndWritesOneVariable) {
     EXPECT_EQ(gui.prompts.size(), 2u);
     const VornCoreBrowserVariable& variable = written->front();
     EXPECT_EQ(variable.getVariableName(), std::optional<std::string>("shop"));
-    EXPECT_EQ(MapingUtils::asString(variable.getVariableScope()), std::optional<std::string>("sp"));
+    EXPECT_EQ(MappingUtils::asString(variable.getVariableScope()), std::optional<std::string>("sp"));
     EXPECT_EQ(variable.getVerificationLevel(), BrowserVariableVerificationLevel::create(2));
     const auto values = Serializer::deserialize<ServerVars>(variable.getVariableValue().value_or(""));
     ASSERT_EQ(values.getList().size(), 2u);

@@ -17,6 +17,7 @@
 #include "core/protocol/VornCoreAuthVector.h"
 #include "core/protocol/VornCoreUkpY.h"
 #include "vocabulary/protocol/AuthVectorType.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 #include "crypto/keys/AsymmetricKey.h"
 #include "crypto/BigInteger.h"
 #include "protocol/messages/parts/KELMARrequest.h"
@@ -217,6 +218,9 @@ private:
     void advanceAnticopy(PeerIdentity& id) const;
     bool clientSignatureHolds(const Bytes& transcript, const Bytes& signature, const Bytes& clientKey,
                               APTypeName variant, const VornCoreSecurityProfile& profile, const Bytes& commit) const;
+    // The client's plain signature (its wait rounds and the change's confirmation sign so in every variant).
+    bool plainSignatureHolds(const Bytes& transcript, const OptBytes& signature, const Bytes& clientKey,
+                             APTypeName variant, const VornCoreSecurityProfile& profile) const;
 
     std::shared_ptr<KELMARresponse> reply() const;
     std::shared_ptr<KELMARresponse> refuse(std::string reason, std::string status);
@@ -251,6 +255,31 @@ private:
     // What the opening puts into the server's part: EX or Dhpuk2.
     template <class ServerPart>
     void putOpening(ServerPart& part) const;
+    // Starts the server's transcript of its step: the label, the authId, the server's id and the identity.
+    VornCoreUkpY& startStep(const Bytes& uid);
+    // The server's signature of its step by variant (a Schnorr signature under
+    // the step's k, its E kept for the client's reply, or the provider key's),
+    // damaged when the setup tampers with it, kept and put into the part.
+    template <class ServerPart>
+    void signStep(ServerPart& part, const VornCoreUkpY& y, std::optional<PeerSetup::Tamper> tamper);
+    // The head of a client reply's transcript: the label, the authId, the client's status, the server's id, the identity.
+    void startReply(VornCoreUkpY& z, const std::string& status, const Bytes& uid) const;
+    // A client reply's closing values by variant: Rs and EX, the key
+    // agreement, or the commitment and E (with the new key's E when given).
+    // With rsTaken the reply took its Rs earlier: the first variant closes with EX alone.
+    void closeVariant(VornCoreUkpY& z, const OptBytes* newE = nullptr, bool rsTaken = false) const;
+    // A client's wait round: its status, its parameters, the vectors when
+    // signed and the server's last signature; true when the client's
+    // signature over the transcript so far and the round holds.
+    bool waitRoundHolds(VornCoreUkpY& round, const std::optional<std::string>& status,
+                        const std::shared_ptr<ExtObjectType>& parameters,
+                        const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors, bool vectorsSigned,
+                        const OptBytes& signature) const;
+    // The server's wait answer signed over its transcript (status, parameters,
+    // the returned vectors when signed, the client's signature), damaged when
+    // the setup tampers with it; the next round's transcript starts with it.
+    OptBytes signWaitAnswer(const VornReturnCode& status, const std::vector<std::shared_ptr<VornCoreAuthVector>>& returned,
+                            bool vectorsSigned, const OptBytes& clientSignature, std::optional<PeerSetup::Tamper> tamper);
     void appendClientPart(VornCoreUkpY& y, const ClientReply& reply,
                           const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors) const;
     Bytes anticopyValue(const Bytes& key) const;

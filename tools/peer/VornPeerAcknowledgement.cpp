@@ -102,18 +102,111 @@ void VornPeer::appendClientPart(VornCoreUkpY& y, const ClientReply& reply,
 bool VornPeer::clientSignatureHolds(const Bytes& transcript, const Bytes& signature, const Bytes& clientKey,
                                     APTypeName variant, const VornCoreSecurityProfile& profile,
                                     const Bytes& commit) const {
+    if (variant != APTypeName::AP_6_UKP3) {
+        return plainSignatureHolds(transcript, signature, clientKey, variant, profile);
+    }
     try {
-        if (variant == APTypeName::AP_6_UKP3) {
-            const auto curve = EcCurve::byName(setup_.curve);
-            return PeerCrypto::schnorrProofHolds(transcript, signature, curve->decodePoint(clientKey),
-                                                 curve->decodePoint(commit), *curve, profile);
-        }
+        const auto curve = EcCurve::byName(setup_.curve);
+        return PeerCrypto::schnorrProofHolds(transcript, signature, curve->decodePoint(clientKey),
+                                             curve->decodePoint(commit), *curve, profile);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool VornPeer::plainSignatureHolds(const Bytes& transcript, const OptBytes& signature, const Bytes& clientKey,
+                                   APTypeName variant, const VornCoreSecurityProfile& profile) const {
+    try {
         return VornCryptoServices::isMessageAsymmetricSignatureEqual(
             transcript, signature, clientKey, profile.getAsymetricKeyAlgorithm().value_or(""),
             profile.getSignatureAlgorithm().value_or(""), variant, setup_.curve);
     } catch (const std::exception&) {
         return false;
     }
+}
+
+VornCoreUkpY& VornPeer::startStep(const Bytes& uid) {
+    Exchange& x = *ex_;
+    VornCoreUkpY& y = x.serverY;
+    y = VornCoreUkpY();
+    y.update(x.label, x.agreed);
+    y.update(x.authId);
+    y.update(std::string_view(setup_.spid), x.agreed);
+    y.update(uid);
+    return y;
+}
+
+void VornPeer::startReply(VornCoreUkpY& z, const std::string& status, const Bytes& uid) const {
+    const Exchange& x = *ex_;
+    z.update(x.label, x.agreed);
+    z.update(x.authId);
+    z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(status)), x.agreed);
+    z.update(std::string_view(setup_.spid), x.agreed);
+    z.update(uid);
+}
+
+void VornPeer::closeVariant(VornCoreUkpY& z, const OptBytes* newE, bool rsTaken) const {
+    const Exchange& x = *ex_;
+    switch (setup_.variant) {
+        case APTypeName::AP_4_UKP:
+            if (!rsTaken) {
+                z.update(x.rs);
+            }
+            z.update(x.ex);
+            break;
+        case APTypeName::AP_5_UKP2:
+            appendVariant(z);
+            break;
+        case APTypeName::AP_6_UKP3:
+            z.update(x.commit).update(x.e);
+            if (newE != nullptr) {
+                z.update(*newE);
+            }
+            break;
+        case APTypeName::AP_UNKNOWN:
+            break;
+    }
+}
+
+bool VornPeer::waitRoundHolds(VornCoreUkpY& round, const std::optional<std::string>& status,
+                              const std::shared_ptr<ExtObjectType>& parameters,
+                              const std::vector<std::shared_ptr<VornCoreAuthVector>>& vectors, bool vectorsSigned,
+                              const OptBytes& signature) const {
+    const Exchange& x = *ex_;
+    const VornCoreSecurityProfile& p = x.agreed;
+    round.updateStatus(VornReturnCode::create(std::optional<std::string_view>(status.value_or(""))), p);
+    const auto deciphered = parametersOf(parameters);
+    round.update(&deciphered);
+    if (vectorsSigned) {
+        round.update(&vectors, p);
+    }
+    round.update(x.sySent);
+    VornCoreUkpY whole = x.clientY;
+    whole.update(round.getY());
+    return plainSignatureHolds(whole.getY(), signature, identities_[x.identity].clientKey, setup_.variant, p);
+}
+
+OptBytes VornPeer::signWaitAnswer(const VornReturnCode& status,
+                                  const std::vector<std::shared_ptr<VornCoreAuthVector>>& returned, bool vectorsSigned,
+                                  const OptBytes& clientSignature, std::optional<PeerSetup::Tamper> tamper) {
+    Exchange& x = *ex_;
+    const VornCoreSecurityProfile& p = x.agreed;
+    VornCoreUkpY answer;
+    answer.updateStatus(status, p);
+    answer.update(x.sentParameters);
+    if (vectorsSigned) {
+        answer.update(&returned, p);
+    }
+    answer.update(clientSignature);
+    x.serverY.update(answer.getY());
+    OptBytes sY = providerSign(x.serverY.getY());
+    if (tamper && setup_.has(*tamper)) {
+        flip(sY);
+    }
+    x.serverY = VornCoreUkpY();
+    x.serverY.update(answer.getY());
+    x.sySent = *sY;
+    return sY;
 }
 
 std::shared_ptr<AokType> VornPeer::finalAcknowledgement(VornCoreUkpY& y, const OptBytes& clientSignature,

@@ -85,20 +85,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const 
         y.updateStatus(VornReturnCode::VORN_RC_OK, p);
     }
     appendVariant(y);
-    OptBytes sY;
-    if (setup_.variant == APTypeName::AP_6_UKP3) {
-        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
-        x.e = signature.e;
-        ic2->setSchnorrE(signature.e);
-        sY = signature.s;
-    } else {
-        sY = providerSign(y.getY());
-    }
-    if (setup_.has(PeerSetup::Tamper::IC2_SY)) {
-        flip(sY);
-    }
-    x.sySent = *sY;
-    ic2->setSY(std::move(sY));
+    signStep(*ic2, y, PeerSetup::Tamper::IC2_SY);
     x.newSY.reset();
     x.newE.reset();
     if (setup_.outVersion >= 10) {
@@ -182,11 +169,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onIc2R(const KELMARrequest& request) {
         const auto parameters = parametersOf(part.getExtObject());
         z.update(&parameters);
     }
-    if (setup_.variant == APTypeName::AP_6_UKP3) {
-        z.update(x.commit).update(x.e).update(x.newE);
-    } else {
-        appendVariant(z);
-    }
+    closeVariant(z, &x.newE);
     z.update(x.sySent);
     if (setup_.outVersion >= 10) {
         z.update(x.newSY);
@@ -285,15 +268,8 @@ std::shared_ptr<KELMARresponse> VornPeer::onIc3R(const KELMARrequest& request) {
         z.update(x.newSZ);
     }
     z.update(x.sySent);
-    bool holds = false;
-    try {
-        holds = VornCryptoServices::isMessageAsymmetricSignatureEqual(
-            z.getY(), part.getSZ(), id.clientKey, p.getAsymetricKeyAlgorithm().value_or(""),
-            p.getSignatureAlgorithm().value_or(""), setup_.variant, setup_.curve);
-    } catch (const std::exception&) {
-        holds = false;
-    }
-    if (!holds && failed("the client's change confirmation signature does not hold")) {
+    if (!plainSignatureHolds(z.getY(), part.getSZ(), id.clientKey, setup_.variant, p) &&
+        failed("the client's change confirmation signature does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
     auto r = reply();

@@ -41,8 +41,6 @@ std::shared_ptr<KELMARresponse> VornPeer::onIe1R(const KELMARrequest& request) {
     x.agreed = id.profile;
     x.fromClient = 0;
     x.toClient = 0;
-    const VornCoreSecurityProfile& p = x.agreed;
-    const auto curve = EcCurve::byName(setup_.curve);
     auto ie2 = std::make_shared<Ie2Type>();
     ie2->setSpId(setup_.spid);
     if (auto refused = openStep(part.getRs2(), part.getDhpuk1(), part.getVornCommit(), id.clientKey)) {
@@ -54,30 +52,12 @@ std::shared_ptr<KELMARresponse> VornPeer::onIe1R(const KELMARrequest& request) {
     } else {
         x.sentParameters.clear();
     }
-    VornCoreUkpY& y = x.serverY;
-    y = VornCoreUkpY();
-    y.update(x.label, p);
-    y.update(x.authId);
-    y.update(std::string_view(setup_.spid), p);
-    y.update(id.uid);
+    VornCoreUkpY& y = startStep(id.uid);
     if (setup_.outVersion >= 6) {
         y.update(x.sentParameters);
     }
     appendVariant(y);
-    OptBytes sY;
-    if (setup_.variant == APTypeName::AP_6_UKP3) {
-        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
-        x.e = signature.e;
-        ie2->setSchnorrE(signature.e);
-        sY = signature.s;
-    } else {
-        sY = providerSign(y.getY());
-    }
-    if (setup_.has(PeerSetup::Tamper::IE2_SY)) {
-        flip(sY);
-    }
-    x.sySent = *sY;
-    ie2->setSY(std::move(sY));
+    signStep(*ie2, y, PeerSetup::Tamper::IE2_SY);
     x.step = Exchange::Step::SECOND;
     auto r = reply();
     r->setIe2(std::move(ie2));
@@ -114,17 +94,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onIe2R(const KELMARrequest& request) {
         return refuse(lastFailure_, "ERR");
     }
     VornCoreUkpY z;
-    z.update(x.label, p);
-    z.update(x.authId);
-    z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(client.status)), p);
-    z.update(std::string_view(setup_.spid), p);
-    z.update(id.uid);
+    startReply(z, client.status, id.uid);
     appendClientPart(z, client, vectors);
-    if (setup_.variant == APTypeName::AP_6_UKP3) {
-        z.update(x.commit).update(x.e);
-    } else {
-        appendVariant(z);
-    }
+    closeVariant(z);
     z.update(x.sySent);
     if (!clientSignatureHolds(z.getY(), *client.sZ, id.clientKey, setup_.variant, p, x.commit) &&
         failed("the client's erase signature does not hold")) {

@@ -43,8 +43,6 @@ std::shared_ptr<KELMARresponse> VornPeer::onXu1R(const KELMARrequest& request) {
     x.agreed = found->profile;
     x.fromClient = 0;
     x.toClient = 0;
-    const VornCoreSecurityProfile& p = x.agreed;
-    const auto curve = EcCurve::byName(setup_.curve);
     auto xu2 = std::make_shared<Xu2Type>();
     xu2->setSpId(setup_.spid);
     if (auto refused = openStep(part.getRs2(), part.getDhpuk1(), part.getVornCommit(), found->clientKey)) {
@@ -52,25 +50,10 @@ std::shared_ptr<KELMARresponse> VornPeer::onXu1R(const KELMARrequest& request) {
     }
     putOpening(*xu2);
     xu2->setExtObject(encipherParameters(setup_.xu2Parameters));
-    VornCoreUkpY& y = x.serverY;
-    y = VornCoreUkpY();
-    y.update(x.label, p);
-    y.update(x.authId);
-    y.update(std::string_view(setup_.spid), p);
-    y.update(found->uid);
+    VornCoreUkpY& y = startStep(found->uid);
     y.update(x.sentParameters);
     appendVariant(y);
-    OptBytes sY;
-    if (setup_.variant == APTypeName::AP_6_UKP3) {
-        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
-        x.e = signature.e;
-        xu2->setSchnorrE(signature.e);
-        sY = signature.s;
-    } else {
-        sY = providerSign(y.getY());
-    }
-    x.sySent = *sY;
-    xu2->setSY(std::move(sY));
+    signStep(*xu2, y, std::nullopt);
     x.step = Exchange::Step::SECOND;
     auto r = reply();
     r->setXu2(std::move(xu2));
@@ -99,11 +82,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onXu2R(const KELMARrequest& request) {
     ClientReply client;
     client.management = part.getMgmtVorn();
     VornCoreUkpY z;
-    z.update(x.label, p);
-    z.update(x.authId);
-    z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(*part.getStatusVorn())), p);
-    z.update(std::string_view(setup_.spid), p);
-    z.update(id.uid);
+    startReply(z, *part.getStatusVorn(), id.uid);
     const auto parameters = parametersOf(part.getExtObject());
     z.update(&parameters);
     for (const auto& name : part.getExtObjectName()) {
@@ -117,11 +96,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onXu2R(const KELMARrequest& request) {
         }
         z.update(&vectors, p);
     }
-    if (setup_.variant == APTypeName::AP_6_UKP3) {
-        z.update(x.commit).update(x.e);
-    } else {
-        appendVariant(z);
-    }
+    closeVariant(z);
     z.update(x.sySent);
     if (!clientSignatureHolds(z.getY(), *part.getSZ(), id.clientKey, setup_.variant, p, x.commit) &&
         failed("the client's extended-use signature does not hold")) {
@@ -156,7 +131,6 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     }
     auto& part = *request.getXuw();
     Exchange& x = *ex_;
-    const PeerIdentity& id = identities_[x.identity];
     const VornCoreSecurityProfile& p = x.agreed;
     if (!part.getSZ()) {
         // The client's last word on the wait: its status, unsigned.
@@ -166,24 +140,8 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     }
     const auto vectors = receivedVectors(&part.getAuthenticationVector());
     VornCoreUkpY round;
-    round.updateStatus(VornReturnCode::create(std::optional<std::string_view>(part.getStatusVorn().value_or(""))), p);
-    const auto parameters = parametersOf(part.getExtObject());
-    round.update(&parameters);
-    if (setup_.outVersion >= 3) {
-        round.update(&vectors, p);
-    }
-    round.update(x.sySent);
-    VornCoreUkpY whole = x.clientY;
-    whole.update(round.getY());
-    bool holds = false;
-    try {
-        holds = VornCryptoServices::isMessageAsymmetricSignatureEqual(
-            whole.getY(), part.getSZ(), id.clientKey, p.getAsymetricKeyAlgorithm().value_or(""),
-            p.getSignatureAlgorithm().value_or(""), setup_.variant, setup_.curve);
-    } catch (const std::exception&) {
-        holds = false;
-    }
-    if (!holds && failed("the client's wait signature does not hold")) {
+    if (!waitRoundHolds(round, part.getStatusVorn(), part.getExtObject(), vectors, setup_.outVersion >= 3, part.getSZ()) &&
+        failed("the client's wait signature does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
 
@@ -256,22 +214,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
         c->setAuthValue(value);
         returned.push_back(std::move(c));
     }
-    VornCoreUkpY answer;
-    answer.updateStatus(answerStatus, p);
-    answer.update(x.sentParameters);
-    if (setup_.outVersion >= 5) {
-        answer.update(&returned, p);
-    }
-    answer.update(part.getSZ());
-    x.serverY.update(answer.getY());
-    OptBytes sY = providerSign(x.serverY.getY());
-    if (setup_.has(PeerSetup::Tamper::XUWR_SY)) {
-        flip(sY);
-    }
-    x.serverY = VornCoreUkpY();
-    x.serverY.update(answer.getY());
-    x.sySent = *sY;
-    xuwr->setSY(std::move(sY));
+    xuwr->setSY(signWaitAnswer(answerStatus, returned, setup_.outVersion >= 5, part.getSZ(), PeerSetup::Tamper::XUWR_SY));
     auto r = reply();
     r->setXuwr(std::move(xuwr));
     return r;

@@ -3,7 +3,9 @@
 
 #include <initializer_list>
 
+#include "PeerCrypto.h"
 #include "VornPeer.h"
+#include "crypto/curves/EcCurve.h"
 #include "core/records/VornCoreEncryptedVornManagementRecord.h"
 #include "core/records/VornCoreExtObjectEncryptedMethodParameter.h"
 
@@ -121,6 +123,26 @@ void VornPeer::putOpening(ServerPart& part) const {
     } else if (setup_.variant == APTypeNameId::AP_5_UKP2) {
         part.setDhpuk2(peer_detail::pubKey(x.serverAgreementKey));
     }
+}
+
+template <class ServerPart>
+void VornPeer::signStep(ServerPart& part, const VornCoreUkpY& y, std::optional<PeerSetup::Tamper> tamper) {
+    Exchange& x = *ex_;
+    OptBytes sY;
+    if (setup_.variant == APTypeNameId::AP_6_UKP3) {
+        const auto curve = EcCurve::byName(setup_.curve);
+        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, x.agreed);
+        x.e = signature.e;
+        part.setSchnorrE(signature.e);
+        sY = signature.s;
+    } else {
+        sY = providerSign(y.getY());
+    }
+    if (tamper && setup_.has(*tamper)) {
+        peer_detail::flip(sY);
+    }
+    x.sySent = *sY;
+    part.setSY(std::move(sY));
 }
 
 }  // namespace vorn

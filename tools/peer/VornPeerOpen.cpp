@@ -40,34 +40,15 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu1R(const KELMARrequest& request) {
     x.agreed = found->profile;
     x.fromClient = 0;
     x.toClient = 0;
-    const VornCoreSecurityProfile& p = x.agreed;
-    const auto curve = EcCurve::byName(setup_.curve);
     auto iu2 = std::make_shared<Iu2Type>();
     iu2->setSpId(setup_.spid);
     if (auto refused = openStep(iu1r.getRs2(), iu1r.getDhpuk1(), iu1r.getVornCommit(), found->clientKey)) {
         return refused;
     }
     putOpening(*iu2);
-    VornCoreUkpY& y = x.serverY;
-    y = VornCoreUkpY();
-    y.update(x.label, p);
-    y.update(x.authId);
-    y.update(std::string_view(setup_.spid), p);
-    y.update(found->uid);
+    VornCoreUkpY& y = startStep(found->uid);
     appendVariant(y);
-    OptBytes sY;
-    if (setup_.variant == APTypeName::AP_6_UKP3) {
-        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
-        iu2->setSchnorrE(signature.e);
-        sY = signature.s;
-    } else {
-        sY = providerSign(y.getY());
-    }
-    if (setup_.has(PeerSetup::Tamper::IU2_SY)) {
-        flip(sY);
-    }
-    x.sySent = *sY;
-    iu2->setSY(std::move(sY));
+    signStep(*iu2, y, PeerSetup::Tamper::IU2_SY);
     x.step = Exchange::Step::SECOND;
     auto r = reply();
     r->setIu2(std::move(iu2));
@@ -104,25 +85,12 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu2R(const KELMARrequest& request) {
     }
 
     VornCoreUkpY z;
-    z.update(x.label, p);
-    z.update(x.authId);
-    z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(client.status)), p);
-    z.update(std::string_view(setup_.spid), p);
-    z.update(id.uid);
+    startReply(z, client.status, id.uid);
     appendClientPart(z, client, vectors);
     appendVariant(z);
     z.update(x.sySent);
-    bool holds = false;
-    if (setup_.variant == APTypeName::AP_6_UKP3) {
-        const auto curve = EcCurve::byName(setup_.curve);
-        holds = PeerCrypto::schnorrProofHolds(z.getY(), *client.sZ, curve->decodePoint(id.clientKey),
-                                              curve->decodePoint(x.commit), *curve, p);
-    } else {
-        holds = VornCryptoServices::isMessageAsymmetricSignatureEqual(
-            z.getY(), client.sZ, id.clientKey, p.getAsymetricKeyAlgorithm().value_or(""),
-            p.getSignatureAlgorithm().value_or(""), setup_.variant, setup_.curve);
-    }
-    if (!holds && failed("the client's open signature does not hold")) {
+    if (!clientSignatureHolds(z.getY(), *client.sZ, id.clientKey, setup_.variant, p, x.commit) &&
+        failed("the client's open signature does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
     if (!readClientSecrets(client)) {

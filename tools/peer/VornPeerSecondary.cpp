@@ -101,8 +101,6 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx2(const KELMARrequest& request) {
     x.agreed = found->profile;
     x.fromClient = 0;
     x.toClient = 0;
-    const VornCoreSecurityProfile& p = x.agreed;
-    const auto curve = EcCurve::byName(setup_.curve);
     auto sx2r = std::make_shared<Sx2RType>();
     sx2r->setSpId(setup_.spid);
     sx2r->setStatusSp(std::string(kOk));
@@ -118,27 +116,12 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx2(const KELMARrequest& request) {
     if (setup_.outVersion <= 7) {
         x.toClient = counter;
     }
-    VornCoreUkpY& y = x.serverY;
-    y = VornCoreUkpY();
-    y.update(x.label, p);
-    y.update(x.authId);
-    y.update(std::string_view(setup_.spid), p);
-    y.update(found->uid);
+    VornCoreUkpY& y = startStep(found->uid);
     if (setup_.outVersion > 7) {
         y.update(x.sentParameters);
     }
     appendVariant(y);
-    OptBytes sY;
-    if (setup_.variant == APTypeName::AP_6_UKP3) {
-        const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
-        x.e = signature.e;
-        sx2r->setSchnorrE(signature.e);
-        sY = signature.s;
-    } else {
-        sY = providerSign(y.getY());
-    }
-    x.sySent = *sY;
-    sx2r->setSY(std::move(sY));
+    signStep(*sx2r, y, std::nullopt);
     x.step = Exchange::Step::SECOND;
     auto r = reply();
     r->setSx2R(std::move(sx2r));
@@ -187,30 +170,14 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
         return refuse(lastFailure_, "ERR");
     }
     VornCoreUkpY z;
-    z.update(x.label, p);
-    z.update(x.authId);
-    z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(*part.getStatusVorn())), p);
-    z.update(std::string_view(setup_.spid), p);
-    z.update(id.uid);
+    startReply(z, *part.getStatusVorn(), id.uid);
     z.update(x.rs);
     const auto parameters = parametersOf(part.getExtObject());
     z.update(&parameters);
     if (setup_.outVersion >= 5) {
         z.update(&vectors, p);
     }
-    switch (setup_.variant) {
-        case APTypeName::AP_4_UKP:
-            z.update(x.ex);
-            break;
-        case APTypeName::AP_5_UKP2:
-            appendVariant(z);
-            break;
-        case APTypeName::AP_6_UKP3:
-            z.update(x.commit).update(x.e);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            break;
-    }
+    closeVariant(z, nullptr, true);
     z.update(x.sySent);
     if (!clientSignatureHolds(z.getY(), *part.getSZ(), id.clientKey, setup_.variant, p, x.commit) &&
         failed("the client's secondary signature does not hold")) {
@@ -246,32 +213,14 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
     }
     auto& part = *request.getSxw();
     Exchange& x = *ex_;
-    const PeerIdentity& id = identities_[x.identity];
-    const VornCoreSecurityProfile& p = x.agreed;
     if (!part.getSZ()) {
         return refuse("an unsigned secondary wait message", "ERR");
     }
     const auto vectors = receivedVectors(&part.getAuthenticationVector());
     lastRoundVectors_ = static_cast<std::int32_t>(vectors.size());
     VornCoreUkpY round;
-    round.updateStatus(VornReturnCode::create(std::optional<std::string_view>(part.getStatusVorn().value_or(""))), p);
-    const auto parameters = parametersOf(part.getExtObject());
-    round.update(&parameters);
-    if (setup_.outVersion >= 5) {
-        round.update(&vectors, p);
-    }
-    round.update(x.sySent);
-    VornCoreUkpY whole = x.clientY;
-    whole.update(round.getY());
-    bool holds = false;
-    try {
-        holds = VornCryptoServices::isMessageAsymmetricSignatureEqual(
-            whole.getY(), part.getSZ(), id.clientKey, p.getAsymetricKeyAlgorithm().value_or(""),
-            p.getSignatureAlgorithm().value_or(""), setup_.variant, setup_.curve);
-    } catch (const std::exception&) {
-        holds = false;
-    }
-    if (!holds && failed("the client's secondary wait signature does not hold")) {
+    if (!waitRoundHolds(round, part.getStatusVorn(), part.getExtObject(), vectors, setup_.outVersion >= 5, part.getSZ()) &&
+        failed("the client's secondary wait signature does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
     x.clientY = VornCoreUkpY();
@@ -393,19 +342,8 @@ std::shared_ptr<KELMARresponse> VornPeer::secondaryWaitAnswer(const std::optiona
             returned.push_back(std::move(c));
         }
     }
-    VornCoreUkpY answer;
-    answer.updateStatus(VornReturnCode::VORN_RC_OK, p);
-    answer.update(x.sentParameters);
-    if (setup_.outVersion > 4) {
-        answer.update(&returned, p);
-    }
-    answer.update(clientSignature);
-    x.serverY.update(answer.getY());
-    OptBytes sY = providerSign(x.serverY.getY());
-    x.serverY = VornCoreUkpY();
-    x.serverY.update(answer.getY());
-    x.sySent = *sY;
-    sxwr->setSY(std::move(sY));
+    sxwr->setSY(signWaitAnswer(VornReturnCode(VornReturnCode::VORN_RC_OK), returned, setup_.outVersion > 4, clientSignature,
+                               std::nullopt));
     auto r = reply();
     r->setSxwr(std::move(sxwr));
     return r;

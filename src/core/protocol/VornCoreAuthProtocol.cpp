@@ -13,6 +13,7 @@
 #include "core/ports/VornCoreRunPort.h"
 #include "core/protocol/VornCoreTextCoding.h"
 #include "crypto/VornCryptoServices.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
 
@@ -163,14 +164,14 @@ void VornCoreAuthProtocol::openingValue(const VornCoreSecurityProfile& profile) 
 }
 
 VornCoreAuthProtocol::StepKeys VornCoreAuthProtocol::primaryKeys() {
-    return {rs_,   keyAgree_, dhPublicKey_, serverDhPublicKey_, dhSecret_, vornCommit_, schnorrE_, kdf_, sessionKey_,
-            serverY_, engine_.getVornCore().getAuthId()};
+    return {rs_,     keyAgree_,   dhPublicKey_, serverDhPublicKey_, dhSecret_, vornCommit_,
+            commitEncoded_, schnorrE_, kdf_,        sessionKey_,        serverY_,  engine_.getVornCore().getAuthId()};
 }
 
 VornCoreAuthProtocol::StepKeys VornCoreAuthProtocol::secondaryKeys() {
-    return {secRs_,         secKeyAgree_, secDhPublicKey_, secServerDhPublicKey_, secDhSecret_,
-            secVornCommit_, secSchnorrE_, secKdf_,         secSessionKey_,        secServerY_,
-            engine_.getVornCore().getAuthId2()};
+    return {secRs_,         secKeyAgree_,      secDhPublicKey_, secServerDhPublicKey_, secDhSecret_,
+            secVornCommit_, secCommitEncoded_, secSchnorrE_,    secKdf_,               secSessionKey_,
+            secServerY_,    engine_.getVornCore().getAuthId2()};
 }
 
 VornCoreUkpY& VornCoreAuthProtocol::openServerStep(const StepKeys& keys, const ServerStepPart& part,
@@ -275,7 +276,7 @@ void VornCoreAuthProtocol::requireProof(const std::function<bool()>& check) {
     }
 }
 
-void VornCoreAuthProtocol::takeSessionKey(const VornCoreIdRecord& record, const OptBytes& ex) {
+void VornCoreAuthProtocol::takeSessionKey(const StepKeys& keys, const VornCoreIdRecord& record, const OptBytes& ex) {
     const VornCoreSecurityProfile& p = profileOf(record);
     switch (p.getMethodIndex()) {
         case APTypeName::AP_4_UKP: {
@@ -292,20 +293,175 @@ void VornCoreAuthProtocol::takeSessionKey(const VornCoreIdRecord& record, const 
                 const std::int32_t length = p.getSymetricKeyLength() >= 8 ? p.getSymetricKeyLength() / 8 : 16;
                 key = VornCryptoServices::generateRandom(length);
             }
-            replaceSessionKey(std::move(key));
-            feedEntropy(sessionKey_);
+            wipe(keys.sessionKey);
+            keys.sessionKey = std::move(key);
+            feedEntropy(keys.sessionKey);
             return;
         }
         case APTypeName::AP_5_UKP2:
-            replaceSessionKey(dhSecret_);
+            wipe(keys.sessionKey);
+            keys.sessionKey = keys.dhSecret;
             return;
         case APTypeName::AP_6_UKP3:
-            replaceSessionKey(required(kdf_).getSessionKey());
+            wipe(keys.sessionKey);
+            keys.sessionKey = required(keys.kdf).getSessionKey();
             return;
         case APTypeName::AP_UNKNOWN:
             break;
     }
     unsupported();
+}
+
+void VornCoreAuthProtocol::requireStepProof(const StepKeys& keys, const VornCoreIdRecord& record,
+                                           const VornCoreUkpY& y, const OptBytes& signedY) {
+    requireProof([&] {
+        return profileOf(record).getMethodIndex() == APTypeName::AP_6_UKP3
+                   ? record.doUkpVerifyFINAL(y.getY(), required(keys.schnorrE), required(keys.kdf))
+                   : record.doUkpVerify(y.getY(), R5.doVornSignedItem(signedY));
+    });
+}
+
+void VornCoreAuthProtocol::advanceAnticopy(VornCoreIdRecord& record, const OptBytes& sessionKey) {
+    Bytes key = VornCoreMath::doUkpAnticopyKey(sessionKey, profileOf(record));
+    engine_.prepareAnticopy(record, key);
+    SecureBytes::wipe(key);
+    engine_.anticopyIsPrepared(record.getSpid());
+}
+
+std::optional<VornCoreEncryptedVornManagementRecord> VornCoreAuthProtocol::managementUpdate(
+    const VornCoreIdRecord& record) {
+    std::optional<VornCoreEncryptedVornManagementRecord> management;
+    if (outVersion() >= 3) {
+        vornMgmt_.reset();
+        const auto vornId = engine_.getVornCore().getIO().getVornId();
+        if (VornCoreMath::isVornIdChanged(vornId.get(), record)) {
+            vornMgmt_ = record.getVornMgmt() ? record.getVornMgmt() : std::make_shared<VornCoreVornManagementRecord>();
+            vornMgmt_->doVornIdUpdate(vornId.get());
+            management = encryptMgmtVorn(*vornMgmt_, record);
+        }
+    }
+    return management;
+}
+
+void VornCoreAuthProtocol::appendManagement(VornCoreUkpY& z,
+                                           const std::optional<VornCoreEncryptedVornManagementRecord>& management,
+                                           const AuthVectors& vectors, const VornCoreSecurityProfile& profile) const {
+    if (outVersion() >= 3) {
+        z.update(management ? &*management : nullptr);
+        z.updateInputType(engine_.getVornCore().getInputType(), profile);
+        z.update(&vectors, profile);
+    }
+}
+
+void VornCoreAuthProtocol::encipherOutputParameters(const VornCoreIdRecord& record) {
+    if (!engine_.getActionOutputRecord().isClearEmpty()) {
+        engine_.setOutputEncryptedParameters(
+            engine_.multiEncryptActionParameters(engine_.getAllActionOutputRecords(), &record).value_or(
+                VornCoreEngine::EncryptedParameters()));
+    }
+}
+
+void VornCoreAuthProtocol::decipherInputParameters(const VornCoreIdRecord& record) {
+    if (!engine_.isInputEncryptedEmpty()) {
+        engine_.setAllActionInputRecords(engine_.multiDecryptActionParameters(engine_.getInputEncryptedParameters(), record));
+    }
+}
+
+std::shared_ptr<ExtObjectType> VornCoreAuthProtocol::outputParametersElement(std::int32_t version) const {
+    if (engine_.isOutputEncryptedEmpty()) {
+        return nullptr;
+    }
+    return R5.doR5EncryptedAction(&engine_.getOutputEncryptedParameters(), version);
+}
+
+void VornCoreAuthProtocol::closeVariant(const StepKeys& keys, VornCoreUkpY& z, const OptBytes& receivedEx,
+                                       APTypeName variant, const OptBytes* newKeyE, bool rsTaken) const {
+    switch (variant) {
+        case APTypeName::AP_4_UKP:
+            if (!rsTaken) {
+                z.update(keys.rs);
+            }
+            z.update(R5.doVornEnX(receivedEx));
+            return;
+        case APTypeName::AP_5_UKP2:
+            z.update(keys.dhPublicKey).update(keys.serverDhPublicKey).update(keys.dhSecret);
+            return;
+        case APTypeName::AP_6_UKP3:
+            z.update(keys.commitEncoded).update(keys.schnorrE);
+            if (newKeyE != nullptr) {
+                z.update(*newKeyE);
+            }
+            return;
+        case APTypeName::AP_UNKNOWN:
+            break;
+    }
+    unsupported();
+}
+
+OptBytes VornCoreAuthProtocol::signReply(const VornCoreIdRecord& record, const Bytes& z,
+                                        const std::optional<VornCoreSchnorrVornCommit>& commit) {
+    switch (profileOf(record).getMethodIndex()) {
+        case APTypeName::AP_4_UKP:
+        case APTypeName::AP_5_UKP2:
+            return record.doUkpSign(z);
+        case APTypeName::AP_6_UKP3: {
+            const auto proof = record.doSchnorrVornProof(z, required(required(commit).getR()));
+            return required(proof.getS()).toByteArray();
+        }
+        case APTypeName::AP_UNKNOWN:
+            break;
+    }
+    unsupported();
+}
+
+OptBytes VornCoreAuthProtocol::signWaitRound(std::optional<VornCoreUkpY>& transcript, const VornCoreIdRecord& record,
+                                            const AuthVectors& vectors, bool vectorsSigned,
+                                            const OptBytes& serverSignature) {
+    const VornCoreSecurityProfile& p = profileOf(record);
+    VornCoreUkpY round;
+    round.updateStatus(engine_.getStatusVorn(), p);
+    round.update(engine_.getOutputEncryptedParameters());
+    if (vectorsSigned) {
+        round.update(&vectors, p);
+    }
+    round.update(serverSignature);
+    transcript->update(round.getY());
+    OptBytes signature = record.doUkpSign(transcript->getY());
+    transcript.emplace();
+    transcript->update(round.getY());
+    return signature;
+}
+
+VornCoreAuthProtocol::AuthVectors VornCoreAuthProtocol::receivedVectors(
+    const std::vector<std::shared_ptr<AuthenticationVectorType>>& items, std::int32_t version) {
+    AuthVectors received;
+    for (const auto& item : items) {
+        if (auto v = R5.doVornAuthVectorItem(item.get(), version)) {
+            received.push_back(std::move(v));
+        }
+    }
+    return received;
+}
+
+void VornCoreAuthProtocol::checkWaitAnswer(std::optional<VornCoreUkpY>& transcript, const VornCoreIdRecord& record,
+                                          const std::optional<std::string>* status, const AuthVectors& received,
+                                          bool vectorsSigned, const OptBytes& clientSignature,
+                                          const OptBytes& serverSignature) {
+    const VornCoreSecurityProfile& p = profileOf(record);
+    VornCoreUkpY round;
+    if (status != nullptr) {
+        round.updateStatus(R5.doVornStatusSP(*status), p);
+    }
+    round.update(engine_.getInputEncryptedParameters());
+    if (vectorsSigned) {
+        round.update(&received, p);
+    }
+    round.update(clientSignature);
+    transcript->update(round.getY());
+    const OptBytes sY = R5.doVornSignedItem(serverSignature);
+    requireProof([&] { return record.doUkpVerify(transcript->getY(), sY); });
+    transcript.emplace();
+    transcript->update(round.getY());
 }
 
 std::optional<std::vector<std::shared_ptr<VornCoreAuthVectorResult>>> VornCoreAuthProtocol::evaluate(

@@ -145,6 +145,7 @@ private:
         OptBytes& serverDhPublicKey;
         OptBytes& dhSecret;
         std::optional<VornCoreSchnorrVornCommit>& commit;
+        OptBytes& commitEncoded;
         OptBytes& schnorrE;
         std::optional<VornCoreSchnorr::KDF>& kdf;
         OptBytes& sessionKey;
@@ -195,7 +196,59 @@ private:
                            const VornCoreSecurityProfile& profile);
     // The session key by variant once the server's proof held; an EX the
     // identity's key cannot open is counted and replaced by a random key.
-    void takeSessionKey(const VornCoreIdRecord& record, const OptBytes& ex);
+    void takeSessionKey(const StepKeys& keys, const VornCoreIdRecord& record, const OptBytes& ex);
+    // The server's signature over its step's transcript, by variant (the
+    // Schnorr proof under the step's E and KDF, else the plain signature).
+    void requireStepProof(const StepKeys& keys, const VornCoreIdRecord& record, const VornCoreUkpY& y,
+                          const OptBytes& signedY);
+    // Advances the stored anti-copy values with the key this session key derives.
+    void advanceAnticopy(VornCoreIdRecord& record, const OptBytes& sessionKey);
+    // Puts the opening value the variant made (Rs, key-agreement key or commitment) into an opening reply.
+    template <class Part>
+    void putOpeningValue(Part& part, APTypeName variant) const;
+    // The management record enciphered for the server when the device's id changed (from version 3).
+    std::optional<VornCoreEncryptedVornManagementRecord> managementUpdate(const VornCoreIdRecord& record);
+    // A reply's transcript part from version 3: the management record, the input type, the signed vectors.
+    void appendManagement(VornCoreUkpY& z, const std::optional<VornCoreEncryptedVornManagementRecord>& management,
+                          const AuthVectors& vectors, const VornCoreSecurityProfile& profile) const;
+    // The same three fields put into the reply itself (from version 3).
+    template <class Part>
+    void putManagement(Part& part, const std::optional<VornCoreEncryptedVornManagementRecord>& management,
+                       const AuthVectors& vectors) const;
+    // The vectors as the reply's items, those the version codes; the list stays absent without one.
+    template <class Part>
+    static void putVectorItems(Part& part, const AuthVectors& vectors, std::int32_t version);
+    // The action's output records enciphered under the session key, when there are any.
+    void encipherOutputParameters(const VornCoreIdRecord& record);
+    // The server's enciphered parameters opened into the action's input records, when there are any.
+    void decipherInputParameters(const VornCoreIdRecord& record);
+    // The enciphered output parameters as a reply's element; none when there are none.
+    std::shared_ptr<ExtObjectType> outputParametersElement(std::int32_t version) const;
+    // A reply's closing transcript values by variant: Rs and the received EX, the
+    // key agreement, or the commitment and E (with the new key's E when given).
+    // With rsTaken the exchange took its Rs earlier: the first variant closes with EX alone.
+    void closeVariant(const StepKeys& keys, VornCoreUkpY& z, const OptBytes& receivedEx, APTypeName variant,
+                      const OptBytes* newKeyE = nullptr, bool rsTaken = false) const;
+    // A reply's signature over its transcript by variant: the identity's
+    // signature, or its Schnorr proof under the step's commitment.
+    static OptBytes signReply(const VornCoreIdRecord& record, const Bytes& z,
+                              const std::optional<VornCoreSchnorrVornCommit>& commit);
+    // A wait message's signature: the status, the output parameters, the
+    // vectors when the version signs them and the server's last signature
+    // join the transcript, which is signed whole; the next round's transcript
+    // starts with this round alone.
+    OptBytes signWaitRound(std::optional<VornCoreUkpY>& transcript, const VornCoreIdRecord& record,
+                           const AuthVectors& vectors, bool vectorsSigned, const OptBytes& serverSignature);
+    // The vectors of a server's answer, those the version codes.
+    static AuthVectors receivedVectors(const std::vector<std::shared_ptr<AuthenticationVectorType>>& items,
+                                       std::int32_t version);
+    // A wait answer's check: its status (when given), the input parameters,
+    // the vectors when signed and the client's last signature join the
+    // server's transcript, whose signature must hold; the next round's
+    // transcript starts with this round alone.
+    void checkWaitAnswer(std::optional<VornCoreUkpY>& transcript, const VornCoreIdRecord& record,
+                         const std::optional<std::string>* status, const AuthVectors& received, bool vectorsSigned,
+                         const OptBytes& clientSignature, const OptBytes& serverSignature);
     // Raises the faked-server failure unless the check holds; an exception
     // inside the check counts as a failed check.
     void requireProof(const std::function<bool()>& check);

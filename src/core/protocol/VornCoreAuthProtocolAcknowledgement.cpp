@@ -77,9 +77,7 @@ std::int32_t VornCoreAuthProtocol::aok(VornCoreIdRecord& record, VornCoreRunPort
     if (vornMgmt_) {
         record.setVornMgmt(vornMgmt_);
     }
-    if (!engine_.isInputEncryptedEmpty()) {
-        engine_.setAllActionInputRecords(engine_.multiDecryptActionParameters(engine_.getInputEncryptedParameters(), record));
-    }
+    decipherInputParameters(record);
     return 1;
 }
 

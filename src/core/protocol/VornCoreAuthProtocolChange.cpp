@@ -32,19 +32,7 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ic1(const VornCoreIdRecord& 
     part->setSParn(R5.doR5SecurityParam(outputProfile, outVersion()));
     part->setUid(R5.doR5Uid(oldRecord.getUid()));
     openingValue(p);
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-            part->setRs2(R5.doR5Rs(rs_));
-            break;
-        case APTypeName::AP_5_UKP2:
-            part->setDhpuk1(R5.doR5PubKey(dhPublicKey_));
-            break;
-        case APTypeName::AP_6_UKP3:
-            part->setVornCommit(R5.doR5Rs(commitEncoded_));
-            break;
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
+    putOpeningValue(*part, p.getMethodIndex());
     newVornCommit_.reset();
     newCommitEncoded_.reset();
     switch (newProfile.getMethodIndex()) {
@@ -104,14 +92,10 @@ VornReturnCode VornCoreAuthProtocol::ic2check(VornCoreIdRecord& oldRecord, VornC
     }
     const OptBytes ex = R5.doVornEnX(ic2.getEX());
     appendVariant(primaryKeys(), y, ex, p.getMethodIndex());
-    requireProof([&] {
-        return p.getMethodIndex() == APTypeName::AP_6_UKP3
-                   ? oldRecord.doUkpVerifyFINAL(y.getY(), required(schnorrE_), required(kdf_))
-                   : oldRecord.doUkpVerify(y.getY(), R5.doVornSignedItem(ic2.getSY()));
-    });
+    requireStepProof(primaryKeys(), oldRecord, y, ic2.getSY());
 
     const std::int32_t failuresBefore = checkErrorCount_;
-    takeSessionKey(oldRecord, ex);
+    takeSessionKey(primaryKeys(), oldRecord, ex);
     OptBytes serverPart = p.getMethodIndex() == APTypeName::AP_4_UKP ? oldRecord.doUkpDecryptMessage(uidSpn)
                                                                       : decryptMessage(uidSpn, oldRecord);
     newRecord.initLACIdRecord(newProfile, required(serverPart), spid, newServerKey, engine_.getIndex(),
@@ -140,16 +124,12 @@ VornReturnCode VornCoreAuthProtocol::ic2check(VornCoreIdRecord& oldRecord, VornC
             unsupported();
         });
     }
-    if (version >= 8 && !engine_.isInputEncryptedEmpty()) {
-        engine_.setAllActionInputRecords(
-            engine_.multiDecryptActionParameters(engine_.getInputEncryptedParameters(), oldRecord));
+    if (version >= 8) {
+        decipherInputParameters(oldRecord);
     }
     // A session key that is not genuine never advances the stored anti-copy values.
     if (version >= 4 && checkErrorCount_ == failuresBefore) {
-        Bytes key = VornCoreMath::doUkpAnticopyKey(sessionKey_, p);
-        engine_.prepareAnticopy(oldRecord, key);
-        SecureBytes::wipe(key);
-        engine_.anticopyIsPrepared(oldRecord.getSpid());
+        advanceAnticopy(oldRecord, sessionKey_);
     }
     return VornReturnCode::VORN_RC_OK;
 }
@@ -171,10 +151,8 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ic2(VornCoreIdRecord& oldRec
     const OptBytes encryptedUid = p.getMethodIndex() == APTypeName::AP_4_UKP
                                       ? oldRecord.doUkpEncryptMessage(newRecord.getUidp())
                                       : encryptMessage(newRecord.getUidp(), oldRecord);
-    if (version >= 6 && !engine_.getActionOutputRecord().isClearEmpty()) {
-        engine_.setOutputEncryptedParameters(
-            engine_.multiEncryptActionParameters(engine_.getAllActionOutputRecords(), &oldRecord).value_or(
-                VornCoreEngine::EncryptedParameters()));
+    if (version >= 6) {
+        encipherOutputParameters(oldRecord);
     }
     AuthVectors vectors;
     if (version >= 10 && !engine_.getInputAuthVector().empty()) {
@@ -196,19 +174,7 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ic2(VornCoreIdRecord& oldRec
     if (version >= 6) {
         z.update(engine_.getOutputEncryptedParameters());
     }
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-            z.update(rs_).update(R5.doVornEnX(ic2.getEX()));
-            break;
-        case APTypeName::AP_5_UKP2:
-            z.update(dhPublicKey_).update(serverDhPublicKey_).update(dhSecret_);
-            break;
-        case APTypeName::AP_6_UKP3:
-            z.update(commitEncoded_).update(schnorrE_).update(newSchnorrE_);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
+    closeVariant(primaryKeys(), z, ic2.getEX(), p.getMethodIndex(), &newSchnorrE_);
     z.update(R5.doVornSignedItem(ic2.getSY()));
     if (version >= 10) {
         newSignedY_ = R5.doVornSignedItem(ic2.getNewSY());
@@ -217,26 +183,14 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ic2(VornCoreIdRecord& oldRec
     }
 
     auto part = std::make_shared<Ic2RType>();
-    if (version >= 6 && !engine_.isOutputEncryptedEmpty()) {
-        part->setExtObject(R5.doR5EncryptedAction(&engine_.getOutputEncryptedParameters(), version));
+    if (version >= 6) {
+        part->setExtObject(outputParametersElement(version));
     }
     part->setStatusVorn(R5.doR5StatusVORN(status));
     part->setUid(R5.doR5Uid(oldRecord.getUid()));
     part->setUidVornn(R5.doR5Uid(encryptedUid));
     part->setUipkn(R5.doR5PubKey(newRecord.getUidEnPublicKey()));
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-        case APTypeName::AP_5_UKP2:
-            signedZ_ = oldRecord.doUkpSign(z.getY());
-            break;
-        case APTypeName::AP_6_UKP3: {
-            const auto proof = oldRecord.doSchnorrVornProof(z.getY(), required(required(vornCommit_).getR()));
-            signedZ_ = required(proof.getS()).toByteArray();
-            break;
-        }
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
+    signedZ_ = signReply(oldRecord, z.getY(), vornCommit_);
     part->setSZ(R5.doR5SignedZ(signedZ_));
     newSignedZ_.reset();
     if (version >= 10) {
@@ -244,25 +198,9 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ic2(VornCoreIdRecord& oldRec
         VornCoreUkpY proof;
         proof.update(Bytes(ProtocolLabels::CLIENT_NEW_KEY.begin(), ProtocolLabels::CLIENT_NEW_KEY.end()));
         proof.update(z.getY());
-        switch (profileOf(newRecord).getMethodIndex()) {
-            case APTypeName::AP_4_UKP:
-            case APTypeName::AP_5_UKP2:
-                newSignedZ_ = newRecord.doUkpSign(proof.getY());
-                break;
-            case APTypeName::AP_6_UKP3: {
-                const auto s = newRecord.doSchnorrVornProof(proof.getY(), required(required(newVornCommit_).getR()));
-                newSignedZ_ = required(s.getS()).toByteArray();
-                break;
-            }
-            case APTypeName::AP_UNKNOWN:
-                unsupported();
-        }
+        newSignedZ_ = signReply(newRecord, proof.getY(), newVornCommit_);
         part->setNewSZ(R5.doR5SignedZ(newSignedZ_));
-        for (const auto& v : vectors) {
-            if (auto item = R5.doR5AuthVectorItem(v.get(), version)) {
-                part->getAuthenticationVector().push_back(std::move(item));
-            }
-        }
+        putVectorItems(*part, vectors, version);
     }
     auto request = std::make_shared<KELMARrequest>();
     request->setIc2R(std::move(part));
@@ -274,7 +212,6 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ic3(VornCoreIdRecord& record
     const Ic3Type& ic3 = required(response.getIc3());
     const VornCoreSecurityProfile& p = profileOf(record);
     const std::int32_t version = outVersion();
-    VornCoreRunPort& core = engine_.getVornCore();
     if (!serverY_ || !clientY_) {
         unsupported();
     }
@@ -294,34 +231,14 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ic3(VornCoreIdRecord& record
     const OptBytes sY = R5.doVornSignedItem(ic3.getSY());
     requireProof([&] { return record.doUkpVerify(y.getY(), sY); });
     if (version >= 6) {
-        if (!engine_.isInputEncryptedEmpty()) {
-            engine_.setAllActionInputRecords(
-                engine_.multiDecryptActionParameters(engine_.getInputEncryptedParameters(), record));
-        }
-        if (!engine_.getActionOutputRecord().isClearEmpty()) {
-            engine_.setOutputEncryptedParameters(
-                engine_.multiEncryptActionParameters(engine_.getAllActionOutputRecords(), &record).value_or(
-                    VornCoreEngine::EncryptedParameters()));
-        }
+        decipherInputParameters(record);
+        encipherOutputParameters(record);
     }
-    std::optional<VornCoreEncryptedVornManagementRecord> management;
-    if (version >= 3) {
-        vornMgmt_.reset();
-        const auto vornId = core.getIO().getVornId();
-        if (VornCoreMath::isVornIdChanged(vornId.get(), record)) {
-            vornMgmt_ = record.getVornMgmt() ? record.getVornMgmt() : std::make_shared<VornCoreVornManagementRecord>();
-            vornMgmt_->doVornIdUpdate(vornId.get());
-            management = encryptMgmtVorn(*vornMgmt_, record);
-        }
-    }
+    const auto management = managementUpdate(record);
     const AuthVectors vectors = replyVectors(p);
     VornCoreUkpY& z = *clientY_;
     z.updateStatus(status, p);
-    if (version >= 3) {
-        z.update(management ? &*management : nullptr);
-        z.updateInputType(core.getInputType(), p);
-        z.update(&vectors, p);
-    }
+    appendManagement(z, management, vectors, p);
     if (version >= 6) {
         z.update(engine_.getOutputEncryptedParameters());
     }
@@ -330,17 +247,9 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ic3(VornCoreIdRecord& record
     }
     z.update(sY);
     auto part = std::make_shared<Ic3RType>();
-    if (version >= 3) {
-        part->setMgmtVorn(R5.doR5MgmtVorn(management ? &*management : nullptr, version));
-        part->setVornInputType(R5.doR5VornInputType(core.getInputType()));
-        for (const auto& v : vectors) {
-            if (auto item = R5.doR5AuthVectorItem(v.get(), version)) {
-                part->getAuthenticationVector().push_back(std::move(item));
-            }
-        }
-    }
-    if (version >= 6 && !engine_.isOutputEncryptedEmpty()) {
-        part->setExtObject(R5.doR5EncryptedAction(&engine_.getOutputEncryptedParameters(), version));
+    putManagement(*part, management, vectors);
+    if (version >= 6) {
+        part->setExtObject(outputParametersElement(version));
     }
     part->setStatusVorn(R5.doR5StatusVORN(status));
     part->setUid(R5.doR5Uid(record.getUid()));

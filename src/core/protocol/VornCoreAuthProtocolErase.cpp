@@ -24,19 +24,7 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ie1(VornCoreIdRecord& record
     part->setStatusVorn(R5.doR5StatusVORN(VornReturnCode::VORN_RC_OK));
     part->setUid(R5.doR5Uid(record.getUid()));
     openingValue(p);
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-            part->setRs2(R5.doR5Rs(rs_));
-            break;
-        case APTypeName::AP_5_UKP2:
-            part->setDhpuk1(R5.doR5PubKey(dhPublicKey_));
-            break;
-        case APTypeName::AP_6_UKP3:
-            part->setVornCommit(R5.doR5Rs(commitEncoded_));
-            break;
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
+    putOpeningValue(*part, p.getMethodIndex());
     if (outVersion() >= 7) {
         part->setVornInputType(R5.doR5VornInputType(core.getInputType()));
     }
@@ -61,35 +49,21 @@ void VornCoreAuthProtocol::ie2check(VornCoreIdRecord& record, const KELMARrespon
     }
     const OptBytes ex = R5.doVornEnX(ie2.getEX());
     appendVariant(primaryKeys(), y, ex, p.getMethodIndex());
-    requireProof([&] {
-        return p.getMethodIndex() == APTypeName::AP_6_UKP3
-                   ? record.doUkpVerifyFINAL(y.getY(), required(schnorrE_), required(kdf_))
-                   : record.doUkpVerify(y.getY(), R5.doVornSignedItem(ie2.getSY()));
-    });
-    takeSessionKey(record, ex);
-    if (version >= 6 && !engine_.isInputEncryptedEmpty()) {
-        engine_.setAllActionInputRecords(engine_.multiDecryptActionParameters(engine_.getInputEncryptedParameters(), record));
+    requireStepProof(primaryKeys(), record, y, ie2.getSY());
+    takeSessionKey(primaryKeys(), record, ex);
+    if (version >= 6) {
+        decipherInputParameters(record);
     }
 }
 
 VornCoreAuthProtocol::Request VornCoreAuthProtocol::ie2(VornCoreIdRecord& record, const KELMARresponse& response) {
     const Ie2Type& ie2 = required(response.getIe2());
     const VornCoreSecurityProfile& p = profileOf(record);
-    const std::int32_t version = outVersion();
     VornCoreRunPort& core = engine_.getVornCore();
     if (!clientY_) {
         unsupported();
     }
-    std::optional<VornCoreEncryptedVornManagementRecord> management;
-    if (version >= 3) {
-        vornMgmt_.reset();
-        const auto vornId = core.getIO().getVornId();
-        if (VornCoreMath::isVornIdChanged(vornId.get(), record)) {
-            vornMgmt_ = record.getVornMgmt() ? record.getVornMgmt() : std::make_shared<VornCoreVornManagementRecord>();
-            vornMgmt_->doVornIdUpdate(vornId.get());
-            management = encryptMgmtVorn(*vornMgmt_, record);
-        }
-    }
+    const auto management = managementUpdate(record);
     const AuthVectors vectors = replyVectors(p);
     VornCoreUkpY& z = *clientY_;
     z.update("IE", p);
@@ -97,50 +71,14 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ie2(VornCoreIdRecord& record
     z.updateStatus(VornReturnCode::VORN_RC_OK, p);
     z.update(record.getSpid(), p);
     z.update(record.getUid());
-    if (version >= 3) {
-        z.update(management ? &*management : nullptr);
-        z.updateInputType(core.getInputType(), p);
-        z.update(&vectors, p);
-    }
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-            z.update(rs_).update(R5.doVornEnX(ie2.getEX()));
-            break;
-        case APTypeName::AP_5_UKP2:
-            z.update(dhPublicKey_).update(serverDhPublicKey_).update(dhSecret_);
-            break;
-        case APTypeName::AP_6_UKP3:
-            z.update(commitEncoded_).update(schnorrE_);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
+    appendManagement(z, management, vectors, p);
+    closeVariant(primaryKeys(), z, ie2.getEX(), p.getMethodIndex());
     z.update(R5.doVornSignedItem(ie2.getSY()));
     auto part = std::make_shared<Ie2RType>();
-    if (version >= 3) {
-        part->setMgmtVorn(R5.doR5MgmtVorn(management ? &*management : nullptr, version));
-        part->setVornInputType(R5.doR5VornInputType(core.getInputType()));
-        for (const auto& v : vectors) {
-            if (auto item = R5.doR5AuthVectorItem(v.get(), version)) {
-                part->getAuthenticationVector().push_back(std::move(item));
-            }
-        }
-    }
+    putManagement(*part, management, vectors);
     part->setStatusVorn(R5.doR5StatusVORN(VornReturnCode::VORN_RC_OK));
     part->setUid(R5.doR5Uid(record.getUid()));
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-        case APTypeName::AP_5_UKP2:
-            signedZ_ = record.doUkpSign(z.getY());
-            break;
-        case APTypeName::AP_6_UKP3: {
-            const auto proof = record.doSchnorrVornProof(z.getY(), required(required(vornCommit_).getR()));
-            signedZ_ = required(proof.getS()).toByteArray();
-            break;
-        }
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
+    signedZ_ = signReply(record, z.getY(), vornCommit_);
     part->setSZ(R5.doR5SignedZ(signedZ_));
     auto request = std::make_shared<KELMARrequest>();
     request->setIe2R(std::move(part));

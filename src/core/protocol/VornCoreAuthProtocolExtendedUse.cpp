@@ -27,22 +27,13 @@ void VornCoreAuthProtocol::xu2check(VornCoreIdRecord& record, const KELMARrespon
     y.update(engine_.getInputEncryptedParameters());
     const OptBytes ex = R5.doVornEnX(xu2.getEX());
     appendVariant(primaryKeys(), y, ex, p.getMethodIndex());
-    requireProof([&] {
-        return p.getMethodIndex() == APTypeName::AP_6_UKP3
-                   ? record.doUkpVerifyFINAL(y.getY(), required(schnorrE_), required(kdf_))
-                   : record.doUkpVerify(y.getY(), R5.doVornSignedItem(xu2.getSY()));
-    });
+    requireStepProof(primaryKeys(), record, y, xu2.getSY());
     const std::int32_t failuresBefore = checkErrorCount_;
-    takeSessionKey(record, ex);
-    if (!engine_.isInputEncryptedEmpty()) {
-        engine_.setAllActionInputRecords(engine_.multiDecryptActionParameters(engine_.getInputEncryptedParameters(), record));
-    }
+    takeSessionKey(primaryKeys(), record, ex);
+    decipherInputParameters(record);
     // A session key that is not genuine never advances the stored anti-copy values.
     if (version >= 4 && anticopyRequested && checkErrorCount_ == failuresBefore) {
-        Bytes key = VornCoreMath::doUkpAnticopyKey(sessionKey_, p);
-        engine_.prepareAnticopy(record, key);
-        SecureBytes::wipe(key);
-        engine_.anticopyIsPrepared(record.getSpid());
+        advanceAnticopy(record, sessionKey_);
     }
     engine_.setPrimarySessionKey(sessionKey_);
 }
@@ -61,21 +52,8 @@ std::shared_ptr<Xu2RType> VornCoreAuthProtocol::xu2(VornCoreIdRecord& record, co
     if (version >= 10) {
         engine_.prepareRfVerification(record);
     }
-    if (!engine_.getActionOutputRecord().isClearEmpty()) {
-        engine_.setOutputEncryptedParameters(
-            engine_.multiEncryptActionParameters(engine_.getAllActionOutputRecords(), &record).value_or(
-                VornCoreEngine::EncryptedParameters()));
-    }
-    std::optional<VornCoreEncryptedVornManagementRecord> management;
-    if (version >= 3) {
-        vornMgmt_.reset();
-        const auto vornId = core.getIO().getVornId();
-        if (VornCoreMath::isVornIdChanged(vornId.get(), record)) {
-            vornMgmt_ = record.getVornMgmt() ? record.getVornMgmt() : std::make_shared<VornCoreVornManagementRecord>();
-            vornMgmt_->doVornIdUpdate(vornId.get());
-            management = encryptMgmtVorn(*vornMgmt_, record);
-        }
-    }
+    encipherOutputParameters(record);
+    const auto management = managementUpdate(record);
     signedAuthVectors_ = replyVectors(p);
     VornCoreUkpY& z = *clientY_;
     z.update("XU", p);
@@ -98,52 +76,14 @@ std::shared_ptr<Xu2RType> VornCoreAuthProtocol::xu2(VornCoreIdRecord& record, co
             }
         }
     }
-    if (version >= 3) {
-        z.update(management ? &*management : nullptr);
-        z.updateInputType(core.getInputType(), p);
-        z.update(&signedAuthVectors_, p);
-    }
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-            z.update(rs_).update(R5.doVornEnX(xu2.getEX()));
-            break;
-        case APTypeName::AP_5_UKP2:
-            z.update(dhPublicKey_).update(serverDhPublicKey_).update(dhSecret_);
-            break;
-        case APTypeName::AP_6_UKP3:
-            z.update(commitEncoded_).update(schnorrE_);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
+    appendManagement(z, management, signedAuthVectors_, p);
+    closeVariant(primaryKeys(), z, xu2.getEX(), p.getMethodIndex());
     z.update(R5.doVornSignedItem(xu2.getSY()));
-    if (version >= 3) {
-        part->setMgmtVorn(R5.doR5MgmtVorn(management ? &*management : nullptr, version));
-        part->setVornInputType(R5.doR5VornInputType(core.getInputType()));
-        for (const auto& v : signedAuthVectors_) {
-            if (auto item = R5.doR5AuthVectorItem(v.get(), version)) {
-                part->getAuthenticationVector().push_back(std::move(item));
-            }
-        }
-    }
-    if (!engine_.isOutputEncryptedEmpty()) {
-        part->setExtObject(R5.doR5EncryptedAction(&engine_.getOutputEncryptedParameters(), version));
-    }
+    putManagement(*part, management, signedAuthVectors_);
+    part->setExtObject(outputParametersElement(version));
     part->setStatusVorn(R5.doR5StatusVORN(status));
     part->setUid(R5.doR5Uid(record.getUid()));
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-        case APTypeName::AP_5_UKP2:
-            signedZ_ = record.doUkpSign(z.getY());
-            break;
-        case APTypeName::AP_6_UKP3: {
-            const auto proof = record.doSchnorrVornProof(z.getY(), required(required(vornCommit_).getR()));
-            signedZ_ = required(proof.getS()).toByteArray();
-            break;
-        }
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
+    signedZ_ = signReply(record, z.getY(), vornCommit_);
     part->setSZ(R5.doR5SignedZ(signedZ_));
     return part;
 }
@@ -156,39 +96,18 @@ std::shared_ptr<XuwType> VornCoreAuthProtocol::xuw(VornCoreIdRecord& record, con
         unsupported();
     }
     auto part = std::make_shared<XuwType>();
-    if (!engine_.getActionOutputRecord().isClearEmpty()) {
-        engine_.setOutputEncryptedParameters(
-            engine_.multiEncryptActionParameters(engine_.getAllActionOutputRecords(), &record).value_or(
-                VornCoreEngine::EncryptedParameters()));
-    }
+    encipherOutputParameters(record);
     AuthVectors vectors;
     if (!engine_.getInputAuthVector().empty()) {
         vectors = *doVectorAuthentication(&engine_.getInputAuthVector(), p);
     }
-    VornCoreUkpY round;
-    round.updateStatus(engine_.getStatusVorn(), p);
-    round.update(engine_.getOutputEncryptedParameters());
-    if (version >= 3) {
-        round.update(&vectors, p);
-    }
-    round.update(R5.doVornSignedItem(xuwr.getSY()));
-    clientY_->update(round.getY());
-    signedZ_ = record.doUkpSign(clientY_->getY());
+    signedZ_ = signWaitRound(clientY_, record, vectors, version >= 3, R5.doVornSignedItem(xuwr.getSY()));
     part->setSZ(R5.doR5SignedZ(signedZ_));
-    if (!engine_.isOutputEncryptedEmpty()) {
-        part->setExtObject(R5.doR5EncryptedAction(&engine_.getOutputEncryptedParameters(), version));
-    }
+    part->setExtObject(outputParametersElement(version));
     if (version >= 3) {
-        for (const auto& v : vectors) {
-            if (auto item = R5.doR5AuthVectorItem(v.get(), version)) {
-                part->getAuthenticationVector().push_back(std::move(item));
-            }
-        }
+        putVectorItems(*part, vectors, version);
     }
     part->setStatusVorn(R5.doR5StatusVORN(engine_.getStatusVorn()));
-    // The next round's transcript starts with this one's fields.
-    clientY_.emplace();
-    clientY_->update(round.getY());
     return part;
 }
 
@@ -203,28 +122,10 @@ void VornCoreAuthProtocol::xuwrCheck(VornCoreIdRecord& record, const KELMARrespo
         engine_.setInputEncryptedParameters(
             R5.doVornEncryptedAction(xuwr.getExtObject().get(), version).value_or(VornCoreEngine::EncryptedParameters()));
     }
-    AuthVectors received;
-    for (const auto& item : xuwr.getAuthenticationVector()) {
-        if (auto v = R5.doVornAuthVectorItem(item.get(), version)) {
-            received.push_back(std::move(v));
-        }
-    }
-    VornCoreUkpY round;
-    round.updateStatus(R5.doVornStatusSP(xuwr.getStatusSp()), p);
-    round.update(engine_.getInputEncryptedParameters());
-    if (version >= 5) {
-        round.update(&received, p);
-    }
-    round.update(signedZ_);
-    serverY_->update(round.getY());
-    const OptBytes sY = R5.doVornSignedItem(xuwr.getSY());
-    requireProof([&] { return record.doUkpVerify(serverY_->getY(), sY); });
-    serverY_.emplace();
-    serverY_->update(round.getY());
+    const AuthVectors received = receivedVectors(xuwr.getAuthenticationVector(), version);
+    checkWaitAnswer(serverY_, record, &xuwr.getStatusSp(), received, version >= 5, signedZ_, xuwr.getSY());
     engine_.setAuthVectorResult(doVectorAuthenticationEvaluation(received, &engine_.getReferenceAuthVector(), p));
-    if (!engine_.isInputEncryptedEmpty()) {
-        engine_.setAllActionInputRecords(engine_.multiDecryptActionParameters(engine_.getInputEncryptedParameters(), record));
-    }
+    decipherInputParameters(record);
 }
 
 std::optional<std::vector<std::shared_ptr<VornCoreAuthVectorResult>>>

@@ -140,10 +140,8 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ii2(const VornCoreSecurityPr
         vornMgmt_->doVornIdUpdate(core.getIO().getVornId().get());
         management = encryptMgmtVorn(*vornMgmt_, record);
     }
-    if (version >= 6 && !engine_.getActionOutputRecord().isClearEmpty()) {
-        engine_.setOutputEncryptedParameters(
-            engine_.multiEncryptActionParameters(engine_.getAllActionOutputRecords(), &record).value_or(
-                VornCoreEngine::EncryptedParameters()));
+    if (version >= 6) {
+        encipherOutputParameters(record);
     }
     if (version >= 10 && engine_.getValuePK()) {
         engine_.prepareLocalLinkAntiAttack(&record, engine_.getValuePK(), AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK,
@@ -180,14 +178,10 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ii2(const VornCoreSecurityPr
     if (version >= 3) {
         part->setMgmtVorn(R5.doR5MgmtVorn(management ? &*management : nullptr, version));
         part->setVornInputType(R5.doR5VornInputType(core.getInputType()));
-        if (version >= 6 && !engine_.isOutputEncryptedEmpty()) {
-            part->setExtObject(R5.doR5EncryptedAction(&engine_.getOutputEncryptedParameters(), version));
+        if (version >= 6) {
+            part->setExtObject(outputParametersElement(version));
         }
-        for (const auto& v : vectors) {
-            if (auto item = R5.doR5AuthVectorItem(v.get(), version)) {
-                part->getAuthenticationVector().push_back(std::move(item));
-            }
-        }
+        putVectorItems(*part, vectors, version);
     }
     part->setStatusVorn(R5.doR5StatusVORN(VornReturnCode::VORN_RC_OK));
     part->setUidVorn(R5.doR5Uid(encryptedUid));
@@ -240,11 +234,7 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ii3r(VornCoreIdRecord& recor
     }
     const VornCoreSecurityProfile& p = profileOf(record);
     const VornReturnCode status = engine_.getStatusVorn();
-    if (!engine_.getActionOutputRecord().isClearEmpty()) {
-        engine_.setOutputEncryptedParameters(
-            engine_.multiEncryptActionParameters(engine_.getAllActionOutputRecords(), &record).value_or(
-                VornCoreEngine::EncryptedParameters()));
-    }
+    encipherOutputParameters(record);
     const AuthVectors vectors = replyVectors(p);
     VornCoreUkpY& z = *clientY_;
     z.update(label, p);
@@ -254,14 +244,8 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ii3r(VornCoreIdRecord& recor
     z.update(&vectors, p);
     z.update(R5.doVornSignedItem(ii3.getSY()));
     auto part = std::make_shared<Ii3RType>();
-    if (!engine_.isOutputEncryptedEmpty()) {
-        part->setExtObject(R5.doR5EncryptedAction(&engine_.getOutputEncryptedParameters(), version));
-    }
-    for (const auto& v : vectors) {
-        if (auto item = R5.doR5AuthVectorItem(v.get(), version)) {
-            part->getAuthenticationVector().push_back(std::move(item));
-        }
-    }
+    part->setExtObject(outputParametersElement(version));
+    putVectorItems(*part, vectors, version);
     part->setStatusVorn(R5.doR5StatusVORN(status));
     signedZ_ = record.doUkpSign(z.getY());
     part->setSZ(R5.doR5SignedZ(signedZ_));

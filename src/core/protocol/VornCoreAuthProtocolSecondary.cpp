@@ -74,42 +74,8 @@ void VornCoreAuthProtocol::sx2rCheck(VornCoreIdRecord& record, const KELMARrespo
     }
     const OptBytes ex = R5.doVornEnX(sx2r.getEX());
     appendVariant(keys, y, ex, p.getMethodIndex());
-    requireProof([&] {
-        return p.getMethodIndex() == APTypeName::AP_6_UKP3
-                   ? record.doUkpVerifyFINAL(y.getY(), required(secSchnorrE_), required(secKdf_))
-                   : record.doUkpVerify(y.getY(), R5.doVornSignedItem(sx2r.getSY()));
-    });
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP: {
-            // As in the primary exchanges: an EX the identity's key cannot
-            // open is counted and replaced by a random key, never used as sent.
-            OptBytes key;
-            try {
-                key = record.doUkpDecryptMessage(ex);
-            } catch (const std::exception&) {
-                key.reset();
-            }
-            if (!key) {
-                ++checkErrorCount_;
-                const std::int32_t length = p.getSymetricKeyLength() >= 8 ? p.getSymetricKeyLength() / 8 : 16;
-                key = VornCryptoServices::generateRandom(length);
-            }
-            wipe(secSessionKey_);
-            secSessionKey_ = std::move(key);
-            feedEntropy(secSessionKey_);
-            break;
-        }
-        case APTypeName::AP_5_UKP2:
-            wipe(secSessionKey_);
-            secSessionKey_ = secDhSecret_;
-            break;
-        case APTypeName::AP_6_UKP3:
-            wipe(secSessionKey_);
-            secSessionKey_ = required(secKdf_).getSessionKey();
-            break;
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
+    requireStepProof(keys, record, y, sx2r.getSY());
+    takeSessionKey(keys, record, ex);
     if (version > 7 && sx2r.getExtObject()) {
         engine_.setAllActionInputRecords(
             engine_.secMultiDecryptActionParameters(engine_.getInputEncryptedParameters(), record));
@@ -132,10 +98,7 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::sx2r(VornCoreIdRecord& recor
         // A key that is not genuine never advances the stored anti-copy values.
         if (dynamicAnticopy) {
             if (!secondaryCheckFailed()) {
-                Bytes key = VornCoreMath::doUkpAnticopyKey(secSessionKey_, p);
-                engine_.prepareAnticopy(record, key);
-                SecureBytes::wipe(key);
-                engine_.anticopyIsPrepared(record.getSpid());
+                advanceAnticopy(record, secSessionKey_);
             }
         } else {
             engine_.getActionOutputRecord().addActionParameter(VornObjectParameter::VOMP_NO_DYNAMIC_ANTICOPY);
@@ -165,45 +128,15 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::sx2r(VornCoreIdRecord& recor
     if (version >= 5) {
         z.update(&vectors, p);
     }
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-            z.update(R5.doVornEnX(sx2r.getEX()));
-            break;
-        case APTypeName::AP_5_UKP2:
-            z.update(secDhPublicKey_).update(secServerDhPublicKey_).update(secDhSecret_);
-            break;
-        case APTypeName::AP_6_UKP3:
-            z.update(secCommitEncoded_).update(secSchnorrE_);
-            break;
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
+    closeVariant(secondaryKeys(), z, sx2r.getEX(), p.getMethodIndex(), nullptr, true);
     z.update(R5.doVornSignedItem(sx2r.getSY()));
-    if (!engine_.isOutputEncryptedEmpty()) {
-        part->setExtObject(R5.doR5EncryptedAction(&engine_.getOutputEncryptedParameters(), version));
-    }
+    part->setExtObject(outputParametersElement(version));
     part->setStatusVorn(R5.doR5StatusVORN(status));
     part->setUid(R5.doR5Uid(record.getUid()));
-    switch (p.getMethodIndex()) {
-        case APTypeName::AP_4_UKP:
-        case APTypeName::AP_5_UKP2:
-            secSignedZ_ = record.doUkpSign(z.getY());
-            break;
-        case APTypeName::AP_6_UKP3: {
-            const auto proof = record.doSchnorrVornProof(z.getY(), required(required(secVornCommit_).getR()));
-            secSignedZ_ = required(proof.getS()).toByteArray();
-            break;
-        }
-        case APTypeName::AP_UNKNOWN:
-            unsupported();
-    }
+    secSignedZ_ = signReply(record, z.getY(), secVornCommit_);
     part->setSZ(R5.doR5SignedZ(secSignedZ_));
     if (version >= 5) {
-        for (const auto& v : vectors) {
-            if (auto item = R5.doR5AuthVectorItem(v.get(), version)) {
-                part->getAuthenticationVector().push_back(std::move(item));
-            }
-        }
+        putVectorItems(*part, vectors, version);
     }
     auto request = std::make_shared<KELMARrequest>();
     request->setSx3(std::move(part));
@@ -259,31 +192,15 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::sxw(VornCoreIdRecord& record
     }
     const AuthVectors vectors = secVectorAuthentication(&engine_.getInputAuthVector(), p).value_or(AuthVectors());
     auto part = std::make_shared<SxwType>();
-    VornCoreUkpY round;
-    round.updateStatus(engine_.getStatusVorn(), p);
-    round.update(engine_.getOutputEncryptedParameters());
-    if (version >= 5) {
-        round.update(&vectors, p);
-    }
-    round.update(R5.doVornSignedItem(last.getSY()));
-    secClientY_->update(round.getY());
-    secSignedZ_ = record.doUkpSign(secClientY_->getY());
+    secSignedZ_ = signWaitRound(secClientY_, record, vectors, version >= 5, R5.doVornSignedItem(last.getSY()));
     part->setSZ(R5.doR5SignedZ(secSignedZ_));
-    if (!engine_.isOutputEncryptedEmpty()) {
-        part->setExtObject(R5.doR5EncryptedAction(&engine_.getOutputEncryptedParameters(), version));
-    }
+    part->setExtObject(outputParametersElement(version));
     // From version 3 the vectors travel; only from 5 are they signed.
     if (version >= 3) {
-        for (const auto& v : vectors) {
-            if (auto item = R5.doR5AuthVectorItem(v.get(), version)) {
-                part->getAuthenticationVector().push_back(std::move(item));
-            }
-        }
+        putVectorItems(*part, vectors, version);
     }
     part->setStatusVorn(R5.doR5StatusVORN(engine_.getStatusVorn()));
     request->setSxw(std::move(part));
-    secClientY_.emplace();
-    secClientY_->update(round.getY());
     return request;
 }
 
@@ -298,26 +215,10 @@ void VornCoreAuthProtocol::sxwrCheck(VornCoreIdRecord& record, const KELMARrespo
         engine_.setInputEncryptedParameters(
             R5.doVornEncryptedAction(sxwr.getExtObject().get(), version).value_or(VornCoreEngine::EncryptedParameters()));
     }
-    AuthVectors received;
-    for (const auto& item : sxwr.getAuthenticationVector()) {
-        if (auto v = R5.doVornAuthVectorItem(item.get(), version)) {
-            received.push_back(std::move(v));
-        }
-    }
-    VornCoreUkpY round;
-    if (sxwr.getStatusSp()) {
-        round.updateStatus(R5.doVornStatusSP(sxwr.getStatusSp()), p);
-    }
-    round.update(engine_.getInputEncryptedParameters());
-    if (version > 4) {
-        round.update(&received, p);
-    }
-    round.update(secSignedZ_);
-    secServerY_->update(round.getY());
-    const OptBytes sY = R5.doVornSignedItem(sxwr.getSY());
-    requireProof([&] { return record.doUkpVerify(secServerY_->getY(), sY); });
-    secServerY_.emplace();
-    secServerY_->update(round.getY());
+    const AuthVectors received = receivedVectors(sxwr.getAuthenticationVector(), version);
+    // A wait answer without a status signs none.
+    checkWaitAnswer(secServerY_, record, sxwr.getStatusSp() ? &sxwr.getStatusSp() : nullptr, received, version > 4,
+                    secSignedZ_, sxwr.getSY());
     engine_.setAuthVectorResult(secVectorAuthenticationEvaluation(received, &engine_.getReferenceAuthVector(), p));
     if (!engine_.isInputEncryptedEmpty() && !secondaryCheckFailed()) {
         engine_.setAllActionInputRecords(

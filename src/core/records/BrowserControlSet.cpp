@@ -1,6 +1,6 @@
 #include "core/records/BrowserControlSet.h"
 
-#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappingUtils.h"
 #include "foundation/records/MappedObject.h"
 
 namespace vorn {
@@ -9,7 +9,7 @@ void BrowserControlSet::map(MappedObject& node) const {
     node.add("bcValue", bcValue_);
     node.add("bcId", bcId_);
     node.add("bcUrl", bcUrl_);
-    node.add("bcSpid", MapingUtils::asString(bcSpid_));
+    node.add("bcSpid", MappingUtils::asString(bcSpid_));
     node.add("index", index_);
 }
 
@@ -17,13 +17,13 @@ void BrowserControlSet::unmap(const MappedObject& node) {
     bcValue_ = node.getString("bcValue", bcValue_);
     bcId_ = node.getString("bcId", bcId_);
     bcUrl_ = node.getString("bcUrl", bcUrl_);
-    bcSpid_ = MapingUtils::asCharArray(node.getString("bcSpid", MapingUtils::asString(bcSpid_)));
+    bcSpid_ = MappingUtils::asCharArray(node.getString("bcSpid", MappingUtils::asString(bcSpid_)));
     index_ = node.getInt("index", index_).value_or(index_);
 }
 
 std::string BrowserControlSet::toString() const {
     std::string out = bcValue_ ? "BrowserControlSet [bcValue(length)=" +
-                                     std::to_string(MapingUtils::toUtf16(*bcValue_).size())
+                                     std::to_string(MappingUtils::toUtf16(*bcValue_).size())
                                : std::string("BrowserControlSet [bcValue=null");
     out += ", bcId=" + bcId_.value_or("null");
     out += ", bcUrl=" + bcUrl_.value_or("null");

@@ -25,13 +25,13 @@ private:
 
 // The initiator's first step: the initialised engine and the own X.509
 // public key.
-struct KeyAgreementStep1Out {
+struct KeyAgreementStart {
     std::shared_ptr<KeyAgreement> keyAgreement;
     Bytes publicKey;
 };
 
 // The responder's step: the agreed secret and the own X.509 public key.
-struct KeyAgreementStep2Out {
+struct KeyAgreementReply {
     Bytes secret;
     Bytes publicKey;
 };

@@ -7,7 +7,7 @@
 #include "foundation/text/Base64.h"
 #include "foundation/records/KSONStringMapable.h"
 #include "foundation/records/Lexan.h"
-#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappingUtils.h"
 #include "foundation/records/MappedObject.h"
 #include "foundation/records/Parser.h"
 #include "foundation/bytes/SecureBytes.h"
@@ -170,7 +170,7 @@ void KSONWriter::value(const MapValue& value, std::size_t depth) {
     const InstanceOf& is = Mapped::instanceOf();
     if (value.isAbsent()) {
         put("null");
-    } else if (Mapped::instanceofMaping(value)) {
+    } else if (Mapped::instanceofMapping(value)) {
         const auto& node = *value.as<MapValue::Node>();
         KSONStringMapable::unmapNode(*node, out_, depth);
     } else if (Mapped::instanceofPrimitive(value)) {
@@ -186,7 +186,7 @@ void KSONWriter::value(const MapValue& value, std::size_t depth) {
         quoted(text);
         SecureBytes::wipe(text);
     } else if (is.oCharArray(value)) {
-        std::string text = MapingUtils::toUtf8(*value.as<CharArray>());
+        std::string text = MappingUtils::toUtf8(*value.as<CharArray>());
         quoted(text);
         SecureBytes::wipe(text);
     } else if (Mapped::instanceofMapable(value)) {

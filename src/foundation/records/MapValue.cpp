@@ -3,7 +3,7 @@
 #include <charconv>
 #include <type_traits>
 
-#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappingUtils.h"
 #include "foundation/records/Mapped.h"
 #include "foundation/records/TypeName.h"
 
@@ -76,11 +76,11 @@ std::string MapValue::text() const {
             } else if constexpr (std::is_same_v<Held, bool>) {
                 return v ? "true" : "false";
             } else if constexpr (std::is_same_v<Held, char16_t>) {
-                return MapingUtils::toUtf8(CharArray{v});
+                return MappingUtils::toUtf8(CharArray{v});
             } else if constexpr (std::is_same_v<Held, Bytes>) {
                 return "byte[" + std::to_string(v.size()) + "]";
             } else if constexpr (std::is_same_v<Held, CharArray>) {
-                return MapingUtils::toUtf8(v);
+                return MappingUtils::toUtf8(v);
             } else if constexpr (std::is_same_v<Held, std::vector<bool>>) {
                 std::string out = "[";
                 for (std::size_t i = 0; i < v.size(); ++i) {

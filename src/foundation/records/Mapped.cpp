@@ -7,7 +7,7 @@
 
 #include "foundation/text/Base64.h"
 #include "foundation/records/InstanceOfDefault.h"
-#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappingUtils.h"
 #include "foundation/records/MappedArena.h"
 #include "foundation/records/MappedObject.h"
 #include "vocabulary/errors/Exception.h"
@@ -58,7 +58,7 @@ std::string Mapped::primitiveText(const MapValue& value) {
         return *v ? "true" : "false";
     }
     if (const auto* v = value.as<char16_t>()) {
-        return MapingUtils::toUtf8(CharArray{*v});
+        return MappingUtils::toUtf8(CharArray{*v});
     }
     return *value.as<std::string>();
 }
@@ -103,7 +103,7 @@ const InstanceOf& Mapped::instanceOf() {
     return tests;
 }
 
-bool Mapped::instanceofMaping(const MapValue& value) { return value.as<MapValue::Node>() != nullptr; }
+bool Mapped::instanceofMapping(const MapValue& value) { return value.as<MapValue::Node>() != nullptr; }
 
 bool Mapped::instanceofPrimitive(const MapValue& value) {
     const InstanceOf& is = instanceOf();
@@ -129,7 +129,7 @@ std::shared_ptr<Mapped> Mapped::createMapped(const MapValue& value) {
     if (value.isAbsent()) {
         return MappedNull::shared();
     }
-    if (instanceofMaping(value)) {
+    if (instanceofMapping(value)) {
         return *value.as<MapValue::Node>();
     }
     if (instanceofPrimitive(value)) {
@@ -142,7 +142,7 @@ std::shared_ptr<Mapped> Mapped::createMapped(const MapValue& value) {
         return primitiveOf(Base64::encode(*value.as<Bytes>()));
     }
     if (is.oCharArray(value)) {
-        return primitiveOf(MapingUtils::toUtf8(*value.as<CharArray>()));
+        return primitiveOf(MappingUtils::toUtf8(*value.as<CharArray>()));
     }
     if (instanceofMapable(value)) {
         return createMappedObject(value.as<MapValue::Record>()->get());

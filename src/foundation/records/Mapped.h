@@ -63,7 +63,7 @@ public:
     // The text of the primitive node made for a value that passes instanceofPrimitive.
     static std::string primitiveText(const MapValue& value);
 
-    static bool instanceofMaping(const MapValue& value);
+    static bool instanceofMapping(const MapValue& value);
     static bool instanceofPrimitive(const MapValue& value);
     static bool instanceofMapable(const MapValue& value);
     static bool instanceofCollection(const MapValue& value);

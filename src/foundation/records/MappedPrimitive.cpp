@@ -8,7 +8,7 @@
 #include <openssl/crypto.h>
 
 #include "foundation/text/Base64.h"
-#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappingUtils.h"
 #include "foundation/records/MappedArena.h"
 #include "foundation/text/NumberFormatException.h"
 #include "vocabulary/base/AsciiCase.h"
@@ -99,7 +99,7 @@ float MappedPrimitive::getFloat() const { return parseFloating<float>(getString(
 bool MappedPrimitive::getBoolean() const { return present_ && AsciiCase::equalsIgnoreCase(std::string_view(data_, size_), "true"); }
 
 char16_t MappedPrimitive::getChar() const {
-    const CharArray chars = MapingUtils::toUtf16(std::string_view(data_, size_));
+    const CharArray chars = MappingUtils::toUtf16(std::string_view(data_, size_));
     if (chars.empty()) {
         throw IndexOutOfBoundsException(std::string("index 0 out of bounds for length 0"));
     }
@@ -110,7 +110,7 @@ std::optional<CharArray> MappedPrimitive::getCharArray() const {
     if (!present_) {
         return std::nullopt;
     }
-    return MapingUtils::toUtf16(std::string_view(data_, size_));
+    return MappingUtils::toUtf16(std::string_view(data_, size_));
 }
 
 OptBytes MappedPrimitive::getByteArray() const {

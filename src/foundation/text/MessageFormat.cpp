@@ -1,6 +1,6 @@
 #include "foundation/text/MessageFormat.h"
 
-#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappingUtils.h"
 
 namespace vorn {
 
@@ -12,7 +12,7 @@ std::string MessageFormat::Arg::text() const {
         return std::to_string(*n);
     }
     if (const auto* chars = std::get_if<CharArray>(&value_)) {
-        return MapingUtils::toUtf8(*chars);
+        return MappingUtils::toUtf8(*chars);
     }
     return "null";
 }

@@ -1,11 +1,11 @@
 #include "foundation/text/UTFEncoding.h"
 
-#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappingUtils.h"
 
 namespace vorn {
 
 std::optional<std::string> UTFEncoding::decodeChars(const std::optional<CharArray>& chars) {
-    return MapingUtils::asString(chars);
+    return MappingUtils::asString(chars);
 }
 
 }  // namespace vorn

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "foundation/log/Log.h"
-#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappingUtils.h"
 #include "foundation/text/StringUtils.h"
 #include "foundation/text/URLDecoder.h"
 #include "foundation/text/Utf8Check.h"
@@ -254,7 +254,7 @@ std::string CoreUtils::toFileName(std::string_view name) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(name.size());
-    for (const char16_t unit : MapingUtils::toUtf16(name)) {
+    for (const char16_t unit : MappingUtils::toUtf16(name)) {
         const bool escaped = unit < 32 || unit > 126 || unit == u'/' || unit == u'.' || unit == u'\\' || unit == u'_';
         if (!escaped) {
             out.push_back(static_cast<char>(unit));

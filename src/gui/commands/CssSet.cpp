@@ -1,13 +1,13 @@
 #include "gui/commands/CssSet.h"
 
-#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappingUtils.h"
 #include "foundation/records/MappedObject.h"
 
 namespace vorn {
 
-std::optional<CharArray> CssSet::getCssId() const { return MapingUtils::asCharArray(cssId_); }
+std::optional<CharArray> CssSet::getCssId() const { return MappingUtils::asCharArray(cssId_); }
 
-std::optional<CharArray> CssSet::getCssValue() const { return MapingUtils::asCharArray(cssValue_); }
+std::optional<CharArray> CssSet::getCssValue() const { return MappingUtils::asCharArray(cssValue_); }
 
 void CssSet::map(MappedObject& node) const {
     node.add("cssId", cssId_);

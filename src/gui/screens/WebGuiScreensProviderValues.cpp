@@ -7,7 +7,7 @@
 #include "foundation/text/HtmlText.h"
 #include "foundation/log/Log.h"
 #include "foundation/lang/VornRes.h"
-#include "foundation/records/MapingUtils.h"
+#include "foundation/records/MappingUtils.h"
 #include "foundation/records/Serializer.h"
 #include "transport/LoginProcessor.h"
 
@@ -127,7 +127,7 @@ std::optional<std::vector<VornCoreBrowserVariable>> WebGuiScreens::storeProvider
             VornCoreBrowserVariable stored;
             stored.setVariableName(command->getName());
             stored.setVariableValue(Serializer::serialize(*command->getVariables()));
-            stored.setVariableScope(MapingUtils::asCharArray(command->getSpid()));
+            stored.setVariableScope(MappingUtils::asCharArray(command->getSpid()));
             stored.setVerificationLevel(BrowserVariableVerificationLevel::create(command->getSecurity()));
             result->push_back(stored);
             Log::d(TAG, "storeProviderValues: " + command->getName().value_or(""));

@@ -12,9 +12,9 @@ namespace vorn {
 // array: UTF-8 text <-> UTF-16 units. Lone surrogates survive the round trip
 // (held in the text as their three-byte form); bytes that are not UTF-8 read
 // as U+FFFD.
-class MapingUtils {
+class MappingUtils {
 public:
-    MapingUtils() = delete;
+    MappingUtils() = delete;
 
     static std::optional<std::string> asString(const std::optional<CharArray>& chars);
     static std::optional<CharArray> asCharArray(const std::optional<std::string>& text);
