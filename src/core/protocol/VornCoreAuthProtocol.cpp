@@ -54,11 +54,6 @@ void VornCoreAuthProtocol::feedEntropy(const OptBytes& bytes) const {
     }
 }
 
-void VornCoreAuthProtocol::replaceSessionKey(OptBytes key) {
-    wipe(sessionKey_);
-    sessionKey_ = std::move(key);
-}
-
 // ------------------------------------------------------------------ frame
 
 OptBytes VornCoreAuthProtocol::encryptMessage(const OptBytes& message, const VornCoreIdRecord& record) {
@@ -204,13 +199,11 @@ VornCoreUkpY& VornCoreAuthProtocol::openServerStep(const StepKeys& keys, const S
                     required(keys.schnorrE), required(R5.doVornSignedItem(part.signedY)),
                     required(required(keys.commit).getR()), required(R5.doVornPubKey(part.initServerKey)), p);
             }
-            wipe(keys.sessionKey);
-            keys.sessionKey = keys.kdf->getSessionKey();
+            replaceSecret(keys.sessionKey, keys.kdf->getSessionKey());
             if (step.record != nullptr) {
                 feedEntropy(keys.schnorrE);
             } else {
-                wipe(keys.dhSecret);
-                keys.dhSecret = keys.sessionKey;
+                replaceSecret(keys.dhSecret, keys.sessionKey);
                 feedEntropy(keys.sessionKey);
             }
             break;
@@ -231,9 +224,8 @@ void VornCoreAuthProtocol::completeAgreement(const StepKeys& keys, const std::sh
         unsupported();
     }
     keys.serverDhPublicKey = R5.doVornPubKey(serverKey.get());
-    wipe(keys.dhSecret);
-    keys.dhSecret =
-        VornCoreMath::finishKeyAgreement(required(keys.serverDhPublicKey), required(keys.keyAgree), profile);
+    replaceSecret(keys.dhSecret,
+                  VornCoreMath::finishKeyAgreement(required(keys.serverDhPublicKey), required(keys.keyAgree), profile));
     feedEntropy(keys.serverDhPublicKey);
 }
 
@@ -293,18 +285,15 @@ void VornCoreAuthProtocol::takeSessionKey(const StepKeys& keys, const VornCoreId
                 const std::int32_t length = p.getSymetricKeyLength() >= 8 ? p.getSymetricKeyLength() / 8 : 16;
                 key = VornCryptoServices::generateRandom(length);
             }
-            wipe(keys.sessionKey);
-            keys.sessionKey = std::move(key);
+            replaceSecret(keys.sessionKey, std::move(key));
             feedEntropy(keys.sessionKey);
             return;
         }
         case APTypeName::AP_5_UKP2:
-            wipe(keys.sessionKey);
-            keys.sessionKey = keys.dhSecret;
+            replaceSecret(keys.sessionKey, keys.dhSecret);
             return;
         case APTypeName::AP_6_UKP3:
-            wipe(keys.sessionKey);
-            keys.sessionKey = required(keys.kdf).getSessionKey();
+            replaceSecret(keys.sessionKey, required(keys.kdf).getSessionKey());
             return;
         case APTypeName::AP_UNKNOWN:
             break;

@@ -187,7 +187,6 @@ private:
     // authentication id. At init the agreement secret takes the session key.
     VornCoreUkpY& openServerStep(const StepKeys& keys, const ServerStepPart& part, const StepOpening& step);
     void appendVariant(const StepKeys& keys, VornCoreUkpY& y, const OptBytes& ex, APTypeName variant) const;
-    void replaceSessionKey(OptBytes key);
     // The first step of an exchange's opening reply by variant: Rs, the
     // client's key-agreement key or the commitment.
     void openingValue(const VornCoreSecurityProfile& profile);
