@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -268,6 +269,11 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         HttpClient::abortExchangesUnderWay();
         in.interrupt();
     });
+    // The text table is the longest read before the first request and needs
+    // nothing else: it is read while the rest is set up.
+    std::future<std::shared_ptr<VornRes>> texts = std::async(std::launch::async, [] {
+        return VornRes::fromResource(DirectoryResourceLoader(VORN_RESOURCE_DIR));
+    });
     try {
         const std::string directory = options->store.value_or(defaultStore());
         std::filesystem::create_directories(directory);
@@ -284,7 +290,7 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         const auto disc = std::make_shared<VornStoreDiscPlatform>(params, storage);
         const auto tables = std::make_shared<AppPersistenceFile>(disc);
         tables->load();
-        std::shared_ptr<VornRes> res = VornRes::fromResource(DirectoryResourceLoader(VORN_RESOURCE_DIR));
+        std::shared_ptr<VornRes> res = texts.get();
         if (!res) {
             err << "vorn-cli: the text table cannot be read from " << VORN_RESOURCE_DIR << "\n";
             return REFUSED;
