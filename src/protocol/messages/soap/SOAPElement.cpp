@@ -388,8 +388,11 @@ static_assert(alignof(SOAPElement) <= sizeof(void*));
 
 // Blocks of the usual sizes kept for the next trees, up to kKeptBytes in
 // all: a process reads reply after reply, and memory handed back to the
-// system costs a fault per page when it is taken again.
-constexpr std::size_t kKeptBytes = std::size_t{2} << 20;
+// system costs a fault per page when it is taken again. Room for the blocks
+// of a reply of the largest size read by default (a megabyte of attributes
+// makes several megabytes of tree), so that such replies in a row do not
+// give the heap back and take it again each time.
+constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
 
 class KeptBlocks {
 public:
