@@ -250,6 +250,9 @@ private:
     ActionRecords uniMultiDecryptActionParameters(const EncryptedParameters& list, const VornCoreIdRecord& record,
                                                   bool secondary);
     bool belowVersionFloor() const;
+    // The index of spid_'s identity: the system's own in a run the system
+    // started, else the one the user has chosen.
+    std::int32_t selectIndex();
     // Ends the run, before the reply that would make the server rely on what
     // was just saved goes out, when the save did not reach the file.
     void requireSaved(std::int32_t result);

@@ -32,7 +32,7 @@ VornCoreEngine::Request VornCoreEngine::openChange(const KELMARresponse& respons
     VornCoreMemory& memory = vornCore_->getMemory();
     if (firstPass_) {
         spid_ = R5.doVornSpId(spId);
-        index_ = vornCommunication_ ? memory.getSystemIndex(spid_, index_) : vornCore_->getIO().getCurrentUserProfile(spid_);
+        index_ = selectIndex();
         vornCore_->getIO().showDisplay(spid_, vornCore_->getGuiControl(), index_);
         if (rechange && isRefused(AOType::AO_RECHANGE)) {
             return refuseRequest_;

@@ -52,7 +52,7 @@ VornCoreEngine::Request VornCoreEngine::ie1(const KELMARresponse& response) {
     }
     spid_ = R5.doVornSpId(response.getIe1()->getSpId());
     VornCoreMemory& memory = vornCore_->getMemory();
-    index_ = vornCommunication_ ? memory.getSystemIndex(spid_, index_) : vornCore_->getIO().getCurrentUserProfile(spid_);
+    index_ = selectIndex();
     vornCore_->getIO().showDisplay(spid_, vornCore_->getGuiControl(), index_);
     actIdRecord_ = memory.findRecord(spid_, index_);
     if (!actIdRecord_ || isGone(actIdRecord_->getIdStatus())) {

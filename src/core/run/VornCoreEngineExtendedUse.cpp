@@ -109,7 +109,7 @@ VornCoreEngine::Request VornCoreEngine::xu1(const KELMARresponse& response) {
     }
     spid_ = R5.doVornSpId(xu1.getSpId());
     VornCoreMemory& memory = vornCore_->getMemory();
-    index_ = vornCommunication_ ? memory.getSystemIndex(spid_, index_) : vornCore_->getIO().getCurrentUserProfile(spid_);
+    index_ = selectIndex();
     vornCore_->getIO().showDisplay(spid_, vornCore_->getGuiControl(), index_);
     oMethod_ = R5.doVornExMethod(xu1.getExMethod());
     extObjectName_ = R5.doVornExtObjectName(xu1.getExtObjectName());

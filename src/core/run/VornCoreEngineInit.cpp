@@ -22,6 +22,11 @@ using namespace engine_detail;
 
 bool VornCoreEngine::belowVersionFloor() const { return outVersion() < VornCoreEngineSettings::get()->outVersionFloor; }
 
+std::int32_t VornCoreEngine::selectIndex() {
+    return vornCommunication_ ? vornCore_->getMemory().getSystemIndex(spid_, index_)
+                              : vornCore_->getIO().getCurrentUserProfile(spid_);
+}
+
 bool VornCoreEngine::askHomeVornMap(VornCoreIdRecord& record) {
     try {
         const auto map = extObjects_->getHomeVornMap(spid_, vornCore_->getVuxUrl(), record, *this);
@@ -298,8 +303,7 @@ VornCoreEngine::Request VornCoreEngine::ri1(const KELMARresponse& response) {
     VornCoreMemory& memory = vornCore_->getMemory();
     if (firstPass_) {
         spid_ = R5.doVornSpId(ri1.getSpId());
-        index_ = vornCommunication_ ? memory.getSystemIndex(spid_, index_)
-                                    : vornCore_->getIO().getCurrentUserProfile(spid_);
+        index_ = selectIndex();
         if (!memory.isSpidDuplicit(spid_, index_)) {
             statusVorn_ = VornReturnCode::VORN_RC_MI;
             return reply();

@@ -28,7 +28,7 @@ VornCoreEngine::Request VornCoreEngine::iu1(const KELMARresponse& response) {
     }
     spid_ = R5.doVornSpId(iu1.getSpId());
     VornCoreMemory& memory = vornCore_->getMemory();
-    index_ = vornCommunication_ ? memory.getSystemIndex(spid_, index_) : vornCore_->getIO().getCurrentUserProfile(spid_);
+    index_ = selectIndex();
     actIdRecord_ = memory.findRecord(spid_, index_);
     if (!actIdRecord_ || isGone(actIdRecord_->getIdStatus())) {
         statusVorn_ = VornReturnCode::VORN_RC_USP;

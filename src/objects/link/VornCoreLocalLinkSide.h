@@ -27,6 +27,7 @@ class VornCoreMgmtObject;
 class VornCoreIdRecord;
 class VornCoreInput;
 class VornCoreRunPort;
+class VornCoreWaitControlRecord;
 class VornSender;
 
 // One installation's side of a local link between two installations of the
@@ -218,6 +219,10 @@ private:
     // The common settings and the derivation of both meeting-room methods.
     void takeRoomSettings(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, std::int32_t position);
     void deriveRoom(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool entering);
+    // The story the user makes for a new room or tells again to enter one, on
+    // the story keyboard the input names, then the room it derives.
+    void storyRoom(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, const VornCoreActionRecord& input,
+                   std::shared_ptr<VornCoreWaitControlRecord> wait, bool entering);
     // A new random link secret of `localKeySize_` bytes, its digests and the room id.
     Bytes newSecretAndRoom(VornCoreEnginePort& engine);
     void deriveDigests(VornCoreEnginePort& engine);

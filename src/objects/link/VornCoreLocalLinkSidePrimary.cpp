@@ -114,24 +114,7 @@ void VornCoreLocalLinkSide::createStoryRoom(VornCoreIdRecord& idRecord, VornCore
         engine.setStatusVorn(RetCode::VORN_RC_SCE);
         return;
     }
-    wait->setDisplayRequest(true);
-    engine.setWaitingControl(wait);
-    const auto keyboard = input->getStoryKeyboard();
-    if (!keyboard) {
-        unsupported();
-    }
-    OptBytes story = io(engine).createFamiliarizationStory(intOf(*input, ObjParam::VO_PAR_STORY_KEYBOARD_SIZE_X),
-                                                           intOf(*input, ObjParam::VO_PAR_STORY_KEYBOARD_SIZE_Y), keyboard);
-    if (!story) {
-        // A cancelled story ends the waiting and the room's message, as the replica checks do.
-        wait->setWaitingRequest(false);
-        wait->setDisplayRequest(false);
-        engine.setStatusVorn(RetCode::VORN_RC_NAU);
-        return;
-    }
-    linkSecret_ = secure(std::move(story));
-    deriveRoom(idRecord, engine, false);
-    engine.setAokPostponedExtObject(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY);
+    storyRoom(idRecord, engine, *input, std::move(wait), false);
 }
 
 void VornCoreLocalLinkSide::enterStoryRoom(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
@@ -146,15 +129,22 @@ void VornCoreLocalLinkSide::enterStoryRoom(VornCoreIdRecord& idRecord, VornCoreE
     io(engine).setRecallConfirmReplica(false);
     engine.getLocalFactorMain().updateLfWithLink(shared(idRecord), runEngine(engine), objectAt(idRecord, position),
                                                  engine.getAllActionInputRecords(), this);
-    auto wait = newWait(*input);
+    storyRoom(idRecord, engine, *input, newWait(*input), true);
+}
+
+void VornCoreLocalLinkSide::storyRoom(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                      const VornCoreActionRecord& input, std::shared_ptr<VornCoreWaitControlRecord> wait,
+                                      bool entering) {
     wait->setDisplayRequest(true);
     engine.setWaitingControl(wait);
-    const auto keyboard = input->getStoryKeyboard();
+    const auto keyboard = input.getStoryKeyboard();
     if (!keyboard) {
         unsupported();
     }
-    OptBytes story = io(engine).getFamiliarizationStory(intOf(*input, ObjParam::VO_PAR_STORY_KEYBOARD_SIZE_X),
-                                                        intOf(*input, ObjParam::VO_PAR_STORY_KEYBOARD_SIZE_Y), keyboard);
+    const std::int32_t width = intOf(input, ObjParam::VO_PAR_STORY_KEYBOARD_SIZE_X);
+    const std::int32_t height = intOf(input, ObjParam::VO_PAR_STORY_KEYBOARD_SIZE_Y);
+    OptBytes story = entering ? io(engine).getFamiliarizationStory(width, height, keyboard)
+                              : io(engine).createFamiliarizationStory(width, height, keyboard);
     if (!story) {
         // A cancelled story ends the waiting and the room's message, as the replica checks do.
         wait->setWaitingRequest(false);
@@ -163,8 +153,10 @@ void VornCoreLocalLinkSide::enterStoryRoom(VornCoreIdRecord& idRecord, VornCoreE
         return;
     }
     linkSecret_ = secure(std::move(story));
-    deriveRoom(idRecord, engine, true);
-    engine.setAokPostponedExtObject(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY);
+    deriveRoom(idRecord, engine, entering);
+    engine.setAokPostponedExtObject(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT),
+                                    entering ? ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY
+                                             : ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY);
 }
 
 void VornCoreLocalLinkSide::takeCreateRoomAnswer(VornCoreEnginePort& engine) {
