@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "CliArguments.h"
 #include "ConsoleGui.h"
 #include "ConsoleInput.h"
 #include "app/launch/LaunchChannel.h"
@@ -26,7 +27,6 @@
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscPlatform.h"
 #include "env/VornUserWorkflowDevice.h"
-#include "foundation/util/LaunchArguments.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "foundation/lang/VornRes.h"
 #include "localfactor/ImageProcessorHtml.h"
@@ -50,13 +50,9 @@ namespace vorn {
 
 namespace {
 
-void wipe(char* text) {
-    SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(text), std::strlen(text)));
-}
-
-// The options that take a value; the personal code is the secret one.
-constexpr std::string_view PIN = "--pin";
-bool takesValue(std::string_view arg) { return arg == "--store" || arg == "--ca-file" || arg == PIN; }
+constexpr std::string_view PIN = CliArguments::PIN;
+// In place of the launch text: its first line of standard input.
+constexpr std::string_view FROM_INPUT = "-";
 
 struct Options {
     Options() = default;
@@ -77,8 +73,10 @@ struct Options {
 };
 
 void usage(std::ostream& err) {
-    err << "usage: vorn-cli [--store DIR] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH\n"
+    err << "usage: vorn-cli [--store DIR] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH|-\n"
            "  LAUNCH         a \"kelmar://callback?...\" launch text or its https link\n"
+           "  -              the launch text is the first line of standard input (on a terminal, not echoed),\n"
+           "                 so that it is in no process's arguments; the answers follow it there\n"
            "  --store DIR    the client's identity file and tables (default ~/.local/share/vorn-cli)\n"
            "  --ca-file PEM  certificate authorities trusted besides the system's\n"
            "  --yes          answer every question yes\n"
@@ -232,17 +230,7 @@ const char* statusText(int code) {
 
 void VornCli::scrubArguments(int argc, char** argv) {
     // Read as the parser reads them, so that only the code and the launch text are touched.
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg(argv[i]);
-        if (takesValue(arg) && i + 1 < argc) {
-            ++i;
-            if (arg == PIN) {
-                wipe(argv[i]);
-            }
-        } else if (LaunchArguments::holdsLaunchText(arg)) {
-            wipe(argv[i]);
-        }
-    }
+    ProgramEntry::blankSecrets(argc, argv, CliArguments::RULES);
 }
 
 int VornCli::run(std::vector<std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -274,6 +262,24 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
     std::future<std::shared_ptr<VornRes>> texts = std::async(std::launch::async, [] {
         return VornRes::fromResource(DirectoryResourceLoader(VORN_RESOURCE_DIR));
     });
+    if (options->launch == FROM_INPUT) {
+        // Given this way, the text is in no process's arguments.
+        std::optional<std::string> line = in.secretLine();
+        if (const int number = signalled.load(); number != 0) {
+            if (line) {
+                SecureBytes::wipe(*line);
+            }
+            out << "status: ended by signal " << number << "\n";
+            return SIGNALLED + number;
+        }
+        if (!line || line->empty()) {
+            err << "vorn-cli: no launch text on standard input\n";
+            usage(err);
+            return BAD_LAUNCH;
+        }
+        options->launch.swap(*line);
+        SecureBytes::wipe(*line);
+    }
     try {
         const std::string directory = options->store.value_or(defaultStore());
         std::filesystem::create_directories(directory);
