@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -112,6 +113,10 @@ public:
         // Counts the view's loads: a host asked after a load failed answers
         // for that load only.
         unsigned loads = 0;
+        // The empty page that starts the engine process is loading; what
+        // the program asked the view to load meanwhile, the last of it.
+        bool warming = false;
+        std::function<void(View&)> afterWarming;
     };
 
     // What a host told the program's own connection to it.
@@ -177,6 +182,7 @@ public:
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(control.widget),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         watchControlHeight(control.widget);
+        control.warming = options_.startControlEngineEarly;
         views_[std::string(CONTROL_VIEW)] = control;
         ids_[control.widget] = std::string(CONTROL_VIEW);
         gtk_box_append(GTK_BOX(box_), GTK_WIDGET(control.widget));
@@ -188,6 +194,12 @@ public:
         applyLayout();
         if (options_.showWindow) {
             gtk_window_present(window_);
+        }
+        // Once the window is up: the process's start would hold its first
+        // drawing back, and the program wires itself meanwhile.
+        if (View* shown = find(std::string(CONTROL_VIEW)); shown != nullptr && shown->warming) {
+            shown->htmlPending = true;
+            webkit_web_view_load_html(shown->widget, "", nullptr);
         }
     }
 
@@ -243,6 +255,32 @@ public:
         return widget;
     }
 
+    // A load of the view, or, while its first empty page is still loading,
+    // the one it makes once that page is there (a later one replaces it).
+    static void navigate(View& view, std::function<void(View&)> go) {
+        if (view.warming) {
+            view.afterWarming = std::move(go);
+            return;
+        }
+        go(view);
+    }
+
+    // The empty page is there (or its process went): what was asked for
+    // meanwhile is loaded, from the loop, not inside the engine's signal.
+    void endWarming(const ViewId& id, View& view) {
+        view.warming = false;
+        auto go = std::move(view.afterWarming);
+        view.afterWarming = nullptr;
+        if (go) {
+            GtkUiThread::post([self = weak_from_this(), id, go = std::move(go)] {
+                const auto impl = self.lock();
+                if (View* target = impl ? impl->find(id) : nullptr) {
+                    navigate(*target, go);
+                }
+            });
+        }
+    }
+
     // A view whose engine process ended shows nothing; the control page is
     // the program's own and is asked for again, so the screen comes back.
     static void onWebProcessEnded(WebKitWebView* widget, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -252,6 +290,11 @@ public:
             return;
         }
         Log::e(TAG, "the web process of view " + id + " ended (" + std::to_string(static_cast<int>(reason)) + ")");
+        if (View* view = self->find(id); view != nullptr && view->warming) {
+            // Its page, when one was asked for, starts a new process.
+            self->endWarming(id, *view);
+            return;
+        }
         // A page that ends its process each time is not asked for forever.
         if (id == CONTROL_VIEW && self->controlRestarts_ < MAX_CONTROL_RESTARTS) {
             ++self->controlRestarts_;
@@ -273,7 +316,8 @@ public:
 
     static void onControlHeight(WebKitUserContentManager*, JSCValue* value, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        if (value == nullptr || !jsc_value_is_number(value)) {
+        const View* control = self->find(std::string(CONTROL_VIEW));
+        if (value == nullptr || !jsc_value_is_number(value) || (control != nullptr && control->warming)) {
             return;
         }
         const std::int32_t height = std::max<std::int32_t>(0, jsc_value_to_int32(value));
@@ -397,7 +441,7 @@ public:
         if (id != CONTROL_VIEW && (keyed || view->keyed)) {
             renew(id, *view, keyed);
         }
-        webkit_web_view_load_uri(view->widget, url.c_str());
+        navigate(*view, [url](View& shown) { webkit_web_view_load_uri(shown.widget, url.c_str()); });
     }
 
     // The tab's engine view is replaced by a new one on the chosen session;
@@ -578,6 +622,16 @@ public:
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
+        if (view->warming) {
+            // Only the empty page goes while it loads; nothing else is asked for yet.
+            if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && url == BLANK) {
+                view->htmlPending = false;
+                webkit_policy_decision_use(decision);
+            } else {
+                webkit_policy_decision_ignore(decision);
+            }
+            return TRUE;
+        }
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
             if (view->errorPage && *view->errorPage == url) {
                 webkit_policy_decision_use(decision);
@@ -622,6 +676,12 @@ public:
         ViewId id;
         View* view = self->find(widget, &id);
         if (view == nullptr) {
+            return;
+        }
+        if (view->warming) {
+            if (event == WEBKIT_LOAD_FINISHED) {
+                self->endWarming(id, *view);
+            }
             return;
         }
         const char* uri = webkit_web_view_get_uri(widget);
@@ -742,7 +802,8 @@ public:
     static void onTitleChanged(WebKitWebView* widget, GParamSpec*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         ViewId id;
-        if (View* view = self->find(widget, &id); view != nullptr && !view->errorPage && !view->showingError) {
+        if (View* view = self->find(widget, &id);
+            view != nullptr && !view->warming && !view->errorPage && !view->showingError) {
             const char* title = webkit_web_view_get_title(widget);
             self->fire(id, ON_TITLE, title == nullptr ? std::string() : std::string(title));
         }
@@ -752,6 +813,10 @@ public:
         auto* self = static_cast<Impl*>(data);
         ViewId id;
         if (View* view = self->find(widget, &id)) {
+            if (view->warming) {
+                self->endWarming(id, *view);
+                return TRUE;
+            }
             stopLoadTimer(*view);
             if (view->errorPage) {
                 view->errorPage.reset();
@@ -1134,8 +1199,10 @@ void GtkWebHost::loadHtml(const ViewId& view, const std::string& html) {
     auto impl = impl_;
     GtkUiThread::post([impl, view, html] {
         if (Impl::View* target = impl->find(view)) {
-            target->htmlPending = true;
-            webkit_web_view_load_html(target->widget, html.c_str(), nullptr);
+            Impl::navigate(*target, [html](Impl::View& shown) {
+                shown.htmlPending = true;
+                webkit_web_view_load_html(shown.widget, html.c_str(), nullptr);
+            });
         }
     });
 }
@@ -1265,7 +1332,7 @@ void GtkWebHost::reload(const ViewId& view) {
     auto impl = impl_;
     GtkUiThread::post([impl, view] {
         if (Impl::View* target = impl->find(view)) {
-            webkit_web_view_reload(target->widget);
+            Impl::navigate(*target, [](Impl::View& shown) { webkit_web_view_reload(shown.widget); });
         }
     });
 }

@@ -8,13 +8,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -45,13 +48,15 @@ struct Event {
 // One host per test; every wait is for an event, bounded by a watchdog.
 class GtkWebHostTest : public ::testing::Test {
 protected:
-    // lasting: the content views keep their data in a directory (data_).
-    explicit GtkWebHostTest(bool lasting = false)
-        : data_(lasting ? std::make_unique<test::TempDirectory>() : nullptr), host_([this] {
+    // lasting: the content views keep their data in a directory (data_);
+    // early: the control view's engine process starts with the window.
+    explicit GtkWebHostTest(bool lasting = false, bool early = false)
+        : data_(lasting ? std::make_unique<test::TempDirectory>() : nullptr), host_([this, early] {
               GtkWebHost::Options options;
               if (data_) {
                   options.dataDirectory = data_->sub("web");
               }
+              options.startControlEngineEarly = early;
               return options;
           }()) {}
 
@@ -415,6 +420,51 @@ TEST_F(WebViewTls, TheAuthorityCountsOnlyForACertificateThatNamesThePagesHost) {
             EXPECT_EQ(host_.getUrl(view), std::nullopt);
         }
     }
+}
+
+// The control view's process started by an empty page with the window: the
+// pages asked for before it is there load after it, the last one shown, and
+// nothing of the empty page reaches a handler or a listener.
+class ControlEngineStartedEarly : public GtkWebHostTest {
+protected:
+    ControlEngineStartedEarly() : GtkWebHostTest(false, true) {}
+};
+
+TEST_F(ControlEngineStartedEarly, TheListenersHearOnlyOfThePagesAskedFor) {
+    std::vector<std::string> heard;
+    for (const std::string_view event : {WebHost::ON_START, WebHost::ON_LOAD, WebHost::ON_ERROR, WebHost::ON_TITLE}) {
+        host_.addWebEventListener(CONTROL, event, [this, &heard, event](const ViewId&, const std::string& detail) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            heard.push_back(std::string(event) + " " + detail);
+            changed_.notify_all();
+        });
+    }
+    // Asked for at once, most likely while the empty page still loads.
+    host_.loadUrl(CONTROL, "vorndirective://vorndirective/first");
+    host_.loadUrl(CONTROL, "vorndirective://vorndirective/second");
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(loads_.begin(), loads_.end(), [](const Event& e) { return e.url.ends_with("/second"); });
+    }));
+    EXPECT_EQ(host_.getUrl(CONTROL), std::optional<std::string>("vorndirective://vorndirective/second"));
+    EXPECT_EQ(host_.evaluate(CONTROL, "document.body.textContent"), std::optional<std::string>("served"));
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string& event : heard) {
+        EXPECT_EQ(event.find("about:blank"), std::string::npos) << event;
+    }
+    for (const Event& load : loads_) {
+        EXPECT_NE(load.url, "about:blank");
+    }
+    for (const Event& navigation : navigations_) {
+        EXPECT_NE(navigation.url, "about:blank");
+    }
+    EXPECT_FALSE(schemeRequests_.empty());
+}
+
+TEST_F(ControlEngineStartedEarly, APageGivenAsTextIsShownAfterTheEmptyOne) {
+    show(CONTROL, "<html><head><title>Screen</title></head><body>first screen</body></html>");
+    EXPECT_EQ(host_.evaluate(CONTROL, "document.body.textContent"), std::optional<std::string>("first screen"));
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(loadsOf(CONTROL), 1u);
 }
 
 // Content views with lasting storage and a plain loopback server whose pages
