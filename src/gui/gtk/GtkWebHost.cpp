@@ -444,6 +444,11 @@ public:
         navigate(*view, [url](View& shown) { webkit_web_view_load_uri(shown.widget, url.c_str()); });
     }
 
+    // A content view's engine process ends with the view: the engine would
+    // keep it for a later page of the same site (one more process, holding
+    // what the page held, a key among it), and the next view starts its own.
+    static void endEngine(WebKitWebView* widget) { webkit_web_view_terminate_web_process(widget); }
+
     // The tab's engine view is replaced by a new one on the chosen session;
     // its listeners and settings (the user agent) stay.
     void renew(const ViewId& id, View& view, bool keyed) {
@@ -451,6 +456,7 @@ public:
         const bool messages = view.messages;
         forgetMessages(view);
         g_signal_handlers_disconnect_by_data(old, this);
+        endEngine(old);
         ids_.erase(old);
         WebKitWebView* fresh = newView(contentContext_, keyed ? keyedSession_ : contentSession_);
         webkit_web_view_set_settings(fresh, webkit_web_view_get_settings(old));
@@ -491,6 +497,7 @@ public:
         forgetMessages(*view);
         stopLoadTimer(*view);
         g_signal_handlers_disconnect_by_data(view->widget, this);
+        endEngine(view->widget);
         ids_.erase(view->widget);
         gtk_stack_remove(GTK_STACK(stack_), GTK_WIDGET(view->widget));
         views_.erase(tab);
@@ -592,6 +599,9 @@ public:
         GtkWindow* window = external_;
         external_ = nullptr;
         g_signal_handlers_disconnect_by_data(window, this);
+        if (GtkWidget* shown = gtk_window_get_child(window); shown != nullptr && WEBKIT_IS_WEB_VIEW(shown)) {
+            endEngine(WEBKIT_WEB_VIEW(shown));
+        }
         gtk_window_destroy(window);
         g_object_unref(window);
         auto closed = std::move(externalClosed_);

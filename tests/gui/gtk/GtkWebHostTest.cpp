@@ -467,6 +467,42 @@ TEST_F(ControlEngineStartedEarly, APageGivenAsTextIsShownAfterTheEmptyOne) {
     EXPECT_EQ(loadsOf(CONTROL), 1u);
 }
 
+// The engine's web processes this test started (each under its sandbox).
+std::size_t webProcesses() {
+    std::map<int, std::vector<std::pair<int, std::string>>> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        int parent = 0;
+        fields >> state >> parent;
+        if (state != "Z") {
+            children[parent].emplace_back(std::stoi(name), stat.substr(stat.find('(') + 1, close - stat.find('(') - 1));
+        }
+    }
+    std::size_t found = 0;
+    std::vector<int> todo = {static_cast<int>(::getpid())};
+    while (!todo.empty()) {
+        const int pid = todo.back();
+        todo.pop_back();
+        for (const auto& [child, name] : children[pid]) {
+            todo.push_back(child);
+            found += name.starts_with("WebKitWebProces") ? 1 : 0;
+        }
+    }
+    return found;
+}
+
 // Content views with lasting storage and a plain loopback server whose pages
 // the engine caches: a return address with its key leaves no trace on disk
 // and no history behind the pages that follow it.
@@ -526,6 +562,26 @@ protected:
     std::thread thread_;
     std::vector<std::string> returnAgents_;
 };
+
+// Each load that changes the tab's session gives it a new view; the one it
+// replaces takes its process with it, where the engine would keep it for a
+// later page of the site (with what the page held: the return page its key).
+TEST_F(WebViewKeyedLoad, AReplacedViewTakesItsEngineProcessWithIt) {
+    const ViewId tab("1");
+    host_.addContentView(tab);
+    open(tab, url("/page?first=1"));
+    ASSERT_EQ(webProcesses(), 1u);
+    for (const std::string& next : {url("/return?authId=QUJD&authKey=S2V5T25l"), url("/page?second=1"),
+                                    url("/return?authId=QUJD&authKey=S2V5VHdv")}) {
+        open(tab, next);
+        // The ended process goes a little later: each script's round trip gives it time.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (webProcesses() != 1 && std::chrono::steady_clock::now() < deadline) {
+            host_.evaluate(tab, "0", 1s);
+        }
+        EXPECT_EQ(webProcesses(), 1u) << next;
+    }
+}
 
 TEST_F(WebViewKeyedLoad, AReturnAddressWithItsKeyReachesNoFileAndNoHistoryBehindTheNextPage) {
     const std::string key = "S2V5T2ZUaGVSZXR1cm5BZGRyZXNz";
