@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -47,6 +48,23 @@ bool allowedWhileShown(const std::string& name) {
     return std::any_of(allowed.begin(), allowed.end(), [&](const std::string& prefix) { return name.starts_with(prefix); });
 }
 
+// A shared object's file name: "lib<name>.so", maybe with its version
+// numbers after it ("libc.so.6"); not the loader's cache ("ld.so.cache").
+bool sharedObject(const std::string& name) {
+    const std::size_t so = name.find(".so");
+    if (so == std::string::npos) {
+        return false;
+    }
+    const std::string rest = name.substr(so + 3);
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const bool dot = rest[i] == '.' && i + 1 < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i + 1]));
+        if (!dot && !std::isdigit(static_cast<unsigned char>(rest[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The first shared object in the maps that is not allowed, or "".
 std::string programLibrary(const std::string& maps) {
     std::istringstream lines(maps);
@@ -57,7 +75,7 @@ std::string programLibrary(const std::string& maps) {
         }
         const std::string path = line.substr(slash);
         const std::string name = std::filesystem::path(path).filename().string();
-        if (name.find(".so") != std::string::npos && !allowedWhileShown(name)) {
+        if (sharedObject(name) && !allowedWhileShown(name)) {
             return path;
         }
     }
