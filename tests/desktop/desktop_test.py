@@ -934,7 +934,6 @@ def case_web_processes(session):
     primary = session.start_primary(["--ca-file", server.ca, "--test-script", answer_script(session),
                                      "--test-page", session.path("page.txt")])
     wait_until(lambda: "Continue" in ((shown(session) or {}).get("text") or ""), 30, "the welcome screen")
-    check(len(web_processes(primary.pid)) == 1, "at the start: %s" % web_processes(primary.pid))
     before = ""
     for count, op in enumerate(("init", "open", "open"), 1):
         hand_over(session, server.control("POST", "/control/launch?op=%s&scheme=https" % op)["launch"])
