@@ -36,8 +36,7 @@ function(vorn_program name)
   target_link_libraries(${name}-program PRIVATE ${P_LINKS})
   # Only the main is exported: the object's own calls bind inside it, and
   # the loader has one symbol to look up.
-  target_link_options(${name}-program PRIVATE "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/ProgramMain.map"
-                                              "LINKER:--no-undefined")
+  target_link_options(${name}-program PRIVATE "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/ProgramMain.map")
   set_target_properties(${name}-program PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ProgramMain.map)
   add_executable(${name} ${P_ENTRY})
   target_link_libraries(${name} PRIVATE vorn_platform)
