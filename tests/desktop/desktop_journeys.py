@@ -529,8 +529,14 @@ def case_wrong_pin_lock(session):
     j.click(text="Back")
     j.wait_run_end(count, "the locked open")
     end_screen(j, "after-lock")
-    # What a locked code sends proves nothing, and nothing was asked.
-    check([v["proved"] for v in j.state()["factorVerdicts"]] == [False] * 4, "the verdicts: %s" % j.state())
+    # Leaving the lock entered no code: the client reports the lock, and the
+    # server counts no fourth wrong code for it.
+    verdicts = [(v["proved"], v["locked"]) for v in j.state()["factorVerdicts"]]
+    check(verdicts == [(False, False)] * 3 + [(False, True)], "the verdicts: %s" % j.state())
+    text = j.content_text()
+    check("Wrong codes in a row: 4" not in text and "locked" in text, "the server's page after the lock: %r" % text)
+    # The time left as a clock shows it: minutes and seconds in two digits.
+    check(re.search(r"\b\d+:\d\d:\d\d\b", page["text"]), "the lock's time: %r" % page["text"])
     j.stop()
 
 

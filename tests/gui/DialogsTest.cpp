@@ -449,8 +449,10 @@ TEST(UnlockTimeTest, TheRemainingTimeIsWrittenInDaysAndClockTime) {
         std::int64_t seconds;
         const char* shown;
     };
-    for (const Row& row : std::vector<Row>{{59, "0:0:59"}, {3600, "1:0:0"}, {86400, "1 d 0:0:0"}, {90061, "1 d 1:1:1"},
-                                           {0, "0:0:0"}, {-5, "0:0:0"}, {2 * 86400 + 59 * 60, "2 d 0:59:0"}}) {
+    // Minutes and seconds in two digits, as a clock shows them: 593 s is "0:09:53".
+    for (const Row& row : std::vector<Row>{{59, "0:00:59"}, {593, "0:09:53"}, {3600, "1:00:00"}, {86400, "1 d 0:00:00"},
+                                           {90061, "1 d 1:01:01"}, {0, "0:00:00"}, {-5, "0:00:00"},
+                                           {2 * 86400 + 59 * 60, "2 d 0:59:00"}, {23 * 3600 + 3599, "23:59:59"}}) {
         EXPECT_EQ(UnlockTime::format(row.seconds, "d"), row.shown) << row.seconds;
     }
 }
@@ -460,7 +462,7 @@ TEST_F(DialogsTest, TheLockedScreenCountsDownUntilTheUserLeavesIt) {
     user.mark();
     auto done = background([&] { gui->displayLockedLf(lock); });
     ASSERT_TRUE(user.waitForText(res(&VornRes::get_lf_time_to_unlock)));
-    EXPECT_NE(user.dom().bodyText().find("0:0:"), std::string::npos);
+    EXPECT_NE(user.dom().bodyText().find("0:00:00"), std::string::npos);
     ASSERT_TRUE(user.tapText(res(&VornRes::get_back)));
     done.get();
     EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
