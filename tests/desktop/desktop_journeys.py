@@ -361,8 +361,22 @@ def case_reinit(session):
     new_user(j)
     plain_init(j)
     before = j.state()["identities"]
-    status, met = drive(j, j.launch("reinit"), what="the re-init")
+    count = j.runs_ended() + 1
+    j.hand_over(j.launch("reinit"))
+    warning = "The service provider may not be genuine."
+    page = j.wait_text(warning)
+    j.shot("reinit-warning")
+    # A launch handed over while the card is open starts nothing, and the
+    # screen says so above the card, which stays.
+    j.hand_over(j.launch("init", second=True))
+    page = j.wait_text("A login is already running", warning)
+    j.shot("launch-refused-over-the-card")
+    check(j.target(page, text="OK"), "the card lost its OK: %s" % [t["text"] for t in page["targets"]])
+    check(j.state(second=True)["identities"] == [], "the refused launch reached its server: %s" % j.state(second=True))
+    answer(j, lambda: j.runs_ended() >= count, what="the re-init")
+    status = j.session.statuses()[count - 1]
     end_screen(j, "after-reinit")
+    check(j.state(second=True)["identities"] == [], "the refused launch ran later: %s" % j.state(second=True))
     state = j.state()
     check(state["completed"], "the server did not complete the re-init: %s" % state)
     j.check_key(state, "the re-init")
@@ -485,6 +499,16 @@ def case_otp(session):
     state = j.state()
     check(state["otp"] and state["otp"]["password"] in page["text"],
           "the screen %r does not show the server's password %s" % (page["text"][:500], state["otp"]))
+    # One card: the password under its label, a copy button and Done, which
+    # leads back to the servers' page with no second card between.
+    check(j.target(page, "otp-copy") and j.target(page, text="Done"), "the card's buttons: %s" % page["targets"])
+    j.click(text="Done")
+    seen = []
+    back = j.wait(lambda p: seen.append(p.get("text") or "") or
+                  "The servers that hold an identity of yours." in (p.get("text") or ""), "the servers page again")
+    j.shot("servers-after-the-password")
+    check(not any("Success" in t for t in seen), "a card after the password: %r" % [t[:200] for t in seen])
+    check(j.target(back, "otp-0"), "the servers page lists no server: %r" % back["text"][:300])
     j.stop()
 
 
@@ -594,23 +618,36 @@ def case_remove(session):
     page = servers_page(j, "servers-with-server")
     check("Reference server" in page["text"], "the servers page lists no server: %r" % page["text"])
     j.click("remove-0")
-    asked = []
-    met = answer(j, lambda: bool(asked) and not j.page().get("working"), what="the removal",
-                 on_question=asked.append)
+    # The question names the server, with Remove and Cancel.
+    page = j.wait_text("Remove the service provider", "Reference server and your identity there are removed")
+    check(j.target(page, text="Remove") and j.target(page, text="Cancel") and not j.target(page, text="OK"),
+          "the removal's buttons: %s" % [t["text"] for t in page["targets"]])
+    j.shot("removal-question")
+    j.click(text="Remove", what="the question's Remove")
+    j.wait(lambda p: "The service provider has been removed." in (p.get("text") or ""), "the removal's result")
+    met = ["question: Remove the service provider"]
     end_screen(j, "removal-result")
     state = j.state()
     session.args.tell("the removal after %s: %r, the server %s" % (met, j.text()[:300], state))
     check("Execute##VuxRemove" in state["clientActions"] and [i["removed"] for i in state["identities"]] == [True],
           "the server did not remove the identity: %s" % state)
-    # The result page says how the removal ended; Done leaves it.
+    # The result page says how the removal ended; Done leads back to the
+    # servers' page, where the removal began, which lists the server no more.
     page = j.wait_text("The service provider has been removed.")
     j.click(text="Done")
-    j.wait(lambda p: p.get("text") != page.get("text"), "the screen after the result")
-    # The program drops the server's entry and signs in there no more.
-    page = servers_page(j, "servers-after-removal")
+    page = j.wait(lambda p: "The servers that hold an identity of yours." in (p.get("text") or "") and
+                  j.target(p, "remove-0") is None and "No server holds an identity of yours yet." in p["text"],
+                  "the servers page after the removal")
+    j.shot("servers-after-removal")
     check("Reference server" not in page["text"], "the servers page after the removal: %r" % page["text"])
-    main = j.main_page("main-page-after-removal")
+    # The main page has no service left: it says it waits for one.
+    j.click_bar(0, "back button")
+    main = j.wait(lambda p: "Almost there!" in (p.get("text") or ""), "the main page without the service")
+    j.shot("main-page-after-removal")
     check("Reference server" not in main["text"], "the main page after the removal: %r" % main["text"][:600])
+    # The service the server pushed goes with it.
+    check("Reference portal" in before["text"] and "Reference portal" not in main["text"],
+          "the pushed service after the removal: %r" % main["text"][:600])
     status, met = drive(j, j.launch("open"), what="the open after the removal")
     check(status == "status: refused", "the open after the removal: %s %s" % (status, met))
     end_screen(j, "open-refused")

@@ -16,6 +16,7 @@
 #include "Golden.h"
 #include "PageDom.h"
 #include "ScreensFixture.h"
+#include "TestGui.h"
 #include "core/factors/VornLocalFactorExchange.h"
 #include "core/factors/VornLocalFactorTimeLock.h"
 #include "env/VornUserWorkflowHtml.h"
@@ -133,6 +134,49 @@ TEST_F(DialogsTest, TheFramesAreAsDrawnBefore) {
     ASSERT_EQ(anchors.size(), 2u);
     EXPECT_EQ(anchors[0]->text, "No");
     EXPECT_LT(tiny.bodyText().find("text"), tiny.bodyText().find("title"));
+}
+
+// A launch handed over while a run's card or question is open starts
+// nothing: the screen says so above the card, which keeps its words and
+// buttons, and the answer still reaches the run. Each kind of card in turn.
+TEST_F(DialogsTest, ALaunchRefusedWhileACardIsOpenIsToldAboveTheCard) {
+    const std::string notice = res(&VornRes::get_login_running);
+    ASSERT_FALSE(notice.empty());
+    struct Row {
+        const char* name;
+        std::function<std::int32_t()> open;
+        std::string shown;  // a text of the card
+        std::string tap;    // the button that answers it
+        std::int32_t answer;
+    };
+    const std::vector<Row> rows = {
+        {"a warning", [this] { gui->displayWarning(Text("Warning"), Text("The provider may not be genuine."), std::nullopt); return 1; },
+         "The provider may not be genuine.", res(&VornRes::get_ok), 1},
+        {"a question", [this] { return gui->verifyDialog(Text("Removal of identity"), Text("Sure?")); },
+         "Removal of identity", res(&VornRes::get_ok), 1},
+        {"a question declined", [this] { return gui->verifyDialog(Text("Removal of identity"), Text("Sure?")); },
+         "Removal of identity", res(&VornRes::get_no), 0},
+    };
+    test::FakeClockScope clock;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        clock.advance(WebGuiScreens::NOTICE_MILLIS);  // the notice of the row before is over
+        const auto slot = gui->claimLogin();  // the run that shows the card
+        ASSERT_TRUE(slot);
+        user.mark();
+        auto open = background(row.open);
+        ASSERT_TRUE(user.waitForText(row.shown));
+        ASSERT_EQ(user.dom().byId("vorn-notice"), nullptr);
+        user.mark();
+        EXPECT_FALSE(gui->claimLogin()) << "a second login while one runs";
+        gui->refuseLaunchWhileRunning("handed over");
+        ASSERT_TRUE(user.waitForId("vorn-notice"));
+        const PageDom page = user.dom();
+        EXPECT_EQ(page.byId("vorn-notice")->text, notice);
+        EXPECT_NE(page.bodyText().find(row.shown), std::string::npos) << page.bodyText();
+        ASSERT_TRUE(user.tapText(row.tap));
+        EXPECT_EQ(open.get(), row.answer);
+    }
 }
 
 TEST_F(DialogsTest, OnlyTheFirstPlaceholderIsFilled) {
