@@ -388,10 +388,27 @@ def case_reinit(session):
     j.stop()
 
 
-def change_case(session, row, op, **init_values):
+def change_case(session, row, op, again=None, **init_values):
     j = Journey(session, row)
     new_user(j)
     plain_init(j, **init_values)
+    change_and_open(j, op)
+    if again:
+        # The same on an installation that holds the identity already: a
+        # re-init makes it anew, for the uses given.
+        count = j.runs_ended() + 1
+        j.hand_over(j.launch(again, **init_values))
+        j.wait_text("The service provider may not be genuine.")
+        j.click(text="OK", what="the warning's OK")
+        status = j.wait_run_end(count, "the " + again)
+        check(status == "status: OK", "the %s: %s" % (again, status))
+        j.wait(lambda p: "may not be genuine" not in (p.get("text") or "") and "/signed-in" in p.get("content", ""),
+               "the server's page after the " + again)
+        change_and_open(j, op)
+    j.stop()
+
+
+def change_and_open(j, op):
     status, met = drive(j, j.launch(op), what="the " + op)
     check(status == "status: OK", "the %s: %s %s" % (op, status, met))
     state = j.state()
@@ -401,7 +418,6 @@ def change_case(session, row, op, **init_values):
     status, met = drive(j, j.launch("open"), what="the open after the " + op)
     check(status == "status: OK", "the open after the %s: %s" % (op, status))
     j.check_key(j.state(), "the open after the " + op)
-    j.stop()
 
 
 def case_change(session):
@@ -411,7 +427,7 @@ def case_change(session):
 
 def case_rechange(session):
     """re-change of an identity at the end of its uses; the next open proves the new keys"""
-    change_case(session, "rechange", "rechange", uses=3)
+    change_case(session, "rechange", "rechange", again="reinit", uses=3)
 
 
 def case_erase(session):
