@@ -349,7 +349,8 @@ def case_open_pin(session):
     status, met = drive(j, j.launch("open-pin"), CODE, "the open with the code")
     check(status == "status: OK" and len(met) == 1 and met[0].startswith("keyboard"), "the open: %s %s" % (status, met))
     state = j.state()
-    check(state["factorVerdicts"][-1:] == [{"referenceId": 7, "proved": True}], "the server's verdict: %s" % state)
+    check([(v["referenceId"], v["proved"], v["locked"]) for v in state["factorVerdicts"][-1:]] == [(7, True, False)],
+          "the server's verdict: %s" % state)
     j.check_key(state, "the open with the code")
     end_screen(j, "signed-in")
     j.stop()
