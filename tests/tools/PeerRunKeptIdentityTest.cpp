@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "../platform/FaultyFileSystem.h"
 #include "../platform/TempDirectory.h"
 #include "FileInstallation.h"
 #include "VornPeer.h"
 #include "VornPeerSender.h"
+#include "foundation/records/Serializer.h"
 
 namespace vorn {
 namespace {
@@ -112,6 +116,99 @@ INSTANTIATE_TEST_SUITE_P(
                       // which the server still accepts.
                       ReinitCase{"NotConfirmedAt10", 10, APTypeName::AP_6_UKP3, "ECDH/AES/CBC/PKCS5Padding", "KO"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- an erase whose one write fails
+
+// The store cannot be written from the server's erase message on (the
+// erase's own write fails) until the client sends again (its report of the
+// failure): a disc that was full for a while.
+class FailingTheEraseWrite : public VornPeerSender {
+public:
+    FailingTheEraseWrite(VornPeer& peer, test::FaultyFileSystem& files) : VornPeerSender(peer), files_(files) {}
+    std::shared_ptr<KELMARresponse> transportXML(const KELMARrequest& request) override {
+        files_.heal();
+        auto answer = VornPeerSender::transportXML(request);
+        if (request.getIe1R()) {
+            files_.failCall(test::FaultyFileSystem::Call::Rename, ENOSPC);
+        }
+        return answer;
+    }
+
+private:
+    test::FaultyFileSystem& files_;
+};
+
+class EraseWriteFailureRestores : public test::WiredTest, public ::testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(EraseWriteFailureRestores, TheIdentityAndItsFactorsStayAndTheNextWritesStoreThem) {
+    const std::int32_t version = GetParam();
+    test::TempDirectory directory;
+    FileInstallation client(directory.path());
+    VornPeer peer(currentServer(version));
+    ASSERT_TRUE(opened(client.run(peer, VornPeer::Operation::INIT), peer));
+    ASSERT_TRUE(opened(client.run(peer, VornPeer::Operation::OPEN), peer));
+    auto files = std::make_shared<test::FaultyFileSystem>();
+    client.start(files);
+    const Bytes uid = *client.identity()->getUid();
+    // From generation 10 the identity has a replica factor, which the erase revokes.
+    const bool replica = version >= 10;
+    ASSERT_EQ(client.replicaReference() != nullptr, replica);
+    const OptBytes replicaValue = replica ? client.replicaReference()->getReferenceAuthValue() : std::nullopt;
+    ASSERT_EQ(replicaValue.has_value(), replica);
+    // What the store would write: the identities, the factors and the browser controls.
+    const auto stored = [&] { return Serializer::serialize(*client.store->prepareVornSave()); };
+    const std::string before = stored();
+
+    client.io->warnings.clear();
+    const VornCoreResult erase =
+        client.run(peer, VornPeer::Operation::ERASE, std::make_shared<FailingTheEraseWrite>(peer, *files));
+    EXPECT_FALSE(erase.getAuthKey());
+    EXPECT_FALSE(peer.completed());
+    EXPECT_FALSE(peer.identities().at(0).erased);
+    EXPECT_NE(std::find(client.io->warnings.begin(), client.io->warnings.end(), VornCoreMessageCode::VORN_STORE_WRITE_ERROR),
+              client.io->warnings.end());
+    // The run's end wrote the store again (the login processor does); one more write here.
+    EXPECT_EQ(client.store->syncStore(), 1);
+
+    // In memory and on file, all as it was: the identity, and its replica factor live.
+    EXPECT_EQ(stored(), before);
+    const auto expectKept = [&](const FileInstallation& installation) {
+        ASSERT_NE(installation.identity(), nullptr);
+        EXPECT_EQ(installation.identity()->getUid(), OptBytes(uid));
+        EXPECT_EQ(installation.identity()->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
+        const auto reference = installation.replicaReference();
+        if (!replica) {
+            EXPECT_EQ(reference, nullptr);
+            return;
+        }
+        ASSERT_NE(reference, nullptr);
+        EXPECT_EQ(reference->getReferenceId(), REFERENCE_ID);
+        EXPECT_EQ(reference->getReferenceAuthValue(), replicaValue);
+        EXPECT_EQ(reference->getRevokedRfId(), NONE);
+    };
+    {
+        SCOPED_TRACE("in the same process");
+        expectKept(client);
+    }
+    {
+        SCOPED_TRACE("on file");
+        FileInstallation next(directory.path());
+        expectKept(next);
+        EXPECT_EQ(Serializer::serialize(*next.store->prepareVornSave()), before);
+    }
+
+    // It opens, in the same process and after a new start, and a new erase goes through.
+    EXPECT_TRUE(opened(client.run(peer, VornPeer::Operation::OPEN), peer));
+    client.start();
+    EXPECT_TRUE(opened(client.run(peer, VornPeer::Operation::OPEN), peer));
+    client.run(peer, VornPeer::Operation::ERASE);
+    EXPECT_TRUE(peer.completed()) << peer.lastFailure();
+    EXPECT_TRUE(peer.identities().at(0).erased);
+    EXPECT_EQ(client.identity()->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
+}
+
+INSTANTIATE_TEST_SUITE_P(PeerRun, EraseWriteFailureRestores, ::testing::Values(6, 10),
+                         [](const auto& info) { return "Version" + std::to_string(info.param); });
 
 }  // namespace
 }  // namespace vorn
