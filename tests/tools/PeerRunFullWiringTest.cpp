@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "FileInstallation.h"
 #include "PeerEntryRun.h"
 #include "RecordingIOEnv.h"
 #include "VornPeer.h"
@@ -60,19 +61,7 @@ protected:
     }
 
     // The client's replica-factor reference for the peer, none without one.
-    std::shared_ptr<VornLocalFactorProviderRecord> replicaReference() const {
-        for (const auto& factor : store->getLf().at(0)->getLFRecord()) {
-            if (factor->getLocalFactorTechnologyIndex() != LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_REPLICA) {
-                continue;
-            }
-            for (const auto& provider : factor->getSpRecordList()) {
-                if (provider->getAuthVectorType() == AuthVectorType::AUTH_VECTOR_ITEM_REPLICA_FACTOR) {
-                    return provider;
-                }
-            }
-        }
-        return nullptr;
-    }
+    std::shared_ptr<VornLocalFactorProviderRecord> replicaReference() const { return test::replicaReferenceIn(*store); }
 
     static PeerSetup currentServer() {
         PeerSetup setup;
