@@ -74,12 +74,7 @@ protected:
         return nullptr;
     }
 
-    static PeerSetup currentServer() {
-        PeerSetup setup;
-        setup.aokStatus = "CC_BCL";
-        setup.finalReturnStatus = "CC_BCL";
-        return setup;
-    }
+    static PeerSetup currentServer() { return PeerSetup::backToCaller(); }
 
     std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
     std::shared_ptr<VornCoreInMemoryStore> store = std::make_shared<VornCoreInMemoryStore>();
