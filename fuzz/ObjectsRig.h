@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "RunRig.h"
+#include "ScriptedLocalFactors.h"
+#include "core/ports/VornCoreLocalFactorPort.h"
 #include "core/records/VornCoreBrowserVariable.h"
 
 namespace vorn::fuzz {
@@ -152,6 +154,37 @@ inline ObjectScript parseScript(std::string_view text) {
     }
     return script;
 }
+
+// The user's local factors as the objects meet them: a personal and a
+// comfort factor that verify, answered by a script (the factor code itself
+// is fuzzed by fuzz_update_lf). Fresh for every input.
+class ScriptedFactors {
+public:
+    static void install() {
+        class Factory : public VornCoreLocalFactorPort::Factory {
+        public:
+            std::unique_ptr<VornCoreLocalFactorPort> create(VornCoreRunPort& core, std::int32_t, std::int32_t,
+                                                            const VornCoreEnv&) const override {
+                return std::make_unique<test::ScriptedLocalFactors>(core, script(), log());
+            }
+        };
+        VornCoreLocalFactorPort::ref.set(std::make_shared<const Factory>());
+    }
+    static void reset() {
+        script() = test::LocalFactorScript{};
+        log().clear();
+    }
+
+private:
+    static test::LocalFactorScript& script() {
+        static test::LocalFactorScript value;
+        return value;
+    }
+    static std::vector<std::string>& log() {
+        static std::vector<std::string> value;
+        return value;
+    }
+};
 
 // The peer's setup for one use.
 inline void applyUse(PeerSetup& setup, const ObjectUse& use) {

@@ -2,7 +2,8 @@
 
 // Whole runs of the client in memory, as the run targets and their seed
 // writer make them: the public entry and the run driver with the protocol
-// engine and the extension objects, a store in memory, a user who consents,
+// engine and the extension objects (the local factors are the core's
+// stand-in, which supports nothing), a store in memory, a user who consents,
 // and a transport that either asks the test peer (recording each reply as
 // the peer wrote it) or plays back replies given as text.
 //
@@ -37,6 +38,7 @@
 #include "platform/run/RecordingSleeper.h"
 #include "protocol/messages/soap/SOAPUtils.h"
 #include "transport/SOAPMessage.h"
+#include "vocabulary/errors/Exception.h"
 #include "vocabulary/errors/NetworkOperationException.h"
 #include "vocabulary/objects/EOPTypeName.h"
 #include "vocabulary/objects/VornObjectMethod.h"
@@ -220,18 +222,21 @@ struct RunClient {
         return result;
     }
     // A secondary exchange on a nested run, as an object's step asks for one.
-    // One wait round follows an exchange that went through.
+    // One wait round follows an exchange that went through. A failed
+    // exchange raises the secondary-communication failure (or the
+    // unsupported feature) to the object that asked for it, as here.
     VornReturnCode secondary(const std::shared_ptr<VornSender>& sender) {
         VornCore nested(0, VornCoreEnv(store, io), sender);
-        const VornReturnCode code = nested.secondaryVuxCommunication(
-            nullptr, url(), VornCoreChars::fromUtf8(std::string_view(peer.setup().spid)), nullptr, 0, false, false);
-        key = nested.getSecAuthKey();
-        if (code == VornReturnCode::VORN_RC_OK) {
-            try {
+        VornReturnCode code = VornReturnCode::VORN_RC_UNKNOWN;
+        try {
+            code = nested.secondaryVuxCommunication(
+                nullptr, url(), VornCoreChars::fromUtf8(std::string_view(peer.setup().spid)), nullptr, 0, false, false);
+            key = nested.getSecAuthKey();
+            if (code == VornReturnCode::VORN_RC_OK) {
                 nested.secondaryVuxWaitServiceCall(url());
-            } catch (const std::exception&) {
-                // A wait round the server ended: the nested run's own end.
             }
+        } catch (const Exception&) {
+            return code;
         }
         return code;
     }

@@ -18,11 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace vorn;
     using namespace vorn::fuzz;
     installRunPorts();
+    static const bool factors = (ScriptedFactors::install(), true);
+    (void)factors;
     const ObjectScript script = parseScript(std::string_view(reinterpret_cast<const char*>(data), size));
     if (script.uses.empty() || script.uses.size() > 4 || script.variables.size() > 4) {
         return 0;
     }
     FuzzRandom::restart();
+    ScriptedFactors::reset();
     RunClient client{honestSetup()};
     if (!client.init()) {
         return 0;
@@ -47,8 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (script.variables.empty()) {
         return 0;
     }
+    // The screen keeps each value under the provider of its command.
+    std::vector<VornCoreBrowserVariable> variables = script.variables;
+    for (auto& variable : variables) {
+        variable.setVariableScope(VornCoreChars::fromUtf8(std::string_view(client.peer.setup().spid)));
+    }
     VornCorePublic entry(0, VornCoreEnv(client.store, client.io));
-    entry.writeBrowserVariableValue(sender, script.variables);
+    for (const auto& variable : variables) {
+        entry.writeBrowserVariableValue(sender, {variable});
+    }
     std::vector<std::string> names;
     for (const auto& variable : script.variables) {
         names.push_back(variable.getVariableName().value_or(""));

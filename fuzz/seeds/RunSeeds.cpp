@@ -115,6 +115,9 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
     variable.setVariableName(std::string("bank"));
     variable.setVariableValue(Serializer::serialize(vars));
     variable.setVerificationLevel(BrowserVariableVerificationLevel::NO_VUX_PROTECTION);
+    VornCoreBrowserVariable oneFactor = variable;
+    oneFactor.setVariableName(std::string("mail"));
+    oneFactor.setVerificationLevel(BrowserVariableVerificationLevel::ONE_FACTOR_PROTECTION);
 
     std::vector<ScriptSeed> seeds;
     seeds.push_back({"crypto_keys",
@@ -134,7 +137,7 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                              "e-1");
                          return u;
                      }},
-                     {variable}});
+                     {variable, oneFactor}});
     seeds.push_back({"template_rights",
                      {[&](VornPeer&) {
                           return use(ObjMethod::VOM_INIT, "tpl",
@@ -177,9 +180,12 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                      }},
                      {}});
 
+    // From here on the local factors are the objects target's script.
+    ScriptedFactors::install();
     int failed = 0;
     for (const auto& seed : seeds) {
         FuzzRandom::restart();
+        ScriptedFactors::reset();
         RunClient client{honestSetup()};
         if (!client.init()) {
             std::printf("objects %s: no identity\n", seed.name.c_str());
