@@ -63,12 +63,7 @@ protected:
     // The client's replica-factor reference for the peer, none without one.
     std::shared_ptr<VornLocalFactorProviderRecord> replicaReference() const { return test::replicaReferenceIn(*store); }
 
-    static PeerSetup currentServer() {
-        PeerSetup setup;
-        setup.aokStatus = "CC_BCL";
-        setup.finalReturnStatus = "CC_BCL";
-        return setup;
-    }
+    static PeerSetup currentServer() { return PeerSetup::backToCaller(); }
 
     std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
     std::shared_ptr<VornCoreInMemoryStore> store = std::make_shared<VornCoreInMemoryStore>();
