@@ -9,8 +9,8 @@
 
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornStoreDiscPlatform.h"
-#include "localfactor/ImageProcessorHtml.h"
-#include "localfactor/PictureBoardModel.h"
+#include "localfactor/boards/ImageProcessorHtml.h"
+#include "localfactor/boards/PictureBoardModel.h"
 #include "platform/storage/DirectoryStorage.h"
 #include "platform/storage/MemoryStorage.h"
 #include "platform/storage/ResourceLoader.h"

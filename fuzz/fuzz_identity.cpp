@@ -18,8 +18,8 @@
 #include <string_view>
 
 #include "IdentityRig.h"
-#include "localfactor/PictureBoardModel.h"
-#include "localfactor/VornLocalFactorBackupData.h"
+#include "localfactor/boards/PictureBoardModel.h"
+#include "localfactor/boards/VornLocalFactorBackupData.h"
 
 namespace {
 

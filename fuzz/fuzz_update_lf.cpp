@@ -30,8 +30,8 @@
 #include "core/factors/VornLocalFactorProviderRecord.h"
 #include "core/factors/VornLocalFactorTemporaryBaseRecord.h"
 #include "core/factors/VornLocalFactorTimeLock.h"
-#include "localfactor/PictureBoardUtils.h"
-#include "localfactor/VornLocalFactorMain.h"
+#include "localfactor/boards/PictureBoardUtils.h"
+#include "localfactor/manager/VornLocalFactorMain.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
 

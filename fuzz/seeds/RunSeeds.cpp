@@ -25,7 +25,7 @@
 #include "foundation/records/Serializer.h"
 #include "gui/commands/ServerVar.h"
 #include "gui/commands/ServerVars.h"
-#include "localfactor/PictureBoardModel.h"
+#include "localfactor/boards/PictureBoardModel.h"
 #include "seeds/SeedPictures.h"
 
 namespace {

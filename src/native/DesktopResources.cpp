@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "localfactor/ImageProcessorHtml.h"
+#include "localfactor/boards/ImageProcessorHtml.h"
 
 namespace vorn {
 

@@ -16,7 +16,7 @@
 #include "foundation/lang/VornRes.h"
 #include "gui/views/HeadlessWebHost.h"
 #include "gui/views/WebGuiViews.h"
-#include "localfactor/VornLocalFactorMain.h"
+#include "localfactor/manager/VornLocalFactorMain.h"
 #include "transport/VornSenderHttp.h"
 
 namespace vorn {

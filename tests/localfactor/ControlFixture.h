@@ -10,7 +10,7 @@
 #include "core/protocol/VornCoreAuthVector.h"
 #include "core/VornCoreMath.h"
 #include "core/factors/VornLocalFactorTemporaryBaseRecord.h"
-#include "localfactor/VornLocalFactorControl.h"
+#include "localfactor/lifecycle/VornLocalFactorControl.h"
 #include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn::test {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "LocalFactorFixture.h"
-#include "localfactor/ImageProcessorHtml.h"
-#include "localfactor/PictureBoardModel.h"
+#include "localfactor/boards/ImageProcessorHtml.h"
+#include "localfactor/boards/PictureBoardModel.h"
 #include "platform/interfaces/PhotoLibInterface.h"
 #include "platform/storage/ResourceLoader.h"
 #include "platform/interfaces/ScriptedPhotoLib.h"

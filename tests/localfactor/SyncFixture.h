@@ -12,12 +12,12 @@
 #include "core/records/VornCoreActionRecord.h"
 #include "core/ports/VornCoreLocalLink.h"
 #include "core/VornCoreMath.h"
-#include "localfactor/PictureBoardUtils.h"
-#include "localfactor/VornLocalFactorBackupData.h"
-#include "localfactor/VornLocalFactorSyncRecord.h"
-#include "localfactor/VornLocalFactorSynchronization.h"
-#include "localfactor/VornLocalFactorUpdate.h"
-#include "localfactor/VornLocalFactorWorkers.h"
+#include "localfactor/boards/PictureBoardUtils.h"
+#include "localfactor/boards/VornLocalFactorBackupData.h"
+#include "localfactor/sync/VornLocalFactorSyncRecord.h"
+#include "localfactor/sync/VornLocalFactorSynchronization.h"
+#include "localfactor/sync/VornLocalFactorUpdate.h"
+#include "localfactor/manager/VornLocalFactorWorkers.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn::test {

@@ -21,7 +21,7 @@
 #include "env/VornCorePublic.h"
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscPlatform.h"
-#include "localfactor/VornLocalFactorMain.h"
+#include "localfactor/manager/VornLocalFactorMain.h"
 #include "objects/VornCoreExtObjectSet.h"
 #include "platform/run/RecordingSleeper.h"
 #include "platform/storage/DirectoryStorage.h"

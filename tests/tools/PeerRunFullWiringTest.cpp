@@ -19,7 +19,7 @@
 #include "core/factors/VornLocalFactorMemRecord.h"
 #include "core/factors/VornLocalFactorProviderRecord.h"
 #include "env/VornCorePublic.h"
-#include "localfactor/VornLocalFactorMain.h"
+#include "localfactor/manager/VornLocalFactorMain.h"
 #include "objects/VornCoreExtObjectSet.h"
 #include "platform/run/RecordingSleeper.h"
 

@@ -24,8 +24,8 @@
 #include "env/VornStoreDiscPlatform.h"
 #include "foundation/text/Base64.h"
 #include "foundation/text/URLDecoder.h"
-#include "localfactor/ImageProcessorHtml.h"
-#include "localfactor/PictureBoardModel.h"
+#include "localfactor/boards/ImageProcessorHtml.h"
+#include "localfactor/boards/PictureBoardModel.h"
 #include "platform/storage/DirectoryStorage.h"
 #include "platform/storage/ResourceLoader.h"
 

@@ -1,7 +1,7 @@
 #include "ConsoleGui.h"
 
 #include "foundation/text/Base64.h"
-#include "localfactor/PictureKeyboardEntry.h"
+#include "localfactor/boards/PictureKeyboardEntry.h"
 #include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {

@@ -12,7 +12,7 @@
 #include "gui/pages/DialogMarkup.h"
 #include "crypto/VornCryptoServices.h"
 #include "env/VornScreenPort.h"
-#include "localfactor/PictureKeyboardEntry.h"
+#include "localfactor/boards/PictureKeyboardEntry.h"
 #include "gui/pages/QRGenerator.h"
 #include "platform/pictures/PngWriter.h"
 #include "vocabulary/errors/Exception.h"

@@ -1,0 +1,25 @@
+#include "localfactor/manager/LocalFactorHelpers.h"
+
+#include <string>
+
+#include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/Exception.h"
+#include "vocabulary/errors/UnsupportedOperationException.h"
+
+namespace vorn {
+
+void LocalFactorHelpers::unsupported() {
+    throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+}
+
+bool LocalFactorHelpers::isSecondaryCommunicationError(const std::exception& error) {
+    const auto* core = dynamic_cast<const Exception*>(&error);
+    return core != nullptr && core->hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
+}
+
+bool LocalFactorHelpers::isBiometric(LocalFactorTechnology technology) {
+    return technology == LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_FINGERPRINT_TOUCH_ID ||
+           technology == LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_FACE_ID;
+}
+
+}  // namespace vorn
