@@ -26,14 +26,13 @@
 #include "vocabulary/errors/UnsupportedOperationException.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
 #include "platform/run/ThreadSleeper.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
 Installed<Sleeper> VornCoreMath::sleeper;
 
 namespace {
-
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
 

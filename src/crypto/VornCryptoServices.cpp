@@ -27,6 +27,7 @@
 #include "vocabulary/errors/IndexOutOfBoundsException.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -35,10 +36,6 @@ Installed<const RandomProvider> VornCryptoServices::randomProvider_;
 namespace {
 
 constexpr std::string_view TAG = "VORN-CryptoServices";
-
-[[noreturn]] void unsupported() {
-    throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
-}
 
 bool isNoneName(const std::optional<std::string>& name) {
     return !name || name->empty() || AsciiCase::equalsIgnoreCase(*name, "none");

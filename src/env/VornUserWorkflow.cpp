@@ -24,6 +24,7 @@
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/IOException.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -43,8 +44,6 @@ void wipeSecret(OptBytes& secret) {
         secret.reset();
     }
 }
-
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
 // The provider's picture as bytes for a dialog; none when it is not Base64.
 OptBytes pictureOf(const std::shared_ptr<VornProviderRecord>& record) {

@@ -9,6 +9,7 @@
 #include "objects/VornCoreExtObjectMethods.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -18,8 +19,6 @@ using ObjType = EOPTypeName;
 using ObjMethod = VornObjectMethod;
 using Op = VornCoreExtObjectSet::Operation;
 using Phase = VornCoreExtObjectSet::Phase;
-
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
 VornCoreEnginePort& port(VornCoreRunEngine& engine) { return VornCoreEnginePort::of(engine); }
 

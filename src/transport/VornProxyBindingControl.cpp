@@ -25,6 +25,7 @@
 #include "vocabulary/errors/UnsupportedOperationException.h"
 #include "vocabulary/protocol/VornFinalActionType.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -68,10 +69,6 @@ std::shared_ptr<const MadePair> madePair() {
 std::shared_ptr<const AsymmetricKeyPair> keyPair() {
     const std::shared_ptr<const MadePair> made = madePair();
     return made ? made->pair : nullptr;
-}
-
-[[noreturn]] void unsupported() {
-    throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
 }
 
 bool isLocalVerdict(RetCode code) {

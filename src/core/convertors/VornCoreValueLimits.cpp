@@ -3,10 +3,11 @@
 #include "foundation/text/Utf8.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
-void VornCoreValueLimits::refuse() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
+void VornCoreValueLimits::refuse() { unsupported(); }
 
 std::size_t VornCoreValueLimits::utf16Length(std::string_view text) {
     return Utf8::toUtf16(text, Utf8::Surrogates::Reject).size();

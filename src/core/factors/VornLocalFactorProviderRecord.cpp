@@ -5,12 +5,11 @@
 #include "foundation/text/NumberFormatException.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
 namespace {
-
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
 MapValue valueString(std::optional<std::string_view> value) {
     return value ? MapValue(std::string(*value)) : MapValue(nullptr);

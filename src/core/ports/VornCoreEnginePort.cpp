@@ -3,11 +3,11 @@
 #include "core/ports/VornCoreRunEngine.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
 namespace {
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 }  // namespace
 
 VornCoreEnginePort& VornCoreEnginePort::of(VornCoreRunEngine& engine) {

@@ -2,11 +2,11 @@
 
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
 namespace {
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 }  // namespace
 
 VornCoreResult VornCoreExtObjectPort::fixCodeQr(const VornCoreInput&, std::int32_t, const VornCoreEnv&,

@@ -5,12 +5,11 @@
 #include "core/ports/VornCoreRunPort.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
 namespace {
-
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
 // The manager of a run without a local-factor layer.
 class NoLocalFactors : public VornCoreLocalFactorPort {

@@ -15,10 +15,9 @@
 #include "vocabulary/base/Bytes.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn::auth_method4_detail {
-
-[[noreturn]] inline void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
 template <class T>
 const T& required(const std::shared_ptr<T>& part) {

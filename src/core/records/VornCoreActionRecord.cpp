@@ -7,12 +7,11 @@
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/NullPointerException.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
 namespace {
-
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
 CharArray decimal(std::int64_t value) { return VornCoreChars::fromAscii(std::to_string(value)); }
 

@@ -15,12 +15,11 @@
 #include "vocabulary/base/AsciiCase.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
 namespace {
-
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
 

@@ -19,6 +19,7 @@
 #include "vocabulary/errors/NetworkOperationException.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -28,8 +29,6 @@ namespace {
 
 using RetCode = VornReturnCode;
 const VornCoreValueConvertor::Holder& R5 = VornCoreValueConvertor::ref;
-
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
 bool hasError(const KELMARresponse& answer) { return answer.getErrorMessage() != nullptr; }
 

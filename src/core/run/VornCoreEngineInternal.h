@@ -13,10 +13,9 @@
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/client/IdRecordStatusType.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn::engine_detail {
-
-[[noreturn]] inline void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
 
 inline const VornCoreValueConvertor::Holder& R5 = VornCoreValueConvertor::ref;
 

@@ -5,11 +5,12 @@
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/Exception.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
 void LocalFactorHelpers::unsupported() {
-    throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+    vorn::unsupported();
 }
 
 bool LocalFactorHelpers::isSecondaryCommunicationError(const std::exception& error) {

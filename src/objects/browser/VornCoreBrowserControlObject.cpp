@@ -30,9 +30,11 @@
 #include "objects/VornCoreExtObjectInitLookup.h"
 #include "objects/VornCoreExtObjectMethods.h"
 #include "objects/VornCoreExtObjectSet.h"
+#include "objects/VornCoreExtObjectInternal.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/Exception.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -49,25 +51,9 @@ using Stored = std::shared_ptr<VornCoreBrowserVariableRecord>;
 const EOPTypeName kType{ObjType::EOP_TYPE_3_BROWSER_CONTROL};
 constexpr std::int32_t kNoFactor = std::numeric_limits<std::int32_t>::min();
 
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
-
-bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
-    return index >= 0 && index <= record.getLastExtObjectIndex();
-}
-
-std::int32_t find(const OptChars& name, ObjMethod method, const VornCoreIdRecord* record) {
-    return VornCoreMath::findExtObject(name, kType, method, record);
-}
-
-std::string textOf(const std::optional<std::string>& value) { return value.value_or(""); }
-
-std::int32_t intOf(const VornCoreActionRecord& record, ObjParam name) {
-    try {
-        return record.getIntegerActionParameter(name);
-    } catch (const NumberFormatException&) {
-        unsupported();
-    }
-}
+using ext_object_detail::intOf;
+using ext_object_detail::isPosition;
+using ext_object_detail::textOf;
 
 std::int64_t vuxTimeOf(const VornCoreActionRecord& record) {
     try {
@@ -266,7 +252,7 @@ void VornCoreBrowserControlObject::init(VornCoreIdRecord& idRecord, VornCoreEngi
 }
 
 void VornCoreBrowserControlObject::read(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    const std::int32_t index = find(engine.getActionInputRecord()->getObjectName(), ObjMethod::VOM_READ, &idRecord);
+    const std::int32_t index = VornCoreMath::findExtObject(engine.getActionInputRecord()->getObjectName(), kType, ObjMethod::VOM_READ, &idRecord);
     if (!isPosition(index, idRecord)) {
         engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
@@ -287,7 +273,7 @@ void VornCoreBrowserControlObject::deleteObject(VornCoreIdRecord& idRecord, Vorn
 
 bool VornCoreBrowserControlObject::isBrowserVariable(VornCoreEnginePort& engine, const OptChars& scope, const std::string& name) {
     const auto identity = engine.getCoreMemory().findRecord(scope, engine.getIndex());
-    const std::int32_t index = find(std::nullopt, ObjMethod::VOM_READ_BROWSER_VARIABLES, identity.get());
+    const std::int32_t index = VornCoreMath::findExtObject(std::nullopt, kType, ObjMethod::VOM_READ_BROWSER_VARIABLES, identity.get());
     if (!identity || !isPosition(index, *identity)) {
         return false;
     }
@@ -345,7 +331,7 @@ VornReturnCode VornCoreBrowserControlObject::writeBrowserVariableValue(VornCoreE
         }
     }
     const auto identity = engine.getCoreMemory().findRecord(scope, engine.getIndex());
-    const std::int32_t index = find(std::nullopt, ObjMethod::VOM_WRITE_BROWSER_VARIABLES, identity.get());
+    const std::int32_t index = VornCoreMath::findExtObject(std::nullopt, kType, ObjMethod::VOM_WRITE_BROWSER_VARIABLES, identity.get());
     if (!identity || !isPosition(index, *identity)) {
         return RetCode::VORN_RC_NTD;
     }
@@ -428,7 +414,7 @@ VornReturnCode VornCoreBrowserControlObject::writeBrowserVariableValue(VornCoreE
 std::optional<VornCoreBrowserControlObject::Variables> VornCoreBrowserControlObject::readBrowserVariables(
     VornCoreEnginePort& engine, const OptChars& scope, const std::vector<std::string>& names) {
     const auto identity = engine.getCoreMemory().findRecord(scope, engine.getIndex());
-    const std::int32_t index = find(std::nullopt, ObjMethod::VOM_READ_BROWSER_VARIABLES, identity.get());
+    const std::int32_t index = VornCoreMath::findExtObject(std::nullopt, kType, ObjMethod::VOM_READ_BROWSER_VARIABLES, identity.get());
     if (!identity || !isPosition(index, *identity)) {
         return std::nullopt;
     }
@@ -846,7 +832,7 @@ void VornCoreBrowserControlObject::updateBrowserVariable(VornCoreIdRecord& idRec
     const OptChars eventId = received.getCharActionParameter(ObjParam::VOMP_SYNC_EVENT_ID);
     const std::int64_t timeStamp = vuxTimeOf(received);
     const auto type = VornCoreEventType::VORN_EVENT_TYPE_BROWSER_VARIABLE_SYNC;
-    const std::int32_t index = find(std::nullopt, ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES, &idRecord);
+    const std::int32_t index = VornCoreMath::findExtObject(std::nullopt, kType, ObjMethod::VOM_SYNCHRONIZE_BROWSER_VARIABLES, &idRecord);
     if (!isApplied(engine, eventId, timeStamp, type)) {
         const auto name = VornCoreChars::toUtf8(received.getCharActionParameter(ObjParam::VOMP_SYNC_BROWSER_VARIABLE_NAME));
         const OptChars scope = received.getCharActionSecondaryParameter(ObjParam::VOMP_SYNC_BROWSER_VARIABLE_NAME);

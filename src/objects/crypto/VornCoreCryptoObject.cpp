@@ -23,10 +23,12 @@
 #include "objects/VornCoreExtObjectInitLookup.h"
 #include "objects/VornCoreExtObjectMethods.h"
 #include "objects/VornCoreExtObjectSet.h"
+#include "objects/VornCoreExtObjectInternal.h"
 #include "vocabulary/base/AsciiCase.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -43,25 +45,9 @@ const EOPTypeName kType{ObjType::EOP_TYPE_1_CRYPTO};
 // every installation writes it into the vector's text.
 constexpr std::int64_t kObjectKeyIvNumber = std::numeric_limits<std::int64_t>::min();
 
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
-
-bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
-    return index >= 0 && index <= record.getLastExtObjectIndex();
-}
-
-std::int32_t find(const OptChars& name, ObjMethod method, const VornCoreIdRecord& record) {
-    return VornCoreMath::findExtObject(name, kType, method, &record);
-}
-
-std::int32_t intOf(const VornCoreActionRecord& record, ObjParam name) {
-    try {
-        return record.getIntegerActionParameter(name);
-    } catch (const NumberFormatException&) {
-        unsupported();
-    }
-}
-
-std::string textOf(const std::optional<std::string>& value) { return value.value_or(""); }
+using ext_object_detail::intOf;
+using ext_object_detail::isPosition;
+using ext_object_detail::textOf;
 
 // Wipes a copy of a secret when the operation ends, however it ends.
 struct Wiped {
@@ -212,7 +198,7 @@ void VornCoreCryptoObject::init(VornCoreIdRecord& idRecord, VornCoreEnginePort& 
 }
 
 void VornCoreCryptoObject::read(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    const std::int32_t index = find(engine.getActionInputRecord()->getObjectName(), ObjMethod::VOM_READ, idRecord);
+    const std::int32_t index = VornCoreMath::findExtObject(engine.getActionInputRecord()->getObjectName(), kType, ObjMethod::VOM_READ, &idRecord);
     if (!isPosition(index, idRecord)) {
         engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
@@ -233,7 +219,7 @@ void VornCoreCryptoObject::deleteObject(VornCoreIdRecord& idRecord, VornCoreEngi
 
 void VornCoreCryptoObject::refreshEncryptionKeys(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const auto input = engine.getActionInputRecord();
-    const std::int32_t index = find(input->getObjectName(), ObjMethod::VOM_READ, idRecord);
+    const std::int32_t index = VornCoreMath::findExtObject(input->getObjectName(), kType, ObjMethod::VOM_READ, &idRecord);
     if (!isPosition(index, idRecord)) {
         engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
@@ -264,7 +250,7 @@ void VornCoreCryptoObject::refreshEncryptionKeys(VornCoreIdRecord& idRecord, Vor
 void VornCoreCryptoObject::decrypt(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     refreshEncryptionKeys(idRecord, engine);
     const auto input = engine.getActionInputRecord();
-    const std::int32_t index = find(input->getObjectName(), ObjMethod::VOM_READ, idRecord);
+    const std::int32_t index = VornCoreMath::findExtObject(input->getObjectName(), kType, ObjMethod::VOM_READ, &idRecord);
     if (!isPosition(index, idRecord)) {
         engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
@@ -299,7 +285,7 @@ void VornCoreCryptoObject::decrypt(VornCoreIdRecord& idRecord, VornCoreEnginePor
 
 void VornCoreCryptoObject::readKey(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const auto input = engine.getActionInputRecord();
-    const std::int32_t index = find(input->getObjectName(), ObjMethod::VOM_READ, idRecord);
+    const std::int32_t index = VornCoreMath::findExtObject(input->getObjectName(), kType, ObjMethod::VOM_READ, &idRecord);
     if (!isPosition(index, idRecord)) {
         engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;

@@ -18,6 +18,7 @@
 #include "objects/link/VornCoreLocalLinkSide.h"
 #include "objects/VornCoreExtObjectSet.h"
 #include "objects/link/VornCoreLocalLinkRules.h"
+#include "objects/VornCoreExtObjectInternal.h"
 #include "vocabulary/protocol/AuthVectorType.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/objects/EOPTypeName.h"
@@ -36,7 +37,9 @@ using Msg = VornCoreMessageCode;
 
 inline constexpr std::int32_t NOT_CREATED = VornCoreMath::EXT_STATIC;
 
-[[noreturn]] inline void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
+using ext_object_detail::intOf;
+using ext_object_detail::isPosition;
+using ext_object_detail::readNumber;
 
 inline bool isSecondaryCommunicationError(const Exception& error) {
     return error.hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
@@ -64,19 +67,6 @@ inline std::optional<SecureBytes> secure(OptBytes bytes) {
         return std::nullopt;
     }
     return SecureBytes(std::move(*bytes));
-}
-
-template <class Read>
-auto readNumber(Read read) {
-    try {
-        return read();
-    } catch (const NumberFormatException&) {
-        unsupported();
-    }
-}
-
-inline std::int32_t intOf(const VornCoreActionRecord& record, ObjParam name) {
-    return readNumber([&] { return record.getIntegerActionParameter(name); });
 }
 
 inline std::shared_ptr<VornCoreActionRecord> inputOf(VornCoreEnginePort& engine) {
@@ -126,10 +116,6 @@ inline std::int32_t findOrCreate(VornCoreIdRecord& record, ObjMethod method) {
         index = findMgmt(record, method);
     }
     return index;
-}
-
-inline bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
-    return index >= 0 && index <= record.getLastExtObjectIndex();
 }
 
 inline std::shared_ptr<VornCoreExtObjectProfile> profileAt(const VornCoreIdRecord* record, std::int32_t index) {

@@ -10,6 +10,7 @@
 #include "core/ports/VornCoreRunPort.h"
 #include "foundation/text/NumberFormatException.h"
 #include "objects/management/VornCoreMgmtObject.h"
+#include "objects/VornCoreExtObjectInternal.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
 
@@ -21,16 +22,12 @@ using ObjParam = VornObjectParameter;
 using RetCode = VornReturnCode;
 using Records = VornCoreMgmtObject::ActionRecords;
 
-[[noreturn]] inline void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
+using ext_object_detail::intOf;
+using ext_object_detail::isPosition;
+using ext_object_detail::readNumber;
 
 inline bool isSecondaryCommunicationError(const Exception& error) {
     return error.hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
-}
-
-// A position of the identity's extension-object lists; the lookup's other
-// answers (none, may be created, two matches) never index them.
-inline bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
-    return index >= 0 && index <= record.getLastExtObjectIndex();
 }
 
 inline std::int32_t requirePosition(std::int32_t index, const VornCoreIdRecord& record) {
@@ -59,20 +56,6 @@ inline std::int32_t findOrCreate(VornCoreIdRecord& record, ObjMethod method) {
         index = findMgmt(record, method);
     }
     return index;
-}
-
-// Numbers of a request that are not decimal are malformed requests.
-template <class Read>
-auto readNumber(Read read) {
-    try {
-        return read();
-    } catch (const NumberFormatException&) {
-        unsupported();
-    }
-}
-
-inline std::int32_t intOf(const VornCoreActionRecord& record, ObjParam name) {
-    return readNumber([&] { return record.getIntegerActionParameter(name); });
 }
 
 inline std::vector<std::int32_t> intListOf(const VornCoreActionRecord& record, ObjParam name) {

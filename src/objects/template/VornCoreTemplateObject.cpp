@@ -17,9 +17,11 @@
 #include "objects/VornCoreExtObjectInitLookup.h"
 #include "objects/VornCoreExtObjectMethods.h"
 #include "objects/VornCoreExtObjectSet.h"
+#include "objects/VornCoreExtObjectInternal.h"
 #include "protocol/messages/parts/KELMARresponse.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -31,26 +33,10 @@ using ObjMethod = VornObjectMethod;
 using ObjParam = VornObjectParameter;
 using RetCode = VornReturnCode;
 
-[[noreturn]] void unsupported() { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }
-
 const EOPTypeName kType{ObjType::EOP_TYPE_2_TEMPLATE};
 
-bool isPosition(std::int32_t index, const VornCoreIdRecord& record) {
-    return index >= 0 && index <= record.getLastExtObjectIndex();
-}
-
-std::int32_t find(const OptChars& name, ObjMethod method, const VornCoreIdRecord& record) {
-    return VornCoreMath::findExtObject(name, kType, method, &record);
-}
-
-// A number of a request that is not decimal makes the request malformed.
-std::int32_t intOf(const VornCoreActionRecord& record, ObjParam name) {
-    try {
-        return record.getIntegerActionParameter(name);
-    } catch (const NumberFormatException&) {
-        unsupported();
-    }
-}
+using ext_object_detail::intOf;
+using ext_object_detail::isPosition;
 
 WaitMessage waitingCommandOf(const VornCoreActionRecord& record) {
     const WaitMessage command = record.getActionWaitingCommand();
@@ -210,7 +196,7 @@ void VornCoreTemplateObject::createInitFactors(VornCoreIdRecord& idRecord, VornC
 
 void VornCoreTemplateObject::read(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const auto first = engine.getActionInputRecord();
-    const std::int32_t index = find(first->getObjectName(), ObjMethod::VOM_READ, idRecord);
+    const std::int32_t index = VornCoreMath::findExtObject(first->getObjectName(), kType, ObjMethod::VOM_READ, &idRecord);
     if (!isPosition(index, idRecord)) {
         engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
@@ -244,7 +230,7 @@ void VornCoreTemplateObject::deleteObject(VornCoreIdRecord& idRecord, VornCoreEn
 void VornCoreTemplateObject::changeExecuteRights(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                                    VornObjectMethod method) {
     const auto first = engine.getActionInputRecord();
-    const std::int32_t index = find(first->getObjectName(), method, idRecord);
+    const std::int32_t index = VornCoreMath::findExtObject(first->getObjectName(), kType, method, &idRecord);
     if (!isPosition(index, idRecord)) {
         engine.setStatusVorn(RetCode::VORN_RC_NEO);
         return;
