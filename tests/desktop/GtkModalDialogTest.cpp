@@ -7,42 +7,13 @@
 #include <string>
 
 #include "app/gtk/GtkModalDialog.h"
+#include "GtkWindowLookup.h"
 #include "gui/gtk/GtkUiThread.h"
 
 namespace vorn {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The dialog's window once it is up (by its title), on the GTK thread.
-GtkWindow* findWindow(const std::string& title) {
-    GListModel* toplevels = gtk_window_get_toplevels();
-    for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
-        auto* window = GTK_WINDOW(g_list_model_get_item(toplevels, i));
-        g_object_unref(window);
-        const char* shown = gtk_window_get_title(window);
-        if (shown != nullptr && title == shown && gtk_widget_get_visible(GTK_WIDGET(window))) {
-            return window;
-        }
-    }
-    return nullptr;
-}
-
-GtkWidget* findButton(GtkWidget* root, const std::string& label) {
-    if (GTK_IS_BUTTON(root)) {
-        const char* text = gtk_button_get_label(GTK_BUTTON(root));
-        if (text != nullptr && label == text) {
-            return root;
-        }
-    }
-    for (GtkWidget* child = gtk_widget_get_first_child(root); child != nullptr;
-         child = gtk_widget_get_next_sibling(child)) {
-        if (GtkWidget* found = findButton(child, label)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 // Shows the dialog from a worker and, once it is up, does what the user does.
 bool answer(const std::string& title, const std::function<void(GtkWindow*)>& user) {

@@ -34,7 +34,7 @@ check = dt.check
 wait_until = dt.wait_until
 
 
-class Program:
+class Program(dt.ProgramFiles):
     """One installation: a program of its own instance, store and probes."""
 
     def __init__(self, session, name, server):
@@ -46,27 +46,8 @@ class Program:
         self.log = session.path("log-" + name + ".txt")
         command = [session.args.program, "--instance", name, "--store", self.store, "--ca-file", server.ca,
                    "--test-result", self.result, "--test-page", self.page_file]
-        self.process = subprocess.Popen(command, env=session.env, stdout=open(self.log, "w"),
-                                        stderr=subprocess.STDOUT)
-        session.processes.append(self.process)
-        wait_until(lambda: "started: yes" in self.results() or self.process.poll() is not None, 60,
-                   "the program %s to start" % name)
-        check(self.process.poll() is None, "%s ended at start-up:\n%s" % (name, self.log_text()))
+        self.process = self.start_program(session, command, "the program " + name)
         wait_until(lambda: self.page().get("text"), 60, "the first screen of " + name)
-
-    def results(self):
-        try:
-            with open(self.result) as f:
-                return f.read()
-        except FileNotFoundError:
-            return ""
-
-    def log_text(self):
-        try:
-            with open(self.log) as f:
-                return f.read()
-        except FileNotFoundError:
-            return ""
 
     def page(self):
         try:
@@ -102,9 +83,6 @@ class Program:
         self.raise_window()
         self.session.run(["xdotool", "mousemove", "--window", self.window(), str(int(spot["x"])), str(int(spot["y"])),
                           "click", "1"])
-
-    def statuses(self):
-        return [line for line in self.results().splitlines() if line.startswith("status: ")]
 
     def shot(self, shots, what, settle=0):
         """A picture of this program's window in front (after a run, once

@@ -119,7 +119,40 @@ def wait_until(predicate, seconds, what):
     raise Failure("timed out waiting for " + what)
 
 
-class Session:
+def text_of(path):
+    """A file's text, empty while the program has not written it."""
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+class ProgramFiles:
+    """What a started program writes: its result file (`self.result`) and its log (`self.log`)."""
+
+    def results(self):
+        return text_of(self.result)
+
+    def statuses(self):
+        """The result file's status lines, one a run."""
+        return [line for line in self.results().splitlines() if line.startswith("status: ")]
+
+    def log_text(self):
+        return text_of(self.log)
+
+    def start_program(self, session, command, name, preexec_fn=None):
+        """Starts the program in the session, its output in the log; returns once it says it has started."""
+        process = subprocess.Popen(command, env=session.env, stdout=open(self.log, "w"),
+                                   stderr=subprocess.STDOUT, preexec_fn=preexec_fn)
+        session.processes.append(process)
+        wait_until(lambda: "started: yes" in self.results() or process.poll() is not None, 60,
+                   name + " to start")
+        check(process.poll() is None, "%s ended at start-up:\n%s" % (name, self.log_text()))
+        return process
+
+
+class Session(ProgramFiles):
     def __init__(self, args):
         self.args = args
         self.root = tempfile.mkdtemp(prefix="vorn-desktop-")
@@ -143,31 +176,7 @@ class Session:
 
     def start_primary(self, extra=(), preexec_fn=None):
         command = [self.args.program, "--store", self.store, "--test-result", self.result, *extra]
-        log = open(self.log, "w")
-        process = subprocess.Popen(command, env=self.env, stdout=log, stderr=subprocess.STDOUT,
-                                   preexec_fn=preexec_fn)
-        self.processes.append(process)
-        wait_until(lambda: "started: yes" in self.results() or process.poll() is not None, 60, "the program to start")
-        check(process.poll() is None, "the program ended at start-up:\n" + self.log_text())
-        return process
-
-    def results(self):
-        try:
-            with open(self.result) as f:
-                return f.read()
-        except FileNotFoundError:
-            return ""
-
-    def statuses(self):
-        """The result file's status lines, one a run."""
-        return [line for line in self.results().splitlines() if line.startswith("status: ")]
-
-    def log_text(self):
-        try:
-            with open(self.log) as f:
-                return f.read()
-        except FileNotFoundError:
-            return ""
+        return self.start_program(self, command, "the program", preexec_fn)
 
     def close(self):
         for process in self.processes:
