@@ -17,6 +17,8 @@ namespace vorn {
 namespace {
 
 constexpr std::string_view TAG = "VornStoreDisc";
+// The header is a version and two Base64 values: it ends well within this.
+constexpr std::size_t HEADER_LIMIT = 4096;
 
 std::span<const std::uint8_t> utf8Bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -149,6 +151,35 @@ std::shared_ptr<VornSaveLoad> VornStoreDisc::loadVorn(const std::string& name) {
     } catch (const std::exception& error) {
         ExceptionListener::catchGeneralException(error);
         return nullptr;
+    }
+}
+
+OptBytes VornStoreDisc::readFileStart(const std::string& name, std::size_t limit) {
+    OptBytes bytes = readFile(name);
+    if (bytes && bytes->size() > limit) {
+        bytes->resize(limit);
+    }
+    return bytes;
+}
+
+std::optional<Bytes> VornStoreDisc::readVornDigest(const std::string& name) {
+    try {
+        if (!ExistsFile(name)) {
+            return std::nullopt;
+        }
+        const OptBytes start = readFileStart(name, HEADER_LIMIT);
+        if (!start) {
+            return std::nullopt;
+        }
+        const std::string_view text(reinterpret_cast<const char*>(start->data()), start->size());
+        const std::size_t split = text.find('#');
+        if (split == std::string_view::npos) {
+            return std::nullopt;
+        }
+        return Serializer::deserialize<VornSaveLoadInfo>(text.substr(0, split)).getHash();
+    } catch (const std::exception& error) {
+        Log::d(TAG, std::string("no digest in the header of ") + name + ": " + error.what());
+        return std::nullopt;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "crypto/entropy/OnGlobalUpdateSeedNotifyListener.h"
 #include "env/VornBuildParams.h"
 #include "env/VornSaveLoad.h"
+#include "platform/storage/Storage.h"
 #include "vocabulary/base/Bytes.h"
 
 namespace vorn {
@@ -58,6 +59,23 @@ public:
     // ASCII case) are file digests; another name fails with NoSuchAlgorithmException.
     virtual Bytes createHash(std::string_view text, const std::optional<std::string>& method);
     virtual Bytes createSignature(const Bytes& data) { return data; }
+
+    // The digest the identity file's header names, read from the start of
+    // the file alone; none when the file is missing or its start holds no
+    // header with a digest.
+    std::optional<Bytes> readVornDigest(const std::string& name);
+    // The first `limit` bytes of the file, or none for a missing or
+    // unreadable one.
+    virtual OptBytes readFileStart(const std::string& name, std::size_t limit);
+    // What tells the file's present content from any other (see
+    // Storage::revision); none while it is missing. A disc without
+    // revisions answers none.
+    virtual std::optional<std::string> revision(const std::string& /*name*/) { return std::nullopt; }
+    // The named lock of the files (Storage::tryLock): none while another
+    // program holds it. A disc that shares its files with nobody grants it.
+    virtual std::unique_ptr<Storage::Lock> tryLock(const std::string& /*name*/) {
+        return std::make_unique<Storage::Lock>();
+    }
 
     virtual bool deleteFile(const std::string& name) = 0;
     virtual bool ExistsFile(const std::string& name) = 0;

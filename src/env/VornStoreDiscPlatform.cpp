@@ -99,6 +99,22 @@ bool VornStoreDiscPlatform::ExistsFile(const std::string& name) {
     return storage_->exists(name);
 }
 
+OptBytes VornStoreDiscPlatform::readFileStart(const std::string& name, std::size_t limit) {
+    try {
+        return storage_->readStart(name, limit);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> VornStoreDiscPlatform::revision(const std::string& name) {
+    return storage_->revision(name);
+}
+
+std::unique_ptr<Storage::Lock> VornStoreDiscPlatform::tryLock(const std::string& name) {
+    return storage_->tryLock(name);
+}
+
 void VornStoreDiscPlatform::removeLeftovers() {
     try {
         storage_->removeLeftovers();

@@ -26,6 +26,9 @@ public:
     bool deleteFile(const std::string& name) override;
     bool ExistsFile(const std::string& name) override;
     void removeLeftovers() override;
+    OptBytes readFileStart(const std::string& name, std::size_t limit) override;
+    std::optional<std::string> revision(const std::string& name) override;
+    std::unique_ptr<Storage::Lock> tryLock(const std::string& name) override;
 
     const std::shared_ptr<Storage>& getStorage() const { return storage_; }
 

@@ -210,6 +210,7 @@
     X(search) \
     X(security_level_title) \
     X(settings) \
+    X(store_in_use) \
     X(store_values_error) \
     X(store_values_for) \
     X(success) \
