@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "vocabulary/errors/IOException.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 constexpr mode_t DIRECTORY_MODE = 0700;
 constexpr mode_t FILE_MODE = 0600;
+// Large entries are written and compared this much at a time.
+constexpr std::size_t CHUNK = 256 * 1024;
 
 bool keptAsIs(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
@@ -270,7 +273,8 @@ int DirectoryStorage::createTemporary(std::string& path) {
     fail("cannot create", path, EEXIST);
 }
 
-void DirectoryStorage::write(std::string_view name, std::span<const std::uint8_t> data) {
+void DirectoryStorage::replace(std::string_view name,
+                               const std::function<void(int fd, const std::string& path)>& fill) {
     const std::string path = pathOf(name);
     std::string temporary;
     Descriptor fd(*fs_, createTemporary(temporary));
@@ -278,7 +282,7 @@ void DirectoryStorage::write(std::string_view name, std::span<const std::uint8_t
         if (fs_->fchmod(fd.get(), FILE_MODE) != 0) {
             fail("cannot restrict", temporary, errno);
         }
-        writeAll(fd.get(), data, temporary);
+        fill(fd.get(), temporary);
         if (fs_->fsync(fd.get()) != 0) {
             fail("cannot flush", temporary, errno);
         }
@@ -293,6 +297,86 @@ void DirectoryStorage::write(std::string_view name, std::span<const std::uint8_t
         throw;
     }
     syncDirectory();
+}
+
+void DirectoryStorage::write(std::string_view name, std::span<const std::uint8_t> data) {
+    replace(name, [&](int fd, const std::string& path) { writeAll(fd, data, path); });
+}
+
+void DirectoryStorage::write(std::string_view name, std::span<const std::string_view> parts) {
+    replace(name, [&](int fd, const std::string& path) {
+        // Small parts go out together, a large one as it is.
+        std::vector<std::uint8_t> batch;
+        batch.reserve(CHUNK);
+        const auto flush = [&] {
+            writeAll(fd, batch, path);
+            batch.clear();
+        };
+        for (const std::string_view part : parts) {
+            const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(part.data()), part.size());
+            if (batch.size() + bytes.size() > CHUNK) {
+                flush();
+            }
+            if (bytes.size() >= CHUNK) {
+                writeAll(fd, bytes, path);
+            } else {
+                batch.insert(batch.end(), bytes.begin(), bytes.end());
+            }
+        }
+        flush();
+    });
+}
+
+bool DirectoryStorage::holds(std::string_view name, std::span<const std::string_view> parts) {
+    const std::string path = pathOf(name);
+    std::size_t size = 0;
+    Descriptor fd(*fs_, openEntry(path, &size));
+    std::size_t expected = 0;
+    for (const std::string_view part : parts) {
+        expected += part.size();
+    }
+    if (size != expected) {
+        return false;
+    }
+    std::vector<std::uint8_t> chunk(CHUNK);
+    std::size_t filled = 0;
+    std::size_t used = 0;
+    bool atEnd = false;
+    // Whether the file's next bytes are `part`.
+    const auto same = [&](std::string_view part) {
+        std::size_t done = 0;
+        while (done < part.size()) {
+            if (used == filled) {
+                if (atEnd) {
+                    return false;
+                }
+                const ssize_t n = fs_->read(fd.get(), chunk.data(), chunk.size());
+                if (n < 0) {
+                    if (errno == EINTR) {
+                        continue;
+                    }
+                    fail("cannot read", path, errno);
+                }
+                atEnd = n == 0;
+                filled = static_cast<std::size_t>(n);
+                used = 0;
+                continue;
+            }
+            const std::size_t length = std::min(filled - used, part.size() - done);
+            if (std::memcmp(chunk.data() + used, part.data() + done, length) != 0) {
+                return false;
+            }
+            used += length;
+            done += length;
+        }
+        return true;
+    };
+    for (const std::string_view part : parts) {
+        if (!same(part)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DirectoryStorage::exists(std::string_view name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ public:
 
     Bytes read(std::string_view name) override;
     void write(std::string_view name, std::span<const std::uint8_t> data) override;
+    void write(std::string_view name, std::span<const std::string_view> parts) override;
+    bool holds(std::string_view name, std::span<const std::string_view> parts) override;
     bool exists(std::string_view name) override;
     void remove(std::string_view name) override;
     void removeLeftovers() override;
@@ -50,6 +53,8 @@ private:
     // The entry opened for reading, a regular file, and its size.
     int openEntry(const std::string& path, std::size_t* size = nullptr);
     void writeAll(int fd, std::span<const std::uint8_t> data, const std::string& path);
+    // The temporary file filled by `fill`, flushed and renamed over the entry.
+    void replace(std::string_view name, const std::function<void(int fd, const std::string& path)>& fill);
     void syncDirectory();
     [[noreturn]] static void fail(std::string_view what, const std::string& path, int error);
 

@@ -1,6 +1,7 @@
 #include "platform/storage/MemoryStorage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "vocabulary/errors/IOException.h"
@@ -24,9 +25,7 @@ private:
 
 }  // namespace
 
-Bytes MemoryStorage::read(std::string_view name) {
-    checkName(name);
-    std::lock_guard lock(mutex_);
+const Bytes& MemoryStorage::bytesOf(std::string_view name) const {
     const auto found = entries_.find(name);
     if (found == entries_.end()) {
         throw IOException("no such entry: " + std::string(name));
@@ -34,14 +33,16 @@ Bytes MemoryStorage::read(std::string_view name) {
     return found->second.bytes;
 }
 
+Bytes MemoryStorage::read(std::string_view name) {
+    checkName(name);
+    std::lock_guard lock(mutex_);
+    return bytesOf(name);
+}
+
 Bytes MemoryStorage::readStart(std::string_view name, std::size_t limit) {
     checkName(name);
     std::lock_guard lock(mutex_);
-    const auto found = entries_.find(name);
-    if (found == entries_.end()) {
-        throw IOException("no such entry: " + std::string(name));
-    }
-    const Bytes& bytes = found->second.bytes;
+    const Bytes& bytes = bytesOf(name);
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(limit, bytes.size())));
 }
 
@@ -50,6 +51,31 @@ void MemoryStorage::write(std::string_view name, std::span<const std::uint8_t> d
     Bytes copy(data.begin(), data.end());
     std::lock_guard lock(mutex_);
     entries_.insert_or_assign(std::string(name), Entry{std::move(copy), ++writes_});
+}
+
+void MemoryStorage::write(std::string_view name, std::span<const std::string_view> parts) {
+    checkName(name);
+    Bytes copy;
+    for (const std::string_view part : parts) {
+        copy.insert(copy.end(), part.begin(), part.end());
+    }
+    std::lock_guard lock(mutex_);
+    entries_.insert_or_assign(std::string(name), Entry{std::move(copy), ++writes_});
+}
+
+bool MemoryStorage::holds(std::string_view name, std::span<const std::string_view> parts) {
+    checkName(name);
+    std::lock_guard lock(mutex_);
+    const Bytes& bytes = bytesOf(name);
+    std::size_t at = 0;
+    for (const std::string_view part : parts) {
+        if (bytes.size() - at < part.size() ||
+            (!part.empty() && std::memcmp(bytes.data() + at, part.data(), part.size()) != 0)) {
+            return false;
+        }
+        at += part.size();
+    }
+    return at == bytes.size();
 }
 
 bool MemoryStorage::exists(std::string_view name) {

@@ -16,6 +16,8 @@ class MemoryStorage : public Storage {
 public:
     Bytes read(std::string_view name) override;
     void write(std::string_view name, std::span<const std::uint8_t> data) override;
+    void write(std::string_view name, std::span<const std::string_view> parts) override;
+    bool holds(std::string_view name, std::span<const std::string_view> parts) override;
     bool exists(std::string_view name) override;
     void remove(std::string_view name) override;
     Bytes readStart(std::string_view name, std::size_t limit) override;
@@ -34,6 +36,9 @@ private:
         std::mutex mutex;
         std::set<std::string, std::less<>> names;
     };
+
+    // The entry's bytes; IOException when there is none. Under the lock.
+    const Bytes& bytesOf(std::string_view name) const;
 
     std::mutex mutex_;
     std::map<std::string, Entry, std::less<>> entries_;

@@ -25,6 +25,12 @@ public:
     virtual Bytes read(std::string_view name) = 0;
     // IOException when the entry could not be replaced; the old content stays.
     virtual void write(std::string_view name, std::span<const std::uint8_t> data) = 0;
+    // The same with the content given as parts, one after another, so that
+    // a large entry needs no copy of itself.
+    virtual void write(std::string_view name, std::span<const std::string_view> parts) = 0;
+    // Whether the entry's content is exactly these parts one after another,
+    // read piece by piece. IOException as read.
+    virtual bool holds(std::string_view name, std::span<const std::string_view> parts) = 0;
     // IOException when the store cannot tell.
     virtual bool exists(std::string_view name) = 0;
     // A missing entry is no error; IOException when it could not be removed.

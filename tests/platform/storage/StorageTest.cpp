@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "FaultyFileSystem.h"
 #include "TempDirectory.h"
@@ -112,6 +114,37 @@ TEST_P(StorageContract, EachReplacingWriteMakesANewRevision) {
     EXPECT_NE(second, first);
     storage_->remove("a");
     EXPECT_EQ(storage_->revision("a"), std::nullopt);
+}
+
+// A large entry goes out in parts and is compared with them piece by piece.
+TEST_P(StorageContract, AnEntryWrittenInPartsAndComparedWithParts) {
+    const std::string big(600 * 1024, 'k');  // beyond one piece of the file's own
+    const std::vector<std::string_view> parts = {"head", "#", "", big, ",", "tail"};
+    storage_->write("a", parts);
+    std::string joined;
+    for (const auto part : parts) {
+        joined += part;
+    }
+    EXPECT_EQ(storage_->read("a"), bytesOf(joined));
+    EXPECT_TRUE(storage_->holds("a", parts));
+    const std::string_view whole = joined;
+    const std::vector<std::string_view> same = {whole.substr(0, 3), whole.substr(3)};
+    EXPECT_TRUE(storage_->holds("a", same));
+    std::string other = big;
+    other.back() = 'x';
+    const struct {
+        const char* label;
+        std::vector<std::string_view> parts;
+    } differing[] = {
+        {"one byte", {"head", "#", other, ",", "tail"}},
+        {"shorter", {"head", "#", big, ","}},
+        {"longer", {"head", "#", big, ",", "tail", "!"}},
+        {"nothing", {}},
+    };
+    for (const auto& row : differing) {
+        EXPECT_FALSE(storage_->holds("a", row.parts)) << row.label;
+    }
+    EXPECT_THROW(storage_->holds("missing", parts), IOException);
 }
 
 TEST_P(StorageContract, TheStartOfAnEntry) {
