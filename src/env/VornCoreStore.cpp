@@ -270,6 +270,7 @@ std::int32_t VornCoreStore::loadLocked(const std::string& fileName) {
             return -1;
         }
         setMemory(IdRecords{});
+        texts_.clear();
         const bool migrate = version == disc_->get31StoreVersion();
         const std::int64_t now = migrate ? VornCoreSystemIO::getInstance().getUtcCurrentTimeMillis() : 0;
         if (body->getItems()) {
@@ -366,11 +367,20 @@ std::int32_t VornCoreStore::syncStore() {
 std::int32_t VornCoreStore::syncLocked() {
     try {
         const auto body = prepareLocked();
-        const std::int32_t result = disc_->saveVorn(*body, mainFileName_, secondaryFileName_);
+        std::span<std::string_view> parts;
+        try {
+            parts = texts_.compose(*body);
+        } catch (const std::exception& error) {
+            Log::e(TAG, error.what(), error);
+            throw StoreException(-9);
+        }
+        OptBytes digest;
+        const std::int32_t result = disc_->saveVornParts(*body, parts, mainFileName_, secondaryFileName_, digest);
         if (result < 0) {
             throw StoreException(-9);
         }
-        noteFileLocked();
+        knownDigest_ = digest;
+        inStep_ = digest.has_value();
         return result;
     } catch (const StoreException& error) {
         // The memory goes on with what the server holds; while no other

@@ -14,6 +14,7 @@
 #include "env/PictureBoardPort.h"
 #include "env/VornBuildParams.h"
 #include "env/VornSaveLoad.h"
+#include "env/VornSaveLoadTexts.h"
 #include "env/VornLocalTablesPort.h"
 #include "env/VornStoreDisc.h"
 #include "platform/run/Sleeper.h"
@@ -134,6 +135,8 @@ private:
     // written); not in step when its header could not be read.
     std::optional<Bytes> knownDigest_;  // under the store lock
     bool inStep_ = true;                // under the store lock
+    // The identities' texts from one save to the next.
+    VornSaveLoadTexts texts_;  // under the store lock
 
     std::mutex holdMutex_;  // the holders, the lock file, the tables and the notice
     std::int32_t holders_ = 0;

@@ -23,6 +23,9 @@ public:
     // UTF-8 read as U+FFFD.
     std::optional<std::string> readTxtFile(const std::string& name) override;
     bool writeSync(const std::string& name, const Bytes& bytes) override;
+    // Written from the parts and compared with them piece by piece: no copy
+    // of the text is made, none is read back whole.
+    std::int32_t secureWriteParts(const std::string& name, std::span<const std::string_view> parts) override;
     bool deleteFile(const std::string& name) override;
     bool ExistsFile(const std::string& name) override;
     void removeLeftovers() override;
