@@ -14,7 +14,9 @@
 // store of N holds on the heap after its first open (held_MB).
 //
 // VORN_BENCH_STORE_DIR names the folder the stores go in (a temporary
-// folder under it); the system's temporary folder by default.
+// folder under it); by default a memory file system where there is one
+// (/dev/shm), as every save syncs the identity file and what a shared disk
+// makes of that is not the store's own cost; else the temporary folder.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -87,7 +89,9 @@ using Clock = std::chrono::steady_clock;
 
 std::string storeFolder() {
     const char* base = std::getenv("VORN_BENCH_STORE_DIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vorn-bench-XXXXXX";
+    std::error_code ignored;
+    const char* fallback = std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : fallback) + "/vorn-bench-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("no folder for the stores");
     }
