@@ -148,10 +148,12 @@ double median(std::vector<double> values) {
 // One session message: derived key (HMAC), derived IV (HMAC), AES-256-CBC.
 // Each iteration also times the bare floor, alternately, so that the
 // counter over_bare (the median of the pairs, goal 1.2) holds on a loaded
-// machine; the reported time is the wrapper's alone.
+// machine; the reported time is the wrapper's alone. Both take the message
+// and the secret as their callers hold them (the session cipher its
+// OptBytes, the floor a plain buffer): neither side copies them per call.
 void HmacDerivedProtection(benchmark::State& state) {
-    const Bytes secret(32, 0x11);
-    const Bytes message(static_cast<std::size_t>(state.range(0)), 0x22);
+    const OptBytes secret = Bytes(32, 0x11);
+    const OptBytes message = Bytes(static_cast<std::size_t>(state.range(0)), 0x22);
     BareSessionMessage bare;
     std::int32_t counter = 0;
     std::vector<double> ratios;
@@ -165,7 +167,7 @@ void HmacDerivedProtection(benchmark::State& state) {
             benchmark::DoNotOptimize(VornCryptoServices::doUkpSessionEncryptMessage(
                 message, secret, "HmacSHA256", "AES/CBC/PKCS5Padding", 256, counter, "UTF-8"));
         };
-        const auto floor = [&] { benchmark::DoNotOptimize(bare.encrypt(message, secret, counter)); };
+        const auto floor = [&] { benchmark::DoNotOptimize(bare.encrypt(*message, *secret, counter)); };
         // Which goes first changes every time, so neither gains from the other's warm caches.
         const bool wrapperFirst = counter % 2 == 0;
         const double first = wrapperFirst ? timed(wrapped) : timed(floor);

@@ -14,7 +14,11 @@ memory is taken after each run.
 Memory is the sum over the process and all its descendants (the engine's web
 and network processes): resident set size (RSS, from /proc/<pid>/status) and
 proportional set size (PSS, from /proc/<pid>/smaps_rollup). The ratios use
-the RSS sum. Run it under a session bus and a virtual display
+the RSS sum. The processor time the same processes had spent when the signal
+came (user and system, from /proc/<pid>/stat, to a clock tick) moves much
+less with the machine's load than the time does, and both programs name the
+steps they reach on the way ("start-up <step> <ms>"), whose medians are
+printed side by side. Run it under a session bus and a virtual display
 (scripts/bench-desktop-start does).
 """
 import argparse
@@ -31,6 +35,8 @@ import time
 import urllib.request
 
 SIGNAL = "first screen shown "
+STEP = "start-up "
+TICK = os.sysconf("SC_CLK_TCK")
 START_BOUND = 60
 RUN_BOUND = 90
 
@@ -85,6 +91,26 @@ def field_kb(path, name):
     return 0
 
 
+def processor_seconds(pid):
+    """User and system time of the process and its descendants, those that
+    ended and were waited for included."""
+    total = 0
+    for member in tree(pid):
+        try:
+            with open("/proc/%d/stat" % member) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        fields = stat[stat.rfind(")") + 2:].split()
+        total += sum(int(value) for value in fields[11:15])  # utime, stime, cutime, cstime
+    return total / TICK
+
+
+def load_average():
+    with open("/proc/loadavg") as f:
+        return f.read().split()[0]
+
+
 def process_name(pid):
     try:
         with open("/proc/%d/comm" % pid) as f:
@@ -117,6 +143,8 @@ class Started:
     def __init__(self, command, env, log_path):
         self.log = open(log_path, "w")
         self.shown = None
+        self.processor = None
+        self.steps = {}
         self.began = time.monotonic()
         self.process = subprocess.Popen(command, env=env, stdout=self.log, stderr=subprocess.PIPE, text=True)
         self.reader = threading.Thread(target=self.read, daemon=True)
@@ -125,7 +153,12 @@ class Started:
     def read(self):
         for line in self.process.stderr:
             if self.shown is None and line.startswith(SIGNAL):
+                self.processor = processor_seconds(self.process.pid)
                 self.shown = time.monotonic() - self.began
+            elif line.startswith(STEP):
+                step, _, ms = line[len(STEP):].strip().rpartition(" ")
+                if ms.isdigit():
+                    self.steps.setdefault(step, int(ms))
             self.log.write(line)
             self.log.flush()
 
@@ -192,7 +225,7 @@ class Bench:
             memory = Memory(started.process.pid)
         finally:
             started.stop()
-        return shown, memory
+        return shown, memory, started.processor, started.steps
 
     def runs(self):
         """One init, then opens, handed to the running program; memory after each."""
@@ -266,15 +299,22 @@ def main():
 
     bench = Bench(args)
     try:
-        print("desktop start-up: %s build, %d starts each, alternating; memory %.1f s after the signal"
-              % (args.build or "unknown", args.starts, args.settle))
+        print("desktop start-up: %s build, %d starts each, alternating; memory %.1f s after the signal; "
+              "load average %s on %d processors" % (args.build or "unknown", args.starts, args.settle,
+                                                     load_average(), os.cpu_count()))
         print("renderer: GSK_RENDERER=%s" % os.environ.get("GSK_RENDERER", "(not set)"))
         results = {"vorn": [], "bare": []}
+        steps = {"vorn": [], "bare": []}
+        processor = {"vorn": [], "bare": []}
         for index in range(args.starts):
-            for kind in ("vorn", "bare"):
-                shown, memory = bench.one_start(kind)
+            # Which goes first changes, so that neither always meets the other's leftovers.
+            for kind in ("vorn", "bare") if index % 2 == 0 else ("bare", "vorn"):
+                shown, memory, spent, reached = bench.one_start(kind)
                 results[kind].append((shown, memory))
-                print("%-4s start %d: first screen %5.2f s  %s" % (kind, index + 1, shown, memory.text()))
+                processor[kind].append(spent)
+                steps[kind].append(reached)
+                print("%-4s start %d: first screen %5.2f s, processor %4.2f s  %s  (load %s)"
+                      % (kind, index + 1, shown, spent, memory.text(), load_average()))
                 sys.stdout.flush()
         medians = {}
         if args.starts > 0:
@@ -288,13 +328,33 @@ def main():
                   "%4.0f MB PSS" % (kind, medians[kind][0], min(times), max(times), medians[kind][1], min(rss),
                                     max(rss), medians[kind][2]))
         if medians:
-            print("ratio first screen (vorn / bare):      %.2f" % (medians["vorn"][0] / medians["bare"][0]))
+            names = []
+            for kind in ("vorn", "bare"):
+                for reached in steps[kind]:
+                    names += [name for name in reached if name not in names]
+            names.sort(key=lambda name: statistics.median(
+                [reached[name] for kind in ("vorn", "bare") for reached in steps[kind] if name in reached]))
+            print()
+            print("steps, median ms since the process began:   vorn    bare")
+            for name in names:
+                cells = []
+                for kind in ("vorn", "bare"):
+                    seen = [reached[name] for reached in steps[kind] if name in reached]
+                    cells.append("%7.0f" % statistics.median(seen) if seen else "      -")
+                print("  %-40s %s %s" % (name, cells[0], cells[1]))
+            print()
+            pairs = [vorn[0] / bare[0] for vorn, bare in zip(results["vorn"], results["bare"])]
+            print("ratio first screen (vorn / bare):      %.2f (median of the pairs %.2f)"
+                  % (medians["vorn"][0] / medians["bare"][0], statistics.median(pairs)))
+            print("ratio processor time to the first screen (vorn / bare): %.2f"
+                  % (statistics.median(processor["vorn"]) / statistics.median(processor["bare"])))
             print("ratio memory after start (vorn / bare): %.2f" % (medians["vorn"][1] / medians["bare"][1]))
         if args.tab_runs > 0:
             print()
             print("vorn against the reference server (one init, then opens; test hooks answer the screens):")
             for label, memory in bench.runs():
                 print("  %-20s %s" % (label, memory.text()))
+        print("load average at the end: %s" % load_average())
     except Failure as failure:
         print("FAILED: %s (data in %s)" % (failure, bench.root))
         args.keep = True

@@ -903,6 +903,58 @@ def case_first_run(session):
     stop(primary)
 
 
+def web_processes(pid):
+    """The engine's web processes the program started (each under its sandbox)."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            fields = stat[stat.rfind(")") + 2:].split()
+            if fields[0] != "Z":
+                children.setdefault(int(fields[1]), []).append((int(entry), stat[stat.find("(") + 1:stat.rfind(")")]))
+    found, todo = [], [pid]
+    while todo:
+        for child, name in children.get(todo.pop(), []):
+            todo.append(child)
+            if name.startswith("WebKitWebProces"):
+                found.append(child)
+    return found
+
+
+def case_web_processes(session):
+    """After an init and two opens, each ending on the server's page with its
+    key in the tab, the program holds two web processes: the screens' and the
+    tab's. A tab's replaced view takes its process with it; the engine does
+    not keep it for the next page of the site."""
+    server = RefServer(session)
+    primary = session.start_primary(["--ca-file", server.ca, "--test-script", answer_script(session),
+                                     "--test-page", session.path("page.txt")])
+    wait_until(lambda: "Continue" in ((shown(session) or {}).get("text") or ""), 30, "the welcome screen")
+    before = ""
+    for count, op in enumerate(("init", "open", "open"), 1):
+        hand_over(session, server.control("POST", "/control/launch?op=%s&scheme=https" % op)["launch"])
+        wait_until(lambda: len(session.statuses()) >= count or primary.poll() is not None, 60, "the %s run" % op)
+        check(session.statuses()[-1:] == ["status: OK"], "the %s run: %s" % (op, session.results()))
+
+        def this_runs_page():
+            content = (shown(session) or {}).get("content", "")
+            return "/signed-in" in content and content != before
+        # Each run's page carries its own key: once it shows, the tab's new view is there.
+        wait_until(this_runs_page, 30, "the server's page of the %s in the tab" % op)
+        before = shown(session)["content"]
+        try:
+            wait_until(lambda: len(web_processes(primary.pid)) == 2, 30, "two web processes")
+        except Failure:
+            raise Failure("after run %d (%s): web processes %s" % (count, op, web_processes(primary.pid)))
+        session.args.tell("after the %s: two web processes" % op)
+    primary.send_signal(signal.SIGTERM)
+    check(primary.wait(60) == 0, "SIGTERM:\n" + session.log_text()[-4000:])
+
+
 def stored_preferences(session):
     try:
         with open(os.path.join(session.store, "preferences")) as f:
@@ -946,7 +998,8 @@ TYPED = "portal search"
 def case_typing(session):
     """Keys typed quickly into the address field all arrive, in order, in the
     field and at the client (text and caret), with the main screen's search
-    panel shown: from a content page, whose first key brings the main screen,
+    panel shown (the text finds nothing there, which the panel says): from a
+    content page, whose first key brings the main screen,
     and from the main screen. The fault: every key showed the page anew, and
     the keys typed while it came were lost ("prta" for "portal")."""
     server = RefServer(session)
@@ -982,7 +1035,7 @@ def case_typing(session):
         page = shown(session) or {}
         return ((page.get("search") or {}).get("value") == TYPED
                 and page.get("typed") == {"text": TYPED, "position": len(TYPED)}
-                and "Workspace apps" in (page.get("text") or ""))
+                and "Nothing found" in (page.get("text") or ""))
 
     for start in ("from a content page", "from the main screen"):
         type_into_field(start)
@@ -995,13 +1048,14 @@ def case_typing(session):
         # The main screen without a text, the field still in focus.
         session.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"])
         wait_until(lambda: field().get("value") == "" and (shown(session) or {}).get("typed", {}).get("text") == ""
-                   and "Workspace apps" not in (shown(session) or {}).get("text", ""), 30, "the emptied field")
+                   and "Nothing found" not in (shown(session) or {}).get("text", ""), 30, "the emptied field")
     primary.send_signal(signal.SIGTERM)
     check(primary.wait(60) == 0, "SIGTERM after typing:\n" + session.log_text())
 
 
 CASES = {
     "first-run": case_first_run,
+    "web-processes": case_web_processes,
     "progress-during-run": case_progress_during_run,
     "close-during-run": case_close_during_run,
     "term-during-run": case_term_during_run,

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "CliArguments.h"
 #include "ConsoleGui.h"
 #include "ConsoleInput.h"
 #include "app/launch/LaunchChannel.h"
@@ -27,7 +28,6 @@
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscPlatform.h"
 #include "env/VornUserWorkflowDevice.h"
-#include "foundation/util/LaunchArguments.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "foundation/lang/VornRes.h"
 #include "localfactor/ImageProcessorHtml.h"
@@ -51,16 +51,10 @@ namespace vorn {
 
 namespace {
 
-void wipe(char* text) {
-    SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(text), std::strlen(text)));
-}
-
-// The options that take a value; the personal code is the secret one.
-constexpr std::string_view PIN = "--pin";
-constexpr std::string_view STORE_WAIT = "--store-wait";
-bool takesValue(std::string_view arg) {
-    return arg == "--store" || arg == "--ca-file" || arg == PIN || arg == STORE_WAIT;
-}
+constexpr std::string_view PIN = CliArguments::PIN;
+constexpr std::string_view STORE_WAIT = CliArguments::STORE_WAIT;
+// In place of the launch text: its first line of standard input.
+constexpr std::string_view FROM_INPUT = "-";
 // The longest wait for another program that has the store.
 constexpr std::int64_t MAX_STORE_WAIT_SECONDS = 600;
 
@@ -94,8 +88,10 @@ std::optional<std::int64_t> secondsOf(const std::string& text) {
 }
 
 void usage(std::ostream& err) {
-    err << "usage: vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH\n"
+    err << "usage: vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH|-\n"
            "  LAUNCH         a \"kelmar://callback?...\" launch text or its https link\n"
+           "  -              the launch text is the first line of standard input (on a terminal, not echoed),\n"
+           "                 so that it is in no process's arguments; the answers follow it there\n"
            "  --store DIR    the client's identity file and tables (default ~/.local/share/vorn-cli)\n"
            "  --store-wait SECONDS  how long to wait while another program uses the store (default 5, at most 600)\n"
            "  --ca-file PEM  certificate authorities trusted besides the system's\n"
@@ -262,17 +258,7 @@ const char* statusText(int code) {
 
 void VornCli::scrubArguments(int argc, char** argv) {
     // Read as the parser reads them, so that only the code and the launch text are touched.
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg(argv[i]);
-        if (takesValue(arg) && i + 1 < argc) {
-            ++i;
-            if (arg == PIN) {
-                wipe(argv[i]);
-            }
-        } else if (LaunchArguments::holdsLaunchText(arg)) {
-            wipe(argv[i]);
-        }
-    }
+    ProgramEntry::blankSecrets(argc, argv, CliArguments::RULES);
 }
 
 int VornCli::run(std::vector<std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -304,6 +290,24 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
     std::future<std::shared_ptr<VornRes>> texts = std::async(std::launch::async, [] {
         return VornRes::fromResource(DirectoryResourceLoader(VORN_RESOURCE_DIR));
     });
+    if (options->launch == FROM_INPUT) {
+        // Given this way, the text is in no process's arguments.
+        std::optional<std::string> line = in.secretLine();
+        if (const int number = signalled.load(); number != 0) {
+            if (line) {
+                SecureBytes::wipe(*line);
+            }
+            out << "status: ended by signal " << number << "\n";
+            return SIGNALLED + number;
+        }
+        if (!line || line->empty()) {
+            err << "vorn-cli: no launch text on standard input\n";
+            usage(err);
+            return BAD_LAUNCH;
+        }
+        options->launch.swap(*line);
+        SecureBytes::wipe(*line);
+    }
     try {
         const std::string directory = options->store.value_or(defaultStore());
         std::filesystem::create_directories(directory);

@@ -9,8 +9,9 @@ namespace vorn {
 
 class ConsoleInput;
 
-// vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH: runs
-// one launch text ("kelmar://callback?..." or its https link) through the
+// vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH|-:
+// runs one launch text ("kelmar://callback?..." or its https link; "-" reads
+// it from the first line of the input, before any answer) through the
 // login processor and the SOAP sender, with the client wired as the program
 // wires it (engine, extension objects, local factors), shows progress on the
 // error stream (each exchange's server and part names) and ends with the

@@ -9,6 +9,7 @@
 #include "foundation/lang/VornRes.h"
 #include "platform/display/Display.h"
 #include "platform/display/ModalDialog.h"
+#include "platform/run/StartupSteps.h"
 
 namespace vorn {
 
@@ -53,6 +54,7 @@ void SplashFormController::actionPerformed() {
 void SplashFormController::run() {
     const auto form = getForm();
     (void)Utils::waitForForm(form ? form->getName() : std::nullopt);
+    StartupSteps::reached("splash");
     const auto display = Display::ref.get();
     if (!display) {
         return;

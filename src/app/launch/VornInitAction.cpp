@@ -27,6 +27,7 @@
 #include "localfactor/VornLocalFactorMain.h"
 #include "objects/VornCoreExtObjectSet.h"
 #include "platform/devices/DeviceManager.h"
+#include "platform/run/StartupSteps.h"
 #include "platform/storage/ResourceLoader.h"
 #include "transport/BindingCore.h"
 #include "transport/LaunchTexts.h"
@@ -64,6 +65,7 @@ void VornInitAction::installRunServices() {
 }
 
 void VornInitAction::run() {
+    StartupSteps::reached("wiring");
     try {
         beforeStep(1);
         VornCryptoServices::setRandomProvider(std::make_shared<CryptoProvider>());
@@ -138,6 +140,7 @@ void VornInitAction::run() {
 
         beforeStep(11);
         const std::int32_t loaded = store->switchOn();
+        StartupSteps::reached("wired");
         Log::d(TAG, "switchOn: " + std::to_string(loaded));
         success_.store(loaded >= 0);
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "foundation/bytes/SecureBytes.h"
+#include "platform/run/ProgramEntry.h"
 
 namespace vorn {
 
@@ -17,7 +18,7 @@ LaunchArguments::LaunchArguments(int argc, char** argv) {
     }
     // Only once copied: the copies carry the texts on.
     for (int i = 1; i < argc; ++i) {
-        if (holdsLaunchText(argv[i])) {
+        if (ProgramEntry::holdsLaunchText(argv[i])) {
             SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(argv[i]), std::strlen(argv[i])));
         }
     }
@@ -33,7 +34,5 @@ LaunchArguments::~LaunchArguments() {
         SecureBytes::wipe(arg);
     }
 }
-
-bool LaunchArguments::holdsLaunchText(std::string_view arg) { return arg.find("://") != std::string_view::npos; }
 
 }  // namespace vorn

@@ -10,7 +10,8 @@ namespace vorn {
 // them can be overwritten in place: every local user reads a process's
 // arguments (/proc/<pid>/cmdline), and a launch text carries the request's
 // keys (bindingKey, authId). An argument holds a launch text when it holds an
-// address ("://"); its bytes become NULs, every other argument stays as given.
+// address ("://", ProgramEntry::holdsLaunchText); its bytes become NULs,
+// every other argument stays as given.
 // The program goes on with the copies, which are wiped when this goes.
 class LaunchArguments {
 public:
@@ -25,8 +26,6 @@ public:
     // argc and argv (and may hand them to a running instance of the program).
     int argc() const { return static_cast<int>(pointers_.size()) - 1; }
     char** argv() { return pointers_.data(); }
-
-    static bool holdsLaunchText(std::string_view arg);
 
 private:
     std::string program_;

@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -112,6 +113,10 @@ public:
         // Counts the view's loads: a host asked after a load failed answers
         // for that load only.
         unsigned loads = 0;
+        // The empty page that starts the engine process is loading; what
+        // the program asked the view to load meanwhile, the last of it.
+        bool warming = false;
+        std::function<void(View&)> afterWarming;
     };
 
     // What a host told the program's own connection to it.
@@ -177,6 +182,11 @@ public:
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(control.widget),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         watchControlHeight(control.widget);
+        control.warming = options_.startControlEngineEarly;
+        g_signal_connect(control.widget, "context-menu", G_CALLBACK(&Impl::onControlContextMenu), nullptr);
+        // The screens' copy buttons (a one-time password) copy from their
+        // own script; only the program's own scripts run there.
+        webkit_settings_set_javascript_can_access_clipboard(webkit_web_view_get_settings(control.widget), TRUE);
         views_[std::string(CONTROL_VIEW)] = control;
         ids_[control.widget] = std::string(CONTROL_VIEW);
         gtk_box_append(GTK_BOX(box_), GTK_WIDGET(control.widget));
@@ -188,6 +198,12 @@ public:
         applyLayout();
         if (options_.showWindow) {
             gtk_window_present(window_);
+        }
+        // Once the window is up: the process's start would hold its first
+        // drawing back, and the program wires itself meanwhile.
+        if (View* shown = find(std::string(CONTROL_VIEW)); shown != nullptr && shown->warming) {
+            shown->htmlPending = true;
+            webkit_web_view_load_html(shown->widget, "", nullptr);
         }
     }
 
@@ -243,6 +259,32 @@ public:
         return widget;
     }
 
+    // A load of the view, or, while its first empty page is still loading,
+    // the one it makes once that page is there (a later one replaces it).
+    static void navigate(View& view, std::function<void(View&)> go) {
+        if (view.warming) {
+            view.afterWarming = std::move(go);
+            return;
+        }
+        go(view);
+    }
+
+    // The empty page is there (or its process went): what was asked for
+    // meanwhile is loaded, from the loop, not inside the engine's signal.
+    void endWarming(const ViewId& id, View& view) {
+        view.warming = false;
+        auto go = std::move(view.afterWarming);
+        view.afterWarming = nullptr;
+        if (go) {
+            GtkUiThread::post([self = weak_from_this(), id, go = std::move(go)] {
+                const auto impl = self.lock();
+                if (View* target = impl ? impl->find(id) : nullptr) {
+                    navigate(*target, go);
+                }
+            });
+        }
+    }
+
     // A view whose engine process ended shows nothing; the control page is
     // the program's own and is asked for again, so the screen comes back.
     static void onWebProcessEnded(WebKitWebView* widget, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -252,11 +294,23 @@ public:
             return;
         }
         Log::e(TAG, "the web process of view " + id + " ended (" + std::to_string(static_cast<int>(reason)) + ")");
+        if (View* view = self->find(id); view != nullptr && view->warming) {
+            // Its page, when one was asked for, starts a new process.
+            self->endWarming(id, *view);
+            return;
+        }
         // A page that ends its process each time is not asked for forever.
         if (id == CONTROL_VIEW && self->controlRestarts_ < MAX_CONTROL_RESTARTS) {
             ++self->controlRestarts_;
             webkit_web_view_reload(widget);
         }
+    }
+
+    // The program's own screens have no links or pictures to open, save or
+    // copy elsewhere: no menu there, but a text field keeps its editing one.
+    // Content pages keep theirs.
+    static gboolean onControlContextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult* hit, gpointer) {
+        return hit == nullptr || !webkit_hit_test_result_context_is_editable(hit);
     }
 
     void watchControlHeight(WebKitWebView* widget) {
@@ -273,7 +327,8 @@ public:
 
     static void onControlHeight(WebKitUserContentManager*, JSCValue* value, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        if (value == nullptr || !jsc_value_is_number(value)) {
+        const View* control = self->find(std::string(CONTROL_VIEW));
+        if (value == nullptr || !jsc_value_is_number(value) || (control != nullptr && control->warming)) {
             return;
         }
         const std::int32_t height = std::max<std::int32_t>(0, jsc_value_to_int32(value));
@@ -397,8 +452,13 @@ public:
         if (id != CONTROL_VIEW && (keyed || view->keyed)) {
             renew(id, *view, keyed);
         }
-        webkit_web_view_load_uri(view->widget, url.c_str());
+        navigate(*view, [url](View& shown) { webkit_web_view_load_uri(shown.widget, url.c_str()); });
     }
+
+    // A content view's engine process ends with the view: the engine would
+    // keep it for a later page of the same site (one more process, holding
+    // what the page held, a key among it), and the next view starts its own.
+    static void endEngine(WebKitWebView* widget) { webkit_web_view_terminate_web_process(widget); }
 
     // The tab's engine view is replaced by a new one on the chosen session;
     // its listeners and settings (the user agent) stay.
@@ -407,6 +467,7 @@ public:
         const bool messages = view.messages;
         forgetMessages(view);
         g_signal_handlers_disconnect_by_data(old, this);
+        endEngine(old);
         ids_.erase(old);
         WebKitWebView* fresh = newView(contentContext_, keyed ? keyedSession_ : contentSession_);
         webkit_web_view_set_settings(fresh, webkit_web_view_get_settings(old));
@@ -447,6 +508,7 @@ public:
         forgetMessages(*view);
         stopLoadTimer(*view);
         g_signal_handlers_disconnect_by_data(view->widget, this);
+        endEngine(view->widget);
         ids_.erase(view->widget);
         gtk_stack_remove(GTK_STACK(stack_), GTK_WIDGET(view->widget));
         views_.erase(tab);
@@ -548,6 +610,9 @@ public:
         GtkWindow* window = external_;
         external_ = nullptr;
         g_signal_handlers_disconnect_by_data(window, this);
+        if (GtkWidget* shown = gtk_window_get_child(window); shown != nullptr && WEBKIT_IS_WEB_VIEW(shown)) {
+            endEngine(WEBKIT_WEB_VIEW(shown));
+        }
         gtk_window_destroy(window);
         g_object_unref(window);
         auto closed = std::move(externalClosed_);
@@ -576,6 +641,16 @@ public:
         View* view = self->find(widget, &id);
         if (view == nullptr) {
             webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        if (view->warming) {
+            // Only the empty page goes while it loads; nothing else is asked for yet.
+            if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && url == BLANK) {
+                view->htmlPending = false;
+                webkit_policy_decision_use(decision);
+            } else {
+                webkit_policy_decision_ignore(decision);
+            }
             return TRUE;
         }
         if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
@@ -622,6 +697,12 @@ public:
         ViewId id;
         View* view = self->find(widget, &id);
         if (view == nullptr) {
+            return;
+        }
+        if (view->warming) {
+            if (event == WEBKIT_LOAD_FINISHED) {
+                self->endWarming(id, *view);
+            }
             return;
         }
         const char* uri = webkit_web_view_get_uri(widget);
@@ -742,7 +823,8 @@ public:
     static void onTitleChanged(WebKitWebView* widget, GParamSpec*, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         ViewId id;
-        if (View* view = self->find(widget, &id); view != nullptr && !view->errorPage && !view->showingError) {
+        if (View* view = self->find(widget, &id);
+            view != nullptr && !view->warming && !view->errorPage && !view->showingError) {
             const char* title = webkit_web_view_get_title(widget);
             self->fire(id, ON_TITLE, title == nullptr ? std::string() : std::string(title));
         }
@@ -752,6 +834,10 @@ public:
         auto* self = static_cast<Impl*>(data);
         ViewId id;
         if (View* view = self->find(widget, &id)) {
+            if (view->warming) {
+                self->endWarming(id, *view);
+                return TRUE;
+            }
             stopLoadTimer(*view);
             if (view->errorPage) {
                 view->errorPage.reset();
@@ -1134,8 +1220,10 @@ void GtkWebHost::loadHtml(const ViewId& view, const std::string& html) {
     auto impl = impl_;
     GtkUiThread::post([impl, view, html] {
         if (Impl::View* target = impl->find(view)) {
-            target->htmlPending = true;
-            webkit_web_view_load_html(target->widget, html.c_str(), nullptr);
+            Impl::navigate(*target, [html](Impl::View& shown) {
+                shown.htmlPending = true;
+                webkit_web_view_load_html(shown.widget, html.c_str(), nullptr);
+            });
         }
     });
 }
@@ -1265,7 +1353,7 @@ void GtkWebHost::reload(const ViewId& view) {
     auto impl = impl_;
     GtkUiThread::post([impl, view] {
         if (Impl::View* target = impl->find(view)) {
-            webkit_web_view_reload(target->widget);
+            Impl::navigate(*target, [](Impl::View& shown) { webkit_web_view_reload(shown.widget); });
         }
     });
 }

@@ -19,6 +19,7 @@
 #include "gui/screens/VornDirectiveScheme.h"
 #include "platform/devices/DeviceManager.h"
 #include "platform/display/Display.h"
+#include "platform/run/StartupSteps.h"
 #include "platform/storage/ResourceLoader.h"
 #include "transport/LoginProcessorHtml.h"
 
@@ -275,6 +276,7 @@ bool WebGuiViews::isSimulator() const {
 
 void WebGuiViews::refreshResources() {
     Log::d(SCREENS_TAG, ".refreshResources");
+    StartupSteps::reached("page asked");
     const auto host = requireHost();
     if (!host) {
         return;

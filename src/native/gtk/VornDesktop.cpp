@@ -48,6 +48,7 @@
 #include "platform/run/LifecycleDriver.h"
 #include "platform/display/ModalDialog.h"
 #include "platform/run/ProcessHardening.h"
+#include "platform/run/StartupSteps.h"
 #include "platform/storage/Preferences.h"
 #include "platform/log/ReleaseFlag.h"
 #include "platform/display/ScanPictureSource.h"
@@ -109,6 +110,10 @@ VornDesktop::~VornDesktop() {
 
 int VornDesktop::main(int argc, char** argv) {
     processBegan = g_get_monotonic_time();
+    if (std::getenv("VORN_FIRST_SCREEN") != nullptr) {
+        StartupSteps::begin(ProcessStartTime::millisSinceStart().value_or(0));
+        StartupSteps::reached("main");
+    }
     // Before anything is read: a launch text may already carry a key.
     if (!ProcessHardening::forbidCoreDumps()) {
         std::cerr << "vorn: the process cannot be kept out of core dumps\n";
@@ -144,6 +149,7 @@ int VornDesktop::run(int argc, char** argv) {
 
 void VornDesktop::onStartup(GApplication* application, void* /*data*/) {
     // Only the primary gets here, with GTK initialised on this thread.
+    StartupSteps::reached("toolkit");
     GtkUiThread::adoptCurrentThread();
     if (g_application_get_dbus_connection(application) == nullptr) {
         std::cerr << "vorn: no session bus: this program runs alone and takes no launch texts from others\n";
@@ -260,7 +266,11 @@ void VornDesktop::start() {
         hostOptions.loadTimeout = std::chrono::milliseconds(std::stol(*timeout));
     }
 #endif
+    // The control view's engine process starts once the window is shown,
+    // while the application wires itself, not after it.
+    hostOptions.startControlEngineEarly = true;
     host_ = std::make_shared<GtkWebHost>(hostOptions);
+    StartupSteps::reached("window");
     gtk_window_set_application(host_->window(), application_);
     indicator_ = std::make_shared<GtkActivityIndicator>(host_->window());
     if (options_.caFile) {
@@ -570,6 +580,8 @@ void VornDesktop::stopProbe() {
 #endif
 
 void VornDesktop::reportFirstScreen() {
+    host_->addWebEventListener(WebHost::ViewId(WebHost::CONTROL_VIEW), WebHost::ON_START,
+                               [](const WebHost::ViewId&, const std::string&) { StartupSteps::reached("page started"); });
     host_->addWebEventListener(
         WebHost::ViewId(WebHost::CONTROL_VIEW), WebHost::ON_LOAD,
         [this, host = std::weak_ptr<GtkWebHost>(host_)](const WebHost::ViewId& view, const std::string&) {
@@ -577,11 +589,14 @@ void VornDesktop::reportFirstScreen() {
             if (!shown || firstScreenShown_) {
                 return;
             }
+            StartupSteps::reached("page loaded");
             shown->callAsync(view, FIRST_SCREEN_SHOWN, [this](std::optional<std::string> length) {
                 if (firstScreenShown_ || !length || *length == "0") {
                     return;  // not shown yet: a later load tells
                 }
                 firstScreenShown_ = true;
+                StartupSteps::reached("first screen");
+                StartupSteps::end();
                 // From the process's start, so that the loading before main counts.
                 const std::int64_t shownAfter = ProcessStartTime::millisSinceStart().value_or(
                     (g_get_monotonic_time() - processBegan) / 1000);

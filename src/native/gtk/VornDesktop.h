@@ -59,7 +59,7 @@ private:
     // the process's start in /proc/self/stat) on standard error, once the
     // control view's first screen has loaded with its text, its fonts are
     // ready and a frame has gone out: the signal the start-up benchmark
-    // waits for.
+    // waits for. The steps on the way are written before it (StartupSteps).
     void reportFirstScreen();
 #ifdef VORN_TEST_HOOKS
     void installTestHooks();

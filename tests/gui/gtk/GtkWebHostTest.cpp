@@ -8,13 +8,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -45,13 +48,15 @@ struct Event {
 // One host per test; every wait is for an event, bounded by a watchdog.
 class GtkWebHostTest : public ::testing::Test {
 protected:
-    // lasting: the content views keep their data in a directory (data_).
-    explicit GtkWebHostTest(bool lasting = false)
-        : data_(lasting ? std::make_unique<test::TempDirectory>() : nullptr), host_([this] {
+    // lasting: the content views keep their data in a directory (data_);
+    // early: the control view's engine process starts with the window.
+    explicit GtkWebHostTest(bool lasting = false, bool early = false)
+        : data_(lasting ? std::make_unique<test::TempDirectory>() : nullptr), host_([this, early] {
               GtkWebHost::Options options;
               if (data_) {
                   options.dataDirectory = data_->sub("web");
               }
+              options.startControlEngineEarly = early;
               return options;
           }()) {}
 
@@ -417,6 +422,87 @@ TEST_F(WebViewTls, TheAuthorityCountsOnlyForACertificateThatNamesThePagesHost) {
     }
 }
 
+// The control view's process started by an empty page with the window: the
+// pages asked for before it is there load after it, the last one shown, and
+// nothing of the empty page reaches a handler or a listener.
+class ControlEngineStartedEarly : public GtkWebHostTest {
+protected:
+    ControlEngineStartedEarly() : GtkWebHostTest(false, true) {}
+};
+
+TEST_F(ControlEngineStartedEarly, TheListenersHearOnlyOfThePagesAskedFor) {
+    std::vector<std::string> heard;
+    for (const std::string_view event : {WebHost::ON_START, WebHost::ON_LOAD, WebHost::ON_ERROR, WebHost::ON_TITLE}) {
+        host_.addWebEventListener(CONTROL, event, [this, &heard, event](const ViewId&, const std::string& detail) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            heard.push_back(std::string(event) + " " + detail);
+            changed_.notify_all();
+        });
+    }
+    // Asked for at once, most likely while the empty page still loads.
+    host_.loadUrl(CONTROL, "vorndirective://vorndirective/first");
+    host_.loadUrl(CONTROL, "vorndirective://vorndirective/second");
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(loads_.begin(), loads_.end(), [](const Event& e) { return e.url.ends_with("/second"); });
+    }));
+    EXPECT_EQ(host_.getUrl(CONTROL), std::optional<std::string>("vorndirective://vorndirective/second"));
+    EXPECT_EQ(host_.evaluate(CONTROL, "document.body.textContent"), std::optional<std::string>("served"));
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string& event : heard) {
+        EXPECT_EQ(event.find("about:blank"), std::string::npos) << event;
+    }
+    for (const Event& load : loads_) {
+        EXPECT_NE(load.url, "about:blank");
+    }
+    for (const Event& navigation : navigations_) {
+        EXPECT_NE(navigation.url, "about:blank");
+    }
+    EXPECT_FALSE(schemeRequests_.empty());
+}
+
+TEST_F(ControlEngineStartedEarly, APageGivenAsTextIsShownAfterTheEmptyOne) {
+    show(CONTROL, "<html><head><title>Screen</title></head><body>first screen</body></html>");
+    EXPECT_EQ(host_.evaluate(CONTROL, "document.body.textContent"), std::optional<std::string>("first screen"));
+    std::lock_guard<std::mutex> lock(mutex_);
+    EXPECT_EQ(loadsOf(CONTROL), 1u);
+}
+
+// The engine's web processes this test started (each under its sandbox).
+std::size_t webProcesses() {
+    std::map<int, std::vector<std::pair<int, std::string>>> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        int parent = 0;
+        fields >> state >> parent;
+        if (state != "Z") {
+            children[parent].emplace_back(std::stoi(name), stat.substr(stat.find('(') + 1, close - stat.find('(') - 1));
+        }
+    }
+    std::size_t found = 0;
+    std::vector<int> todo = {static_cast<int>(::getpid())};
+    while (!todo.empty()) {
+        const int pid = todo.back();
+        todo.pop_back();
+        for (const auto& [child, name] : children[pid]) {
+            todo.push_back(child);
+            found += name.starts_with("WebKitWebProces") ? 1 : 0;
+        }
+    }
+    return found;
+}
+
 // Content views with lasting storage and a plain loopback server whose pages
 // the engine caches: a return address with its key leaves no trace on disk
 // and no history behind the pages that follow it.
@@ -476,6 +562,26 @@ protected:
     std::thread thread_;
     std::vector<std::string> returnAgents_;
 };
+
+// Each load that changes the tab's session gives it a new view; the one it
+// replaces takes its process with it, where the engine would keep it for a
+// later page of the site (with what the page held: the return page its key).
+TEST_F(WebViewKeyedLoad, AReplacedViewTakesItsEngineProcessWithIt) {
+    const ViewId tab("1");
+    host_.addContentView(tab);
+    open(tab, url("/page?first=1"));
+    ASSERT_EQ(webProcesses(), 1u);
+    for (const std::string& next : {url("/return?authId=QUJD&authKey=S2V5T25l"), url("/page?second=1"),
+                                    url("/return?authId=QUJD&authKey=S2V5VHdv")}) {
+        open(tab, next);
+        // The ended process goes a little later: each script's round trip gives it time.
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (webProcesses() != 1 && std::chrono::steady_clock::now() < deadline) {
+            host_.evaluate(tab, "0", 1s);
+        }
+        EXPECT_EQ(webProcesses(), 1u) << next;
+    }
+}
 
 TEST_F(WebViewKeyedLoad, AReturnAddressWithItsKeyReachesNoFileAndNoHistoryBehindTheNextPage) {
     const std::string key = "S2V5T2ZUaGVSZXR1cm5BZGRyZXNz";
