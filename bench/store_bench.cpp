@@ -1,9 +1,10 @@
 // The identity store's two file paths: every save writes the whole store
-// twice (main file and secondary copy, each serialised, digested, written to
-// a temporary file, flushed, renamed and read back), every start reads and
-// checks one. Both grow with the number of identities. Beside them the
-// identity memory alone (record tree and KSON text, no disc) and, for
-// reference, a general JSON parser over the same tree as JSON text.
+// twice (main file and secondary copy, the body digested once, each written
+// to a temporary file, flushed, renamed and compared; an identity is
+// serialised again only when it changed), every start reads and checks one.
+// Both grow with the number of identities. Beside them the identity memory
+// alone (record tree and KSON text, no disc) and, for reference, a general
+// JSON parser over the same tree as JSON text.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 
 #include "../tests/env/QuietWorkflow.h"
 #include "../tests/platform/TempDirectory.h"
+#include "StoreIdentities.h"
 #include "core/VornCoreChars.h"
 #include "core/records/VornCoreExtObjectProfile.h"
 #include "core/records/VornCoreExtObjectRecord.h"
@@ -28,30 +30,6 @@
 namespace vorn {
 namespace {
 
-// One identity as a run leaves it: keys, a negotiated profile and one
-// extension object with its profile.
-std::shared_ptr<VornCoreIdRecord> identity(std::int64_t n) {
-    auto record = VornCoreIdRecord::newIdRecord();
-    record->setSpid(VornCoreChars::fromUtf8(std::string_view("provider-" + std::to_string(n))));
-    record->setVuxUrl("https://vux" + std::to_string(n) + ".example/VUX/services/R3");
-    auto profile = std::make_shared<VornCoreSecurityProfile>();
-    profile->setSecurityProfileName(std::string("LAC"));
-    profile->setHashAlgorithm(std::string("SHA-256"));
-    profile->setAsymetricKeyAlgorithm(std::string("EC"));
-    profile->setAsymetricKeySize(256);
-    profile->setHmacAlgorithmName(std::string("HmacSHA256"));
-    profile->setECGenParameterSpec(std::string("secp256r1"));
-    record->setsProf(profile);
-    auto object = std::make_shared<VornCoreExtObjectRecord>();
-    object->setObjectName(VornCoreChars::fromUtf8("KELMAR###VORN-MGMT"));
-    object->setVuxUrl(record->getVuxUrl());
-    object->setCryptoKey(Bytes(32, static_cast<std::uint8_t>(n)));
-    auto objectProfile = std::make_shared<VornCoreExtObjectProfile>();
-    objectProfile->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
-    record->addExtObjectRecord(object, objectProfile);
-    return record;
-}
-
 struct Rig {
     explicit Rig(const std::string& directory)
         : params(std::make_shared<VornBuildParamsInstalled>()),
@@ -64,7 +42,7 @@ struct Rig {
 
 void fill(VornCoreStore& store, std::int64_t count) {
     for (std::int64_t i = 0; i < count; ++i) {
-        store.getMemory().push_back(identity(i));
+        store.getMemory().push_back(bench::identity(i));
     }
 }
 
@@ -113,7 +91,7 @@ std::shared_ptr<VornSaveLoad> memoryBody(std::int64_t count) {
     VornSaveLoad::Items items;
     items.reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) {
-        items.emplace_back(identity(i));
+        items.emplace_back(bench::identity(i));
     }
     body->setItems(std::move(items));
     return body;

@@ -243,6 +243,22 @@ Bytes CryptoAdapter::digestOf(std::string_view name, std::span<const std::uint8_
     return out;
 }
 
+Bytes CryptoAdapter::digestOfParts(std::string_view name, std::span<const std::string_view> parts) {
+    const EVP_MD* md = digest(name);
+    EvpMdCtx ctx(EVP_MD_CTX_new());
+    Bytes out(static_cast<std::size_t>(EVP_MD_get_size(md)));
+    unsigned int length = 0;
+    bool good = ctx && EVP_DigestInit_ex2(ctx.get(), md, nullptr) == 1;
+    for (std::size_t i = 0; good && i < parts.size(); ++i) {
+        good = EVP_DigestUpdate(ctx.get(), parts[i].data(), parts[i].size()) == 1;
+    }
+    if (!good || EVP_DigestFinal_ex(ctx.get(), out.data(), &length) != 1) {
+        throw CryptoOperationException("digest failed: " + takeErrors());
+    }
+    out.resize(length);
+    return out;
+}
+
 const EVP_MD* CryptoAdapter::hmacDigest(std::string_view macName) {
     // Every message names the same MAC: the last name found is kept per
     // thread (digests live for the process), so it is not parsed again.

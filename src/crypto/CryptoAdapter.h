@@ -30,6 +30,8 @@ public:
     static bool hasDigest(std::string_view name);
     static Bytes digestOf(std::string_view name, std::span<const std::uint8_t> first,
                           std::span<const std::uint8_t> second = {});
+    // The digest of the texts one after another.
+    static Bytes digestOfParts(std::string_view name, std::span<const std::string_view> parts);
 
     // HMAC by its "Hmac<digest>" name.
     static const EVP_MD* hmacDigest(std::string_view macName);

@@ -360,6 +360,10 @@ Bytes VornCryptoServices::newFileDigest(std::string_view algorithm, std::span<co
                                                             : std::span<const std::uint8_t>());
 }
 
+Bytes VornCryptoServices::newFileDigest(std::string_view algorithm, std::span<const std::string_view> parts) {
+    return CryptoAdapter::digestOfParts(algorithm, parts);
+}
+
 OptBytes VornCryptoServices::doDigest(const OptBytes& data, std::string_view algorithm) {
     if (!data) {
         return std::nullopt;

@@ -66,6 +66,8 @@ public:
     static std::string digits(std::int64_t value, std::int32_t count);
     static Bytes newFileDigest(std::string_view algorithm, std::span<const std::uint8_t> first,
                                const OptBytes& second);
+    // The file digest of texts one after another, as of their joined text.
+    static Bytes newFileDigest(std::string_view algorithm, std::span<const std::string_view> parts);
     static OptBytes doDigest(const OptBytes& data, std::string_view algorithm);
     // An absent key throws IllegalArgumentException("Missing argument").
     static Bytes doHmac(const OptBytes& key, std::span<const std::uint8_t> data, std::string_view algorithm);

@@ -7,6 +7,8 @@
 #include "core/ports/VornCoreSystemIO.h"
 #include "foundation/log/ExceptionListener.h"
 #include "foundation/log/Log.h"
+#include "platform/run/Clock.h"
+#include "platform/run/ThreadSleeper.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/client/IdRecordStatusType.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
@@ -21,7 +23,27 @@ void reportUnsupported() {
     ExceptionListener::catchGeneralException(UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)));
 }
 
+std::shared_ptr<Sleeper> pollSleeper() {
+    static const auto thread = std::make_shared<ThreadSleeper>();
+    auto installed = VornCoreStore::sleeper.get();
+    return installed ? installed : thread;
+}
+
 }  // namespace
+
+Installed<Sleeper> VornCoreStore::sleeper;
+
+// One request's share of the store's hold; the last one to go lets the lock file go.
+class VornCoreStore::RequestHold : public VornCoreStoreEnv::Hold {
+public:
+    explicit RequestHold(VornCoreStore& store) : store_(store) {}
+    ~RequestHold() override { store_.leaveRequest(); }
+    RequestHold(const RequestHold&) = delete;
+    RequestHold& operator=(const RequestHold&) = delete;
+
+private:
+    VornCoreStore& store_;
+};
 
 VornCoreStore::VornCoreStore(std::shared_ptr<VornStoreDisc> disc, std::shared_ptr<VornCoreIOEnv> workflow,
                              std::shared_ptr<VornBuildParams> params, std::shared_ptr<PictureBoardPort> boards)
@@ -53,18 +75,10 @@ std::int32_t VornCoreStore::switchOn() {
         // What an interrupted write left is never read.
         disc_->removeLeftovers();
         if (!disc_->ExistsAnyFile(mainFileName_, secondaryFileName_)) {
+            noteFileLocked();
             return 0;
         }
-        result = loadLocked(mainFileName_);
-        if (result <= 0) {
-            eraseLocked();
-            result = loadLocked(secondaryFileName_);
-            if (result < 1) {
-                warn(VornCoreMessageCode::VORN_STORE_READ_ERROR);
-                // Neither copy loaded: nothing may overwrite them until a reset.
-                setIsolatedMode(true);
-            }
-        }
+        result = loadFilesLocked();
         // Only a store that was read knows which picture keyboards its
         // factors use; after a failed load every keyboard would look unused.
         if (result == 1 && boards_ && workflow_) {
@@ -86,6 +100,142 @@ std::int32_t VornCoreStore::loadVornToMemory(const std::string& fileName) {
     }
     showWarnings();
     return result;
+}
+
+void VornCoreStore::rereadLocked() {
+    setIsolatedMode(false);
+    if (disc_->ExistsAnyFile(mainFileName_, secondaryFileName_)) {
+        loadFilesLocked();
+        return;
+    }
+    // Another program's reset took the files: the store is empty.
+    eraseLocked();
+    noteFileLocked();
+}
+
+std::int32_t VornCoreStore::loadFilesLocked() {
+    std::int32_t result = loadLocked(mainFileName_);
+    if (result <= 0) {
+        eraseLocked();
+        result = loadLocked(secondaryFileName_);
+        if (result < 1) {
+            warn(VornCoreMessageCode::VORN_STORE_READ_ERROR);
+            // Neither copy loaded: nothing may overwrite them until a reset.
+            setIsolatedMode(true);
+        }
+    }
+    noteFileLocked();
+    return result;
+}
+
+void VornCoreStore::noteFileLocked() {
+    try {
+        knownDigest_ = disc_->readVornDigest(mainFileName_);
+        inStep_ = knownDigest_.has_value() || !disc_->ExistsFile(mainFileName_);
+    } catch (const std::exception& error) {
+        Log::d(TAG, error.what());
+        knownDigest_.reset();
+        inStep_ = false;
+    }
+}
+
+bool VornCoreStore::fileChangedLocked() { return !inStep_ || disc_->readVornDigest(mainFileName_) != knownDigest_; }
+
+void VornCoreStore::shareWith(std::shared_ptr<VornLocalTablesPort> tables) {
+    std::lock_guard hold(holdMutex_);
+    tables_ = tables;
+}
+
+void VornCoreStore::setWaitNotice(std::function<void()> notice) {
+    std::lock_guard hold(holdMutex_);
+    waitNotice_ = std::move(notice);
+}
+
+void VornCoreStore::setLockWaitMillis(std::int64_t millis) {
+    std::lock_guard hold(holdMutex_);
+    lockWaitMillis_ = millis;
+}
+
+std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::holdForRequest() {
+    {
+        std::lock_guard hold(holdMutex_);
+        if (holders_ == 0) {
+            if (!takeFileLock()) {
+                return nullptr;
+            }
+            // What another program wrote while this one did not hold the
+            // store: the identities first, then the tables beside them.
+            try {
+                std::lock_guard lock(getStoreLock());
+                if (fileChangedLocked()) {
+                    Log::d(TAG, "the identity file changed since it was read; reading it again");
+                    rereadLocked();
+                }
+            } catch (const std::exception& error) {
+                Log::e(TAG, "the identity file could not be checked", error);
+                std::lock_guard lock(getStoreLock());
+                inStep_ = false;
+            }
+            if (const auto tables = tables_.lock()) {
+                try {
+                    tables->rereadChangedFiles();
+                } catch (const std::exception& error) {
+                    Log::e(TAG, "the local tables could not be checked", error);
+                }
+            }
+        }
+        ++holders_;
+    }
+    showWarnings();
+    return std::make_unique<RequestHold>(*this);
+}
+
+bool VornCoreStore::takeFileLock() {
+    const std::string name = mainFileName_ + std::string(LOCK_SUFFIX);
+    const std::shared_ptr<Clock> clock = Clock::get();
+    const std::int64_t deadline = clock->nowMillis() + lockWaitMillis_;
+    bool told = false;
+    for (;;) {
+        try {
+            fileLock_ = disc_->tryLock(name);
+        } catch (const std::exception& error) {
+            // A folder in which no lock file can be made cannot be written
+            // either: what a lock would guard never happens there.
+            Log::e(TAG, "no lock file for the store", error);
+            fileLock_ = std::make_unique<Storage::Lock>();
+        }
+        if (fileLock_) {
+            return true;
+        }
+        if (clock->nowMillis() >= deadline) {
+            Log::d(TAG, "the store stayed in use by another program");
+            return false;
+        }
+        if (!told) {
+            told = true;
+            Log::d(TAG, "the store is in use by another program; waiting");
+            if (waitNotice_) {
+                waitNotice_();
+            }
+        }
+        pollSleeper()->sleepMillis(LOCK_POLL_MILLIS);
+    }
+}
+
+void VornCoreStore::leaveRequest() {
+    std::lock_guard hold(holdMutex_);
+    if (--holders_ > 0) {
+        return;
+    }
+    // What the request changed in the tables is on file before another program reads them.
+    if (const auto tables = tables_.lock()) {
+        try {
+            tables->writePending();
+        } catch (const std::exception& error) {
+            Log::e(TAG, "the local tables could not be written", error);
+        }
+    }
+    fileLock_.reset();
 }
 
 void VornCoreStore::migrate31(VornCoreIdRecord& record, const LfRecords& lf, std::int64_t nowMillis) {
@@ -120,6 +270,7 @@ std::int32_t VornCoreStore::loadLocked(const std::string& fileName) {
             return -1;
         }
         setMemory(IdRecords{});
+        texts_.clear();
         const bool migrate = version == disc_->get31StoreVersion();
         const std::int64_t now = migrate ? VornCoreSystemIO::getInstance().getUtcCurrentTimeMillis() : 0;
         if (body->getItems()) {
@@ -216,12 +367,24 @@ std::int32_t VornCoreStore::syncStore() {
 std::int32_t VornCoreStore::syncLocked() {
     try {
         const auto body = prepareLocked();
-        const std::int32_t result = disc_->saveVorn(*body, mainFileName_, secondaryFileName_);
+        std::span<std::string_view> parts;
+        try {
+            parts = texts_.compose(*body);
+        } catch (const std::exception& error) {
+            Log::e(TAG, error.what(), error);
+            throw StoreException(-9);
+        }
+        OptBytes digest;
+        const std::int32_t result = disc_->saveVornParts(*body, parts, mainFileName_, secondaryFileName_, digest);
         if (result < 0) {
             throw StoreException(-9);
         }
+        knownDigest_ = digest;
+        inStep_ = digest.has_value();
         return result;
     } catch (const StoreException& error) {
+        // The memory goes on with what the server holds; while no other
+        // program replaces the file, the next save can still bring it there.
         return error.getCode();
     } catch (const std::exception& error) {
         Log::d(TAG, error.what());
@@ -240,6 +403,7 @@ void VornCoreStore::deleteStore() {
     std::lock_guard lock(getStoreLock());
     disc_->deleteFile(mainFileName_);
     disc_->deleteFile(secondaryFileName_);
+    noteFileLocked();
 }
 
 }  // namespace vorn

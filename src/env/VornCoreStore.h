@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +14,11 @@
 #include "env/PictureBoardPort.h"
 #include "env/VornBuildParams.h"
 #include "env/VornSaveLoad.h"
+#include "env/VornSaveLoadTexts.h"
+#include "env/VornLocalTablesPort.h"
 #include "env/VornStoreDisc.h"
+#include "platform/run/Sleeper.h"
+#include "vocabulary/base/Installed.h"
 #include "vocabulary/errors/Exception.h"
 #include "vocabulary/protocol/VornCoreMessageCode.h"
 
@@ -27,8 +34,25 @@ namespace vorn {
 //
 // Every operation holds the store-wide lock. Warnings for the user are shown
 // after the lock is released, so a dialog never waits while it is held.
+//
+// Programs that share the store's folder take turns: a request holds the
+// lock file beside the identity file (holdForRequest), and its first holder
+// in this process reads the identity file again when another program wrote
+// it since this store last read or wrote it (the digest its header names
+// tells), then the local tables whose files changed; the last holder writes
+// the tables' pending changes before it lets the lock go.
 class VornCoreStore : public VornCoreStoreEnv {
 public:
+    // How long a request waits for another program to let the store go,
+    // and how often it looks.
+    static constexpr std::int64_t LOCK_WAIT_MILLIS = 5000;
+    static constexpr std::int64_t LOCK_POLL_MILLIS = 50;
+    // The lock file is named after the identity file.
+    static constexpr std::string_view LOCK_SUFFIX = ".lock";
+    // The waits between looks go through this sleeper (the thread's own when
+    // none is installed); the wait is measured on the installed clock.
+    static Installed<Sleeper> sleeper;
+
     // The store's own failure, with -1 (standby, or the save could not be
     // prepared) or -9 (the main file was not written and verified). It never
     // leaves the store.
@@ -64,13 +88,34 @@ public:
     void deleteStore();
     const std::shared_ptr<VornStoreDisc>& getVornStoreDisc() const { return disc_; }
 
+    std::unique_ptr<Hold> holdForRequest() override;
+    // The local tables kept beside the store, read again and written with it.
+    void shareWith(std::shared_ptr<VornLocalTablesPort> tables);
+    // Called once a request finds the store held by another program and
+    // starts to wait (the command line says so).
+    void setWaitNotice(std::function<void()> notice);
+    // How long a request waits for another program (LOCK_WAIT_MILLIS unless set).
+    void setLockWaitMillis(std::int64_t millis);
+
     // What a record of a "3.1_NONE" store becomes: status on, born now, and
     // the server URL of the first local-factor memory's provider records
     // with its spid (a later match wins).
     static void migrate31(VornCoreIdRecord& record, const LfRecords& lf, std::int64_t nowMillis);
 
 private:
+    class RequestHold;
+
     std::int32_t loadLocked(const std::string& fileName);
+    // The main file, else the secondary copy; the main file's digest is noted.
+    std::int32_t loadFilesLocked();
+    // The store as its files are now: an empty one where there are none.
+    void rereadLocked();
+    // What the main file's header names now, noted as what the memory holds.
+    void noteFileLocked();
+    bool fileChangedLocked();
+    // Waits, bounded, for the lock file; false when another program kept it.
+    bool takeFileLock();
+    void leaveRequest();
     std::int32_t syncLocked();
     std::shared_ptr<VornSaveLoad> prepareLocked();
     void eraseLocked();
@@ -86,6 +131,19 @@ private:
     std::string secondaryFileName_;
     std::atomic<bool> isolatedMode_{false};
     std::vector<VornCoreMessageCode> pendingWarnings_;  // under the store lock
+    // The main file's digest when the memory last matched it (read or
+    // written); not in step when its header could not be read.
+    std::optional<Bytes> knownDigest_;  // under the store lock
+    bool inStep_ = true;                // under the store lock
+    // The identities' texts from one save to the next.
+    VornSaveLoadTexts texts_;  // under the store lock
+
+    std::mutex holdMutex_;  // the holders, the lock file, the tables and the notice
+    std::int32_t holders_ = 0;
+    std::unique_ptr<Storage::Lock> fileLock_;
+    std::weak_ptr<VornLocalTablesPort> tables_;
+    std::function<void()> waitNotice_;
+    std::int64_t lockWaitMillis_ = LOCK_WAIT_MILLIS;
 };
 
 }  // namespace vorn

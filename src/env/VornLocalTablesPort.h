@@ -38,6 +38,12 @@ public:
     // pictures; the files are written when it returns.
     virtual void wipeData() = 0;
 
+    // Before a request: the tables whose files another program replaced
+    // since they were read are read again.
+    virtual void rereadChangedFiles() {}
+    // At a request's end: returns once every change made is on file.
+    virtual void writePending() {}
+
     // The services in stored order.
     virtual std::vector<std::shared_ptr<VornServiceRecord>> getServices() = 0;
     // The service whose key equals `name`, or none.

@@ -61,9 +61,17 @@ std::vector<std::shared_ptr<T>> readList(const MappedObject& source, std::string
 }  // namespace
 
 void VornSaveLoad::map(MappedObject& target) const {
+    mapHead(target);
+    target.add("Items", items_);
+    mapTail(target);
+}
+
+void VornSaveLoad::mapHead(MappedObject& target) const {
     target.add("hashMethod", hashMethod_);
     target.add("memVersion", memVersion_);
-    target.add("Items", items_);
+}
+
+void VornSaveLoad::mapTail(MappedObject& target) const {
     target.add("lfMemRecord", listValue(lfMemRecord_));
     target.add("browserControl", listValue(browserControl_));
 }

@@ -20,6 +20,10 @@ public:
 
     void map(MappedObject& target) const override;
     void unmap(const MappedObject& source) override;
+    // The members map writes before "Items" and after it, in its order, for a
+    // text made of the identities' own texts (VornSaveLoadTexts).
+    void mapHead(MappedObject& target) const;
+    void mapTail(MappedObject& target) const;
 
     const std::optional<std::string>& getHashMethod() const { return hashMethod_; }
     void setHashMethod(std::optional<std::string> v) { hashMethod_ = std::move(v); }

@@ -7,6 +7,7 @@
 #include "crypto/errors/NoSuchAlgorithmException.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/log/ExceptionListener.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "foundation/log/Log.h"
 #include "foundation/records/Serializer.h"
 #include "vocabulary/base/AsciiCase.h"
@@ -17,6 +18,8 @@ namespace vorn {
 namespace {
 
 constexpr std::string_view TAG = "VornStoreDisc";
+// The header is a version and two Base64 values: it ends well within this.
+constexpr std::size_t HEADER_LIMIT = 4096;
 
 std::span<const std::uint8_t> utf8Bytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -69,33 +72,54 @@ std::int32_t VornStoreDisc::secureWriteTxtFile(const std::string& name, const st
     return result;
 }
 
-Bytes VornStoreDisc::createHash(std::string_view text, const std::optional<std::string>& method) {
-    // The file names its own digest: only the two known ones are taken.
-    std::string_view algorithm;
+namespace {
+
+// The file's own digest name: only the two known ones are taken.
+std::string_view fileDigest(const std::optional<std::string>& method) {
     if (method && AsciiCase::equalsIgnoreCase(*method, "SHA-256")) {
-        algorithm = "SHA-256";
-    } else if (method && AsciiCase::equalsIgnoreCase(*method, "SHA-1")) {
-        algorithm = "SHA-1";
-    } else {
-        throw NoSuchAlgorithmException("no file digest " + method.value_or("null"));
+        return "SHA-256";
     }
-    return VornCryptoServices::newFileDigest(algorithm, utf8Bytes(text), Bytes{});
+    if (method && AsciiCase::equalsIgnoreCase(*method, "SHA-1")) {
+        return "SHA-1";
+    }
+    throw NoSuchAlgorithmException("no file digest " + method.value_or("null"));
 }
 
-std::int32_t VornStoreDisc::writeOne(const VornSaveLoad& body, const std::optional<std::string>& bodyText,
+}  // namespace
+
+Bytes VornStoreDisc::createHash(std::string_view text, const std::optional<std::string>& method) {
+    return VornCryptoServices::newFileDigest(fileDigest(method), utf8Bytes(text), Bytes{});
+}
+
+Bytes VornStoreDisc::createHash(std::span<const std::string_view> parts, const std::optional<std::string>& method) {
+    return VornCryptoServices::newFileDigest(fileDigest(method), parts);
+}
+
+std::int32_t VornStoreDisc::secureWriteParts(const std::string& name, std::span<const std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts) {
+        text += part;
+    }
+    const std::int32_t result = secureWriteTxtFile(name, text);
+    SecureBytes::wipe(text);
+    return result;
+}
+
+std::int32_t VornStoreDisc::writeOne(const VornSaveLoad& body, std::span<std::string_view> parts,
                                     const std::string& name, OptBytes& hash) {
     try {
-        if (!bodyText) {
-            throw IOException("the body could not be serialised");
-        }
         // Both copies carry the same body: its digest is made once.
         if (!hash) {
-            hash = createHash(*bodyText, body.getHashMethod());
+            hash = createHash(parts.subspan(HEADER_PARTS), body.getHashMethod());
         }
         VornSaveLoadInfo header(body.getMemVersion(), *hash);
         header.setGlobalacu(currentGlobalAcu());
         const std::string headerText = Serializer::serialize(header);
-        return secureWriteTxtFile(name, headerText + "#" + *bodyText);
+        parts[0] = headerText;
+        parts[1] = "#";
+        const std::int32_t result = secureWriteParts(name, parts);
+        parts[0] = parts[1] = std::string_view();
+        return result;
     } catch (const std::exception& error) {
         Log::e(TAG, error.what(), error);
         return -1;
@@ -104,18 +128,29 @@ std::int32_t VornStoreDisc::writeOne(const VornSaveLoad& body, const std::option
 
 std::int32_t VornStoreDisc::saveVorn(const VornSaveLoad& body, const std::string& mainName,
                                      const std::string& secondaryName) {
-    // The body's text is the same for both copies; each gets a header of its own.
-    std::optional<std::string> bodyText;
+    std::string bodyText;
     try {
         bodyText = Serializer::serialize(body);
     } catch (const std::exception& error) {
         Log::e(TAG, error.what(), error);
         return -1;
     }
+    OptBytes digest;
+    std::string_view parts[HEADER_PARTS + 1] = {{}, {}, bodyText};
+    const std::int32_t result = saveVornParts(body, parts, mainName, secondaryName, digest);
+    SecureBytes::wipe(bodyText);
+    return result;
+}
+
+std::int32_t VornStoreDisc::saveVornParts(const VornSaveLoad& body, std::span<std::string_view> parts,
+                                          const std::string& mainName, const std::string& secondaryName,
+                                          OptBytes& digest) {
+    // The body's text is the same for both copies; each gets a header of its own.
     OptBytes hash;
-    const std::int32_t result = writeOne(body, bodyText, mainName, hash);
+    const std::int32_t result = writeOne(body, parts, mainName, hash);
     if (result == 1) {
-        writeOne(body, bodyText, secondaryName, hash);
+        writeOne(body, parts, secondaryName, hash);
+        digest = hash;
     }
     return result;
 }
@@ -149,6 +184,35 @@ std::shared_ptr<VornSaveLoad> VornStoreDisc::loadVorn(const std::string& name) {
     } catch (const std::exception& error) {
         ExceptionListener::catchGeneralException(error);
         return nullptr;
+    }
+}
+
+OptBytes VornStoreDisc::readFileStart(const std::string& name, std::size_t limit) {
+    OptBytes bytes = readFile(name);
+    if (bytes && bytes->size() > limit) {
+        bytes->resize(limit);
+    }
+    return bytes;
+}
+
+std::optional<Bytes> VornStoreDisc::readVornDigest(const std::string& name) {
+    try {
+        if (!ExistsFile(name)) {
+            return std::nullopt;
+        }
+        const OptBytes start = readFileStart(name, HEADER_LIMIT);
+        if (!start) {
+            return std::nullopt;
+        }
+        const std::string_view text(reinterpret_cast<const char*>(start->data()), start->size());
+        const std::size_t split = text.find('#');
+        if (split == std::string_view::npos) {
+            return std::nullopt;
+        }
+        return Serializer::deserialize<VornSaveLoadInfo>(text.substr(0, split)).getHash();
+    } catch (const std::exception& error) {
+        Log::d(TAG, std::string("no digest in the header of ") + name + ": " + error.what());
+        return std::nullopt;
     }
 }
 

@@ -4,12 +4,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "crypto/entropy/OnGlobalUpdateSeedNotifyListener.h"
 #include "env/VornBuildParams.h"
 #include "env/VornSaveLoad.h"
+#include "platform/storage/Storage.h"
 #include "vocabulary/base/Bytes.h"
 
 namespace vorn {
@@ -51,13 +53,43 @@ public:
     // result is dropped). Returns the main file's result.
     virtual std::int32_t saveVorn(const VornSaveLoad& body, const std::string& mainName,
                                   const std::string& secondaryName);
+    // The same with the body's text made already, as parts one after another
+    // (Serializer::serialize of `body`, or what VornSaveLoadTexts makes of
+    // it) behind two places for the header and its "#", which each copy
+    // fills; `digest` is the body's digest when the main file was written.
+    static constexpr std::size_t HEADER_PARTS = 2;
+    std::int32_t saveVornParts(const VornSaveLoad& body, std::span<std::string_view> parts,
+                               const std::string& mainName, const std::string& secondaryName, OptBytes& digest);
+    // The verified text write of a text given as parts one after another, so
+    // that a large file is written and compared without a copy of itself;
+    // the results of secureWriteTxtFile.
+    virtual std::int32_t secureWriteParts(const std::string& name, std::span<const std::string_view> parts);
     // The body with its digest verdict, or none when the file does not exist
     // or cannot be read, split or parsed, or names an unknown digest.
     virtual std::shared_ptr<VornSaveLoad> loadVorn(const std::string& name);
     // The digest of the text's UTF-8 bytes. Only "SHA-256" and "SHA-1" (any
     // ASCII case) are file digests; another name fails with NoSuchAlgorithmException.
     virtual Bytes createHash(std::string_view text, const std::optional<std::string>& method);
+    // The same of texts one after another.
+    Bytes createHash(std::span<const std::string_view> parts, const std::optional<std::string>& method);
     virtual Bytes createSignature(const Bytes& data) { return data; }
+
+    // The digest the identity file's header names, read from the start of
+    // the file alone; none when the file is missing or its start holds no
+    // header with a digest.
+    std::optional<Bytes> readVornDigest(const std::string& name);
+    // The first `limit` bytes of the file, or none for a missing or
+    // unreadable one.
+    virtual OptBytes readFileStart(const std::string& name, std::size_t limit);
+    // What tells the file's present content from any other (see
+    // Storage::revision); none while it is missing. A disc without
+    // revisions answers none.
+    virtual std::optional<std::string> revision(const std::string& /*name*/) { return std::nullopt; }
+    // The named lock of the files (Storage::tryLock): none while another
+    // program holds it. A disc that shares its files with nobody grants it.
+    virtual std::unique_ptr<Storage::Lock> tryLock(const std::string& /*name*/) {
+        return std::make_unique<Storage::Lock>();
+    }
 
     virtual bool deleteFile(const std::string& name) = 0;
     virtual bool ExistsFile(const std::string& name) = 0;
@@ -74,8 +106,8 @@ protected:
     std::recursive_mutex& monitor() { return monitor_; }
 
 private:
-    std::int32_t writeOne(const VornSaveLoad& body, const std::optional<std::string>& bodyText,
-                          const std::string& name, OptBytes& hash);
+    std::int32_t writeOne(const VornSaveLoad& body, std::span<std::string_view> parts, const std::string& name,
+                          OptBytes& hash);
 
     std::shared_ptr<VornBuildParams> params_;
     OptBytes tokenIdentification_;

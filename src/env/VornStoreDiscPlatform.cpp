@@ -85,6 +85,33 @@ std::int32_t VornStoreDiscPlatform::writeFileTxt(const std::string& name, const 
     return resultOf(name, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+std::int32_t VornStoreDiscPlatform::secureWriteParts(const std::string& name,
+                                                    std::span<const std::string_view> parts) {
+    // As the verified text write: at most two attempts, each a write and a compare.
+    std::int32_t result = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Log::d(TAG, "Writing: " + name);
+        try {
+            std::lock_guard lock(monitor());
+            storage_->write(name, parts);
+            result = 1;
+        } catch (const std::exception&) {
+            result = -1;
+        }
+        if (result == 1) {
+            try {
+                if (storage_->holds(name, parts)) {
+                    return 1;
+                }
+            } catch (const std::exception& error) {
+                Log::e(TAG, error.what(), error);
+            }
+            result = -1;
+        }
+    }
+    return result;
+}
+
 bool VornStoreDiscPlatform::deleteFile(const std::string& name) {
     try {
         storage_->remove(name);
@@ -97,6 +124,22 @@ bool VornStoreDiscPlatform::deleteFile(const std::string& name) {
 bool VornStoreDiscPlatform::ExistsFile(const std::string& name) {
     std::lock_guard lock(monitor());
     return storage_->exists(name);
+}
+
+OptBytes VornStoreDiscPlatform::readFileStart(const std::string& name, std::size_t limit) {
+    try {
+        return storage_->readStart(name, limit);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> VornStoreDiscPlatform::revision(const std::string& name) {
+    return storage_->revision(name);
+}
+
+std::unique_ptr<Storage::Lock> VornStoreDiscPlatform::tryLock(const std::string& name) {
+    return storage_->tryLock(name);
 }
 
 void VornStoreDiscPlatform::removeLeftovers() {

@@ -23,9 +23,15 @@ public:
     // UTF-8 read as U+FFFD.
     std::optional<std::string> readTxtFile(const std::string& name) override;
     bool writeSync(const std::string& name, const Bytes& bytes) override;
+    // Written from the parts and compared with them piece by piece: no copy
+    // of the text is made, none is read back whole.
+    std::int32_t secureWriteParts(const std::string& name, std::span<const std::string_view> parts) override;
     bool deleteFile(const std::string& name) override;
     bool ExistsFile(const std::string& name) override;
     void removeLeftovers() override;
+    OptBytes readFileStart(const std::string& name, std::size_t limit) override;
+    std::optional<std::string> revision(const std::string& name) override;
+    std::unique_ptr<Storage::Lock> tryLock(const std::string& name) override;
 
     const std::shared_ptr<Storage>& getStorage() const { return storage_; }
 

@@ -118,6 +118,17 @@ void LoginProcessor::showNetworkError(std::optional<std::string> (VornRes::*key)
     workflow_->guiSetupDisplayNetworkError(text(key));
 }
 
+std::unique_ptr<VornCoreStoreEnv::Hold> LoginProcessor::holdStore(bool tell) {
+    auto hold = coreEnv_.getStore().holdForRequest();
+    if (!hold) {
+        Log::d(kTag, "the identity store is in use by another program");
+        if (tell) {
+            showGeneralError(&VornRes::get_store_in_use);
+        }
+    }
+    return hold;
+}
+
 // --- requests
 
 std::int32_t LoginProcessor::startAuthentication(const std::string& url, VornInputType inputType) {
@@ -149,6 +160,12 @@ std::int32_t LoginProcessor::requestSteps(const std::string& text, const CoreUti
         input->setTlsBindingCert(tlsBindingCert);
     }
     vuxUrl_ = input->getVuxUrl();
+    // From here to the run's last write no other program works on the store;
+    // one that keeps it ends the request before anything is sent.
+    const auto hold = holdStore(true);
+    if (!hold) {
+        return 0;
+    }
     if (!hasVuxConnection(vuxUrl_)) {
         showNetworkError(vuxCertificateRefused() ? &VornRes::get_certificate_error : &VornRes::get_connection_error);
         return 0;
@@ -380,6 +397,11 @@ bool LoginProcessor::homeServerReachable(const VornLocalFactorMemRecord& memory)
 
 bool LoginProcessor::changeLf() {
     workflow_->startDisplayActivity(std::nullopt);
+    const auto hold = holdStore(true);
+    if (!hold) {
+        showColoured(&VornRes::get_store_in_use, VornProcessStatus::Red);
+        return false;
+    }
     if (coreEnv_.getStore().getLf().empty()) {
         showGeneralError(&VornRes::get_reason_failure_general_error);
         showColoured(&VornRes::get_reason_failure_general_error, VornProcessStatus::Red);
@@ -441,6 +463,11 @@ bool LoginProcessor::recoverPersonalFactor() {
         showColoured(&VornRes::get_reason_failure_not_accept_user, VornProcessStatus::Red);
         return false;
     }
+    const auto hold = holdStore(true);
+    if (!hold) {
+        showColoured(&VornRes::get_store_in_use, VornProcessStatus::Red);
+        return false;
+    }
     // Only a recovery the core reports as done may empty the container: a
     // failed revocation must not take every identity with it.
     const VornReturnCode code = vornCorePublic_->recoverPersonalFactor(getVornSender(""));
@@ -467,6 +494,11 @@ bool LoginProcessor::recoveryVorn() {
         !ask(&VornRes::get_vorn_recovery_text_2, &VornRes::get_vorn_recovery_title_2, &VornRes::get_yes,
              &VornRes::get_no)) {
         showColoured(&VornRes::get_reason_failure_not_accept_user, VornProcessStatus::Red);
+        return false;
+    }
+    const auto hold = holdStore(true);
+    if (!hold) {
+        showColoured(&VornRes::get_store_in_use, VornProcessStatus::Red);
         return false;
     }
     auto* store = dynamic_cast<VornCoreStore*>(&coreEnv_.getStore());
@@ -504,6 +536,11 @@ bool LoginProcessor::deleteSP(const std::shared_ptr<VornProviderRecord>& provide
         showColoured(&VornRes::get_reason_failure_not_accept_user, VornProcessStatus::Red);
         return true;
     }
+    const auto hold = holdStore(true);
+    if (!hold) {
+        showColoured(&VornRes::get_store_in_use, VornProcessStatus::Red);
+        return true;
+    }
     VornCoreRemovalReport report;
     const bool removed = vornCorePublic_->removeTheVux(name, getVornSender(""), &report) == VornReturnCode::VORN_RC_OK;
     // The servers that refused their part, or were not reached, are named.
@@ -535,6 +572,11 @@ bool LoginProcessor::isLfAvaible() {
 }
 
 bool LoginProcessor::addComfortFactor() {
+    const auto hold = holdStore(true);
+    if (!hold) {
+        showColoured(&VornRes::get_store_in_use, VornProcessStatus::Red);
+        return false;
+    }
     VornReturnCode code = VornReturnCode::VORN_RC_UNKNOWN;
     try {
         code = vornCorePublic_->addComfortFactor(getVornSender(""));
@@ -558,6 +600,11 @@ bool LoginProcessor::removeComfortFactor() {
     const std::optional<std::string> title = text(&VornRes::get_cf_remove_comfort_factor).value_or("") + "?";
     if (!workflow_->guiVerifyAction(text(&VornRes::get_cf_remove_comfort_factor_question), title)) {
         showColoured(&VornRes::get_reason_failure_not_accept_user, VornProcessStatus::Red);
+        return false;
+    }
+    const auto hold = holdStore(true);
+    if (!hold) {
+        showColoured(&VornRes::get_store_in_use, VornProcessStatus::Red);
         return false;
     }
     bool ok = false;
@@ -591,6 +638,10 @@ VornCoreResult LoginProcessor::legacyOTP(const std::string& serverName) {
     const std::string url = UriHelper::constructVuxR3Url(serverName);
     VornCoreInput input;
     input.setVuxUrl(url);
+    const auto hold = holdStore(true);
+    if (!hold) {
+        return VornCoreResult();
+    }
     const std::shared_ptr<VornSender> sender = getVornSender(url);
     sender->setVUXUrl(url);
     return vornCorePublic_->legacyOtpStart(sender, input);
@@ -602,10 +653,18 @@ bool LoginProcessor::isMyHomeVux(const std::optional<std::string>& serverUrl) {
 
 std::optional<std::vector<VornCoreBrowserVariable>> LoginProcessor::readBrowserVariables(
     const std::string& scope, const std::vector<std::string>& names) {
+    const auto hold = holdStore(false);
+    if (!hold) {
+        return std::nullopt;
+    }
     return vornCorePublic_->readBrowserVariables(getVornSender(""), scope, names);
 }
 
 VornReturnCode LoginProcessor::writeBrowserVariableValue(const std::vector<VornCoreBrowserVariable>& variables) {
+    const auto hold = holdStore(false);
+    if (!hold) {
+        return VornReturnCode::VORN_RC_KO;
+    }
     return vornCorePublic_->writeBrowserVariableValue(getVornSender(""), variables);
 }
 

@@ -127,6 +127,9 @@ protected:
 private:
     std::int32_t requestSteps(const std::string& text, const CoreUtils::Params& params, VornInputType inputType,
                               const OptBytes& tlsBindingCert);
+    // The store for one request or operation (VornCoreStoreEnv::holdForRequest);
+    // none when another program keeps it, which the user is told when `tell`.
+    std::unique_ptr<VornCoreStoreEnv::Hold> holdStore(bool tell);
     std::optional<std::string> text(std::optional<std::string> (VornRes::*key)() const) const;
     void showColoured(std::optional<std::string> (VornRes::*key)() const, VornProcessStatus status);
     void showGeneralError(std::optional<std::string> (VornRes::*key)() const);

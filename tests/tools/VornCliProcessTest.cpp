@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../platform/TempDirectory.h"
+#include "CliProgram.h"
 #include "foundation/text/URLEncoder.h"
 
 namespace vorn {
@@ -101,16 +102,7 @@ pid_t start(const std::vector<std::string>& args, const std::string& home) {
         ::dup2(null, 0);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        std::vector<char*> argv;
-        std::string program = VORN_CLI_PROGRAM;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        test::execCli(args);
     }
     return child;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../platform/TempDirectory.h"
+#include "CliServer.h"
 #include "PeerObjects.h"
 #include "RefFault.h"
 #include "RefPeerProtocolSide.h"
@@ -27,76 +28,8 @@
 namespace vorn {
 namespace {
 
-constexpr std::chrono::milliseconds WATCHDOG{30000};
-
-// The command line as a program, its output and errors into files, its
-// input from `input` (nothing when none).
-pid_t startProgram(const std::vector<std::string>& args, const std::string& output, int input = -1) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int null = input >= 0 ? input : ::open("/dev/null", O_RDONLY);
-        const int file = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int errors = ::open((output + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(null, 0);
-        ::dup2(file, 1);
-        ::dup2(errors, 2);
-        std::vector<char*> argv;
-        std::string program = VORN_CLI_PROGRAM;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    return child;
-}
-
-// The program's wait status once it ended; none when the watchdog's time
-// passed first (the program is then killed).
-std::optional<int> awaitEnd(pid_t child) {
-    const int handle = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
-    bool ended = true;
-    if (handle >= 0) {
-        pollfd ready{handle, POLLIN, 0};
-        ended = ::poll(&ready, 1, static_cast<int>(WATCHDOG.count())) == 1;
-        ::close(handle);
-    }
-    if (!ended) {
-        ::kill(child, SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return ended ? std::optional<int>(status) : std::nullopt;
-}
-
-std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Waits (at most the watchdog's time) until the file holds `text`.
-bool awaitText(const std::string& path, const std::string& text) {
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    if (watch < 0 || ::inotify_add_watch(watch, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
-        return false;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + WATCHDOG;
-    bool found = false;
-    while (!(found = contentOf(path).find(text) != std::string::npos)) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd ready{watch, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) != 1) {
-            break;
-        }
-        char events[4096];
-        [[maybe_unused]] const ssize_t got = ::read(watch, events, sizeof events);
-    }
-    ::close(watch);
-    return found;
-}
+using test::awaitText;
+using test::contentOf;
 
 struct SignalRow {
     const char* name;
@@ -107,38 +40,8 @@ struct SignalRow {
 // vorn-cli ended by a signal while its run waits for the server: the run
 // ends through its own cancel, the store is written as the run left it, and
 // the identity still opens with the server afterwards.
-class CliSignals : public ::testing::TestWithParam<SignalRow> {
+class CliSignals : public test::CliServer<::testing::TestWithParam<SignalRow>> {
 protected:
-    void SetUp() override {
-        peer->peer().setup().nameReplicaFactorReference();
-        server.start();
-        caFile = directory.sub("ca.pem");
-        std::ofstream(caFile, std::ios::trunc) << server.certificates().authorityPem();
-    }
-    void TearDown() override { server.stop(); }
-
-    std::vector<std::string> arguments(const std::string& launch) const {
-        return {"--store", directory.sub("store"), "--ca-file", caFile, "--yes", launch};
-    }
-    int inProcess(const std::string& launch) {
-        std::istringstream in;
-        std::ostringstream out;
-        err.str("");
-        return VornCli::run(arguments(launch), in, out, err);
-    }
-    // Waits until the server holds the run's first protocol request after `before` requests.
-    bool protocolRequestHeld(std::size_t before) const {
-        for (std::size_t n = before + 1; n <= before + 8; ++n) {
-            if (!server.waitForRequests(n, WATCHDOG)) {
-                return false;
-            }
-            if (server.requests().at(n - 1).operation == "KELMARrequest") {
-                return true;
-            }
-        }
-        return false;
-    }
-
     // The program ended at the first signal through its run's cancel; the
     // next start reads the store, and the server and the client agree on
     // the identity.
@@ -152,29 +55,21 @@ protected:
         EXPECT_EQ(inProcess(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::SUCCESS)
             << err.str() << " / " << peer->peer().lastFailure();
     }
-
-    test::TempDirectory directory;
-    std::shared_ptr<RefPeerProtocolSide> peer = std::make_shared<RefPeerProtocolSide>();
-    RefServer server{RefServerOptions{}, peer};
-    std::string caFile;
-    std::ostringstream err;
 };
 
 TEST_P(CliSignals, TheRunEndsThroughItsCancelAndTheIdentityStillOpens) {
     const SignalRow& row = GetParam();
     ASSERT_EQ(inProcess(server.newLaunch(RefProtocolSide::Run::INIT, true).callback), VornCli::SUCCESS) << err.str();
 
-    RefFault hold;
-    hold.kind = RefFault::Kind::SLOW;
-    hold.target = RefFault::Target::REQUEST;
-    server.addFault(hold);
+    holdNextRequest();
     const std::size_t before = server.requests().size();
     const std::string output = directory.sub("out.txt");
-    const pid_t program = startProgram(arguments(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), output);
+    const pid_t program =
+        test::startCli(arguments(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), output);
     ASSERT_GT(program, 0);
     const bool held = protocolRequestHeld(before);
     ::kill(program, row.signal);
-    const std::optional<int> status = awaitEnd(program);
+    const std::optional<int> status = test::awaitCliEnd(program);
     server.releaseSlow();
     server.clearFaults();
     ASSERT_TRUE(held);
@@ -206,12 +101,12 @@ TEST_P(CliSignals, ARunWaitingForThePersonalCodeEndsAtTheFirstSignal) {
     std::ofstream(output + ".err", std::ios::trunc).flush();  // watched before the program writes it
     std::vector<std::string> args = arguments(launch);
     args.erase(std::find(args.begin(), args.end(), "--yes"));
-    const pid_t program = startProgram(args, output, input[0]);
+    const pid_t program = test::startCli(args, output, input[0]);
     ::close(input[0]);
     ASSERT_GT(program, 0);
     const bool asked = awaitText(output + ".err", "personal code: ");
     ::kill(program, row.signal);
-    const std::optional<int> status = awaitEnd(program);
+    const std::optional<int> status = test::awaitCliEnd(program);
     ::close(input[1]);
     ASSERT_TRUE(asked) << contentOf(output + ".err");
     endedByTheSignalAndStillOpens(status, row, output);

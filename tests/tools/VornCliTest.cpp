@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../platform/TempDirectory.h"
+#include "CliServer.h"
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
 #include "ConsoleGui.h"
@@ -34,20 +35,10 @@ namespace {
 
 // The command line in process, against the reference server with the test
 // peer, which names the replica factor's reference as the program's server does.
-class VornCliTest : public ::testing::Test {
+class VornCliTest : public test::CliServer<> {
 protected:
-    void SetUp() override {
-        peer->peer().setup().nameReplicaFactorReference();
-        server.start();
-        caFile = directory.sub("ca.pem");
-        std::ofstream(caFile, std::ios::trunc) << server.certificates().authorityPem();
-    }
-    void TearDown() override { server.stop(); }
-
     int cli(const std::string& launch, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--store", directory.sub("store"), "--ca-file", caFile, "--yes"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        args.push_back(launch);
+        const std::vector<std::string> args = arguments(launch, extra);
         std::istringstream in;
         out.str("");
         err.str("");
@@ -63,12 +54,7 @@ protected:
         return "(missing)";
     }
 
-    test::TempDirectory directory;
-    std::shared_ptr<RefPeerProtocolSide> peer = std::make_shared<RefPeerProtocolSide>();
-    RefServer server{RefServerOptions{}, peer};
-    std::string caFile;
     std::ostringstream out;
-    std::ostringstream err;
 };
 
 TEST_F(VornCliTest, InitThenTwoOpensOverHttpsWithTheReplicaFactor) {

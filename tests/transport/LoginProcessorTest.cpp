@@ -2,6 +2,7 @@
 
 #include "LoginTestSupport.h"
 #include "foundation/text/Base64.h"
+#include "platform/run/FakeClock.h"
 
 namespace vorn {
 namespace {
@@ -419,6 +420,47 @@ TEST(LoginProcessor, QueriesAndTheSwitch) {
     EXPECT_FALSE(processor->allowAddComfortFactor()) << "switched off, whatever the core answers";
     EXPECT_FALSE(processor->allowRemoveComfortFactor());
     EXPECT_TRUE(processor->isLfAvaible());
+}
+
+// Another program keeps the store beyond the wait: the request and every
+// screens' operation end before anything is sent or any factor is touched,
+// and the screen says why.
+TEST(LoginProcessor, WhileAnotherProgramKeepsTheStoreNothingStarts) {
+    struct Row {
+        const char* name;
+        std::function<void(TestLoginProcessor&)> act;
+    };
+    const Row rows[] = {
+        {"a launch",
+         [](TestLoginProcessor& p) {
+             EXPECT_EQ(p.startAuthentication(launch(), VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA), 0);
+         }},
+        {"a change of the personal factor", [](TestLoginProcessor& p) { EXPECT_FALSE(p.changeLf()); }},
+        {"a new comfort factor", [](TestLoginProcessor& p) { EXPECT_FALSE(p.addComfortFactor()); }},
+        {"a one-time password", [](TestLoginProcessor& p) { EXPECT_FALSE(p.legacyOTP("vux.example").getAuthKey()); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoginRig rig;
+        const auto clock = std::make_shared<FakeClock>();
+        Clock::ref.set(clock);
+        VornCoreStore::sleeper.set(std::make_shared<AdvancingSleeper>(clock));
+        FactorScript& script = rig.scriptFactors(RetCode::VORN_RC_OK);
+        addIdentity(rig, "sp.example", "https://vux.example/R3");
+        // The other program's hold of the same store.
+        const auto other =
+            rig.storage->tryLock(std::string("KELMAR-VORN.dat") + std::string(VornCoreStore::LOCK_SUFFIX));
+        ASSERT_NE(other, nullptr);
+        auto processor = rig.processor();
+        row.act(*processor);
+        EXPECT_EQ(rig.workflow->errors, std::vector<std::string>{"general " + T("store_in_use")});
+        EXPECT_TRUE(processor->tested.empty()) << "a connectivity test was made";
+        EXPECT_TRUE(processor->sender->requests.empty());
+        EXPECT_EQ(script.calls, 0);
+        EXPECT_GE(clock->nowMillis(), VornCoreStore::LOCK_WAIT_MILLIS);
+        VornCoreStore::sleeper.set(nullptr);
+        Clock::ref.set(nullptr);
+    }
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace vorn {
 // take a value, and the one whose value is secret (the personal code).
 struct CliArguments {
     static constexpr const char* PIN = "--pin";
-    static constexpr const char* const VALUE_OPTIONS[] = {"--store", "--ca-file", PIN, nullptr};
+    static constexpr const char* STORE_WAIT = "--store-wait";
+    static constexpr const char* const VALUE_OPTIONS[] = {"--store", STORE_WAIT, "--ca-file", PIN, nullptr};
     static constexpr const char* const SECRET_OPTIONS[] = {PIN, nullptr};
     static constexpr ProgramEntry::Arguments RULES{VALUE_OPTIONS, SECRET_OPTIONS};
 };

@@ -1,5 +1,6 @@
 #include "VornCli.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -51,8 +52,11 @@ namespace vorn {
 namespace {
 
 constexpr std::string_view PIN = CliArguments::PIN;
+constexpr std::string_view STORE_WAIT = CliArguments::STORE_WAIT;
 // In place of the launch text: its first line of standard input.
 constexpr std::string_view FROM_INPUT = "-";
+// The longest wait for another program that has the store.
+constexpr std::int64_t MAX_STORE_WAIT_SECONDS = 600;
 
 struct Options {
     Options() = default;
@@ -69,20 +73,33 @@ struct Options {
     std::optional<std::string> caFile;
     bool yes = false;
     std::optional<std::string> pin;
+    std::int64_t storeWaitMillis = VornCoreStore::LOCK_WAIT_MILLIS;
     std::string launch;
 };
 
+// Whole seconds from 0 to the longest wait.
+std::optional<std::int64_t> secondsOf(const std::string& text) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.empty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), digit)) {
+        return std::nullopt;
+    }
+    const std::int64_t seconds = std::stoll(text);
+    return seconds <= MAX_STORE_WAIT_SECONDS ? std::optional<std::int64_t>(seconds) : std::nullopt;
+}
+
 void usage(std::ostream& err) {
-    err << "usage: vorn-cli [--store DIR] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH|-\n"
+    err << "usage: vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH|-\n"
            "  LAUNCH         a \"kelmar://callback?...\" launch text or its https link\n"
            "  -              the launch text is the first line of standard input (on a terminal, not echoed),\n"
            "                 so that it is in no process's arguments; the answers follow it there\n"
            "  --store DIR    the client's identity file and tables (default ~/.local/share/vorn-cli)\n"
+           "  --store-wait SECONDS  how long to wait while another program uses the store (default 5, at most 600)\n"
            "  --ca-file PEM  certificate authorities trusted besides the system's\n"
            "  --yes          answer every question yes\n"
            "  --pin CODE     the personal code (PIN keyboard) when the server asks for it;\n"
            "                 without it the code is read from standard input (on a terminal, not echoed)\n"
            "exit status: 0 success, 2 bad launch text, 3 server unreachable or transport failed, 4 run refused,\n"
+           "             75 the identity store is in use by another program (nothing sent; try again),\n"
            "             130 or 143 ended by SIGINT or SIGTERM (the run cancelled, the store written as it left it)\n";
 }
 
@@ -94,6 +111,12 @@ std::optional<Options> parse(std::vector<std::string>& args) {
         const bool hasValue = i + 1 < args.size();
         if (arg == "--store" && hasValue) {
             options.store = args[++i];
+        } else if (arg == STORE_WAIT && hasValue) {
+            const std::optional<std::int64_t> seconds = secondsOf(args[++i]);
+            if (!seconds) {
+                return std::nullopt;
+            }
+            options.storeWaitMillis = *seconds * 1000;
         } else if (arg == "--ca-file" && hasValue) {
             options.caFile = args[++i];
         } else if (arg == "--yes") {
@@ -194,6 +217,9 @@ int outcomeOf(std::int32_t started, const ConsoleGui& gui, const ProgressPrinter
         return text && *text == warning;
     };
     for (const std::string& warning : gui.warnings()) {
+        if (is(warning, &VornRes::get_store_in_use)) {
+            return VornCli::STORE_IN_USE;
+        }
         if (is(warning, &VornRes::get_qr_error)) {
             return VornCli::BAD_LAUNCH;
         }
@@ -221,6 +247,8 @@ const char* statusText(int code) {
             return "bad launch text";
         case VornCli::NO_CONNECTION:
             return "no connection";
+        case VornCli::STORE_IN_USE:
+            return "store in use";
         default:
             return "refused";
     }
@@ -311,6 +339,10 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         const auto boards = std::make_shared<PictureBoards>(pictures);
         const auto workflow = std::make_shared<VornUserWorkflowDevice>(gui, boards, disc, tables, res);
         const auto store = std::make_shared<VornCoreStore>(disc, workflow, params, boards);
+        store->shareWith(tables);
+        store->setLockWaitMillis(options->storeWaitMillis);
+        store->setWaitNotice(
+            [&err] { err << "vorn: the identity store is in use by another program; waiting" << std::endl; });
         const VornCoreEnv env(store, workflow);
         workflow->setVornCoreEnv(env);
         workflow->setLaunchText([](const VornCoreInput& input) { return LaunchTexts::inputToString(input); });

@@ -9,9 +9,9 @@ namespace vorn {
 
 class ConsoleInput;
 
-// vorn-cli [--store DIR] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH|-: runs
-// one launch text ("kelmar://callback?..." or its https link; "-" reads it
-// from the first line of the input, before any answer) through the
+// vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH|-:
+// runs one launch text ("kelmar://callback?..." or its https link; "-" reads
+// it from the first line of the input, before any answer) through the
 // login processor and the SOAP sender, with the client wired as the program
 // wires it (engine, extension objects, local factors), shows progress on the
 // error stream (each exchange's server and part names) and ends with the
@@ -22,6 +22,9 @@ public:
     static constexpr int BAD_LAUNCH = 2;     // also a bad command line
     static constexpr int NO_CONNECTION = 3;  // the server cannot be reached, or an exchange failed
     static constexpr int REFUSED = 4;        // the server or the client refused the run
+    // Another program kept the identity store past the wait; nothing was
+    // sent (the temporary failure of sysexits: try again).
+    static constexpr int STORE_IN_USE = 75;
     // SIGTERM or SIGINT during the run: 128 plus the signal's number (143, 130).
     static constexpr int SIGNALLED = 128;
 

@@ -121,6 +121,8 @@ void VornInitAction::run() {
 
         beforeStep(7);
         auto store = std::make_shared<VornCoreStore>(disc, workflow, VornApplication::getVornBuildParams(), boards);
+        // Another program on the same folder (the command line) may change the tables too.
+        store->shareWith(VornApplication::getVornPersistence());
         VornApplication::setVornStore(store);
 
         beforeStep(8);

@@ -98,11 +98,15 @@ void HistoryTable::unmap(const MappedObject& source) {
     Log::d("HistoryTable", "finish ummap");
 }
 
-void HistoryTable::clear() {
-    std::lock_guard lock(mutex());
+void HistoryTable::resetContent() {
     records_.clear();
     index_ = CollecionIndex<Value, Ref>();
     lastId_ = std::nullopt;
+}
+
+void HistoryTable::clear() {
+    std::lock_guard lock(mutex());
+    resetContent();
     setChange();
 }
 

@@ -44,6 +44,7 @@ public:
     void clear();
 
 protected:
+    void resetContent() override;
     // Appends, keeps its id as the last id, drops the oldest beyond 30; none.
     Ref updateAbs(const Ref& record) override;
     // "spid": removes the provider's records; that provider's list, or none.

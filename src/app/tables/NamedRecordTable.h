@@ -97,6 +97,11 @@ public:
     }
 
 protected:
+    void resetContent() override {
+        records_.clear();
+        index_ = Index<Value, Ref>();
+    }
+
     // Replaces the first listed record of the same name in place, or appends;
     // answers the record indexed before, or the record itself when its name
     // was new.

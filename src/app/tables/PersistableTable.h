@@ -105,6 +105,29 @@ public:
     // take it.
     std::recursive_mutex& mutex() { return mutex_; }
 
+    // The table as its file holds it now (another program wrote it): emptied
+    // and read from the tree, without a write of its own; observers are told.
+    void reread(const MappedObject& source) {
+        std::lock_guard lock(mutex_);
+        resetContent();
+        unmap(source);
+        changeTimestamp_ = now();
+        setChanged();
+        notifyObservers();
+    }
+
+    // The file's revision (VornStoreDisc::revision) when the table last read
+    // or wrote it; whether `revision` is that one.
+    void noteRevision(std::optional<std::string> revision) {
+        std::lock_guard lock(mutex_);
+        revision_ = std::move(revision);
+        revisionKnown_ = true;
+    }
+    bool hasRevision(const std::optional<std::string>& revision) {
+        std::lock_guard lock(mutex_);
+        return revisionKnown_ && revision_ == revision;
+    }
+
     // Returns once every change made before is written.
     void flush() { writer_.flush(); }
     // flush(), then the writer's thread ends (a later change starts it again).
@@ -112,6 +135,8 @@ public:
     std::int64_t writes() const { return writer_.writes(); }
 
 protected:
+    // Empties the table, without marking a change.
+    virtual void resetContent() = 0;
     // Insert or replace, without marking a change.
     virtual Ref updateAbs(const Ref& record) = 0;
     // Removes what matches, without marking a change.
@@ -158,6 +183,9 @@ private:
                 text = Serializer::serialize(*this);
             }
             const bool success = persistString(text);
+            if (success) {
+                noteWritten();
+            }
             Log::d("PersistableTable", std::string("Table persistance ended: success? ") + (success ? "true" : "false"));
         } catch (const std::exception& error) {
             Log::e("PersistableTable", error.what(), error);
@@ -165,8 +193,23 @@ private:
         }
     }
 
+    // The revision of the file this table just wrote; unknown when it cannot be told.
+    void noteWritten() {
+        const auto written = disc();
+        const auto name = getFileName();
+        try {
+            noteRevision(written && name ? written->revision(*name) : std::nullopt);
+        } catch (const std::exception& error) {
+            Log::e("PersistableTable", error.what(), error);
+            std::lock_guard lock(mutex_);
+            revisionKnown_ = false;
+        }
+    }
+
     std::recursive_mutex mutex_;
     std::shared_ptr<VornStoreDisc> disc_;
+    std::optional<std::string> revision_;
+    bool revisionKnown_ = false;
     std::int64_t changeTimestamp_;
     TableWriter writer_;
 };

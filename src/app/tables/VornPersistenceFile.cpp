@@ -35,17 +35,14 @@ void VornPersistenceFile::load() {
     (void)getHistoryTable();
 }
 
+VornPersistenceFile::LoadedTables VornPersistenceFile::loadedTables() {
+    std::lock_guard lock(tablesMutex_);
+    return {providerTable_, servicesTable_, historyTable_};
+}
+
 template <class F>
 void VornPersistenceFile::eachTable(F&& action) {
-    std::shared_ptr<ProviderTable> providers;
-    std::shared_ptr<ServiceTable> services;
-    std::shared_ptr<HistoryTable> history;
-    {
-        std::lock_guard lock(tablesMutex_);
-        providers = providerTable_;
-        services = servicesTable_;
-        history = historyTable_;
-    }
+    const auto [providers, services, history] = loadedTables();
     if (providers) {
         action(*providers);
     }
@@ -88,6 +85,10 @@ std::shared_ptr<T> VornPersistenceFile::read(const std::optional<std::string>& n
     }
     std::optional<std::string> text;
     try {
+        // Noted before the read: a write in between only makes a later look read it again.
+        if constexpr (requires { table->noteRevision(std::nullopt); }) {
+            table->noteRevision(disc_->revision(*name));
+        }
         if (!disc_->ExistsFile(*name)) {
             return table;
         }
@@ -107,6 +108,55 @@ std::shared_ptr<T> VornPersistenceFile::read(const std::optional<std::string>& n
         Log::d(TAG, *name + " is damaged (" + error.what() + "); " + std::string(what) + " start empty");
         setAside(*name);
         return std::make_shared<T>();
+    }
+}
+
+void VornPersistenceFile::rereadChangedFiles() {
+    const auto [providers, services, history] = loadedTables();
+    // A table not read yet is read from its file when first asked for.
+    if (providers && rereadIfChanged(*providers, "the providers")) {
+        migrateIcons(*providers);
+    }
+    if (services && rereadIfChanged(*services, "the services")) {
+        services->cleanupDeleted();
+    }
+    if (history) {
+        rereadIfChanged(*history, "the history");
+    }
+}
+
+template <class T>
+bool VornPersistenceFile::rereadIfChanged(T& table, std::string_view what) {
+    const std::optional<std::string> name = table.getFileName();
+    if (!name) {
+        return false;
+    }
+    // This program's own changes reach the file first.
+    table.flush();
+    std::optional<std::string> text;
+    try {
+        const std::optional<std::string> now = disc_->revision(*name);
+        if (table.hasRevision(now)) {
+            return false;
+        }
+        if (!now) {
+            // Gone: what the table holds is written with its next change.
+            table.noteRevision(now);
+            return false;
+        }
+        text = disc_->readTxtFile(*name);
+        if (!text) {
+            return false;
+        }
+        const auto tree = Serializer::parse(*text);
+        table.reread(*tree);
+        table.noteRevision(now);
+        Log::d(TAG, std::string(what) + " were changed by another program and are read again");
+        return true;
+    } catch (const std::exception& error) {
+        Log::e(TAG, error.what(), error);
+        Log::d(TAG, std::string(what) + " could not be read again; they stay as they were");
+        return false;
     }
 }
 

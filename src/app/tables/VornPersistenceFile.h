@@ -59,6 +59,10 @@ public:
     void flush();
     // flush(), then the writer threads end (a later change starts them again).
     void stop();
+    // The providers, services and history whose files another program
+    // replaced since a table last read or wrote them are read again.
+    void rereadChangedFiles() override;
+    void writePending() override { flush(); }
 
     // ---- providers (the provider identifier is the record's name)
     std::shared_ptr<VornProviderRecord> getProviderBySpId(const std::string& spId) override;
@@ -156,9 +160,20 @@ private:
     template <class T>
     std::shared_ptr<T> read(const std::optional<std::string>& name, std::string_view what);
     void setAside(const std::string& name);
+    // The table read again when its file's revision is not the one it noted;
+    // whether it was.
+    template <class T>
+    bool rereadIfChanged(T& table, std::string_view what);
     // The table, read first when none is held.
     template <class T>
     std::shared_ptr<T> loaded(std::shared_ptr<T>& table, void (VornPersistenceFile::*load)());
+    // The three self-writing tables as loaded now (none for one not read yet).
+    struct LoadedTables {
+        std::shared_ptr<ProviderTable> providers;
+        std::shared_ptr<ServiceTable> services;
+        std::shared_ptr<HistoryTable> history;
+    };
+    LoadedTables loadedTables();
     // The action on each of the three self-writing tables that is loaded.
     template <class F>
     void eachTable(F&& action);

@@ -59,6 +59,18 @@ public:
     }
     // Whether the main identity file exists.
     virtual bool syncMemory() = 0;
+
+    // Keeps every other program off the store's files while it lives.
+    class Hold {
+    public:
+        virtual ~Hold() = default;
+    };
+    // The store for one request, from its first read of the store to its
+    // last write: another program that shares the files waits meanwhile, and
+    // what its runs wrote is read first. None when another program kept the
+    // files past the store's bounded wait. A store without files shares
+    // nothing and grants it at once.
+    virtual std::unique_ptr<Hold> holdForRequest() { return std::make_unique<Hold>(); }
     // In standby the store writes nothing and servers' operations are refused.
     virtual bool isStandbyMode() = 0;
 

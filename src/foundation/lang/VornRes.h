@@ -223,6 +223,7 @@
     X(servers_none) \
     X(servers_text) \
     X(settings) \
+    X(store_in_use) \
     X(store_values_error) \
     X(store_values_for) \
     X(success) \

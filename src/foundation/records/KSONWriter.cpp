@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
+#include <variant>
 
 #include "foundation/text/Base64.h"
 #include "foundation/records/KSONStringMapable.h"
@@ -83,6 +85,87 @@ std::optional<std::string> KSONWriter::write(const Mapable& record) {
     return std::move(writer.out_);
 }
 
+bool KSONWriter::writeRaw(const Mapable& record, std::string& out) {
+    KSONWriter writer;
+    writer.raw_ = true;
+    out.clear();
+    writer.out_.swap(out);
+    bool written = true;
+    try {
+        writer.record(record, 1);
+    } catch (...) {
+        written = false;
+    }
+    written = written && !writer.failed_;
+    if (!written) {
+        SecureBytes::wipe(writer.out_);
+        writer.out_.clear();
+    }
+    writer.out_.swap(out);
+    return written;
+}
+
+void KSONWriter::rawLeaf(char kind, std::string_view bytes) {
+    // Kinds and lengths tell members, values and ends apart; a length goes
+    // seven bits a byte, the last byte's top bit clear.
+    constexpr std::size_t MOST = 1 + 10;
+    if (out_.capacity() - out_.size() < bytes.size() + MOST) {
+        grow(bytes.size() + MOST);
+    }
+    out_.push_back(kind);
+    std::size_t length = bytes.size();
+    while (length >= 0x80) {
+        out_.push_back(static_cast<char>(0x80 | (length & 0x7F)));
+        length >>= 7;
+    }
+    out_.push_back(static_cast<char>(length));
+    out_.append(bytes);
+}
+
+// By the value's own kind: the raw form is a function of the values the
+// record hands over, as the text is.
+void KSONWriter::rawValue(const MapValue& value, std::size_t depth) {
+    std::visit(
+        [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, MapValue::Null>) {
+                put('n');
+            } else if constexpr (std::is_same_v<T, MapValue::Node>) {
+                std::string text;
+                KSONStringMapable::unmapNode(*v, text, depth);
+                rawLeaf('N', text);
+                SecureBytes::wipe(text);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                rawLeaf('s', v);
+            } else if constexpr (std::is_arithmetic_v<T>) {
+                put(static_cast<char>('0' + value.variant().index()));
+                put(std::string_view(reinterpret_cast<const char*>(&v), sizeof v));
+            } else if constexpr (std::is_same_v<T, Bytes>) {
+                rawLeaf('b', std::string_view(reinterpret_cast<const char*>(v.data()), v.size()));
+            } else if constexpr (std::is_same_v<T, CharArray>) {
+                rawLeaf('c', std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(char16_t)));
+            } else if constexpr (std::is_same_v<T, MapValue::Record>) {
+                record(v.get(), depth + 1);
+            } else if constexpr (std::is_same_v<T, MapValue::Collection> || std::is_same_v<T, MapValue::ObjArray>) {
+                if (depth + 1 > Parser::MAX_DEPTH) {
+                    giveUp();
+                }
+                put('[');
+                for (const MapValue& element : v.items) {
+                    rawValue(element, depth + 1);
+                }
+                put(']');
+            } else if constexpr (std::is_same_v<T, std::vector<bool>>) {
+                giveUp();  // the tree takes none
+            } else {
+                // Lists of numbers, each as its bytes.
+                rawLeaf('v', std::string_view(reinterpret_cast<const char*>(v.data()),
+                                              v.size() * sizeof(typename T::value_type)));
+            }
+        },
+        value.variant());
+}
+
 void KSONWriter::giveUp() {
     failed_ = true;
     throw GiveUp{};
@@ -135,6 +218,16 @@ void KSONWriter::record(const Mapable& record, std::size_t depth) {
 }
 
 void KSONWriter::member(std::size_t frame, std::string_view name, const MapValue& value) {
+    if (raw_) {
+        // Names need no check here: a name given twice or refused is in the
+        // raw form as given, and the text follows from the same calls.
+        if (failed_ || frame + 1 != frames_.size()) {
+            giveUp();
+        }
+        rawLeaf('m', name);
+        rawValue(value, frames_.back().depth);
+        return;
+    }
     // Only the object written last takes members; a name the reader refuses fails in the tree.
     if (failed_ || frame + 1 != frames_.size() || !KSONStringMapable::isValidName(name)) {
         giveUp();
@@ -168,7 +261,9 @@ void KSONWriter::member(std::size_t frame, std::string_view name, const MapValue
 // object or list the value sits in.
 void KSONWriter::value(const MapValue& value, std::size_t depth) {
     const InstanceOf& is = Mapped::instanceOf();
-    if (value.isAbsent()) {
+    if (raw_) {
+        rawValue(value, depth);
+    } else if (value.isAbsent()) {
         put("null");
     } else if (Mapped::instanceofMapping(value)) {
         const auto& node = *value.as<MapValue::Node>();

@@ -23,6 +23,13 @@ class KSONWriter {
 public:
     // The record's text; absent where the tree must decide.
     static std::optional<std::string> write(const Mapable& record);
+    // The record's raw form, in place of what `out` held (its room is kept
+    // and not wiped first): every member's name and value with its kind and
+    // length, none of the text's quoting and encodings. Two records of the
+    // same raw form have the same text. False, and `out` wiped, where the
+    // text would be the tree's. The raw form carries whatever the record
+    // does: the caller wipes it when done.
+    static bool writeRaw(const Mapable& record, std::string& out);
 
     KSONWriter(const KSONWriter&) = delete;
     KSONWriter& operator=(const KSONWriter&) = delete;
@@ -58,10 +65,15 @@ private:
         bool empty;
     };
 
+    // In the raw form: a kind, a length and the bytes; a value by its kind.
+    void rawLeaf(char kind, std::string_view bytes);
+    void rawValue(const MapValue& value, std::size_t depth);
+
     std::string out_;
     std::vector<Frame> frames_;
     std::vector<std::uint64_t> hashes_;
     bool failed_ = false;
+    bool raw_ = false;
 };
 
 }  // namespace vorn

@@ -1,14 +1,18 @@
 #include "platform/storage/DirectoryStorage.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <utility>
+#include <vector>
 
 #include "vocabulary/errors/IOException.h"
 
@@ -18,6 +22,8 @@ namespace {
 
 constexpr mode_t DIRECTORY_MODE = 0700;
 constexpr mode_t FILE_MODE = 0600;
+// Large entries are written and compared this much at a time.
+constexpr std::size_t CHUNK = 256 * 1024;
 
 bool keptAsIs(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
@@ -42,6 +48,31 @@ private:
     FileSystem& fs_;
     int fd_;
 };
+
+// A lock file held open: closing its one descriptor lets the lock go.
+class FileLock : public Storage::Lock {
+public:
+    FileLock(std::shared_ptr<FileSystem> fs, int fd) : fs_(std::move(fs)), fd_(fd) {}
+    ~FileLock() override { fs_->close(fd_); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    std::shared_ptr<FileSystem> fs_;
+    int fd_;
+};
+
+// flock without waiting, through EINTR: 0 taken, else the errno.
+int lockAtOnce(FileSystem& fs, int fd) {
+    for (;;) {
+        if (fs.flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
 
 }  // namespace
 
@@ -111,8 +142,7 @@ void DirectoryStorage::fail(std::string_view what, const std::string& path, int 
     throw IOException(std::string(what) + " " + path + ": " + std::strerror(error));
 }
 
-Bytes DirectoryStorage::read(std::string_view name) {
-    const std::string path = pathOf(name);
+int DirectoryStorage::openEntry(const std::string& path, std::size_t* size) {
     Descriptor fd(*fs_, fs_->open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0));
     if (fd.get() < 0) {
         fail("cannot open", path, errno);
@@ -124,11 +154,25 @@ Bytes DirectoryStorage::read(std::string_view name) {
     if (!S_ISREG(info.st_mode)) {
         fail("not a file", path, EINVAL);
     }
+    if (size != nullptr) {
+        *size = static_cast<std::size_t>(info.st_size);
+    }
+    return fd.release();
+}
+
+Bytes DirectoryStorage::read(std::string_view name) { return readUpTo(name, std::numeric_limits<std::size_t>::max()); }
+
+Bytes DirectoryStorage::readStart(std::string_view name, std::size_t limit) { return readUpTo(name, limit); }
+
+Bytes DirectoryStorage::readUpTo(std::string_view name, std::size_t limit) {
+    const std::string path = pathOf(name);
+    std::size_t size = 0;
+    Descriptor fd(*fs_, openEntry(path, &size));
     Bytes content;
-    content.reserve(static_cast<std::size_t>(info.st_size));
+    content.reserve(std::min(size, limit));
     std::array<std::uint8_t, 64 * 1024> buffer{};
-    for (;;) {
-        const ssize_t n = fs_->read(fd.get(), buffer.data(), buffer.size());
+    while (content.size() < limit) {
+        const ssize_t n = fs_->read(fd.get(), buffer.data(), std::min(buffer.size(), limit - content.size()));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -141,6 +185,39 @@ Bytes DirectoryStorage::read(std::string_view name) {
         content.insert(content.end(), buffer.begin(), buffer.begin() + n);
     }
     return content;
+}
+
+std::optional<std::string> DirectoryStorage::revision(std::string_view name) {
+    const std::string path = pathOf(name);
+    struct stat info {};
+    if (fs_->lstat(path, &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return std::nullopt;
+        }
+        fail("cannot inspect", path, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        fail("not a file", path, EINVAL);
+    }
+    const auto field = [](auto value) { return std::to_string(value) + ":"; };
+    return field(info.st_dev) + field(info.st_ino) + field(info.st_size) + field(info.st_mtim.tv_sec) +
+           field(info.st_mtim.tv_nsec) + field(info.st_ctim.tv_sec) + std::to_string(info.st_ctim.tv_nsec);
+}
+
+std::unique_ptr<Storage::Lock> DirectoryStorage::tryLock(std::string_view name) {
+    const std::string path = pathOf(name);
+    Descriptor fd(*fs_, fs_->open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, FILE_MODE));
+    if (fd.get() < 0) {
+        fail("cannot open", path, errno);
+    }
+    const int error = lockAtOnce(*fs_, fd.get());
+    if (error == EWOULDBLOCK) {
+        return nullptr;
+    }
+    if (error != 0) {
+        fail("cannot lock", path, error);
+    }
+    return std::make_unique<FileLock>(fs_, fd.release());
 }
 
 void DirectoryStorage::writeAll(int fd, std::span<const std::uint8_t> data, const std::string& path) {
@@ -170,26 +247,42 @@ void DirectoryStorage::syncDirectory() {
     }
 }
 
-void DirectoryStorage::write(std::string_view name, std::span<const std::uint8_t> data) {
+int DirectoryStorage::createTemporary(std::string& path) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        path = newTemporaryPath();
+        Descriptor fd(*fs_, fs_->open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, FILE_MODE));
+        if (fd.get() < 0) {
+            if (errno != EEXIST) {
+                fail("cannot create", path, errno);
+            }
+            continue;
+        }
+        // Locked as a write under way. Another program's clean-up that got
+        // it first has removed it (or is removing it): then another name.
+        // A file system without such locks writes unmarked.
+        const int error = lockAtOnce(*fs_, fd.get());
+        if (error == EWOULDBLOCK) {
+            continue;
+        }
+        struct stat info {};
+        if (error == 0 && fs_->fstat(fd.get(), &info) == 0 && info.st_nlink == 0) {
+            continue;
+        }
+        return fd.release();
+    }
+    fail("cannot create", path, EEXIST);
+}
+
+void DirectoryStorage::replace(std::string_view name,
+                               const std::function<void(int fd, const std::string& path)>& fill) {
     const std::string path = pathOf(name);
     std::string temporary;
-    int created = -1;
-    for (int attempt = 0; attempt < 8 && created < 0; ++attempt) {
-        temporary = newTemporaryPath();
-        created = fs_->open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, FILE_MODE);
-        if (created < 0 && errno != EEXIST) {
-            fail("cannot create", temporary, errno);
-        }
-    }
-    if (created < 0) {
-        fail("cannot create", temporary, EEXIST);
-    }
-    Descriptor fd(*fs_, created);
+    Descriptor fd(*fs_, createTemporary(temporary));
     try {
         if (fs_->fchmod(fd.get(), FILE_MODE) != 0) {
             fail("cannot restrict", temporary, errno);
         }
-        writeAll(fd.get(), data, temporary);
+        fill(fd.get(), temporary);
         if (fs_->fsync(fd.get()) != 0) {
             fail("cannot flush", temporary, errno);
         }
@@ -204,6 +297,86 @@ void DirectoryStorage::write(std::string_view name, std::span<const std::uint8_t
         throw;
     }
     syncDirectory();
+}
+
+void DirectoryStorage::write(std::string_view name, std::span<const std::uint8_t> data) {
+    replace(name, [&](int fd, const std::string& path) { writeAll(fd, data, path); });
+}
+
+void DirectoryStorage::write(std::string_view name, std::span<const std::string_view> parts) {
+    replace(name, [&](int fd, const std::string& path) {
+        // Small parts go out together, a large one as it is.
+        std::vector<std::uint8_t> batch;
+        batch.reserve(CHUNK);
+        const auto flush = [&] {
+            writeAll(fd, batch, path);
+            batch.clear();
+        };
+        for (const std::string_view part : parts) {
+            const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(part.data()), part.size());
+            if (batch.size() + bytes.size() > CHUNK) {
+                flush();
+            }
+            if (bytes.size() >= CHUNK) {
+                writeAll(fd, bytes, path);
+            } else {
+                batch.insert(batch.end(), bytes.begin(), bytes.end());
+            }
+        }
+        flush();
+    });
+}
+
+bool DirectoryStorage::holds(std::string_view name, std::span<const std::string_view> parts) {
+    const std::string path = pathOf(name);
+    std::size_t size = 0;
+    Descriptor fd(*fs_, openEntry(path, &size));
+    std::size_t expected = 0;
+    for (const std::string_view part : parts) {
+        expected += part.size();
+    }
+    if (size != expected) {
+        return false;
+    }
+    std::vector<std::uint8_t> chunk(CHUNK);
+    std::size_t filled = 0;
+    std::size_t used = 0;
+    bool atEnd = false;
+    // Whether the file's next bytes are `part`.
+    const auto same = [&](std::string_view part) {
+        std::size_t done = 0;
+        while (done < part.size()) {
+            if (used == filled) {
+                if (atEnd) {
+                    return false;
+                }
+                const ssize_t n = fs_->read(fd.get(), chunk.data(), chunk.size());
+                if (n < 0) {
+                    if (errno == EINTR) {
+                        continue;
+                    }
+                    fail("cannot read", path, errno);
+                }
+                atEnd = n == 0;
+                filled = static_cast<std::size_t>(n);
+                used = 0;
+                continue;
+            }
+            const std::size_t length = std::min(filled - used, part.size() - done);
+            if (std::memcmp(chunk.data() + used, part.data() + done, length) != 0) {
+                return false;
+            }
+            used += length;
+            done += length;
+        }
+        return true;
+    };
+    for (const std::string_view part : parts) {
+        if (!same(part)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DirectoryStorage::exists(std::string_view name) {
@@ -231,9 +404,16 @@ void DirectoryStorage::removeLeftovers() {
         fail("cannot list", directory_, errno);
     }
     for (const std::string& name : names) {
-        if (name.starts_with(TEMPORARY_PREFIX)) {
-            fs_->unlink(directory_ + "/" + name);
+        if (!name.starts_with(TEMPORARY_PREFIX)) {
+            continue;
         }
+        const std::string path = directory_ + "/" + name;
+        // Removed while locked, so a writer that locks it later sees it gone.
+        Descriptor fd(*fs_, fs_->open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+        if (fd.get() >= 0 && lockAtOnce(*fs_, fd.get()) == EWOULDBLOCK) {
+            continue;  // another program's write under way
+        }
+        fs_->unlink(path);
     }
 }
 

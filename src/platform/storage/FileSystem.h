@@ -23,6 +23,9 @@ public:
     virtual int fsync(int fd) = 0;
     virtual int fchmod(int fd, mode_t mode) = 0;
     virtual int fstat(int fd, struct stat* info) = 0;
+    // An advisory lock on the whole file (flock: LOCK_EX, LOCK_NB, LOCK_UN),
+    // held by the open file and gone with its last descriptor.
+    virtual int flock(int fd, int operation) = 0;
     virtual int close(int fd) = 0;
     virtual int rename(const std::string& from, const std::string& to) = 0;
     // As rename, but fails with EEXIST where `to` exists (a link included)

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,8 @@ int PosixFileSystem::fsync(int fd) { return ::fsync(fd); }
 int PosixFileSystem::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 
 int PosixFileSystem::fstat(int fd, struct stat* info) { return ::fstat(fd, info); }
+
+int PosixFileSystem::flock(int fd, int operation) { return ::flock(fd, operation); }
 
 int PosixFileSystem::close(int fd) { return ::close(fd); }
 

@@ -13,6 +13,7 @@ public:
     int fsync(int fd) override;
     int fchmod(int fd, mode_t mode) override;
     int fstat(int fd, struct stat* info) override;
+    int flock(int fd, int operation) override;
     int close(int fd) override;
     int rename(const std::string& from, const std::string& to) override;
     int renameNoReplace(const std::string& from, const std::string& to) override;

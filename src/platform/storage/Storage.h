@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "vocabulary/base/Bytes.h"
@@ -22,12 +25,37 @@ public:
     virtual Bytes read(std::string_view name) = 0;
     // IOException when the entry could not be replaced; the old content stays.
     virtual void write(std::string_view name, std::span<const std::uint8_t> data) = 0;
+    // The same with the content given as parts, one after another, so that
+    // a large entry needs no copy of itself.
+    virtual void write(std::string_view name, std::span<const std::string_view> parts) = 0;
+    // Whether the entry's content is exactly these parts one after another,
+    // read piece by piece. IOException as read.
+    virtual bool holds(std::string_view name, std::span<const std::string_view> parts) = 0;
     // IOException when the store cannot tell.
     virtual bool exists(std::string_view name) = 0;
     // A missing entry is no error; IOException when it could not be removed.
     virtual void remove(std::string_view name) = 0;
-    // Drops what interrupted writes left behind, unread.
+    // Drops what interrupted writes left behind, unread; a write under way
+    // in another program is left alone.
     virtual void removeLeftovers() {}
+    // The first `limit` bytes of the entry (all of a shorter one); IOException
+    // as read.
+    virtual Bytes readStart(std::string_view name, std::size_t limit) = 0;
+    // What tells the entry's present content from any other: it changes with
+    // every write that replaces the entry; none while the entry is missing.
+    // IOException when the store cannot tell.
+    virtual std::optional<std::string> revision(std::string_view name) = 0;
+
+    // Held while its taker keeps every other taker of the name off; released
+    // when it goes, and by the system when the process ends however it ends.
+    class Lock {
+    public:
+        virtual ~Lock() = default;
+    };
+    // The named lock, at once or not at all: none while another holder has
+    // it, in another program or in this one. IOException when the lock
+    // cannot be made at all.
+    virtual std::unique_ptr<Lock> tryLock(std::string_view name) = 0;
 
     // The installed store; an in-memory one when nothing is installed.
     static std::shared_ptr<Storage> get();

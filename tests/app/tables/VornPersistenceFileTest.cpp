@@ -493,6 +493,46 @@ TEST(VornPersistenceFileTest, ThroughTheWorkflowsPort) {
     EXPECT_EQ(port.getProviderHistoryLastId(), 0);
 }
 
+// Two programs' tables over one folder: what one wrote the other reads again
+// before its next request, and only then, without writing it back.
+TEST(VornPersistenceFileTest, TablesAnotherProgramReplacedAreReadAgain) {
+    TableStore store;
+    auto here = store.open();
+    here->insertOrUpdateProvider(provider("bank"));
+    here->insertOrUpdateService(service("portal"));
+    here->flush();
+    const auto bank = here->getProviderBySpId("bank");
+
+    // Nothing replaced: the tables keep their records.
+    here->rereadChangedFiles();
+    EXPECT_EQ(here->getProviderBySpId("bank"), bank);
+
+    {
+        auto other = store.open();
+        other->insertOrUpdateProvider(provider("shop"));
+        VornProviderHistoryEntry entry;
+        entry.id = "4";
+        entry.name = "shop";
+        entry.status = VornProviderHistoryEntry::Status::GREEN;
+        other->insertOrUpdate(entry);
+        other->deleteServiceBySpId("portal");
+        other->writePending();
+    }
+    const std::int64_t writes = here->getProviderTable()->writes();
+    here->rereadChangedFiles();
+    EXPECT_NE(here->getProviderBySpId("shop"), nullptr);
+    EXPECT_NE(here->getProviderBySpId("bank"), nullptr);
+    EXPECT_EQ(here->getProviderHistoryLastId(), 4);
+    EXPECT_EQ(here->getServiceBySpId("portal"), nullptr);
+    here->writePending();
+    EXPECT_EQ(here->getProviderTable()->writes(), writes);
+    // A change of its own is written over what it read.
+    here->insertOrUpdateService(service("mail"));
+    here->writePending();
+    EXPECT_NE(store.text("Services.dat")->find("mail"), std::string::npos);
+    EXPECT_EQ(store.text("Services.dat")->find("portal"), std::string::npos);
+}
+
 TEST(VornPersistenceFileTest, ServicesThroughTheScreensPort) {
     TableStore store;
     auto tables = store.open();

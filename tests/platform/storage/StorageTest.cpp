@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "FaultyFileSystem.h"
 #include "TempDirectory.h"
@@ -84,6 +90,69 @@ TEST_P(StorageContract, NamesAreOpaqueKeys) {
     for (const char* name : names) {
         EXPECT_EQ(storage_->read(name), bytesOf(name)) << name;
     }
+}
+
+TEST_P(StorageContract, ALockKeepsEveryOtherTakerOffUntilItGoes) {
+    auto held = storage_->tryLock("KELMAR-VORN.dat.lock");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(storage_->tryLock("KELMAR-VORN.dat.lock"), nullptr);
+    // Another name is another lock.
+    EXPECT_NE(storage_->tryLock("other.lock"), nullptr);
+    held.reset();
+    EXPECT_NE(storage_->tryLock("KELMAR-VORN.dat.lock"), nullptr);
+}
+
+TEST_P(StorageContract, EachReplacingWriteMakesANewRevision) {
+    EXPECT_EQ(storage_->revision("a"), std::nullopt);
+    storage_->write("a", bytesOf("same"));
+    const auto first = storage_->revision("a");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(storage_->revision("a"), first);  // a look changes nothing
+    storage_->write("a", bytesOf("same"));
+    const auto second = storage_->revision("a");
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    storage_->remove("a");
+    EXPECT_EQ(storage_->revision("a"), std::nullopt);
+}
+
+// A large entry goes out in parts and is compared with them piece by piece.
+TEST_P(StorageContract, AnEntryWrittenInPartsAndComparedWithParts) {
+    const std::string big(600 * 1024, 'k');  // beyond one piece of the file's own
+    const std::vector<std::string_view> parts = {"head", "#", "", big, ",", "tail"};
+    storage_->write("a", parts);
+    std::string joined;
+    for (const auto part : parts) {
+        joined += part;
+    }
+    EXPECT_EQ(storage_->read("a"), bytesOf(joined));
+    EXPECT_TRUE(storage_->holds("a", parts));
+    const std::string_view whole = joined;
+    const std::vector<std::string_view> same = {whole.substr(0, 3), whole.substr(3)};
+    EXPECT_TRUE(storage_->holds("a", same));
+    std::string other = big;
+    other.back() = 'x';
+    const struct {
+        const char* label;
+        std::vector<std::string_view> parts;
+    } differing[] = {
+        {"one byte", {"head", "#", other, ",", "tail"}},
+        {"shorter", {"head", "#", big, ","}},
+        {"longer", {"head", "#", big, ",", "tail", "!"}},
+        {"nothing", {}},
+    };
+    for (const auto& row : differing) {
+        EXPECT_FALSE(storage_->holds("a", row.parts)) << row.label;
+    }
+    EXPECT_THROW(storage_->holds("missing", parts), IOException);
+}
+
+TEST_P(StorageContract, TheStartOfAnEntry) {
+    storage_->write("a", bytesOf("header#body"));
+    EXPECT_EQ(storage_->readStart("a", 6), bytesOf("header"));
+    EXPECT_EQ(storage_->readStart("a", 100), bytesOf("header#body"));
+    EXPECT_EQ(storage_->readStart("a", 0), Bytes{});
+    EXPECT_THROW(storage_->readStart("missing", 6), IOException);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StorageContract,
@@ -215,6 +284,52 @@ TEST(DirectoryStorage, LeftoversOfInterruptedWritesAreRemovedUnread) {
     storage.removeLeftovers();
     EXPECT_EQ(TempDirectory::names(dir.sub("store")), std::set<std::string>{"KELMAR-VORN.dat"});
     EXPECT_EQ(storage.read("KELMAR-VORN.dat"), bytesOf("kept"));
+}
+
+// A clean-up in one program leaves another program's write under way alone.
+TEST(DirectoryStorage, ATemporaryFileAWriteHoldsIsNoLeftover) {
+    TempDirectory dir;
+    DirectoryStorage storage(dir.sub("store"));
+    const std::string underWay = dir.sub("store/.tmp-00000000000000aa");
+    const int writer = ::open(underWay.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    storage.removeLeftovers();
+    EXPECT_TRUE(std::filesystem::exists(underWay));
+    ::close(writer);  // the writer died: what it left is a leftover now
+    storage.removeLeftovers();
+    EXPECT_FALSE(std::filesystem::exists(underWay));
+}
+
+// Two programs over one folder: one lock file between them, which the
+// system frees when its holder is killed.
+TEST(DirectoryStorage, ALockHeldByAKilledProgramIsFree) {
+    TempDirectory dir;
+    DirectoryStorage here(dir.sub("store"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        DirectoryStorage there(dir.sub("store"));
+        const auto lock = there.tryLock("KELMAR-VORN.dat.lock");
+        const char taken = lock ? 1 : 0;
+        (void)!::write(ready[1], &taken, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char taken = 0;
+    ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(here.tryLock("KELMAR-VORN.dat.lock"), nullptr);
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_NE(here.tryLock("KELMAR-VORN.dat.lock"), nullptr);
+    // The lock file stays; it is no entry anybody writes.
+    EXPECT_TRUE(here.exists("KELMAR-VORN.dat.lock"));
 }
 
 TEST(Storage, InMemoryUntilOneIsInstalled) {

@@ -1,0 +1,140 @@
+#include "env/VornSaveLoadTexts.h"
+
+#include <algorithm>
+
+#include "crypto/VornCryptoServices.h"
+#include "env/VornStoreDisc.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "foundation/records/KSONWriter.h"
+#include "foundation/records/Serializer.h"
+
+namespace vorn {
+
+namespace {
+
+// The members of the body before its identities, or after them.
+class BodyPart : public Mapable {
+public:
+    BodyPart(const VornSaveLoad& body, bool head) : body_(body), head_(head) {}
+    void map(MappedObject& target) const override {
+        if (head_) {
+            body_.mapHead(target);
+        } else {
+            body_.mapTail(target);
+        }
+    }
+    void unmap(const MappedObject&) override {}
+
+private:
+    const VornSaveLoad& body_;
+    bool head_;
+};
+
+void wipe(std::string& text) {
+    SecureBytes::wipe(text);
+    text.clear();
+}
+
+// `text` replaces what `kept` held.
+void replace(std::string& kept, std::string text) {
+    wipe(kept);
+    kept = std::move(text);
+}
+
+}  // namespace
+
+VornSaveLoadTexts::~VornSaveLoadTexts() { clear(); }
+
+void VornSaveLoadTexts::wipeLoose() {
+    for (std::string& text : loose_) {
+        wipe(text);
+    }
+    loose_.clear();
+}
+
+void VornSaveLoadTexts::clear() {
+    for (auto& [record, kept] : kept_) {
+        wipe(kept.text);
+    }
+    kept_.clear();
+    wipeLoose();
+    wipe(raw_);
+    wipe(head_);
+    wipe(tail_);
+    wipe(whole_);
+    parts_.clear();
+}
+
+const std::string& VornSaveLoadTexts::itemText(const std::shared_ptr<VornCoreIdRecord>& record) {
+    const VornSaveLoadItem item(record);
+    if (!KSONWriter::writeRaw(item, raw_)) {
+        // No raw form to tell it by: made anew for every text.
+        ++serialised_;
+        loose_.push_back(Serializer::serialize(item));
+        return loose_.back();
+    }
+    Digest digest{};
+    const Bytes made = VornCryptoServices::newFileDigest(
+        "SHA-256", std::span(reinterpret_cast<const std::uint8_t*>(raw_.data()), raw_.size()), Bytes{});
+    std::copy_n(made.begin(), digest.size(), digest.begin());
+    Kept& kept = kept_[record.get()];
+    if (kept.composed == 0 || kept.digest != digest) {
+        ++serialised_;
+        std::string text = Serializer::serialize(item);
+        wipe(kept.text);
+        kept.text = std::move(text);
+        kept.digest = digest;
+    }
+    kept.composed = composed_;
+    return kept.text;
+}
+
+std::span<std::string_view> VornSaveLoadTexts::compose(const VornSaveLoad& body) {
+    serialised_ = 0;
+    wipeLoose();
+    const auto& items = body.getItems();
+    if (!items) {
+        clear();
+        whole_ = Serializer::serialize(body);
+        parts_.assign(VornStoreDisc::HEADER_PARTS, std::string_view());
+        parts_.push_back(whole_);
+        return parts_;
+    }
+    // "{head}" and "{tail}" around the identities: "{head,Items=[...],tail}".
+    std::string head = Serializer::serialize(BodyPart(body, true));
+    std::string tail = Serializer::serialize(BodyPart(body, false));
+    head.back() = ',';
+    head += "Items=[";
+    tail.front() = ',';
+    replace(head_, std::move(head));
+    replace(tail_, std::move(tail));
+    wipe(whole_);
+
+    ++composed_;
+    kept_.reserve(items->size());
+    parts_.assign(VornStoreDisc::HEADER_PARTS, std::string_view());
+    parts_.reserve(VornStoreDisc::HEADER_PARTS + 2 * items->size() + 2);
+    parts_.push_back(head_);
+    for (std::size_t i = 0; i < items->size(); ++i) {
+        const std::shared_ptr<VornCoreIdRecord>& record = (*items)[i].getMemRecord();
+        if (i > 0) {
+            parts_.push_back(",");
+        }
+        parts_.push_back(itemText(record));
+    }
+    parts_.push_back("]");
+    parts_.push_back(tail_);
+    // Identities the body no longer holds take their texts with them.
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (it->second.composed == composed_) {
+            ++it;
+        } else {
+            wipe(it->second.text);
+            it = kept_.erase(it);
+        }
+    }
+    wipe(raw_);
+    return parts_;
+}
+
+}  // namespace vorn

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/records/VornCoreIdRecord.h"
+#include "env/VornSaveLoad.h"
+
+namespace vorn {
+
+// The identity file's body as text, made of one text per identity kept from
+// one save to the next: an identity whose raw form (KSONWriter::writeRaw)
+// has the digest it had when its text was made takes that text again, so a
+// save serialises only the identities that changed since the last one. The
+// parts, one after another, are the text Serializer::serialize gives the
+// whole body. The texts carry keys: each is wiped when it goes.
+class VornSaveLoadTexts {
+public:
+    VornSaveLoadTexts() = default;
+    ~VornSaveLoadTexts();
+    VornSaveLoadTexts(const VornSaveLoadTexts&) = delete;
+    VornSaveLoadTexts& operator=(const VornSaveLoadTexts&) = delete;
+
+    // The text of `body`, whose items are the identities, as parts behind
+    // the header's places (VornStoreDisc::saveVornParts); valid until the
+    // next call or clear().
+    std::span<std::string_view> compose(const VornSaveLoad& body);
+    // Every kept text goes (a load replaced the identities).
+    void clear();
+
+    // How many identities the last text serialised anew, for tests and benchmarks.
+    std::size_t serialised() const { return serialised_; }
+
+private:
+    using Digest = std::array<std::uint8_t, 32>;
+    struct Kept {
+        Digest digest{};
+        std::string text;
+        std::uint64_t composed = 0;  // the last text it was part of
+    };
+    using KeptTexts = std::unordered_map<const VornCoreIdRecord*, Kept>;
+
+    // The identity's text: the kept one while its raw form is the same.
+    const std::string& itemText(const std::shared_ptr<VornCoreIdRecord>& record);
+    void wipeLoose();
+
+    KeptTexts kept_;
+    std::deque<std::string> loose_;  // texts of identities without a raw form, for one text
+    std::string raw_;                // wiped after each use, its room kept
+    std::string head_;
+    std::string tail_;
+    std::string whole_;  // a body without its list of identities
+    std::vector<std::string_view> parts_;
+    std::uint64_t composed_ = 0;
+    std::size_t serialised_ = 0;
+};
+
+}  // namespace vorn

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "StoreTestSupport.h"
+#include "platform/run/FakeClock.h"
+
+namespace vorn {
+namespace {
+
+using test::StoreRig;
+using test::TempDirectory;
+
+constexpr const char* MAIN = "KELMAR-VORN.dat";
+
+// Two programs over one folder, each with its own store, as the desktop
+// program and the command line are; the waits go on a fake clock.
+class SharedFolder : public ::testing::Test {
+protected:
+    SharedFolder() {
+        Clock::ref.set(clock_);
+        VornCoreStore::sleeper.set(sleeper_);
+    }
+    ~SharedFolder() override {
+        VornCoreStore::sleeper.set(nullptr);
+        Clock::ref.set(nullptr);
+    }
+
+    std::string folder() const { return dir_.sub("store"); }
+    std::int64_t waited() const { return sleeper_->total(); }
+
+    TempDirectory dir_;
+    test::ListenerScope listener_;
+    test::PoolScope pool_;
+    std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>(1000);
+    std::shared_ptr<AdvancingSleeper> sleeper_ = std::make_shared<AdvancingSleeper>(clock_);
+};
+
+TEST_F(SharedFolder, OneProgramAtATimeAndTheOtherWaitsABoundedTime) {
+    StoreRig first(folder());
+    StoreRig second(folder());
+    int notices = 0;
+    second.store->setWaitNotice([&notices] { ++notices; });
+    auto held = first.store->holdForRequest();
+    ASSERT_NE(held, nullptr);
+
+    EXPECT_EQ(second.store->holdForRequest(), nullptr);
+    EXPECT_EQ(notices, 1);
+    EXPECT_GE(waited(), VornCoreStore::LOCK_WAIT_MILLIS);
+    EXPECT_LT(waited(), VornCoreStore::LOCK_WAIT_MILLIS + 2 * VornCoreStore::LOCK_POLL_MILLIS);
+
+    // Let go, the store is the other's at once.
+    held.reset();
+    const std::int64_t before = waited();
+    EXPECT_NE(second.store->holdForRequest(), nullptr);
+    EXPECT_EQ(waited(), before);
+    EXPECT_EQ(notices, 1);
+}
+
+TEST_F(SharedFolder, RequestsOfOneProgramShareItsHold) {
+    StoreRig first(folder());
+    StoreRig second(folder());
+    auto one = first.store->holdForRequest();
+    auto two = first.store->holdForRequest();
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(waited(), 0);
+    one.reset();
+    EXPECT_EQ(second.store->holdForRequest(), nullptr);
+    two.reset();
+    EXPECT_NE(second.store->holdForRequest(), nullptr);
+}
+
+// What the other program did to the files while this one kept the store in
+// memory; the next request starts from the files as they are.
+TEST_F(SharedFolder, ARequestStartsFromTheFilesAsTheOtherProgramLeftThem) {
+    struct Row {
+        const char* label;
+        std::function<void(StoreRig& other)> act;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"saved one more identity",
+         [](StoreRig& other) {
+             other.addIdentity("shop");
+             ASSERT_EQ(other.store->syncStore(), 1);
+         },
+         {"bank", "shop"}},
+        {"reset the container", [](StoreRig& other) { other.store->deleteStore(); }, {}},
+        {"left a damaged main file", [](StoreRig& other) {
+             other.addIdentity("shop");
+             ASSERT_EQ(other.store->syncStore(), 1);
+             test::writeFile(other.storage->getDirectory() + "/" + MAIN, "{version=\"4.0\"}#{damaged");
+         },
+         {"bank", "shop"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        TempDirectory dir;
+        const std::string store = dir.sub("store");
+        {
+            StoreRig setup(store);
+            setup.addIdentity("bank");
+            ASSERT_EQ(setup.store->syncStore(), 1);
+        }
+        StoreRig here(store);
+        ASSERT_EQ(here.store->switchOn(), 1);
+        {
+            StoreRig other(store);
+            ASSERT_EQ(other.store->switchOn(), 1);
+            const auto held = other.store->holdForRequest();
+            ASSERT_NE(held, nullptr);
+            row.act(other);
+        }
+        const auto held = here.store->holdForRequest();
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(here.spids(), row.expected);
+        EXPECT_FALSE(here.store->isStandbyMode());
+    }
+}
+
+TEST_F(SharedFolder, AStoreTheOtherProgramLeftAloneIsNotReadAgain) {
+    StoreRig here(folder());
+    here.addIdentity("bank");
+    ASSERT_EQ(here.store->syncStore(), 1);
+    const auto record = here.store->getMemory().front();
+    {
+        StoreRig other(folder());
+        ASSERT_EQ(other.store->switchOn(), 1);
+        const auto held = other.store->holdForRequest();
+        ASSERT_NE(held, nullptr);
+    }
+    const auto held = here.store->holdForRequest();
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(here.store->getMemory().size(), 1u);
+    EXPECT_EQ(here.store->getMemory().front(), record);
+}
+
+// A save that failed leaves the memory ahead of the file: it stands, so that
+// the next save can bring it there, until the other program replaces the
+// file; then the next request starts from that.
+TEST_F(SharedFolder, AfterAFailedSaveTheMemoryStandsUntilTheOtherProgramWrites) {
+    {
+        StoreRig setup(folder());
+        setup.addIdentity("bank");
+        ASSERT_EQ(setup.store->syncStore(), 1);
+    }
+    auto fs = std::make_shared<test::FaultyFileSystem>();
+    StoreRig here(folder(), fs);
+    ASSERT_EQ(here.store->switchOn(), 1);
+    here.addIdentity("shop");
+    fs->failCall(test::FaultyFileSystem::Call::Rename, EIO);
+    EXPECT_EQ(here.store->syncStore(), -9);
+    fs->heal();
+    {
+        const auto held = here.store->holdForRequest();
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(here.spids(), (std::vector<std::string>{"bank", "shop"}));
+    }
+    {
+        StoreRig other(folder());
+        ASSERT_EQ(other.store->switchOn(), 1);
+        const auto held = other.store->holdForRequest();
+        other.addIdentity("mail");
+        ASSERT_EQ(other.store->syncStore(), 1);
+    }
+    const auto held = here.store->holdForRequest();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(here.spids(), (std::vector<std::string>{"bank", "mail"}));
+}
+
+// The tables beside the store are looked at when a program takes it and
+// written out before it lets it go, once for all its requests.
+TEST_F(SharedFolder, TheTablesAreReadAgainAtTheFirstHoldAndWrittenAtTheLast) {
+    class CountingTables : public VornLocalTablesPort {
+    public:
+        int rereads = 0;
+        int writes = 0;
+        void rereadChangedFiles() override { ++rereads; }
+        void writePending() override { ++writes; }
+        std::shared_ptr<VornProviderRecord> getProviderBySpId(const std::string&) override { return nullptr; }
+        std::shared_ptr<VornProviderRecord> newProvider() override { return nullptr; }
+        void insertOrUpdateProvider(const std::shared_ptr<VornProviderRecord>&) override {}
+        void deleteProviderBySpId(const std::string&) override {}
+        void insertOrUpdate(const VornProviderHistoryEntry&) override {}
+        std::int32_t getProviderHistoryLastId() override { return -1; }
+        void wipeData() override {}
+        std::vector<std::shared_ptr<VornServiceRecord>> getServices() override { return {}; }
+        std::shared_ptr<VornServiceRecord> getServiceBySpId(const std::string&) override { return nullptr; }
+        std::shared_ptr<VornServiceRecord> newService() override { return nullptr; }
+        void insertOrUpdateService(const std::shared_ptr<VornServiceRecord>&) override {}
+        void deleteServiceBySpId(const std::string&) override {}
+    };
+    auto tables = std::make_shared<CountingTables>();
+    StoreRig here(folder());
+    here.store->shareWith(tables);
+    {
+        auto one = here.store->holdForRequest();
+        auto two = here.store->holdForRequest();
+        EXPECT_EQ(tables->rereads, 1);
+        one.reset();
+        EXPECT_EQ(tables->writes, 0);
+    }
+    EXPECT_EQ(tables->writes, 1);
+}
+
+}  // namespace
+}  // namespace vorn

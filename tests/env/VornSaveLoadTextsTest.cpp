@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "StoreTestSupport.h"
+#include "core/VornCoreChars.h"
+#include "core/factors/VornLocalFactorMemRecord.h"
+#include "core/protocol/VornCoreAuthVector.h"
+#include "core/records/BrowserControlSet.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
+#include "core/records/VornCoreSecurityProfile.h"
+#include "core/records/VornCoreVornManagementRecord.h"
+#include "env/VornSaveLoadTexts.h"
+#include "env/VornStoreDisc.h"
+#include "foundation/records/KSONWriter.h"
+#include "foundation/records/Serializer.h"
+
+namespace vorn {
+namespace {
+
+// An identity as runs leave it: keys, a profile, an object, reference vectors.
+std::shared_ptr<VornCoreIdRecord> identity(const std::string& spid) {
+    auto record = VornCoreIdRecord::newIdRecord();
+    record->setSpid(VornCoreChars::fromUtf8(std::string_view(spid)));
+    record->setVuxUrl("https://" + spid + "/VUX/services/R3");
+    record->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_ON);
+    record->setIndex(2);
+    record->setBirthTimeStamp(1700000000123);
+    record->setSwVersion(9);
+    record->setOffLineLoginName(std::string("login \"name\" \\ #"));
+    auto profile = std::make_shared<VornCoreSecurityProfile>();
+    profile->setSecurityProfileName(std::string("LAC"));
+    profile->setHashAlgorithm(std::string("SHA-256"));
+    profile->setAsymetricKeySize(256);
+    record->setsProf(profile);
+    auto object = std::make_shared<VornCoreExtObjectRecord>();
+    object->setObjectName(VornCoreChars::fromUtf8("KELMAR###VORN-MGMT"));
+    object->setCryptoKey(Bytes(32, 7));
+    object->setLastVuxSyncTimeStamp(42);
+    auto objectProfile = std::make_shared<VornCoreExtObjectProfile>();
+    objectProfile->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
+    objectProfile->setLfLockDelay(600);
+    record->addExtObjectRecord(object, objectProfile);
+    auto mgmt = std::make_shared<VornCoreVornManagementRecord>();
+    mgmt->setVornName(std::string("Vorn \u00e9t\u00e9"));
+    record->setVornMgmt(mgmt);
+    for (std::int32_t i = 0; i < 3; ++i) {
+        auto vector = std::make_shared<VornCoreAuthVector>();
+        vector->setType(AuthVectorType::AUTH_VECTOR_ITEM_CORE_ANTICOPY);
+        vector->setAuthValue(Bytes(32, static_cast<std::uint8_t>(i + 1)));
+        vector->setSecondaryIndex(i);
+        record->getAnticopyBuffer().push_back(vector);
+    }
+    // The keys go in through the text, as a load puts them there.
+    std::string text = Serializer::serialize(*record);
+    for (const char* key : {"uid", "uidp", "uidPublicKey", "uidPrivateKey", "spPublicKey"}) {
+        const std::string null = std::string(key) + "=null";
+        const std::size_t at = text.find("{" + null + ",") != std::string::npos ? text.find("{" + null + ",") + 1
+                                                                                 : text.find("," + null + ",") + 1;
+        text.replace(at, null.size(), std::string(key) + "=\"q83vASNFZ4mrze8BI0VniQ==\"");
+    }
+    return std::make_shared<VornCoreIdRecord>(Serializer::deserialize<VornCoreIdRecord>(text));
+}
+
+std::string rawOf(const Mapable& record) {
+    std::string raw;
+    EXPECT_TRUE(KSONWriter::writeRaw(record, raw));
+    return raw;
+}
+
+// The body's parts behind the header's places, joined.
+std::string joined(std::span<std::string_view> parts) {
+    std::string out;
+    for (const std::string_view part : parts.subspan(VornStoreDisc::HEADER_PARTS)) {
+        out += part;
+    }
+    return out;
+}
+
+VornSaveLoad bodyOf(const VornCoreStoreEnv::IdRecords& records) {
+    VornSaveLoad body;
+    body.setHashMethod(std::string("SHA-256"));
+    body.setMemVersion(std::string("4.0"));
+    VornSaveLoad::Items items;
+    for (const auto& record : records) {
+        items.emplace_back(record);
+    }
+    body.setItems(std::move(items));
+    return body;
+}
+
+// Whatever a stored field holds, another value of it changes the raw form:
+// each quoted value of the record's text is changed in turn, and every
+// change that reaches the text reaches the raw form too.
+TEST(VornSaveLoadTexts, EveryStoredValueOfAnIdentityIsInItsRawForm) {
+    const auto record = identity("bank.example");
+    const std::string text = Serializer::serialize(*record);
+    const std::string raw = rawOf(*record);
+    EXPECT_EQ(rawOf(*record), raw);  // the same record, the same raw form
+    int reached = 0;
+    for (std::size_t open = text.find("=\""); open != std::string::npos; open = text.find("=\"", open + 1)) {
+        const std::size_t at = open + 2;
+        if (at >= text.size() || text[at] == '"' || text[at] == '\\') {
+            continue;
+        }
+        std::string changed = text;
+        const char c = changed[at];
+        changed[at] = (c >= '0' && c <= '8') || (c >= 'A' && c <= 'Y') || (c >= 'a' && c <= 'y') ? char(c + 1) : 'A';
+        std::shared_ptr<VornCoreIdRecord> other;
+        try {
+            other = std::make_shared<VornCoreIdRecord>(Serializer::deserialize<VornCoreIdRecord>(changed));
+        } catch (const std::exception&) {
+            continue;  // not a value of that field
+        }
+        if (Serializer::serialize(*other) == text) {
+            continue;  // read back as the same value
+        }
+        ++reached;
+        EXPECT_NE(rawOf(*other), raw) << "the value at " << at << ": " << changed.substr(open > 30 ? open - 30 : 0, 60);
+    }
+    EXPECT_GE(reached, 25);
+}
+
+// Whatever the body holds, its parts are the text Serializer gives it.
+TEST(VornSaveLoadTexts, ThePartsAreTheBodysText) {
+    struct Row {
+        const char* label;
+        std::function<VornSaveLoad()> body;
+    };
+    const Row rows[] = {
+        {"no identities", [] { return bodyOf({}); }},
+        {"one", [] { return bodyOf({identity("bank.example")}); }},
+        {"several, with texts that look like the body's own",
+         [] {
+             auto odd = identity("Items=[],browserControl=[]");
+             odd->setOffLineLoginNumber(std::string("],lfMemRecord=[{"));
+             return bodyOf({identity("a"), odd, identity("c")});
+         }},
+        {"no digest name",
+         [] {
+             auto body = bodyOf({identity("a")});
+             body.setHashMethod(std::nullopt);
+             return body;
+         }},
+        {"local factors and browser controls",
+         [] {
+             auto body = bodyOf({identity("a"), identity("b")});
+             auto memory = std::make_shared<VornLocalFactorMemRecord>();
+             memory->setUserId(0);
+             body.setLfMemRecord({memory});
+             body.setBrowserControl({std::make_shared<BrowserControlSet>()});
+             return body;
+         }},
+        {"a list of identities that is null",
+         [] {
+             auto body = bodyOf({});
+             body.setItems(std::nullopt);
+             return body;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        VornSaveLoadTexts texts;
+        const VornSaveLoad body = row.body();
+        EXPECT_EQ(joined(texts.compose(body)), Serializer::serialize(body));
+        EXPECT_EQ(joined(texts.compose(body)), Serializer::serialize(body));  // from the kept texts
+    }
+}
+
+TEST(VornSaveLoadTexts, OnlyTheIdentitiesThatChangedAreSerialisedAgain) {
+    VornCoreStoreEnv::IdRecords records;
+    for (const char* spid : {"a", "b", "c", "d"}) {
+        records.push_back(identity(spid));
+    }
+    VornSaveLoadTexts texts;
+    struct Step {
+        const char* label;
+        std::function<void()> change;
+        std::size_t serialised;
+    };
+    VornSaveLoad body = bodyOf(records);
+    const Step steps[] = {
+        {"the first text", [] {}, 4},
+        {"nothing changed", [] {}, 0},
+        {"a reference value changed in place",
+         [&] { records[1]->getAnticopyBuffer()[0]->setAuthValue(Bytes(32, 0xEE)); }, 1},
+        {"an object's key changed in place",
+         [&] { records[2]->getExtObjectRecord(0)->setCryptoKey(Bytes(32, 0x11)); }, 1},
+        {"the same again", [] {}, 0},
+        {"an identity removed",
+         [&] {
+             records.erase(records.begin());
+             body = bodyOf(records);
+         },
+         0},
+        {"two swapped",
+         [&] {
+             std::swap(records[0], records[1]);
+             body = bodyOf(records);
+         },
+         0},
+        {"an equal copy in place of one",
+         [&] {
+             records[0] = std::make_shared<VornCoreIdRecord>(Serializer::deserialize<VornCoreIdRecord>(
+                 Serializer::serialize(*records[0])));
+             body = bodyOf(records);
+         },
+         1},
+        {"the local-factor memory changed",
+         [&] {
+             auto memory = std::make_shared<VornLocalFactorMemRecord>();
+             memory->setUserId(3);
+             body.setLfMemRecord({memory});
+         },
+         0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        step.change();
+        EXPECT_EQ(joined(texts.compose(body)), Serializer::serialize(body));
+        EXPECT_EQ(texts.serialised(), step.serialised);
+    }
+}
+
+}  // namespace
+}  // namespace vorn
