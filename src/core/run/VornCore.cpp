@@ -16,6 +16,7 @@
 #include "platform/run/Clock.h"
 #include "platform/run/ThreadSleeper.h"
 #include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/Exception.h"
 #include "vocabulary/errors/NetworkOperationException.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
@@ -362,6 +363,9 @@ VornCoreResult VornCore::dispatch(const Answer& answer, const VornCoreInput& inp
 
 VornCoreResult VornCore::handleFailure(const std::exception& error, const VornCoreInput& input) {
     ExceptionListener::catchProcessException(error);
+    if (const auto* refused = dynamic_cast<const Exception*>(&error); refused && refused->hasMessage(CoreErrors::INVALID_TEXT)) {
+        engine_->setFailureMessage(VornCoreMessageCode::INVALID_TEXT);
+    }
     bool report = true;
     if (const auto* security = dynamic_cast<const VornSecondarySecurityException*>(&error)) {
         if (security->hasMessage(CoreErrors::CRYPTO_ERR) || security->hasMessage(CoreErrors::CRYPTOGRAPHIC_ERROR)) {
@@ -510,6 +514,11 @@ VornCoreResult VornCore::errorEnd(const KELMARresponse* answer, bool reported, c
     }
     if (engine_->getStatusVorn() == RetCode::VORN_RC_OK) {
         engine_->setStatusVorn(isKeptStatus(serverStatus) ? serverStatus : RetCode(RetCode::VORN_RC_ERR));
+        // The server ended a change the client went along with: where its
+        // status tells no more, the user learns that the server refused it.
+        if (changing_ && answer && hasError(*answer)) {
+            engine_->setFailureMessage(VornCoreMessageCode::CHANGE_REFUSED);
+        }
     }
     if (directInit_ && serverStatus != RetCode::VORN_RC_SCE) {
         try {
@@ -566,6 +575,7 @@ void VornCore::countExchange() {
 }
 
 VornCoreResult VornCore::init(Answer answer, bool first, bool second) {
+    changing_ = false;  // a change the server turned into an init
     do {
         answer = exchange(engine_->ii1(*answer, first, second));
         if (hasError(*answer)) {
@@ -641,6 +651,7 @@ VornCoreResult VornCore::open(Answer answer) {
 }
 
 VornCoreResult VornCore::change(Answer answer) {
+    changing_ = true;
     do {
         answer = exchange(engine_->ic1(*answer));
         if (hasError(*answer)) {
@@ -681,6 +692,7 @@ VornCoreResult VornCore::change(Answer answer) {
 }
 
 VornCoreResult VornCore::rechange(Answer answer) {
+    changing_ = true;
     do {
         answer = exchange(engine_->rc1(*answer));
         if (hasError(*answer)) {
@@ -707,6 +719,7 @@ VornCoreResult VornCore::rechange(Answer answer) {
 }
 
 VornCoreResult VornCore::erase(Answer answer, const std::optional<std::string>& url) {
+    changing_ = false;
     answer = exchangeTo(engine_->ie1(*answer), url);
     if (hasError(*answer)) {
         return end(answer);
