@@ -13,6 +13,7 @@
 #include "core/convertors/VornCoreValueConvertor.h"
 #include "core/records/VornCoreWaitControlRecord.h"
 #include "foundation/log/ExceptionListener.h"
+#include "foundation/log/Log.h"
 #include "platform/run/Clock.h"
 #include "platform/run/ThreadSleeper.h"
 #include "vocabulary/errors/CoreErrors.h"
@@ -362,11 +363,17 @@ VornCoreResult VornCore::dispatch(const Answer& answer, const VornCoreInput& inp
 }
 
 VornCoreResult VornCore::handleFailure(const std::exception& error, const VornCoreInput& input) {
-    ExceptionListener::catchProcessException(error);
-    if (const auto* refused = dynamic_cast<const Exception*>(&error); refused && refused->hasMessage(CoreErrors::INVALID_TEXT)) {
+    // A server's text that is not UTF-8 is told on the run's result page, once:
+    // no error dialog before it.
+    const auto* refused = dynamic_cast<const Exception*>(&error);
+    const bool told = refused && refused->hasMessage(CoreErrors::INVALID_TEXT);
+    if (told) {
+        Log::e("Process error", error);
         engine_->setFailureMessage(VornCoreMessageCode::INVALID_TEXT);
+    } else {
+        ExceptionListener::catchProcessException(error);
     }
-    bool report = true;
+    bool report = !told;
     if (const auto* security = dynamic_cast<const VornSecondarySecurityException*>(&error)) {
         if (security->hasMessage(CoreErrors::CRYPTO_ERR) || security->hasMessage(CoreErrors::CRYPTOGRAPHIC_ERROR)) {
             report = false;
