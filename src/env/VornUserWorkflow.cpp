@@ -108,6 +108,9 @@ std::optional<std::string_view> keyOf(Code code) {
         case Code::OBSOLETE_THIS_VORN: return "message_obsolete_this_vorn";
         case Code::OBSOLETE_OTHER_VORN: return "message_obsolete_other_vorn";
         case Code::REPLICA_HOMEVUX_ERROR: return "message_homevux_error";
+        case Code::CHANGE_REFUSED: return "change_refused";
+        case Code::VALID_ID: return "rechange_not_due";
+        case Code::INVALID_TEXT: return "server_text_invalid";
         case Code::UNKNOWN: return std::nullopt;
     }
     return std::nullopt;

@@ -294,7 +294,8 @@ def case_three_tabs(session):
     b.wait(lambda p: p["shown"].get("title") == licences, "tab 1 still on the licences")
     b.click_tab(1)
     b.wait(lambda p: p["shown"].get("title") == "This page could not be shown", "tab 2 still on its error page")
-    check(b.bar_address() == "https://nosuchhost.invalid", "the bar on tab 2: %r" % b.bar_address())
+    # The bar is drawn again after the tab's view is shown.
+    b.wait(lambda p: (p.get("search") or {}).get("value") == "https://nosuchhost.invalid", "the bar on tab 2's address")
     b.stop()
 
 
@@ -464,6 +465,33 @@ def case_sizes(session):
     b.stop()
 
 
+def case_settings_resize(session):
+    """A settings page opened in a narrow window, where it takes the list's
+    place, stays open after a resize to the wide layout, its item marked in
+    the list beside it."""
+    WindowManager(session)
+    b = Browser(session)
+
+    def marked(page):
+        """The items of the settings' list shown marked."""
+        return [c["text"] for c in page.get("controls", []) if "showSettings(" in c["call"] and
+                "active" in c["cls"].split()]
+    session.run(["xdotool", "windowsize", b.window, "480", "560"])
+    b.wait(lambda p: int(p["allocated"].split("x")[0]) == 480, "the narrow window")
+    b.click(lambda c: "command=SETTINGS" in c["call"], "the menu button")
+    b.click(lambda c: c["text"] == "Servers" and "showSettings(6" in c["call"], "the Servers item")
+    servers = "The servers that hold an identity of yours."
+    b.wait(lambda p: servers in p["text"] and not marked(p), "the Servers page in place of the list")
+    shot(session, "settings-servers-narrow")
+    session.run(["xdotool", "windowsize", b.window, "1280", "800"])
+
+    def wide(page):
+        return int(page["allocated"].split("x")[0]) == 1280 and servers in page["text"] and marked(page) == ["Servers"]
+    b.wait(wide, "the Servers page beside the list, its item marked")
+    shot(session, "settings-servers-wide")
+    b.stop()
+
+
 # ---- DesktopRestore
 
 def case_restore(session):
@@ -608,6 +636,7 @@ CASES = {
     "failures": case_failures,
     "history": case_history,
     "sizes": case_sizes,
+    "settings-resize": case_settings_resize,
     "restore": case_restore,
     "keyboard": case_keyboard,
     "keyboard-bar": case_keyboard_bar,

@@ -158,6 +158,24 @@ class Journey:
         with urllib.request.urlopen(address, timeout=10, context=context) as reply:
             return re.sub(r"<[^>]+>", " ", reply.read().decode("utf-8"))
 
+    def wait_content(self, predicate, what):
+        """The text of the server's page in the content view once it answers
+        `predicate`. A run's end is told before its page is in the view: until
+        then the view holds the page of the run before."""
+        seen = []
+
+        def holds(page):
+            address = page.get("content") or ""
+            if not address.startswith("https://127.0.0.1:"):
+                return False
+            seen[:] = [self.content_text()]
+            return predicate(seen[0])
+        try:
+            self.wait(holds, what)
+        except Failure:
+            raise Failure("%s; the server's page: %r" % (what, seen))
+        return seen[0]
+
     # --- the server
 
     def launch(self, op, second=False, scheme="https", **values):
@@ -454,6 +472,60 @@ def case_erase(session):
     j.stop()
 
 
+def case_told_failures(session):
+    """a run that fails says what failed: a server's name that is no UTF-8, a
+    re-change the server refuses; the tab names the main page shown in its place"""
+    j = Journey(session, "told-failures")
+    new_user(j)
+    for what, launch, told, shot in (
+            ("the init with a server's name that is no UTF-8", lambda: j.launch("init", name="Bank%FF"),
+             "The server sent text that is not valid UTF-8.", "server-text-invalid"),
+            ("the re-change the server refuses", lambda: j.launch("rechange", refuse="ERR"),
+             "The server refused the change of your identity.", "rechange-refused")):
+        if shot == "rechange-refused":
+            # An identity at the end of its uses, which a re-change renews.
+            plain_init(j, uses=3)
+            page = j.main_page("main-page")
+            # The tab is named by the main page shown in its place, not by its own page.
+            check("Home" in page["text"] and "Signed in" not in page["text"],
+                  "the tab's label on the main page: %r" % page["text"][:300])
+        status, met = drive(j, launch(), what=what)
+        check(status == "status: refused", "%s: %s %s" % (what, status, met))
+        page = j.wait_text("Error", told)
+        j.shot(shot)
+        check("An error occurred." not in page["text"], "%s says no more: %r" % (what, page["text"][:400]))
+        j.click(text="Done")
+        j.wait(lambda p: told not in (p.get("text") or ""), "the card closed")
+    # The refused re-change left the identity as it was.
+    check(j.identities() == {"peer.example": "ID_RECORD_STATUS_ON"}, "the store after the refusal: %s" % j.identities())
+    j.stop()
+
+
+def case_erase_code(session):
+    """erase of the identity that alone used the personal code: declined by
+    Escape first, which is no error, then confirmed; a note says the code went with it"""
+    j = Journey(session, "erase-code")
+    new_user(j)
+    init_with_code(j)
+    count = j.runs_ended() + 1
+    j.hand_over(j.launch("erase"))
+    j.wait_text("Removal of identity")
+    j.shot("erase-question")
+    j.key("Escape")
+    status = j.wait_run_end(count, "the erase declined by Escape")
+    check(status == "status: refused", "the declined erase: %s" % status)
+    page = j.wait_text("Not done", "The operation was not accepted.")
+    j.shot("erase-declined")
+    check("Error" not in page["text"], "the declined erase told as an error: %r" % page["text"][:400])
+    j.click(text="Done")
+    check(j.identities() == {"peer.example": "ID_RECORD_STATUS_ON"}, "the store after the declined erase: %s" % j.identities())
+    status, met = drive(j, j.launch("erase"), what="the erase")
+    check(status == "status: OK" and any("Removal of identity" in m for m in met), "the erase: %s %s" % (status, met))
+    j.wait_text("The personal code has been removed as well: no identity uses it any more.")
+    end_screen(j, "code-removed-with-identity")
+    j.stop()
+
+
 def case_exuse(session):
     """extended use with 3 wait rounds"""
     j = Journey(session, "exuse")
@@ -542,16 +614,7 @@ def case_wrong_pin_lock(session):
         # The server refuses the sign-in on the page the run returns to, with its count;
         # the page of the wrong code before says "refused" too, until this run's page is loaded.
         refusal = "The personal code is wrong. Wrong codes in a row: %d." % attempt
-        shown = []
-        def refused(p):
-            if "Sign-in refused" not in (p.get("text") or ""):
-                return False
-            shown[:] = [j.content_text()]
-            return refusal in shown[0]
-        try:
-            j.wait(refused, "the server's refusal after wrong code %d" % attempt)
-        except Failure:
-            raise Failure("the server's page after wrong code %d: %r" % (attempt, shown))
+        j.wait_content(lambda text: refusal in text, "the server's refusal after wrong code %d" % attempt)
         end_screen(j, "after-wrong-code-%d" % attempt)
         session.args.tell("wrong code %d: %s, the screen %r" % (attempt, status, j.text()[:300]))
     # The code is locked now: the keyboard is not shown, the lock is, with its time.
@@ -569,13 +632,15 @@ def case_wrong_pin_lock(session):
     j.shot("locked-counting")
     j.click(text="Back")
     j.wait_run_end(count, "the locked open")
-    end_screen(j, "after-lock")
     # Leaving the lock entered no code: the client reports the lock, and the
-    # server counts no fourth wrong code for it.
+    # server counts no fourth wrong code for it. The run's end is told before
+    # its page replaces the third wrong code's in the view: the page waited
+    # for is this run's, whichever of the two it says.
     verdicts = [(v["proved"], v["locked"]) for v in j.state()["factorVerdicts"]]
     check(verdicts == [(False, False)] * 3 + [(False, True)], "the verdicts: %s" % j.state())
-    text = j.content_text()
-    check("Wrong codes in a row: 4" not in text and "locked" in text, "the server's page after the lock: %r" % text)
+    text = j.wait_content(lambda t: "locked" in t or "Wrong codes in a row: 4" in t, "the server's page after the lock")
+    check("Wrong codes in a row: 4" not in text, "the server's page after the lock: %r" % text)
+    end_screen(j, "after-lock")
     # The time left as a clock shows it: minutes and seconds in two digits.
     check(re.search(r"\b\d+:\d\d:\d\d\b", page["text"]), "the lock's time: %r" % page["text"])
     j.stop()
@@ -712,6 +777,8 @@ CASES = {
     "rechange": case_rechange,
     "erase": case_erase,
     "exuse": case_exuse,
+    "told-failures": case_told_failures,
+    "erase-code": case_erase_code,
     "identity-link": case_identity_link,
     "otp": case_otp,
     "wrong-pin-lock": case_wrong_pin_lock,

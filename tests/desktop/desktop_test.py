@@ -1009,7 +1009,7 @@ def case_typing(session):
     field and at the client (text and caret), with the main screen's search
     panel shown (the text finds nothing there, which the panel says): from a
     content page, whose first key brings the main screen,
-    and from the main screen. The fault: every key showed the page anew, and
+    and from the main screen, where Escape closes the panel again. The fault: every key showed the page anew, and
     the keys typed while it came were lost ("prta" for "portal")."""
     server = RefServer(session)
     primary = session.start_primary(["--ca-file", server.ca, "--test-script", ANSWERS,
@@ -1054,8 +1054,10 @@ def case_typing(session):
             page = shown(session) or {}
             raise Failure("typed %r %s; the field holds %r, the client %r" % (
                 TYPED, start, (page.get("search") or {}).get("value"), page.get("typed")))
-        # The main screen without a text, the field still in focus.
-        session.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"])
+        # The main screen without a text, the field still in focus: the text
+        # erased, or on the main screen Escape, which closes the panel.
+        keys = ["Escape"] if start == "from the main screen" else ["ctrl+a", "BackSpace"]
+        session.run(["xdotool", "key", "--clearmodifiers", *keys])
         wait_until(lambda: field().get("value") == "" and (shown(session) or {}).get("typed", {}).get("text") == ""
                    and "Nothing found" not in (shown(session) or {}).get("text", ""), 30, "the emptied field")
     primary.send_signal(signal.SIGTERM)

@@ -561,5 +561,63 @@ TEST_F(GuiEndToEnd, ANewPersonalCodeTappedTwiceOnTheKeyboardOpensAgain) {
     EXPECT_EQ(again->getLocalFactorSecret(), factor->getLocalFactorSecret());
 }
 
+// A run that fails says what failed where the client knows it: the result
+// page shows the workflow's text for it under "Error", and the generic text
+// only where nothing more is known.
+TEST_F(GuiEndToEnd, AFailedRunSaysWhatFailedOnItsResultPage) {
+    struct Row {
+        const char* name;
+        std::function<void(PeerSetup&)> before;  // the identity's init
+        std::function<void(PeerSetup&)> setup;   // the failing run
+        VornPeer::Operation operation;
+        const char* shown;
+    };
+    const std::vector<Row> rows = {
+        {"a re-change of an identity still valid: the client keeps it", nullptr, nullptr,
+         VornPeer::Operation::RECHANGE, "T(rechange_not_due)"},
+        {"a re-change the server refuses", [](PeerSetup& s) { s.validityCount = 3; },
+         [](PeerSetup& s) { s.refuseChangeWith = "ERR"; }, VornPeer::Operation::RECHANGE, "T(change_refused)"},
+        {"a change the server refuses", nullptr, [](PeerSetup& s) { s.refuseChangeWith = "ERR"; },
+         VornPeer::Operation::CHANGE, "T(change_refused)"},
+        // A status with a message of its own tells that.
+        {"a change the server refuses for an unknown user", nullptr, [](PeerSetup& s) { s.refuseChangeWith = "UU"; },
+         VornPeer::Operation::CHANGE, "T(message_unknown_user)"},
+        {"a server's name that is no UTF-8", nullptr, [](PeerSetup& s) { s.displayName = "Bank \xff\xfe"; },
+         VornPeer::Operation::INIT, "T(server_text_invalid)"},
+        // The server refuses before it says what the run is: nothing more is known.
+        {"a run the server refuses at once", nullptr, [](PeerSetup& s) { s.refuseWith = "ERR"; },
+         VornPeer::Operation::OPEN, "T(reason_failure_general_error)"},
+    };
+    const PeerSetup fresh = peer->peer().setup();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        peer->peer().setup() = fresh;
+        peer->peer().setup().spid = std::string("peer-") + std::to_string(&row - rows.data()) + ".example";
+        if (row.before) {
+            row.before(peer->peer().setup());
+        }
+        std::shared_ptr<LoginProcessor> processor;
+        if (row.operation != VornPeer::Operation::INIT) {
+            run(server.newLaunch(RefProtocolSide::Run::INIT, true).callback, 1, processor);
+            ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+            peer->peer().setup().validityCount.reset();
+        }
+        if (row.setup) {
+            row.setup(peer->peer().setup());
+        }
+        const std::string launch = server.newLaunch(RefProtocolSide::Run::OPEN, true).callback;
+        peer->peer().expect(row.operation);
+        user.mark();
+        run(launch, 1, processor);
+        EXPECT_FALSE(peer->peer().completed());
+        ASSERT_TRUE(user.waitFor([&](const PageDom& page) { return page.byId("vorn-finish") != nullptr; }))
+            << user.dom().bodyText();
+        const std::string shown = user.dom().bodyText();
+        EXPECT_NE(shown.find(row.shown), std::string::npos) << shown;
+        EXPECT_NE(shown.find(text(&VornRes::get_error)), std::string::npos) << shown;
+        EXPECT_EQ(gui->getMainStatus(), std::optional<std::string>(row.shown));
+    }
+}
+
 }  // namespace
 }  // namespace vorn

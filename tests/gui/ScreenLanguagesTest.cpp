@@ -46,7 +46,9 @@ const std::set<std::string> KEPT = {
     "Hello", "What\u2019s the name of the workspace you want to join?", "Proceed", "LOCK", "New tab", "Add tab",
     "Favorites", "Show All", "Hide", "Workspace Apps", "History", "Workspace apps", "Reference server",
     "Reference portal", "Bank", "ref-user", "EKGg2931", "Capture password", "Almost there!",
-    "Waiting for admin approval.", "Refresh"};
+    "Waiting for admin approval.", "Refresh", "Authenticating ...",
+    // The table's texts that read the same in every language.
+    "OK", "English", "\u010Ce\u0161tina", "Face ID", "Touch ID"};
 
 bool wordy(const std::string& text) {
     int letters = 0;
@@ -277,9 +279,22 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
     const LangTables tables = LangTables::loadResource(texts);
     for (const std::string lang : {"cz", "sk"}) {
         SCOPED_TRACE(lang);
+        // The language's own texts: a text its table holds as the English
+        // table does is one left in English.
+        const auto englishTable = tables.getLangTable("en");
+        const auto& inEnglish = englishTable->getHashTable();
+        // A text the language's table lacks shows as nothing at all.
+        const auto& inLanguage = tables.getLangTable(lang)->getHashTable();
+        for (const auto& [key, text] : inEnglish) {
+            const auto found = inLanguage.find(key);
+            EXPECT_TRUE(found != inLanguage.end() && !found->second.empty()) << "no text " << key;
+        }
         std::set<std::string> own;
         for (const auto& [key, text] : tables.getLangTable(lang)->getHashTable()) {
-            own.insert(text);
+            const auto english = inEnglish.find(key);
+            if (english == inEnglish.end() || english->second != text) {
+                own.insert(text);
+            }
         }
         const auto translated = allTexts(lang);
         ASSERT_EQ(translated.size(), english.size());

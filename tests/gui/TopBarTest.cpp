@@ -300,21 +300,19 @@ TEST_F(TopBarTest, TabLabels) {
     struct Row {
         const char* name;
         VornCommand screen;
-        std::vector<std::string> strip;
+        std::string current;  // the current tab's label
         bool closable;
     };
+    // The other tabs are labelled by their own pages whatever screen shows;
+    // the current one by the page it shows, or by the program's screen that
+    // shows in its place.
     const std::vector<Row> rows = {
-        {"main", VornCommand::MAIN,
-         {"Bank", "Authenticating ...", untitled, untitled, "<script>alert(1)</script>"}, true},
-        // Whatever screen shows, each tab is labelled by its own page.
-        {"settings", VornCommand::SETTINGS,
-         {"Bank", "Authenticating ...", untitled, untitled, "<script>alert(1)</script>"}, true},
-        {"authenticating", VornCommand::AUTH,
-         {"Bank", "Authenticating ...", untitled, untitled, "<script>alert(1)</script>"}, false},
-        {"the greeting", VornCommand::WELCOME,
-         {"Bank", "Authenticating ...", untitled, untitled, "<script>alert(1)</script>"}, true},
-        {"the workspace question", VornCommand::WORKSPACE,
-         {"Bank", "Authenticating ...", untitled, untitled, "<script>alert(1)</script>"}, true},
+        {"its page", VornCommand::BROWSER, "Bank", true},
+        {"main", VornCommand::MAIN, gui.text(&VornRes::get_main_page), true},
+        {"settings", VornCommand::SETTINGS, gui.text(&VornRes::get_settings), true},
+        {"authenticating", VornCommand::AUTH, "Authenticating ...", false},
+        {"the greeting", VornCommand::WELCOME, "Hello", true},
+        {"the workspace question", VornCommand::WORKSPACE, gui.text(&VornRes::get_join_workspace), true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -322,7 +320,9 @@ TEST_F(TopBarTest, TabLabels) {
         gui.setScreen(row.screen);
         const PageDom bar(gui.htmlTopBar());
         EXPECT_TRUE(bar.byTag("script").empty());
-        EXPECT_EQ(labels(bar, "tabsbar__tab"), row.strip);
+        EXPECT_EQ(labels(bar, "tabsbar__tab"),
+                  (std::vector<std::string>{row.current, "Authenticating ...", untitled, untitled,
+                                            "<script>alert(1)</script>"}));
         const auto tabs = withClass(bar, "tabsbar__tab");
         ASSERT_EQ(tabs.size(), 5u);
         EXPECT_TRUE(hasClass(*tabs[0], "tabsbar__tab--active"));
@@ -367,7 +367,7 @@ TEST_F(TopBarTest, ATabIsNamedByItsTitleThenItsAddressThenNewTab) {
     loading->addHistory(std::string("https://bank.example/login"), std::string("https://bank.example/login"), false);
     const auto loaded = gui.addTab(std::string("http://shop.example/"));
     loaded->addHistory(std::string(""), std::string("http://shop.example/"), true);
-    gui.setScreen(VornCommand::MAIN);
+    gui.setScreen(VornCommand::BROWSER);
     const auto strip = [this] {
         std::vector<std::string> out;
         const PageDom bar(gui.htmlTopBar());
@@ -519,7 +519,8 @@ TEST_F(TabStripFlowTest, TappingALabelSelectsItsTabAndTheCrossClosesIt) {
     gui->setScreen(VornCommand::SETTINGS);
     gui->refreshResources();
     ASSERT_TRUE(user.waitFor([](const PageDom& page) { return strip(page).size() == 2; }));
-    EXPECT_EQ(strip(user.dom()), (std::vector<std::string>{"*Alpha", "Beta"}));
+    // The current tab is named by the screen shown in place of its page.
+    EXPECT_EQ(strip(user.dom()), (std::vector<std::string>{"*" + res(&VornRes::get_settings), "Beta"}));
     user.mark();
     ASSERT_TRUE(user.tapText("Beta"));
     ASSERT_TRUE(user.waitFor([](const PageDom& page) {

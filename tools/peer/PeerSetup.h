@@ -63,6 +63,9 @@ struct PeerSetup {
 
     std::string spid = "peer.example";
     std::string displayName = "Peer Example";
+    // The name this run's replies carry in place of displayName (as bytes:
+    // it may be no text at all).
+    std::optional<std::string> runDisplayName;
     Bytes displayIcon{0x89, 'P', 'N', 'G'};
     std::string homeUrl = "https://peer.example/";
     std::optional<std::string> returnName = std::string("https://peer.example/welcome");
@@ -157,6 +160,9 @@ struct PeerSetup {
     std::vector<PeerParameter> aokParameters;
     // Answer the first request with an error message of this status.
     std::optional<std::string> refuseWith;
+    // Answer the client's first change or re-change reply (one that goes on
+    // with it) with an error message of this status.
+    std::optional<std::string> refuseChangeWith;
     // Send the first init message this many extra times before the second.
     std::int32_t repeatIi1 = 0;
     // Go on with the exchange when a check of the client's reply failed.
@@ -168,6 +174,7 @@ struct PeerSetup {
     Sleeper* sleeper = nullptr;
 
     bool has(Tamper t) const { return tamper.count(t) > 0; }
+    const std::string& shownName() const { return runDisplayName ? *runDisplayName : displayName; }
     // An honest server of the current generation whose final statuses send
     // the user back to the caller ("CC_BCL").
     static PeerSetup backToCaller() {

@@ -25,6 +25,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const 
     if (part.status.value_or("") != kOk) {
         return clientRefused(part.status);
     }
+    if (setup_.refuseChangeWith) {
+        return refuse("the change refused by setup", *setup_.refuseChangeWith);
+    }
     Exchange& x = *ex_;
     const PeerIdentity& id = identities_[x.identity];
     if (!part.uid || *part.uid != id.uid) {
@@ -46,7 +49,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const 
     auto ic2 = std::make_shared<Ic2Type>();
     ic2->setSpId(setup_.spid);
     ic2->setStatusSp(std::string(kOk));
-    ic2->setDisplayNameSp(setup_.displayName);
+    ic2->setDisplayNameSp(setup_.shownName());
     ic2->setDisplayIconSp(setup_.displayIcon);
     ic2->setHomeUrl(setup_.homeUrl);
     if (auto refused = openStep(part.rs2, part.dhpuk1, part.vornCommit, id.clientKey)) {
@@ -78,7 +81,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const 
     } else {
         y.updateLegacyOfferedProfile(&x.newOffered, p);
     }
-    y.update(std::string_view(setup_.displayName), p);
+    y.update(std::string_view(setup_.shownName()), p);
     y.update(setup_.displayIcon);
     y.update(x.newProvider.publicKey());
     if (setup_.outVersion >= 6) {

@@ -65,7 +65,7 @@ std::shared_ptr<Ii1Type> VornPeer::firstInit() {
     ii1->setSpId(setup_.spid);
     ii1->setSPar(PeerProfile::element(ex_->offered, setup_));
     ii1->setDisplayIconSp(setup_.displayIcon);
-    ii1->setDisplayNameSp(setup_.displayName);
+    ii1->setDisplayNameSp(setup_.shownName());
     ii1->setHomeUrl(setup_.homeUrl);
     if (setup_.variant == APTypeName::AP_4_UKP && PeerCrypto::hasKeyAgreement(ex_->offered)) {
         VornCoreSecurityProfile crypto = ex_->offered;
@@ -203,7 +203,7 @@ VornPeer::SecondAnswer VornPeer::secondAnswer(const std::shared_ptr<SecurityPara
     }
     y.update(x.uidSp);
     y.update(x.provider.publicKey());
-    y.update(std::string_view(setup_.displayName), p);
+    y.update(std::string_view(setup_.shownName()), p);
     y.update(setup_.displayIcon);
     appendVariant(y);
     if (setup_.variant == APTypeName::AP_6_UKP3) {

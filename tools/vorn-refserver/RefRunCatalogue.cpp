@@ -76,13 +76,34 @@ bool userStarted(RefRunCatalogue::Context& context, std::optional<Op> operation)
 }
 
 // uses=N: the identity the run makes is valid for N uses (0, the default:
-// without a limit).
+// without a limit); name=TEXT: the server's name in this run's replies, as
+// the bytes given (%FF makes one that is no UTF-8).
 bool validFor(RefRunCatalogue::Context& context, Op operation) {
     const auto uses = number(context.values, "uses", 0, 0, 1000000);
-    if (!uses) {
+    const auto name = context.values.find("name");
+    if (!uses || (name != context.values.end() && (name->second.empty() || name->second.size() > 200))) {
         return false;
     }
     context.peer.setup().validityCount = *uses > 0 ? std::optional<std::int32_t>(*uses) : std::nullopt;
+    if (name != context.values.end()) {
+        context.peer.setup().runDisplayName = name->second;
+    }
+    context.peer.expect(operation);
+    return true;
+}
+
+// refuse=CODE: the server refuses the client's first reply of the change
+// with that status (two to four capitals, "ERR" say).
+bool changed(RefRunCatalogue::Context& context, Op operation) {
+    const auto refusal = context.values.find("refuse");
+    if (refusal != context.values.end()) {
+        const std::string& code = refusal->second;
+        const bool capitals = std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        if (code.size() < 2 || code.size() > 4 || !capitals) {
+            return false;
+        }
+        context.peer.setup().refuseChangeWith = code;
+    }
     context.peer.expect(operation);
     return true;
 }
@@ -97,7 +118,9 @@ std::vector<RefRunCatalogue::Row> builtIn() {
                    }};
     };
     return {
-        Row{"init", "a new identity at this server; uses=N: valid for N uses (unlimited), so that a re-change renews it",
+        Row{"init",
+            "a new identity at this server; uses=N: valid for N uses (unlimited), so that a re-change renews it; "
+            "name=TEXT: the server's name in this run (bytes as given)",
             [](Context& c) { return validFor(c, Op::INIT); }},
         Row{"init-pin",
             "a new identity (unless the user has one here), then a new personal code on the picture keyboard "
@@ -129,8 +152,12 @@ std::vector<RefRunCatalogue::Row> builtIn() {
         Row{"reinit",
             "the identity made anew under the same name; uses=N as for init, for an installation that holds one here",
             [](Context& c) { return validFor(c, Op::REINIT); }},
-        plain("change", "the identity's keys changed", Op::CHANGE),
-        plain("rechange", "the identity's keys changed again, the earlier change's keys proved", Op::RECHANGE),
+        Row{"change", "the identity's keys changed; refuse=CODE: the server refuses the change with that status",
+            [](Context& c) { return changed(c, Op::CHANGE); }},
+        Row{"rechange",
+            "the identity's keys changed again, the earlier change's keys proved (an identity near the end of its "
+            "uses: the client keeps a valid one); refuse=CODE as for change",
+            [](Context& c) { return changed(c, Op::RECHANGE); }},
         Row{"erase", "the identity erased here, ending on a page that says so; its next open is refused",
             [](Context& c) {
                 if (c.erasedPage) {
@@ -244,6 +271,8 @@ void RefRunCatalogue::endRun(PeerSetup& setup) {
     setup.initOnlyWithoutIdentity = false;
     setup.eraseInsteadOfNext = false;
     setup.validityCount.reset();
+    setup.runDisplayName.reset();
+    setup.refuseChangeWith.reset();
 }
 
 }  // namespace vorn

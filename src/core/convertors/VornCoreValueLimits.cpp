@@ -1,6 +1,7 @@
 #include "core/convertors/VornCoreValueLimits.h"
 
 #include "foundation/text/Utf8.h"
+#include "foundation/text/Utf8Check.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
 #include "vocabulary/errors/UnsupportedFeature.h"
@@ -31,6 +32,11 @@ std::optional<std::string> VornCoreValueLimits::text(const std::optional<std::st
 OptChars VornCoreValueLimits::chars(const std::optional<std::string>& value, std::size_t limit) {
     if (!value) {
         return std::nullopt;
+    }
+    // Made into UTF-16 a text that is not UTF-8 would be another text (and
+    // what it signs another transcript): refused as what it is.
+    if (!Utf8Check::isValid(*value)) {
+        throw UnsupportedOperationException(std::string(CoreErrors::INVALID_TEXT));
     }
     CharArray out = VornCoreChars::fromUtf8(std::string_view(*value));
     if (out.size() > limit) {

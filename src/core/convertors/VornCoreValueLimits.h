@@ -13,7 +13,8 @@ namespace vorn {
 
 // The size bounds and lookups through which the convertors take values from
 // received messages. Texts are bounded in UTF-16 units, the unit servers
-// count in; a bound is inclusive. Every refusal is the unsupported-feature error.
+// count in; a bound is inclusive. Every refusal is the unsupported-feature
+// error, but that of a text that is not UTF-8: the invalid-text error.
 class VornCoreValueLimits {
 public:
     VornCoreValueLimits() = delete;
@@ -29,7 +30,7 @@ public:
     static OptBytes bytes(const OptBytes& value, std::size_t limit);
     // The text unchanged, or the error when longer than `limit` units.
     static std::optional<std::string> text(const std::optional<std::string>& value, std::size_t limit);
-    // The text's characters, or the error when more than `limit`.
+    // The text's characters, or the error when more than `limit` or not UTF-8.
     static OptChars chars(const std::optional<std::string>& value, std::size_t limit);
     // The return code of a wire code, ASCII case ignored: VORN_RC_UNKNOWN for
     // an absent text, the error for a text that names no code.

@@ -11,6 +11,7 @@
 #include "protocol/messages/parts/KELMARresponse.h"
 #include "vocabulary/objects/EOPTypeName.h"
 #include "vocabulary/base/Installed.h"
+#include "vocabulary/protocol/VornCoreMessageCode.h"
 #include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
@@ -39,6 +40,10 @@ public:
     virtual void setStatusVorn(VornReturnCode code) = 0;
     // Reports the run's end to the user for that status.
     virtual void setFinalGuiSignals(VornReturnCode code) = 0;
+    // What the run's end tells where its status has no message of its own
+    // (the run driver's account: the server refused the change, a text of the
+    // server's was not UTF-8). An engine without screens ignores it.
+    virtual void setFailureMessage(VornCoreMessageCode /*code*/) {}
     virtual void setEnforcedDelete(bool flag) = 0;
     virtual void resetAsked() = 0;
     virtual void setAsked() = 0;

@@ -13,9 +13,11 @@
 #include "core/convertors/VornCoreValueConvertor.h"
 #include "core/records/VornCoreWaitControlRecord.h"
 #include "foundation/log/ExceptionListener.h"
+#include "foundation/log/Log.h"
 #include "platform/run/Clock.h"
 #include "platform/run/ThreadSleeper.h"
 #include "vocabulary/errors/CoreErrors.h"
+#include "vocabulary/errors/Exception.h"
 #include "vocabulary/errors/NetworkOperationException.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
@@ -360,8 +362,17 @@ VornCoreResult VornCore::dispatch(const Answer& answer, const VornCoreInput& inp
 }
 
 VornCoreResult VornCore::handleFailure(const std::exception& error, const VornCoreInput& input) {
-    ExceptionListener::catchProcessException(error);
-    bool report = true;
+    // A server's text that is not UTF-8 is told on the run's result page, once:
+    // no error dialog before it.
+    const auto* refused = dynamic_cast<const Exception*>(&error);
+    const bool told = refused && refused->hasMessage(CoreErrors::INVALID_TEXT);
+    if (told) {
+        Log::e("Process error", error);
+        engine_->setFailureMessage(VornCoreMessageCode::INVALID_TEXT);
+    } else {
+        ExceptionListener::catchProcessException(error);
+    }
+    bool report = !told;
     if (const auto* security = dynamic_cast<const VornSecondarySecurityException*>(&error)) {
         if (security->hasMessage(CoreErrors::CRYPTO_ERR) || security->hasMessage(CoreErrors::CRYPTOGRAPHIC_ERROR)) {
             report = false;
@@ -509,6 +520,11 @@ VornCoreResult VornCore::errorEnd(const KELMARresponse* answer, bool reported, c
     }
     if (engine_->getStatusVorn() == RetCode::VORN_RC_OK) {
         engine_->setStatusVorn(isKeptStatus(serverStatus) ? serverStatus : RetCode(RetCode::VORN_RC_ERR));
+        // The server ended a change the client went along with: where its
+        // status tells no more, the user learns that the server refused it.
+        if (changing_ && answer && hasError(*answer)) {
+            engine_->setFailureMessage(VornCoreMessageCode::CHANGE_REFUSED);
+        }
     }
     if (directInit_ && serverStatus != RetCode::VORN_RC_SCE) {
         try {
@@ -565,6 +581,7 @@ void VornCore::countExchange() {
 }
 
 VornCoreResult VornCore::init(Answer answer, bool first, bool second) {
+    changing_ = false;  // a change the server turned into an init
     do {
         answer = exchange(engine_->ii1(*answer, first, second));
         if (hasError(*answer)) {
@@ -640,6 +657,7 @@ VornCoreResult VornCore::open(Answer answer) {
 }
 
 VornCoreResult VornCore::change(Answer answer) {
+    changing_ = true;
     do {
         answer = exchange(engine_->ic1(*answer));
         if (hasError(*answer)) {
@@ -680,6 +698,7 @@ VornCoreResult VornCore::change(Answer answer) {
 }
 
 VornCoreResult VornCore::rechange(Answer answer) {
+    changing_ = true;
     do {
         answer = exchange(engine_->rc1(*answer));
         if (hasError(*answer)) {
@@ -706,6 +725,7 @@ VornCoreResult VornCore::rechange(Answer answer) {
 }
 
 VornCoreResult VornCore::erase(Answer answer, const std::optional<std::string>& url) {
+    changing_ = false;
     answer = exchangeTo(engine_->ie1(*answer), url);
     if (hasError(*answer)) {
         return end(answer);

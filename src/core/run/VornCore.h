@@ -194,6 +194,8 @@ private:
     OptChars secondaryVornReturnName_;
     VornInputType inputType_ = VornInputType::VORN_INP_TYPE_UNKNOWN;
     bool directInit_ = false;
+    // A change or re-change is under way: a refusal of the server's is a refused change.
+    bool changing_ = false;
     std::int32_t outVersion_ = 0;
     std::int32_t secondaryOutVersion_ = 0;
     std::shared_ptr<KELMARresponse> secondaryWaitResponse_;

@@ -214,7 +214,8 @@ std::optional<VornCoreMessageCode> VornCoreEngine::convertVornMessage(std::optio
 }
 
 VornCoreMessageCode VornCoreEngine::getVornMessage() const {
-    return convertVornMessage(statusVorn_).value_or(VornCoreMessageCode::KO);
+    const VornCoreMessageCode message = convertVornMessage(statusVorn_).value_or(VornCoreMessageCode::KO);
+    return message == VornCoreMessageCode::KO && failureMessage_ ? *failureMessage_ : message;
 }
 
 bool VornCoreEngine::isRefused(AOType type) {

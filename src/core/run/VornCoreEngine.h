@@ -70,7 +70,10 @@ public:
     OptChars getSpidLf() const override { return spid_ ? spid_ : secSpid_; }
     VornReturnCode getStatusVorn() const override;
     void setStatusVorn(VornReturnCode code) override { statusVorn_ = code; }
+    // What the user is told of the run's end: the status's message, or where
+    // that says no more than "KO" the run's own account of its failure.
     VornCoreMessageCode getVornMessage() const;
+    void setFailureMessage(VornCoreMessageCode code) override { failureMessage_ = code; }
     static std::optional<VornCoreMessageCode> convertVornMessage(std::optional<VornReturnCode> code);
     const std::shared_ptr<VornCoreSecurityProfile>& getInpSecProf() const { return inpSecProf_; }
     void setInpSecProf(std::shared_ptr<VornCoreSecurityProfile> p) { inpSecProf_ = std::move(p); }
@@ -287,6 +290,7 @@ private:
     OptChars spid_;
     OptChars secSpid_;
     std::optional<VornReturnCode> statusVorn_;
+    std::optional<VornCoreMessageCode> failureMessage_;
     OptChars extObjectName_;
     std::shared_ptr<KELMARrequest> refuseRequest_;
     std::int32_t index_;

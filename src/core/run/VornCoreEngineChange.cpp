@@ -64,6 +64,8 @@ VornCoreEngine::Request VornCoreEngine::openChange(const KELMARresponse& respons
     if (rechange) {
         if (VornCoreMath::isUidInValidityRange(stored)) {
             statusVorn_ = VornReturnCode::VORN_RC_VI;
+            // Its status says no more than "KO": the user learns the identity is kept.
+            failureMessage_ = VornCoreMessageCode::VALID_ID;
             return reply();
         }
     } else {

@@ -119,6 +119,7 @@
     X(load_error_title) \
     X(load_error_untrusted) \
     X(login_running) \
+    X(main_page) \
     X(menu_hidden) \
     X(menu_opensource) \
     X(menu_visible) \
@@ -209,6 +210,7 @@
     X(reason_failure_timeout_expires) \
     X(reason_failure_vorn_off) \
     X(reason_failure_wrong_personal_factor) \
+    X(rechange_not_due) \
     X(replica_title) \
     X(reset) \
     X(restore_tab) \

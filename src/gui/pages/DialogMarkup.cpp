@@ -1,8 +1,17 @@
 #include "gui/pages/DialogMarkup.h"
 
+#include <algorithm>
+
 #include "gui/pages/HtmlButton.h"
 
 namespace vorn {
+
+namespace {
+
+constexpr std::string_view kTop = "<div class='home-intro__top'>";
+constexpr std::string_view kHeader = "<div class='modal-header'>";
+
+}  // namespace
 
 std::string DialogMarkup::imageBlock(const std::string& image) {
     return "<div class='home-intro__default d-flex align-items-center justify-content-center'>"
@@ -15,7 +24,7 @@ std::string DialogMarkup::dialog(const Part& top, const Part& title, const Part&
                                  const HtmlButton* second, const Part& image) {
     std::string out = "<div class='home-template bg-abstract-primary-2'>";
     out += "<div class='home-intro bg-abstract-primary-in mb-4'>";
-    out += "<div class='home-intro__top'>" + top.value_or(std::string()) + "</div>";
+    out += std::string(kTop) + top.value_or(std::string()) + "</div>";
     if (title) {
         out += "<h4 class='text-center mt-2 mb-2'>" + *title + "</h4>";
     }
@@ -46,7 +55,7 @@ std::string DialogMarkup::tiny(const Part& top, const Part& title, const Part& t
     if (second) {
         out += second->html();
     }
-    out += "<div class='modal-header'>";
+    out += kHeader;
     if (top) {
         out += "<span class='text-danger'>" + *top + "</span>";
     }
@@ -72,6 +81,46 @@ std::string DialogMarkup::tiny(const Part& top, const Part& title, const Part& t
         out += "</div>";
     }
     return out;
+}
+
+std::string DialogMarkup::headingOf(std::string_view markup) {
+    std::size_t start = std::min(markup.find(kTop), markup.find(kHeader));
+    if (start == std::string_view::npos) {
+        return std::string();
+    }
+    start = markup.find('>', start) + 1;
+    // To the frame's own end: a heading may hold elements (a button) of its own.
+    std::size_t end = start;
+    for (int depth = 1; depth > 0;) {
+        const std::size_t open = markup.find("<div", end);
+        const std::size_t close = markup.find("</div>", end);
+        if (close == std::string_view::npos) {
+            return std::string();
+        }
+        if (open < close) {
+            ++depth;
+            end = open + 4;
+        } else {
+            --depth;
+            end = depth > 0 ? close + 6 : close;
+        }
+    }
+    std::string text;
+    bool inTag = false;
+    for (const char c : markup.substr(start, end - start)) {
+        if (c == '<') {
+            inTag = true;
+        } else if (c == '>') {
+            inTag = false;
+        } else if (!inTag) {
+            text += c;
+        }
+    }
+    const std::size_t first = text.find_first_not_of(" \t\n");
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return text.substr(first, text.find_last_not_of(" \t\n") - first + 1);
 }
 
 }  // namespace vorn

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vorn {
 
@@ -23,6 +24,11 @@ public:
     // top text as the header, then the text before the title.
     static std::string tiny(const Part& top, const Part& title, const Part& text, const HtmlButton* first,
                             const HtmlButton* second, const Part& image);
+
+    // The heading of the first frame in `markup` (the full dialog's top
+    // area, the small box's header) as the user reads it: its markup
+    // without tags, entities kept, blanks trimmed. "" without one.
+    static std::string headingOf(std::string_view markup);
 
 private:
     static std::string imageBlock(const std::string& image);

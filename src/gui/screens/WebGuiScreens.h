@@ -458,6 +458,11 @@ public:
     // The tab strip: `title`, when given, labels every tab; `clickable` adds
     // the close and add buttons. Empty without tabs.
     virtual std::string htmlTabs(const std::optional<std::string>& title, bool clickable);
+    // The current tab's label, as markup, while a screen of the program
+    // shows in place of its page: the main page, the settings, a question or
+    // card by its heading, a run's pages and its result. None while the
+    // tab's own page shows (or the tab list, which names every tab).
+    std::optional<std::string> shownLabel();
     // The tab list of a device with a camera: the add button, then the tabs.
     virtual std::string htmlTabsMobile();
     // The first screens of a new installation: a greeting, then the name of
@@ -501,6 +506,9 @@ public:
     // exclamation mark; the main status as title; Done goes back to MAIN,
     // after a failed run to where the run started.
     virtual std::string htmlFinish();
+    // The result page's heading: done, not done (a run the user declined) or
+    // the error it is.
+    std::string finishHeading();
     // A dialog of a Base64 picture (an empty one when none) and a text.
     virtual std::string htmlProviderDialog(const std::optional<std::string>& image,
                                            const std::optional<std::string>& text);

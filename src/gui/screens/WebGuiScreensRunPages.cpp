@@ -58,10 +58,27 @@ std::string WebGuiScreens::htmlScanning() {
            "</p></div></div>";
 }
 
+namespace {
+
+bool passedStatus(std::optional<VornProcessStatus> status) {
+    return status == VornProcessStatus::Green || status == VornProcessStatus::Orange;
+}
+
+}  // namespace
+
+std::string WebGuiScreens::finishHeading() {
+    if (passedStatus(getProcessStatus())) {
+        return res(&VornRes::get_done);
+    }
+    // One the user declined is no error: it says what was not done, neutrally.
+    const auto table = getVornRes();
+    const bool declined = table && table->get_reason_failure_not_accept_user() == getMainStatus().value_or("");
+    return res(declined ? &VornRes::get_declined : &VornRes::get_error);
+}
+
 std::string WebGuiScreens::htmlFinish() {
     cleanButtons();
-    const auto status = getProcessStatus();
-    const bool passed = status == VornProcessStatus::Green || status == VornProcessStatus::Orange;
+    const bool passed = passedStatus(getProcessStatus());
     const std::string icon = passed ? "<svg><use xlink:href='sprite.svg#icon-checkmark-circle'></use></svg>"
                                     : "<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>";
     if (!getMainStatus()) {
@@ -74,12 +91,10 @@ std::string WebGuiScreens::htmlFinish() {
         setScreen(after);
         refreshResources();
     }, std::string("btn btn-gradient  btn-2 "));
-    // A run that went wrong is headed as the error it is, not as done; one
-    // the user declined is no error: it says what was not done, neutrally.
+    // A run that went wrong is headed as the error it is, not as done.
     const std::string message = getMainStatus().value_or("");
-    const auto table = getVornRes();
-    const bool declined = !passed && table && table->get_reason_failure_not_accept_user() == message;
-    const std::string top = passed ? res(&VornRes::get_done) : declined ? res(&VornRes::get_declined) : res(&VornRes::get_error);
+    const std::string top = finishHeading();
+    const bool declined = top == res(&VornRes::get_declined);
     return DialogMarkup::dialog(top, HtmlText::escape(message), std::nullopt, done.get(), nullptr,
                                 declined ? std::string("<svg><use xlink:href='sprite.svg#icon-info-circle'></use></svg>")
                                          : icon);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "gui/pages/DialogMarkup.h"
 #include "gui/screens/WebGuiScreensInternal.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/log/Log.h"
@@ -171,8 +172,8 @@ std::string WebGuiScreens::htmlTopBar() {
     out += sideButton(VornCommand::TABS_MOBILE, "plus-squared");
     out += sideButton(VornCommand::SETTINGS, "dots");
     out += "</div></div>";
-    // Every tab keeps its own page's title as its label, whatever screen
-    // shows (no screen's title stands in for it).
+    // Every tab keeps its own page's title as its label; the current one is
+    // named by what shows in place of its page (shownLabel).
     if (!hasPhoneLayout()) {
         out += htmlTabs(std::nullopt, bookmarking);
     }
@@ -180,19 +181,54 @@ std::string WebGuiScreens::htmlTopBar() {
     return out;
 }
 
+std::optional<std::string> WebGuiScreens::shownLabel() {
+    std::lock_guard lock(guiMutex_);
+    // The run's own label, as the strip names a tab on a sign-in page.
+    const std::string running = "Authenticating ...";
+    switch (getScreenType()) {
+        case VornCommand::MAIN:
+            return res(&VornRes::get_main_page);
+        case VornCommand::SETTINGS:
+            return res(&VornRes::get_settings);
+        case VornCommand::WELCOME:
+            return std::string("Hello");  // the greeting's own word
+        case VornCommand::WORKSPACE:
+            return res(&VornRes::get_join_workspace);
+        case VornCommand::SCAN:
+            return res(&VornRes::get_scan_qr_code);
+        case VornCommand::AUTH:
+            // A question or card, by its heading; one without, or the working page: the run's.
+            if (dialog_) {
+                std::string heading = DialogMarkup::headingOf(*dialog_);
+                return heading.empty() ? running : heading;
+            }
+            return running;
+        case VornCommand::WORKING:
+            return running;
+        case VornCommand::FINISH:
+            return finishHeading();
+        default:
+            return std::nullopt;
+    }
+}
+
 std::string WebGuiScreens::htmlTabs(const std::optional<std::string>& title, bool clickable) {
     const auto tabs = getTabControl();
     if (!tabs || tabs->count() < 1) {
         return std::string();
     }
+    const std::optional<std::string> shown = title ? std::nullopt : shownLabel();
     std::string out = "<div class='tabsbar '>";
     for (const auto& [key, tab] : tabs->getTabs()) {
         if (!tab) {
             continue;
         }
         std::string label;
+        std::optional<std::string> markup;  // a label that is markup already
         if (title) {
             label = *title;
+        } else if (shown && tabs->isCurrent(*tab)) {
+            markup = shown;
         } else {
             const auto pageTitle = tab->getTitle();
             if (holdsAuthenticationPage(pageTitle)) {
@@ -217,7 +253,7 @@ std::string WebGuiScreens::htmlTabs(const std::optional<std::string>& title, boo
                classes + "'>";
         const auto icon = tab->getIcon();
         out += !icon || icon->empty() ? spriteIcon("cube") : htmlImage(icon, "");
-        out += "<span>" + HtmlText::escape(label) + "</span>";
+        out += "<span>" + markup.value_or(HtmlText::escape(label)) + "</span>";
         if (clickable) {
             out += "<span class=' tabsbar-close clickable ' " + htmlCall(VornCommand::CLOSE_BROWSER_TAB, key) + " >" +
                    spriteIcon("close") + "</span>";

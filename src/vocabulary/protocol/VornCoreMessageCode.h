@@ -6,7 +6,10 @@ namespace vorn {
 
 // What the core asks the user workflow to tell the user. The short value is a
 // tag for log lines and the login history only; it is never sent and never
-// read back, so there is no lookup. "MI" is carried by two constants.
+// read back, so there is no lookup. "MI" is carried by two constants. The
+// last three say more than "KO" where the run knows more: the server refused
+// the change of an identity, a re-change came for an identity still valid, a
+// server's text was not UTF-8.
 #define VORN_CORE_MESSAGE_CODE_ROWS(X)                  \
     X(UNKNOWN, nullptr)                                 \
     X(OK, "OK")                                         \
@@ -56,7 +59,10 @@ namespace vorn {
     X(UNKNOWN_USER, "UU")                               \
     X(MISSING_IDENTITY, "MI")                           \
     X(OBSOLETE_THIS_VORN, "OTV")                        \
-    X(OBSOLETE_OTHER_VORN, "OOV")
+    X(OBSOLETE_OTHER_VORN, "OOV")                       \
+    X(CHANGE_REFUSED, "CHR")                            \
+    X(VALID_ID, "VI")                                   \
+    X(INVALID_TEXT, "ITX")
 
 enum class VornCoreMessageCodeId : std::uint8_t { VORN_CORE_MESSAGE_CODE_ROWS(VORN_ENUM_ID) };
 

@@ -968,6 +968,31 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
                             {"seen('#select')", t(&VornRes::get_lf_pin_kb)}};
          },
          "document.getElementById('cancel').click()", nullptr},
+        // With a tab strip over it: the current tab is named by the screen
+        // shown in its place, and the keyboard still fits under the strip.
+        {"tab-label-on-the-main-page",
+         [&] {
+             prefs_->setSetup(2);
+             render(VornCommand::MAIN);
+         },
+         "document.querySelector('.tabsbar__tab--active') !== null && document.getElementById('vorn-main') !== null",
+         [&] { return Answers{{"seen('.tabsbar__tab--active')", t(&VornRes::get_main_page)}}; }, "", nullptr, false,
+         true},
+        {"tab-label-over-a-card",
+         card([&] { gui_->displayWarning(t(&VornRes::get_error), t(&VornRes::get_message_usp), std::nullopt); }),
+         "document.querySelector(\"a[href*='button=1']\") !== null && "
+         "document.querySelector('.tabsbar__tab--active') !== null",
+         [&] { return Answers{{"seen('.tabsbar__tab--active')", t(&VornRes::get_error)}}; }, BUTTON_ONE, nullptr, false,
+         true},
+        {"keyboard-under-the-tab-strip",
+         card([&] {
+             board_ = keyboard();
+             gui_->getPictureBoardStory(*board_, t(&VornRes::get_lf_keyboard_create), t(&VornRes::get_lf_keyboard_confirm),
+                                        std::nullopt, 1);
+         }),
+         KEYS_SHOWN + " && document.getElementById('ok') !== null && document.querySelector('.tabsbar__tab') !== null",
+         [&] { return Answers{{"seen('#cancel')", t(&VornRes::get_cancel)}, {"seen('#select')", t(&VornRes::get_lf_pin_kb)}}; },
+         "document.getElementById('cancel').click()", nullptr, false, true},
     };
     for (const bool last : {false, true}) {
     for (const std::string lang : {"en", "cz", "sk"}) {

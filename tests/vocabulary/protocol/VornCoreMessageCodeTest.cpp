@@ -12,9 +12,11 @@ namespace {
 
 TEST(VornCoreMessageCodeTest, ListShape) {
     const auto all = VornCoreMessageCode::values();
-    ASSERT_EQ(all.size(), 49u);
+    // The three after OBSOLETE_OTHER_VORN tell what a failed run knows more.
+    ASSERT_EQ(all.size(), 52u);
     EXPECT_EQ(all.front(), VornCoreMessageCode::UNKNOWN);
-    EXPECT_EQ(all.back(), VornCoreMessageCode::OBSOLETE_OTHER_VORN);
+    EXPECT_EQ(all[48], VornCoreMessageCode::OBSOLETE_OTHER_VORN);
+    EXPECT_EQ(all.back(), VornCoreMessageCode::INVALID_TEXT);
     EXPECT_FALSE(VornCoreMessageCode(VornCoreMessageCode::UNKNOWN).getValue().has_value());
 }
 
@@ -34,7 +36,7 @@ TEST(VornCoreMessageCodeTest, TagsAreShortCapitalsAndOnlyMiRepeats) {
         }
         seen[std::string(*value)]++;
     }
-    EXPECT_EQ(seen.size(), 47u);
+    EXPECT_EQ(seen.size(), 50u);
     EXPECT_EQ(seen["MI"], 2);
 }
 
