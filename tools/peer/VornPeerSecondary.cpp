@@ -160,8 +160,10 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
                                   }),
                    kept.end());
     }
+    // The flag counts in whichever record it came: a reply of several records
+    // names each parameter with its record's position after "@@@".
     const bool dynamic = std::none_of(clientParameters_.begin(), clientParameters_.end(), [](const PeerParameter& q) {
-        return q.name == *VornObjectParameter(VornObjectParameter::VOMP_NO_DYNAMIC_ANTICOPY).getValue();
+        return PeerObjects::plainName(q.name) == *VornObjectParameter(VornObjectParameter::VOMP_NO_DYNAMIC_ANTICOPY).getValue();
     });
     const auto vectors = receivedVectors(&part.getAuthenticationVector());
     std::vector<Expected> expected = dynamic ? identityVectors(id) : replicaVectors(id);
