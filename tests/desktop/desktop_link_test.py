@@ -369,8 +369,9 @@ def type_code(program, shots, text):
     program.wait_for("Type or paste the text", 30)
     program.click(id="vorn-text-input", what="the code's field")
     program.session.run(["xdotool", "type", "--delay", "15", text], timeout=120)
-    # The keys are in once the window has taken them all.
-    time.sleep(1.5)
+    # The keys are in once the field holds them all (a busy window takes them later).
+    wait_until(lambda: any(t["id"] == "vorn-text-input" and t.get("length") == len(text)
+                           for t in program.page().get("targets") or []), 60, "the typed code in its field")
     program.shot(shots, "code-typed")
     program.click(text="OK", what="the code's OK")
 

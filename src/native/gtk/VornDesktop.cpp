@@ -491,6 +491,7 @@ void VornDesktop::probePages() {
         "        for (var q = 0; q < img.src.length; q++) { h = (h * 31 + img.src.charCodeAt(q)) | 0; } pic = String(h); }"
         "      targets.push({id: n.id || '', text: (n.innerText || n.value || '').trim().slice(0, 80),"
         "                    title: n.getAttribute('title') || n.getAttribute('aria-label') || '', picture: pic,"
+        "                    length: typeof n.value === 'string' ? n.value.length : 0,"
         "                    x: r.left + r.width / 2, y: r.top + r.height / 2});"
         "    }"
         "  }"
