@@ -86,7 +86,9 @@ TEST_P(RefLinkWithCode, BothSidesSayTheLinkWentThroughAndTheCodeOpensOnBoth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pair, RefLinkWithCode,
-                         ::testing::Values(CodeRow{"OnTheFirst", "2580", std::nullopt}),
+                         ::testing::Values(CodeRow{"OnTheFirst", "2580", std::nullopt},
+                                           CodeRow{"OnTheSecond", std::nullopt, "2580"},
+                                           CodeRow{"OnBoth", "2580", "2580"}),
                          [](const ::testing::TestParamInfo<CodeRow>& info) { return std::string(info.param.name); });
 
 // One step of a link at which it fails, on either side, and how. Whichever

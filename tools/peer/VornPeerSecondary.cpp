@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "PeerCrypto.h"
+#include "PeerFactorVerdicts.h"
 #include "VornPeerInternal.h"
 #include "crypto/curves/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
@@ -254,6 +255,17 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
             answer.parameters = setup_.sxwrParameters;
             answer.parameters.push_back(std::move(*verdict));
             served = std::move(answer);
+        }
+    }
+    if (served) {
+        // A value of a kept factor in a round a hook answered (an installation
+        // verifying its personal code while it links): the server's verdict
+        // joins the answer as the factor's status.
+        const std::size_t judgedBefore = factorVerdicts_.size();
+        PeerFactorVerdicts::judge(setup_.factorReferences, vectors, x.sessionKey, x.agreed, factorVerdicts_);
+        for (std::size_t k = judgedBefore; k < factorVerdicts_.size(); ++k) {
+            factorVerdicts_[k].authId = x.authId;
+            served->parameters.push_back(PeerFactorVerdicts::statusParameter(factorVerdicts_[k]));
         }
     }
     return secondaryWaitAnswer(served, part.getSZ());
