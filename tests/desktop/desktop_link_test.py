@@ -581,27 +581,43 @@ def run_with_code(program, server, shots, op, code, entries, what):
     return program.statuses()[-1]
 
 
-def link_with_code(session, case):
-    """The first installation has a personal code; the second confirms the
-    replica and the first is asked for its code, entered on its keyboard."""
+def link_with_code(session, case, holders):
+    """The installations named in `holders` have a personal code of their
+    own; the second confirms the replica and each holder is asked for its
+    code during the link, entered on its keyboard."""
     shots = Shots(session, case)
     server = dt.RefServer(session)
     first = Program(session, "first", server)
     first.shot(shots, "welcome")
-    status = run_with_code(first, server, shots, "init-pin", CODE, 2, "init-with-code")
-    check(status == "status: OK", "the init with a personal code: " + first.results())
-    marks = first.code
+    first.code = None
+    if "first" in holders:
+        status = run_with_code(first, server, shots, "init-pin", CODE, 2, "first-init-with-code")
+        check(status == "status: OK", "the init with a personal code: " + first.results())
+    else:
+        scanned_init(first, server, shots)
     second = Program(session, "second", server)
     second.shot(shots, "welcome")
-    runs = len(first.statuses())
+    second.code = None
+    if "second" in holders:
+        # The second has an identity of its own with a personal code.
+        status = run_with_code(second, server, shots, "init-pin", CODE, 2, "second-init-with-code")
+        check(status == "status: OK", "the second's init with a personal code: " + second.results())
+    runs = {p.name: len(p.statuses()) for p in (first, second)}
     confirmed_on_the_second(first, second, server, shots)
-    enter_code(first, shots, marks, "first-asks-its-code")
-    wait_until(lambda: len(first.statuses()) > runs, 120, "the link's end on the first: %s" % room_state(server))
-    wait_until(lambda: second.statuses(), 120, "the link's end on the second: %s" % room_state(server))
+    asked = [p for p in (first, second) if p.name in holders]
+    # Each holder is asked for its code, whichever asks first.
+    while asked:
+        wait_until(lambda: any(keyboard(p) for p in asked), 120,
+                   "a keyboard on %s: %s" % ([p.name for p in asked], room_state(server)))
+        program = next(p for p in asked if keyboard(p))
+        enter_code(program, shots, program.code, "%s-asks-its-code" % program.name)
+        asked.remove(program)
+    for program in (first, second):
+        wait_until(lambda: len(program.statuses()) > runs[program.name], 120,
+                   "the link's end on the %s: %s" % (program.name, room_state(server)))
     first.shot(shots, "first-after-the-link", settle=2.5)
     second.shot(shots, "second-after-the-link", settle=2.5)
-    first.code = marks
-    return server, shots, first, second, runs
+    return server, shots, first, second
 
 
 def opens_with_code(program, server, shots, what, code):
@@ -612,22 +628,38 @@ def opens_with_code(program, server, shots, what, code):
     check(verdicts and verdicts[-1].get("proved"), "%s: the server did not take the code: %s" % (what, verdicts))
 
 
-def case_link_with_code(session):
-    """A link while the first has a personal code: both say it went through,
-    both hold the replica and the same shared secret, and the code opens on
-    both afterwards."""
-    server, shots, first, second, runs = link_with_code(session, "link-with-code")
+def linked_with_code(session, case, holders):
+    """A link while `holders` have a personal code: both say it went
+    through, both hold the replica and the same shared secret, and the
+    first one's code (the second's when the first had none) opens on both
+    afterwards."""
+    server, shots, first, second = link_with_code(session, case, holders)
     room = room_state(server)
     check(first.statuses()[-1] == "status: OK", "the first's link: %s %s" % (first.results(), room))
     check(not room["peerFailure"], "the server found a fault: %s" % room)
+    # The first goes back to the server's page, the second says so itself.
+    first.wait_for("Signed in", 30)
     second.wait_for("Success", 30)
     a, b = store_state(first), store_state(second)
     check(a["secret"] and a["secret"] == b["secret"] and b["replica"] == "peer.example",
           "the stores after the link: %s %s" % (a, b))
     second.click(text="Done", what="the link's Done")
-    opens_with_code(first, server, shots, "first-opens-with-its-code", first.code)
-    opens_with_code(second, server, shots, "second-opens-with-the-code", first.code)
-    session.args.tell("link-with-code: both linked and both open with the code")
+    code = first.code or second.code
+    opens_with_code(first, server, shots, "first-opens-with-the-code", code)
+    opens_with_code(second, server, shots, "second-opens-with-the-code", code)
+    session.args.tell("%s: both linked and both open with the code" % case)
+
+
+def case_link_with_code(session):
+    linked_with_code(session, "link-with-code", ("first",))
+
+
+def case_link_with_code_second(session):
+    linked_with_code(session, "link-with-code-second", ("second",))
+
+
+def case_link_with_code_both(session):
+    linked_with_code(session, "link-with-code-both", ("first", "second"))
 
 
 def case_link_recall_second(session):
@@ -737,6 +769,8 @@ CASES = {
     "link-recall-second": case_link_recall_second,
     "link-recall-first": case_link_recall_first,
     "link-with-code": case_link_with_code,
+    "link-with-code-second": case_link_with_code_second,
+    "link-with-code-both": case_link_with_code_both,
 }
 
 
