@@ -583,8 +583,8 @@ def run_with_code(program, server, shots, op, code, entries, what):
 
 def link_with_code(session, case, holders):
     """The installations named in `holders` have a personal code of their
-    own; the second confirms the replica and each holder is asked for its
-    code during the link, entered on its keyboard."""
+    own; the second confirms the replica and the side that verifies the
+    link's factor is asked for its code, entered on its keyboard."""
     shots = Shots(session, case)
     server = dt.RefServer(session)
     first = Program(session, "first", server)
@@ -604,14 +604,10 @@ def link_with_code(session, case, holders):
         check(status == "status: OK", "the second's init with a personal code: " + second.results())
     runs = {p.name: len(p.statuses()) for p in (first, second)}
     confirmed_on_the_second(first, second, server, shots)
-    asked = [p for p in (first, second) if p.name in holders]
-    # Each holder is asked for its code, whichever asks first.
-    while asked:
-        wait_until(lambda: any(keyboard(p) for p in asked), 120,
-                   "a keyboard on %s: %s" % ([p.name for p in asked], room_state(server)))
-        program = next(p for p in asked if keyboard(p))
-        enter_code(program, shots, program.code, "%s-asks-its-code" % program.name)
-        asked.remove(program)
+    # The side that verifies the link's factor asks for its code: the second
+    # when it has one (it confirmed the link), else the first.
+    program = second if "second" in holders else first
+    enter_code(program, shots, program.code, "%s-asks-its-code" % program.name)
     for program in (first, second):
         wait_until(lambda: len(program.statuses()) > runs[program.name], 120,
                    "the link's end on the %s: %s" % (program.name, room_state(server)))
@@ -630,9 +626,8 @@ def opens_with_code(program, server, shots, what, code):
 
 def linked_with_code(session, case, holders):
     """A link while `holders` have a personal code: both say it went
-    through, both hold the replica and the same shared secret, and the
-    first one's code (the second's when the first had none) opens on both
-    afterwards."""
+    through, both hold the replica and the same shared secret, and each
+    side's code (the other's when it had none) opens on it afterwards."""
     server, shots, first, second = link_with_code(session, case, holders)
     room = room_state(server)
     check(first.statuses()[-1] == "status: OK", "the first's link: %s %s" % (first.results(), room))
@@ -644,9 +639,9 @@ def linked_with_code(session, case, holders):
     check(a["secret"] and a["secret"] == b["secret"] and b["replica"] == "peer.example",
           "the stores after the link: %s %s" % (a, b))
     second.click(text="Done", what="the link's Done")
-    code = first.code or second.code
-    opens_with_code(first, server, shots, "first-opens-with-the-code", code)
-    opens_with_code(second, server, shots, "second-opens-with-the-code", code)
+    # A side that had a code keeps it; one without takes the other's.
+    opens_with_code(first, server, shots, "first-opens-with-the-code", first.code or second.code)
+    opens_with_code(second, server, shots, "second-opens-with-the-code", second.code or first.code)
     session.args.tell("%s: both linked and both open with the code" % case)
 
 
@@ -658,8 +653,37 @@ def case_link_with_code_second(session):
     linked_with_code(session, "link-with-code-second", ("second",))
 
 
-def case_link_with_code_both(session):
-    linked_with_code(session, "link-with-code-both", ("first", "second"))
+def case_link_wrong_code(session):
+    """The first has a personal code and the user enters a wrong one when the
+    link asks for it: both sides end and say the link failed, the first keeps
+    its factors, the second holds nothing of the link, and the right code
+    opens on the first afterwards."""
+    shots = Shots(session, "link-wrong-code")
+    server = dt.RefServer(session)
+    first = Program(session, "first", server)
+    status = run_with_code(first, server, shots, "init-pin", CODE, 2, "first-init-with-code")
+    check(status == "status: OK", "the init with a personal code: " + first.results())
+    marks = first.code
+    second = Program(session, "second", server)
+    first_before = store_state(first)
+    runs = len(first.statuses())
+    confirmed_on_the_second(first, second, server, shots)
+    # The same pictures in another order: not the code.
+    enter_code(first, shots, list(reversed(marks)), "first-enters-a-wrong-code")
+    first.shot(shots, "first-after-its-wrong-code", settle=5)
+    second.shot(shots, "second-after-the-first-one-s-wrong-code")
+    wait_until(lambda: len(first.statuses()) > runs, 120, "the link's end on the first: %s" % room_state(server))
+    wait_until(lambda: second.statuses(), 120, "the link's end on the second: %s" % room_state(server))
+    first.shot(shots, "first-after-the-wrong-code", settle=2.5)
+    second.shot(shots, "second-after-the-wrong-code", settle=2.5)
+    for program in (first, second):
+        program.wait_for("An error occurred.", 30)
+    check(second.statuses()[-1] != "status: OK", "second: %s" % second.results())
+    check(store_state(first) == first_before, "the first store changed: %s %s" % (store_state(first), first_before))
+    after = store_state(second)
+    check(after["replica"] is None and after["secret"] is None, "the second store after the failure: %s" % after)
+    opens_with_code(first, server, shots, "first-opens-with-its-code", marks)
+    session.args.tell("link-wrong-code: both ended; the first opens with its code")
 
 
 def case_link_recall_second(session):
@@ -770,7 +794,7 @@ CASES = {
     "link-recall-first": case_link_recall_first,
     "link-with-code": case_link_with_code,
     "link-with-code-second": case_link_with_code_second,
-    "link-with-code-both": case_link_with_code_both,
+    "link-wrong-code": case_link_wrong_code,
 }
 
 

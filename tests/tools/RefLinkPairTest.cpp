@@ -4,6 +4,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,16 @@ INSTANTIATE_TEST_SUITE_P(Pair, RefLinkWithCode,
 struct FailRow {
     const char* name;
     std::function<void(RefLinkPair&, RefLinkPair::LinkScript&)> fails;
+    // A wrong personal code was entered: it counts against the code's lock
+    // like any other, the rest stays as it was.
+    bool wrongCode = false;
 };
+
+// The stored factors without the personal code's failure count and time of last attempt.
+std::string withoutTimeLocks(const std::string& factors) {
+    static const std::regex timeLock(R"(timeLock=\{[^}]*\})");
+    return std::regex_replace(factors, timeLock, "timeLock");
+}
 
 class RefLinkFailing : public RefLinkPairTest, public ::testing::WithParamInterface<FailRow> {};
 
@@ -116,7 +126,12 @@ TEST_P(RefLinkFailing, BothSidesSaySoAndKeepTheirFactorsAndTheCodeOpensAsBefore)
     if (linked.second) {
         EXPECT_EQ(second.screens->finished(), std::optional<bool>(false)) << second.shown();
     }
-    EXPECT_EQ(first.factors(), firstBefore);
+    if (GetParam().wrongCode) {
+        EXPECT_EQ(withoutTimeLocks(first.factors()), withoutTimeLocks(firstBefore));
+        EXPECT_NE(first.factors().find(R"(spFailureCount="1")"), std::string::npos) << first.factors();
+    } else {
+        EXPECT_EQ(first.factors(), firstBefore);
+    }
     EXPECT_EQ(second.factors(), secondBefore);
     // The server keeps no identity for the second.
     EXPECT_EQ(state["identities"], 1) << state.dump();
@@ -142,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                 }},
         FailRow{"TheSecondSaysNo", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }},
         FailRow{"TheFirstCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters(std::nullopt); }},
-        FailRow{"AWrongCodeOnTheFirst", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters("9999"); }}),
+        FailRow{"AWrongCodeOnTheFirst", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters("9999"); }, true}),
     [](const ::testing::TestParamInfo<FailRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

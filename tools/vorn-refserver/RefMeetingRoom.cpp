@@ -369,6 +369,11 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
                                                 }).status));
     }
     const auto status = statusIn(sent.records);
+    if (firstGone_ && !secondGone_) {
+        // The first ended the link and waits on: its exchange ends with the
+        // status it told, whether or not the second has answered the break.
+        return one(PeerMeetingRoom::status(*firstGone_));
+    }
     if (has(sent.records, ObjParam::VOMP_BREAK_REPLICA) || endsTheLink(sent.records) || (status && refuses(*status))) {
         // A break, an end or a refusal (the user's recall while the code shows is "NAU").
         firstGone_ = status.value_or("BLR");
