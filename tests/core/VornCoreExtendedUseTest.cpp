@@ -140,7 +140,9 @@ TEST_F(ExtendedUseTest, AnErrorDuringTheWaitEndsTheRunThroughTheErrorEnd) {
     EXPECT_FALSE(wait->isWaitingRequest());
     EXPECT_EQ(engine().getStatusVorn(), RetCode::VUX_RC_LI);
     EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::ERROR_PROCESSOR_CONTROL));
-    EXPECT_TRUE(engine().objects().calls.empty());
+    // The error end is an end of the extended use too: a link of it ends as
+    // a failure (with the error's status), and nothing else runs.
+    EXPECT_EQ(engine().objects().calls, (std::vector<std::string>{"replicaEnd"}));
 }
 
 TEST_F(ExtendedUseTest, WithoutAWaitRecordTheRunEndsAtTheAokAndWithAnIdleOneNoWaitIsSent) {

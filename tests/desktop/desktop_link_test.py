@@ -12,7 +12,9 @@ driven by clicks and keys only, a picture of the screen at each step.
   server) reaches the second with the synchronisation records of its next
   open. A recall on either side, before anyone entered, once the second
   entered, or at the second one's confirmation, ends both and leaves both
-  stores as they were.
+  stores as they were. With a personal code on the first, the first enters
+  it on its keyboard once the second confirmed; both link, and the code
+  opens on both afterwards.
 """
 import base64
 import hashlib
@@ -30,6 +32,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_test as dt  # noqa: E402
 
 Failure = dt.Failure
+
+# The words of the room's picture: on the second, with the question; on the
+# first, while it waits for the second one's answer.
+ASKS_TO_CONFIRM = "Check that both devices show this picture, then confirm the replica."
+SHOWS_THE_PICTURE = "then confirm the replica on the other device."
 check = dt.check
 wait_until = dt.wait_until
 
@@ -40,6 +47,7 @@ class Program(dt.ProgramFiles):
     def __init__(self, session, name, server):
         self.session = session
         self.name = name
+        self.code = None
         self.store = session.path("store-" + name)
         self.page_file = session.path("page-" + name + ".txt")
         self.result = session.path("result-" + name + ".txt")
@@ -339,8 +347,9 @@ def type_code(program, shots, text):
     program.wait_for("Type or paste the text", 30)
     program.click(id="vorn-text-input", what="the code's field")
     program.session.run(["xdotool", "type", "--delay", "15", text], timeout=120)
-    # The keys are in once the window has taken them all.
-    time.sleep(1.5)
+    # The keys are in once the field holds them all (a busy window takes them later).
+    wait_until(lambda: any(t["id"] == "vorn-text-input" and t.get("length") == len(text)
+                           for t in program.page().get("targets") or []), 60, "the typed code in its field")
     program.shot(shots, "code-typed")
     program.click(text="OK", what="the code's OK")
 
@@ -383,6 +392,19 @@ def scan_window(second, first, shots):
     pick_file(second, shots, picture)
 
 
+def confirmed_on_the_second(first, second, server, shots):
+    """The first shows the link's code, the second reads it from a picture of
+    the first window; both show the room's picture, and the user says Yes on the second."""
+    show_link_code(first, server, shots)
+    scan_window(second, first, shots)
+    second.wait_for(ASKS_TO_CONFIRM)
+    second.shot(shots, "confirm-the-replica")
+    first.wait_for(SHOWS_THE_PICTURE)
+    first.shot(shots, "shows-the-room-picture")
+    second.click(text="Yes", what="the confirmation's Yes")
+    second.shot(shots, "after-yes")
+
+
 def linked_pair(session, case, shots):
     """A new user's first installation with its identity and a second one at its welcome screen."""
     server = dt.RefServer(session)
@@ -406,14 +428,7 @@ def case_link_replica(session):
     shots = Shots(session, "link-replica")
     server, first, second = linked_pair(session, "link-replica", shots)
     runs = len(first.statuses())
-    show_link_code(first, server, shots)
-    scan_window(second, first, shots)
-    second.wait_for("Confirm the replica")
-    second.shot(shots, "confirm-the-replica")
-    first.wait_for("Enter this code on the other device")
-    first.shot(shots, "shows-the-room-picture")
-    second.click(text="Yes", what="the confirmation's Yes")
-    second.shot(shots, "after-yes")
+    confirmed_on_the_second(first, second, server, shots)
     wait_until(lambda: "final action: BACK_TO_READER" in second.results(), 120,
                "the link's end on the second: %s" % room_state(server))
     second.wait_for("Success", 30)
@@ -473,6 +488,182 @@ def case_link_replica(session):
     session.args.tell("link-replica: the second's open brought the change: %s" % b)
 
 
+# The user's personal code: pictures of the keyboard, by their place on the
+# keyboard where it is made; a user remembers the pictures, which another
+# installation shows in other places.
+CODE = [3, 14, 3, 9]
+
+
+def pictures(program):
+    """The keyboard's keys by picture: the mark of each picture and its key."""
+    return {t.get("picture"): t["id"] for t in program.page().get("targets") or []
+            if t["id"].startswith("pin-") and t.get("picture")}
+
+
+def pictures_of(program, places):
+    """The marks of the pictures at these places of the keyboard shown."""
+    by_key = {key: mark for mark, key in pictures(program).items()}
+    return [by_key["pin-%d" % place] for place in places]
+
+
+def keyboard(program, fresh=True):
+    """A picture keyboard is shown (on which nothing is chosen yet: its OK is not drawn)."""
+    ids = {c.get("id") for c in program.controls()}
+    return "pin-0" in ids and "reset" in ids and (not fresh or "ok" not in ids)
+
+
+def enter_code(program, shots, code, what):
+    """The code on the keyboard shown: each of its pictures clicked (a list
+    of places, the first time, else of pictures' marks), then OK."""
+    wait_until(lambda: keyboard(program) or program.process.poll() is not None, 90,
+               "the keyboard on %s: %s" % (program.name, program.text()[:300]))
+    program.shot(shots, what)
+    keys = pictures(program)
+    for picture in code:
+        key = "pin-%d" % picture if isinstance(picture, int) else keys.get(picture)
+        check(key, "%s shows no key of the picture %s" % (program.name, picture))
+        program.click(id=key, what="the picture " + key)
+        # One more dot is filled before the next picture.
+        time.sleep(0.3)
+    program.shot(shots, what + "-entered")
+    program.click(id="ok", what="the keyboard's OK")
+    # The next keyboard, if any, is a page of its own with nothing chosen.
+    wait_until(lambda: not keyboard(program, fresh=False) or keyboard(program), 30,
+               "the keyboard to go on " + program.name)
+
+
+def run_with_code(program, server, shots, op, code, entries, what):
+    """A launch of the server read from a picture, with the personal code
+    entered on each keyboard it asks for; the run's status."""
+    runs = len(program.statuses())
+    launch = server.control("POST", "/control/launch?op=%s&scheme=https" % op)["launch"]
+    open_scan(program, shots)
+    pick_file(program, shots, code_picture(server, launch, program.session.path("%s-%s.png" % (op, program.name))))
+    for entry in range(entries):
+        # A new code is first explained: its Continue leads to the keyboard.
+        wait_until(lambda: keyboard(program) or any(c.get("text") == "Continue" for c in program.controls()) or
+                   len(program.statuses()) > runs, 90, "%s: the keyboard" % what)
+        if len(program.statuses()) > runs:
+            break
+        if not keyboard(program):
+            program.shot(shots, what + "-hint")
+            program.click(text="Continue", what="the hint's Continue")
+            wait_until(lambda: keyboard(program), 60, "%s: the keyboard after the hint" % what)
+        if code and isinstance(code[0], int):
+            # The pictures the user chose on the keyboard the code is made on.
+            code = pictures_of(program, code)
+        enter_code(program, shots, code, "%s-code-%d" % (what, entry + 1))
+    program.code = code
+    wait_until(lambda: len(program.statuses()) > runs, 120, "the end of " + what)
+    program.shot(shots, what + "-ended", settle=2.5)
+    return program.statuses()[-1]
+
+
+def link_with_code(session, case, holders):
+    """The installations named in `holders` have a personal code of their
+    own; the second confirms the replica and the side that verifies the
+    link's factor is asked for its code, entered on its keyboard."""
+    shots = Shots(session, case)
+    server = dt.RefServer(session)
+    first = Program(session, "first", server)
+    first.shot(shots, "welcome")
+    first.code = None
+    if "first" in holders:
+        status = run_with_code(first, server, shots, "init-pin", CODE, 2, "first-init-with-code")
+        check(status == "status: OK", "the init with a personal code: " + first.results())
+    else:
+        scanned_init(first, server, shots)
+    second = Program(session, "second", server)
+    second.shot(shots, "welcome")
+    second.code = None
+    if "second" in holders:
+        # The second has an identity of its own with a personal code.
+        status = run_with_code(second, server, shots, "init-pin", CODE, 2, "second-init-with-code")
+        check(status == "status: OK", "the second's init with a personal code: " + second.results())
+    runs = {p.name: len(p.statuses()) for p in (first, second)}
+    confirmed_on_the_second(first, second, server, shots)
+    # The side that verifies the link's factor asks for its code: the second
+    # when it has one (it confirmed the link), else the first.
+    program = second if "second" in holders else first
+    enter_code(program, shots, program.code, "%s-asks-its-code" % program.name)
+    for program in (first, second):
+        wait_until(lambda: len(program.statuses()) > runs[program.name], 120,
+                   "the link's end on the %s: %s" % (program.name, room_state(server)))
+    first.shot(shots, "first-after-the-link", settle=2.5)
+    second.shot(shots, "second-after-the-link", settle=2.5)
+    return server, shots, first, second
+
+
+def opens_with_code(program, server, shots, what, code):
+    status = run_with_code(program, server, shots, "open-pin", code, 1, what)
+    check(status == "status: OK", "%s: %s\n%s" % (what, status, program.results()))
+    session_state = server.control("GET", "/control/state")
+    verdicts = session_state.get("factorVerdicts") or []
+    check(verdicts and verdicts[-1].get("proved"), "%s: the server did not take the code: %s" % (what, verdicts))
+
+
+def linked_with_code(session, case, holders):
+    """A link while `holders` have a personal code: both say it went
+    through, both hold the replica and the same shared secret, and each
+    side's code (the other's when it had none) opens on it afterwards."""
+    server, shots, first, second = link_with_code(session, case, holders)
+    room = room_state(server)
+    check(first.statuses()[-1] == "status: OK", "the first's link: %s %s" % (first.results(), room))
+    check(not room["peerFailure"], "the server found a fault: %s" % room)
+    # The first goes back to the server's page, the second says so itself.
+    first.wait_for("Signed in", 30)
+    second.wait_for("Success", 30)
+    a, b = store_state(first), store_state(second)
+    check(a["secret"] and a["secret"] == b["secret"] and b["replica"] == "peer.example",
+          "the stores after the link: %s %s" % (a, b))
+    second.click(text="Done", what="the link's Done")
+    # A side that had a code keeps it; one without takes the other's.
+    opens_with_code(first, server, shots, "first-opens-with-the-code", first.code or second.code)
+    opens_with_code(second, server, shots, "second-opens-with-the-code", second.code or first.code)
+    session.args.tell("%s: both linked and both open with the code" % case)
+
+
+def case_link_with_code(session):
+    linked_with_code(session, "link-with-code", ("first",))
+
+
+def case_link_with_code_second(session):
+    linked_with_code(session, "link-with-code-second", ("second",))
+
+
+def case_link_wrong_code(session):
+    """The first has a personal code and the user enters a wrong one when the
+    link asks for it: both sides end and say the link failed, the first keeps
+    its factors, the second holds nothing of the link, and the right code
+    opens on the first afterwards."""
+    shots = Shots(session, "link-wrong-code")
+    server = dt.RefServer(session)
+    first = Program(session, "first", server)
+    status = run_with_code(first, server, shots, "init-pin", CODE, 2, "first-init-with-code")
+    check(status == "status: OK", "the init with a personal code: " + first.results())
+    marks = first.code
+    second = Program(session, "second", server)
+    first_before = store_state(first)
+    runs = len(first.statuses())
+    confirmed_on_the_second(first, second, server, shots)
+    # The same pictures in another order: not the code.
+    enter_code(first, shots, list(reversed(marks)), "first-enters-a-wrong-code")
+    first.shot(shots, "first-after-its-wrong-code", settle=5)
+    second.shot(shots, "second-after-the-first-one-s-wrong-code")
+    wait_until(lambda: len(first.statuses()) > runs, 120, "the link's end on the first: %s" % room_state(server))
+    wait_until(lambda: second.statuses(), 120, "the link's end on the second: %s" % room_state(server))
+    first.shot(shots, "first-after-the-wrong-code", settle=2.5)
+    second.shot(shots, "second-after-the-wrong-code", settle=2.5)
+    for program in (first, second):
+        program.wait_for("An error occurred.", 30)
+    check(second.statuses()[-1] != "status: OK", "second: %s" % second.results())
+    check(store_state(first) == first_before, "the first store changed: %s %s" % (store_state(first), first_before))
+    after = store_state(second)
+    check(after["replica"] is None and after["secret"] is None, "the second store after the failure: %s" % after)
+    opens_with_code(first, server, shots, "first-opens-with-its-code", marks)
+    session.args.tell("link-wrong-code: both ended; the first opens with its code")
+
+
 def case_link_recall_second(session):
     """The user says No to the replica on the second installation: both end
     and say so, and neither store holds a replica; the second holds no
@@ -483,7 +674,7 @@ def case_link_recall_second(session):
     runs = len(first.statuses())
     show_link_code(first, server, shots)
     scan_window(second, first, shots)
-    second.wait_for("Confirm the replica")
+    second.wait_for(ASKS_TO_CONFIRM)
     second.shot(shots, "confirm-the-replica")
     second.click(text="No", what="the confirmation's No")
     wait_until(lambda: second.statuses(), 120, "the link's end on the second: %s" % room_state(server))
@@ -579,6 +770,9 @@ CASES = {
     "link-replica": case_link_replica,
     "link-recall-second": case_link_recall_second,
     "link-recall-first": case_link_recall_first,
+    "link-with-code": case_link_with_code,
+    "link-with-code-second": case_link_with_code_second,
+    "link-wrong-code": case_link_wrong_code,
 }
 
 

@@ -114,6 +114,9 @@ public:
     // The status the client last sent when it was not "OK".
     const std::optional<std::string>& clientStatus() const { return clientStatus_; }
     const std::vector<PeerIdentity>& identities() const { return identities_; }
+    // The server forgets the identity of that uid: its next use is refused as
+    // that of an erased one.
+    void forgetIdentity(const Bytes& uid);
     std::int32_t requests() const { return requests_; }
     // What the client's last reply carried enciphered: its action parameters
     // and its management record (name, type, colour), deciphered.

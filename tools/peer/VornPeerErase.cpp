@@ -113,4 +113,12 @@ std::shared_ptr<KELMARresponse> VornPeer::onIe2R(const KELMARrequest& request) {
     return r;
 }
 
+void VornPeer::forgetIdentity(const Bytes& uid) {
+    for (PeerIdentity& id : identities_) {
+        if (id.uid == uid) {
+            id.erased = true;
+        }
+    }
+}
+
 }  // namespace vorn

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "PeerCrypto.h"
+#include "PeerFactorVerdicts.h"
 #include "VornPeerInternal.h"
 #include "crypto/curves/EcCurve.h"
 #include "crypto/VornCryptoServices.h"
@@ -160,8 +161,10 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
                                   }),
                    kept.end());
     }
+    // The flag counts in whichever record it came: a reply of several records
+    // names each parameter with its record's position after "@@@".
     const bool dynamic = std::none_of(clientParameters_.begin(), clientParameters_.end(), [](const PeerParameter& q) {
-        return q.name == *VornObjectParameter(VornObjectParameter::VOMP_NO_DYNAMIC_ANTICOPY).getValue();
+        return PeerObjects::plainName(q.name) == *VornObjectParameter(VornObjectParameter::VOMP_NO_DYNAMIC_ANTICOPY).getValue();
     });
     const auto vectors = receivedVectors(&part.getAuthenticationVector());
     std::vector<Expected> expected = dynamic ? identityVectors(id) : replicaVectors(id);
@@ -252,6 +255,17 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
             answer.parameters = setup_.sxwrParameters;
             answer.parameters.push_back(std::move(*verdict));
             served = std::move(answer);
+        }
+    }
+    if (served) {
+        // A value of a kept factor in a round a hook answered (an installation
+        // verifying its personal code while it links): the server's verdict
+        // joins the answer as the factor's status.
+        const std::size_t judgedBefore = factorVerdicts_.size();
+        PeerFactorVerdicts::judge(setup_.factorReferences, vectors, x.sessionKey, x.agreed, factorVerdicts_);
+        for (std::size_t k = judgedBefore; k < factorVerdicts_.size(); ++k) {
+            factorVerdicts_[k].authId = x.authId;
+            served->parameters.push_back(PeerFactorVerdicts::statusParameter(factorVerdicts_[k]));
         }
     }
     return secondaryWaitAnswer(served, part.getSZ());

@@ -23,6 +23,15 @@ ConsoleGui::ConsoleGui(std::ostream& err, ConsoleInput& in, bool yes, std::share
     }
 }
 
+void ConsoleGui::setPersonalCode(std::optional<std::string> pin) {
+    std::lock_guard lock(mutex_);
+    pin_.reset();
+    if (pin) {
+        pin_ = SecureBytes(Bytes(pin->begin(), pin->end()));
+        SecureBytes::wipe(*pin);
+    }
+}
+
 std::vector<std::string> ConsoleGui::warnings() const {
     std::lock_guard lock(mutex_);
     return warnings_;
@@ -54,9 +63,16 @@ std::int32_t ConsoleGui::ask(const std::string& question) {
 }
 
 std::optional<SecureBytes> ConsoleGui::personalCode(const std::string& question) {
-    if (pin_) {
+    std::optional<SecureBytes> given;
+    {
+        std::lock_guard lock(mutex_);
+        if (pin_) {
+            given = SecureBytes(pin_->view());
+        }
+    }
+    if (given) {
         line(question + " (given)");
-        return SecureBytes(pin_->view());
+        return given;
     }
     std::lock_guard lock(mutex_);
     err_ << "vorn: " << question << ": " << std::flush;

@@ -30,6 +30,8 @@ public:
     ConsoleGui(std::ostream& err, ConsoleInput& in, bool yes, std::shared_ptr<VornLocalTablesPort> tables,
                std::optional<std::string> pin = std::nullopt);
 
+    // The personal code given in advance from now on (none: read from the input).
+    void setPersonalCode(std::optional<std::string> pin);
     // The warnings shown, in order (their top lines).
     std::vector<std::string> warnings() const;
     // Whether the last run ended well, when one ended.

@@ -34,6 +34,16 @@ constexpr std::size_t LOGGED_MESSAGES = 30;
 
 std::string wire(ObjParam name) { return std::string(*name.getValue()); }
 
+// The server keeps a reference of the user's personal code: it tells the
+// installations so ("Prof_LfStatus" "OK"), and each verifies its code
+// against that reference instead of making a new one here.
+bool keepsPersonalCode(const PeerSetup& setup) {
+    return std::any_of(setup.factorReferences.begin(), setup.factorReferences.end(), [](const PeerFactorReference& r) {
+        return r.item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR;
+    });
+}
+
+
 PeerParameter parameter(ObjParam name, std::optional<std::string_view> value = std::nullopt) {
     PeerParameter q{wire(name), std::nullopt, std::nullopt};
     if (value) {
@@ -85,7 +95,7 @@ PeerMeetingRoom::Message one(std::shared_ptr<VornCoreActionRecord> record) {
 }
 
 // The link's settings, as the second installation's first exchange gets them.
-std::shared_ptr<VornCoreActionRecord> linkProfile() {
+std::shared_ptr<VornCoreActionRecord> linkProfile(const PeerSetup& setup) {
     auto profile = std::make_shared<VornCoreActionRecord>();
     profile->setObjectType(EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT));
     profile->setAction(VornObjectMethod::VOM_VORN_LOCAL_LINK);
@@ -93,6 +103,9 @@ std::shared_ptr<VornCoreActionRecord> linkProfile() {
     profile->addActionParameter(ObjParam::VO_PAR_WAITING_DELAY, std::string(WAIT_MILLIS));
     profile->addActionParameter(ObjParam::VO_PROF_NAME_ALGORITHM, std::string("HmacSHA256"));
     profile->addActionParameter(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, std::string("UTF-8"));
+    if (keepsPersonalCode(setup)) {
+        profile->addStatusParameter(ObjParam::VO_PROF_LF_STATUS, VornReturnCode(VornReturnCode::VORN_RC_OK));
+    }
     return profile;
 }
 
@@ -103,7 +116,10 @@ bool linkRecord(const VornCoreActionRecord& record) {
 }
 
 // Statuses of a side's waiting and of the room's own hand-shake, which the other side is not told.
-bool passedOn(const std::string& status) { return status != "WFC" && status != "MRC" && status != "MRR"; }
+// A factor verified at this server ("DLV") is the server's business with that side alone.
+bool passedOn(const std::string& status) {
+    return status != "WFC" && status != "MRC" && status != "MRR" && status != "DLV";
+}
 
 // A side's refusal or failure: the link ends, and what came with it is not passed on.
 bool refuses(const std::string& status) {
@@ -157,6 +173,9 @@ bool RefMeetingRoom::ofTheLink(const VornPeer::Round& round) {
             return false;
         }
         bound = round.authId;
+        if (!first) {
+            secondUid_ = round.uid;
+        }
     }
     return *bound == round.authId;
 }
@@ -187,6 +206,11 @@ void RefMeetingRoom::prepareLink(const std::string& r3Url, const std::string& gu
     homeGuiUrl_ = guiUrl;
     firstExchange_.reset();
     secondExchange_.reset();
+    keptUids_.clear();
+    for (const PeerIdentity& id : side_->peer().identities()) {
+        keptUids_.push_back(id.uid);
+    }
+    secondUid_.reset();
     roomId_.clear();
     firstSecret_.clear();
     firstProof_.reset();
@@ -217,6 +241,9 @@ void RefMeetingRoom::prepareLink(const std::string& r3Url, const std::string& gu
                            parameter(ObjParam::VO_PROF_NAME_ALGORITHM, "HmacSHA256"),
                            parameter(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"),
                            parameter(ObjParam::VOMP_SECONDARY_REPLICA)};
+    if (keepsPersonalCode(setup)) {
+        setup.xu2Parameters.push_back(parameter(ObjParam::VO_PROF_LF_STATUS, "OK"));
+    }
     side_->peer().expect(VornPeer::Operation::EXUSE);
 }
 
@@ -230,6 +257,7 @@ std::optional<RefMeetingRoom::Message> RefMeetingRoom::ranOn(std::int32_t& round
         return std::nullopt;
     }
     (side == Side::PRIMARY ? firstGone_ : secondGone_) = std::string("MET");
+    failed();
     Message answer;
     answer.endWith = "MET";
     return answer;
@@ -241,6 +269,7 @@ void RefMeetingRoom::keepForOther(Side from, const Message& sent) {
     if (status && refuses(*status)) {
         // The other side learns of the end only: records of a refused link
         // (a replica factor under a secret it never got) are not its to apply.
+        failed();
         (from == Side::PRIMARY ? firstStatuses_ : secondStatuses_).push_back(*status);
         relay.status = *status;
         relay.from = sent.records;
@@ -257,6 +286,9 @@ void RefMeetingRoom::keepForOther(Side from, const Message& sent) {
         if (passedOn(*status)) {
             relay.status = *status;
             relay.from = sent.records;
+            relay.held = false;
+        } else if (*status == "DLV") {
+            relay.held = true;
         }
     }
 }
@@ -266,6 +298,12 @@ void RefMeetingRoom::nameTheHome(VornCoreActionRecord& record) const {
     record.addActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID, OptChars(VornCoreChars::fromUtf8(std::string_view(spid))),
                               OptChars(VornCoreChars::fromUtf8(std::string_view(homeR3Url_))));
     record.addActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_GUI_URL, homeGuiUrl_);
+}
+
+void RefMeetingRoom::failed() {
+    if (secondUid_ && std::find(keptUids_.begin(), keptUids_.end(), *secondUid_) == keptUids_.end()) {
+        side_->peer().forgetIdentity(*secondUid_);
+    }
 }
 
 RefMeetingRoom::Message RefMeetingRoom::relayedToFirst() {
@@ -297,6 +335,9 @@ RefMeetingRoom::Message RefMeetingRoom::relayedToSecond(const std::optional<std:
         PeerMeetingRoom::relay(*record, toSecond_.from, {wire(ObjParam::VO_PROF_LF_STATUS), wire(ObjParam::VOMP_BREAK_REPLICA)});
     }
     nameTheHome(*record);
+    if (toSecond_.held && !toSecond_.status) {
+        return one(record);
+    }
     Message answer = one(record);
     answer.records.insert(answer.records.end(), toSecond_.records.begin(), toSecond_.records.end());
     toSecond_ = Relay();
@@ -318,6 +359,8 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
         // The second installation has no identity here: the server makes one in
         // place of its first step (it came with no launch, so with no binding).
         side_->peer().setup().initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
+        // An installation of the user that has its own identity here keeps it.
+        side_->peer().setup().initOnlyWithoutIdentity = true;
         side_->peer().setup().bindingKey.reset();
         const auto carries = sent.carries;
         return one(PeerMeetingRoom::status(room.open(roomId_, [carries](const Bytes& valueK) {
@@ -326,9 +369,15 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
                                                 }).status));
     }
     const auto status = statusIn(sent.records);
+    if (firstGone_ && !secondGone_) {
+        // The first ended the link and waits on: its exchange ends with the
+        // status it told, whether or not the second has answered the break.
+        return one(PeerMeetingRoom::status(*firstGone_));
+    }
     if (has(sent.records, ObjParam::VOMP_BREAK_REPLICA) || endsTheLink(sent.records) || (status && refuses(*status))) {
         // A break, an end or a refusal (the user's recall while the code shows is "NAU").
         firstGone_ = status.value_or("BLR");
+        failed();
     }
     if (secondGone_) {
         // The other side ended the link: its status, relayed; the link is over.
@@ -367,6 +416,15 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
         }
         default:
             keepForOther(Side::PRIMARY, sent);
+            if (statusIn(sent.records) == std::optional<std::string>("DLV")) {
+                // The first verifies its personal code here: the server judges
+                // the value it sent (the verdict joins this answer) and lets it
+                // take its second step; the other side gets only its records.
+                auto record = std::make_shared<VornCoreActionRecord>();
+                record->addStatusParameter(ObjParam::VOMP_R_SECONDARY_STATUS, VornReturnCode(VornReturnCode::VORN_RC_DLV));
+                nameTheHome(*record);
+                return one(record);
+            }
             return relayedToFirst();
     }
 }
@@ -377,6 +435,9 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
     }
     if (endsTheLink(sent.records)) {
         secondGone_ = statusIn(sent.records).value_or("ERR");
+        if (*secondGone_ != "OK") {
+            failed();
+        }
         return one(std::make_shared<VornCoreActionRecord>());
     }
     if (firstGone_) {
@@ -434,7 +495,7 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
         return relayedToSecond(status);
     }
     if (!status) {
-        return one(linkProfile());
+        return one(linkProfile(side_->peer().setup()));
     }
     if (*status == "MRC" && !firstConfirming_) {
         // The first installation has not been shown the room's picture yet.
@@ -487,7 +548,8 @@ std::string RefMeetingRoom::stateJson() const {
                           {"secondProved", secondProved_ ? nlohmann::json(*secondProved_) : nlohmann::json()},
                           {"firstGone", text(firstGone_)},
                           {"secondGone", text(secondGone_)},
-                          {"identities", side_->peer().identities().size()},
+                          {"identities", std::count_if(side_->peer().identities().begin(), side_->peer().identities().end(),
+                                                       [](const PeerIdentity& id) { return !id.erased; })},
                           {"peerFailure", side_->peer().lastFailure()},
                           {"clientStatus", text(side_->peer().clientStatus())},
                           {"firstRounds", firstRounds_},

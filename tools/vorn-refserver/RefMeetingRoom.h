@@ -51,6 +51,10 @@ public:
     // The picture the room shows both sides of a link to compare (a PNG).
     static Bytes confirmationIcon(const Bytes& roomId);
 
+    // The room both sides exchange through: a test's pauses wait on it for
+    // the other side (`PeerMeetingRoom::waitForOther`).
+    PeerMeetingRoom& room() { return room_; }
+
 private:
     using Message = PeerMeetingRoom::Message;
     using Side = PeerMeetingRoom::Side;
@@ -60,6 +64,9 @@ private:
         std::optional<std::string> status;
         PeerMeetingRoom::Records from;  // the message that carried the status
         PeerMeetingRoom::Records records;
+        // The records came while the side verified its factor here: they go
+        // with its next status (its outcome), not before.
+        bool held = false;
     };
 
     // Whether a round is one of the link's two exchanges; the first round of
@@ -77,6 +84,9 @@ private:
     std::optional<Message> ranOn(std::int32_t& rounds, Side side);
     // The answer names this server as the replica pair's home server.
     void nameTheHome(VornCoreActionRecord& record) const;
+    // The link ended as a failure: the identity the server made for the
+    // second installation is forgotten with it.
+    void failed();
 
     std::shared_ptr<RefPeerProtocolSide> side_;
     PeerMeetingRoom room_;
@@ -90,6 +100,10 @@ private:
     std::string homeGuiUrl_;
     OptBytes firstExchange_;
     OptBytes secondExchange_;
+    // The identities the server kept when the link began, and the second
+    // installation's once it spoke (made here when it is none of them).
+    std::vector<Bytes> keptUids_;
+    OptBytes secondUid_;
     Bytes roomId_;
     PeerMeetingRoom::Records firstSecret_;
     OptBytes firstProof_;

@@ -916,13 +916,19 @@ VornCoreResult VornCore::exuse(Answer answer) {
             }
             engine_->getExtObjects().displayMeetingRoomUserMessage(*engine_);
         }
+        const auto endReplica = [this] {
+            const auto record = engine_->getActIdRecord();
+            engine_->getExtObjects().replicaEnd(record ? record->getSpid() : OptChars(), *engine_);
+        };
         if (wait->isWaitingRequest()) {
             if (auto ended = waitLoop(answer, *wait)) {
+                // The server's error ended the extended use as a failure, and
+                // a link of it with it: what the link put in place goes too.
+                endReplica();
                 return std::move(*ended);
             }
         }
-        const auto record = engine_->getActIdRecord();
-        engine_->getExtObjects().replicaEnd(record ? record->getSpid() : OptChars(), *engine_);
+        endReplica();
     }
     return getResult(false);
 }

@@ -163,7 +163,7 @@ public:
 
         window_ = GTK_WINDOW(gtk_window_new());
         g_object_ref_sink(window_);
-        gtk_window_set_title(window_, WINDOW_TITLE);
+        gtk_window_set_title(window_, options_.title.value_or(WINDOW_TITLE).c_str());
         gtk_window_set_icon_name(window_, ICON_NAME);
         gtk_window_set_default_size(window_, options_.width, options_.height);
         gtk_widget_set_size_request(GTK_WIDGET(window_), options_.minimumWidth, options_.minimumHeight);

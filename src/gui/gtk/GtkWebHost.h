@@ -54,6 +54,8 @@ public:
         std::optional<std::string> dataDirectory;
         // Shows the window; tests under a virtual display need it as well.
         bool showWindow = true;
+        // The window's title ("Vorn" when none).
+        std::optional<std::string> title;
         // A content view's load that has not finished by then fails as timed
         // out; zero: never.
         std::chrono::milliseconds loadTimeout = std::chrono::seconds(30);

@@ -158,6 +158,15 @@ void VornLocalFactorMain::recallReplicaFactor() {
     auto& providers = record->getSpRecordList();
     for (auto k = providers.size(); k-- > 0;) {
         Provider& provider = *providers[k];
+        // A record that holds no reference at all (its identity went with
+        // the withdrawn link) gives its server nothing: it goes too.
+        const bool empty = provider.getLocalFactorType() == Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA &&
+                           provider.getReferenceId() == Provider::UNSET && !provider.getReferenceAuthValue() &&
+                           !isPendingReplica(provider);
+        if (empty) {
+            providers.erase(providers.begin() + static_cast<std::ptrdiff_t>(k));
+            continue;
+        }
         if (!isPendingReplica(provider)) {
             continue;
         }
@@ -166,6 +175,10 @@ void VornLocalFactorMain::recallReplicaFactor() {
         } else {
             dropPending(provider);
         }
+    }
+    // A replica factor that only the withdrawn link had given a server goes with it.
+    if (providers.empty()) {
+        removeFactorRecord(getReplicaFactorIndex());
     }
 }
 

@@ -256,6 +256,10 @@ void VornDesktop::start() {
 
     GtkWebHost::Options hostOptions;
     hostOptions.dataDirectory = store + "/web";
+    // Two programs side by side tell which installation each window is.
+    if (options_.instance) {
+        hostOptions.title = "Vorn – " + *options_.instance;
+    }
     // The size the window had when the program last ended.
     const auto preferences = Preferences::ref.get();
     hostOptions.width = std::max(hostOptions.minimumWidth, preferences->getInt(WINDOW_WIDTH, hostOptions.width));
@@ -481,8 +485,13 @@ void VornDesktop::probePages() {
         "  for (var j = 0; j < nodes.length; j++) {"
         "    var n = nodes[j], r = n.getBoundingClientRect();"
         "    if (r.width > 0 && r.height > 0 && getComputedStyle(n).visibility !== 'hidden') {"
+        // A picture's mark, the same on every installation that shows it.
+        "      var img = n.querySelector('img'), pic = '';"
+        "      if (img && img.src) { var h = 0;"
+        "        for (var q = 0; q < img.src.length; q++) { h = (h * 31 + img.src.charCodeAt(q)) | 0; } pic = String(h); }"
         "      targets.push({id: n.id || '', text: (n.innerText || n.value || '').trim().slice(0, 80),"
-        "                    title: n.getAttribute('title') || n.getAttribute('aria-label') || '',"
+        "                    title: n.getAttribute('title') || n.getAttribute('aria-label') || '', picture: pic,"
+        "                    length: typeof n.value === 'string' ? n.value.length : 0,"
         "                    x: r.left + r.width / 2, y: r.top + r.height / 2});"
         "    }"
         "  }"

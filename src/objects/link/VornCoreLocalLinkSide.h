@@ -305,6 +305,9 @@ private:
     bool targetVornRf_ = false;
     bool replicaResultReceived_ = false;
     bool interrupted_ = false;
+    // The object synchronisation's own status went to the server as the
+    // verification's outcome (the other side was told so): kept for the round that reads it.
+    std::optional<VornReturnCode> syncOutcome_;
     SecondaryRound secondaryRound_;
     // The budget of the link's own loops: their start and rounds so far.
     std::int64_t loopStart_ = 0;

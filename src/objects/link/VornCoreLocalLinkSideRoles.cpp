@@ -103,6 +103,7 @@ bool VornCoreLocalLinkSide::secondaryConfirmRoom(VornCoreRunPort& secondaryCore,
         poll->addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VUX_RC_MRC);
         engine.addActionOutputRecord(poll);
         secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
+        automaticDirection(engine);
         const auto input = inputOf(engine);
         peer = hasParameters(*input) ? input->getExtObjectStatus(ObjParam::VOMP_R_STATUS) : RetCode(RetCode::VORN_RC_UNKNOWN);
         if (input->isActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON)) {
@@ -132,6 +133,7 @@ bool VornCoreLocalLinkSide::secondaryConfirmRoom(VornCoreRunPort& secondaryCore,
     if (state_ == ObjStatus::OIS_VERIFY_LOCAL_FACTOR) {
         linkAction(engine);
         secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
+        automaticDirection(engine);
         if ((action_ == ObjParam::VOMP_SECONDARY_VERIFICATION && useSecondaryPersonalFactor_) ||
             action_ == ObjParam::VOMP_SECONDARY_RECOVERY) {
             owner_.finishVerifyLocalFactor(idRecord, engine, nullptr, nullptr, action_);
@@ -151,6 +153,7 @@ bool VornCoreLocalLinkSide::secondaryConfirmRoom(VornCoreRunPort& secondaryCore,
         return true;
     }
     secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
+    automaticDirection(engine);
     peer = readPeerStatus(engine, peer);
     switch (peer) {
         case RetCode::VORN_RC_BLR:
@@ -311,6 +314,7 @@ bool VornCoreLocalLinkSide::secondaryAsPrimarySyncRound(VornCoreRunPort& seconda
         case RetCode::VORN_RC_COR:
         case RetCode::VORN_RC_RLI: {
             replicaLfIds_ = getSecReplicaLfList(secondaryCore);
+            syncOutcome_.reset();
             const RetCode r1 = takeObjectsAndVerifyLf(idRecord, engine, false, vuxUrl, *replicaLfIds_);
             switch (r1) {
                 case RetCode::VORN_RC_DLV: {
@@ -335,9 +339,16 @@ bool VornCoreLocalLinkSide::secondaryAsPrimarySyncRound(VornCoreRunPort& seconda
                 case RetCode::VORN_RC_LLF:
                 case RetCode::VORN_RC_ULF:
                     return endAs(r1, true);
+                case RetCode::VORN_RC_KO:
+                    if (syncOutcome_ == std::optional<RetCode>(RetCode::VORN_RC_OK)) {
+                        // The synchronisation itself answered for the verification, and
+                        // "OK" went to the server: the rounds end as that success.
+                        state_ = ObjStatus::OIS_FINISHED;
+                        return false;
+                    }
+                    return endAs(r1, false);
                 case RetCode::VORN_RC_NAU:
                 case RetCode::VUX_RC_MCT:
-                case RetCode::VORN_RC_KO:
                     return endAs(r1, false);
                 case RetCode::VORN_RC_COR:
                 case RetCode::VORN_RC_ALF:

@@ -313,6 +313,8 @@ void VornCoreLocalLinkSide::withdrawIdentity(VornCoreRunPort& core, std::int32_t
     } else {
         idRecord.deleteTmpIdRecordOnly(lf);
     }
+    // Nor the replica factor's record that only this identity gave a server.
+    lf.recallReplicaFactor();
 }
 
 bool VornCoreLocalLinkSide::secondaryClose(VornCoreRunPort& core, const std::string& url, VornReturnCode code,
@@ -385,13 +387,21 @@ bool VornCoreLocalLinkSide::secondaryCycles(VornCoreRunPort& core, const std::st
                     }
                 }
             }
-            if (broken || status == RetCode::VORN_RC_ERR) {
-                // Any break from the other side ends the rounds and withdraws what the link delivered.
+            if (broken && breakStatus == RetCode::VORN_RC_UNKNOWN && status != RetCode::VORN_RC_ERR) {
+                // A break that names no code ends nothing by itself: the round
+                // calls no step and the next answer decides.
+            } else if (broken || status == RetCode::VORN_RC_ERR) {
+                // A break with its code, or an error, ends the rounds as a
+                // failure and withdraws what the link delivered.
                 recallSecReplica(core, replicaLfIds_.value_or(std::vector<std::string>{}));
                 loop = false;
                 state_ = ObjStatus::OIS_FINISHED;
-                if (broken && breakStatus != RetCode::VORN_RC_UNKNOWN && status == RetCode::VORN_RC_OK) {
-                    status = breakStatus;
+                if (broken) {
+                    status = isOneOf(breakStatus, {RetCode::VORN_RC_OK, RetCode::VORN_RC_AU, RetCode::VORN_RC_COR,
+                                                   RetCode::VORN_RC_FLS, RetCode::VORN_RC_RLI})
+                                 ? RetCode(RetCode::VORN_RC_BLR)
+                                 : breakStatus;
+                    engine.setStatusVorn(status);
                 }
             } else if (state_ == ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION) {
                 loop = secondaryAsPrimarySyncRound(core, status, url, env);
@@ -492,6 +502,11 @@ bool VornCoreLocalLinkSide::secondaryEnd(VornCoreRunPort& core, const std::strin
         return true;
     }
     engine.setStatusVorn(status);
+    if (core.wasDirectInit()) {
+        // What the failed link delivered to the identity made for it goes
+        // before the link's end drops the rest.
+        recallSecReplica(core, replicaLfIds_.value_or(std::vector<std::string>{}));
+    }
     replicaEnd(engine.getSecSpid(), engine);
     const auto wait = engine.getWaitingControl();
     const std::int32_t delay = wait ? wait->getDelay() : 0;

@@ -333,6 +333,7 @@ VornReturnCode VornCoreLocalLinkSide::takeObjectsAndVerifyLf(VornCoreIdRecord& i
                 }
                 closing(false);
                 engine.setStatusVorn(sync);
+                syncOutcome_ = sync;
                 return RetCode::VORN_RC_KO;
             }
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -315,23 +316,119 @@ TEST_F(SecondaryLinkTest, ABreakFromTheOtherSideEndsThePrimarySideRoundsAndRecal
     struct Row {
         const char* name;
         std::vector<Param> breakRecord;
+        // The answer of the round after the break's.
+        std::vector<Param> next;
         RetCode end;
+        // Rounds after the break's.
+        std::size_t later;
     } rows[] = {
-        {"BLR", {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "BLR"}}, RetCode::VORN_RC_BLR},
-        {"another code", {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "ULF"}}, RetCode::VORN_RC_ULF},
-        {"no code", {{ObjParam::VOMP_BREAK_REPLICA}}, RetCode::VORN_RC_OK},
+        {"BLR", {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "BLR"}}, {}, RetCode::VORN_RC_BLR, 0},
+        {"another code", {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "ULF"}}, {}, RetCode::VORN_RC_ULF, 0},
+        // A break that names no code ends nothing: the rounds go on, and the
+        // other side's end in the next answer ends them as its failure.
+        {"no code", {{ObjParam::VOMP_BREAK_REPLICA}}, {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "BLR"}},
+         RetCode::VORN_RC_BLR, 1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         fresh();
         codeServer({{params({{ObjParam::VOMP_R_STATUS, "OK"}, {ObjParam::VOMP_PRIMARY_REPLICA}})},
                     {params({{ObjParam::VOMP_R_STATUS, "OK"}}), paramsOf(row.breakRecord)},
+                    {params({{ObjParam::VOMP_R_STATUS, "OK"}}), paramsOf(row.next)},
                     {}});
         EXPECT_TRUE(scan());
         EXPECT_TRUE(logged("recallReplicaFactor"));
         EXPECT_EQ(link().getState(), State::OIS_FINISHED);
         EXPECT_EQ(link().getLinkStatus(), row.end);
+        EXPECT_EQ(lastSignal(), row.end);
+        // A broken link is no replica: nothing recorded, nothing confirmed.
+        EXPECT_FALSE(logged("confirmReplicaFactor"));
+        // The proof, the round of the break, the later ones, and the failure end's message.
+        EXPECT_EQ(waits().size(), 3 + row.later);
     }
+}
+
+TEST_F(SecondaryLinkTest, AnObjectSynchronisationThatAnswersForTheVerificationEndsAsWhatItTold) {
+    struct Row {
+        const char* sync;
+        // What this installation reports for the received objects, in its closing.
+        std::vector<std::string> told;
+        RetCode signal;
+        bool replica;
+    } rows[] = {
+        // "OK" went to the server: the link ends as that success, the replica recorded.
+        {"OK", {"Return_Status=OK", "Prof_LfStatus=OK"}, RetCode::VORN_RC_OK, true},
+        {"KO", {"Break##Replica", "Return_Status=BLR", "Prof_LfStatus=KO"}, RetCode::VORN_RC_KO, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sync);
+        fresh();
+        factors().rfAck = true;
+        const RetCode sync = RetCode::create(std::string_view(row.sync));
+        server(kA, NestedScript()
+                       .provider("sp.link")
+                       .answers({opening()})
+                       .waitRounds({{params({{ObjParam::VOMP_R_STATUS, "OK"}, {ObjParam::VOMP_PRIMARY_REPLICA}})},
+                                    {params({{ObjParam::VOMP_R_STATUS, "COR"}})},
+                                    {params({{ObjParam::VOMP_R_STATUS, "OK"}})},
+                                    {}})
+                       .onExchange([sync](ScriptedRun& r) {
+                           r.engine().verdicts["VPO/LocalLinkPK"] = true;
+                           r.engine().objectUpdateStatus = sync;
+                       }));
+        EXPECT_TRUE(scan());
+        const auto sent = sentFirst();
+        ASSERT_GE(sent.size(), 3u);
+        // What it told, in order, in the message that closed its verification.
+        auto at = sent[2].begin();
+        for (const auto& line : row.told) {
+            at = std::find(at, sent[2].end(), line);
+            EXPECT_NE(at, sent[2].end()) << line << " in " << ::testing::PrintToString(sent[2]);
+        }
+        // No verification of the factor: the synchronisation answered for it.
+        EXPECT_FALSE(logged("beginReplicaLfVerification sp.link"));
+        EXPECT_EQ(lastSignal(), row.signal);
+        EXPECT_EQ(logged("confirmReplicaFactor"), row.replica);
+        EXPECT_EQ(link().getState(), State::OIS_FINISHED);
+    }
+}
+
+TEST_F(SecondaryLinkTest, EveryAnswerOfTheRoomsConfirmationMayNameTheReplicasDirection) {
+    const Bytes icon{1, 2, 3, 4, 5};
+    const Param direction{ObjParam::VOMP_AUTOMATIC_REPLICA_DIRECTION, "PrimaryReplica"};
+    const Param withIcon{ObjParam::VOMP_R_CONFIRMATION_ICON, std::nullopt, std::nullopt, icon};
+    struct Row {
+        const char* name;
+        std::vector<Param> poll;
+        std::vector<Param> verified;
+        std::vector<Param> reported;
+    } rows[] = {
+        {"the room's confirmation", {{ObjParam::VOMP_R_STATUS, "MRR"}, withIcon, direction}, {{ObjParam::VOMP_R_STATUS, "OK"}},
+         {{ObjParam::VOMP_R_STATUS, "COR"}}},
+        {"the answer to the first verification", {{ObjParam::VOMP_R_STATUS, "MRR"}, withIcon},
+         {{ObjParam::VOMP_R_STATUS, "OK"}, direction}, {{ObjParam::VOMP_R_STATUS, "COR"}}},
+        {"the answer to the outcome", {{ObjParam::VOMP_R_STATUS, "MRR"}, withIcon}, {{ObjParam::VOMP_R_STATUS, "OK"}},
+         {{ObjParam::VOMP_R_STATUS, "COR"}, direction}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        factors().rfAck = true;
+        // The replica factor needs its second step: the first one answers "DLV".
+        factors().replicaVerify1 = RetCode::VORN_RC_DLV;
+        codeServer({{action(MGMT, ObjMethod::VOM_VORN_LOCAL_LINK,
+                            {{ObjParam::VOMP_R_STATUS, "OK"}, {ObjParam::VOMP_SECONDARY_REPLICA}, withIcon})},
+                    {paramsOf(row.poll)},
+                    {paramsOf(row.verified)},
+                    {paramsOf(row.reported)},
+                    {params({{ObjParam::VOMP_R_STATUS, "COR"}})},
+                    {}});
+        EXPECT_FALSE(link().isTargetVornRf());
+        scan();
+        // "PrimaryReplica" on the secondary installation: it is the target of the replica factor.
+        EXPECT_TRUE(link().isTargetVornRf());
+    }
+    factors().replicaVerify1.reset();
 }
 
 TEST_F(SecondaryLinkTest, TheFinalFactorUpdateFollowsOnlyARunThatHasAnIdentity) {
