@@ -20,10 +20,14 @@
 #include "ConsoleGui.h"
 #include "ConsoleInput.h"
 #include "VornCli.h"
+#include "core/run/VornCoreResult.h"
+#include "transport/LoginProcessor.h"
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornStoreDiscPlatform.h"
 #include "foundation/text/Base64.h"
 #include "foundation/text/URLDecoder.h"
+#include "foundation/text/URLEncoder.h"
+#include "foundation/text/UriHelper.h"
 #include "localfactor/ImageProcessorHtml.h"
 #include "localfactor/PictureBoardModel.h"
 #include "platform/storage/DirectoryStorage.h"
@@ -119,8 +123,13 @@ TEST_F(VornCliTest, ExitStatusOfEachWayToFail) {
     };
     const auto text = [](std::string t) { return [t] { return t; }; };
     const auto issued = [this] { return server.newLaunch(RefProtocolSide::Run::INIT, true).callback; };
+    // A server with an authority of its own, which the command line does not trust.
+    RefServer untrusted;
+    untrusted.start();
+    const std::string notTrusted = untrusted.newLaunch(RefProtocolSide::Run::INIT, true).callback;
     const Row rows[] = {
         {"not a launch text", text("ftp://127.0.0.1/x?authId=QUJD"), nullptr, VornCli::BAD_LAUNCH},
+        {"a server whose certificate is not trusted", text(notTrusted), nullptr, VornCli::NO_CONNECTION},
         {"an authId that does not decode", text("kelmar://callback?authId=%C3%A9&r3Url=https%3A%2F%2F127.0.0.1%2FR3"),
          nullptr, VornCli::BAD_LAUNCH},
         {"no server URL", text("kelmar://callback?authId=QUJD"), nullptr, VornCli::NO_CONNECTION},
@@ -140,6 +149,69 @@ TEST_F(VornCliTest, ExitStatusOfEachWayToFail) {
     std::istringstream in;
     EXPECT_EQ(VornCli::run({"--store"}, in, out, err), VornCli::BAD_LAUNCH);
     EXPECT_NE(err.str().find("usage: vorn-cli"), std::string::npos);
+}
+
+// Over the bound, naming nothing, or saying twice where to connect: a bad
+// launch text (exit 2) before anything reaches a server; at the bound a
+// launch runs.
+class LaunchTextBounds : public VornCliTest {};
+
+TEST_F(LaunchTextBounds, BadLaunchTextsExitTwoAndReachNoServer) {
+    const std::string launch = server.newLaunch(RefProtocolSide::Run::INIT, true).callback;
+    const auto padded = [&](std::size_t size) {
+        std::string text = launch + "&pad=";
+        text.append(size - text.size(), 'p');
+        return text;
+    };
+    const std::string elsewhere = URLEncoder::encode(server.r3Url(true) + "/elsewhere");
+    const std::string rows[] = {
+        padded(UriHelper::LAUNCH_TEXT_BOUND + 1),
+        padded(20 << 20),
+        "kelmar://",
+        "kelmar://callback?",
+        launch + "&r3Url=" + elsewhere,
+        launch + "&authId=QUJD",
+    };
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row.substr(0, 80));
+        EXPECT_EQ(cli(row), VornCli::BAD_LAUNCH) << err.str();
+        EXPECT_EQ(line("status: "), "bad launch text");
+        EXPECT_TRUE(server.requests().empty());
+    }
+    EXPECT_EQ(cli(padded(UriHelper::LAUNCH_TEXT_BOUND)), VornCli::SUCCESS) << err.str();
+}
+
+// The launch text and the authentication key in the command line's run:
+// printed once, then wiped.
+class SecretsAfterTheRun : public VornCliTest {};
+
+// While the outcome is printed the run holds the launch text with its keys
+// and the result the authentication key; after the run both are gone, the
+// text's buffer reading as zeros where it stood.
+TEST_F(SecretsAfterTheRun, TheCommandLineWipesTheLaunchTextAndTheKeyOnceItPrintedThem) {
+    ASSERT_EQ(cli(server.newLaunch(RefProtocolSide::Run::INIT, true).callback), VornCli::SUCCESS) << err.str();
+    const std::string launch = server.newLaunch(RefProtocolSide::Run::OPEN, true).callback;
+    std::shared_ptr<LoginProcessor> processor;
+    std::string_view held;
+    bool keyed = false;
+    VornCli::setRunObserver([&](const std::shared_ptr<LoginProcessor>& ended) {
+        processor = ended;
+        held = ended->getLaunchText().view();
+        keyed = ended->getResult() && ended->getResult()->getAuthKey() == server.expectedAuthKey();
+    });
+    const int status = cli(launch);
+    VornCli::setRunObserver(nullptr);
+    ASSERT_EQ(status, VornCli::SUCCESS) << err.str();
+    ASSERT_TRUE(processor);
+    EXPECT_EQ(std::string(held), std::string(held.size(), '\0')) << "wiped where it stood";
+    EXPECT_EQ(held.size(), launch.size());
+    EXPECT_TRUE(keyed);
+    EXPECT_TRUE(processor->getLaunchText().empty());
+    EXPECT_TRUE(processor->getParamMap().empty());
+    ASSERT_TRUE(processor->getResult());
+    EXPECT_FALSE(processor->getResult()->getAuthKey());
+    EXPECT_FALSE(processor->getReturnUrl());
+    EXPECT_NE(line("return URL: ").find("&authKey="), std::string::npos) << "printed before";
 }
 
 TEST(ConsoleGui, QuestionsAreAnsweredFromTheInputUnlessYesWasGiven) {

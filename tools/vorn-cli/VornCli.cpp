@@ -27,6 +27,7 @@
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscPlatform.h"
 #include "env/VornUserWorkflowDevice.h"
+#include "foundation/bytes/SecretText.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "foundation/lang/VornRes.h"
 #include "localfactor/ImageProcessorHtml.h"
@@ -58,11 +59,12 @@ struct Options {
     Options() = default;
     Options(const Options&) = default;
     Options& operator=(const Options&) = default;
-    // Every copy wipes its code.
+    // Every copy wipes its code and its launch text (the request's keys).
     ~Options() {
         if (pin) {
             SecureBytes::wipe(*pin);
         }
+        SecureBytes::wipe(launch);
     }
 
     std::optional<std::string> store;
@@ -74,7 +76,7 @@ struct Options {
 
 void usage(std::ostream& err) {
     err << "usage: vorn-cli [--store DIR] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH|-\n"
-           "  LAUNCH         a \"kelmar://callback?...\" launch text or its https link\n"
+           "  LAUNCH         a \"kelmar://callback?...\" launch text or its https link, at most 8192 bytes\n"
            "  -              the launch text is the first line of standard input (on a terminal, not echoed),\n"
            "                 so that it is in no process's arguments; the answers follow it there\n"
            "  --store DIR    the client's identity file and tables (default ~/.local/share/vorn-cli)\n"
@@ -82,8 +84,9 @@ void usage(std::ostream& err) {
            "  --yes          answer every question yes\n"
            "  --pin CODE     the personal code (PIN keyboard) when the server asks for it;\n"
            "                 without it the code is read from standard input (on a terminal, not echoed)\n"
-           "exit status: 0 success, 2 bad launch text, 3 server unreachable or transport failed, 4 run refused,\n"
-           "             130 or 143 ended by SIGINT or SIGTERM (the run cancelled, the store written as it left it)\n";
+           "exit status: 0 success, 2 bad launch text, 3 server unreachable, its certificate not trusted or\n"
+           "             transport failed, 4 run refused, 130 or 143 ended by SIGINT or SIGTERM (the run\n"
+           "             cancelled, the store written as it left it)\n";
 }
 
 std::optional<Options> parse(std::vector<std::string>& args) {
@@ -103,6 +106,7 @@ std::optional<Options> parse(std::vector<std::string>& args) {
             SecureBytes::wipe(args[i]);
         } else if (!arg.starts_with("--") && !haveLaunch) {
             options.launch = arg;
+            SecureBytes::wipe(args[i]);
             haveLaunch = true;
         } else {
             return std::nullopt;
@@ -197,7 +201,10 @@ int outcomeOf(std::int32_t started, const ConsoleGui& gui, const ProgressPrinter
         if (is(warning, &VornRes::get_qr_error)) {
             return VornCli::BAD_LAUNCH;
         }
-        if (is(warning, &VornRes::get_connection_error) || is(warning, &VornRes::get_reason_failure_comm_error)) {
+        // A server whose certificate is not trusted is one the transport
+        // failed to reach.
+        if (is(warning, &VornRes::get_connection_error) || is(warning, &VornRes::get_reason_failure_comm_error) ||
+            is(warning, &VornRes::get_certificate_error)) {
             return VornCli::NO_CONNECTION;
         }
     }
@@ -226,7 +233,24 @@ const char* statusText(int code) {
     }
 }
 
+std::mutex observerMutex;
+
+VornCli::RunObserver& observerSlot() {
+    static VornCli::RunObserver observer;
+    return observer;
+}
+
+VornCli::RunObserver runObserver() {
+    std::lock_guard lock(observerMutex);
+    return observerSlot();
+}
+
 }  // namespace
+
+void VornCli::setRunObserver(RunObserver observer) {
+    std::lock_guard lock(observerMutex);
+    observerSlot() = std::move(observer);
+}
 
 void VornCli::scrubArguments(int argc, char** argv) {
     // Read as the parser reads them, so that only the code and the launch text are touched.
@@ -319,11 +343,12 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
             return REFUSED;
         }
 
-        const std::string text = LaunchChannel::normalized(options->launch);
-        const VornInputType channel = LaunchChannel::of(text, false);
+        const SecretText text(LaunchChannel::normalized(options->launch));
+        SecureBytes::wipe(options->launch);
+        const VornInputType channel = LaunchChannel::of(text.view(), false);
         const auto processor = std::make_shared<LoginProcessorHtml>(env);
         LoginProcessor::setVornStatus(true);
-        const std::int32_t started = signalled.load() == 0 ? processor->startAuthentication(text, channel) : 0;
+        const std::int32_t started = signalled.load() == 0 ? processor->startAuthentication(text.view(), channel) : 0;
         tables->stop();
 
         if (const int number = signalled.load(); number != 0) {
@@ -336,7 +361,18 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         out << "final action: "
             << (result && result->getVornFinalAction() ? result->getVornFinalAction()->name() : std::string("none"))
             << "\n";
-        out << "return URL: " << processor->getReturnUrl().value_or("none") << "\n";
+        out << "return URL: ";
+        if (const auto& url = processor->getReturnUrl()) {
+            out << *url;
+        } else {
+            out << "none";
+        }
+        out << "\n" << std::flush;
+        if (const RunObserver observer = runObserver()) {
+            observer(processor);
+        }
+        // Printed: the run's copies of the launch text and of the key go.
+        processor->endRun();
         return code;
     } catch (const std::exception& error) {
         err << "vorn-cli: " << error.what() << "\n";

@@ -45,7 +45,7 @@ std::string onEdt() {
 
 std::string keptForLog() {
     const auto url = VornApplication::getUrl();
-    return url ? LogRedact::url(*url) : std::string("null");
+    return url ? LogRedact::url(url->view()) : std::string("null");
 }
 
 // The locator's fields, under one lock.
@@ -384,7 +384,7 @@ std::shared_ptr<PrefsFile> VornApplication::getPrefs() { return read(&Locator::p
 void VornApplication::setPrefs(std::shared_ptr<PrefsFile> prefs) { write(&Locator::prefs, std::move(prefs)); }
 std::shared_ptr<VornRes> VornApplication::getVornRes() { return read(&Locator::res); }
 void VornApplication::setVornRes(std::shared_ptr<VornRes> res) { write(&Locator::res, std::move(res)); }
-std::optional<std::string> VornApplication::getUrl() { return launchUrl().peek(); }
+std::shared_ptr<const SecretText> VornApplication::getUrl() { return launchUrl().peek(); }
 bool VornApplication::isRestoredTabs() { return read(&Locator::restoredTabs); }
 void VornApplication::setRestoredTabs(bool restored) { write(&Locator::restoredTabs, restored); }
 std::shared_ptr<const ResourceLoader> VornApplication::getResources() { return read(&Locator::resources); }

@@ -109,7 +109,7 @@ public:
     static void setVornRes(std::shared_ptr<VornRes> res);
     // The kept launch URL (a look, not a take: the main form takes it from
     // the keeper, so it starts one authentication).
-    static std::optional<std::string> getUrl();
+    static std::shared_ptr<const SecretText> getUrl();
     // Leaves the kept URL as it is.
     static void setUrl() {}
     // No push service on this platform: always none.

@@ -4,6 +4,8 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "app/gtk/GtkDisplay.h"
 #include "app/gtk/GtkModalDialog.h"
 #include "crypto/entropy/EntropySeed.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "foundation/log/PlatformLog.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/util/LaunchArguments.h"
@@ -87,15 +90,29 @@ bool sameStore(const std::string& a, const std::string& b) {
     return std::filesystem::weakly_canonical(a, ignored) == std::filesystem::weakly_canonical(b, ignored);
 }
 
-std::vector<std::string> argumentsOf(GApplicationCommandLine* commandLine) {
+// The arguments of a start handed over; they may hold a launch text, so
+// GLib's copy is wiped before it is freed, and the caller's copies wipe
+// themselves.
+struct HandedArguments {
+    std::vector<std::string> args;
+    ~HandedArguments() {
+        for (std::string& arg : args) {
+            SecureBytes::wipe(arg);
+        }
+    }
+};
+
+void argumentsOf(GApplicationCommandLine* commandLine, HandedArguments& into) {
     int count = 0;
     gchar** argv = g_application_command_line_get_arguments(commandLine, &count);
-    std::vector<std::string> args;
+    into.args.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
     for (int i = 1; i < count; ++i) {
-        args.emplace_back(argv[i]);
+        into.args.emplace_back(argv[i]);
+    }
+    for (int i = 0; i < count; ++i) {
+        SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(argv[i]), std::strlen(argv[i])));
     }
     g_strfreev(argv);
-    return args;
 }
 
 }  // namespace
@@ -138,7 +155,30 @@ int VornDesktop::run(int argc, char** argv) {
     application_ = gtk_application_new(id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
     g_signal_connect(application_, "startup", G_CALLBACK(&VornDesktop::onStartup), this);
     g_signal_connect(application_, "command-line", G_CALLBACK(&VornDesktop::onCommandLine), this);
-    const int status = g_application_run(G_APPLICATION(application_), argc, argv);
+    // Registered first: the program that is the running one has parsed its
+    // arguments already, so GLib is given its name alone and makes no copy of
+    // the launch text, which would be freed unwiped. A start that hands over
+    // passes them all on the bus and ends.
+    if (g_get_prgname() == nullptr && argc > 0) {
+        gchar* name = g_path_get_basename(argv[0]);
+        g_set_prgname(name);
+        g_free(name);
+    }
+    int given = argc;
+    GError* notRegistered = nullptr;
+    if (g_application_register(G_APPLICATION(application_), nullptr, &notRegistered) &&
+        !g_application_get_is_remote(G_APPLICATION(application_))) {
+        given = std::min(argc, 1);
+        // Nor are the copies of the arguments needed any more: the launch
+        // text is in the options until the keeper takes it.
+        for (int i = 1; i < argc; ++i) {
+            if (LaunchArguments::holdsLaunchText(argv[i])) {
+                SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(argv[i]), std::strlen(argv[i])));
+            }
+        }
+    }
+    g_clear_error(&notRegistered);
+    const int status = g_application_run(G_APPLICATION(application_), given, argv);
     finish();
     if (failure_) {
         std::cerr << "vorn: start-up failed: " << *failure_ << "\n";
@@ -176,7 +216,9 @@ int VornDesktop::onCommandLine(GApplication* /*application*/, GApplicationComman
 
 int VornDesktop::handOver(GApplicationCommandLine* commandLine) {
     std::string error;
-    const std::optional<DesktopOptions> options = DesktopOptions::parse(argumentsOf(commandLine), error);
+    HandedArguments handed;
+    argumentsOf(commandLine, handed);
+    const std::optional<DesktopOptions> options = DesktopOptions::parse(handed.args, error);
     if (!options) {
         // The other start checks first; this is for one that did not.
         g_application_command_line_printerr(commandLine, "vorn: %s\n", error.c_str());
@@ -312,6 +354,8 @@ void VornDesktop::start() {
     });
 
     driver_->launch(options_.launch);
+    // The keeper holds the text now, in its own wiped buffer.
+    options_.wipeLaunch();
     writeResult("started: yes");
 }
 
@@ -395,7 +439,7 @@ void VornDesktop::installTestHooks() {
     }
     if (options_.testResult) {
         HtmlFormController::setLoginObserver(
-            [this](const HtmlFormController::LoginOutcome& outcome, const VornCoreResult* result) {
+            [this](const HtmlFormController::LoginOutcome& outcome, const std::shared_ptr<VornCoreResult>& result) {
                 const bool completed = outcome.started && result != nullptr && result->getAuthKey().has_value();
                 std::string lines = std::string("final action: ") +
                                     (outcome.finalAction ? std::string(outcome.finalAction->name()) : "none");
