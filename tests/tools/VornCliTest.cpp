@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -149,6 +150,37 @@ TEST_F(VornCliTest, ExitStatusOfEachWayToFail) {
     std::istringstream in;
     EXPECT_EQ(VornCli::run({"--store"}, in, out, err), VornCli::BAD_LAUNCH);
     EXPECT_NE(err.str().find("usage: vorn-cli"), std::string::npos);
+}
+
+// A store folder the user made read-only is theirs: refused with a message
+// that says so, left as it is, nothing run; once writable again it serves.
+TEST_F(VornCliTest, AStoreFolderMadeReadOnlyIsRefusedAndLeftAsItIs) {
+    ASSERT_EQ(cli(server.newLaunch(RefProtocolSide::Run::INIT, true).callback), VornCli::SUCCESS) << err.str();
+    const std::string store = directory.sub("store");
+    const auto identityFile = [&] {
+        std::ifstream in(store + "/KELMAR-VORN.dat", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    const std::string before = identityFile();
+    ASSERT_FALSE(before.empty());
+    const std::size_t requests = server.requests().size();
+    const auto mode = [&] {
+        return std::filesystem::status(store).permissions() & std::filesystem::perms::all;
+    };
+    for (const auto readOnly : {std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
+                                std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                    std::filesystem::perms::group_read | std::filesystem::perms::group_exec}) {
+        std::filesystem::permissions(store, readOnly, std::filesystem::perm_options::replace);
+        EXPECT_EQ(cli(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::REFUSED);
+        EXPECT_NE(err.str().find("the store folder " + store + " cannot be written"), std::string::npos) << err.str();
+        EXPECT_EQ(mode(), readOnly) << "the folder is left as the user set it";
+        EXPECT_EQ(identityFile(), before);
+        EXPECT_EQ(server.requests().size(), requests) << "nothing was run";
+    }
+    std::filesystem::permissions(store, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    EXPECT_EQ(cli(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::SUCCESS) << err.str();
 }
 
 // Over the bound, naming nothing, or saying twice where to connect: a bad

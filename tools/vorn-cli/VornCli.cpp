@@ -1,6 +1,9 @@
 #include "VornCli.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -85,8 +88,8 @@ void usage(std::ostream& err) {
            "  --pin CODE     the personal code (PIN keyboard) when the server asks for it;\n"
            "                 without it the code is read from standard input (on a terminal, not echoed)\n"
            "exit status: 0 success, 2 bad launch text, 3 server unreachable, its certificate not trusted or\n"
-           "             transport failed, 4 run refused, 130 or 143 ended by SIGINT or SIGTERM (the run\n"
-           "             cancelled, the store written as it left it)\n";
+           "             transport failed, 4 run refused (or the store cannot be used), 130 or 143 ended by SIGINT\n"
+           "             or SIGTERM (the run cancelled, the store written as it left it)\n";
 }
 
 std::optional<Options> parse(std::vector<std::string>& args) {
@@ -113,6 +116,33 @@ std::optional<Options> parse(std::vector<std::string>& args) {
         }
     }
     return haveLaunch ? std::optional<Options>(options) : std::nullopt;
+}
+
+// The store folder: a missing one is made by the storage, private to the
+// user (its parents here). One there already is left as the user set it: one
+// they may not write (made read-only, or on a read-only mount) is refused,
+// never opened up behind their back; the storage narrows one that others may
+// enter. The reason, when refused.
+std::optional<std::string> prepareStore(const std::string& directory) {
+    std::filesystem::path path = std::filesystem::path(directory).lexically_normal();
+    if (!path.has_filename() && path.has_parent_path()) {
+        path = path.parent_path();
+    }
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) {
+        if (path.has_parent_path()) {
+            std::filesystem::create_directories(path.parent_path());
+        }
+        return std::nullopt;
+    }
+    const std::filesystem::perms mode = std::filesystem::status(path).permissions();
+    const auto owner = std::filesystem::perms::owner_all;
+    if ((mode & owner) != owner || ::access(path.c_str(), R_OK | W_OK | X_OK) != 0) {
+        const int why = (mode & owner) != owner ? EACCES : errno;
+        return "the store folder " + directory + " cannot be written (" + std::strerror(why) +
+               "): it is left as it is and nothing was run; make it writable or name another with --store";
+    }
+    return std::nullopt;
 }
 
 std::string defaultStore() {
@@ -306,9 +336,10 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
     }
     try {
         const std::string directory = options->store.value_or(defaultStore());
-        std::filesystem::create_directories(directory);
-        std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
+        if (const std::optional<std::string> refusal = prepareStore(directory)) {
+            err << "vorn-cli: " << *refusal << "\n";
+            return REFUSED;
+        }
 
         auto settings = std::make_shared<TransportSettings>();
         settings->caFile = options->caFile;

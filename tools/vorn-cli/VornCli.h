@@ -25,7 +25,7 @@ public:
     static constexpr int BAD_LAUNCH = 2;     // also a bad command line
     // The server cannot be reached, its certificate is not trusted, or an exchange failed.
     static constexpr int NO_CONNECTION = 3;
-    // The server or the client refused the run.
+    // The server or the client refused the run (a store that cannot be used included).
     static constexpr int REFUSED = 4;
     // SIGTERM or SIGINT during the run: 128 plus the signal's number (143, 130).
     static constexpr int SIGNALLED = 128;

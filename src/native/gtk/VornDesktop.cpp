@@ -266,8 +266,9 @@ void VornDesktop::start() {
     const std::string store = DesktopOptions::storePath(options_.store, std::filesystem::current_path(noCwd).string(),
                                                         environment("XDG_DATA_HOME"), environment("HOME"));
     store_ = store;
-    std::filesystem::create_directories(store);
-    std::filesystem::permissions(store, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    // The storage makes the folder, private to the user, or takes the one
+    // there; one the user made read-only is refused, not opened up again.
+    std::filesystem::create_directories(std::filesystem::path(store).parent_path());
 
     auto settings = std::make_shared<TransportSettings>();
     settings->caFile = options_.caFile;
