@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Launch texts over the bound handed to the running program: the desktop
-program as a process, one case per run (the shared helpers are
-desktop_test's and the bus is spoken as launch_bound_test speaks it)."""
+"""Launch texts over the bound handed to the running program, and an error
+during a run of a build with the test hooks: the desktop program as a
+process, one case per run (the shared helpers are desktop_test's and the bus
+is spoken as launch_bound_test speaks it)."""
+import os
 import signal
 import socket
 import struct
@@ -85,8 +87,45 @@ def case_over_the_bound(session):
     dt.check(primary.wait(60) == 0, "SIGTERM after the runs:\n" + session.log_text()[-4000:])
 
 
+def case_error_page(session):
+    """A binding whose server answers with a web page fails with an error
+    that the run reports; in a build with the test hooks it ends on the
+    result page as in any other, with no dialog over the window holding the
+    login, and the next launch is taken and runs."""
+    server = dt.RefServer(session)
+    primary = dt.start_on_a_page(session, server)
+    server.control("POST", "/control/fault?kind=html&target=binding")
+    dt.hand_over(session, server.control("POST", "/control/launch?op=init&scheme=https")["launch"])
+
+    def ended():
+        page = dt.shown(session)
+        return (page is not None and "A communication error occurred." in page["text"]
+                and "Authenticating" not in page["text"] and page["progress"] == "hidden")
+    try:
+        dt.wait_until(ended, dt.RUN_END_BOUND, "the failed run's result page")
+    except dt.Failure:
+        raise dt.Failure("the screen after the run: %s\n%s" % (dt.shown(session), session.log_text()[-4000:]))
+    dt.wait_until(lambda: session.statuses(), 30, "the failed run's end")
+    dt.check(session.statuses() == ["status: refused"], "the runs: %s" % session.statuses())
+    windows = dt.windows_of(session, primary)
+    over = [w for w in windows if dt.transient_for(session, w) is not None]
+    dt.check(len(windows) == 1 and not over, "windows of the program: %s, over the main one: %s" % (windows, over))
+    shots = session.args.shots or session.root
+    os.makedirs(shots, exist_ok=True)
+    shot = os.path.join(shots, "error-page.png")
+    dt.screenshot(shot)
+    session.args.tell("error page screenshot: " + shot)
+
+    dt.hand_over(session, server.control("POST", "/control/launch?op=init&scheme=https")["launch"])
+    dt.wait_until(lambda: len(session.statuses()) == 2, 90, "the next run")
+    dt.check(session.statuses() == ["status: refused", "status: OK"], "the runs: %s" % session.statuses())
+    primary.send_signal(signal.SIGTERM)
+    dt.check(primary.wait(60) == 0, "SIGTERM after the runs:\n" + session.log_text()[-4000:])
+
+
 CASES = {
     "over-the-bound": case_over_the_bound,
+    "error-page": case_error_page,
 }
 
 

@@ -19,6 +19,7 @@
 #include "env/VornStoreDiscPlatform.h"
 #include "env/VornUserWorkflowDevice.h"
 #include "foundation/log/DialogExceptionListener.h"
+#include "foundation/log/IExceptionListener.h"
 #include "foundation/log/PlatformLog.h"
 #include "foundation/log/ExceptionListener.h"
 #include "foundation/lang/LangTables.h"
@@ -65,6 +66,7 @@ struct Locator {
     std::shared_ptr<Storage> storage;
     std::shared_ptr<WebHost> webHost;
     VornApplication::EntropySources entropySources;
+    std::shared_ptr<IExceptionListener> errorListener;
     bool restoredTabs = false;
     std::int32_t networkTimeout = 0;
 };
@@ -112,7 +114,8 @@ VornApplication* VornApplication::getInstance() { return read(&Locator::instance
 
 void VornApplication::init(Lifecycle* context) {
     Log::setImpl(std::make_shared<PlatformLog>());
-    ExceptionListener::setImpl(std::make_shared<DialogExceptionListener>());
+    std::shared_ptr<IExceptionListener> listener = getErrorListener();
+    ExceptionListener::setImpl(listener ? std::move(listener) : std::make_shared<DialogExceptionListener>());
     Log::setDebug(!Constants::isRelease());
     Log::d(TAG, "Application inits, onEdt? " + onEdt());
     context_ = context;
@@ -399,6 +402,10 @@ VornApplication::EntropySources VornApplication::getEntropySources() { return re
 void VornApplication::setEntropySources(EntropySources sources) {
     write(&Locator::entropySources, std::move(sources));
 }
+std::shared_ptr<IExceptionListener> VornApplication::getErrorListener() { return read(&Locator::errorListener); }
+void VornApplication::setErrorListener(std::shared_ptr<IExceptionListener> listener) {
+    write(&Locator::errorListener, std::move(listener));
+}
 
 void VornApplication::resetLocator() {
     Locator& state = locator();
@@ -418,6 +425,7 @@ void VornApplication::resetLocator() {
     state.storage.reset();
     state.webHost.reset();
     state.entropySources = nullptr;
+    state.errorListener.reset();
     state.restoredTabs = false;
     state.networkTimeout = 0;
     lock.unlock();

@@ -14,6 +14,7 @@
 namespace vorn {
 
 class EntropySeed;
+class IExceptionListener;
 class PrefsFile;
 class ResourceLoader;
 class Storage;
@@ -132,6 +133,10 @@ public:
     using EntropySources = std::function<void(EntropySeed& pool)>;
     static EntropySources getEntropySources();
     static void setEntropySources(EntropySources sources);
+    // The error listener `init` installs; none installs the device's, which
+    // shows each error in a dialog outside a release build.
+    static std::shared_ptr<IExceptionListener> getErrorListener();
+    static void setErrorListener(std::shared_ptr<IExceptionListener> listener);
     // Forgets every field of the locator and the instance (tests, the end).
     static void resetLocator();
 

@@ -22,6 +22,7 @@
 #include "app/gtk/GtkModalDialog.h"
 #include "crypto/entropy/EntropySeed.h"
 #include "foundation/bytes/SecureBytes.h"
+#include "foundation/log/IExceptionListener.h"
 #include "foundation/log/PlatformLog.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/util/LaunchArguments.h"
@@ -278,6 +279,10 @@ void VornDesktop::start() {
     Preferences::ref.set(std::make_shared<StoragePreferences>(storage));
     LinuxNatives::installKeychain();
     VornApplication::setEntropySources([](EntropySeed& pool) { LinuxNatives::addDeviceSeeds(pool); });
+    // An error is a log line in every build: a run's failure ends on its
+    // result page, and a developer's dialog would hold the login thread
+    // (and every later launch) until someone closed it.
+    VornApplication::setErrorListener(std::make_shared<IExceptionListener>());
     VornApplication::setStorage(storage);
     std::error_code noPath;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", noPath);
