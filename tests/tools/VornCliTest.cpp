@@ -210,6 +210,16 @@ TEST_F(LaunchTextBounds, BadLaunchTextsExitTwoAndReachNoServer) {
         EXPECT_EQ(line("status: "), "bad launch text");
         EXPECT_TRUE(server.requests().empty());
     }
+    // On standard input it is read to one byte past the bound, no further.
+    std::istringstream in(padded(20 << 20) + "\n");
+    out.str("");
+    err.str("");
+    const std::vector<std::string> args = {"--store", directory.sub("store"), "--ca-file", caFile, "--yes", "-"};
+    EXPECT_EQ(VornCli::run(args, in, out, err), VornCli::BAD_LAUNCH) << err.str();
+    EXPECT_EQ(line("status: "), "bad launch text");
+    EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(UriHelper::LAUNCH_TEXT_BOUND + 1));
+    EXPECT_TRUE(server.requests().empty());
+
     EXPECT_EQ(cli(padded(UriHelper::LAUNCH_TEXT_BOUND)), VornCli::SUCCESS) << err.str();
 }
 
@@ -297,6 +307,28 @@ TEST(ConsoleInput, ADescriptorGivesWholeLinesAndAnInterruptEndsAWaitingRead) {
     EXPECT_EQ(waiting.line(), std::nullopt);
     ::close(ends[0]);
     ::close(ends[1]);
+}
+
+// A bounded read takes that many bytes of a longer line and leaves the rest
+// in the input, from a descriptor and from a stream alike.
+TEST(ConsoleInput, ABoundedReadStopsAtItsLimit) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "abcdef\nxy\n", 10), 10);
+    ::close(ends[1]);
+    ConsoleInput fromPipe(ends[0]);
+    EXPECT_EQ(fromPipe.line(4), std::optional<std::string>("abcd"));
+    EXPECT_EQ(fromPipe.line(4), std::optional<std::string>("ef"));
+    EXPECT_EQ(fromPipe.line(4), std::optional<std::string>("xy"));
+    EXPECT_EQ(fromPipe.line(4), std::nullopt);
+    ::close(ends[0]);
+
+    std::istringstream lines("abcdef\nxy");
+    ConsoleInput fromStream(lines);
+    EXPECT_EQ(fromStream.secretLine(4), std::optional<std::string>("abcd"));
+    EXPECT_EQ(fromStream.line(), std::optional<std::string>("ef"));
+    EXPECT_EQ(fromStream.line(4), std::optional<std::string>("xy"));
+    EXPECT_EQ(fromStream.line(4), std::nullopt);
 }
 
 TEST(ConsoleGui, AQrCodeIsAnnouncedNotPrinted) {

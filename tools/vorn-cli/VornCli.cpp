@@ -33,6 +33,7 @@
 #include "foundation/bytes/SecretText.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "foundation/lang/VornRes.h"
+#include "foundation/text/UriHelper.h"
 #include "localfactor/ImageProcessorHtml.h"
 #include "localfactor/PictureBoards.h"
 #include "platform/devices/ConnectionManager.h"
@@ -318,7 +319,8 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
     });
     if (options->launch == FROM_INPUT) {
         // Given this way, the text is in no process's arguments.
-        std::optional<std::string> line = in.secretLine();
+        // A byte past the bound is enough to refuse it: the rest is not read.
+        std::optional<std::string> line = in.secretLine(UriHelper::LAUNCH_TEXT_BOUND + 1);
         if (const int number = signalled.load(); number != 0) {
             if (line) {
                 SecureBytes::wipe(*line);

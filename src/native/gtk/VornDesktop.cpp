@@ -52,6 +52,7 @@
 #include "platform/run/LifecycleDriver.h"
 #include "platform/display/ModalDialog.h"
 #include "platform/run/ProcessHardening.h"
+#include "platform/run/ProgramEntry.h"
 #include "platform/run/StartupSteps.h"
 #include "platform/storage/Preferences.h"
 #include "platform/log/ReleaseFlag.h"
@@ -173,7 +174,7 @@ int VornDesktop::run(int argc, char** argv) {
         // Nor are the copies of the arguments needed any more: the launch
         // text is in the options until the keeper takes it.
         for (int i = 1; i < argc; ++i) {
-            if (LaunchArguments::holdsLaunchText(argv[i])) {
+            if (ProgramEntry::holdsLaunchText(argv[i])) {
                 SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(argv[i]), std::strlen(argv[i])));
             }
         }
