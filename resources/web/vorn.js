@@ -55,6 +55,20 @@
         if (hints) {
             hints.textContent = '';
         }
+        if (!name && field) {
+            // Nothing to join: the screen says what is missing and stays.
+            var missing = byId('workspace-error');
+            if (!missing) {
+                missing = document.createElement('p');
+                missing.id = 'workspace-error';
+                missing.className = 'text-danger fs-14 text-center mt-2';
+                missing.setAttribute('role', 'alert');
+                field.parentNode.appendChild(missing);
+            }
+            missing.textContent = field.getAttribute('data-missing') || '';
+            field.focus();
+            return;
+        }
         if (!name || !window.fetch) {
             done();
             return;
@@ -299,18 +313,50 @@
 
     // One settings page at a time; -1 leaves the settings for the page of the
     // current tab (its address comes URL-encoded), or the main screen.
+    // The settings page the user has open, kept while the settings are
+    // drawn again (a language switch, a resize) or left for a task of theirs
+    // (a one-time password, a removal) that leads back to them.
+    var SETTINGS_PAGE = 'vorn-settings-page';
+
+    function keptSettingsPage(page) {
+        var store = storage();
+        try {
+            if (page === undefined) {
+                return store ? parseInt(store.getItem(SETTINGS_PAGE) || '0', 10) || 0 : 0;
+            }
+            if (store && page > 0) {
+                store.setItem(SETTINGS_PAGE, String(page));
+            } else if (store) {
+                store.removeItem(SETTINGS_PAGE);
+            }
+        } catch (e) {
+            /* no storage: the list shows */
+        }
+        return 0;
+    }
+
+    function markSettings(page) {
+        Array.prototype.forEach.call(document.querySelectorAll('#settings-left a[onclick]'), function (link) {
+            link.classList.toggle('active', page > 0 &&
+                (link.getAttribute('onclick') || '').indexOf('showSettings(' + page + ',') >= 0);
+        });
+    }
+
     window.showSettings = function (page, camera) {
         var left = byId('settings-left');
         if (page === -1 && left && left.classList.contains('page-open') && left.offsetParent === null) {
             // A narrow window shows the open page instead of the list: back
-            // is the list again.
+            // is the list again, with no item marked.
             left.classList.remove('page-open');
             [1, 2, 3, 4, 5, 6].forEach(function (n) {
                 show(byId('settings-page-' + n), false);
             });
+            markSettings(0);
+            keptSettingsPage(0);
             return;
         }
         if (page === -1) {
+            keptSettingsPage(0);
             if (camera === null || camera === undefined || camera === 'null' || camera === '') {
                 window.callVorn(directive('command=MAIN'));
             } else {
@@ -322,11 +368,55 @@
             show(byId('settings-page-' + n), n === page);
         });
         // The list marks the item whose page is open.
-        Array.prototype.forEach.call(document.querySelectorAll('#settings-left a[onclick]'), function (link) {
-            link.classList.toggle('active', (link.getAttribute('onclick') || '').indexOf('showSettings(' + page + ',') >= 0);
-        });
+        markSettings(page);
         if (left) {
             left.classList.add('page-open');
+        }
+        keptSettingsPage(page);
+    };
+
+    // The settings drawn again show the page that was open; any other
+    // screen but a run's own forgets it.
+    function restoreSettingsPage() {
+        var id = document.body ? document.body.id : '';
+        if (id === 'vorn-settings') {
+            var page = keptSettingsPage();
+            if (page > 0 && byId('settings-page-' + page)) {
+                window.showSettings(page, false);
+            }
+        } else if (id !== 'vorn-auth' && id !== 'vorn-finish' && id !== 'vorn-working') {
+            keptSettingsPage(0);
+        }
+    }
+
+    // Copies the text of the element into the clipboard; the button then
+    // says so (its data-done text).
+    window.copyText = function (id, button) {
+        var source = byId(id);
+        if (!source) {
+            return;
+        }
+        var told = function () {
+            if (button && button.getAttribute('data-done')) {
+                button.textContent = button.getAttribute('data-done');
+            }
+        };
+        var range = document.createRange();
+        range.selectNodeContents(source);
+        var selection = window.getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
+        var copied = false;
+        try {
+            copied = document.execCommand('copy');
+        } catch (e) {
+            copied = false;
+        }
+        selection.removeAllRanges();
+        if (copied) {
+            told();
+        } else if (navigator.clipboard && navigator.clipboard.writeText) {
+            navigator.clipboard.writeText(source.textContent).then(told, function () {});
         }
     };
 
@@ -558,6 +648,12 @@
         }
         if (event.key === 'Escape') {
             if (target && target.id === 'vorn-search') {
+                // The main page's search panel closes, its text goes.
+                var panel = byId('main-search');
+                if (panel && !panel.classList.contains('hidden') && target.value !== '') {
+                    event.preventDefault();
+                    window.clearSearch();
+                }
                 return;
             }
             var cancel = cancelOfDialog();
@@ -619,6 +715,7 @@
             current.scrollIntoView({block: 'nearest', inline: 'nearest'});
         }
         makeReachable();
+        restoreSettingsPage();
         restoreSearch();
         restoreFocus();
         focusKeyboard();

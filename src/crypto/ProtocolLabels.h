@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "vocabulary/base/Bytes.h"
+
 namespace vorn {
 
 // The fixed ASCII labels that client and server mix into HMAC to derive keys,
@@ -41,6 +43,13 @@ struct ProtocolLabels {
     static constexpr std::string_view CLIENT_NEW_KEY = "VsCliNewK";
     // Head of the transcript that signs a binding answer (upper-case letters).
     static constexpr std::string_view BINDING_TRANSCRIPT = "VPBT";
+
+    // A label's bytes, from one reading of its view. The begin of one
+    // reading of such a constant and the end of another may point into
+    // different copies of its text (each translation unit has its own where
+    // the build does not merge them, as AddressSanitizer's does not), which
+    // is no range at all.
+    static Bytes bytes(std::string_view label) { return Bytes(label.data(), label.data() + label.size()); }
 };
 
 static_assert(ProtocolLabels::SESSION_SIGNATURE.size() == 9);

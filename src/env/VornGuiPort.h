@@ -57,6 +57,11 @@ public:
     // Why a run could not start or go on: the run's end reports it. Where no
     // run's end follows, a warning shows it (this default).
     virtual void displayRunFailure(const Text& heading, const Text& message) { displayWarning(heading, message, std::nullopt); }
+    // An off-line login: the login name and its one-time password, blocking
+    // until the user is done. This default shows them as a warning's lines.
+    virtual void displayOneTimePassword(const Text& title, const Text& loginName, const Text& password) {
+        displayWarning(title, loginName.value_or("") + "\n" + password.value_or(""), std::nullopt);
+    }
     virtual std::int32_t verifyHtmlDialog(const Text& html) = 0;
     virtual std::int32_t verifyDialog(const Text& text, const Text& heading) = 0;
     virtual std::int32_t verifyDialog(const Text& message, const Text& title, const Text& yesText,

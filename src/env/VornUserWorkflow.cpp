@@ -14,6 +14,7 @@
 #include "core/factors/VornLocalFactorExchange.h"
 #include "crypto/entropy/EntropySeed.h"
 #include "crypto/VornCryptoServices.h"
+#include "env/VornCorePublic.h"
 #include "foundation/text/Base64.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/log/Log.h"
@@ -618,7 +619,17 @@ std::shared_ptr<VornLocalFactorExchange> VornUserWorkflow::getNewPersonalFactor(
     const std::int32_t minLength = profile.getLocalFactorMinPwdLength();
     board->setSecurityProfile(profile);
     const std::string hint = MessageFormat::format(res("lf_keyboard_create_hint").value_or(""), {minLength});
-    OptBytes first = getLocalFactorKeyboard(*board, res("lf_keyboard_create"), hint, std::nullopt, 1);
+    // A code in place of the one in use is a new one the user chooses.
+    bool changing = false;
+    if (const auto env = getVornCoreEnv()) {
+        try {
+            changing = VornCorePublic(0, *env).isLfAvaible(nullptr);
+        } catch (const std::exception& error) {
+            Log::d(TAG, error.what());
+        }
+    }
+    const Text title = res(changing ? "lf_change_new_code" : "lf_keyboard_create");
+    OptBytes first = getLocalFactorKeyboard(*board, title, hint, std::nullopt, 1);
     exchange->setLocalFactorSecret(first);
     if (!first) {
         return exchange;
@@ -633,7 +644,7 @@ std::shared_ptr<VornLocalFactorExchange> VornUserWorkflow::getNewPersonalFactor(
     for (;;) {
         board->setEntryProfile();
         board->shuffle();
-        OptBytes second = getLocalFactorKeyboard(*board, res("lf_keyboard_create"), res("lf_keyboard_confirm"),
+        OptBytes second = getLocalFactorKeyboard(*board, title, res("lf_keyboard_confirm"),
                                                  exchange->getLfDisplayName(), 0);
         if (!second) {
             wipeSecret(first);

@@ -47,17 +47,12 @@ VornUserWorkflowHtml::Text VornUserWorkflowHtml::doHexDigest(const OptBytes& byt
     }
 }
 
-std::string VornUserWorkflowHtml::loginText(const Text& userName, const Text& password) const {
-    return res("otp_label_login").value_or("null") + " " + userName.value_or("null") + "\n" +
-           res("otp_label_password").value_or("null") + " " + password.value_or("null");
-}
-
 // ---------------------------------------------------------------- callbacks
 
 std::shared_ptr<VornCoreVornId> VornUserWorkflowHtml::getVornId() { return std::make_shared<VornCoreVornId>(); }
 
 void VornUserWorkflowHtml::displayLocalLoginMessage(const Text& userName, const Text& password) {
-    gui()->displayWarning(loginText(userName, password), res("otp_login"), std::nullopt);
+    gui()->displayOneTimePassword(res("otp_login"), userName, password);
 }
 
 std::vector<LocalFactorTechnology> VornUserWorkflowHtml::getAvailableComfortFactorTechnology(std::int32_t) {
@@ -116,7 +111,8 @@ void VornUserWorkflowHtml::displayOffLineAuthData(const std::shared_ptr<VornCore
         if (word && numberText) {
             answer = gui()->verifyDialog(text, std::string("Offline"), res("ok"), res("mode"));
         } else {
-            gui()->displayWarning(text, std::string("Offline"), std::nullopt);
+            // Its heading on top, the data under it, as every card shows it.
+            gui()->displayWarning(std::string("Offline"), text, std::nullopt);
             answer = 1;
         }
         wordFirst = !wordFirst;
@@ -228,7 +224,8 @@ std::int32_t VornUserWorkflowHtml::guiVerifyAction(const Text& message, const Te
     return gui()->verifyDialog(message, title, yesText, noText);
 }
 
-void VornUserWorkflowHtml::guiDisplayUSP() { gui()->displayWarning(res("error"), res("message_usp"), std::nullopt); }
+// During a run its end tells it, once; elsewhere a warning does.
+void VornUserWorkflowHtml::guiDisplayUSP() { gui()->displayRunFailure(res("error"), res("message_usp")); }
 
 bool VornUserWorkflowHtml::guiShowCancelReplicaDialog(const Text& text, const OptBytes& code) {
     gui()->htmlWaitingReplicaDialog(text, code, *this);

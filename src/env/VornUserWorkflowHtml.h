@@ -21,8 +21,6 @@ public:
 
     // Base64 of the SHA-256 digest of the bytes (the Bluetooth helper digest); none on failure.
     static Text doHexDigest(const OptBytes& bytes);
-    // "otp_label_login" user "\n" "otp_label_password" password.
-    std::string loginText(const Text& userName, const Text& password) const;
 
     // --- callbacks of the core this class answers
     std::shared_ptr<VornCoreVornId> getVornId() override;

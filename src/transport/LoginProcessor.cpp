@@ -7,18 +7,19 @@
 #include "core/convertors/BindingConvertor.h"
 #include "core/convertors/VornCoreValueConvertor.h"
 #include "core/ports/VornCoreSystemIO.h"
+#include "core/protocol/VornCoreTextCoding.h"
 #include "crypto/VornCryptoServices.h"
 #include "env/VornCoreStore.h"
 #include "foundation/text/Base64.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/LogRedact.h"
+#include "foundation/text/StringUtils.h"
 #include "foundation/text/UriHelper.h"
 #include "foundation/util/CoreUtils.h"
 #include "transport/BindingCancelAction.h"
 #include "transport/LaunchTexts.h"
 #include "transport/ServerUrl.h"
 #include "transport/TransportSettings.h"
-#include "vocabulary/base/AsciiCase.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/IllegalArgumentException.h"
 #include "vocabulary/errors/NetworkOperationException.h"
@@ -52,8 +53,9 @@ bool isQrChannel(VornInputType type) {
            type == VornInputType::VORN_INP_TYPE_QR_CODE;
 }
 
+// A button's text in capitals by Unicode's rules: "obnovit výchozí" is "OBNOVIT VÝCHOZÍ".
 std::string upper(const std::optional<std::string>& text) {
-    return AsciiCase::upper(text.value_or(""));
+    return VornCoreTextCoding::toUpperCase(text.value_or(""));
 }
 
 }  // namespace
@@ -520,15 +522,12 @@ bool LoginProcessor::deleteSP(const std::shared_ptr<VornProviderRecord>& provide
         return false;
     }
     const std::string name = provider->getName().value_or("");
-    OptBytes picture;
-    if (provider->getImage()) {
-        try {
-            picture = Base64::decode(*provider->getImage());
-        } catch (const std::exception&) {
-            picture.reset();
-        }
-    }
-    if (workflow_->guiVerifyAction(text(&VornRes::get_id_delete), text(&VornRes::get_delete_sp), picture) != 1) {
+    // The question names the server the user is about to lose, and its
+    // buttons say what they do.
+    const std::string shown = provider->getProviderName().value_or(name);
+    const std::string question = StringUtils::replace(text(&VornRes::get_delete_sp_named).value_or("{0}"), "{0}", shown);
+    if (workflow_->guiVerifyAction(question, text(&VornRes::get_delete_sp), text(&VornRes::get_server_remove),
+                                   text(&VornRes::get_cancel)) != 1) {
         showColoured(&VornRes::get_reason_failure_not_accept_user, VornProcessStatus::Red);
         return true;
     }

@@ -15,6 +15,7 @@
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
 #include "foundation/bytes/SecretValue.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "foundation/log/ExceptionListener.h"
 #include "platform/run/Clock.h"
 #include "protocol/messages/parts/EmptyType.h"
@@ -263,9 +264,8 @@ VornReturnCode VornProxyBindingControl::verifyResponse(const KELMARbindingRespon
         if (!pair) {
             unsupported();
         }
-        wipe(sessionSecret_);
-        sessionSecret_ = VornCryptoServices::doAsymmetricMessageDecrypt(
-            eX, pair->privateKey, BindingCore::getVornProxyCipherTransformation());
+        SecureBytes::replace(sessionSecret_, VornCryptoServices::doAsymmetricMessageDecrypt(
+                                                 eX, pair->privateKey, BindingCore::getVornProxyCipherTransformation()));
     }
     if (response.getSY()) {
         checkSignature(response);

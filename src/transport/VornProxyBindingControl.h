@@ -83,6 +83,10 @@ public:
     void setBindingId(OptBytes bindingId) { bindingId_ = std::move(bindingId); }
 
 private:
+    // Looks at the session secret where it is held, for the test that sees it
+    // replaced without a byte of the old one left.
+    friend class VornProxyBindingControlProbe;
+
     struct WaitOutcome {
         VornReturnCode verdict = VornReturnCode::VORN_RC_UNKNOWN;
         VornReturnCode lastStatus = VornReturnCode::VORN_RC_UNKNOWN;

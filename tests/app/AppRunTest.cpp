@@ -144,7 +144,10 @@ protected:
         VornApplication::getPrefs()->setSecurityLevel(2);
     }
     void TearDown() override {
-        HtmlFormController::joinLogins();
+        // A test that failed early may leave logins running: without their
+        // server they end, once their questions are answered, and are joined.
+        server.stop();
+        confirmUntilLoginsEnd();
         display->joinThreads();
         flush();
         if (const auto gui = VornApplication::getWebGui()) {
@@ -449,25 +452,26 @@ TEST_F(AppRunTest, WhileALoginRunsTheLaunchesOfEveryChannelAreRefusedAndTheScree
     };
 
     // The others are copies of the first: a new launch would change what the server answers the held request.
+    // A launch let through ends the test at once: it would start a login for each of the others.
     for (int i = 0; i < 300; ++i) {
         ASSERT_TRUE(VornApplication::shouldApplicationHandleURL(first.callback + "&n=" + std::to_string(i), "bus"));
         flush();
+        ASSERT_EQ(refused("handed over"), static_cast<std::size_t>(i) + 1) << "launch " << i << " was let through";
     }
-    EXPECT_EQ(refused("handed over"), 300u);
     NativeLookup::registerInterface(IQRNativeCalls::NAME, [code = first.callback] {
         return std::make_shared<FakeScanner>(code);
     });
     VornApplication::getWebGui()->startScan();
-    while (refused("scanned") == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (refused("scanned") == 0 && logins() == 1 && std::chrono::steady_clock::now() < deadline) {
         flush();
     }
-    EXPECT_EQ(refused("scanned"), 1u);
+    ASSERT_EQ(refused("scanned"), 1u);
     host->tap(std::string(WebHost::CONTROL_VIEW), first.callback);
     host->runOnUiThreadAndWait([] {});
-    EXPECT_EQ(refused("control view"), 1u);
+    ASSERT_EQ(refused("control view"), 1u);
 
-    EXPECT_EQ(logins(), 1u);
-    EXPECT_EQ(HtmlFormController::runningLogins(), 1);
+    ASSERT_EQ(logins(), 1u);
+    ASSERT_EQ(HtmlFormController::runningLogins(), 1);
     std::size_t bindings = 0;
     for (const auto& seen : server.requests()) {
         bindings += seen.operation == "KELMARbinding" && seen.body.find("vpPublicKey") != std::string::npos ? 1 : 0;

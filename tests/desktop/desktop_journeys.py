@@ -349,7 +349,8 @@ def case_open_pin(session):
     status, met = drive(j, j.launch("open-pin"), CODE, "the open with the code")
     check(status == "status: OK" and len(met) == 1 and met[0].startswith("keyboard"), "the open: %s %s" % (status, met))
     state = j.state()
-    check(state["factorVerdicts"][-1:] == [{"referenceId": 7, "proved": True}], "the server's verdict: %s" % state)
+    check([(v["referenceId"], v["proved"], v["locked"]) for v in state["factorVerdicts"][-1:]] == [(7, True, False)],
+          "the server's verdict: %s" % state)
     j.check_key(state, "the open with the code")
     end_screen(j, "signed-in")
     j.stop()
@@ -361,8 +362,22 @@ def case_reinit(session):
     new_user(j)
     plain_init(j)
     before = j.state()["identities"]
-    status, met = drive(j, j.launch("reinit"), what="the re-init")
+    count = j.runs_ended() + 1
+    j.hand_over(j.launch("reinit"))
+    warning = "The service provider may not be genuine."
+    page = j.wait_text(warning)
+    j.shot("reinit-warning")
+    # A launch handed over while the card is open starts nothing, and the
+    # screen says so above the card, which stays.
+    j.hand_over(j.launch("init", second=True))
+    page = j.wait_text("A login is already running", warning)
+    j.shot("launch-refused-over-the-card")
+    check(j.target(page, text="OK"), "the card lost its OK: %s" % [t["text"] for t in page["targets"]])
+    check(j.state(second=True)["identities"] == [], "the refused launch reached its server: %s" % j.state(second=True))
+    answer(j, lambda: j.runs_ended() >= count, what="the re-init")
+    status = j.session.statuses()[count - 1]
     end_screen(j, "after-reinit")
+    check(j.state(second=True)["identities"] == [], "the refused launch ran later: %s" % j.state(second=True))
     state = j.state()
     check(state["completed"], "the server did not complete the re-init: %s" % state)
     j.check_key(state, "the re-init")
@@ -374,10 +389,27 @@ def case_reinit(session):
     j.stop()
 
 
-def change_case(session, row, op, **init_values):
+def change_case(session, row, op, again=None, **init_values):
     j = Journey(session, row)
     new_user(j)
     plain_init(j, **init_values)
+    change_and_open(j, op)
+    if again:
+        # The same on an installation that holds the identity already: a
+        # re-init makes it anew, for the uses given.
+        count = j.runs_ended() + 1
+        j.hand_over(j.launch(again, **init_values))
+        j.wait_text("The service provider may not be genuine.")
+        j.click(text="OK", what="the warning's OK")
+        status = j.wait_run_end(count, "the " + again)
+        check(status == "status: OK", "the %s: %s" % (again, status))
+        j.wait(lambda p: "may not be genuine" not in (p.get("text") or "") and "/signed-in" in p.get("content", ""),
+               "the server's page after the " + again)
+        change_and_open(j, op)
+    j.stop()
+
+
+def change_and_open(j, op):
     status, met = drive(j, j.launch(op), what="the " + op)
     check(status == "status: OK", "the %s: %s %s" % (op, status, met))
     state = j.state()
@@ -387,7 +419,6 @@ def change_case(session, row, op, **init_values):
     status, met = drive(j, j.launch("open"), what="the open after the " + op)
     check(status == "status: OK", "the open after the %s: %s" % (op, status))
     j.check_key(j.state(), "the open after the " + op)
-    j.stop()
 
 
 def case_change(session):
@@ -397,7 +428,7 @@ def case_change(session):
 
 def case_rechange(session):
     """re-change of an identity at the end of its uses; the next open proves the new keys"""
-    change_case(session, "rechange", "rechange", uses=3)
+    change_case(session, "rechange", "rechange", again="reinit", uses=3)
 
 
 def case_erase(session):
@@ -485,6 +516,16 @@ def case_otp(session):
     state = j.state()
     check(state["otp"] and state["otp"]["password"] in page["text"],
           "the screen %r does not show the server's password %s" % (page["text"][:500], state["otp"]))
+    # One card: the password under its label, a copy button and Done, which
+    # leads back to the servers' page with no second card between.
+    check(j.target(page, "otp-copy") and j.target(page, text="Done"), "the card's buttons: %s" % page["targets"])
+    j.click(text="Done")
+    seen = []
+    back = j.wait(lambda p: seen.append(p.get("text") or "") or
+                  "The servers that hold an identity of yours." in (p.get("text") or ""), "the servers page again")
+    j.shot("servers-after-the-password")
+    check(not any("Success" in t for t in seen), "a card after the password: %r" % [t[:200] for t in seen])
+    check(j.target(back, "otp-0"), "the servers page lists no server: %r" % back["text"][:300])
     j.stop()
 
 
@@ -529,8 +570,14 @@ def case_wrong_pin_lock(session):
     j.click(text="Back")
     j.wait_run_end(count, "the locked open")
     end_screen(j, "after-lock")
-    # What a locked code sends proves nothing, and nothing was asked.
-    check([v["proved"] for v in j.state()["factorVerdicts"]] == [False] * 4, "the verdicts: %s" % j.state())
+    # Leaving the lock entered no code: the client reports the lock, and the
+    # server counts no fourth wrong code for it.
+    verdicts = [(v["proved"], v["locked"]) for v in j.state()["factorVerdicts"]]
+    check(verdicts == [(False, False)] * 3 + [(False, True)], "the verdicts: %s" % j.state())
+    text = j.content_text()
+    check("Wrong codes in a row: 4" not in text and "locked" in text, "the server's page after the lock: %r" % text)
+    # The time left as a clock shows it: minutes and seconds in two digits.
+    check(re.search(r"\b\d+:\d\d:\d\d\b", page["text"]), "the lock's time: %r" % page["text"])
     j.stop()
 
 
@@ -588,23 +635,36 @@ def case_remove(session):
     page = servers_page(j, "servers-with-server")
     check("Reference server" in page["text"], "the servers page lists no server: %r" % page["text"])
     j.click("remove-0")
-    asked = []
-    met = answer(j, lambda: bool(asked) and not j.page().get("working"), what="the removal",
-                 on_question=asked.append)
+    # The question names the server, with Remove and Cancel.
+    page = j.wait_text("Remove the service provider", "Reference server and your identity there are removed")
+    check(j.target(page, text="Remove") and j.target(page, text="Cancel") and not j.target(page, text="OK"),
+          "the removal's buttons: %s" % [t["text"] for t in page["targets"]])
+    j.shot("removal-question")
+    j.click(text="Remove", what="the question's Remove")
+    j.wait(lambda p: "The service provider has been removed." in (p.get("text") or ""), "the removal's result")
+    met = ["question: Remove the service provider"]
     end_screen(j, "removal-result")
     state = j.state()
     session.args.tell("the removal after %s: %r, the server %s" % (met, j.text()[:300], state))
     check("Execute##VuxRemove" in state["clientActions"] and [i["removed"] for i in state["identities"]] == [True],
           "the server did not remove the identity: %s" % state)
-    # The result page says how the removal ended; Done leaves it.
+    # The result page says how the removal ended; Done leads back to the
+    # servers' page, where the removal began, which lists the server no more.
     page = j.wait_text("The service provider has been removed.")
     j.click(text="Done")
-    j.wait(lambda p: p.get("text") != page.get("text"), "the screen after the result")
-    # The program drops the server's entry and signs in there no more.
-    page = servers_page(j, "servers-after-removal")
+    page = j.wait(lambda p: "The servers that hold an identity of yours." in (p.get("text") or "") and
+                  j.target(p, "remove-0") is None and "No server holds an identity of yours yet." in p["text"],
+                  "the servers page after the removal")
+    j.shot("servers-after-removal")
     check("Reference server" not in page["text"], "the servers page after the removal: %r" % page["text"])
-    main = j.main_page("main-page-after-removal")
+    # The main page has no service left: it says it waits for one.
+    j.click_bar(0, "back button")
+    main = j.wait(lambda p: "Almost there!" in (p.get("text") or ""), "the main page without the service")
+    j.shot("main-page-after-removal")
     check("Reference server" not in main["text"], "the main page after the removal: %r" % main["text"][:600])
+    # The service the server pushed goes with it.
+    check("Reference portal" in before["text"] and "Reference portal" not in main["text"],
+          "the pushed service after the removal: %r" % main["text"][:600])
     status, met = drive(j, j.launch("open"), what="the open after the removal")
     check(status == "status: refused", "the open after the removal: %s %s" % (status, met))
     end_screen(j, "open-refused")

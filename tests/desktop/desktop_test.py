@@ -1002,7 +1002,8 @@ TYPED = "portal search"
 def case_typing(session):
     """Keys typed quickly into the address field all arrive, in order, in the
     field and at the client (text and caret), with the main screen's search
-    panel shown: from a content page, whose first key brings the main screen,
+    panel shown (the text finds nothing there, which the panel says): from a
+    content page, whose first key brings the main screen,
     and from the main screen. The fault: every key showed the page anew, and
     the keys typed while it came were lost ("prta" for "portal")."""
     server = RefServer(session)
@@ -1038,7 +1039,7 @@ def case_typing(session):
         page = shown(session) or {}
         return ((page.get("search") or {}).get("value") == TYPED
                 and page.get("typed") == {"text": TYPED, "position": len(TYPED)}
-                and "Workspace apps" in (page.get("text") or ""))
+                and "Nothing found" in (page.get("text") or ""))
 
     for start in ("from a content page", "from the main screen"):
         type_into_field(start)
@@ -1051,7 +1052,7 @@ def case_typing(session):
         # The main screen without a text, the field still in focus.
         session.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"])
         wait_until(lambda: field().get("value") == "" and (shown(session) or {}).get("typed", {}).get("text") == ""
-                   and "Workspace apps" not in (shown(session) or {}).get("text", ""), 30, "the emptied field")
+                   and "Nothing found" not in (shown(session) or {}).get("text", ""), 30, "the emptied field")
     primary.send_signal(signal.SIGTERM)
     check(primary.wait(60) == 0, "SIGTERM after typing:\n" + session.log_text())
 

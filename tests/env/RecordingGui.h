@@ -60,6 +60,9 @@ public:
     void displayWarning(const Text& heading, const Text& topLine, const Text& other) override {
         record("displayWarning(" + show(heading) + "|" + show(topLine) + "|" + show(other) + ")");
     }
+    void displayOneTimePassword(const Text& title, const Text& loginName, const Text& password) override {
+        record("displayOneTimePassword(" + show(title) + "|" + show(loginName) + "|" + show(password) + ")");
+    }
     void displayNonBlockingDialog(const Text& text, const Text& other) override {
         record("displayNonBlockingDialog(" + show(text) + "|" + show(other) + ")");
     }

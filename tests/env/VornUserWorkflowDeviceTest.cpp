@@ -297,8 +297,7 @@ TEST(VornUserWorkflowHtml, EachGuiOperationIsOneCall) {
         {"wipe", [](VornUserWorkflowHtml& w) { w.wipe(); }, {"wipe()"}},
         {"login message",
          [](VornUserWorkflowHtml& w) { w.displayLocalLoginMessage(std::string("user"), std::string("pass")); },
-         {"displayWarning(" + T("otp_label_login") + " user\n" + T("otp_label_password") + " pass|" + T("otp_login") +
-          "|null)"}},
+         {"displayOneTimePassword(" + T("otp_login") + "|user|pass)"}},
         {"browser control without its id",
          [](VornUserWorkflowHtml& w) {
              w.updateBrowserControl(VornCoreChars::fromUtf8("sp"), std::string("v"), std::string("id"),
@@ -366,8 +365,8 @@ TEST(VornUserWorkflowHtml, OffLineLoginData) {
               "|" + T("mode") + ")",
           "verifyDialog(" + T("offline_label_loginword") + " w|Offline|" + T("ok") + "|" + T("mode") + ")"}},
         {"a user number alone", "1", std::nullopt, std::nullopt, {},
-         {"displayWarning(" + T("offline_label_login") + " 1\n|Offline|null)"}},
-        {"nothing at all", std::nullopt, std::nullopt, std::nullopt, {}, {"displayWarning(|Offline|null)"}},
+         {"displayWarning(Offline|" + T("offline_label_login") + " 1\n|null)"}},
+        {"nothing at all", std::nullopt, std::nullopt, std::nullopt, {}, {"displayWarning(Offline||null)"}},
     };
     for (const auto& c : cases) {
         WorkflowRig rig;

@@ -42,6 +42,11 @@ protected:
 
     // Runs after every decision the host has been asked for so far.
     void settle() { host->runOnUiThreadAndWait([] {}); }
+    // Whether the control view shows the notice of a login already running.
+    bool notice() const {
+        const auto page = host->currentPage(std::string(WebHost::CONTROL_VIEW));
+        return page && page->html.find("A login is already running") != std::string::npos;
+    }
     void expectNoSecretLogged() {
         for (const auto& line : log.lines()) {
             EXPECT_EQ(line.find("QUJD"), std::string::npos) << line;
@@ -108,10 +113,6 @@ TEST_F(ContentLaunchGuardHeadless, OnlyANavigationTheUserStartedRunsALaunch) {
 
 TEST_F(ContentLaunchGuardHeadless, ALaunchWhileOneRunsIsDroppedFromEveryTab) {
     const std::string control(WebHost::CONTROL_VIEW);
-    const auto notice = [&] {
-        const auto page = host->currentPage(control);
-        return page && page->html.find("A login is already running") != std::string::npos;
-    };
     host->tap(guard.view(0), LAUNCH, true);
     ASSERT_TRUE(guard.client(0).waitForLogins(1, WATCHDOG));
     settle();
@@ -138,6 +139,41 @@ TEST_F(ContentLaunchGuardHeadless, ALaunchWhileOneRunsIsDroppedFromEveryTab) {
     host->tap(guard.view(1), LAUNCH, true);
     ASSERT_TRUE(guard.client(1).waitForLogins(1, WATCHDOG));
     EXPECT_EQ(guard.logins(), 2u);
+}
+
+// A launch on a screen of the control view takes the one login slot as a
+// content view's does: refused while a login runs, and while its own runs, a
+// content view's launch is dropped.
+TEST_F(ContentLaunchGuardHeadless, ALaunchFromTheControlViewTakesTheOneLoginSlot) {
+    const std::string control(WebHost::CONTROL_VIEW);
+    host->tap(guard.view(0), LAUNCH, true);
+    ASSERT_TRUE(guard.client(0).waitForLogins(1, WATCHDOG));
+    settle();
+    const auto tasks = guard.tasks();
+    log.clear();
+    host->tap(control, LAUNCH);
+    settle();
+    ASSERT_EQ(guard.tasks(), tasks) << "no task for a refused launch";
+    ASSERT_EQ(guard.logins(), 1u);
+    EXPECT_EQ(log.linesWith("launch refused: a login is running (control view)").size(), 1u);
+    EXPECT_TRUE(notice());
+
+    // Once the login has ended, the control view's launch runs and holds the slot.
+    guard.client(0).open();
+    ASSERT_TRUE(guard.waitUntilNoLoginRuns());
+    settle();
+    host->tap(control, LAUNCH);
+    settle();
+    // It runs on the current tab's handler (the last one opened), in the pool.
+    ASSERT_TRUE(guard.client(1).waitForLogins(1, WATCHDOG));
+    EXPECT_EQ(guard.client(1).started(), std::vector<std::string>{LAUNCH});
+    ASSERT_EQ(guard.logins(), 2u);
+    log.clear();
+    host->tap(guard.view(0), WRAPPED, true);
+    settle();
+    EXPECT_EQ(guard.logins(), 2u);
+    EXPECT_EQ(log.linesWith("launch dropped").size(), 1u);
+    expectNoSecretLogged();
 }
 
 // The notice is one of the screens' texts, in their language.

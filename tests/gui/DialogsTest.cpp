@@ -16,6 +16,7 @@
 #include "Golden.h"
 #include "PageDom.h"
 #include "ScreensFixture.h"
+#include "TestGui.h"
 #include "core/factors/VornLocalFactorExchange.h"
 #include "core/factors/VornLocalFactorTimeLock.h"
 #include "env/VornUserWorkflowHtml.h"
@@ -133,6 +134,49 @@ TEST_F(DialogsTest, TheFramesAreAsDrawnBefore) {
     ASSERT_EQ(anchors.size(), 2u);
     EXPECT_EQ(anchors[0]->text, "No");
     EXPECT_LT(tiny.bodyText().find("text"), tiny.bodyText().find("title"));
+}
+
+// A launch handed over while a run's card or question is open starts
+// nothing: the screen says so above the card, which keeps its words and
+// buttons, and the answer still reaches the run. Each kind of card in turn.
+TEST_F(DialogsTest, ALaunchRefusedWhileACardIsOpenIsToldAboveTheCard) {
+    const std::string notice = res(&VornRes::get_login_running);
+    ASSERT_FALSE(notice.empty());
+    struct Row {
+        const char* name;
+        std::function<std::int32_t()> open;
+        std::string shown;  // a text of the card
+        std::string tap;    // the button that answers it
+        std::int32_t answer;
+    };
+    const std::vector<Row> rows = {
+        {"a warning", [this] { gui->displayWarning(Text("Warning"), Text("The provider may not be genuine."), std::nullopt); return 1; },
+         "The provider may not be genuine.", res(&VornRes::get_ok), 1},
+        {"a question", [this] { return gui->verifyDialog(Text("Removal of identity"), Text("Sure?")); },
+         "Removal of identity", res(&VornRes::get_ok), 1},
+        {"a question declined", [this] { return gui->verifyDialog(Text("Removal of identity"), Text("Sure?")); },
+         "Removal of identity", res(&VornRes::get_no), 0},
+    };
+    test::FakeClockScope clock;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        clock.advance(WebGuiScreens::NOTICE_MILLIS);  // the notice of the row before is over
+        const auto slot = gui->claimLogin();  // the run that shows the card
+        ASSERT_TRUE(slot);
+        user.mark();
+        auto open = background(row.open);
+        ASSERT_TRUE(user.waitForText(row.shown));
+        ASSERT_EQ(user.dom().byId("vorn-notice"), nullptr);
+        user.mark();
+        EXPECT_FALSE(gui->claimLogin()) << "a second login while one runs";
+        gui->refuseLaunchWhileRunning("handed over");
+        ASSERT_TRUE(user.waitForId("vorn-notice"));
+        const PageDom page = user.dom();
+        EXPECT_EQ(page.byId("vorn-notice")->text, notice);
+        EXPECT_NE(page.bodyText().find(row.shown), std::string::npos) << page.bodyText();
+        ASSERT_TRUE(user.tapText(row.tap));
+        EXPECT_EQ(open.get(), row.answer);
+    }
 }
 
 TEST_F(DialogsTest, OnlyTheFirstPlaceholderIsFilled) {
@@ -449,8 +493,10 @@ TEST(UnlockTimeTest, TheRemainingTimeIsWrittenInDaysAndClockTime) {
         std::int64_t seconds;
         const char* shown;
     };
-    for (const Row& row : std::vector<Row>{{59, "0:0:59"}, {3600, "1:0:0"}, {86400, "1 d 0:0:0"}, {90061, "1 d 1:1:1"},
-                                           {0, "0:0:0"}, {-5, "0:0:0"}, {2 * 86400 + 59 * 60, "2 d 0:59:0"}}) {
+    // Minutes and seconds in two digits, as a clock shows them: 593 s is "0:09:53".
+    for (const Row& row : std::vector<Row>{{59, "0:00:59"}, {593, "0:09:53"}, {3600, "1:00:00"}, {86400, "1 d 0:00:00"},
+                                           {90061, "1 d 1:01:01"}, {0, "0:00:00"}, {-5, "0:00:00"},
+                                           {2 * 86400 + 59 * 60, "2 d 0:59:00"}, {23 * 3600 + 3599, "23:59:59"}}) {
         EXPECT_EQ(UnlockTime::format(row.seconds, "d"), row.shown) << row.seconds;
     }
 }
@@ -460,7 +506,7 @@ TEST_F(DialogsTest, TheLockedScreenCountsDownUntilTheUserLeavesIt) {
     user.mark();
     auto done = background([&] { gui->displayLockedLf(lock); });
     ASSERT_TRUE(user.waitForText(res(&VornRes::get_lf_time_to_unlock)));
-    EXPECT_NE(user.dom().bodyText().find("0:0:"), std::string::npos);
+    EXPECT_NE(user.dom().bodyText().find("0:00:00"), std::string::npos);
     ASSERT_TRUE(user.tapText(res(&VornRes::get_back)));
     done.get();
     EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);

@@ -371,6 +371,67 @@ TEST_F(GuiEndToEnd, AWrongPersonalCodeOnTheKeyboardIsFoundOutByThePeerAndCounted
     EXPECT_EQ(kept->getTimeLock()->getSpFailureCount(), 1);
 }
 
+// Wrong codes lock the factor; the next open shows the lock and the user
+// leaves it by Back. What the client sends then reports the lock: the
+// server counts no wrong code for it, and the client no failure.
+TEST_F(GuiEndToEnd, LeavingTheLockSendsALockedReportThatTheServerDoesNotCountAsAWrongCode) {
+    initWithPersonalCode({5, 0, 12, 7});
+    const std::string ok = text(&VornRes::get_ok);
+    const std::string back = text(&VornRes::get_back);
+    std::shared_ptr<LoginProcessor> processor;
+    bool locked = false;
+    int wrong = 0;
+    for (int open = 0; open < 8 && !locked; ++open) {
+        user.mark();
+        auto done = start(openAskingForTheCode(), processor);
+        const auto ended = [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; };
+        while (!ended()) {
+            bool keyboard = false;
+            bool lockShown = false;
+            ASSERT_TRUE(user.waitFor([&](const PageDom& page) {
+                keyboard = page.byId("pin-box") != nullptr;
+                lockShown = page.byId("unlock-time") != nullptr;
+                return keyboard || lockShown || linked(page, ok) || ended();
+            })) << user.dom().bodyText();
+            if (ended()) {
+                break;
+            }
+            if (lockShown) {
+                locked = true;
+                ASSERT_TRUE(user.tapText(back));
+            } else if (keyboard) {
+                tapCode({5, 0, 12, 8});
+                ++wrong;
+            } else {
+                ASSERT_TRUE(user.tapText(ok));
+            }
+        }
+        done.get();
+    }
+    ASSERT_TRUE(locked) << "no lock after " << wrong << " wrong codes";
+    ASSERT_GE(wrong, 1);
+    ASSERT_TRUE(kept->getTimeLock());
+    const std::int32_t failures = kept->getTimeLock()->getSpFailureCount();
+
+    const auto& verdicts = peer->peer().factorVerdicts();
+    ASSERT_EQ(verdicts.size(), static_cast<std::size_t>(wrong) + 1);
+    for (int i = 0; i < wrong; ++i) {
+        EXPECT_FALSE(verdicts[static_cast<std::size_t>(i)].proved);
+        EXPECT_FALSE(verdicts[static_cast<std::size_t>(i)].locked);
+    }
+    const auto& report = verdicts.back();
+    EXPECT_FALSE(report.proved);
+    EXPECT_TRUE(report.locked);
+    ASSERT_TRUE(report.authId);
+    EXPECT_EQ(peer->refusal(Base64::encode(*report.authId)),
+              std::optional<std::string>("The personal code is locked on the device after too many wrong codes."));
+    ASSERT_TRUE(verdicts[static_cast<std::size_t>(wrong) - 1].authId);
+    EXPECT_EQ(peer->refusal(Base64::encode(*verdicts[static_cast<std::size_t>(wrong) - 1].authId)),
+              "The personal code is wrong. Wrong codes in a row: " + std::to_string(wrong) + ".");
+    // The client counted no failure for the lock either.
+    EXPECT_EQ(failures, wrong);
+}
+
 // During the run's confirmation another thread asks the user for a line:
 // its dialog waits behind the confirmation, shows once that is answered and
 // gets its own answer, while the run's next dialog (the personal code) waits

@@ -30,6 +30,55 @@ void collectText(const GumboNode* node, std::string& out) {
     }
 }
 
+std::string squeezed(std::string_view text) {
+    std::string out;
+    bool blank = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) {
+            out += ' ';
+            blank = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
+void collectShown(const GumboNode* node, bool inBody, std::vector<std::string>& out) {
+    if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_CDATA) {
+        if (inBody) {
+            if (std::string text = squeezed(node->v.text.text); !text.empty()) {
+                out.push_back(std::move(text));
+            }
+        }
+        return;
+    }
+    if (node->type != GUMBO_NODE_ELEMENT) {
+        return;
+    }
+    const GumboTag tag = node->v.element.tag;
+    if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE || tag == GUMBO_TAG_SVG || tag == GUMBO_TAG_HEAD) {
+        return;
+    }
+    inBody = inBody || tag == GUMBO_TAG_BODY;
+    if (inBody) {
+        for (const char* name : {"placeholder", "title", "aria-label"}) {
+            if (const GumboAttribute* a = gumbo_get_attribute(&node->v.element.attributes, name)) {
+                if (std::string text = squeezed(a->value); !text.empty()) {
+                    out.push_back(std::move(text));
+                }
+            }
+        }
+    }
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        collectShown(static_cast<const GumboNode*>(children.data[i]), inBody, out);
+    }
+}
+
 }  // namespace
 
 PageDom::PageDom(std::string_view html) {
@@ -64,6 +113,7 @@ PageDom::PageDom(std::string_view html) {
         }
     };
     walk(output->root, "", 0);
+    collectShown(output->root, false, shownTexts_);
     gumbo_destroy_output(&kGumboDefaultOptions, output);
 }
 

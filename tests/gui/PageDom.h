@@ -32,10 +32,15 @@ public:
     std::vector<std::string> links() const;
     // The text of the whole body.
     std::string bodyText() const;
+    // What a reader of the page sees as words: each text node of the body
+    // (outside script, style and svg) and each placeholder, title and
+    // aria-label, blanks trimmed and runs of blanks made one; empty ones left out.
+    const std::vector<std::string>& shownTexts() const { return shownTexts_; }
 
 private:
     std::vector<Element> elements_;
     std::string bodyText_;
+    std::vector<std::string> shownTexts_;
 };
 
 }  // namespace vorn::test

@@ -70,8 +70,8 @@ public:
         errors.push_back(message.value_or("<none>"));
         screenDuringError = getScreenType();
     }
-    void displayWarning(const Text& heading, const Text&, const Text&) override {
-        errors.push_back("warning " + heading.value_or("<none>"));
+    void displayWarning(const Text&, const Text& message, const Text&) override {
+        errors.push_back("warning " + message.value_or("<none>"));
     }
     std::int32_t verifyDialog(const Text& text, const Text&) override {
         questions.push_back(text.value_or(""));

@@ -207,9 +207,32 @@ TEST_F(SearchPanelTest, GoldenPanel) {
 
 TEST_F(SearchPanelTest, WithoutTablesThePanelIsEmpty) {
     gui->setPersistence(nullptr);
-    const PageDom page(gui->htmlMainSearch("vorn-search?q=x"));
+    const PageDom page(gui->htmlMainSearch("vorn-search"));
     EXPECT_TRUE(page.byTag("a").empty());
     EXPECT_NE(page.bodyText().find("History"), std::string::npos);
+}
+
+// A text that matches nothing in any list says so, in the screens' language,
+// instead of three empty headings; one that matches anything shows the lists.
+TEST_F(SearchPanelTest, ATextThatFindsNothingSaysSo) {
+    tables->bookmarks = {entry("https://bank.example/", "Bank")};
+    struct Row {
+        const char* lang;
+        const char* said;
+    } rows[] = {{"en", "Nothing found"}, {"cz", "Nic nenalezeno"}, {"sk", "Nič sa nenašlo"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.lang);
+        gui->getVornRes()->setLang(row.lang);
+        const PageDom none(gui->htmlMainSearch("vorn-search?q=zebra"));
+        ASSERT_NE(none.byId("search-nothing"), nullptr);
+        EXPECT_EQ(none.byId("search-nothing")->text, row.said);
+        EXPECT_EQ(none.bodyText().find("History"), std::string::npos);
+        const PageDom found(gui->htmlMainSearch("vorn-search?q=bank"));
+        EXPECT_EQ(found.byId("search-nothing"), nullptr);
+        EXPECT_EQ(rowNames("vorn-search?q=bank", 0), (std::vector<std::string>{"Bank"}));
+    }
+    gui->setPersistence(nullptr);
+    EXPECT_NE(gui->htmlMainSearch("vorn-search?q=x").find("search-nothing"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LoginTestSupport.h"
+#include "StoreScreens.h"
 #include "PageDom.h"
 #include "ScriptedUser.h"
 #include "env/VornCoreStore.h"
@@ -18,37 +19,15 @@
 namespace vorn {
 namespace {
 
-class YieldSleeper : public Sleeper {
-public:
-    void sleepMillis(std::int64_t /*millis*/) override { std::this_thread::yield(); }
-};
-
 // The removal of a service provider as the user goes through it on the
 // screens: the real workflow, store and login processor with the program's
 // texts, the web interface over a headless host; the removal itself (the
 // nested runs to the servers) answers as scripted.
-class ServerRemovalReportScreen : public ::testing::Test {
+class ServerRemovalReportScreen : public test::StoreScreens {
 protected:
-    ServerRemovalReportScreen()
-        : assets(std::string(VORN_WEB_ASSETS_DIR)), gui(std::make_shared<WebGuiViews>(assets)),
-          host(std::make_shared<HeadlessWebHost>(1000)), user(*host) {
-        gui->setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
-        auto prefs = std::make_shared<Prefs>();
-        prefs->setSetup(2);
-        gui->setPrefsRecord(prefs);
-        gui->setPersistence(tables);
-        gui->setDialogSleeper(std::make_shared<YieldSleeper>());
-        gui->setHost(host);
-        host->addContentView("0");
-        workflow = std::make_shared<VornUserWorkflowDevice>(gui, std::make_shared<test::FakeBoards>(), disc, tables,
-                                                             gui->getVornRes());
-        store = std::make_shared<VornCoreStore>(disc, workflow, params, nullptr);
-        env = std::make_shared<VornCoreEnv>(store, workflow);
-        workflow->setVornCoreEnv(*env);
-        gui->setCoreEnv(env);
+    ServerRemovalReportScreen() {
         VornCoreEngine::install();
         VornCoreLocalFactorPort::ref.set(std::make_shared<test::ScriptedFactorFactory>(script));
-        LoginProcessor::setVornStatus(true);
         store->switchOn();
     }
     ~ServerRemovalReportScreen() override {
@@ -57,21 +36,6 @@ protected:
         VornCoreRunEngine::ref.set(nullptr);
     }
 
-    std::string res(std::optional<std::string> (VornRes::*getter)() const) {
-        return (*gui->getVornRes().*getter)().value_or(std::string());
-    }
-
-    DirectoryResourceLoader assets;
-    std::shared_ptr<WebGuiViews> gui;
-    std::shared_ptr<HeadlessWebHost> host;
-    test::ScriptedUser user;
-    std::shared_ptr<test::FakeTables> tables = std::make_shared<test::FakeTables>();
-    std::shared_ptr<VornBuildParamsInstalled> params = std::make_shared<VornBuildParamsInstalled>();
-    std::shared_ptr<VornStoreDiscPlatform> disc =
-        std::make_shared<VornStoreDiscPlatform>(params, std::make_shared<MemoryStorage>());
-    std::shared_ptr<VornUserWorkflowDevice> workflow;
-    std::shared_ptr<VornCoreStore> store;
-    std::shared_ptr<VornCoreEnv> env;
     test::FactorScript script;
 };
 
@@ -115,8 +79,13 @@ TEST_F(ServerRemovalReportScreen, TheResultNamesTheServersThatRefusedOrWereNotRe
         user.mark();
         gui->setScreen(VornCommand::DELETE_PROVIDER);
         ASSERT_TRUE(user.waitForText(res(&VornRes::get_delete_sp))) << user.html();
+        // The question names the server; its buttons say what they do.
+        EXPECT_NE(user.dom().bodyText().find("sp.example and your identity there are removed from this device."),
+                  std::string::npos)
+            << user.dom().bodyText();
+        EXPECT_FALSE(user.tapText(res(&VornRes::get_ok)));
         user.mark();
-        ASSERT_TRUE(user.tapText(res(&VornRes::get_ok))) << user.html();
+        ASSERT_TRUE(user.tapText(res(&VornRes::get_server_remove))) << user.html();
         ASSERT_TRUE(user.waitForText(row.shown)) << test::PageDom(user.html()).bodyText();
         // A removal that did not happen is headed as an error, never as done.
         EXPECT_EQ(user.dom().bodyText().find(res(&VornRes::get_error)) != std::string::npos, row.kept);

@@ -353,8 +353,9 @@ TEST_F(TopBarTest, TabLabels) {
     EXPECT_TRUE(hasClass(*items[0], "tab-item--active"));
     EXPECT_FALSE(hasClass(*items[1], "tab-item--active"));
     const auto closers = withClass(list, "tab-item__close");
-    EXPECT_EQ(closers[0]->text, "close active tab");
-    EXPECT_EQ(closers[1]->text, "close");
+    // Each close says what it closes, as a sentence begins.
+    EXPECT_EQ(closers[0]->text, "Close the current tab");
+    EXPECT_EQ(closers[1]->text, "Close");
 }
 
 // A tab is named by its page's title; by its address while the page has

@@ -235,7 +235,23 @@ protected:
     void link() {
         run(RefProtocolSide::Run::INIT);
         ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
-        // Each installation's runs get its own scripted manager.
+        installFactors();
+        PeerSetup& setup = side->peer().setup();
+        setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_VORN_LOCAL_LINK).getValue());
+        setup.xu2Parameters = {parameter(ObjParam::VO_PAR_OBJECT_OWNER_NAME, setup.spid),
+                               parameter(ObjParam::VO_PAR_OBJECT_TYPE, *EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue()),
+                               parameter(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
+                               parameter(ObjParam::VO_PAR_WAITING_DELAY, "1"),
+                               parameter(ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256"),
+                               parameter(ObjParam::VO_PROF_LOCAL_KEY_SIZE, "32"),
+                               parameter(ObjParam::VO_PROF_NAME_ALGORITHM, "HmacSHA256"),
+                               parameter(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"),
+                               parameter(direction)};
+        result = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
+    }
+
+    // Each installation's runs get its own scripted manager.
+    void installFactors() {
         class Factory : public VornCoreLocalFactorPort::Factory {
         public:
             explicit Factory(LocalLinkOverLoopback& test) : test_(test) {}
@@ -254,18 +270,6 @@ protected:
             LocalLinkOverLoopback& test_;
         };
         VornCoreLocalFactorPort::ref.set(std::make_shared<const Factory>(*this));
-        PeerSetup& setup = side->peer().setup();
-        setup.xuMethod = std::string(*VornObjectMethod(VornObjectMethod::VOM_VORN_LOCAL_LINK).getValue());
-        setup.xu2Parameters = {parameter(ObjParam::VO_PAR_OBJECT_OWNER_NAME, setup.spid),
-                               parameter(ObjParam::VO_PAR_OBJECT_TYPE, *EOPTypeName(EOPTypeName::EOP_TYPE_0_VORN_MGMT).getValue()),
-                               parameter(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
-                               parameter(ObjParam::VO_PAR_WAITING_DELAY, "1"),
-                               parameter(ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256"),
-                               parameter(ObjParam::VO_PROF_LOCAL_KEY_SIZE, "32"),
-                               parameter(ObjParam::VO_PROF_NAME_ALGORITHM, "HmacSHA256"),
-                               parameter(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"),
-                               parameter(direction)};
-        result = run(RefProtocolSide::Run::OPEN, VornPeer::Operation::EXUSE);
     }
 
     // The link secret of the code the primary showed.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "FileInstallation.h"
 #include "PeerEntryRun.h"
 #include "RecordingIOEnv.h"
 #include "VornPeer.h"
@@ -60,26 +61,9 @@ protected:
     }
 
     // The client's replica-factor reference for the peer, none without one.
-    std::shared_ptr<VornLocalFactorProviderRecord> replicaReference() const {
-        for (const auto& factor : store->getLf().at(0)->getLFRecord()) {
-            if (factor->getLocalFactorTechnologyIndex() != LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_REPLICA) {
-                continue;
-            }
-            for (const auto& provider : factor->getSpRecordList()) {
-                if (provider->getAuthVectorType() == AuthVectorType::AUTH_VECTOR_ITEM_REPLICA_FACTOR) {
-                    return provider;
-                }
-            }
-        }
-        return nullptr;
-    }
+    std::shared_ptr<VornLocalFactorProviderRecord> replicaReference() const { return test::replicaReferenceIn(*store); }
 
-    static PeerSetup currentServer() {
-        PeerSetup setup;
-        setup.aokStatus = "CC_BCL";
-        setup.finalReturnStatus = "CC_BCL";
-        return setup;
-    }
+    static PeerSetup currentServer() { return PeerSetup::backToCaller(); }
 
     std::shared_ptr<RecordingSleeper> sleeper = std::make_shared<RecordingSleeper>();
     std::shared_ptr<VornCoreInMemoryStore> store = std::make_shared<VornCoreInMemoryStore>();

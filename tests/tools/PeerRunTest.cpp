@@ -135,9 +135,10 @@ public:
 
 // What one generation's replies carry, from the version thresholds of the
 // exchanges: the input type from 7, management record and input type of the
-// init's reply from 3, encrypted parameters (the client's software version)
-// from 6, the binding vectors from 3, the anti-copy and hardware-check vectors
-// from 4, the security parameters' own version by generation.
+// init's and re-init's second reply from 3, encrypted parameters (the
+// client's software version, which the peer requires) from 6, the binding
+// vectors from 3, the anti-copy and hardware-check vectors from 4, the
+// security parameters' own version by generation.
 struct VersionRow {
     std::int32_t version;
     const char* parameterVersion;
@@ -150,7 +151,7 @@ struct VersionRow {
 
 class PeerRunVersions : public ::testing::TestWithParam<VersionRow> {};
 
-TEST_P(PeerRunVersions, InitAndOpenCarryTheElementsOfTheirGeneration) {
+TEST_P(PeerRunVersions, InitOpenAndReinitCarryTheElementsOfTheirGeneration) {
     const VersionRow row = GetParam();
     SettingsScope settings(VornCoreEngineSettings{2, false});
     PeerSetup setup;
@@ -194,6 +195,19 @@ TEST_P(PeerRunVersions, InitAndOpenCarryTheElementsOfTheirGeneration) {
     EXPECT_EQ(iu2r.getVornInputType().has_value(), row.management);
     EXPECT_EQ(iu2r.getExtObject() != nullptr, row.parameters);
     EXPECT_EQ(iu2r.getAuthenticationVector().size(), row.openVectors);
+
+    // A re-init's replies are those of an init.
+    const auto reinit = run(VornPeer::Operation::REINIT);
+    ASSERT_EQ(reinit->requests().size(), 2u);
+    const Ri1RType& ri1r = *reinit->requests()[0]->getRi1R();
+    EXPECT_EQ(ri1r.getVornInputType().has_value(), row.firstInputType);
+    ASSERT_TRUE(ri1r.getSPar());
+    EXPECT_EQ(ri1r.getSPar()->getVersion(), row.parameterVersion);
+    Ri2RType& ri2r = *reinit->requests()[1]->getRi2R();
+    EXPECT_EQ(ri2r.getMgmtVorn() != nullptr, row.management);
+    EXPECT_EQ(ri2r.getVornInputType().has_value(), row.management);
+    EXPECT_EQ(ri2r.getExtObject() != nullptr, row.parameters);
+    EXPECT_EQ(ri2r.getAuthenticationVector().size(), row.initVectors);
 }
 
 // Anti-copy length 3: the init sends 2 of its 3 values, an open all 3 and the

@@ -50,6 +50,19 @@ TEST(RefRunCatalogue, ARunsPreparationDoesNotOutliveItButTheServersRecordsDo) {
     EXPECT_FALSE(setup.bindingKey);
 }
 
+// A re-change renews an identity near the end of its uses: an init makes
+// one on a fresh installation, a re-init on one that holds an identity here.
+TEST(RefRunCatalogue, AnInitAndAReInitMakeAnIdentityOfSoManyUses) {
+    RefPeerProtocolSide side;
+    for (const char* run : {"init", "reinit"}) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(side.prepareNamed(run, {{"uses", "3"}}, std::nullopt), std::optional<bool>(true));
+        EXPECT_EQ(side.peer().setup().validityCount, std::optional<std::int32_t>(3));
+        ASSERT_EQ(side.prepareNamed(run, {}, std::nullopt), std::optional<bool>(true));
+        EXPECT_EQ(side.peer().setup().validityCount, std::nullopt);
+    }
+}
+
 TEST(RefRunCatalogue, ValuesThatDoNotFitPrepareNothing) {
     RefPeerProtocolSide side;
     ASSERT_EQ(side.prepareNamed("exuse", {{"rounds", "2"}}, std::nullopt), std::optional<bool>(true));
@@ -60,6 +73,7 @@ TEST(RefRunCatalogue, ValuesThatDoNotFitPrepareNothing) {
     const Row rows[] = {
         {"exuse", {{"rounds", "0"}}},        {"exuse", {{"rounds", "21"}}},   {"exuse", {{"delay", "-1"}}},
         {"exuse", {{"rounds", "3 "}}},       {"init", {{"uses", "many"}}},    {"init-pin", {{"lock", "0"}}},
+        {"reinit", {{"uses", "-1"}}},
         {"init-pin", {{"bundle", "99"}}},    {"identity-link", {{"remote", ""}}},
     };
     for (const Row& row : rows) {

@@ -10,6 +10,13 @@
 #include "vocabulary/errors/VornSecondarySecurityException.h"
 
 namespace vorn {
+
+// The session secret's buffer as the control holds it.
+class VornProxyBindingControlProbe {
+public:
+    static const OptBytes& secret(const VornProxyBindingControl& control) { return control.sessionSecret_; }
+};
+
 namespace {
 
 using RetCode = VornReturnCode;
@@ -164,13 +171,13 @@ protected:
 
     // A signed "1.3" answer carrying the secret encrypted to the client's key.
     std::shared_ptr<KELMARbindingResponse> signedAnswer(const std::string& status, const std::string& returnStatus,
-                                                        const std::string& uri) {
+                                                        const std::string& uri, const Bytes& secret = kSecret) {
         const Bytes eX = *VornCryptoServices::doAsymmetricMessageEncrypt(
-            kSecret, VornProxyBindingControl::getEncodedPublicKey(), "RSA", "RSA/ECB/PKCS1PADDING");
+            secret, VornProxyBindingControl::getEncodedPublicKey(), "RSA", "RSA/ECB/PKCS1PADDING");
         const Bytes y = concat({"VPBT", status, returnStatus, uri}, {&kBindingId, &eX});
         return responseOf("<version>1.3</version><returnUri>" + uri + "</returnUri><statusSp>" + status +
                           "</statusSp><returnStatus>" + returnStatus + "</returnStatus><eX>" + b64(eX) +
-                          "</eX><sY>" + b64(signatureOf(kSecret, y)) + "</sY>");
+                          "</eX><sY>" + b64(signatureOf(secret, y)) + "</sY>");
     }
 };
 
@@ -192,6 +199,24 @@ TEST_F(BindingControlTest, ASignedAnswerAndItsWaitAnswersAreTakenAsTheServers) {
     EXPECT_EQ(control.doVpBindingKey(*answer, input),
               VornProxyBindingControl::doBindingDigest({&launch, &authId, &server, &secret, &pub},
                                                        VornCoreChars::fromUtf8(std::string_view("https://sp.example/ok"))));
+}
+
+// Each answer that carries a secret replaces the one before: where the old
+// one stood, the buffer holds the new one and none of the old bytes (read
+// within the buffer the control still holds, never after it is given back).
+TEST_F(BindingControlTest, AReplacedSessionSecretLeavesNoByteWhereItStood) {
+    ASSERT_EQ(control.verifyResponse(*signedAnswer("WBK", "CC_BCL", "u")), RetCode::VUX_RC_WAIT_FOR_BINDING_KEY_TLS);
+    const OptBytes& held = VornProxyBindingControlProbe::secret(control);
+    ASSERT_EQ(held, OptBytes(kSecret));
+    const std::uint8_t* where = held->data();
+    const Bytes shorter(kSecret.begin() + 8, kSecret.begin() + 24);
+    ASSERT_EQ(control.verifyResponse(*signedAnswer("WBK", "CC_BCL", "u", shorter)),
+              RetCode::VUX_RC_WAIT_FOR_BINDING_KEY_TLS);
+    ASSERT_EQ(held, OptBytes(shorter));
+    ASSERT_EQ(held->data(), where) << "the old secret's buffer went without being seen wiped";
+    Bytes expected = shorter;
+    expected.resize(kSecret.size(), 0);
+    EXPECT_EQ(Bytes(where, where + kSecret.size()), expected);
 }
 
 TEST_F(BindingControlTest, TheBindingKeyPerVerdict) {

@@ -120,6 +120,26 @@ TEST(BindingScenario, Table) {
         {.name = "the deadline ends the QR wait", .bind = {step("DQC0")},
          .wait = {with(step("BKA"), [](auto& s) { s.sticky = true; })}, .deadline = 1000, .bindPosts = 1,
          .waitPosts = 5, .messages = {RetCode::VUX_RC_BTO}, .qr = 1, .action = FinalActType::NOTHING_TO_DO, .pauses = 5},
+        // From 1.1 on the client's own deadline ends with nothing to do; a 1.0
+        // server's binding ends as its other answers without a return status.
+        {.name = "the deadline ends a 1.1 server's binding loop", .bind = {with(step("WBK"), [](auto& s) {
+             s.sticky = true;
+             s.version = std::string("1.1");
+         })},
+         .deadline = 1000, .bindPosts = 5, .messages = {RetCode::VUX_RC_BTO}, .action = FinalActType::NOTHING_TO_DO, .pauses = 5},
+        {.name = "the deadline ends a 1.1 server's QR wait",
+         .bind = {with(step("DQC0"), [](auto& s) { s.version = std::string("1.1"); })},
+         .wait = {with(step("BKA"), [](auto& s) {
+             s.sticky = true;
+             s.version = std::string("1.1");
+         })},
+         .deadline = 1000, .bindPosts = 1, .waitPosts = 5, .messages = {RetCode::VUX_RC_BTO}, .qr = 1,
+         .action = FinalActType::NOTHING_TO_DO, .pauses = 5},
+        {.name = "the deadline ends a 1.0 server's binding loop", .bind = {with(v10(step("WBK")), [](auto& s) {
+             s.sticky = true;
+         })},
+         .deadline = 1000, .bindPosts = 5, .messages = {RetCode::VUX_RC_BTO},
+         .action = FinalActType::VERSION_3_1_COMPATIBILITY, .pauses = 5},
         // versions and signatures
         {.name = "an unsigned 1.0 answer is taken", .bind = {v10(step("SLP"))}, .bindPosts = 1, .localRuns = 1,
          .action = FinalActType::BACK_TO_CALLER},

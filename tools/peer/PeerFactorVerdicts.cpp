@@ -1,7 +1,10 @@
 #include "PeerFactorVerdicts.h"
 
 #include "PeerCrypto.h"
+#include "core/protocol/VornCoreTextCoding.h"
+#include "core/records/VornCoreSecurityProfile.h"
 #include "crypto/VornCryptoServices.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 #include "vocabulary/objects/VornObjectParameter.h"
 
 namespace vorn {
@@ -11,12 +14,21 @@ std::vector<PeerSetup::ReturnedVector> PeerFactorVerdicts::judge(
     const std::vector<std::shared_ptr<VornCoreAuthVector>>& received, const Bytes& sessionKey,
     const VornCoreSecurityProfile& profile, std::vector<Verdict>& verdicts) {
     std::vector<PeerSetup::ReturnedVector> out;
+    // What a client whose factor is locked sends, in the profile's signature coding.
+    const Bytes lockedReport = VornCoreTextCoding::encode(
+        VornReturnCode(VornReturnCode::VORN_RC_LLF).getValue(), profile.getSignatureCodingName().value_or("UTF-8"));
+    const Bytes lockedMac = PeerCrypto::sessionMac(lockedReport, sessionKey, profile);
     for (const auto& vector : received) {
         if (!vector) {
             continue;
         }
         for (const auto& reference : references) {
             if (vector->getType() != reference.item || vector->getSecondaryIndex() != reference.referenceId) {
+                continue;
+            }
+            if (VornCryptoServices::isMacEqual(vector->getAuthValue(), lockedMac)) {
+                verdicts.push_back({reference.item, reference.referenceId, false, std::nullopt, true});
+                out.push_back({reference.item, reference.initSecret, PeerSetup::Outcome::LOCKED});
                 continue;
             }
             const bool proved = VornCryptoServices::isMacEqual(
@@ -31,7 +43,7 @@ std::vector<PeerSetup::ReturnedVector> PeerFactorVerdicts::judge(
 
 PeerParameter PeerFactorVerdicts::statusParameter(const Verdict& verdict) {
     const std::string name(VornObjectParameter(VornObjectParameter::VO_PROF_LF_STATUS).getValue().value_or(""));
-    const std::string status = verdict.proved ? "OK" : "KO";
+    const std::string status = verdict.locked ? "LLF" : verdict.proved ? "OK" : "KO";
     const std::string item(verdict.item.getValue().value_or(""));
     return {name, Bytes(status.begin(), status.end()), Bytes(item.begin(), item.end())};
 }

@@ -13,10 +13,12 @@ class VornCoreSecurityProfile;
 
 // The server's own verdict on the factor values a client sends in a wait
 // round: a value proves the factor when it is the init secret the server
-// keeps for that item and reference id (under the session's MAC). The verdict
-// goes back as the vector of the item (the MAC of the init secret for a
-// proof, other bytes for a wrong value) and as the factor status of the
-// wait answer.
+// keeps for that item and reference id (under the session's MAC). A client
+// whose factor is time-locked sends the text "LLF" in its place: no code was
+// entered, so that is a locked report, neither a proof nor a wrong code. The
+// verdict goes back as the vector of the item (the MAC of the init secret for
+// a proof, of "LLF" for a locked report, other bytes for a wrong value) and
+// as the factor status of the wait answer.
 class PeerFactorVerdicts {
 public:
     struct Verdict {
@@ -25,6 +27,8 @@ public:
         bool proved;
         // The exchange that sent the value.
         OptBytes authId;
+        // The client reported its factor locked: nothing was entered.
+        bool locked = false;
     };
 
     // The returned vectors for the received ones that name a kept reference, in the order received.
@@ -33,7 +37,7 @@ public:
         const std::vector<std::shared_ptr<VornCoreAuthVector>>& received, const Bytes& sessionKey,
         const VornCoreSecurityProfile& profile, std::vector<Verdict>& verdicts);
     // The verdict as the wait answer tells it: the factor status
-    // ("OK" or "KO") with the item.
+    // ("OK", "KO" or "LLF") with the item.
     static PeerParameter statusParameter(const Verdict& verdict);
 };
 

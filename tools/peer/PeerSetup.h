@@ -168,6 +168,14 @@ struct PeerSetup {
     Sleeper* sleeper = nullptr;
 
     bool has(Tamper t) const { return tamper.count(t) > 0; }
+    // An honest server of the current generation whose final statuses send
+    // the user back to the caller ("CC_BCL").
+    static PeerSetup backToCaller() {
+        PeerSetup setup;
+        setup.aokStatus = "CC_BCL";
+        setup.finalReturnStatus = "CC_BCL";
+        return setup;
+    }
     // As a server from generation 10 does: the init's confirmation names the
     // reference id of the replica factor the client then makes.
     void nameReplicaFactorReference(std::int32_t id = 1) {

@@ -288,6 +288,10 @@ private:
     // The client's enciphered management record and parameters, in the order
     // its counter took them (the init enciphers the record first, the open last).
     bool readClientSecrets(const ClientReply& reply);
+    // From generation 6 the second reply of an init, a re-init and an open
+    // names the client's software version among its parameters; false (and
+    // the failure noted) when it does not.
+    bool clientVersionNamed();
     std::shared_ptr<ExtObjectType> encipherParameters(const std::vector<PeerParameter>& parameters);
     static std::optional<std::int32_t> numberOf(const std::vector<PeerParameter>& parameters, std::string_view name);
 

@@ -90,7 +90,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const 
     x.newE.reset();
     if (setup_.outVersion >= 10) {
         // The new key proves itself over its own label and the whole Y.
-        const Bytes label(ProtocolLabels::SERVER_NEW_KEY.begin(), ProtocolLabels::SERVER_NEW_KEY.end());
+        const Bytes label = ProtocolLabels::bytes(ProtocolLabels::SERVER_NEW_KEY);
         const Bytes whole = y.getY();
         const Bytes proven = concat({&label, &whole});
         if (setup_.changeVariant == APTypeName::AP_6_UKP3) {
@@ -181,7 +181,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onIc2R(const KELMARrequest& request) {
     }
     x.newSZ.reset();
     if (setup_.outVersion >= 10) {
-        const Bytes label(ProtocolLabels::CLIENT_NEW_KEY.begin(), ProtocolLabels::CLIENT_NEW_KEY.end());
+        const Bytes label = ProtocolLabels::bytes(ProtocolLabels::CLIENT_NEW_KEY);
         const Bytes whole = z.getY();
         const Bytes proven = concat({&label, &whole});
         if (!part.getNewSZ() ||

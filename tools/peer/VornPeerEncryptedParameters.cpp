@@ -1,7 +1,11 @@
 // VornPeer: the session's enciphered parameters, read from the client and sent to it.
 #include "VornPeer.h"
 
+#include <algorithm>
+#include <string>
+
 #include "PeerCrypto.h"
+#include "PeerObjects.h"
 #include "VornPeerInternal.h"
 
 namespace vorn {
@@ -16,6 +20,18 @@ std::optional<std::int32_t> VornPeer::numberOf(const std::vector<PeerParameter>&
         }
     }
     return found;
+}
+
+bool VornPeer::clientVersionNamed() {
+    if (setup_.outVersion < 6) {
+        return true;
+    }
+    const std::string name(*VornObjectParameter(VornObjectParameter::VOMP_VORN_SW_VERSION).getValue());
+    // Its name alone, or with the position of its record where several share the list.
+    const bool named = std::any_of(clientParameters_.begin(), clientParameters_.end(), [&](const PeerParameter& q) {
+        return PeerObjects::plainName(q.name) == name && q.value && !q.value->empty();
+    });
+    return named || !failed("the client's reply does not name its software version");
 }
 
 bool VornPeer::readClientSecrets(const ClientReply& reply) {

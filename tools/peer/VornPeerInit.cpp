@@ -296,7 +296,7 @@ bool VornPeer::checkInitReply(const ClientReply& reply) {
     } else {
         id.swVersion = vuxVersion && *vuxVersion >= 1 && *vuxVersion < 10 ? *vuxVersion : 10;
     }
-    return readClientSecrets(reply);
+    return readClientSecrets(reply) && clientVersionNamed();
 }
 
 template <class Part>

@@ -93,7 +93,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu2R(const KELMARrequest& request) {
         failed("the client's open signature does not hold")) {
         return refuse(lastFailure_, "ERR");
     }
-    if (!readClientSecrets(client)) {
+    if (!readClientSecrets(client) || !clientVersionNamed()) {
         return refuse(lastFailure_, "ERR");
     }
     advanceAnticopy(id);

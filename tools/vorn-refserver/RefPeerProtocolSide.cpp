@@ -176,9 +176,13 @@ std::optional<std::string> RefPeerProtocolSide::refusal(const std::string& authI
     if (last == verdicts.rend() || last->proved) {
         return std::nullopt;
     }
+    // A locked report entered no code: it is not counted as a wrong one.
+    if (last->locked) {
+        return std::string("The personal code is locked on the device after too many wrong codes.");
+    }
     std::int32_t inRow = 0;
     for (auto v = last; v != verdicts.rend() && !v->proved; ++v) {
-        inRow += v->referenceId == last->referenceId ? 1 : 0;
+        inRow += v->referenceId == last->referenceId && !v->locked ? 1 : 0;
     }
     return "The personal code is wrong. Wrong codes in a row: " + std::to_string(inRow) + ".";
 }
@@ -197,7 +201,7 @@ std::string RefPeerProtocolSide::stateJson() const {
     }
     json verdicts = json::array();
     for (const auto& v : peer.factorVerdicts()) {
-        verdicts.push_back({{"referenceId", v.referenceId}, {"proved", v.proved}});
+        verdicts.push_back({{"referenceId", v.referenceId}, {"proved", v.proved}, {"locked", v.locked}});
     }
     bool personalCode = false;
     for (const auto& r : peer_.setup().factorReferences) {

@@ -75,6 +75,18 @@ bool userStarted(RefRunCatalogue::Context& context, std::optional<Op> operation)
     return true;
 }
 
+// uses=N: the identity the run makes is valid for N uses (0, the default:
+// without a limit).
+bool validFor(RefRunCatalogue::Context& context, Op operation) {
+    const auto uses = number(context.values, "uses", 0, 0, 1000000);
+    if (!uses) {
+        return false;
+    }
+    context.peer.setup().validityCount = *uses > 0 ? std::optional<std::int32_t>(*uses) : std::nullopt;
+    context.peer.expect(operation);
+    return true;
+}
+
 std::vector<RefRunCatalogue::Row> builtIn() {
     using Row = RefRunCatalogue::Row;
     using Context = RefRunCatalogue::Context;
@@ -86,15 +98,7 @@ std::vector<RefRunCatalogue::Row> builtIn() {
     };
     return {
         Row{"init", "a new identity at this server; uses=N: valid for N uses (unlimited), so that a re-change renews it",
-            [](Context& c) {
-                const auto uses = number(c.values, "uses", 0, 0, 1000000);
-                if (!uses) {
-                    return false;
-                }
-                c.peer.setup().validityCount = *uses > 0 ? std::optional<std::int32_t>(*uses) : std::nullopt;
-                c.peer.expect(Op::INIT);
-                return true;
-            }},
+            [](Context& c) { return validFor(c, Op::INIT); }},
         Row{"init-pin",
             "a new identity (unless the user has one here), then a new personal code on the picture keyboard "
             "(entered twice); "
@@ -122,7 +126,9 @@ std::vector<RefRunCatalogue::Row> builtIn() {
                 c.peer.expect(Op::EXUSE);
                 return true;
             }},
-        plain("reinit", "the identity made anew under the same name", Op::REINIT),
+        Row{"reinit",
+            "the identity made anew under the same name; uses=N as for init, for an installation that holds one here",
+            [](Context& c) { return validFor(c, Op::REINIT); }},
         plain("change", "the identity's keys changed", Op::CHANGE),
         plain("rechange", "the identity's keys changed again, the earlier change's keys proved", Op::RECHANGE),
         Row{"erase", "the identity erased here, ending on a page that says so; its next open is refused",

@@ -901,7 +901,7 @@ void HtmlFormController::refuseScan(std::optional<std::string> (VornRes::*reason
     };
     // The dialog waits for the user: not on the dispatch thread. "Error" on
     // top and why under it, as a run's failed end says it.
-    web->invokeLater([web, heading = text(reason), message = text(&VornRes::get_error)] {
+    web->invokeLater([web, heading = text(&VornRes::get_error), message = text(reason)] {
         web->displayWarning(heading, message, std::nullopt);
         // The warning gives the screen back without drawing it: drawn here,
         // else its OK leaves the warning shown.

@@ -199,11 +199,11 @@ VornCoreUkpY& VornCoreAuthProtocol::openServerStep(const StepKeys& keys, const S
                     required(keys.schnorrE), required(R5.doVornSignedItem(part.signedY)),
                     required(required(keys.commit).getR()), required(R5.doVornPubKey(part.initServerKey)), p);
             }
-            replaceSecret(keys.sessionKey, keys.kdf->getSessionKey());
+            SecureBytes::replace(keys.sessionKey, keys.kdf->getSessionKey());
             if (step.record != nullptr) {
                 feedEntropy(keys.schnorrE);
             } else {
-                replaceSecret(keys.dhSecret, keys.sessionKey);
+                SecureBytes::replace(keys.dhSecret, keys.sessionKey);
                 feedEntropy(keys.sessionKey);
             }
             break;
@@ -224,8 +224,8 @@ void VornCoreAuthProtocol::completeAgreement(const StepKeys& keys, const std::sh
         unsupported();
     }
     keys.serverDhPublicKey = R5.doVornPubKey(serverKey.get());
-    replaceSecret(keys.dhSecret,
-                  VornCoreMath::finishKeyAgreement(required(keys.serverDhPublicKey), required(keys.keyAgree), profile));
+    SecureBytes::replace(keys.dhSecret,
+                         VornCoreMath::finishKeyAgreement(required(keys.serverDhPublicKey), required(keys.keyAgree), profile));
     feedEntropy(keys.serverDhPublicKey);
 }
 
@@ -285,15 +285,15 @@ void VornCoreAuthProtocol::takeSessionKey(const StepKeys& keys, const VornCoreId
                 const std::int32_t length = p.getSymetricKeyLength() >= 8 ? p.getSymetricKeyLength() / 8 : 16;
                 key = VornCryptoServices::generateRandom(length);
             }
-            replaceSecret(keys.sessionKey, std::move(key));
+            SecureBytes::replace(keys.sessionKey, std::move(key));
             feedEntropy(keys.sessionKey);
             return;
         }
         case APTypeName::AP_5_UKP2:
-            replaceSecret(keys.sessionKey, keys.dhSecret);
+            SecureBytes::replace(keys.sessionKey, keys.dhSecret);
             return;
         case APTypeName::AP_6_UKP3:
-            replaceSecret(keys.sessionKey, required(keys.kdf).getSessionKey());
+            SecureBytes::replace(keys.sessionKey, required(keys.kdf).getSessionKey());
             return;
         case APTypeName::AP_UNKNOWN:
             break;

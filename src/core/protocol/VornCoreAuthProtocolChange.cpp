@@ -105,7 +105,7 @@ VornReturnCode VornCoreAuthProtocol::ic2check(VornCoreIdRecord& oldRecord, VornC
     if (version >= 10) {
         // The server's new key proves itself over its own label and the whole Y.
         VornCoreUkpY proof;
-        proof.update(Bytes(ProtocolLabels::SERVER_NEW_KEY.begin(), ProtocolLabels::SERVER_NEW_KEY.end()));
+        proof.update(ProtocolLabels::bytes(ProtocolLabels::SERVER_NEW_KEY));
         proof.update(y.getY());
         const OptBytes newSY = R5.doVornSignedItem(ic2.getNewSY());
         requireProof([&]() -> bool {
@@ -196,7 +196,7 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ic2(VornCoreIdRecord& oldRec
     if (version >= 10) {
         // The new key proves itself over the client's own label and the whole Z.
         VornCoreUkpY proof;
-        proof.update(Bytes(ProtocolLabels::CLIENT_NEW_KEY.begin(), ProtocolLabels::CLIENT_NEW_KEY.end()));
+        proof.update(ProtocolLabels::bytes(ProtocolLabels::CLIENT_NEW_KEY));
         proof.update(z.getY());
         newSignedZ_ = signReply(newRecord, proof.getY(), newVornCommit_);
         part->setNewSZ(R5.doR5SignedZ(newSignedZ_));

@@ -39,7 +39,7 @@ VornCoreAuthProtocol::Request VornCoreAuthProtocol::ii1(const VornCoreSecurityPr
             if (VornCoreMath::isKeyAgreement(finalProfile)) {
                 const OptBytes serverKey = R5.doVornPubKey(ii1.getDhpuk1().get());
                 auto step2 = VornCoreMath::answerKeyAgreement(required(serverKey), finalProfile);
-                replaceSecret(dhSecret_, step2.getSecretKey());
+                SecureBytes::replace(dhSecret_, step2.getSecretKey());
                 part->setDhpuk2(R5.doR5PubKey(step2.getPubKey()));
             }
             break;
@@ -97,9 +97,9 @@ void VornCoreAuthProtocol::ii2check(const VornCoreSecurityProfile& p, const KELM
             if (!VornCoreMath::doInitUkpVerify(y.getY(), R5.doVornSignedItem(ii2.getSY()), dhSecret_, p)) {
                 throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTOGRAPHIC_ERROR));
             }
-            replaceSecret(sessionKey_, p.getMethodIndex() == APTypeName::AP_4_UKP
-                                           ? VornCoreMath::doInitDecryptMessage(ex, dhSecret_, p)
-                                           : dhSecret_);
+            SecureBytes::replace(sessionKey_, p.getMethodIndex() == APTypeName::AP_4_UKP
+                                                  ? VornCoreMath::doInitDecryptMessage(ex, dhSecret_, p)
+                                                  : dhSecret_);
             break;
         case APTypeName::AP_6_UKP3:
             if (!VornCoreMath::schnorrSigVerify(schnorrE_, required(kdf_->getT_v()), y.getY(), p)) {

@@ -43,12 +43,6 @@ inline void wipe(OptBytes& value) {
     }
 }
 
-// A secret's slot takes a new value; the old one is wiped first.
-inline void replaceSecret(OptBytes& slot, OptBytes value) {
-    wipe(slot);
-    slot = std::move(value);
-}
-
 inline const VornCoreSecurityProfile& profileOf(const VornCoreIdRecord& record) {
     return required(record.getSecurityProfile());
 }

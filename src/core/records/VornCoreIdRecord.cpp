@@ -349,7 +349,7 @@ VornCoreSchnorrVornProof VornCoreIdRecord::doSchnorrVornProof(const Bytes& messa
 
 void VornCoreIdRecord::recryptOffLineAuthReference(VornCoreLocalFactorPort* /*lfMain*/, const OptBytes& oldSecret,
                                                    const OptBytes& newSecret) {
-    const Bytes ivSecret(ProtocolLabels::OFF_LINE_IV_SECRET.begin(), ProtocolLabels::OFF_LINE_IV_SECRET.end());
+    const Bytes ivSecret = ProtocolLabels::bytes(ProtocolLabels::OFF_LINE_IV_SECRET);
     std::shared_ptr<VornCoreExtObjectProfile> prof;
     OptBytes plain;
     try {

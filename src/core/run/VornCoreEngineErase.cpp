@@ -9,8 +9,8 @@
 #include "core/ports/VornCoreMemory.h"
 #include "core/convertors/VornCoreValueConvertor.h"
 #include "core/ports/VornCoreRunPort.h"
+#include "core/ports/VornCoreStoreSnapshot.h"
 #include "vocabulary/errors/CoreErrors.h"
-#include "vocabulary/errors/IOException.h"
 #include "vocabulary/client/IdRecordStatusType.h"
 
 namespace vorn {
@@ -115,59 +115,66 @@ VornCoreEngine::Request VornCoreEngine::ie2(const KELMARresponse& response) {
                    input->isActionParameter(VornObjectParameter::VOMP_SYNC_VORN_MAP_TARGET_VUX_SPID_VID)) {
             verifyRevocationAtHome(*input);
         }
-        if (enforcedDelete_) {
-            lf.clearCurrentVornSharedSecretArchive();
+    }
+    // What the erase changes from here on reaches the file in one write, or
+    // not at all: a store that cannot be written, or any failure before the
+    // write, ends the run before the server hears of it, and everything is
+    // put back, so the identity stays in use here, with its factors, as it
+    // stays at the server, and no later write stores part of the erase. What
+    // the checks above settled with other servers (their runs wrote it) stays.
+    VornCoreStoreSnapshot before(vornCore_->getStore(), actIdRecord_);
+    Request request;
+    try {
+        if (version >= 6) {
+            if (enforcedDelete_) {
+                lf.clearCurrentVornSharedSecretArchive();
+            }
+            if (version >= 10 && !replicaDelete_) {
+                lf.removeRF(actIdRecord_->getSpid());
+            }
+            if (lf.isCurrentVornSharedSecretEmpty()) {
+                lf.setCurrentDummyVornSharedSecret();
+            } else {
+                const std::int32_t i = VornCoreMath::findExtObject(std::nullopt, EOPTypeName::EOP_TYPE_0_VORN_MGMT,
+                                                                   VornObjectMethod::VOM_VERIFY_LF, actIdRecord_.get());
+                lf.updateLf(actIdRecord_, *this, i >= 0 ? actIdRecord_->getExtObjectRecord(i) : nullptr,
+                            allActionInputRecords_);
+            }
+            const OptChars replica = lf.getReplicaVuxSpid();
+            if (!lf.isHomeVux() && replica && *replica == spid_) {
+                lf.doRecoverPersonalFactor(true, {*spid_});
+                lf.resetLocalReplica();
+            }
+            if (version < 10) {
+                lf.removeServiceProvider(*actIdRecord_);
+                lf.removeTheVuxLfs(actIdRecord_->getSpid());
+            }
         }
-        if (version >= 10 && !replicaDelete_) {
-            lf.removeRF(actIdRecord_->getSpid());
-        }
-        if (lf.isCurrentVornSharedSecretEmpty()) {
-            lf.setCurrentDummyVornSharedSecret();
-        } else {
-            const std::int32_t i = VornCoreMath::findExtObject(std::nullopt, EOPTypeName::EOP_TYPE_0_VORN_MGMT,
-                                                               VornObjectMethod::VOM_VERIFY_LF, actIdRecord_.get());
-            lf.updateLf(actIdRecord_, *this, i >= 0 ? actIdRecord_->getExtObjectRecord(i) : nullptr,
-                        allActionInputRecords_);
-        }
-        const OptChars replica = lf.getReplicaVuxSpid();
-        if (!lf.isHomeVux() && replica && *replica == spid_) {
-            lf.doRecoverPersonalFactor(true, {*spid_});
+        if (lf.isMyHomeVux(spidText())) {
             lf.resetLocalReplica();
+            lf.setCurrentVornSharedSecret(std::nullopt);
+            lf.setCurrentVornSharedSecretId(std::numeric_limits<std::int64_t>::min());
+            lf.resetMyHomeVux();
+            lf.clearReplicaVuxSpid();
         }
-        if (version < 10) {
+        request = authProtocol_->ie2(*actIdRecord_, response);
+        if (version >= 10) {
             lf.removeServiceProvider(*actIdRecord_);
             lf.removeTheVuxLfs(actIdRecord_->getSpid());
+            if (!replicaDelete_) {
+                lf.removeRF(actIdRecord_->getSpid());
+            }
         }
-    }
-    if (lf.isMyHomeVux(spidText())) {
-        lf.resetLocalReplica();
-        lf.setCurrentVornSharedSecret(std::nullopt);
-        lf.setCurrentVornSharedSecretId(std::numeric_limits<std::int64_t>::min());
-        lf.resetMyHomeVux();
-        lf.clearReplicaVuxSpid();
-    }
-    auto request = authProtocol_->ie2(*actIdRecord_, response);
-    if (version >= 10) {
-        lf.removeServiceProvider(*actIdRecord_);
-        lf.removeTheVuxLfs(actIdRecord_->getSpid());
-        if (!replicaDelete_) {
-            lf.removeRF(actIdRecord_->getSpid());
+        if (!request || !request->getIe2R()) {
+            unsupported();
         }
-    }
-    if (!request || !request->getIe2R()) {
-        unsupported();
-    }
-    // The server forgets the identity when it takes this reply: the file holds
-    // the erase, whole, before the reply leaves. Written once here, never with
-    // the factors gone and the identity still on. A store that cannot be
-    // written ends the run before the server hears of it, and the identity
-    // stays in use here as it stays at the server.
-    const VornCoreIdRecord kept = *actIdRecord_;
-    actIdRecord_->deleteIdRecord(lf);
-    try {
+        // The server forgets the identity when it takes this reply: the file
+        // holds the erase, whole, before the reply leaves. Written once here,
+        // never with the factors gone and the identity still on.
+        actIdRecord_->deleteIdRecord(lf);
         requireSaved(vornCore_->getStore().syncStore());
-    } catch (const IOException&) {
-        *actIdRecord_ = kept;
+    } catch (...) {
+        before.restore();
         throw;
     }
     vornCore_->getIO().deleteDisplaySP(spid_, index_);

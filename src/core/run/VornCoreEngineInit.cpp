@@ -457,10 +457,21 @@ void VornCoreEngine::ri3(const KELMARresponse& response) {
     confirmSwUpgrade(*idBuffer_);
     extObjects_->asyncInitMgmtObject(*idBuffer_, *this, secondaryVornCore_);
     // The stored identity is replaced only once the server confirmed the new
-    // one; until then nothing that binds the old one is undone.
+    // one; until then nothing that binds the old one is undone. A server that
+    // does not confirm keeps the old identity, and so does the client.
     if (R5.doVornStatusSP(ri3.getStatusSp()) == VornReturnCode::VORN_RC_OK) {
-        const auto stored = vornCore_->getMemory().findRecord(spid_, index_);
+        VornCoreMemory& memory = vornCore_->getMemory();
+        const auto stored = memory.findRecord(spid_, index_);
         if (outVersion() >= 6) {
+            // From here on the server holds the new identity, whatever becomes
+            // of the rest of the run: it takes the old one's place first, with
+            // the hardware-check reference an open proves, so a failure below
+            // (a replica factor the server names no id for) leaves the client
+            // with the identity the server opens, its replica factor revoked
+            // as the second message left it. The reference is made again once
+            // the objects' settings are in place.
+            memory.reinitRecord(stored ? *stored : *actIdRecord_, idBuffer_);
+            authProtocol_->newHwCheckReference(*idBuffer_);
             if (localFactorMain_->isHomeVux() && localFactorMain_->isMyHomeVux(spidText())) {
                 localFactorMain_->resetMyHomeVux();
             }
@@ -474,7 +485,9 @@ void VornCoreEngine::ri3(const KELMARresponse& response) {
             authProtocol_->newHwCheckReference(*idBuffer_);
         }
         localFactorMain_->removeServiceProvider(*actIdRecord_);
-        vornCore_->getMemory().reinitRecord(stored ? *stored : *actIdRecord_, idBuffer_);
+        if (outVersion() < 6) {
+            memory.reinitRecord(stored ? *stored : *actIdRecord_, idBuffer_);
+        }
         actIdRecord_ = idBuffer_;
     } else {
         statusVorn_ = VornReturnCode::VORN_RC_CR;

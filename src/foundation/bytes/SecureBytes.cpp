@@ -2,6 +2,8 @@
 
 #include <openssl/crypto.h>
 
+#include <utility>
+
 namespace vorn {
 
 SecureBytes::SecureBytes(std::size_t size) : data_(size) {}
@@ -39,6 +41,22 @@ void SecureBytes::wipe(std::span<std::uint8_t> data) noexcept {
 void SecureBytes::wipe(Bytes& data) noexcept {
     wipe(std::span<std::uint8_t>(data));
     data.clear();
+}
+
+void SecureBytes::replace(OptBytes& slot, OptBytes value) {
+    if (!slot) {
+        slot = std::move(value);
+        return;
+    }
+    wipe(*slot);
+    if (!value) {
+        slot.reset();
+        return;
+    }
+    // Within the capacity: the buffer stays (a larger value gets a new one;
+    // the old one goes zeroed).
+    slot->assign(value->begin(), value->end());
+    wipe(*value);
 }
 
 void SecureBytes::wipe(std::string& text) noexcept {

@@ -40,6 +40,11 @@ public:
     // Wipes a text that held a secret, its whole buffer (a short text moved
     // away leaves its characters behind), and empties it.
     static void wipe(std::string& text) noexcept;
+    // A secret's slot takes a new value (none empties it). The old bytes are
+    // zeroed where they stand and the new ones written into the same buffer
+    // where they fit, so no byte of the old secret is left behind, there or
+    // in a buffer given back; the value's own copy is zeroed too.
+    static void replace(OptBytes& slot, OptBytes value);
 
 private:
     Bytes data_;

@@ -15,6 +15,14 @@
     X(back) \
     X(bookmarks) \
     X(camera_scan_qr_code) \
+    X(change_refused) \
+    X(copied) \
+    X(copy) \
+    X(declined) \
+    X(delete_sp_named) \
+    X(lf_change_new_code) \
+    X(nothing_found) \
+    X(pf_removed_with_identity) \
     X(scan_qr_picture) \
     X(cancel) \
     X(certificate_error) \
@@ -209,10 +217,17 @@
     X(scan_qr_code) \
     X(search) \
     X(security_level_title) \
+    X(server_remove) \
+    X(server_text_invalid) \
+    X(servers) \
+    X(servers_none) \
+    X(servers_text) \
     X(settings) \
     X(store_values_error) \
     X(store_values_for) \
     X(success) \
+    X(tab_close) \
+    X(tab_close_active) \
     X(unknown_operation) \
     X(unknown_provider) \
     X(version) \
@@ -231,6 +246,8 @@
     X(vorn_sound_text) \
     X(warning) \
     X(working) \
+    X(working_server) \
+    X(workspace_name_missing) \
     X(workspace_not_reached) \
     X(yes)
 

@@ -183,6 +183,10 @@ public:
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         watchControlHeight(control.widget);
         control.warming = options_.startControlEngineEarly;
+        g_signal_connect(control.widget, "context-menu", G_CALLBACK(&Impl::onControlContextMenu), nullptr);
+        // The screens' copy buttons (a one-time password) copy from their
+        // own script; only the program's own scripts run there.
+        webkit_settings_set_javascript_can_access_clipboard(webkit_web_view_get_settings(control.widget), TRUE);
         views_[std::string(CONTROL_VIEW)] = control;
         ids_[control.widget] = std::string(CONTROL_VIEW);
         gtk_box_append(GTK_BOX(box_), GTK_WIDGET(control.widget));
@@ -300,6 +304,13 @@ public:
             ++self->controlRestarts_;
             webkit_web_view_reload(widget);
         }
+    }
+
+    // The program's own screens have no links or pictures to open, save or
+    // copy elsewhere: no menu there, but a text field keeps its editing one.
+    // Content pages keep theirs.
+    static gboolean onControlContextMenu(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult* hit, gpointer) {
+        return hit == nullptr || !webkit_hit_test_result_context_is_editable(hit);
     }
 
     void watchControlHeight(WebKitWebView* widget) {

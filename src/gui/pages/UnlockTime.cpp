@@ -11,8 +11,8 @@ std::string UnlockTime::format(std::int64_t seconds, std::string_view dayAbbrevi
     if (days > 0) {
         out += std::to_string(days) + " " + std::string(dayAbbreviation) + " ";
     }
-    out += std::to_string(left % 86400 / 3600) + ":" + std::to_string(left % 3600 / 60) + ":" +
-           std::to_string(left % 60);
+    const auto twoDigits = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    out += std::to_string(left % 86400 / 3600) + ":" + twoDigits(left % 3600 / 60) + ":" + twoDigits(left % 60);
     return out;
 }
 

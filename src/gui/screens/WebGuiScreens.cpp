@@ -2,7 +2,12 @@
 #include "gui/screens/WebGuiScreens.h"
 
 #include "gui/screens/WebGuiScreensInternal.h"
+#include <algorithm>
+
+#include "core/VornCoreChars.h"
 #include "core/ports/VornCoreEnv.h"
+#include "core/ports/VornCoreStoreEnv.h"
+#include "core/records/VornCoreIdRecord.h"
 #include "foundation/text/Base64.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/LogRedact.h"
@@ -71,14 +76,38 @@ std::vector<std::shared_ptr<BrowserControlSet>> WebGuiScreens::storedBrowserCont
     return copies;
 }
 
+std::vector<std::string> WebGuiScreens::removedServers() {
+    std::vector<std::string> out;
+    const auto workflow = getWorkflow();
+    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+    if (!env) {
+        return out;
+    }
+    VornCoreStoreEnv& store = env->getStore();
+    std::lock_guard lock(store.getStoreLock());
+    for (const auto& record : store.getMemory()) {
+        if (record && record->getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_REMOVED) {
+            if (const auto spid = VornCoreChars::toUtf8(record->getSpid())) {
+                out.push_back(*spid);
+            }
+        }
+    }
+    return out;
+}
+
 void WebGuiScreens::readServerCommands() {
     auto commands = std::make_shared<ServerCommands>();
     std::int32_t step = 0;
     bool refresh = false;
+    const std::vector<std::string> removed = removedServers();
     for (const auto& record : storedBrowserControls()) {
         if (!record) {
             continue;
         }
+        // A server the user removed offers its services no more (what it set
+        // up, the workspace and the set-up step, stays).
+        const auto spid = VornCoreChars::toUtf8(record->getBcSpid());
+        const bool gone = spid && std::find(removed.begin(), removed.end(), *spid) != removed.end();
         try {
             auto command = parseCommand(record->getBcValue());
             if (!command) {
@@ -97,7 +126,7 @@ void WebGuiScreens::readServerCommands() {
                 if (step == 0) {
                     step = 1;
                 }
-            } else {
+            } else if (!gone) {
                 command->setName(record->getBcId());
                 command->setSpid(scope);
                 commands->insertOrUpdate(command);
@@ -134,6 +163,14 @@ void WebGuiScreens::setScreen(std::optional<VornCommand> screen) {
     screenType_.store(screen->id());
     if (*screen != VornCommand::FINISH) {
         runFailed_.store(false);
+    }
+    // A screen of the user's own ends what a run's end left: a settings
+    // task's way back, the note on its personal code.
+    if (*screen != VornCommand::FINISH && *screen != VornCommand::AUTH && *screen != VornCommand::WORKING) {
+        settingsTask_.store(false);
+        if (*screen != VornCommand::BROWSER) {
+            factorGone_.store(false);
+        }
     }
     switch (*screen) {
         case VornCommand::MAIN:

@@ -167,6 +167,9 @@ public:
     void displayWarning(const Text& heading, const Text& message, const Text& extra) override;
     // During a run only noted: its result page tells it, once.
     void displayRunFailure(const Text& heading, const Text& message) override;
+    // One card: the title, the login name and the password under their
+    // labels, a button that copies the password, and Done.
+    void displayOneTimePassword(const Text& title, const Text& loginName, const Text& password) override;
     void errorBlockingDialog(const Text& message) override;
     std::int32_t verifyHtmlDialog(const Text& html) override;
     std::int32_t verifyDialog(const Text& text, const Text& title) override;
@@ -524,10 +527,13 @@ public:
     // The identities in use, by server.
     std::vector<UserServer> userServers();
     std::string htmlServersPage();
-    // The off-line login at that server, shown as a one-time password.
+    // The off-line login at that server, shown as a one-time password. Its
+    // Done, and a failure's result page, lead back to the servers' page.
     void runOneTimePassword(const std::string& url);
     // The server's removal from the user's identities, after the user confirms it.
     void removeServer(const std::string& spid);
+    // A task the settings started: its result leads back to them.
+    void beginSettingsTask();
     // Removes the server and shows how the removal ended; on a worker.
     void removeProvider(const std::shared_ptr<VornProviderRecord>& provider);
     // The first command of type USER or USER_TEST in the list.
@@ -719,6 +725,8 @@ protected:
     // Copies of the identity store's browser controls, in store order, taken
     // under the store lock (the workflow's core environment); none without one.
     virtual std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls();
+    // The servers whose identity the user removed, by spid.
+    virtual std::vector<std::string> removedServers();
 
 private:
     std::int32_t setupStep();
@@ -764,6 +772,17 @@ private:
     std::atomic<bool> runFailed_{false};
     // Between beginRun and endRun: a run whose end is shown as its result.
     std::atomic<bool> runUnderway_{false};
+    // A task of the settings: its result page leads back to runOrigin_ in
+    // every case; once its own screen told the outcome (the one-time
+    // password), its Done goes back there at once, with no result page.
+    std::atomic<bool> settingsTask_{false};
+    // The user cancelled the run on its working page.
+    std::atomic<bool> runCancelled_{false};
+    // The user had a personal code when the run began; the run dropped it
+    // (an erase of its last identity), which the next pages say.
+    std::atomic<bool> factorBefore_{false};
+    std::atomic<bool> factorGone_{false};
+    std::atomic<bool> outcomeTold_{false};
     std::atomic<std::int32_t> answer_{0};
     std::atomic<std::int32_t> byteResponseCount_{0};
     std::atomic<std::int32_t> searchPosition_{0};

@@ -41,8 +41,9 @@ void WebGuiScreens::refuseLaunchWhileRunning(std::string_view channel) {
     Log::d(TAG, "launch refused: a login is running (" + std::string(channel) + ")");
     const bool shown = launchNoticeShown();
     noticeUntil_.store(Clock::get()->nowMillis() + NOTICE_MILLIS);
-    // One new page per notice, never one per refused launch.
-    if (!shown && !getDialog()) {
+    // One new page per notice, never one per refused launch; over an open
+    // question or card too, which is drawn again with the notice above it.
+    if (!shown) {
         refreshResources();
     }
 }

@@ -196,14 +196,43 @@ void WebGuiScreens::displayWarning(const Text& heading, const Text& message, con
     dialog.log = "displayWarning";
     dialog.build = [&] {
         const auto ok = addButton(res(&VornRes::get_ok), 1, nullptr, std::string("btn btn-gradient  btn-2 "));
-        // A text of several lines (the one-time password's login name and password) keeps its lines.
-        Text body = escaped(heading);
+        // One style for every card: the heading ("Warning", "Error") on top,
+        // the message under it, as a run's result says it. A message of
+        // several lines keeps its lines.
+        Text body = escaped(message);
         if (body) {
             body = StringUtils::replace(*body, "\n", "<br>");
         }
-        return DialogMarkup::dialog(escaped(message), body, std::nullopt, ok.get(), nullptr, std::nullopt);
+        return DialogMarkup::dialog(escaped(heading), body, std::nullopt, ok.get(), nullptr, std::nullopt);
     };
     runBlocking(dialog);
+}
+
+void WebGuiScreens::displayOneTimePassword(const Text& title, const Text& loginName, const Text& password) {
+    BlockingDialog dialog;
+    dialog.log = "displayOneTimePassword";
+    dialog.build = [&] {
+        const auto done = addButton(res(&VornRes::get_done), 1, nullptr, std::string("btn btn-gradient  btn-2 "));
+        const auto field = [](const std::string& label, const std::string& id, const Text& value) {
+            return "<dt class='fs-12 mt-2'>" + label + "</dt><dd class='fs-16 fw-bold mb-1' id='" + id + "'>" +
+                   HtmlText::escape(value.value_or(std::string())) + "</dd>";
+        };
+        std::string body = "<dl class='text-center mb-2'>" + field(res(&VornRes::get_otp_label_login), "otp-login-name",
+                                                                    loginName) +
+                           field(res(&VornRes::get_otp_label_password), "otp-password", password) + "</dl>";
+        // Copied in the page: the password does not come back to the program.
+        body += "<button type='button' id='otp-copy' class='btn btn-outline-gradient btn-1' data-done='" +
+                res(&VornRes::get_copied) + "' onclick='copyText(\"otp-password\", this)'>" + res(&VornRes::get_copy) +
+                "</button>";
+        return DialogMarkup::dialog(escaped(title), std::nullopt, body, done.get(), nullptr, std::nullopt);
+    };
+    runBlocking(dialog);
+    if (settingsTask_.load()) {
+        // Told: Done leads back to where the task began, with no card between.
+        outcomeTold_.store(true);
+        setScreen(getRunOrigin());
+        refreshResources();
+    }
 }
 
 void WebGuiScreens::displayRunFailure(const Text& heading, const Text& message) {

@@ -244,6 +244,11 @@ std::string WebGuiScreens::renderScreen() {
                 "<p class='fs-12 mb-1 mt-2 fw-bold'>" +
                 res(&VornRes::get_login_running) + "</p></div>";
     }
+    if (factorGone_.load()) {
+        body += "<div id='vorn-factor-notice' role='status' class='p-2 bg-dark2 rounded-3 text-center mb-4'>"
+                "<p class='fs-12 mb-1 mt-2'>" +
+                res(&VornRes::get_pf_removed_with_identity) + "</p></div>";
+    }
     switch (getScreenType()) {
         case VornCommand::MAIN:
             body += "<div class='app-container'>" + htmlMain() + "</div>";
@@ -349,19 +354,9 @@ std::string WebGuiScreens::htmlMainSearch(const std::string& url) {
         }
         return rows;
     };
-    std::string out = "<div class='app-sb'>";
-    out += "<div class='app-sb__container'><div class='app-sb__title'>" + res(&VornRes::get_bookmarks) + "</div></div>"
-           "<div class='app-sb__divider'></div><div class='app-sb__container'>";
-    out += entryRows(tables ? tables->getBookmarkEntries() : std::vector<VornBrowsingEntry>());
-    out += "</div>";
-    out += "<div class='app-sb__divider mt-2'></div>"
-           "<div class='app-sb__container'><div class='app-sb__title'>History</div></div>"
-           "<div class='app-sb__container'>";
-    out += entryRows(tables ? tables->getHistoryEntries() : std::vector<VornBrowsingEntry>());
-    out += "</div>";
-    out += "<div class='app-sb__divider mt-2'></div>"
-           "<div class='app-sb__container mt-3'><div class='app-sb__title'>Workspace apps</div></div>"
-           "<div class='app-sb__container'>";
+    const std::string bookmarks = entryRows(tables ? tables->getBookmarkEntries() : std::vector<VornBrowsingEntry>());
+    const std::string history = entryRows(tables ? tables->getHistoryEntries() : std::vector<VornBrowsingEntry>());
+    std::string services;
     std::size_t shown = 0;
     for (const auto& s : tables ? tables->getServices() : std::vector<std::shared_ptr<VornServiceRecord>>()) {
         if (shown == kSearchRows) {
@@ -371,9 +366,29 @@ std::string WebGuiScreens::htmlMainSearch(const std::string& url) {
                   holds(s->getDescription(), *q))) {
             const std::string row = htmlProdvider(*s);
             shown += row.empty() ? 0 : 1;
-            out += row;
+            services += row;
         }
     }
+    std::string out = "<div class='app-sb'>";
+    if (q && !q->empty() && bookmarks.empty() && history.empty() && services.empty()) {
+        // A text that finds nothing says so, not three empty headings.
+        out += "<div class='app-sb__container'><p class='app-sb__title' id='search-nothing' role='status'>" +
+               res(&VornRes::get_nothing_found) + "</p></div></div>";
+        return out;
+    }
+    out += "<div class='app-sb__container'><div class='app-sb__title'>" + res(&VornRes::get_bookmarks) + "</div></div>"
+           "<div class='app-sb__divider'></div><div class='app-sb__container'>";
+    out += bookmarks;
+    out += "</div>";
+    out += "<div class='app-sb__divider mt-2'></div>"
+           "<div class='app-sb__container'><div class='app-sb__title'>History</div></div>"
+           "<div class='app-sb__container'>";
+    out += history;
+    out += "</div>";
+    out += "<div class='app-sb__divider mt-2'></div>"
+           "<div class='app-sb__container mt-3'><div class='app-sb__title'>Workspace apps</div></div>"
+           "<div class='app-sb__container'>";
+    out += services;
     out += "</div>";
     out += "</div>";
     return out;
@@ -437,7 +452,16 @@ void WebGuiScreens::dialogDeleteProvider() {
 
 void WebGuiScreens::removeProvider(const std::shared_ptr<VornProviderRecord>& provider) {
     if (const auto processor = getLoginProcessor()) {
-        (void)processor->deleteSP(provider);
+        const bool kept = processor->deleteSP(provider);
+        // The services the removed server pushed go with it.
+        const auto tables = getPersistence1();
+        if (!kept && tables && provider->getName()) {
+            for (const auto& service : tables->getServices()) {
+                if (service && service->getScope() == provider->getName() && service->getName()) {
+                    tables->deleteServiceBySpId(*service->getName());
+                }
+            }
+        }
         // A removal is no run, so nothing else brings its result up: the
         // result page shows it until the user leaves it.
         setScreen(VornCommand::FINISH);
@@ -493,7 +517,8 @@ std::string WebGuiScreens::htmlWorkspaceInput() {
     std::string out = "<div class='home-intro__inner'><div class='ms-auto me-auto'><div class='input-group mb-3'>";
     out += "<input onfocus='fixFocus(this, event);' onblur='fixBlur(event); return true;' type='url' "
            "class='form-control bg-white text-center' autocomplete='off' id='workspace-input' "
-           "data-type='workspace' placeholder='";
+           "data-type='workspace' data-missing='" +
+           HtmlText::escape(resText(getVornRes(), &VornRes::get_workspace_name_missing)) + "' placeholder='";
     out += HtmlText::escape(resText(getVornRes(), &VornRes::get_input_workspace));
     std::string typed;
     {

@@ -201,8 +201,8 @@ void WebGuiScreens::readValuesTask(const std::shared_ptr<ServerCommand>& command
         if (hasBrowserVars(spid, name)) {
             values = readStoredValues(spid, name);
             if (!values) {
-                displayWarning(getVornRes() ? getVornRes()->get_read_values_error() : std::nullopt,
-                               getVornRes() ? getVornRes()->get_error() : std::nullopt, std::nullopt);
+                displayWarning(getVornRes() ? getVornRes()->get_error() : std::nullopt,
+                               getVornRes() ? getVornRes()->get_read_values_error() : std::nullopt, std::nullopt);
                 setScreen(VornCommand::MAIN);
                 refreshResources();
                 return;

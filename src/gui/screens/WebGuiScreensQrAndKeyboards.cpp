@@ -155,13 +155,14 @@ bool WebGuiScreens::htmlPictureBoardStoryFirstRun() {
     BlockingDialog dialog;
     dialog.log = "htmlPictureBoardStoryFirstRun";
     dialog.build = [&] {
-        // Neither button has an action: a tap answers the dialog.
-        const auto cancel = addMenuButton(res(&VornRes::get_cancel), -1, nullptr, std::string());
+        // Neither button has an action: a tap answers the dialog. Both sit
+        // in the card's row of buttons, styled as buttons.
+        const auto cancel = addMenuButton(res(&VornRes::get_cancel), -1, nullptr,
+                                          std::string("btn btn-outline-gradient  btn-2  me-2"));
         cancel->setId(std::string("cancel"));
         const auto next = addButton(res(&VornRes::get_continueKey), 0, nullptr, std::string("btn btn-gradient  btn-2 "));
-        return cancel->html() + DialogMarkup::dialog(res(&VornRes::get_pc_create_now), std::nullopt,
-                                                     res(&VornRes::get_pc_create_now_text), next.get(), nullptr,
-                                                     std::nullopt);
+        return DialogMarkup::dialog(res(&VornRes::get_pc_create_now), std::nullopt,
+                                    res(&VornRes::get_pc_create_now_text), cancel.get(), next.get(), std::nullopt);
     };
     return !runBlocking(dialog).cancelled;
 }
@@ -261,25 +262,10 @@ std::string WebGuiScreens::htmlPersonalCodeDialog() {
         refreshResources();
     }, std::string(" btn btn-link  ml-3"));
     reset->setId(std::string("reset"));
-    out += reset->html() + "</div>";
-    out += "<div class=''>";
-    for (const auto& button : entry->getButtons()) {
-        if (button) {
-            addPinButton(button->pictureIndex, "pin-" + std::to_string(button->pictureIndex), button->picture,
-                         ButtonType::KEYBOARD);
-        }
-    }
-    out += renderPinButtons() + "</div>";
-    out += "<div class='d-flex justify-content-center'>";
-    const auto ok = addButton(res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
-    ok->setId(std::string("ok"));
-    const auto cancel = addButton(res(&VornRes::get_cancel), 0, nullptr,
-                                  std::string("btn btn-outline-gradient  btn-1  me-2"));
-    cancel->setId(std::string("cancel"));
-    if (!entry->isContinueShown()) {
-        ok->addCss("hidden");
-    }
-    out += cancel->html() + ok->html();
+    out += reset->html();
+    // The switch to the other keyboard sits beside Reset: the row of
+    // Cancel and Continue below keeps Continue's place while it is hidden,
+    // so nothing there moves when it shows.
     if (entry->isSwitchShown()) {
         const bool toPin = entry->getSwitchTarget() == PictureKeyboardEntry::SwitchTarget::PIN_BOARD;
         const auto select = addButton(toPin ? res(&VornRes::get_lf_pin_kb) : res(&VornRes::get_lf_picture_kb), 3,
@@ -297,6 +283,26 @@ std::string WebGuiScreens::htmlPersonalCodeDialog() {
         select->setId(std::string("select"));
         out += select->html();
     }
+    out += "</div>";
+    out += "<div class=''>";
+    for (const auto& button : entry->getButtons()) {
+        if (button) {
+            addPinButton(button->pictureIndex, "pin-" + std::to_string(button->pictureIndex), button->picture,
+                         ButtonType::KEYBOARD);
+        }
+    }
+    out += renderPinButtons() + "</div>";
+    // Continue keeps its place while hidden: nothing moves when it shows.
+    out += "<div class='d-flex justify-content-center keyboard-actions'>";
+    const auto ok = addButton(res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
+    ok->setId(std::string("ok"));
+    const auto cancel = addButton(res(&VornRes::get_cancel), 0, nullptr,
+                                  std::string("btn btn-outline-gradient  btn-1  me-2"));
+    cancel->setId(std::string("cancel"));
+    if (!entry->isContinueShown()) {
+        ok->addCss("hidden");
+    }
+    out += cancel->html() + ok->html();
     out += "</div></div>";
     return out;
 }

@@ -8,6 +8,7 @@
 #include "gui/pages/DialogMarkup.h"
 #include "gui/pages/UnlockTime.h"
 #include "core/factors/VornLocalFactorTimeLock.h"
+#include "env/VornCorePublic.h"
 #include "env/VornUserWorkflowHtml.h"
 #include "core/factors/VornLocalFactorExchange.h"
 #include "platform/interfaces/ITouchId.h"
@@ -22,7 +23,20 @@ using webgui_detail::escaped;
 std::string WebGuiScreens::htmlWorking() {
     cleanButtons();
     setDisplayMode(DisplayMode::AUTH);
-    return "<div class='app-container d-flex align-items-center justify-content-center' style='min-height: 90vh;'>"
+    // Under the spinner, what it waits for, and the run's Cancel while a
+    // login runs (a task of the settings ends by itself).
+    std::string below = "<p class='fs-14 text-center mt-3' id='working-text' role='status'>" +
+                        res(&VornRes::get_working_server) + "</p>";
+    if (runUnderway_.load()) {
+        const auto cancel = addButton(res(&VornRes::get_cancel), 0, [this] {
+            runCancelled_.store(true);
+            VornCorePublic::cancelAll();
+        }, std::string("btn btn-outline-gradient  btn-1 "));
+        cancel->setId(std::string("working-cancel"));
+        below += cancel->html();
+    }
+    return "<div class='app-container d-flex flex-column align-items-center justify-content-center' "
+           "style='min-height: 90vh;'>"
            "<svg viewBox='0 0 100 100' width='200' height='200' style='margin: 0px auto;'>"
            "<defs><linearGradient id='Gradient' x1='50%' y1='0%' x2='50%' y2='100%'>"
            "<stop offset='0%' stop-color='#99B2FF'>"
@@ -34,7 +48,7 @@ std::string WebGuiScreens::htmlWorking() {
            "</linearGradient></defs>"
            "<circle class='loading-bar__circle' cx='50' cy='50' r='30' fill='none'/>"
            "<circle class='loading-bar__circle-inner' cx='50' cy='50' r='15'/>"
-           "</svg></div>";
+           "</svg>" + below + "</div>";
 }
 
 std::string WebGuiScreens::htmlScanning() {
@@ -53,15 +67,22 @@ std::string WebGuiScreens::htmlFinish() {
     if (!getMainStatus()) {
         setMainStatus(std::string());
     }
-    const VornCommand after = isRunFailed() ? getRunOrigin() : VornCommand(VornCommand::MAIN);
+    const VornCommand after =
+        isRunFailed() || settingsTask_.load() ? getRunOrigin() : VornCommand(VornCommand::MAIN);
     const auto done = addButton(res(&VornRes::get_done), 0, [this, after] {
+        settingsTask_.store(false);
         setScreen(after);
         refreshResources();
     }, std::string("btn btn-gradient  btn-2 "));
-    // A run that went wrong is headed as the error it is, not as done.
-    const std::string top = passed ? res(&VornRes::get_done) : res(&VornRes::get_error);
-    return DialogMarkup::dialog(top, HtmlText::escape(getMainStatus().value_or("")), std::nullopt, done.get(), nullptr,
-                                icon);
+    // A run that went wrong is headed as the error it is, not as done; one
+    // the user declined is no error: it says what was not done, neutrally.
+    const std::string message = getMainStatus().value_or("");
+    const auto table = getVornRes();
+    const bool declined = !passed && table && table->get_reason_failure_not_accept_user() == message;
+    const std::string top = passed ? res(&VornRes::get_done) : declined ? res(&VornRes::get_declined) : res(&VornRes::get_error);
+    return DialogMarkup::dialog(top, HtmlText::escape(message), std::nullopt, done.get(), nullptr,
+                                declined ? std::string("<svg><use xlink:href='sprite.svg#icon-info-circle'></use></svg>")
+                                         : icon);
 }
 
 std::string WebGuiScreens::htmlProviderDialog(const std::optional<std::string>& image,
@@ -90,6 +111,12 @@ void WebGuiScreens::authenticationFinished(const Text& guiControl) {
             setScreen(VornCommand::MAIN);
             refreshResources();
         }
+        return;
+    }
+    if (settingsTask_.load()) {
+        // A task of the settings (the one-time password) says how it ended
+        // on its own screen, or on the result page once it has returned.
+        refreshResources();
         return;
     }
     if (getScreenType() == VornCommand::SCAN) {
@@ -128,6 +155,10 @@ void WebGuiScreens::beginRun() {
         runOrigin_.store(now.id());
     }
     runFailed_.store(false);
+    settingsTask_.store(false);
+    runCancelled_.store(false);
+    factorGone_.store(false);
+    factorBefore_.store(personalFactorExists());
     runUnderway_.store(true);
     std::lock_guard lock(guiMutex_);
     processStatus_.reset();
@@ -137,6 +168,9 @@ void WebGuiScreens::beginRun() {
 bool WebGuiScreens::endRun(const RunEnd& end) {
     noticeUntil_.store(0);  // the run it spoke of is over
     runUnderway_.store(false);
+    if (factorBefore_.exchange(false) && !personalFactorExists()) {
+        factorGone_.store(true);
+    }
     const auto status = getProcessStatus();
     if (status == VornProcessStatus::Green || status == VornProcessStatus::Orange) {
         return false;
@@ -147,7 +181,12 @@ bool WebGuiScreens::endRun(const RunEnd& end) {
         return false;
     }
     std::optional<std::string> text;
-    {
+    if (runCancelled_.exchange(false)) {
+        // The user ended it: no error, what was not done.
+        const auto table = getVornRes();
+        text = table ? table->get_reason_failure_not_accept_user() : std::nullopt;
+    }
+    if (!text) {
         std::lock_guard lock(guiMutex_);
         const auto main = getMainStatus();
         if (status == VornProcessStatus::Red && main && !main->empty()) {

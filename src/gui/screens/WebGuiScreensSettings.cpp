@@ -73,7 +73,7 @@ std::string WebGuiScreens::htmlSettings() {
         out += "<li class='app-nav-section__item'><span class='fs-14 text-warning'>" +
                res(&VornRes::get_personal_code_missing) + "</span></li>";
     }
-    out += pageLink(SERVERS_PAGE, "fs-14", "Servers");
+    out += pageLink(SERVERS_PAGE, "fs-14", res(&VornRes::get_servers));
     out += pageLink(2, "fs-14", res(&VornRes::get_vorn_name));
     out += pageLink(3, "fs-14", res(&VornRes::get_vorn_language));
     out += pageLink(4, "fs-14", res(&VornRes::get_vorn_sound));
@@ -179,11 +179,11 @@ std::vector<WebGuiScreens::UserServer> WebGuiScreens::userServers() {
 // The user's servers, each with its off-line login by one-time password and its removal.
 std::string WebGuiScreens::htmlServersPage() {
     std::string out = "<div id='settings-page-" + std::to_string(SERVERS_PAGE) +
-                      "' class='p-3 p-lg-4 border-bottom border-dark settings-right hidden'><h1>Servers</h1>"
-                      "<p>The servers that hold an identity of yours.</p>";
+                      "' class='p-3 p-lg-4 border-bottom border-dark settings-right hidden'><h1>" +
+                      res(&VornRes::get_servers) + "</h1><p>" + res(&VornRes::get_servers_text) + "</p>";
     const std::vector<UserServer> servers = userServers();
     if (servers.empty()) {
-        out += "<p id='no-servers' class='fs-14'>No server holds an identity of yours yet.</p>";
+        out += "<p id='no-servers' class='fs-14'>" + res(&VornRes::get_servers_none) + "</p>";
     }
     const auto tables = getPersistence1();
     std::int32_t n = 0;
@@ -194,11 +194,11 @@ std::string WebGuiScreens::htmlServersPage() {
                HtmlText::escape(name) + "</h2><p class='fs-12 mb-2'>" +
                HtmlText::escape(StringUtils::parseServerAddress(server.url).value_or(server.url)) + "</p>";
         out += "<div class='d-flex flex-column flex-lg-row'>";
-        const auto otp = addButton("One-time password", SERVER_OTP_ANSWER + n,
+        const auto otp = addButton(res(&VornRes::get_otp_login), SERVER_OTP_ANSWER + n,
                                    [this, url = server.url] { invokeLater([this, url] { runOneTimePassword(url); }); },
                                    std::string("btn btn-outline-gradient mb-2 me-lg-2 btn-1"));
         otp->setId("otp-" + std::to_string(n));
-        const auto remove = addButton("Remove", SERVER_REMOVE_ANSWER + n,
+        const auto remove = addButton(res(&VornRes::get_server_remove), SERVER_REMOVE_ANSWER + n,
                                       [this, spid = server.spid] { invokeLater([this, spid] { removeServer(spid); }); },
                                       std::string("btn btn-outline-gradient mb-2 me-lg-2 btn-1"));
         remove->setId("remove-" + std::to_string(n));
@@ -210,13 +210,26 @@ std::string WebGuiScreens::htmlServersPage() {
 }
 
 void WebGuiScreens::runOneTimePassword(const std::string& url) {
+    beginSettingsTask();
     if (const auto processor = getLoginProcessor()) {
         (void)processor->legacyOTP(url);
+    }
+    // Without the password shown, the result page says why.
+    if (!outcomeTold_.exchange(false)) {
+        setScreen(VornCommand::FINISH);
     }
     refreshResources();
 }
 
+void WebGuiScreens::beginSettingsTask() {
+    runOrigin_.store(VornCommandId::SETTINGS);
+    runFailed_.store(false);
+    outcomeTold_.store(false);
+    settingsTask_.store(true);
+}
+
 void WebGuiScreens::removeServer(const std::string& spid) {
+    beginSettingsTask();
     const auto tables = getPersistence1();
     std::shared_ptr<VornProviderRecord> provider = tables ? tables->getProviderBySpId(spid) : nullptr;
     if (!provider) {

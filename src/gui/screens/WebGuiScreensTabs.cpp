@@ -251,8 +251,8 @@ std::string WebGuiScreens::htmlTabsMobile() {
         out += "<div class='tab-item__name '>" + HtmlText::escape(tab->getTitle().value_or("New tab")) +
                "</div></div>";
         out += "<div class='tab-item__close'><span class=' clickable ' " +
-               htmlCall(VornCommand::CLOSE_BROWSER_TAB, key) + " >close" + (current ? " active tab" : "") +
-               "</span></div></div>";
+               htmlCall(VornCommand::CLOSE_BROWSER_TAB, key) + " >" +
+               res(current ? &VornRes::get_tab_close_active : &VornRes::get_tab_close) + "</span></div></div>";
     }
     out += "</div></div></div>";
     return out;

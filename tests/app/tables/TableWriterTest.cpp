@@ -155,5 +155,30 @@ TEST(TableWriterTest, ManyChangingThreads) {
     EXPECT_LE(writer.writes(), 201);
 }
 
+// The tables of a program, and of every rebuild of them, write on one
+// thread: a process that makes writers by the thousand starts no thread for
+// each of them.
+TEST(TableWriterTest, EveryWriterWritesOnTheOneSharedWorker) {
+    std::mutex mutex;
+    std::vector<std::thread::id> writers;
+    const auto record = [&] {
+        std::lock_guard lock(mutex);
+        writers.push_back(std::this_thread::get_id());
+    };
+    for (int round = 0; round < 3; ++round) {
+        TableWriter first(record);
+        TableWriter second(record);
+        first.markChanged();
+        second.markChanged();
+        first.stop();
+        second.stop();
+    }
+    ASSERT_EQ(writers.size(), 6U);
+    for (const auto& id : writers) {
+        EXPECT_EQ(id, writers.front());
+    }
+    EXPECT_NE(writers.front(), std::this_thread::get_id());
+}
+
 }  // namespace
 }  // namespace vorn

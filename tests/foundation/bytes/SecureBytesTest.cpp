@@ -96,6 +96,24 @@ TEST(SecretValueTest, MovedWipedAndCopied) {
     EXPECT_EQ(key.get(), OptBytes(Bytes{3}));
 }
 
+// A replaced secret: the slot's buffer holds the new value and none of the
+// old bytes; a value that does not fit gets a buffer of its own.
+TEST(SecureBytesTest, AReplacedSecretLeavesNoByteWhereItStood) {
+    OptBytes slot = Bytes(8, 0xA5);
+    const std::uint8_t* where = slot->data();
+    SecureBytes::replace(slot, Bytes{1, 2, 3});
+    ASSERT_EQ(slot, OptBytes(Bytes{1, 2, 3}));
+    ASSERT_EQ(slot->data(), where) << "the old secret's buffer went without being seen wiped";
+    EXPECT_EQ(leftAt(where, 8), (std::vector<std::uint8_t>{1, 2, 3, 0, 0, 0, 0, 0}));
+
+    SecureBytes::replace(slot, Bytes(64, 7));
+    EXPECT_EQ(slot, OptBytes(Bytes(64, 7)));
+    SecureBytes::replace(slot, std::nullopt);
+    EXPECT_FALSE(slot);
+    SecureBytes::replace(slot, Bytes{9});
+    EXPECT_EQ(slot, OptBytes(Bytes{9}));
+}
+
 TEST(SecureBytesTest, WipeZeroesInPlace) {
     std::uint8_t buffer[4] = {9, 9, 9, 9};
     SecureBytes::wipe(std::span<std::uint8_t>(buffer));

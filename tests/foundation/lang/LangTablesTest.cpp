@@ -266,7 +266,7 @@ TEST_F(ShippedResourceTest, EveryKeyInEveryLanguage) {
     const LangTables tables = LangTables::loadResource(loader);
     EXPECT_EQ(tables.getCount(), 3);
     ASSERT_EQ(tables.size(), 3u);
-    ASSERT_EQ(VornRes::keys().size(), 222u);
+    ASSERT_EQ(VornRes::keys().size(), 239u);
     const std::set<std::string_view> expected(VornRes::keys().begin(), VornRes::keys().end());
     for (std::size_t lang = 0; lang < 3; ++lang) {
         SCOPED_TRACE(lang);
@@ -292,6 +292,25 @@ TEST_F(ShippedResourceTest, EveryKeyInEveryLanguage) {
     }
     res->setLang("cs");
     EXPECT_NE(res->get_yes(), res->getLangTables()->getLangTable(std::size_t{0})->get("yes"));
+}
+
+// Czech and Slovak say every text in their own words: a text the same as
+// the English one is a name or a word the languages share, listed here.
+TEST_F(ShippedResourceTest, CzechAndSlovakTranslateEveryText) {
+    const LangTables tables = LangTables::loadResource(loader);
+    const std::set<std::string> shared = {"day_abbr", "lang_cz", "lang_en", "lf_faceid_title", "lf_touchid_title", "ok"};
+    const auto& english = tables.getLangTable(std::size_t{0})->getHashTable();
+    for (std::size_t lang = 1; lang < 3; ++lang) {
+        SCOPED_TRACE(lang);
+        std::set<std::string> same;
+        for (const auto& [key, text] : tables.getLangTable(lang)->getHashTable()) {
+            const auto found = english.find(key);
+            if (found != english.end() && found->second == text) {
+                same.insert(key);
+            }
+        }
+        EXPECT_EQ(same, shared);
+    }
 }
 
 TEST(ResourceLoaderTest, NamesStayBelowTheRoot) {

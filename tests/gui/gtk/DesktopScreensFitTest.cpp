@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "../../localfactor/PictureBoardFixture.h"
+#include "../TestGui.h"
 #include "EngineGui.h"
 #include "core/VornCoreChars.h"
 #include "core/factors/VornLocalFactorBaseRecord.h"
 #include "core/factors/VornLocalFactorTimeLock.h"
 #include "env/VornScreenPort.h"
 #include "env/VornServiceRecord.h"
+#include "foundation/text/StringUtils.h"
 #include "platform/pictures/PngWriter.h"
 
 namespace vorn {
@@ -183,6 +185,33 @@ window.vornFit = (function () {
         textOf: function (selector) {
             var e = document.querySelector(selector);
             return e ? e.textContent.trim() : 'no ' + selector;
+        },
+        // What a reader sees of the element: its text as laid out, or "hidden".
+        seen: function (selector) {
+            var e = document.querySelector(selector);
+            return !e ? 'no ' + selector : shown(e) ? e.innerText.trim() : 'hidden';
+        },
+        attributeOf: function (selector, name) {
+            var e = document.querySelector(selector);
+            return e ? String(e.getAttribute(name)) : 'no ' + selector;
+        },
+        matches: function (selector, pattern) {
+            var e = document.querySelector(selector);
+            return !e ? 'no ' + selector : new RegExp(pattern).test(e.textContent.trim()) ? '' : e.textContent.trim();
+        },
+        // A click on the element, then the text of another (or of itself).
+        clickThenText: function (selector, other) {
+            var e = document.querySelector(selector);
+            if (!e) { return 'no ' + selector; }
+            e.click();
+            var t = document.querySelector(other || selector);
+            return t ? t.textContent.trim() : 'no ' + other;
+        },
+        // An element that is hidden but keeps its place in the layout.
+        reserved: function (selector) {
+            var e = document.querySelector(selector);
+            if (!e) { return 'no ' + selector; }
+            return e.getBoundingClientRect().width > 0 && getComputedStyle(e).visibility === 'hidden' ? '' : 'no room kept';
         },
         fontsShownAtOnce: function () {
             var late = [];
@@ -513,7 +542,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
         {"enter-code", overMain([&] { gui_->enterCode(); }), "document.getElementById('vorn-text-input') !== null",
          {}, "sendText()", nullptr},
         {"scan-refused",
-         overMain([&] { gui_->displayWarning(text("The picture holds no QR code."), text("Error"), none); }),
+         overMain([&] { gui_->displayWarning(text("Error"), text("The picture holds no QR code."), none); }),
          "document.querySelector(\"a[href*='button=1']\") !== null", {{"textOf('.home-intro__top')", "Error"}},
          BUTTON_ONE, nullptr},
         // The QR code of a link, with its whole text under it, and the keyboards.
@@ -592,14 +621,12 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          "document.querySelector('.home-template .home-intro #unlock-time') !== null && "
          "/^\\d+:5[89]:\\d+$/.test(document.getElementById('unlock-time').textContent)",
          {}, BUTTON_ZERO, nullptr},
-        // An off-line login: the login name and the one-time password, each on its line.
+        // An off-line login: one card with the login name and the one-time password.
         {"one-time-password",
          overMain([&] {
-             gui_->displayWarning(text("Login name ref-user\nOne-time password EKGg"), text("One-time password"),
-                                  none);
+             gui_->displayOneTimePassword(text("One-time password"), text("ref-user"), text("EKGg"));
          }),
-         "document.querySelector(\"a[href*='button=1']\") !== null && document.querySelector('br') !== null", {},
-         BUTTON_ONE, nullptr},
+         "document.getElementById('otp-copy') !== null", {{"textOf('#otp-password')", "EKGg"}}, BUTTON_ONE, nullptr},
         // The servers the user has, each with its one-time password and its removal.
         {"settings-servers", [this] { openSettingsPage(WebGuiScreens::SERVERS_PAGE); },
          "!document.getElementById('settings-page-6').classList.contains('hidden')", {}, "", nullptr},
@@ -768,6 +795,208 @@ TEST_P(DesktopScreensFitTest, TheSettingsBackLinkLeadsBackFromWhereTheUserIs) {
     } else {
         show("document.body.id === 'vorn-main'");
     }
+}
+
+// The screens that tell the user what happened, each in every language of
+// the text table and at both sizes: told once, in the words of the table,
+// in one card style; a launch refused while a card is open is told above it.
+// Every row is checked on the texts shown and kept as a picture.
+TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
+    const auto table = gui_->getVornRes();
+    const auto t = [&](std::optional<std::string> (VornRes::*getter)() const) {
+        return ((*table).*getter)().value_or("<none>");
+    };
+    using Answers = std::vector<std::pair<std::string, std::string>>;
+    struct Row {
+        std::string name;
+        std::function<void()> open;
+        std::string shownWhen;
+        std::function<Answers()> answers;
+        std::string tap;
+        std::function<void()> close;
+        bool czechChoiceOnly = false;  // rows that use a language the settings offer
+        bool afterOthers = false;      // it leaves a tab strip: the other rows come first
+    };
+    test::FakeClockScope clock;
+    std::shared_ptr<void> running;  // the login whose card is open
+    const auto card = [this](std::function<void()> dialog) {
+        return [this, dialog] {
+            mainFirst();
+            start(dialog);
+        };
+    };
+    const std::vector<Row> rows = {
+        {"launch-told-over-the-card",
+         [&] {
+             mainFirst();
+             running = gui_->claimLogin();
+             ASSERT_TRUE(running);
+             start([&] { gui_->displayWarning(t(&VornRes::get_warning), t(&VornRes::get_message_pfsp), std::nullopt); });
+             show("document.querySelector(\"a[href*='button=1']\") !== null");
+             ASSERT_EQ(host_->evaluate(CONTROL, "window.vornBefore = true; 'y'"), std::optional<std::string>("y"));
+             gui_->refuseLaunchWhileRunning("handed over");
+         },
+         "document.getElementById('vorn-notice') !== null",
+         [&] {
+             return Answers{{"seen('#vorn-notice')", t(&VornRes::get_login_running)},
+                            {"seen('.home-intro__top')", t(&VornRes::get_warning)},
+                            {"seen('h4')", t(&VornRes::get_message_pfsp)}};
+         },
+         BUTTON_ONE,
+         [&] {
+             running.reset();
+             clock.advance(WebGuiScreens::NOTICE_MILLIS);
+         }},
+        {"warning-one-style",
+         card([&] { gui_->displayWarning(t(&VornRes::get_error), t(&VornRes::get_message_usp), std::nullopt); }),
+         "document.querySelector(\"a[href*='button=1']\") !== null",
+         [&] {
+             return Answers{{"seen('.home-intro__top')", t(&VornRes::get_error)},
+                            {"seen('h4')", t(&VornRes::get_message_usp)}};
+         },
+         BUTTON_ONE, nullptr},
+        {"one-time-password",
+         card([&] { gui_->displayOneTimePassword(t(&VornRes::get_otp_login), std::string("ref-user"), std::string("EKGg2931")); }),
+         "document.getElementById('otp-copy') !== null",
+         [&] {
+             return Answers{{"seen('.home-intro__top')", t(&VornRes::get_otp_login)},
+                            {"seen('dt')", t(&VornRes::get_otp_label_login)},
+                            {"seen('#otp-login-name')", "ref-user"},
+                            {"seen('#otp-password')", "EKGg2931"},
+                            {"seen('#otp-copy')", t(&VornRes::get_copy)},
+                            {"clickThenText('#otp-copy')", t(&VornRes::get_copied)}};
+         },
+         BUTTON_ONE, nullptr},
+        {"declined",
+         [&] {
+             gui_->setupDisplay(t(&VornRes::get_reason_failure_not_accept_user), VornProcessStatus::Red, std::nullopt,
+                                std::nullopt, std::nullopt, -1, std::nullopt);
+             render(VornCommand::FINISH);
+         },
+         "document.body.id === 'vorn-finish'",
+         [&] {
+             return Answers{{"seen('.home-intro__top')", t(&VornRes::get_declined)},
+                            {"seen('h4')", t(&VornRes::get_reason_failure_not_accept_user)},
+                            {"attributeOf('.dialog-img use', 'xlink:href')", "sprite.svg#icon-info-circle"}};
+         },
+         "", nullptr},
+        {"lock-time",
+         card([&] {
+             auto lock = std::make_shared<VornLocalFactorTimeLock>();
+             lock->setImplicitFailure();
+             (void)lock->isLocked(false, VornLocalFactorBaseRecord(), VornCoreChars::fromUtf8(std::string_view("sp")),
+                                  std::nullopt, false);
+             gui_->displayLockedLf(lock);
+         }),
+         "document.getElementById('unlock-time') !== null",
+         [&] { return Answers{{"matches('#unlock-time', '^\\\\d+:\\\\d\\\\d:\\\\d\\\\d$')", ""}}; }, BUTTON_ZERO, nullptr},
+        {"servers-page", [this] { openSettingsPage(WebGuiScreens::SERVERS_PAGE); },
+         "!document.getElementById('settings-page-6').classList.contains('hidden')",
+         [&] {
+             // Beside the page (a wide window) the list marks its item.
+             const bool narrow = GetParam().width < 768;
+             return Answers{{"seen('#settings-page-6 h1')", t(&VornRes::get_servers)},
+                            {"seen('#no-servers')", t(&VornRes::get_servers_none)},
+                            {"seen('#settings-left a.active')", narrow ? std::string("hidden") : t(&VornRes::get_servers)}};
+         },
+         "", nullptr},
+        {"language-switch-keeps-the-page",
+         [&] {
+             openSettingsPage(3);
+             show("!document.getElementById('settings-page-3').classList.contains('hidden')");
+             const std::string code = prefs_->getLanguage();
+             ASSERT_EQ(host_->evaluate(CONTROL, "window.vornBefore = true; document.getElementById('set-lang-" + code +
+                                                    "').parentNode.click(); 'y'"),
+                       std::optional<std::string>("y"));
+         },
+         "!document.getElementById('settings-page-3').classList.contains('hidden')",
+         [&] { return Answers{{"seen('#settings-page-3 h1')", t(&VornRes::get_vorn_language)}}; }, "", nullptr, true},
+        {"removal-question",
+         card([&] {
+             (void)gui_->verifyDialog(StringUtils::replace(t(&VornRes::get_delete_sp_named), "{0}", "Reference server"),
+                                      t(&VornRes::get_delete_sp), t(&VornRes::get_server_remove), t(&VornRes::get_cancel));
+         }),
+         "document.querySelector('.modal-header') !== null",
+         [&] {
+             return Answers{{"seen('.modal-header')", t(&VornRes::get_delete_sp)},
+                            {"seen('.btn-danger')", t(&VornRes::get_server_remove)},
+                            {"seen('.modal-close')", t(&VornRes::get_cancel)}};
+         },
+         BUTTON_ZERO, nullptr},
+        {"tab-list",
+         [&] {
+             gui_->getTabControl()->addTab()->addHistory(std::string("A page"), std::string("https://a.example/"), true);
+             render(VornCommand::TABS_MOBILE);
+         },
+         "document.querySelector('.tab-item--active') !== null",
+         [&] { return Answers{{"seen('.tab-item--active .tab-item__close')", t(&VornRes::get_tab_close_active)}}; }, "",
+         nullptr, false, true},
+        {"working",
+         [&] {
+             gui_->beginRun();
+             render(VornCommand::AUTH);
+         },
+         "document.getElementById('working-text') !== null",
+         [&] {
+             return Answers{{"seen('#working-text')", t(&VornRes::get_working_server)},
+                            {"seen('#working-cancel')", t(&VornRes::get_cancel)}};
+         },
+         "", [&] { (void)gui_->endRun(WebGuiScreens::RunEnd::of(true, VornFinalActionType::CLOSE_VORN, "x")); }},
+        {"workspace-without-a-name",
+         [&] {
+             prefs_->setSetup(0);
+             render(VornCommand::WELCOME);
+             show("document.querySelector(\"a[href*='button=1']\") !== null");
+             host_->executeScript(CONTROL, BUTTON_ONE);
+         },
+         "document.getElementById('workspace-input') !== null",
+         [&] {
+             return Answers{{"clickThenText('#check-workspace', '#workspace-error')", t(&VornRes::get_workspace_name_missing)},
+                            {"seen('#workspace-confirm')", "hidden"}};
+         },
+         "", [this] { prefs_->setSetup(2); }},
+        {"keyboard-continue-keeps-its-place",
+         card([&] {
+             // Nothing chosen yet: Continue is hidden, in its place.
+             board_ = keyboard();
+             gui_->getPictureBoardStory(*board_, t(&VornRes::get_lf_keyboard_create), t(&VornRes::get_lf_keyboard_confirm),
+                                        std::nullopt, 1);
+         }),
+         KEYS_SHOWN + " && document.getElementById('ok') !== null && document.getElementById('select') !== null",
+         [&] {
+             return Answers{{"reserved('#ok')", ""}, {"seen('#cancel')", t(&VornRes::get_cancel)},
+                            {"seen('#select')", t(&VornRes::get_lf_pin_kb)}};
+         },
+         "document.getElementById('cancel').click()", nullptr},
+    };
+    for (const bool last : {false, true}) {
+    for (const std::string lang : {"en", "cz", "sk"}) {
+        SCOPED_TRACE(lang);
+        prefs_->setLanguage(lang);
+        table->setLang(lang);
+        for (const auto& row : rows) {
+            if ((row.czechChoiceOnly && lang == "sk") || row.afterOthers != last) {
+                continue;
+            }
+            SCOPED_TRACE(row.name);
+            ASSERT_EQ(host_->evaluate(CONTROL, "window.vornBefore = true; 'y'"), std::optional<std::string>("y"));
+            row.open();
+            show(row.shownWhen);
+            expectFits(row.name + "-" + lang);
+            for (const auto& [call, expected] : row.answers()) {
+                EXPECT_EQ(ask(call), expected) << call;
+            }
+            if (!row.tap.empty()) {
+                answered(row.tap);
+            }
+            if (row.close) {
+                row.close();
+            }
+        }
+    }
+    }
+    prefs_->setLanguage("en");
+    table->setLang("en");
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, DesktopScreensFitTest,

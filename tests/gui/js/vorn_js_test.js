@@ -69,12 +69,12 @@ function page(elements, store, fetched, base) {
     // A test may hand in the document to have its parts (and see its focus).
     const document = Object.assign(base || {}, {
         readyState: 'complete',
-        body: element('body'),
+        body: element((base && base.bodyId) || 'body'),
         getElementById: (id) => byId[id] || null,
-        querySelectorAll: () => [],
+        querySelectorAll: (selector) => ((base && base.all) || {})[selector] || [],
         querySelector: (selector) => ((base && base.selected) || {})[selector] || null,
         createElement: () => element(''),
-        addEventListener: () => {},
+        addEventListener: (base && base.addEventListener) || (() => {}),
     });
     vm.runInNewContext(source, {window, document, encodeURIComponent, parseInt, String, Array, JSON});
     return {window, byId, sent};
@@ -125,6 +125,27 @@ const D = 'http://vorndirective?';
     p.window.clearSearch();
     assert.deepStrictEqual(p.sent, [D + 'search=']);
     assert.strictEqual(field.value, '');
+}
+
+// Escape in the main page's box closes its search panel and drops the
+// search; with no panel shown it leaves the box alone.
+{
+    const keys = {};
+    const listen = {addEventListener: (type, handler) => { keys[type] = handler; }};
+    const field = element('vorn-search', {value: 'zebra', attributes: {'data-search': 'zebra', 'data-search-pos': '5'}});
+    const panel = element('main-search');
+    const p = page([field, panel], sessionStore(), undefined, listen);
+    let stopped = false;
+    keys.keydown({key: 'Escape', target: field, preventDefault: () => { stopped = true; }});
+    assert.ok(stopped);
+    assert.strictEqual(field.value, '');
+    assert.deepStrictEqual(p.sent, [D + 'search=']);
+    const hidden = element('main-search', {classes: ['hidden']});
+    const other = element('vorn-search', {value: 'typed'});
+    const q = page([other, hidden], sessionStore(), undefined, listen);
+    keys.keydown({key: 'Escape', target: other, preventDefault: () => {}});
+    assert.strictEqual(other.value, 'typed');
+    assert.deepStrictEqual(q.sent, []);
 }
 
 // Quick typing loses no key. The main page follows the text in place: every
@@ -224,6 +245,45 @@ for (const [name, keys, rendered, holds, told] of rows) {
     left.offsetParent = {};
     p.window.showSettings(-1, 'null');
     assert.deepStrictEqual(p.sent, [D + 'command=MAIN']);
+}
+
+// The open settings page is kept while the settings are drawn again (a
+// language switch) or left for a run's own screens (a task of theirs); any
+// other screen forgets it.
+{
+    const store = sessionStore();
+    const settings = (bodyId) => {
+        const pages = [1, 2, 3, 5, 6].map((n) => element('settings-page-' + n, {classes: ['hidden']}));
+        const left = element('settings-left');
+        return {pages, left, p: page(pages.concat([left]), store, undefined, {bodyId})};
+    };
+    const first = settings('vorn-settings');
+    first.p.window.showSettings(6, false);
+    const again = settings('vorn-settings');
+    assert.deepStrictEqual(again.pages.map((e) => e.classList.has('hidden')), [true, true, true, true, false]);
+    assert.ok(again.left.classList.has('page-open'));
+    page([], store, undefined, {bodyId: 'vorn-auth'});
+    page([], store, undefined, {bodyId: 'vorn-finish'});
+    const back = settings('vorn-settings');
+    assert.deepStrictEqual(back.pages.map((e) => e.classList.has('hidden')), [true, true, true, true, false]);
+    page([], store, undefined, {bodyId: 'vorn-main'});
+    const fresh = settings('vorn-settings');
+    assert.deepStrictEqual(fresh.pages.map((e) => e.classList.has('hidden')), [true, true, true, true, true]);
+    assert.ok(!fresh.left.classList.has('page-open'));
+}
+
+// Back to the list in a narrow window marks no item: a wider window then
+// shows the list with nothing marked over an empty pane.
+{
+    const links = [3, 6].map((n) => Object.assign(element('link-' + n), {attributes: {onclick: 'showSettings(' + n + ', false); return false'}}));
+    const pages = [1, 2, 3, 5, 6].map((n) => element('settings-page-' + n, {classes: ['hidden']}));
+    const left = element('settings-left', {offsetParent: {}});
+    const p = page(pages.concat([left]), sessionStore(), undefined, {all: {'#settings-left a[onclick]': links}});
+    p.window.showSettings(6, false);
+    assert.deepStrictEqual(links.map((l) => l.classList.has('active')), [false, true]);
+    left.offsetParent = null;
+    p.window.showSettings(-1, 'null');
+    assert.deepStrictEqual(links.map((l) => l.classList.has('active')), [false, false]);
 }
 
 // A keyboard tap fills the next dot and shows OK; the link itself is not stopped.

@@ -1,0 +1,357 @@
+// Writes the seeds of the targets that read what a server controls, from
+// runs against the test peer: fuzz_run gets each operation's replies (each
+// run is played back from its replies at once, and a seed is written only
+// when the playback ends as the peer's run did), fuzz_response one reply of
+// each server message type, fuzz_objects the scripts of extended uses that
+// the peer served, fuzz_identity the store's files after a run and a stored
+// keyboard, fuzz_pictures a launch text's QR code as PNG and JPEG.
+//
+// Usage: vorn-fuzz-seeds CORPUS_DIR (the fuzz/corpus folder).
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "IdentityRig.h"
+#include "foundation/log/Log.h"
+#include "foundation/log/PlatformLog.h"
+#include "platform/log/StreamLogSink.h"
+#include "ObjectsRig.h"
+#include "RunRig.h"
+#include "foundation/records/Serializer.h"
+#include "gui/commands/ServerVar.h"
+#include "gui/commands/ServerVars.h"
+#include "localfactor/PictureBoardModel.h"
+#include "seeds/SeedPictures.h"
+
+namespace {
+
+using namespace vorn;
+using namespace vorn::fuzz;
+
+void write(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// The store's identities as their stored text.
+std::vector<std::string> identities(VornCoreStoreEnv& store) {
+    std::vector<std::string> out;
+    for (const auto& record : store.getMemory()) {
+        out.push_back(Serializer::serialize(*record));
+    }
+    return out;
+}
+
+// The message types a reply carries, by the names of the body's parts.
+std::vector<std::string> partsOf(const std::string& reply) {
+    std::vector<std::string> out;
+    const auto response = readReply(reply);
+    if (!response) {
+        return out;
+    }
+    struct Named {
+        const char* name;
+        bool present;
+    };
+    const Named parts[] = {
+        {"ii1", response->getIi1() != nullptr}, {"ii2", response->getIi2() != nullptr},
+        {"ii3", response->getIi3() != nullptr}, {"ri1", response->getRi1() != nullptr},
+        {"ri2", response->getRi2() != nullptr}, {"ri3", response->getRi3() != nullptr},
+        {"iu1", response->getIu1() != nullptr}, {"iu2", response->getIu2() != nullptr},
+        {"ic1", response->getIc1() != nullptr}, {"ic2", response->getIc2() != nullptr},
+        {"ic3", response->getIc3() != nullptr}, {"rc1", response->getRc1() != nullptr},
+        {"ie1", response->getIe1() != nullptr}, {"ie2", response->getIe2() != nullptr},
+        {"xu1", response->getXu1() != nullptr}, {"xu2", response->getXu2() != nullptr},
+        {"xuwr", response->getXuwr() != nullptr}, {"sx1r", response->getSx1R() != nullptr},
+        {"sx2r", response->getSx2R() != nullptr}, {"sx3r", response->getSx3R() != nullptr},
+        {"sxwr", response->getSxwr() != nullptr}, {"aok", response->getAok() != nullptr},
+        {"error", response->getErrorMessage() != nullptr},
+    };
+    for (const auto& part : parts) {
+        if (part.present) {
+            out.emplace_back(part.name);
+        }
+    }
+    return out;
+}
+
+PeerParameter param(VornObjectParameter name, std::string_view value, std::optional<std::string_view> secondary = std::nullopt) {
+    return PeerObjects::text(name, value, secondary);
+}
+
+// One script: its uses are played against the peer as the target plays
+// them; `more` gives a use's parameters once the uses before it have run.
+struct ScriptSeed {
+    std::string name;
+    std::vector<std::function<ObjectUse(VornPeer&)>> uses;
+    std::vector<VornCoreBrowserVariable> variables;
+};
+
+int writeObjectSeeds(const std::filesystem::path& dir) {
+    using ObjMethod = VornObjectMethod;
+    using ObjParam = VornObjectParameter;
+    const auto method = [](ObjMethod m) { return std::string(*m.getValue()); };
+    const auto use = [&](ObjMethod m, std::optional<std::string> object, std::vector<PeerParameter> xu2,
+                         std::int32_t rounds = 1) {
+        ObjectUse u;
+        u.method = method(m);
+        u.object = std::move(object);
+        u.xu2 = std::move(xu2);
+        u.rounds = rounds;
+        return u;
+    };
+    const EOPTypeName mgmt(EOPTypeName::EOP_TYPE_0_VORN_MGMT), tpl(EOPTypeName::EOP_TYPE_2_TEMPLATE);
+    ServerVars vars;
+    ServerVar login;
+    login.setName(std::string("login"));
+    login.setValue(std::string("alice"));
+    vars.getList().push_back(login);
+    VornCoreBrowserVariable variable;
+    variable.setVariableName(std::string("bank"));
+    variable.setVariableValue(Serializer::serialize(vars));
+    variable.setVerificationLevel(BrowserVariableVerificationLevel::NO_VUX_PROTECTION);
+    VornCoreBrowserVariable oneFactor = variable;
+    oneFactor.setVariableName(std::string("mail"));
+    oneFactor.setVerificationLevel(BrowserVariableVerificationLevel::ONE_FACTOR_PROTECTION);
+
+    std::vector<ScriptSeed> seeds;
+    seeds.push_back({"crypto_keys",
+                     {[&](VornPeer&) { return use(ObjMethod::VOM_INIT, "keys", PeerObjects::cryptoInit("keys", 2, 1024)); },
+                      [&](VornPeer& peer) {
+                          FuzzRandom::As server(FuzzRandom::Side::SERVER);
+                          return use(ObjMethod::VOM_AUTHENTICATED_DECRYPT, "keys",
+                                     peer.objects().cryptoDecrypt("keys", Bytes{'s', 'e', 'c', 'r', 'e', 't'}));
+                      }},
+                     {}});
+    seeds.push_back({"browser_controls_and_variables",
+                     {[&](VornPeer& peer) {
+                         auto u = use(ObjMethod::VOM_INIT, "browser", peer.objects().browserInit("browser"));
+                         u.aok = PeerObjects::browserControlPush(
+                             "peer.example",
+                             {{"{name=\"bank\",type=\"BROWSER\",url=\"https://bank.example\"}", "c-1", "https://bank.example"}},
+                             "e-1");
+                         return u;
+                     }},
+                     {variable, oneFactor}});
+    seeds.push_back({"template_rights",
+                     {[&](VornPeer&) {
+                          return use(ObjMethod::VOM_INIT, "tpl",
+                                     PeerObjects::request(tpl, "tpl", ObjMethod::VOM_INIT,
+                                                          {param(ObjParam::VO_PROF_LF_LOCK_DELAY, "30"),
+                                                           param(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
+                                                           param(ObjParam::VO_PAR_WAITING_DELAY, "1")}));
+                      },
+                      [&](VornPeer&) {
+                          return use(ObjMethod::VOM_SET_EXECUTE_RIGHT, "tpl",
+                                     PeerObjects::request(tpl, "tpl", ObjMethod::VOM_SET_EXECUTE_RIGHT,
+                                                          {param(ObjParam::VO_PAR_ACCESS_RIGHT, "other.example", "Read")}));
+                      },
+                      [&](VornPeer&) {
+                          return use(ObjMethod::VOM_READ, "tpl",
+                                     PeerObjects::request(tpl, "tpl", ObjMethod::VOM_READ, {param(ObjParam::VOMP_ALL, "")}));
+                      }},
+                     {}});
+    seeds.push_back({"management_maps",
+                     {[&](VornPeer&) {
+                          return use(ObjMethod::VOM_LIST_MY_MAPPED_VUXS, std::nullopt,
+                                     PeerObjects::request(mgmt, "mgmt", ObjMethod::VOM_LIST_MY_MAPPED_VUXS));
+                      },
+                      [&](VornPeer&) {
+                          return use(ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP, std::nullopt,
+                                     PeerObjects::request(mgmt, "mgmt", ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP,
+                                                          {param(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, "peer.example",
+                                                                 std::string(kRunUrl)),
+                                                           param(ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "v-peer")}));
+                      }},
+                     {}});
+    seeds.push_back({"management_verify_waits",
+                     {[&](VornPeer&) {
+                         return use(ObjMethod::VOM_VERIFY_LF, std::nullopt,
+                                    {{std::string(*ObjParam(ObjParam::VO_PAR_OBJECT_OWNER_NAME).getValue()) + "@@@0",
+                                      Bytes{'p', 'e', 'e', 'r', '.', 'e', 'x', 'a', 'm', 'p', 'l', 'e'}, std::nullopt},
+                                     {std::string(*ObjParam(ObjParam::VO_PAR_WAITING_DELAY).getValue()) + "@@@0", Bytes{'1'},
+                                      std::nullopt}},
+                                    3);
+                     }},
+                     {}});
+
+    // From here on the local factors are the objects target's script.
+    ScriptedFactors::install();
+    int failed = 0;
+    for (const auto& seed : seeds) {
+        FuzzRandom::restart();
+        ScriptedFactors::reset();
+        RunClient client{honestSetup()};
+        if (!client.init()) {
+            std::printf("objects %s: no identity\n", seed.name.c_str());
+            ++failed;
+            continue;
+        }
+        // The server's objects hear the client's answers from the first use on.
+    {
+        FuzzRandom::As server(FuzzRandom::Side::SERVER);
+        {
+            FuzzRandom::As server(FuzzRandom::Side::SERVER);
+            (void)client.peer.objects();
+        }
+    }
+    const auto sender = peerSender(client.peer);
+        std::string text;
+        for (const auto& make : seed.uses) {
+            ObjectUse u;
+            try {
+                u = make(client.peer);
+            } catch (const std::exception& error) {
+                std::printf("objects %s: %s\n", seed.name.c_str(), error.what());
+                ++failed;
+                break;
+            }
+            text += "use " + u.method + (u.object ? " " + *u.object : "") + "\n";
+            text += "rounds " + std::to_string(u.rounds) + "\n";
+            for (const auto& q : u.xu2) text += scriptLine("xu2", q);
+            for (const auto& q : u.xuwr) text += scriptLine("xuwr", q);
+            for (const auto& q : u.aok) text += scriptLine("aok", q);
+            applyUse(client.peer.setup(), u);
+            client.peer.expect(VornPeer::Operation::EXUSE);
+            client.run(sender);
+            std::printf("objects %s %s: %s\n", seed.name.c_str(), u.method.c_str(),
+                        client.peer.completed() ? "completed" : ("refused: " + client.peer.lastFailure() + " " +
+                                                                 client.peer.clientStatus().value_or("")).c_str());
+        }
+        for (const auto& v : seed.variables) {
+            text += "var " + v.getVariableName().value_or("") + " " +
+                    std::string(v.getVerificationLevel().getValue()) + "=" +
+                    escapeValue(Bytes(v.getVariableValue()->begin(), v.getVariableValue()->end())) + "\n";
+        }
+        write(dir / seed.name, text);
+    }
+    return failed;
+}
+
+// The store's files after an init and an extended use that left browser
+// controls, and a keyboard of the system pictures stored beside them.
+void writeIdentitySeeds(const std::filesystem::path& dir) {
+    FuzzRandom::restart();
+    auto storage = std::make_shared<MemoryStorage>();
+    IdentityStart start(storage);
+    start.store->switchOn();
+    VornPeer peer{honestSetup()};
+    peer.expect(VornPeer::Operation::INIT);
+    VornCorePublic entry(0, VornCoreEnv(start.store, start.io));
+    VornCoreInput input;
+    input.setAuthId(Bytes{'a', 'u', 't', 'h', '-', '7'});
+    input.setVuxUrl(std::string(kRunUrl));
+    entry.start(peerSender(peer), input, VornInputType::VORN_INP_TYPE_QR_CODE);
+    // The store is written at the run's end, as the login processor writes it.
+    const std::int32_t saved = start.store->syncStore();
+    PictureBoardModel board(start.pictures, 16, start.disc);
+    board.create(std::string(kBoardId));
+    board.storeBoard();
+    const auto files = identityFiles();
+    const auto read = [&](const std::string& name) {
+        const Bytes bytes = storage->exists(name) ? storage->read(name) : Bytes();
+        return std::string(bytes.begin(), bytes.end());
+    };
+    // Byte 0 picks the first file: the main file, then the copy, the list, the board and its picture.
+    std::string all(1, '\0');
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        all += (i ? "\n--\n" : "") + read(files[i]);
+    }
+    write(dir / "store_and_board", all);
+    // The copy alone, as after a main file that was lost.
+    write(dir / "copy_only", std::string(1, '\1') + read(files[1]));
+    std::printf("identity: %zu identities, saved %d, peer %s\n", start.store->getMemory().size(), saved,
+                peer.completed() ? "completed" : "refused");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (std::getenv("DEBUG_LOG")) {
+        LogSink::ref.set(std::make_shared<StreamLogSink>());
+        Log::setImpl(std::make_shared<PlatformLog>());
+        Log::setDebug(true);
+    }
+    const std::filesystem::path corpus = argv[1];
+    installRunPorts();
+    std::map<std::string, std::string> byType;
+    int failed = 0;
+    for (const auto& op : kRunOperations) {
+        std::vector<std::string> replies;
+        FuzzRandom::restart();
+        RunClient recorded(runSetup(op));
+        const bool held = recorded.play(op, peerSender(recorded.peer, &replies, recorded.url()));
+        const bool completed = held && recorded.peer.completed();
+        std::string seed = std::string(op.name) + "\n";
+        for (std::size_t i = 0; i < replies.size(); ++i) {
+            seed += (i ? "\n--\n" : "") + replies[i];
+        }
+        // The same run played back from the replies.
+        std::vector<std::string_view> views(replies.begin(), replies.end());
+        FuzzRandom::restart();
+        RunClient played(runSetup(op));
+        played.play(op, scriptSender(views, played.url()));
+        const bool same = identities(*played.store) == identities(*recorded.store) &&
+                          played.io->finished == recorded.io->finished && played.key == recorded.key;
+        std::printf("%-10s replies %zu, wait rounds %d, peer %s%s, playback %s\n", std::string(op.name).c_str(),
+                    replies.size(), recorded.peer.waitRounds(),
+                    completed ? "completed" : "refused: ", completed ? "" : recorded.peer.lastFailure().c_str(),
+                    same ? "the same" : "differs");
+        if (!completed) {
+            std::printf("  client status %s, finished %zu, warnings %zu\n", recorded.peer.clientStatus().value_or("-").c_str(),
+                        recorded.io->finished.size(), recorded.io->warnings.size());
+            for (const auto& code : recorded.io->finished) {
+                std::printf("  finished %s\n", std::string(VornCoreMessageCode(code).getValue().value_or("?")).c_str());
+            }
+            std::printf("  last reply: %.600s\n", replies.empty() ? "" : replies.back().c_str());
+        }
+        if (!same) {
+            std::printf("  identities %zu / %zu, keys %d / %d equal %d\n", played.store->getMemory().size(),
+                        recorded.store->getMemory().size(), played.key.has_value(), recorded.key.has_value(),
+                        played.key == recorded.key);
+        }
+        if (!completed || !same) {
+            ++failed;
+            continue;
+        }
+        write(corpus / "run" / std::string(op.name), seed);
+        for (const auto& reply : replies) {
+            for (const auto& type : partsOf(reply)) {
+                byType.emplace(type, reply);
+            }
+        }
+    }
+    // A server that refuses at once: its error message.
+    {
+        PeerSetup setup;
+        setup.refuseWith = "LI";
+        std::vector<std::string> replies;
+        FuzzRandom::restart();
+        RunClient refused(setup);
+        refused.peer.expect(VornPeer::Operation::INIT);
+        refused.run(peerSender(refused.peer, &replies));
+        for (const auto& reply : replies) {
+            for (const auto& type : partsOf(reply)) {
+                byType.emplace(type, reply);
+            }
+        }
+    }
+    for (const auto& [type, reply] : byType) {
+        write(corpus / "response" / (type + ".xml"), reply);
+    }
+    std::printf("%zu message types\n", byType.size());
+    failed += writeObjectSeeds(corpus / "objects");
+    writeIdentitySeeds(corpus / "identity");
+    writePictureSeeds(corpus / "pictures");
+    return failed == 0 ? 0 : 1;
+}
