@@ -201,6 +201,9 @@ protected:
     }
     // Answers every question with "ok" until `done`, at most RUN_BOUND.
     void confirmUntil(const std::function<bool()>& done) {
+        if (done()) {
+            return;  // nothing to answer, also where the program never started
+        }
         const std::string ok = VornApplication::getVornRes()->get_ok().value_or("OK");
         const auto deadline = std::chrono::steady_clock::now() + RUN_BOUND;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
