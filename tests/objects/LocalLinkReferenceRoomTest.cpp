@@ -88,7 +88,7 @@ protected:
         input.setBindingKey(launch->bindingKey);
         result = entry.start(sender, input, VornInputType::VORN_INP_TYPE_QR_CODE);
     }
-    nlohmann::json roomState() const { return nlohmann::json::parse(refRoom->stateJson()); }
+    nlohmann::json roomState() const { return nlohmann::json::parse(server.meetingRoomState()); }
     // Waits, answer by answer of the server, until `done`; false when the bound passed first.
     bool awaitRoom(const std::function<bool(const nlohmann::json&)>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBound);
@@ -139,7 +139,7 @@ TEST_P(LocalLinkReferenceRoomRecall, TheFirstOnesRecallReachesTheSecond) {
         if (!secondInTheRoom) {
             io->recallNow();
             first.join();
-            ASSERT_EQ(roomState()["firstGone"], "NAU") << refRoom->stateJson();
+            ASSERT_EQ(roomState()["firstGone"], "NAU") << server.meetingRoomState();
         } else {
             // The first is told nobody entered, whoever did: it keeps showing its code.
             refRoom->holdFirst(true);
@@ -150,12 +150,12 @@ TEST_P(LocalLinkReferenceRoomRecall, TheFirstOnesRecallReachesTheSecond) {
         });
         if (secondInTheRoom) {
             ASSERT_TRUE(awaitRoom([](const nlohmann::json& room) { return room["secondRounds"].get<int>() >= 2; }))
-                << refRoom->stateJson();
+                << server.meetingRoomState();
             EXPECT_FALSE(secondEnded);
             io->recallNow();
             first.join();
         }
-        EXPECT_TRUE(awaitRoom([&](const nlohmann::json&) { return secondEnded.load(); })) << refRoom->stateJson();
+        EXPECT_TRUE(awaitRoom([&](const nlohmann::json&) { return secondEnded.load(); })) << server.meetingRoomState();
     }
     EXPECT_FALSE(recallSleeper->hung);
     const auto room = roomState();

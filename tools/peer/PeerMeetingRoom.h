@@ -94,7 +94,10 @@ public:
     Answer enterClaiming(const Bytes& roomId, const Bytes& valueK);
     // The primary's wait answer: "UMR" until someone entered, then the verdicts.
     Answer poll(const Bytes& roomId) const;
-    bool isOpen(const Bytes& roomId) const { return rooms_.count(roomId) != 0; }
+    bool isOpen(const Bytes& roomId) const {
+        std::lock_guard lock(mutex_);
+        return rooms_.count(roomId) != 0;
+    }
 
     // --- the second half
     void setScript(Script script);

@@ -450,13 +450,21 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
 }
 
 std::string RefMeetingRoom::stateJson() const {
+    // A side's message holds the room's lock while the script takes this
+    // one, so the room is read before this lock is taken, never under it.
+    Bytes roomId;
+    {
+        std::lock_guard lock(mutex_);
+        roomId = roomId_;
+    }
+    const auto log = room_.log();
+    const bool opened = !roomId.empty() && room_.isOpen(roomId);
     std::lock_guard lock(mutex_);
     const auto text = [](const std::optional<std::string>& value) {
         return value ? nlohmann::json(*value) : nlohmann::json();
     };
     // The last messages of each side, in order.
     nlohmann::json messages = nlohmann::json::array();
-    const auto log = room_.log();
     std::map<Side, std::size_t> kept;
     std::vector<bool> shown(log.size(), false);
     for (std::size_t i = log.size(); i-- > 0;) {
@@ -470,7 +478,7 @@ std::string RefMeetingRoom::stateJson() const {
         }
     }
     return nlohmann::json{{"active", active_},
-                          {"opened", !roomId_.empty() && room_.isOpen(roomId_)},
+                          {"opened", opened},
                           {"firstPhase", firstPhase_},
                           {"secondEntered", secondRounds_ > 0},
                           {"firstHeld", holdFirst_},

@@ -886,6 +886,11 @@ bool RefServer::waitForRequests(std::size_t count, std::chrono::milliseconds lim
     return impl_->recorded.wait_for(lock, limit, [&] { return impl_->records.size() >= count; });
 }
 
+std::string RefServer::meetingRoomState() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->room ? impl_->room->stateJson() : std::string("{}");
+}
+
 std::vector<RefRequestRecord> RefServer::requests() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->records;

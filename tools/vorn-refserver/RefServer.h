@@ -67,6 +67,9 @@ public:
     // The meeting room of replica links: "/control/launch?op=link" starts one
     // from the identity's installation, "/control/room" tells its state.
     void setMeetingRoom(std::shared_ptr<RefMeetingRoom> room);
+    // The room's state as "/control/room" tells it, read under the lock the
+    // protocol's requests hold ("{}" without a room).
+    std::string meetingRoomState() const;
 
     // A launch the server issues: fresh authId, binding identifier and launch
     // binding key, as a "kelmar://callback?..." text naming the endpoint and
