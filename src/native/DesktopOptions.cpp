@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "foundation/bytes/SecureBytes.h"
 #include "foundation/text/UriHelper.h"
 
 namespace vorn {
@@ -67,12 +68,21 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
         }
         // The same test the launch-URL keeper applies.
         if (!UriHelper::isUriValid(arg)) {
-            error = "not a launch URL";
+            error = arg.size() > UriHelper::LAUNCH_TEXT_BOUND
+                        ? "not a launch URL: longer than " + std::to_string(UriHelper::LAUNCH_TEXT_BOUND) + " bytes"
+                        : "not a launch URL";
             return std::nullopt;
         }
         options.launch = arg;
     }
     return options;
+}
+
+void DesktopOptions::wipeLaunch() noexcept {
+    if (launch) {
+        SecureBytes::wipe(*launch);
+        launch.reset();
+    }
 }
 
 std::string DesktopOptions::usage() {
@@ -82,7 +92,7 @@ std::string DesktopOptions::usage() {
            "  --store DIR    the client's identity file and tables (default ~/.local/share/vorn)\n"
            "  --ca-file PEM  a certificate authority trusted besides the system's, in the web views\n"
            "                 for loopback hosts only\n"
-           "  LAUNCH         a launch URL; a running program takes it over\n";
+           "  LAUNCH         a launch URL of at most 8192 bytes; a running program takes it over\n";
 }
 
 std::string DesktopOptions::defaultStore(const std::optional<std::string>& xdgDataHome,

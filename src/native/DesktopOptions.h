@@ -8,10 +8,20 @@ namespace vorn {
 
 // The desktop program's command line: `vorn [--instance NAME] [--store DIR]
 // [--ca-file PEM] [LAUNCH]`, and in a test-hooks build `--test-script FILE`,
-// `--test-result FILE` and `--test-page FILE`. A launch text must be a launch URL: anything else is
-// refused before it reaches a running program.
+// `--test-result FILE` and `--test-page FILE`. A launch text must be a launch URL within the launch
+// text's bound (UriHelper::LAUNCH_TEXT_BOUND): anything else is refused before it reaches a running
+// program.
 class DesktopOptions {
 public:
+    DesktopOptions() = default;
+    DesktopOptions(const DesktopOptions&) = default;
+    DesktopOptions& operator=(const DesktopOptions&) = default;
+    DesktopOptions(DesktopOptions&&) noexcept = default;
+    DesktopOptions& operator=(DesktopOptions&&) noexcept = default;
+    // The launch text carries the request's keys: each copy wipes its own.
+    ~DesktopOptions() { wipeLaunch(); }
+    void wipeLaunch() noexcept;
+
     static constexpr int EXIT_OK = 0;
     static constexpr int EXIT_USAGE = 2;
     // A start that names another store than the running program of its instance has.

@@ -1,5 +1,7 @@
 #include "transport/LaunchTexts.h"
 
+#include "foundation/bytes/SecretText.h"
+#include "foundation/bytes/SecretValue.h"
 #include "foundation/text/Base64.h"
 #include "foundation/text/URLEncoder.h"
 #include "foundation/text/UriHelper.h"
@@ -38,9 +40,54 @@ std::string encoded(const std::optional<std::string>& text) {
     return URLEncoder::encode(text);
 }
 
+// A text made of pieces, some of them keys: sized once, so that no partial
+// copy is left in a buffer given up by growing, and each piece wiped after
+// it was added.
+class KeyedText {
+public:
+    // A piece that holds no secret.
+    KeyedText& plain(std::string_view piece) {
+        pieces_.emplace_back(piece);
+        return *this;
+    }
+    // A piece that is or holds a secret: taken over, wiped once used.
+    KeyedText& secret(std::string&& piece) {
+        pieces_.emplace_back(std::move(piece));
+        return *this;
+    }
+    std::string text() {
+        std::size_t size = 0;
+        for (const SecretText& piece : pieces_) {
+            size += piece.size();
+        }
+        std::string out;
+        out.reserve(size);
+        for (SecretText& piece : pieces_) {
+            out.append(piece.view());
+            piece.wipe();
+        }
+        return out;
+    }
+
+private:
+    std::vector<SecretText> pieces_;
+};
+
+// Names where the client connects or what it proves: given twice, the text
+// says two things and is refused.
+constexpr std::string_view kNotRepeated[] = {"r3Url", "url", "authId", "id", "bindingId", "bindingKey"};
+
 }  // namespace
 
-std::shared_ptr<VornCoreInput> LaunchTexts::prepareRequest(std::string_view text, const CoreUtils::Params& params) {
+std::shared_ptr<VornCoreInput> LaunchTexts::prepareRequest(std::string_view text, const CoreUtils::Params& params,
+                                                          const std::vector<std::string>& repeated) {
+    for (const std::string& name : repeated) {
+        for (const std::string_view refused : kNotRepeated) {
+            if (name == refused) {
+                throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+            }
+        }
+    }
     auto input = std::make_shared<VornCoreInput>();
     const std::string* authId = find(params, "authId");
     if (authId == nullptr) {
@@ -74,7 +121,7 @@ std::shared_ptr<VornCoreInput> LaunchTexts::prepareRequest(std::string_view text
         LocalParameterType parameter;
         parameter.setParameterName(std::string("LocalLinkSecret"));
         parameter.setParameterValue(*value);
-        input->addLocalParameters(parameter);
+        input->addLocalParameters(std::move(parameter));
     }
     if (const std::string* value = find(params, "offline")) {
         input->setOffLineParameter(*value);
@@ -86,41 +133,47 @@ std::shared_ptr<VornCoreInput> LaunchTexts::prepareRequest(std::string_view text
     return input;
 }
 
-std::string LaunchTexts::createQRString(const VornCoreInput& input, const OptBytes& bindingKey) {
-    std::string text = "kelmar://callback?authId=" + encoded(input.getAuthIdAsString());
+std::string LaunchTexts::createQRString(const VornCoreInput& input, const OptBytes& bindingKey,
+                                        std::string_view suffix) {
+    KeyedText text;
+    text.plain("kelmar://callback?authId=").secret(encoded(input.getAuthIdAsString()));
     if (input.getVuxUrl()) {
-        text += "&r3Url=" + encoded(input.getVuxUrl());
+        text.plain("&r3Url=").plain(encoded(input.getVuxUrl()));
     }
     if (const auto id = input.getBindingIdAsString()) {
-        text += "&bindingId=" + encoded(id);
+        text.plain("&bindingId=").plain(encoded(id));
     }
     if (bindingKey) {
-        text += "&bindingKey=" + encoded(Base64::encode(*bindingKey));
+        SecretValue<std::optional<std::string>> key(Base64::encode(*bindingKey));
+        text.plain("&bindingKey=").secret(encoded(key.get()));
     }
-    return text;
+    return text.plain(suffix).text();
 }
 
 std::string LaunchTexts::inputToString(const VornCoreInput& input) {
-    std::string text = "kelmar://callback?";
+    KeyedText text;
+    text.plain("kelmar://callback?");
     if (input.getVuxUrl()) {
-        text += "r3Url=" + encoded(input.getVuxUrl());
+        text.plain("r3Url=").plain(encoded(input.getVuxUrl()));
     }
     if (input.getLocalIndex()) {
-        text += "&localIndex=" + encoded(input.getLocalIndex());
+        text.plain("&localIndex=").plain(encoded(input.getLocalIndex()));
     }
     if (const auto parameters = input.getLocalParameters()) {
         for (const LocalParameterType& parameter : *parameters) {
-            text += "&" + encoded(parameter.getParameterName()) + "=" + encoded(parameter.getParameterValue());
+            // The local link's secret among them.
+            text.plain("&").plain(encoded(parameter.getParameterName())).plain("=").secret(
+                encoded(parameter.getParameterValue()));
         }
     }
-    return text;
+    return text.text();
 }
 
 std::optional<std::string> LaunchTexts::buildUrl(const VornCoreResult* result,
                                                   const std::optional<std::string>& defaultUrl,
                                                   bool authKeyOverPlainHttp) {
     std::optional<std::string> authId;
-    std::optional<std::string> authKey;
+    SecretValue<std::optional<std::string>> authKey;
     std::optional<std::string> base;
     if (result != nullptr) {
         authId = result->getAuthIdAsString();
@@ -140,12 +193,13 @@ std::optional<std::string> LaunchTexts::buildUrl(const VornCoreResult* result,
     if (!target) {
         return std::nullopt;
     }
-    std::string url = *base + (base->find('?') != std::string::npos ? "&" : "?") + "authId=" + encoded(authId);
+    KeyedText url;
+    url.plain(*base).plain(base->find('?') != std::string::npos ? "&" : "?").plain("authId=").plain(encoded(authId));
     const bool keyMayGo = target->isHttps() || target->isLoopback() || authKeyOverPlainHttp;
-    if (authKey && *authKey != "null" && keyMayGo) {
-        url += "&authKey=" + encoded(authKey);
+    if (authKey.get() && *authKey.get() != "null" && keyMayGo) {
+        url.plain("&authKey=").secret(encoded(authKey.get()));
     }
-    return url;
+    return url.text();
 }
 
 }  // namespace vorn

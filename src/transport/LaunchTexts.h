@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/run/VornCoreInput.h"
 #include "core/run/VornCoreResult.h"
@@ -19,14 +20,20 @@ public:
     LaunchTexts() = delete;
 
     // The run input of a launch text and its parameters. Base64 values that do
-    // not decode, and a server URL given that is not an acceptable http or
-    // https URL, end it with an exception. Without "r3Url" or "url" a link with
-    // a path after its host names the endpoint on that host, keeping the
-    // link's scheme (an https link never yields a plain-http endpoint).
-    static std::shared_ptr<VornCoreInput> prepareRequest(std::string_view text, const CoreUtils::Params& params);
+    // not decode, a server URL given that is not an acceptable http or https
+    // URL, and a parameter among `repeated` (the names the text gives more than
+    // once) that names where the client connects or what it proves ("r3Url",
+    // "url", "authId", "id", "bindingId", "bindingKey") end it with an
+    // exception. Without "r3Url" or "url" a link with a path after its host
+    // names the endpoint on that host, keeping the link's scheme (an https
+    // link never yields a plain-http endpoint).
+    static std::shared_ptr<VornCoreInput> prepareRequest(std::string_view text, const CoreUtils::Params& params,
+                                                         const std::vector<std::string>& repeated = {});
 
-    // "kelmar://callback?authId=...&r3Url=...&bindingId=...&bindingKey=...".
-    static std::string createQRString(const VornCoreInput& input, const OptBytes& bindingKey);
+    // "kelmar://callback?authId=...&r3Url=...&bindingId=...&bindingKey=...",
+    // then `suffix`; made in one buffer, the key's texts wiped.
+    static std::string createQRString(const VornCoreInput& input, const OptBytes& bindingKey,
+                                      std::string_view suffix = {});
     // "kelmar://callback?r3Url=...&localIndex=..." and the local parameters.
     static std::string inputToString(const VornCoreInput& input);
 
@@ -34,6 +41,7 @@ public:
     // "authId=" and "&authKey=" appended. None without a base, or when the
     // base is not an http or https URL. The auth key goes only to an https
     // base or the loopback host, or to plain http when `authKeyOverPlainHttp`.
+    // Made in one buffer: the key's texts on the way are wiped.
     static std::optional<std::string> buildUrl(const VornCoreResult* result,
                                                const std::optional<std::string>& defaultUrl,
                                                bool authKeyOverPlainHttp = false);

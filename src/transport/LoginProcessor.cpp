@@ -15,6 +15,7 @@
 #include "foundation/log/LogRedact.h"
 #include "foundation/text/StringUtils.h"
 #include "foundation/text/UriHelper.h"
+#include "foundation/util/CoreUtils.h"
 #include "transport/BindingCancelAction.h"
 #include "transport/LaunchTexts.h"
 #include "transport/ServerUrl.h"
@@ -68,7 +69,19 @@ LoginProcessor::LoginProcessor(VornCoreEnv env)
     }
 }
 
-LoginProcessor::~LoginProcessor() = default;
+LoginProcessor::~LoginProcessor() { endRun(); }
+
+void LoginProcessor::endRun() noexcept {
+    url_.wipe();
+    CoreUtils::wipe(paramMap_);
+    if (input_) {
+        input_->wipeSecrets();
+    }
+    if (result_) {
+        result_->wipeSecrets();
+    }
+    returnUrl_.wipe();
+}
 
 void LoginProcessor::setVornStatus(bool on) {
     vornStatus().store(on);
@@ -79,7 +92,8 @@ bool LoginProcessor::getVornStatus() {
 }
 
 std::string LoginProcessor::digestOf(std::string_view text) {
-    return Base64::encode(*VornCryptoServices::doDigest(Bytes(text.begin(), text.end()), "SHA256"));
+    const SecretValue<OptBytes> bytes(Bytes(text.begin(), text.end()));
+    return Base64::encode(*VornCryptoServices::doDigest(bytes.get(), "SHA256"));
 }
 
 bool LoginProcessor::checkUrl(std::optional<std::string_view> url) {
@@ -131,31 +145,44 @@ std::unique_ptr<VornCoreStoreEnv::Hold> LoginProcessor::holdStore(bool tell) {
 
 // --- requests
 
-std::int32_t LoginProcessor::startAuthentication(const std::string& url, VornInputType inputType) {
+std::int32_t LoginProcessor::startAuthentication(std::string_view url, VornInputType inputType) {
     return startAuthentication(url, inputType, std::nullopt);
 }
 
-std::int32_t LoginProcessor::startAuthentication(const std::string& url, VornInputType inputType,
+std::int32_t LoginProcessor::startAuthentication(std::string_view url, VornInputType inputType,
                                                  const OptBytes& tlsBindingCert) {
     inputType_ = inputType;
     try {
-        const std::string text = CoreUtils::replaceAll(url, "%25", "%");
-        const CoreUtils::Params params = CoreUtils::retrieveURLParams(text);
-        if (!checkUrl(text)) {
+        // The scheme is the same before and after the replacement below.
+        if (!checkUrl(url)) {
             return 0;
         }
-        return requestSteps(text, params, inputType, tlsBindingCert);
+        // Bounded before anything is made of it.
+        if (url.size() > UriHelper::LAUNCH_TEXT_BOUND) {
+            Log::d(kTag, "a launch text of " + std::to_string(url.size()) + " bytes is refused");
+            showGeneralError(&VornRes::get_qr_error);
+            return 0;
+        }
+        url_ = SecretText(CoreUtils::replaceAll(url, "%25", "%"));
+        std::vector<std::string> repeated;
+        CoreUtils::wipe(paramMap_);
+        paramMap_ = CoreUtils::retrieveURLParams(url_.view(), &repeated);
+        // A text that names nothing at all ("kelmar://", "kelmar://callback?")
+        // is no request, not one whose server failed to answer.
+        if (paramMap_.empty()) {
+            showGeneralError(&VornRes::get_qr_error);
+            return 0;
+        }
+        return requestSteps(url_.view(), repeated, inputType, tlsBindingCert);
     } catch (const std::exception&) {
         showGeneralError(&VornRes::get_qr_error);
         return 0;
     }
 }
 
-std::int32_t LoginProcessor::requestSteps(const std::string& text, const CoreUtils::Params& params,
+std::int32_t LoginProcessor::requestSteps(std::string_view text, const std::vector<std::string>& repeated,
                                           VornInputType inputType, const OptBytes& tlsBindingCert) {
-    url_ = text;
-    paramMap_ = params;
-    std::shared_ptr<VornCoreInput> input = LaunchTexts::prepareRequest(text, params);
+    std::shared_ptr<VornCoreInput> input = LaunchTexts::prepareRequest(text, paramMap_, repeated);
     if (tlsBindingCert) {
         input->setTlsBindingCert(tlsBindingCert);
     }
@@ -293,9 +320,9 @@ void LoginProcessor::doRequestLocalQrDisplay(const std::shared_ptr<VornCoreInput
     // The request's own text form would carry the binding key.
     Log::d(kTag, "DoRequestLocalQrDisplay with r2request=" + LogRedact::url(input->getVuxUrl()));
     const BindingCancelAction cancel(weak_from_this(), input);
-    const std::string qrText = LaunchTexts::createQRString(*input, bindingKey) + "&type=qr";
+    const SecretValue<std::optional<std::string>> qrText(LaunchTexts::createQRString(*input, bindingKey, "&type=qr"));
     Log::v(kTag, "Show QR: ");
-    workflow_->guiDisplayQRCode(qrText, text(&VornRes::get_scan_qr_code), [cancel] { cancel.run(); });
+    workflow_->guiDisplayQRCode(qrText.get(), text(&VornRes::get_scan_qr_code), [cancel] { cancel.run(); });
 }
 
 void LoginProcessor::doClearLocalQrDisplay() {
@@ -309,7 +336,7 @@ void LoginProcessor::doApplyResult(const std::shared_ptr<VornCoreResult>& result
         return;
     }
     const bool backToReader = result->getVornFinalAction() == VornFinalActionType::BACK_TO_READER;
-    std::optional<std::string> returnUrl;
+    SecretValue<std::optional<std::string>> returnUrl;  // the key goes in it
     if (result->getVornReturnName()) {
         const std::optional<std::string> name = result->getVornReturnName();
         // Where the browser is sent must be a web address, keyed or not.
@@ -321,7 +348,7 @@ void LoginProcessor::doApplyResult(const std::shared_ptr<VornCoreResult>& result
             Log::d(kTag, "retUrl=" + LogRedact::url(name));
         }
     }
-    finishAuthentication(result, returnUrl);
+    finishAuthentication(result, returnUrl.get());
 }
 
 void LoginProcessor::doDisplayMessage(VornReturnCode code) {

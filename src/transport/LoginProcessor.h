@@ -17,6 +17,8 @@
 #include "env/VornCorePublic.h"
 #include "env/VornProviderRecord.h"
 #include "env/VornUserWorkflow.h"
+#include "foundation/bytes/SecretText.h"
+#include "foundation/bytes/SecretValue.h"
 #include "foundation/util/CoreUtils.h"
 #include "protocol/messages/parts/KELMARrequest.h"
 #include "transport/BindingCore.h"
@@ -50,16 +52,28 @@ public:
     static void setVornStatus(bool on);
     static bool getVornStatus();
 
-    const std::optional<std::string>& getReturnUrl() const { return returnUrl_; }
+    const std::optional<std::string>& getReturnUrl() const { return returnUrl_.get(); }
     const std::shared_ptr<VornCoreResult>& getResult() const { return result_; }
     const CoreUtils::Params& getParamMap() const { return paramMap_; }
+    // The launch text of the last started request, after the "%25"
+    // replacement, in its self-wiping buffer; empty once the run has ended.
+    const SecretText& getLaunchText() const { return url_; }
 
     // 1 when the request reached the binding and the binding ended without an
-    // error escaping it; 0 otherwise (the user has been told why).
-    std::int32_t startAuthentication(const std::string& url, VornInputType inputType);
-    std::int32_t startAuthentication(const std::string& url, VornInputType inputType, const OptBytes& tlsBindingCert);
+    // error escaping it; 0 otherwise (the user has been told why). A launch
+    // text longer than UriHelper::LAUNCH_TEXT_BOUND, one without parameters
+    // and one that repeats where the client connects or what it proves is a
+    // bad launch text: refused before anything is started.
+    std::int32_t startAuthentication(std::string_view url, VornInputType inputType);
+    std::int32_t startAuthentication(std::string_view url, VornInputType inputType, const OptBytes& tlsBindingCert);
+    // The request's end, once its caller has used the result (opened or
+    // printed the return URL): wipes what it held of the launch text (the
+    // text, its parameters, the run input's keys) and of the authentication
+    // key (in the result, which the caller may share, and the return URL).
+    // The result keeps its final action. The destructor does it too.
+    void endRun() noexcept;
 
-    virtual void startAuthenticationPrep(const std::string& /*url*/, const CoreUtils::Params& /*parameters*/) {}
+    virtual void startAuthenticationPrep(std::string_view /*url*/, const CoreUtils::Params& /*parameters*/) {}
     virtual void releaseVux(const std::optional<std::string>& /*vuxUrl*/) {}
     virtual void lockVux(const std::optional<std::string>& /*vuxUrl*/) {}
     virtual bool isLockedVux(const std::optional<std::string>& /*vuxUrl*/) { return false; }
@@ -125,8 +139,8 @@ protected:
     VornCoreEnv& coreEnv() { return coreEnv_; }
 
 private:
-    std::int32_t requestSteps(const std::string& text, const CoreUtils::Params& params, VornInputType inputType,
-                              const OptBytes& tlsBindingCert);
+    std::int32_t requestSteps(std::string_view text, const std::vector<std::string>& repeated,
+                              VornInputType inputType, const OptBytes& tlsBindingCert);
     // The store for one request or operation (VornCoreStoreEnv::holdForRequest);
     // none when another program keeps it, which the user is told when `tell`.
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStore(bool tell);
@@ -146,11 +160,11 @@ private:
     CoreUtils::Params paramMap_;
     std::unique_ptr<BindingCore> bindingCore_;
     std::mutex bindingMutex_;  // the cancel reaches the binding from another thread
-    std::optional<std::string> url_;
+    SecretText url_;
     std::optional<std::string> vuxUrl_;
     VornInputType inputType_ = VornInputType::VORN_INP_TYPE_UNKNOWN;
     std::shared_ptr<VornCoreInput> input_;
-    std::optional<std::string> returnUrl_;
+    SecretValue<std::optional<std::string>> returnUrl_;
     std::shared_ptr<VornCoreResult> result_;
     std::optional<VornCorePublic::RunLock> runLock_;
 };

@@ -14,6 +14,7 @@
 #include "crypto/CryptoAdapter.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
+#include "foundation/bytes/SecretValue.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "foundation/log/ExceptionListener.h"
 #include "platform/run/Clock.h"
@@ -209,7 +210,9 @@ Bytes VornProxyBindingControl::doBindingDigest(std::initializer_list<const OptBy
         y.update(*part);
     }
     y.update(text, BindingCore::getVornProxySignatureCoding());
-    return *VornCryptoServices::doDigest(y.getY(), BindingCore::getHashAlgorithm());
+    // The transcript holds the keys the digest is made of.
+    const SecretValue<OptBytes> transcript(y.getY());
+    return *VornCryptoServices::doDigest(transcript.get(), BindingCore::getHashAlgorithm());
 }
 
 void VornProxyBindingControl::checkSignature(const KELMARbindingResponse& response) const {
@@ -529,10 +532,10 @@ void VornProxyBindingControl::qrPhase(const std::shared_ptr<VornCoreInput>& inpu
                                       const KELMARbindingResponse& bindingResponse, VornReturnCode returnStatus) {
     const auto& convertor = BindingConvertor::ref;
     const OptChars returnUrl = convertor.doVpUrl(bindingResponse.getReturnUri());
-    const OptBytes bindingKey = doVpBindingKey(bindingResponse, *input);
+    const SecretValue<OptBytes> bindingKey(doVpBindingKey(bindingResponse, *input));
     input->setTlsBindingCert(std::nullopt);
     qrShown_ = true;
-    ioEnv_.doRequestLocalQrDisplay(input, bindingKey.value_or(Bytes{}), inputType);
+    ioEnv_.doRequestLocalQrDisplay(input, bindingKey.get() ? *bindingKey.get() : Bytes{}, inputType);
 
     KELMARbinding wait;
     wait.setWait(std::make_shared<EmptyType>());
@@ -560,13 +563,13 @@ void VornProxyBindingControl::qrPhase(const std::shared_ptr<VornCoreInput>& inpu
             return;
         }
     }
-    OptBytes authKey;
+    SecretValue<OptBytes> authKey;
     // Without a session secret the key would rest on public values alone.
     if (outcome.lastStatus == RetCode::VORN_RC_OK && sessionSecret_) {
         const OptBytes pub = getEncodedPublicKey();
-        authKey = doBindingDigest({&sessionSecret_, &pub}, std::nullopt);
+        authKey = OptBytes(doBindingDigest({&sessionSecret_, &pub}, std::nullopt));
     }
-    doApplyResult(returnUrl, input->getAuthId(), authKey, inputType, returnStatus);
+    doApplyResult(returnUrl, input->getAuthId(), authKey.get(), inputType, returnStatus);
 }
 
 void VornProxyBindingControl::failed(const std::exception& error) {

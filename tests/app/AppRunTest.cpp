@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "../platform/Latch.h"
 #include "AppFixture.h"
 #include "RefPeerProtocolSide.h"
 #include "RefServer.h"
@@ -21,7 +22,9 @@
 #include "core/VornCoreMath.h"
 #include "env/VornCorePublic.h"
 #include "env/VornCoreStore.h"
+#include "foundation/bytes/SecretText.h"
 #include "foundation/text/Base64.h"
+#include "foundation/text/UriHelper.h"
 #include "foundation/log/ExceptionListener.h"
 #include "foundation/lang/VornRes.h"
 #include "gui/views/HeadlessWebHost.h"
@@ -198,6 +201,9 @@ protected:
     }
     // Answers every question with "ok" until `done`, at most RUN_BOUND.
     void confirmUntil(const std::function<bool()>& done) {
+        if (done()) {
+            return;  // nothing to answer, also where the program never started
+        }
         const std::string ok = VornApplication::getVornRes()->get_ok().value_or("OK");
         const auto deadline = std::chrono::steady_clock::now() + RUN_BOUND;
         while (!done() && std::chrono::steady_clock::now() < deadline) {
@@ -506,6 +512,119 @@ TEST_F(AppRunTest, ARunStoppedByAClosedPortRestoresTheScreenSaverAndLoadsNothing
     EXPECT_EQ(display->getCurrentFormName(), "HtmlForm");
     server.start();
     (void)base;
+}
+
+// The launch text and the authentication key in the program: held in
+// self-wiping buffers, wiped when the run has ended.
+class SecretsAfterTheRun : public AppRunTest {};
+
+// A launch handed over as a second start hands it over: the keeper's buffer,
+// which the login thread takes, holds the text with its binding key until the
+// run has ended and then reads as zeros; the result the run gave the observer
+// has neither the key nor the keyed return URL left. The key reached the
+// content view, where the run sent it.
+TEST_F(SecretsAfterTheRun, TheLoginThreadWipesTheHandedOverTextAndTheResultsKey) {
+    launchToMainForm();
+    std::shared_ptr<VornCoreResult> result;
+    bool keyedWhileUsed = false;
+    HtmlFormController::setLoginObserver(
+        [&](const HtmlFormController::LoginOutcome& outcome, const std::shared_ptr<VornCoreResult>& given) {
+            result = given;
+            keyedWhileUsed = given && given->getAuthKey() && outcome.loadedUrl.get() &&
+                             outcome.loadedUrl.get()->find("authKey=") != std::string::npos;
+        });
+    const auto launch = server.newLaunch(RefProtocolSide::Run::INIT, true);
+    ASSERT_NE(launch.callback.find("bindingKey="), std::string::npos);
+    std::shared_ptr<const SecretText> kept;
+    confirmUntilTheEnd([&] {
+        // The dispatch thread waits while the text is kept, so that its
+        // buffer is seen before the main form takes it.
+        const auto gate = std::make_shared<Latch>();
+        display->callSerially([gate] { gate->wait(); });
+        EXPECT_TRUE(VornApplication::shouldApplicationHandleURL(launch.callback, "bus"));
+        kept = VornApplication::launchUrl().peek();
+        gate->open();
+    });
+    HtmlFormController::setLoginObserver(nullptr);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(keyedWhileUsed);
+    EXPECT_TRUE(kept->empty());
+    EXPECT_FALSE(result->getAuthKey());
+    EXPECT_FALSE(result->getVornReturnName());
+    EXPECT_TRUE(result->getVornFinalAction());
+    bool delivered = false;
+    for (const auto& page : host->pages(*host->currentContentView())) {
+        delivered = delivered || page.url.find("authKey=") != std::string::npos;
+    }
+    EXPECT_TRUE(delivered);
+}
+
+// A launch the program drops without running it (a later one replaced it,
+// the program went to the background) is wiped there and then.
+TEST_F(SecretsAfterTheRun, ALaunchDroppedUnrunIsWipedAtOnce) {
+    VornApplication::launchUrl().setListener(nullptr);
+    ASSERT_TRUE(VornApplication::launchUrl().keep("kelmar://callback?authId=QUJD&bindingKey=AQIDBAUG"));
+    const auto first = VornApplication::launchUrl().peek();
+    const std::string_view held = first->view();
+    ASSERT_TRUE(VornApplication::launchUrl().keep("kelmar://callback?authId=QkNE&bindingKey=BwgJCgsM"));
+    EXPECT_TRUE(first->empty());
+    EXPECT_EQ(std::string(held.data(), held.size()), std::string(held.size(), '\0'));
+    const auto second = VornApplication::launchUrl().peek();
+    VornApplication::launchUrl().clear();
+    EXPECT_TRUE(second->empty());
+}
+
+// Launch texts over the bound, on every channel the program takes one by.
+class LaunchTextBounds : public AppRunTest {};
+
+// Over the bound a launch starts nothing on any channel: handed over it is
+// not kept; scanned, typed or followed in a content page it is told as a bad
+// launch text; no login, no request. At the bound the same launch runs.
+TEST_F(LaunchTextBounds, OverTheBoundNoChannelStartsALogin) {
+    launchToMainForm();
+    const auto res = VornApplication::getVornRes();
+    ASSERT_TRUE(res);
+    const std::string said = res->get_qr_error().value_or("?");
+    const auto launch = server.newLaunch(RefProtocolSide::Run::INIT, true);
+    const auto padded = [&](std::size_t size) {
+        std::string text = launch.callback + "&pad=";
+        text.append(size - text.size(), 'p');
+        return text;
+    };
+    const std::string over = padded(UriHelper::LAUNCH_TEXT_BOUND + 1);
+    const auto toldAndDismissed = [&] {
+        ASSERT_TRUE(user->waitForText(said));
+        user->tapText(res->get_ok().value_or("OK"));
+        display->joinThreads();
+        flush();
+    };
+
+    EXPECT_FALSE(VornApplication::shouldApplicationHandleURL(over, "bus"));
+    flush();
+    EXPECT_FALSE(VornApplication::launchUrl().holdsUrl());
+
+    NativeLookup::registerInterface(IQRNativeCalls::NAME, [over] { return std::make_shared<FakeScanner>(over); });
+    user->mark();
+    VornApplication::getWebGui()->startScan();
+    toldAndDismissed();
+
+    typeCode(over);
+    toldAndDismissed();
+
+    user->mark();
+    host->tap(*host->currentContentView(), over);
+    ASSERT_TRUE(user->waitForText(said));
+    display->joinThreads();
+    flush();
+
+    EXPECT_EQ(logins(), 0U);
+    EXPECT_TRUE(server.requests().empty());
+
+    confirmUntilTheEnd([&] { EXPECT_TRUE(VornApplication::shouldApplicationHandleURL(padded(UriHelper::LAUNCH_TEXT_BOUND), "bus")); });
+    EXPECT_EQ(logins(), 1U);
+    EXPECT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
 }
 
 TEST_F(AppRunTest, UnreadableIdentityFilesShowTheStoresWarningThenTheErrorDialogAndTheExit) {

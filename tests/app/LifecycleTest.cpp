@@ -14,6 +14,12 @@ namespace {
 
 using Steps = std::vector<std::string>;
 
+// The kept launch URL, taken, as text.
+std::optional<std::string> takeKept() {
+    const auto kept = VornApplication::launchUrl().take();
+    return kept ? std::optional<std::string>(kept->view()) : std::nullopt;
+}
+
 // Records the lifecycle operations with what the display showed at the time.
 class RecordingApp : public VornApplication {
 public:
@@ -88,8 +94,8 @@ TEST_F(LifecycleTest, AUrlHandedOverWhileRunningReachesTheKeeperOnce) {
     EXPECT_FALSE(driver->handOverUrl("https://example.test/page"));  // not a launch URL: not taken
     flush();
     EXPECT_EQ(heard, 1);
-    EXPECT_EQ(VornApplication::launchUrl().take(), "kelmar://callback?authId=77&bindingKey=s3cret");
-    EXPECT_EQ(VornApplication::launchUrl().take(), std::nullopt);  // taken once
+    EXPECT_EQ(takeKept(), "kelmar://callback?authId=77&bindingKey=s3cret");
+    EXPECT_EQ(takeKept(), std::nullopt);  // taken once
     for (const auto& line : sink->lines()) {
         EXPECT_EQ(line.text.find("s3cret"), std::string::npos) << line.text;
         EXPECT_EQ(line.text.find("authId=77"), std::string::npos) << line.text;
@@ -100,13 +106,14 @@ TEST_F(LifecycleTest, AColdLaunchUrlIsKeptAndTheBackgroundDropsIt) {
     driver->launch(std::string("kelmar://callback?authId=1"));
     flush();
     EXPECT_TRUE(VornApplication::launchUrl().holdsUrl());
-    EXPECT_EQ(display->getProperty("AppArg", ""), "kelmar://callback?authId=1");
+    // Without the query, which holds the keys.
+    EXPECT_EQ(display->getProperty("AppArg", ""), "kelmar://callback");
     driver->enterBackground();
     EXPECT_FALSE(VornApplication::launchUrl().holdsUrl());
     // Handed over while in the background: kept for the resume.
     EXPECT_TRUE(driver->handOverUrl("kelmar://callback?authId=2"));
     driver->enterForeground();
-    EXPECT_EQ(VornApplication::launchUrl().take(), "kelmar://callback?authId=2");
+    EXPECT_EQ(takeKept(), "kelmar://callback?authId=2");
 }
 
 std::map<std::string, NativeLookup::Factory> recordingNatives() {
@@ -167,7 +174,7 @@ TEST_F(LifecycleTest, TheProcessEntryRunsUntilTheApplicationExits) {
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(NativeLookup::registeredNames().empty());
     EXPECT_EQ(trace.take(), (Steps{"init", "start invalid.vorn.Vorn 1.0 VornApplication true"}));
-    EXPECT_EQ(VornApplication::launchUrl().take(), "kelmar://callback?authId=5");
+    EXPECT_EQ(takeKept(), "kelmar://callback?authId=5");
     Display::ref.set(display);
 }
 

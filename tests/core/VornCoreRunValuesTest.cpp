@@ -155,6 +155,44 @@ TEST(VornCoreInputTest, LocalParametersAppendAndEarlierListsKeepTheirLength) {
     EXPECT_EQ((*all)[2].getParameterName(), std::optional<std::string>("p2"));
 }
 
+// At a run's end the input's keys go, in every copy that shares its
+// parameters too, and so do the result's key and its keyed return name; what
+// names the request and how it ended stay. A plain copy holds its own secrets
+// (wiped when it goes).
+TEST(SecretsAfterTheRun, TheInputAndTheResultWipeTheirSecretsAndKeepTheRest) {
+    VornCoreInput input;
+    input.setAuthId(OptBytes(Bytes{1, 2, 3}));
+    input.setBindingKeyString("AQID");
+    input.setVuxUrl(std::string("https://vux.example/R3"));
+    LocalParameterType secret;
+    secret.setParameterName(std::string("LocalLinkSecret"));
+    secret.setParameterValue(std::string("s3cret"));
+    input.addLocalParameters(secret);
+    const VornCoreInput copy = input;
+    input.wipeSecrets();
+    EXPECT_FALSE(input.getAuthId());
+    EXPECT_FALSE(input.getBindingKey());
+    EXPECT_EQ(input.getVuxUrl(), std::optional<std::string>("https://vux.example/R3"));
+    const auto shared = copy.getLocalParameters();
+    ASSERT_EQ(shared->size(), 1u);
+    EXPECT_EQ((*shared)[0].getParameterName(), std::optional<std::string>("LocalLinkSecret"));
+    EXPECT_FALSE((*shared)[0].getParameterValue()) << "the parameters are shared: wiped for the copy too";
+    EXPECT_EQ(copy.getBindingKey(), OptBytes(Bytes{1, 2, 3}));
+
+    VornCoreResult result;
+    result.setAuthId(OptBytes(Bytes{7}));
+    result.setAuthKey(OptBytes(Bytes{9, 9, 9}));
+    result.setVornReturnName(std::string("https://shop.example/?authId=Bw%3D%3D&authKey=CQkJ"));
+    result.setVornFinalAction(VornFinalActionType::OPEN_URL);
+    const VornCoreResult kept = result;
+    result.wipeSecrets();
+    EXPECT_FALSE(result.getAuthKey());
+    EXPECT_FALSE(result.getVornReturnName());
+    EXPECT_EQ(result.getAuthId(), OptBytes(Bytes{7}));
+    EXPECT_EQ(result.getVornFinalAction(), VornFinalActionType::OPEN_URL);
+    EXPECT_EQ(kept.getAuthKey(), OptBytes(Bytes{9, 9, 9}));
+}
+
 TEST(VornCoreLocalControlRecordTest, ANewRecordAndItsOwnCopyOfTheIndex) {
     VornCoreLocalControlRecord record;
     EXPECT_NE(record.getIdRecord(), nullptr);

@@ -713,13 +713,17 @@ def case_term_during_run(session):
 
 
 def case_unreadable_store(session):
-    # Both identity files are there, and neither can be read.
+    # Both identity files are there, and neither can be read. The store's
+    # warning shows in the window first (answered OK, as a user answers it),
+    # then the error dialog over the window; no developer's dialog comes
+    # before them, in this build either.
     os.makedirs(session.store)
     for name in ("KELMAR-VORN.dat", "KELMAR-VORN.sec"):
         with open(os.path.join(session.store, name), "wb") as out:
             out.write(b"\x07" * 300)
     errors = session.path("stderr.txt")
-    process = subprocess.Popen([session.args.program, "--store", session.store, "--test-result", session.result],
+    process = subprocess.Popen([session.args.program, "--store", session.store, "--test-result", session.result,
+                                "--test-script", ANSWERS],
                                env=session.env, stdout=subprocess.DEVNULL, stderr=open(errors, "w"))
     session.processes.append(process)
 

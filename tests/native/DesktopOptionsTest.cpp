@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/UriHelper.h"
 #include "native/DesktopOptions.h"
 
 namespace vorn {
@@ -31,6 +32,23 @@ TEST(DesktopOptionsTest, AKelmarLinkDeepInAnAddressStillCountsAsTheKeeperReadsIt
     std::string error;
     const auto options = DesktopOptions::parse({"https://bank.example/x?INNER_URI=" + LAUNCH}, error);
     ASSERT_TRUE(options) << error;
+}
+
+// The command line and a start handed over on the bus are parsed alike:
+// over the bound a launch text is refused there, before it reaches a running
+// program; at the bound it is taken.
+TEST(LaunchTextBounds, TheDesktopsCommandLineRefusesALaunchTextOverTheBound) {
+    const auto padded = [](std::size_t size) {
+        std::string text = LAUNCH + "&pad=";
+        text.append(size - text.size(), 'p');
+        return text;
+    };
+    std::string error;
+    EXPECT_TRUE(DesktopOptions::parse({padded(UriHelper::LAUNCH_TEXT_BOUND)}, error)) << error;
+    for (const std::size_t size : {UriHelper::LAUNCH_TEXT_BOUND + 1, std::size_t{20} << 20}) {
+        EXPECT_FALSE(DesktopOptions::parse({"--store", "/tmp/s", padded(size)}, error)) << size;
+        EXPECT_EQ(error, "not a launch URL: longer than 8192 bytes") << size;
+    }
 }
 
 const std::string kBadInstance =

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -21,10 +22,14 @@
 #include "ConsoleGui.h"
 #include "ConsoleInput.h"
 #include "VornCli.h"
+#include "core/run/VornCoreResult.h"
+#include "transport/LoginProcessor.h"
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornStoreDiscPlatform.h"
 #include "foundation/text/Base64.h"
 #include "foundation/text/URLDecoder.h"
+#include "foundation/text/URLEncoder.h"
+#include "foundation/text/UriHelper.h"
 #include "localfactor/boards/ImageProcessorHtml.h"
 #include "localfactor/boards/PictureBoardModel.h"
 #include "platform/storage/DirectoryStorage.h"
@@ -105,8 +110,13 @@ TEST_F(VornCliTest, ExitStatusOfEachWayToFail) {
     };
     const auto text = [](std::string t) { return [t] { return t; }; };
     const auto issued = [this] { return server.newLaunch(RefProtocolSide::Run::INIT, true).callback; };
+    // A server with an authority of its own, which the command line does not trust.
+    RefServer untrusted;
+    untrusted.start();
+    const std::string notTrusted = untrusted.newLaunch(RefProtocolSide::Run::INIT, true).callback;
     const Row rows[] = {
         {"not a launch text", text("ftp://127.0.0.1/x?authId=QUJD"), nullptr, VornCli::BAD_LAUNCH},
+        {"a server whose certificate is not trusted", text(notTrusted), nullptr, VornCli::NO_CONNECTION},
         {"an authId that does not decode", text("kelmar://callback?authId=%C3%A9&r3Url=https%3A%2F%2F127.0.0.1%2FR3"),
          nullptr, VornCli::BAD_LAUNCH},
         {"no server URL", text("kelmar://callback?authId=QUJD"), nullptr, VornCli::NO_CONNECTION},
@@ -126,6 +136,110 @@ TEST_F(VornCliTest, ExitStatusOfEachWayToFail) {
     std::istringstream in;
     EXPECT_EQ(VornCli::run({"--store"}, in, out, err), VornCli::BAD_LAUNCH);
     EXPECT_NE(err.str().find("usage: vorn-cli"), std::string::npos);
+}
+
+// A store folder the user made read-only is theirs: refused with a message
+// that says so, left as it is, nothing run; once writable again it serves.
+TEST_F(VornCliTest, AStoreFolderMadeReadOnlyIsRefusedAndLeftAsItIs) {
+    ASSERT_EQ(cli(server.newLaunch(RefProtocolSide::Run::INIT, true).callback), VornCli::SUCCESS) << err.str();
+    const std::string store = directory.sub("store");
+    const auto identityFile = [&] {
+        std::ifstream in(store + "/KELMAR-VORN.dat", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    const std::string before = identityFile();
+    ASSERT_FALSE(before.empty());
+    const std::size_t requests = server.requests().size();
+    const auto mode = [&] {
+        return std::filesystem::status(store).permissions() & std::filesystem::perms::all;
+    };
+    for (const auto readOnly : {std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
+                                std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                    std::filesystem::perms::group_read | std::filesystem::perms::group_exec}) {
+        std::filesystem::permissions(store, readOnly, std::filesystem::perm_options::replace);
+        EXPECT_EQ(cli(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::REFUSED);
+        EXPECT_NE(err.str().find("the store folder " + store + " cannot be written"), std::string::npos) << err.str();
+        EXPECT_EQ(mode(), readOnly) << "the folder is left as the user set it";
+        EXPECT_EQ(identityFile(), before);
+        EXPECT_EQ(server.requests().size(), requests) << "nothing was run";
+    }
+    std::filesystem::permissions(store, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    EXPECT_EQ(cli(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::SUCCESS) << err.str();
+}
+
+// Over the bound, naming nothing, or saying twice where to connect: a bad
+// launch text (exit 2) before anything reaches a server; at the bound a
+// launch runs.
+class LaunchTextBounds : public VornCliTest {};
+
+TEST_F(LaunchTextBounds, BadLaunchTextsExitTwoAndReachNoServer) {
+    const std::string launch = server.newLaunch(RefProtocolSide::Run::INIT, true).callback;
+    const auto padded = [&](std::size_t size) {
+        std::string text = launch + "&pad=";
+        text.append(size - text.size(), 'p');
+        return text;
+    };
+    const std::string elsewhere = URLEncoder::encode(server.r3Url(true) + "/elsewhere");
+    const std::string rows[] = {
+        padded(UriHelper::LAUNCH_TEXT_BOUND + 1),
+        padded(20 << 20),
+        "kelmar://",
+        "kelmar://callback?",
+        launch + "&r3Url=" + elsewhere,
+        launch + "&authId=QUJD",
+    };
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row.substr(0, 80));
+        EXPECT_EQ(cli(row), VornCli::BAD_LAUNCH) << err.str();
+        EXPECT_EQ(line("status: "), "bad launch text");
+        EXPECT_TRUE(server.requests().empty());
+    }
+    // On standard input it is read to one byte past the bound, no further.
+    std::istringstream in(padded(20 << 20) + "\n");
+    out.str("");
+    err.str("");
+    const std::vector<std::string> args = {"--store", directory.sub("store"), "--ca-file", caFile, "--yes", "-"};
+    EXPECT_EQ(VornCli::run(args, in, out, err), VornCli::BAD_LAUNCH) << err.str();
+    EXPECT_EQ(line("status: "), "bad launch text");
+    EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(UriHelper::LAUNCH_TEXT_BOUND + 1));
+    EXPECT_TRUE(server.requests().empty());
+
+    EXPECT_EQ(cli(padded(UriHelper::LAUNCH_TEXT_BOUND)), VornCli::SUCCESS) << err.str();
+}
+
+// The launch text and the authentication key in the command line's run:
+// printed once, then wiped.
+class SecretsAfterTheRun : public VornCliTest {};
+
+// While the outcome is printed the run holds the launch text with its keys
+// and the result the authentication key; after the run both are gone, the
+// text's buffer reading as zeros where it stood.
+TEST_F(SecretsAfterTheRun, TheCommandLineWipesTheLaunchTextAndTheKeyOnceItPrintedThem) {
+    ASSERT_EQ(cli(server.newLaunch(RefProtocolSide::Run::INIT, true).callback), VornCli::SUCCESS) << err.str();
+    const std::string launch = server.newLaunch(RefProtocolSide::Run::OPEN, true).callback;
+    std::shared_ptr<LoginProcessor> processor;
+    std::string_view held;
+    bool keyed = false;
+    VornCli::setRunObserver([&](const std::shared_ptr<LoginProcessor>& ended) {
+        processor = ended;
+        held = ended->getLaunchText().view();
+        keyed = ended->getResult() && ended->getResult()->getAuthKey() == server.expectedAuthKey();
+    });
+    const int status = cli(launch);
+    VornCli::setRunObserver(nullptr);
+    ASSERT_EQ(status, VornCli::SUCCESS) << err.str();
+    ASSERT_TRUE(processor);
+    EXPECT_EQ(std::string(held), std::string(held.size(), '\0')) << "wiped where it stood";
+    EXPECT_EQ(held.size(), launch.size());
+    EXPECT_TRUE(keyed);
+    EXPECT_TRUE(processor->getLaunchText().empty());
+    EXPECT_TRUE(processor->getParamMap().empty());
+    ASSERT_TRUE(processor->getResult());
+    EXPECT_FALSE(processor->getResult()->getAuthKey());
+    EXPECT_FALSE(processor->getReturnUrl());
+    EXPECT_NE(line("return URL: ").find("&authKey="), std::string::npos) << "printed before";
 }
 
 TEST(ConsoleGui, QuestionsAreAnsweredFromTheInputUnlessYesWasGiven) {
@@ -179,6 +293,28 @@ TEST(ConsoleInput, ADescriptorGivesWholeLinesAndAnInterruptEndsAWaitingRead) {
     EXPECT_EQ(waiting.line(), std::nullopt);
     ::close(ends[0]);
     ::close(ends[1]);
+}
+
+// A bounded read takes that many bytes of a longer line and leaves the rest
+// in the input, from a descriptor and from a stream alike.
+TEST(ConsoleInput, ABoundedReadStopsAtItsLimit) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "abcdef\nxy\n", 10), 10);
+    ::close(ends[1]);
+    ConsoleInput fromPipe(ends[0]);
+    EXPECT_EQ(fromPipe.line(4), std::optional<std::string>("abcd"));
+    EXPECT_EQ(fromPipe.line(4), std::optional<std::string>("ef"));
+    EXPECT_EQ(fromPipe.line(4), std::optional<std::string>("xy"));
+    EXPECT_EQ(fromPipe.line(4), std::nullopt);
+    ::close(ends[0]);
+
+    std::istringstream lines("abcdef\nxy");
+    ConsoleInput fromStream(lines);
+    EXPECT_EQ(fromStream.secretLine(4), std::optional<std::string>("abcd"));
+    EXPECT_EQ(fromStream.line(), std::optional<std::string>("ef"));
+    EXPECT_EQ(fromStream.line(4), std::optional<std::string>("xy"));
+    EXPECT_EQ(fromStream.line(4), std::nullopt);
 }
 
 TEST(ConsoleGui, AQrCodeIsAnnouncedNotPrinted) {

@@ -287,5 +287,57 @@ TEST_F(SaveFailures, AFailedSaveAfterTheRunHandsNothingOut) {
     }
 }
 
+
+// The launch text and the authentication key, held by one request: there
+// while its caller uses the result, wiped once the run has ended.
+class SecretsAfterTheRun : public LoginEndToEnd {};
+
+// An open over HTTPS. Until its end the request holds the launch text with
+// its binding key, and the result (which the caller shares) the key and the
+// return URL built with it; after it the launch text's buffer, still the
+// request's, reads as zeros, and neither the result nor the request has a
+// key or a keyed URL left. Only the final action stays.
+TEST_F(SecretsAfterTheRun, TheRequestWipesTheLaunchTextAndTheAuthenticationKeyAtItsEnd) {
+    request(server.newLaunch(RefProtocolSide::Run::INIT, true).callback);
+    ASSERT_EQ(last, 1);
+    const RefServer::Launch open = server.newLaunch(RefProtocolSide::Run::OPEN, true);
+    ASSERT_NE(open.callback.find("bindingKey="), std::string::npos);
+    const auto processor = request(open.callback);
+    ASSERT_EQ(last, 1);
+    const std::shared_ptr<VornCoreResult> result = processor->getResult();
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->getAuthKey(), server.expectedAuthKey());
+    const std::string key = URLEncoder::encode(Base64::encode(*server.expectedAuthKey()));
+    ASSERT_TRUE(processor->getReturnUrl() && result->getVornReturnName());
+    ASSERT_NE(processor->getReturnUrl()->find(key), std::string::npos);
+    ASSERT_NE(result->getVornReturnName()->find(key), std::string::npos);
+    const SecretText& text = processor->getLaunchText();
+    ASSERT_EQ(text.view(), open.callback);
+    ASSERT_TRUE(processor->getParamMap().contains("bindingKey"));
+    const std::string_view held = text.view();
+
+    processor->endRun();
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(std::string(held.data(), held.size()), std::string(held.size(), '\0')) << "wiped where it stood";
+    EXPECT_TRUE(processor->getParamMap().empty());
+    EXPECT_FALSE(processor->getReturnUrl());
+    EXPECT_FALSE(result->getAuthKey());
+    EXPECT_FALSE(result->getVornReturnName());
+    EXPECT_EQ(result->getVornFinalAction(), VornFinalActionType::BACK_TO_CALLER);
+}
+
+// A request that goes without its caller ending it wipes all the same.
+TEST_F(SecretsAfterTheRun, ARequestThatGoesTakesTheKeyOutOfTheResultItShared) {
+    request(server.newLaunch(RefProtocolSide::Run::INIT, true).callback);
+    ASSERT_EQ(last, 1);
+    auto processor = request(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback);
+    ASSERT_EQ(last, 1);
+    const std::shared_ptr<VornCoreResult> result = processor->getResult();
+    ASSERT_TRUE(result && result->getAuthKey());
+    processor.reset();
+    EXPECT_FALSE(result->getAuthKey());
+    EXPECT_FALSE(result->getVornReturnName());
+}
+
 }  // namespace
 }  // namespace vorn

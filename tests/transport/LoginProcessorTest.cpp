@@ -2,6 +2,7 @@
 
 #include "LoginTestSupport.h"
 #include "foundation/text/Base64.h"
+#include "foundation/text/UriHelper.h"
 #include "platform/run/FakeClock.h"
 
 namespace vorn {
@@ -55,6 +56,53 @@ TEST(LoginProcessor, RequestsThatStopBeforeTheBinding) {
         EXPECT_EQ(processor->startAuthentication(row.text, row.type), row.result);
         EXPECT_EQ(rig.workflow->errors, row.errors);
         EXPECT_EQ(processor->sender->requests.empty(), row.result == 0) << "only a request that passed reaches the binding";
+    }
+}
+
+// A launch text the processor refuses before it reaches the binding: longer
+// than the bound, naming nothing, or saying twice where the client connects
+// or what it proves; each told as a bad launch text. The edges pass.
+TEST(LaunchTextBounds, TheProcessorRefusesWhatNoRealLaunchTextIs) {
+    const std::size_t bound = UriHelper::LAUNCH_TEXT_BOUND;
+    // A launch padded with a parameter nothing reads to `size` bytes.
+    const auto padded = [](std::size_t size) {
+        std::string text = launch("&bindingId=AQID&pad=");
+        text.append(size - text.size(), 'p');
+        return text;
+    };
+    struct Row {
+        const char* name;
+        std::string text;
+        bool reachesBinding;
+    };
+    const Row rows[] = {
+        {"at the bound", padded(bound), true},
+        {"one byte over the bound", padded(bound + 1), false},
+        {"a megabyte", padded(1 << 20), false},
+        {"only the scheme", "kelmar://", false},
+        {"an empty query", "kelmar://callback?", false},
+        {"a query of separators", "kelmar://callback?&&", false},
+        {"an https link without a query", "https://vux.example/VUX/services/R3", false},
+        {"two server URLs", launch("&bindingId=AQID&r3Url=https%3A%2F%2Fother.example%2FR3"), false},
+        {"two server URLs by the short name", "kelmar://callback?authId=QUJD&url=" + kServer + "&url=" + kServer,
+         false},
+        {"two authIds", launch("&bindingId=AQID&authId=QkNE"), false},
+        {"two authIds by the short name", launch("&bindingId=AQID&id=QkNE&id=Q0RF"), false},
+        {"two binding ids", launch("&bindingId=AQID&bindingId=BAUG"), false},
+        {"two binding keys", launch("&bindingId=AQID&bindingKey=AQID&bindingKey=AQID"), false},
+        {"a flag given twice", launch("&bindingId=AQID&gui=a&gui=b"), true},
+        {"both names of the server, as older links give them", launch("&bindingId=AQID&url=" + kServer), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoginRig rig;
+        auto processor = rig.processor();
+        EXPECT_EQ(processor->startAuthentication(row.text, VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA),
+                  row.reachesBinding ? 1 : 0);
+        EXPECT_EQ(rig.workflow->errors,
+                  row.reachesBinding ? std::vector<std::string>{} : std::vector<std::string>{"general " + T("qr_error")});
+        EXPECT_EQ(processor->sender->requests.empty(), !row.reachesBinding);
+        EXPECT_EQ(LoginProcessor::hasBeenRequested(row.text), row.reachesBinding) << "nothing is recorded";
     }
 }
 

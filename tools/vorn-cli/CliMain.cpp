@@ -2,6 +2,7 @@
 // program's shared object exports to its entry (main.cpp).
 #include <unistd.h>
 
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -28,6 +29,9 @@ extern "C" int vorn_program_main(int argc, char** argv) {
     vorn::BindingCore::powerOn();
     std::vector<std::string> args(argv + 1, argv + argc);
     vorn::VornCli::scrubArguments(argc, argv);
+    // The return URL printed carries the authentication key: standard output
+    // keeps no copy of it in a buffer of its own.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     // Read by descriptor, so that a signal also ends a wait for the user's answer.
     vorn::ConsoleInput input(STDIN_FILENO);
     return vorn::VornCli::run(std::move(args), input, std::cout, std::cerr);

@@ -60,37 +60,45 @@ void ConsoleInput::interrupt() {
     }
 }
 
-std::optional<std::string> ConsoleInput::line() {
+std::optional<std::string> ConsoleInput::line(std::size_t limit) {
     if (interrupted_.load()) {
         return std::nullopt;
     }
     if (stream_) {
         std::string text;
-        if (!std::getline(*stream_, text)) {
-            SecureBytes::wipe(text);
+        for (int c = stream_->get(); c != std::char_traits<char>::eof(); c = stream_->get()) {
+            if (c == '\n') {
+                return handOut(text);
+            }
+            append(text, static_cast<char>(c));
+            if (text.size() >= limit) {
+                return handOut(text);
+            }
+        }
+        if (text.empty()) {
             return std::nullopt;
         }
         return handOut(text);
     }
-    return fromDescriptor();
+    return fromDescriptor(limit);
 }
 
-std::optional<std::string> ConsoleInput::secretLine() {
+std::optional<std::string> ConsoleInput::secretLine(std::size_t limit) {
     termios shown{};
     if (stream_ || interrupted_.load() || ::tcgetattr(fd_, &shown) != 0) {
-        return line();
+        return line(limit);
     }
     termios hidden = shown;
     hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
     if (::tcsetattr(fd_, TCSANOW, &hidden) != 0) {
         return std::nullopt;  // never read a secret with the echo on
     }
-    std::optional<std::string> entered = fromDescriptor();
+    std::optional<std::string> entered = fromDescriptor(limit);
     ::tcsetattr(fd_, TCSANOW, &shown);
     return entered;
 }
 
-std::optional<std::string> ConsoleInput::fromDescriptor() {
+std::optional<std::string> ConsoleInput::fromDescriptor(std::size_t limit) {
     std::string text;
     text.reserve(64);
     const auto none = [&text]() -> std::optional<std::string> {
@@ -124,6 +132,9 @@ std::optional<std::string> ConsoleInput::fromDescriptor() {
             return handOut(text);
         }
         append(text, c);
+        if (text.size() >= limit) {
+            return handOut(text);
+        }
     }
 }
 

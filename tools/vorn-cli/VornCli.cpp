@@ -1,7 +1,10 @@
 #include "VornCli.h"
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -28,8 +31,10 @@
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscPlatform.h"
 #include "env/VornUserWorkflowDevice.h"
+#include "foundation/bytes/SecretText.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "foundation/lang/VornRes.h"
+#include "foundation/text/UriHelper.h"
 #include "localfactor/boards/ImageProcessorHtml.h"
 #include "localfactor/boards/PictureBoards.h"
 #include "platform/devices/ConnectionManager.h"
@@ -62,11 +67,12 @@ struct Options {
     Options() = default;
     Options(const Options&) = default;
     Options& operator=(const Options&) = default;
-    // Every copy wipes its code.
+    // Every copy wipes its code and its launch text (the request's keys).
     ~Options() {
         if (pin) {
             SecureBytes::wipe(*pin);
         }
+        SecureBytes::wipe(launch);
     }
 
     std::optional<std::string> store;
@@ -89,7 +95,7 @@ std::optional<std::int64_t> secondsOf(const std::string& text) {
 
 void usage(std::ostream& err) {
     err << "usage: vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH|-\n"
-           "  LAUNCH         a \"kelmar://callback?...\" launch text or its https link\n"
+           "  LAUNCH         a \"kelmar://callback?...\" launch text or its https link, at most 8192 bytes\n"
            "  -              the launch text is the first line of standard input (on a terminal, not echoed),\n"
            "                 so that it is in no process's arguments; the answers follow it there\n"
            "  --store DIR    the client's identity file and tables (default ~/.local/share/vorn-cli)\n"
@@ -98,7 +104,8 @@ void usage(std::ostream& err) {
            "  --yes          answer every question yes\n"
            "  --pin CODE     the personal code (PIN keyboard) when the server asks for it;\n"
            "                 without it the code is read from standard input (on a terminal, not echoed)\n"
-           "exit status: 0 success, 2 bad launch text, 3 server unreachable or transport failed, 4 run refused,\n"
+           "exit status: 0 success, 2 bad launch text, 3 server unreachable, its certificate not trusted or\n"
+           "             transport failed, 4 run refused (or the store cannot be used),\n"
            "             75 the identity store is in use by another program (nothing sent; try again),\n"
            "             130 or 143 ended by SIGINT or SIGTERM (the run cancelled, the store written as it left it)\n";
 }
@@ -126,12 +133,40 @@ std::optional<Options> parse(std::vector<std::string>& args) {
             SecureBytes::wipe(args[i]);
         } else if (!arg.starts_with("--") && !haveLaunch) {
             options.launch = arg;
+            SecureBytes::wipe(args[i]);
             haveLaunch = true;
         } else {
             return std::nullopt;
         }
     }
     return haveLaunch ? std::optional<Options>(options) : std::nullopt;
+}
+
+// The store folder: a missing one is made by the storage, private to the
+// user (its parents here). One there already is left as the user set it: one
+// they may not write (made read-only, or on a read-only mount) is refused,
+// never opened up behind their back; the storage narrows one that others may
+// enter. The reason, when refused.
+std::optional<std::string> prepareStore(const std::string& directory) {
+    std::filesystem::path path = std::filesystem::path(directory).lexically_normal();
+    if (!path.has_filename() && path.has_parent_path()) {
+        path = path.parent_path();
+    }
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) {
+        if (path.has_parent_path()) {
+            std::filesystem::create_directories(path.parent_path());
+        }
+        return std::nullopt;
+    }
+    const std::filesystem::perms mode = std::filesystem::status(path).permissions();
+    const auto owner = std::filesystem::perms::owner_all;
+    if ((mode & owner) != owner || ::access(path.c_str(), R_OK | W_OK | X_OK) != 0) {
+        const int why = (mode & owner) != owner ? EACCES : errno;
+        return "the store folder " + directory + " cannot be written (" + std::strerror(why) +
+               "): it is left as it is and nothing was run; make it writable or name another with --store";
+    }
+    return std::nullopt;
 }
 
 std::string defaultStore() {
@@ -223,7 +258,10 @@ int outcomeOf(std::int32_t started, const ConsoleGui& gui, const ProgressPrinter
         if (is(warning, &VornRes::get_qr_error)) {
             return VornCli::BAD_LAUNCH;
         }
-        if (is(warning, &VornRes::get_connection_error) || is(warning, &VornRes::get_reason_failure_comm_error)) {
+        // A server whose certificate is not trusted is one the transport
+        // failed to reach.
+        if (is(warning, &VornRes::get_connection_error) || is(warning, &VornRes::get_reason_failure_comm_error) ||
+            is(warning, &VornRes::get_certificate_error)) {
             return VornCli::NO_CONNECTION;
         }
     }
@@ -254,7 +292,24 @@ const char* statusText(int code) {
     }
 }
 
+std::mutex observerMutex;
+
+VornCli::RunObserver& observerSlot() {
+    static VornCli::RunObserver observer;
+    return observer;
+}
+
+VornCli::RunObserver runObserver() {
+    std::lock_guard lock(observerMutex);
+    return observerSlot();
+}
+
 }  // namespace
+
+void VornCli::setRunObserver(RunObserver observer) {
+    std::lock_guard lock(observerMutex);
+    observerSlot() = std::move(observer);
+}
 
 void VornCli::scrubArguments(int argc, char** argv) {
     // Read as the parser reads them, so that only the code and the launch text are touched.
@@ -292,7 +347,8 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
     });
     if (options->launch == FROM_INPUT) {
         // Given this way, the text is in no process's arguments.
-        std::optional<std::string> line = in.secretLine();
+        // A byte past the bound is enough to refuse it: the rest is not read.
+        std::optional<std::string> line = in.secretLine(UriHelper::LAUNCH_TEXT_BOUND + 1);
         if (const int number = signalled.load(); number != 0) {
             if (line) {
                 SecureBytes::wipe(*line);
@@ -310,9 +366,10 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
     }
     try {
         const std::string directory = options->store.value_or(defaultStore());
-        std::filesystem::create_directories(directory);
-        std::filesystem::permissions(directory, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
+        if (const std::optional<std::string> refusal = prepareStore(directory)) {
+            err << "vorn-cli: " << *refusal << "\n";
+            return REFUSED;
+        }
 
         auto settings = std::make_shared<TransportSettings>();
         settings->caFile = options->caFile;
@@ -351,11 +408,12 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
             return REFUSED;
         }
 
-        const std::string text = LaunchChannel::normalized(options->launch);
-        const VornInputType channel = LaunchChannel::of(text, false);
+        const SecretText text(LaunchChannel::normalized(options->launch));
+        SecureBytes::wipe(options->launch);
+        const VornInputType channel = LaunchChannel::of(text.view(), false);
         const auto processor = std::make_shared<LoginProcessorHtml>(env);
         LoginProcessor::setVornStatus(true);
-        const std::int32_t started = signalled.load() == 0 ? processor->startAuthentication(text, channel) : 0;
+        const std::int32_t started = signalled.load() == 0 ? processor->startAuthentication(text.view(), channel) : 0;
         tables->stop();
 
         if (const int number = signalled.load(); number != 0) {
@@ -368,7 +426,18 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         out << "final action: "
             << (result && result->getVornFinalAction() ? result->getVornFinalAction()->name() : std::string("none"))
             << "\n";
-        out << "return URL: " << processor->getReturnUrl().value_or("none") << "\n";
+        out << "return URL: ";
+        if (const auto& url = processor->getReturnUrl()) {
+            out << *url;
+        } else {
+            out << "none";
+        }
+        out << "\n" << std::flush;
+        if (const RunObserver observer = runObserver()) {
+            observer(processor);
+        }
+        // Printed: the run's copies of the launch text and of the key go.
+        processor->endRun();
         return code;
     } catch (const std::exception& error) {
         err << "vorn-cli: " << error.what() << "\n";

@@ -14,6 +14,7 @@
 #include "app/tables/AppPersistenceFile.h"
 #include "core/ports/VornCoreEnv.h"
 #include "core/run/VornCoreResult.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/LogRedact.h"
 #include "foundation/text/UriHelper.h"
@@ -49,7 +50,8 @@ std::mutex loginMutex;
 std::condition_variable loginDone;
 std::int32_t loginsRunning = 0;
 
-std::string trimmed(const std::string& text) {
+// The text without control characters and blanks around it, as a view into it.
+std::string_view trimmed(std::string_view text) {
     const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
     std::size_t begin = 0;
     std::size_t end = text.size();
@@ -854,6 +856,7 @@ void HtmlFormController::handleNativeScan(const std::shared_ptr<IQRNativeCalls>&
     }
     if (text) {
         takeScannedText(*text);
+        SecureBytes::wipe(*text);  // the login holds its own copy
         return;
     }
     Log::d(TAG, "Native result null");
@@ -961,26 +964,27 @@ void HtmlFormController::loginButtonCmd() {
 void HtmlFormController::handlePush() {
     // Taken, not looked at: a later show or resume does not start it again.
     if (auto url = VornApplication::launchUrl().take()) {
-        Log::d(TAG, "Url: " + LogRedact::url(*url));
+        Log::d(TAG, "Url: " + LogRedact::url(url->view()));
         VornApplication::setUrl();
-        processLogin(url);
+        processLogin(std::move(url), containsConversationProperty(QR_KEY));
     }
 }
 
-void HtmlFormController::processLogin(const std::optional<std::string>& url) {
+void HtmlFormController::processLogin(std::string_view url, bool qr) {
+    processLogin(std::make_shared<SecretText>(url), qr);
+}
+
+void HtmlFormController::processLogin(std::shared_ptr<SecretText> url, bool qr) {
     if (!url) {
         return;
     }
-    processLogin(*url, containsConversationProperty(QR_KEY));
-}
-
-void HtmlFormController::processLogin(const std::string& url, bool qr) {
     // One login at a time on every channel: a launch while one runs starts
     // no thread; the screens say why.
     std::shared_ptr<void> hold;
     if (const auto web = VornApplication::getWebGui()) {
         hold = web->claimLogin();
         if (!hold) {
+            url->wipe();  // never started
             web->refuseLaunchWhileRunning(qr ? "scanned" : "handed over");
             return;
         }
@@ -990,7 +994,7 @@ void HtmlFormController::processLogin(const std::string& url, bool qr) {
         std::lock_guard lock(loginMutex);
         ++loginsRunning;
     }
-    Log::d(TAG, "#processLogin: urlText=" + LogRedact::url(url));
+    Log::d(TAG, "#processLogin: urlText=" + LogRedact::url(url->view()));
     auto body = [url, qr, hold = std::move(hold)]() mutable {
         struct Done {
             ~Done() {
@@ -1004,10 +1008,12 @@ void HtmlFormController::processLogin(const std::string& url, bool qr) {
         // Free again when the run has ended, before it counts as ended.
         const std::shared_ptr<void> slot = std::move(hold);
         try {
-            (void)runLogin(url, qr);
+            (void)runLogin(url->view(), qr);
         } catch (const std::exception& error) {
             Log::e(TAG, "the login failed", error);
         }
+        // The run has ended: its launch text goes, however it ended.
+        url->wipe();
     };
     if (const auto display = Display::ref.get()) {
         display->startThread("Login", std::move(body));
@@ -1054,9 +1060,9 @@ void HtmlFormController::setLoginObserver(LoginObserver observer) {
     loginObserver = std::move(observer);
 }
 
-HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string& url, bool qr) {
+HtmlFormController::LoginOutcome HtmlFormController::runLogin(std::string_view url, bool qr) {
     LoginOutcome outcome;
-    const std::string text = LaunchChannel::normalized(trimmed(url));
+    const SecretText text(LaunchChannel::normalized(trimmed(url)));
     outcome.channel = LaunchChannel::of(trimmed(url), qr);
     const auto env = VornApplication::getVornCoreEnv();
     if (!env) {
@@ -1064,7 +1070,7 @@ HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string&
         return outcome;
     }
     auto processor = std::make_shared<LoginProcessorHtml>(*env);
-    std::optional<std::string> returnUrl;
+    SecretValue<std::optional<std::string>> returnUrl;  // with the authentication key
     if (const auto web = VornApplication::getWebGui()) {
         web->beginRun();
     }
@@ -1073,18 +1079,18 @@ HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string&
         const auto prefs = VornApplication::getPrefs();
         LoginProcessor::setVornStatus(prefs ? prefs->isOn() : true);
         outcome.started = true;
-        (void)processor->startAuthentication(text, outcome.channel, std::nullopt);
+        (void)processor->startAuthentication(text.view(), outcome.channel, std::nullopt);
         returnUrl = processor->getReturnUrl();
         const auto& result = processor->getResult();
         if (result) {
             outcome.finalAction = result->getVornFinalAction();
         }
-        Log::d(TAG, "finish url: " + (returnUrl ? LogRedact::url(*returnUrl) : std::string("null")));
+        Log::d(TAG, "finish url: " + LogRedact::url(returnUrl.get()));
         Log::d(TAG, "finish action: " +
                         (outcome.finalAction ? std::string(outcome.finalAction->name()) : std::string("null")));
     }
     const bool hasResult = processor->getResult() != nullptr;
-    const auto end = WebGuiScreens::RunEnd::of(hasResult, outcome.finalAction, returnUrl);
+    const auto end = WebGuiScreens::RunEnd::of(hasResult, outcome.finalAction, returnUrl.get());
     FinalSteps steps = finalSteps(hasResult ? std::optional<VornFinalActionType>(
                                                   outcome.finalAction.value_or(VornFinalActionType::UNKNOWN))
                                             : std::nullopt,
@@ -1097,7 +1103,7 @@ HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string&
         steps = FinalSteps{};
     }
     if (web && steps.load) {
-        web->loadPage(*returnUrl);
+        web->loadPage(*returnUrl.get());
         outcome.loadedUrl = returnUrl;
     }
     if (web && steps.refresh) {
@@ -1110,8 +1116,11 @@ HtmlFormController::LoginOutcome HtmlFormController::runLogin(const std::string&
         observer = loginObserver;
     }
     if (observer) {
-        observer(outcome, processor->getResult().get());
+        observer(outcome, processor->getResult());
     }
+    // The result has been used: the launch text's and the authentication
+    // key's copies go now, also in the result the observer may keep.
+    processor->endRun();
     return outcome;
 }
 

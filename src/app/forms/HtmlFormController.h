@@ -7,8 +7,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/forms/AppFormController.h"
+#include "foundation/bytes/SecretText.h"
+#include "foundation/bytes/SecretValue.h"
 #include "app/forms/MainController.h"
 #include "gui/views/MainFormPort.h"
 #include "gui/tabs/TabViewBinding.h"
@@ -106,28 +109,34 @@ public:
     static void stopRunningScan();
     // Starts the kept launch URL, taking it from the keeper.
     void handlePush();
-    void processLogin(const std::optional<std::string>& url);
     // Starts a login thread unless a login runs (the web interface's one
     // slot, held until the thread's run has ended): then the launch is
-    // refused and the screens say why.
-    void processLogin(const std::string& url, bool qr);
+    // refused and the screens say why. The text is held in a self-wiping
+    // buffer, wiped when the thread's run has ended (or at once when none
+    // starts).
+    void processLogin(std::string_view url, bool qr);
+    void processLogin(std::shared_ptr<SecretText> url, bool qr);
 
     // What one login thread did (for the log and for tests).
     struct LoginOutcome {
         bool started = false;
         VornInputType channel = VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA;
         std::optional<VornFinalActionType> finalAction;
-        std::optional<std::string> loadedUrl;
+        // The return URL loaded, with its key: wiped with the outcome.
+        SecretValue<std::optional<std::string>> loadedUrl;
         bool refreshed = false;
         // Ended without a success: the result page tells why, and the
         // content page stays as it was.
         bool failed = false;
     };
-    // The login thread's body, on the calling thread.
-    static LoginOutcome runLogin(const std::string& url, bool qr);
+    // The login thread's body, on the calling thread. At its end the run's
+    // copies of the launch text and of the authentication key are wiped
+    // (LoginProcessor::endRun); the caller wipes `url`.
+    static LoginOutcome runLogin(std::string_view url, bool qr);
     // Hears of every login's end on its thread, with the run's result (none
-    // when the run kept none). None removes it.
-    using LoginObserver = std::function<void(const LoginOutcome& outcome, const VornCoreResult* result)>;
+    // when the run kept none), before its secrets are wiped. None removes it.
+    using LoginObserver =
+        std::function<void(const LoginOutcome& outcome, const std::shared_ptr<VornCoreResult>& result)>;
     static void setLoginObserver(LoginObserver observer);
     // What the final action asks for: load the return URL, refresh.
     struct FinalSteps {

@@ -5,15 +5,21 @@
 
 namespace vorn {
 
-bool LaunchUrlKeeper::keep(const std::string& url) {
+bool LaunchUrlKeeper::keep(std::string_view url) {
     if (!UriHelper::isUriValid(url)) {
         return false;
     }
+    auto kept = std::make_shared<SecretText>(url);
+    Text replaced;
     Listener listener;
     {
         std::lock_guard lock(mutex_);
-        url_ = url;
+        replaced = std::move(url_);
+        url_ = std::move(kept);
         listener = listener_;
+    }
+    if (replaced) {
+        replaced->wipe();  // never started
     }
     if (listener) {
         if (auto display = Display::ref.get()) {
@@ -25,26 +31,30 @@ bool LaunchUrlKeeper::keep(const std::string& url) {
     return true;
 }
 
-std::optional<std::string> LaunchUrlKeeper::take() {
+LaunchUrlKeeper::Text LaunchUrlKeeper::take() {
     std::lock_guard lock(mutex_);
-    std::optional<std::string> url = std::move(url_);
-    url_.reset();
-    return url;
+    return std::move(url_);
 }
 
-std::optional<std::string> LaunchUrlKeeper::peek() const {
+std::shared_ptr<const SecretText> LaunchUrlKeeper::peek() const {
     std::lock_guard lock(mutex_);
     return url_;
 }
 
 bool LaunchUrlKeeper::holdsUrl() const {
     std::lock_guard lock(mutex_);
-    return url_.has_value();
+    return url_ != nullptr;
 }
 
 void LaunchUrlKeeper::clear() {
-    std::lock_guard lock(mutex_);
-    url_.reset();
+    Text dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped = std::move(url_);
+    }
+    if (dropped) {
+        dropped->wipe();
+    }
 }
 
 void LaunchUrlKeeper::setListener(Listener listener) {

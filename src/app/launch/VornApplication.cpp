@@ -19,6 +19,7 @@
 #include "env/VornStoreDiscPlatform.h"
 #include "env/VornUserWorkflowDevice.h"
 #include "foundation/log/DialogExceptionListener.h"
+#include "foundation/log/IExceptionListener.h"
 #include "foundation/log/PlatformLog.h"
 #include "foundation/log/ExceptionListener.h"
 #include "foundation/lang/LangTables.h"
@@ -45,7 +46,7 @@ std::string onEdt() {
 
 std::string keptForLog() {
     const auto url = VornApplication::getUrl();
-    return url ? LogRedact::url(*url) : std::string("null");
+    return url ? LogRedact::url(url->view()) : std::string("null");
 }
 
 // The locator's fields, under one lock.
@@ -65,6 +66,7 @@ struct Locator {
     std::shared_ptr<Storage> storage;
     std::shared_ptr<WebHost> webHost;
     VornApplication::EntropySources entropySources;
+    std::shared_ptr<IExceptionListener> errorListener;
     bool restoredTabs = false;
     std::int32_t networkTimeout = 0;
 };
@@ -112,7 +114,8 @@ VornApplication* VornApplication::getInstance() { return read(&Locator::instance
 
 void VornApplication::init(Lifecycle* context) {
     Log::setImpl(std::make_shared<PlatformLog>());
-    ExceptionListener::setImpl(std::make_shared<DialogExceptionListener>());
+    std::shared_ptr<IExceptionListener> listener = getErrorListener();
+    ExceptionListener::setImpl(listener ? std::move(listener) : std::make_shared<DialogExceptionListener>());
     Log::setDebug(!Constants::isRelease());
     Log::d(TAG, "Application inits, onEdt? " + onEdt());
     context_ = context;
@@ -384,7 +387,7 @@ std::shared_ptr<PrefsFile> VornApplication::getPrefs() { return read(&Locator::p
 void VornApplication::setPrefs(std::shared_ptr<PrefsFile> prefs) { write(&Locator::prefs, std::move(prefs)); }
 std::shared_ptr<VornRes> VornApplication::getVornRes() { return read(&Locator::res); }
 void VornApplication::setVornRes(std::shared_ptr<VornRes> res) { write(&Locator::res, std::move(res)); }
-std::optional<std::string> VornApplication::getUrl() { return launchUrl().peek(); }
+std::shared_ptr<const SecretText> VornApplication::getUrl() { return launchUrl().peek(); }
 bool VornApplication::isRestoredTabs() { return read(&Locator::restoredTabs); }
 void VornApplication::setRestoredTabs(bool restored) { write(&Locator::restoredTabs, restored); }
 std::shared_ptr<const ResourceLoader> VornApplication::getResources() { return read(&Locator::resources); }
@@ -398,6 +401,10 @@ void VornApplication::setWebHost(std::shared_ptr<WebHost> host) { write(&Locator
 VornApplication::EntropySources VornApplication::getEntropySources() { return read(&Locator::entropySources); }
 void VornApplication::setEntropySources(EntropySources sources) {
     write(&Locator::entropySources, std::move(sources));
+}
+std::shared_ptr<IExceptionListener> VornApplication::getErrorListener() { return read(&Locator::errorListener); }
+void VornApplication::setErrorListener(std::shared_ptr<IExceptionListener> listener) {
+    write(&Locator::errorListener, std::move(listener));
 }
 
 void VornApplication::resetLocator() {
@@ -418,6 +425,7 @@ void VornApplication::resetLocator() {
     state.storage.reset();
     state.webHost.reset();
     state.entropySources = nullptr;
+    state.errorListener.reset();
     state.restoredTabs = false;
     state.networkTimeout = 0;
     lock.unlock();

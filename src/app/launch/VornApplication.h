@@ -14,6 +14,7 @@
 namespace vorn {
 
 class EntropySeed;
+class IExceptionListener;
 class PrefsFile;
 class ResourceLoader;
 class Storage;
@@ -109,7 +110,7 @@ public:
     static void setVornRes(std::shared_ptr<VornRes> res);
     // The kept launch URL (a look, not a take: the main form takes it from
     // the keeper, so it starts one authentication).
-    static std::optional<std::string> getUrl();
+    static std::shared_ptr<const SecretText> getUrl();
     // Leaves the kept URL as it is.
     static void setUrl() {}
     // No push service on this platform: always none.
@@ -132,6 +133,10 @@ public:
     using EntropySources = std::function<void(EntropySeed& pool)>;
     static EntropySources getEntropySources();
     static void setEntropySources(EntropySources sources);
+    // The error listener `init` installs; none installs the device's, which
+    // shows each error in a dialog outside a release build.
+    static std::shared_ptr<IExceptionListener> getErrorListener();
+    static void setErrorListener(std::shared_ptr<IExceptionListener> listener);
     // Forgets every field of the locator and the instance (tests, the end).
     static void resetLocator();
 

@@ -1,8 +1,11 @@
 #include "core/protocol/VornCoreUkpY.h"
 
+#include <algorithm>
+
 #include "core/ports/VornCoreLocalFactorPort.h"
 #include "core/records/VornCoreLocalSecurityProfile.h"
 #include "core/protocol/VornCoreTextCoding.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "vocabulary/base/AsciiCase.h"
 #include "vocabulary/protocol/ISLType.h"
 
@@ -16,9 +19,24 @@ std::string codingOf(const VornCoreSecurityProfile& coding) { return coding.getS
 
 }  // namespace
 
+VornCoreUkpY::~VornCoreUkpY() { SecureBytes::wipe(y_); }
+
+void VornCoreUkpY::appendBytes(std::span<const std::uint8_t> bytes) {
+    // Keys go into some transcripts (the binding's digest): a full buffer is
+    // moved into a larger one by hand, so that the old one goes wiped.
+    if (y_.size() + bytes.size() > y_.capacity()) {
+        Bytes larger;
+        larger.reserve(std::max(2 * y_.capacity(), y_.size() + bytes.size()));
+        larger.insert(larger.end(), y_.begin(), y_.end());
+        SecureBytes::wipe(y_);
+        y_.swap(larger);
+    }
+    y_.insert(y_.end(), bytes.begin(), bytes.end());
+}
+
 void VornCoreUkpY::append(std::string_view text, std::string_view codingName) {
     const Bytes bytes = VornCoreTextCoding::encode(text, codingName);
-    y_.insert(y_.end(), bytes.begin(), bytes.end());
+    appendBytes(bytes);
 }
 
 void VornCoreUkpY::appendUpper(const std::optional<std::string>& text, std::string_view codingName) {
@@ -33,7 +51,7 @@ void VornCoreUkpY::appendNumber(std::int64_t value, std::string_view codingName)
 
 VornCoreUkpY& VornCoreUkpY::update(const OptBytes& data) {
     if (data) {
-        y_.insert(y_.end(), data->begin(), data->end());
+        appendBytes(*data);
     }
     return *this;
 }
@@ -50,7 +68,7 @@ VornCoreUkpY& VornCoreUkpY::update(const OptChars& text, const VornCoreSecurityP
 VornCoreUkpY& VornCoreUkpY::update(const OptChars& text, std::string_view codingName) {
     if (text) {
         const Bytes bytes = VornCoreTextCoding::encodeChars(*text, codingName);
-        y_.insert(y_.end(), bytes.begin(), bytes.end());
+        appendBytes(bytes);
     }
     return *this;
 }

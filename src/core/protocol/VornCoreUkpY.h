@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,14 @@ class VornCoreLocalFactorPort;
 // the largest long or int as "unlimited".
 class VornCoreUkpY {
 public:
+    VornCoreUkpY() = default;
+    VornCoreUkpY(const VornCoreUkpY&) = default;
+    VornCoreUkpY& operator=(const VornCoreUkpY&) = default;
+    VornCoreUkpY(VornCoreUkpY&&) noexcept = default;
+    VornCoreUkpY& operator=(VornCoreUkpY&&) noexcept = default;
+    // The bytes are wiped: a transcript may hold a key.
+    ~VornCoreUkpY();
+
     VornCoreUkpY& update(const OptBytes& data);
     VornCoreUkpY& update(std::string_view text, const VornCoreSecurityProfile& coding);
     VornCoreUkpY& update(const OptChars& text, const VornCoreSecurityProfile& coding);
@@ -54,6 +63,7 @@ public:
                              std::int32_t replicaKeyLength);
 
 private:
+    void appendBytes(std::span<const std::uint8_t> bytes);
     void append(std::string_view text, std::string_view codingName);
     void appendUpper(const std::optional<std::string>& text, std::string_view codingName);
     void appendNumber(std::int64_t value, std::string_view codingName);

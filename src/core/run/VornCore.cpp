@@ -466,7 +466,7 @@ VornCoreResult VornCore::getResult(bool skipLocalFactorUpdate) {
         result.setVornReturnName(VornCoreChars::toUtf8(*vornReturnName_));
     }
     if (chosen.key) {
-        result.setAuthKey(authKey_);
+        result.setAuthKey(authKey_.get());
     }
     result.setVornFinalAction(chosen.action);
     if (returnStatus_ != RetCode::VORN_RC_NTD) {

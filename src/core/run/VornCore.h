@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/VornCoreChars.h"
+#include "foundation/bytes/SecretValue.h"
 #include "core/ports/VornCoreEnv.h"
 #include "core/run/VornCoreInput.h"
 #include "core/ports/VornCoreMemory.h"
@@ -90,7 +91,7 @@ public:
     VornInputType getInputType() const override { return inputType_; }
     const std::optional<std::string>& getGuiControl() const override { return guiControl_; }
     const std::optional<std::string>& getVuxUrl() const override { return vuxUrl_; }
-    const OptBytes& getBindingKey() const override { return bindingKey_; }
+    const OptBytes& getBindingKey() const override { return bindingKey_.get(); }
     const OptBytes& getTlsBindingCert() const override { return tlsBindingCert_; }
     const OptBytes& getTlsR3BindingCert() const override { return tlsR3BindingCert_; }
     const OptChars& getVornReturnName() const override { return vornReturnName_; }
@@ -99,7 +100,7 @@ public:
     void setAuthKey(const OptBytes& key) override { authKey_ = key; }
     void setVornReturnName(const OptChars& name) override { vornReturnName_ = name; }
     void setEnforcedHomeVux(bool flag) override { enforcedHomeVux_ = flag; }
-    const OptBytes& getSecAuthKey() const override { return secAuthKey_; }
+    const OptBytes& getSecAuthKey() const override { return secAuthKey_.get(); }
     void setSecAuthKey(const OptBytes& key) override { secAuthKey_ = key; }
     const OptChars& getSecondaryVornReturnName() const override { return secondaryVornReturnName_; }
     void setSecondaryVornReturnName(const OptChars& name) override { secondaryVornReturnName_ = name; }
@@ -182,12 +183,12 @@ private:
     std::shared_ptr<Control> control_;
     std::unique_ptr<VornCoreRunEngine> engine_;
 
-    OptBytes authKey_;
+    SecretValue<OptBytes> authKey_;
     OptBytes authId_;
     OptBytes authId2_;
     std::optional<std::string> vuxUrl_;
-    OptBytes secAuthKey_;
-    OptBytes bindingKey_;
+    SecretValue<OptBytes> secAuthKey_;
+    SecretValue<OptBytes> bindingKey_;
     std::int32_t stepNumber_ = 0;
     std::int32_t exchangeCount_ = 0;
     OptChars vornReturnName_;

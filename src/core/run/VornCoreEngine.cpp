@@ -47,10 +47,26 @@ VornCoreEngine::VornCoreEngine(VornCoreRunPort& core, std::int32_t index)
         VornCoreLocalFactorPort::create(core, core.getMemory().findLFUser(index), index, core.getVornCoreEnv());
 }
 
+namespace {
+
+// The input vectors carry the launch text's binding key and values made of
+// it: the ones no one else holds are wiped as they go.
+void wipeValues(VornCoreEngine::AuthVectors& vectors) {
+    for (const auto& vector : vectors) {
+        if (vector && vector.use_count() == 1 && vector->getAuthValue()) {
+            SecureBytes::wipe(*vector->getAuthValue());
+        }
+    }
+    vectors.clear();
+}
+
+}  // namespace
+
 VornCoreEngine::~VornCoreEngine() {
     if (primarySessionKey_) {
         SecureBytes::wipe(*primarySessionKey_);
     }
+    wipeValues(inputAuthVector_);
 }
 
 void VornCoreEngine::install() { VornCoreRunEngine::ref.set(std::make_shared<const EngineFactory>()); }
@@ -115,7 +131,7 @@ void VornCoreEngine::addInputAuthVector(std::shared_ptr<VornCoreAuthVector> v) {
     }
 }
 
-void VornCoreEngine::cleanInputAuthVector() { inputAuthVector_ = AuthVectors(); }
+void VornCoreEngine::cleanInputAuthVector() { wipeValues(inputAuthVector_); }
 
 VornCoreActionRecord& VornCoreEngine::getActionOutputRecord() {
     if (allActionOutputRecords_.empty()) {

@@ -325,7 +325,7 @@ VornCoreEngine::Request VornCoreEngine::xuwr(const KELMARresponse& response) {
         unsupported();
     }
     cleanActionParameters();
-    inputAuthVector_ = AuthVectors();
+    cleanInputAuthVector();
     authProtocol_->xuwrCheck(*actIdRecord_, response);
     if (waitingControl_) {
         extObjects_->xuwr(waitingControl_->getPersonalObjectType(), waitingControl_->getPersonalObjectMethod(),

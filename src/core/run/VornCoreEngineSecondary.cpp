@@ -59,7 +59,7 @@ VornCoreEngine::Request VornCoreEngine::sx2r(const KELMARresponse& response, boo
         return statusReply<Sx3Type>(getStatusVorn(), &KELMARrequest::setSx3);
     }
     statusVorn_ = VornReturnCode::VORN_RC_OK;
-    inputAuthVector_ = AuthVectors();
+    cleanInputAuthVector();
     requireVariant(apType_);
     authProtocol_->sx2rCheck(*actSecIdRecord_, response, "SX");
     doUpdateAllObjects(*actSecIdRecord_, nullptr, false, secondaryUpdate_);
@@ -100,7 +100,7 @@ void VornCoreEngine::sx3r(const KELMARresponse& response) {
     }
     statusVorn_ = VornReturnCode::VORN_RC_OK;
     cleanActionParameters();
-    inputAuthVector_ = AuthVectors();
+    cleanInputAuthVector();
     requireVariant(apType_);
     authProtocol_->sx3r(*actSecIdRecord_, *vornCore_, response);
     readVuxSwVersionName();
@@ -132,7 +132,7 @@ void VornCoreEngine::sxwr(const KELMARresponse& response) {
         unsupported();
     }
     cleanActionParameters();
-    inputAuthVector_ = AuthVectors();
+    cleanInputAuthVector();
     statusVorn_ = VornReturnCode::VORN_RC_OK;
     authProtocol_->sxwrCheck(*actSecIdRecord_, response);
     if (authProtocol_->secondaryCheckFailed()) {

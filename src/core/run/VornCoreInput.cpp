@@ -29,21 +29,34 @@ std::optional<std::string> encodeIfSet(const OptBytes& bytes) {
 
 }  // namespace
 
-void VornCoreInput::setAuthId(std::string_view base64) { authId_ = decodeOrRefuse(base64); }
+void VornCoreInput::setAuthId(std::string_view base64) { authId_ = OptBytes(decodeOrRefuse(base64)); }
 
-std::optional<std::string> VornCoreInput::getAuthIdAsString() const { return encodeIfSet(authId_); }
+std::optional<std::string> VornCoreInput::getAuthIdAsString() const { return encodeIfSet(authId_.get()); }
 
 void VornCoreInput::setBindingId(std::string_view base64) { bindingId_ = decodeOrRefuse(base64); }
 
 std::optional<std::string> VornCoreInput::getBindingIdAsString() const { return encodeIfSet(bindingId_); }
 
-void VornCoreInput::setBindingKeyString(std::string_view base64) { bindingKey_ = decodeOrRefuse(base64); }
+void VornCoreInput::setBindingKeyString(std::string_view base64) { bindingKey_ = OptBytes(decodeOrRefuse(base64)); }
 
-void VornCoreInput::addLocalParameters(const LocalParameterType& parameter) {
-    auto grown = localParameters_ ? std::make_shared<LocalParameters>(*localParameters_)
-                                  : std::make_shared<LocalParameters>();
-    grown->push_back(parameter);
+void VornCoreInput::addLocalParameters(LocalParameterType parameter) {
+    auto grown = std::make_shared<LocalParameters>();
+    grown->reserve((localParameters_ ? localParameters_->size() : 0) + 1);
+    if (localParameters_) {
+        *grown = *localParameters_;
+    }
+    grown->push_back(std::move(parameter));
     localParameters_ = std::move(grown);
+}
+
+void VornCoreInput::wipeSecrets() noexcept {
+    authId_.wipe();
+    bindingKey_.wipe();
+    if (localParameters_) {
+        for (LocalParameterType& parameter : *localParameters_) {
+            parameter.wipeValue();
+        }
+    }
 }
 
 }  // namespace vorn

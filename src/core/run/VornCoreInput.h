@@ -6,18 +6,22 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/bytes/SecretValue.h"
 #include "protocol/messages/parts/LocalParameterType.h"
 #include "vocabulary/base/Bytes.h"
 
 namespace vorn {
 
 // What one run is started with: the request that came from outside, in the
-// form the core reads. A plain value holder; every field starts absent.
+// form the core reads. A plain value holder; every field starts absent. The
+// launch text's secrets (the authId, the binding key and the local
+// parameters' values) are wiped when a copy goes or takes a new value, and
+// by `wipeSecrets` when the run has ended.
 class VornCoreInput {
 public:
     using LocalParameters = std::vector<LocalParameterType>;
 
-    const OptBytes& getAuthId() const { return authId_; }
+    const OptBytes& getAuthId() const { return authId_.get(); }
     void setAuthId(OptBytes value) { authId_ = std::move(value); }
     // Base64 text forms. Text that is no Base64 raises the unsupported-feature
     // error and leaves the field as it was.
@@ -34,7 +38,7 @@ public:
     void setBindingId(std::string_view base64);
     std::optional<std::string> getBindingIdAsString() const;  // none when absent or empty
 
-    const OptBytes& getBindingKey() const { return bindingKey_; }
+    const OptBytes& getBindingKey() const { return bindingKey_.get(); }
     void setBindingKey(OptBytes value) { bindingKey_ = std::move(value); }
     void setBindingKeyString(std::string_view base64);
 
@@ -44,7 +48,7 @@ public:
     // Absent until the first parameter is appended; a list fetched earlier
     // keeps its length when more are appended.
     std::shared_ptr<const LocalParameters> getLocalParameters() const { return localParameters_; }
-    void addLocalParameters(const LocalParameterType& parameter);
+    void addLocalParameters(LocalParameterType parameter);
 
     // Kept with the input; nothing in a run reads it.
     void setOffLineParameter(std::optional<std::string> value) { offLineParameter_ = std::move(value); }
@@ -54,14 +58,19 @@ public:
     const std::optional<std::string>& getGuiControl() const { return guiControl_; }
     void setGuiControl(std::optional<std::string> value) { guiControl_ = std::move(value); }
 
+    // Wipes the authId, the binding key and the local parameters' values, in
+    // the copies that share the parameters too.
+    void wipeSecrets() noexcept;
+
 private:
-    OptBytes authId_;
+    SecretValue<OptBytes> authId_;
     std::optional<std::string> vuxUrl_;
     std::optional<std::string> version_;
     OptBytes bindingId_;
-    OptBytes bindingKey_;
+    SecretValue<OptBytes> bindingKey_;
     std::optional<std::string> localIndex_;
-    std::shared_ptr<const LocalParameters> localParameters_;
+    // Shared by the copies until one of them adds a parameter.
+    std::shared_ptr<LocalParameters> localParameters_;
     std::optional<std::string> offLineParameter_;
     OptBytes tlsBindingCert_;
     std::optional<std::string> guiControl_;

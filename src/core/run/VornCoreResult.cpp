@@ -15,7 +15,7 @@ std::optional<std::string> asBase64(const OptBytes& bytes) {
 
 std::optional<std::string> VornCoreResult::getAuthIdAsString() const { return asBase64(authId_); }
 
-std::optional<std::string> VornCoreResult::getAuthKeyAsString() const { return asBase64(authKey_); }
+std::optional<std::string> VornCoreResult::getAuthKeyAsString() const { return asBase64(authKey_.get()); }
 
 void VornCoreResult::addLocalParameters(const LocalParameterType& parameter) {
     auto grown = localParameters_ ? std::make_shared<LocalParameters>(*localParameters_)

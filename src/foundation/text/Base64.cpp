@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "foundation/bytes/SecureBytes.h"
 #include "vocabulary/errors/IllegalArgumentException.h"
 
 namespace vorn {
@@ -25,12 +26,23 @@ bool isAlphabet(char c) {
     throw IllegalArgumentException(std::string("invalid Base64 text: ") + reason);
 }
 
+// Keys pass through here both ways: the working copies are wiped when they go.
+template <class Buffer>
+struct Wiped {
+    Buffer buffer;
+    ~Wiped() {
+        buffer.resize(buffer.capacity());
+        SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()));
+    }
+};
+
 }  // namespace
 
 std::string Base64::encode(std::span<const std::uint8_t> data) {
     std::string out;
     out.reserve((data.size() + 2) / 3 * 4);
-    std::string block;
+    Wiped<std::string> held;
+    std::string& block = held.buffer;
     for (std::size_t offset = 0; offset < data.size(); offset += kEncodeChunk) {
         const std::size_t n = std::min(kEncodeChunk, data.size() - offset);
         block.assign((n + 2) / 3 * 4 + 1, '\0');
@@ -55,7 +67,8 @@ Bytes Base64::decode(std::string_view text) {
             malformed("whitespace inside the last group");
         }
     }
-    std::string clean;
+    Wiped<std::string> cleaned;
+    std::string& clean = cleaned.buffer;
     clean.reserve(end);
     for (std::size_t i = 0; i < end; ++i) {
         if (i >= lastGroup || !isSkipped(text[i])) {
@@ -85,7 +98,8 @@ Bytes Base64::decode(std::string_view text) {
     }
     Bytes out;
     out.reserve(clean.size() / 4 * 3);
-    Bytes block;
+    Wiped<Bytes> held;
+    Bytes& block = held.buffer;
     for (std::size_t offset = 0; offset < clean.size(); offset += kDecodeChunk) {
         const std::size_t n = std::min(kDecodeChunk, clean.size() - offset);
         block.assign(n / 4 * 3, 0);

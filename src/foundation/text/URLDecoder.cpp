@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "foundation/bytes/SecureBytes.h"
 #include "foundation/text/Utf8.h"
 #include "foundation/text/Utf8Check.h"
 #include "vocabulary/base/AsciiCase.h"
@@ -64,22 +65,33 @@ std::string URLDecoder::decode(std::string_view text) { return decode(text, "UTF
 
 std::string URLDecoder::decode(std::string_view input, std::string_view characterSet) {
     const Charset charset = charsetFor(characterSet);
-    std::string text(input);
+    // A decoded value may be a key (a launch text's): every text made on
+    // the way is wiped when it goes, and none grows into a new buffer (a
+    // Latin-1 text, at most twice as long, aside).
+    struct Wiped {
+        std::string text;
+        ~Wiped() { SecureBytes::wipe(text); }
+    };
+    Wiped source{std::string(input)};
+    std::string& text = source.text;
     for (char& c : text) {
         if (c == '+') {
             c = ' ';
         }
     }
     const std::size_t length = text.size();
-    std::string out;
-    out.reserve(length);
-    std::string bytes;  // one run's bytes; reused by the following runs
+    Wiped decoded;
+    std::string& out = decoded.text;
+    out.reserve(charset == Charset::Latin1 ? 2 * length : length);
+    Wiped run;
+    std::string& bytes = run.text;  // one run's bytes; reused by the following runs
+    bytes.reserve(length);
     std::size_t p = 0;
     for (;;) {
         const std::size_t percent = text.find('%', p);
         if (percent == std::string::npos) {
             out.append(text, p, std::string::npos);
-            return out;
+            return std::move(out);
         }
         out.append(text, p, percent - p);
         p = percent;

@@ -16,7 +16,13 @@ std::string URLEncoder::encode(std::optional<std::string_view> text) {
     if (!text) {
         return out;
     }
-    out.reserve(text->size());
+    // Sized first: a key encoded here leaves no partial copy in a buffer
+    // given up by growing.
+    std::size_t size = 0;
+    for (const char ch : *text) {
+        size += isUnreserved(static_cast<unsigned char>(ch)) ? 1 : 3;
+    }
+    out.reserve(size);
     for (const char ch : *text) {
         const auto c = static_cast<unsigned char>(ch);
         if (isUnreserved(c)) {

@@ -2,7 +2,9 @@
 
 namespace vorn {
 
-bool UriHelper::isUriValid(std::string_view uri) { return uri.find(CALLBACK_PREFIX) != std::string_view::npos; }
+bool UriHelper::isUriValid(std::string_view uri) {
+    return uri.size() <= LAUNCH_TEXT_BOUND && uri.find(CALLBACK_PREFIX) != std::string_view::npos;
+}
 
 bool UriHelper::containsUriWebsite(std::string_view uri) {
     for (const std::string_view link : STORE_LINKS) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ public:
     UriHelper() = delete;
 
     static constexpr std::string_view CALLBACK_PREFIX = "kelmar://callback";
+    // The longest launch text taken, in bytes, on every channel: the largest
+    // QR code holds 4296 characters, a real launch text a few hundred; a
+    // longer one is a bad launch text, refused before anything is made of it.
+    static constexpr std::size_t LAUNCH_TEXT_BOUND = 8192;
     static constexpr std::string_view R3_PATH = "/VUX/services/R3";
     // The client's store listings: the Android store address and the App
     // Store path fragment.
@@ -21,7 +26,8 @@ public:
         "/app/kelmar-vorn/id1000000000",
     };
 
-    // Whether the text contains the callback prefix anywhere (case-sensitive).
+    // Whether the text is a launch URL as outside texts give one: it contains
+    // the callback prefix anywhere (case-sensitive) and is within the bound.
     static bool isUriValid(std::string_view uri);
     // Whether the text contains one of the store links anywhere.
     static bool containsUriWebsite(std::string_view uri);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "foundation/bytes/SecureBytes.h"
 #include "foundation/log/Log.h"
 #include "foundation/records/MappingUtils.h"
 #include "foundation/text/StringUtils.h"
@@ -177,35 +178,82 @@ Sleeper& CoreUtils::currentSleeper(std::shared_ptr<Sleeper>& hold) {
     return hold ? *hold : threadSleeper;
 }
 
+namespace {
+
+// The non-empty pieces of a text cut at one character, as views into it.
+std::vector<std::string_view> piecesOf(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        if (end > start) {
+            pieces.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return pieces;
+}
+
+}  // namespace
+
 CoreUtils::Params CoreUtils::retrieveURLParams(std::optional<std::string_view> url) {
+    return retrieveURLParams(url, nullptr);
+}
+
+CoreUtils::Params CoreUtils::retrieveURLParams(std::optional<std::string_view> url,
+                                               std::vector<std::string>* repeated) {
+    // A launch text's values are its keys: the query is read in place, and
+    // every text made from a value on the way is wiped before it goes.
     Params params;
     try {
         if (!url) {
             throw NullPointerException(std::string("no URL"));
         }
-        const std::vector<std::string> parts = StringUtils::split(*url, "?");
+        const std::vector<std::string_view> parts = piecesOf(*url, '?');
         if (parts.size() != 2) {
             return params;
         }
-        for (const std::string& pair : StringUtils::split(parts[1], "&")) {
+        for (const std::string_view pair : piecesOf(parts[1], '&')) {
             const std::size_t equals = pair.find('=');
-            std::string name = pair.substr(0, equals);
-            std::string value = equals == std::string::npos ? std::string() : pair.substr(equals + 1);
-            value = replaceAll(URLDecoder::decode(value, "UTF-8"), " ", "+");
+            std::string name(pair.substr(0, equals));
+            std::string decoded = equals == std::string_view::npos
+                                      ? std::string()
+                                      : URLDecoder::decode(pair.substr(equals + 1), "UTF-8");
+            std::string value = replaceAll(decoded, " ", "+");
+            SecureBytes::wipe(decoded);
             // Raw bytes must be text as much as escaped ones: a value that is
             // no UTF-8 would be escaped differently in every text made from it.
             if (!Utf8Check::isValid(value)) {
+                SecureBytes::wipe(value);
                 throw IllegalArgumentException(std::string("a query value is no valid UTF-8"));
             }
-            params.insert_or_assign(std::move(name), std::move(value));
+            const auto [at, added] = params.try_emplace(std::move(name));
+            if (!added) {
+                if (repeated != nullptr &&
+                    std::find(repeated->begin(), repeated->end(), at->first) == repeated->end()) {
+                    repeated->push_back(at->first);
+                }
+                SecureBytes::wipe(at->second);
+            }
+            at->second = std::move(value);
         }
     } catch (const std::exception& error) {
         // A query that does not read in full is refused whole: a partial map
         // would silently lack the parameters behind the fault.
         Log::e("CoreUtils", messageOf(error), error);
-        params.clear();
+        wipe(params);
+        if (repeated != nullptr) {
+            repeated->clear();
+        }
     }
     return params;
+}
+
+void CoreUtils::wipe(Params& params) noexcept {
+    for (auto& [name, value] : params) {
+        SecureBytes::wipe(value);
+    }
+    params.clear();
 }
 
 std::string CoreUtils::replaceString(std::string_view source, std::string_view pattern,

@@ -36,6 +36,11 @@ public:
     // not decode (escapes that are no UTF-8) counts as invalid: logged, and
     // no parameters at all.
     static Params retrieveURLParams(std::optional<std::string_view> url);
+    // The same, and the names given more than once, each once, in the order
+    // their second value came.
+    static Params retrieveURLParams(std::optional<std::string_view> url, std::vector<std::string>* repeated);
+    // Wipes every value (a launch text's are its keys) and empties the map.
+    static void wipe(Params& params) noexcept;
 
     static std::string replaceString(std::string_view source, std::string_view pattern,
                                      std::string_view replacement);

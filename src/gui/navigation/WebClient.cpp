@@ -1,6 +1,9 @@
 #include "gui/navigation/WebClient.h"
 
+#include <utility>
+
 #include "core/run/VornCoreResult.h"
+#include "foundation/bytes/SecretValue.h"
 #include "foundation/text/Base64.h"
 #include "foundation/log/Log.h"
 #include "platform/run/Clock.h"
@@ -105,13 +108,22 @@ void WebClient::startBackgroundAuthentication(const std::string& requestedUrl, c
     const auto browser = getBrowser();
     const OptBytes certificate = browser ? browser->getCertificate() : std::nullopt;
     const std::optional<std::string> pageUrl = browser ? browser->getURL() : std::nullopt;
-    const std::string start = trim(action.getUrl());
+    // The launch texts carry the request's keys: held wiped, and wiped once used.
+    using Held = SecretValue<std::optional<std::string>>;
+    const auto texts = std::make_shared<std::pair<Held, Held>>(requestedUrl, trim(action.getUrl()));
     // The task keeps its handler alive (a closed tab's included).
     auto self = weak_from_this().lock();
     WebClient* client = self ? self.get() : this;
-    // A task the pool refuses drops the hold with it.
-    webGui_.invokeLater([client, self, hold = std::move(hold), requestedUrl, start, certificate, pageUrl] {
-        client->runBackgroundAuthentication(requestedUrl, start, certificate, pageUrl);
+    // A task the pool refuses drops the hold with it, and the texts.
+    webGui_.invokeLater([client, self, hold = std::move(hold), texts, certificate, pageUrl] {
+        struct WipedAfter {
+            std::pair<Held, Held>& texts;
+            ~WipedAfter() {
+                texts.first.wipe();
+                texts.second.wipe();
+            }
+        } after{*texts};
+        client->runBackgroundAuthentication(*texts->first.get(), *texts->second.get(), certificate, pageUrl);
     });
 }
 
@@ -154,8 +166,8 @@ void WebClient::handleProcessor(const LoginProcessor& processor, const OptBytes&
 
 void WebClient::handleOutcome(const Outcome& outcome, const OptBytes& certificate,
                               const std::optional<std::string>& pageUrl) {
-    Log::d(TAG, "Return url: " + LogRedact::url(outcome.returnUrl));
-    const auto end = WebGuiScreens::RunEnd::of(outcome.hasResult, outcome.finalAction, outcome.returnUrl);
+    Log::d(TAG, "Return url: " + LogRedact::url(outcome.returnUrl.get()));
+    const auto end = WebGuiScreens::RunEnd::of(outcome.hasResult, outcome.finalAction, outcome.returnUrl.get());
     if (webGui_.endRun(end)) {
         return;
     }
@@ -166,7 +178,7 @@ void WebClient::handleOutcome(const Outcome& outcome, const OptBytes& certificat
         webGui_.refreshResources();
         return;
     }
-    const std::string& returnUrl = *outcome.returnUrl;
+    const std::string& returnUrl = *outcome.returnUrl.get();
     if (const auto host = WebAddress::host(returnUrl)) {
         const bool secured = outcome.finalAction == VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER;
         if (secured && certificate && WebAddress::host(pageUrl) == host) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/bytes/SecretValue.h"
 #include "gui/navigation/WebClientControl.h"
 #include "gui/navigation/WebGuiAction.h"
 #include "gui/views/WebHost.h"
@@ -36,9 +37,10 @@ public:
     bool shouldNavigate(const std::string& url, const WebHost::Navigation& navigation);
     static constexpr std::int64_t LAUNCH_SPACING_MILLIS = 3000;
 
-    // What a finished login leaves for the view.
+    // What a finished login leaves for the view; the return URL carries the
+    // authentication key and is wiped with the outcome.
     struct Outcome {
-        std::optional<std::string> returnUrl;
+        SecretValue<std::optional<std::string>> returnUrl;
         bool hasResult = false;
         std::optional<VornFinalActionType> finalAction;
     };
@@ -58,7 +60,9 @@ public:
 
     // The background authentication of a launch URL: the page's certificate
     // is taken now and kept by the task until its outcome has been applied;
-    // so is `hold` (a claimed login slot), which goes with the task.
+    // so is `hold` (a claimed login slot), which goes with the task. The task
+    // keeps the launch text in a self-wiping buffer, wiped once its outcome
+    // has been applied.
     void startBackgroundAuthentication(const std::string& requestedUrl, const WebGuiAction& action,
                                        std::shared_ptr<void> hold = nullptr);
     // Runs the whole login on the calling thread.

@@ -4,6 +4,8 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,8 @@
 #include "app/gtk/GtkDisplay.h"
 #include "app/gtk/GtkModalDialog.h"
 #include "crypto/entropy/EntropySeed.h"
+#include "foundation/bytes/SecureBytes.h"
+#include "foundation/log/IExceptionListener.h"
 #include "foundation/log/PlatformLog.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/util/LaunchArguments.h"
@@ -48,6 +52,7 @@
 #include "platform/run/LifecycleDriver.h"
 #include "platform/display/ModalDialog.h"
 #include "platform/run/ProcessHardening.h"
+#include "platform/run/ProgramEntry.h"
 #include "platform/run/StartupSteps.h"
 #include "platform/storage/Preferences.h"
 #include "platform/log/ReleaseFlag.h"
@@ -87,15 +92,29 @@ bool sameStore(const std::string& a, const std::string& b) {
     return std::filesystem::weakly_canonical(a, ignored) == std::filesystem::weakly_canonical(b, ignored);
 }
 
-std::vector<std::string> argumentsOf(GApplicationCommandLine* commandLine) {
+// The arguments of a start handed over; they may hold a launch text, so
+// GLib's copy is wiped before it is freed, and the caller's copies wipe
+// themselves.
+struct HandedArguments {
+    std::vector<std::string> args;
+    ~HandedArguments() {
+        for (std::string& arg : args) {
+            SecureBytes::wipe(arg);
+        }
+    }
+};
+
+void argumentsOf(GApplicationCommandLine* commandLine, HandedArguments& into) {
     int count = 0;
     gchar** argv = g_application_command_line_get_arguments(commandLine, &count);
-    std::vector<std::string> args;
+    into.args.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
     for (int i = 1; i < count; ++i) {
-        args.emplace_back(argv[i]);
+        into.args.emplace_back(argv[i]);
+    }
+    for (int i = 0; i < count; ++i) {
+        SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(argv[i]), std::strlen(argv[i])));
     }
     g_strfreev(argv);
-    return args;
 }
 
 }  // namespace
@@ -138,7 +157,30 @@ int VornDesktop::run(int argc, char** argv) {
     application_ = gtk_application_new(id.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
     g_signal_connect(application_, "startup", G_CALLBACK(&VornDesktop::onStartup), this);
     g_signal_connect(application_, "command-line", G_CALLBACK(&VornDesktop::onCommandLine), this);
-    const int status = g_application_run(G_APPLICATION(application_), argc, argv);
+    // Registered first: the program that is the running one has parsed its
+    // arguments already, so GLib is given its name alone and makes no copy of
+    // the launch text, which would be freed unwiped. A start that hands over
+    // passes them all on the bus and ends.
+    if (g_get_prgname() == nullptr && argc > 0) {
+        gchar* name = g_path_get_basename(argv[0]);
+        g_set_prgname(name);
+        g_free(name);
+    }
+    int given = argc;
+    GError* notRegistered = nullptr;
+    if (g_application_register(G_APPLICATION(application_), nullptr, &notRegistered) &&
+        !g_application_get_is_remote(G_APPLICATION(application_))) {
+        given = std::min(argc, 1);
+        // Nor are the copies of the arguments needed any more: the launch
+        // text is in the options until the keeper takes it.
+        for (int i = 1; i < argc; ++i) {
+            if (ProgramEntry::holdsLaunchText(argv[i])) {
+                SecureBytes::wipe(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(argv[i]), std::strlen(argv[i])));
+            }
+        }
+    }
+    g_clear_error(&notRegistered);
+    const int status = g_application_run(G_APPLICATION(application_), given, argv);
     finish();
     if (failure_) {
         std::cerr << "vorn: start-up failed: " << *failure_ << "\n";
@@ -176,7 +218,9 @@ int VornDesktop::onCommandLine(GApplication* /*application*/, GApplicationComman
 
 int VornDesktop::handOver(GApplicationCommandLine* commandLine) {
     std::string error;
-    const std::optional<DesktopOptions> options = DesktopOptions::parse(argumentsOf(commandLine), error);
+    HandedArguments handed;
+    argumentsOf(commandLine, handed);
+    const std::optional<DesktopOptions> options = DesktopOptions::parse(handed.args, error);
     if (!options) {
         // The other start checks first; this is for one that did not.
         g_application_command_line_printerr(commandLine, "vorn: %s\n", error.c_str());
@@ -224,8 +268,9 @@ void VornDesktop::start() {
     const std::string store = DesktopOptions::storePath(options_.store, std::filesystem::current_path(noCwd).string(),
                                                         environment("XDG_DATA_HOME"), environment("HOME"));
     store_ = store;
-    std::filesystem::create_directories(store);
-    std::filesystem::permissions(store, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    // The storage makes the folder, private to the user, or takes the one
+    // there; one the user made read-only is refused, not opened up again.
+    std::filesystem::create_directories(std::filesystem::path(store).parent_path());
 
     auto settings = std::make_shared<TransportSettings>();
     settings->caFile = options_.caFile;
@@ -235,6 +280,10 @@ void VornDesktop::start() {
     Preferences::ref.set(std::make_shared<StoragePreferences>(storage));
     LinuxNatives::installKeychain();
     VornApplication::setEntropySources([](EntropySeed& pool) { LinuxNatives::addDeviceSeeds(pool); });
+    // An error is a log line in every build: a run's failure ends on its
+    // result page, and a developer's dialog would hold the login thread
+    // (and every later launch) until someone closed it.
+    VornApplication::setErrorListener(std::make_shared<IExceptionListener>());
     VornApplication::setStorage(storage);
     std::error_code noPath;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", noPath);
@@ -316,6 +365,8 @@ void VornDesktop::start() {
     });
 
     driver_->launch(options_.launch);
+    // The keeper holds the text now, in its own wiped buffer.
+    options_.wipeLaunch();
     writeResult("started: yes");
 }
 
@@ -399,7 +450,7 @@ void VornDesktop::installTestHooks() {
     }
     if (options_.testResult) {
         HtmlFormController::setLoginObserver(
-            [this](const HtmlFormController::LoginOutcome& outcome, const VornCoreResult* result) {
+            [this](const HtmlFormController::LoginOutcome& outcome, const std::shared_ptr<VornCoreResult>& result) {
                 const bool completed = outcome.started && result != nullptr && result->getAuthKey().has_value();
                 std::string lines = std::string("final action: ") +
                                     (outcome.finalAction ? std::string(outcome.finalAction->name()) : "none");

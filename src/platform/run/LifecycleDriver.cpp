@@ -2,6 +2,14 @@
 
 namespace vorn {
 
+namespace {
+
+// What "AppArg" keeps of a URL handed over: its address without the query,
+// which carries a launch text's keys and would outlive the run there.
+std::string withoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
+
+}  // namespace
+
 LifecycleDriver::LifecycleDriver(std::shared_ptr<Display> display, std::shared_ptr<Lifecycle> lifecycle)
     : display_(std::move(display)), lifecycle_(std::move(lifecycle)) {}
 
@@ -17,7 +25,7 @@ void LifecycleDriver::onEdt(const std::function<void()>& step) { display_->callS
 void LifecycleDriver::launch(const std::optional<std::string>& url) {
     onEdt([&] {
         if (url) {
-            display_->setProperty("AppArg", *url);
+            display_->setProperty("AppArg", withoutQuery(*url));
             lifecycle_->shouldApplicationHandleURL(*url, "AppArg");
         }
         lifecycle_->applicationDidFinishLaunching();
@@ -40,7 +48,7 @@ void LifecycleDriver::enterForeground() {
 bool LifecycleDriver::handOverUrl(const std::string& url) {
     bool taken = false;
     onEdt([&] {
-        display_->setProperty("AppArg", url);
+        display_->setProperty("AppArg", withoutQuery(url));
         taken = lifecycle_->shouldApplicationHandleURL(url, "AppArg");
     });
     return taken;

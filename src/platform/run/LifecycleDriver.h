@@ -26,14 +26,16 @@ public:
     LifecycleDriver(const LifecycleDriver&) = delete;
     LifecycleDriver& operator=(const LifecycleDriver&) = delete;
 
-    // The launch URL (if any) goes into the property "AppArg" and to the
-    // lifecycle with the caller "AppArg"; then launching finishes and the
-    // lifecycle's `run` is queued.
+    // The launch URL (if any) goes to the lifecycle with the caller "AppArg",
+    // and its address without the query (which holds the keys) into the
+    // property "AppArg"; then launching finishes and the lifecycle's `run`
+    // is queued.
     void launch(const std::optional<std::string>& url);
     void enterBackground();
     // Will enter the foreground, then became active.
     void enterForeground();
-    // A URL handed over while running; answers whether the lifecycle took it.
+    // A URL handed over while running (its address without the query into
+    // "AppArg"); answers whether the lifecycle took it.
     bool handOverUrl(const std::string& url);
     // Once; later calls do nothing.
     void terminate();

@@ -84,7 +84,8 @@ DirectoryStorage::DirectoryStorage(std::string directory, std::shared_ptr<FileSy
     while (directory_.size() > 1 && directory_.back() == '/') {
         directory_.pop_back();
     }
-    if (fs_->mkdir(directory_, DIRECTORY_MODE) != 0 && errno != EEXIST) {
+    const bool made = fs_->mkdir(directory_, DIRECTORY_MODE) == 0;
+    if (!made && errno != EEXIST) {
         fail("cannot create", directory_, errno);
     }
     struct stat info {};
@@ -93,6 +94,12 @@ DirectoryStorage::DirectoryStorage(std::string directory, std::shared_ptr<FileSy
     }
     if (!S_ISDIR(info.st_mode)) {
         fail("not a directory", directory_, ENOTDIR);
+    }
+    // A directory its owner made read-only (or closed) for themselves is
+    // theirs to open again: refused, as one on a read-only mount is, never
+    // opened up behind their back.
+    if (!made && (info.st_mode & DIRECTORY_MODE) != DIRECTORY_MODE) {
+        fail("cannot use, and leaves as it is, a folder its owner may not read, write or enter:", directory_, EACCES);
     }
     // The umask may have narrowed the mode of a new directory; an old one may be wider.
     if ((info.st_mode & 07777) != DIRECTORY_MODE && fs_->chmod(directory_, DIRECTORY_MODE) != 0) {

@@ -22,7 +22,9 @@ namespace vorn {
 // folder, locked with flock and never removed.
 class DirectoryStorage : public Storage {
 public:
-    // Creates the directory when it is missing; IOException when it cannot.
+    // Creates the directory when it is missing; IOException when it cannot,
+    // and for one there already that its owner may not read, write or enter
+    // (left as it is; one that others may enter is narrowed to 0700).
     explicit DirectoryStorage(std::string directory, std::shared_ptr<FileSystem> fileSystem = FileSystem::posix());
 
     Bytes read(std::string_view name) override;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/bytes/SecretText.h"
+#include "foundation/bytes/SecretValue.h"
 #include "foundation/bytes/SecureBytes.h"
 
 namespace vorn {
@@ -58,6 +60,40 @@ TEST(SecureBytesTest, TheSourceAndAClearedSecretAreZeroedWhereTheyStood) {
     SecureBytes::wipe(code);
     EXPECT_TRUE(code.empty());
     EXPECT_EQ(std::string(text, text + capacity), std::string(capacity, '\0'));
+}
+
+// A secret text takes a string and wipes it where it stood; a wipe zeroes
+// its own buffer where it stands (the buffer stays its own), and a move
+// leaves the source empty.
+TEST(SecretTextTest, TheSourceAndAWipedTextAreZeroedWhereTheyStood) {
+    std::string given = "kelmar://callback?bindingKey=AQIDBAUGBwgJ";
+    const char* source = given.data();
+    const std::size_t capacity = given.capacity();
+    SecretText text(std::move(given));
+    EXPECT_EQ(text.view(), "kelmar://callback?bindingKey=AQIDBAUGBwgJ");
+    EXPECT_EQ(std::string(source, source + capacity), std::string(capacity, '\0'));
+
+    SecretText moved(std::move(text));
+    EXPECT_TRUE(text.empty());
+    const std::string_view held = moved.view();
+    moved.wipe();
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(std::string(held.data(), held.size()), std::string(held.size(), '\0'));
+}
+
+// A secret field goes with its holder: a move leaves the source without it,
+// a wipe empties it, and a copy holds its own.
+TEST(SecretValueTest, MovedWipedAndCopied) {
+    SecretValue<std::optional<std::string>> name(std::string("https://shop.example/?authKey=CQkJCQkJCQkJCQkJ"));
+    SecretValue<std::optional<std::string>> copy = name;
+    SecretValue<std::optional<std::string>> moved = std::move(name);
+    EXPECT_FALSE(name.get());
+    moved.wipe();
+    EXPECT_FALSE(moved.get());
+    EXPECT_EQ(copy.get(), std::optional<std::string>("https://shop.example/?authKey=CQkJCQkJCQkJCQkJ"));
+    SecretValue<OptBytes> key = Bytes{1, 2};
+    key = Bytes{3};
+    EXPECT_EQ(key.get(), OptBytes(Bytes{3}));
 }
 
 // A replaced secret: the slot's buffer holds the new value and none of the

@@ -101,6 +101,11 @@ TEST(UriHelperTest, CallbackPrefixAndStoreLinks) {
     EXPECT_TRUE(UriHelper::isUriValid("scan me: https://x/?u=kelmar://callback?x"));
     EXPECT_FALSE(UriHelper::isUriValid("KELMAR://callback"));
     EXPECT_FALSE(UriHelper::isUriValid(""));
+    // Within the launch text's bound only.
+    std::string longest = "kelmar://callback?authId=1&pad=";
+    longest.append(UriHelper::LAUNCH_TEXT_BOUND - longest.size(), 'p');
+    EXPECT_TRUE(UriHelper::isUriValid(longest));
+    EXPECT_FALSE(UriHelper::isUriValid(longest + "p"));
     EXPECT_FALSE(UriHelper::containsUriWebsite(""));
     for (const auto link : UriHelper::STORE_LINKS) {
         EXPECT_TRUE(UriHelper::containsUriWebsite("https://" + std::string(link) + "&x"));

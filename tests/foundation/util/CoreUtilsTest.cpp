@@ -57,6 +57,29 @@ TEST(CoreUtilsTest, RetrieveURLParams) {
     }
 }
 
+// The names given more than once, each once in the order they repeated; none
+// for a query refused whole.
+TEST(CoreUtilsTest, RetrieveURLParamsNamesWhatIsGivenTwice) {
+    struct Row {
+        const char* url;
+        Params params;
+        std::vector<std::string> repeated;
+    };
+    const Row rows[] = {
+        {"u?a=1&b=2", {{"a", "1"}, {"b", "2"}}, {}},
+        {"u?b=1&a=2&a=3&b=4&a=5", {{"a", "5"}, {"b", "4"}}, {"a", "b"}},
+        {"u?flag&flag", {{"flag", ""}}, {"flag"}},
+        {"u?a=1&a=2&b=%FF", {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        std::vector<std::string> repeated{"left from before"};
+        repeated.clear();
+        EXPECT_EQ(CoreUtils::retrieveURLParams(row.url, &repeated), row.params);
+        EXPECT_EQ(repeated, row.repeated);
+    }
+}
+
 TEST(CoreUtilsTest, RefusedQueryIsLoggedWithoutItsContent) {
     auto sink = std::make_shared<RecordingLogSink>();
     LogSink::ref.set(sink);

@@ -219,6 +219,19 @@ TEST(DirectoryStorage, DirectoryAndFilesArePrivateWhateverTheUmask) {
     EXPECT_EQ(modeOf(dir.sub("wide")), 0700u);
 }
 
+// A directory there already that its owner made read-only (or closed) is
+// refused and left as it is, whoever runs the program (root too).
+TEST(DirectoryStorage, AnOldDirectoryItsOwnerMayNotWriteIsRefusedAndLeftAsItIs) {
+    for (const mode_t mode : {mode_t{0500}, mode_t{0300}, mode_t{0600}, mode_t{0555}}) {
+        TempDirectory dir;
+        ASSERT_EQ(::mkdir(dir.sub("kept").c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(dir.sub("kept").c_str(), mode), 0);
+        EXPECT_THROW(DirectoryStorage(dir.sub("kept")), IOException) << std::oct << mode;
+        EXPECT_EQ(modeOf(dir.sub("kept")), mode) << std::oct << mode;
+        ASSERT_EQ(::chmod(dir.sub("kept").c_str(), 0700), 0);  // for the clean-up
+    }
+}
+
 TEST(DirectoryStorage, SymbolicLinksAreNeitherFollowedNorWrittenThrough) {
     TempDirectory dir;
     DirectoryStorage storage(dir.sub("store"));
