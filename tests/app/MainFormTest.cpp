@@ -329,6 +329,9 @@ TEST_F(MainFormTest, APageTitleNamesItsTabAndTheSessionsKeepIt) {
     std::shared_ptr<AppPersistenceFile> tables(store.open().release());
     gui->setPersistence(tables);
     const auto tab = tabs->getCurrent();
+    // The tab's page is what shows (on the main page the current tab is named
+    // by the screen in its place).
+    gui->setScreen(VornCommand::BROWSER);
     host->loadUrl(tab->getIndex(), "https://bank.example/login");
     flush();
     // No title yet: the tab is named by its address.

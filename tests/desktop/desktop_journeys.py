@@ -93,16 +93,8 @@ class Journey:
         """Where `find` places a control once the page has stopped moving:
         the same place in two looks half a second apart (the page's text is
         there before its styles and fonts have laid it out)."""
-        page = self.wait(lambda p: find(p) is not None, what)
-        spot = find(page)
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline:
-            time.sleep(0.5)
-            again = find(self.page())
-            if again is not None and (again["x"], again["y"]) == (spot["x"], spot["y"]):
-                return spot
-            spot = again or spot
-        raise Failure("%s keeps moving" % what)
+        self.wait(lambda p: find(p) is not None, what)
+        return dt.settled(lambda: find(self.page()), what)
 
     def click_at(self, spot):
         self.session.run(["xdotool", "mousemove", "--window", self.window, str(int(spot["x"])), str(int(spot["y"])),

@@ -87,7 +87,9 @@ class Program(dt.ProgramFiles):
                     return control
             return None
         wait_until(found, 30, "%s on %s: %s" % (what or command or text, self.name, self.text()[:300]))
-        spot = found()
+        # Where it is once the page stopped moving: a click during the layout
+        # lands beside it.
+        spot = dt.settled(found, "%s on %s" % (what or command or text, self.name))
         self.raise_window()
         self.session.run(["xdotool", "mousemove", "--window", self.window(), str(int(spot["x"])), str(int(spot["y"])),
                           "click", "1"])
@@ -507,8 +509,9 @@ def pictures_of(program, places):
 
 
 def keyboard(program, fresh=True):
-    """A picture keyboard is shown (on which nothing is chosen yet: its OK is not drawn)."""
-    ids = {c.get("id") for c in program.controls()}
+    """A picture keyboard is shown (on which nothing is chosen yet: its OK is
+    not drawn; it keeps its place hidden, so only what is drawn counts)."""
+    ids = {t.get("id") for t in program.page().get("targets") or []}
     return "pin-0" in ids and "reset" in ids and (not fresh or "ok" not in ids)
 
 

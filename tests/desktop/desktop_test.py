@@ -110,6 +110,21 @@ def check(condition, message):
         raise Failure(message)
 
 
+def settled(look, what, seconds=20):
+    """Where `look` places a control once the page has stopped moving: the
+    same place in two looks half a second apart (the page's text is there
+    before its styles and fonts have laid it out)."""
+    spot = look()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        time.sleep(0.5)
+        again = look()
+        if again is not None and spot is not None and (again["x"], again["y"]) == (spot["x"], spot["y"]):
+            return spot
+        spot = again or spot
+    raise Failure("%s keeps moving" % what)
+
+
 def wait_until(predicate, seconds, what):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
