@@ -367,7 +367,7 @@ public:
     }
 
     // What the server's room tells of the link.
-    nlohmann::json roomState() const { return nlohmann::json::parse(room->stateJson()); }
+    nlohmann::json roomState() const { return nlohmann::json::parse(server.meetingRoomState()); }
 
     std::shared_ptr<RefPeerProtocolSide> side = std::make_shared<RefPeerProtocolSide>();
     RefServer server{RefServerOptions{}, side};

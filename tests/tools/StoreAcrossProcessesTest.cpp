@@ -43,9 +43,11 @@ protected:
     // be under way at once: the peer checks the binding key of one launch
     // at a time, and here none.
     std::string scannedOpen() {
-        peer->peer().expect(VornPeer::Operation::OPEN);
-        peer->peer().setup().bindingKey.reset();
-        (void)server.requests();  // the server's lock hands the changed peer to its threads
+        // Under the server's lock: a killed program's request may still be answered.
+        server.changeProtocolSide([this] {
+            peer->peer().expect(VornPeer::Operation::OPEN);
+            peer->peer().setup().bindingKey.reset();
+        });
         return "kelmar://callback?authId=" + URLEncoder::encode(Base64::encode(VornCryptoServices::generateRandom(16))) +
                "&r3Url=" + URLEncoder::encode(server.r3Url(true)) + "&type=qr";
     }

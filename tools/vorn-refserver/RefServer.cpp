@@ -891,6 +891,11 @@ std::string RefServer::meetingRoomState() const {
     return impl_->room ? impl_->room->stateJson() : std::string("{}");
 }
 
+void RefServer::changeProtocolSide(const std::function<void()>& change) {
+    std::lock_guard lock(impl_->mutex);
+    change();
+}
+
 std::vector<RefRequestRecord> RefServer::requests() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->records;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,9 @@ public:
     // The room's state as "/control/room" tells it, read under the lock the
     // protocol's requests hold ("{}" without a room).
     std::string meetingRoomState() const;
+    // Runs `change` under that lock: a change of the protocol side while a
+    // request may be under way (one a killed client left) waits for it.
+    void changeProtocolSide(const std::function<void()>& change);
 
     // A launch the server issues: fresh authId, binding identifier and launch
     // binding key, as a "kelmar://callback?..." text naming the endpoint and
