@@ -1,6 +1,7 @@
 #include "crypto/CryptoAdapter.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -291,6 +292,15 @@ const EVP_MD* CryptoAdapter::findHmacDigest(std::string_view macName) {
 
 Bytes CryptoAdapter::hmac(std::string_view macName, std::span<const std::uint8_t> key,
                           std::span<const std::uint8_t> data) {
+    std::array<std::uint8_t, EVP_MAX_MD_SIZE> mac;
+    const std::size_t length = hmacInto(macName, key, data, mac);
+    Bytes out(mac.begin(), mac.begin() + static_cast<std::ptrdiff_t>(length));
+    OPENSSL_cleanse(mac.data(), length);
+    return out;
+}
+
+std::size_t CryptoAdapter::hmacInto(std::string_view macName, std::span<const std::uint8_t> key,
+                                    std::span<const std::uint8_t> data, std::span<std::uint8_t, EVP_MAX_MD_SIZE> out) {
     const EVP_MD* md = hmacDigest(macName);
     if (key.empty()) {
         // A secret key is never empty.
@@ -300,15 +310,13 @@ Bytes CryptoAdapter::hmac(std::string_view macName, std::span<const std::uint8_t
     if (!ctx) {
         noSuchAlgorithm("Mac", macName);
     }
-    Bytes out(static_cast<std::size_t>(EVP_MD_get_size(md)));
     std::size_t length = 0;
     if (EVP_MAC_init(ctx.get(), key.data(), key.size(), nullptr) != 1 ||
         EVP_MAC_update(ctx.get(), data.data(), data.size()) != 1 ||
         EVP_MAC_final(ctx.get(), out.data(), &length, out.size()) != 1) {
         throw CryptoOperationException("HMAC failed: " + takeErrors());
     }
-    out.resize(length);
-    return out;
+    return length;
 }
 
 CryptoAdapter::Transformation CryptoAdapter::parseTransformation(std::string_view transformation) {
@@ -402,6 +410,8 @@ Bytes CryptoAdapter::symmetric(bool encrypt, std::string_view transformation, st
         std::size_t keyLength = 0;
         Transformation t;
         const EVP_CIPHER* c = nullptr;
+        std::size_t ivLength = 0;
+        bool gcm = false;
     };
     thread_local Resolved last;
     if (last.c == nullptr || last.keyLength != key.size() || last.transformation != transformation) {
@@ -410,16 +420,18 @@ Bytes CryptoAdapter::symmetric(bool encrypt, std::string_view transformation, st
         last.c = nullptr;
         last.transformation.assign(transformation);
         last.keyLength = key.size();
+        last.ivLength = ivLength(parsed);
+        last.gcm = parsed.mode == "GCM";
         last.t = std::move(parsed);
         last.c = found;
     }
     const Transformation& t = last.t;
     const EVP_CIPHER* c = last.c;
-    const std::size_t ivLen = ivLength(t);
+    const std::size_t ivLen = last.ivLength;
     if (ivLen > 0 && (!iv || iv->size() != ivLen)) {
         throw InvalidAlgorithmParameterException("Wrong IV length: must be " + std::to_string(ivLen) + " bytes long");
     }
-    const bool gcm = t.mode == "GCM";
+    const bool gcm = last.gcm;
     std::span<const std::uint8_t> input = data;
     std::span<const std::uint8_t> tag;
     if (gcm && !encrypt) {

@@ -37,6 +37,10 @@ public:
     static const EVP_MD* hmacDigest(std::string_view macName);
     static Bytes hmac(std::string_view macName, std::span<const std::uint8_t> key,
                       std::span<const std::uint8_t> data);
+    // The same MAC into a caller's buffer of EVP_MAX_MD_SIZE bytes (a derived
+    // key stays off the heap); returns its length.
+    static std::size_t hmacInto(std::string_view macName, std::span<const std::uint8_t> key,
+                                std::span<const std::uint8_t> data, std::span<std::uint8_t, EVP_MAX_MD_SIZE> out);
 
 private:
     static const EVP_MD* findHmacDigest(std::string_view macName);

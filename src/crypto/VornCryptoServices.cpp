@@ -130,38 +130,103 @@ struct Protection {
     std::string ivCounter;
 };
 
-SecretKey deriveKey(const OptBytes& secret, std::string_view label, std::string_view hmacAlgorithm,
-                    std::string_view transformation, std::int32_t keyBits, std::string_view coding) {
-    const std::string keyAlgorithm = VornCryptoServices::getKeyAlgoritm(transformation);
-    const auto length = static_cast<std::size_t>(VornCryptoServices::getSymetricKeyLenght(keyAlgorithm, keyBits));
-    Bytes mac = VornCryptoServices::hmacSecondaryKey(secret, label, hmacAlgorithm, coding);
-    SecureBytes keyBytes(length);  // zero-filled where the MAC is shorter
-    std::copy_n(mac.begin(), std::min(length, mac.size()), keyBytes.data());
-    SecureBytes::wipe(mac);
-    return SecretKey(std::move(keyBytes), keyAlgorithm);
+// A MAC on the stack, wiped when done; a derived key is its first bytes,
+// zero-filled where the MAC is shorter.
+class StackMac {
+public:
+    StackMac(const OptBytes& secret, std::span<const std::uint8_t> data, std::string_view hmacAlgorithm) {
+        CryptoAdapter::hmacDigest(hmacAlgorithm);  // an unknown name fails before the key is looked at
+        if (!secret) {
+            throw IllegalArgumentException(std::string("Missing argument"));
+        }
+        length_ = CryptoAdapter::hmacInto(hmacAlgorithm, *secret, data, bytes_);
+    }
+    ~StackMac() { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
+    StackMac(const StackMac&) = delete;
+    StackMac& operator=(const StackMac&) = delete;
+
+    std::span<const std::uint8_t> mac() const { return std::span<const std::uint8_t>(bytes_).first(length_); }
+    // Symmetric keys are at most 32 bytes, half the buffer.
+    std::span<const std::uint8_t> key(std::size_t length) const {
+        return std::span<const std::uint8_t>(bytes_).first(length);
+    }
+
+private:
+    std::array<std::uint8_t, EVP_MAX_MD_SIZE> bytes_{};
+    std::size_t length_ = 0;
+};
+
+using OptSpan = std::optional<std::span<const std::uint8_t>>;
+
+OptSpan viewOf(const OptBytes& bytes) {
+    return bytes ? OptSpan(*bytes) : std::nullopt;
 }
 
-OptBytes deriveIv(const Protection& p, std::string_view hmacAlgorithm, std::string_view transformation,
-                  std::string_view coding) {
-    if (!VornCryptoServices::isInicialzationVector(transformation)) {
+std::span<const std::uint8_t> ivPrefix(std::string_view keyAlgorithm, const OptSpan& iv) {
+    const auto length = static_cast<std::size_t>(VornCryptoServices::getInitVectorLenght(keyAlgorithm));
+    if (!iv || iv->size() < length) {
+        throw IllegalArgumentException(std::string("IV buffer too short for given offset/length combination"));
+    }
+    return iv->first(length);
+}
+
+// The cipher under a key's bytes and algorithm, for SecretKey holders and
+// derived-key protection alike; an absent IV is none. Whether the mode takes
+// one is worked out from the transformation unless the caller knows it.
+OptBytes encryptWith(const OptBytes& data, std::span<const std::uint8_t> key, std::string_view keyAlgorithm,
+                     std::string_view transformation, const OptSpan& iv, std::optional<bool> takesIv = std::nullopt) {
+    if (!data) {
         return std::nullopt;
     }
-    return VornCryptoServices::doHmac(*p.ivSecret, LabelBytes(p.ivLabel, p.ivExtra, p.ivCounter, coding).view(),
-                                      hmacAlgorithm);
+    try {
+        OptSpan ivPart;
+        if (takesIv ? *takesIv : VornCryptoServices::isInicialzationVector(transformation)) {
+            ivPart = ivPrefix(keyAlgorithm, iv);
+        }
+        return CryptoAdapter::symmetric(true, transformation, key, ivPart, *data);
+    } catch (const std::exception&) {
+        Log::e(TAG, "data length: " + std::to_string(data->size()) + " key length: " + std::to_string(key.size()) +
+                        " algorithm: " + std::string(transformation));
+        throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTOGRAPHIC_ERROR));
+    }
 }
 
+Bytes decryptWith(const OptBytes& data, std::span<const std::uint8_t> key, std::string_view keyAlgorithm,
+                  std::string_view transformation, const OptSpan& iv, std::optional<bool> takesIv = std::nullopt) {
+    try {
+        if (!data) {
+            throw IllegalArgumentException(std::string("Null input buffer"));
+        }
+        OptSpan ivPart;
+        if (takesIv ? *takesIv : VornCryptoServices::isInicialzationVector(transformation)) {
+            ivPart = ivPrefix(keyAlgorithm, iv);
+        }
+        return CryptoAdapter::symmetric(false, transformation, key, ivPart, *data);
+    } catch (const std::exception&) {
+        throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTO_ERR));
+    }
+}
+
+// Key and IV stay on the stack: every session message derives both.
 OptBytes protect(bool encrypt, const OptBytes& data, const OptBytes& secret, std::string_view hmacAlgorithm,
                  std::string_view transformation, std::int32_t keyBits, std::string_view coding,
                  const Protection& p) {
     if (!secret) {
         unsupported();
     }
-    const SecretKey key = deriveKey(secret, p.keyLabel, hmacAlgorithm, transformation, keyBits, coding);
-    const OptBytes iv = deriveIv(p, hmacAlgorithm, transformation, coding);
-    if (encrypt) {
-        return VornCryptoServices::symmetricEncrypt(data, key, transformation, iv);
+    const std::string keyAlgorithm = VornCryptoServices::getKeyAlgoritm(transformation);
+    const auto length = static_cast<std::size_t>(VornCryptoServices::getSymetricKeyLenght(keyAlgorithm, keyBits));
+    const StackMac key(secret, LabelBytes(p.keyLabel, std::nullopt, "", coding).view(), hmacAlgorithm);
+    const bool takesIv = VornCryptoServices::isInicialzationVector(transformation);
+    std::optional<StackMac> iv;
+    if (takesIv) {
+        iv.emplace(*p.ivSecret, LabelBytes(p.ivLabel, p.ivExtra, p.ivCounter, coding).view(), hmacAlgorithm);
     }
-    return VornCryptoServices::symmetricDecrypt(data, key, transformation, iv);
+    const OptSpan ivBytes = iv ? OptSpan(iv->mac()) : std::nullopt;
+    if (encrypt) {
+        return encryptWith(data, key.key(length), keyAlgorithm, transformation, ivBytes, takesIv);
+    }
+    return decryptWith(data, key.key(length), keyAlgorithm, transformation, ivBytes, takesIv);
 }
 
 void refuseGcm(std::string_view transformation) {
@@ -169,14 +234,6 @@ void refuseGcm(std::string_view transformation) {
     if (tokens.size() >= 2 && AsciiCase::equalsIgnoreCase(tokens[1], "GCM")) {
         unsupported();
     }
-}
-
-std::span<const std::uint8_t> ivPrefix(const SecretKey& key, const OptBytes& iv) {
-    const auto length = static_cast<std::size_t>(VornCryptoServices::getInitVectorLenght(key.getAlgorithm()));
-    if (!iv || iv->size() < length) {
-        throw IllegalArgumentException(std::string("IV buffer too short for given offset/length combination"));
-    }
-    return std::span<const std::uint8_t>(*iv).first(length);
 }
 
 EcCurve requireCurve(std::string_view curveName) {
@@ -373,11 +430,8 @@ OptBytes VornCryptoServices::doDigest(const OptBytes& data, std::string_view alg
 
 Bytes VornCryptoServices::doHmac(const OptBytes& key, std::span<const std::uint8_t> data,
                                  std::string_view algorithm) {
-    CryptoAdapter::hmacDigest(algorithm);  // an unknown name fails before the key is looked at
-    if (!key) {
-        throw IllegalArgumentException(std::string("Missing argument"));
-    }
-    return CryptoAdapter::hmac(algorithm, *key, data);
+    const StackMac mac(key, data, algorithm);
+    return Bytes(mac.mac().begin(), mac.mac().end());
 }
 
 std::int32_t VornCryptoServices::calcChecksum(std::int64_t number, std::int32_t count) {
@@ -418,36 +472,12 @@ bool VornCryptoServices::isMacEqual(const OptBytes& a, const OptBytes& b) {
 
 OptBytes VornCryptoServices::symmetricEncrypt(const OptBytes& data, const SecretKey& key,
                                               std::string_view transformation, const OptBytes& iv) {
-    if (!data) {
-        return std::nullopt;
-    }
-    try {
-        std::optional<std::span<const std::uint8_t>> ivPart;
-        if (isInicialzationVector(transformation)) {
-            ivPart = ivPrefix(key, iv);
-        }
-        return CryptoAdapter::symmetric(true, transformation, key.getEncoded(), ivPart, *data);
-    } catch (const std::exception&) {
-        Log::e(TAG, "data length: " + std::to_string(data->size()) + " key length: " +
-                        std::to_string(key.getEncoded().size()) + " algorithm: " + std::string(transformation));
-        throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTOGRAPHIC_ERROR));
-    }
+    return encryptWith(data, key.getEncoded(), key.getAlgorithm(), transformation, viewOf(iv));
 }
 
 Bytes VornCryptoServices::symmetricDecrypt(const OptBytes& data, const SecretKey& key,
                                            std::string_view transformation, const OptBytes& iv) {
-    try {
-        if (!data) {
-            throw IllegalArgumentException(std::string("Null input buffer"));
-        }
-        std::optional<std::span<const std::uint8_t>> ivPart;
-        if (isInicialzationVector(transformation)) {
-            ivPart = ivPrefix(key, iv);
-        }
-        return CryptoAdapter::symmetric(false, transformation, key.getEncoded(), ivPart, *data);
-    } catch (const std::exception&) {
-        throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTO_ERR));
-    }
+    return decryptWith(data, key.getEncoded(), key.getAlgorithm(), transformation, viewOf(iv));
 }
 
 bool VornCryptoServices::isInicialzationVector(std::string_view transformation) {
