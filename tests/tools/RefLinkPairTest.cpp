@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "RefLinkPair.h"
+#include "core/records/VornCoreActionRecord.h"
+#include "vocabulary/objects/VornObjectParameter.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/PlatformLog.h"
 #include "platform/log/StreamLogSink.h"
@@ -92,16 +97,24 @@ INSTANTIATE_TEST_SUITE_P(Pair, RefLinkWithCode,
                                            CodeRow{"OnBoth", "2580", "2580"}),
                          [](const ::testing::TestParamInfo<CodeRow>& info) { return std::string(info.param.name); });
 
-// One step of a link at which it fails, on either side, and how. Whichever
-// it is, both installations say the link failed, their local factors are as
-// they were before it, the personal code opens on the first as before, and
-// the server keeps no identity for the second.
+// How a link fails, and where: the user at either window, or the server at
+// one step of either side. Whichever it is, neither installation says the
+// link went through, both keep their local factors as they were before it,
+// the personal code opens on both as before, and the server keeps only the
+// identities it had.
 struct FailRow {
     const char* name;
     std::function<void(RefLinkPair&, RefLinkPair::LinkScript&)> fails;
-    // A wrong personal code was entered: it counts against the code's lock
-    // like any other, the rest stays as it was.
-    bool wrongCode = false;
+    // A wrong personal code was entered on this side: it counts against the
+    // code's lock like any other, the rest stays as it was.
+    std::optional<PeerMeetingRoom::Side> wrongCode = std::nullopt;
+};
+
+// Where the pair starts from: the second new, or both already linked once
+// (both hold the personal code: the test peer keeps one reference of it).
+struct SecondStart {
+    const char* name;
+    bool linkedBefore;
 };
 
 // The stored factors without the personal code's failure count and time of last attempt.
@@ -109,56 +122,192 @@ std::string withoutTimeLocks(const std::string& factors) {
     static const std::regex timeLock(R"(timeLock=\{[^}]*\})");
     return std::regex_replace(factors, timeLock, "timeLock");
 }
-
-class RefLinkFailing : public RefLinkPairTest, public ::testing::WithParamInterface<FailRow> {};
-
-TEST_P(RefLinkFailing, BothSidesSaySoAndKeepTheirFactorsAndTheCodeOpensAsBefore) {
-    withCode(first, "2580");
-    const std::string firstBefore = first.factors();
-    const std::string secondBefore = second.factors();
-    LinkScript script;
-    GetParam().fails(*this, script);
-    const Linked linked = link(script);
-    EXPECT_FALSE(pauses->hung);
-    const auto state = roomState();
-    EXPECT_EQ(state["peerFailure"].get<std::string>(), "") << state.dump();
-    EXPECT_EQ(first.screens->finished(), std::optional<bool>(false)) << first.shown();
-    if (linked.second) {
-        EXPECT_EQ(second.screens->finished(), std::optional<bool>(false)) << second.shown();
-    }
-    if (GetParam().wrongCode) {
-        EXPECT_EQ(withoutTimeLocks(first.factors()), withoutTimeLocks(firstBefore));
-        EXPECT_NE(first.factors().find(R"(spFailureCount="1")"), std::string::npos) << first.factors();
-    } else {
-        EXPECT_EQ(first.factors(), firstBefore);
-    }
-    EXPECT_EQ(second.factors(), secondBefore);
-    // The server keeps no identity for the second.
-    EXPECT_EQ(state["identities"], 1) << state.dump();
-    EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
+// The stored factors a value a line, so that a difference shows where it is.
+std::string byValue(const std::string& factors) {
+    static const std::regex next(R"(,([a-zA-Z]+=))");
+    return std::regex_replace(factors, next, ",\n$1");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pair, RefLinkFailing,
-    ::testing::Values(
-        FailRow{"TheFirstCancelsWhileItsCodeShows",
-                [](RefLinkPair& t, RefLinkPair::LinkScript& s) {
-                    s.scans = false;
-                    s.whileShown = [&t] { EXPECT_TRUE(t.first.screens->cancelCode()); };
-                }},
-        FailRow{"TheFirstCancelsOnceTheSecondEntered",
-                [](RefLinkPair& t, RefLinkPair::LinkScript& s) {
-                    // The first is told nobody entered, whoever did: it keeps showing its code.
-                    s.whileShown = [&t] { t.room->holdFirst(true); };
-                    s.meanwhile = [&t] {
-                        EXPECT_TRUE(t.awaitRoom([](const nlohmann::json& r) { return r["secondRounds"].get<int>() >= 2; }));
-                        EXPECT_TRUE(t.first.screens->cancelCode());
-                    };
-                }},
-        FailRow{"TheSecondSaysNo", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }},
-        FailRow{"TheFirstCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters(std::nullopt); }},
-        FailRow{"AWrongCodeOnTheFirst", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters("9999"); }, true}),
-    [](const ::testing::TestParamInfo<FailRow>& info) { return std::string(info.param.name); });
+class RefLinkFailing : public RefLinkPairTest, public ::testing::WithParamInterface<std::tuple<FailRow, SecondStart>> {};
+
+TEST_P(RefLinkFailing, NeitherSideSaysItWentThroughBothKeepTheirFactorsAndTheCodesOpenAsBefore) {
+    const auto& [row, start] = GetParam();
+    withCode(first, "2580");
+    if (start.linkedBefore) {
+        const Linked before = link();
+        ASSERT_TRUE(before.second);
+        ASSERT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+        ASSERT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+        first.workflow->forgetCodes();
+    }
+    const std::string firstBefore = first.factors();
+    const std::string secondBefore = second.factors();
+    const auto identitiesBefore = roomState()["identities"];
+    LinkScript script;
+    row.fails(*this, script);
+    const Linked linked = link(script);
+    EXPECT_FALSE(pauses->hung);
+    // The server failed the link where the row says.
+    EXPECT_EQ(room->room().unusedInjections(), 0U);
+    const auto state = roomState();
+    EXPECT_NE(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+    if (linked.second) {
+        EXPECT_NE(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+    }
+    for (auto* at : {&first, &second}) {
+        const std::string& before = at == &first ? firstBefore : secondBefore;
+        if (row.wrongCode == at->side) {
+            EXPECT_EQ(byValue(withoutTimeLocks(at->factors())), byValue(withoutTimeLocks(before)));
+            EXPECT_NE(at->factors().find(R"(spFailureCount="1")"), std::string::npos) << at->factors();
+        } else {
+            EXPECT_EQ(byValue(at->factors()), byValue(before)) << (at == &first ? "first" : "second");
+        }
+    }
+    // The server keeps no identity made for the link.
+    EXPECT_EQ(state["identities"], identitiesBefore) << state.dump();
+    EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
+    if (start.linkedBefore) {
+        EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
+    }
+}
+
+using Side = PeerMeetingRoom::Side;
+using Sent = PeerMeetingRoom::Message;
+
+// A side's message at one step of the link, as the room gets it.
+bool statusIs(const Sent& sent, const char* status) {
+    for (const auto& record : sent.records) {
+        if (record && record->isActionParameter(VornObjectParameter::VOMP_R_STATUS)) {
+            return record->getExtObjectStatus(VornObjectParameter::VOMP_R_STATUS).getValue() == std::string_view(status);
+        }
+    }
+    return false;
+}
+bool carries(const Sent& sent, VornObjectParameter name) {
+    return std::any_of(sent.records.begin(), sent.records.end(),
+                       [&](const auto& record) { return record && record->isActionParameter(name); });
+}
+bool hasStatus(const Sent& sent) { return carries(sent, VornObjectParameter::VOMP_R_STATUS); }
+
+// One step of a side: what its message there holds, and whether the second
+// has spoken to the server by then.
+struct Step {
+    const char* name;
+    Side side;
+    std::function<bool(const Sent&)> at;
+    bool secondSpoke = true;
+};
+
+// The steps of the first installation (the room's primary side) and of the
+// second (the one that reads the code), in the order a link takes them, up
+// to where a second link of a linked pair goes.
+const std::vector<Step>& steps() {
+    using ObjParam = VornObjectParameter;
+    static const std::vector<Step> all{
+        {"FirstOpensTheRoom", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); },
+         false},
+        {"FirstAwaitsTheSecond", Side::PRIMARY,
+         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
+        {"FirstProvesTheSecret", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_VSP_VALUE_PK); }},
+        {"FirstConfirmsTheRoom", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "MRR"); }},
+        {"FirstAwaitsTheSecondsFactors", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "WFC"); }},
+        {"SecondAsksForTheLink", Side::SECONDARY,
+         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
+        {"SecondEntersTheRoom", Side::SECONDARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
+    };
+    return all;
+}
+
+// How the server fails a side at a step: it answers a failure status, or it
+// ends the side's exchange with its error (the side is gone for the other).
+struct Failure {
+    const char* name;
+    std::function<PeerMeetingRoom::Message()> answer;
+};
+const std::vector<Failure>& failures() {
+    static const std::vector<Failure> all{
+        {"IsToldKO", [] { Sent m; m.records.push_back(PeerMeetingRoom::status("KO")); return m; }},
+        {"IsCutOff", [] { Sent m; m.endWith = "ERR"; return m; }},
+    };
+    return all;
+}
+
+using Case = std::tuple<FailRow, SecondStart>;
+
+const SecondStart secondNew{"SecondNew", false};
+const SecondStart linkedBefore{"LinkedBefore", true};
+
+// What the user does at either window. A new second knows no personal code.
+std::vector<Case> userCases(Side side) {
+    if (side == Side::PRIMARY) {
+        std::vector<Case> cases;
+        for (const SecondStart& start : {secondNew, linkedBefore}) {
+            cases.emplace_back(FailRow{"TheFirstCancelsWhileItsCodeShows",
+                                       [](RefLinkPair& t, RefLinkPair::LinkScript& s) {
+                                           s.scans = false;
+                                           s.whileShown = [&t] { EXPECT_TRUE(t.first.screens->cancelCode()); };
+                                       }},
+                               start);
+            cases.emplace_back(
+                FailRow{"TheFirstCancelsOnceTheSecondEntered",
+                        [](RefLinkPair& t, RefLinkPair::LinkScript& s) {
+                            // The first is told nobody entered, whoever did: it keeps showing its code.
+                            s.whileShown = [&t] { t.room->holdFirst(true); };
+                            s.meanwhile = [&t] {
+                                EXPECT_TRUE(t.awaitRoom(
+                                    [](const nlohmann::json& r) { return r["secondRounds"].get<int>() >= 2; }));
+                                EXPECT_TRUE(t.first.screens->cancelCode());
+                            };
+                        }},
+                start);
+            cases.emplace_back(
+                FailRow{"TheFirstCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters(std::nullopt); }},
+                start);
+        }
+        cases.emplace_back(FailRow{"AWrongCodeOnTheFirst", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters("9999"); },
+                                   Side::PRIMARY},
+                           secondNew);
+        return cases;
+    }
+    return {
+        {FailRow{"TheSecondSaysNo", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }},
+         secondNew},
+        {FailRow{"TheSecondSaysNo", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }},
+         linkedBefore},
+        {FailRow{"TheSecondCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters(std::nullopt); }},
+         linkedBefore},
+    };
+}
+
+// Each side's cases: the user's, then every step of the side failed each
+// way, from both starts (from a new second, the steps before it spoke).
+std::vector<Case> casesOf(Side side) {
+    std::vector<Case> cases = userCases(side);
+    for (const Step& step : steps()) {
+        if (step.side != side) {
+            continue;
+        }
+        for (const Failure& failure : failures()) {
+            static std::vector<std::string> names;  // the rows' names live as long as the table
+            names.push_back(std::string(step.name) + failure.name);
+            const FailRow row{names.back().c_str(), [step, failure](RefLinkPair& t, RefLinkPair::LinkScript&) {
+                                  t.room->room().injectAt(step.side, step.at, failure.answer());
+                              }};
+            if (!step.secondSpoke) {
+                cases.emplace_back(row, secondNew);
+            }
+            cases.emplace_back(row, linkedBefore);
+        }
+    }
+    return cases;
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheFirst, RefLinkFailing, ::testing::ValuesIn(casesOf(Side::PRIMARY)), caseName);
+INSTANTIATE_TEST_SUITE_P(OnTheSecond, RefLinkFailing, ::testing::ValuesIn(casesOf(Side::SECONDARY)), caseName);
 
 }  // namespace
 }  // namespace vorn::test

@@ -1,5 +1,6 @@
 #include "PeerMeetingRoom.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -101,9 +102,14 @@ PeerMeetingRoom::Message PeerMeetingRoom::exchange(Side side, const Message& sen
         last_[side] = copyOf(sent);
         ++sent_[side];
         auto& queue = injected_[side];
+        auto& at = injectedAt_[side];
+        const auto hit = std::find_if(at.begin(), at.end(), [&](const InjectedAt& i) { return i.at(sent); });
         if (!queue.empty()) {
             answer = queue.front();
             queue.pop_front();
+        } else if (hit != at.end()) {
+            answer = hit->answer;
+            at.erase(hit);
         } else if (script_) {
             answer = script_(side, sent, *this);
         }
@@ -278,6 +284,20 @@ void PeerMeetingRoom::inject(Side side, std::string code) {
     Message message;
     message.records.push_back(status(std::move(code)));
     injected_[side].push_back(std::move(message));
+}
+
+void PeerMeetingRoom::injectAt(Side side, std::function<bool(const Message& sent)> at, Message answer) {
+    std::lock_guard lock(mutex_);
+    injectedAt_[side].push_back({std::move(at), std::move(answer)});
+}
+
+std::size_t PeerMeetingRoom::unusedInjections() const {
+    std::lock_guard lock(mutex_);
+    std::size_t unused = 0;
+    for (const auto& [side, waiting] : injectedAt_) {
+        unused += waiting.size();
+    }
+    return unused;
 }
 
 void PeerMeetingRoom::injectRedirect(Side side, std::string spid, std::string url) {

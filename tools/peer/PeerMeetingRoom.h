@@ -112,6 +112,12 @@ public:
     static VornPeer::RoundAnswer roundAnswerOf(const Message& answer);
     // The side's next answer is only this status ("UMR", "CMR", "MET", ...).
     void inject(Side side, std::string status);
+    // The side's answer to its first message that `at` holds is `answer`, in
+    // place of the script's (the server fails the link at that step); the
+    // script never sees that message.
+    void injectAt(Side side, std::function<bool(const Message& sent)> at, Message answer);
+    // How many of those answers no message has taken yet.
+    std::size_t unusedInjections() const;
     // The side's next answer sends the link to another instance: "RHM" naming its provider and URL.
     void injectRedirect(Side side, std::string spid, std::string url);
     // That answer's record, for a script that redirects at a moment of its own.
@@ -159,6 +165,11 @@ private:
     std::uint64_t changes_ = 0;
     Script script_;
     std::map<Side, std::deque<Message>> injected_;
+    struct InjectedAt {
+        std::function<bool(const Message&)> at;
+        Message answer;
+    };
+    std::map<Side, std::vector<InjectedAt>> injectedAt_;
     std::map<Side, Message> last_;
     std::map<Side, std::int32_t> sent_;
     std::map<Side, std::uint64_t> lastChange_;

@@ -115,6 +115,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onXu2R(const KELMARrequest& request) {
     advanceAnticopy(id);
     x.clientY = z;
     const auto served = serveRound(Round::Kind::EXUSE_REPLY, *part.getStatusVorn(), clientParameters_, vectors);
+    if (served && served->endWith) {
+        return refuse(std::string(), *served->endWith);
+    }
     auto r = reply();
     auto aok = finalAcknowledgement(x.serverY, part.getSZ(), served ? &served->parameters : nullptr);
     x.sySent = aok->getSY().value_or(Bytes());
