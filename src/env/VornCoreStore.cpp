@@ -374,8 +374,10 @@ std::int32_t VornCoreStore::syncLocked() {
             Log::e(TAG, error.what(), error);
             throw StoreException(-9);
         }
-        OptBytes digest;
+        // A text the last save made already has its digest made too.
+        OptBytes digest = texts_.sameAsBefore() ? texts_.digest() : std::nullopt;
         const std::int32_t result = disc_->saveVornParts(*body, parts, mainFileName_, secondaryFileName_, digest);
+        texts_.noteDigest(digest);
         if (result < 0) {
             throw StoreException(-9);
         }

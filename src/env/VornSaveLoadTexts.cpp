@@ -63,6 +63,10 @@ void VornSaveLoadTexts::clear() {
     wipe(tail_);
     wipe(whole_);
     parts_.clear();
+    order_.clear();
+    made_ = Made::NOTHING;
+    sameAsBefore_ = false;
+    digest_.reset();
 }
 
 const std::string& VornSaveLoadTexts::itemText(const std::shared_ptr<VornCoreIdRecord>& record) {
@@ -92,10 +96,24 @@ const std::string& VornSaveLoadTexts::itemText(const std::shared_ptr<VornCoreIdR
 std::span<std::string_view> VornSaveLoadTexts::compose(const VornSaveLoad& body) {
     serialised_ = 0;
     wipeLoose();
+    // Until this text is made, nothing is known of the one before it: a text
+    // that breaks off leaves no text to be the same as.
+    const Made before = made_;
+    made_ = Made::NOTHING;
+    sameAsBefore_ = false;
+    OptBytes digest = std::move(digest_);
+    digest_.reset();
     const auto& items = body.getItems();
     if (!items) {
+        std::string whole = Serializer::serialize(body);
+        const bool same = before == Made::WHOLE && whole == whole_;
         clear();
-        whole_ = Serializer::serialize(body);
+        whole_ = std::move(whole);
+        made_ = Made::WHOLE;
+        sameAsBefore_ = same;
+        if (same) {
+            digest_ = std::move(digest);
+        }
         parts_.assign(VornStoreDisc::HEADER_PARTS, std::string_view());
         parts_.push_back(whole_);
         return parts_;
@@ -106,6 +124,7 @@ std::span<std::string_view> VornSaveLoadTexts::compose(const VornSaveLoad& body)
     head.back() = ',';
     head += "Items=[";
     tail.front() = ',';
+    bool same = before == Made::ITEMS && head == head_ && tail == tail_ && order_.size() == items->size();
     replace(head_, std::move(head));
     replace(tail_, std::move(tail));
     wipe(whole_);
@@ -121,6 +140,19 @@ std::span<std::string_view> VornSaveLoadTexts::compose(const VornSaveLoad& body)
             parts_.push_back(",");
         }
         parts_.push_back(itemText(record));
+        if (same && order_[i] != record.get()) {
+            same = false;
+        }
+    }
+    // A text made anew, even an equal one, is not told from a changed one.
+    same = same && serialised_ == 0;
+    order_.resize(items->size());
+    std::transform(items->begin(), items->end(), order_.begin(),
+                   [](const VornSaveLoadItem& item) { return item.getMemRecord().get(); });
+    made_ = Made::ITEMS;
+    sameAsBefore_ = same;
+    if (same) {
+        digest_ = std::move(digest);
     }
     parts_.push_back("]");
     parts_.push_back(tail_);

@@ -36,6 +36,13 @@ public:
 
     // How many identities the last text serialised anew, for tests and benchmarks.
     std::size_t serialised() const { return serialised_; }
+    // Whether the last text is, character for character, the one made
+    // before it (never for the first text after clear()).
+    bool sameAsBefore() const { return sameAsBefore_; }
+    // The digest noted for the last text: none until noted, and none again
+    // with each text that is not the same as the one before it.
+    const OptBytes& digest() const { return digest_; }
+    void noteDigest(OptBytes digest) { digest_ = std::move(digest); }
 
 private:
     using Digest = std::array<std::uint8_t, 32>;
@@ -57,8 +64,13 @@ private:
     std::string tail_;
     std::string whole_;  // a body without its list of identities
     std::vector<std::string_view> parts_;
+    std::vector<const VornCoreIdRecord*> order_;  // the identities of the last text, in its order
+    enum class Made { NOTHING, WHOLE, ITEMS };
+    Made made_ = Made::NOTHING;  // what the last text was made of
     std::uint64_t composed_ = 0;
     std::size_t serialised_ = 0;
+    bool sameAsBefore_ = false;
+    OptBytes digest_;
 };
 
 }  // namespace vorn

@@ -146,11 +146,9 @@ std::int32_t VornStoreDisc::saveVornParts(const VornSaveLoad& body, std::span<st
                                           const std::string& mainName, const std::string& secondaryName,
                                           OptBytes& digest) {
     // The body's text is the same for both copies; each gets a header of its own.
-    OptBytes hash;
-    const std::int32_t result = writeOne(body, parts, mainName, hash);
+    const std::int32_t result = writeOne(body, parts, mainName, digest);
     if (result == 1) {
-        writeOne(body, parts, secondaryName, hash);
-        digest = hash;
+        writeOne(body, parts, secondaryName, digest);
     }
     return result;
 }

@@ -56,7 +56,9 @@ public:
     // The same with the body's text made already, as parts one after another
     // (Serializer::serialize of `body`, or what VornSaveLoadTexts makes of
     // it) behind two places for the header and its "#", which each copy
-    // fills; `digest` is the body's digest when the main file was written.
+    // fills. `digest` goes in as the body's digest when that text was
+    // digested before, else none, and comes out as the body's digest once
+    // made (whatever the writes gave).
     static constexpr std::size_t HEADER_PARTS = 2;
     std::int32_t saveVornParts(const VornSaveLoad& body, std::span<std::string_view> parts,
                                const std::string& mainName, const std::string& secondaryName, OptBytes& digest);

@@ -12,14 +12,65 @@
 #include "EnvTestSupport.h"
 #include "QuietWorkflow.h"
 #include "core/VornCoreChars.h"
+#include "core/protocol/VornCoreAuthVector.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
+#include "core/records/VornCoreSecurityProfile.h"
+#include "core/records/VornCoreVornManagementRecord.h"
 #include "core/ports/VornCoreMemory.h"
 #include "env/PictureBoardPort.h"
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornCoreStore.h"
 #include "env/VornStoreDiscPlatform.h"
+#include "foundation/records/Serializer.h"
 #include "platform/storage/DirectoryStorage.h"
+#include "vocabulary/client/IdRecordStatusType.h"
 
 namespace vorn::test {
+
+// An identity as runs leave it: keys, a profile, an object, reference vectors.
+inline std::shared_ptr<VornCoreIdRecord> identity(const std::string& spid) {
+    auto record = VornCoreIdRecord::newIdRecord();
+    record->setSpid(VornCoreChars::fromUtf8(std::string_view(spid)));
+    record->setVuxUrl("https://" + spid + "/VUX/services/R3");
+    record->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_ON);
+    record->setIndex(2);
+    record->setBirthTimeStamp(1700000000123);
+    record->setSwVersion(9);
+    record->setOffLineLoginName(std::string("login \"name\" \\ #"));
+    auto profile = std::make_shared<VornCoreSecurityProfile>();
+    profile->setSecurityProfileName(std::string("LAC"));
+    profile->setHashAlgorithm(std::string("SHA-256"));
+    profile->setAsymetricKeySize(256);
+    record->setsProf(profile);
+    auto object = std::make_shared<VornCoreExtObjectRecord>();
+    object->setObjectName(VornCoreChars::fromUtf8("KELMAR###VORN-MGMT"));
+    object->setCryptoKey(Bytes(32, 7));
+    object->setLastVuxSyncTimeStamp(42);
+    auto objectProfile = std::make_shared<VornCoreExtObjectProfile>();
+    objectProfile->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
+    objectProfile->setLfLockDelay(600);
+    record->addExtObjectRecord(object, objectProfile);
+    auto mgmt = std::make_shared<VornCoreVornManagementRecord>();
+    mgmt->setVornName(std::string("Vorn \u00e9t\u00e9"));
+    record->setVornMgmt(mgmt);
+    for (std::int32_t i = 0; i < 3; ++i) {
+        auto vector = std::make_shared<VornCoreAuthVector>();
+        vector->setType(AuthVectorType::AUTH_VECTOR_ITEM_CORE_ANTICOPY);
+        vector->setAuthValue(Bytes(32, static_cast<std::uint8_t>(i + 1)));
+        vector->setSecondaryIndex(i);
+        record->getAnticopyBuffer().push_back(vector);
+    }
+    // The keys go in through the text, as a load puts them there.
+    std::string text = Serializer::serialize(*record);
+    for (const char* key : {"uid", "uidp", "uidPublicKey", "uidPrivateKey", "spPublicKey"}) {
+        const std::string null = std::string(key) + "=null";
+        const std::size_t at = text.find("{" + null + ",") != std::string::npos ? text.find("{" + null + ",") + 1
+                                                                                 : text.find("," + null + ",") + 1;
+        text.replace(at, null.size(), std::string(key) + "=\"q83vASNFZ4mrze8BI0VniQ==\"");
+    }
+    return std::make_shared<VornCoreIdRecord>(Serializer::deserialize<VornCoreIdRecord>(text));
+}
 
 // Counts the start-up housekeeping runs; builds no keyboards.
 class CountingBoards : public PictureBoardPort {

@@ -24,49 +24,7 @@
 namespace vorn {
 namespace {
 
-// An identity as runs leave it: keys, a profile, an object, reference vectors.
-std::shared_ptr<VornCoreIdRecord> identity(const std::string& spid) {
-    auto record = VornCoreIdRecord::newIdRecord();
-    record->setSpid(VornCoreChars::fromUtf8(std::string_view(spid)));
-    record->setVuxUrl("https://" + spid + "/VUX/services/R3");
-    record->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_ON);
-    record->setIndex(2);
-    record->setBirthTimeStamp(1700000000123);
-    record->setSwVersion(9);
-    record->setOffLineLoginName(std::string("login \"name\" \\ #"));
-    auto profile = std::make_shared<VornCoreSecurityProfile>();
-    profile->setSecurityProfileName(std::string("LAC"));
-    profile->setHashAlgorithm(std::string("SHA-256"));
-    profile->setAsymetricKeySize(256);
-    record->setsProf(profile);
-    auto object = std::make_shared<VornCoreExtObjectRecord>();
-    object->setObjectName(VornCoreChars::fromUtf8("KELMAR###VORN-MGMT"));
-    object->setCryptoKey(Bytes(32, 7));
-    object->setLastVuxSyncTimeStamp(42);
-    auto objectProfile = std::make_shared<VornCoreExtObjectProfile>();
-    objectProfile->setExtObjectType(EOPTypeName::EOP_TYPE_0_VORN_MGMT);
-    objectProfile->setLfLockDelay(600);
-    record->addExtObjectRecord(object, objectProfile);
-    auto mgmt = std::make_shared<VornCoreVornManagementRecord>();
-    mgmt->setVornName(std::string("Vorn \u00e9t\u00e9"));
-    record->setVornMgmt(mgmt);
-    for (std::int32_t i = 0; i < 3; ++i) {
-        auto vector = std::make_shared<VornCoreAuthVector>();
-        vector->setType(AuthVectorType::AUTH_VECTOR_ITEM_CORE_ANTICOPY);
-        vector->setAuthValue(Bytes(32, static_cast<std::uint8_t>(i + 1)));
-        vector->setSecondaryIndex(i);
-        record->getAnticopyBuffer().push_back(vector);
-    }
-    // The keys go in through the text, as a load puts them there.
-    std::string text = Serializer::serialize(*record);
-    for (const char* key : {"uid", "uidp", "uidPublicKey", "uidPrivateKey", "spPublicKey"}) {
-        const std::string null = std::string(key) + "=null";
-        const std::size_t at = text.find("{" + null + ",") != std::string::npos ? text.find("{" + null + ",") + 1
-                                                                                 : text.find("," + null + ",") + 1;
-        text.replace(at, null.size(), std::string(key) + "=\"q83vASNFZ4mrze8BI0VniQ==\"");
-    }
-    return std::make_shared<VornCoreIdRecord>(Serializer::deserialize<VornCoreIdRecord>(text));
-}
+using test::identity;
 
 std::string rawOf(const Mapable& record) {
     std::string raw;
@@ -225,6 +183,69 @@ TEST(VornSaveLoadTexts, OnlyTheIdentitiesThatChangedAreSerialisedAgain) {
         step.change();
         EXPECT_EQ(joined(texts.compose(body)), Serializer::serialize(body));
         EXPECT_EQ(texts.serialised(), step.serialised);
+    }
+}
+
+// Only a text equal to the one before it, made of the same identities in
+// the same order from their kept texts, counts as the same.
+TEST(VornSaveLoadTexts, TheSameTextIsToldFromAChangedOne) {
+    VornCoreStoreEnv::IdRecords records;
+    for (const char* spid : {"a", "b", "c"}) {
+        records.push_back(identity(spid));
+    }
+    VornSaveLoadTexts texts;
+    VornSaveLoad body = bodyOf(records);
+    struct Step {
+        const char* label;
+        std::function<void()> change;
+        bool same;
+    };
+    const Step steps[] = {
+        {"the first text", [] {}, false},
+        {"nothing changed", [] {}, true},
+        {"a value changed in place", [&] { records[1]->getAnticopyBuffer()[0]->setAuthValue(Bytes(32, 0xEE)); }, false},
+        {"nothing changed since", [] {}, true},
+        {"two swapped",
+         [&] {
+             std::swap(records[0], records[2]);
+             body = bodyOf(records);
+         },
+         false},
+        {"an equal copy in place of one",
+         [&] {
+             records[0] = std::make_shared<VornCoreIdRecord>(Serializer::deserialize<VornCoreIdRecord>(
+                 Serializer::serialize(*records[0])));
+             body = bodyOf(records);
+         },
+         false},
+        {"one removed",
+         [&] {
+             records.pop_back();
+             body = bodyOf(records);
+         },
+         false},
+        {"the local-factor memory changed",
+         [&] {
+             auto memory = std::make_shared<VornLocalFactorMemRecord>();
+             memory->setUserId(3);
+             body.setLfMemRecord({memory});
+         },
+         false},
+        {"the digest name changed", [&] { body.setHashMethod(std::string("SHA-1")); }, false},
+        {"a list of identities that is null", [&] { body.setItems(std::nullopt); }, false},
+        {"still null", [] {}, true},
+        {"the identities back", [&] { body.setItems(bodyOf(records).getItems()); }, false},
+        {"after a clear", [&] { texts.clear(); }, false},
+        {"and again", [] {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        step.change();
+        EXPECT_EQ(joined(texts.compose(body)), Serializer::serialize(body));
+        EXPECT_EQ(texts.sameAsBefore(), step.same);
+        // The digest noted for a text stays only with the same text.
+        EXPECT_EQ(texts.digest().has_value(), step.same);
+        texts.noteDigest(Bytes(32, 1));
     }
 }
 

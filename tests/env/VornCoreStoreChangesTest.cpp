@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "StoreTestSupport.h"
+#include "core/factors/VornLocalFactorMemRecord.h"
+#include "core/protocol/VornCoreAuthVector.h"
+#include "core/records/BrowserControlSet.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
+#include "core/records/VornCoreSecurityProfile.h"
+#include "core/records/VornCoreVornManagementRecord.h"
+#include "foundation/records/Serializer.h"
+#include "vocabulary/client/IdRecordStatusType.h"
+
+namespace vorn {
+namespace {
+
+using test::StoreRig;
+using test::TempDirectory;
+using Call = test::FaultyFileSystem::Call;
+
+constexpr const char* MAIN = "KELMAR-VORN.dat";
+constexpr const char* SECONDARY = "KELMAR-VORN.sec";
+
+using test::identity;
+
+// The whole store as text: the identities, the local-factor memory and the
+// browser-control sets.
+std::string storeText(VornCoreStoreEnv& store) {
+    std::string out;
+    for (const auto& record : store.getMemory()) {
+        out += Serializer::serialize(*record) + "\n";
+    }
+    for (const auto& lf : store.getLf()) {
+        out += Serializer::serialize(*lf) + "\n";
+    }
+    for (const auto& set : store.getBrowserControl()) {
+        out += Serializer::serialize(*set) + "\n";
+    }
+    return out;
+}
+
+class VornCoreStoreChangesTest : public ::testing::Test {
+public:
+    std::string folder() const { return dir_->sub("store"); }
+    // A store of three identities, saved and loaded again, as a start finds it.
+    void saveThree() {
+        StoreRig rig(folder());
+        ASSERT_EQ(rig.store->switchOn(), 0);
+        for (const char* spid : {"bank", "shop", "mail"}) {
+            rig.store->getMemory().push_back(identity(spid));
+        }
+        ASSERT_EQ(rig.store->syncStore(), 1);
+    }
+
+    // The next start reads `wanted` from the main file, and from the
+    // secondary copy without it.
+    void expectBothFilesHold(const std::string& wanted) {
+        StoreRig next(folder());
+        ASSERT_EQ(next.store->switchOn(), 1);
+        EXPECT_EQ(storeText(*next.store), wanted);
+        next.storage->remove(MAIN);
+        StoreRig fallback(folder());
+        ASSERT_EQ(fallback.store->switchOn(), 1);
+        EXPECT_EQ(storeText(*fallback.store), wanted);
+    }
+
+    std::unique_ptr<TempDirectory> dir_ = std::make_unique<TempDirectory>();
+    test::ListenerScope listener_;
+    test::PoolScope pool_;
+};
+
+// Whatever way an identity or a list is changed after a save, the next save
+// writes it: the next start reads back exactly what the memory held.
+TEST_F(VornCoreStoreChangesTest, EveryChangeAfterASaveReachesTheNextStart) {
+    struct Row {
+        const char* label;
+        std::function<void(VornCoreStoreEnv&)> change;
+    };
+    const auto second = [](VornCoreStoreEnv& s) { return s.getMemory()[1]; };
+    const Row rows[] = {
+        {"a setter of the identity", [&](VornCoreStoreEnv& s) { second(s)->setVuxUrl(std::string("https://moved.example/R3")); }},
+        {"its status", [&](VornCoreStoreEnv& s) { second(s)->setIdStatus(IdRecordStatusType::ID_RECORD_STATUS_OFF); }},
+        {"its software version", [&](VornCoreStoreEnv& s) { second(s)->setSwVersion(11); }},
+        {"a reference value changed in place",
+         [&](VornCoreStoreEnv& s) { second(s)->getAnticopyBuffer()[0]->setAuthValue(Bytes(32, 0xEE)); }},
+        {"a reference vector added in place",
+         [&](VornCoreStoreEnv& s) {
+             auto vector = std::make_shared<VornCoreAuthVector>();
+             vector->setAuthValue(Bytes(32, 0x44));
+             second(s)->getHwCheckBuffer().push_back(vector);
+         }},
+        {"a reference list cut in place", [&](VornCoreStoreEnv& s) { second(s)->getAnticopyBuffer().pop_back(); }},
+        {"the profile changed in place", [&](VornCoreStoreEnv& s) { second(s)->getSecurityProfile()->setAsymetricKeySize(384); }},
+        {"the profile replaced",
+         [&](VornCoreStoreEnv& s) {
+             auto profile = std::make_shared<VornCoreSecurityProfile>(Serializer::deserialize<VornCoreSecurityProfile>(
+                 Serializer::serialize(*second(s)->getSecurityProfile())));
+             profile->setSecurityProfileName(std::string("LAC2"));
+             second(s)->setsProf(profile);
+         }},
+        {"the management record changed in place",
+         [&](VornCoreStoreEnv& s) { second(s)->getVornMgmt()->setVornName(std::string("Renamed")); }},
+        {"an object's key changed in place",
+         [&](VornCoreStoreEnv& s) { second(s)->getExtObjectRecord(0)->setCryptoKey(Bytes(32, 0x11)); }},
+        {"an object added",
+         [&](VornCoreStoreEnv& s) {
+             auto object = std::make_shared<VornCoreExtObjectRecord>();
+             object->setObjectName(VornCoreChars::fromUtf8("KELMAR###VORN-CRYPTO"));
+             second(s)->addExtObjectRecord(object, std::make_shared<VornCoreExtObjectProfile>());
+         }},
+        {"an identity added", [](VornCoreStoreEnv& s) { s.getMemory().push_back(identity("new")); }},
+        {"an identity removed", [](VornCoreStoreEnv& s) { s.getMemory().erase(s.getMemory().begin()); }},
+        {"two identities swapped", [](VornCoreStoreEnv& s) { std::swap(s.getMemory()[0], s.getMemory()[2]); }},
+        {"an identity replaced by a changed copy",
+         [](VornCoreStoreEnv& s) {
+             auto copy = std::make_shared<VornCoreIdRecord>(
+                 Serializer::deserialize<VornCoreIdRecord>(Serializer::serialize(*s.getMemory()[0])));
+             copy->setOffLineLoginName(std::string("copy"));
+             s.getMemory()[0] = copy;
+         }},
+        {"the list of identities replaced",
+         [](VornCoreStoreEnv& s) { s.setMemory(VornCoreStoreEnv::IdRecords{identity("only")}); }},
+        {"the local-factor memory changed in place", [](VornCoreStoreEnv& s) { s.getLf().front()->setUserId(5); }},
+        {"a browser-control set added",
+         [](VornCoreStoreEnv& s) {
+             auto set = std::make_shared<BrowserControlSet>();
+             set->setBcId(std::string("tab"));
+             set->setBcValue(std::string("on"));
+             s.getBrowserControl().push_back(set);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        dir_ = std::make_unique<TempDirectory>();
+        saveThree();
+        StoreRig rig(folder());
+        ASSERT_EQ(rig.store->switchOn(), 1);
+        ASSERT_EQ(rig.store->syncStore(), 1);  // the texts of all three kept
+        const std::string before = storeText(*rig.store);
+        row.change(*rig.store);
+        const std::string changed = storeText(*rig.store);
+        ASSERT_NE(changed, before);
+        EXPECT_EQ(rig.store->syncStore(), 1);
+        EXPECT_EQ(rig.store->syncStore(), 1);  // a second save of the same
+        expectBothFilesHold(changed);
+    }
+}
+
+// A save of what the last save wrote writes both files again, whole, with
+// the digest of their body, whatever became of the files in between.
+TEST_F(VornCoreStoreChangesTest, ASaveOfAnUnchangedStoreWritesBothFilesAgain) {
+    struct Row {
+        const char* label;
+        std::function<void(const std::string&)> between;
+    };
+    const Row rows[] = {
+        {"nothing happened", [](const std::string&) {}},
+        {"the secondary copy was removed", [](const std::string& folder) { StoreRig(folder).storage->remove(SECONDARY); }},
+        {"the main file was damaged",
+         [](const std::string& folder) {
+             const std::string path = folder + "/" + MAIN;
+             std::string text = test::readFile(path);
+             text.back() = text.back() == '}' ? ']' : '}';
+             test::writeFile(path, text);
+         }},
+        {"another program saved the store",
+         [](const std::string& folder) {
+             StoreRig other(folder);
+             ASSERT_EQ(other.store->switchOn(), 1);
+             other.store->getMemory().push_back(identity("other"));
+             ASSERT_EQ(other.store->syncStore(), 1);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        dir_ = std::make_unique<TempDirectory>();
+        saveThree();
+        auto fs = std::make_shared<test::FaultyFileSystem>();
+        StoreRig rig(folder(), fs);
+        ASSERT_EQ(rig.store->switchOn(), 1);
+        ASSERT_EQ(rig.store->syncStore(), 1);
+        row.between(folder());
+        const int before = fs->uses(Call::Rename);
+        EXPECT_EQ(rig.store->syncStore(), 1);
+        EXPECT_EQ(fs->uses(Call::Rename) - before, 2);
+        expectBothFilesHold(storeText(*rig.store));
+    }
+}
+
+}  // namespace
+}  // namespace vorn
