@@ -189,6 +189,7 @@ class Browser:
 
 def shot(session, name):
     if session.args.shots:
+        os.makedirs(session.args.shots, exist_ok=True)
         path = os.path.join(session.args.shots, name + ".png")
         time.sleep(0.5)
         dt.screenshot(path)
@@ -492,6 +493,138 @@ def case_settings_resize(session):
     b.stop()
 
 
+
+# ---- DesktopResize: the bar stays over every page
+
+def resize(b, width, height):
+    b.session.run(["xdotool", "windowsize", b.window, str(width), str(height)])
+    b.wait(lambda p: p["allocated"] == "%dx%d" % (width, height) and p.get("height") and
+           p["width"] == width, "the window at %dx%d" % (width, height))
+
+
+def in_view(page, control):
+    """The control lies whole in the view, below the bar."""
+    bar = page.get("barBox") or {"bottom": 0}
+    return (control["y"] - control["h"] / 2 >= bar["bottom"] - 0.5 and
+            control["y"] + control["h"] / 2 <= page["height"] + 0.5)
+
+
+def scroll_both_ways(b, what):
+    """The page scrolled down by the wheel and by keys, then back up: the
+    bar keeps its place throughout. Answers how far each step scrolled it."""
+    bar = b.now()["barBox"]
+    middle = str(int(b.now()["width"] / 2))
+    lower = str(int((bar["bottom"] + b.now()["height"]) / 2))
+    wheel = ["xdotool", "mousemove", "--window", b.window, middle, lower, "click", "--repeat"]
+    steps = [("wheel down", wheel + ["3", "5"]), ("Home", ["xdotool", "key", "--clearmodifiers", "Home"]),
+             ("Page_Down", ["xdotool", "key", "--clearmodifiers", "Page_Down"]),
+             ("End", ["xdotool", "key", "--clearmodifiers", "End"]), ("wheel up", wheel + ["30", "4"])]
+    scrolled = {}
+    for how, command in steps:
+        b.session.run(command)
+        b.settle()
+        page = b.now()
+        scrolled[how] = page["scrollY"]
+        check(page["barBox"] == bar, "%s: the bar moved with %s: %s, was %s" % (what, how, page["barBox"], bar))
+    return scrolled
+
+
+def case_qr_page(session):
+    """A link's code at 480x560 and at 1280x800: the whole page fits under
+    the bar, its Cancel in view without scrolling; the wheel and the keys
+    move neither the bar nor the page; Cancel ends the run, by a click in
+    the narrow window and by Tab and Enter in the wide one. The entry for a
+    typed code fits as well, its Back leading out."""
+    WindowManager(session)
+    b = Browser(session)
+    b.focus_window()
+    for width, height, by_keys in ((480, 560, False), (1280, 800, True)):
+        what = "the code at %dx%d" % (width, height)
+        resize(b, width, height)
+        runs = len(session.statuses())
+        dt.hand_over(session, b.server.control("POST", "/control/launch?op=link&scheme=https")["launch"])
+        b.wait(lambda p: "localLink" in p["text"] and any(c["text"] == "Cancel" for c in p["controls"]), what, 60)
+        b.settle()
+        shot(session, "qr-%dx%d" % (width, height))
+        page = b.now()
+        cancel = [c for c in page["controls"] if c["text"] == "Cancel"][0]
+        check(in_view(page, cancel), "%s: Cancel out of view: %s in %s" % (what, cancel, page["height"]))
+        check(page["scrollHeight"] <= page["height"], "%s: the page is taller than its view: %d over %d" % (
+            what, page["scrollHeight"], page["height"]))
+        scrolled = scroll_both_ways(b, what)
+        check(not any(scrolled.values()), "%s: a page that fits scrolled: %s" % (what, scrolled))
+        if by_keys:
+            tab_to(b, lambda f: f["text"] == "Cancel", "the code's Cancel")
+            check(in_view(b.now(), b.now()["focus"]), "%s: the focused Cancel out of view: %s" % (what, b.now()["focus"]))
+            b.keys("Return")
+        else:
+            b.click(lambda c: c["text"] == "Cancel", "the code's Cancel")
+        b.wait(lambda p: "localLink" not in p["text"], "the code gone after its Cancel (%s)" % what)
+        wait_until(lambda: len(session.statuses()) > runs, 60, "the link's end after its Cancel")
+        shot(session, "qr-cancelled-%dx%d" % (width, height))
+        # The other side's entry for the code's text: its field, OK and way back in view.
+        b.click(lambda c: c["text"] == "Done", "the result's Done")
+        # Done leads to where the run started: the settings, once the entry's Back led there.
+        b.settle()
+        if not any(c["command"] == "ENTER_CODE" for c in b.now()["controls"]):
+            b.click(lambda c: "command=SETTINGS" in c["call"], "the menu button")
+        b.click(lambda c: c["command"] == "ENTER_CODE", "the entry for a typed code")
+        b.wait(lambda p: any(c["id"] == "vorn-text-input" for c in p["controls"]), "the code's field")
+        b.settle()
+        shot(session, "enter-code-%dx%d" % (width, height))
+        page = b.now()
+        for name in ("vorn-text-input", "OK", "Back"):
+            control = [c for c in page["controls"] if name in (c["id"], c["text"])]
+            check(control and in_view(page, control[0]), "%s: %s out of view: %s" % (what, name, control))
+        check(page["scrollHeight"] <= page["height"], "%s: the code's entry is taller than its view" % what)
+        b.click(lambda c: c["text"] == "Back", "the entry's Back")
+        b.wait(lambda p: not any(c["id"] == "vorn-text-input" for c in p["controls"]), "the entry left by Back")
+    b.stop()
+
+
+def case_scrolling(session):
+    """At 480x560 a page taller than the window scrolls under the bar, by
+    the wheel and by keys, and Tab brings each control into view below the
+    bar, the bar where it was."""
+    WindowManager(session)
+    b = Browser(session)
+    b.focus_window()
+    resize(b, 480, 560)
+    b.click(lambda c: "command=SETTINGS" in c["call"], "the menu button")
+    b.wait(lambda p: "Guide" in p["text"], "the settings' list")
+    b.settle()
+    page = b.now()
+    check(page["scrollHeight"] > page["height"], "the settings' list fits at 480x560 (%d): nothing to scroll" %
+          page["scrollHeight"])
+    shot(session, "scrolling-top")
+    bottom = page["scrollHeight"] - page["height"]
+    scrolled = scroll_both_ways(b, "the settings' list")
+    check(scrolled["wheel down"] > 0 and scrolled["Home"] == 0 and scrolled["Page_Down"] > 0 and
+          scrolled["End"] == bottom and scrolled["wheel up"] == 0,
+          "the settings' list did not scroll as asked (its end at %d): %s" % (bottom, scrolled))
+    bar = b.now()["barBox"]
+    # From the page's end, every stop of Tab lies in view: in the bar, or on
+    # the page below it, which scrolls back for the controls at its top.
+    b.keys("End")
+    b.wait(lambda p: p["scrollY"] == bottom, "the settings' list at its end")
+    shot(session, "scrolling-end")
+    seen = []
+    for _ in range(40):
+        next_stop(b)
+        page = b.now()
+        focus = page.get("focus") or {}
+        if not focus:
+            continue
+        check(page["barBox"] == bar, "the bar moved when Tab reached %s: %s" % (focus, page["barBox"]))
+        check(focus["inBar"] or in_view(page, focus), "the focused %s out of view under the bar %s" % (focus, bar))
+        if page["scrollY"] < bottom and all(y == bottom for y in seen):
+            shot(session, "scrolling-tab-back")
+        seen.append(page["scrollY"])
+    check(min(seen) < bottom, "Tab never scrolled the page back: %s" % seen)
+    shot(session, "scrolling-after-tab")
+    b.stop()
+
+
 # ---- DesktopRestore
 
 def case_restore(session):
@@ -526,15 +659,20 @@ def focused(b):
     return b.now().get("focus") or {}
 
 
+def next_stop(b):
+    """One Tab, once the window's picture of the focus has followed it (it
+    is written a little later)."""
+    before = json.dumps(focused(b))
+    b.keys("Tab")
+    deadline = time.monotonic() + 3
+    while json.dumps(focused(b)) == before and time.monotonic() < deadline:
+        time.sleep(0.05)
+
+
 def tab_to(b, match, what, limit=40):
     """Tab until the focused control is the wanted one; each stop shows a ring."""
     for _ in range(limit):
-        before = json.dumps(focused(b))
-        b.keys("Tab")
-        # The window's picture of the focus is written a little later.
-        deadline = time.monotonic() + 3
-        while json.dumps(focused(b)) == before and time.monotonic() < deadline:
-            time.sleep(0.05)
+        next_stop(b)
         focus = focused(b)
         if focus:
             ring = focus.get("outline", "").split(" ")[0] not in ("none", "") or focus.get("shadow", "none") != "none"
@@ -615,11 +753,7 @@ def case_keyboard_bar(session):
     shot(session, "keyboard-dialog")
     stops = []
     for _ in range(6):
-        before = json.dumps(focused(b))
-        b.keys("Tab")
-        deadline = time.monotonic() + 3
-        while json.dumps(focused(b)) == before and time.monotonic() < deadline:
-            time.sleep(0.05)
+        next_stop(b)
         focus = focused(b)
         if "button=" in focus.get("call", ""):
             stops.append(focus)
@@ -637,6 +771,8 @@ CASES = {
     "history": case_history,
     "sizes": case_sizes,
     "settings-resize": case_settings_resize,
+    "qr-page": case_qr_page,
+    "scrolling": case_scrolling,
     "restore": case_restore,
     "keyboard": case_keyboard,
     "keyboard-bar": case_keyboard_bar,

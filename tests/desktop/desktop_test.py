@@ -1008,8 +1008,10 @@ def case_window_size(session):
             store_window_size(session, *stored)
         primary = session.start_primary(["--test-page", session.path("page.txt")])
         wanted = "%dx%d" % expected
-        wait_until(lambda: (shown(session) or {}).get("window") == wanted, 30,
-                   "a window of %s (stored %s): %s" % (wanted, stored, shown(session)))
+        # The window has its size before the control page is in it: the page
+        # is measured once its bar is drawn.
+        wait_until(lambda: (shown(session) or {}).get("window") == wanted and (shown(session) or {}).get("bar"), 30,
+                   "a window of %s (stored %s) with its page: %s" % (wanted, stored, shown(session)))
         check(shown(session).get("width") == expected[0],
               "the control view is not as wide as the window: %s" % shown(session))
         primary.send_signal(signal.SIGTERM)
