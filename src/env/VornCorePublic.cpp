@@ -18,7 +18,7 @@
 #include "platform/run/ThreadSleeper.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/Exception.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -77,7 +77,7 @@ VornCorePublic::RunLock::~RunLock() {
 VornCorePublic::RunLock VornCorePublic::acquire(const std::string& owner) {
     assert(!holdsRunLock && "the run lock is taken twice on one thread");
     if (holdsRunLock) {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        unsupported();
     }
     auto& state = runLock();
     for (;;) {

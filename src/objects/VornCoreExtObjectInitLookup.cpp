@@ -4,8 +4,7 @@
 #include <utility>
 
 #include "core/VornCoreMath.h"
-#include "vocabulary/errors/CoreErrors.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 #include "vocabulary/objects/VornObjectMethod.h"
 
 namespace vorn {
@@ -34,7 +33,7 @@ std::int32_t VornCoreExtObjectInitLookup::add(VornCoreIdRecord& identity, const 
     identity.addExtObjectRecord(std::move(record), std::move(profile));
     const std::int32_t index = find(name, type, identity);
     if (index < 0 || index > identity.getLastExtObjectIndex()) {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        unsupported();
     }
     return index;
 }

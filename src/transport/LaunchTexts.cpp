@@ -7,8 +7,7 @@
 #include "foundation/text/UriHelper.h"
 #include "protocol/messages/parts/LocalParameterType.h"
 #include "transport/ServerUrl.h"
-#include "vocabulary/errors/CoreErrors.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -84,7 +83,7 @@ std::shared_ptr<VornCoreInput> LaunchTexts::prepareRequest(std::string_view text
     for (const std::string& name : repeated) {
         for (const std::string_view refused : kNotRepeated) {
             if (name == refused) {
-                throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+                unsupported();
             }
         }
     }
@@ -102,7 +101,7 @@ std::shared_ptr<VornCoreInput> LaunchTexts::prepareRequest(std::string_view text
     }
     if (given != nullptr) {
         if (!ServerUrl::isAcceptable(std::string_view(*given))) {
-            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+            unsupported();
         }
         input->setVuxUrl(*given);
     } else {

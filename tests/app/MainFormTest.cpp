@@ -417,53 +417,6 @@ TEST_F(MainFormTest, TheGuideAndTheLicencesAreShippedPagesShownInTheTab) {
     EXPECT_EQ(tab->getHistory().size(), 2u);
 }
 
-TEST(LoginThreadTest, TheChannelComesFromTheFlagsAfterTheFirstCharacter) {
-    using InputType = VornInputType;
-    struct Row {
-        const char* text;
-        bool qr;
-        VornInputType channel;
-    };
-    const std::vector<Row> rows = {
-        {"&type=qr kelmar://callback?authId=1", false, InputType::VORN_INP_TYPE_IOS_URI_SCHEMA},  // at 0: no flag
-        {"kelmar://callback?authId=1&type=app", true, InputType::VORN_INP_TYPE_IOS_NATIVE},
-        {"kelmar://callback?authId=1&push=1&eqr=1", false, InputType::VORN_INP_TYPE_IOS_PUSH_NOTIFICATION},
-        {"kelmar://callback?authId=1&eqr=1", true, InputType::VORN_INP_TYPE_IOS_NATIVE},
-        {"kelmar://callback?authId=1", true, InputType::VORN_INP_TYPE_IOS_QR_CODE},
-        {"  kelmar-dev://callback?authId=1 ", false, InputType::VORN_INP_TYPE_IOS_URI_SCHEMA},
-    };
-    for (const Row& row : rows) {
-        const auto outcome = HtmlFormController::runLogin(row.text, row.qr);
-        EXPECT_EQ(outcome.channel, row.channel) << row.text;
-        EXPECT_FALSE(outcome.started) << row.text;  // no core environment: nothing starts
-    }
-}
-
-TEST(LoginThreadTest, TheFinalActionDecidesWhatFollowsTheRun) {
-    using FinalActType = VornFinalActionType;
-    struct Row {
-        std::optional<VornFinalActionType> action;
-        bool url;
-        bool load;
-        bool refresh;
-    };
-    const std::vector<Row> rows = {
-        {std::nullopt, true, false, true},  // no result: never a load
-        {FinalActType(FinalActType::BACK_TO_READER), true, false, false},
-        {FinalActType(FinalActType::CLOSE_VORN), true, false, true},
-        {FinalActType(FinalActType::OPEN_URL), true, true, true},
-        {FinalActType(FinalActType::OPEN_URL), false, false, true},  // no return URL: nothing to load
-        {FinalActType(FinalActType::BACK_TO_CALLER), true, true, true},
-        {FinalActType(FinalActType::NOTHING_TO_DO), true, true, true},
-    };
-    for (const Row& row : rows) {
-        const auto steps = HtmlFormController::finalSteps(row.action, row.url);
-        const std::string name = row.action ? std::string(row.action->name()) : std::string("none");
-        EXPECT_EQ(steps.load, row.load) << name << " " << row.url;
-        EXPECT_EQ(steps.refresh, row.refresh) << name << " " << row.url;
-    }
-}
-
 // A gallery whose answer the test gives; it records the thread it was opened on.
 class FakeGallery : public ImageGallery {
 public:

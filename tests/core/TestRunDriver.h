@@ -21,6 +21,7 @@
 #include "core/ports/VornSender.h"
 #include "vocabulary/errors/Exception.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn::test {
 
@@ -190,10 +191,6 @@ public:
     VornReturnCode processException(const std::exception&) override { return VornReturnCode::VORN_RC_KO; }
 
 private:
-    [[noreturn]] static void unsupported() {
-        throw UnsupportedOperationException(std::string("VORN Core - unsupported feature "));
-    }
-
     std::shared_ptr<KELMARresponse> send(const std::shared_ptr<KELMARrequest>& request) {
         requests_.push_back(request);
         stamp(*request);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RunFakes.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 namespace {
@@ -322,7 +323,7 @@ TEST_F(ExtendedUseTest, ACancelEndsTheRunAtItsNextWaitAndNothingMoreIsSent) {
 TEST_F(ExtendedUseTest, ACancelledRunSendsNoErrorReport) {
     engine().on("iu2", [this](const KELMARresponse&) -> VornCoreRunEngine::Request {
         core().cancel();
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        unsupported();
     });
     sender->thenParts(version("1.9") + "<iu1/>");
     sender->thenParts("<iu2/>");

@@ -10,6 +10,7 @@
 #include "core/ports/VornCoreMemory.h"
 #include "vocabulary/errors/NetworkOperationException.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 namespace {
@@ -427,7 +428,7 @@ TEST_F(RunTest, FailuresAreReportedOnceWithTheRunsAuthIdAndNoVersion) {
         std::function<void()> raise;
         std::size_t listenerCalls;
     } cases[] = {
-        {"unsupported", [] { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); }, 2},
+        {"unsupported", [] { unsupported(); }, 2},
         {"CRYPTO_ERR", [] { throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTO_ERR)); }, 1},
         {"crypto text", [] { throw VornSecondarySecurityException(std::string(CoreErrors::CRYPTOGRAPHIC_ERROR)); }, 1},
         {"other security", [] { throw VornSecondarySecurityException(std::string("other")); }, 2},

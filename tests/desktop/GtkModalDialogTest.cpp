@@ -22,15 +22,10 @@ bool answer(const std::string& title, const std::function<void(GtkWindow*)>& use
         GtkModalDialog dialog;
         return dialog.show(title, "The <b>body</b> text", "OK", std::string_view("Cancel"));
     });
-    bool acted = false;
-    for (int turn = 0; turn < 3000 && !acted; ++turn) {
-        GtkUiThread::runAndWait([&] {
-            if (GtkWindow* window = findWindow(title)) {
-                user(window);
-                acted = true;
-            }
-        });
-    }
+    const bool acted = untilShown(title, [&](GtkWindow* window) {
+        user(window);
+        return true;
+    });
     EXPECT_TRUE(acted) << "the dialog never came up";
     EXPECT_EQ(shown.wait_for(30s), std::future_status::ready);
     return shown.get();
@@ -79,17 +74,12 @@ TEST(GtkModalDialogTest, AChildOfTheNamedWindowThatTheEndClosesForGood) {
     GtkUiThread::runAndWait([&] { main = GTK_WINDOW(gtk_window_new()); });
     GtkModalDialog dialog([&] { return main; });
     auto shown = std::async(std::launch::async, [&] { return dialog.show("Held", "body", "OK", std::nullopt); });
-    bool up = false;
-    for (int turn = 0; turn < 3000 && !up; ++turn) {
-        GtkUiThread::runAndWait([&] {
-            if (GtkWindow* window = findWindow("Held")) {
-                up = true;
-                EXPECT_EQ(gtk_window_get_transient_for(window), main);
-                EXPECT_TRUE(gtk_window_get_modal(window));
-                EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(main))) << "the parent is shown before its child";
-            }
-        });
-    }
+    const bool up = untilShown("Held", [&](GtkWindow* window) {
+        EXPECT_EQ(gtk_window_get_transient_for(window), main);
+        EXPECT_TRUE(gtk_window_get_modal(window));
+        EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(main))) << "the parent is shown before its child";
+        return true;
+    });
     ASSERT_TRUE(up) << "the dialog never came up";
     // The application ends from another thread: the open dialog answers
     // cancel, and a later one does so at once.

@@ -22,21 +22,18 @@ using namespace std::chrono_literals;
 // Clicks the window's button of that label once both show (each turn lets
 // the GTK thread draw); false when they never do.
 bool click(const std::string& title, const std::string& label) {
-    for (int turn = 0; turn < 3000; ++turn) {
-        GtkWidget* button = nullptr;
-        GtkUiThread::runAndWait([&] {
-            if (GtkWindow* window = findWindow(title)) {
-                button = findButton(GTK_WIDGET(window), label);
-                if (button != nullptr) {
-                    g_signal_emit_by_name(button, "clicked");
-                }
-            }
-        });
+    return untilShown(title, [&](GtkWindow* window) {
+        GtkWidget* button = findButton(GTK_WIDGET(window), label);
         if (button != nullptr) {
-            return true;
+            g_signal_emit_by_name(button, "clicked");
         }
-    }
-    return false;
+        return button != nullptr;
+    });
+}
+
+// Whether the window of that title comes to show a button of that label.
+bool shows(const std::string& title, const std::string& label) {
+    return untilShown(title, [&](GtkWindow* window) { return findButton(GTK_WIDGET(window), label) != nullptr; });
 }
 
 // The clipboard holds a small picture, or nothing.
@@ -88,26 +85,10 @@ TEST(GtkScanPictureSourceTest, TheQuestionAndTheChooserSpeakTheScreensLanguage) 
                 answered.set_value(std::move(picture));
             });
             if (pasted) {
-                GtkWidget* paste = nullptr;
-                for (int turn = 0; turn < 3000 && paste == nullptr; ++turn) {
-                    GtkUiThread::runAndWait([&] {
-                        if (GtkWindow* window = findWindow(language.question)) {
-                            paste = findButton(GTK_WIDGET(window), language.paste);
-                        }
-                    });
-                }
-                EXPECT_NE(paste, nullptr) << "no question with its paste button";
+                EXPECT_TRUE(shows(language.question, language.paste)) << "no question with its paste button";
                 ASSERT_TRUE(click(language.question, language.chooseFile));
             }
-            GtkWidget* open = nullptr;
-            for (int turn = 0; turn < 3000 && open == nullptr; ++turn) {
-                GtkUiThread::runAndWait([&] {
-                    if (GtkWindow* window = findWindow(language.chooser)) {
-                        open = findButton(GTK_WIDGET(window), language.open);
-                    }
-                });
-            }
-            EXPECT_NE(open, nullptr) << "no chooser with its open button";
+            EXPECT_TRUE(shows(language.chooser, language.open)) << "no chooser with its open button";
             ASSERT_TRUE(click(language.chooser, language.cancel));
             ASSERT_EQ(answer.wait_for(30s), std::future_status::ready);
             EXPECT_FALSE(answer.get());

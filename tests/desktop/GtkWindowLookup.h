@@ -1,9 +1,13 @@
-// The desktop tests' way to a shown window and its buttons; call it on the GTK thread.
+// The desktop tests' way to a shown window and its buttons: `findWindow` and
+// `findButton` on the GTK thread, `untilShown` from any other.
 #pragma once
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
+
+#include "gui/gtk/GtkUiThread.h"
 
 namespace vorn {
 
@@ -36,6 +40,24 @@ inline GtkWidget* findButton(GtkWidget* root, const std::string& label) {
         }
     }
     return nullptr;
+}
+
+// Looks on the GTK thread, a turn at a time (each lets it draw), until the
+// window of that title shows and `act` on it answers true; false when that
+// never happens.
+inline bool untilShown(const std::string& title, const std::function<bool(GtkWindow*)>& act) {
+    for (int turn = 0; turn < 3000; ++turn) {
+        bool done = false;
+        GtkUiThread::runAndWait([&] {
+            if (GtkWindow* window = findWindow(title)) {
+                done = act(window);
+            }
+        });
+        if (done) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace vorn

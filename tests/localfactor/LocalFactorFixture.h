@@ -42,6 +42,7 @@
 #include "platform/storage/DirectoryStorage.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn::test {
 
@@ -138,7 +139,7 @@ public:
             case ObjectScript::Removal::UNREACHABLE:
                 throw UnsupportedOperationException(std::string(CoreErrors::SECONDARY_COMMUNICATION_ERROR));
             case ObjectScript::Removal::REFUSED:
-                throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+                unsupported();
             case ObjectScript::Removal::ANSWERED:
                 return script_->refusal;
         }
@@ -401,10 +402,6 @@ public:
     VornReturnCode processException(const std::exception&) override { return VornReturnCode::VORN_RC_KO; }
 
 private:
-    [[noreturn]] static void unsupported() {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
-    }
-
     std::shared_ptr<VornCoreInMemoryStore> store_;
     std::shared_ptr<FactorIO> io_;
     VornCoreEnv env_;

@@ -19,6 +19,7 @@
 #include "localfactor/sync/VornLocalFactorUpdate.h"
 #include "localfactor/manager/VornLocalFactorWorkers.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn::test {
 
@@ -68,7 +69,7 @@ public:
             case Answer::UNREACHABLE:
                 throw UnsupportedOperationException(std::string(CoreErrors::SECONDARY_COMMUNICATION_ERROR));
             case Answer::REFUSED:
-                throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+                unsupported();
             case Answer::OK:
                 reply->addStatusParameter(VornObjectParameter::VOMP_R_STATUS, VornReturnCode::VORN_RC_OK);
                 break;

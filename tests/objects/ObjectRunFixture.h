@@ -42,6 +42,7 @@
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/NetworkOperationException.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn::test {
 
@@ -411,36 +412,32 @@ public:
     void cleanActionParameters() override { clearExchange(); }
     Records getAllActionOutputRecords() const override { return output_; }
     std::optional<std::string> getHomeVuxGuiUrl() override { return std::nullopt; }
-    Request ii1(const KELMARresponse&, bool, bool) override { return none(); }
-    Request ii2(const KELMARresponse&, bool) override { return none(); }
-    Request ii3(const KELMARresponse&, bool) override { return none(); }
-    Request ri1(const KELMARresponse&) override { return none(); }
-    Request ri2(const KELMARresponse&) override { return none(); }
-    void ri3(const KELMARresponse&) override { none(); }
-    Request iu1(const KELMARresponse&) override { return none(); }
-    Request iu2(const KELMARresponse&) override { return none(); }
-    Request ic1(const KELMARresponse&) override { return none(); }
-    Request ic2(const KELMARresponse&) override { return none(); }
-    Request ic3(const KELMARresponse&) override { return none(); }
-    Request rc1(const KELMARresponse&) override { return none(); }
-    Request ie1(const KELMARresponse&) override { return none(); }
-    Request ie2(const KELMARresponse&) override { return none(); }
-    void aok(const KELMARresponse&) override { none(); }
-    Request xu1(const KELMARresponse&) override { return none(); }
-    Request xu2(const KELMARresponse&, bool) override { return none(); }
-    Request xuw(const KELMARresponse&) override { return none(); }
-    Request xuwr(const KELMARresponse&) override { return none(); }
-    Request sx1r(const KELMARresponse&) override { return none(); }
-    Request sx2r(const KELMARresponse&, bool) override { return none(); }
-    void sx3r(const KELMARresponse&) override { none(); }
-    Request sxw(const KELMARresponse&) override { return none(); }
-    void sxwr(const KELMARresponse&) override { none(); }
+    Request ii1(const KELMARresponse&, bool, bool) override { unsupported(); }
+    Request ii2(const KELMARresponse&, bool) override { unsupported(); }
+    Request ii3(const KELMARresponse&, bool) override { unsupported(); }
+    Request ri1(const KELMARresponse&) override { unsupported(); }
+    Request ri2(const KELMARresponse&) override { unsupported(); }
+    void ri3(const KELMARresponse&) override { unsupported(); }
+    Request iu1(const KELMARresponse&) override { unsupported(); }
+    Request iu2(const KELMARresponse&) override { unsupported(); }
+    Request ic1(const KELMARresponse&) override { unsupported(); }
+    Request ic2(const KELMARresponse&) override { unsupported(); }
+    Request ic3(const KELMARresponse&) override { unsupported(); }
+    Request rc1(const KELMARresponse&) override { unsupported(); }
+    Request ie1(const KELMARresponse&) override { unsupported(); }
+    Request ie2(const KELMARresponse&) override { unsupported(); }
+    void aok(const KELMARresponse&) override { unsupported(); }
+    Request xu1(const KELMARresponse&) override { unsupported(); }
+    Request xu2(const KELMARresponse&, bool) override { unsupported(); }
+    Request xuw(const KELMARresponse&) override { unsupported(); }
+    Request xuwr(const KELMARresponse&) override { unsupported(); }
+    Request sx1r(const KELMARresponse&) override { unsupported(); }
+    Request sx2r(const KELMARresponse&, bool) override { unsupported(); }
+    void sx3r(const KELMARresponse&) override { unsupported(); }
+    Request sxw(const KELMARresponse&) override { unsupported(); }
+    void sxwr(const KELMARresponse&) override { unsupported(); }
 
 private:
-    [[noreturn]] static Request none() {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
-    }
-
     ScriptedRun* core_;
     ObjectWorld* world_;
     std::int32_t index_;

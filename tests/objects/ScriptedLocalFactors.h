@@ -28,6 +28,7 @@
 #include "vocabulary/base/AsciiCase.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn::test {
 
@@ -241,7 +242,7 @@ public:
         log("changeMyHomeVux " + text(spid));
         if (record == nullptr || record->getSpid() != spid || !record->getVuxUrl() || !r3Url ||
             !AsciiCase::equalsIgnoreCase(*record->getVuxUrl(), *r3Url)) {
-            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+            unsupported();
         }
         script_.homeSpid = spid;
         script_.homeUrl = r3Url;
@@ -451,7 +452,7 @@ public:
     // Synchronisation under the shared secret (or an archived one by id), as the manager does it.
     OptBytes doVornEncryption(const OptBytes& data, const OptBytes&, std::int64_t ivNumber) override {
         if (!script_.secret) {
-            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+            unsupported();
         }
         return VornCoreMath::doLfSyncEncrypt(data, script_.secret, "HmacSHA256", "AES/CBC/PKCS5Padding", 128,
                                              std::nullopt, ivNumber, "UTF-8");
@@ -468,7 +469,7 @@ public:
             }
         }
         if (!secret) {
-            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+            unsupported();
         }
         return VornCoreMath::doLfSyncDecrypt(data, secret, "HmacSHA256", "AES/CBC/PKCS5Padding", 128, std::nullopt,
                                              ivNumber, "UTF-8");

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -10,23 +9,18 @@
 #include <string_view>
 
 #include "app/forms/AppFormController.h"
-#include "foundation/bytes/SecretText.h"
-#include "foundation/bytes/SecretValue.h"
+#include "app/forms/LoginRunner.h"
 #include "app/forms/MainController.h"
 #include "gui/views/MainFormPort.h"
 #include "gui/tabs/TabViewBinding.h"
 #include "gui/views/WebLayout.h"
 #include "vocabulary/base/Bytes.h"
-#include "vocabulary/protocol/VornFinalActionType.h"
-#include "vocabulary/client/VornInputType.h"
 
 namespace vorn {
 
 class Command;
-class VornCoreResult;
 class Container;
 class CustomBrowserComponent;
-class LoginProcessor;
 class IQRNativeCalls;
 class Tab;
 class VornRes;
@@ -38,7 +32,8 @@ class WebHost;
 // all views of the installed web host. It sizes the two views, loads pages
 // and page texts into them, makes, shows and destroys the tabs' views, and is
 // where a request to authenticate enters: a scanned code, the kept launch URL
-// or a typed address each start one login thread.
+// or a typed address each start one login, which the process's
+// `LoginRunner` runs on a thread of its own.
 //
 // Threads: lifecycle hooks on the dispatch thread; view and tab operations
 // from any thread, their work always on the dispatch thread (at once when
@@ -109,41 +104,16 @@ public:
     static void stopRunningScan();
     // Starts the kept launch URL, taking it from the keeper.
     void handlePush();
-    // Starts a login thread unless a login runs (the web interface's one
-    // slot, held until the thread's run has ended): then the launch is
-    // refused and the screens say why. The text is held in a self-wiping
-    // buffer, wiped when the thread's run has ended (or at once when none
-    // starts).
+    // Starts a login on the process's runner (LoginRunner::start): one at a
+    // time on every channel, refused with the screens' notice while one runs.
     void processLogin(std::string_view url, bool qr);
     void processLogin(std::shared_ptr<SecretText> url, bool qr);
 
-    // What one login thread did (for the log and for tests).
-    struct LoginOutcome {
-        bool started = false;
-        VornInputType channel = VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA;
-        std::optional<VornFinalActionType> finalAction;
-        // The return URL loaded, with its key: wiped with the outcome.
-        SecretValue<std::optional<std::string>> loadedUrl;
-        bool refreshed = false;
-        // Ended without a success: the result page tells why, and the
-        // content page stays as it was.
-        bool failed = false;
-    };
-    // The login thread's body, on the calling thread. At its end the run's
-    // copies of the launch text and of the authentication key are wiped
-    // (LoginProcessor::endRun); the caller wipes `url`.
-    static LoginOutcome runLogin(std::string_view url, bool qr);
-    // Hears of every login's end on its thread, with the run's result (none
-    // when the run kept none), before its secrets are wiped. None removes it.
-    using LoginObserver =
-        std::function<void(const LoginOutcome& outcome, const std::shared_ptr<VornCoreResult>& result)>;
+    // The process's logins, as the program's end and the tests see them.
+    using LoginOutcome = LoginRunner::Outcome;
+    using LoginObserver = LoginRunner::Observer;
+    // Hears of every login's end on its thread. None removes it.
     static void setLoginObserver(LoginObserver observer);
-    // What the final action asks for: load the return URL, refresh.
-    struct FinalSteps {
-        bool load = false;
-        bool refresh = false;
-    };
-    static FinalSteps finalSteps(const std::optional<VornFinalActionType>& action, bool hasReturnUrl);
     // Waits until every login thread started by processLogin has ended (tests, the end).
     static void joinLogins();
     static std::int32_t runningLogins();

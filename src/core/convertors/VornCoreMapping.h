@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "foundation/records/MappedObject.h"
-#include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/Exception.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -90,7 +89,7 @@ public:
                 }
             }
         }
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        unsupported();
     }
 
     // The nested record under the key read into a new object; default and null as above.

@@ -2,9 +2,8 @@
 
 #include "core/convertors/VornCoreMapping.h"
 #include "foundation/records/MappedObject.h"
-#include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/IndexOutOfBoundsException.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -116,7 +115,7 @@ void VornLocalFactorBaseRecord::addSpRecord(std::shared_ptr<VornLocalFactorProvi
         takeSettings(*entry, *record, true);
         return;
     }
-    throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+    unsupported();
 }
 
 void VornLocalFactorBaseRecord::removeRf(std::int32_t position, const OptBytes& revocationId, bool forget) {

@@ -9,8 +9,7 @@
 #include "core/ports/VornCoreSystemIO.h"
 #include "core/factors/VornLocalFactorBaseRecord.h"
 #include "foundation/records/MappedObject.h"
-#include "vocabulary/errors/CoreErrors.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -95,7 +94,7 @@ const VornLocalFactorTimeLock& VornLocalFactorTimeLock::applying(const VornLocal
     if (tolerant || currentSpid == homeSpid) {
         return *this;
     }
-    throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+    unsupported();
 }
 
 std::int32_t VornLocalFactorTimeLock::getLockDelay(const VornLocalFactorBaseRecord& factorRecord,

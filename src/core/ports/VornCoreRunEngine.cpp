@@ -1,7 +1,6 @@
 #include "core/ports/VornCoreRunEngine.h"
 
-#include "vocabulary/errors/CoreErrors.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -10,7 +9,7 @@ Installed<const VornCoreRunEngine::Factory> VornCoreRunEngine::ref;
 std::unique_ptr<VornCoreRunEngine> VornCoreRunEngine::create(VornCoreRunPort& core, std::int32_t index) {
     const auto factory = ref.get();
     if (!factory) {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        unsupported();
     }
     return factory->create(core, index);
 }

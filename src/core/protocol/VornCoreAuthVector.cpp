@@ -2,8 +2,7 @@
 
 #include "core/convertors/VornCoreMapping.h"
 #include "foundation/records/MappedObject.h"
-#include "vocabulary/errors/CoreErrors.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -37,7 +36,7 @@ void VornCoreAuthVector::unmap(const MappedObject& node) {
             legacy.reset();
         }
         if (!legacy) {
-            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+            unsupported();
         }
         type_ = AuthVectorType::create(*legacy);
     }

@@ -10,8 +10,7 @@
 
 #include "foundation/text/Utf8.h"
 #include "vocabulary/base/AsciiCase.h"
-#include "vocabulary/errors/CoreErrors.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -46,7 +45,7 @@ class IconvEncoder {
 public:
     explicit IconvEncoder(const char* target) : cd_(iconv_open(target, "UTF-8")) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+            unsupported();
         }
     }
     IconvEncoder(const IconvEncoder&) = delete;
@@ -85,7 +84,7 @@ bool VornCoreTextCoding::isSupported(std::string_view charsetName) { return look
 Bytes VornCoreTextCoding::encode(std::string_view utf8, std::string_view charsetName) {
     const auto charset = lookup(charsetName);
     if (!charset) {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        unsupported();
     }
     Bytes out;
     out.reserve(utf8.size());
@@ -161,7 +160,7 @@ Bytes VornCoreTextCoding::encodeChars(const CharArray& chars, std::string_view c
 CharArray VornCoreTextCoding::decodeChars(std::span<const std::uint8_t> bytes, std::string_view charsetName) {
     const auto charset = lookup(charsetName);
     if (!charset) {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        unsupported();
     }
     CharArray out;
     const auto wideUnits = [&](bool bigEndian, std::size_t from) {

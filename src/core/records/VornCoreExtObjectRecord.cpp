@@ -2,8 +2,7 @@
 
 #include "core/convertors/VornCoreMapping.h"
 #include "foundation/records/MappedObject.h"
-#include "vocabulary/errors/CoreErrors.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -12,7 +11,7 @@ std::int64_t VornCoreExtObjectRecord::checkedTimeStamp(std::int64_t value, std::
         return current;
     }
     if (value <= 0) {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        unsupported();
     }
     return value;
 }

@@ -13,8 +13,6 @@
 #include "foundation/records/MappedObject.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "vocabulary/base/AsciiCase.h"
-#include "vocabulary/errors/CoreErrors.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
 #include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
@@ -366,7 +364,7 @@ void VornCoreIdRecord::recryptOffLineAuthReference(VornCoreLocalFactorPort* /*lf
             return;
         }
         if (!prof) {
-            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+            unsupported();
         }
         plain = VornCoreMath::getLocalDecryptMessage(ref, oldSecret, text(prof->getOffLineReferenceHmacAlgorithmName()),
                                                      text(prof->getOffLineLocalEncryptionAlgorithm()),
@@ -374,7 +372,7 @@ void VornCoreIdRecord::recryptOffLineAuthReference(VornCoreLocalFactorPort* /*lf
                                                      text(prof->getOffLineReferenceCodingName()), ivSecret);
     } catch (const std::exception&) {
         if (!prof) {
-            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+            unsupported();
         }
         plain = VornCoreMath::getSpareLocalDecryptMessage(prof->getOffLineLocalEncryptionKeyLength() / 8);
     }

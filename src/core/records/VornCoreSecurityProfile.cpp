@@ -2,8 +2,7 @@
 
 #include "core/convertors/VornCoreMapping.h"
 #include "foundation/records/MappedObject.h"
-#include "vocabulary/errors/CoreErrors.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -38,7 +37,7 @@ APTypeName readVariant(const MappedObject& node, std::string_view textKey, std::
         legacy.reset();
     }
     if (!legacy) {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        unsupported();
     }
     return APTypeName::create(*legacy);
 }

@@ -9,9 +9,8 @@
 #include "core/VornCoreMath.h"
 #include "core/ports/VornCoreRunPort.h"
 #include "foundation/bytes/SecureBytes.h"
-#include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/IOException.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -319,7 +318,7 @@ void VornCoreEngine::prepareOffLineAuthReference(VornCoreIdRecord& record, const
                                                      p.getOffLineLocalEncryptionKeyLength(),
                                                      p.getOffLineReferenceCodingName().value_or(""), offLineLabel());
         if (!value) {
-            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+            unsupported();
         }
     } catch (const std::exception&) {
         value = VornCoreMath::getSpareLocalDecryptMessage(p.getOffLineLocalEncryptionKeyLength() / 8);

@@ -1,9 +1,8 @@
 #include "core/run/VornCoreInput.h"
 
 #include "foundation/text/Base64.h"
-#include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/IllegalArgumentException.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -15,7 +14,7 @@ Bytes decodeOrRefuse(std::string_view base64) {
     try {
         return Base64::decode(base64);
     } catch (const IllegalArgumentException&) {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        unsupported();
     }
 }
 

@@ -18,11 +18,10 @@
 #include "foundation/records/Serializer.h"
 #include "localfactor/boards/ImageProcessor.h"
 #include "localfactor/VornLocalSecurityProfile.h"
-#include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/IOException.h"
 #include "vocabulary/errors/IllegalArgumentException.h"
 #include "vocabulary/errors/IndexOutOfBoundsException.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -329,7 +328,7 @@ std::vector<OptBytes> PictureBoardModel::getImages() {
 std::int32_t PictureBoardModel::getMode() const {
     Lock guard(mutex_);
     if (paths_.empty()) {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        unsupported();
     }
     if (isSystemImagePath(paths_[0])) {
         return SYSTEM_MODE;

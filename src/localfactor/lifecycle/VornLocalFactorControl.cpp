@@ -14,8 +14,7 @@
 #include "core/factors/VornLocalFactorTimeLock.h"
 #include "localfactor/lifecycle/VornLocalFactorControlInternal.h"
 #include "localfactor/lifecycle/VornLocalFactorUtils.h"
-#include "vocabulary/errors/CoreErrors.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -68,7 +67,7 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
     const bool comfort = index.getLocalFactorMethodAttribute() == ObjParam::VOMP_USE_COMFORT_FACTOR;
     if (lfIndex < 0 || lfIndex >= static_cast<std::int32_t>(main_.getCurrentLfRecord().size())) {
         if (core.getOutVersion() >= 8 || core.getSecondaryOutVersion() > 7) {
-            Helpers::unsupported();
+            unsupported();
         }
         return RetCode::VORN_RC_ALF;
     }
@@ -123,7 +122,7 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
     const auto chosen = personalForComfort ? main_.getPersonalFactorRecord() : main_.getLfRecordAt(lfIndex);
     WipedBytes reference(main_.getReferenceValue(chosenIndex, spid));
     if (!reference.value || !chosen) {
-        Helpers::unsupported();
+        unsupported();
     }
     std::int32_t referenceId = main_.getReferenceId(chosenIndex, spid, false);
     const std::int32_t out = core.getOutVersion();
@@ -132,7 +131,7 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
         referenceId = 0;
     }
     if (referenceId == NOT_FOUND) {
-        Helpers::unsupported();
+        unsupported();
     }
     const std::int32_t keyBits = profile.getAuthVectorLocalEncryptionKeyLength();
     WipedBytes value;
@@ -142,7 +141,7 @@ VornReturnCode VornLocalFactorControl::verifyLocalFactor(VornCoreIdRecord& idRec
             profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
             utf8(chosen->getLfId()));
         if (!value.value) {
-            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+            unsupported();
         }
     } catch (const std::exception&) {
         // Nothing tells a failed opening apart: the server gets other bytes and decides.
@@ -218,7 +217,7 @@ bool VornLocalFactorControl::canLocalFactorBeVeryfied(VornCoreIdRecord& idRecord
                 main_.getUtils().removeTheVuxLfs(spid);
                 return false;
             }
-            Helpers::unsupported();
+            unsupported();
         }
     }
     if (item != VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {

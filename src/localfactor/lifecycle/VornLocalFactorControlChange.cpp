@@ -10,6 +10,7 @@
 #include "localfactor/lifecycle/VornLocalFactorControlInternal.h"
 #include "localfactor/sync/VornLocalFactorSynchronization.h"
 #include "localfactor/lifecycle/VornLocalFactorUtils.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -103,7 +104,7 @@ VornReturnCode VornLocalFactorControl::changeTheLocalFactor(const VornLocalFacto
     }
     const auto record = main_.getLfRecordAt(index);
     if (!record) {
-        Helpers::unsupported();
+        unsupported();
     }
     // Every reference is opened and closed again first; nothing changes unless all of them do.
     std::vector<std::shared_ptr<VornLocalFactorProviderRecord>> providers;
@@ -119,7 +120,7 @@ VornReturnCode VornLocalFactorControl::changeTheLocalFactor(const VornLocalFacto
                 profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
                 utf8(record->getLfId())));
             if (!init.value) {
-                Helpers::unsupported();
+                unsupported();
             }
             renewed.push_back(VornCoreMath::getLocalEncryptMessage(
                 init.value, newSecret.value, profile.getAuthVectorLocalEncryptionHmacAlgorithm(),

@@ -14,6 +14,7 @@
 #include "localfactor/lifecycle/VornLocalFactorUtils.h"
 #include "vocabulary/client/IdRecordStatusType.h"
 #include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -34,11 +35,11 @@ VornCoreActionRecord comfortAction(VornObjectMethod method) {
 std::int32_t comfortReferenceId(const VornCoreActionRecord& answer) {
     const auto item = answer.getStringActionParameter(ObjParam::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID);
     if (!item || AuthVectorType::create(*item) != VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
-        Helpers::unsupported();
+        unsupported();
     }
     const auto id = answer.getStringSecondaryActionParameter(ObjParam::VOMP_SYNC_LF_INIT_CF_REFERENCE_ID);
     if (!id) {
-        Helpers::unsupported();
+        unsupported();
     }
     return VornCoreDecimal::parseInt(*id);
 }
@@ -174,7 +175,7 @@ VornReturnCode VornLocalFactorControl::addTheComfortFactor(const VornLocalFactor
         const auto guard = main_.lockStore();
         const auto memory = main_.getCurrentLfMemRecord();
         if (!memory) {
-            Helpers::unsupported();
+            unsupported();
         }
         memory->getLFRecord().push_back(std::move(record));
         memory->getTmpLfRecord().push_back(std::move(tmp));
@@ -192,7 +193,7 @@ VornReturnCode VornLocalFactorControl::createComfortFactorReferences(const VornL
                                                                      VornCoreRunPort& core) {
     const auto personal = main_.getLfRecordAt(personalIndex);
     if (!personal) {
-        Helpers::unsupported();
+        unsupported();
     }
     const VornLocalSecurityProfile& profile = main_.getLocalSecurityProfile();
     auto record = std::make_shared<VornLocalFactorBaseRecord>();
@@ -241,7 +242,7 @@ VornReturnCode VornLocalFactorControl::createComfortFactorReferences(const VornL
     const auto guard = main_.lockStore();
     const auto memory = main_.getCurrentLfMemRecord();
     if (!memory) {
-        Helpers::unsupported();
+        unsupported();
     }
     memory->getLFRecord().push_back(record);
     auto tmp = std::make_shared<VornLocalFactorTemporaryBaseRecord>();
@@ -265,7 +266,7 @@ bool VornLocalFactorControl::isNewComfortFactor(VornCoreIdRecord& idRecord, std:
             if (provider->getReferenceAuthValue()) {
                 return false;
             }
-            Helpers::unsupported();
+            unsupported();
         }
     }
     return true;
@@ -348,7 +349,7 @@ VornReturnCode VornLocalFactorControl::removeComfortFactor(VornCoreRunPort& core
             }
             if (!Helpers::isBiometric(technology) && technology != Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE &&
                 technology != Tech::LOCAL_FACTOR_TECHNOLOGY_NFC_TAG) {
-                Helpers::unsupported();
+                unsupported();
             }
         } else if (item == VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR) {
             const RetCode rc = removeComfortFactorReferences(a, core);

@@ -14,6 +14,7 @@
 #include "localfactor/lifecycle/VornLocalFactorControlInternal.h"
 #include "localfactor/sync/VornLocalFactorSynchronization.h"
 #include "localfactor/lifecycle/VornLocalFactorUtils.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -47,7 +48,7 @@ ObjParam categoryOf(Tech technology) {
 Bytes initSecretOf(VornCoreEnginePort& engine, const VornCoreExtObjectProfile* xoProfile, std::int32_t keyBits) {
     const VornCoreEngine* full = fullEngine(engine);
     if (full == nullptr) {
-        Helpers::unsupported();
+        unsupported();
     }
     const VornCoreExtObjectProfile defaults;
     const VornCoreExtObjectProfile& p = xoProfile != nullptr ? *xoProfile : defaults;
@@ -152,7 +153,7 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
             const auto guard = main_.lockStore();
             const auto memory = main_.getCurrentLfMemRecord();
             if (!memory) {
-                Helpers::unsupported();
+                unsupported();
             }
             memory->getLFRecord().push_back(record);
             lfIndex = static_cast<std::int32_t>(memory->getLFRecord().size()) - 1;
@@ -183,11 +184,11 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
         if (entry->getLfType() == LocalFactorIndex::COMFORT_FACTOR) {
             usedItem = VecType::AUTH_VECTOR_ITEM_COMFORT_FACTOR;
         } else if (entry->getLfType() != LocalFactorIndex::PERSONAL_FACTOR) {
-            Helpers::unsupported();
+            unsupported();
         }
         const auto record = main_.getLfRecordAt(lfIndex);
         if (!record) {
-            Helpers::unsupported();
+            unsupported();
         }
         const bool personalEntry = entry->getLfType() == LocalFactorIndex::PERSONAL_FACTOR;
         auto idFor = [&](bool personalIndex) {
@@ -231,7 +232,7 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
                 usedItem = VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR;
                 provider->setAuthVectorType(usedItem);
             } else if (lfIndex == main_.getPersonalFactorIndex()) {
-                Helpers::unsupported();
+                unsupported();
             }
         }
         if (!reference) {
@@ -285,7 +286,7 @@ VornLocalFactorIndex VornLocalFactorControl::createLocalFactor(VornCoreIdRecord&
         code == RetCode::VORN_RC_NLF) {
         return nothing();
     }
-    Helpers::unsupported();
+    unsupported();
 }
 
 std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFactor(VornCoreEnginePort& engine,
@@ -347,7 +348,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
         if (!entry) {
             entry = main_.getPersonalFactor(main_.getLfRecordAt(lfIndex), lfIndex);
             if (!entry) {
-                Helpers::unsupported();
+                unsupported();
             }
             entry->setLfType(LocalFactorIndex::PERSONAL_FACTOR);
             entry->setLfId(pf->getLfId());
@@ -368,7 +369,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
                                    : main_.getComfortFactor(main_.getLfRecordAt(c), main_.getPersonalFactorRecord(), c,
                                                             main_.getPersonalFactorIndex());
             if (!entry) {
-                Helpers::unsupported();
+                unsupported();
             }
             const bool personal =
                 entry->getLocalFactorTechnologyIndex() == Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD;
@@ -399,7 +400,7 @@ std::shared_ptr<VornLocalFactorExchange> VornLocalFactorControl::getNewLocalFact
             }
         }
     } else {
-        Helpers::unsupported();
+        unsupported();
     }
     result->setLocalFactorTechnologyIndex(entry->getLocalFactorTechnologyIndex());
     result->setLfType(entry->getLfType());

@@ -12,6 +12,7 @@
 #include "core/ports/VornCoreRunPort.h"
 #include "localfactor/lifecycle/VornLocalFactorControlInternal.h"
 #include "localfactor/sync/VornLocalFactorSynchronization.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -51,7 +52,7 @@ void VornLocalFactorControl::createLocalFactorHome(VornCoreIdRecord&, VornCoreEn
     const std::unique_ptr<VornCoreRunPort> nested = engine.getVornCore().newVornCore();
     auto* nestedMain = dynamic_cast<VornLocalFactorMain*>(&nested->getEngine().getLocalFactorMain());
     if (nestedMain == nullptr) {
-        Helpers::unsupported();
+        unsupported();
     }
     if (main_.isLfRevocation()) {
         nestedMain->setLfRevocation(true);
@@ -62,7 +63,7 @@ void VornLocalFactorControl::createLocalFactorHome(VornCoreIdRecord&, VornCoreEn
         VornCoreEnginePort& nestedEngine = VornCoreEnginePort::of(nested->getEngine());
         const auto home = nestedEngine.getActSecIdRecord();
         if (!home) {
-            Helpers::unsupported();
+            unsupported();
         }
         nestedMain->getControl().finishAddThePersonalFactor(*home, nestedEngine);
     } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include "localfactor/lifecycle/VornLocalFactorControlInternal.h"
 #include "localfactor/sync/VornLocalFactorSynchronization.h"
 #include "localfactor/sync/VornLocalFactorUpdate.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -90,18 +91,18 @@ void VornLocalFactorControl::createReplicaFactor(VornCoreIdRecord& record, VornC
     if (given) {
         const auto text = input->getStringActionParameter(ObjParam::VOMP_SYNC_RF_INIT_REFERENCE_ID);
         if (!text) {
-            Helpers::unsupported();
+            unsupported();
         }
         id = VornCoreDecimal::parseInt(*text);
     }
     if (isMyReplicaFactor(record) && !reinit) {
         if (given && isReplicaFactorSyncConflict(record, id)) {
-            Helpers::unsupported();
+            unsupported();
         }
         return;
     }
     if (!given && !reinit) {
-        Helpers::unsupported();
+        unsupported();
     }
     const OptChars spid = engine.getSpid();
     auto makeProvider = [&] {
@@ -132,7 +133,7 @@ void VornLocalFactorControl::createReplicaFactor(VornCoreIdRecord& record, VornC
             if (reinit && isMyReplicaFactor(record)) {
                 return;  // the live replica factor stays as it is
             }
-            Helpers::unsupported();
+            unsupported();
         }
         complete(*provider);
         const auto guard = main_.lockStore();
@@ -156,14 +157,14 @@ void VornLocalFactorControl::createReplicaFactor(VornCoreIdRecord& record, VornC
         replica->setLocalFactorTechnologyIndex(Tech::LOCAL_FACTOR_TECHNOLOGY_REPLICA);
         auto provider = makeProvider();
         if (id == NOT_FOUND) {
-            Helpers::unsupported();
+            unsupported();
         }
         complete(*provider);
         replica->addSpRecord(std::move(provider), false);
         const auto guard = main_.lockStore();
         const auto memory = main_.getCurrentLfMemRecord();
         if (!memory) {
-            Helpers::unsupported();
+            unsupported();
         }
         memory->getLFRecord().push_back(std::move(replica));
         auto tmp = std::make_shared<VornLocalFactorTemporaryBaseRecord>();

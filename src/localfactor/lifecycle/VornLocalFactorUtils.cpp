@@ -37,6 +37,7 @@
 #include "vocabulary/client/IdRecordStatusType.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
 #include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -70,7 +71,7 @@ OptBytes copyOf(VornLocalFactorUtils::SecretView view) {
 std::shared_ptr<VornLocalFactorExchange> VornLocalFactorUtils::getLocalFactorSecretFromBuffer(
     VornObjectParameter kind, std::int32_t bufferTime) {
     if (kind != ObjParam::VOMP_USE_PERSONAL_FACTOR && kind != ObjParam::VOMP_USE_COMFORT_FACTOR) {
-        Helpers::unsupported();
+        unsupported();
     }
     const auto buffers = main_.getCurrentTmpLfRecord();
     if (buffers.empty()) {
@@ -225,7 +226,7 @@ void VornLocalFactorUtils::confirmPersonalFactorSuccess(VornCoreIdRecord& record
                                                         const VornLocalFactorIndex& factor,
                                                         VornObjectParameter replicaRole) {
     if (factor.getAuthVectorItem() != VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR) {
-        Helpers::unsupported();
+        unsupported();
     }
     confirmSuccess(record, engine, factor.getLocalFactorIndex(), factor.getAuthVectorItem(), replicaRole);
 }
@@ -246,7 +247,7 @@ void VornLocalFactorUtils::confirmComfortFactorSuccess(VornCoreIdRecord& record,
 OptBytes VornLocalFactorUtils::secondaryValue(VornCoreRunEngine& nested, const OptBytes& opened) {
     auto* engine = dynamic_cast<VornCoreEngine*>(&nested);
     if (engine == nullptr) {
-        Helpers::unsupported();
+        unsupported();
     }
     return engine->getSecondaryLF(opened);
 }
@@ -298,7 +299,7 @@ VornReturnCode VornLocalFactorUtils::secondaryVerifyLocalFactor(SecretView secre
                 profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
                 utf8(record->getLfId()));
             if (!opened.value) {
-                Helpers::unsupported();
+                unsupported();
             }
         } catch (const std::exception&) {
             // The server gets other bytes, never the absence of a value.
@@ -394,7 +395,7 @@ VornReturnCode VornLocalFactorUtils::askVuxLF(std::int32_t lfIndex, std::int32_t
     }
     const auto identity = main_.findRecord(spid);
     if (!identity || !identity->getVuxUrl()) {
-        Helpers::unsupported();
+        unsupported();
     }
     const std::string url = *identity->getVuxUrl();
     if (primary == nullptr) {
@@ -471,7 +472,7 @@ VornReturnCode VornLocalFactorUtils::mergePersonalFactor(const VornLocalFactorEx
     const auto currentRecord = main_.getLfRecordAt(c);
     const auto incomingRecord = main_.getLfRecordAt(i);
     if (!currentRecord || !incomingRecord || c == i) {
-        Helpers::unsupported();
+        unsupported();
     }
     {
         const SecretView view =
@@ -502,7 +503,7 @@ VornReturnCode VornLocalFactorUtils::mergePersonalFactor(const VornLocalFactorEx
                 profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
                 utf8(currentRecord->getLfId()));
             if (!init.value) {
-                Helpers::unsupported();
+                unsupported();
             }
         } catch (const std::exception&) {
             return RetCode::VORN_RC_ERR;
@@ -530,7 +531,7 @@ VornReturnCode VornLocalFactorUtils::mergePersonalFactor(const VornLocalFactorEx
         const auto guard = main_.lockStore();
         const auto memory = main_.getCurrentLfMemRecord();
         if (!memory) {
-            Helpers::unsupported();
+            unsupported();
         }
         incomingRecord->setAlternativeLf(currentRecord->getAlternativeLf());
         // The incoming record takes the current one's place (not the first
@@ -613,7 +614,7 @@ bool VornLocalFactorUtils::checkRfAck(VornCoreRunEngine& engine) {
             continue;
         }
         if (!record->isActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR)) {
-            Helpers::unsupported();
+            unsupported();
         }
         for (std::int32_t j = 0;; ++j) {
             const OptChars spid = record->getCharActionParameter(ObjParam::VOMP_SYNC_LF_SPID, j);
@@ -629,13 +630,13 @@ bool VornLocalFactorUtils::checkRfAck(VornCoreRunEngine& engine) {
     }
     const auto replica = main_.getLfRecordAt(main_.getReplicaFactorIndex());
     if (!replica) {
-        Helpers::unsupported();
+        unsupported();
     }
     const auto guard = main_.lockStore();
     for (const auto& provider : replica->getSpRecordList()) {
         const bool listed = std::find(acknowledged.begin(), acknowledged.end(), provider->getSpid()) != acknowledged.end();
         if (provider->getAuthVectorType() != VecType::AUTH_VECTOR_ITEM_REPLICA_FACTOR || !listed) {
-            Helpers::unsupported();
+            unsupported();
         }
     }
     return true;
@@ -675,7 +676,7 @@ void VornLocalFactorUtils::addFromRfAckBuffer(VornCoreRunEngine& engine) {
 
 VornReturnCode VornLocalFactorUtils::doRecoverPersonalFactor(bool tell, const std::vector<CharArray>& leaveOut) {
     if (!main_.getCurrentLfMemRecord()) {
-        Helpers::unsupported();
+        unsupported();
     }
     const bool pending = main_.isLfRevocation();
     const std::int64_t time = main_.getLfRevocationTimeStamp();
@@ -772,7 +773,7 @@ void VornLocalFactorUtils::removeLocalFactorData(std::int32_t position) {
     auto guard = main_.lockStore();
     const auto memory = main_.getCurrentLfMemRecord();
     if (!memory) {
-        Helpers::unsupported();
+        unsupported();
     }
     const auto& records = memory->getLFRecord();
     if (position < 0 || static_cast<std::size_t>(position) >= records.size() ||
@@ -812,7 +813,7 @@ void VornLocalFactorUtils::resetLocalReplica() {
     const auto guard = main_.lockStore();
     const auto memory = main_.getCurrentLfMemRecord();
     if (!memory) {
-        Helpers::unsupported();
+        unsupported();
     }
     memory->setReplicaVuxSpid(std::nullopt);
     memory->setReplicaType(ReplicaType::REPLICA_TYPE_NONE);
@@ -832,7 +833,7 @@ std::shared_ptr<VornCoreExtObjectProfile> managementProfile(VornCoreIdRecord& re
         VornCoreMath::findExtObject(std::nullopt, EOPTypeName::EOP_TYPE_0_VORN_MGMT, VornObjectMethod::VOM_INIT, &record);
     auto profile = record.getExtObjectProfile(k);
     if (!profile) {
-        Helpers::unsupported();
+        unsupported();
     }
     return profile;
 }
@@ -1008,7 +1009,7 @@ void VornLocalFactorUtils::doRfReferenceChange(VornCoreIdRecord& record, VornCor
         WipedBytes init(openNewValue(change.newReferenceValues[i], currentValue.value, *profile,
                                      VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR));
         if (!init.value) {
-            Helpers::unsupported();
+            unsupported();
         }
         main_.prepareLfVerification(engine, VecType::AUTH_VECTOR_ITEM_NEW_REPLICA_FACTOR, init.value, change.newReferenceId);
         const auto guard = main_.lockStore();

@@ -8,8 +8,7 @@
 #include "core/VornCoreMath.h"
 #include "core/ports/VornCoreRunPort.h"
 #include "foundation/bytes/SecureBytes.h"
-#include "vocabulary/errors/CoreErrors.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 #include "vocabulary/objects/VornObjectMethod.h"
 #include "core/ports/VornCoreEnginePort.h"
 #include "core/records/VornCoreIdRecord.h"
@@ -209,7 +208,7 @@ VornReturnCode VornLocalFactorReplica::beginReplicaLfVerification(VornCoreIdReco
                                                             : secInitLocalFactorOnMyVux(record, engine, pf, linkAction);
     }
     if (status != LfStatus::LOCAL_FACTOR_STATUS_NONE) {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        unsupported();
     }
     if (primary) {
         return RetCode::VORN_RC_ULF;
@@ -255,7 +254,7 @@ VornReturnCode VornLocalFactorReplica::verifyLocalFactorOnMyVux(VornCoreIdRecord
             profile.getAuthVectorLocalEncryptionAlgorithm(), keyBits, profile.getLocalFactorCoding(),
             lfId ? OptBytes(Bytes(lfId->begin(), lfId->end())) : OptBytes(Bytes{}));
         if (!value) {
-            throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+            unsupported();
         }
     } catch (const std::exception&) {
         value = VornCoreMath::getSpareLocalDecryptMessage(keyBits / 8);
@@ -279,7 +278,7 @@ VornReturnCode VornLocalFactorReplica::initLocalFactorOnMyVux(VornCoreIdRecord& 
     const std::int32_t k = VornCoreMath::findExtObject(std::nullopt, EOPTypeName::EOP_TYPE_0_VORN_MGMT,
                                                        VornObjectMethod::VOM_VERIFY_LF, &record);
     if (k < 0 || k > record.getLastExtObjectIndex()) {
-        throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE));
+        unsupported();
     }
     VornCoreEnginePort& port = VornCoreEnginePort::of(engine);
     const VornLocalFactorIndex created =

@@ -1,17 +1,9 @@
 #include "localfactor/manager/LocalFactorHelpers.h"
 
-#include <string>
-
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/Exception.h"
-#include "vocabulary/errors/UnsupportedOperationException.h"
-#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
-
-void LocalFactorHelpers::unsupported() {
-    vorn::unsupported();
-}
 
 bool LocalFactorHelpers::isSecondaryCommunicationError(const std::exception& error) {
     const auto* core = dynamic_cast<const Exception*>(&error);

@@ -6,17 +6,16 @@
 
 namespace vorn {
 
-// What the manager and its workers share beyond their records: the error
-// they raise for what they cannot do, how they recognise a server that could
-// not be reached, and which factor technologies the device checks itself.
+// What the manager and its workers share beyond their records: how they
+// recognise a server that could not be reached, and which factor
+// technologies the device checks itself.
 // Used only inside this layer.
 class LocalFactorHelpers {
 public:
     LocalFactorHelpers() = delete;
 
-    // Raises "unsupported feature".
-    [[noreturn]] static void unsupported();
-    // A nested run raises it as a network or as an unsupported-operation error.
+    // A server that could not be reached: a nested run raises that as a
+    // network or as an unsupported-operation error.
     static bool isSecondaryCommunicationError(const std::exception& error);
     // Fingerprint and face, which the device checks itself.
     static bool isBiometric(LocalFactorTechnology technology);

@@ -12,6 +12,7 @@
 #include "localfactor/sync/VornLocalFactorUpdate.h"
 #include "localfactor/lifecycle/VornLocalFactorUtils.h"
 #include "localfactor/manager/VornLocalFactorWorkers.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -139,7 +140,7 @@ std::shared_ptr<VornLocalFactorMemRecord> VornLocalFactorMain::memoryRecord() {
 VornLocalFactorMemRecord& VornLocalFactorMain::requireMemoryRecord() {
     const auto record = memoryRecord();
     if (!record) {
-        Helpers::unsupported();
+        unsupported();
     }
     return *record;  // the store's list keeps it
 }

@@ -14,6 +14,7 @@
 #include "localfactor/lifecycle/VornLocalFactorUtils.h"
 #include "vocabulary/base/AsciiCase.h"
 #include "vocabulary/protocol/HomeVuxMode.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -131,7 +132,7 @@ void VornLocalFactorMain::settleMyHomeVux(VornCoreIdRecord& idRecord, VornCoreEn
         return;  // the home is adopted only in the run with the home server itself
     }
     if (!idRecord.getVuxUrl() || !r3Url || !AsciiCase::equalsIgnoreCase(*idRecord.getVuxUrl(), *r3Url)) {
-        Helpers::unsupported();
+        unsupported();
     }
     Lock guard = lock();
     VornLocalFactorMemRecord& record = requireMemoryRecord();
@@ -188,7 +189,7 @@ void VornLocalFactorMain::setReplicaHomeVux(VornCoreIdRecord&, VornCoreEnginePor
     }
     if (!replicaHomeVuxSpid_) {
         if (!isHomeVux()) {
-            Helpers::unsupported();
+            unsupported();
         }
         return;  // the stored home stays
     }
@@ -198,7 +199,7 @@ void VornLocalFactorMain::setReplicaHomeVux(VornCoreIdRecord&, VornCoreEnginePor
         replicaHomeVuxR3Url_ = stagedR3Url;
         replicaHomeVuxGuiUrl_ = stagedGuiUrl;
         Log::d(TAG, "a named home server that is none of the user's identities is not taken");
-        Helpers::unsupported();
+        unsupported();
     }
     Lock guard = lock();
     VornLocalFactorMemRecord& record = requireMemoryRecord();
@@ -213,7 +214,7 @@ void VornLocalFactorMain::changeMyHomeVux(const VornCoreIdRecord&, const OptChar
     const auto spidText = VornCoreChars::toUtf8(spid);
     if (!isUserIdentity(spidText, r3Url)) {
         Log::d(TAG, "a named home server that is none of the user's identities is not taken");
-        Helpers::unsupported();
+        unsupported();
     }
     replicaHomeVuxSpid_ = spidText;
     replicaHomeVuxR3Url_ = r3Url;

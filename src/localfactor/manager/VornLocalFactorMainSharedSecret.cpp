@@ -8,6 +8,7 @@
 #include "foundation/bytes/SecureBytes.h"
 #include "localfactor/manager/VornLocalFactorMainInternal.h"
 #include "localfactor/lifecycle/VornLocalFactorUtils.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -124,7 +125,7 @@ void dropPending(Provider& p) {
 void VornLocalFactorMain::confirmReplicaFactor() {
     const auto record = getLfRecordAt(getReplicaFactorIndex());
     if (!record) {
-        Helpers::unsupported();
+        unsupported();
     }
     Lock guard = lock();
     for (const auto& provider : record->getSpRecordList()) {
@@ -139,7 +140,7 @@ void VornLocalFactorMain::confirmReplicaFactor() {
 void VornLocalFactorMain::cleanTmpReplicaFactor() {
     const auto record = getLfRecordAt(getReplicaFactorIndex());
     if (!record) {
-        Helpers::unsupported();
+        unsupported();
     }
     Lock guard = lock();
     for (const auto& provider : record->getSpRecordList()) {

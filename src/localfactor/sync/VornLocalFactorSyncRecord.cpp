@@ -15,6 +15,7 @@
 #include "localfactor/sync/VornLocalFactorSynchronization.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -48,7 +49,7 @@ void addHead(VornCoreActionRecord& record, std::int64_t time) {
 std::shared_ptr<VornLocalFactorBaseRecord> factorAt(VornLocalFactorMain& main, std::int32_t index) {
     auto factor = main.getLfRecordAt(index);
     if (!factor) {
-        Helpers::unsupported();
+        unsupported();
     }
     return factor;
 }
@@ -56,7 +57,7 @@ std::shared_ptr<VornLocalFactorBaseRecord> factorAt(VornLocalFactorMain& main, s
 std::shared_ptr<VornLocalFactorProviderRecord> providerAt(const VornLocalFactorBaseRecord& factor,
                                                           std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= factor.getSpRecordList().size()) {
-        Helpers::unsupported();
+        unsupported();
     }
     return factor.getSpRecordList()[static_cast<std::size_t>(index)];
 }
@@ -127,7 +128,7 @@ void VornLocalFactorSyncRecord::addPictureBlock(const Context& c, VornCoreAction
         return;  // no board: biometric factors never leave the device, tags and devices have none
     }
     if (technology != Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD) {
-        Helpers::unsupported();
+        unsupported();
     }
     if (isKeyTheBoardSynchronized(earlier, factor)) {
         return;
@@ -145,7 +146,7 @@ void VornLocalFactorSyncRecord::addPictureBlock(const Context& c, VornCoreAction
     } else {
         data = c.main.getLocalFactorKeyboardData(internalId);
         if (!data) {
-            Helpers::unsupported();
+            unsupported();
         }
     }
     record.addActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID, VornCoreChars::fromUtf8(internalId));

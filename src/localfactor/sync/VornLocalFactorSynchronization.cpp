@@ -21,6 +21,7 @@
 #include "vocabulary/errors/Exception.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -82,7 +83,7 @@ std::int64_t VornLocalFactorSynchronization::now() const {
 OptBytes VornLocalFactorSynchronization::doVornEncryption(const OptBytes& data, const OptChars& spid,
                                                           std::int64_t timeStamp) {
     if (main_.isCurrentVornSharedSecretEmpty()) {
-        Helpers::unsupported();
+        unsupported();
     }
     if (!data) {
         return std::nullopt;
@@ -158,7 +159,7 @@ VornReturnCode VornLocalFactorSynchronization::doSynchronizeReplica(const Action
                 reply = VornCoreEnginePort::of(nested->getEngine()).getActionInputRecord();
             }
             if (!reply || reply->isClearEmpty() || !reply->isActionParameter(ObjParam::VOMP_R_STATUS)) {
-                Helpers::unsupported();
+                unsupported();
             }
             mergeStatus(result, reply->getExtObjectStatus(ObjParam::VOMP_R_STATUS));
         }
@@ -227,7 +228,7 @@ VornReturnCode VornLocalFactorSynchronization::doSynchronizeNewLf(std::int32_t l
     }
     const auto factor = main_.getLfRecordAt(lfIndex);
     if (!factor) {
-        Helpers::unsupported();
+        unsupported();
     }
     const Tech technology = factor->getLocalFactorTechnologyIndex();
     if (technology == Tech::LOCAL_FACTOR_TECHNOLOGY_FACE_ID ||
@@ -269,7 +270,7 @@ VornReturnCode VornLocalFactorSynchronization::doSynchronizeChangedLf(std::int32
     }
     const auto factor = main_.getLfRecordAt(lfIndex);
     if (!factor) {
-        Helpers::unsupported();
+        unsupported();
     }
     const Builder::Context c{main_, nullptr, now()};
     ActionRecords batch;
@@ -288,7 +289,7 @@ VornReturnCode VornLocalFactorSynchronization::doSynchronizeNewReferenceLf(std::
     }
     const auto factor = main_.getLfRecordAt(lfIndex);
     if (!factor) {
-        Helpers::unsupported();
+        unsupported();
     }
     const Builder::Context c{main_, &engine, now()};
     ActionRecords batch;
@@ -311,7 +312,7 @@ void VornLocalFactorSynchronization::prepareSyncMergedLf(std::int32_t kept, std:
     const auto keptFactor = main_.getLfRecordAt(kept);
     const auto mergedFactor = main_.getLfRecordAt(merged);
     if (!keptFactor || !mergedFactor) {
-        Helpers::unsupported();
+        unsupported();
     }
     const Builder::Context c{main_, &engine, now()};
     const auto providers = keptFactor->getSpRecordList();
@@ -346,7 +347,7 @@ VornReturnCode VornLocalFactorSynchronization::doPreparedSyncLf(VornCoreRunEngin
 
 void VornLocalFactorSynchronization::prepareSyncLfData(VornCoreRunEngine& engine, VornCoreLocalLink* localLink) {
     if (main_.isCurrentVornSharedSecretEmpty()) {
-        Helpers::unsupported();
+        unsupported();
     }
     const Builder::Context c{main_, &engine, now()};
     engine.addActionOutputRecord(Builder::dataSetSecret(c, localLink, engine.getExtObjects().isLfSyncConfirmed()));
@@ -397,7 +398,7 @@ void VornLocalFactorSynchronization::prepareSyncReplicaDeletedLf(std::int32_t ke
     const auto keptFactor = main_.getLfRecordAt(kept);
     const auto deletedFactor = main_.getLfRecordAt(deleted);
     if (!keptFactor || !deletedFactor) {
-        Helpers::unsupported();
+        unsupported();
     }
     const Builder::Context c{main_, &engine, now()};
     lfSync_.push_back(
@@ -445,7 +446,7 @@ void VornLocalFactorSynchronization::doConfirmReplicaSynchronizeRf(VornCoreRunEn
     }
     const auto replica = main_.getLfRecordAt(main_.getReplicaFactorIndex());
     if (main_.isCurrentVornSharedSecretEmpty() || !replica) {
-        Helpers::unsupported();
+        unsupported();
     }
     std::vector<CharArray> spids;
     for (const auto& provider : replica->getSpRecordList()) {

@@ -39,6 +39,7 @@
 #include "vocabulary/errors/UnsupportedOperationException.h"
 #include "vocabulary/protocol/VornCoreMessageCode.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 
 namespace vorn {
 
@@ -205,7 +206,7 @@ void VornLocalFactorUpdate::directInitCleanup(VornCoreRunEngine& engine, bool ho
         const RetCode cleaned = engine.getExtObjects().cleanupHomeVornMap(actual->getSpid(), core.getVuxUrl(), *actual,
                                                                      engine);
         if (cleaned != RetCode::VORN_RC_OK && cleaned != RetCode::VORN_RC_NTD) {
-            Helpers::unsupported();
+            unsupported();
         }
     }
     actual->deleteTmpIdRecord(main_);
@@ -302,7 +303,7 @@ void VornLocalFactorUpdate::setSyncEvent(const VornCoreActionRecord& record, Vor
     }
     const OptChars id = record.getCharActionParameter(ObjParam::VOMP_SYNC_EVENT_ID);
     if (!id) {
-        Helpers::unsupported();
+        unsupported();
     }
     const std::int64_t t = record.getVornTimeStamp();
     VornCoreMemory& memory = main_.getCoreMemory();
@@ -346,7 +347,7 @@ bool VornLocalFactorUpdate::isFirstPfSync(const VornCoreActionRecord& record, Vo
     }
     const OptChars id = record.getCharActionParameter(ObjParam::VOMP_SYNC_EVENT_ID);
     if (!id) {
-        Helpers::unsupported();
+        unsupported();
     }
     if (t < lfRecoveryTimeStamp_) {
         return false;
@@ -496,7 +497,7 @@ VornReturnCode VornLocalFactorUpdate::checkReplicaMergeLf(VornCoreIdRecord& reco
     const std::int32_t p = main_.getPersonalFactorIndex();
     const auto current = main_.getLfRecordAt(p);
     if (!pf || !current) {
-        Helpers::unsupported();
+        unsupported();
     }
     if (main_.getReplicaUpdateStatus() == RetCode::VORN_RC_RLI) {
         {
@@ -591,7 +592,7 @@ void VornLocalFactorUpdate::updateMgmtObject(const VornCoreActionRecord& action,
     if (method == ObjMethod::VOM_SYNCHRONIZE_REPLICA_SECRET_REFRESH) {
         auto identity = main_.findRecord(record.getSpid());
         if (!identity) {
-            Helpers::unsupported();
+            unsupported();
         }
         engine.getExtObjects().doVornSecretUpdate(*identity, engine, action);
         return;
@@ -601,7 +602,7 @@ void VornLocalFactorUpdate::updateMgmtObject(const VornCoreActionRecord& action,
         method == ObjMethod::VOM_SYNCHRONIZE_MY_REVOCATION || method == ObjMethod::VOM_UNKNOWN || method == ObjMethod::VOM_DUMMY) {
         return;
     }
-    Helpers::unsupported();
+    unsupported();
 }
 
 // ---------------------------------------------------------------- received values
@@ -631,7 +632,7 @@ void VornLocalFactorUpdate::check(const VornCoreActionRecord& action, VornCoreRu
     const std::int64_t vux = action.getVuxTimeStamp();
     (void)action.getVornTimeStamp();
     if (!isEventMode() && vux != LAST_TIME && vux <= 0) {
-        Helpers::unsupported();
+        unsupported();
     }
     (void)secretId(action);
     for (const ObjParam name : {ObjParam::VOMP_SYNC_LF_TECHNOLOGY, ObjParam::VOMP_SYNC_LF_TYPE, ObjParam::VO_PROF_LF_LOCK_DELAY,
@@ -649,11 +650,11 @@ void VornLocalFactorUpdate::check(const VornCoreActionRecord& action, VornCoreRu
     const auto internalId = action.getStringActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID);
     if (action.isActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID) &&
         (!internalId || !PictureBoardModel::isBoardId(*internalId))) {
-        Helpers::unsupported();
+        unsupported();
     }
     if (action.isActionParameter(ObjParam::VOMP_SYNC_LF_PICTURE_KEY)) {
         if (!internalId) {
-            Helpers::unsupported();
+            unsupported();
         }
         VornLocalFactorBackupData backup(internalId);
         for (const auto& parameter : action.getParameters(ObjParam::VOMP_SYNC_LF_PICTURE_KEY)) {
@@ -667,7 +668,7 @@ void VornLocalFactorUpdate::check(const VornCoreActionRecord& action, VornCoreRu
             }
         }
         if (!wellFormed) {
-            Helpers::unsupported();
+            unsupported();
         }
     }
     (void)engine;
@@ -686,7 +687,7 @@ std::shared_ptr<Provider> VornLocalFactorUpdate::newProvider(const VornCoreActio
     } else {
         const VecType item = action.getAuthVectorItem();
         if (item == VecType::AUTH_VECTOR_ITEM_UNKNOWN) {
-            Helpers::unsupported();
+            unsupported();
         }
         provider->setAuthVectorType(item);
     }
@@ -705,7 +706,7 @@ std::shared_ptr<Provider> VornLocalFactorUpdate::newProvider(const VornCoreActio
 void VornLocalFactorUpdate::processPictureKeys(const VornCoreActionRecord& action, const OptChars& spid) {
     const auto internalId = action.getStringActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_ID);
     if (!internalId) {
-        Helpers::unsupported();
+        unsupported();
     }
     auto backup = std::make_shared<VornLocalFactorBackupData>(internalId);
     for (const auto& parameter : action.getParameters(ObjParam::VOMP_SYNC_LF_PICTURE_KEY)) {
@@ -719,7 +720,7 @@ void VornLocalFactorUpdate::processPictureKeys(const VornCoreActionRecord& actio
         }
     }
     if (!stored) {
-        Helpers::unsupported();
+        unsupported();
     }
 }
 
@@ -727,7 +728,7 @@ std::int32_t VornLocalFactorUpdate::appendFactor(std::shared_ptr<Factor> factor)
     const auto guard = main_.lockStore();
     const auto memory = main_.getCurrentLfMemRecord();
     if (!memory) {
-        Helpers::unsupported();
+        unsupported();
     }
     auto tmp = std::make_shared<VornLocalFactorTemporaryBaseRecord>();
     tmp->setLocalFactorTechnologyIndex(factor->getLocalFactorTechnologyIndex());
@@ -786,7 +787,7 @@ void VornLocalFactorUpdate::apply(const VornCoreActionRecord& action, VornCoreId
                method == ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF || method == ObjMethod::VOM_SYNCHRONIZE_REPLICA_RF_FINAL) {
         replicaLf(action, engine, objectRecord, link);
     } else {
-        Helpers::unsupported();
+        unsupported();
     }
 }
 
@@ -825,7 +826,7 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
                 const std::int32_t pf = main_.getPersonalFactorIndex();
                 dropLfIndex_ = pf < 0 ? NOT_FOUND : pf;
             } else if (!main_.isPersonalFactor(i)) {
-                Helpers::unsupported();
+                unsupported();
             }
         }
         if (status == RetCode::VORN_RC_BLS) {
@@ -836,7 +837,7 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
     const std::int32_t i = main_.getLfRecordByName(lfId);
     if (i != NOT_FOUND) {
         if (!spid) {
-            Helpers::unsupported();
+            unsupported();
         }
         const auto factor = main_.getLfRecordAt(i);
         const auto provider = factor->getSpRecordBySpid(spid, VecType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR);
@@ -849,7 +850,7 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
                 // or unknown one would take the factor away from this server.
                 const VecType item = action.getAuthVectorItem();
                 if (item == VecType::AUTH_VECTOR_ITEM_UNKNOWN) {
-                    Helpers::unsupported();
+                    unsupported();
                 }
                 auto value = reference(action, spid);
                 const auto guard = main_.lockStore();
@@ -907,7 +908,7 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
         setSyncEvent(action, engine, objectRecord);
     } else if (!action.isActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY) &&
                !action.isActionParameter(ObjParam::VOMP_PRIMARY_REPLICA) && !main_.isVornEncryption() && link == nullptr) {
-        Helpers::unsupported();
+        unsupported();
     }
     markApplied(action, engine, objectRecord);
 }
@@ -924,14 +925,14 @@ void VornLocalFactorUpdate::changedLf(const VornCoreActionRecord& action, VornCo
         a = main_.getReplicaFactorIndex();
     } else {
         if (!action.isActionParameter(ObjParam::VOMP_VERIFY_LF_ID)) {
-            Helpers::unsupported();
+            unsupported();
         }
         a = main_.getLfRecordByName(action.getStringActionParameter(ObjParam::VOMP_VERIFY_LF_ID));
     }
     const auto factor = main_.getLfRecordAt(a);
     if (!factor) {
         if (!main_.isSpRecordRemoved()) {
-            Helpers::unsupported();
+            unsupported();
         }
         markApplied(action, engine, objectRecord);
         return;
@@ -1061,7 +1062,7 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
                                       const std::shared_ptr<VornCoreExtObjectRecord>& objectRecord,
                                       VornCoreLocalLink* link) {
     if (!action.isActionParameter(ObjParam::VOMP_USE_REPLICA_FACTOR)) {
-        Helpers::unsupported();
+        unsupported();
     }
     const std::int64_t t = action.getVornTimeStamp();
     const ObjMethod method = action.getAction();
@@ -1075,7 +1076,7 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
     const auto finish = [&](Provider& p) {
         const VecType item = action.getAuthVectorItem();
         if (item == VecType::AUTH_VECTOR_ITEM_UNKNOWN) {
-            Helpers::unsupported();
+            unsupported();
         }
         p.setAuthVectorType(item);
         p.setLocalFactorType(Tech::create(action.getIntegerActionParameter(ObjParam::VOMP_SYNC_LF_TYPE)));
@@ -1103,7 +1104,7 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
         } else {
             if (!action.isActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY) &&
                 !action.isActionParameter(ObjParam::VOMP_PRIMARY_REPLICA) && !main_.isVornEncryption() && link == nullptr) {
-                Helpers::unsupported();
+                unsupported();
             }
             setSyncEvent(action, engine, objectRecord);
         }
@@ -1125,7 +1126,7 @@ void VornLocalFactorUpdate::replicaLf(const VornCoreActionRecord& action, VornCo
                     }
                     if (!VornCryptoServices::isMacEqual(value.value, old->getReferenceAuthValue()) ||
                         id < old->getReferenceId()) {
-                        Helpers::unsupported();
+                        unsupported();
                     }
                     setSyncEvent(action, engine, objectRecord);
                     return;
@@ -1221,7 +1222,7 @@ void VornLocalFactorUpdate::cleanLocalFactorData() {
                 if (factor->getAlternativeLf() == pf) {
                     continue;
                 }
-                Helpers::unsupported();
+                unsupported();
             }
             main_.removeFactorRecord(i);
         }
@@ -1248,7 +1249,7 @@ OptBytes VornLocalFactorUpdate::doVornDecryption(const OptBytes& data, const Opt
         if (VornCoreEnginePort::of(main_.getEngine()).isEnforcedDelete()) {
             return std::nullopt;
         }
-        Helpers::unsupported();
+        unsupported();
     }
     const auto& profile = main_.getLocalSecurityProfile();
     const std::string cipher = sourceVornVersion_ > 2 ? profile.getLfSecretSyncEncryptionAlgorithm()
@@ -1287,13 +1288,13 @@ VornReturnCode VornLocalFactorUpdate::updateVornSharedSecret(VornCoreRunEngine& 
             continue;
         }
         if (link == nullptr) {
-            Helpers::unsupported();
+            unsupported();
         }
         const WipedBytes received(
             doVornPrimaryDecryption(record->getByteActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY), link));
         const auto idText = record->getStringActionParameter(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID);
         if (!idText || !received.value) {
-            Helpers::unsupported();
+            unsupported();
         }
         const std::int64_t id = VornCoreDecimal::parseLong(*idText);
         const WipedBytes current(main_.getCurrentVornSharedSecret());

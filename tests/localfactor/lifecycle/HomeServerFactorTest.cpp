@@ -3,6 +3,7 @@
 #include "ControlFixture.h"
 #include "core/records/VornCoreActionParameter.h"
 #include "vocabulary/errors/NetworkOperationException.h"
+#include "vocabulary/errors/UnsupportedFeature.h"
 #include "foundation/text/NumberFormatException.h"
 
 namespace vorn {
@@ -100,7 +101,7 @@ TEST_F(HomeFactor, AnUnreachableHomeServerChangesNothingAndEndsQuietly) {
 }
 
 TEST_F(HomeFactor, AnotherFailureOfTheHomeRunReachesTheCaller) {
-    servers->homeFailure = [] { throw UnsupportedOperationException(std::string(CoreErrors::UNSUPPORTED_FEATURE)); };
+    servers->homeFailure = [] { unsupported(); };
     EXPECT_THROW(createAtHome(), UnsupportedOperationException);
     servers->homeFailure = nullptr;
     servers->homeAnswer = {initIds({{"VPO/LocalFactor", "4x1"}})};
