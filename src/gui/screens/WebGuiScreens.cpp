@@ -38,6 +38,15 @@ WebGuiScreens::~WebGuiScreens() {
 
 void WebGuiScreens::init() { readServerCommands(); }
 
+std::string WebGuiScreens::htmlSettings() { return settings_.htmlSettings(); }
+
+void WebGuiScreens::beginSettingsTask() {
+    runOrigin_.store(VornCommandId::SETTINGS);
+    runFailed_.store(false);
+    outcomeTold_.store(false);
+    settingsTask_.store(true);
+}
+
 void WebGuiScreens::setVornRes(std::shared_ptr<VornRes> res) {
     std::lock_guard lock(guiMutex_);
     vornRes_ = std::move(res);

@@ -25,6 +25,7 @@
 #include "gui/commands/CommandType.h"
 #include "gui/pages/HtmlButton.h"
 #include "gui/screens/Prefs.h"
+#include "gui/screens/SettingsScreens.h"
 #include "gui/commands/ServerMethod.h"
 #include "gui/tabs/TabControl.h"
 #include "gui/screens/VornCommand.h"
@@ -57,7 +58,7 @@ namespace vorn {
 // opens with openDialog, which first closes any open one as cancelled; it
 // waits on its own ticket; a tap answers the ticket, a close from outside
 // (cleanup, a screen change that closes dialogs) cancels it.
-class WebGuiScreens : public WebGuiBase {
+class WebGuiScreens : public WebGuiBase, private SettingsScreens::Host {
 public:
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider();
@@ -82,6 +83,16 @@ public:
     // answers cancel at once, so no run waits for a user who is gone.
     void closeDialogsForGood();
     void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
+
+    // The base's hooks, which the screen groups reach through their hosts.
+    std::shared_ptr<VornLocalTablesPort> getPersistence1() const override { return WebGuiBase::getPersistence1(); }
+    std::shared_ptr<VornScreenPort> getWorkflow() const override { return WebGuiBase::getWorkflow(); }
+    void invokeLater(std::function<void()> task) override { WebGuiBase::invokeLater(std::move(task)); }
+    bool hasCamera() override { return WebGuiBase::hasCamera(); }
+    bool hasPhoneLayout() override { return WebGuiBase::hasPhoneLayout(); }
+    std::string getVersion() override { return WebGuiBase::getVersion(); }
+    std::optional<std::string> getSyncServer() override { return WebGuiBase::getSyncServer(); }
+    std::shared_ptr<ServerCommands> getServerCommands() override { return WebGuiBase::getServerCommands(); }
 
     // ---- screen state
     VornCommand getScreenType() const { return screenType_.load(); }
@@ -228,38 +239,8 @@ public:
     // ---- settings and the login operations the commands start
     // None here; the platform binding makes one over its core environment.
     virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const { return nullptr; }
-    // The language of the settings record and of the text table (none: "en"
-    // for the table, the record unchanged); re-renders.
-    virtual void setLanguage(const std::optional<std::string>& code);
-    // The confirmation level of the settings record; the providers then go
-    // to the synchronisation hook off the calling thread.
-    virtual void setSecurityLevel(std::int32_t level);
-    // The wrappers of the settings record: without one they answer the
-    // fixed values ("en", 0, the unnamed text, on, no sound) and store nothing.
-    std::string getLanguage();
-    // "CZ" for "cz", "EN" for anything else.
-    std::string getLanguageStr();
-    std::int32_t getColor();
-    // The colour counted from 1; a text that is no decimal number stores
-    // nothing and refreshes nothing.
-    void setColor(const std::string& number);
-    // The stored device name, or the unnamed text when there is none or it is empty.
-    std::string getName();
-    void setName(const std::optional<std::string>& name);
-    std::int32_t getSecurtyLevel();
-    std::string getSecurityLevelStr(std::int32_t level);
-    std::string getVisibilityStr(std::int32_t visibility);
-    bool isOn();
-    // The login processor's switch follows, with or without a record.
-    void setOn(bool on);
-    // Alert sounds stay off whatever is stored.
-    bool isSoundAlert() { return false; }
-    // The stored sound switch, which the settings show; false without
-    // preferences.
-    bool isSoundSwitch();
-    void setSoundAlertOn(bool on);
-    // Every provider of the local tables gets the level.
-    void updateSecurityLevel(std::int32_t level);
+    // The settings screen and the settings record's wrappers.
+    SettingsScreens& settings() { return settings_; }
     // A hook without behaviour: a capture starts.
     virtual void editControls() {}
 
@@ -476,9 +457,7 @@ public:
     // name holding "https" as typed; otherwise "https://" + the name with
     // "/kelmar-join" appended (unless it holds that already) and "//" made "/".
     static std::optional<std::string> workspaceJoinAddress(const std::optional<std::string>& name);
-    // The settings: the navigation list, then the pages 1 (personal code),
-    // 2 (device name), 3 (language) and 5 (confirmations), all hidden until
-    // the page script shows one. Renews the buttons (the name's confirm).
+    // The settings (SettingsScreens::htmlSettings).
     virtual std::string htmlSettings();
     // The capture dialog: the slots of the user's command and its buttons.
     virtual std::string htmlUBCDialog();
@@ -523,25 +502,8 @@ public:
     // processor delete the current provider (it asks the user first).
     virtual void dialogDeleteProvider();
 
-    // ---- the settings' page of the user's servers
-    struct UserServer {
-        std::string spid;
-        std::string url;
-    };
-    static constexpr int SERVERS_PAGE = 6;
-    // The answers of its buttons: these plus the server's place on the page.
-    static constexpr std::int32_t SERVER_OTP_ANSWER = 600;
-    static constexpr std::int32_t SERVER_REMOVE_ANSWER = 700;
-    // The identities in use, by server.
-    std::vector<UserServer> userServers();
-    std::string htmlServersPage();
-    // The off-line login at that server, shown as a one-time password. Its
-    // Done, and a failure's result page, lead back to the servers' page.
-    void runOneTimePassword(const std::string& url);
-    // The server's removal from the user's identities, after the user confirms it.
-    void removeServer(const std::string& spid);
     // A task the settings started: its result leads back to them.
-    void beginSettingsTask();
+    void beginSettingsTask() override;
     // Removes the server and shows how the removal ended; on a worker.
     void removeProvider(const std::shared_ptr<VornProviderRecord>& provider);
     // The first command of type USER or USER_TEST in the list.
@@ -738,8 +700,8 @@ protected:
 
 private:
     std::int32_t setupStep();
-    // Whether the identity store holds a personal code (false without a store).
-    bool personalFactorExists();
+    bool personalFactorExists() { return settings_.personalFactorExists(); }
+    bool takeOutcomeTold() override { return outcomeTold_.exchange(false); }
     void closeOpenDialog(bool answered);
     // A warning or error shown: the text a failed run's result page shows
     // when the run's own end gave none.
@@ -836,6 +798,9 @@ private:
     std::shared_ptr<VornRes> vornRes_;
 
     std::shared_ptr<TabControl> tabControl_;
+
+    // The screen groups; each reaches the others only through its host.
+    SettingsScreens settings_{*this};
 
     // Set once at start-up, before the object is shared.
     std::string fileCss_;
