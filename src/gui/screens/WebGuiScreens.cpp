@@ -47,6 +47,24 @@ void WebGuiScreens::beginSettingsTask() {
     settingsTask_.store(true);
 }
 
+void WebGuiScreens::readProviderValues(const std::shared_ptr<ServerCommand>& command,
+                                       const std::shared_ptr<ServerMethod>& method) {
+    values_.readProviderValues(command, method);
+}
+
+bool WebGuiScreens::hasBrowserVars(const std::string& spid, const std::string& name) {
+    return ProviderValues::hasBrowserVars(getWorkflow(), spid, name);
+}
+
+std::optional<std::vector<VornCoreBrowserVariable>> WebGuiScreens::readStoredValues(const std::string& spid,
+                                                                                    const std::string& name) {
+    return ProviderValues::readStoredValues(getLoginProcessor(), spid, name);
+}
+
+VornReturnCode WebGuiScreens::writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) {
+    return ProviderValues::writeStoredValues(getLoginProcessor(), variables);
+}
+
 void WebGuiScreens::setVornRes(std::shared_ptr<VornRes> res) {
     std::lock_guard lock(guiMutex_);
     vornRes_ = std::move(res);

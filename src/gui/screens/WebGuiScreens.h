@@ -25,6 +25,7 @@
 #include "gui/commands/CommandType.h"
 #include "gui/pages/HtmlButton.h"
 #include "gui/screens/Prefs.h"
+#include "gui/screens/ProviderValues.h"
 #include "gui/screens/SettingsScreens.h"
 #include "gui/commands/ServerMethod.h"
 #include "gui/tabs/TabControl.h"
@@ -58,7 +59,7 @@ namespace vorn {
 // opens with openDialog, which first closes any open one as cancelled; it
 // waits on its own ticket; a tap answers the ticket, a close from outside
 // (cleanup, a screen change that closes dialogs) cancels it.
-class WebGuiScreens : public WebGuiBase, private SettingsScreens::Host {
+class WebGuiScreens : public WebGuiBase, private SettingsScreens::Host, private ProviderValues::Host {
 public:
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider();
@@ -93,6 +94,7 @@ public:
     std::string getVersion() override { return WebGuiBase::getVersion(); }
     std::optional<std::string> getSyncServer() override { return WebGuiBase::getSyncServer(); }
     std::shared_ptr<ServerCommands> getServerCommands() override { return WebGuiBase::getServerCommands(); }
+    void setDisplayMode(DisplayMode mode) override { WebGuiBase::setDisplayMode(mode); }
 
     // ---- screen state
     VornCommand getScreenType() const { return screenType_.load(); }
@@ -134,8 +136,7 @@ public:
     // The element selector of the user command being captured.
     std::optional<std::string> getUbcIdSelector() const;
     void setUbcIdSelector(std::optional<std::string> selector);
-    // 1 while the provider values are read, resp. a site certificate is checked.
-    std::atomic<std::int32_t>& readingValues() { return readingValues_; }
+    // 1 while a site certificate is checked.
     std::atomic<std::int32_t>& checkingCertificate() { return checkingCertificate_; }
     // The personal-code dialog's heading and text, and whether a new code is made.
     std::optional<std::string> getStoryTitle() const;
@@ -604,9 +605,7 @@ public:
     bool checkRegex(const std::string& pattern, const std::string& text) override;
     // The pattern matches the whole text.
     bool checkWholeRegex(const std::string& pattern, const std::string& text);
-    // Reads the provider values on a task of its own (with the user's consent
-    // for a LOGIN method) and runs the method's script with them put in, in
-    // the tab and on the page it was matched for.
+    // The provider values for the page (ProviderValues::readProviderValues).
     virtual void readProviderValues(const std::shared_ptr<ServerCommand>& command,
                                     const std::shared_ptr<ServerMethod>& method);
 
@@ -627,19 +626,9 @@ public:
 
     // ---- provider values, kept in the identity store as one browser
     // variable per command, under the command's name
-    // Asks for each variable's value (after a consent when `confirm`) and
-    // writes them; the variables written, or none.
-    virtual std::optional<std::vector<VornCoreBrowserVariable>> storeProviderValues(
-        const std::shared_ptr<VornServiceRecord>& service, bool confirm);
-    // Shows the browser and runs the script in the current content view.
-    virtual void startLogin(const std::string& script);
-    virtual bool hasBrowserVars(const std::string& spid, const std::string& name);
-    // Drops the prepared scripts; the stored values stay.
-    virtual void removeServiceValues(const VornServiceRecord& service);
-    // Each method's script with every "{name}" (with the quotes around it)
-    // replaced by the value as a script string literal, usable for an hour.
-    void cacheValues(ServerCommand& command, const std::optional<std::vector<VornCoreBrowserVariable>>& variables);
-    void cleanCachedValues(const VornServiceRecord& service);
+    ProviderValues& values() { return values_; }
+    // Whether the identity store holds the command's values.
+    bool hasBrowserVars(const std::string& spid, const std::string& name) override;
 
     // ---- the user's own auto-login command
     void saveUserCommand(const std::string& action, const std::optional<std::string>& element);
@@ -667,11 +656,11 @@ protected:
     // Hands the providers to the synchronisation hook of the local tables.
     void storeProvidersTask();
     // The identity store's browser variables, through the login processor.
-    virtual std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
-                                                                                 const std::string& name);
-    virtual VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables);
+    std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
+                                                                         const std::string& name) override;
+    VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) override;
     // Whether a script matched for that page and tab may still run there.
-    bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab);
+    bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) override;
     // The open picture keyboard records a tapped cell.
     virtual void addRealChosen(std::int32_t answer);
     // A dialog the blocking protocol opens.
@@ -722,10 +711,7 @@ private:
     // Patterns of the pushed commands, compiled once (at most MAX_PATTERNS kept).
     std::shared_ptr<const re2::RE2> compiledPattern(const std::string& pattern);
     static constexpr std::size_t MAX_PATTERNS = 256;
-    void readValuesTask(const std::shared_ptr<ServerCommand>& command, const std::shared_ptr<ServerMethod>& method,
-                        const std::optional<std::string>& page, const std::optional<std::string>& tab);
-    void startLoginOn(const std::string& script, const std::optional<std::string>& page,
-                      const std::optional<std::string>& tab);
+    void setScreenType(VornCommand screen) override { screenType_.store(screen.id()); }
 
     mutable std::recursive_mutex guiMutex_;
     DialogQueue dialogQueue_;
@@ -757,7 +743,6 @@ private:
     std::atomic<std::int32_t> byteResponseCount_{0};
     std::atomic<std::int32_t> searchPosition_{0};
     std::atomic<std::int64_t> preAuthTime_{-1};
-    std::atomic<std::int32_t> readingValues_{0};
     std::atomic<std::int32_t> checkingCertificate_{0};
     std::atomic<std::int32_t> newFactor_{0};
     const std::int32_t selectorPollMillis_ = 300;
@@ -801,6 +786,7 @@ private:
 
     // The screen groups; each reaches the others only through its host.
     SettingsScreens settings_{*this};
+    ProviderValues values_{*this};
 
     // Set once at start-up, before the object is shared.
     std::string fileCss_;

@@ -381,8 +381,8 @@ void WebGuiScreens::processCommand(const DirectiveUrl& directive, WebGuiAction& 
         case VornCommand::CHANGE_SERVICE_VALUES:
             if (const auto service = getCurrentService()) {
                 invokeLater([this, service] {
-                    cleanCachedValues(*service);
-                    (void)storeProviderValues(service, false);
+                    values_.cleanCachedValues(*service);
+                    (void)values_.storeProviderValues(service, false);
                     refreshResources();
                 });
             }
@@ -390,8 +390,8 @@ void WebGuiScreens::processCommand(const DirectiveUrl& directive, WebGuiAction& 
         case VornCommand::DELETE_SERVICE_VALUES:
             if (const auto service = getCurrentService()) {
                 invokeLater([this, service] {
-                    cleanCachedValues(*service);
-                    removeServiceValues(*service);
+                    values_.cleanCachedValues(*service);
+                    values_.removeServiceValues(*service);
                     if (const auto tables = getPersistence1(); tables && service->getName()) {
                         tables->deleteServiceBySpId(*service->getName());
                     }

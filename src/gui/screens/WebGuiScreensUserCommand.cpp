@@ -49,8 +49,8 @@ void WebGuiScreens::saveUserCommand(const std::string& action, const std::option
             const auto name = user->getName();
             if (tables && name) {
                 if (const auto service = tables->getServiceBySpId(*name)) {
-                    cleanCachedValues(*service);
-                    removeServiceValues(*service);
+                    values_.cleanCachedValues(*service);
+                    values_.removeServiceValues(*service);
                     tables->deleteServiceBySpId(*name);
                     tables->storeServices(getSyncServer());
                 }
