@@ -65,6 +65,10 @@ VornReturnCode WebGuiScreens::writeStoredValues(const std::vector<VornCoreBrowse
     return ProviderValues::writeStoredValues(getLoginProcessor(), variables);
 }
 
+std::string WebGuiScreens::htmlUBCDialog() { return userCommand_.htmlUBCDialog(); }
+
+std::shared_ptr<ServerCommand> WebGuiScreens::getUserCommand() { return userCommand_.getUserCommand(); }
+
 void WebGuiScreens::setVornRes(std::shared_ptr<VornRes> res) {
     std::lock_guard lock(guiMutex_);
     vornRes_ = std::move(res);
@@ -403,16 +407,6 @@ std::shared_ptr<VornServiceRecord> WebGuiScreens::getCurrentService() const {
 void WebGuiScreens::setCurrentService(std::shared_ptr<VornServiceRecord> service) {
     std::lock_guard lock(guiMutex_);
     currentService_ = std::move(service);
-}
-
-std::optional<std::string> WebGuiScreens::getUbcIdSelector() const {
-    std::lock_guard lock(guiMutex_);
-    return ubcIdSelector_;
-}
-
-void WebGuiScreens::setUbcIdSelector(std::optional<std::string> selector) {
-    std::lock_guard lock(guiMutex_);
-    ubcIdSelector_ = std::move(selector);
 }
 
 std::optional<std::string> WebGuiScreens::getStoryTitle() const {

@@ -27,6 +27,7 @@
 #include "gui/screens/Prefs.h"
 #include "gui/screens/ProviderValues.h"
 #include "gui/screens/SettingsScreens.h"
+#include "gui/screens/UserCommand.h"
 #include "gui/commands/ServerMethod.h"
 #include "gui/tabs/TabControl.h"
 #include "gui/screens/VornCommand.h"
@@ -59,7 +60,8 @@ namespace vorn {
 // opens with openDialog, which first closes any open one as cancelled; it
 // waits on its own ticket; a tap answers the ticket, a close from outside
 // (cleanup, a screen change that closes dialogs) cancels it.
-class WebGuiScreens : public WebGuiBase, private SettingsScreens::Host, private ProviderValues::Host {
+class WebGuiScreens : public WebGuiBase, private SettingsScreens::Host, private ProviderValues::Host,
+                      private UserCommand::Host {
 public:
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider();
@@ -94,6 +96,10 @@ public:
     std::string getVersion() override { return WebGuiBase::getVersion(); }
     std::optional<std::string> getSyncServer() override { return WebGuiBase::getSyncServer(); }
     std::shared_ptr<ServerCommands> getServerCommands() override { return WebGuiBase::getServerCommands(); }
+    bool updateProviderFromBrowserControl(const ServerCommand& command,
+                                          const std::optional<std::string>& scope) override {
+        return WebGuiBase::updateProviderFromBrowserControl(command, scope);
+    }
     void setDisplayMode(DisplayMode mode) override { WebGuiBase::setDisplayMode(mode); }
 
     // ---- screen state
@@ -133,9 +139,6 @@ public:
     void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);
     std::shared_ptr<VornServiceRecord> getCurrentService() const;
     void setCurrentService(std::shared_ptr<VornServiceRecord> service);
-    // The element selector of the user command being captured.
-    std::optional<std::string> getUbcIdSelector() const;
-    void setUbcIdSelector(std::optional<std::string> selector);
     // 1 while a site certificate is checked.
     std::atomic<std::int32_t>& checkingCertificate() { return checkingCertificate_; }
     // The personal-code dialog's heading and text, and whether a new code is made.
@@ -243,7 +246,7 @@ public:
     // The settings screen and the settings record's wrappers.
     SettingsScreens& settings() { return settings_; }
     // A hook without behaviour: a capture starts.
-    virtual void editControls() {}
+    void editControls() override {}
 
     // ---- local tables
     // The picture becomes the provider's Base64 image; the tables are
@@ -460,7 +463,7 @@ public:
     static std::optional<std::string> workspaceJoinAddress(const std::optional<std::string>& name);
     // The settings (SettingsScreens::htmlSettings).
     virtual std::string htmlSettings();
-    // The capture dialog: the slots of the user's command and its buttons.
+    // The capture dialog (UserCommand::htmlUBCDialog).
     virtual std::string htmlUBCDialog();
     // The main page's halves: the favourites grid (empty without
     // favourites; past 8 the rest wait behind "Show All"), the workspace
@@ -507,8 +510,8 @@ public:
     void beginSettingsTask() override;
     // Removes the server and shows how the removal ended; on a worker.
     void removeProvider(const std::shared_ptr<VornProviderRecord>& provider);
-    // The first command of type USER or USER_TEST in the list.
-    virtual std::shared_ptr<ServerCommand> getUserCommand();
+    // The user command (UserCommand::getUserCommand).
+    std::shared_ptr<ServerCommand> getUserCommand() override;
     // The address of the first bookmark whose description, then of the
     // first service whose provider name, equals the text (ASCII case ignored).
     virtual std::optional<std::string> findUrl(const std::string& text);
@@ -544,7 +547,7 @@ public:
     virtual void browserForward();
     virtual void browserBack();
     // The platform binding reloads, resp. bookmarks, the current page.
-    virtual void browserReload() {}
+    void browserReload() override {}
     virtual void browserBookmark() {}
     virtual bool canGoBack();
     virtual bool canGoForward();
@@ -631,13 +634,8 @@ public:
     bool hasBrowserVars(const std::string& spid, const std::string& name) override;
 
     // ---- the user's own auto-login command
-    void saveUserCommand(const std::string& action, const std::optional<std::string>& element);
-    void saveUserCommand(const std::string& action, const std::optional<std::string>& element,
-                         const std::optional<std::string>& attribute);
-    // "login", "password" and "button" capture slots 0, 1, 2; other actions change nothing.
-    void editMethod(ServerMethod& method, const std::string& action, const std::optional<std::string>& element,
-                    const std::optional<std::string>& attribute);
-    virtual std::optional<std::string> getBrowserIcon() { return std::nullopt; }
+    UserCommand& userCommand() { return userCommand_; }
+    std::optional<std::string> getBrowserIcon() override { return std::nullopt; }
     // A pre-authentication that has not come back ends after this long, or
     // when its tab is no longer the current one.
     static constexpr std::int64_t PRE_AUTH_MILLIS = 10000;
@@ -763,7 +761,6 @@ private:
     std::optional<std::string> providerName_;
     std::shared_ptr<VornProviderRecord> currentProvider_;
     std::shared_ptr<VornServiceRecord> currentService_;
-    std::optional<std::string> ubcIdSelector_;
     std::optional<std::string> storyTitle_;
     std::optional<std::string> storyText_;
     std::map<std::string, std::string> authCertificates_;
@@ -787,6 +784,7 @@ private:
     // The screen groups; each reaches the others only through its host.
     SettingsScreens settings_{*this};
     ProviderValues values_{*this};
+    UserCommand userCommand_{*this, values_, guiMutex_};
 
     // Set once at start-up, before the object is shared.
     std::string fileCss_;

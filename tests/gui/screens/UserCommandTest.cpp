@@ -32,7 +32,7 @@ TEST(UserCommandTest, TheDialogShowsTheCapturedSlots) {
     EXPECT_EQ(html.find("Service URL"), std::string::npos);
     EXPECT_EQ(html.find("button=4"), std::string::npos);
 
-    gui.saveUserCommand("login", std::string("user"), std::string("id"));
+    gui.userCommand().saveUserCommand("login", std::string("user"), std::string("id"));
     const auto user = gui.getUserCommand();
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->getType(), ControlType::USER);
@@ -50,24 +50,24 @@ TEST(UserCommandTest, TheDialogShowsTheCapturedSlots) {
 TEST(UserCommandTest, TestSaveAndDelete) {
     ValuesGui gui;
     gui.contentUrl = "https://shop.example/login";
-    gui.saveUserCommand("TEST", std::nullopt);  // none yet: created, slots empty
+    gui.userCommand().saveUserCommand("TEST", std::nullopt);  // none yet: created, slots empty
     auto user = gui.getUserCommand();
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->getType(), ControlType::USER);
     EXPECT_EQ(user->getName(), std::optional<std::string>("USER"));
 
-    gui.saveUserCommand("TEST", std::nullopt);
+    gui.userCommand().saveUserCommand("TEST", std::nullopt);
     EXPECT_EQ(user->getType(), ControlType::USER_TEST);
     EXPECT_EQ(user->getName(), std::optional<std::string>("shop.example"));
     EXPECT_EQ(gui.commandList().getServerCommands().size(), 1u);
 
     ServerMethod& method = user->getMethods()->getList()[0];
     const auto script = method.getScript();
-    gui.editMethod(method, "Login", std::string("x"), std::nullopt);
-    gui.editMethod(method, "TEST", std::string("x"), std::nullopt);
+    gui.userCommand().editMethod(method, "Login", std::string("x"), std::nullopt);
+    gui.userCommand().editMethod(method, "TEST", std::string("x"), std::nullopt);
     EXPECT_EQ(method.getScript(), script);
 
-    gui.saveUserCommand("DELETE", std::nullopt);  // no service of that name: still removed
+    gui.userCommand().saveUserCommand("DELETE", std::nullopt);  // no service of that name: still removed
     EXPECT_EQ(gui.getUserCommand(), nullptr);
 }
 
