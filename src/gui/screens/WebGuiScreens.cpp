@@ -38,6 +38,37 @@ WebGuiScreens::~WebGuiScreens() {
 
 void WebGuiScreens::init() { readServerCommands(); }
 
+std::string WebGuiScreens::htmlSettings() { return settings_.htmlSettings(); }
+
+void WebGuiScreens::beginSettingsTask() {
+    runOrigin_.store(VornCommandId::SETTINGS);
+    runFailed_.store(false);
+    outcomeTold_.store(false);
+    settingsTask_.store(true);
+}
+
+void WebGuiScreens::readProviderValues(const std::shared_ptr<ServerCommand>& command,
+                                       const std::shared_ptr<ServerMethod>& method) {
+    values_.readProviderValues(command, method);
+}
+
+bool WebGuiScreens::hasBrowserVars(const std::string& spid, const std::string& name) {
+    return ProviderValues::hasBrowserVars(getWorkflow(), spid, name);
+}
+
+std::optional<std::vector<VornCoreBrowserVariable>> WebGuiScreens::readStoredValues(const std::string& spid,
+                                                                                    const std::string& name) {
+    return ProviderValues::readStoredValues(getLoginProcessor(), spid, name);
+}
+
+VornReturnCode WebGuiScreens::writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) {
+    return ProviderValues::writeStoredValues(getLoginProcessor(), variables);
+}
+
+std::string WebGuiScreens::htmlUBCDialog() { return userCommand_.htmlUBCDialog(); }
+
+std::shared_ptr<ServerCommand> WebGuiScreens::getUserCommand() { return userCommand_.getUserCommand(); }
+
 void WebGuiScreens::setVornRes(std::shared_ptr<VornRes> res) {
     std::lock_guard lock(guiMutex_);
     vornRes_ = std::move(res);
@@ -376,16 +407,6 @@ std::shared_ptr<VornServiceRecord> WebGuiScreens::getCurrentService() const {
 void WebGuiScreens::setCurrentService(std::shared_ptr<VornServiceRecord> service) {
     std::lock_guard lock(guiMutex_);
     currentService_ = std::move(service);
-}
-
-std::optional<std::string> WebGuiScreens::getUbcIdSelector() const {
-    std::lock_guard lock(guiMutex_);
-    return ubcIdSelector_;
-}
-
-void WebGuiScreens::setUbcIdSelector(std::optional<std::string> selector) {
-    std::lock_guard lock(guiMutex_);
-    ubcIdSelector_ = std::move(selector);
 }
 
 std::optional<std::string> WebGuiScreens::getStoryTitle() const {

@@ -25,6 +25,9 @@
 #include "gui/commands/CommandType.h"
 #include "gui/pages/HtmlButton.h"
 #include "gui/screens/Prefs.h"
+#include "gui/screens/ProviderValues.h"
+#include "gui/screens/SettingsScreens.h"
+#include "gui/screens/UserCommand.h"
 #include "gui/commands/ServerMethod.h"
 #include "gui/tabs/TabControl.h"
 #include "gui/screens/VornCommand.h"
@@ -57,7 +60,8 @@ namespace vorn {
 // opens with openDialog, which first closes any open one as cancelled; it
 // waits on its own ticket; a tap answers the ticket, a close from outside
 // (cleanup, a screen change that closes dialogs) cancels it.
-class WebGuiScreens : public WebGuiBase {
+class WebGuiScreens : public WebGuiBase, private SettingsScreens::Host, private ProviderValues::Host,
+                      private UserCommand::Host {
 public:
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider();
@@ -82,6 +86,21 @@ public:
     // answers cancel at once, so no run waits for a user who is gone.
     void closeDialogsForGood();
     void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
+
+    // The base's hooks, which the screen groups reach through their hosts.
+    std::shared_ptr<VornLocalTablesPort> getPersistence1() const override { return WebGuiBase::getPersistence1(); }
+    std::shared_ptr<VornScreenPort> getWorkflow() const override { return WebGuiBase::getWorkflow(); }
+    void invokeLater(std::function<void()> task) override { WebGuiBase::invokeLater(std::move(task)); }
+    bool hasCamera() override { return WebGuiBase::hasCamera(); }
+    bool hasPhoneLayout() override { return WebGuiBase::hasPhoneLayout(); }
+    std::string getVersion() override { return WebGuiBase::getVersion(); }
+    std::optional<std::string> getSyncServer() override { return WebGuiBase::getSyncServer(); }
+    std::shared_ptr<ServerCommands> getServerCommands() override { return WebGuiBase::getServerCommands(); }
+    bool updateProviderFromBrowserControl(const ServerCommand& command,
+                                          const std::optional<std::string>& scope) override {
+        return WebGuiBase::updateProviderFromBrowserControl(command, scope);
+    }
+    void setDisplayMode(DisplayMode mode) override { WebGuiBase::setDisplayMode(mode); }
 
     // ---- screen state
     VornCommand getScreenType() const { return screenType_.load(); }
@@ -120,11 +139,7 @@ public:
     void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);
     std::shared_ptr<VornServiceRecord> getCurrentService() const;
     void setCurrentService(std::shared_ptr<VornServiceRecord> service);
-    // The element selector of the user command being captured.
-    std::optional<std::string> getUbcIdSelector() const;
-    void setUbcIdSelector(std::optional<std::string> selector);
-    // 1 while the provider values are read, resp. a site certificate is checked.
-    std::atomic<std::int32_t>& readingValues() { return readingValues_; }
+    // 1 while a site certificate is checked.
     std::atomic<std::int32_t>& checkingCertificate() { return checkingCertificate_; }
     // The personal-code dialog's heading and text, and whether a new code is made.
     std::optional<std::string> getStoryTitle() const;
@@ -228,40 +243,10 @@ public:
     // ---- settings and the login operations the commands start
     // None here; the platform binding makes one over its core environment.
     virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const { return nullptr; }
-    // The language of the settings record and of the text table (none: "en"
-    // for the table, the record unchanged); re-renders.
-    virtual void setLanguage(const std::optional<std::string>& code);
-    // The confirmation level of the settings record; the providers then go
-    // to the synchronisation hook off the calling thread.
-    virtual void setSecurityLevel(std::int32_t level);
-    // The wrappers of the settings record: without one they answer the
-    // fixed values ("en", 0, the unnamed text, on, no sound) and store nothing.
-    std::string getLanguage();
-    // "CZ" for "cz", "EN" for anything else.
-    std::string getLanguageStr();
-    std::int32_t getColor();
-    // The colour counted from 1; a text that is no decimal number stores
-    // nothing and refreshes nothing.
-    void setColor(const std::string& number);
-    // The stored device name, or the unnamed text when there is none or it is empty.
-    std::string getName();
-    void setName(const std::optional<std::string>& name);
-    std::int32_t getSecurtyLevel();
-    std::string getSecurityLevelStr(std::int32_t level);
-    std::string getVisibilityStr(std::int32_t visibility);
-    bool isOn();
-    // The login processor's switch follows, with or without a record.
-    void setOn(bool on);
-    // Alert sounds stay off whatever is stored.
-    bool isSoundAlert() { return false; }
-    // The stored sound switch, which the settings show; false without
-    // preferences.
-    bool isSoundSwitch();
-    void setSoundAlertOn(bool on);
-    // Every provider of the local tables gets the level.
-    void updateSecurityLevel(std::int32_t level);
+    // The settings screen and the settings record's wrappers.
+    SettingsScreens& settings() { return settings_; }
     // A hook without behaviour: a capture starts.
-    virtual void editControls() {}
+    void editControls() override {}
 
     // ---- local tables
     // The picture becomes the provider's Base64 image; the tables are
@@ -476,11 +461,9 @@ public:
     // name holding "https" as typed; otherwise "https://" + the name with
     // "/kelmar-join" appended (unless it holds that already) and "//" made "/".
     static std::optional<std::string> workspaceJoinAddress(const std::optional<std::string>& name);
-    // The settings: the navigation list, then the pages 1 (personal code),
-    // 2 (device name), 3 (language) and 5 (confirmations), all hidden until
-    // the page script shows one. Renews the buttons (the name's confirm).
+    // The settings (SettingsScreens::htmlSettings).
     virtual std::string htmlSettings();
-    // The capture dialog: the slots of the user's command and its buttons.
+    // The capture dialog (UserCommand::htmlUBCDialog).
     virtual std::string htmlUBCDialog();
     // The main page's halves: the favourites grid (empty without
     // favourites; past 8 the rest wait behind "Show All"), the workspace
@@ -523,29 +506,12 @@ public:
     // processor delete the current provider (it asks the user first).
     virtual void dialogDeleteProvider();
 
-    // ---- the settings' page of the user's servers
-    struct UserServer {
-        std::string spid;
-        std::string url;
-    };
-    static constexpr int SERVERS_PAGE = 6;
-    // The answers of its buttons: these plus the server's place on the page.
-    static constexpr std::int32_t SERVER_OTP_ANSWER = 600;
-    static constexpr std::int32_t SERVER_REMOVE_ANSWER = 700;
-    // The identities in use, by server.
-    std::vector<UserServer> userServers();
-    std::string htmlServersPage();
-    // The off-line login at that server, shown as a one-time password. Its
-    // Done, and a failure's result page, lead back to the servers' page.
-    void runOneTimePassword(const std::string& url);
-    // The server's removal from the user's identities, after the user confirms it.
-    void removeServer(const std::string& spid);
     // A task the settings started: its result leads back to them.
-    void beginSettingsTask();
+    void beginSettingsTask() override;
     // Removes the server and shows how the removal ended; on a worker.
     void removeProvider(const std::shared_ptr<VornProviderRecord>& provider);
-    // The first command of type USER or USER_TEST in the list.
-    virtual std::shared_ptr<ServerCommand> getUserCommand();
+    // The user command (UserCommand::getUserCommand).
+    std::shared_ptr<ServerCommand> getUserCommand() override;
     // The address of the first bookmark whose description, then of the
     // first service whose provider name, equals the text (ASCII case ignored).
     virtual std::optional<std::string> findUrl(const std::string& text);
@@ -581,7 +547,7 @@ public:
     virtual void browserForward();
     virtual void browserBack();
     // The platform binding reloads, resp. bookmarks, the current page.
-    virtual void browserReload() {}
+    void browserReload() override {}
     virtual void browserBookmark() {}
     virtual bool canGoBack();
     virtual bool canGoForward();
@@ -642,9 +608,7 @@ public:
     bool checkRegex(const std::string& pattern, const std::string& text) override;
     // The pattern matches the whole text.
     bool checkWholeRegex(const std::string& pattern, const std::string& text);
-    // Reads the provider values on a task of its own (with the user's consent
-    // for a LOGIN method) and runs the method's script with them put in, in
-    // the tab and on the page it was matched for.
+    // The provider values for the page (ProviderValues::readProviderValues).
     virtual void readProviderValues(const std::shared_ptr<ServerCommand>& command,
                                     const std::shared_ptr<ServerMethod>& method);
 
@@ -665,28 +629,13 @@ public:
 
     // ---- provider values, kept in the identity store as one browser
     // variable per command, under the command's name
-    // Asks for each variable's value (after a consent when `confirm`) and
-    // writes them; the variables written, or none.
-    virtual std::optional<std::vector<VornCoreBrowserVariable>> storeProviderValues(
-        const std::shared_ptr<VornServiceRecord>& service, bool confirm);
-    // Shows the browser and runs the script in the current content view.
-    virtual void startLogin(const std::string& script);
-    virtual bool hasBrowserVars(const std::string& spid, const std::string& name);
-    // Drops the prepared scripts; the stored values stay.
-    virtual void removeServiceValues(const VornServiceRecord& service);
-    // Each method's script with every "{name}" (with the quotes around it)
-    // replaced by the value as a script string literal, usable for an hour.
-    void cacheValues(ServerCommand& command, const std::optional<std::vector<VornCoreBrowserVariable>>& variables);
-    void cleanCachedValues(const VornServiceRecord& service);
+    ProviderValues& values() { return values_; }
+    // Whether the identity store holds the command's values.
+    bool hasBrowserVars(const std::string& spid, const std::string& name) override;
 
     // ---- the user's own auto-login command
-    void saveUserCommand(const std::string& action, const std::optional<std::string>& element);
-    void saveUserCommand(const std::string& action, const std::optional<std::string>& element,
-                         const std::optional<std::string>& attribute);
-    // "login", "password" and "button" capture slots 0, 1, 2; other actions change nothing.
-    void editMethod(ServerMethod& method, const std::string& action, const std::optional<std::string>& element,
-                    const std::optional<std::string>& attribute);
-    virtual std::optional<std::string> getBrowserIcon() { return std::nullopt; }
+    UserCommand& userCommand() { return userCommand_; }
+    std::optional<std::string> getBrowserIcon() override { return std::nullopt; }
     // A pre-authentication that has not come back ends after this long, or
     // when its tab is no longer the current one.
     static constexpr std::int64_t PRE_AUTH_MILLIS = 10000;
@@ -705,11 +654,11 @@ protected:
     // Hands the providers to the synchronisation hook of the local tables.
     void storeProvidersTask();
     // The identity store's browser variables, through the login processor.
-    virtual std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
-                                                                                 const std::string& name);
-    virtual VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables);
+    std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
+                                                                         const std::string& name) override;
+    VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) override;
     // Whether a script matched for that page and tab may still run there.
-    bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab);
+    bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) override;
     // The open picture keyboard records a tapped cell.
     virtual void addRealChosen(std::int32_t answer);
     // A dialog the blocking protocol opens.
@@ -738,8 +687,8 @@ protected:
 
 private:
     std::int32_t setupStep();
-    // Whether the identity store holds a personal code (false without a store).
-    bool personalFactorExists();
+    bool personalFactorExists() { return settings_.personalFactorExists(); }
+    bool takeOutcomeTold() override { return outcomeTold_.exchange(false); }
     void closeOpenDialog(bool answered);
     // A warning or error shown: the text a failed run's result page shows
     // when the run's own end gave none.
@@ -760,10 +709,7 @@ private:
     // Patterns of the pushed commands, compiled once (at most MAX_PATTERNS kept).
     std::shared_ptr<const re2::RE2> compiledPattern(const std::string& pattern);
     static constexpr std::size_t MAX_PATTERNS = 256;
-    void readValuesTask(const std::shared_ptr<ServerCommand>& command, const std::shared_ptr<ServerMethod>& method,
-                        const std::optional<std::string>& page, const std::optional<std::string>& tab);
-    void startLoginOn(const std::string& script, const std::optional<std::string>& page,
-                      const std::optional<std::string>& tab);
+    void setScreenType(VornCommand screen) override { screenType_.store(screen.id()); }
 
     mutable std::recursive_mutex guiMutex_;
     DialogQueue dialogQueue_;
@@ -795,7 +741,6 @@ private:
     std::atomic<std::int32_t> byteResponseCount_{0};
     std::atomic<std::int32_t> searchPosition_{0};
     std::atomic<std::int64_t> preAuthTime_{-1};
-    std::atomic<std::int32_t> readingValues_{0};
     std::atomic<std::int32_t> checkingCertificate_{0};
     std::atomic<std::int32_t> newFactor_{0};
     const std::int32_t selectorPollMillis_ = 300;
@@ -816,7 +761,6 @@ private:
     std::optional<std::string> providerName_;
     std::shared_ptr<VornProviderRecord> currentProvider_;
     std::shared_ptr<VornServiceRecord> currentService_;
-    std::optional<std::string> ubcIdSelector_;
     std::optional<std::string> storyTitle_;
     std::optional<std::string> storyText_;
     std::map<std::string, std::string> authCertificates_;
@@ -836,6 +780,11 @@ private:
     std::shared_ptr<VornRes> vornRes_;
 
     std::shared_ptr<TabControl> tabControl_;
+
+    // The screen groups; each reaches the others only through its host.
+    SettingsScreens settings_{*this};
+    ProviderValues values_{*this};
+    UserCommand userCommand_{*this, values_, guiMutex_};
 
     // Set once at start-up, before the object is shared.
     std::string fileCss_;

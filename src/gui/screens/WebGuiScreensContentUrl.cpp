@@ -575,4 +575,21 @@ bool WebGuiScreens::isAuthCertificate(const std::optional<std::string>& url) {
     return page && Base64::encode(*page) == recorded;
 }
 
+bool WebGuiScreens::mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) {
+    if (!page || getContentUrl() != page) {
+        return false;
+    }
+    if (tab) {
+        const auto tabs = getTabControl();
+        if (!tabs || tabs->getCurrentTab() != *tab) {
+            return false;
+        }
+    }
+    if (checkingCertificate().load() != 0) {
+        return false;
+    }
+    std::lock_guard lock(guiMutex_);
+    return certificateFailedUrl_ != page;
+}
+
 }  // namespace vorn

@@ -331,19 +331,19 @@ void WebGuiScreens::processCommand(const DirectiveUrl& directive, WebGuiAction& 
             ntd();
             return;
         case VornCommand::SET_LANGUAGE:
-            setLanguage(directive.get("VALUE"));
+            settings_.setLanguage(directive.get("VALUE"));
             refresh();
             return;
         case VornCommand::SOUND_SWITCH:
             // The page's switch has flipped itself: only the stored one follows.
-            setSoundAlertOn(!isSoundSwitch());
+            settings_.setSoundAlertOn(!settings_.isSoundSwitch());
             ntd();
             return;
         case VornCommand::CONFIRMATION: {
             std::int32_t level = 0;
             if (parseNumber(directive, "VALUE", level)) {
-                setSecurityLevel(level);
-                updateSecurityLevel(level);
+                settings_.setSecurityLevel(level);
+                settings_.updateSecurityLevel(level);
             }
             ntd();
             return;
@@ -381,8 +381,8 @@ void WebGuiScreens::processCommand(const DirectiveUrl& directive, WebGuiAction& 
         case VornCommand::CHANGE_SERVICE_VALUES:
             if (const auto service = getCurrentService()) {
                 invokeLater([this, service] {
-                    cleanCachedValues(*service);
-                    (void)storeProviderValues(service, false);
+                    values_.cleanCachedValues(*service);
+                    (void)values_.storeProviderValues(service, false);
                     refreshResources();
                 });
             }
@@ -390,8 +390,8 @@ void WebGuiScreens::processCommand(const DirectiveUrl& directive, WebGuiAction& 
         case VornCommand::DELETE_SERVICE_VALUES:
             if (const auto service = getCurrentService()) {
                 invokeLater([this, service] {
-                    cleanCachedValues(*service);
-                    removeServiceValues(*service);
+                    values_.cleanCachedValues(*service);
+                    values_.removeServiceValues(*service);
                     if (const auto tables = getPersistence1(); tables && service->getName()) {
                         tables->deleteServiceBySpId(*service->getName());
                     }

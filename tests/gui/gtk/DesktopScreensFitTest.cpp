@@ -628,7 +628,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          }),
          "document.getElementById('otp-copy') !== null", {{"textOf('#otp-password')", "EKGg"}}, BUTTON_ONE, nullptr},
         // The servers the user has, each with its one-time password and its removal.
-        {"settings-servers", [this] { openSettingsPage(WebGuiScreens::SERVERS_PAGE); },
+        {"settings-servers", [this] { openSettingsPage(SettingsScreens::SERVERS_PAGE); },
          "!document.getElementById('settings-page-6').classList.contains('hidden')", {}, "", nullptr},
         // The replica keyboard: the pictures another installation shows.
         {"keyboard-replica",
@@ -890,7 +890,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
          }),
          "document.getElementById('unlock-time') !== null",
          [&] { return Answers{{"matches('#unlock-time', '^\\\\d+:\\\\d\\\\d:\\\\d\\\\d$')", ""}}; }, BUTTON_ZERO, nullptr},
-        {"servers-page", [this] { openSettingsPage(WebGuiScreens::SERVERS_PAGE); },
+        {"servers-page", [this] { openSettingsPage(SettingsScreens::SERVERS_PAGE); },
          "!document.getElementById('settings-page-6').classList.contains('hidden')",
          [&] {
              // Beside the page (a wide window) the list marks its item.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "TestGui.h"
+#include "screens/ValuesGui.h"
 #include "core/ports/VornCoreSystemIO.h"
 #include "foundation/text/Base64.h"
 #include "foundation/records/MappingUtils.h"
@@ -24,138 +24,7 @@
 namespace vorn {
 namespace {
 
-class FixedClock : public VornCoreSystemIO {
-public:
-    std::int64_t getUtcCurrentTimeMillis() override { return millis; }
-    std::int64_t millis = 5'000'000;
-};
-
-// The generator with its tasks run inline, its dialogs answered from a
-// script, the identity store's variables in memory and the content view's
-// page, certificate and scripts recorded.
-class ValuesGui : public test::TestGui {
-public:
-    ValuesGui() : tabs(std::make_shared<TabControl>(this)), commands_(std::make_shared<ServerCommands>()) {
-        setTabControl(tabs);
-        setServerCommands(commands_);
-        previousClock_ = VornCoreSystemIO::ref.get();
-        VornCoreSystemIO::ref.set(clock);
-    }
-    ~ValuesGui() override {
-        close();
-        VornCoreSystemIO::ref.set(previousClock_);
-    }
-
-    void invokeLater(std::function<void()> task) override {
-        if (deferTasks) {
-            deferred_.push_back(std::move(task));
-        } else {
-            task();
-        }
-    }
-    void runTasks() {
-        auto tasks = std::move(deferred_);
-        deferred_.clear();
-        for (auto& task : tasks) {
-            task();
-        }
-    }
-    bool deferTasks = false;
-    void readServerCommands() override {}
-    std::optional<std::string> getContentUrl() override { return contentUrl; }
-    void executeSrcipt(const std::string& script) override { scripts.push_back(script); }
-    OptBytes getBrowserCertificate() override { return pageCertificate; }
-    void clearContentCache() override { ++cacheClears; }
-    void errorBlockingDialog(const Text& message) override {
-        errors.push_back(message.value_or("<none>"));
-        screenDuringError = getScreenType();
-    }
-    void displayWarning(const Text&, const Text& message, const Text&) override {
-        errors.push_back("warning " + message.value_or("<none>"));
-    }
-    std::int32_t verifyDialog(const Text& text, const Text&) override {
-        questions.push_back(text.value_or(""));
-        return consent ? 1 : 0;
-    }
-    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override {
-        return getText(header, text, value, false);
-    }
-    std::optional<std::string> getText(const Text&, const Text& text, const Text&, bool) override {
-        prompts.push_back(text.value_or(""));
-        if (answers.empty()) {
-            return std::nullopt;
-        }
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    bool hasBrowserVars(const std::string& spid, const std::string& name) override {
-        asked.push_back(spid + "/" + name);
-        return store.contains(spid + "/" + name);
-    }
-    std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
-                                                                         const std::string& name) override {
-        ++reads;
-        if (failRead) {
-            return std::nullopt;
-        }
-        const auto found = store.find(spid + "/" + name);
-        if (found == store.end()) {
-            return std::vector<VornCoreBrowserVariable>();
-        }
-        VornCoreBrowserVariable variable;
-        variable.setVariableName(name);
-        variable.setVariableValue(found->second);
-        return std::vector<VornCoreBrowserVariable>{variable};
-    }
-    VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) override {
-        written = variables;
-        for (const auto& variable : variables) {
-            store[MappingUtils::asString(variable.getVariableScope()).value_or("") + "/" +
-                  variable.getVariableName().value_or("")] = variable.getVariableValue().value_or("");
-        }
-        return writeCode;
-    }
-
-    std::shared_ptr<ServerCommand> add(const std::string& name, std::vector<ServerMethod> methods,
-                                       ControlType type = ControlType::BROWSER) {
-        auto command = std::make_shared<ServerCommand>();
-        command->setName(name);
-        command->setDisplayName("Shown " + name);
-        command->setSpid(std::string("sp"));
-        command->setType(type);
-        ServerMethods list;
-        list.getList() = std::move(methods);
-        command->setMethods(std::move(list));
-        commands_->insertOrUpdate(command);
-        return command;
-    }
-    ServerCommands& commandList() { return *commands_; }
-
-    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>();
-    std::shared_ptr<TabControl> tabs;
-    std::optional<std::string> contentUrl;
-    OptBytes pageCertificate;
-    std::vector<std::string> scripts;
-    std::vector<std::string> errors;
-    std::optional<VornCommand> screenDuringError;
-    std::vector<std::string> questions;
-    std::vector<std::string> prompts;
-    std::vector<std::string> asked;
-    std::deque<std::optional<std::string>> answers;
-    std::map<std::string, std::string> store;
-    std::vector<VornCoreBrowserVariable> written;
-    VornReturnCode writeCode = VornReturnCode::VORN_RC_OK;
-    bool consent = true;
-    bool failRead = false;
-    int cacheClears = 0;
-    int reads = 0;
-
-private:
-    std::shared_ptr<ServerCommands> commands_;
-    std::shared_ptr<VornCoreSystemIO> previousClock_;
-    std::vector<std::function<void()>> deferred_;
-};
+using test::ValuesGui;
 
 ServerMethod method(CommandType type, std::string url, std::optional<std::string> script = std::nullopt) {
     ServerMethod m;
@@ -308,7 +177,7 @@ TEST(ProviderValuesTest, StoringAsksEachValueAndWritesOneVariable) {
     ValuesGui gui;
     const auto command = loginCommand(gui);
     gui.answers = {std::string("alice"), std::string("s3cret")};
-    const auto written = gui.storeProviderValues(service("shop"), true);
+    const auto written = gui.values().storeProviderValues(service("shop"), true);
     ASSERT_TRUE(written);
     ASSERT_EQ(written->size(), 1u);
     EXPECT_EQ(gui.questions.size(), 1u);
@@ -330,7 +199,7 @@ TEST(ProviderValuesTest, NothingIsWrittenWithoutEveryValueOrConsent) {
         ValuesGui gui;
         loginCommand(gui);
         gui.answers = {std::string("alice"), std::string("")};
-        EXPECT_EQ(gui.storeProviderValues(service("shop"), false), std::nullopt);
+        EXPECT_EQ(gui.values().storeProviderValues(service("shop"), false), std::nullopt);
         EXPECT_TRUE(gui.written.empty());
         EXPECT_TRUE(gui.questions.empty());
     }
@@ -338,14 +207,14 @@ TEST(ProviderValuesTest, NothingIsWrittenWithoutEveryValueOrConsent) {
         ValuesGui gui;
         loginCommand(gui);
         gui.consent = false;
-        EXPECT_EQ(gui.storeProviderValues(service("shop"), true), std::nullopt);
+        EXPECT_EQ(gui.values().storeProviderValues(service("shop"), true), std::nullopt);
         EXPECT_TRUE(gui.prompts.empty());
         EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
     }
     {
         ValuesGui gui;
         gui.add("shop", {method(CommandType::LOGIN, "https://shop.example/")});
-        EXPECT_EQ(gui.storeProviderValues(service("shop"), false), std::nullopt);
+        EXPECT_EQ(gui.values().storeProviderValues(service("shop"), false), std::nullopt);
         EXPECT_TRUE(gui.prompts.empty());
     }
     {
@@ -353,7 +222,7 @@ TEST(ProviderValuesTest, NothingIsWrittenWithoutEveryValueOrConsent) {
         loginCommand(gui);
         gui.writeCode = VornReturnCode::VORN_RC_UNKNOWN;
         gui.answers = {std::string("a"), std::string("b")};
-        const auto written = gui.storeProviderValues(service("shop"), false);
+        const auto written = gui.values().storeProviderValues(service("shop"), false);
         ASSERT_TRUE(written);
         EXPECT_EQ(gui.getScreenType(), VornCommand::FINISH);
         EXPECT_EQ(gui.tables().getServiceBySpId("shop"), nullptr);
@@ -375,7 +244,7 @@ TEST(ProviderValuesTest, HostileValuesArriveIntact) {
     const auto command = loginCommand(gui);
     const std::string hostile = "it's a \"quote\", a back\\slash, </script><script>alert(1)</script> & \n\xE2\x80\xA8 end";
     gui.answers = {std::string("o'hara"), hostile};
-    ASSERT_TRUE(gui.storeProviderValues(service("shop"), false));
+    ASSERT_TRUE(gui.values().storeProviderValues(service("shop"), false));
     const auto& script = command->getMethods()->getList()[0].getCachedScript();
     ASSERT_TRUE(script);
     EXPECT_EQ(script->find("</script"), std::string::npos) << *script;
@@ -399,13 +268,13 @@ TEST(ProviderValuesTest, CachingPutsValuesInEveryPlaceAndStopsAtAMethodWithoutSc
     stored.getList() = {x, y};
     VornCoreBrowserVariable variable;
     variable.setVariableValue(Serializer::serialize(stored));
-    gui.cacheValues(*command, std::vector<VornCoreBrowserVariable>{variable});
+    gui.values().cacheValues(*command, std::vector<VornCoreBrowserVariable>{variable});
     const auto& methods = command->getMethods()->getList();
     EXPECT_EQ(methods[0].getCachedScript(), std::optional<std::string>("f(\"1\",\"1\",\"2\",'{z}')"));
     EXPECT_EQ(methods[0].getCachedScriptTime(), gui.clock->millis + ServerMethod::CACHED_SCRIPT_MILLIS);
     EXPECT_EQ(methods[2].getCachedScript(), std::nullopt);
 
-    gui.cleanCachedValues(*service("shop"));
+    gui.values().cleanCachedValues(*service("shop"));
     EXPECT_EQ(methods[0].getCachedScript(), std::nullopt);
     EXPECT_EQ(methods[0].getCachedScriptTime(), 0);
 }
@@ -416,8 +285,8 @@ TEST(ProviderValuesTest, ReadingAsksForLoginsAndRunsOnTheMatchedPage) {
     gui.contentUrl = "https://shop.example/login";
     const auto command = loginCommand(gui);
     gui.answers = {std::string("alice"), std::string("pw")};
-    ASSERT_TRUE(gui.storeProviderValues(service("shop"), false));
-    gui.cleanCachedValues(*service("shop"));
+    ASSERT_TRUE(gui.values().storeProviderValues(service("shop"), false));
+    gui.values().cleanCachedValues(*service("shop"));
     gui.questions.clear();
 
     // Stored under the command's name, read back under it (not the display name).
@@ -427,7 +296,7 @@ TEST(ProviderValuesTest, ReadingAsksForLoginsAndRunsOnTheMatchedPage) {
     ASSERT_EQ(gui.scripts.size(), 1u);
     EXPECT_EQ(assigned(gui.scripts[0], "u"), "alice");
     EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
-    EXPECT_EQ(gui.readingValues().load(), 0);
+    EXPECT_EQ(gui.values().readingValues().load(), 0);
 
     // Within the hour the cached script runs without a question or a read.
     gui.clock->millis += 60'000;
@@ -443,7 +312,7 @@ TEST(ProviderValuesTest, ReadingAsksForLoginsAndRunsOnTheMatchedPage) {
     EXPECT_EQ(gui.reads, 2);
 
     // Refused: no script, the browser again.
-    gui.cleanCachedValues(*service("shop"));
+    gui.values().cleanCachedValues(*service("shop"));
     gui.consent = false;
     gui.checkServerCommands(gui.contentUrl);
     EXPECT_EQ(gui.scripts.size(), 3u);
@@ -455,7 +324,7 @@ TEST(ProviderValuesTest, ServerLoginNeedsNoConsentAndACachedScriptWithoutTimeIsN
     gui.contentUrl = "https://shop.example/login";
     const auto command = loginCommand(gui, CommandType::SERVER_LOGIN);
     gui.answers = {std::string("alice"), std::string("pw")};
-    ASSERT_TRUE(gui.storeProviderValues(service("shop"), false));
+    ASSERT_TRUE(gui.values().storeProviderValues(service("shop"), false));
     auto& first = command->getMethods()->getList()[0];
     first.setCachedScript(std::string("stale();"));
     first.setCachedScriptTime(0);
@@ -475,7 +344,7 @@ TEST(ProviderValuesTest, AFailedReadWarnsAndShowsMain) {
     EXPECT_EQ(gui.errors.size(), 1u);
     EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
     EXPECT_TRUE(gui.scripts.empty());
-    EXPECT_EQ(gui.readingValues().load(), 0);
+    EXPECT_EQ(gui.values().readingValues().load(), 0);
 }
 
 TEST(ProviderValuesTest, ValuesRunOnlyInTheTabAndOnThePageTheyWereMatchedFor) {
@@ -485,7 +354,7 @@ TEST(ProviderValuesTest, ValuesRunOnlyInTheTabAndOnThePageTheyWereMatchedFor) {
     gui.contentUrl = page;
     const auto command = loginCommand(gui, CommandType::SERVER_LOGIN);
     gui.answers = {std::string("alice"), std::string("pw")};
-    ASSERT_TRUE(gui.storeProviderValues(service("shop"), false));
+    ASSERT_TRUE(gui.values().storeProviderValues(service("shop"), false));
     const auto method = std::shared_ptr<ServerMethod>(command, &command->getMethods()->getList()[0]);
     gui.deferTasks = true;
 
@@ -507,68 +376,6 @@ TEST(ProviderValuesTest, ValuesRunOnlyInTheTabAndOnThePageTheyWereMatchedFor) {
     gui.runTasks();
     EXPECT_EQ(gui.scripts.size(), 1u);
     (void)first;
-}
-
-// ---- the user's own command
-
-TEST(UserCommandTest, TheDialogWithoutAPageHoldsOnlyCancel) {
-    ValuesGui gui;
-    const std::string html = gui.WebGuiScreens::htmlUBCDialog();
-    EXPECT_NE(html.find("Edit Auto login"), std::string::npos);
-    EXPECT_NE(html.find("button=0"), std::string::npos);
-    EXPECT_EQ(html.find("Capture"), std::string::npos);
-}
-
-TEST(UserCommandTest, TheDialogShowsTheCapturedSlots) {
-    ValuesGui gui;
-    gui.tabs->addTab(std::optional<std::string>("https://shop.example/login"));
-    gui.contentUrl = "https://shop.example/login";
-    std::string html = gui.WebGuiScreens::htmlUBCDialog();
-    std::size_t count = 0;
-    for (std::size_t at = html.find("NOT SELECTED"); at != std::string::npos; at = html.find("NOT SELECTED", at + 1)) {
-        ++count;
-    }
-    EXPECT_EQ(count, 3u);
-    EXPECT_EQ(html.find("Service URL"), std::string::npos);
-    EXPECT_EQ(html.find("button=4"), std::string::npos);
-
-    gui.saveUserCommand("login", std::string("user"), std::string("id"));
-    const auto user = gui.getUserCommand();
-    ASSERT_NE(user, nullptr);
-    EXPECT_EQ(user->getType(), ControlType::USER);
-    EXPECT_EQ(user->getDisplayName(), std::optional<std::string>("User: shop.example"));
-    EXPECT_EQ(user->getSpid(), std::optional<std::string>("home.example"));
-    html = gui.WebGuiScreens::htmlUBCDialog();
-    EXPECT_NE(html.find("<span class='green'>user (id)</span>"), std::string::npos) << html;
-    EXPECT_NE(html.find("<span class='green'> ()</span>"), std::string::npos);
-    EXPECT_NE(html.find("Service URL: <span class='green'>https://shop.example/login</span>"), std::string::npos);
-    for (const char* answer : {"button=4", "button=5", "button=6", "button=7", "button=101", "button=103"}) {
-        EXPECT_NE(html.find(answer), std::string::npos) << answer;
-    }
-}
-
-TEST(UserCommandTest, TestSaveAndDelete) {
-    ValuesGui gui;
-    gui.contentUrl = "https://shop.example/login";
-    gui.saveUserCommand("TEST", std::nullopt);  // none yet: created, slots empty
-    auto user = gui.getUserCommand();
-    ASSERT_NE(user, nullptr);
-    EXPECT_EQ(user->getType(), ControlType::USER);
-    EXPECT_EQ(user->getName(), std::optional<std::string>("USER"));
-
-    gui.saveUserCommand("TEST", std::nullopt);
-    EXPECT_EQ(user->getType(), ControlType::USER_TEST);
-    EXPECT_EQ(user->getName(), std::optional<std::string>("shop.example"));
-    EXPECT_EQ(gui.commandList().getServerCommands().size(), 1u);
-
-    ServerMethod& method = user->getMethods()->getList()[0];
-    const auto script = method.getScript();
-    gui.editMethod(method, "Login", std::string("x"), std::nullopt);
-    gui.editMethod(method, "TEST", std::string("x"), std::nullopt);
-    EXPECT_EQ(method.getScript(), script);
-
-    gui.saveUserCommand("DELETE", std::nullopt);  // no service of that name: still removed
-    EXPECT_EQ(gui.getUserCommand(), nullptr);
 }
 
 }  // namespace

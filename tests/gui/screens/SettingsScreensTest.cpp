@@ -293,7 +293,7 @@ TEST_F(SettingsScreensTest, TheConfirmButtonStoresTheTypedName) {
     gui.processControlUrl("http://vorndirective?textresult=Kitchen%20tablet");
     gui.shutdown();  // the name task has run
     EXPECT_EQ(gui.prefs().getAppName(), std::optional<std::string>("Kitchen tablet"));
-    EXPECT_EQ(gui.getName(), "Kitchen tablet");
+    EXPECT_EQ(gui.settings().getName(), "Kitchen tablet");
 }
 
 TEST_F(SettingsScreensTest, TappingAChoiceStoresItAndTheNextPageShowsIt) {
@@ -317,46 +317,46 @@ TEST_F(SettingsScreensTest, TappingAChoiceStoresItAndTheNextPageShowsIt) {
     tap("set-lang-en");
     tap("set-confirm-2");
     EXPECT_EQ(gui.prefs().getSecurityLevel(), 2);
-    EXPECT_EQ(gui.getSecurtyLevel(), 2);
+    EXPECT_EQ(gui.settings().getSecurtyLevel(), 2);
     EXPECT_EQ(checkedIds(PageDom(gui.htmlSettings()), "set-confirm"), std::vector<std::string>{"set-confirm-2"});
 }
 
 TEST_F(SettingsScreensTest, WrappersWithAndWithoutASettingsRecord) {
     // With a record.
-    gui.setColor("3");
+    gui.settings().setColor("3");
     EXPECT_EQ(gui.prefs().getAppColor(), 2);
-    EXPECT_EQ(gui.getColor(), 2);
+    EXPECT_EQ(gui.settings().getColor(), 2);
     const int refreshes = gui.refreshes();
-    EXPECT_ANY_THROW(gui.setColor("blue"));
-    EXPECT_EQ(gui.getColor(), 2);
+    EXPECT_ANY_THROW(gui.settings().setColor("blue"));
+    EXPECT_EQ(gui.settings().getColor(), 2);
     EXPECT_EQ(gui.refreshes(), refreshes) << "a failed colour refreshes nothing";
     gui.prefs().setLanguage("cz");
-    EXPECT_EQ(gui.getLanguageStr(), "CZ");
+    EXPECT_EQ(gui.settings().getLanguageStr(), "CZ");
     gui.prefs().setLanguage("de");
-    EXPECT_EQ(gui.getLanguageStr(), "EN");
-    gui.setSoundAlertOn(true);
-    EXPECT_FALSE(gui.isSoundAlert());
-    gui.setOn(false);
-    EXPECT_FALSE(gui.isOn());
+    EXPECT_EQ(gui.settings().getLanguageStr(), "EN");
+    gui.settings().setSoundAlertOn(true);
+    EXPECT_FALSE(gui.settings().isSoundAlert());
+    gui.settings().setOn(false);
+    EXPECT_FALSE(gui.settings().isOn());
     EXPECT_FALSE(LoginProcessor::getVornStatus());
-    gui.setOn(true);
+    gui.settings().setOn(true);
     EXPECT_TRUE(LoginProcessor::getVornStatus());
 
     // Without one: fixed answers, nothing stored, the switch still follows.
     gui.withPrefs = false;
-    EXPECT_EQ(gui.getLanguage(), "en");
-    EXPECT_EQ(gui.getLanguageStr(), "EN");
-    EXPECT_EQ(gui.getColor(), 0);
-    EXPECT_EQ(gui.getSecurtyLevel(), 0);
-    EXPECT_TRUE(gui.isOn());
-    EXPECT_EQ(gui.getName(), gui.text(&VornRes::get_vorn_not_named));
+    EXPECT_EQ(gui.settings().getLanguage(), "en");
+    EXPECT_EQ(gui.settings().getLanguageStr(), "EN");
+    EXPECT_EQ(gui.settings().getColor(), 0);
+    EXPECT_EQ(gui.settings().getSecurtyLevel(), 0);
+    EXPECT_TRUE(gui.settings().isOn());
+    EXPECT_EQ(gui.settings().getName(), gui.text(&VornRes::get_vorn_not_named));
     const int before = gui.refreshes();
-    EXPECT_NO_THROW(gui.setColor("blue"));
+    EXPECT_NO_THROW(gui.settings().setColor("blue"));
     EXPECT_EQ(gui.refreshes(), before + 1);
-    gui.setName(std::string("ignored"));
-    gui.setOn(false);
+    gui.settings().setName(std::string("ignored"));
+    gui.settings().setOn(false);
     EXPECT_FALSE(LoginProcessor::getVornStatus());
-    gui.setOn(true);
+    gui.settings().setOn(true);
     gui.withPrefs = true;
     EXPECT_EQ(gui.prefs().getAppName(), std::nullopt);
     EXPECT_EQ(gui.prefs().getAppColor(), 2);
@@ -377,8 +377,8 @@ TEST_F(SettingsScreensTest, LevelAndVisibilityTexts) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
-        EXPECT_EQ(gui.getSecurityLevelStr(row.value), gui.text(row.level));
-        EXPECT_EQ(gui.getVisibilityStr(row.value), gui.text(row.visibility));
+        EXPECT_EQ(gui.settings().getSecurityLevelStr(row.value), gui.text(row.level));
+        EXPECT_EQ(gui.settings().getVisibilityStr(row.value), gui.text(row.visibility));
     }
     EXPECT_NE(gui.text(&VornRes::get_notification_long_lev_1), gui.text(&VornRes::get_notification_long_lev_2));
 }

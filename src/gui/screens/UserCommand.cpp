@@ -1,17 +1,20 @@
-// WebGuiScreens: the user's own command and its capture dialog.
-#include "gui/screens/WebGuiScreens.h"
+// UserCommand: the user's own command and its capture dialog.
+#include "gui/screens/UserCommand.h"
 
 #include <array>
 
+#include "env/VornLocalTablesPort.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/text/StringUtils.h"
+#include "gui/commands/ServerCommands.h"
+#include "gui/screens/ProviderValues.h"
 
 namespace vorn {
 
 // ---- the user's own command and its capture dialog
 
-std::shared_ptr<ServerCommand> WebGuiScreens::getUserCommand() {
-    const auto commands = getServerCommands();
+std::shared_ptr<ServerCommand> UserCommand::getUserCommand() {
+    const auto commands = host_.getServerCommands();
     if (!commands) {
         return nullptr;
     }
@@ -24,17 +27,17 @@ std::shared_ptr<ServerCommand> WebGuiScreens::getUserCommand() {
     return nullptr;
 }
 
-void WebGuiScreens::saveUserCommand(const std::string& action, const std::optional<std::string>& element) {
+void UserCommand::saveUserCommand(const std::string& action, const std::optional<std::string>& element) {
     saveUserCommand(action, element, std::nullopt);
 }
 
-void WebGuiScreens::saveUserCommand(const std::string& action, const std::optional<std::string>& element,
+void UserCommand::saveUserCommand(const std::string& action, const std::optional<std::string>& element,
                                       const std::optional<std::string>& attribute) {
-    const auto commands = getServerCommands();
+    const auto commands = host_.getServerCommands();
     if (!commands) {
         return;
     }
-    const auto user = getUserCommand();
+    const auto user = host_.getUserCommand();
     if (user && user->getMethods() && !user->getMethods()->getList().empty()) {
         ServerMethod& method = user->getMethods()->getList().front();
         if (action == "TEST") {
@@ -45,14 +48,14 @@ void WebGuiScreens::saveUserCommand(const std::string& action, const std::option
             user->setType(ControlType::USER_TEST);
             method.setCachedScript(std::nullopt);
         } else if (action == "DELETE") {
-            const auto tables = getPersistence1();
+            const auto tables = host_.getPersistence1();
             const auto name = user->getName();
             if (tables && name) {
                 if (const auto service = tables->getServiceBySpId(*name)) {
-                    cleanCachedValues(*service);
-                    removeServiceValues(*service);
+                    values_.cleanCachedValues(*service);
+                    values_.removeServiceValues(*service);
                     tables->deleteServiceBySpId(*name);
-                    tables->storeServices(getSyncServer());
+                    tables->storeServices(host_.getSyncServer());
                 }
             }
             std::erase(commands->getServerCommands(), user);
@@ -60,20 +63,20 @@ void WebGuiScreens::saveUserCommand(const std::string& action, const std::option
         } else {
             editMethod(method, action, element, attribute);
         }
-        updateProviderFromBrowserControl(*user, user->getSpid());
+        host_.updateProviderFromBrowserControl(*user, user->getSpid());
         commands->insertOrUpdate(user);
         return;
     }
-    const auto page = getContentUrl();
+    const auto page = host_.getContentUrl();
     const auto host = StringUtils::parseServerAddress(page);
     auto command = std::make_shared<ServerCommand>();
     command->setType(ControlType::USER);
     command->setName(host);
     command->setDisplayName("User: " + host.value_or(std::string()));
     command->setUrl(page);
-    command->setSpid(StringUtils::parseServerAddress(getMyVornAddress()));
+    command->setSpid(StringUtils::parseServerAddress(host_.getMyVornAddress()));
     command->setSecurity(1);
-    command->setIcon(getBrowserIcon());
+    command->setIcon(host_.getBrowserIcon());
     ServerMethod method;
     method.setUrl(page);
     method.initCustomScript();
@@ -90,11 +93,11 @@ void WebGuiScreens::saveUserCommand(const std::string& action, const std::option
         variables.getList().push_back(std::move(variable));
     }
     command->setVariables(std::move(variables));
-    updateProviderFromBrowserControl(*command, command->getSpid());
+    host_.updateProviderFromBrowserControl(*command, command->getSpid());
     commands->insertOrUpdate(command);
 }
 
-void WebGuiScreens::editMethod(ServerMethod& method, const std::string& action,
+void UserCommand::editMethod(ServerMethod& method, const std::string& action,
                                  const std::optional<std::string>& element,
                                  const std::optional<std::string>& attribute) {
     std::size_t slot = 0;
@@ -111,13 +114,13 @@ void WebGuiScreens::editMethod(ServerMethod& method, const std::string& action,
     method.processCustomScript();
 }
 
-std::string WebGuiScreens::htmlUBCDialog() {
+std::string UserCommand::htmlUBCDialog() {
     std::string out = "<div class=''><div class='mt-5 h1'>Edit Auto login</div></div>";
-    const auto last = getLastUrl();
+    const auto last = host_.getLastUrl();
     const bool section = last && !last->empty();
     const auto taskButton = [this, &out](const std::string& text, std::int32_t answer, const std::string& css,
                                          HtmlButton::Action task, const std::string& status) {
-        const auto button = addButton(text, answer, nullptr, css);
+        const auto button = host_.addButton(text, answer, nullptr, css);
         button->setType(ButtonType::NUMBER);
         button->setAction(std::move(task));
         std::string markup = button->html();
@@ -131,7 +134,7 @@ std::string WebGuiScreens::htmlUBCDialog() {
         out += markup;
     };
     if (section) {
-        const auto user = getUserCommand();
+        const auto user = host_.getUserCommand();
         std::array<std::string, 3> labels;
         if (user && user->getMethods()) {
             for (const ServerMethod& method : user->getMethods()->getList()) {
@@ -163,54 +166,64 @@ std::string WebGuiScreens::htmlUBCDialog() {
             const std::string selector = captures[slot].second;
             taskButton(captures[slot].first, static_cast<std::int32_t>(101 + slot), " mt-4 mb-4 ",
                        [this, selector] {
-                           cleanButtons();
-                           editControls();
+                           host_.cleanButtons();
+                           host_.editControls();
                            setUbcIdSelector(selector);
-                           setScreen(VornCommand::BROWSER);
+                           host_.setScreen(VornCommand::BROWSER);
                        },
                        status);
         }
         out += "<hr/>";
         if (user) {
             taskButton("Test", 4, " mt-4 ", [this] {
-                saveUserCommand("TEST", getAnswerStr());
-                cleanButtons();
-                setScreen(VornCommand::BROWSER);
-                refreshResources();
-                browserReload();
+                saveUserCommand("TEST", host_.getAnswerStr());
+                host_.cleanButtons();
+                host_.setScreen(VornCommand::BROWSER);
+                host_.refreshResources();
+                host_.browserReload();
             }, "");
             taskButton("Save / stop", 5, " mt-4 ", [this] {
-                saveUserCommand("SAVE", getAnswerStr());
-                cleanButtons();
-                setScreen(VornCommand::BROWSER);
-                browserReload();
-                refreshResources();
+                saveUserCommand("SAVE", host_.getAnswerStr());
+                host_.cleanButtons();
+                host_.setScreen(VornCommand::BROWSER);
+                host_.browserReload();
+                host_.refreshResources();
             }, "");
             taskButton("Delete", 6, " mt-4 ", [this] {
-                saveUserCommand("DELETE", getAnswerStr());
-                cleanButtons();
-                setScreen(VornCommand::BROWSER);
-                browserReload();
-                refreshResources();
+                saveUserCommand("DELETE", host_.getAnswerStr());
+                host_.cleanButtons();
+                host_.setScreen(VornCommand::BROWSER);
+                host_.browserReload();
+                host_.refreshResources();
             }, "");
             taskButton("Export", 7, " mt-4 ", [this] {
-                loadPage("https://" + StringUtils::parseServerAddress(getMyVornAddress()).value_or(std::string()) +
+                host_.loadPage("https://" + StringUtils::parseServerAddress(host_.getMyVornAddress()).value_or(std::string()) +
                          "/kelmar-securityadmin/commandEditPage");
-                setScreen(VornCommand::BROWSER);
-                refreshResources();
+                host_.setScreen(VornCommand::BROWSER);
+                host_.refreshResources();
             }, "");
         }
     }
     taskButton("Cancel", 0, " mt-4 ", [this] {
-        cleanButtons();
-        browserReload();
-        setScreen(VornCommand::BROWSER);
-        refreshResources();
+        host_.cleanButtons();
+        host_.browserReload();
+        host_.setScreen(VornCommand::BROWSER);
+        host_.refreshResources();
     }, "");
     if (section) {
         out += "</div>";
     }
     return out;
+}
+
+std::optional<std::string> UserCommand::getUbcIdSelector() const {
+    std::lock_guard lock(guiMutex_);
+    return ubcIdSelector_;
+}
+
+void UserCommand::setUbcIdSelector(std::optional<std::string> selector) {
+    std::lock_guard lock(guiMutex_);
+    ubcIdSelector_ = std::move(selector);
 }
 
 }  // namespace vorn

@@ -1,7 +1,10 @@
-// WebGuiScreens: the settings screen and the settings record's wrappers.
-#include "gui/screens/WebGuiScreens.h"
+// SettingsScreens: the settings screen and the settings record's wrappers.
+#include "gui/screens/SettingsScreens.h"
 
 #include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/screens/Prefs.h"
+#include "env/VornLocalTablesPort.h"
+#include "env/VornScreenPort.h"
 #include "core/VornCoreChars.h"
 #include "core/convertors/VornCoreDecimal.h"
 #include "core/ports/VornCoreEnv.h"
@@ -23,17 +26,17 @@ using webgui_detail::spriteIcon;
 
 // ---- settings
 
-std::string WebGuiScreens::htmlSettings() {
-    cleanButtons();
-    const std::string cam = hasCamera() ? "true" : "false";
-    const std::optional<std::string> home = getMyVornAddress();
+std::string SettingsScreens::htmlSettings() {
+    host_.cleanButtons();
+    const std::string cam = host_.hasCamera() ? "true" : "false";
+    const std::optional<std::string> home = host_.getMyVornAddress();
     const auto pageLink = [&](int page, std::string_view css, const std::string& text) {
         return "<li class='app-nav-section__item'><a href='#' class='" + std::string(css) +
                "'  onclick='showSettings(" + std::to_string(page) + ", " + cam + "); return false'>" + text +
                "</a></li>";
     };
     const auto commandItem = [&](VornCommand command, const std::string& text) {
-        return "<li class='app-nav-section__item'><a class='fs-14' href='#' " + htmlCall(command) + ">" + text +
+        return "<li class='app-nav-section__item'><a class='fs-14' href='#' " + host_.htmlCall(command) + ">" + text +
                "</a></li>";
     };
     const auto sectionHead = [&](const std::string& link, std::string_view icon, const std::string& text) {
@@ -42,55 +45,55 @@ std::string WebGuiScreens::htmlSettings() {
     };
 
     std::string out = "<div class='page-container'><div class='header'>";
-    const std::optional<std::string> last = getLastUrl();
+    const std::optional<std::string> last = host_.getLastUrl();
     out += "<a href='#' class='clickable header__back'  onclick='showSettings(-1, \"" +
            (last ? HtmlText::handlerString(URLEncoder::encode(*last)) : std::string("null")) + "\"); return false'>" +
            spriteIcon("chevron-left") + "</a>";
-    out += "<div class='header__title'>" + res(&VornRes::get_settings) + "</div></div>";
+    out += "<div class='header__title'>" + host_.res(&VornRes::get_settings) + "</div></div>";
     out += "<div class='page-template page-template--settings'><div class='page-template__inner'>";
     out += "<div id='settings-left' class='page-template__aside'><div class='app-nav'>";
-    if (hasCamera()) {
+    if (host_.hasCamera()) {
         // A phone points its camera; a desktop reads a picture file or the clipboard.
-        const auto scanText = hasPhoneLayout() ? &VornRes::get_camera_scan_qr_code : &VornRes::get_scan_qr_picture;
-        out += sectionHead("href='#' " + htmlCall(VornCommand::SCAN), "qr-code", res(scanText)) + "</div>";
+        const auto scanText = host_.hasPhoneLayout() ? &VornRes::get_camera_scan_qr_code : &VornRes::get_scan_qr_picture;
+        out += sectionHead("href='#' " + host_.htmlCall(VornCommand::SCAN), "qr-code", host_.res(scanText)) + "</div>";
     }
     // A code can also be typed in: its text shows under its picture.
-    out += sectionHead("href='#' " + htmlCall(VornCommand::ENTER_CODE), "qr-code", res(&VornRes::get_enter_code)) +
+    out += sectionHead("href='#' " + host_.htmlCall(VornCommand::ENTER_CODE), "qr-code", host_.res(&VornRes::get_enter_code)) +
            "</div>";
-    if (home && setupStep() == 2) {
-        out += sectionHead("href='#' " + htmlCall(VornCommand::MYVORN), "mobile-devices", res(&VornRes::get_devices));
+    if (home && host_.setupStep() == 2) {
+        out += sectionHead("href='#' " + host_.htmlCall(VornCommand::MYVORN), "mobile-devices", host_.res(&VornRes::get_devices));
         out += "<ul class='app-nav-section__list'>" + commandItem(VornCommand::BACKUP, "Sync") +
                commandItem(VornCommand::MYVORN, "Manage") + "</ul></div>";
     }
-    out += sectionHead("href='#' ", "switch", res(&VornRes::get_vorn_setup));
+    out += sectionHead("href='#' ", "switch", host_.res(&VornRes::get_vorn_setup));
     out += "<ul class='app-nav-section__list'>";
-    if (home && setupStep() == 1) {
+    if (home && host_.setupStep() == 1) {
         out += commandItem(VornCommand::BACKUP, "Connect to existing Vorn");
     }
     if (personalFactorExists()) {
-        out += pageLink(1, "fs-14", res(&VornRes::get_personal_code_manage));
+        out += pageLink(1, "fs-14", host_.res(&VornRes::get_personal_code_manage));
     } else {
         out += "<li class='app-nav-section__item'><span class='fs-14 text-warning'>" +
-               res(&VornRes::get_personal_code_missing) + "</span></li>";
+               host_.res(&VornRes::get_personal_code_missing) + "</span></li>";
     }
-    out += pageLink(SERVERS_PAGE, "fs-14", res(&VornRes::get_servers));
-    out += pageLink(2, "fs-14", res(&VornRes::get_vorn_name));
-    out += pageLink(3, "fs-14", res(&VornRes::get_vorn_language));
-    out += pageLink(4, "fs-14", res(&VornRes::get_vorn_sound));
+    out += pageLink(SERVERS_PAGE, "fs-14", host_.res(&VornRes::get_servers));
+    out += pageLink(2, "fs-14", host_.res(&VornRes::get_vorn_name));
+    out += pageLink(3, "fs-14", host_.res(&VornRes::get_vorn_language));
+    out += pageLink(4, "fs-14", host_.res(&VornRes::get_vorn_sound));
     if (home) {
-        out += pageLink(5, "fs-14", res(&VornRes::get_confirmations));
+        out += pageLink(5, "fs-14", host_.res(&VornRes::get_confirmations));
     }
     out += "<li class='app-nav-section__item'><a href='#' class='fs-14 text-danger' " +
-           htmlCall(VornCommand::RECOVER_VORN) + ">" + res(&VornRes::get_vorn_recovery) + "</a></li>";
+           host_.htmlCall(VornCommand::RECOVER_VORN) + ">" + host_.res(&VornRes::get_vorn_recovery) + "</a></li>";
     out += "</ul></div>";
-    out += sectionHead(htmlHref(getSupportAddress()), "question-mark-comment", res(&VornRes::get_help));
+    out += sectionHead(host_.htmlHref(host_.getSupportAddress()), "question-mark-comment", host_.res(&VornRes::get_help));
     out += "<ul class='app-nav-section__list'>";
-    out += "<li class='app-nav-section__item'><a class='fs-14'" + htmlHref(getSupportAddress()) + ">" +
-           res(&VornRes::get_guide) + "</a></li>";
-    out += "<li class='app-nav-section__item'><a class='fs-14'" + htmlHref(getLicencesAddress()) + ">" +
-           res(&VornRes::get_menu_opensource) + "</a></li>";
-    out += "<li class='app-nav-section__item'><span class='fs-14' id='settings-version'>" + res(&VornRes::get_version) +
-           " " + HtmlText::escape(getVersion()) + "</span></li>";
+    out += "<li class='app-nav-section__item'><a class='fs-14'" + host_.htmlHref(host_.getSupportAddress()) + ">" +
+           host_.res(&VornRes::get_guide) + "</a></li>";
+    out += "<li class='app-nav-section__item'><a class='fs-14'" + host_.htmlHref(host_.getLicencesAddress()) + ">" +
+           host_.res(&VornRes::get_menu_opensource) + "</a></li>";
+    out += "<li class='app-nav-section__item'><span class='fs-14' id='settings-version'>" + host_.res(&VornRes::get_version) +
+           " " + HtmlText::escape(host_.getVersion()) + "</span></li>";
     out += "</ul></div>";
     out += "</div></div><div class='page-template__main'><div class='scroll-container'>";
 
@@ -100,17 +103,17 @@ std::string WebGuiScreens::htmlSettings() {
                std::string(text) + "</p>";
     };
     const std::string factorButton = "<a href='#' class='btn btn-outline-gradient mb-2 me-lg-2  btn-1 ' ";
-    out += pageHead(1, res(&VornRes::get_personal_code_manage), res(&VornRes::get_personal_code_manage_text));
-    out += "<div class='d-flex flex-column flex-lg-row'>" + factorButton + htmlCall(VornCommand::CHANGE_PF) + ">" +
-           res(&VornRes::get_lf_change) + "</a>" + factorButton + htmlCall(VornCommand::RECOVER_PF) + ">" +
-           res(&VornRes::get_lf_recovery) + "</a></div></div>";
+    out += pageHead(1, host_.res(&VornRes::get_personal_code_manage), host_.res(&VornRes::get_personal_code_manage_text));
+    out += "<div class='d-flex flex-column flex-lg-row'>" + factorButton + host_.htmlCall(VornCommand::CHANGE_PF) + ">" +
+           host_.res(&VornRes::get_lf_change) + "</a>" + factorButton + host_.htmlCall(VornCommand::RECOVER_PF) + ">" +
+           host_.res(&VornRes::get_lf_recovery) + "</a></div></div>";
 
-    out += pageHead(2, res(&VornRes::get_name_this_vorn), res(&VornRes::get_vorn_name_text));
+    out += pageHead(2, host_.res(&VornRes::get_name_this_vorn), host_.res(&VornRes::get_vorn_name_text));
     out += "<div class='d-flex align-items-center'>"
            "<label class='search-input me-2 search-input--right' style='flex: 0 1 28rem;'>"
            "<input id='vorn-text-input' type='text' class='search-input__input' value='" +
            HtmlText::escape(getName()) + "' ></label>";
-    const auto confirm = addButton(res(&VornRes::get_confirm), 1, [this] { setName(getAnswerStr()); },
+    const auto confirm = host_.addButton(host_.res(&VornRes::get_confirm), 1, [this] { setName(host_.getAnswerStr()); },
                                    std::string("btn btn-small btn-gradient text-uppercase"));
     confirm->setType(ButtonType::TEXT);
     out += confirm->html();
@@ -118,32 +121,32 @@ std::string WebGuiScreens::htmlSettings() {
 
     const auto choice = [&](VornCommand command, const std::string& value, const std::string& group,
                             const std::string& id, bool checked, const std::string& label) {
-        return "<div class='form-check' " + htmlCall(command, value) +
+        return "<div class='form-check' " + host_.htmlCall(command, value) +
                "><input class='form-check-input clickable' type='radio' name='" + group + "' id='" + id + "' " +
                (checked ? "checked" : "") + "><label class='form-check-label link-primary clickable' for='" + id +
                "'>" + label + "</label></div>";
     };
     const std::string language = getLanguage();
-    out += pageHead(3, res(&VornRes::get_vorn_language), res(&VornRes::get_vorn_language_text));
+    out += pageHead(3, host_.res(&VornRes::get_vorn_language), host_.res(&VornRes::get_vorn_language_text));
     out += "<div class='form'>";
     out += choice(VornCommand::SET_LANGUAGE, "en", "set-lang-en", "set-lang-en", language == "en",
-                  res(&VornRes::get_lang_en));
+                  host_.res(&VornRes::get_lang_en));
     out += choice(VornCommand::SET_LANGUAGE, "cz", "set-lang-en", "set-lang-cz", language == "cz",
-                  res(&VornRes::get_lang_cz));
+                  host_.res(&VornRes::get_lang_cz));
     out += "</div></div>";
 
     // The switch flips itself in the page; its click only tells the program.
-    out += pageHead(4, res(&VornRes::get_vorn_sound), res(&VornRes::get_vorn_sound_text));
+    out += pageHead(4, host_.res(&VornRes::get_vorn_sound), host_.res(&VornRes::get_vorn_sound_text));
     out += "<div class='form'><div class='form-check form-switch'><input class='form-check-input clickable' "
            "type='checkbox' role='switch' id='set-sound' " +
-           std::string(isSoundSwitch() ? "checked " : "") + htmlCall(VornCommand::SOUND_SWITCH) +
-           "><label class='form-check-label link-primary clickable' for='set-sound'>" + res(&VornRes::get_vorn_sound) +
+           std::string(isSoundSwitch() ? "checked " : "") + host_.htmlCall(VornCommand::SOUND_SWITCH) +
+           "><label class='form-check-label link-primary clickable' for='set-sound'>" + host_.res(&VornRes::get_vorn_sound) +
            "</label></div></div></div>";
 
     out += htmlServersPage();
 
     const std::int32_t level = getSecurtyLevel();
-    out += pageHead(5, res(&VornRes::get_security_level_title), res(&VornRes::get_confirmations_text));
+    out += pageHead(5, host_.res(&VornRes::get_security_level_title), host_.res(&VornRes::get_confirmations_text));
     out += "<div class='form'>";
     for (std::int32_t n = 0; n <= 2; ++n) {
         const std::string number = std::to_string(n);
@@ -155,9 +158,9 @@ std::string WebGuiScreens::htmlSettings() {
     return out;
 }
 
-std::vector<WebGuiScreens::UserServer> WebGuiScreens::userServers() {
+std::vector<SettingsScreens::UserServer> SettingsScreens::userServers() {
     std::vector<UserServer> out;
-    const auto workflow = getWorkflow();
+    const auto workflow = host_.getWorkflow();
     const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
     if (!env) {
         return out;
@@ -177,15 +180,15 @@ std::vector<WebGuiScreens::UserServer> WebGuiScreens::userServers() {
 }
 
 // The user's servers, each with its off-line login by one-time password and its removal.
-std::string WebGuiScreens::htmlServersPage() {
+std::string SettingsScreens::htmlServersPage() {
     std::string out = "<div id='settings-page-" + std::to_string(SERVERS_PAGE) +
                       "' class='p-3 p-lg-4 border-bottom border-dark settings-right hidden'><h1>" +
-                      res(&VornRes::get_servers) + "</h1><p>" + res(&VornRes::get_servers_text) + "</p>";
+                      host_.res(&VornRes::get_servers) + "</h1><p>" + host_.res(&VornRes::get_servers_text) + "</p>";
     const std::vector<UserServer> servers = userServers();
     if (servers.empty()) {
-        out += "<p id='no-servers' class='fs-14'>" + res(&VornRes::get_servers_none) + "</p>";
+        out += "<p id='no-servers' class='fs-14'>" + host_.res(&VornRes::get_servers_none) + "</p>";
     }
-    const auto tables = getPersistence1();
+    const auto tables = host_.getPersistence1();
     std::int32_t n = 0;
     for (const auto& server : servers) {
         const auto provider = tables ? tables->getProviderBySpId(server.spid) : nullptr;
@@ -194,12 +197,12 @@ std::string WebGuiScreens::htmlServersPage() {
                HtmlText::escape(name) + "</h2><p class='fs-12 mb-2'>" +
                HtmlText::escape(StringUtils::parseServerAddress(server.url).value_or(server.url)) + "</p>";
         out += "<div class='d-flex flex-column flex-lg-row'>";
-        const auto otp = addButton(res(&VornRes::get_otp_login), SERVER_OTP_ANSWER + n,
-                                   [this, url = server.url] { invokeLater([this, url] { runOneTimePassword(url); }); },
+        const auto otp = host_.addButton(host_.res(&VornRes::get_otp_login), SERVER_OTP_ANSWER + n,
+                                   [this, url = server.url] { host_.invokeLater([this, url] { runOneTimePassword(url); }); },
                                    std::string("btn btn-outline-gradient mb-2 me-lg-2 btn-1"));
         otp->setId("otp-" + std::to_string(n));
-        const auto remove = addButton(res(&VornRes::get_server_remove), SERVER_REMOVE_ANSWER + n,
-                                      [this, spid = server.spid] { invokeLater([this, spid] { removeServer(spid); }); },
+        const auto remove = host_.addButton(host_.res(&VornRes::get_server_remove), SERVER_REMOVE_ANSWER + n,
+                                      [this, spid = server.spid] { host_.invokeLater([this, spid] { removeServer(spid); }); },
                                       std::string("btn btn-outline-gradient mb-2 me-lg-2 btn-1"));
         remove->setId("remove-" + std::to_string(n));
         out += otp->html() + remove->html() + "</div></div>";
@@ -209,38 +212,31 @@ std::string WebGuiScreens::htmlServersPage() {
     return out;
 }
 
-void WebGuiScreens::runOneTimePassword(const std::string& url) {
-    beginSettingsTask();
-    if (const auto processor = getLoginProcessor()) {
+void SettingsScreens::runOneTimePassword(const std::string& url) {
+    host_.beginSettingsTask();
+    if (const auto processor = host_.getLoginProcessor()) {
         (void)processor->legacyOTP(url);
     }
     // Without the password shown, the result page says why.
-    if (!outcomeTold_.exchange(false)) {
-        setScreen(VornCommand::FINISH);
+    if (!host_.takeOutcomeTold()) {
+        host_.setScreen(VornCommand::FINISH);
     }
-    refreshResources();
+    host_.refreshResources();
 }
 
-void WebGuiScreens::beginSettingsTask() {
-    runOrigin_.store(VornCommandId::SETTINGS);
-    runFailed_.store(false);
-    outcomeTold_.store(false);
-    settingsTask_.store(true);
-}
-
-void WebGuiScreens::removeServer(const std::string& spid) {
-    beginSettingsTask();
-    const auto tables = getPersistence1();
+void SettingsScreens::removeServer(const std::string& spid) {
+    host_.beginSettingsTask();
+    const auto tables = host_.getPersistence1();
     std::shared_ptr<VornProviderRecord> provider = tables ? tables->getProviderBySpId(spid) : nullptr;
     if (!provider) {
         provider = std::make_shared<VornProviderRecord>();
         provider->setName(spid);
     }
-    removeProvider(provider);
+    host_.removeProvider(provider);
 }
 
-bool WebGuiScreens::personalFactorExists() {
-    const auto workflow = getWorkflow();
+bool SettingsScreens::personalFactorExists() {
+    const auto workflow = host_.getWorkflow();
     const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
     if (!env) {
         return false;
@@ -254,73 +250,73 @@ bool WebGuiScreens::personalFactorExists() {
     }
 }
 
-void WebGuiScreens::setLanguage(const std::optional<std::string>& code) {
-    if (const auto prefs = getPrefsRecord()) {
+void SettingsScreens::setLanguage(const std::optional<std::string>& code) {
+    if (const auto prefs = host_.getPrefsRecord()) {
         if (code) {
             prefs->setLanguage(*code);
         }
-        invokeLater([this, prefs] { prefs->storePrefsToBrowserVar(getLoginProcessor(), getSyncServer()); });
+        host_.invokeLater([this, prefs] { prefs->storePrefsToBrowserVar(host_.getLoginProcessor(), host_.getSyncServer()); });
     }
-    if (const auto table = getVornRes()) {
+    if (const auto table = host_.getVornRes()) {
         table->setLang(code && !code->empty() ? std::optional<std::string_view>(*code)
                                               : std::optional<std::string_view>("en"));
     }
-    refreshResources();
+    host_.refreshResources();
 }
 
-void WebGuiScreens::setSecurityLevel(std::int32_t level) {
-    if (const auto prefs = getPrefsRecord()) {
+void SettingsScreens::setSecurityLevel(std::int32_t level) {
+    if (const auto prefs = host_.getPrefsRecord()) {
         prefs->setSecurityLevel(level);
-        invokeLater([this] { storeProvidersTask(); });
+        host_.invokeLater([this] { host_.storeProvidersTask(); });
     }
 }
 
-std::string WebGuiScreens::getLanguage() {
-    const auto prefs = getPrefsRecord();
+std::string SettingsScreens::getLanguage() {
+    const auto prefs = host_.getPrefsRecord();
     return prefs ? prefs->getLanguage() : std::string("en");
 }
 
-std::string WebGuiScreens::getLanguageStr() {
+std::string SettingsScreens::getLanguageStr() {
     const std::string language = getLanguage();
     Log::d(TAG, "language " + language);
     return language == "cz" ? "CZ" : "EN";
 }
 
-std::int32_t WebGuiScreens::getColor() {
-    const auto prefs = getPrefsRecord();
+std::int32_t SettingsScreens::getColor() {
+    const auto prefs = host_.getPrefsRecord();
     return prefs ? prefs->getAppColor() : 0;
 }
 
-void WebGuiScreens::setColor(const std::string& number) {
-    if (const auto prefs = getPrefsRecord()) {
+void SettingsScreens::setColor(const std::string& number) {
+    if (const auto prefs = host_.getPrefsRecord()) {
         const std::int32_t n = VornCoreDecimal::parseInt(number);  // throws on a text that is no number
         prefs->setAppColor(static_cast<std::int32_t>(static_cast<std::uint32_t>(n) - 1U));
     }
-    refreshResources();
+    host_.refreshResources();
 }
 
-std::string WebGuiScreens::getName() {
-    const auto prefs = getPrefsRecord();
+std::string SettingsScreens::getName() {
+    const auto prefs = host_.getPrefsRecord();
     const auto name = prefs ? prefs->getAppName() : std::nullopt;
     if (name && !name->empty()) {
         return *name;
     }
-    return resText(getVornRes(), &VornRes::get_vorn_not_named);
+    return resText(host_.getVornRes(), &VornRes::get_vorn_not_named);
 }
 
-void WebGuiScreens::setName(const std::optional<std::string>& name) {
-    if (const auto prefs = getPrefsRecord()) {
+void SettingsScreens::setName(const std::optional<std::string>& name) {
+    if (const auto prefs = host_.getPrefsRecord()) {
         prefs->setAppName(name);
     }
 }
 
-std::int32_t WebGuiScreens::getSecurtyLevel() {
-    const auto prefs = getPrefsRecord();
+std::int32_t SettingsScreens::getSecurtyLevel() {
+    const auto prefs = host_.getPrefsRecord();
     return prefs ? prefs->getSecurityLevel() : 0;
 }
 
-std::string WebGuiScreens::getSecurityLevelStr(std::int32_t level) {
-    const auto table = getVornRes();
+std::string SettingsScreens::getSecurityLevelStr(std::int32_t level) {
+    const auto table = host_.getVornRes();
     switch (level) {
         case 1:
             return resText(table, &VornRes::get_notification_long_lev_2);
@@ -331,35 +327,35 @@ std::string WebGuiScreens::getSecurityLevelStr(std::int32_t level) {
     }
 }
 
-std::string WebGuiScreens::getVisibilityStr(std::int32_t visibility) {
-    return resText(getVornRes(), visibility >= 1 ? &VornRes::get_menu_visible : &VornRes::get_menu_hidden);
+std::string SettingsScreens::getVisibilityStr(std::int32_t visibility) {
+    return resText(host_.getVornRes(), visibility >= 1 ? &VornRes::get_menu_visible : &VornRes::get_menu_hidden);
 }
 
-bool WebGuiScreens::isOn() {
-    const auto prefs = getPrefsRecord();
+bool SettingsScreens::isOn() {
+    const auto prefs = host_.getPrefsRecord();
     return prefs ? prefs->isOn() : true;
 }
 
-void WebGuiScreens::setOn(bool on) {
-    if (const auto prefs = getPrefsRecord()) {
+void SettingsScreens::setOn(bool on) {
+    if (const auto prefs = host_.getPrefsRecord()) {
         prefs->setOn(on);
     }
     LoginProcessor::setVornStatus(on);
 }
 
-bool WebGuiScreens::isSoundSwitch() {
-    const auto prefs = getPrefsRecord();
+bool SettingsScreens::isSoundSwitch() {
+    const auto prefs = host_.getPrefsRecord();
     return prefs && prefs->isSoundSwitch();
 }
 
-void WebGuiScreens::setSoundAlertOn(bool on) {
-    if (const auto prefs = getPrefsRecord()) {
+void SettingsScreens::setSoundAlertOn(bool on) {
+    if (const auto prefs = host_.getPrefsRecord()) {
         prefs->setSound(on);
     }
 }
 
-void WebGuiScreens::updateSecurityLevel(std::int32_t level) {
-    if (const auto tables = getPersistence1()) {
+void SettingsScreens::updateSecurityLevel(std::int32_t level) {
+    if (const auto tables = host_.getPersistence1()) {
         tables->updateSecurityLevel(level);
     }
 }

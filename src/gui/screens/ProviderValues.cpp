@@ -1,6 +1,7 @@
-// WebGuiScreens: the provider values: stored, read back and put into login scripts.
-#include "gui/screens/WebGuiScreens.h"
+// ProviderValues: the provider values: stored, read back and put into login scripts.
+#include "gui/screens/ProviderValues.h"
 
+#include "gui/screens/WebGuiScreens.h"
 #include "gui/screens/WebGuiScreensInternal.h"
 #include "core/ports/VornCoreEnv.h"
 #include "env/VornCorePublic.h"
@@ -86,11 +87,11 @@ std::string putValue(const std::string& script, const std::string& name, const s
 
 }  // namespace
 
-std::optional<std::vector<VornCoreBrowserVariable>> WebGuiScreens::storeProviderValues(
+std::optional<std::vector<VornCoreBrowserVariable>> ProviderValues::storeProviderValues(
     const std::shared_ptr<VornServiceRecord>& service, bool confirm) {
     std::optional<std::vector<VornCoreBrowserVariable>> result;
     try {
-        const auto commands = getServerCommands();
+        const auto commands = host_.getServerCommands();
         if (!commands || !service) {
             return std::nullopt;
         }
@@ -100,13 +101,13 @@ std::optional<std::vector<VornCoreBrowserVariable>> WebGuiScreens::storeProvider
                 continue;
             }
             if (confirm) {
-                setLastScreen(getScreenType());
-                screenType_.store(VornCommandId::AUTH);
-                setDisplayMode(DisplayMode::AUTH);
-                const auto question = res(&VornRes::get_store_values_for) + ": " +
+                host_.setLastScreen(host_.getScreenType());
+                host_.setScreenType(VornCommand::AUTH);
+                host_.setDisplayMode(DisplayMode::AUTH);
+                const auto question = host_.res(&VornRes::get_store_values_for) + ": " +
                                       HtmlText::escape(command->getDisplayName().value_or(std::string())) + "?";
-                if (verifyDialog(question, std::string()) != 1) {
-                    screenType_.store(VornCommandId::BROWSER);
+                if (host_.verifyDialog(question, std::string()) != 1) {
+                    host_.setScreenType(VornCommand::BROWSER);
                     continue;
                 }
             }
@@ -115,10 +116,10 @@ std::optional<std::vector<VornCoreBrowserVariable>> WebGuiScreens::storeProvider
                 return std::nullopt;
             }
             for (ServerVar& variable : command->getVariables()->getList()) {
-                const auto value = getText(getVornRes() ? getVornRes()->get_authentication() : std::nullopt,
-                                           (getVornRes() ? getVornRes()->get_input_variable().value_or("") : "") +
+                const auto value = host_.getText(host_.getVornRes() ? host_.getVornRes()->get_authentication() : std::nullopt,
+                                           (host_.getVornRes() ? host_.getVornRes()->get_input_variable().value_or("") : "") +
                                                " " + variable.getText().value_or(""),
-                                           std::string(), isSecretName(variable.getName().value_or("")));
+                                           std::string(), WebGuiScreens::isSecretName(variable.getName().value_or("")));
                 if (!value || value->empty()) {
                     return std::nullopt;
                 }
@@ -131,18 +132,18 @@ std::optional<std::vector<VornCoreBrowserVariable>> WebGuiScreens::storeProvider
             stored.setVerificationLevel(BrowserVariableVerificationLevel::create(command->getSecurity()));
             result->push_back(stored);
             Log::d(TAG, "storeProviderValues: " + command->getName().value_or(""));
-            const VornReturnCode code = writeStoredValues(*result);
+            const VornReturnCode code = host_.writeStoredValues(*result);
             if (code == VornReturnCode::VORN_RC_OK) {
-                setScreen(VornCommand::FINISH);
-                if (const auto tables = getPersistence1()) {
+                host_.setScreen(VornCommand::FINISH);
+                if (const auto tables = host_.getPersistence1()) {
                     tables->insertOrUpdateService(service);
-                    invokeLater([this, tables] { tables->storeServices(getSyncServer()); });
+                    host_.invokeLater([this, tables] { tables->storeServices(host_.getSyncServer()); });
                 }
                 cacheValues(*command, result);
             } else {
-                displayBlockingHtmlDialog(res(&VornRes::get_store_values_error));
-                setScreen(VornCommand::FINISH);
-                setDisplayMode(DisplayMode::AUTH);
+                host_.displayBlockingHtmlDialog(host_.res(&VornRes::get_store_values_error));
+                host_.setScreen(VornCommand::FINISH);
+                host_.setDisplayMode(DisplayMode::AUTH);
             }
             return result;
         }
@@ -152,63 +153,63 @@ std::optional<std::vector<VornCoreBrowserVariable>> WebGuiScreens::storeProvider
     return result;
 }
 
-void WebGuiScreens::readProviderValues(const std::shared_ptr<ServerCommand>& command,
+void ProviderValues::readProviderValues(const std::shared_ptr<ServerCommand>& command,
                                          const std::shared_ptr<ServerMethod>& method) {
     if (!command || !method) {
         return;
     }
     // Where the values may go: the page and the tab they were matched for.
-    const auto page = getContentUrl();
-    const auto tabs = getTabControl();
+    const auto page = host_.getContentUrl();
+    const auto tabs = host_.getTabControl();
     const std::optional<std::string> tab = tabs ? std::optional<std::string>(tabs->getCurrentTab()) : std::nullopt;
-    invokeLater([this, command, method, page, tab] { readValuesTask(command, method, page, tab); });
+    host_.invokeLater([this, command, method, page, tab] { readValuesTask(command, method, page, tab); });
 }
 
-void WebGuiScreens::readValuesTask(const std::shared_ptr<ServerCommand>& command,
+void ProviderValues::readValuesTask(const std::shared_ptr<ServerCommand>& command,
                                      const std::shared_ptr<ServerMethod>& method,
                                      const std::optional<std::string>& page, const std::optional<std::string>& tab) {
     const std::string spid = command->getSpid().value_or(std::string());
     // The values are stored under the command's name.
     const std::string name = command->getName().value_or(std::string());
-    if (method->getCachedScript() && method->getCachedScriptTime() > 0 && now() < method->getCachedScriptTime()) {
+    if (method->getCachedScript() && method->getCachedScriptTime() > 0 && host_.now() < method->getCachedScriptTime()) {
         startLoginOn(*method->getCachedScript(), page, tab);
         return;
     }
     std::int32_t idle = 0;
-    if (!readingValues().compare_exchange_strong(idle, 1)) {
+    if (!readingValues_.compare_exchange_strong(idle, 1)) {
         return;
     }
     struct Clear {
         std::atomic<std::int32_t>& flag;
         ~Clear() { flag.store(0); }
-    } clear{readingValues()};
-    if (hasBrowserVars(spid, name)) {
-        setDisplayMode(DisplayMode::AUTH);
-        setScreen(VornCommand::AUTH);
-        refreshResources();
+    } clear{readingValues_};
+    if (host_.hasBrowserVars(spid, name)) {
+        host_.setDisplayMode(DisplayMode::AUTH);
+        host_.setScreen(VornCommand::AUTH);
+        host_.refreshResources();
         if (method->getType() == CommandType::LOGIN) {
-            const auto question = res(&VornRes::get_read_values_for) + ": " +
+            const auto question = host_.res(&VornRes::get_read_values_for) + ": " +
                                   HtmlText::escape(command->getDisplayName().value_or(std::string())) + "?";
-            if (verifyDialog(question, std::string()) != 1) {
-                setScreen(VornCommand::BROWSER);
-                refreshResources();
+            if (host_.verifyDialog(question, std::string()) != 1) {
+                host_.setScreen(VornCommand::BROWSER);
+                host_.refreshResources();
                 return;
             }
         }
     }
     std::optional<std::vector<VornCoreBrowserVariable>> values;
     try {
-        if (hasBrowserVars(spid, name)) {
-            values = readStoredValues(spid, name);
+        if (host_.hasBrowserVars(spid, name)) {
+            values = host_.readStoredValues(spid, name);
             if (!values) {
-                displayWarning(getVornRes() ? getVornRes()->get_error() : std::nullopt,
-                               getVornRes() ? getVornRes()->get_read_values_error() : std::nullopt, std::nullopt);
-                setScreen(VornCommand::MAIN);
-                refreshResources();
+                host_.displayWarning(host_.getVornRes() ? host_.getVornRes()->get_error() : std::nullopt,
+                               host_.getVornRes() ? host_.getVornRes()->get_read_values_error() : std::nullopt, std::nullopt);
+                host_.setScreen(VornCommand::MAIN);
+                host_.refreshResources();
                 return;
             }
-            setScreen(VornCommand::BROWSER);
-            refreshResources();
+            host_.setScreen(VornCommand::BROWSER);
+            host_.refreshResources();
         }
     } catch (const std::exception& error) {
         Log::e(TAG, std::string("readProviderValues: ") + error.what());
@@ -221,7 +222,7 @@ void WebGuiScreens::readValuesTask(const std::shared_ptr<ServerCommand>& command
     }
 }
 
-void WebGuiScreens::cacheValues(ServerCommand& command,
+void ProviderValues::cacheValues(ServerCommand& command,
                                   const std::optional<std::vector<VornCoreBrowserVariable>>& variables) {
     if (!command.getMethods()) {
         return;
@@ -252,8 +253,8 @@ void WebGuiScreens::cacheValues(ServerCommand& command,
     }
 }
 
-void WebGuiScreens::cleanCachedValues(const VornServiceRecord& service) {
-    const auto commands = getServerCommands();
+void ProviderValues::cleanCachedValues(const VornServiceRecord& service) {
+    const auto commands = host_.getServerCommands();
     if (!commands) {
         return;
     }
@@ -270,11 +271,11 @@ void WebGuiScreens::cleanCachedValues(const VornServiceRecord& service) {
     }
 }
 
-void WebGuiScreens::removeServiceValues(const VornServiceRecord& service) { cleanCachedValues(service); }
+void ProviderValues::removeServiceValues(const VornServiceRecord& service) { cleanCachedValues(service); }
 
-bool WebGuiScreens::hasBrowserVars(const std::string& spid, const std::string& name) {
+bool ProviderValues::hasBrowserVars(const std::shared_ptr<VornScreenPort>& workflow, const std::string& spid,
+                                    const std::string& name) {
     try {
-        const auto workflow = getWorkflow();
         const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
         if (!env) {
             return false;
@@ -287,53 +288,35 @@ bool WebGuiScreens::hasBrowserVars(const std::string& spid, const std::string& n
     return false;
 }
 
-std::optional<std::vector<VornCoreBrowserVariable>> WebGuiScreens::readStoredValues(const std::string& spid,
-                                                                                      const std::string& name) {
-    const auto processor = getLoginProcessor();
+std::optional<std::vector<VornCoreBrowserVariable>> ProviderValues::readStoredValues(
+    const std::shared_ptr<LoginProcessor>& processor, const std::string& spid, const std::string& name) {
     if (!processor) {
         return std::nullopt;
     }
     return processor->readBrowserVariables(spid, {name});
 }
 
-VornReturnCode WebGuiScreens::writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) {
-    const auto processor = getLoginProcessor();
+VornReturnCode ProviderValues::writeStoredValues(const std::shared_ptr<LoginProcessor>& processor,
+                                                 const std::vector<VornCoreBrowserVariable>& variables) {
     if (!processor) {
         return VornReturnCode::VORN_RC_UNKNOWN;
     }
     return processor->writeBrowserVariableValue(variables);
 }
 
-void WebGuiScreens::startLogin(const std::string& script) {
-    setScreen(VornCommand::BROWSER);
-    refreshResources();
+void ProviderValues::startLogin(const std::string& script) {
+    host_.setScreen(VornCommand::BROWSER);
+    host_.refreshResources();
     try {
-        executeSrcipt(script);
+        host_.executeSrcipt(script);
     } catch (const std::exception& error) {
         Log::e(TAG, std::string("startLogin: ") + error.what());
     }
 }
 
-bool WebGuiScreens::mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) {
-    if (!page || getContentUrl() != page) {
-        return false;
-    }
-    if (tab) {
-        const auto tabs = getTabControl();
-        if (!tabs || tabs->getCurrentTab() != *tab) {
-            return false;
-        }
-    }
-    if (checkingCertificate().load() != 0) {
-        return false;
-    }
-    std::lock_guard lock(guiMutex_);
-    return certificateFailedUrl_ != page;
-}
-
-void WebGuiScreens::startLoginOn(const std::string& script, const std::optional<std::string>& page,
+void ProviderValues::startLoginOn(const std::string& script, const std::optional<std::string>& page,
                                    const std::optional<std::string>& tab) {
-    if (!mayRunOn(page, tab)) {
+    if (!host_.mayRunOn(page, tab)) {
         Log::d(TAG, "startLogin: the page has changed");
         return;
     }

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui/pages/HtmlButton.h"
+#include "gui/screens/ScreenHost.h"
+#include "gui/screens/VornCommand.h"
+
+namespace vorn {
+class LoginProcessor;
+class Prefs;
+class VornLocalTablesPort;
+class VornProviderRecord;
+class VornRes;
+class VornScreenPort;
+
+// The settings screen, its page of the user's servers and the wrappers of
+// the settings record. It keeps no state of its own: the record is the
+// binding's, the buttons are the screens' registry, and a task it starts
+// (a one-time password, a server's removal) is a run of the run pages.
+class SettingsScreens {
+public:
+    // What the settings take of the other screens.
+    class Host : public virtual ScreenHost {
+    public:
+        // The settings record (the binding's), the workflow and its login
+        // processor; any may be none.
+        virtual std::shared_ptr<Prefs> getPrefsRecord() = 0;
+        virtual std::shared_ptr<VornScreenPort> getWorkflow() const = 0;
+        virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const = 0;
+        // Calls of the page script and links.
+        virtual std::string htmlCall(VornCommand command) = 0;
+        virtual std::string htmlCall(VornCommand command, std::string_view value) = 0;
+        virtual std::string htmlHref(std::string_view url) = 0;
+        // What the program is and where its pages lie.
+        virtual bool hasCamera() = 0;
+        virtual bool hasPhoneLayout() = 0;
+        virtual std::string getVersion() = 0;
+        virtual std::string getSupportAddress() const = 0;
+        virtual std::string getLicencesAddress() const = 0;
+        virtual std::int32_t setupStep() = 0;
+        // A settings task's run: its start, and whether its own screen told
+        // the outcome (the mark is cleared).
+        virtual void beginSettingsTask() = 0;
+        virtual bool takeOutcomeTold() = 0;
+        virtual void removeProvider(const std::shared_ptr<VornProviderRecord>& provider) = 0;
+        // The providers go to the synchronisation hook of the local tables.
+        virtual void storeProvidersTask() = 0;
+    };
+
+    struct UserServer {
+        std::string spid;
+        std::string url;
+    };
+    static constexpr int SERVERS_PAGE = 6;
+    // The answers of its buttons: these plus the server's place on the page.
+    static constexpr std::int32_t SERVER_OTP_ANSWER = 600;
+    static constexpr std::int32_t SERVER_REMOVE_ANSWER = 700;
+
+    explicit SettingsScreens(Host& host) : host_(host) {}
+
+    // The settings: the navigation list, then the pages 1 (personal code),
+    // 2 (device name), 3 (language) and 5 (confirmations), all hidden until
+    // the page script shows one. Renews the buttons (the name's confirm).
+    std::string htmlSettings();
+    // The identities in use, by server.
+    std::vector<UserServer> userServers();
+    std::string htmlServersPage();
+    // The off-line login at that server, shown as a one-time password. Its
+    // Done, and a failure's result page, lead back to the servers' page.
+    void runOneTimePassword(const std::string& url);
+    // The server's removal from the user's identities, after the user confirms it.
+    void removeServer(const std::string& spid);
+    // Whether the identity store holds a personal code (false without a store).
+    bool personalFactorExists();
+
+    // The language of the settings record and of the text table (none: "en"
+    // for the table, the record unchanged); re-renders.
+    void setLanguage(const std::optional<std::string>& code);
+    // The confirmation level of the settings record; the providers then go
+    // to the synchronisation hook off the calling thread.
+    void setSecurityLevel(std::int32_t level);
+    // The wrappers of the settings record: without one they answer the
+    // fixed values ("en", 0, the unnamed text, on, no sound) and store nothing.
+    std::string getLanguage();
+    // "CZ" for "cz", "EN" for anything else.
+    std::string getLanguageStr();
+    std::int32_t getColor();
+    // The colour counted from 1; a text that is no decimal number stores
+    // nothing and refreshes nothing.
+    void setColor(const std::string& number);
+    // The stored device name, or the unnamed text when there is none or it is empty.
+    std::string getName();
+    void setName(const std::optional<std::string>& name);
+    std::int32_t getSecurtyLevel();
+    std::string getSecurityLevelStr(std::int32_t level);
+    std::string getVisibilityStr(std::int32_t visibility);
+    bool isOn();
+    // The login processor's switch follows, with or without a record.
+    void setOn(bool on);
+    // Alert sounds stay off whatever is stored.
+    bool isSoundAlert() { return false; }
+    // The stored sound switch, which the settings show; false without
+    // preferences.
+    bool isSoundSwitch();
+    void setSoundAlertOn(bool on);
+    // Every provider of the local tables gets the level.
+    void updateSecurityLevel(std::int32_t level);
+
+private:
+    Host& host_;
+};
+
+}  // namespace vorn
