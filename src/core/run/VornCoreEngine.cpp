@@ -230,8 +230,9 @@ std::optional<VornCoreMessageCode> VornCoreEngine::convertVornMessage(std::optio
 }
 
 VornCoreMessageCode VornCoreEngine::getVornMessage() const {
+    // A failure the run knows more of says so, whatever its code.
     const VornCoreMessageCode message = convertVornMessage(statusVorn_).value_or(VornCoreMessageCode::KO);
-    return message == VornCoreMessageCode::KO && failureMessage_ ? *failureMessage_ : message;
+    return message != VornCoreMessageCode::OK && failureMessage_ ? *failureMessage_ : message;
 }
 
 bool VornCoreEngine::isRefused(AOType type) {
