@@ -508,8 +508,11 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
             // Its held request is the second still there.
             secondSeen_ = std::chrono::steady_clock::now();
             if (firstGone_) {
+                // The first ended the link meanwhile: the second is told to end, as the first one's break.
                 Message ended;
-                ended.records.push_back(PeerMeetingRoom::status(*firstGone_));
+                auto record = PeerMeetingRoom::status(*firstGone_);
+                record->addActionParameter(ObjParam::VOMP_BREAK_REPLICA);
+                ended.records.push_back(record);
                 return ended;
             }
             if (!firstProof_) {
