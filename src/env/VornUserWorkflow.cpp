@@ -111,6 +111,9 @@ std::optional<std::string_view> keyOf(Code code) {
         case Code::CHANGE_REFUSED: return "change_refused";
         case Code::VALID_ID: return "rechange_not_due";
         case Code::INVALID_TEXT: return "server_text_invalid";
+        case Code::OTHER_DEVICE_CANCELLED: return "link_other_cancelled";
+        case Code::WRONG_PERSONAL_CODE: return "link_wrong_code";
+        case Code::OTHER_DEVICE_FAILED: return "link_other_failed";
         case Code::UNKNOWN: return std::nullopt;
     }
     return std::nullopt;

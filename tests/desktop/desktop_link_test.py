@@ -644,7 +644,7 @@ def case_link_wrong_code(session):
     """The first has a personal code and the user enters a wrong one when the
     link asks for it: both sides end and say the link failed, the first keeps
     its factors, the second holds nothing of the link, and the right code
-    opens on the first afterwards."""
+    opens on the first afterwards. Both say the code was wrong."""
     shots = Shots(session, "link-wrong-code")
     server = dt.RefServer(session)
     first = Program(session, "first", server)
@@ -664,7 +664,7 @@ def case_link_wrong_code(session):
     first.shot(shots, "first-after-the-wrong-code", settle=2.5)
     second.shot(shots, "second-after-the-wrong-code", settle=2.5)
     for program in (first, second):
-        program.wait_for("An error occurred.", 30)
+        program.wait_for(WRONG_CODE, 30)
     check(second.statuses()[-1] != "status: OK", "second: %s" % second.results())
     check(store_state(first) == first_before, "the first store changed: %s %s" % (store_state(first), first_before))
     after = store_state(second)
@@ -690,8 +690,9 @@ def case_link_recall_second(session):
     second.shot(shots, "after-no")
     wait_until(lambda: len(first.statuses()) > runs, 120, "the link's end on the first: %s" % room_state(server))
     first.shot(shots, "after-the-recall")
-    for program in (first, second):
-        program.wait_for("The operation was not accepted.", 30)
+    # The second says what its user did, the first why its link ended.
+    second.wait_for(NOT_ACCEPTED, 30)
+    first.wait_for(OTHER_CANCELLED, 30)
     # The second's link did not go through; the first's run is its open, whose
     # end the server may still have confirmed.
     check(second.statuses()[-1] == "status: refused", "second: %s" % second.results())
@@ -725,8 +726,8 @@ def case_link_recall_first(session):
     first.click(text="Cancel", what="the code screen's Cancel")
     wait_until(lambda: len(first.statuses()) > runs, 60, "the link's end on the first")
     wait_until(lambda: second.statuses(), 60, "the link's end on the second: %s" % room_state(server))
-    for program in (first, second):
-        program.wait_for("The operation was not accepted.", 30)
+    for program, words in ((first, NOT_ACCEPTED), (second, OTHER_CANCELLED)):
+        program.wait_for(words, 30)
         program.shot(shots, "after-the-recall")
     # The first one's run itself went through (its open); the second's link did not.
     check(second.statuses()[-1] == "status: refused", "second: %s" % second.results())
@@ -769,6 +770,150 @@ def case_link_recall(session):
     session.args.tell("link-recall: the first installation ended the link; both stores are as they were")
 
 
+# The words a side ends a link on: its own user's cancel, the other side's
+# cancel, a wrong personal code, the other side's failure.
+NOT_ACCEPTED = "The operation was not accepted."
+OTHER_CANCELLED = "The other device cancelled."
+WRONG_CODE = "The personal code was wrong."
+OTHER_FAILED = "The link failed on the other device."
+# The room's words for a side that went silent (its program closed).
+ROOM_TIMED_OUT = "The confirmation in the meeting room timed out."
+
+
+def end_by(program, how, shots, what):
+    """The user ends what `program` shows: a click on its Cancel (or No), or Escape."""
+    program.shot(shots, what)
+    if how == "kill":
+        # The program closes mid-link, as a crash or a power cut would end it.
+        program.process.kill()
+        program.process.wait(30)
+        return
+    if how == "Escape":
+        # Keys go to the focused window, once its page has the focus: a click
+        # beside everything first.
+        program.raise_window()
+        window = program.window()
+        program.session.run(["xdotool", "windowfocus", "--sync", window])
+        program.session.run(["xdotool", "mousemove", "--window", window, "12", "300", "click", "1"])
+        program.session.run(["xdotool", "key", "--clearmodifiers", "Escape"])
+    else:
+        program.click(text=how, what="%s on %s" % (how, what))
+    program.shot(shots, what + "-ended")
+
+
+def at_the_screen(first, second, server, shots, at):
+    """The link is taken to the screen `at`: the first's code ("code"), the
+    room's picture on the first while the second asks ("picture" and
+    "question"), the keyboard of the side with the code ("keyboard"), or the
+    second's working page while the first's keyboard asks ("working")."""
+    show_link_code(first, server, shots)
+    if at == "code":
+        return
+    scan_window(second, first, shots)
+    second.wait_for(ASKS_TO_CONFIRM)
+    first.wait_for(SHOWS_THE_PICTURE)
+    if at in ("picture", "question"):
+        return
+    second.click(text="Yes", what="the confirmation's Yes")
+    holder = second if second.code else first
+    wait_until(lambda: keyboard(holder) or holder.process.poll() is not None, 90,
+               "the keyboard on %s: %s" % (holder.name, holder.text()[:300]))
+    holder.shot(shots, "asks-its-code")
+    if at == "working":
+        wait_until(lambda: any(c.get("id") == "working-cancel" for c in second.controls()), 60,
+                   "the working page's Cancel on the second: " + second.text()[:300])
+
+
+# Where a link is ended and how: the holders of a personal code, the screen,
+# the side whose user ends it and the control or key; then the words each
+# side ends on (None: that side takes no part yet). A side whose keyboard
+# still asks once the other ended enters its code, and learns of the end then.
+ENDS = {
+    "link-escape-first-code": (("first",), "code", "first", "Escape", NOT_ACCEPTED, None),
+    "link-cancel-first-picture": (("first",), "picture", "first", "Cancel", NOT_ACCEPTED, OTHER_CANCELLED),
+    "link-escape-first-picture": (("first",), "picture", "first", "Escape", NOT_ACCEPTED, OTHER_CANCELLED),
+    "link-escape-second-question": (("first",), "question", "second", "Escape", OTHER_CANCELLED, NOT_ACCEPTED),
+    "link-cancel-second-keyboard": (("second",), "keyboard", "second", "Cancel", OTHER_CANCELLED, NOT_ACCEPTED),
+    "link-escape-first-while-second-keyboard": (("second",), "keyboard", "first", "Escape", NOT_ACCEPTED,
+                                                OTHER_CANCELLED),
+    "link-second-closed": (("first",), "working", "second", "kill", ROOM_TIMED_OUT, None),
+}
+
+
+def link_ended(session, case):
+    """A link ended by a user on one side at one screen: each side ends on
+    its words, neither store holds anything of the link, and each side's
+    personal code (and the first's identity) opens afterwards."""
+    holders, at, side, how, first_words, second_words = ENDS[case]
+    shots = Shots(session, case)
+    server = dt.RefServer(session)
+    programs = {}
+    for name in ("first", "second"):
+        program = programs[name] = Program(session, name, server)
+        program.code = None
+        if name in holders:
+            status = run_with_code(program, server, shots, "init-pin", CODE, 2, name + "-init-with-code")
+            check(status == "status: OK", "%s: the init with a personal code: %s" % (name, program.results()))
+        elif name == "first":
+            scanned_init(program, server, shots)
+    first, second = programs["first"], programs["second"]
+    before = {name: store_state(p) for name, p in programs.items()}
+    runs = {name: len(p.statuses()) for name, p in programs.items()}
+    at_the_screen(first, second, server, shots, at)
+    actor = programs[side]
+    if at == "question":
+        end_by(second, how, shots, "the-question")
+    elif at == "keyboard" and side != ("second" if second.code else "first"):
+        end_by(actor, how, shots, "while-the-other-asks-its-code")
+    elif at == "keyboard":
+        end_by(actor, how, shots, "its-keyboard")
+    else:
+        end_by(actor, how, shots, at)
+    # A question or keyboard that still asks on the other side is answered:
+    # its side goes on and learns of the end.
+    holder = second if second.code else first
+    if at == "picture":
+        second.click(text="Yes", what="the confirmation's Yes")
+    if at in ("working",) or (at == "keyboard" and side != holder.name):
+        enter_code(holder, shots, holder.code, "%s-enters-its-code" % holder.name)
+    for name, words in (("first", first_words), ("second", second_words)):
+        program = programs[name]
+        if words is None:
+            continue
+        wait_until(lambda: len(program.statuses()) > runs[name] or program.process.poll() is not None, 120,
+                   "the link's end on the %s: %s" % (name, room_state(server)))
+        program.wait_for(words, 30)
+        program.shot(shots, name + "-after-the-end", settle=2.5)
+        # Its screen tells the end (the first's run, an open, may itself have gone through).
+        check("Success" not in program.text(), "%s says Success: %s" % (name, program.text()[:300]))
+    gone = programs[side] if how == "kill" else None
+
+    def kept(state):
+        # A store written anew without a secret holds the empty secret's id.
+        return dict(state, secretId=state["secretId"] if state["secret"] else None)
+    for name, program in programs.items():
+        if program is not gone:
+            check(kept(store_state(program)) == kept(before[name]), "the %s store changed: %s %s" % (
+                name, store_state(program), before[name]))
+    room = room_state(server)
+    check(room["identities"] == len([n for n in programs if n == "first" or n in holders]),
+          "the server kept an identity of the link: %s" % room)
+    for name, program in programs.items():
+        if program is gone:
+            continue
+        if program.code:
+            opens_with_code(program, server, shots, name + "-opens-with-its-code", program.code)
+        elif name == "first":
+            runs_before = len(program.statuses())
+            launch = server.control("POST", "/control/launch?op=open&scheme=https")["launch"]
+            open_scan(program, shots)
+            pick_file(program, shots, code_picture(server, launch, session.path("open-%s.png" % name)))
+            wait_until(lambda: len(program.statuses()) > runs_before, 120, "the first's open")
+            check(program.statuses()[-1] == "status: OK", "the first's open: " + program.results())
+    session.args.tell("%s: %s said %r, %s said %r; both open afterwards" % (
+        case, "first", first_words, "second", second_words))
+
+
 CASES = {
     "scan-png": case_scan_png,
     "scan-jpeg": case_scan_jpeg,
@@ -783,6 +928,7 @@ CASES = {
     "link-with-code-second": case_link_with_code_second,
     "link-wrong-code": case_link_wrong_code,
 }
+CASES.update({name: (lambda session, name=name: link_ended(session, name)) for name in ENDS})
 
 
 if __name__ == "__main__":

@@ -67,6 +67,9 @@ std::shared_ptr<KELMARresponse> VornPeer::refuse(std::string reason, std::string
     lastFailure_ = std::move(reason);
     if (ex_) {
         ex_->step = Exchange::Step::DONE;
+        if (refusalHook_) {
+            refusalHook_(ex_->authId);
+        }
     }
     auto r = reply();
     auto error = std::make_shared<ErrorMessageType>();

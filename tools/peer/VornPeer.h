@@ -80,6 +80,9 @@ public:
     // of this uid, after the setup's (positioned past them).
     using OpenHook = std::function<std::vector<PeerParameter>(const Bytes& uid)>;
     void setOpenHook(OpenHook hook) { openHook_ = std::move(hook); }
+    // Told the authId of each exchange the server ends with its error.
+    using RefusalHook = std::function<void(const OptBytes& authId)>;
+    void setRefusalHook(RefusalHook hook) { refusalHook_ = std::move(hook); }
 
     explicit VornPeer(PeerSetup setup = {});
     ~VornPeer();
@@ -348,6 +351,7 @@ private:
     std::int32_t secondaryOpenings_ = 0;
     RoundHook roundHook_;
     OpenHook openHook_;
+    RefusalHook refusalHook_;
     std::vector<PeerIdentity> identities_;
     OptBytes expectedAuthKey_;
     std::string lastFailure_;

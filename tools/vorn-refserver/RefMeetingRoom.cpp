@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -31,6 +32,11 @@ constexpr std::int32_t ROUND_LIMIT = 600;
 constexpr const char* WAIT_MILLIS = "1000";
 // The last messages of each side the state tells.
 constexpr std::size_t LOGGED_MESSAGES = 30;
+// A side that entered and has not been heard of for this long is gone (its
+// program closed, its device off): the other side is told the room's
+// confirmation timed out. Longer than a user takes at one of the link's
+// screens; a side that waits asks every WAIT_MILLIS.
+constexpr std::chrono::seconds SILENCE_LIMIT{60};
 
 std::string wire(ObjParam name) { return std::string(*name.getValue()); }
 
@@ -160,6 +166,16 @@ RefMeetingRoom::RefMeetingRoom(std::shared_ptr<RefPeerProtocolSide> side) : side
             return served(round);
         });
     side_->peer().setOpenHook([this](const Bytes& uid) { return relay_.forOpen(uid); });
+    side_->peer().setRefusalHook([this](const OptBytes& authId) {
+        // The second installation's exchange ended by the server's error (a
+        // check of its message that failed): the first is told at once that
+        // the link failed there, whatever it waits for.
+        std::lock_guard lock(mutex_);
+        if (active_ && authId && secondExchange_ && *authId == *secondExchange_ && !secondGone_) {
+            secondGone_ = std::string("ERR");
+            failed();
+        }
+    });
 }
 
 bool RefMeetingRoom::ofTheLink(const VornPeer::Round& round) {
@@ -222,6 +238,10 @@ void RefMeetingRoom::prepareLink(const std::string& r3Url, const std::string& gu
     secondRelayed_ = false;
     secondProved_.reset();
     firstGone_.reset();
+    firstGoneWith_.clear();
+    firstCodeWrong_ = false;
+    verdictsBefore_ = side_->peer().factorVerdicts().size();
+    firstSeen_ = secondSeen_ = std::chrono::steady_clock::now();
     secondGone_.reset();
     toFirst_ = Relay();
     toSecond_ = Relay();
@@ -344,10 +364,23 @@ RefMeetingRoom::Message RefMeetingRoom::relayedToSecond(const std::optional<std:
     return answer;
 }
 
+void RefMeetingRoom::heardOf(Side side) {
+    const auto now = std::chrono::steady_clock::now();
+    (side == Side::PRIMARY ? firstSeen_ : secondSeen_) = now;
+    const bool entered = secondRounds_ > 0;
+    auto& otherGone = side == Side::PRIMARY ? secondGone_ : firstGone_;
+    const auto otherSeen = side == Side::PRIMARY ? secondSeen_ : firstSeen_;
+    if (entered && !firstGone_ && !secondGone_ && now - otherSeen > SILENCE_LIMIT) {
+        otherGone = std::string("MCT");
+        failed();
+    }
+}
+
 RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMeetingRoom& room) {
     if (auto ended = ranOn(firstRounds_, Side::PRIMARY)) {
         return *ended;
     }
+    heardOf(Side::PRIMARY);
     for (const auto& record : sent.records) {
         if (record && record->isActionParameter(ObjParam::VOMP_VSP_VALUE_PK)) {
             firstProof_ = record->getByteActionParameter(ObjParam::VOMP_VSP_VALUE_PK);
@@ -377,6 +410,10 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
     if (has(sent.records, ObjParam::VOMP_BREAK_REPLICA) || endsTheLink(sent.records) || (status && refuses(*status))) {
         // A break, an end or a refusal (the user's recall while the code shows is "NAU").
         firstGone_ = status.value_or("BLR");
+        firstGoneWith_ = sent.records;
+        // The server judged the first one's personal code in this link and found it wrong.
+        const auto& verdicts = side_->peer().factorVerdicts();
+        firstCodeWrong_ = verdicts.size() > verdictsBefore_ && !verdicts.back().proved;
         failed();
     }
     if (secondGone_) {
@@ -433,6 +470,7 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
     if (auto ended = ranOn(secondRounds_, Side::SECONDARY)) {
         return *ended;
     }
+    heardOf(Side::SECONDARY);
     if (endsTheLink(sent.records)) {
         secondGone_ = statusIn(sent.records).value_or("ERR");
         if (*secondGone_ != "OK") {
@@ -441,8 +479,13 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
         return one(std::make_shared<VornCoreActionRecord>());
     }
     if (firstGone_) {
-        // The first installation recalled the link: the second is told to end.
+        // The first installation recalled the link: the second is told to
+        // end, with the outcome of the first one's factor when it sent one.
         auto record = PeerMeetingRoom::status(*firstGone_);
+        PeerMeetingRoom::relay(*record, firstGoneWith_, {wire(ObjParam::VO_PROF_LF_STATUS)});
+        if (firstCodeWrong_ && !record->isActionParameter(ObjParam::VO_PROF_LF_STATUS)) {
+            record->addStatusParameter(ObjParam::VO_PROF_LF_STATUS, VornReturnCode(VornReturnCode::VORN_RC_KO));
+        }
         record->addActionParameter(ObjParam::VOMP_BREAK_REPLICA);
         return one(record);
     }
@@ -462,9 +505,14 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
         Message answer;
         answer.later = [this, id = *id, &room]() -> std::optional<Message> {
             std::lock_guard lock(mutex_);
+            // Its held request is the second still there.
+            secondSeen_ = std::chrono::steady_clock::now();
             if (firstGone_) {
+                // The first ended the link meanwhile: the second is told to end, as the first one's break.
                 Message ended;
-                ended.records.push_back(PeerMeetingRoom::status(*firstGone_));
+                auto record = PeerMeetingRoom::status(*firstGone_);
+                record->addActionParameter(ObjParam::VOMP_BREAK_REPLICA);
+                ended.records.push_back(record);
                 return ended;
             }
             if (!firstProof_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -82,6 +83,9 @@ private:
     // The answer to the second installation's message of status `status`.
     Message relayedToSecond(const std::optional<std::string>& status);
     std::optional<Message> ranOn(std::int32_t& rounds, Side side);
+    // A message of `side` came: noted; the other side that entered and went
+    // silent for too long is gone.
+    void heardOf(Side side);
     // The answer names this server as the replica pair's home server.
     void nameTheHome(VornCoreActionRecord& record) const;
     // The link ended as a failure: the identity the server made for the
@@ -116,6 +120,15 @@ private:
     bool secondRelayed_ = false;
     std::optional<bool> secondProved_;
     std::optional<std::string> firstGone_;
+    // When each side was last heard of.
+    std::chrono::steady_clock::time_point firstSeen_;
+    std::chrono::steady_clock::time_point secondSeen_;
+    // The message the first ended the link with.
+    PeerMeetingRoom::Records firstGoneWith_;
+    // The first ended it after the server found its personal code wrong.
+    bool firstCodeWrong_ = false;
+    // The server's factor verdicts before the link: the later ones are the link's.
+    std::size_t verdictsBefore_ = 0;
     std::optional<std::string> secondGone_;
     Relay toFirst_;
     Relay toSecond_;

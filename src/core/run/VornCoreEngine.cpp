@@ -230,8 +230,11 @@ std::optional<VornCoreMessageCode> VornCoreEngine::convertVornMessage(std::optio
 }
 
 VornCoreMessageCode VornCoreEngine::getVornMessage() const {
+    // A failure the run knows more of says so, in place of the general
+    // error or of a refusal (one a link's other side made).
     const VornCoreMessageCode message = convertVornMessage(statusVorn_).value_or(VornCoreMessageCode::KO);
-    return message == VornCoreMessageCode::KO && failureMessage_ ? *failureMessage_ : message;
+    const bool general = message == VornCoreMessageCode::KO || message == VornCoreMessageCode::NOT_ACCPTED_BY_USER;
+    return general && failureMessage_ ? *failureMessage_ : message;
 }
 
 bool VornCoreEngine::isRefused(AOType type) {

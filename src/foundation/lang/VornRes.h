@@ -111,6 +111,9 @@
     X(lf_time_to_unlock) \
     X(lf_touchid_text) \
     X(lf_touchid_title) \
+    X(link_other_cancelled) \
+    X(link_other_failed) \
+    X(link_wrong_code) \
     X(load_error_hint) \
     X(load_error_name_not_found) \
     X(load_error_other) \
@@ -249,6 +252,7 @@
     X(vorn_sound_text) \
     X(warning) \
     X(working) \
+    X(working_other_code) \
     X(working_server) \
     X(workspace_name_missing) \
     X(workspace_not_reached) \

@@ -195,7 +195,15 @@ public:
     void displayIconBlockingDialog(const Text& dialogText, const Text& dialogTitle) override;
     void displayBlockingHtmlDialog(const Text& html) override;
     void displayNonBlockingDialog(const Text& text, const Text& extra) override;
+    // The room's picture on the side that waits for the other's confirmation,
+    // with Cancel (and Escape), which recalls the link.
     void displayIconConfirmationNonBlocking(const Text& text, const OptBytes& iconData) override;
+    // A local link is under way from its first screen on until its run
+    // ends: the working page's Cancel then recalls the link, so that the
+    // other side is told, instead of cutting the run off.
+    void signalReplicaUse(VornCoreMessageCode code) override;
+    void cancelReplicaUse() override;
+    void signalReplicaFinish() override;
     void hideDialog() override;
     std::optional<std::string> confirmGenericTransactionWithSelection(const OptChars& spId, const Text& message,
                                                                       const std::vector<std::string>& choices) override;
@@ -485,6 +493,8 @@ public:
     virtual std::string htmlProdvider(const VornServiceRecord& s);
     // The spinner shown while a run works (display mode AUTH).
     virtual std::string htmlWorking();
+    // Recalls the local link under way; false when none is.
+    bool recallLink();
     // The result of a run: a check mark for Green and Orange, else an
     // exclamation mark; the main status as title; Done goes back to MAIN,
     // after a failed run to where the run started.
@@ -732,6 +742,7 @@ private:
     std::atomic<bool> settingsTask_{false};
     // The user cancelled the run on its working page.
     std::atomic<bool> runCancelled_{false};
+    std::atomic<bool> linkUnderway_{false};
     // The user had a personal code when the run began; the run dropped it
     // (an erase of its last identity), which the next pages say.
     std::atomic<bool> factorBefore_{false};

@@ -283,7 +283,13 @@ void WebGuiScreens::displayIconConfirmationNonBlocking(const Text& text, const O
         std::lock_guard lock(guiMutex_);
         setDialog(std::string());
         renewButtons();
-        setDialog(DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, nullptr, nullptr,
+        const auto cancel = addButton(res(&VornRes::get_cancel), 0, [this] {
+            if (recallLink()) {
+                setDialog(std::nullopt);
+            }
+        }, std::string("btn btn-outline-gradient  btn-2 "));
+        cancel->setId(std::string("cancel"));
+        setDialog(DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, cancel.get(), nullptr,
                                        htmlImage(iconData.value_or(Bytes()), "")));
     }
     refreshResources();

@@ -9,6 +9,7 @@
 #include "gui/pages/UnlockTime.h"
 #include "core/factors/VornLocalFactorTimeLock.h"
 #include "env/VornCorePublic.h"
+#include "env/VornScreenPort.h"
 #include "env/VornUserWorkflowHtml.h"
 #include "core/factors/VornLocalFactorExchange.h"
 #include "platform/interfaces/ITouchId.h"
@@ -30,7 +31,9 @@ std::string WebGuiScreens::htmlWorking() {
     if (runUnderway_.load()) {
         const auto cancel = addButton(res(&VornRes::get_cancel), 0, [this] {
             runCancelled_.store(true);
-            VornCorePublic::cancelAll();
+            if (!recallLink()) {
+                VornCorePublic::cancelAll();
+            }
         }, std::string("btn btn-outline-gradient  btn-1 "));
         cancel->setId(std::string("working-cancel"));
         below += cancel->html();
@@ -70,9 +73,12 @@ std::string WebGuiScreens::finishHeading() {
     if (passedStatus(getProcessStatus())) {
         return res(&VornRes::get_done);
     }
-    // One the user declined is no error: it says what was not done, neutrally.
+    // One the user declined (here or on the other device of a link) is no
+    // error: it says what was not done, neutrally.
     const auto table = getVornRes();
-    const bool declined = table && table->get_reason_failure_not_accept_user() == getMainStatus().value_or("");
+    const std::string said = getMainStatus().value_or("");
+    const bool declined = table && (table->get_reason_failure_not_accept_user() == said ||
+                                    table->get_link_other_cancelled() == said);
     return res(declined ? &VornRes::get_declined : &VornRes::get_error);
 }
 
@@ -164,6 +170,25 @@ bool successful(const WebGuiScreens::RunEnd& end) {
 
 }  // namespace
 
+void WebGuiScreens::signalReplicaUse(VornCoreMessageCode /*code*/) { linkUnderway_.store(true); }
+
+void WebGuiScreens::cancelReplicaUse() { linkUnderway_.store(false); }
+
+void WebGuiScreens::signalReplicaFinish() { linkUnderway_.store(false); }
+
+bool WebGuiScreens::recallLink() {
+    if (!linkUnderway_.load()) {
+        return false;
+    }
+    const auto workflow = getWorkflow();
+    if (!workflow) {
+        return false;
+    }
+    // The link's next round tells the room, which tells the other side.
+    workflow->setRecallConfirmReplica(true);
+    return true;
+}
+
 void WebGuiScreens::beginRun() {
     const VornCommand now = getScreenType();
     if (!runScreen(now)) {
@@ -172,6 +197,7 @@ void WebGuiScreens::beginRun() {
     runFailed_.store(false);
     settingsTask_.store(false);
     runCancelled_.store(false);
+    linkUnderway_.store(false);
     factorGone_.store(false);
     factorBefore_.store(personalFactorExists());
     runUnderway_.store(true);

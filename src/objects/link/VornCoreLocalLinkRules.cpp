@@ -1,6 +1,7 @@
 #include "objects/link/VornCoreLocalLinkRules.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "core/records/VornCoreWaitControlRecord.h"
@@ -32,6 +33,28 @@ std::int64_t VornCoreLocalLinkRules::stepDelayMillis(std::int32_t delay, std::in
     // The wait record's conversion: milliseconds from version index 7 on.
     const std::int64_t converted = VornCoreWaitControlRecord::delayMillis(delay, millis ? 7 : 0);
     return std::clamp<std::int64_t>(converted, 0, std::max<std::int64_t>(getLinkPauseCapMillis(), 0));
+}
+
+std::optional<VornCoreMessageCode> VornCoreLocalLinkRules::otherSideEnd(VornReturnCode status, VornReturnCode factor) {
+    using RetCode = VornReturnCode;
+    const auto among = [](RetCode code, std::initializer_list<RetCode::Id> codes) {
+        return std::find(codes.begin(), codes.end(), code.id()) != codes.end();
+    };
+    if (status == RetCode::VORN_RC_NAU) {
+        return VornCoreMessageCode::OTHER_DEVICE_CANCELLED;
+    }
+    // A factor that failed its verification, told as the status or beside it.
+    const bool wrongFactor = among(factor, {RetCode::VORN_RC_KO, RetCode::VORN_RC_LLF, RetCode::VORN_RC_WLF});
+    if (among(status, {RetCode::VORN_RC_LLF, RetCode::VORN_RC_WLF}) ||
+        (wrongFactor && among(status, {RetCode::VORN_RC_BLR, RetCode::VORN_RC_KO, RetCode::VORN_RC_ERR}))) {
+        return VornCoreMessageCode::WRONG_PERSONAL_CODE;
+    }
+    if (among(status, {RetCode::VORN_RC_BLR, RetCode::VORN_RC_KO, RetCode::VORN_RC_ERR, RetCode::VORN_RC_URM,
+                       RetCode::VORN_RC_EOP, RetCode::VORN_RC_GRR, RetCode::VORN_RC_DGR, RetCode::VORN_RC_RHE,
+                       RetCode::VORN_RC_SCE, RetCode::VORN_RC_SPE, RetCode::VORN_RC_DSV})) {
+        return VornCoreMessageCode::OTHER_DEVICE_FAILED;
+    }
+    return std::nullopt;
 }
 
 bool VornCoreLocalLinkRules::isAcceptedDigest(std::string_view name) { return isAcceptedKey(digestKey(name)); }

@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "vocabulary/protocol/VornCoreMessageCode.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn {
 
@@ -67,6 +71,12 @@ public:
     static bool isAcceptedDigest(std::string_view name);
     // The HMACs the link accepts for its ids and keys: those of the accepted digests.
     static bool isAcceptedHmac(std::string_view name);
+    // What the user is told when the room says the other side ended the link
+    // with `status` (its factor's outcome `factor` beside it, when it sent
+    // one): the other device cancelled, a personal code was wrong, or the
+    // link failed there. None for a status that ends nothing, or whose own
+    // message says more (a room's time-out).
+    static std::optional<VornCoreMessageCode> otherSideEnd(VornReturnCode status, VornReturnCode factor);
     static bool isAcceptedLocalKeySize(std::int32_t size) {
         return size >= MIN_LOCAL_KEY_SIZE && size <= MAX_LOCAL_KEY_SIZE;
     }

@@ -94,6 +94,13 @@ public:
     void updateOtherLocalReplica(const OptChars& spid, VornCoreEnginePort& engine);
     void addReplicaVuxList(VornCoreEnginePort& engine, VornCoreIdRecord& idRecord);
     void automaticDirection(VornCoreEnginePort& engine);
+    // What the room's answer says of the other side's end, kept as the
+    // reason this side's failure tells: the second's status as the first
+    // gets it, or the first one's break as the second gets it.
+    void hearOtherSide(VornCoreEnginePort& engine);
+    // The user recalled the link: the room is told, and the link's end
+    // follows with the next round. False when nobody recalled it.
+    bool endIfRecalled(VornCoreEnginePort& engine);
     void changeMyHomeVux(VornCoreEnginePort& engine);
 
     // --- the primary side

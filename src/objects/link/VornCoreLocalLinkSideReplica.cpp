@@ -151,6 +151,32 @@ void VornCoreLocalLinkSide::automaticDirection(VornCoreEnginePort& engine) {
             unsupported();
         }
     }
+    // Every answer that can name a direction can tell the other side's end.
+    hearOtherSide(engine);
+}
+
+void VornCoreLocalLinkSide::hearOtherSide(VornCoreEnginePort& engine) {
+    for (const auto& record : engine.getAllActionInputRecords()) {
+        if (!record) {
+            continue;
+        }
+        std::optional<RetCode> status;
+        if (record->isActionParameter(ObjParam::VOMP_R_SECONDARY_STATUS)) {
+            status = record->getExtObjectStatus(ObjParam::VOMP_R_SECONDARY_STATUS);
+        } else if (record->isActionParameter(ObjParam::VOMP_BREAK_REPLICA)) {
+            status = record->isActionParameter(ObjParam::VOMP_R_STATUS) ? statusOf(*record)
+                                                                         : RetCode(RetCode::VORN_RC_BLR);
+        }
+        if (!status) {
+            continue;
+        }
+        const RetCode factor = record->isActionParameter(ObjParam::VO_PROF_LF_STATUS)
+                                   ? record->getExtObjectStatus(ObjParam::VO_PROF_LF_STATUS)
+                                   : RetCode(RetCode::VORN_RC_UNKNOWN);
+        if (const auto reason = Rules::otherSideEnd(*status, factor)) {
+            runEngine(engine).setFailureMessage(*reason);
+        }
+    }
 }
 
 void VornCoreLocalLinkSide::changeMyHomeVux(VornCoreEnginePort& engine) {

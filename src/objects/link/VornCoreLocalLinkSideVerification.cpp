@@ -23,6 +23,13 @@ void markMgmt(VornCoreEnginePort& engine) {
 
 void addBreak(VornCoreEnginePort& engine) { engine.getActionOutputRecord().addActionParameter(ObjParam::VOMP_BREAK_REPLICA); }
 
+// A factor this side verified for the link and that failed: its end says the code was wrong.
+void tellWrongFactor(VornCoreEnginePort& engine, RetCode outcome) {
+    if (Rules::otherSideEnd(RetCode::VORN_RC_BLR, outcome) == VornCoreMessageCode::WRONG_PERSONAL_CODE) {
+        runEngine(engine).setFailureMessage(VornCoreMessageCode::WRONG_PERSONAL_CODE);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- verification across the link
@@ -75,6 +82,7 @@ void VornCoreLocalLinkSide::confirmLinkAndVerifyLf(VornCoreIdRecord& idRecord, V
         case RetCode::VORN_RC_LLF:
             addStatus(engine, replica ? RetCode(RetCode::VORN_RC_BLR) : RetCode(RetCode::VORN_RC_LLF));
             addLfStatus(engine, RetCode::VORN_RC_LLF);
+            tellWrongFactor(engine, outcome);
             return;
         case RetCode::VORN_RC_ULF:
             addStatus(engine, RetCode::VORN_RC_AU);
@@ -96,6 +104,7 @@ void VornCoreLocalLinkSide::confirmLinkAndVerifyLf(VornCoreIdRecord& idRecord, V
             addStatus(engine, replica ? RetCode(RetCode::VORN_RC_BLR) : RetCode(RetCode::VORN_RC_KO));
             addLfStatus(engine, RetCode::VORN_RC_KO);
             engine.setStatusVorn(RetCode::VORN_RC_BLR);
+            tellWrongFactor(engine, outcome);
             state_ = ObjStatus::OIS_DO_FINISH;
             return;
         case RetCode::VORN_RC_DSV:
@@ -164,6 +173,7 @@ void VornCoreLocalLinkSide::finishReplicaLfVerification(VornCoreIdRecord& idReco
         addStatus(engine, RetCode::VORN_RC_BLR);
         addLfStatus(engine, outcome);
         engine.setStatusVorn(RetCode::VORN_RC_BLR);
+        tellWrongFactor(engine, outcome);
     }
     if (direct) {
         setWaiting(engine, true);
@@ -471,6 +481,7 @@ VornReturnCode VornCoreLocalLinkSide::finishReceivedReplicaLf(VornCoreIdRecord& 
     } else {
         recallReplica(engine, lfIds);
         addBreak(engine);
+        tellWrongFactor(engine, r);
         const RetCode code = r == RetCode::VORN_RC_ULF ? RetCode(RetCode::VORN_RC_ULF) : RetCode(RetCode::VORN_RC_BLR);
         addStatus(engine, code);
         if (direct) {

@@ -246,13 +246,19 @@ void VornCoreLocalLinkSide::awaitSecondaryStart(VornCoreEnginePort& engine, bool
                          RetCode::VORN_RC_GRR, RetCode::VORN_RC_DGR, RetCode::VORN_RC_RHE, RetCode::VORN_RC_URM})) {
         return finish(engine, status);
     }
-    if (io(engine).confirmReplica(Msg::RECALL_LOCAL_LINK, std::nullopt, engine.getIndex(), std::nullopt)) {
-        setWaiting(engine, true);
-        engine.setStatusVorn(RetCode::VORN_RC_NAU);
-        report(engine, RetCode::VORN_RC_NAU);
-        syncStatus_ = RetCode::VORN_RC_NAU;
-        state_ = ObjStatus::OIS_DO_FINISH;
+    endIfRecalled(engine);
+}
+
+bool VornCoreLocalLinkSide::endIfRecalled(VornCoreEnginePort& engine) {
+    if (!io(engine).confirmReplica(Msg::RECALL_LOCAL_LINK, std::nullopt, engine.getIndex(), std::nullopt)) {
+        return false;
     }
+    setWaiting(engine, true);
+    engine.setStatusVorn(RetCode::VORN_RC_NAU);
+    report(engine, RetCode::VORN_RC_NAU);
+    syncStatus_ = RetCode::VORN_RC_NAU;
+    state_ = ObjStatus::OIS_DO_FINISH;
+    return true;
 }
 
 void VornCoreLocalLinkSide::primaryLocalLinkSharedSecret(VornCoreEnginePort& engine) {
@@ -655,6 +661,10 @@ void VornCoreLocalLinkSide::takePeerVerificationAndObjects(VornCoreIdRecord& idR
         VornCoreActionRecord& output = engine.getActionOutputRecord();
         output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
         output.setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
+        if (endIfRecalled(engine)) {
+            // Recalled while the other side still confirms or verifies: the room is told.
+            return;
+        }
         output.addStatusParameter(ObjParam::VOMP_R_STATUS, RetCode::VORN_RC_WFC);
         return;
     }
@@ -777,9 +787,23 @@ void VornCoreLocalLinkSide::takePeerVerificationAndObjects(VornCoreIdRecord& idR
 void VornCoreLocalLinkSide::awaitReplicaFactorAck(VornCoreEnginePort& engine) {
     require(ObjStatus::OIS_WAIT_FOR_REPLICA_FACTOR_ACK);
     engine.getLocalFactorMain().setReplicaHomeVuxParams(engine);
-    const RetCode peer = statusOf(*inputOf(engine));
+    const auto input = inputOf(engine);
+    const RetCode peer = statusOf(*input);
     if (peer == RetCode::VUX_RC_MET || peer == RetCode::VUX_RC_MCT) {
         return finish(engine, peer);
+    }
+    const RetCode secondary = input->isActionParameter(ObjParam::VOMP_R_SECONDARY_STATUS)
+                                  ? input->getExtObjectStatus(ObjParam::VOMP_R_SECONDARY_STATUS)
+                                  : RetCode(RetCode::VORN_RC_UNKNOWN);
+    if (Rules::otherSideEnd(secondary, RetCode::VORN_RC_UNKNOWN)) {
+        // The other side ended the link before its acknowledgement: what it
+        // delivered is withdrawn here too, and the link ends as its failure.
+        showEnd(engine);
+        recallReplica(engine, replicaLfIds_.value_or(std::vector<std::string>{}));
+        setWaiting(engine, false);
+        engine.setStatusVorn(secondary);
+        state_ = ObjStatus::OIS_FINISHED;
+        return;
     }
     refreshRfProgress(engine, true, true);
     if (rfAckDone_ && rfSyncDone_) {

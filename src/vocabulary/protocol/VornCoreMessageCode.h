@@ -7,9 +7,11 @@ namespace vorn {
 // What the core asks the user workflow to tell the user. The short value is a
 // tag for log lines and the login history only; it is never sent and never
 // read back, so there is no lookup. "MI" is carried by two constants. The
-// last three say more than "KO" where the run knows more: the server refused
+// last six say more than "KO" where the run knows more: the server refused
 // the change of an identity, a re-change came for an identity still valid, a
-// server's text was not UTF-8.
+// server's text was not UTF-8; a local link ended because the other device
+// cancelled it, because a personal code entered for it was wrong, or because
+// it failed on the other device.
 #define VORN_CORE_MESSAGE_CODE_ROWS(X)                  \
     X(UNKNOWN, nullptr)                                 \
     X(OK, "OK")                                         \
@@ -62,7 +64,10 @@ namespace vorn {
     X(OBSOLETE_OTHER_VORN, "OOV")                       \
     X(CHANGE_REFUSED, "CHR")                            \
     X(VALID_ID, "VI")                                   \
-    X(INVALID_TEXT, "ITX")
+    X(INVALID_TEXT, "ITX")                              \
+    X(OTHER_DEVICE_CANCELLED, "ODC")                    \
+    X(WRONG_PERSONAL_CODE, "WPC")                       \
+    X(OTHER_DEVICE_FAILED, "ODF")
 
 enum class VornCoreMessageCodeId : std::uint8_t { VORN_CORE_MESSAGE_CODE_ROWS(VORN_ENUM_ID) };
 

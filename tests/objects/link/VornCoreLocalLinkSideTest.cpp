@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,41 @@ TEST(VornCoreLocalLinkRulesTest, OnlyStrongDigestsAndTheirHmacs) {
     EXPECT_TRUE(Rules::isAcceptedLocalKeySize(16));
     EXPECT_TRUE(Rules::isAcceptedLocalKeySize(64));
     EXPECT_FALSE(Rules::isAcceptedLocalKeySize(65));
+}
+
+TEST(VornCoreLocalLinkRulesTest, TheOtherSidesEndIsToldByItsReason) {
+    using RC = VornReturnCode;
+    struct Row {
+        RC::Id status;
+        RC::Id factor;
+        std::optional<Msg> told;
+    } rows[] = {
+        // The other user cancelled, whatever came beside it.
+        {RC::VORN_RC_NAU, RC::VORN_RC_UNKNOWN, Msg::OTHER_DEVICE_CANCELLED},
+        {RC::VORN_RC_NAU, RC::VORN_RC_KO, Msg::OTHER_DEVICE_CANCELLED},
+        // A factor the server found wrong, told with the break or as the status.
+        {RC::VORN_RC_BLR, RC::VORN_RC_KO, Msg::WRONG_PERSONAL_CODE},
+        {RC::VORN_RC_BLR, RC::VORN_RC_LLF, Msg::WRONG_PERSONAL_CODE},
+        {RC::VORN_RC_ERR, RC::VORN_RC_WLF, Msg::WRONG_PERSONAL_CODE},
+        {RC::VORN_RC_LLF, RC::VORN_RC_UNKNOWN, Msg::WRONG_PERSONAL_CODE},
+        // Any other end of the other side.
+        {RC::VORN_RC_BLR, RC::VORN_RC_UNKNOWN, Msg::OTHER_DEVICE_FAILED},
+        {RC::VORN_RC_BLR, RC::VORN_RC_OK, Msg::OTHER_DEVICE_FAILED},
+        {RC::VORN_RC_ERR, RC::VORN_RC_UNKNOWN, Msg::OTHER_DEVICE_FAILED},
+        {RC::VORN_RC_URM, RC::VORN_RC_UNKNOWN, Msg::OTHER_DEVICE_FAILED},
+        {RC::VORN_RC_EOP, RC::VORN_RC_UNKNOWN, Msg::OTHER_DEVICE_FAILED},
+        // Progress, and the room's own time-outs, which say more themselves.
+        {RC::VORN_RC_OK, RC::VORN_RC_KO, std::nullopt},
+        {RC::VORN_RC_WFC, RC::VORN_RC_UNKNOWN, std::nullopt},
+        {RC::VORN_RC_DLV, RC::VORN_RC_UNKNOWN, std::nullopt},
+        {RC::VORN_RC_COR, RC::VORN_RC_OK, std::nullopt},
+        {RC::VUX_RC_MCT, RC::VORN_RC_UNKNOWN, std::nullopt},
+        {RC::VUX_RC_MET, RC::VORN_RC_UNKNOWN, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(RC(row.status).name()) + "/" + std::string(RC(row.factor).name()));
+        EXPECT_EQ(Rules::otherSideEnd(RC(row.status), RC(row.factor)), row.told);
+    }
 }
 
 // ---------------------------------------------------------------- the primary start

@@ -12,11 +12,12 @@ namespace {
 
 TEST(VornCoreMessageCodeTest, ListShape) {
     const auto all = VornCoreMessageCode::values();
-    // The three after OBSOLETE_OTHER_VORN tell what a failed run knows more.
-    ASSERT_EQ(all.size(), 52u);
+    // The six after OBSOLETE_OTHER_VORN tell what a failed run knows more.
+    ASSERT_EQ(all.size(), 55u);
     EXPECT_EQ(all.front(), VornCoreMessageCode::UNKNOWN);
     EXPECT_EQ(all[48], VornCoreMessageCode::OBSOLETE_OTHER_VORN);
-    EXPECT_EQ(all.back(), VornCoreMessageCode::INVALID_TEXT);
+    EXPECT_EQ(all[51], VornCoreMessageCode::INVALID_TEXT);
+    EXPECT_EQ(all.back(), VornCoreMessageCode::OTHER_DEVICE_FAILED);
     EXPECT_FALSE(VornCoreMessageCode(VornCoreMessageCode::UNKNOWN).getValue().has_value());
 }
 
@@ -36,7 +37,7 @@ TEST(VornCoreMessageCodeTest, TagsAreShortCapitalsAndOnlyMiRepeats) {
         }
         seen[std::string(*value)]++;
     }
-    EXPECT_EQ(seen.size(), 50u);
+    EXPECT_EQ(seen.size(), 53u);
     EXPECT_EQ(seen["MI"], 2);
 }
 
