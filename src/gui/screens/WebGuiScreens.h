@@ -60,8 +60,10 @@ namespace vorn {
 // opens with openDialog, which first closes any open one as cancelled; it
 // waits on its own ticket; a tap answers the ticket, a close from outside
 // (cleanup, a screen change that closes dialogs) cancels it.
-class WebGuiScreens : public WebGuiBase, private SettingsScreens::Host, private ProviderValues::Host,
-                      private UserCommand::Host {
+// The hosts are protected bases: the screens a program derives from these
+// destroy them too.
+class WebGuiScreens : public WebGuiBase, protected SettingsScreens::Host, protected ProviderValues::Host,
+                      protected UserCommand::Host {
 public:
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider();
