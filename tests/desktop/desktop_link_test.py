@@ -833,6 +833,7 @@ ENDS = {
     "link-cancel-first-picture": (("first",), "picture", "first", "Cancel", NOT_ACCEPTED, OTHER_CANCELLED),
     "link-escape-first-picture": (("first",), "picture", "first", "Escape", NOT_ACCEPTED, OTHER_CANCELLED),
     "link-escape-second-question": (("first",), "question", "second", "Escape", OTHER_CANCELLED, NOT_ACCEPTED),
+    "link-cancel-first-keyboard": (("first",), "keyboard", "first", "Cancel", NOT_ACCEPTED, OTHER_CANCELLED),
     "link-cancel-second-keyboard": (("second",), "keyboard", "second", "Cancel", OTHER_CANCELLED, NOT_ACCEPTED),
     "link-escape-first-while-second-keyboard": (("second",), "keyboard", "first", "Escape", NOT_ACCEPTED,
                                                 OTHER_CANCELLED),

@@ -37,6 +37,11 @@ TEST_P(RefLinkOutcome, EachSideTellsTheEndByItsReason) {
     EXPECT_EQ(second.screens->finished(), std::optional<bool>(false)) << second.shown();
     EXPECT_EQ(first.workflow->getVornCoreMessageCode(), std::optional<Msg>(row.first)) << first.shown();
     EXPECT_EQ(second.workflow->getVornCoreMessageCode(), std::optional<Msg>(row.second)) << second.shown();
+    // Each side ended on what the room told it, never by running the room
+    // out of rounds while it waited on.
+    const auto state = roomState();
+    EXPECT_LT(state["firstRounds"].get<int>(), RefMeetingRoom::ROUND_LIMIT) << state.dump();
+    EXPECT_LT(state["secondRounds"].get<int>(), RefMeetingRoom::ROUND_LIMIT) << state.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(

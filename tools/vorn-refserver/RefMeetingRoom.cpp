@@ -26,8 +26,6 @@ namespace {
 
 using ObjParam = VornObjectParameter;
 
-// A side that goes on past this many rounds is ended by the server.
-constexpr std::int32_t ROUND_LIMIT = 600;
 // The pause between two wait rounds (in milliseconds for the current generation).
 constexpr const char* WAIT_MILLIS = "1000";
 // The last messages of each side the state tells.

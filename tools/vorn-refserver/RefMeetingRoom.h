@@ -35,6 +35,9 @@ class VornCoreActionRecord;
 // room's own lock.
 class RefMeetingRoom {
 public:
+    // A side that goes on past this many rounds is ended by the server.
+    static constexpr std::int32_t ROUND_LIMIT = 600;
+
     explicit RefMeetingRoom(std::shared_ptr<RefPeerProtocolSide> side);
     RefMeetingRoom(const RefMeetingRoom&) = delete;
     RefMeetingRoom& operator=(const RefMeetingRoom&) = delete;

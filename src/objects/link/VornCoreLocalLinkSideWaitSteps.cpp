@@ -650,6 +650,12 @@ void VornCoreLocalLinkSide::takePeerVerificationAndObjects(VornCoreIdRecord& idR
                        RetCode::VORN_RC_BLR})) {
         return finish(engine, peer);
     }
+    if (peer == RetCode::VORN_RC_NAU && syncStatus_ == RetCode::VORN_RC_NAU) {
+        // The server took this side's own recall (its user cancelled the
+        // factor entry or the link): the link ends as that recall, instead
+        // of waiting on for a status of the other side that cannot come.
+        return finish(engine, peer);
+    }
     if (peer == RetCode::VORN_RC_NTD && !prepareConfirmationShown_) {
         io(engine).confirmReplica(Msg::PREPARE_CONFIRMATION, confirmationIcon_, engine.getIndex(), std::nullopt);
         prepareConfirmationShown_ = true;
