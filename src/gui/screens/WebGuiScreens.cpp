@@ -298,8 +298,8 @@ void WebGuiScreens::stopScan() {
 
 void WebGuiScreens::loadPage(const std::string& url) {
     Log::d(TAG, "loadPage: " + LogRedact::url(url));
-    if (tabControl_) {
-        if (const auto tab = tabControl_->getCurrent()) {
+    if (const auto tabs = tabStrip_.getTabControl()) {
+        if (const auto tab = tabs->getCurrent()) {
             tab->addHistory(url, url, false);
         }
     }
@@ -314,26 +314,6 @@ void WebGuiScreens::loadMyVorn(const std::string& path) {
         return;
     }
     loadPage(*link + path);
-}
-
-std::string WebGuiScreens::getSearchText() const {
-    std::lock_guard lock(guiMutex_);
-    return searchText_;
-}
-
-void WebGuiScreens::setSearchText(std::string text) {
-    std::lock_guard lock(guiMutex_);
-    searchText_ = std::move(text);
-}
-
-std::optional<std::string> WebGuiScreens::getWorkspaceUrl() const {
-    std::lock_guard lock(guiMutex_);
-    return workspaceUrl_;
-}
-
-void WebGuiScreens::setWorkspaceUrl(std::optional<std::string> url) {
-    std::lock_guard lock(guiMutex_);
-    workspaceUrl_ = std::move(url);
 }
 
 
@@ -357,6 +337,18 @@ std::shared_ptr<ServerMethod> WebGuiScreens::getPreAuthMethod() const {
 void WebGuiScreens::setPreAuthMethod(std::shared_ptr<ServerMethod> method) {
     std::lock_guard lock(guiMutex_);
     preAuthMethod_ = std::move(method);
+}
+
+void WebGuiScreens::beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
+                                 const std::string& tab) {
+    {
+        std::lock_guard lock(guiMutex_);
+        preAuthUrl_ = url;
+        preAuthMethod_ = method;
+        preAuthTab_ = tab;
+    }
+    method->setLevel(1);
+    setPreAuthTime(now());
 }
 
 std::optional<VornProcessStatus> WebGuiScreens::getProcessStatus() const {

@@ -24,9 +24,12 @@
 #include "gui/navigation/DirectiveUrl.h"
 #include "gui/commands/CommandType.h"
 #include "gui/pages/HtmlButton.h"
+#include "gui/screens/MainPage.h"
 #include "gui/screens/Prefs.h"
 #include "gui/screens/ProviderValues.h"
 #include "gui/screens/SettingsScreens.h"
+#include "gui/screens/TabStrip.h"
+#include "gui/screens/TopBar.h"
 #include "gui/screens/UserCommand.h"
 #include "gui/commands/ServerMethod.h"
 #include "gui/tabs/TabControl.h"
@@ -63,7 +66,8 @@ namespace vorn {
 // The hosts are protected bases: the screens a program derives from these
 // destroy them too.
 class WebGuiScreens : public WebGuiBase, protected SettingsScreens::Host, protected ProviderValues::Host,
-                      protected UserCommand::Host {
+                      protected UserCommand::Host, protected MainPage::Host, protected TopBar::Host,
+                      protected TabStrip::Host {
 public:
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider();
@@ -105,17 +109,17 @@ public:
     void setDisplayMode(DisplayMode mode) override { WebGuiBase::setDisplayMode(mode); }
 
     // ---- screen state
-    VornCommand getScreenType() const { return screenType_.load(); }
+    VornCommand getScreenType() const override { return screenType_.load(); }
     VornCommand getLastScreen() const { return lastScreen_.load(); }
-    void setLastScreen(VornCommand screen) { lastScreen_.store(screen.id()); }
+    void setLastScreen(VornCommand screen) override { lastScreen_.store(screen.id()); }
     // No screen (a command text that names none) changes nothing.
-    virtual void setScreen(std::optional<VornCommand> screen);
+    void setScreen(std::optional<VornCommand> screen) override;
     virtual void stopScan();
     virtual void loadMyVorn(const std::string& path);
     std::string getSearchText() const;
-    void setSearchText(std::string text);
-    std::int32_t getSearchPosition() const { return searchPosition_.load(); }
-    void setSearchPosition(std::int32_t position) { searchPosition_.store(position); }
+    void setSearchText(std::string text) override;
+    std::int32_t getSearchPosition() const { return topBar_.getSearchPosition(); }
+    void setSearchPosition(std::int32_t position) { topBar_.setSearchPosition(position); }
     std::optional<std::string> getWorkspaceUrl() const;
     void setWorkspaceUrl(std::optional<std::string> url);
     // The running pre-authentication: its start (-1 when none runs), the
@@ -154,11 +158,11 @@ public:
     // read and change it while holding guiMutex().
     std::map<std::string, std::string>& authCertificates() { return authCertificates_; }
 
-    std::shared_ptr<TabControl> getTabControl() const { return tabControl_; }
-    void setTabControl(std::shared_ptr<TabControl> tabs) { tabControl_ = std::move(tabs); }
+    std::shared_ptr<TabControl> getTabControl() const override { return tabStrip_.getTabControl(); }
+    void setTabControl(std::shared_ptr<TabControl> tabs) { tabStrip_.setTabControl(std::move(tabs)); }
 
     // ---- dialog state
-    std::optional<std::string> getDialog() const;
+    std::optional<std::string> getDialog() const override;
     // Markup of a dialog nobody waits for; one that replaces a blocking
     // dialog cancels it. None closes the open dialog (cancelled), no render.
     virtual void setDialog(std::optional<std::string> markup);
@@ -236,13 +240,13 @@ public:
     // started; a success is left as the run left it.
     bool endRun(const RunEnd& end);
     // The result page is that of a failed run.
-    bool isRunFailed() const { return runFailed_.load(); }
+    bool isRunFailed() const override { return runFailed_.load(); }
     // Where the failed run's result page leads back to.
-    VornCommand getRunOrigin() const { return runOrigin_.load(); }
+    VornCommand getRunOrigin() const override { return runOrigin_.load(); }
     // One line of text; none after back or a close from outside. A secret
     // value is typed into a password field.
     std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override;
-    virtual std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret);
+    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret) override;
     // Whether a variable of that name holds a secret ("password", ASCII case ignored).
     static bool isSecretName(std::string_view name);
 
@@ -333,7 +337,7 @@ public:
     // ---- answers (the dispatcher's side)
     void setAnswer(std::int32_t answer) { answer_.store(answer); }
     std::int32_t getAnswer() const { return answer_.load(); }
-    virtual void setAnswerStr(std::optional<std::string> text);
+    void setAnswerStr(std::optional<std::string> text) override;
     std::optional<std::string> getAnswerStr() const;
     // Takes the text answer and clears it.
     std::optional<std::string> takeAnswerStr();
@@ -367,7 +371,7 @@ public:
     std::string createBackButton(std::string text, HtmlButton::Action action);
 
     // ---- addresses and settings
-    virtual std::string getVornDirective() { return "http://vorndirective"; }
+    std::string getVornDirective() override { return "http://vorndirective"; }
     // "https://" + the catalogue host + "/workspace/find?name=".
     virtual std::string getCatalogAddress();
     void setCatalogHost(std::string host);
@@ -423,16 +427,17 @@ public:
     virtual std::string manageStyle();
     virtual std::string manageJs();
     // " onclick='callVorn(\"<directive>?command=NAME\"); return true;' "
-    std::string htmlCall(VornCommand command);
+    std::string htmlCall(VornCommand command) override;
     // The same with "event.stopPropagation(); " first and "&VALUE=" and the
     // value (URL-encoded) after the name.
-    std::string htmlCall(VornCommand command, std::string_view value);
+    std::string htmlCall(VornCommand command, std::string_view value) override;
     // " href='https://load?" + the address + "' "; an address that is not
     // http(s) (or a host without scheme) gives an empty target.
-    std::string htmlHref(std::string_view url);
+    std::string htmlHref(std::string_view url) override;
     std::string htmlImage(const Bytes& png, std::string_view css);
     // A text that is not Base64 (or none) gives an empty image.
-    std::string htmlImage(const std::optional<std::string>& base64, std::string_view css);
+    std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) override;
+    // The main page (MainPage::htmlMain).
     virtual std::string htmlMain();
     // The welcome and workspace buttons' tasks (each on its own thread).
     void welcomeContinue();
@@ -444,55 +449,35 @@ public:
     bool workspaceJoinFailed(const std::string& host, const std::string& reason);
 
     // ---- screens' hooks (empty here)
-    // The bar on top of every page: back, forward and reload, the address
-    // bar (or the scan title), the tabs and menu buttons, and the tab strip
-    // where no camera is installed. Outside texts are escaped.
+    // The screen groups of the main page, the top bar and the tabs.
+    MainPage& mainPage() { return mainPage_; }
+    TopBar& topBar() { return topBar_; }
+    TabStrip& tabStrip() { return tabStrip_; }
+    // The bar on top of every page (TopBar::htmlTopBar).
     virtual std::string htmlTopBar();
-    // The stored bookmark of exactly this address.
     std::optional<VornBrowsingEntry> findBookmark(const std::string& url);
-    // The tab strip: `title`, when given, labels every tab; `clickable` adds
-    // the close and add buttons. Empty without tabs.
-    virtual std::string htmlTabs(const std::optional<std::string>& title, bool clickable);
-    // The current tab's label, as markup, while a screen of the program
-    // shows in place of its page: the main page, the settings, a question or
-    // card by its heading, a run's pages and its result. None while the
-    // tab's own page shows (or the tab list, which names every tab).
+    // The tab strip, the current tab's label and the tab list (TabStrip).
+    std::string htmlTabs(const std::optional<std::string>& title, bool clickable) override;
     std::optional<std::string> shownLabel();
-    // The tab list of a device with a camera: the add button, then the tabs.
     virtual std::string htmlTabsMobile();
     // The first screens of a new installation: a greeting, then the name of
-    // the workspace to join (its join page opens in the content view).
+    // the workspace to join (MainPage).
     virtual std::string htmlWelcome();
     virtual std::string htmlWorkspace();
-    // The field for the workspace name, with its hints.
-    virtual std::string htmlWorkspaceInput();
-    virtual std::string htmlWorkspaceBottom();
-    // The address the typed workspace name joins: none for an empty name; a
-    // name holding "https" as typed; otherwise "https://" + the name with
-    // "/kelmar-join" appended (unless it holds that already) and "//" made "/".
+    std::string htmlWorkspaceInput() override;
+    std::string htmlWorkspaceBottom() override;
     static std::optional<std::string> workspaceJoinAddress(const std::optional<std::string>& name);
     // The settings (SettingsScreens::htmlSettings).
     virtual std::string htmlSettings();
     // The capture dialog (UserCommand::htmlUBCDialog).
     virtual std::string htmlUBCDialog();
-    // The main page's halves: the favourites grid (empty without
-    // favourites; past 8 the rest wait behind "Show All"), the workspace
-    // applications in pairs (visible ones with an address), or the note that
-    // none is approved yet. Stored texts are escaped.
-    virtual std::string htmlMainMenuBookmark();
-    virtual std::string htmlMainMenuIcons();
-    virtual std::string htmlMainMenuEmpty();
-    // The search panel for the whole address the page script asked it under
-    // (the typed text in its query parameter "q"): up to 6 favourites, 6
-    // history entries and 6 workspace applications (hidden ones included)
-    // whose title or address (name, address or description) holds the text,
-    // ASCII case ignored; without a text the first 6 of each.
+    // The main page's halves, its search panel and the panel's rows (MainPage).
+    std::string htmlMainMenuBookmark() override;
+    std::string htmlMainMenuIcons() override;
+    std::string htmlMainMenuEmpty() override;
     virtual std::string htmlMainSearch(const std::string& url);
-    // One row of the panel: "" without an address; an "http://" address
-    // loses its scheme (it then loads over https). A favourite's count shows
-    // after its title from 2 on.
-    virtual std::string htmlBookmark(const VornBrowsingEntry& b);
-    virtual std::string htmlProdvider(const VornServiceRecord& s);
+    std::string htmlBookmark(const VornBrowsingEntry& b) override;
+    std::string htmlProdvider(const VornServiceRecord& s) override;
     // The spinner shown while a run works (display mode AUTH).
     virtual std::string htmlWorking();
     // Recalls the local link under way; false when none is.
@@ -503,11 +488,11 @@ public:
     virtual std::string htmlFinish();
     // The result page's heading: done, not done (a run the user declined) or
     // the error it is.
-    std::string finishHeading();
+    std::string finishHeading() override;
     // A dialog of a Base64 picture (an empty one when none) and a text.
     virtual std::string htmlProviderDialog(const std::optional<std::string>& image,
                                            const std::optional<std::string>& text);
-    // A new favourite, stored without its login parameters.
+    // A new favourite (MainPage::addBookmark).
     virtual void addBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
                              const std::optional<std::string>& image);
     // The open dialog's markup with its first placeholder ("/*DIALOG_PF*/",
@@ -524,35 +509,19 @@ public:
     void removeProvider(const std::shared_ptr<VornProviderRecord>& provider);
     // The user command (UserCommand::getUserCommand).
     std::shared_ptr<ServerCommand> getUserCommand() override;
-    // The address of the first bookmark whose description, then of the
-    // first service whose provider name, equals the text (ASCII case ignored).
+    // The browsing history and the saved tabs (TabStrip).
     virtual std::optional<std::string> findUrl(const std::string& text);
-    // A page a tab recorded goes into the browsing history (not a filtered
-    // one), without its login parameters; with an icon it refreshes the
-    // bookmark of the address.
     virtual void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
                                    const std::optional<std::string>& icon);
-    // A title the page reports after its visit was recorded names the
-    // history entry of that address (the same address rules).
     void titleBrowserHistory(const std::string& title, const std::optional<std::string>& url);
-    // The tabs with an address that is not filtered, in tab order and
-    // without login parameters, replace the saved tabs.
     virtual void storeTabSessions();
-    // The saved tabs come back as shadow tabs; the active one (else the last)
-    // is selected and loaded, or its pre-authentication started.
     virtual void restoreTabSessions();
 
-    // ---- tabs and browser navigation; each change of the tab set clears the
-    // address-bar text, then shows BROWSER when the current tab has a page,
-    // MAIN otherwise. Without a tab set they do nothing.
+    // ---- tabs and browser navigation (TabStrip)
     virtual std::shared_ptr<Tab> addTab();
-    // A new current tab that opens the address.
     virtual std::shared_ptr<Tab> addTab(const std::string& url);
-    // A tab for the address, not shown and not loaded until first selected.
     virtual std::shared_ptr<Tab> addShadowTab(const std::string& url);
-    // An unknown key selects the first tab.
-    virtual std::shared_ptr<Tab> selectTab(const std::string& index);
-    // A key that names no tab closes nothing and shows the screen again.
+    std::shared_ptr<Tab> selectTab(const std::string& index) override;
     virtual std::shared_ptr<Tab> closeTab(const std::string& index);
     virtual void nextTab();
     virtual void previousTab();
@@ -562,7 +531,7 @@ public:
     void browserReload() override {}
     virtual void browserBookmark() {}
     virtual bool canGoBack();
-    virtual bool canGoForward();
+    bool canGoForward() override;
 
     // ---- content views: the decision for each navigation of a tab
     // A content page may use only its own few directives (MAIN, SCAN,
@@ -608,11 +577,11 @@ public:
     // The first enabled command named like the service.
     std::shared_ptr<ServerCommand> getServerCommand(const VornServiceRecord& service);
     // Whether the page stays out of the browsing history and the sessions.
-    virtual bool isFilteredUrl(const std::optional<std::string>& url);
+    bool isFilteredUrl(const std::optional<std::string>& url) override;
     // The pre-authentication method the page calls for: a PREAUTH method,
     // not done, whose address pattern matches the whole page address and
     // which names a web address to redirect to. None while one runs.
-    std::shared_ptr<ServerMethod> getPreAauth(const std::optional<std::string>& url);
+    std::shared_ptr<ServerMethod> getPreAauth(const std::optional<std::string>& url) override;
     // Whether the page ends the running pre-authentication.
     bool isAfterPreAuth(const std::optional<std::string>& url);
     // The pattern (RE2) matches somewhere in the text; a pattern that does
@@ -698,7 +667,7 @@ protected:
     virtual std::vector<std::string> removedServers();
 
 private:
-    std::int32_t setupStep();
+    std::int32_t setupStep() override;
     bool personalFactorExists() { return settings_.personalFactorExists(); }
     bool takeOutcomeTold() override { return outcomeTold_.exchange(false); }
     void closeOpenDialog(bool answered);
@@ -711,12 +680,14 @@ private:
     void stopAlerts();
     WebGuiAction dispatchOther(const std::string& url, WebGuiAction action);
     WebGuiAction contentDirective(const std::string& url);
-    void showTabScreen();
     std::int64_t now() const;
     // Ends a running pre-authentication that is over its time or whose tab
     // is no longer current; true while one is still running.
     bool preAuthRunning();
     void clearPreAuth();
+    // A pre-authentication starts for the page in that tab.
+    void beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
+                      const std::string& tab) override;
     bool transferAllowed(const std::optional<std::string>& url, CommandType forbidden);
     // Patterns of the pushed commands, compiled once (at most MAX_PATTERNS kept).
     std::shared_ptr<const re2::RE2> compiledPattern(const std::string& pattern);
@@ -752,7 +723,6 @@ private:
     std::atomic<bool> outcomeTold_{false};
     std::atomic<std::int32_t> answer_{0};
     std::atomic<std::int32_t> byteResponseCount_{0};
-    std::atomic<std::int32_t> searchPosition_{0};
     std::atomic<std::int64_t> preAuthTime_{-1};
     std::atomic<std::int32_t> checkingCertificate_{0};
     std::atomic<std::int32_t> newFactor_{0};
@@ -780,24 +750,18 @@ private:
     std::optional<std::string> certificateFailedUrl_;  // the page whose check failed last
     std::mutex patternsMutex_;
     std::unordered_map<std::string, std::shared_ptr<const re2::RE2>> patterns_;
-    std::string searchText_;
-    std::optional<std::string> workspaceUrl_;
-    // The join under way (the typed name, the host of its page) and why the
-    // last one failed; under guiMutex_.
-    std::optional<std::string> joinName_;
-    std::optional<std::string> joinHost_;
-    std::optional<std::string> joinFailure_;
     std::string catalogHost_ = "catalog.invalid";
     std::string supportHost_ = "help.invalid";
     std::string webSearchPrefix_ = "https://www.google.com/search?q=";
     std::shared_ptr<VornRes> vornRes_;
 
-    std::shared_ptr<TabControl> tabControl_;
-
     // The screen groups; each reaches the others only through its host.
     SettingsScreens settings_{*this};
     ProviderValues values_{*this};
     UserCommand userCommand_{*this, values_, guiMutex_};
+    MainPage mainPage_{*this, guiMutex_};
+    TopBar topBar_{*this, guiMutex_};
+    TabStrip tabStrip_{*this, guiMutex_};
 
     // Set once at start-up, before the object is shared.
     std::string fileCss_;

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "env/VornBrowsingEntry.h"
+#include "gui/screens/ScreenHost.h"
+#include "gui/screens/VornCommand.h"
+#include "gui/views/DisplayMode.h"
+
+namespace vorn {
+class TabControl;
+class VornServiceRecord;
+
+// The main page (the favourites grid and the workspace applications), its
+// search panel, a new favourite, and the first screens of a new
+// installation: the greeting and the workspace to join. It owns the
+// workspace page the pushed commands name and the join under way (the typed
+// name, the host of its page, why the last one failed), all under the
+// screens' GUI lock.
+class MainPage {
+public:
+    // What the main page takes of the other screens.
+    class Host : public virtual ScreenHost {
+    public:
+        // The page kit.
+        virtual std::string htmlCall(VornCommand command) = 0;
+        virtual std::string htmlCall(VornCommand command, std::string_view value) = 0;
+        virtual std::string htmlHref(std::string_view url) = 0;
+        virtual std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) = 0;
+        // The page's parts (the screens' hooks, which default to this
+        // class's own), so a program's screens may replace one.
+        virtual std::string htmlMainMenuBookmark() = 0;
+        virtual std::string htmlMainMenuIcons() = 0;
+        virtual std::string htmlMainMenuEmpty() = 0;
+        virtual std::string htmlBookmark(const VornBrowsingEntry& b) = 0;
+        virtual std::string htmlProdvider(const VornServiceRecord& s) = 0;
+        virtual std::string htmlWorkspaceInput() = 0;
+        virtual std::string htmlWorkspaceBottom() = 0;
+        // The shown screen changes, and nothing else happens.
+        virtual void setScreenType(VornCommand screen) = 0;
+        virtual void setDisplayMode(DisplayMode mode) = 0;
+        // The join's page opens in the content view, its address the text answer.
+        virtual void loadPage(const std::string& url) = 0;
+        virtual void setAnswerStr(std::optional<std::string> text) = 0;
+        virtual std::int32_t setupStep() = 0;
+        virtual std::shared_ptr<TabControl> getTabControl() const = 0;
+    };
+
+    // The join and the workspace page are read and changed under the
+    // screens' GUI lock.
+    MainPage(Host& host, std::recursive_mutex& guiMutex) : host_(host), guiMutex_(guiMutex) {}
+
+    // The favourites, then the workspace applications or the note that none
+    // is approved yet; the search panel's place stays empty.
+    std::string htmlMain();
+    // The favourites grid (empty without favourites; past 8 the rest wait
+    // behind "Show All"), the workspace applications in pairs (visible ones
+    // with an address), the note. Stored texts are escaped.
+    std::string htmlMainMenuBookmark();
+    std::string htmlMainMenuIcons();
+    std::string htmlMainMenuEmpty();
+    // The search panel for the whole address the page script asked it under
+    // (the typed text in its query parameter "q"): up to 6 favourites, 6
+    // history entries and 6 workspace applications (hidden ones included)
+    // whose title or address (name, address or description) holds the text,
+    // ASCII case ignored; without a text the first 6 of each.
+    std::string htmlMainSearch(const std::string& url);
+    // One row of the panel: "" without an address; an "http://" address
+    // loses its scheme (it then loads over https). A favourite's count shows
+    // after its title from 2 on.
+    std::string htmlBookmark(const VornBrowsingEntry& b);
+    std::string htmlProdvider(const VornServiceRecord& s);
+    // A new favourite, stored without its login parameters.
+    void addBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
+                     const std::optional<std::string>& image);
+
+    // The greeting, then the name of the workspace to join; after a failed
+    // join the typed name stays in the field and the reason shows under it.
+    std::string htmlWelcome();
+    std::string htmlWorkspace();
+    std::string htmlWorkspaceInput();
+    std::string htmlWorkspaceBottom();
+    // The welcome and workspace buttons' tasks (each on its own thread).
+    void welcomeContinue();
+    void workspaceBack();
+    void workspaceJoin();
+    // A content load failed at `host`: when it was the join page's (and the
+    // installation is still new), the workspace screen shows again with the
+    // typed name and the reason, and the answer is true.
+    bool workspaceJoinFailed(const std::string& host, const std::string& reason);
+    // The address the typed workspace name joins: none for an empty name; a
+    // name holding "https" as typed; otherwise "https://" + the name with
+    // "/kelmar-join" appended (unless it holds that already) and "//" made "/".
+    static std::optional<std::string> workspaceJoinAddress(const std::optional<std::string>& name);
+    // The workspace page the pushed commands name, which the greeting loads.
+    std::optional<std::string> getWorkspaceUrl() const;
+    void setWorkspaceUrl(std::optional<std::string> url);
+
+private:
+    Host& host_;
+    std::recursive_mutex& guiMutex_;
+    // Guarded by guiMutex_.
+    std::optional<std::string> workspaceUrl_;
+    std::optional<std::string> joinName_;
+    std::optional<std::string> joinHost_;
+    std::optional<std::string> joinFailure_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "env/VornBrowsingEntry.h"
+#include "gui/screens/ScreenHost.h"
+#include "gui/screens/VornCommand.h"
+
+namespace vorn {
+
+// The bar on top of every page: back, forward and reload, the address bar
+// (or the scan title) with the star of a favourite, the tabs and menu
+// buttons, and the tab strip where no camera is installed. It owns the
+// address bar's typed text (under the screens' GUI lock) and the place in
+// it the page script reports.
+class TopBar {
+public:
+    // What the top bar takes of the other screens.
+    class Host : public virtual ScreenHost {
+    public:
+        // The shown screen; a failed run's result page and where it leads back to.
+        virtual VornCommand getScreenType() const = 0;
+        virtual bool isRunFailed() const = 0;
+        virtual VornCommand getRunOrigin() const = 0;
+        virtual std::int32_t setupStep() = 0;
+        virtual bool hasPhoneLayout() = 0;
+        // The page kit.
+        virtual std::string getVornDirective() = 0;
+        virtual std::string htmlCall(VornCommand command) = 0;
+        virtual std::string htmlHref(std::string_view url) = 0;
+        // The tabs: whether the current one goes forward, and their strip.
+        virtual bool canGoForward() = 0;
+        virtual std::string htmlTabs(const std::optional<std::string>& title, bool clickable) = 0;
+    };
+
+    // The typed text is read and changed under the screens' GUI lock.
+    TopBar(Host& host, std::recursive_mutex& guiMutex) : host_(host), guiMutex_(guiMutex) {}
+
+    // The bar; outside texts are escaped. The address bar of a page shows
+    // the typed text, else the page's address, unless the first enabled
+    // title command matches the page: then its name is the placeholder.
+    std::string htmlTopBar();
+    // The stored bookmark of exactly this address.
+    std::optional<VornBrowsingEntry> findBookmark(const std::string& url);
+    std::string getSearchText() const;
+    void setSearchText(std::string text);
+    std::int32_t getSearchPosition() const { return searchPosition_.load(); }
+    void setSearchPosition(std::int32_t position) { searchPosition_.store(position); }
+
+private:
+    Host& host_;
+    std::recursive_mutex& guiMutex_;
+    std::string searchText_;  // guarded by guiMutex_
+    std::atomic<std::int32_t> searchPosition_{0};
+};
+
+}  // namespace vorn
