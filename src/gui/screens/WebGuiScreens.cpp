@@ -40,12 +40,7 @@ void WebGuiScreens::init() { readServerCommands(); }
 
 std::string WebGuiScreens::htmlSettings() { return settings_.htmlSettings(); }
 
-void WebGuiScreens::beginSettingsTask() {
-    runOrigin_.store(VornCommandId::SETTINGS);
-    runFailed_.store(false);
-    outcomeTold_.store(false);
-    settingsTask_.store(true);
-}
+void WebGuiScreens::beginSettingsTask() { runPages_.beginSettingsTask(); }
 
 void WebGuiScreens::readProviderValues(const std::shared_ptr<ServerCommand>& command,
                                        const std::shared_ptr<ServerMethod>& method) {
@@ -192,17 +187,7 @@ void WebGuiScreens::setScreen(std::optional<VornCommand> screen) {
     cancelSoundPlay();
     cancelVibration();
     screenType_.store(screen->id());
-    if (*screen != VornCommand::FINISH) {
-        runFailed_.store(false);
-    }
-    // A screen of the user's own ends what a run's end left: a settings
-    // task's way back, the note on its personal code.
-    if (*screen != VornCommand::FINISH && *screen != VornCommand::AUTH && *screen != VornCommand::WORKING) {
-        settingsTask_.store(false);
-        if (*screen != VornCommand::BROWSER) {
-            factorGone_.store(false);
-        }
-    }
+    runPages_.screenShown(*screen);
     switch (*screen) {
         case VornCommand::MAIN:
             setDisplayMode(DisplayMode::DEFAULT);
@@ -351,14 +336,10 @@ void WebGuiScreens::beginPreAuth(const std::string& url, const std::shared_ptr<S
     setPreAuthTime(now());
 }
 
-std::optional<VornProcessStatus> WebGuiScreens::getProcessStatus() const {
-    std::lock_guard lock(guiMutex_);
-    return processStatus_;
-}
+std::optional<VornProcessStatus> WebGuiScreens::getProcessStatus() const { return runPages_.getProcessStatus(); }
 
 void WebGuiScreens::setProcessStatus(std::optional<VornProcessStatus> status) {
-    std::lock_guard lock(guiMutex_);
-    processStatus_ = std::move(status);
+    runPages_.setProcessStatus(std::move(status));
 }
 
 std::optional<std::string> WebGuiScreens::getDisplayName() const {
@@ -485,6 +466,7 @@ std::shared_ptr<DialogTicket> WebGuiScreens::openDialog(const std::function<std:
     byteResponse_.reset();
     byteResponseCount_.store(0);
     std::string markup = build();
+    buttonsBuilt();
     dialog_ = std::move(markup);
     openTicket_ = std::make_shared<DialogTicket>();
     return openTicket_;
@@ -551,7 +533,7 @@ void WebGuiScreens::resetByteResponse() {
 
 void WebGuiScreens::processButton(std::int32_t answer) {
     std::lock_guard lock(guiMutex_);
-    const auto button = getButton(answer);
+    const auto button = pressedButton(answer, buttons_, shownButtons_);
     if (button && button->getAction()) {
         invokeLater(button->getAction());
         return;
@@ -561,7 +543,7 @@ void WebGuiScreens::processButton(std::int32_t answer) {
 
 void WebGuiScreens::processSelection(std::int32_t answer) {
     std::lock_guard lock(guiMutex_);
-    const auto button = getPinButton(answer);
+    const auto button = pressedButton(answer, pinButtons_, shownPinButtons_);
     if (!button) {
         closeOpenDialog(true);
         return;
@@ -576,7 +558,7 @@ void WebGuiScreens::processSelection(std::int32_t answer) {
 
 void WebGuiScreens::setPin(std::int32_t answer) {
     std::lock_guard lock(guiMutex_);
-    const auto button = getPinButton(answer);
+    const auto button = pressedButton(answer, pinButtons_, shownPinButtons_);
     if (!button) {
         Log::d(TAG, "setPin: no key " + std::to_string(answer));
         return;
@@ -669,8 +651,39 @@ std::shared_ptr<HtmlButton> WebGuiScreens::getPinButton(std::int32_t answer) con
 
 void WebGuiScreens::renewButtons() {
     std::lock_guard lock(guiMutex_);
+    // The page on the screen offers the old buttons until the page of the
+    // new registry is built: a press meanwhile finds them.
+    if (!renewing_) {
+        shownButtons_ = std::move(buttons_);
+        shownPinButtons_ = std::move(pinButtons_);
+        renewing_ = true;
+    }
     buttons_.clear();
     pinButtons_.clear();
+}
+
+void WebGuiScreens::buttonsBuilt() {
+    std::lock_guard lock(guiMutex_);
+    renewing_ = false;
+    shownButtons_.clear();
+    shownPinButtons_.clear();
+}
+
+std::shared_ptr<HtmlButton> WebGuiScreens::pressedButton(
+    std::int32_t answer, const std::vector<std::shared_ptr<HtmlButton>>& registry,
+    const std::vector<std::shared_ptr<HtmlButton>>& shown) const {
+    std::lock_guard lock(guiMutex_);
+    for (const auto* buttons : {&registry, renewing_ ? &shown : nullptr}) {
+        if (!buttons) {
+            continue;
+        }
+        for (const auto& button : *buttons) {
+            if (button->getAnswer() == answer) {
+                return button;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void WebGuiScreens::cleanButtons() {

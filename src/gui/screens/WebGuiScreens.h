@@ -27,6 +27,7 @@
 #include "gui/screens/MainPage.h"
 #include "gui/screens/Prefs.h"
 #include "gui/screens/ProviderValues.h"
+#include "gui/screens/RunPages.h"
 #include "gui/screens/SettingsScreens.h"
 #include "gui/screens/TabStrip.h"
 #include "gui/screens/TopBar.h"
@@ -67,7 +68,7 @@ namespace vorn {
 // destroy them too.
 class WebGuiScreens : public WebGuiBase, protected SettingsScreens::Host, protected ProviderValues::Host,
                       protected UserCommand::Host, protected MainPage::Host, protected TopBar::Host,
-                      protected TabStrip::Host {
+                      protected TabStrip::Host, protected RunPages::Host {
 public:
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider();
@@ -107,10 +108,14 @@ public:
         return WebGuiBase::updateProviderFromBrowserControl(command, scope);
     }
     void setDisplayMode(DisplayMode mode) override { WebGuiBase::setDisplayMode(mode); }
+    std::optional<std::string> getMainStatus() const override { return WebGuiBase::getMainStatus(); }
+    void setMainStatus(const Text& status, const Text& detail = std::nullopt) override {
+        WebGuiBase::setMainStatus(status, detail);
+    }
 
     // ---- screen state
     VornCommand getScreenType() const override { return screenType_.load(); }
-    VornCommand getLastScreen() const { return lastScreen_.load(); }
+    VornCommand getLastScreen() const override { return lastScreen_.load(); }
     void setLastScreen(VornCommand screen) override { lastScreen_.store(screen.id()); }
     // No screen (a command text that names none) changes nothing.
     void setScreen(std::optional<VornCommand> screen) override;
@@ -135,9 +140,9 @@ public:
     std::optional<VornProcessStatus> getProcessStatus() const;
     void setProcessStatus(std::optional<VornProcessStatus> status);
     std::optional<std::string> getDisplayName() const;
-    void setDisplayName(std::optional<std::string> name);
+    void setDisplayName(std::optional<std::string> name) override;
     std::optional<std::string> getProviderName() const;
-    void setProviderName(std::optional<std::string> name);
+    void setProviderName(std::optional<std::string> name) override;
     // The pause of the comfort-factor selector's wait loop.
     std::int32_t getSelectorPollMillis() const { return selectorPollMillis_; }
     // The provider and service the provider and service commands act on.
@@ -219,18 +224,8 @@ public:
     void authenticationFinished(const Text& guiControl) override;
 
     // ---- a run's end as the screens show it
-    // What a run's caller knows once the run has returned.
-    struct RunEnd {
-        bool hasResult = false;
-        std::optional<VornFinalActionType> finalAction;
-        bool hasReturnUrl = false;
-
-        // A return address counts when it is not empty.
-        static RunEnd of(bool hasResult, std::optional<VornFinalActionType> finalAction,
-                         const std::optional<std::string>& returnUrl) {
-            return RunEnd{hasResult, finalAction, returnUrl && !returnUrl->empty()};
-        }
-    };
+    // What a run's caller knows once the run has returned (RunPages::RunEnd).
+    using RunEnd = RunPages::RunEnd;
     // Before a run: the screen its failure leads back to (the one shown now,
     // unless that is a run's own screen) and a clean slate for its status.
     void beginRun();
@@ -240,9 +235,11 @@ public:
     // started; a success is left as the run left it.
     bool endRun(const RunEnd& end);
     // The result page is that of a failed run.
-    bool isRunFailed() const override { return runFailed_.load(); }
+    bool isRunFailed() const override { return runPages_.isRunFailed(); }
     // Where the failed run's result page leads back to.
-    VornCommand getRunOrigin() const override { return runOrigin_.load(); }
+    VornCommand getRunOrigin() const override { return runPages_.getRunOrigin(); }
+    // The working and result pages and the run's end (the run pages group).
+    RunPages& runPages() { return runPages_; }
     // One line of text; none after back or a close from outside. A secret
     // value is typed into a password field.
     std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override;
@@ -668,13 +665,17 @@ protected:
 
 private:
     std::int32_t setupStep() override;
-    bool personalFactorExists() { return settings_.personalFactorExists(); }
-    bool takeOutcomeTold() override { return outcomeTold_.exchange(false); }
-    void closeOpenDialog(bool answered);
-    // A warning or error shown: the text a failed run's result page shows
-    // when the run's own end gave none.
-    void noteRunMessage(const Text& message);
-    void renewButtons();
+    bool personalFactorExists() override { return settings_.personalFactorExists(); }
+    bool takeOutcomeTold() override { return runPages_.takeOutcomeTold(); }
+    void closeOpenDialog(bool answered) override;
+    // A renewal of the registries: the buttons of the page on the screen
+    // stay findable for presses until the new registry's page is built.
+    void renewButtons() override;
+    void buttonsBuilt();
+    // The pressed button: the registry's, else, during a renewal, the shown page's.
+    std::shared_ptr<HtmlButton> pressedButton(std::int32_t answer,
+                                              const std::vector<std::shared_ptr<HtmlButton>>& registry,
+                                              const std::vector<std::shared_ptr<HtmlButton>>& shown) const;
     bool parseNumber(const DirectiveUrl& directive, std::string_view name, std::int32_t& number);
     void startAlerts();
     void stopAlerts();
@@ -705,22 +706,6 @@ private:
     std::shared_ptr<PictureKeyboardEntry> keyboard_;  // guarded by guiMutex_
     std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};
     std::atomic<VornCommandId> lastScreen_{VornCommandId::MAIN};
-    std::atomic<VornCommandId> runOrigin_{VornCommandId::MAIN};
-    std::atomic<bool> runFailed_{false};
-    // Between beginRun and endRun: a run whose end is shown as its result.
-    std::atomic<bool> runUnderway_{false};
-    // A task of the settings: its result page leads back to runOrigin_ in
-    // every case; once its own screen told the outcome (the one-time
-    // password), its Done goes back there at once, with no result page.
-    std::atomic<bool> settingsTask_{false};
-    // The user cancelled the run on its working page.
-    std::atomic<bool> runCancelled_{false};
-    std::atomic<bool> linkUnderway_{false};
-    // The user had a personal code when the run began; the run dropped it
-    // (an erase of its last identity), which the next pages say.
-    std::atomic<bool> factorBefore_{false};
-    std::atomic<bool> factorGone_{false};
-    std::atomic<bool> outcomeTold_{false};
     std::atomic<std::int32_t> answer_{0};
     std::atomic<std::int32_t> byteResponseCount_{0};
     std::atomic<std::int64_t> preAuthTime_{-1};
@@ -733,13 +718,14 @@ private:
     std::shared_ptr<DialogTicket> openTicket_;
     std::vector<std::shared_ptr<HtmlButton>> buttons_;
     std::vector<std::shared_ptr<HtmlButton>> pinButtons_;
+    std::vector<std::shared_ptr<HtmlButton>> shownButtons_;
+    std::vector<std::shared_ptr<HtmlButton>> shownPinButtons_;
+    bool renewing_ = false;
     std::optional<std::string> answerStr_;
     OptBytes byteResponse_;
     std::optional<std::string> preAuthUrl_;
     std::shared_ptr<ServerMethod> preAuthMethod_;
     std::optional<std::string> preAuthTab_;
-    std::optional<VornProcessStatus> processStatus_;
-    std::optional<std::string> runMessage_;  // the last warning or error a run showed
     std::optional<std::string> displayName_;
     std::optional<std::string> providerName_;
     std::shared_ptr<VornProviderRecord> currentProvider_;
@@ -762,6 +748,7 @@ private:
     MainPage mainPage_{*this, guiMutex_};
     TopBar topBar_{*this, guiMutex_};
     TabStrip tabStrip_{*this, guiMutex_};
+    RunPages runPages_{*this, guiMutex_};
 
     // Set once at start-up, before the object is shared.
     std::string fileCss_;

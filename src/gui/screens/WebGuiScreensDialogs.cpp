@@ -191,7 +191,7 @@ void WebGuiScreens::displayWarning(const Text& heading, const Text& message, con
         Log::d(TAG, "displayWarning");
         return;
     }
-    noteRunMessage(message);
+    runPages_.noteRunMessage(message);
     BlockingDialog dialog;
     dialog.log = "displayWarning";
     dialog.build = [&] {
@@ -227,24 +227,18 @@ void WebGuiScreens::displayOneTimePassword(const Text& title, const Text& loginN
         return DialogMarkup::dialog(escaped(title), std::nullopt, body, done.get(), nullptr, std::nullopt);
     };
     runBlocking(dialog);
-    if (settingsTask_.load()) {
-        // Told: Done leads back to where the task began, with no card between.
-        outcomeTold_.store(true);
-        setScreen(getRunOrigin());
-        refreshResources();
-    }
+    runPages_.oneTimePasswordShown();
 }
 
 void WebGuiScreens::displayRunFailure(const Text& heading, const Text& message) {
-    if (runUnderway_.load()) {
-        noteRunMessage(message);
+    if (runPages_.noteFailureDuringRun(message)) {
         return;
     }
     displayWarning(heading, message, std::nullopt);
 }
 
 void WebGuiScreens::errorBlockingDialog(const Text& message) {
-    noteRunMessage(message);
+    runPages_.noteRunMessage(message);
     BlockingDialog dialog;
     dialog.log = "errorDialog";
     dialog.build = [&] {

@@ -153,7 +153,7 @@ std::string WebGuiScreens::renderScreen() {
                 "<p class='fs-12 mb-1 mt-2 fw-bold'>" +
                 res(&VornRes::get_login_running) + "</p></div>";
     }
-    if (factorGone_.load()) {
+    if (runPages_.factorGone()) {
         body += "<div id='vorn-factor-notice' role='status' class='p-2 bg-dark2 rounded-3 text-center mb-4'>"
                 "<p class='fs-12 mb-1 mt-2'>" +
                 res(&VornRes::get_pf_removed_with_identity) + "</p></div>";
@@ -197,6 +197,7 @@ std::string WebGuiScreens::renderScreen() {
     }
     body += manageJs();
     body += "</body></html>";
+    buttonsBuilt();  // the page of the renewed registry is complete
     const auto found = PageSecurityPolicy::collect(body);
     head += PageSecurityPolicy::meta(
         PageSecurityPolicy::policy(found, PageSecurityPolicy::originOf(getCatalogAddress())));

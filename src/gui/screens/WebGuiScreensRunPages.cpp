@@ -1,4 +1,4 @@
-// WebGuiScreens: the pages around a run, what it shows, and its locked-factor, biometric, NFC and comfort prompts.
+// WebGuiScreens: the pages around a run (handed to RunPages) and its locked-factor, biometric, NFC and comfort prompts.
 #include "gui/screens/WebGuiScreens.h"
 
 #include "gui/screens/WebGuiScreensInternal.h"
@@ -8,7 +8,6 @@
 #include "gui/pages/DialogMarkup.h"
 #include "gui/pages/UnlockTime.h"
 #include "core/factors/VornLocalFactorTimeLock.h"
-#include "env/VornCorePublic.h"
 #include "env/VornScreenPort.h"
 #include "env/VornUserWorkflowHtml.h"
 #include "core/factors/VornLocalFactorExchange.h"
@@ -19,39 +18,35 @@ namespace vorn {
 using webgui_detail::TAG;
 using webgui_detail::escaped;
 
-// ---- the pages around a run
+// ---- the pages around a run (RunPages)
 
-std::string WebGuiScreens::htmlWorking() {
-    cleanButtons();
-    setDisplayMode(DisplayMode::AUTH);
-    // Under the spinner, what it waits for, and the run's Cancel while a
-    // login runs (a task of the settings ends by itself).
-    std::string below = "<p class='fs-14 text-center mt-3' id='working-text' role='status'>" +
-                        res(&VornRes::get_working_server) + "</p>";
-    if (runUnderway_.load()) {
-        const auto cancel = addButton(res(&VornRes::get_cancel), 0, [this] {
-            runCancelled_.store(true);
-            if (!recallLink()) {
-                VornCorePublic::cancelAll();
-            }
-        }, std::string("btn btn-outline-gradient  btn-1 "));
-        cancel->setId(std::string("working-cancel"));
-        below += cancel->html();
-    }
-    return "<div class='app-container d-flex flex-column align-items-center justify-content-center' "
-           "style='min-height: 90vh;'>"
-           "<svg viewBox='0 0 100 100' width='200' height='200' style='margin: 0px auto;'>"
-           "<defs><linearGradient id='Gradient' x1='50%' y1='0%' x2='50%' y2='100%'>"
-           "<stop offset='0%' stop-color='#99B2FF'>"
-           "<animate attributeName='stop-color' values='#99B2FF;#91E2F2;#99B2FF' dur='1s' repeatCount='indefinite'/>"
-           "</stop>"
-           "<stop offset='100%' stop-color='#91E2F2'>"
-           "<animate attributeName='stop-color' values='#91E2F2;#99B2FF;#91E2F2' dur='2s' repeatCount='indefinite'/>"
-           "</stop>"
-           "</linearGradient></defs>"
-           "<circle class='loading-bar__circle' cx='50' cy='50' r='30' fill='none'/>"
-           "<circle class='loading-bar__circle-inner' cx='50' cy='50' r='15'/>"
-           "</svg>" + below + "</div>";
+std::string WebGuiScreens::htmlWorking() { return runPages_.htmlWorking(); }
+
+std::string WebGuiScreens::finishHeading() { return runPages_.finishHeading(); }
+
+std::string WebGuiScreens::htmlFinish() { return runPages_.htmlFinish(); }
+
+void WebGuiScreens::setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& /*picture*/,
+                                   const Text& providerName, const Text& name, std::int32_t /*securityLevel*/,
+                                   const Text& /*guiControl*/) {
+    runPages_.setupDisplay(text, status, providerName, name);
+}
+
+void WebGuiScreens::authenticationFinished(const Text& guiControl) { runPages_.authenticationFinished(guiControl); }
+
+void WebGuiScreens::signalReplicaUse(VornCoreMessageCode /*code*/) { runPages_.linkStarted(); }
+
+void WebGuiScreens::cancelReplicaUse() { runPages_.linkEnded(); }
+
+void WebGuiScreens::signalReplicaFinish() { runPages_.linkEnded(); }
+
+bool WebGuiScreens::recallLink() { return runPages_.recallLink(); }
+
+void WebGuiScreens::beginRun() { runPages_.beginRun(); }
+
+bool WebGuiScreens::endRun(const RunEnd& end) {
+    noticeUntil_.store(0);  // the run it spoke of is over
+    return runPages_.endRun(end);
 }
 
 std::string WebGuiScreens::htmlScanning() {
@@ -61,205 +56,11 @@ std::string WebGuiScreens::htmlScanning() {
            "</p></div></div>";
 }
 
-namespace {
-
-bool passedStatus(std::optional<VornProcessStatus> status) {
-    return status == VornProcessStatus::Green || status == VornProcessStatus::Orange;
-}
-
-}  // namespace
-
-std::string WebGuiScreens::finishHeading() {
-    if (passedStatus(getProcessStatus())) {
-        return res(&VornRes::get_done);
-    }
-    // One the user declined (here or on the other device of a link) is no
-    // error: it says what was not done, neutrally.
-    const auto table = getVornRes();
-    const std::string said = getMainStatus().value_or("");
-    const bool declined = table && (table->get_reason_failure_not_accept_user() == said ||
-                                    table->get_link_other_cancelled() == said);
-    return res(declined ? &VornRes::get_declined : &VornRes::get_error);
-}
-
-std::string WebGuiScreens::htmlFinish() {
-    cleanButtons();
-    const bool passed = passedStatus(getProcessStatus());
-    const std::string icon = passed ? "<svg><use xlink:href='sprite.svg#icon-checkmark-circle'></use></svg>"
-                                    : "<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>";
-    if (!getMainStatus()) {
-        setMainStatus(std::string());
-    }
-    const VornCommand after =
-        isRunFailed() || settingsTask_.load() ? getRunOrigin() : VornCommand(VornCommand::MAIN);
-    const auto done = addButton(res(&VornRes::get_done), 0, [this, after] {
-        settingsTask_.store(false);
-        setScreen(after);
-        refreshResources();
-    }, std::string("btn btn-gradient  btn-2 "));
-    // A run that went wrong is headed as the error it is, not as done.
-    const std::string message = getMainStatus().value_or("");
-    const std::string top = finishHeading();
-    const bool declined = top == res(&VornRes::get_declined);
-    return DialogMarkup::dialog(top, HtmlText::escape(message), std::nullopt, done.get(), nullptr,
-                                declined ? std::string("<svg><use xlink:href='sprite.svg#icon-info-circle'></use></svg>")
-                                         : icon);
-}
-
 std::string WebGuiScreens::htmlProviderDialog(const std::optional<std::string>& image,
                                                 const std::optional<std::string>& text) {
     const std::string img = image ? htmlImage(image, "") : std::string("<img src='' />");
     const std::optional<std::string> top = text ? std::optional<std::string>(HtmlText::escape(*text)) : std::nullopt;
     return DialogMarkup::dialog(top, std::nullopt, std::nullopt, nullptr, nullptr, img);
-}
-
-void WebGuiScreens::setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& /*picture*/,
-                                   const Text& providerName, const Text& name, std::int32_t /*securityLevel*/,
-                                   const Text& /*guiControl*/) {
-    WebGuiBase::setMainStatus(text);
-    setDisplayName(name);
-    setProviderName(providerName);
-    setProcessStatus(status);
-    if (status == VornProcessStatus::Working) {
-        setScreen(VornCommand::AUTH);
-    }
-    refreshResources();
-}
-
-void WebGuiScreens::authenticationFinished(const Text& guiControl) {
-    if (guiControl) {
-        if (getScreenType() == VornCommand::AUTH) {
-            setScreen(VornCommand::MAIN);
-            refreshResources();
-        }
-        return;
-    }
-    if (settingsTask_.load()) {
-        // A task of the settings (the one-time password) says how it ended
-        // on its own screen, or on the result page once it has returned.
-        refreshResources();
-        return;
-    }
-    if (getScreenType() == VornCommand::SCAN) {
-        setDisplayMode(DisplayMode::DEFAULT);
-    } else if (getLastScreen() == VornCommand::MYVORN) {
-        setScreen(VornCommand::MYVORN);
-        setDisplayMode(DisplayMode::BROWSER);
-    } else {
-        setScreen(setupStep() == 1 ? VornCommand::WELCOME : VornCommand::FINISH);
-    }
-    refreshResources();
-}
-
-// ---- a run's end
-
-namespace {
-
-bool runScreen(VornCommand screen) {
-    return screen == VornCommand::AUTH || screen == VornCommand::FINISH || screen == VornCommand::WORKING;
-}
-
-bool successful(const WebGuiScreens::RunEnd& end) {
-    if (!end.hasResult || !end.hasReturnUrl || !end.finalAction) {
-        return false;
-    }
-    const VornFinalActionType action = *end.finalAction;
-    return action != VornFinalActionType::ERROR_PROCESSOR_CONTROL && action != VornFinalActionType::NOTHING_TO_DO &&
-           action != VornFinalActionType::UNKNOWN;
-}
-
-}  // namespace
-
-void WebGuiScreens::signalReplicaUse(VornCoreMessageCode /*code*/) { linkUnderway_.store(true); }
-
-void WebGuiScreens::cancelReplicaUse() { linkUnderway_.store(false); }
-
-void WebGuiScreens::signalReplicaFinish() { linkUnderway_.store(false); }
-
-bool WebGuiScreens::recallLink() {
-    if (!linkUnderway_.load()) {
-        return false;
-    }
-    const auto workflow = getWorkflow();
-    if (!workflow) {
-        return false;
-    }
-    // The link's next round tells the room, which tells the other side.
-    workflow->setRecallConfirmReplica(true);
-    return true;
-}
-
-void WebGuiScreens::beginRun() {
-    const VornCommand now = getScreenType();
-    if (!runScreen(now)) {
-        runOrigin_.store(now.id());
-    }
-    runFailed_.store(false);
-    settingsTask_.store(false);
-    runCancelled_.store(false);
-    linkUnderway_.store(false);
-    factorGone_.store(false);
-    factorBefore_.store(personalFactorExists());
-    runUnderway_.store(true);
-    std::lock_guard lock(guiMutex_);
-    processStatus_.reset();
-    runMessage_.reset();
-}
-
-bool WebGuiScreens::endRun(const RunEnd& end) {
-    noticeUntil_.store(0);  // the run it spoke of is over
-    runUnderway_.store(false);
-    if (factorBefore_.exchange(false) && !personalFactorExists()) {
-        factorGone_.store(true);
-    }
-    const auto status = getProcessStatus();
-    if (status == VornProcessStatus::Green || status == VornProcessStatus::Orange) {
-        return false;
-    }
-    // Without its own end on the screens, the result tells: an internal
-    // browser's run never sends one.
-    if (status != VornProcessStatus::Red && successful(end)) {
-        return false;
-    }
-    std::optional<std::string> text;
-    if (runCancelled_.exchange(false)) {
-        // The user ended it: no error, what was not done.
-        const auto table = getVornRes();
-        text = table ? table->get_reason_failure_not_accept_user() : std::nullopt;
-    }
-    if (!text) {
-        std::lock_guard lock(guiMutex_);
-        const auto main = getMainStatus();
-        if (status == VornProcessStatus::Red && main && !main->empty()) {
-            text = main;
-        } else if (runMessage_) {
-            text = runMessage_;
-        }
-    }
-    if (!text) {
-        const auto table = getVornRes();
-        text = table ? table->get_reason_failure_general_error() : std::nullopt;
-    }
-    Log::d(TAG, "endRun: failed");
-    {
-        std::lock_guard lock(guiMutex_);
-        closeOpenDialog(false);
-        renewButtons();
-        WebGuiBase::setMainStatus(text);
-        processStatus_ = VornProcessStatus::Red;
-    }
-    setScreen(VornCommand::FINISH);
-    runFailed_.store(true);
-    refreshResources();
-    return true;
-}
-
-void WebGuiScreens::noteRunMessage(const Text& message) {
-    if (!message || message->empty()) {
-        return;
-    }
-    std::lock_guard lock(guiMutex_);
-    runMessage_ = message;
 }
 
 // ---- locked factor, biometric check, NFC

@@ -1,0 +1,285 @@
+// RunPages: the working and result pages of a run and how its end is shown.
+#include "gui/screens/RunPages.h"
+
+#include "env/VornCorePublic.h"
+#include "env/VornScreenPort.h"
+#include "foundation/lang/VornRes.h"
+#include "foundation/log/Log.h"
+#include "foundation/text/HtmlText.h"
+#include "gui/pages/DialogMarkup.h"
+#include "gui/screens/WebGuiScreensInternal.h"
+
+namespace vorn {
+
+using webgui_detail::TAG;
+
+// ---- the pages around a run
+
+std::string RunPages::htmlWorking() {
+    host_.cleanButtons();
+    host_.setDisplayMode(DisplayMode::AUTH);
+    // Under the spinner, what it waits for, and the run's Cancel while a
+    // login runs (a task of the settings ends by itself).
+    std::string below = "<p class='fs-14 text-center mt-3' id='working-text' role='status'>" +
+                        host_.res(&VornRes::get_working_server) + "</p>";
+    if (underway_.load()) {
+        const auto cancel = host_.addButton(host_.res(&VornRes::get_cancel), 0, [this] {
+            cancelled_.store(true);
+            if (!recallLink()) {
+                VornCorePublic::cancelAll();
+            }
+        }, std::string("btn btn-outline-gradient  btn-1 "));
+        cancel->setId(std::string("working-cancel"));
+        below += cancel->html();
+    }
+    return "<div class='app-container d-flex flex-column align-items-center justify-content-center' "
+           "style='min-height: 90vh;'>"
+           "<svg viewBox='0 0 100 100' width='200' height='200' style='margin: 0px auto;'>"
+           "<defs><linearGradient id='Gradient' x1='50%' y1='0%' x2='50%' y2='100%'>"
+           "<stop offset='0%' stop-color='#99B2FF'>"
+           "<animate attributeName='stop-color' values='#99B2FF;#91E2F2;#99B2FF' dur='1s' repeatCount='indefinite'/>"
+           "</stop>"
+           "<stop offset='100%' stop-color='#91E2F2'>"
+           "<animate attributeName='stop-color' values='#91E2F2;#99B2FF;#91E2F2' dur='2s' repeatCount='indefinite'/>"
+           "</stop>"
+           "</linearGradient></defs>"
+           "<circle class='loading-bar__circle' cx='50' cy='50' r='30' fill='none'/>"
+           "<circle class='loading-bar__circle-inner' cx='50' cy='50' r='15'/>"
+           "</svg>" + below + "</div>";
+}
+
+namespace {
+
+bool passedStatus(std::optional<VornProcessStatus> status) {
+    return status == VornProcessStatus::Green || status == VornProcessStatus::Orange;
+}
+
+}  // namespace
+
+std::string RunPages::finishHeading() {
+    if (passedStatus(getProcessStatus())) {
+        return host_.res(&VornRes::get_done);
+    }
+    // One the user declined (here or on the other device of a link) is no
+    // error: it says what was not done, neutrally.
+    const auto table = host_.getVornRes();
+    const std::string said = host_.getMainStatus().value_or("");
+    const bool declined = table && (table->get_reason_failure_not_accept_user() == said ||
+                                    table->get_link_other_cancelled() == said);
+    return host_.res(declined ? &VornRes::get_declined : &VornRes::get_error);
+}
+
+std::string RunPages::htmlFinish() {
+    host_.cleanButtons();
+    const bool passed = passedStatus(getProcessStatus());
+    const std::string icon = passed ? "<svg><use xlink:href='sprite.svg#icon-checkmark-circle'></use></svg>"
+                                    : "<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>";
+    if (!host_.getMainStatus()) {
+        host_.setMainStatus(std::string(), std::nullopt);
+    }
+    const VornCommand after =
+        isRunFailed() || settingsTask_.load() ? getRunOrigin() : VornCommand(VornCommand::MAIN);
+    const auto done = host_.addButton(host_.res(&VornRes::get_done), 0, [this, after] {
+        settingsTask_.store(false);
+        host_.setScreen(after);
+        host_.refreshResources();
+    }, std::string("btn btn-gradient  btn-2 "));
+    // A run that went wrong is headed as the error it is, not as done.
+    const std::string message = host_.getMainStatus().value_or("");
+    const std::string top = finishHeading();
+    const bool declined = top == host_.res(&VornRes::get_declined);
+    return DialogMarkup::dialog(top, HtmlText::escape(message), std::nullopt, done.get(), nullptr,
+                                declined ? std::string("<svg><use xlink:href='sprite.svg#icon-info-circle'></use></svg>")
+                                         : icon);
+}
+
+void RunPages::setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& providerName,
+                            const Text& name) {
+    host_.setMainStatus(text, std::nullopt);
+    host_.setDisplayName(name);
+    host_.setProviderName(providerName);
+    setProcessStatus(status);
+    if (status == VornProcessStatus::Working) {
+        host_.setScreen(VornCommand::AUTH);
+    }
+    host_.refreshResources();
+}
+
+void RunPages::authenticationFinished(const Text& guiControl) {
+    if (guiControl) {
+        if (host_.getScreenType() == VornCommand::AUTH) {
+            host_.setScreen(VornCommand::MAIN);
+            host_.refreshResources();
+        }
+        return;
+    }
+    if (settingsTask_.load()) {
+        // A task of the settings (the one-time password) says how it ended
+        // on its own screen, or on the result page once it has returned.
+        host_.refreshResources();
+        return;
+    }
+    if (host_.getScreenType() == VornCommand::SCAN) {
+        host_.setDisplayMode(DisplayMode::DEFAULT);
+    } else if (host_.getLastScreen() == VornCommand::MYVORN) {
+        host_.setScreen(VornCommand::MYVORN);
+        host_.setDisplayMode(DisplayMode::BROWSER);
+    } else {
+        host_.setScreen(host_.setupStep() == 1 ? VornCommand::WELCOME : VornCommand::FINISH);
+    }
+    host_.refreshResources();
+}
+
+// ---- a run's end
+
+namespace {
+
+bool runScreen(VornCommand screen) {
+    return screen == VornCommand::AUTH || screen == VornCommand::FINISH || screen == VornCommand::WORKING;
+}
+
+bool successful(const RunPages::RunEnd& end) {
+    if (!end.hasResult || !end.hasReturnUrl || !end.finalAction) {
+        return false;
+    }
+    const VornFinalActionType action = *end.finalAction;
+    return action != VornFinalActionType::ERROR_PROCESSOR_CONTROL && action != VornFinalActionType::NOTHING_TO_DO &&
+           action != VornFinalActionType::UNKNOWN;
+}
+
+}  // namespace
+
+bool RunPages::recallLink() {
+    if (!linkUnderway_.load()) {
+        return false;
+    }
+    const auto workflow = host_.getWorkflow();
+    if (!workflow) {
+        return false;
+    }
+    // The link's next round tells the room, which tells the other side.
+    workflow->setRecallConfirmReplica(true);
+    return true;
+}
+
+void RunPages::beginRun() {
+    const VornCommand now = host_.getScreenType();
+    if (!runScreen(now)) {
+        origin_.store(now.id());
+    }
+    failed_.store(false);
+    settingsTask_.store(false);
+    cancelled_.store(false);
+    linkUnderway_.store(false);
+    factorGone_.store(false);
+    factorBefore_.store(host_.personalFactorExists());
+    underway_.store(true);
+    std::lock_guard lock(guiMutex_);
+    processStatus_.reset();
+    runMessage_.reset();
+}
+
+bool RunPages::endRun(const RunEnd& end) {
+    underway_.store(false);
+    if (factorBefore_.exchange(false) && !host_.personalFactorExists()) {
+        factorGone_.store(true);
+    }
+    const auto status = getProcessStatus();
+    if (status == VornProcessStatus::Green || status == VornProcessStatus::Orange) {
+        return false;
+    }
+    // Without its own end on the screens, the result tells: an internal
+    // browser's run never sends one.
+    if (status != VornProcessStatus::Red && successful(end)) {
+        return false;
+    }
+    std::optional<std::string> text;
+    if (cancelled_.exchange(false)) {
+        // The user ended it: no error, what was not done.
+        const auto table = host_.getVornRes();
+        text = table ? table->get_reason_failure_not_accept_user() : std::nullopt;
+    }
+    if (!text) {
+        std::lock_guard lock(guiMutex_);
+        const auto main = host_.getMainStatus();
+        if (status == VornProcessStatus::Red && main && !main->empty()) {
+            text = main;
+        } else if (runMessage_) {
+            text = runMessage_;
+        }
+    }
+    if (!text) {
+        const auto table = host_.getVornRes();
+        text = table ? table->get_reason_failure_general_error() : std::nullopt;
+    }
+    Log::d(TAG, "endRun: failed");
+    {
+        std::lock_guard lock(guiMutex_);
+        host_.closeOpenDialog(false);
+        host_.renewButtons();
+        host_.setMainStatus(text, std::nullopt);
+        processStatus_ = VornProcessStatus::Red;
+    }
+    host_.setScreen(VornCommand::FINISH);
+    failed_.store(true);
+    host_.refreshResources();
+    return true;
+}
+
+void RunPages::beginSettingsTask() {
+    origin_.store(VornCommandId::SETTINGS);
+    failed_.store(false);
+    outcomeTold_.store(false);
+    settingsTask_.store(true);
+}
+
+void RunPages::oneTimePasswordShown() {
+    if (settingsTask_.load()) {
+        // Told: Done leads back to where the task began, with no card between.
+        outcomeTold_.store(true);
+        host_.setScreen(getRunOrigin());
+        host_.refreshResources();
+    }
+}
+
+void RunPages::noteRunMessage(const Text& message) {
+    if (!message || message->empty()) {
+        return;
+    }
+    std::lock_guard lock(guiMutex_);
+    runMessage_ = message;
+}
+
+bool RunPages::noteFailureDuringRun(const Text& message) {
+    if (!underway_.load()) {
+        return false;
+    }
+    noteRunMessage(message);
+    return true;
+}
+
+void RunPages::screenShown(VornCommand screen) {
+    if (screen != VornCommand::FINISH) {
+        failed_.store(false);
+    }
+    // A screen of the user's own ends what a run's end left: a settings
+    // task's way back, the note on its personal code.
+    if (screen != VornCommand::FINISH && screen != VornCommand::AUTH && screen != VornCommand::WORKING) {
+        settingsTask_.store(false);
+        if (screen != VornCommand::BROWSER) {
+            factorGone_.store(false);
+        }
+    }
+}
+
+std::optional<VornProcessStatus> RunPages::getProcessStatus() const {
+    std::lock_guard lock(guiMutex_);
+    return processStatus_;
+}
+
+void RunPages::setProcessStatus(std::optional<VornProcessStatus> status) {
+    std::lock_guard lock(guiMutex_);
+    processStatus_ = std::move(status);
+}
+
+}  // namespace vorn

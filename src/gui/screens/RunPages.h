@@ -1,0 +1,141 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "env/VornProcessStatus.h"
+#include "gui/screens/ScreenHost.h"
+#include "gui/screens/VornCommand.h"
+#include "gui/views/DisplayMode.h"
+#include "vocabulary/protocol/VornFinalActionType.h"
+
+namespace vorn {
+class VornScreenPort;
+
+// A run's end as the screens show it: the working page, the result page and
+// where it leads back, the failure's text, the status the run's display
+// recorded, and the local link's Cancel on the working page. It owns the
+// state from a run's start to the user leaving its result: the screen the
+// run began on, whether it failed, was cancelled or was a settings task, the
+// personal code it dropped, and the last warning it showed.
+class RunPages {
+public:
+    using Text = std::optional<std::string>;
+
+    // What the run pages take of the other screens: the workflow (the link
+    // is recalled through it), the shown screen and its mode, and the names
+    // and status the run's display shows.
+    class Host : public virtual ScreenHost {
+    public:
+        virtual std::shared_ptr<VornScreenPort> getWorkflow() const = 0;
+        virtual VornCommand getScreenType() const = 0;
+        virtual VornCommand getLastScreen() const = 0;
+        virtual void setDisplayMode(DisplayMode mode) = 0;
+        // The main status the run's display shows.
+        virtual std::optional<std::string> getMainStatus() const = 0;
+        virtual void setMainStatus(const Text& status, const Text& detail) = 0;
+        virtual void setDisplayName(std::optional<std::string> name) = 0;
+        virtual void setProviderName(std::optional<std::string> name) = 0;
+        virtual bool personalFactorExists() = 0;
+        virtual std::int32_t setupStep() = 0;
+        // Under the GUI lock: the open dialog closes (cancelled) and both
+        // registries are emptied, for the failed run's result page.
+        virtual void closeOpenDialog(bool answered) = 0;
+        virtual void renewButtons() = 0;
+    };
+
+    // What a run's caller knows once the run has returned.
+    struct RunEnd {
+        bool hasResult = false;
+        std::optional<VornFinalActionType> finalAction;
+        bool hasReturnUrl = false;
+
+        // A return address counts when it is not empty.
+        static RunEnd of(bool hasResult, std::optional<VornFinalActionType> finalAction,
+                         const std::optional<std::string>& returnUrl) {
+            return RunEnd{hasResult, finalAction, returnUrl && !returnUrl->empty()};
+        }
+    };
+
+    // The status and the failure's text are read and changed under the
+    // screens' GUI lock.
+    RunPages(Host& host, std::recursive_mutex& guiMutex) : host_(host), guiMutex_(guiMutex) {}
+
+    // The spinner shown while a run works (display mode AUTH), with the
+    // run's Cancel while a login runs.
+    std::string htmlWorking();
+    // The result of a run: a check mark for Green and Orange, else an
+    // exclamation mark; the main status as title; Done goes back to MAIN,
+    // after a failed run or a settings task to where the run started.
+    std::string htmlFinish();
+    // The result page's heading: done, not done (a run the user declined) or
+    // the error it is.
+    std::string finishHeading();
+    // What the workflow's display of a process says, and its end.
+    void setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& providerName,
+                      const Text& name);
+    void authenticationFinished(const Text& guiControl);
+
+    // Before a run: the screen its failure leads back to (the one shown now,
+    // unless that is a run's own screen) and a clean slate for its status.
+    void beginRun();
+    // After a run returned, on any thread: true when it ended without a
+    // success (RunEnd as the facade documents it).
+    bool endRun(const RunEnd& end);
+    // A task the settings started: its result leads back to them.
+    void beginSettingsTask();
+    // Whether the settings task's own screen told the outcome (cleared).
+    bool takeOutcomeTold() { return outcomeTold_.exchange(false); }
+    // The settings task's one-time password was shown: Done leads back to
+    // where the task began, with no result page between.
+    void oneTimePasswordShown();
+    // A warning or error shown: the text a failed run's result page shows
+    // when the run's own end gave none.
+    void noteRunMessage(const Text& message);
+    // During a run a failure is only noted (true): its result page tells it.
+    bool noteFailureDuringRun(const Text& message);
+    // A screen is shown: one of the user's own ends what a run's end left.
+    void screenShown(VornCommand screen);
+
+    bool isRunFailed() const { return failed_.load(); }
+    VornCommand getRunOrigin() const { return origin_.load(); }
+    // The run dropped the personal code the user had when it began.
+    bool factorGone() const { return factorGone_.load(); }
+    std::optional<VornProcessStatus> getProcessStatus() const;
+    void setProcessStatus(std::optional<VornProcessStatus> status);
+
+    // The local link under way, from its first screen until its run ends.
+    void linkStarted() { linkUnderway_.store(true); }
+    void linkEnded() { linkUnderway_.store(false); }
+    // Recalls the local link under way; false when none is.
+    bool recallLink();
+
+private:
+    Host& host_;
+    std::recursive_mutex& guiMutex_;
+    std::atomic<VornCommandId> origin_{VornCommandId::MAIN};
+    std::atomic<bool> failed_{false};
+    // Between beginRun and endRun: a run whose end is shown as its result.
+    std::atomic<bool> underway_{false};
+    // A task of the settings: its result page leads back to origin_ in
+    // every case; once its own screen told the outcome (the one-time
+    // password), its Done goes back there at once, with no result page.
+    std::atomic<bool> settingsTask_{false};
+    // The user cancelled the run on its working page.
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> linkUnderway_{false};
+    // The user had a personal code when the run began; the run dropped it
+    // (an erase of its last identity), which the next pages say.
+    std::atomic<bool> factorBefore_{false};
+    std::atomic<bool> factorGone_{false};
+    std::atomic<bool> outcomeTold_{false};
+    // Guarded by guiMutex_.
+    std::optional<VornProcessStatus> processStatus_;
+    std::optional<std::string> runMessage_;  // the last warning or error a run showed
+};
+
+}  // namespace vorn
