@@ -517,17 +517,7 @@ void WebGuiScreens::restoreTabSessions() {
         tabs->selectTab(active->getIndex());
         if (const auto method = getPreAauth(address)) {
             Log::d(TAG, "Preauth url: " + LogRedact::url(address));
-            {
-                std::lock_guard lock(guiMutex_);
-                preAuthUrl_ = address;
-                preAuthMethod_ = method;
-                preAuthTab_ = active->getIndex();
-            }
-            method->setLevel(1);
-            setPreAuthTime(now());
-            const std::string redirect = method->getUrlRedirect().value_or(std::string());
-            Log::d(TAG, "Preauth redirect: " + LogRedact::url(redirect));
-            loadPage(redirect);
+            loadPage(content_.startPreAuth(address, method, active->getIndex()));
         } else {
             loadPage(address);
         }
