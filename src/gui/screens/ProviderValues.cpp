@@ -20,48 +20,12 @@ using webgui_detail::TAG;
 
 namespace {
 
-// A value as a script's string literal: JSON with "<", ">", "&", "'" and the
-// two line separators escaped too, so no value closes a script element or a
-// quote of the script around it.
-std::string scriptLiteral(std::string_view value) {
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string out = "\"";
-    const auto unicode = [&out](unsigned code) {
-        out += "\\u00";
-        out += HEX[(code >> 4) & 0xF];
-        out += HEX[code & 0xF];
-    };
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const auto c = static_cast<unsigned char>(value[i]);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '<': case '>': case '&': case '\'': unicode(c); break;
-            default:
-                if (c < 0x20) {
-                    unicode(c);
-                } else if (c == 0xE2 && i + 2 < value.size() && static_cast<unsigned char>(value[i + 1]) == 0x80 &&
-                           (static_cast<unsigned char>(value[i + 2]) == 0xA8 ||
-                            static_cast<unsigned char>(value[i + 2]) == 0xA9)) {
-                    out += static_cast<unsigned char>(value[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-                    i += 2;
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
-        }
-    }
-    out += "\"";
-    return out;
-}
-
 // Every "{name}" of the script, with the quotes around it when there are
 // matching ones, becomes the value's literal.
 std::string putValue(const std::string& script, const std::string& name, const std::string& value) {
     const std::string placeholder = "{" + name + "}";
-    const std::string literal = scriptLiteral(value);
+    // A string literal no value closes, nor the script element or a quote around it.
+    const std::string literal = "\"" + HtmlText::scriptString(value) + "\"";
     std::string out;
     std::size_t from = 0;
     while (true) {

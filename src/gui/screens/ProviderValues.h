@@ -36,12 +36,6 @@ public:
     // What the provider values take of the other screens.
     class Host : public virtual ScreenHost {
     public:
-        // The screen and its mode.
-        virtual VornCommand getScreenType() const = 0;
-        virtual void setLastScreen(VornCommand screen) = 0;
-        // The shown screen changes, and nothing else happens.
-        virtual void setScreenType(VornCommand screen) = 0;
-        virtual void setDisplayMode(DisplayMode mode) = 0;
         // The user's answers.
         virtual std::int32_t verifyDialog(const Text& text, const Text& title) = 0;
         virtual std::optional<std::string> getText(const Text& header, const Text& text, const Text& value,

@@ -8,6 +8,7 @@
 
 #include "gui/pages/HtmlButton.h"
 #include "gui/screens/VornCommand.h"
+#include "gui/views/DisplayMode.h"
 
 namespace vorn {
 class ServerCommands;
@@ -16,7 +17,7 @@ class VornRes;
 
 // What every screen group takes of the screens, by the screens' own names:
 // the text table, the local tables and pushed commands, the worker pool, the
-// shown screen, the addresses of the home server and the content view, and
+// shown screen and its mode, the addresses of the home server and the content view, and
 // the button registry with its text answer. A group's own `Host` adds what
 // only it needs; `WebGuiScreens` implements them all.
 class ScreenHost {
@@ -29,6 +30,12 @@ public:
     virtual std::shared_ptr<ServerCommands> getServerCommands() = 0;
     virtual void invokeLater(std::function<void()> task) = 0;
     virtual void setScreen(std::optional<VornCommand> screen) = 0;
+    // The screen and its mode; setScreenType changes the shown screen and
+    // nothing else.
+    virtual VornCommand getScreenType() const = 0;
+    virtual void setScreenType(VornCommand screen) = 0;
+    virtual void setLastScreen(VornCommand screen) = 0;
+    virtual void setDisplayMode(DisplayMode mode) = 0;
     virtual void refreshResources() = 0;
     virtual std::optional<std::string> getMyVornAddress() = 0;
     virtual std::optional<std::string> getSyncServer() = 0;

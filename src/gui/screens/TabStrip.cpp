@@ -380,10 +380,7 @@ void TabStrip::restoreTabSessions() {
         tabs->selectTab(active->getIndex());
         if (const auto method = host_.getPreAauth(address)) {
             Log::d(TAG, "Preauth url: " + LogRedact::url(address));
-            host_.beginPreAuth(address, method, active->getIndex());
-            const std::string redirect = method->getUrlRedirect().value_or(std::string());
-            Log::d(TAG, "Preauth redirect: " + LogRedact::url(redirect));
-            host_.loadPage(redirect);
+            host_.loadPage(host_.beginPreAuth(address, method, active->getIndex()));
         } else {
             host_.loadPage(address);
         }

@@ -43,8 +43,9 @@ public:
         virtual bool isFilteredUrl(const std::optional<std::string>& url) = 0;
         // The pre-authentication a restored page calls for, and its start in that tab.
         virtual std::shared_ptr<ServerMethod> getPreAauth(const std::optional<std::string>& url) = 0;
-        virtual void beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
-                                  const std::string& tab) = 0;
+        // Starts it; the address to load.
+        virtual std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
+                                         const std::string& tab) = 0;
     };
 
     // The label of the current tab is taken under the screens' GUI lock.

@@ -18,14 +18,6 @@ namespace vorn {
 
 using webgui_detail::TAG;
 
-const Bytes& WebGuiScreens::pictureDivider() {
-    static const Bytes divider = [] {
-        constexpr std::string_view text = "PICTURE_DIVIDER";
-        return Bytes(text.begin(), text.end());
-    }();
-    return divider;
-}
-
 WebGuiScreens::WebGuiScreens() = default;
 
 WebGuiScreens::~WebGuiScreens() {
@@ -304,36 +296,9 @@ void WebGuiScreens::loadMyVorn(const std::string& path) {
 
 // ---- the rest of the screen state
 
-std::optional<std::string> WebGuiScreens::getPreAuthUrl() const {
-    std::lock_guard lock(guiMutex_);
-    return preAuthUrl_;
-}
-
-void WebGuiScreens::setPreAuthUrl(std::optional<std::string> url) {
-    std::lock_guard lock(guiMutex_);
-    preAuthUrl_ = std::move(url);
-}
-
-std::shared_ptr<ServerMethod> WebGuiScreens::getPreAuthMethod() const {
-    std::lock_guard lock(guiMutex_);
-    return preAuthMethod_;
-}
-
-void WebGuiScreens::setPreAuthMethod(std::shared_ptr<ServerMethod> method) {
-    std::lock_guard lock(guiMutex_);
-    preAuthMethod_ = std::move(method);
-}
-
-void WebGuiScreens::beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
-                                 const std::string& tab) {
-    {
-        std::lock_guard lock(guiMutex_);
-        preAuthUrl_ = url;
-        preAuthMethod_ = method;
-        preAuthTab_ = tab;
-    }
-    method->setLevel(1);
-    setPreAuthTime(now());
+std::string WebGuiScreens::beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
+                                        const std::string& tab) {
+    return content_.startPreAuth(url, method, tab);
 }
 
 std::optional<VornProcessStatus> WebGuiScreens::getProcessStatus() const { return runPages_.getProcessStatus(); }
@@ -380,26 +345,6 @@ std::shared_ptr<VornServiceRecord> WebGuiScreens::getCurrentService() const {
 void WebGuiScreens::setCurrentService(std::shared_ptr<VornServiceRecord> service) {
     std::lock_guard lock(guiMutex_);
     currentService_ = std::move(service);
-}
-
-std::optional<std::string> WebGuiScreens::getStoryTitle() const {
-    std::lock_guard lock(guiMutex_);
-    return storyTitle_;
-}
-
-void WebGuiScreens::setStoryTitle(std::optional<std::string> title) {
-    std::lock_guard lock(guiMutex_);
-    storyTitle_ = std::move(title);
-}
-
-std::optional<std::string> WebGuiScreens::getStoryText() const {
-    std::lock_guard lock(guiMutex_);
-    return storyText_;
-}
-
-void WebGuiScreens::setStoryText(std::optional<std::string> text) {
-    std::lock_guard lock(guiMutex_);
-    storyText_ = std::move(text);
 }
 
 // ---- dialog state

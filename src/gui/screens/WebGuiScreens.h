@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/records/BrowserControlSet.h"
@@ -19,6 +18,9 @@
 #include "env/VornProviderRecord.h"
 #include "env/DeviceInfo.h"
 #include "env/VornServiceRecord.h"
+#include "gui/screens/CodeScreens.h"
+#include "gui/screens/ContentAddresses.h"
+#include "gui/screens/ControlAddresses.h"
 #include "gui/screens/DialogQueue.h"
 #include "gui/screens/DialogTicket.h"
 #include "gui/navigation/DirectiveUrl.h"
@@ -40,13 +42,8 @@
 #include "vocabulary/protocol/VornFinalActionType.h"
 #include "vocabulary/protocol/VornReturnCode.h"
 
-namespace re2 {
-class RE2;
-}
-
 namespace vorn {
 class LoginProcessor;
-class PictureKeyboardEntry;
 class Sleeper;
 }
 
@@ -68,10 +65,11 @@ namespace vorn {
 // destroy them too.
 class WebGuiScreens : public WebGuiBase, protected SettingsScreens::Host, protected ProviderValues::Host,
                       protected UserCommand::Host, protected MainPage::Host, protected TopBar::Host,
-                      protected TabStrip::Host, protected RunPages::Host {
+                      protected TabStrip::Host, protected RunPages::Host, protected CodeScreens::Host,
+                      protected ControlAddresses::Host, protected ContentAddresses::Host {
 public:
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
-    static const Bytes& pictureDivider();
+    static const Bytes& pictureDivider() { return CodeScreens::pictureDivider(); }
 
     WebGuiScreens();
     ~WebGuiScreens() override;
@@ -112,6 +110,10 @@ public:
     void setMainStatus(const Text& status, const Text& detail = std::nullopt) override {
         WebGuiBase::setMainStatus(status, detail);
     }
+    DisplayMode getDisplayMode() const override { return WebGuiBase::getDisplayMode(); }
+    void clearContentCache() override = 0;
+    void hideBrowser() override { WebGuiBase::hideBrowser(); }
+    std::optional<std::string> getMyVornAddressLink() override { return WebGuiBase::getMyVornAddressLink(); }
 
     // ---- screen state
     VornCommand getScreenType() const override { return screenType_.load(); }
@@ -119,18 +121,18 @@ public:
     void setLastScreen(VornCommand screen) override { lastScreen_.store(screen.id()); }
     // No screen (a command text that names none) changes nothing.
     void setScreen(std::optional<VornCommand> screen) override;
-    virtual void stopScan();
+    void stopScan() override;
     virtual void loadMyVorn(const std::string& path);
     std::string getSearchText() const;
     void setSearchText(std::string text) override;
     std::int32_t getSearchPosition() const { return topBar_.getSearchPosition(); }
-    void setSearchPosition(std::int32_t position) { topBar_.setSearchPosition(position); }
+    void setSearchPosition(std::int32_t position) override { topBar_.setSearchPosition(position); }
     std::optional<std::string> getWorkspaceUrl() const;
     void setWorkspaceUrl(std::optional<std::string> url);
     // The running pre-authentication: its start (-1 when none runs), the
     // content address it interrupted and its method.
-    std::int64_t getPreAuthTime() const { return preAuthTime_.load(); }
-    void setPreAuthTime(std::int64_t millis) { preAuthTime_.store(millis); }
+    std::int64_t getPreAuthTime() const { return content_.getPreAuthTime(); }
+    void setPreAuthTime(std::int64_t millis) { content_.setPreAuthTime(millis); }
     std::optional<std::string> getPreAuthUrl() const;
     void setPreAuthUrl(std::optional<std::string> url);
     std::shared_ptr<ServerMethod> getPreAuthMethod() const;
@@ -146,22 +148,22 @@ public:
     // The pause of the comfort-factor selector's wait loop.
     std::int32_t getSelectorPollMillis() const { return selectorPollMillis_; }
     // The provider and service the provider and service commands act on.
-    std::shared_ptr<VornProviderRecord> getCurrentProvider() const;
+    std::shared_ptr<VornProviderRecord> getCurrentProvider() const override;
     void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);
-    std::shared_ptr<VornServiceRecord> getCurrentService() const;
+    std::shared_ptr<VornServiceRecord> getCurrentService() const override;
     void setCurrentService(std::shared_ptr<VornServiceRecord> service);
     // 1 while a site certificate is checked.
-    std::atomic<std::int32_t>& checkingCertificate() { return checkingCertificate_; }
+    std::atomic<std::int32_t>& checkingCertificate() { return content_.checkingCertificate(); }
     // The personal-code dialog's heading and text, and whether a new code is made.
     std::optional<std::string> getStoryTitle() const;
     void setStoryTitle(std::optional<std::string> title);
     std::optional<std::string> getStoryText() const;
     void setStoryText(std::optional<std::string> text);
-    std::int32_t getNewFactor() const { return newFactor_.load(); }
-    void setNewFactor(std::int32_t newFactor) { newFactor_.store(newFactor); }
+    std::int32_t getNewFactor() const { return codes_.getNewFactor(); }
+    void setNewFactor(std::int32_t newFactor) { codes_.setNewFactor(newFactor); }
     // The site certificates the user accepted, by host (Base64 of the DER);
     // read and change it while holding guiMutex().
-    std::map<std::string, std::string>& authCertificates() { return authCertificates_; }
+    std::map<std::string, std::string>& authCertificates() { return content_.authCertificates(); }
 
     std::shared_ptr<TabControl> getTabControl() const override { return tabStrip_.getTabControl(); }
     void setTabControl(std::shared_ptr<TabControl> tabs) { tabStrip_.setTabControl(std::move(tabs)); }
@@ -170,7 +172,7 @@ public:
     std::optional<std::string> getDialog() const override;
     // Markup of a dialog nobody waits for; one that replaces a blocking
     // dialog cancels it. None closes the open dialog (cancelled), no render.
-    virtual void setDialog(std::optional<std::string> markup);
+    void setDialog(std::optional<std::string> markup) override;
     virtual void resetNames();
 
     // Under the GUI lock: cancels any open dialog, renews both registries,
@@ -253,7 +255,7 @@ public:
 
     // ---- settings and the login operations the commands start
     // None here; the platform binding makes one over its core environment.
-    virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const { return nullptr; }
+    std::shared_ptr<LoginProcessor> getLoginProcessor() const override { return nullptr; }
     // The settings screen and the settings record's wrappers.
     SettingsScreens& settings() { return settings_; }
     // A hook without behaviour: a capture starts.
@@ -269,32 +271,34 @@ public:
     // even when a step fails.
     void wipe() override;
 
-    // ---- QR codes
+    // ---- QR codes (CodeScreens)
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
     void displayReplicaQrCode(const Text& qrText, std::function<void()> cancelAction);
-    // The shown code's text beside its picture (escaped).
-    static std::string qrTextMarkup(const Text& qrText);
     void hideQRCode() override;
     void startScan() override;
     // The scan screen of a window without a camera view: where the picture is asked for.
     std::string htmlScanning();
     // The code's text typed in (or pasted) in place of scanning its picture;
     // asks on the calling thread, which must not be the dispatch thread.
-    void enterCode();
+    void enterCode() override;
     // Where the typed text goes: here nowhere (no form), the binding hands it to its form.
-    virtual void takeCode(const std::string& text);
+    void takeCode(const std::string& text) override;
+    CodeScreens& codes() { return codes_; }
+    // The control view's addresses and the content views' (their groups).
+    ControlAddresses& controlAddresses() { return controls_; }
+    ContentAddresses& contentAddresses() { return content_; }
 
-    // ---- picture keyboards and stories
+    // ---- picture keyboards and stories (CodeScreens)
     // For a new code (mode 1) of a user without a personal code, the hint
     // that one is made now comes first; either of its buttons leads on to
     // the keyboard, a close from outside ends the entry with none.
     OptBytes getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                   const Text& factorName, std::int32_t mode) override;
     // The hint; true when the user closed it (cancel or continue).
-    virtual bool htmlPictureBoardStoryFirstRun();
+    bool htmlPictureBoardStoryFirstRun() override;
     // Whether the workflow's identity store holds no personal code yet
     // (false without a workflow).
-    virtual bool lacksPersonalFactor();
+    bool lacksPersonalFactor() override;
     OptBytes getReplicaStory(std::int32_t sizeA, std::int32_t sizeB, const std::vector<OptBytes>& pictures) override;
     OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
                                 const std::vector<OptBytes>& pictures) override;
@@ -305,7 +309,7 @@ public:
     virtual std::string htmlReplica();
     // The devices found so far, each an icon and a name entry (ids by list place).
     virtual std::string htmlRenderBtList();
-    std::string renderPinButtons();
+    std::string renderPinButtons() override;
 
     // ---- comfort factors: the technology selector and the Bluetooth screens
     std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorTechnologySelector(
@@ -332,24 +336,24 @@ public:
     virtual void cancelVerifyNfc() {}
 
     // ---- answers (the dispatcher's side)
-    void setAnswer(std::int32_t answer) { answer_.store(answer); }
+    void setAnswer(std::int32_t answer) override { answer_.store(answer); }
     std::int32_t getAnswer() const { return answer_.load(); }
     void setAnswerStr(std::optional<std::string> text) override;
     std::optional<std::string> getAnswerStr() const;
     // Takes the text answer and clears it.
     std::optional<std::string> takeAnswerStr();
     OptBytes getByteResponse() const;
-    std::int32_t getByteResponseCount() const { return byteResponseCount_.load(); }
-    void resetByteResponse();
+    std::int32_t getByteResponseCount() const override { return byteResponseCount_.load(); }
+    void resetByteResponse() override;
     // A button with an action runs it on its own thread and the dialog stays
     // open; otherwise (no such button, or none with an action) the open
     // dialog is answered.
-    virtual void processButton(std::int32_t answer);
-    virtual void processSelection(std::int32_t answer);
+    void processButton(std::int32_t answer) override;
+    void processSelection(std::int32_t answer) override;
     // A keyboard cell is recorded by the open picture keyboard; any other key
     // adds its value and the divider to the byte answer. An unknown key does
     // nothing (one log line).
-    virtual void setPin(std::int32_t answer);
+    void setPin(std::int32_t answer) override;
     void addByteResponse(const OptBytes& value);
     void addByteDivider();
 
@@ -357,9 +361,9 @@ public:
     std::shared_ptr<HtmlButton> addButton(std::string text, std::int32_t answer, HtmlButton::Action action,
                                           std::optional<std::string> css);
     std::shared_ptr<HtmlButton> addMenuButton(std::string text, std::int32_t answer, HtmlButton::Action action,
-                                              std::optional<std::string> css);
+                                              std::optional<std::string> css) override;
     std::shared_ptr<HtmlButton> addPinButton(std::int32_t answer, std::optional<std::string> id, OptBytes value,
-                                             ButtonType type);
+                                             ButtonType type) override;
     std::shared_ptr<HtmlButton> getButton(std::int32_t answer) const;
     std::shared_ptr<HtmlButton> getPinButton(std::int32_t answer) const;
     // Empties both registries, unless a dialog is open (its buttons stay).
@@ -378,23 +382,23 @@ public:
     std::string getLicencesAddress() const;
     void setSupportHost(std::string host);
     // The web search for a typed text: this address + the text URL-encoded.
-    std::string getWebSearchPrefix() const;
+    std::string getWebSearchPrefix() const override;
     void setWebSearchPrefix(std::string prefix);
     // The settings record (the binding's); none here.
     virtual std::shared_ptr<Prefs> getPrefsRecord() { return nullptr; }
-    virtual std::optional<std::string> getContentUrl() { return std::nullopt; }
+    std::optional<std::string> getContentUrl() override { return std::nullopt; }
     virtual std::optional<std::string> getGovServerPrefix() { return std::nullopt; }
-    virtual void executeSrcipt(const std::string& /*script*/) {}
+    void executeSrcipt(const std::string& /*script*/) override {}
     // The text as a 400x400 PNG QR code; none (one log line) when it cannot be encoded.
-    virtual OptBytes generateQRCode(const std::string& text);
-    virtual void displayLoading() {}
+    OptBytes generateQRCode(const std::string& text) override;
+    void displayLoading() override {}
     // The alert that calls the user's attention to a question; nothing here.
     virtual void initSoundPlay() {}
     virtual void initVibration() {}
     virtual void cancelSoundPlay() {}
     virtual void cancelVibration() {}
     virtual void onPageFinished() {}
-    virtual void stopBrowserActions() {}
+    void stopBrowserActions() override {}
 
     // ---- web assets
     const std::string& getFileCss() const { return fileCss_; }
@@ -431,7 +435,7 @@ public:
     // " href='https://load?" + the address + "' "; an address that is not
     // http(s) (or a host without scheme) gives an empty target.
     std::string htmlHref(std::string_view url) override;
-    std::string htmlImage(const Bytes& png, std::string_view css);
+    std::string htmlImage(const Bytes& png, std::string_view css) override;
     // A text that is not Base64 (or none) gives an empty image.
     std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) override;
     // The main page (MainPage::htmlMain).
@@ -507,7 +511,7 @@ public:
     // The user command (UserCommand::getUserCommand).
     std::shared_ptr<ServerCommand> getUserCommand() override;
     // The browsing history and the saved tabs (TabStrip).
-    virtual std::optional<std::string> findUrl(const std::string& text);
+    std::optional<std::string> findUrl(const std::string& text) override;
     virtual void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
                                    const std::optional<std::string>& icon);
     void titleBrowserHistory(const std::string& title, const std::optional<std::string>& url);
@@ -515,18 +519,18 @@ public:
     virtual void restoreTabSessions();
 
     // ---- tabs and browser navigation (TabStrip)
-    virtual std::shared_ptr<Tab> addTab();
+    std::shared_ptr<Tab> addTab() override;
     virtual std::shared_ptr<Tab> addTab(const std::string& url);
     virtual std::shared_ptr<Tab> addShadowTab(const std::string& url);
     std::shared_ptr<Tab> selectTab(const std::string& index) override;
-    virtual std::shared_ptr<Tab> closeTab(const std::string& index);
+    std::shared_ptr<Tab> closeTab(const std::string& index) override;
     virtual void nextTab();
     virtual void previousTab();
-    virtual void browserForward();
-    virtual void browserBack();
+    void browserForward() override;
+    void browserBack() override;
     // The platform binding reloads, resp. bookmarks, the current page.
     void browserReload() override {}
-    virtual void browserBookmark() {}
+    void browserBookmark() override {}
     virtual bool canGoBack();
     bool canGoForward() override;
 
@@ -558,12 +562,12 @@ public:
     virtual bool isMyvorn();
     // The home server's GUI address as the identity store knows it.
     std::optional<std::string> getMyVornAddress() override;
-    virtual std::optional<std::string> getLastUrl();
+    std::optional<std::string> getLastUrl() override;
     // False under a server method of type UPLOAD (DOWNLOAD) for the page.
     bool canUpload(const std::optional<std::string>& url) override;
     bool canDownload(const std::optional<std::string>& url) override;
     virtual void checkHiding(const std::string& /*url*/) {}
-    virtual void processUserCommands() {}
+    void processUserCommands() override {}
 
     // ---- server-pushed commands applied to content pages
     // After a content page has loaded: the first login or pre-authentication
@@ -587,8 +591,8 @@ public:
     // The pattern matches the whole text.
     bool checkWholeRegex(const std::string& pattern, const std::string& text);
     // The provider values for the page (ProviderValues::readProviderValues).
-    virtual void readProviderValues(const std::shared_ptr<ServerCommand>& command,
-                                    const std::shared_ptr<ServerMethod>& method);
+    void readProviderValues(const std::shared_ptr<ServerCommand>& command,
+                            const std::shared_ptr<ServerMethod>& method) override;
 
     // ---- site certificates
     // After a content page has loaded: the first VALIDATE or ENFORCE method
@@ -597,8 +601,8 @@ public:
     // The page's certificate (the platform binding's; none here) against the
     // command's Base64 DER text. A mismatch shows AUTH, clears the content
     // cache and posts the error dialog; checks answer false until it closes.
-    virtual bool checkCertificate(const std::string& url, const ServerCommand& command);
-    virtual OptBytes getBrowserCertificate() { return std::nullopt; }
+    bool checkCertificate(const std::string& url, const ServerCommand& command) override;
+    OptBytes getBrowserCertificate() override { return std::nullopt; }
     // The certificates accepted, by the host of the address. An address
     // counts as accepted while the shown page's certificate is the recorded one.
     void addAuthCertificate(const std::optional<std::string>& url, const std::optional<std::string>& certificate);
@@ -616,21 +620,21 @@ public:
     std::optional<std::string> getBrowserIcon() override { return std::nullopt; }
     // A pre-authentication that has not come back ends after this long, or
     // when its tab is no longer the current one.
-    static constexpr std::int64_t PRE_AUTH_MILLIS = 10000;
+    static constexpr std::int64_t PRE_AUTH_MILLIS = ContentAddresses::PRE_AUTH_MILLIS;
 
 protected:
     // The command branch of the dispatcher: the search position reset, the
     // scanner stopped unless the command is SCAN, then the command. Here every
     // command that names a screen shows it (REFRESH); an unknown one does
     // nothing (NTD, one log line).
-    virtual void processCommand(const DirectiveUrl& directive, WebGuiAction& action);
+    void processCommand(const DirectiveUrl& directive, WebGuiAction& action) override;
     // The background work of the login commands (CHANGE_PF, ADD_CF,
     // REMOVE_CF, RECOVER_VORN, RECOVER_PF), on a task's own thread.
-    virtual void runLocalFactorTask(VornCommand command);
+    void runLocalFactorTask(VornCommand command) override;
     // Whether the login processor allows adding (removing) a comfort factor.
-    virtual bool allowComfortFactorChange(bool add);
+    bool allowComfortFactorChange(bool add) override;
     // Hands the providers to the synchronisation hook of the local tables.
-    void storeProvidersTask();
+    void storeProvidersTask() override;
     // The identity store's browser variables, through the login processor.
     std::optional<std::vector<VornCoreBrowserVariable>> readStoredValues(const std::string& spid,
                                                                          const std::string& name) override;
@@ -653,10 +657,13 @@ protected:
         bool refreshAfter = false;
     };
     DialogTicket::Result runBlocking(const BlockingDialog& dialog);
+    // The same for a dialog of the default kind, redrawn after it closed when `refreshAfter`.
+    DialogTicket::Result runBlocking(std::string_view log, std::function<std::string()> build,
+                                     bool refreshAfter) override;
     // A text of the table, escaped for markup ("" without a table).
     std::string res(std::optional<std::string> (VornRes::*getter)() const) const;
     // Empties the page-button registry (not the keys) of the open dialog.
-    void clearPageButtons();
+    void clearPageButtons() override;
     // Copies of the identity store's browser controls, in store order, taken
     // under the store lock (the workflow's core environment); none without one.
     virtual std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls();
@@ -676,23 +683,15 @@ private:
     std::shared_ptr<HtmlButton> pressedButton(std::int32_t answer,
                                               const std::vector<std::shared_ptr<HtmlButton>>& registry,
                                               const std::vector<std::shared_ptr<HtmlButton>>& shown) const;
-    bool parseNumber(const DirectiveUrl& directive, std::string_view name, std::int32_t& number);
+    // A button made by a group joins the registry as it is.
+    void keepButton(std::shared_ptr<HtmlButton> button) override;
     void startAlerts();
-    void stopAlerts();
-    WebGuiAction dispatchOther(const std::string& url, WebGuiAction action);
-    WebGuiAction contentDirective(const std::string& url);
-    std::int64_t now() const;
-    // Ends a running pre-authentication that is over its time or whose tab
-    // is no longer current; true while one is still running.
-    bool preAuthRunning();
-    void clearPreAuth();
-    // A pre-authentication starts for the page in that tab.
-    void beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
-                      const std::string& tab) override;
-    bool transferAllowed(const std::optional<std::string>& url, CommandType forbidden);
-    // Patterns of the pushed commands, compiled once (at most MAX_PATTERNS kept).
-    std::shared_ptr<const re2::RE2> compiledPattern(const std::string& pattern);
-    static constexpr std::size_t MAX_PATTERNS = 256;
+    void stopAlerts() override;
+    void showTabScreen();
+    std::int64_t now() const override;
+    // A pre-authentication starts for the page in that tab; the address to load.
+    std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
+                             const std::string& tab) override;
     void setScreenType(VornCommand screen) override { screenType_.store(screen.id()); }
 
     mutable std::recursive_mutex guiMutex_;
@@ -703,14 +702,10 @@ private:
     // Until when (Clock) the refused launch's notice shows; 0: not shown.
     std::atomic<std::int64_t> noticeUntil_{0};
     std::shared_ptr<Sleeper> dialogSleeper_;
-    std::shared_ptr<PictureKeyboardEntry> keyboard_;  // guarded by guiMutex_
     std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};
     std::atomic<VornCommandId> lastScreen_{VornCommandId::MAIN};
     std::atomic<std::int32_t> answer_{0};
     std::atomic<std::int32_t> byteResponseCount_{0};
-    std::atomic<std::int64_t> preAuthTime_{-1};
-    std::atomic<std::int32_t> checkingCertificate_{0};
-    std::atomic<std::int32_t> newFactor_{0};
     const std::int32_t selectorPollMillis_ = 300;
 
     // Guarded by guiMutex_.
@@ -723,19 +718,10 @@ private:
     bool renewing_ = false;
     std::optional<std::string> answerStr_;
     OptBytes byteResponse_;
-    std::optional<std::string> preAuthUrl_;
-    std::shared_ptr<ServerMethod> preAuthMethod_;
-    std::optional<std::string> preAuthTab_;
     std::optional<std::string> displayName_;
     std::optional<std::string> providerName_;
     std::shared_ptr<VornProviderRecord> currentProvider_;
     std::shared_ptr<VornServiceRecord> currentService_;
-    std::optional<std::string> storyTitle_;
-    std::optional<std::string> storyText_;
-    std::map<std::string, std::string> authCertificates_;
-    std::optional<std::string> certificateFailedUrl_;  // the page whose check failed last
-    std::mutex patternsMutex_;
-    std::unordered_map<std::string, std::shared_ptr<const re2::RE2>> patterns_;
     std::string catalogHost_ = "catalog.invalid";
     std::string supportHost_ = "help.invalid";
     std::string webSearchPrefix_ = "https://www.google.com/search?q=";
@@ -749,6 +735,9 @@ private:
     TopBar topBar_{*this, guiMutex_};
     TabStrip tabStrip_{*this, guiMutex_};
     RunPages runPages_{*this, guiMutex_};
+    CodeScreens codes_{*this, guiMutex_};
+    ControlAddresses controls_{*this, settings_, values_, guiMutex_};
+    ContentAddresses content_{*this, guiMutex_};
 
     // Set once at start-up, before the object is shared.
     std::string fileCss_;

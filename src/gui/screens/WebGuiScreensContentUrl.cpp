@@ -1,33 +1,15 @@
-// WebGuiScreens: the content-URL filter, pushed commands on content pages, pre-authentication, site certificates.
+// WebGuiScreens: the content views' addresses, handed to ContentAddresses; the one login of the program.
 #include "gui/screens/WebGuiScreens.h"
 
 #include "gui/screens/WebGuiScreensInternal.h"
-#include "core/ports/VornCoreEnv.h"
-#include "core/ports/VornCoreSystemIO.h"
-#include "env/VornCorePublic.h"
-#include "foundation/text/Base64.h"
 #include "foundation/log/Log.h"
-#include "foundation/log/LogRedact.h"
-#include "foundation/text/StringUtils.h"
-#include "foundation/text/URLEncoder.h"
-#include "foundation/lang/VornRes.h"
-#include "gui/navigation/MethodUrl.h"
-#include "gui/navigation/WebAddress.h"
 #include "platform/run/Clock.h"
-#include "vocabulary/base/AsciiCase.h"
-
-#include <re2/re2.h>
 
 namespace vorn {
 
 using webgui_detail::TAG;
-using webgui_detail::startsWithIgnoreCase;
-using webgui_detail::loadTarget;
-using webgui_detail::launchUrl;
 
-// ---- content views
-
-std::int64_t WebGuiScreens::now() const { return VornCoreSystemIO::getInstance().getUtcCurrentTimeMillis(); }
+// ---- the one login
 
 std::shared_ptr<void> WebGuiScreens::claimLogin() {
     bool idle = false;
@@ -52,544 +34,81 @@ bool WebGuiScreens::launchNoticeShown() const {
     return loginRunning() && Clock::get()->nowMillis() < noticeUntil_.load();
 }
 
-bool WebGuiScreens::isContentDirective(const std::string& url) {
-    return DirectiveUrl::isDirective(url) || startsWithIgnoreCase(url, "vorndirective:") || loadTarget(url).has_value();
-}
+// ---- content views
 
-WebGuiAction WebGuiScreens::processContentUrl(const std::string& url) {
-    Log::d(TAG, "processContentUrl: " + LogRedact::url(url));
-    WebGuiAction action;
-    if (DirectiveUrl::isDirective(url) || startsWithIgnoreCase(url, "vorndirective:")) {
-        return contentDirective(url);
-    }
-    if (const auto launch = launchUrl(url)) {
-        action.setActionType(WebGuiActionType::KELMAR);
-        action.setUrl(*launch);
-        return action;
-    }
-    if (isAfterPreAuth(url)) {
-        std::shared_ptr<ServerMethod> method;
-        std::optional<std::string> target;
-        {
-            std::lock_guard lock(guiMutex_);
-            method = preAuthMethod_;
-            target = preAuthUrl_;
-        }
-        Log::d(TAG, "After auth match: " + LogRedact::url(url));
-        Log::d(TAG, "After auth  target: " + LogRedact::url(method->getUrlCheck().value_or(std::string())));
-        action.setActionType(WebGuiActionType::NTD);
-        method->setLevel(2);
-        method->setSessionExpiration(now() + method->getSessionTime());
-        clearPreAuth();
-        if (target) {
-            loadPage(*target);
-        }
-        return action;
-    }
-    if (getPreAauth(url)) {
-        Log::d(TAG, "Preauth url: " + LogRedact::url(url));
-        const std::shared_ptr<ServerMethod> method = getPreAauth(url);
-        if (method) {
-            action.setActionType(WebGuiActionType::OPEN);
-            const auto tabs = getTabControl();
-            {
-                std::lock_guard lock(guiMutex_);
-                preAuthUrl_ = url;
-                preAuthMethod_ = method;
-                preAuthTab_ = tabs ? std::optional<std::string>(tabs->getCurrentTab()) : std::nullopt;
-            }
-            method->setLevel(1);
-            setPreAuthTime(now());
-            const std::string redirect = method->getUrlRedirect().value_or(std::string());
-            Log::d(TAG, "Preauth redirect: " + LogRedact::url(redirect));
-            action.setUrl(redirect);
-            return action;
-        }
-    }
-    if (const auto target = loadTarget(url)) {
-        setSearchText(std::string());
-        if (target->empty()) {
-            action.setActionType(WebGuiActionType::NTD);
-            return action;
-        }
-        // The view loads it once, as for OPEN; its own scheme stays.
-        action.setActionType(WebGuiActionType::EMPTY);
-        action.setUrl(WebAddress::withScheme(*target));
-        setLastScreen(VornCommand::BROWSER);
-        return action;
-    }
-    action.setActionType(WebGuiActionType::PASS);
-    action.setUrl(url);
-    return action;
-}
+std::int64_t WebGuiScreens::now() const { return ContentAddresses::now(); }
 
-WebGuiAction WebGuiScreens::contentDirective(const std::string& url) {
-    WebGuiAction action;
-    action.setActionType(WebGuiActionType::NTD);
-    const std::optional<DirectiveUrl> directive = DirectiveUrl::parse(url);
-    if (!directive) {
-        Log::d(TAG, "processContentUrl: directive refused");
-        return action;
-    }
-    const bool dialogOpen = getDialog().has_value();
-    const bool contentCommand = directive->has("command") || directive->has("openurl") || directive->has("search");
-    if (!contentCommand || dialogOpen) {
-        Log::d(TAG, dialogOpen ? "processContentUrl: a dialog is open" : "processContentUrl: not a content directive");
-        return action;
-    }
-    if (directive->has("command")) {
-        const auto command = VornCommand::create(directive->get("command"));
-        if (command == VornCommand::SCAN) {
-            startScan();
-            refreshResources();
-            action.setActionType(WebGuiActionType::EMPTY);
-        } else if (command == VornCommand::MAIN) {
-            if (const auto tabs = getTabControl()) {
-                if (const auto tab = tabs->getCurrent()) {
-                    tab->clear();
-                }
-            }
-            hideBrowser();
-            setScreen(VornCommand::MAIN);
-            refreshResources();
-        } else {
-            Log::d(TAG, "processContentUrl: command refused");
-        }
-        return action;
-    }
-    if (directive->has("openurl")) {
-        setSearchText(std::string());
-        const std::string typed = directive->get("openurl").value_or(std::string());
-        const std::string lower = AsciiCase::lower(typed);
-        if (lower.empty()) {
-            setScreen(VornCommand::MAIN);
-            action.setActionType(WebGuiActionType::REFRESH);
-            return action;
-        }
-        action.setActionType(WebGuiActionType::OPEN);
-        if (lower.find('.') != std::string::npos) {
-            action.setUrl(WebAddress::withScheme(typed));
-            setLastScreen(VornCommand::BROWSER);
-        } else {
-            action.setUrl(getWebSearchPrefix() + URLEncoder::encode(typed));
-        }
-        displayLoading();
-        return action;
-    }
-    const std::string text = directive->get("search").value_or(std::string());
-    setSearchText(text);
-    if (text.empty()) {
-        setSearchText(std::string());
-        setScreen(VornCommand::MAIN);
-        action.setActionType(WebGuiActionType::REFRESH);
-        return action;
-    }
-    action.setActionType(WebGuiActionType::OPEN);
-    const bool address = text.find('.') != std::string::npos || text.find("https://") != std::string::npos ||
-                         text.find("http://") != std::string::npos;
-    if (!address) {
-        action.setUrl(getWebSearchPrefix() + URLEncoder::encode(text));
-    } else {
-        // A typed address without a scheme is completed with https, never http.
-        action.setUrl(WebAddress::withScheme(text));
-        setLastScreen(VornCommand::BROWSER);
-    }
-    setSearchText(std::string());
-    return action;
-}
+bool WebGuiScreens::isContentDirective(const std::string& url) { return ContentAddresses::isContentDirective(url); }
 
-bool WebGuiScreens::processReturnUrl(const std::string& url) {
-    if (url.find("&finalAction=NONE") != std::string::npos && getScreenType() == VornCommand::SCAN) {
-        return true;
-    }
-    if (url.find("&finalAction=MAIN") != std::string::npos) {
-        setScreen(VornCommand::MAIN);
-        return true;
-    }
-    return false;
-}
+WebGuiAction WebGuiScreens::processContentUrl(const std::string& url) { return content_.processContentUrl(url); }
 
-bool WebGuiScreens::isMyvorn() {
-    const auto link = getMyVornAddressLink();
-    if (!link || link->empty()) {
-        return false;
-    }
-    const auto page = getContentUrl();
-    if (!page || page->empty()) {
-        return false;
-    }
-    return startsWithIgnoreCase(*page, *link);
-}
+bool WebGuiScreens::processReturnUrl(const std::string& url) { return content_.processReturnUrl(url); }
 
-std::optional<std::string> WebGuiScreens::getMyVornAddress() {
-    const auto workflow = getWorkflow();
-    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
-    if (!env) {
-        return std::nullopt;
-    }
-    VornCorePublic core(0, *env);
-    return core.getHomeVuxGuiUrl(nullptr);
-}
+bool WebGuiScreens::isMyvorn() { return content_.isMyvorn(); }
 
-std::optional<std::string> WebGuiScreens::getLastUrl() {
-    const auto tabs = getTabControl();
-    return tabs ? tabs->getLastUrl() : std::nullopt;
-}
+std::optional<std::string> WebGuiScreens::getMyVornAddress() { return content_.getMyVornAddress(); }
 
-bool WebGuiScreens::transferAllowed(const std::optional<std::string>& url, CommandType forbidden) {
-    if (!url) {
-        return false;
-    }
-    try {
-        const auto commands = getServerCommands();
-        if (!commands) {
-            return true;
-        }
-        const ServerCommands::List list = commands->getServerCommands();
-        for (const auto& command : list) {
-            if (!command || command->isDisabled() || !command->getMethods()) {
-                continue;
-            }
-            for (const ServerMethod& method : command->getMethods()->getList()) {
-                if (method.getType() == forbidden && method.getUrl() &&
-                    MethodUrl::covers(*method.getUrl(), *url, MethodUrl::PathCase::IGNORED)) {
-                    return false;
-                }
-            }
-        }
-    } catch (const std::exception& error) {
-        Log::e(TAG, std::string("transfer check: ") + error.what());
-    }
-    return true;
-}
+std::optional<std::string> WebGuiScreens::getLastUrl() { return content_.getLastUrl(); }
 
-bool WebGuiScreens::canUpload(const std::optional<std::string>& url) {
-    return transferAllowed(url, CommandType::UPLOAD);
-}
+bool WebGuiScreens::canUpload(const std::optional<std::string>& url) { return content_.canUpload(url); }
 
-bool WebGuiScreens::canDownload(const std::optional<std::string>& url) {
-    return transferAllowed(url, CommandType::DOWNLOAD);
-}
+bool WebGuiScreens::canDownload(const std::optional<std::string>& url) { return content_.canDownload(url); }
 
 // ---- server-pushed commands applied to content pages
 
-void WebGuiScreens::checkServerCommands(const std::optional<std::string>& url) {
-    if (!url || url->empty()) {
-        return;
-    }
-    if (url->find("commandEditPage") != std::string::npos) {
-        processUserCommands();
-    }
-    try {
-        const auto commands = getServerCommands();
-        if (!commands) {
-            return;
-        }
-        Log::d(TAG, "checkServerCommands: " + LogRedact::url(*url));
-        if (checkingCertificate().load() != 0) {
-            Log::d(TAG, "checkServerCommands: certificate check pending");
-            return;
-        }
-        const ServerCommands::List list = commands->getServerCommands();
-        for (const auto& command : list) {
-            if (!command || command->isDisabled() || !command->getMethods()) {
-                continue;
-            }
-            auto& methods = command->getMethods()->getList();
-            for (ServerMethod& method : methods) {
-                try {
-                    if (!method.getUrl() || !MethodUrl::covers(*method.getUrl(), *url)) {
-                        continue;
-                    }
-                    const auto type = method.getType();
-                    if ((type == CommandType::LOGIN && command->getType() != ControlType::USER) ||
-                        type == CommandType::SERVER_LOGIN || type == CommandType::PREAUTH) {
-                        readProviderValues(command, std::shared_ptr<ServerMethod>(command, &method));
-                        return;
-                    }
-                    if (type == CommandType::SCRIPT) {
-                        Log::d(TAG, "Exceuting SCRIPT for: " + LogRedact::url(*url));
-                        // Only on the page it was matched for.
-                        if (method.getScript() && mayRunOn(url, std::nullopt)) {
-                            executeSrcipt(*method.getScript());
-                        }
-                    }
-                } catch (const std::exception& error) {
-                    Log::e(TAG, std::string("checkServerCommands: ") + error.what());
-                }
-            }
-        }
-    } catch (const std::exception& error) {
-        Log::e(TAG, std::string("checkServerCommands: ") + error.what());
-    }
-}
+void WebGuiScreens::checkServerCommands(const std::optional<std::string>& url) { content_.checkServerCommands(url); }
 
 std::shared_ptr<ServerCommand> WebGuiScreens::getServerCommand(const VornServiceRecord& service) {
-    const auto commands = getServerCommands();
-    if (!commands) {
-        return nullptr;
-    }
-    const ServerCommands::List list = commands->getServerCommands();
-    for (const auto& command : list) {
-        if (command && !command->isDisabled() && command->getName() && service.getName() &&
-            *command->getName() == *service.getName()) {
-            return command;
-        }
-    }
-    return nullptr;
+    return content_.getServerCommand(service);
 }
 
-bool WebGuiScreens::isFilteredUrl(const std::optional<std::string>& url) {
-    if (!url || url->find("kelmar-binder") != std::string::npos) {
-        return true;
-    }
-    const auto commands = getServerCommands();
-    if (!commands) {
-        return false;
-    }
-    const ServerCommands::List list = commands->getServerCommands();
-    for (const auto& command : list) {
-        if (!command) {
-            continue;
-        }
-        const ControlType type = command->getType();
-        if (type == ControlType::BROWSER_TITLE && command->getUrl() && !command->getUrl()->empty() &&
-            url->find(*command->getUrl()) != std::string::npos) {
-            return true;
-        }
-        if ((type == ControlType::COMMAND || type == ControlType::TEMPLATE) && command->getMethods()) {
-            for (const ServerMethod& method : command->getMethods()->getList()) {
-                if (method.getType() == CommandType::PREAUTH && method.getUrlRedirect() &&
-                    checkRegex(*method.getUrlRedirect(), *url)) {
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
-}
-
-void WebGuiScreens::clearPreAuth() {
-    setPreAuthTime(-1);
-    std::lock_guard lock(guiMutex_);
-    preAuthMethod_.reset();
-    preAuthUrl_.reset();
-    preAuthTab_.reset();
-}
-
-bool WebGuiScreens::preAuthRunning() {
-    const std::int64_t start = getPreAuthTime();
-    if (start <= 0) {
-        return false;
-    }
-    std::optional<std::string> tab;
-    {
-        std::lock_guard lock(guiMutex_);
-        tab = preAuthTab_;
-    }
-    const auto tabs = getTabControl();
-    const bool sameTab = !tab || !tabs || tabs->getCurrentTab() == *tab;
-    const std::int64_t elapsed = now() - start;
-    if (sameTab && elapsed >= 0 && elapsed < PRE_AUTH_MILLIS) {
-        return true;
-    }
-    Log::d(TAG, "pre-authentication ended unanswered");
-    clearPreAuth();
-    return false;
-}
+bool WebGuiScreens::isFilteredUrl(const std::optional<std::string>& url) { return content_.isFilteredUrl(url); }
 
 std::shared_ptr<ServerMethod> WebGuiScreens::getPreAauth(const std::optional<std::string>& url) {
-    if (!url || preAuthRunning()) {
-        return nullptr;
-    }
-    const auto commands = getServerCommands();
-    if (!commands) {
-        return nullptr;
-    }
-    const ServerCommands::List list = commands->getServerCommands();
-    for (const auto& command : list) {
-        if (!command || !command->getMethods() ||
-            (command->getType() != ControlType::COMMAND && command->getType() != ControlType::TEMPLATE)) {
-            continue;
-        }
-        for (ServerMethod& method : command->getMethods()->getList()) {
-            if (method.getType() != CommandType::PREAUTH || method.getLevel() == 2 || !method.getUrl() ||
-                !method.getUrlRedirect() || !WebAddress::isWebAddress(*method.getUrlRedirect())) {
-                continue;
-            }
-            if (checkWholeRegex(*method.getUrl(), *url)) {
-                return std::shared_ptr<ServerMethod>(command, &method);
-            }
-        }
-    }
-    return nullptr;
+    return content_.getPreAauth(url);
 }
 
-bool WebGuiScreens::isAfterPreAuth(const std::optional<std::string>& url) {
-    if (!url || !preAuthRunning()) {
-        return false;
-    }
-    std::shared_ptr<ServerMethod> method;
-    std::optional<std::string> target;
-    {
-        std::lock_guard lock(guiMutex_);
-        method = preAuthMethod_;
-        target = preAuthUrl_;
-    }
-    return method && target && method->getUrlCheck() && checkRegex(*method->getUrlCheck(), *url);
-}
-
-std::shared_ptr<const re2::RE2> WebGuiScreens::compiledPattern(const std::string& pattern) {
-    std::lock_guard lock(patternsMutex_);
-    if (const auto found = patterns_.find(pattern); found != patterns_.end()) {
-        return found->second;
-    }
-    auto compiled = std::make_shared<const RE2>(pattern, RE2::Quiet);
-    if (!compiled->ok()) {
-        Log::d(TAG, "checkRegex: pattern refused: " + compiled->error());
-    }
-    if (patterns_.size() >= MAX_PATTERNS) {
-        patterns_.clear();  // the pushed commands changed: start again
-    }
-    patterns_.emplace(pattern, compiled);
-    return compiled;
-}
+bool WebGuiScreens::isAfterPreAuth(const std::optional<std::string>& url) { return content_.isAfterPreAuth(url); }
 
 bool WebGuiScreens::checkRegex(const std::string& pattern, const std::string& text) {
-    const auto compiled = compiledPattern(pattern);
-    return compiled->ok() && RE2::PartialMatch(text, *compiled);
+    return content_.checkRegex(pattern, text);
 }
 
 bool WebGuiScreens::checkWholeRegex(const std::string& pattern, const std::string& text) {
-    const auto compiled = compiledPattern(pattern);
-    return compiled->ok() && RE2::FullMatch(text, *compiled);
+    return content_.checkWholeRegex(pattern, text);
 }
 
-// ---- site certificate checks
+std::optional<std::string> WebGuiScreens::getPreAuthUrl() const { return content_.getPreAuthUrl(); }
+
+void WebGuiScreens::setPreAuthUrl(std::optional<std::string> url) { content_.setPreAuthUrl(std::move(url)); }
+
+std::shared_ptr<ServerMethod> WebGuiScreens::getPreAuthMethod() const { return content_.getPreAuthMethod(); }
+
+void WebGuiScreens::setPreAuthMethod(std::shared_ptr<ServerMethod> method) {
+    content_.setPreAuthMethod(std::move(method));
+}
+
+// ---- site certificates
 
 bool WebGuiScreens::checkSiteCertificate(const std::optional<std::string>& url) {
-    if (!url || url->empty()) {
-        return true;
-    }
-    try {
-        const auto commands = getServerCommands();
-        if (!commands) {
-            return true;
-        }
-        const ServerCommands::List list = commands->getServerCommands();
-        for (const auto& command : list) {
-            if (!command || command->isDisabled() || !command->getMethods()) {
-                continue;
-            }
-            for (const ServerMethod& method : command->getMethods()->getList()) {
-                const auto type = method.getType();
-                if ((type == CommandType::VALIDATE || type == CommandType::ENFORCE) && method.getUrl() &&
-                    MethodUrl::covers(*method.getUrl(), *url)) {
-                    return checkCertificate(*url, *command);
-                }
-            }
-        }
-    } catch (const std::exception& error) {
-        Log::e(TAG, std::string("checkSiteCertificate: ") + error.what());
-    }
-    return true;
+    return content_.checkSiteCertificate(url);
 }
 
 bool WebGuiScreens::checkCertificate(const std::string& url, const ServerCommand& command) {
-    const auto& expected = command.getCertificate();
-    if (!expected) {
-        return true;
-    }
-    std::int32_t idle = 0;
-    if (!checkingCertificate().compare_exchange_strong(idle, 1)) {
-        return false;
-    }
-    const auto host = StringUtils::parseServerAddress(url).value_or(std::string());
-    const OptBytes page = getBrowserCertificate();
-    if (page) {
-        const std::string text = Base64::encode(*page);
-        if (text == *expected) {
-            addAuthCertificate(host, text);
-            {
-                std::lock_guard lock(guiMutex_);
-                certificateFailedUrl_.reset();
-            }
-            checkingCertificate().store(0);
-            return true;
-        }
-    }
-    Log::d(TAG, "certificate mismatch for " + LogRedact::url(url));
-    {
-        std::lock_guard lock(guiMutex_);
-        certificateFailedUrl_ = url;
-    }
-    setScreen(VornCommand::AUTH);
-    setDisplayMode(DisplayMode::DEFAULT);
-    refreshResources();
-    clearContentCache();
-    invokeLater([this] {
-        errorBlockingDialog(getVornRes() ? getVornRes()->get_certificate_error() : std::nullopt);
-        setDisplayMode(DisplayMode::DEFAULT);
-        setScreen(VornCommand::MAIN);
-        refreshResources();
-        checkingCertificate().store(0);
-    });
-    return false;
+    return content_.checkCertificate(url, command);
 }
 
 void WebGuiScreens::addAuthCertificate(const std::optional<std::string>& url,
-                                         const std::optional<std::string>& certificate) {
-    if (!url || !certificate) {
-        return;
-    }
-    const auto host = StringUtils::parseServerAddress(*url).value_or(std::string());
-    std::lock_guard lock(guiMutex_);
-    authCertificates_[host] = *certificate;
+                                       const std::optional<std::string>& certificate) {
+    content_.addAuthCertificate(url, certificate);
 }
 
-void WebGuiScreens::removeAuthCertificate(const std::optional<std::string>& url) {
-    if (!url) {
-        return;
-    }
-    const auto host = StringUtils::parseServerAddress(*url).value_or(std::string());
-    std::lock_guard lock(guiMutex_);
-    authCertificates_.erase(host);
-}
+void WebGuiScreens::removeAuthCertificate(const std::optional<std::string>& url) { content_.removeAuthCertificate(url); }
 
-bool WebGuiScreens::isAuthCertificate(const std::optional<std::string>& url) {
-    if (!url) {
-        return false;
-    }
-    const auto host = StringUtils::parseServerAddress(*url).value_or(std::string());
-    std::string recorded;
-    {
-        std::lock_guard lock(guiMutex_);
-        const auto found = authCertificates_.find(host);
-        if (found == authCertificates_.end()) {
-            return false;
-        }
-        recorded = found->second;
-    }
-    // Asked outside the GUI lock: the binding reads it from the views.
-    const OptBytes page = getBrowserCertificate();
-    return page && Base64::encode(*page) == recorded;
-}
+bool WebGuiScreens::isAuthCertificate(const std::optional<std::string>& url) { return content_.isAuthCertificate(url); }
 
 bool WebGuiScreens::mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) {
-    if (!page || getContentUrl() != page) {
-        return false;
-    }
-    if (tab) {
-        const auto tabs = getTabControl();
-        if (!tabs || tabs->getCurrentTab() != *tab) {
-            return false;
-        }
-    }
-    if (checkingCertificate().load() != 0) {
-        return false;
-    }
-    std::lock_guard lock(guiMutex_);
-    return certificateFailedUrl_ != page;
+    return content_.mayRunOn(page, tab);
 }
 
 }  // namespace vorn

@@ -1,220 +1,87 @@
-// WebGuiScreens: the QR-code screens and the picture keyboards (personal code, replica story).
+// WebGuiScreens: the QR-code screens and the picture keyboards, handed to CodeScreens; the pin registry's markup.
 #include "gui/screens/WebGuiScreens.h"
 
-#include <algorithm>
-
-#include "gui/screens/WebGuiScreensInternal.h"
-#include "core/ports/VornCoreEnv.h"
-#include "env/VornCorePublic.h"
 #include "foundation/text/HtmlText.h"
-#include "foundation/log/Log.h"
-#include "foundation/lang/VornRes.h"
-#include "gui/pages/DialogMarkup.h"
-#include "crypto/VornCryptoServices.h"
-#include "env/VornScreenPort.h"
-#include "localfactor/boards/PictureKeyboardEntry.h"
-#include "gui/pages/QRGenerator.h"
-#include "platform/pictures/PngWriter.h"
-#include "vocabulary/errors/Exception.h"
 
 namespace vorn {
 
-using webgui_detail::TAG;
-using webgui_detail::escaped;
-
 // ---- QR codes
 
-OptBytes WebGuiScreens::generateQRCode(const std::string& text) {
-    try {
-        QRGenerator generator;
-        generator.generate(text, 400);
-        if (const auto& pixels = generator.getRgb()) {
-            return PngWriter::write(*pixels, generator.getWidth(), generator.getHeight());
-        }
-    } catch (const std::exception& error) {
-        Log::e(TAG, std::string("generateQRCode: ") + error.what());
-    }
-    return std::nullopt;
-}
+OptBytes WebGuiScreens::generateQRCode(const std::string& text) { return CodeScreens::generateQRCode(text); }
 
 void WebGuiScreens::displayQRCode(const Text& qrText, std::function<void()> cancelAction) {
-    Log::d(TAG, "displayQRCode");
-    if (getLastScreen() == VornCommand::MYVORN) {
-        displayReplicaQrCode(qrText, std::move(cancelAction));
-        return;
-    }
-    const OptBytes png = generateQRCode(qrText.value_or(std::string()));
-    setDisplayMode(DisplayMode::AUTH);
-    setScreen(VornCommand::AUTH);
-    {
-        std::lock_guard lock(guiMutex_);
-        setDialog(std::string());
-        renewButtons();
-        const auto scan = addButton(res(&VornRes::get_scan), 1, nullptr,
-                                    std::string("btn btn-gradient  topbar-text-button"));
-        scan->setCommand(VornCommand::SCAN);
-        scan->setAction([this, cancelAction] {
-            if (cancelAction) {
-                cancelAction();
-            }
-            invokeLater([this] {
-                startScan();
-                refreshResources();
-            });
-        });
-        auto cancel = std::make_shared<HtmlButton>(res(&VornRes::get_cancel), 0, ButtonType::NUMBER,
-                                                   "btn btn-outline-gradient  btn-2 ");
-        cancel->setAutoRender(false);
-        cancel->setAction(cancelAction ? cancelAction : [] {});
-        buttons_.push_back(cancel);
-        setDialog(DialogMarkup::dialog(res(&VornRes::get_scan_qr_code), std::nullopt, qrTextMarkup(qrText),
-                                       cancel.get(), nullptr, htmlImage(png.value_or(Bytes()), "qr")));
-    }
-    refreshResources();
-}
-
-std::string WebGuiScreens::qrTextMarkup(const Text& qrText) {
-    // The code's text as well, for an installation that reads it from a copy.
-    return "<p class='qr-text' id='qr-text'>" + HtmlText::escape(qrText.value_or(std::string())) + "</p>";
+    codes_.displayQRCode(qrText, std::move(cancelAction));
 }
 
 void WebGuiScreens::displayReplicaQrCode(const Text& qrText, std::function<void()> cancelAction) {
-    Log::d(TAG, "displayReplicaQrCode");
-    const OptBytes png = generateQRCode(qrText.value_or(std::string()));
-    setDisplayMode(DisplayMode::AUTH);
-    screenType_.store(VornCommandId::AUTH);
-    setLastScreen(VornCommand::MYVORN);
-    {
-        std::lock_guard lock(guiMutex_);
-        setDialog(std::string());
-        renewButtons();
-        auto cancel = std::make_shared<HtmlButton>(res(&VornRes::get_cancel), 0, ButtonType::NUMBER,
-                                                   "btn btn-outline-gradient  btn-2 ");
-        cancel->setAction([this, cancelAction] {
-            if (cancelAction) {
-                cancelAction();
-            }
-            setScreen(VornCommand::MYVORN);
-            refreshResources();
-        });
-        buttons_.push_back(cancel);
-        setDialog(DialogMarkup::dialog(res(&VornRes::get_scan_qr_code), std::string(), qrTextMarkup(qrText),
-                                       cancel.get(), nullptr, htmlImage(png.value_or(Bytes()), "qr")));
-    }
-    refreshResources();
+    codes_.displayReplicaQrCode(qrText, std::move(cancelAction));
 }
 
-void WebGuiScreens::hideQRCode() {
-    Log::d(TAG, "hideQRCode");
-    cleanup();
-}
+void WebGuiScreens::hideQRCode() { codes_.hideQRCode(); }
 
-void WebGuiScreens::startScan() {
-    Log::d(TAG, "startScan called");
-    setDisplayMode(DisplayMode::DEFAULT);
-    setScreen(VornCommand::SCAN);
-}
+void WebGuiScreens::startScan() { codes_.startScan(); }
 
-void WebGuiScreens::enterCode() {
-    // The dialog escapes its texts itself.
-    const auto texts = getVornRes();
-    const auto typed = getText(texts ? texts->get_enter_code() : std::nullopt,
-                               texts ? texts->get_enter_code_text() : std::nullopt, Text(std::string()));
-    // The text of a copied code may come with blanks or a line break around it.
-    const auto first = typed ? typed->find_first_not_of(" \t\r\n") : std::string::npos;
-    if (first == std::string::npos) {
-        if (typed) {
-            setScreen(VornCommand::MAIN);
-            refreshResources();
-        }
-        return;
-    }
-    takeCode(typed->substr(first, typed->find_last_not_of(" \t\r\n") - first + 1));
-}
+void WebGuiScreens::enterCode() { codes_.enterCode(); }
 
-void WebGuiScreens::takeCode(const std::string&) { Log::d(TAG, "a typed code with no form to take it"); }
+void WebGuiScreens::takeCode(const std::string& text) { CodeScreens::takeCode(text); }
 
 // ---- picture keyboards and stories
 
-bool WebGuiScreens::lacksPersonalFactor() {
-    const auto workflow = getWorkflow();
-    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
-    if (!env) {
-        return false;
-    }
-    try {
-        VornCorePublic core(0, *env);
-        return !core.isLfAvaible(nullptr);
-    } catch (const std::exception& error) {
-        Log::e(TAG, "lacksPersonalFactor", error);
-    }
-    return false;
-}
+bool WebGuiScreens::lacksPersonalFactor() { return codes_.lacksPersonalFactor(); }
 
-bool WebGuiScreens::htmlPictureBoardStoryFirstRun() {
-    BlockingDialog dialog;
-    dialog.log = "htmlPictureBoardStoryFirstRun";
-    dialog.build = [&] {
-        // Neither button has an action: a tap answers the dialog. Both sit
-        // in the card's row of buttons, styled as buttons.
-        const auto cancel = addMenuButton(res(&VornRes::get_cancel), -1, nullptr,
-                                          std::string("btn btn-outline-gradient  btn-2  me-2"));
-        cancel->setId(std::string("cancel"));
-        const auto next = addButton(res(&VornRes::get_continueKey), 0, nullptr, std::string("btn btn-gradient  btn-2 "));
-        return DialogMarkup::dialog(res(&VornRes::get_pc_create_now), std::nullopt,
-                                    res(&VornRes::get_pc_create_now_text), cancel.get(), next.get(), std::nullopt);
-    };
-    return !runBlocking(dialog).cancelled;
-}
+bool WebGuiScreens::htmlPictureBoardStoryFirstRun() { return codes_.htmlPictureBoardStoryFirstRun(); }
 
 OptBytes WebGuiScreens::getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
-                                               const Text& /*factorName*/, std::int32_t mode) {
-    if (mode == 1 && lacksPersonalFactor() && !htmlPictureBoardStoryFirstRun()) {
-        return std::nullopt;  // closed from outside: the entry ends there
-    }
-    auto entry = std::make_shared<PictureKeyboardEntry>(PictureKeyboardEntry::of(board, mode == 1));
-    BlockingDialog dialog;
-    dialog.log = "getPictureBoardStory";
-    dialog.refreshAfter = true;
-    dialog.build = [&] {
-        setStoryTitle(title);
-        setStoryText(text);
-        setNewFactor(mode == 1 ? 1 : 0);
-        keyboard_ = entry;
-        return std::string("/*DIALOG_PF*/");
-    };
-    const auto result = runBlocking(dialog);
-    {
-        std::lock_guard lock(guiMutex_);
-        if (keyboard_ == entry) {
-            keyboard_.reset();
-        }
-        // Now no button action can reach the board any more.
-        if (result.cancelled || result.answer != 1) {
-            Log::d(TAG, "getPictureBoardStory, returned NULL? true");
-            entry->cancel();
-            return std::nullopt;
-        }
-        Log::d(TAG, "getPictureBoardStory, returned NULL? false");
-        const auto secret = entry->finish();
-        if (!secret) {
-            return std::nullopt;
-        }
-        return Bytes(secret->data(), secret->data() + secret->size());
-    }
+                                             const Text& /*factorName*/, std::int32_t mode) {
+    return codes_.getPictureBoardStory(board, title, text, mode);
 }
 
-void WebGuiScreens::addRealChosen(std::int32_t answer) {
+void WebGuiScreens::addRealChosen(std::int32_t answer) { codes_.addRealChosen(answer); }
+
+std::string WebGuiScreens::htmlPersonalCodeDialog() { return codes_.htmlPersonalCodeDialog(); }
+
+std::int32_t WebGuiScreens::findArrayDivider(const Bytes& data, const Bytes& divider) {
+    return CodeScreens::findArrayDivider(data, divider);
+}
+
+OptBytes WebGuiScreens::createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
+                                           const std::vector<OptBytes>& pictures) {
+    return codes_.createReplicaStory(sizeA, sizeB, pictures);
+}
+
+void WebGuiScreens::htmlWaitingReplicaDialog(const Text& /*text*/, const OptBytes& story, VornScreenPort& workflow) {
+    codes_.htmlWaitingReplicaDialog(story, workflow);
+}
+
+OptBytes WebGuiScreens::getReplicaStory(std::int32_t /*sizeA*/, std::int32_t /*sizeB*/,
+                                        const std::vector<OptBytes>& pictures) {
+    return codes_.getReplicaStory(pictures);
+}
+
+std::string WebGuiScreens::htmlReplica() { return codes_.htmlReplica(); }
+
+std::optional<std::string> WebGuiScreens::getStoryTitle() const { return codes_.getStoryTitle(); }
+
+void WebGuiScreens::setStoryTitle(std::optional<std::string> title) { codes_.setStoryTitle(std::move(title)); }
+
+std::optional<std::string> WebGuiScreens::getStoryText() const { return codes_.getStoryText(); }
+
+void WebGuiScreens::setStoryText(std::optional<std::string> text) { codes_.setStoryText(std::move(text)); }
+
+// ---- what the code screens take of the others
+
+DialogTicket::Result WebGuiScreens::runBlocking(std::string_view log, std::function<std::string()> build,
+                                                bool refreshAfter) {
+    BlockingDialog dialog;
+    dialog.log = log;
+    dialog.refreshAfter = refreshAfter;
+    dialog.build = std::move(build);
+    return runBlocking(dialog);
+}
+
+void WebGuiScreens::keepButton(std::shared_ptr<HtmlButton> button) {
     std::lock_guard lock(guiMutex_);
-    if (!keyboard_) {
-        Log::d(TAG, "addRealChosen: no keyboard open");
-        return;
-    }
-    try {
-        keyboard_->press(answer);
-    } catch (const Exception&) {
-        Log::d(TAG, "addRealChosen: no such picture");
-    }
+    buttons_.push_back(std::move(button));
 }
 
 std::string WebGuiScreens::renderPinButtons() {
@@ -232,185 +99,6 @@ std::string WebGuiScreens::renderPinButtons() {
         out += ">" + htmlImage(key->getValue().value_or(Bytes()), "code-item") + "</a>   ";
     }
     out += "</div>";
-    return out;
-}
-
-std::string WebGuiScreens::htmlPersonalCodeDialog() {
-    std::lock_guard lock(guiMutex_);
-    const auto entry = keyboard_;
-    if (!entry) {
-        return std::string();
-    }
-    renewButtons();
-    std::string out = "<div class='d-flex align-items-center justify-content-center flex-column p-2 p-md-2 text-center'>";
-    out += "<h2 class='mb-2'>" + escaped(storyTitle_).value_or(std::string()) + "</h2>";
-    out += "<p class='mb-4 ps-2 pe-2 fs-12'>" + escaped(storyText_).value_or(std::string()) + "</p>";
-    out += "<div class='d-flex align-items-center justify-content-center mb-2'><div class='code-input' id='pin-box'>";
-    const std::int32_t markers = std::min(entry->getMarkerCount(), PictureKeyboardEntry::MAX_MARKERS);
-    for (std::int32_t i = 0; i < markers; ++i) {
-        out += "<span></span>";
-    }
-    out += "</div>";
-    const auto reset = addButton(res(&VornRes::get_reset), -2, [this, entry] {
-        {
-            std::lock_guard inner(guiMutex_);
-            if (keyboard_ != entry) {
-                return;
-            }
-            entry->reset();
-        }
-        refreshResources();
-    }, std::string(" btn btn-link  ml-3"));
-    reset->setId(std::string("reset"));
-    out += reset->html();
-    // The switch to the other keyboard sits beside Reset: the row of
-    // Cancel and Continue below keeps Continue's place while it is hidden,
-    // so nothing there moves when it shows.
-    if (entry->isSwitchShown()) {
-        const bool toPin = entry->getSwitchTarget() == PictureKeyboardEntry::SwitchTarget::PIN_BOARD;
-        const auto select = addButton(toPin ? res(&VornRes::get_lf_pin_kb) : res(&VornRes::get_lf_picture_kb), 3,
-                                      [this, entry] {
-                                          {
-                                              std::lock_guard inner(guiMutex_);
-                                              if (keyboard_ != entry || !entry->isSwitchShown()) {
-                                                  return;
-                                              }
-                                              entry->switchBoard();
-                                          }
-                                          refreshResources();
-                                      },
-                                      std::string(" btn btn-link ml-3"));
-        select->setId(std::string("select"));
-        out += select->html();
-    }
-    out += "</div>";
-    out += "<div class=''>";
-    for (const auto& button : entry->getButtons()) {
-        if (button) {
-            addPinButton(button->pictureIndex, "pin-" + std::to_string(button->pictureIndex), button->picture,
-                         ButtonType::KEYBOARD);
-        }
-    }
-    out += renderPinButtons() + "</div>";
-    // Continue keeps its place while hidden: nothing moves when it shows.
-    out += "<div class='d-flex justify-content-center keyboard-actions'>";
-    const auto ok = addButton(res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
-    ok->setId(std::string("ok"));
-    const auto cancel = addButton(res(&VornRes::get_cancel), 0, nullptr,
-                                  std::string("btn btn-outline-gradient  btn-1  me-2"));
-    cancel->setId(std::string("cancel"));
-    if (!entry->isContinueShown()) {
-        ok->addCss("hidden");
-    }
-    out += cancel->html() + ok->html();
-    out += "</div></div>";
-    return out;
-}
-
-std::int32_t WebGuiScreens::findArrayDivider(const Bytes& data, const Bytes& divider) {
-    if (divider.size() > data.size()) {
-        return -1;
-    }
-    const auto it = std::search(data.begin(), data.end(), divider.begin(), divider.end());
-    return it == data.end() ? -1 : static_cast<std::int32_t>(it - data.begin());
-}
-
-OptBytes WebGuiScreens::createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
-                                             const std::vector<OptBytes>& pictures) {
-    const std::int64_t cells = static_cast<std::int64_t>(sizeA) * sizeB;
-    if (sizeA <= 0 || sizeB <= 0 || cells > static_cast<std::int64_t>(pictures.size())) {
-        Log::d(TAG, "createReplicaStory: the keyboard is larger than its pictures");
-        return std::nullopt;
-    }
-    Bytes story;
-    for (int i = 0; i < 4; ++i) {
-        const auto& picture = pictures[VornCryptoServices::uniformBelow(static_cast<std::uint64_t>(cells))];
-        if (picture) {
-            story.insert(story.end(), picture->begin(), picture->end());
-        }
-        story.insert(story.end(), pictureDivider().begin(), pictureDivider().end());
-    }
-    return story;
-}
-
-void WebGuiScreens::htmlWaitingReplicaDialog(const Text& /*text*/, const OptBytes& story, VornScreenPort& workflow) {
-    Log::d(TAG, "htmlWaitingReplicaDialog(String text)");
-    screenType_.store(VornCommandId::AUTH);
-    {
-        std::lock_guard lock(guiMutex_);
-        setDialog(std::string());
-        renewButtons();
-        std::string out = "<div class='home-intro__top'>Enter this code to your new device in the same order.</div>";
-        out += "<div class='d-flex align-items-center justify-content-center mb-5 p-4 text-center'>";
-        Bytes rest = story.value_or(Bytes());
-        while (!rest.empty()) {
-            const std::int32_t at = findArrayDivider(rest, pictureDivider());
-            if (at < 0) {
-                out += htmlImage(rest, "code-item me-1");
-                break;
-            }
-            out += htmlImage(Bytes(rest.begin(), rest.begin() + at), "code-item me-1");
-            rest.erase(rest.begin(), rest.begin() + at + static_cast<std::ptrdiff_t>(pictureDivider().size()));
-        }
-        out += "</div>";
-        const auto ok = addButton(res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-2  "));
-        ok->setId(std::string("ok"));
-        VornScreenPort* flow = &workflow;
-        const auto cancel = addButton(res(&VornRes::get_cancel), 0, [this, flow] {
-            setDialog(std::nullopt);
-            flow->setRecallConfirmReplica(true);
-            screenType_.store(VornCommandId::BACKUP);
-        }, std::string("btn btn-outline-gradient  btn-2  me-2"));
-        cancel->setId(std::string("cancel"));
-        out += "<div class='d-flex justify-content-center'>" + cancel->html() + ok->html() + "</div>";
-        setDialog(out);
-    }
-    refreshResources();
-}
-
-OptBytes WebGuiScreens::getReplicaStory(std::int32_t /*sizeA*/, std::int32_t /*sizeB*/,
-                                          const std::vector<OptBytes>& pictures) {
-    BlockingDialog dialog;
-    dialog.log = "getReplicaStory";
-    dialog.build = [&] {
-        setStoryTitle(getVornRes() ? getVornRes()->get_replica_title() : std::nullopt);
-        for (std::size_t n = 0; n < pictures.size(); ++n) {
-            addPinButton(static_cast<std::int32_t>(n), "pin-" + std::to_string(n), pictures[n], ButtonType::REPLICA);
-        }
-        return std::string("/*DIALOG_REPLICA*/");
-    };
-    const auto result = runBlocking(dialog);
-    if (result.cancelled || result.answer != 1) {
-        return std::nullopt;
-    }
-    return result.byteResponse;
-}
-
-std::string WebGuiScreens::htmlReplica() {
-    std::lock_guard lock(guiMutex_);
-    clearPageButtons();
-    std::string out = "<div class='home-intro__top'>" + escaped(storyTitle_).value_or(std::string()) + "</div>";
-    out += "<div class='d-flex align-items-center justify-content-center flex-column p-2 p-md-2 text-center'>";
-    out += "<div class='d-flex align-items-center justify-content-center mb-2'><div class='code-input' id='pin-box'>";
-    const std::int32_t markers = std::min(byteResponseCount_.load(), PictureKeyboardEntry::MAX_MARKERS);
-    for (std::int32_t i = 0; i < markers; ++i) {
-        out += "<span></span>";
-    }
-    out += "</div>";
-    const auto reset = addButton(res(&VornRes::get_reset), -2, [this] {
-        resetByteResponse();
-        refreshResources();
-    }, std::string(" btn btn-link  ml-3"));
-    reset->setId(std::string("reset"));
-    out += reset->html() + "</div>";
-    out += "<div class=''>" + renderPinButtons() + "</div>";
-    out += "<div class='d-flex justify-content-center'>";
-    const auto ok = addButton(res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-1  me-2"));
-    ok->setId(std::string("ok"));
-    const auto cancel = addButton(res(&VornRes::get_cancel), 0, nullptr,
-                                  std::string("btn btn-outline-gradient  btn-1  me-2"));
-    cancel->setId(std::string("cancel"));
-    out += cancel->html() + ok->html() + "</div></div>";
     return out;
 }
 

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "gui/commands/CommandType.h"
+#include "gui/navigation/WebGuiAction.h"
+#include "gui/screens/ScreenHost.h"
+#include "gui/screens/VornCommand.h"
+#include "gui/views/DisplayMode.h"
+#include "vocabulary/base/Bytes.h"
+
+namespace re2 {
+class RE2;
+}
+
+namespace vorn {
+class ServerCommand;
+class ServerMethod;
+class TabControl;
+class VornScreenPort;
+class VornServiceRecord;
+
+// The content views' addresses: the decision for each navigation of a tab,
+// the server-pushed commands applied to content pages, the running
+// pre-authentication and the site certificates. It owns the
+// pre-authentication under way (its start, address, method and tab), the
+// certificates the user accepted, the mark of a check under way and the
+// page whose check failed last, and the compiled patterns of the pushed
+// commands.
+class ContentAddresses {
+public:
+    using Text = std::optional<std::string>;
+
+    // What the content addresses take of the other screens.
+    class Host : public virtual ScreenHost {
+    public:
+        // The open dialog, and the error dialog that blocks until closed.
+        virtual std::optional<std::string> getDialog() const = 0;
+        virtual void errorBlockingDialog(const Text& message) = 0;
+        // The address bar and the scan.
+        virtual void setSearchText(std::string text) = 0;
+        virtual std::string getWebSearchPrefix() const = 0;
+        virtual void displayLoading() = 0;
+        virtual void startScan() = 0;
+        // The content view: its tabs, a load, its cache, a script run in it.
+        virtual std::shared_ptr<TabControl> getTabControl() const = 0;
+        virtual void hideBrowser() = 0;
+        virtual void loadPage(const std::string& url) = 0;
+        virtual void clearContentCache() = 0;
+        virtual void executeSrcipt(const std::string& script) = 0;
+        virtual std::shared_ptr<VornScreenPort> getWorkflow() const = 0;
+        virtual std::optional<std::string> getMyVornAddressLink() = 0;
+        // The hooks a binding or a test overrides; their defaults are this class's own.
+        virtual OptBytes getBrowserCertificate() = 0;
+        virtual void processUserCommands() = 0;
+        virtual void readProviderValues(const std::shared_ptr<ServerCommand>& command,
+                                        const std::shared_ptr<ServerMethod>& method) = 0;
+        virtual bool checkCertificate(const std::string& url, const ServerCommand& command) = 0;
+    };
+
+    // A pre-authentication that has not come back ends after this long, or
+    // when its tab is no longer the current one.
+    static constexpr std::int64_t PRE_AUTH_MILLIS = 10000;
+
+    // The pre-authentication and the certificates are read and changed under the screens' GUI lock.
+    ContentAddresses(Host& host, std::recursive_mutex& guiMutex) : host_(host), guiMutex_(guiMutex) {}
+
+    // ---- content views
+    WebGuiAction processContentUrl(const std::string& url);
+    static bool isContentDirective(const std::string& url);
+    bool processReturnUrl(const std::string& url);
+    bool isMyvorn();
+    std::optional<std::string> getMyVornAddress();
+    std::optional<std::string> getLastUrl();
+    bool canUpload(const std::optional<std::string>& url);
+    bool canDownload(const std::optional<std::string>& url);
+    static std::int64_t now();
+
+    // ---- server-pushed commands applied to content pages
+    void checkServerCommands(const std::optional<std::string>& url);
+    std::shared_ptr<ServerCommand> getServerCommand(const VornServiceRecord& service);
+    bool isFilteredUrl(const std::optional<std::string>& url);
+    bool checkRegex(const std::string& pattern, const std::string& text);
+    bool checkWholeRegex(const std::string& pattern, const std::string& text);
+
+    // ---- the pre-authentication
+    std::shared_ptr<ServerMethod> getPreAauth(const std::optional<std::string>& url);
+    bool isAfterPreAuth(const std::optional<std::string>& url);
+    // Starts the method's pre-authentication for the page in that tab; the
+    // address it redirects to.
+    std::string startPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
+                             std::optional<std::string> tab);
+    std::int64_t getPreAuthTime() const { return preAuthTime_.load(); }
+    void setPreAuthTime(std::int64_t millis) { preAuthTime_.store(millis); }
+    std::optional<std::string> getPreAuthUrl() const;
+    void setPreAuthUrl(std::optional<std::string> url);
+    std::shared_ptr<ServerMethod> getPreAuthMethod() const;
+    void setPreAuthMethod(std::shared_ptr<ServerMethod> method);
+
+    // ---- site certificates
+    bool checkSiteCertificate(const std::optional<std::string>& url);
+    bool checkCertificate(const std::string& url, const ServerCommand& command);
+    void addAuthCertificate(const std::optional<std::string>& url, const std::optional<std::string>& certificate);
+    void removeAuthCertificate(const std::optional<std::string>& url);
+    bool isAuthCertificate(const std::optional<std::string>& url);
+    // Whether a script matched for that page and tab may still run there.
+    bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab);
+    // 1 while a site certificate is checked.
+    std::atomic<std::int32_t>& checkingCertificate() { return checkingCertificate_; }
+    // By host (Base64 of the DER); read and change it while holding the GUI lock.
+    std::map<std::string, std::string>& authCertificates() { return authCertificates_; }
+
+private:
+    WebGuiAction contentDirective(const std::string& url);
+    bool transferAllowed(const std::optional<std::string>& url, CommandType forbidden);
+    // Ends a running pre-authentication that is over its time or whose tab
+    // is no longer current; true while one is still running.
+    bool preAuthRunning();
+    void clearPreAuth();
+    // Patterns of the pushed commands, compiled once (at most MAX_PATTERNS kept).
+    std::shared_ptr<const re2::RE2> compiledPattern(const std::string& pattern);
+    static constexpr std::size_t MAX_PATTERNS = 256;
+
+    Host& host_;
+    std::recursive_mutex& guiMutex_;
+    std::atomic<std::int64_t> preAuthTime_{-1};
+    std::atomic<std::int32_t> checkingCertificate_{0};
+    // Guarded by guiMutex_.
+    std::optional<std::string> preAuthUrl_;
+    std::shared_ptr<ServerMethod> preAuthMethod_;
+    std::optional<std::string> preAuthTab_;
+    std::map<std::string, std::string> authCertificates_;
+    std::optional<std::string> certificateFailedUrl_;  // the page whose check failed last
+    std::mutex patternsMutex_;
+    std::unordered_map<std::string, std::shared_ptr<const re2::RE2>> patterns_;
+};
+
+}  // namespace vorn

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screens/ValuesGui.h"
+
+namespace vorn {
+namespace {
+
+// The code screens with the typed code's form recorded.
+class CodeGui : public test::ValuesGui {
+public:
+    ~CodeGui() override { close(); }
+    void takeCode(const std::string& text) override { taken.push_back(text); }
+    std::vector<std::string> taken;
+};
+
+TEST(CodeScreensTest, ATypedCodeLosesTheBlanksAroundItAndABlankOneLeadsToMain) {
+    struct Row {
+        std::optional<std::string> typed;
+        std::vector<std::string> taken;
+        bool main;
+    };
+    const std::vector<Row> rows = {
+        {std::string("  AB-12 34\r\n"), {"AB-12 34"}, false},
+        {std::string("\t \n"), {}, true},
+        {std::string(), {}, true},
+        {std::nullopt, {}, false},  // closed from outside: nothing changes
+    };
+    for (const auto& row : rows) {
+        CodeGui gui;
+        gui.setScreen(VornCommand::SETTINGS);
+        gui.answers.push_back(row.typed);
+        gui.codes().enterCode();
+        EXPECT_EQ(gui.taken, row.taken) << row.typed.value_or("<none>");
+        EXPECT_EQ(gui.getScreenType() == VornCommand::MAIN, row.main) << row.typed.value_or("<none>");
+    }
+}
+
+TEST(CodeScreensTest, TheCodeCardShowsItsTextEscapedAndItsCancelRunsTheCallersAction) {
+    CodeGui gui;
+    int cancelled = 0;
+    gui.codes().displayQRCode(std::string("kelmar://x?<b>"), [&] { ++cancelled; });
+    const auto dialog = gui.getDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_NE(dialog->find("<p class='qr-text' id='qr-text'>kelmar://x?&lt;b&gt;</p>"), std::string::npos);
+    EXPECT_EQ(dialog->find("<b>"), std::string::npos);
+    EXPECT_EQ(gui.getScreenType(), VornCommand::AUTH);
+    ASSERT_NE(gui.getButton(1), nullptr);  // Scan
+    EXPECT_EQ(gui.getButton(1)->getCommand(), std::optional<VornCommand>(VornCommand::SCAN));
+
+    gui.processControlUrl("http://vorndirective?button=0");
+    EXPECT_EQ(cancelled, 1);
+}
+
+TEST(CodeScreensTest, OnTheLinkScreenTheCodeIsTheReplicasAndItsCancelOpensTheLinkPageAgain) {
+    CodeGui gui;
+    gui.setLastScreen(VornCommand::MYVORN);
+    int cancelled = 0;
+    gui.codes().displayQRCode(std::string("replica-code"), [&] { ++cancelled; });
+    ASSERT_TRUE(gui.getDialog());
+    EXPECT_NE(gui.getDialog()->find("replica-code"), std::string::npos);
+    EXPECT_EQ(gui.getButton(1), nullptr);  // no Scan here
+    EXPECT_EQ(gui.getScreenType(), VornCommand::AUTH);
+
+    gui.processControlUrl("http://vorndirective?button=0");
+    EXPECT_EQ(cancelled, 1);
+    // The link screen again: the home server's page in the content view.
+    EXPECT_EQ(gui.getDisplayMode(), DisplayMode::BROWSER);
+    EXPECT_EQ(gui.getLastScreen(), VornCommand::MAIN);
+}
+
+TEST(CodeScreensTest, TheStoryAndTheKeyboardAreTheGroupsOwn) {
+    CodeGui gui;
+    gui.codes().setStoryTitle(std::string("<i>Code</i>"));
+    gui.codes().setNewFactor(1);
+    EXPECT_EQ(gui.getStoryTitle(), std::optional<std::string>("<i>Code</i>"));
+    EXPECT_EQ(gui.getNewFactor(), 1);
+    // No keyboard is open: a tapped cell and the dialog's markup find none.
+    gui.codes().addRealChosen(3);
+    EXPECT_EQ(gui.codes().htmlPersonalCodeDialog(), "");
+}
+
+}  // namespace
+}  // namespace vorn
