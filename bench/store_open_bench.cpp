@@ -13,6 +13,13 @@
 // machine's load average is printed with them (load), and what the loaded
 // store of N holds on the heap after its first open (held_MB).
 //
+// The format's own floor beside them (floor_over_one, floor_ms): what an
+// open on the store of N cannot do without while each of its two saves
+// writes the whole file, both copies, each synced and compared with what
+// was meant: the body digested once (the second save's body is the
+// first's) and four whole writes and compares of the file's bytes, timed
+// over the same storage, in the same iteration as the open on the store of one.
+//
 // VORN_BENCH_STORE_DIR names the folder the stores go in (a temporary
 // folder under it); by default a memory file system where there is one
 // (/dev/shm), as every save syncs the identity file and what a shared disk
@@ -41,6 +48,7 @@
 #include "core/VornCoreMath.h"
 #include "core/ports/VornCoreRunEngine.h"
 #include "core/run/VornCoreEngine.h"
+#include "crypto/VornCryptoServices.h"
 #include "env/VornBuildParamsInstalled.h"
 #include "env/VornCorePublic.h"
 #include "env/VornCoreStore.h"
@@ -154,6 +162,31 @@ public:
         measure.peakBytes = static_cast<double>(std::max<std::int64_t>(peak.load() - before, 1));
         return measure;
     }
+    // The floor above: only the file's bytes, written under names of their own.
+    double savesAlone() {
+        const auto file = disc_->readFile("KELMAR-VORN.dat");
+        if (!file) {
+            throw std::runtime_error("no identity file");
+        }
+        const std::string text(file->begin(), file->end());
+        const std::string_view whole(text);
+        const std::string_view body[] = {whole.substr(whole.find('#') + 1)};
+        const std::string_view parts[] = {whole};
+        const auto& storage = disc_->getStorage();
+        const auto start = Clock::now();
+        const Bytes digest = VornCryptoServices::newFileDigest("SHA-256", body);
+        for (int save = 0; save < 2; ++save) {
+            for (const char* name : {"floor.dat", "floor.sec"}) {
+                storage->write(name, parts);
+                if (!storage->holds(name, parts)) {
+                    throw std::runtime_error("the floor's file differs");
+                }
+            }
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        benchmark::DoNotOptimize(digest.data());
+        return seconds;
+    }
     std::int64_t fileBytes() const {
         const auto file = disc_->readFile("KELMAR-VORN.dat");
         return file ? static_cast<std::int64_t>(file->size()) : 0;
@@ -206,6 +239,8 @@ void BM_OpenWithStoreOf(benchmark::State& state) {
     std::vector<double> peaks;
     std::vector<double> seconds;
     std::vector<double> peakBytes;
+    std::vector<double> floors;
+    std::vector<double> floorSeconds;
     bool manyFirst = true;
     for (auto _ : state) {
         Installation::Measure small;
@@ -221,6 +256,9 @@ void BM_OpenWithStoreOf(benchmark::State& state) {
             state.SkipWithError("an open failed");
             break;
         }
+        const double floor = many.savesAlone();
+        floors.push_back(floor / small.seconds);
+        floorSeconds.push_back(floor);
         state.SetIterationTime(big.seconds);
         times.push_back(big.seconds / small.seconds);
         peaks.push_back(big.peakBytes / small.peakBytes);
@@ -233,6 +271,8 @@ void BM_OpenWithStoreOf(benchmark::State& state) {
     state.counters["peak_over_one"] = median(peaks);
     state.counters["open_ms"] = median(seconds) * 1000;
     state.counters["peak_MB"] = median(peakBytes) / (1024.0 * 1024.0);
+    state.counters["floor_over_one"] = median(floors);
+    state.counters["floor_ms"] = median(floorSeconds) * 1000;
     state.counters["file_MB"] = static_cast<double>(many.fileBytes()) / (1024.0 * 1024.0);
     state.counters["held_MB"] = static_cast<double>(held) / (1024.0 * 1024.0);
     state.counters["load"] = load[0];

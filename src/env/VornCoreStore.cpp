@@ -269,7 +269,9 @@ std::int32_t VornCoreStore::loadLocked(const std::string& fileName) {
             setIsolatedMode(true);
             return -1;
         }
-        setMemory(IdRecords{});
+        // The records read now are held by nobody else yet.
+        ownMemory().clear();
+        forgetHandedOut();
         texts_.clear();
         const bool migrate = version == disc_->get31StoreVersion();
         const std::int64_t now = migrate ? VornCoreSystemIO::getInstance().getUtcCurrentTimeMillis() : 0;
@@ -278,7 +280,7 @@ std::int32_t VornCoreStore::loadLocked(const std::string& fileName) {
                 if (migrate) {
                     migrate31(*item.getMemRecord(), body->getLfMemRecord(), now);
                 }
-                getMemory().push_back(item.getMemRecord());
+                ownMemory().push_back(item.getMemRecord());
             }
         }
         setLf(body->getLfMemRecord());
@@ -308,7 +310,7 @@ void VornCoreStore::eraseVornMemory() {
 }
 
 void VornCoreStore::eraseLocked() {
-    getMemory().clear();
+    ownMemory().clear();
     getLf().clear();
     getBrowserControl().clear();
     VornCoreMemory(*this).initLFMemory();
@@ -338,8 +340,8 @@ std::shared_ptr<VornSaveLoad> VornCoreStore::prepareLocked() {
     try {
         body->setMemVersion(disc_->getActualStoreVersion());
         VornSaveLoad::Items items;
-        items.reserve(getMemory().size());
-        for (const auto& record : getMemory()) {
+        items.reserve(ownMemory().size());
+        for (const auto& record : ownMemory()) {
             if (record) {
                 items.emplace_back(record);
             }
@@ -369,7 +371,7 @@ std::int32_t VornCoreStore::syncLocked() {
         const auto body = prepareLocked();
         std::span<std::string_view> parts;
         try {
-            parts = texts_.compose(*body);
+            parts = texts_.compose(*body, [this](const VornCoreIdRecord& record) { return mayHaveChanged(&record); });
         } catch (const std::exception& error) {
             Log::e(TAG, error.what(), error);
             throw StoreException(-9);

@@ -69,7 +69,24 @@ void VornSaveLoadTexts::clear() {
     digest_.reset();
 }
 
-const std::string& VornSaveLoadTexts::itemText(const std::shared_ptr<VornCoreIdRecord>& record) {
+namespace {
+
+bool sameOwner(const std::weak_ptr<const VornCoreIdRecord>& owner, const std::shared_ptr<VornCoreIdRecord>& record) {
+    return !owner.owner_before(record) && !record.owner_before(owner);
+}
+
+}  // namespace
+
+const std::string& VornSaveLoadTexts::itemText(const std::shared_ptr<VornCoreIdRecord>& record,
+                                               const ChangeTest& mayHaveChanged) {
+    if (const auto found = kept_.find(record.get()); found != kept_.end()) {
+        Kept& kept = found->second;
+        if (kept.composed != 0 && sameOwner(kept.owner, record) && !mayHaveChanged(*record)) {
+            kept.composed = composed_;
+            return kept.text;
+        }
+    }
+    ++examined_;
     const VornSaveLoadItem item(record);
     if (!KSONWriter::writeRaw(item, raw_)) {
         // No raw form to tell it by: made anew for every text.
@@ -82,19 +99,25 @@ const std::string& VornSaveLoadTexts::itemText(const std::shared_ptr<VornCoreIdR
         "SHA-256", std::span(reinterpret_cast<const std::uint8_t*>(raw_.data()), raw_.size()), Bytes{});
     std::copy_n(made.begin(), digest.size(), digest.begin());
     Kept& kept = kept_[record.get()];
-    if (kept.composed == 0 || kept.digest != digest) {
+    if (kept.composed == 0 || kept.digest != digest || !sameOwner(kept.owner, record)) {
         ++serialised_;
         std::string text = Serializer::serialize(item);
         wipe(kept.text);
         kept.text = std::move(text);
         kept.digest = digest;
+        kept.owner = record;
     }
     kept.composed = composed_;
     return kept.text;
 }
 
 std::span<std::string_view> VornSaveLoadTexts::compose(const VornSaveLoad& body) {
+    return compose(body, [](const VornCoreIdRecord&) { return true; });
+}
+
+std::span<std::string_view> VornSaveLoadTexts::compose(const VornSaveLoad& body, const ChangeTest& mayHaveChanged) {
     serialised_ = 0;
+    examined_ = 0;
     wipeLoose();
     // Until this text is made, nothing is known of the one before it: a text
     // that breaks off leaves no text to be the same as.
@@ -139,7 +162,7 @@ std::span<std::string_view> VornSaveLoadTexts::compose(const VornSaveLoad& body)
         if (i > 0) {
             parts_.push_back(",");
         }
-        parts_.push_back(itemText(record));
+        parts_.push_back(itemText(record, mayHaveChanged));
         if (same && order_[i] != record.get()) {
             same = false;
         }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ namespace vorn {
 // save serialises only the identities that changed since the last one. The
 // parts, one after another, are the text Serializer::serialize gives the
 // whole body. The texts carry keys: each is wiped when it goes.
+//
+// An identity its store tells cannot have changed since its text was made
+// (VornCoreStoreEnv::mayHaveChanged) takes its text without being looked at.
 class VornSaveLoadTexts {
 public:
     VornSaveLoadTexts() = default;
@@ -31,11 +35,17 @@ public:
     // the header's places (VornStoreDisc::saveVornParts); valid until the
     // next call or clear().
     std::span<std::string_view> compose(const VornSaveLoad& body);
+    // The same, where an identity for which `mayHaveChanged` answers false
+    // is known to be as it was when its kept text was made.
+    using ChangeTest = std::function<bool(const VornCoreIdRecord&)>;
+    std::span<std::string_view> compose(const VornSaveLoad& body, const ChangeTest& mayHaveChanged);
     // Every kept text goes (a load replaced the identities).
     void clear();
 
     // How many identities the last text serialised anew, for tests and benchmarks.
     std::size_t serialised() const { return serialised_; }
+    // How many identities the last text looked at to tell whether they changed.
+    std::size_t examined() const { return examined_; }
     // Whether the last text is, character for character, the one made
     // before it (never for the first text after clear()).
     bool sameAsBefore() const { return sameAsBefore_; }
@@ -49,12 +59,14 @@ private:
     struct Kept {
         Digest digest{};
         std::string text;
+        // Whose text it is: while this lives, no other identity is at its address.
+        std::weak_ptr<const VornCoreIdRecord> owner;
         std::uint64_t composed = 0;  // the last text it was part of
     };
     using KeptTexts = std::unordered_map<const VornCoreIdRecord*, Kept>;
 
     // The identity's text: the kept one while its raw form is the same.
-    const std::string& itemText(const std::shared_ptr<VornCoreIdRecord>& record);
+    const std::string& itemText(const std::shared_ptr<VornCoreIdRecord>& record, const ChangeTest& mayHaveChanged);
     void wipeLoose();
 
     KeptTexts kept_;
@@ -69,6 +81,7 @@ private:
     Made made_ = Made::NOTHING;  // what the last text was made of
     std::uint64_t composed_ = 0;
     std::size_t serialised_ = 0;
+    std::size_t examined_ = 0;
     bool sameAsBefore_ = false;
     OptBytes digest_;
 };

@@ -398,7 +398,7 @@ bool LoginProcessor::factorServersReachable() {
         }
         bool matched = false;
         bool reachable = false;
-        for (const auto& identity : coreEnv_.getStore().getMemory()) {
+        for (const auto& identity : coreEnv_.getStore().peekMemory()) {
             if (!identity || identity->getSpid() != provider->getSpid()) {
                 continue;
             }

@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "StoreTestSupport.h"
 #include "core/factors/VornLocalFactorMemRecord.h"
+#include "core/ports/VornCoreMemory.h"
 #include "core/protocol/VornCoreAuthVector.h"
 #include "core/records/BrowserControlSet.h"
 #include "core/records/VornCoreExtObjectProfile.h"
@@ -28,13 +30,9 @@ constexpr const char* SECONDARY = "KELMAR-VORN.sec";
 
 using test::identity;
 
-// The whole store as text: the identities, the local-factor memory and the
-// browser-control sets.
-std::string storeText(VornCoreStoreEnv& store) {
+// The local-factor memory and the browser-control sets as text.
+std::string listsText(VornCoreStoreEnv& store) {
     std::string out;
-    for (const auto& record : store.getMemory()) {
-        out += Serializer::serialize(*record) + "\n";
-    }
     for (const auto& lf : store.getLf()) {
         out += Serializer::serialize(*lf) + "\n";
     }
@@ -42,6 +40,27 @@ std::string storeText(VornCoreStoreEnv& store) {
         out += Serializer::serialize(*set) + "\n";
     }
     return out;
+}
+
+// The whole store as text: the identities, the local-factor memory and the
+// browser-control sets.
+std::string storeText(VornCoreStoreEnv& store) {
+    std::string out;
+    for (const auto& record : store.getMemory()) {
+        out += Serializer::serialize(*record) + "\n";
+    }
+    return out + listsText(store);
+}
+
+// The same, looked at without handing anything out: what the store tells a
+// changed identity by is not touched.
+std::string lookedAtText(VornCoreStoreEnv& store) {
+    std::lock_guard lock(store.getStoreLock());
+    std::string out;
+    for (const auto& record : store.peekMemory()) {
+        out += Serializer::serialize(*record) + "\n";
+    }
+    return out + listsText(store);
 }
 
 class VornCoreStoreChangesTest : public ::testing::Test {
@@ -55,6 +74,17 @@ public:
             rig.store->getMemory().push_back(identity(spid));
         }
         ASSERT_EQ(rig.store->syncStore(), 1);
+    }
+
+    // A fresh folder with the three saved, started on and saved once, so
+    // that the store keeps the texts of all three.
+    std::unique_ptr<StoreRig> startedAndSaved() {
+        dir_ = std::make_unique<TempDirectory>();
+        saveThree();
+        auto rig = std::make_unique<StoreRig>(folder());
+        EXPECT_EQ(rig->store->switchOn(), 1);
+        EXPECT_EQ(rig->store->syncStore(), 1);
+        return rig;
     }
 
     // The next start reads `wanted` from the main file, and from the
@@ -147,6 +177,81 @@ TEST_F(VornCoreStoreChangesTest, EveryChangeAfterASaveReachesTheNextStart) {
         ASSERT_NE(changed, before);
         EXPECT_EQ(rig.store->syncStore(), 1);
         EXPECT_EQ(rig.store->syncStore(), 1);  // a second save of the same
+        expectBothFilesHold(changed);
+    }
+}
+
+// A save writes again only the identities handed out since the store read
+// its file; every way the identity memory hands one out or changes one
+// marks it, and a mark lasts however many saves later the change comes.
+TEST_F(VornCoreStoreChangesTest, EveryChangeThroughTheIdentityMemoryReachesTheNextStart) {
+    struct Row {
+        const char* label;
+        std::function<void(VornCoreStoreEnv&, VornCoreMemory&)> change;
+    };
+    const OptChars shop = VornCoreChars::fromUtf8("shop");
+    const auto copyOf = [](const VornCoreIdRecord& record) {
+        return std::make_shared<VornCoreIdRecord>(
+            Serializer::deserialize<VornCoreIdRecord>(Serializer::serialize(record)));
+    };
+    // The found identity's place taken by a changed copy, its old data kept or not.
+    const auto replaced = [&](bool keepOldData) {
+        return [&, keepOldData](VornCoreStoreEnv&, VornCoreMemory& m) {
+            const auto stored = m.findRecord(shop, 2);
+            auto next = copyOf(*stored);
+            next->setVuxUrl(std::string("https://next.example/R3"));
+            ASSERT_EQ(keepOldData ? m.changeRecord(*stored, next) : m.reinitRecord(*stored, next), 1);
+        };
+    };
+    const Row rows[] = {
+        {"a found identity changed", [&](VornCoreStoreEnv&, VornCoreMemory& m) {
+             m.findRecord(shop, 2)->setVuxUrl(std::string("https://moved.example/R3"));
+         }},
+        {"a found identity's profile changed in place", [&](VornCoreStoreEnv&, VornCoreMemory& m) {
+             m.findRecord(shop, 2)->getSecurityProfile()->setAsymetricKeySize(384);
+         }},
+        {"a found identity kept and changed after two more saves",
+         [&](VornCoreStoreEnv& s, VornCoreMemory& m) {
+             const auto kept = m.findRecord(shop, 2);
+             ASSERT_EQ(s.syncStore(), 1);
+             ASSERT_EQ(s.syncStore(), 1);
+             kept->getAnticopyBuffer()[1]->setAuthValue(Bytes(32, 0xAB));
+         }},
+        {"an identity added", [](VornCoreStoreEnv&, VornCoreMemory& m) { m.addRecord(identity("new")); }},
+        {"an identity added and changed after a save",
+         [](VornCoreStoreEnv& s, VornCoreMemory& m) {
+             const auto added = identity("new");
+             m.addRecord(added);
+             ASSERT_EQ(s.syncStore(), 1);
+             added->setSwVersion(12);
+         }},
+        {"an identity changed for a new one", replaced(true)},
+        {"an identity made again", replaced(false)},
+        {"an identity refreshed, then changed after a save",
+         [&](VornCoreStoreEnv& s, VornCoreMemory& m) {
+             auto fresh = copyOf(*m.findRecord(shop, 2));
+             ASSERT_EQ(m.refreshIdRecord(fresh), 1);
+             ASSERT_EQ(s.syncStore(), 1);
+             fresh->setSwVersion(13);
+         }},
+        {"an identity's private key cleaned",
+         [&](VornCoreStoreEnv&, VornCoreMemory& m) { ASSERT_EQ(m.cleanPrivateKeyInIdRecord(m.findRecord(shop, 2)), 1); }},
+        {"an identity revoked", [&](VornCoreStoreEnv&, VornCoreMemory& m) { ASSERT_EQ(m.revokeRecord(shop, 2), 1); }},
+        {"a use counted",
+         [&](VornCoreStoreEnv&, VornCoreMemory& m) { m.incrementValidityCount(*copyOf(*m.findRecord(shop, 2))); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto rig = startedAndSaved();
+        VornCoreStoreEnv& store = *rig->store;
+        const std::string before = lookedAtText(store);
+        VornCoreMemory memory(store);
+        row.change(store, memory);
+        const std::string changed = lookedAtText(store);
+        ASSERT_NE(changed, before);
+        for (int save = 0; save < 2; ++save) {  // the second one a save of the same
+            EXPECT_EQ(store.syncStore(), 1);
+        }
         expectBothFilesHold(changed);
     }
 }

@@ -186,6 +186,61 @@ TEST(VornSaveLoadTexts, OnlyTheIdentitiesThatChangedAreSerialisedAgain) {
     }
 }
 
+// An identity told unchanged takes its kept text unlooked at; one told it
+// may have changed, or without a kept text of its own, is looked at.
+TEST(VornSaveLoadTexts, OnlyTheIdentitiesThatMayHaveChangedAreLookedAt) {
+    VornCoreStoreEnv::IdRecords records;
+    for (const char* spid : {"a", "b", "c", "d"}) {
+        records.push_back(identity(spid));
+    }
+    VornSaveLoadTexts texts;
+    VornSaveLoad body = bodyOf(records);
+    std::vector<const VornCoreIdRecord*> told;
+    const auto mayHaveChanged = [&](const VornCoreIdRecord& record) {
+        return std::find(told.begin(), told.end(), &record) != told.end();
+    };
+    struct Step {
+        const char* label;
+        std::function<void()> change;
+        std::size_t examined;
+        std::size_t serialised;
+        bool same;
+    };
+    const Step steps[] = {
+        {"the first text: none kept", [] {}, 4, 4, false},
+        {"none told", [] {}, 0, 0, true},
+        {"one told, and changed",
+         [&] {
+             told = {records[1].get()};
+             records[1]->setSwVersion(21);
+         },
+         1, 1, false},
+        {"the same told, unchanged since", [] {}, 1, 0, true},
+        {"a new identity, not told",
+         [&] {
+             told.clear();
+             records.push_back(identity("e"));
+             body = bodyOf(records);
+         },
+         1, 1, false},
+        {"an equal copy in place of one, not told",
+         [&] {
+             records[0] = std::make_shared<VornCoreIdRecord>(Serializer::deserialize<VornCoreIdRecord>(
+                 Serializer::serialize(*records[0])));
+             body = bodyOf(records);
+         },
+         1, 1, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        step.change();
+        EXPECT_EQ(joined(texts.compose(body, mayHaveChanged)), Serializer::serialize(body));
+        EXPECT_EQ(texts.examined(), step.examined);
+        EXPECT_EQ(texts.serialised(), step.serialised);
+        EXPECT_EQ(texts.sameAsBefore(), step.same);
+    }
+}
+
 // Only a text equal to the one before it, made of the same identities in
 // the same order from their kept texts, counts as the same.
 TEST(VornSaveLoadTexts, TheSameTextIsToldFromAChangedOne) {

@@ -27,13 +27,13 @@ bool sameKey(const VornCoreIdRecord& r, const OptChars& spid, std::int32_t index
 
 bool VornCoreMemory::addRecord(RecordPtr record) {
     Lock lock(storeEnv_.getStoreLock());
-    storeEnv_.getMemory().push_back(std::move(record));
+    storeEnv_.addToMemory(std::move(record));
     return true;
 }
 
 std::int32_t VornCoreMemory::findRecordIndex(const OptChars& spid, std::int32_t index) {
     Lock lock(storeEnv_.getStoreLock());
-    const auto& list = storeEnv_.getMemory();
+    const auto& list = storeEnv_.peekMemory();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i] && sameKey(*list[i], spid, index) && isActive(list[i]->getIdStatus())) {
             return static_cast<std::int32_t>(i);
@@ -50,7 +50,7 @@ std::int32_t VornCoreMemory::findRecordIndex(const OptChars& spid, std::int32_t 
 VornCoreMemory::RecordPtr VornCoreMemory::findRecord(const OptChars& spid, std::int32_t index) {
     Lock lock(storeEnv_.getStoreLock());
     const std::int32_t pos = findRecordIndex(spid, index);
-    return pos < 0 ? nullptr : storeEnv_.getMemory()[static_cast<std::size_t>(pos)];
+    return pos < 0 ? nullptr : storeEnv_.handOut(static_cast<std::size_t>(pos));
 }
 
 std::int32_t VornCoreMemory::replaceAt(const VornCoreIdRecord& oldRecord, const RecordPtr& newRecord,
@@ -59,14 +59,13 @@ std::int32_t VornCoreMemory::replaceAt(const VornCoreIdRecord& oldRecord, const 
     if (pos < 0) {
         return -1;
     }
-    auto& list = storeEnv_.getMemory();
-    auto& slot = list[static_cast<std::size_t>(pos)];
+    const auto& slot = storeEnv_.peekMemory()[static_cast<std::size_t>(pos)];
     if (!VornCoreMath::isSpidEqual(slot->getSpid(), newRecord->getSpid())) {
         return 0;
     }
     // Taken before the slot lets go of the stored record, which may be its last owner.
     newRecord->keepAcrossChange(oldRecord, keepOldData);
-    slot = newRecord;
+    storeEnv_.replaceInMemory(static_cast<std::size_t>(pos), newRecord);
     return 1;
 }
 
@@ -82,11 +81,11 @@ std::int32_t VornCoreMemory::reinitRecord(const VornCoreIdRecord& oldRecord, Rec
 
 std::int32_t VornCoreMemory::refreshIdRecord(RecordPtr record) {
     Lock lock(storeEnv_.getStoreLock());
-    auto& list = storeEnv_.getMemory();
+    const auto& list = storeEnv_.peekMemory();
     for (std::size_t i = list.size(); i-- > 0;) {
         if (list[i] && sameKey(*list[i], record->getSpid(), record->getIndex()) &&
             list[i]->getUidEnPublicKey() == record->getUidEnPublicKey()) {
-            list[i] = std::move(record);
+            storeEnv_.replaceInMemory(i, std::move(record));
             return 1;
         }
     }
@@ -100,10 +99,12 @@ std::int32_t VornCoreMemory::cleanPrivateKeyInIdRecord(const RecordPtr& record) 
     }
     // The caller's record is the stored one after refreshIdRecord; clear it
     // and any stored twin with the same key and public key.
+    storeEnv_.markHandedOut(record.get());
     record->clearPrivateKey();
-    for (const auto& stored : storeEnv_.getMemory()) {
+    for (const auto& stored : storeEnv_.peekMemory()) {
         if (stored && stored != record && sameKey(*stored, record->getSpid(), record->getIndex()) &&
             stored->getUidEnPublicKey() == record->getUidEnPublicKey()) {
+            storeEnv_.markHandedOut(stored.get());
             stored->clearPrivateKey();
         }
     }
@@ -112,14 +113,14 @@ std::int32_t VornCoreMemory::cleanPrivateKeyInIdRecord(const RecordPtr& record) 
 
 std::int32_t VornCoreMemory::revokeRecord(const OptChars& spid, std::int32_t index) {
     Lock lock(storeEnv_.getStoreLock());
-    if (storeEnv_.getMemory().empty()) {
+    if (storeEnv_.peekMemory().empty()) {
         return -1;
     }
     const std::int32_t pos = findRecordIndex(spid, index);
     if (pos < 0) {
         return -1;
     }
-    storeEnv_.getMemory()[static_cast<std::size_t>(pos)]->setIdStatus(Status::ID_RECORD_STATUS_REVOKED);
+    storeEnv_.handOut(static_cast<std::size_t>(pos))->setIdStatus(Status::ID_RECORD_STATUS_REVOKED);
     return 1;
 }
 
@@ -129,7 +130,7 @@ void VornCoreMemory::incrementValidityCount(const VornCoreIdRecord& record) {
     if (pos < 0) {
         return;
     }
-    const auto& stored = storeEnv_.getMemory()[static_cast<std::size_t>(pos)];
+    const auto stored = storeEnv_.handOut(static_cast<std::size_t>(pos));
     const auto& profile = stored->getSecurityProfile();
     if (profile && profile->getValidityCount() != VornCoreSecurityProfile::UNLIMITED_COUNT) {
         profile->incrementValidityCount();
@@ -141,7 +142,7 @@ std::int32_t VornCoreMemory::getSystemIndex(const OptChars& spid, std::int32_t f
     Lock lock(storeEnv_.getStoreLock());
     constexpr std::int32_t kNone = std::numeric_limits<std::int32_t>::max();
     std::int32_t best = kNone;
-    for (const auto& r : storeEnv_.getMemory()) {
+    for (const auto& r : storeEnv_.peekMemory()) {
         if (r && VornCoreMath::isSpidEqual(r->getSpid(), spid) && r->getIndex() >= fromIndex && r->getIndex() < best) {
             best = r->getIndex();
         }
@@ -151,7 +152,7 @@ std::int32_t VornCoreMemory::getSystemIndex(const OptChars& spid, std::int32_t f
 
 std::optional<std::vector<VornCoreVuxIdRecord>> VornCoreMemory::findSpids(std::int32_t index) {
     Lock lock(storeEnv_.getStoreLock());
-    const auto& list = storeEnv_.getMemory();
+    const auto& list = storeEnv_.peekMemory();
     if (list.empty()) {
         return std::nullopt;
     }
@@ -168,7 +169,7 @@ VornCoreMemory::RecordPtr VornCoreMemory::findExtObjectRecord(const OptChars& ob
                                                               VornObjectMethod method, const OptChars& spid,
                                                               std::int32_t index) {
     Lock lock(storeEnv_.getStoreLock());
-    const auto& list = storeEnv_.getMemory();
+    const auto& list = storeEnv_.peekMemory();
     if (list.empty()) {
         return nullptr;
     }
@@ -211,27 +212,27 @@ VornCoreMemory::RecordPtr VornCoreMemory::findExtObjectRecord(const OptChars& ob
         return own;
     }
     if (found != -1 && r == -1) {
-        return list[static_cast<std::size_t>(found)];
+        return storeEnv_.handOut(static_cast<std::size_t>(found));
     }
     return nullptr;
 }
 
 bool VornCoreMemory::isEmpty(std::int32_t index) {
     Lock lock(storeEnv_.getStoreLock());
-    const auto& list = storeEnv_.getMemory();
+    const auto& list = storeEnv_.peekMemory();
     return std::none_of(list.begin(), list.end(), [&](const RecordPtr& r) { return r && r->getIndex() == index; });
 }
 
 bool VornCoreMemory::isSpidUniqueAllVorns(const OptChars& spid) {
     Lock lock(storeEnv_.getStoreLock());
-    const auto& list = storeEnv_.getMemory();
+    const auto& list = storeEnv_.peekMemory();
     return std::none_of(list.begin(), list.end(),
                         [&](const RecordPtr& r) { return r && VornCoreMath::isSpidEqual(r->getSpid(), spid); });
 }
 
 bool VornCoreMemory::isSpidUnique(const OptChars& spid, std::int32_t index) {
     Lock lock(storeEnv_.getStoreLock());
-    const auto& list = storeEnv_.getMemory();
+    const auto& list = storeEnv_.peekMemory();
     return std::none_of(list.begin(), list.end(), [&](const RecordPtr& r) {
         const Status s = r ? r->getIdStatus() : Status(Status::ID_RECORD_STATUS_UNKNOWN);
         return r && sameKey(*r, spid, index) && s != Status::ID_RECORD_STATUS_EMPTY_CYID && !isRemoved(s);
@@ -240,14 +241,14 @@ bool VornCoreMemory::isSpidUnique(const OptChars& spid, std::int32_t index) {
 
 bool VornCoreMemory::isSpidDuplicit(const OptChars& spid, std::int32_t index) {
     Lock lock(storeEnv_.getStoreLock());
-    const auto& list = storeEnv_.getMemory();
+    const auto& list = storeEnv_.peekMemory();
     return std::any_of(list.begin(), list.end(), [&](const RecordPtr& r) { return r && sameKey(*r, spid, index); });
 }
 
 bool VornCoreMemory::isUidVornUnique(const Bytes& uidp) {
     Lock lock(storeEnv_.getStoreLock());
     bool unique = true;
-    for (const auto& r : storeEnv_.getMemory()) {
+    for (const auto& r : storeEnv_.peekMemory()) {
         if (!r || !r->getSecurityProfile()) {
             continue;
         }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "core/records/BrowserControlSet.h"
@@ -16,6 +18,13 @@ namespace vorn {
 // The identity store as the core sees it: four live lists and the store's
 // own operations. Getters hand out the lists themselves; callers change them
 // in place.
+//
+// A save writes again only the identities that may have changed since the
+// store read its file: each one handed out by a changeable way (handOut and
+// the other identity operations below, used by VornCoreMemory), and every
+// one once the list itself was handed out (getMemory, setMemory). The marks
+// last until the store reads its file again: whoever took an identity may
+// keep it and change it any time later.
 //
 // One re-entrant lock guards the whole store: every identity memory over it,
 // the public entry's queries and the store's load, save and erase take
@@ -32,8 +41,43 @@ public:
     VornCoreStoreEnv& operator=(const VornCoreStoreEnv&) = delete;
     virtual ~VornCoreStoreEnv() = default;
 
-    IdRecords& getMemory() { return memory_; }
-    void setMemory(IdRecords list) { memory_ = std::move(list); }
+    // The list itself: from now on every identity may have changed.
+    IdRecords& getMemory() {
+        everyHandedOut_.store(true);
+        return memory_;
+    }
+    void setMemory(IdRecords list) {
+        everyHandedOut_.store(true);
+        memory_ = std::move(list);
+    }
+
+    // Under the store's lock. The list for looking only: nothing taken from
+    // it is changed or kept; an identity that is, goes through handOut.
+    const IdRecords& peekMemory() const { return memory_; }
+    // The identity at `position`, which may change from now on.
+    std::shared_ptr<VornCoreIdRecord> handOut(std::size_t position) {
+        const auto& record = memory_.at(position);
+        markHandedOut(record.get());
+        return record;
+    }
+    // An identity of the list that is about to change (or may, later).
+    void markHandedOut(const VornCoreIdRecord* record) {
+        if (record != nullptr) {
+            handedOut_.insert(record);
+        }
+    }
+    void addToMemory(std::shared_ptr<VornCoreIdRecord> record) {
+        markHandedOut(record.get());
+        memory_.push_back(std::move(record));
+    }
+    void replaceInMemory(std::size_t position, std::shared_ptr<VornCoreIdRecord> record) {
+        markHandedOut(record.get());
+        memory_.at(position) = std::move(record);
+    }
+    // Whether the identity may differ from what the last save wrote of it.
+    bool mayHaveChanged(const VornCoreIdRecord* record) const {
+        return everyHandedOut_.load() || handedOut_.count(record) != 0;
+    }
     LfRecords& getLf() { return lf_; }
     void setLf(LfRecords list) { lf_ = std::move(list); }
     Events& getEvent() { return event_; }
@@ -76,9 +120,21 @@ public:
 
     std::recursive_mutex& getStoreLock() { return lock_; }
 
+protected:
+    // The store's own reach into the list, which marks nothing: for a load,
+    // which puts records there that nobody else holds, and a save.
+    IdRecords& ownMemory() { return memory_; }
+    // The list was just read from the file: nobody else holds its records.
+    void forgetHandedOut() {
+        handedOut_.clear();
+        everyHandedOut_.store(false);
+    }
+
 private:
     std::recursive_mutex lock_;
     IdRecords memory_;
+    std::unordered_set<const VornCoreIdRecord*> handedOut_;  // under the store's lock
+    std::atomic<bool> everyHandedOut_{false};
     LfRecords lf_;
     Events event_;
     BrowserControls browserControl_;

@@ -53,7 +53,7 @@ bool VornCoreEngine::askHomeVornMap(VornCoreIdRecord& record) {
 void VornCoreEngine::dropUnconfirmed(const RecordPtr& record) {
     {
         std::lock_guard lock(vornCore_->getStore().getStoreLock());
-        const auto& stored = vornCore_->getStore().getMemory();
+        const auto& stored = vornCore_->getStore().peekMemory();
         if (std::find(stored.begin(), stored.end(), record) != stored.end()) {
             record->deleteTmpIdRecord(*localFactorMain_);
             return;

@@ -167,7 +167,7 @@ std::vector<SettingsScreens::UserServer> SettingsScreens::userServers() {
     }
     VornCoreStoreEnv& store = env->getStore();
     std::lock_guard guard(store.getStoreLock());
-    for (const auto& record : store.getMemory()) {
+    for (const auto& record : store.peekMemory()) {
         if (!record || record->getIdStatus() != IdRecordStatusType::ID_RECORD_STATUS_ON) {
             continue;
         }

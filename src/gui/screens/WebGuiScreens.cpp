@@ -103,7 +103,7 @@ std::vector<std::string> WebGuiScreens::removedServers() {
     }
     VornCoreStoreEnv& store = env->getStore();
     std::lock_guard lock(store.getStoreLock());
-    for (const auto& record : store.getMemory()) {
+    for (const auto& record : store.peekMemory()) {
         if (record && record->getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_REMOVED) {
             if (const auto spid = VornCoreChars::toUtf8(record->getSpid())) {
                 out.push_back(*spid);
