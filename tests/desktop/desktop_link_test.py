@@ -837,6 +837,7 @@ ENDS = {
     "link-cancel-second-keyboard": (("second",), "keyboard", "second", "Cancel", OTHER_CANCELLED, NOT_ACCEPTED),
     "link-escape-first-while-second-keyboard": (("second",), "keyboard", "first", "Escape", NOT_ACCEPTED,
                                                 OTHER_CANCELLED),
+    "link-cancel-second-working": (("first",), "working", "second", "Cancel", OTHER_CANCELLED, NOT_ACCEPTED),
     "link-second-closed": (("first",), "working", "second", "kill", ROOM_TIMED_OUT, None),
 }
 

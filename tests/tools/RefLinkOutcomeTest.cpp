@@ -61,6 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
                    Msg::NOT_ACCPTED_BY_USER, Msg::OTHER_DEVICE_CANCELLED},
         OutcomeRow{"TheFirstCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters(std::nullopt); },
                    Msg::NOT_ACCPTED_BY_USER, Msg::OTHER_DEVICE_CANCELLED},
+        OutcomeRow{"TheSecondCancelsWhileTheFirstEntersItsCode",
+                   [](RefLinkPair& t, RefLinkPair::LinkScript&) {
+                       t.first.screens->onKeyboard = [&t] {
+                           // Cancel on the second's working page; the code is entered once the room knows.
+                           t.second.workflow->setRecallConfirmReplica(true);
+                           EXPECT_TRUE(t.awaitRoom([](const nlohmann::json& r) { return !r["secondGone"].is_null(); }));
+                       };
+                   },
+                   Msg::OTHER_DEVICE_CANCELLED, Msg::NOT_ACCPTED_BY_USER},
         OutcomeRow{"AWrongCodeOnTheFirst", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters("9999"); },
                    Msg::WRONG_PERSONAL_CODE, Msg::WRONG_PERSONAL_CODE}),
     [](const ::testing::TestParamInfo<OutcomeRow>& info) { return std::string(info.param.name); });

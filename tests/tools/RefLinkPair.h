@@ -122,6 +122,18 @@ public:
         }
         return ConsoleGui::verifyIcon(text, icon);
     }
+    OptBytes getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
+                                  const Text& factorName, std::int32_t mode) override {
+        std::function<void()> once;
+        {
+            std::lock_guard lock(mutex_);
+            once.swap(onKeyboard);
+        }
+        if (once) {
+            once();
+        }
+        return ConsoleGui::getPictureBoardStory(board, title, text, factorName, mode);
+    }
     // The user cancels the code's screen.
     bool cancelCode() {
         std::function<void()> cancel;
@@ -141,6 +153,8 @@ public:
 
     std::atomic<bool> confirms{true};
     std::atomic<std::int32_t> codesShown{0};
+    // Once, while the personal-code keyboard shows, before the code is entered.
+    std::function<void()> onKeyboard;
 
 private:
     std::optional<VornCoreMessageCode> lastAsked() const {

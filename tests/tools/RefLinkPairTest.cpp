@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -196,6 +197,9 @@ struct Step {
     Side side;
     std::function<bool(const Sent&)> at;
     bool secondSpoke = true;
+    // The side's wait there ends only on codes of its own: a "KO" is none of
+    // them, and the side asks again as after an answer without news.
+    bool waitsOnKo = false;
 };
 
 // The steps of the first installation (the room's primary side) and of the
@@ -206,11 +210,13 @@ const std::vector<Step>& steps() {
     static const std::vector<Step> all{
         {"FirstOpensTheRoom", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); },
          false},
+        // The wait for the second ends on the room's failure codes; any other status is "nobody entered yet".
         {"FirstAwaitsTheSecond", Side::PRIMARY,
-         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
+         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }, true, true},
         {"FirstProvesTheSecret", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_VSP_VALUE_PK); }},
-        {"FirstConfirmsTheRoom", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "MRR"); }},
-        {"FirstAwaitsTheSecondsFactors", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "WFC"); }},
+        // The wait for the second's objects ends on its own codes; without a secondary status it asks again ("WFC").
+        {"FirstConfirmsTheRoom", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "MRR"); }, true, true},
+        {"FirstAwaitsTheSecondsFactors", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "WFC"); }, true, true},
         {"SecondAsksForTheLink", Side::SECONDARY,
          [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
         {"SecondEntersTheRoom", Side::SECONDARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
@@ -288,6 +294,9 @@ std::vector<Case> casesOf(Side side) {
             continue;
         }
         for (const Failure& failure : failures()) {
+            if (step.waitsOnKo && std::string_view(failure.name) == "IsToldKO") {
+                continue;  // the link goes on: RefLinkWaitsOnKo
+            }
             static std::vector<std::string> names;  // the rows' names live as long as the table
             names.push_back(std::string(step.name) + failure.name);
             const FailRow row{names.back().c_str(), [step, failure](RefLinkPair& t, RefLinkPair::LinkScript&) {
@@ -308,6 +317,38 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(OnTheFirst, RefLinkFailing, ::testing::ValuesIn(casesOf(Side::PRIMARY)), caseName);
 INSTANTIATE_TEST_SUITE_P(OnTheSecond, RefLinkFailing, ::testing::ValuesIn(casesOf(Side::SECONDARY)), caseName);
+
+// The server's "KO" at a step whose wait does not end on it: the side asks
+// again, the link goes through on both, and the code opens on both.
+class RefLinkWaitsOnKo : public RefLinkPairTest, public ::testing::WithParamInterface<Step> {};
+
+TEST_P(RefLinkWaitsOnKo, TheSideAsksAgainAndTheLinkGoesThrough) {
+    const Step& step = GetParam();
+    withCode(first, "2580");
+    room->room().injectAt(step.side, step.at, failures().front().answer());
+    const Linked linked = link();
+    ASSERT_TRUE(linked.second);
+    EXPECT_FALSE(pauses->hung);
+    EXPECT_EQ(room->room().unusedInjections(), 0U);
+    EXPECT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+    EXPECT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+    EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
+    EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
+}
+
+// Those of the steps above, and two later waits of either side.
+std::vector<Step> stepsWaitingOnKo() {
+    std::vector<Step> out;
+    std::copy_if(steps().begin(), steps().end(), std::back_inserter(out), [](const Step& s) { return s.waitsOnKo; });
+    // The wait for the acknowledgement ends only on "MET" or "MCT"; otherwise it asks for the factor again.
+    out.push_back({"FirstAwaitsTheReplicaAck", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "RFC"); }, true, true});
+    // The poll for the room's confirmation ends on the confirmation or the other side's end; "KO" is neither.
+    out.push_back({"SecondAwaitsTheRoom", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "MRC"); }, true, true});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pair, RefLinkWaitsOnKo, ::testing::ValuesIn(stepsWaitingOnKo()),
+                         [](const ::testing::TestParamInfo<Step>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vorn::test

@@ -123,10 +123,13 @@ bool VornCoreLocalLinkSide::secondaryLocalLink(const std::string& vuxUrl, std::i
     } catch (const LinkStopped& stop) {
         // Out of time or recalled: the other side is told, and the link ends as a failure does.
         recallSecReplica(core, replicaLfIds_.value_or(std::vector<std::string>{}));
-        VornCoreActionRecord& output = engine.getActionOutputRecord();
-        output.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
-        output.addStatusParameter(ObjParam::VOMP_R_STATUS, stop.code);
-        output.setAction(ObjMethod::VOM_VORN_LOCAL_LINK_END);
+        // The end alone: the answer of the round it stopped (its "WFC") would
+        // be the status the room reads first.
+        auto end = std::make_shared<VornCoreActionRecord>();
+        end->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+        end->addStatusParameter(ObjParam::VOMP_R_STATUS, stop.code);
+        end->setAction(ObjMethod::VOM_VORN_LOCAL_LINK_END);
+        engine.setActionOutputRecord(end);
         state_ = ObjStatus::OIS_FINISHED;
         // The failure first, so that the replica's end undoes rather than confirms.
         engine.setStatusVorn(stop.code);
