@@ -850,6 +850,7 @@ ENDS = {
     "link-escape-first-while-second-keyboard": (("second",), "keyboard", "first", "Escape", NOT_ACCEPTED,
                                                 OTHER_CANCELLED),
     "link-second-closed": (("first",), "working", "second", "kill", ROOM_TIMED_OUT, None),
+    "link-cancel-second-working": (("first",), "working", "second", "Cancel", OTHER_CANCELLED, NOT_ACCEPTED),
     "link-cancel-second-keyboard-both": (("first", "second"), "keyboard", "second", "Cancel", OTHER_CANCELLED,
                                          NOT_ACCEPTED),
 }
