@@ -443,6 +443,7 @@ def case_link_replica(session):
     second.shot(shots, "linked", settle=2.5)
     wait_until(lambda: len(first.statuses()) > runs, 120, "the link's end on the first: %s" % room_state(server))
     check(first.statuses()[-1] == "status: OK", "the first's link: " + first.results())
+    first.wait_for("Signed in", 30)
     first.shot(shots, "linked", settle=2.5)
     room = room_state(server)
     check(room["secondProved"] is True and not room["peerFailure"] and room["identities"] == 2 and
@@ -500,6 +501,8 @@ def case_link_replica(session):
 # keyboard where it is made; a user remembers the pictures, which another
 # installation shows in other places.
 CODE = [3, 14, 3, 9]
+# The second's own code beside the first one's: other places, other pictures.
+OWN_CODE = [7, 1, 12, 1]
 
 
 def pictures(program):
@@ -587,12 +590,14 @@ def link_with_code(session, case, holders):
     second.code = None
     if "second" in holders:
         # The second has an identity of its own with a personal code.
-        status = run_with_code(second, server, shots, "init-pin", CODE, 2, "second-init-with-code")
+        own = OWN_CODE if "first" in holders else CODE
+        status = run_with_code(second, server, shots, "init-pin", own, 2, "second-init-with-code")
         check(status == "status: OK", "the second's init with a personal code: " + second.results())
     runs = {p.name: len(p.statuses()) for p in (first, second)}
     confirmed_on_the_second(first, second, server, shots)
     # The side that verifies the link's factor asks for its code: the second
-    # when it has one (it confirmed the link), else the first.
+    # when it has one (it confirmed the link, and sends its factors: the
+    # first one's own code gives way to its code), else the first.
     program = second if "second" in holders else first
     enter_code(program, shots, program.code, "%s-asks-its-code" % program.name)
     for program in (first, second):
@@ -613,8 +618,9 @@ def opens_with_code(program, server, shots, what, code):
 
 def linked_with_code(session, case, holders):
     """A link while `holders` have a personal code: both say it went
-    through, both hold the replica and the same shared secret, and each
-    side's code (the other's when it had none) opens on it afterwards."""
+    through, both hold the replica and the same shared secret, and the code
+    the pair keeps (the second one's when it had one, else the first's)
+    opens on both afterwards."""
     server, shots, first, second = link_with_code(session, case, holders)
     room = room_state(server)
     check(first.statuses()[-1] == "status: OK", "the first's link: %s %s" % (first.results(), room))
@@ -626,8 +632,7 @@ def linked_with_code(session, case, holders):
     check(a["secret"] and a["secret"] == b["secret"] and b["replica"] == "peer.example",
           "the stores after the link: %s %s" % (a, b))
     second.click(text="Done", what="the link's Done")
-    # A side that had a code keeps it; one without takes the other's.
-    opens_with_code(first, server, shots, "first-opens-with-the-code", first.code or second.code)
+    opens_with_code(first, server, shots, "first-opens-with-the-code", second.code or first.code)
     opens_with_code(second, server, shots, "second-opens-with-the-code", second.code or first.code)
     session.args.tell("%s: both linked and both open with the code" % case)
 
@@ -638,6 +643,10 @@ def case_link_with_code(session):
 
 def case_link_with_code_second(session):
     linked_with_code(session, "link-with-code-second", ("second",))
+
+
+def case_link_with_code_both(session):
+    linked_with_code(session, "link-with-code-both", ("first", "second"))
 
 
 def case_link_wrong_code(session):
@@ -702,6 +711,7 @@ def case_link_recall_second(session):
     after = store_state(second)
     check(after["identities"] == [] and after["replica"] is None and after["replicaFactor"] == [] and
           after["secret"] is None, "the second store after the recall: %s" % after)
+    opens_afterwards(server, shots, [first])
 
 
 def case_link_recall_first(session):
@@ -737,6 +747,7 @@ def case_link_recall_first(session):
     after = store_state(second)
     check(after["identities"] == [] and after["replica"] is None and after["replicaFactor"] == [] and
           after["secret"] is None, "the second store after the recall: %s" % after)
+    opens_afterwards(server, shots, [first])
     session.args.tell("link-recall-first: both said so; the second holds nothing of the link")
 
 
@@ -767,6 +778,7 @@ def case_link_recall(session):
     # Nobody entered: no second identity at the server, no round of the second installation.
     check(room["secondRounds"] == 0 and room["firstPhase"] == 0 and room["identities"] == 1,
           "the room after the recall: %s" % {k: v for k, v in room.items() if k != "messages"})
+    opens_afterwards(server, shots, [first])
     session.args.tell("link-recall: the first installation ended the link; both stores are as they were")
 
 
@@ -839,7 +851,25 @@ ENDS = {
                                                 OTHER_CANCELLED),
     "link-cancel-second-working": (("first",), "working", "second", "Cancel", OTHER_CANCELLED, NOT_ACCEPTED),
     "link-second-closed": (("first",), "working", "second", "kill", ROOM_TIMED_OUT, None),
+    "link-cancel-second-keyboard-both": (("first", "second"), "keyboard", "second", "Cancel", OTHER_CANCELLED,
+                                         NOT_ACCEPTED),
 }
+
+
+def opens_afterwards(server, shots, programs):
+    """After a failed link each installation opens as before: with its own
+    personal code when it has one, the first (which holds the identity)
+    without one otherwise."""
+    for program in programs:
+        if program.code:
+            opens_with_code(program, server, shots, program.name + "-opens-with-its-code", program.code)
+        elif program.name == "first":
+            runs_before = len(program.statuses())
+            launch = server.control("POST", "/control/launch?op=open&scheme=https")["launch"]
+            open_scan(program, shots)
+            pick_file(program, shots, code_picture(server, launch, program.session.path("open-first.png")))
+            wait_until(lambda: len(program.statuses()) > runs_before, 120, "the first's open")
+            check(program.statuses()[-1] == "status: OK", "the first's open: " + program.results())
 
 
 def link_ended(session, case):
@@ -854,7 +884,8 @@ def link_ended(session, case):
         program = programs[name] = Program(session, name, server)
         program.code = None
         if name in holders:
-            status = run_with_code(program, server, shots, "init-pin", CODE, 2, name + "-init-with-code")
+            own = OWN_CODE if name == "second" and "first" in holders else CODE
+            status = run_with_code(program, server, shots, "init-pin", own, 2, name + "-init-with-code")
             check(status == "status: OK", "%s: the init with a personal code: %s" % (name, program.results()))
         elif name == "first":
             scanned_init(program, server, shots)
@@ -900,18 +931,7 @@ def link_ended(session, case):
     room = room_state(server)
     check(room["identities"] == len([n for n in programs if n == "first" or n in holders]),
           "the server kept an identity of the link: %s" % room)
-    for name, program in programs.items():
-        if program is gone:
-            continue
-        if program.code:
-            opens_with_code(program, server, shots, name + "-opens-with-its-code", program.code)
-        elif name == "first":
-            runs_before = len(program.statuses())
-            launch = server.control("POST", "/control/launch?op=open&scheme=https")["launch"]
-            open_scan(program, shots)
-            pick_file(program, shots, code_picture(server, launch, session.path("open-%s.png" % name)))
-            wait_until(lambda: len(program.statuses()) > runs_before, 120, "the first's open")
-            check(program.statuses()[-1] == "status: OK", "the first's open: " + program.results())
+    opens_afterwards(server, shots, [p for p in programs.values() if p is not gone])
     session.args.tell("%s: %s said %r, %s said %r; both open afterwards" % (
         case, "first", first_words, "second", second_words))
 
@@ -928,6 +948,7 @@ CASES = {
     "link-recall-first": case_link_recall_first,
     "link-with-code": case_link_with_code,
     "link-with-code-second": case_link_with_code_second,
+    "link-with-code-both": case_link_with_code_both,
     "link-wrong-code": case_link_wrong_code,
 }
 CASES.update({name: (lambda session, name=name: link_ended(session, name)) for name in ENDS})

@@ -48,17 +48,26 @@ protected:
     }
     // A sign-in that asks for the personal code: whether the server took the code.
     bool opensWithCode(PairInstallation& at, const std::string& code) {
-        at.enters(code);
-        runOn(at, "open-pin");
-        const bool opened = side->peer().completed() && at.screens->finished().value_or(false);
+        const bool opened = takesCode(at, code);
         if (!opened) {
             ADD_FAILURE() << "the open failed: " << side->peer().lastFailure();
         }
-        return opened && !side->peer().factorVerdicts().empty() && side->peer().factorVerdicts().back().proved;
+        return opened;
+    }
+    // The same for a code that may be wrong: whether this sign-in sent a
+    // value of it that the server took.
+    bool takesCode(PairInstallation& at, const std::string& code) {
+        const std::size_t judged = side->peer().factorVerdicts().size();
+        at.enters(code);
+        runOn(at, "open-pin");
+        const auto& verdicts = side->peer().factorVerdicts();
+        return side->peer().completed() && at.screens->finished().value_or(false) && verdicts.size() > judged &&
+               verdicts.back().proved;
     }
 };
 
-// Where the user's personal code is before the link: the first knows it, the second, or both.
+// Where the user's personal code is before the link: the first knows it,
+// the second, both the same, or each its own.
 struct CodeRow {
     const char* name;
     std::optional<std::string> first;
@@ -77,6 +86,13 @@ TEST_P(RefLinkWithCode, BothSidesSayTheLinkWentThroughAndTheCodeOpensOnBoth) {
     if (row.second) {
         withCode(second, *row.second);
     }
+    // The pair keeps one personal code: the second one's when it had one
+    // (the second verifies it and sends its factors, the first one's own
+    // gives way to them), else the first's. The user enters it wherever the
+    // link asks for it.
+    const std::string code = row.second.value_or(row.first.value_or(""));
+    first.enters(code);
+    second.enters(code);
     const Linked linked = link();
     ASSERT_TRUE(linked.second);
     EXPECT_FALSE(pauses->hung);
@@ -86,16 +102,20 @@ TEST_P(RefLinkWithCode, BothSidesSayTheLinkWentThroughAndTheCodeOpensOnBoth) {
     EXPECT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
     EXPECT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
     EXPECT_EQ(linked.first.getVornFinalAction(), std::optional<VornFinalActionType>(VornFinalActionType::BACK_TO_CALLER));
-    // The code the first knew opens on both installations afterwards.
-    const std::string code = row.first.value_or(row.second.value_or(""));
+    // That code opens on both installations afterwards; one that gave way opens on neither.
     EXPECT_TRUE(opensWithCode(first, code)) << first.shown();
     EXPECT_TRUE(opensWithCode(second, code)) << second.shown();
+    if (row.first && *row.first != code) {
+        EXPECT_FALSE(takesCode(first, *row.first)) << first.shown();
+        EXPECT_FALSE(takesCode(second, *row.first)) << second.shown();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pair, RefLinkWithCode,
                          ::testing::Values(CodeRow{"OnTheFirst", "2580", std::nullopt},
                                            CodeRow{"OnTheSecond", std::nullopt, "2580"},
-                                           CodeRow{"OnBoth", "2580", "2580"}),
+                                           CodeRow{"OnBoth", "2580", "2580"},
+                                           CodeRow{"EachItsOwn", "2580", "1379"}),
                          [](const ::testing::TestParamInfo<CodeRow>& info) { return std::string(info.param.name); });
 
 // How a link fails, and where: the user at either window, or the server at
@@ -111,11 +131,13 @@ struct FailRow {
     std::optional<PeerMeetingRoom::Side> wrongCode = std::nullopt;
 };
 
-// Where the pair starts from: the second new, or both already linked once
-// (both hold the personal code: the test peer keeps one reference of it).
+// Where the pair starts from: the second new, both already linked once
+// (both hold the first one's personal code), or the second with an identity
+// and a personal code of its own (the code the link asks for there).
 struct SecondStart {
     const char* name;
     bool linkedBefore;
+    const char* ownCode = nullptr;
 };
 
 // The stored factors without the personal code's failure count and time of last attempt.
@@ -140,6 +162,9 @@ TEST_P(RefLinkFailing, NeitherSideSaysItWentThroughBothKeepTheirFactorsAndTheCod
         ASSERT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
         ASSERT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
         first.workflow->forgetCodes();
+    }
+    if (start.ownCode) {
+        withCode(second, start.ownCode);
     }
     const std::string firstBefore = first.factors();
     const std::string secondBefore = second.factors();
@@ -169,6 +194,9 @@ TEST_P(RefLinkFailing, NeitherSideSaysItWentThroughBothKeepTheirFactorsAndTheCod
     EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
     if (start.linkedBefore) {
         EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
+    }
+    if (start.ownCode) {
+        EXPECT_TRUE(opensWithCode(second, start.ownCode)) << second.shown();
     }
 }
 
@@ -242,12 +270,13 @@ using Case = std::tuple<FailRow, SecondStart>;
 
 const SecondStart secondNew{"SecondNew", false};
 const SecondStart linkedBefore{"LinkedBefore", true};
+const SecondStart ownCode{"SecondWithItsOwnCode", false, "1379"};
 
 // What the user does at either window. A new second knows no personal code.
 std::vector<Case> userCases(Side side) {
     if (side == Side::PRIMARY) {
         std::vector<Case> cases;
-        for (const SecondStart& start : {secondNew, linkedBefore}) {
+        for (const SecondStart& start : {secondNew, linkedBefore, ownCode}) {
             cases.emplace_back(FailRow{"TheFirstCancelsWhileItsCodeShows",
                                        [](RefLinkPair& t, RefLinkPair::LinkScript& s) {
                                            s.scans = false;
@@ -266,9 +295,12 @@ std::vector<Case> userCases(Side side) {
                             };
                         }},
                 start);
-            cases.emplace_back(
-                FailRow{"TheFirstCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters(std::nullopt); }},
-                start);
+            // A second with a code of its own is the side asked for the code.
+            if (!start.ownCode) {
+                cases.emplace_back(FailRow{"TheFirstCancelsItsCode",
+                                           [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters(std::nullopt); }},
+                                   start);
+            }
         }
         cases.emplace_back(FailRow{"AWrongCodeOnTheFirst", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters("9999"); },
                                    Side::PRIMARY},
@@ -282,6 +314,10 @@ std::vector<Case> userCases(Side side) {
          linkedBefore},
         {FailRow{"TheSecondCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters(std::nullopt); }},
          linkedBefore},
+        {FailRow{"TheSecondSaysNo", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }},
+         ownCode},
+        {FailRow{"TheSecondCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters(std::nullopt); }},
+         ownCode},
     };
 }
 
@@ -306,6 +342,9 @@ std::vector<Case> casesOf(Side side) {
                 cases.emplace_back(row, secondNew);
             }
             cases.emplace_back(row, linkedBefore);
+            if (side == Side::SECONDARY) {
+                cases.emplace_back(row, ownCode);
+            }
         }
     }
     return cases;

@@ -34,6 +34,11 @@ struct PeerIdentity {
     bool erased = false;
     // The user removed this server from the identity (the client asked for its removal).
     bool removed = false;
+    // The user the identity belongs to here: empty for its own, or the key of
+    // the user whose replica a link made it. The factor references the
+    // server keeps are the user's, shared by all of the user's identities.
+    Bytes user;
+    const Bytes& userKey() const { return user.empty() ? uid : user; }
 };
 
 }  // namespace vorn

@@ -28,6 +28,10 @@ struct PeerFactorReference {
     AuthVectorType item;
     std::int32_t referenceId;
     Bytes initSecret;
+    // The user whose factor it is (`PeerIdentity::userKey`): a code one
+    // installation made proves nothing for another user's identity. None:
+    // every identity's (the references a setup gives).
+    OptBytes owner = std::nullopt;
 };
 
 // What a test peer speaks and how it misbehaves. A default setup is an honest

@@ -120,6 +120,18 @@ public:
     // The server forgets the identity of that uid: its next use is refused as
     // that of an erased one.
     void forgetIdentity(const Bytes& uid);
+    // A link makes the identity of `uid` a replica of the identity of
+    // `ofUid`. While it goes on, the factor values the identity sends are
+    // judged against its own user's references, then against the other
+    // user's (the factors it gets over the link). `joinUser` ends it as a
+    // success: the identity becomes one of that user's, and its references
+    // become the user's, in place of the user's own of the same item and id
+    // (the link carried its factors to the other installation, whose own
+    // gave way); `leaveUser` ends it as a failure: the identity stays its own
+    // user's, every reference as it was.
+    void linkUser(const Bytes& uid, const Bytes& ofUid);
+    void joinUser(const Bytes& uid);
+    void leaveUser(const Bytes& uid);
     std::int32_t requests() const { return requests_; }
     // What the client's last reply carried enciphered: its action parameters
     // and its management record (name, type, colour), deciphered.
@@ -329,6 +341,10 @@ private:
     std::optional<std::uint64_t> justHeld_;
     // The client's enciphered parameters, deciphered on the session's counter.
     std::optional<std::vector<PeerParameter>> decipherParameters(const std::shared_ptr<ExtObjectType>& element);
+    // The factor references that hold for the identity at that index: those
+    // of the user it links to, its user's, then the setup's own, one per
+    // item and reference id.
+    std::vector<PeerFactorReference> referencesOf(std::size_t identity) const;
     // Keeps the personal factor a client made in this round, when the setup asks for it.
     void learnFactor(const std::vector<PeerParameter>& parameters, const Exchange& x);
     // As the server a factor is verified at in a secondary wait round: the
@@ -353,6 +369,8 @@ private:
     OpenHook openHook_;
     RefusalHook refusalHook_;
     std::vector<PeerIdentity> identities_;
+    // The identities in a link, by uid: the key of the user each links to.
+    std::map<Bytes, Bytes> linking_;
     OptBytes expectedAuthKey_;
     std::string lastFailure_;
     std::optional<std::string> clientStatus_;

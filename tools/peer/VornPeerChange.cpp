@@ -278,6 +278,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onIc3R(const KELMARrequest& request) {
     auto r = reply();
     r->setAok(finalAcknowledgement(x.serverY, client.sZ));
     if (setup_.ic3Status == kOk) {
+        x.pending.user = identities_[x.identity].userKey();
         identities_[x.identity] = x.pending;
         setup_.variant = setup_.changeVariant;
     }

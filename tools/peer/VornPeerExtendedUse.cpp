@@ -179,7 +179,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
     // The verdicts on the factor values of this round, as vectors and as factor statuses.
     std::vector<PeerSetup::ReturnedVector> evaluated = served ? verdictVectors(*served) : setup_.xuwrVectors;
     const std::size_t judgedBefore = factorVerdicts_.size();
-    for (auto& judged : PeerFactorVerdicts::judge(setup_.factorReferences, vectors, x.sessionKey, p, factorVerdicts_)) {
+    for (auto& judged : PeerFactorVerdicts::judge(referencesOf(x.identity), vectors, x.sessionKey, p, factorVerdicts_)) {
         evaluated.push_back(std::move(judged));
     }
     for (std::size_t k = judgedBefore; k < factorVerdicts_.size(); ++k) {
@@ -244,10 +244,14 @@ void VornPeer::learnFactor(const std::vector<PeerParameter>& parameters, const E
     }
     // The client's reference holds the init secret it derived from this session.
     const Bytes init = VornCoreMath::doLfInitSecret(x.sessionKey, "HmacSHA256", "UTF-8", 128);
+    // It is the user's: another user's code under the same id stays as it was.
+    const Bytes owner = identities_[x.identity].userKey();
     kept.erase(std::remove_if(kept.begin(), kept.end(),
-                              [&](const PeerFactorReference& r) { return r.item == item && r.referenceId == id; }),
+                              [&](const PeerFactorReference& r) {
+                                  return r.item == item && r.referenceId == id && (!r.owner || r.owner == owner);
+                              }),
                kept.end());
-    kept.push_back({item, id, init});
+    kept.push_back({item, id, init, owner});
     ++factorsLearned_;
 }
 

@@ -389,6 +389,8 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
             if (!x.pending.replica) {
                 x.pending.revokedReplica = identities_[x.identity].revokedReplica;
             }
+            // A new uid for the same user: its references stay its own.
+            x.pending.user = identities_[x.identity].userKey();
             identities_[x.identity] = x.pending;
         } else {
             identities_.push_back(x.pending);

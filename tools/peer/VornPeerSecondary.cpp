@@ -155,9 +155,11 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
     if (revokesThePersonalFactor(clientParameters_)) {
         // The user recovers the personal code: the one kept here proves nothing any more.
         auto& kept = setup_.factorReferences;
+        const Bytes owner = id.userKey();
         kept.erase(std::remove_if(kept.begin(), kept.end(),
-                                  [](const PeerFactorReference& r) {
-                                      return r.item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR;
+                                  [&](const PeerFactorReference& r) {
+                                      return r.item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR &&
+                                             (!r.owner || r.owner == owner);
                                   }),
                    kept.end());
     }
@@ -262,7 +264,7 @@ std::shared_ptr<KELMARresponse> VornPeer::onSxw(const KELMARrequest& request) {
         // verifying its personal code while it links): the server's verdict
         // joins the answer as the factor's status.
         const std::size_t judgedBefore = factorVerdicts_.size();
-        PeerFactorVerdicts::judge(setup_.factorReferences, vectors, x.sessionKey, x.agreed, factorVerdicts_);
+        PeerFactorVerdicts::judge(referencesOf(x.identity), vectors, x.sessionKey, x.agreed, factorVerdicts_);
         for (std::size_t k = judgedBefore; k < factorVerdicts_.size(); ++k) {
             factorVerdicts_[k].authId = x.authId;
             served->parameters.push_back(PeerFactorVerdicts::statusParameter(factorVerdicts_[k]));
@@ -316,7 +318,7 @@ std::optional<PeerParameter> VornPeer::judgeSecondaryFactor(const std::vector<Pe
     const Exchange& x = *ex_;
     bool proved = false;
     std::optional<AuthVectorType> item;
-    for (const auto& kept : setup_.factorReferences) {
+    for (const auto& kept : referencesOf(x.identity)) {
         if (kept.referenceId == referenceId && named.substr(0, cut) == kept.item.getValue().value_or("")) {
             item = kept.item;
             proved = found->secondary &&

@@ -187,8 +187,15 @@ bool RefMeetingRoom::ofTheLink(const VornPeer::Round& round) {
             return false;
         }
         bound = round.authId;
-        if (!first) {
+        if (first) {
+            firstUid_ = round.uid;
+        } else {
+            // The second becomes a replica of the first one's user: the
+            // factors it gets over the link are that user's.
             secondUid_ = round.uid;
+            if (firstUid_) {
+                side_->peer().linkUser(*secondUid_, *firstUid_);
+            }
         }
     }
     return *bound == round.authId;
@@ -224,6 +231,10 @@ void RefMeetingRoom::prepareLink(const std::string& r3Url, const std::string& gu
     for (const PeerIdentity& id : side_->peer().identities()) {
         keptUids_.push_back(id.uid);
     }
+    if (secondUid_) {
+        side_->peer().leaveUser(*secondUid_);
+    }
+    firstUid_.reset();
     secondUid_.reset();
     roomId_.clear();
     firstSecret_.clear();
@@ -301,6 +312,12 @@ void RefMeetingRoom::keepForOther(Side from, const Message& sent) {
     }
     if (status) {
         (from == Side::PRIMARY ? firstStatuses_ : secondStatuses_).push_back(*status);
+        const auto confirmed = [](const std::vector<std::string>& s) { return std::count(s.begin(), s.end(), "COR") > 0; };
+        if (from == Side::PRIMARY && *status == "OK" && secondUid_ && (confirmed(firstStatuses_) || confirmed(secondStatuses_))) {
+            // The first ends the confirmed link as a success: the second is
+            // one of the first one's user's identities from now on.
+            side_->peer().joinUser(*secondUid_);
+        }
         if (passedOn(*status)) {
             relay.status = *status;
             relay.from = sent.records;
@@ -319,7 +336,11 @@ void RefMeetingRoom::nameTheHome(VornCoreActionRecord& record) const {
 }
 
 void RefMeetingRoom::failed() {
-    if (secondUid_ && std::find(keptUids_.begin(), keptUids_.end(), *secondUid_) == keptUids_.end()) {
+    if (!secondUid_) {
+        return;
+    }
+    side_->peer().leaveUser(*secondUid_);
+    if (std::find(keptUids_.begin(), keptUids_.end(), *secondUid_) == keptUids_.end()) {
         side_->peer().forgetIdentity(*secondUid_);
     }
 }
@@ -473,6 +494,8 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
         secondGone_ = statusIn(sent.records).value_or("ERR");
         if (*secondGone_ != "OK") {
             failed();
+        } else if (secondUid_) {
+            side_->peer().joinUser(*secondUid_);
         }
         return one(std::make_shared<VornCoreActionRecord>());
     }

@@ -92,7 +92,8 @@ private:
     // The answer names this server as the replica pair's home server.
     void nameTheHome(VornCoreActionRecord& record) const;
     // The link ended as a failure: the identity the server made for the
-    // second installation is forgotten with it.
+    // second installation is forgotten with it, and one it had stays its
+    // own user's, with its own personal code.
     void failed();
 
     std::shared_ptr<RefPeerProtocolSide> side_;
@@ -110,6 +111,7 @@ private:
     // The identities the server kept when the link began, and the second
     // installation's once it spoke (made here when it is none of them).
     std::vector<Bytes> keptUids_;
+    OptBytes firstUid_;
     OptBytes secondUid_;
     Bytes roomId_;
     PeerMeetingRoom::Records firstSecret_;
