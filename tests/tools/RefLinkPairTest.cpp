@@ -139,6 +139,8 @@ TEST_P(RefLinkFailing, NeitherSideSaysItWentThroughBothKeepTheirFactorsAndTheCod
         ASSERT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
         ASSERT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
         first.workflow->forgetCodes();
+        // The second holds the code now: a link asks it there.
+        second.enters("2580");
     }
     const std::string firstBefore = first.factors();
     const std::string secondBefore = second.factors();
@@ -169,6 +171,17 @@ TEST_P(RefLinkFailing, NeitherSideSaysItWentThroughBothKeepTheirFactorsAndTheCod
     if (start.linkedBefore) {
         EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
     }
+    // Nothing of the link stays in the way of the next one: it goes through.
+    first.workflow->forgetCodes();
+    first.enters("2580");
+    second.enters("2580");
+    second.screens->confirms = true;
+    const Linked again = link();
+    ASSERT_TRUE(again.second);
+    EXPECT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+    EXPECT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+    EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
+    EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
 }
 
 using Side = PeerMeetingRoom::Side;
@@ -189,31 +202,42 @@ bool carries(const Sent& sent, VornObjectParameter name) {
 }
 bool hasStatus(const Sent& sent) { return carries(sent, VornObjectParameter::VOMP_R_STATUS); }
 
-// One step of a side: what its message there holds, and whether the second
-// has spoken to the server by then.
+// One step of a side: what its message there holds, from which starts the
+// link takes it (the personal code is asked on the side that holds it: the
+// first of a new pair, the second of a pair linked once), and whether a
+// failure status there ends the link (at some steps a side takes any status
+// but the few that end it as the other side's not being there yet, and goes on).
 struct Step {
     const char* name;
     Side side;
     std::function<bool(const Sent&)> at;
-    bool secondSpoke = true;
+    bool fromNew = true;
+    bool fromLinked = true;
+    bool koEnds = true;
 };
 
 // The steps of the first installation (the room's primary side) and of the
 // second (the one that reads the code), in the order a link takes them, up
-// to where a second link of a linked pair goes.
+// to the second's last word before it says the link went through.
 const std::vector<Step>& steps() {
     using ObjParam = VornObjectParameter;
     static const std::vector<Step> all{
-        {"FirstOpensTheRoom", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); },
-         false},
+        {"FirstOpensTheRoom", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
         {"FirstAwaitsTheSecond", Side::PRIMARY,
-         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
-        {"FirstProvesTheSecret", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_VSP_VALUE_PK); }},
-        {"FirstConfirmsTheRoom", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "MRR"); }},
-        {"FirstAwaitsTheSecondsFactors", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "WFC"); }},
+         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }, false, true, false},
+        {"FirstProvesTheSecret", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_VSP_VALUE_PK); }, false},
+        {"FirstConfirmsTheRoom", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "MRR"); }, false, true, false},
+        {"FirstAwaitsTheSecondsFactors", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "WFC"); }, false, true,
+         false},
+        {"FirstConfirmsTheVerification", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "COR"); }, false},
         {"SecondAsksForTheLink", Side::SECONDARY,
-         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
-        {"SecondEntersTheRoom", Side::SECONDARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
+         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }, false},
+        {"SecondEntersTheRoom", Side::SECONDARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); },
+         false},
+        {"SecondConfirmsTheRoom", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "MRC"); }, false, true, false},
+        {"SecondVerifiesItsCode", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "DLV"); }, false, true, false},
+        {"SecondConfirmsItsCode", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "COR"); }, false, true},
+        {"SecondAwaitsTheFirst", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "WFC"); }, false},
     };
     return all;
 }
@@ -260,10 +284,11 @@ std::vector<Case> userCases(Side side) {
                             };
                         }},
                 start);
-            cases.emplace_back(
-                FailRow{"TheFirstCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters(std::nullopt); }},
-                start);
         }
+        // A pair linked once asks the second for the code, not the first.
+        cases.emplace_back(
+            FailRow{"TheFirstCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters(std::nullopt); }},
+            secondNew);
         cases.emplace_back(FailRow{"AWrongCodeOnTheFirst", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters("9999"); },
                                    Side::PRIMARY},
                            secondNew);
@@ -275,6 +300,9 @@ std::vector<Case> userCases(Side side) {
         {FailRow{"TheSecondSaysNo", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }},
          linkedBefore},
         {FailRow{"TheSecondCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters(std::nullopt); }},
+         linkedBefore},
+        {FailRow{"AWrongCodeOnTheSecond", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters("9999"); },
+                 Side::SECONDARY},
          linkedBefore},
     };
 }
@@ -288,15 +316,20 @@ std::vector<Case> casesOf(Side side) {
             continue;
         }
         for (const Failure& failure : failures()) {
+            if (!step.koEnds && std::string_view(failure.name) == "IsToldKO") {
+                continue;
+            }
             static std::vector<std::string> names;  // the rows' names live as long as the table
             names.push_back(std::string(step.name) + failure.name);
             const FailRow row{names.back().c_str(), [step, failure](RefLinkPair& t, RefLinkPair::LinkScript&) {
                                   t.room->room().injectAt(step.side, step.at, failure.answer());
                               }};
-            if (!step.secondSpoke) {
+            if (step.fromNew) {
                 cases.emplace_back(row, secondNew);
             }
-            cases.emplace_back(row, linkedBefore);
+            if (step.fromLinked) {
+                cases.emplace_back(row, linkedBefore);
+            }
         }
     }
     return cases;
