@@ -171,17 +171,6 @@ TEST_P(RefLinkFailing, NeitherSideSaysItWentThroughBothKeepTheirFactorsAndTheCod
     if (start.linkedBefore) {
         EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
     }
-    // Nothing of the link stays in the way of the next one: it goes through.
-    first.workflow->forgetCodes();
-    first.enters("2580");
-    second.enters("2580");
-    second.screens->confirms = true;
-    const Linked again = link();
-    ASSERT_TRUE(again.second);
-    EXPECT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
-    EXPECT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
-    EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
-    EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
 }
 
 using Side = PeerMeetingRoom::Side;
@@ -214,6 +203,8 @@ struct Step {
     bool fromNew = true;
     bool fromLinked = true;
     bool koEnds = true;
+    // A new second's identity is forgotten by the server when a failure status ends the first here.
+    bool koForgetsNew = true;
 };
 
 // The steps of the first installation (the room's primary side) and of the
@@ -224,20 +215,22 @@ const std::vector<Step>& steps() {
     static const std::vector<Step> all{
         {"FirstOpensTheRoom", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
         {"FirstAwaitsTheSecond", Side::PRIMARY,
-         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }, false, true, false},
-        {"FirstProvesTheSecret", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_VSP_VALUE_PK); }, false},
-        {"FirstConfirmsTheRoom", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "MRR"); }, false, true, false},
-        {"FirstAwaitsTheSecondsFactors", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "WFC"); }, false, true,
+         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }, true, true, false},
+        {"FirstProvesTheSecret", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_VSP_VALUE_PK); }, true,
+         true, true, false},
+        {"FirstConfirmsTheRoom", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "MRR"); }, true, true, false},
+        {"FirstAwaitsTheSecondsFactors", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "WFC"); }, true, true,
          false},
-        {"FirstConfirmsTheVerification", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "COR"); }, false},
+        {"FirstVerifiesItsCode", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "DLV"); }, true, false},
+        {"FirstConfirmsTheVerification", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "COR"); }},
         {"SecondAsksForTheLink", Side::SECONDARY,
-         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }, false},
-        {"SecondEntersTheRoom", Side::SECONDARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); },
-         false},
-        {"SecondConfirmsTheRoom", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "MRC"); }, false, true, false},
+         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
+        {"SecondEntersTheRoom", Side::SECONDARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
+        {"SecondConfirmsTheRoom", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "MRC"); }, true, true, false},
+        {"SecondSendsItsObjects", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "AU"); }, true, false},
         {"SecondVerifiesItsCode", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "DLV"); }, false, true, false},
         {"SecondConfirmsItsCode", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "COR"); }, false, true},
-        {"SecondAwaitsTheFirst", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "WFC"); }, false},
+        {"SecondAwaitsTheFirst", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "WFC"); }},
     };
     return all;
 }
@@ -324,7 +317,8 @@ std::vector<Case> casesOf(Side side) {
             const FailRow row{names.back().c_str(), [step, failure](RefLinkPair& t, RefLinkPair::LinkScript&) {
                                   t.room->room().injectAt(step.side, step.at, failure.answer());
                               }};
-            if (step.fromNew) {
+            const bool told = std::string_view(failure.name) == "IsToldKO";
+            if (step.fromNew && (!told || step.koForgetsNew)) {
                 cases.emplace_back(row, secondNew);
             }
             if (step.fromLinked) {

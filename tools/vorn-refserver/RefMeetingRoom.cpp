@@ -173,6 +173,11 @@ RefMeetingRoom::RefMeetingRoom(std::shared_ptr<RefPeerProtocolSide> side) : side
             secondGone_ = std::string("ERR");
             failed();
         }
+        // The same of the first installation's: the second is told the first ended the link.
+        if (active_ && authId && firstExchange_ && *authId == *firstExchange_ && !firstGone_ && !secondGone_) {
+            firstGone_ = std::string("ERR");
+            failed();
+        }
     });
 }
 
