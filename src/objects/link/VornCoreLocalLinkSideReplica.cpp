@@ -326,10 +326,7 @@ void VornCoreLocalLinkSide::replicaEnd(const OptChars& spId, VornCoreEnginePort&
     }
     lf.setCurrentVornSharedSecret(std::nullopt);
     lf.setCurrentVornSharedSecretId(std::numeric_limits<std::int64_t>::min());
-    // A recall may have taken the replica factor the failed link had made.
-    if (lf.isReplicaFactor(nullptr)) {
-        lf.cleanTmpReplicaFactor();
-    }
+    lf.cleanTmpReplicaFactor();
     if (replicaVuxRecords_) {
         for (const auto& v : *replicaVuxRecords_) {
             const auto r = engine.getVornCore().getMemory().findRecord(v.getSpid(), engine.getIndex());
