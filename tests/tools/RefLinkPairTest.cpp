@@ -162,6 +162,8 @@ TEST_P(RefLinkFailing, NeitherSideSaysItWentThroughBothKeepTheirFactorsAndTheCod
         ASSERT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
         ASSERT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
         first.workflow->forgetCodes();
+        // The second holds the code now: a link asks it there.
+        second.enters("2580");
     }
     if (start.ownCode) {
         withCode(second, start.ownCode);
@@ -218,36 +220,51 @@ bool carries(const Sent& sent, VornObjectParameter name) {
 }
 bool hasStatus(const Sent& sent) { return carries(sent, VornObjectParameter::VOMP_R_STATUS); }
 
-// One step of a side: what its message there holds, and whether the second
-// has spoken to the server by then.
+// One step of a side: what its message there holds, from which starts the
+// link takes it (the personal code is asked on the side that holds it: the
+// first of a new pair, the second of a pair linked once), and whether a
+// failure status there ends the link (at some steps a side takes any status
+// but the few that end it as the other side's not being there yet, and goes on).
 struct Step {
     const char* name;
     Side side;
     std::function<bool(const Sent&)> at;
-    bool secondSpoke = true;
+    bool fromNew = true;
+    bool fromLinked = true;
     // The side's wait there ends only on codes of its own: a "KO" is none of
-    // them, and the side asks again as after an answer without news.
-    bool waitsOnKo = false;
+    // them, and the side asks again as after an answer without news
+    // (RefLinkWaitsOnKo).
+    bool koEnds = true;
+    // A new second's identity is forgotten by the server when a failure status ends the first here.
+    bool koForgetsNew = true;
 };
 
 // The steps of the first installation (the room's primary side) and of the
 // second (the one that reads the code), in the order a link takes them, up
-// to where a second link of a linked pair goes.
+// to the second's last word before it says the link went through.
 const std::vector<Step>& steps() {
     using ObjParam = VornObjectParameter;
     static const std::vector<Step> all{
-        {"FirstOpensTheRoom", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); },
-         false},
+        {"FirstOpensTheRoom", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
         // The wait for the second ends on the room's failure codes; any other status is "nobody entered yet".
         {"FirstAwaitsTheSecond", Side::PRIMARY,
-         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }, true, true},
-        {"FirstProvesTheSecret", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_VSP_VALUE_PK); }},
+         [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }, true, true, false},
+        {"FirstProvesTheSecret", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_VSP_VALUE_PK); }, true,
+         true, true, false},
         // The wait for the second's objects ends on its own codes; without a secondary status it asks again ("WFC").
-        {"FirstConfirmsTheRoom", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "MRR"); }, true, true},
-        {"FirstAwaitsTheSecondsFactors", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "WFC"); }, true, true},
+        {"FirstConfirmsTheRoom", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "MRR"); }, true, true, false},
+        {"FirstAwaitsTheSecondsFactors", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "WFC"); }, true, true,
+         false},
+        {"FirstVerifiesItsCode", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "DLV"); }, true, false},
+        {"FirstConfirmsTheVerification", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "COR"); }},
         {"SecondAsksForTheLink", Side::SECONDARY,
          [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
         {"SecondEntersTheRoom", Side::SECONDARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }},
+        {"SecondConfirmsTheRoom", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "MRC"); }, true, true, false},
+        {"SecondSendsItsObjects", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "AU"); }, true, false},
+        {"SecondVerifiesItsCode", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "DLV"); }, false, true, false},
+        {"SecondConfirmsItsCode", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "COR"); }, false, true},
+        {"SecondAwaitsTheFirst", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "WFC"); }},
     };
     return all;
 }
@@ -295,13 +312,11 @@ std::vector<Case> userCases(Side side) {
                             };
                         }},
                 start);
-            // A second with a code of its own is the side asked for the code.
-            if (!start.ownCode) {
-                cases.emplace_back(FailRow{"TheFirstCancelsItsCode",
-                                           [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters(std::nullopt); }},
-                                   start);
-            }
         }
+        // A pair linked once asks the second for the code, not the first.
+        cases.emplace_back(
+            FailRow{"TheFirstCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters(std::nullopt); }},
+            secondNew);
         cases.emplace_back(FailRow{"AWrongCodeOnTheFirst", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.first.enters("9999"); },
                                    Side::PRIMARY},
                            secondNew);
@@ -318,6 +333,9 @@ std::vector<Case> userCases(Side side) {
          ownCode},
         {FailRow{"TheSecondCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters(std::nullopt); }},
          ownCode},
+        {FailRow{"AWrongCodeOnTheSecond", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters("9999"); },
+                 Side::SECONDARY},
+         linkedBefore},
     };
 }
 
@@ -330,7 +348,7 @@ std::vector<Case> casesOf(Side side) {
             continue;
         }
         for (const Failure& failure : failures()) {
-            if (step.waitsOnKo && std::string_view(failure.name) == "IsToldKO") {
+            if (!step.koEnds && std::string_view(failure.name) == "IsToldKO") {
                 continue;  // the link goes on: RefLinkWaitsOnKo
             }
             static std::vector<std::string> names;  // the rows' names live as long as the table
@@ -338,11 +356,15 @@ std::vector<Case> casesOf(Side side) {
             const FailRow row{names.back().c_str(), [step, failure](RefLinkPair& t, RefLinkPair::LinkScript&) {
                                   t.room->room().injectAt(step.side, step.at, failure.answer());
                               }};
-            if (!step.secondSpoke) {
+            const bool told = std::string_view(failure.name) == "IsToldKO";
+            if (step.fromNew && (!told || step.koForgetsNew)) {
                 cases.emplace_back(row, secondNew);
             }
-            cases.emplace_back(row, linkedBefore);
-            if (side == Side::SECONDARY) {
+            if (step.fromLinked) {
+                cases.emplace_back(row, linkedBefore);
+            }
+            // A new second with a code of its own is asked for it as a linked one is.
+            if (step.fromNew && step.fromLinked && (!told || step.koForgetsNew)) {
                 cases.emplace_back(row, ownCode);
             }
         }

@@ -173,6 +173,11 @@ RefMeetingRoom::RefMeetingRoom(std::shared_ptr<RefPeerProtocolSide> side) : side
             secondGone_ = std::string("ERR");
             failed();
         }
+        // The same of the first installation's: the second is told the first ended the link.
+        if (active_ && authId && firstExchange_ && *authId == *firstExchange_ && !firstGone_ && !secondGone_) {
+            firstGone_ = std::string("ERR");
+            failed();
+        }
     });
 }
 
@@ -303,11 +308,20 @@ void RefMeetingRoom::keepForOther(Side from, const Message& sent) {
         relay.status = *status;
         relay.from = sent.records;
         relay.records.clear();
+        relay.later.clear();
         return;
+    }
+    // A status the other side was not told yet is not replaced: another one
+    // waits its turn behind it (the other side's steps move on each), a
+    // repeat of it is told once.
+    Relay* into = relay.later.empty() ? &relay : &relay.later.back();
+    if (status && passedOn(*status) && into->status && *into->status != *status) {
+        relay.later.emplace_back();
+        into = &relay.later.back();
     }
     for (const auto& record : sent.records) {
         if (record && !linkRecord(*record)) {
-            relay.records.push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
+            into->records.push_back(std::make_shared<VornCoreActionRecord>(record->duplicate()));
         }
     }
     if (status) {
@@ -319,13 +333,24 @@ void RefMeetingRoom::keepForOther(Side from, const Message& sent) {
             side_->peer().joinUser(*secondUid_);
         }
         if (passedOn(*status)) {
-            relay.status = *status;
-            relay.from = sent.records;
-            relay.held = false;
+            into->status = *status;
+            into->from = sent.records;
+            into->held = false;
         } else if (*status == "DLV") {
-            relay.held = true;
+            into->held = true;
         }
     }
+}
+
+void RefMeetingRoom::toldTheOther(Relay& relay) {
+    if (relay.later.empty()) {
+        relay = Relay();
+        return;
+    }
+    std::vector<Relay> rest(std::make_move_iterator(relay.later.begin() + 1), std::make_move_iterator(relay.later.end()));
+    Relay next = std::move(relay.later.front());
+    next.later = std::move(rest);
+    relay = std::move(next);
 }
 
 void RefMeetingRoom::nameTheHome(VornCoreActionRecord& record) const {
@@ -355,7 +380,7 @@ RefMeetingRoom::Message RefMeetingRoom::relayedToFirst() {
     nameTheHome(*record);
     Message answer = one(record);
     answer.records.insert(answer.records.end(), toFirst_.records.begin(), toFirst_.records.end());
-    toFirst_ = Relay();
+    toldTheOther(toFirst_);
     return answer;
 }
 
@@ -379,7 +404,7 @@ RefMeetingRoom::Message RefMeetingRoom::relayedToSecond(const std::optional<std:
     }
     Message answer = one(record);
     answer.records.insert(answer.records.end(), toSecond_.records.begin(), toSecond_.records.end());
-    toSecond_ = Relay();
+    toldTheOther(toSecond_);
     return answer;
 }
 
@@ -549,10 +574,11 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
             auto next = PeerMeetingRoom::status("OK");
             next->addActionParameter(ObjParam::VOMP_SECONDARY_REPLICA);
             nameTheHome(*next);
-            // The first installation's shared secret, as it sent it to the room.
+            // The first installation's shared secret, as it sent it to the room:
+            // with the version of its writer, which tells the second the cipher it was written with.
             PeerMeetingRoom::relay(*next, firstSecret_,
-                                   {wire(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY), wire(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID),
-                                    wire(ObjParam::VO_PAR_VORN_NO_SECRET)});
+                                   {wire(ObjParam::VOMP_VORN_VERSION), wire(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY),
+                                    wire(ObjParam::VO_PAR_VORN_SECRET_REFRESH_ID), wire(ObjParam::VO_PAR_VORN_NO_SECRET)});
             later.records.push_back(next);
             return later;
         };

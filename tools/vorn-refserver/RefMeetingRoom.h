@@ -71,7 +71,12 @@ private:
         // The records came while the side verified its factor here: they go
         // with its next status (its outcome), not before.
         bool held = false;
+        // What the side told after `status` before the other side was told
+        // that, in order: the other side takes each status in its turn.
+        std::vector<Relay> later;
     };
+    // The other side was told the front of `relay`: the next one waits there.
+    static void toldTheOther(Relay& relay);
 
     // Whether a round is one of the link's two exchanges; the first round of
     // each binds the exchange by its authId.

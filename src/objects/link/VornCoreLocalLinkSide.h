@@ -302,6 +302,8 @@ private:
     VornReturnCode linkStatus_{VornReturnCode::VORN_RC_UNKNOWN};
     OptChars oldHomeVuxSpid_;
     bool prepareConfirmationShown_ = false;
+    // The identity the server made for the secondary side is withdrawn once.
+    bool identityWithdrawn_ = false;
     std::unique_ptr<VornCoreRunPort> secondaryCore_;
     std::int32_t maxWaitRounds_;
     bool noSharedSecretSent_ = false;

@@ -144,6 +144,26 @@ bool VornCoreLocalLinkSide::secondaryLocalLink(const std::string& vuxUrl, std::i
         engine.setFinalGuiSignals(stop.code);
         linkStatus_ = stop.code;
         return true;
+    } catch (const std::exception&) {
+        // The link broke off on an error (the server ended the exchange, a
+        // step refused what it got): what it delivered goes, and so does the
+        // identity made for it, before the error ends the run.
+        try {
+            if (core.wasDirectInit()) {
+                recallSecReplica(core, replicaLfIds_.value_or(std::vector<std::string>{}));
+            }
+            // A failed end: the shared secret the link brought goes too.
+            if (engine.getStatusVorn() == RetCode::VORN_RC_OK) {
+                engine.setStatusVorn(RetCode::VORN_RC_ERR);
+            }
+            replicaEnd(engine.getSecSpid(), engine);
+            if (core.wasDirectInit()) {
+                withdrawIdentity(core, index);
+            }
+        } catch (const std::exception&) {
+            // the run ends on the first error
+        }
+        throw;
     }
 }
 
@@ -307,6 +327,10 @@ bool VornCoreLocalLinkSide::secondaryAfterOpening(VornCoreRunPort& core, const s
 }
 
 void VornCoreLocalLinkSide::withdrawIdentity(VornCoreRunPort& core, std::int32_t index) {
+    if (identityWithdrawn_) {
+        return;
+    }
+    identityWithdrawn_ = true;
     VornCoreEnginePort& engine = engineOf(core);
     VornCoreIdRecord& idRecord = secondaryIdentity(engine);
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
