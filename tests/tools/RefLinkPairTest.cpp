@@ -397,14 +397,14 @@ TEST_P(RefLinkWaitsOnKo, TheSideAsksAgainAndTheLinkGoesThrough) {
     EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
 }
 
-// Those of the steps above, and two later waits of either side.
+// Those of the steps above a new second takes (its poll for the room's
+// confirmation, "MRC", among them), and the first's later wait.
 std::vector<Step> stepsWaitingOnKo() {
     std::vector<Step> out;
-    std::copy_if(steps().begin(), steps().end(), std::back_inserter(out), [](const Step& s) { return s.waitsOnKo; });
+    std::copy_if(steps().begin(), steps().end(), std::back_inserter(out),
+                 [](const Step& s) { return !s.koEnds && s.fromNew; });
     // The wait for the acknowledgement ends only on "MET" or "MCT"; otherwise it asks for the factor again.
-    out.push_back({"FirstAwaitsTheReplicaAck", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "RFC"); }, true, true});
-    // The poll for the room's confirmation ends on the confirmation or the other side's end; "KO" is neither.
-    out.push_back({"SecondAwaitsTheRoom", Side::SECONDARY, [](const Sent& s) { return statusIs(s, "MRC"); }, true, true});
+    out.push_back({"FirstAwaitsTheReplicaAck", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "RFC"); }});
     return out;
 }
 
