@@ -219,6 +219,11 @@ public:
     virtual void recallLocalFactor(const std::optional<std::string>& /*lfId*/) {}
     // Drops the replica-factor references that were never confirmed.
     virtual void recallReplicaFactor() {}
+    // A failed link: the personal factor it received goes and this
+    // installation's own one, which it had replaced, comes back.
+    virtual void putBackReplacedFactor() {}
+    // The link went through: the replaced own factor goes for good.
+    virtual void forgetReplacedFactor() {}
     // The pending references of the replica factor become the confirmed ones, or go.
     virtual void confirmReplicaFactor() {}
     virtual void cleanTmpReplicaFactor() {}

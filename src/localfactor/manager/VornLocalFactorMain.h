@@ -279,6 +279,11 @@ public:
     // What the last removal did, server by server.
     VornCoreRemovalReport getRemovalReport() const override { return removalReport_; }
     void recallLocalFactor(const std::optional<std::string>& lfId) override;
+    // A received personal factor (`replacingLfId`) takes the place of the one
+    // at `position`: that one is kept, unchanged, until the link ends.
+    void keepReplacedFactor(std::int32_t position, const std::optional<std::string>& replacingLfId);
+    void putBackReplacedFactor() override;
+    void forgetReplacedFactor() override { replacedFactor_.reset(); }
 
     // --- the user-interface calls; a dialog without an answer counts as VORN_RC_NAU
     std::shared_ptr<VornLocalFactorExchange> getNewPersonalFactor();
@@ -350,6 +355,9 @@ public:
     // Removes the record at the position with its buffer and working lock
     // and renumbers the links of the others; nothing outside the list.
     void removeFactorRecord(std::int32_t position);
+    // Puts a record back at the position with a new buffer and working lock
+    // and renumbers the links of the others.
+    void insertFactorRecord(std::int32_t position, std::shared_ptr<VornLocalFactorBaseRecord> record);
     VornReturnCode changePersonalFactor() override;
     VornReturnCode recoverPersonalFactor() override;
     VornReturnCode addComfortFactor(VornCoreRunPort& core) override;
@@ -427,6 +435,15 @@ private:
     std::unique_ptr<VornLocalFactorUtils> utils_;
     std::unique_ptr<VornLocalFactorReplica> replica_;
     TimeLocks timeLock_;
+    // The own personal factor a link replaced, with its comfort factor, until the link ends.
+    struct ReplacedFactor {
+        std::int32_t position = NOT_FOUND;
+        std::shared_ptr<VornLocalFactorBaseRecord> record;
+        std::int32_t alternative = NOT_FOUND;
+        std::shared_ptr<VornLocalFactorBaseRecord> comfort;
+        std::optional<std::string> replacingLfId;
+    };
+    std::optional<ReplacedFactor> replacedFactor_;
     LocalFactorIndex reallyUsedLF_ = LocalFactorIndex::UNKNOWN;
     bool implicitFailureCounted_ = false;
     VornReturnCode lfUpdateStatus_ = VornReturnCode::VORN_RC_UNKNOWN;

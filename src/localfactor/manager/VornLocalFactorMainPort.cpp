@@ -2,6 +2,9 @@
 
 #include "localfactor/manager/VornLocalFactorMain.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "core/ports/VornCoreEnginePort.h"
 #include "core/ports/VornCoreRunPort.h"
 #include "localfactor/lifecycle/VornLocalFactorControl.h"
@@ -330,6 +333,27 @@ void VornLocalFactorMain::removeFactorRecord(std::int32_t position) {
             record->setAlternativeLf(alternative - 1);
         }
     }
+}
+
+void VornLocalFactorMain::insertFactorRecord(std::int32_t position, std::shared_ptr<VornLocalFactorBaseRecord> record) {
+    Lock guard = lock();
+    VornLocalFactorMemRecord& memory = requireMemoryRecord();
+    auto& records = memory.getLFRecord();
+    const auto at = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(std::max(position, 0)), records.size()));
+    for (const auto& other : records) {
+        const std::int32_t alternative = other->getAlternativeLf();
+        if (alternative >= at) {
+            other->setAlternativeLf(alternative + 1);
+        }
+    }
+    auto buffer = std::make_shared<VornLocalFactorTemporaryBaseRecord>();
+    buffer->setLocalFactorTechnologyIndex(record->getLocalFactorTechnologyIndex());
+    auto& buffers = memory.getTmpLfRecord();
+    buffers.insert(buffers.begin() + std::min<std::ptrdiff_t>(at, static_cast<std::ptrdiff_t>(buffers.size())), std::move(buffer));
+    if (static_cast<std::size_t>(at) <= timeLock_.size()) {
+        timeLock_.insert(timeLock_.begin() + at, std::make_shared<VornLocalFactorTimeLock>());
+    }
+    records.insert(records.begin() + at, std::move(record));
 }
 
 VornReturnCode VornLocalFactorMain::changePersonalFactor() { return control_->changePersonalFactor(); }

@@ -173,4 +173,41 @@ void VornLocalFactorMain::recallLocalFactor(const std::optional<std::string>& lf
     }
 }
 
+void VornLocalFactorMain::keepReplacedFactor(std::int32_t position, const std::optional<std::string>& replacingLfId) {
+    const auto record = getLfRecordAt(position);
+    if (!record) {
+        return;
+    }
+    ReplacedFactor kept;
+    kept.position = position;
+    kept.record = record;
+    kept.alternative = record->getAlternativeLf();
+    if (kept.alternative > position) {
+        kept.comfort = getLfRecordAt(kept.alternative);
+    }
+    kept.replacingLfId = replacingLfId;
+    replacedFactor_ = std::move(kept);
+}
+
+void VornLocalFactorMain::putBackReplacedFactor() {
+    if (!replacedFactor_) {
+        return;
+    }
+    ReplacedFactor kept = std::move(*replacedFactor_);
+    replacedFactor_.reset();
+    if (kept.replacingLfId) {
+        const std::int32_t received = getLfRecordByName(kept.replacingLfId);
+        if (received != NOT_FOUND) {
+            utils_->removeLocalFactorData(received);
+        }
+    }
+    insertFactorRecord(kept.position, kept.record);
+    if (kept.comfort) {
+        insertFactorRecord(kept.alternative, kept.comfort);
+    }
+    // Its comfort factor's removal had unlinked it.
+    kept.record->setAlternativeLf(kept.alternative);
+    syncStore();
+}
+
 }  // namespace vorn

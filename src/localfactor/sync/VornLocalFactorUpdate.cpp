@@ -129,6 +129,11 @@ void VornLocalFactorUpdate::updateLf(const std::shared_ptr<VornCoreIdRecord>& re
             }
             if (status == RetCode::VORN_RC_SLS) {
                 if (dropLfIndex_ != NOT_FOUND && dropLfIndex_ != main_.getReplicaFactorIndex()) {
+                    if (link != nullptr) {
+                        // The link may still fail: the own factor is kept to come back then.
+                        const auto received = main_.getLfRecordAt(newLfIndex_);
+                        main_.keepReplacedFactor(dropLfIndex_, received ? received->getLfId() : std::nullopt);
+                    }
                     if (const auto tmp = main_.getTmpRecordAt(dropLfIndex_)) {
                         tmp->resetLocalFactorSecret();
                     }

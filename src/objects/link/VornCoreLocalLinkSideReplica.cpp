@@ -277,6 +277,7 @@ void VornCoreLocalLinkSide::recallReplica(VornCoreEnginePort& engine, const std:
     for (const auto& id : lfIds) {
         lf.recallLocalFactor(id);
     }
+    lf.putBackReplacedFactor();
     lf.recallReplicaFactor();
 }
 
@@ -315,12 +316,15 @@ void VornCoreLocalLinkSide::replicaEnd(const OptChars& spId, VornCoreEnginePort&
             }
             lf.setReplicaVuxSpid(spId, type);
         }
+        lf.forgetReplacedFactor();
         lf.confirmReplicaFactor();
         lf.doPrepareFinalRfSynchronization(spId, engine);
         engine.setReplicaRfSync(true);
         lf.doPreparedSyncLf(engine);
         return;
     }
+    // A received personal factor that took the place of the own one goes, and the own one comes back.
+    lf.putBackReplacedFactor();
     if (!noSharedSecretSent_) {
         return;
     }
