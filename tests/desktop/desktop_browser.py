@@ -67,8 +67,7 @@ class Browser:
         script = dt.answer_script(session)
         self.process = session.start_primary(["--ca-file", self.server.ca, "--test-script", script,
                                               "--test-page", session.path("page.txt"), *extra])
-        wait_until(lambda: dt.windows_of(session, self.process), 30, "the program's window")
-        self.window = str(dt.windows_of(session, self.process)[0])
+        self.window = str(dt.viewable_windows(session, self.process, 30, "the program's window")[0])
         if setup:
             self.init()
 

@@ -55,8 +55,7 @@ class Journey:
                 os.remove(name)
         self.primary = self.session.start_primary(["--ca-file", self.server.ca,
                                                    "--test-page", self.session.path("page.txt")])
-        wait_until(lambda: dt.windows_of(self.session, self.primary), 30, "the window")
-        self.window = str(dt.windows_of(self.session, self.primary)[0])
+        self.window = str(dt.viewable_windows(self.session, self.primary, 30, "the window")[0])
         self.wait(lambda page: page["text"].strip() != "", "the first screen")
 
     def stop(self):

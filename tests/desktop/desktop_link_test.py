@@ -73,11 +73,9 @@ class Program(dt.ProgramFiles):
     def window(self):
         # Its window, once it is viewable: for a moment after a run ends the
         # program's window may be drawn anew and not found as viewable.
-        wait_until(lambda: dt.windows_of(self.session, self.process) or self.process.poll() is not None, 30,
-                   "a window of " + self.name)
+        windows = dt.viewable_windows(self.session, self.process, 30, "a window of " + self.name, or_ended=True)
         check(self.process.poll() is None, "%s ended (%s):\n%s" % (self.name, self.process.returncode,
                                                                    self.log_text()[-3000:]))
-        windows = dt.windows_of(self.session, self.process)
         check(windows, "no window of " + self.name)
         return str(windows[0])
 

@@ -632,6 +632,20 @@ def windows_of(session, process):
     return [int(word) for word in found.stdout.split()]
 
 
+def viewable_windows(session, process, seconds, what, or_ended=False):
+    """The program's viewable windows, as the search that found them returned
+    them: for a moment while a page is drawn anew none may be viewable, and a
+    second search could fall in such a moment. With `or_ended`, the wait also
+    ends when the process does (and returns what it found then)."""
+    windows = []
+
+    def found():
+        windows[:] = windows_of(session, process)
+        return windows or (or_ended and process.poll() is not None)
+    wait_until(found, seconds, what)
+    return windows
+
+
 def transient_for(session, window):
     """The window a window is a child of, as the X server holds it; none for a free one."""
     shown = session.run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"]).stdout
@@ -1044,8 +1058,7 @@ def case_typing(session):
     # and keys sent while it is would go to the page that leaves.
     wait_until(lambda: "Signed in" in ((shown(session) or {}).get("text") or "")
                and (shown(session) or {}).get("progress") == "hidden", 30, "the server's page loaded")
-    wait_until(lambda: windows_of(session, primary), 30, "the window")
-    window = str(windows_of(session, primary)[0])
+    window = str(viewable_windows(session, primary, 30, "the window")[0])
 
     def field():
         return (shown(session) or {}).get("search") or {}
