@@ -369,8 +369,8 @@ TEST(AnswersTest, OnlyTheOpenDialogTakesNewMarkupOrACancel) {
     const auto first = gui.openDialog([] { return std::string("<p>1</p>"); });
     const auto second = gui.openDialog([] { return std::string("<p>2</p>"); });
     EXPECT_TRUE(first->isClosed());
-    EXPECT_FALSE(gui.updateDialogMarkup(first, "<p>old</p>"));
-    EXPECT_TRUE(gui.updateDialogMarkup(second, "<p>2 again</p>"));
+    EXPECT_FALSE(gui.dialogs().updateDialogMarkup(first, "<p>old</p>"));
+    EXPECT_TRUE(gui.dialogs().updateDialogMarkup(second, "<p>2 again</p>"));
     EXPECT_EQ(gui.getDialog(), std::optional<std::string>("<p>2 again</p>"));
     gui.cancelDialog(first);
     EXPECT_FALSE(second->isClosed());

@@ -277,8 +277,8 @@ TEST_F(DialogsTest, ClosedForGoodTheOpenDialogAndEveryLaterOneAnswerCancelAtOnce
 }
 
 TEST_F(DialogsTest, TheTextDialogTakesATypedLineAndASecretGoesInAPasswordField) {
-    EXPECT_TRUE(WebGuiScreens::isSecretName("PassWord"));
-    EXPECT_FALSE(WebGuiScreens::isSecretName("passwords"));
+    EXPECT_TRUE(DialogDesk::isSecretName("PassWord"));
+    EXPECT_FALSE(DialogDesk::isSecretName("passwords"));
     user.mark();
     auto typed = background([&] { return gui->getText(Text("<h3>Name</h3>"), Text("Your name"), Text("Jo")); });
     ASSERT_TRUE(user.waitForId("vorn-text-input"));

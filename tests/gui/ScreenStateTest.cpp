@@ -39,7 +39,7 @@ TEST(ScreenStateTest, StartsOnTheMainScreen) {
     EXPECT_EQ(gui.getPreAuthUrl(), std::nullopt);
     EXPECT_EQ(gui.getPreAuthMethod(), nullptr);
     EXPECT_EQ(gui.getProcessStatus(), std::nullopt);
-    EXPECT_EQ(gui.getSelectorPollMillis(), 300);
+    EXPECT_EQ(FactorPrompts::SELECTOR_POLL_MILLIS, 300);
     EXPECT_EQ(gui.getByteResponse(), std::nullopt);
     EXPECT_EQ(gui.getByteResponseCount(), 0);
     EXPECT_EQ(gui.getAnswerStr(), std::nullopt);

@@ -83,7 +83,7 @@ std::optional<std::vector<VornCoreBrowserVariable>> ProviderValues::storeProvide
                 const auto value = host_.getText(host_.getVornRes() ? host_.getVornRes()->get_authentication() : std::nullopt,
                                            (host_.getVornRes() ? host_.getVornRes()->get_input_variable().value_or("") : "") +
                                                " " + variable.getText().value_or(""),
-                                           std::string(), WebGuiScreens::isSecretName(variable.getName().value_or("")));
+                                           std::string(), DialogDesk::isSecretName(variable.getName().value_or("")));
                 if (!value || value->empty()) {
                     return std::nullopt;
                 }

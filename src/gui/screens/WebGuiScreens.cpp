@@ -349,45 +349,10 @@ void WebGuiScreens::setCurrentService(std::shared_ptr<VornServiceRecord> service
 
 // ---- dialog state
 
-std::optional<std::string> WebGuiScreens::getDialog() const {
-    std::lock_guard lock(guiMutex_);
-    return dialog_;
-}
-
-void WebGuiScreens::closeOpenDialog(bool answered) {
-    std::lock_guard lock(guiMutex_);
-    dialog_.reset();
-    if (!openTicket_) {
-        return;
-    }
-    DialogTicket::Result result;
-    if (answered) {
-        result.answer = answer_.load();
-        result.answerStr = answerStr_;
-        result.byteResponse = byteResponse_;
-        result.byteResponseCount = byteResponseCount_.load();
-        result.cancelled = false;
-    }
-    openTicket_->close(std::move(result));
-    openTicket_.reset();
-}
-
-void WebGuiScreens::setDialog(std::optional<std::string> markup) {
-    std::lock_guard lock(guiMutex_);
-    if (!markup) {
-        closeOpenDialog(false);
-        return;
-    }
-    if (openTicket_) {
-        closeOpenDialog(false);  // a dialog nobody waits for takes the screen
-    }
-    dialog_ = std::move(markup);
-}
-
 void WebGuiScreens::cleanup() {
     {
         std::lock_guard lock(guiMutex_);
-        closeOpenDialog(false);
+        dialogs_.closeOpenDialog(false);
         renewButtons();
     }
     refreshResources();
@@ -402,39 +367,6 @@ void WebGuiScreens::resetNames() {
     cleanup();
 }
 
-std::shared_ptr<DialogTicket> WebGuiScreens::openDialog(const std::function<std::string()>& build) {
-    std::lock_guard lock(guiMutex_);
-    closeOpenDialog(false);
-    renewButtons();
-    answer_.store(0);
-    answerStr_.reset();
-    byteResponse_.reset();
-    byteResponseCount_.store(0);
-    std::string markup = build();
-    buttonsBuilt();
-    dialog_ = std::move(markup);
-    openTicket_ = std::make_shared<DialogTicket>();
-    return openTicket_;
-}
-
-bool WebGuiScreens::updateDialogMarkup(const std::shared_ptr<DialogTicket>& ticket, std::string markup) {
-    std::lock_guard lock(guiMutex_);
-    if (!ticket || ticket != openTicket_) {
-        return false;
-    }
-    dialog_ = std::move(markup);
-    return true;
-}
-
-void WebGuiScreens::cancelDialog(const std::shared_ptr<DialogTicket>& ticket) {
-    std::lock_guard lock(guiMutex_);
-    if (ticket && ticket == openTicket_) {
-        closeOpenDialog(false);
-    } else if (ticket) {
-        ticket->close(DialogTicket::Result());
-    }
-}
-
 // ---- answers
 
 void WebGuiScreens::startAlerts() {
@@ -447,35 +379,6 @@ void WebGuiScreens::stopAlerts() {
     cancelVibration();
 }
 
-void WebGuiScreens::setAnswerStr(std::optional<std::string> text) {
-    stopAlerts();
-    std::lock_guard lock(guiMutex_);
-    answerStr_ = std::move(text);
-}
-
-std::optional<std::string> WebGuiScreens::getAnswerStr() const {
-    std::lock_guard lock(guiMutex_);
-    return answerStr_;
-}
-
-std::optional<std::string> WebGuiScreens::takeAnswerStr() {
-    std::lock_guard lock(guiMutex_);
-    std::optional<std::string> text = std::move(answerStr_);
-    answerStr_.reset();
-    return text;
-}
-
-OptBytes WebGuiScreens::getByteResponse() const {
-    std::lock_guard lock(guiMutex_);
-    return byteResponse_;
-}
-
-void WebGuiScreens::resetByteResponse() {
-    std::lock_guard lock(guiMutex_);
-    byteResponse_.reset();
-    byteResponseCount_.store(0);
-}
-
 void WebGuiScreens::processButton(std::int32_t answer) {
     std::lock_guard lock(guiMutex_);
     const auto button = pressedButton(answer, buttons_, shownButtons_);
@@ -483,21 +386,21 @@ void WebGuiScreens::processButton(std::int32_t answer) {
         invokeLater(button->getAction());
         return;
     }
-    closeOpenDialog(true);
+    dialogs_.closeOpenDialog(true);
 }
 
 void WebGuiScreens::processSelection(std::int32_t answer) {
     std::lock_guard lock(guiMutex_);
     const auto button = pressedButton(answer, pinButtons_, shownPinButtons_);
     if (!button) {
-        closeOpenDialog(true);
+        dialogs_.closeOpenDialog(true);
         return;
     }
-    byteResponse_ = button->getValue();
+    dialogs_.setByteResponse(button->getValue());
     if (button->getAction()) {
         invokeLater(button->getAction());
     } else {
-        closeOpenDialog(true);
+        dialogs_.closeOpenDialog(true);
     }
 }
 
@@ -512,31 +415,7 @@ void WebGuiScreens::setPin(std::int32_t answer) {
         addRealChosen(button->getAnswer());
         return;
     }
-    addByteResponse(button->getValue());
-    addByteDivider();
-}
-
-void WebGuiScreens::addByteResponse(const OptBytes& value) {
-    stopAlerts();
-    std::lock_guard lock(guiMutex_);
-    const Bytes& bytes = value ? *value : Bytes();
-    if (!byteResponse_) {
-        byteResponse_ = bytes;
-        byteResponseCount_.store(1);
-    } else {
-        byteResponse_->insert(byteResponse_->end(), bytes.begin(), bytes.end());
-        byteResponseCount_.fetch_add(1);
-    }
-}
-
-void WebGuiScreens::addByteDivider() {
-    std::lock_guard lock(guiMutex_);
-    const Bytes& divider = pictureDivider();
-    if (!byteResponse_) {
-        byteResponse_ = divider;
-    } else {
-        byteResponse_->insert(byteResponse_->end(), divider.begin(), divider.end());
-    }
+    dialogs_.addByteAnswer(button->getValue());
 }
 
 // ---- buttons
@@ -607,6 +486,11 @@ void WebGuiScreens::renewButtons() {
     pinButtons_.clear();
 }
 
+void WebGuiScreens::clearPinButtons() {
+    std::lock_guard lock(guiMutex_);
+    pinButtons_.clear();
+}
+
 void WebGuiScreens::buttonsBuilt() {
     std::lock_guard lock(guiMutex_);
     renewing_ = false;
@@ -633,7 +517,7 @@ std::shared_ptr<HtmlButton> WebGuiScreens::pressedButton(
 
 void WebGuiScreens::cleanButtons() {
     std::lock_guard lock(guiMutex_);
-    if (dialog_) {
+    if (dialogs_.getDialog()) {
         Log::d(TAG, "cleanButtons: a dialog is open, its buttons stay");
         return;
     }

@@ -21,8 +21,8 @@
 #include "gui/screens/CodeScreens.h"
 #include "gui/screens/ContentAddresses.h"
 #include "gui/screens/ControlAddresses.h"
-#include "gui/screens/DialogQueue.h"
-#include "gui/screens/DialogTicket.h"
+#include "gui/screens/DialogDesk.h"
+#include "gui/screens/FactorPrompts.h"
 #include "gui/navigation/DirectiveUrl.h"
 #include "gui/commands/CommandType.h"
 #include "gui/pages/HtmlButton.h"
@@ -56,17 +56,15 @@ namespace vorn {
 // which the screens' code fills; the platform binding fills the view hooks.
 //
 // One GUI lock (guiMutex) covers rendering, the button registries, the open
-// dialog and its answer, so a dialog's buttons and markup appear together and
-// a render never clears the registry of an open dialog. A blocking dialog
-// opens with openDialog, which first closes any open one as cancelled; it
-// waits on its own ticket; a tap answers the ticket, a close from outside
-// (cleanup, a screen change that closes dialogs) cancels it.
+// dialog and its answer (DialogDesk's), so a dialog's buttons and markup
+// appear together and a render never clears the registry of an open dialog.
 // The hosts are protected bases: the screens a program derives from these
 // destroy them too.
 class WebGuiScreens : public WebGuiBase, protected SettingsScreens::Host, protected ProviderValues::Host,
                       protected UserCommand::Host, protected MainPage::Host, protected TopBar::Host,
                       protected TabStrip::Host, protected RunPages::Host, protected CodeScreens::Host,
-                      protected ControlAddresses::Host, protected ContentAddresses::Host {
+                      protected ControlAddresses::Host, protected ContentAddresses::Host,
+                      protected DialogDesk::Host, protected FactorPrompts::Host {
 public:
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider() { return CodeScreens::pictureDivider(); }
@@ -89,7 +87,7 @@ public:
     void cleanup() override;
     // The application ends: the open dialog is cancelled and every later one
     // answers cancel at once, so no run waits for a user who is gone.
-    void closeDialogsForGood();
+    void closeDialogsForGood() { dialogs_.closeDialogsForGood(); }
     void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
 
     // The base's hooks, which the screen groups reach through their hosts.
@@ -145,8 +143,6 @@ public:
     void setDisplayName(std::optional<std::string> name) override;
     std::optional<std::string> getProviderName() const;
     void setProviderName(std::optional<std::string> name) override;
-    // The pause of the comfort-factor selector's wait loop.
-    std::int32_t getSelectorPollMillis() const { return selectorPollMillis_; }
     // The provider and service the provider and service commands act on.
     std::shared_ptr<VornProviderRecord> getCurrentProvider() const override;
     void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);
@@ -168,35 +164,20 @@ public:
     std::shared_ptr<TabControl> getTabControl() const override { return tabStrip_.getTabControl(); }
     void setTabControl(std::shared_ptr<TabControl> tabs) { tabStrip_.setTabControl(std::move(tabs)); }
 
-    // ---- dialog state
-    std::optional<std::string> getDialog() const override;
-    // Markup of a dialog nobody waits for; one that replaces a blocking
-    // dialog cancels it. None closes the open dialog (cancelled), no render.
-    void setDialog(std::optional<std::string> markup) override;
+    // ---- the open dialog, its answers and the blocking dialogs (DialogDesk)
+    DialogDesk& dialogs() { return dialogs_; }
+    std::optional<std::string> getDialog() const override { return dialogs_.getDialog(); }
+    void setDialog(std::optional<std::string> markup) override { dialogs_.setDialog(std::move(markup)); }
     virtual void resetNames();
-
-    // Under the GUI lock: cancels any open dialog, renews both registries,
-    // resets the answers (0, no text, no bytes), runs `build` (which registers
-    // the buttons and returns the markup) and opens the dialog with it.
-    std::shared_ptr<DialogTicket> openDialog(const std::function<std::string()>& build);
-    // New markup for the dialog of this ticket, while it is still the open one.
-    bool updateDialogMarkup(const std::shared_ptr<DialogTicket>& ticket, std::string markup);
-    // Cancels this ticket's dialog when it is the open one (a run's cancel).
-    void cancelDialog(const std::shared_ptr<DialogTicket>& ticket);
+    std::shared_ptr<DialogTicket> openDialog(const std::function<std::string()>& build) {
+        return dialogs_.openDialog(build);
+    }
+    void cancelDialog(const std::shared_ptr<DialogTicket>& ticket) { dialogs_.cancelDialog(ticket); }
     std::recursive_mutex& guiMutex() const { return guiMutex_; }
-
-    // ---- blocking dialogs: one at a time, in the order they asked; each
-    // waits for its own answer (polling through the dialog sleeper), and a
-    // close from outside (cleanup, a run's cancel) answers cancel. Outside
-    // texts are escaped; the workflow's dialog markup is taken as filtered.
-    void setDialogSleeper(std::shared_ptr<Sleeper> sleeper);
-    // Blocking dialogs waiting for their turn behind the open one.
-    std::int64_t queuedDialogs() const { return dialogQueue_.waiting(); }
+    void setDialogSleeper(std::shared_ptr<Sleeper> sleeper) { dialogs_.setDialogSleeper(std::move(sleeper)); }
+    std::int64_t queuedDialogs() const { return dialogs_.queuedDialogs(); }
     void displayWarning(const Text& heading, const Text& message, const Text& extra) override;
-    // During a run only noted: its result page tells it, once.
     void displayRunFailure(const Text& heading, const Text& message) override;
-    // One card: the title, the login name and the password under their
-    // labels, a button that copies the password, and Done.
     void displayOneTimePassword(const Text& title, const Text& loginName, const Text& password) override;
     void errorBlockingDialog(const Text& message) override;
     std::int32_t verifyHtmlDialog(const Text& html) override;
@@ -208,8 +189,6 @@ public:
     void displayIconBlockingDialog(const Text& dialogText, const Text& dialogTitle) override;
     void displayBlockingHtmlDialog(const Text& html) override;
     void displayNonBlockingDialog(const Text& text, const Text& extra) override;
-    // The room's picture on the side that waits for the other's confirmation,
-    // with Cancel (and Escape), which recalls the link.
     void displayIconConfirmationNonBlocking(const Text& text, const OptBytes& iconData) override;
     // A local link is under way from its first screen on until its run
     // ends: the working page's Cancel then recalls the link, so that the
@@ -242,12 +221,9 @@ public:
     VornCommand getRunOrigin() const override { return runPages_.getRunOrigin(); }
     // The working and result pages and the run's end (the run pages group).
     RunPages& runPages() { return runPages_; }
-    // One line of text; none after back or a close from outside. A secret
-    // value is typed into a password field.
+    // One line of text (DialogDesk::getText).
     std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override;
     std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret) override;
-    // Whether a variable of that name holds a secret ("password", ASCII case ignored).
-    static bool isSecretName(std::string_view name);
 
     // ---- the external view: a page the filter wants seen outside the tabs;
     // `closed` runs once the user has closed it. Nothing here (one log line).
@@ -311,40 +287,32 @@ public:
     virtual std::string htmlRenderBtList();
     std::string renderPinButtons() override;
 
-    // ---- comfort factors: the technology selector and the Bluetooth screens
+    // ---- the prompts of the local factors (FactorPrompts)
+    FactorPrompts& prompts() { return prompts_; }
     std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorTechnologySelector(
         const Text& title, const Text& text, const Text& detail,
         const std::vector<LocalFactorTechnology>& technologies) override;
-    // The identifier of the device the user picks from those found meanwhile.
     OptBytes htmlBluetoothSelector() override;
-    // The identifier of the first device found whose digest is `expectedDigest`.
     OptBytes htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
                                   const Text& factorName) override;
     // Bluetooth listening; nothing is found here (the binding listens).
-    virtual void initBtListening() {}
-    virtual void destroyBtListening() {}
-    virtual std::vector<std::shared_ptr<DeviceInfo>> getBtList() const { return {}; }
-
-    // ---- locked factor, biometric check, NFC
+    void initBtListening() override {}
+    void destroyBtListening() override {}
+    std::vector<std::shared_ptr<DeviceInfo>> getBtList() const override { return {}; }
     void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& timeLock) override;
-    std::optional<std::string> lockedLfDialog(const VornLocalFactorTimeLock& timeLock);
-    // 1 passed, -1 failed, -2 cancelled (by the user or the system), -7 no
-    // biometric check available (none installed: no screen is shown).
     std::int32_t htmlFingerprintTouchId(const Text& title, const Text& text, const Text& factorName) override;
     OptBytes htmlNfc(const Text& title, const Text& text, const Text& factorName) override;
-    virtual OptBytes verifyNfc() { return std::nullopt; }
-    virtual void cancelVerifyNfc() {}
+    OptBytes verifyNfc() override { return std::nullopt; }
+    void cancelVerifyNfc() override {}
 
-    // ---- answers (the dispatcher's side)
-    void setAnswer(std::int32_t answer) override { answer_.store(answer); }
-    std::int32_t getAnswer() const { return answer_.load(); }
-    void setAnswerStr(std::optional<std::string> text) override;
-    std::optional<std::string> getAnswerStr() const;
-    // Takes the text answer and clears it.
-    std::optional<std::string> takeAnswerStr();
-    OptBytes getByteResponse() const;
-    std::int32_t getByteResponseCount() const override { return byteResponseCount_.load(); }
-    void resetByteResponse() override;
+    // ---- answers (the dispatcher's side, DialogDesk's)
+    void setAnswer(std::int32_t answer) override { dialogs_.setAnswer(answer); }
+    std::int32_t getAnswer() const { return dialogs_.getAnswer(); }
+    void setAnswerStr(std::optional<std::string> text) override { dialogs_.setAnswerStr(std::move(text)); }
+    std::optional<std::string> getAnswerStr() const override { return dialogs_.getAnswerStr(); }
+    OptBytes getByteResponse() const { return dialogs_.getByteResponse(); }
+    std::int32_t getByteResponseCount() const override { return dialogs_.getByteResponseCount(); }
+    void resetByteResponse() override { dialogs_.resetByteResponse(); }
     // A button with an action runs it on its own thread and the dialog stays
     // open; otherwise (no such button, or none with an action) the open
     // dialog is answered.
@@ -354,8 +322,6 @@ public:
     // adds its value and the divider to the byte answer. An unknown key does
     // nothing (one log line).
     void setPin(std::int32_t answer) override;
-    void addByteResponse(const OptBytes& value);
-    void addByteDivider();
 
     // ---- buttons
     std::shared_ptr<HtmlButton> addButton(std::string text, std::int32_t answer, HtmlButton::Action action,
@@ -643,23 +609,11 @@ protected:
     bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) override;
     // The open picture keyboard records a tapped cell.
     virtual void addRealChosen(std::int32_t answer);
-    // A dialog the blocking protocol opens.
-    struct BlockingDialog {
-        std::string_view log;
-        bool setMode = true;  // display mode AUTH
-        // Registers the buttons and gives the markup (under the GUI lock).
-        std::function<std::string()> build;
-        // Called every pollMillis while open; true closes the dialog (cancelled).
-        std::function<bool(const std::shared_ptr<DialogTicket>&)> poll;
-        std::int64_t pollMillis = 100;
-        bool mainAfterAuth = false;  // back to MAIN when it opened on AUTH
-        bool refreshBefore = false;  // redrawn while still on AUTH, before the screen is given back
-        bool refreshAfter = false;
-    };
-    DialogTicket::Result runBlocking(const BlockingDialog& dialog);
-    // The same for a dialog of the default kind, redrawn after it closed when `refreshAfter`.
+    // A blocking dialog of the default kind (DialogDesk::runBlocking).
     DialogTicket::Result runBlocking(std::string_view log, std::function<std::string()> build,
-                                     bool refreshAfter) override;
+                                     bool refreshAfter) override {
+        return dialogs_.runBlocking(log, std::move(build), refreshAfter);
+    }
     // A text of the table, escaped for markup ("" without a table).
     std::string res(std::optional<std::string> (VornRes::*getter)() const) const;
     // Empties the page-button registry (not the keys) of the open dialog.
@@ -674,18 +628,19 @@ private:
     std::int32_t setupStep() override;
     bool personalFactorExists() override { return settings_.personalFactorExists(); }
     bool takeOutcomeTold() override { return runPages_.takeOutcomeTold(); }
-    void closeOpenDialog(bool answered) override;
+    void closeOpenDialog(bool answered) override { dialogs_.closeOpenDialog(answered); }
     // A renewal of the registries: the buttons of the page on the screen
     // stay findable for presses until the new registry's page is built.
     void renewButtons() override;
-    void buttonsBuilt();
+    void buttonsBuilt() override;
+    void clearPinButtons() override;
     // The pressed button: the registry's, else, during a renewal, the shown page's.
     std::shared_ptr<HtmlButton> pressedButton(std::int32_t answer,
                                               const std::vector<std::shared_ptr<HtmlButton>>& registry,
                                               const std::vector<std::shared_ptr<HtmlButton>>& shown) const;
     // A button made by a group joins the registry as it is.
     void keepButton(std::shared_ptr<HtmlButton> button) override;
-    void startAlerts();
+    void startAlerts() override;
     void stopAlerts() override;
     void showTabScreen();
     std::int64_t now() const override;
@@ -695,29 +650,19 @@ private:
     void setScreenType(VornCommand screen) override { screenType_.store(screen.id()); }
 
     mutable std::recursive_mutex guiMutex_;
-    DialogQueue dialogQueue_;
-    std::atomic<bool> dialogsClosed_{false};
     // Shared with the hold, which may outlive this object in a task.
     std::shared_ptr<std::atomic<bool>> login_ = std::make_shared<std::atomic<bool>>(false);
     // Until when (Clock) the refused launch's notice shows; 0: not shown.
     std::atomic<std::int64_t> noticeUntil_{0};
-    std::shared_ptr<Sleeper> dialogSleeper_;
     std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};
     std::atomic<VornCommandId> lastScreen_{VornCommandId::MAIN};
-    std::atomic<std::int32_t> answer_{0};
-    std::atomic<std::int32_t> byteResponseCount_{0};
-    const std::int32_t selectorPollMillis_ = 300;
 
     // Guarded by guiMutex_.
-    std::optional<std::string> dialog_;
-    std::shared_ptr<DialogTicket> openTicket_;
     std::vector<std::shared_ptr<HtmlButton>> buttons_;
     std::vector<std::shared_ptr<HtmlButton>> pinButtons_;
     std::vector<std::shared_ptr<HtmlButton>> shownButtons_;
     std::vector<std::shared_ptr<HtmlButton>> shownPinButtons_;
     bool renewing_ = false;
-    std::optional<std::string> answerStr_;
-    OptBytes byteResponse_;
     std::optional<std::string> displayName_;
     std::optional<std::string> providerName_;
     std::shared_ptr<VornProviderRecord> currentProvider_;
@@ -735,6 +680,8 @@ private:
     TopBar topBar_{*this, guiMutex_};
     TabStrip tabStrip_{*this, guiMutex_};
     RunPages runPages_{*this, guiMutex_};
+    DialogDesk dialogs_{*this, runPages_, guiMutex_};
+    FactorPrompts prompts_{*this, dialogs_, guiMutex_};
     CodeScreens codes_{*this, guiMutex_};
     ControlAddresses controls_{*this, settings_, values_, guiMutex_};
     ContentAddresses content_{*this, guiMutex_};

@@ -85,10 +85,11 @@ std::string WebGuiScreens::htmlImage(const std::optional<std::string>& base64, s
 
 std::string WebGuiScreens::updateDialog() {
     std::lock_guard lock(guiMutex_);
-    if (!dialog_) {
+    const std::optional<std::string> open = dialogs_.getDialog();
+    if (!open) {
         return std::string();
     }
-    std::string markup = *dialog_;
+    std::string markup = *open;
     using Builder = std::string (WebGuiScreens::*)();
     static const std::pair<std::string_view, Builder> kPlaceholders[] = {
         {"/*DIALOG_PF*/", &WebGuiScreens::htmlPersonalCodeDialog},
@@ -175,7 +176,7 @@ std::string WebGuiScreens::renderScreen() {
             body += htmlTabsMobile();
             break;
         case VornCommand::AUTH:
-            body += dialog_ ? updateDialog() : htmlWorking();
+            body += dialogs_.getDialog() ? updateDialog() : htmlWorking();
             break;
         case VornCommand::WORKING:
             body += htmlWorking();

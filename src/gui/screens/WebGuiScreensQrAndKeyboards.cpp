@@ -70,15 +70,6 @@ void WebGuiScreens::setStoryText(std::optional<std::string> text) { codes_.setSt
 
 // ---- what the code screens take of the others
 
-DialogTicket::Result WebGuiScreens::runBlocking(std::string_view log, std::function<std::string()> build,
-                                                bool refreshAfter) {
-    BlockingDialog dialog;
-    dialog.log = log;
-    dialog.refreshAfter = refreshAfter;
-    dialog.build = std::move(build);
-    return runBlocking(dialog);
-}
-
 void WebGuiScreens::keepButton(std::shared_ptr<HtmlButton> button) {
     std::lock_guard lock(guiMutex_);
     buttons_.push_back(std::move(button));

@@ -1,0 +1,459 @@
+// DialogDesk: the open dialog, its answers, the queue of blocking dialogs, the questions and cards.
+#include "gui/screens/DialogDesk.h"
+
+#include "foundation/log/Log.h"
+#include "foundation/text/HtmlText.h"
+#include "foundation/text/StringUtils.h"
+#include "foundation/lang/VornRes.h"
+#include "gui/pages/DialogMarkup.h"
+#include "gui/screens/BackgroundTasks.h"
+#include "gui/screens/CodeScreens.h"
+#include "gui/screens/RunPages.h"
+#include "gui/screens/WebGuiScreensInternal.h"
+#include "platform/run/ThreadSleeper.h"
+#include "vocabulary/base/AsciiCase.h"
+
+namespace vorn {
+
+using webgui_detail::TAG;
+using webgui_detail::escaped;
+
+// ---- the open dialog
+
+std::optional<std::string> DialogDesk::getDialog() const {
+    std::lock_guard lock(guiMutex_);
+    return dialog_;
+}
+
+void DialogDesk::closeOpenDialog(bool answered) {
+    std::lock_guard lock(guiMutex_);
+    dialog_.reset();
+    if (!openTicket_) {
+        return;
+    }
+    DialogTicket::Result result;
+    if (answered) {
+        result.answer = answer_.load();
+        result.answerStr = answerStr_;
+        result.byteResponse = byteResponse_;
+        result.byteResponseCount = byteResponseCount_.load();
+        result.cancelled = false;
+    }
+    openTicket_->close(std::move(result));
+    openTicket_.reset();
+}
+
+void DialogDesk::setDialog(std::optional<std::string> markup) {
+    std::lock_guard lock(guiMutex_);
+    if (!markup) {
+        closeOpenDialog(false);
+        return;
+    }
+    if (openTicket_) {
+        closeOpenDialog(false);  // a dialog nobody waits for takes the screen
+    }
+    dialog_ = std::move(markup);
+}
+
+std::shared_ptr<DialogTicket> DialogDesk::openDialog(const std::function<std::string()>& build) {
+    std::lock_guard lock(guiMutex_);
+    closeOpenDialog(false);
+    host_.renewButtons();
+    answer_.store(0);
+    answerStr_.reset();
+    byteResponse_.reset();
+    byteResponseCount_.store(0);
+    std::string markup = build();
+    host_.buttonsBuilt();
+    dialog_ = std::move(markup);
+    openTicket_ = std::make_shared<DialogTicket>();
+    return openTicket_;
+}
+
+bool DialogDesk::updateDialogMarkup(const std::shared_ptr<DialogTicket>& ticket, std::string markup) {
+    std::lock_guard lock(guiMutex_);
+    if (!ticket || ticket != openTicket_) {
+        return false;
+    }
+    dialog_ = std::move(markup);
+    return true;
+}
+
+void DialogDesk::cancelDialog(const std::shared_ptr<DialogTicket>& ticket) {
+    std::lock_guard lock(guiMutex_);
+    if (ticket && ticket == openTicket_) {
+        closeOpenDialog(false);
+    } else if (ticket) {
+        ticket->close(DialogTicket::Result());
+    }
+}
+
+void DialogDesk::closeDialogsForGood() {
+    closed_.store(true);
+    closeOpenDialog(false);
+}
+
+// ---- blocking dialogs
+
+void DialogDesk::setDialogSleeper(std::shared_ptr<Sleeper> sleeper) {
+    std::lock_guard lock(guiMutex_);
+    sleeper_ = std::move(sleeper);
+}
+
+VornCommand DialogDesk::showAuth(bool setMode) {
+    const VornCommand saved = host_.getScreenType();
+    if (saved != VornCommand::AUTH) {
+        host_.setLastScreen(saved);
+    }
+    host_.setScreenType(VornCommand::AUTH);
+    if (setMode) {
+        host_.setDisplayMode(DisplayMode::AUTH);
+    }
+    return saved;
+}
+
+// Dialogs block pool workers while they wait: one worker stays free for the
+// button actions of the open dialog.
+static_assert(DialogQueue::MAX_WAITING + 1 < static_cast<std::int64_t>(BackgroundTasks::WORKERS));
+
+DialogTicket::Result DialogDesk::runBlocking(const BlockingDialog& dialog) {
+    Log::d(TAG, dialog.log);
+    if (closed_.load()) {
+        return DialogTicket::Result{};
+    }
+    const std::optional<DialogQueue::Turn> turn = queue_.take();
+    if (!turn) {
+        Log::d(TAG, std::string(dialog.log) + ": too many dialogs waiting: answered cancel");
+        return DialogTicket::Result{};
+    }
+    const VornCommand saved = showAuth(dialog.setMode);
+    host_.startAlerts();
+    const auto ticket = openDialog(dialog.build);
+    host_.refreshResources();
+    std::shared_ptr<Sleeper> sleeper;
+    {
+        std::lock_guard lock(guiMutex_);
+        sleeper = sleeper_;
+    }
+    if (!sleeper) {
+        sleeper = std::make_shared<ThreadSleeper>();
+    }
+    if (closed_.load()) {
+        cancelDialog(ticket);  // closed for good while this one opened
+    }
+    while (!ticket->isClosed()) {
+        sleeper->sleepMillis(dialog.pollMillis);
+        if (dialog.poll && !ticket->isClosed() && dialog.poll(ticket)) {
+            cancelDialog(ticket);
+        }
+    }
+    if (dialog.refreshBefore) {
+        host_.refreshResources();
+    }
+    if (dialog.mainAfterAuth && saved == VornCommand::AUTH) {
+        host_.setScreenType(VornCommand::MAIN);
+    } else {
+        host_.setScreenType(saved);
+    }
+    if (dialog.refreshAfter) {
+        host_.refreshResources();
+    }
+    host_.stopAlerts();
+    return ticket->await();
+}
+
+DialogTicket::Result DialogDesk::runBlocking(std::string_view log, std::function<std::string()> build,
+                                             bool refreshAfter) {
+    BlockingDialog dialog;
+    dialog.log = log;
+    dialog.refreshAfter = refreshAfter;
+    dialog.build = std::move(build);
+    return runBlocking(dialog);
+}
+
+// ---- answers
+
+void DialogDesk::setAnswerStr(std::optional<std::string> text) {
+    host_.stopAlerts();
+    std::lock_guard lock(guiMutex_);
+    answerStr_ = std::move(text);
+}
+
+std::optional<std::string> DialogDesk::getAnswerStr() const {
+    std::lock_guard lock(guiMutex_);
+    return answerStr_;
+}
+
+OptBytes DialogDesk::getByteResponse() const {
+    std::lock_guard lock(guiMutex_);
+    return byteResponse_;
+}
+
+void DialogDesk::setByteResponse(OptBytes value) {
+    std::lock_guard lock(guiMutex_);
+    byteResponse_ = std::move(value);
+}
+
+void DialogDesk::resetByteResponse() {
+    std::lock_guard lock(guiMutex_);
+    byteResponse_.reset();
+    byteResponseCount_.store(0);
+}
+
+void DialogDesk::addByteAnswer(const OptBytes& value) {
+    host_.stopAlerts();
+    std::lock_guard lock(guiMutex_);
+    const Bytes& bytes = value ? *value : Bytes();
+    if (!byteResponse_) {
+        byteResponse_ = bytes;
+        byteResponseCount_.store(1);
+    } else {
+        byteResponse_->insert(byteResponse_->end(), bytes.begin(), bytes.end());
+        byteResponseCount_.fetch_add(1);
+    }
+    const Bytes& divider = CodeScreens::pictureDivider();
+    byteResponse_->insert(byteResponse_->end(), divider.begin(), divider.end());
+}
+
+// ---- the questions and cards
+
+namespace {
+
+std::int32_t answerOf(const DialogTicket::Result& result) { return result.cancelled ? 0 : result.answer; }
+
+// A button of the registry with a text of the table, without an action.
+std::shared_ptr<HtmlButton> tableButton(DialogDesk::Host& host, std::optional<std::string> (VornRes::*getter)() const,
+                                        std::int32_t answer, const char* css) {
+    return host.addButton(host.res(getter), answer, nullptr, std::string(css));
+}
+
+constexpr const char* NO_CSS = "btn btn-outline-gradient  btn-1  me-2";
+constexpr const char* OK_CSS = "btn btn-gradient  btn-1  me-2";
+constexpr const char* CARD_CSS = "btn btn-gradient  btn-2 ";
+
+}  // namespace
+
+std::int32_t DialogDesk::verifyDialog(const Text& text, const Text& title) {
+    BlockingDialog dialog;
+    dialog.log = "verifyDialog";
+    dialog.setMode = false;
+    dialog.build = [&] {
+        const auto no = tableButton(host_, &VornRes::get_no, 0, NO_CSS);
+        const auto ok = tableButton(host_, &VornRes::get_ok, 1, OK_CSS);
+        return DialogMarkup::dialog(escaped(text), escaped(title), std::nullopt, no.get(), ok.get(), std::nullopt);
+    };
+    return answerOf(runBlocking(dialog));
+}
+
+std::int32_t DialogDesk::verifyDialog(const Text& dialogText, const Text& dialogTitle, const OptBytes& iconData) {
+    BlockingDialog dialog;
+    dialog.log = "verifyDialog dialogText dialogTitle iconData";
+    dialog.build = [&] {
+        const auto no = tableButton(host_, &VornRes::get_no, 0, NO_CSS);
+        const auto ok = tableButton(host_, &VornRes::get_ok, 1, OK_CSS);
+        return DialogMarkup::dialog(escaped(dialogTitle), escaped(dialogText), std::nullopt, ok.get(), no.get(),
+                                    host_.htmlImage(iconData.value_or(Bytes()), ""));
+    };
+    return answerOf(runBlocking(dialog));
+}
+
+std::int32_t DialogDesk::verifyDialog(const Text& text, const Text& title, const Text& firstText,
+                                      const Text& secondText) {
+    BlockingDialog dialog;
+    dialog.log = "verifyDialog with custom buttons";
+    dialog.setMode = false;
+    dialog.mainAfterAuth = true;
+    dialog.refreshAfter = true;
+    dialog.build = [&] {
+        const auto first =
+            host_.addButton(firstText.value_or(std::string()), 1, nullptr, std::string("btn btn-danger "));
+        const auto second = host_.addButton(secondText.value_or(std::string()), 0, nullptr,
+                                            std::string("btn btn-gradient  btn-small modal-close"));
+        return DialogMarkup::tiny(escaped(title), escaped(text), std::nullopt, first.get(), second.get(),
+                                  std::nullopt);
+    };
+    return answerOf(runBlocking(dialog));
+}
+
+std::int32_t DialogDesk::verifyIcon(const Text& text, const OptBytes& iconData) {
+    BlockingDialog dialog;
+    dialog.log = "verifyIcon iconData";
+    dialog.refreshBefore = true;
+    dialog.build = [&] {
+        const auto no = tableButton(host_, &VornRes::get_no, 0, NO_CSS);
+        const auto yes = tableButton(host_, &VornRes::get_yes, 1, "btn btn-gradient  btn-1 ");
+        return DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, no.get(), yes.get(),
+                                    host_.htmlImage(iconData.value_or(Bytes()), ""));
+    };
+    return answerOf(runBlocking(dialog));
+}
+
+std::int32_t DialogDesk::verifyHtmlDialog(const Text& html) {
+    BlockingDialog dialog;
+    dialog.log = "confirmGenericDialog";
+    dialog.build = [&] {
+        const auto no = tableButton(host_, &VornRes::get_no, 0, NO_CSS);
+        const auto ok = tableButton(host_, &VornRes::get_ok, 1, OK_CSS);
+        // The workflow's markup, already filtered to b, i, u, br and p.
+        return DialogMarkup::dialog(std::nullopt, std::nullopt, html, no.get(), ok.get(), std::nullopt);
+    };
+    return answerOf(runBlocking(dialog));
+}
+
+void DialogDesk::displayIconBlockingDialog(const Text& dialogText, const Text& dialogTitle) {
+    BlockingDialog dialog;
+    dialog.log = "displayIconBlockingDialog";
+    dialog.build = [&] {
+        const auto ok = tableButton(host_, &VornRes::get_ok, 1, CARD_CSS);
+        return DialogMarkup::dialog(escaped(dialogTitle), escaped(dialogText), std::nullopt, ok.get(), nullptr,
+                                    std::nullopt);
+    };
+    runBlocking(dialog);
+}
+
+void DialogDesk::displayBlockingHtmlDialog(const Text& html) {
+    BlockingDialog dialog;
+    dialog.log = "displayBlockingHtmlDialog";
+    dialog.build = [&] {
+        const auto ok = tableButton(host_, &VornRes::get_ok, 0, CARD_CSS);
+        return DialogMarkup::dialog(std::nullopt, std::nullopt, html, ok.get(), nullptr, std::nullopt);
+    };
+    runBlocking(dialog);
+}
+
+void DialogDesk::displayWarning(const Text& heading, const Text& message, const Text& extra) {
+    if (extra) {
+        Log::d(TAG, "displayWarning");
+        return;
+    }
+    runPages_.noteRunMessage(message);
+    BlockingDialog dialog;
+    dialog.log = "displayWarning";
+    dialog.build = [&] {
+        const auto ok = tableButton(host_, &VornRes::get_ok, 1, CARD_CSS);
+        // One style for every card: the heading ("Warning", "Error") on top,
+        // the message under it, as a run's result says it. A message of
+        // several lines keeps its lines.
+        Text body = escaped(message);
+        if (body) {
+            body = StringUtils::replace(*body, "\n", "<br>");
+        }
+        return DialogMarkup::dialog(escaped(heading), body, std::nullopt, ok.get(), nullptr, std::nullopt);
+    };
+    runBlocking(dialog);
+}
+
+void DialogDesk::displayOneTimePassword(const Text& title, const Text& loginName, const Text& password) {
+    BlockingDialog dialog;
+    dialog.log = "displayOneTimePassword";
+    dialog.build = [&] {
+        const auto done = tableButton(host_, &VornRes::get_done, 1, CARD_CSS);
+        const auto field = [](const std::string& label, const std::string& id, const Text& value) {
+            return "<dt class='fs-12 mt-2'>" + label + "</dt><dd class='fs-16 fw-bold mb-1' id='" + id + "'>" +
+                   HtmlText::escape(value.value_or(std::string())) + "</dd>";
+        };
+        std::string body = "<dl class='text-center mb-2'>" +
+                           field(host_.res(&VornRes::get_otp_label_login), "otp-login-name", loginName) +
+                           field(host_.res(&VornRes::get_otp_label_password), "otp-password", password) + "</dl>";
+        // Copied in the page: the password does not come back to the program.
+        body += "<button type='button' id='otp-copy' class='btn btn-outline-gradient btn-1' data-done='" +
+                host_.res(&VornRes::get_copied) + "' onclick='copyText(\"otp-password\", this)'>" +
+                host_.res(&VornRes::get_copy) + "</button>";
+        return DialogMarkup::dialog(escaped(title), std::nullopt, body, done.get(), nullptr, std::nullopt);
+    };
+    runBlocking(dialog);
+    runPages_.oneTimePasswordShown();
+}
+
+void DialogDesk::displayRunFailure(const Text& heading, const Text& message) {
+    if (runPages_.noteFailureDuringRun(message)) {
+        return;
+    }
+    host_.displayWarning(heading, message, std::nullopt);
+}
+
+void DialogDesk::errorBlockingDialog(const Text& message) {
+    runPages_.noteRunMessage(message);
+    BlockingDialog dialog;
+    dialog.log = "errorDialog";
+    dialog.build = [&] {
+        const auto ok = tableButton(host_, &VornRes::get_ok, 0, CARD_CSS);
+        return DialogMarkup::dialog(escaped(message), std::nullopt, std::nullopt, ok.get(), nullptr,
+                                    std::string("<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>"));
+    };
+    runBlocking(dialog);
+}
+
+void DialogDesk::displayNonBlockingDialog(const Text& text, const Text& extra) {
+    Log::d(TAG, "basicNonBlockingDialog");
+    if (extra) {
+        return;
+    }
+    host_.setDisplayMode(DisplayMode::DEFAULT);
+    {
+        std::lock_guard lock(guiMutex_);
+        setDialog(std::string());  // takes the screen: an open dialog ends
+        host_.renewButtons();
+        const auto done = tableButton(host_, &VornRes::get_done, 1, CARD_CSS);
+        setDialog(DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, done.get(), nullptr, std::nullopt));
+    }
+    host_.refreshResources();
+}
+
+void DialogDesk::displayIconConfirmationNonBlocking(const Text& text, const OptBytes& iconData) {
+    Log::d(TAG, "displayIconConfirmationNonBlocking");
+    showAuth(true);
+    {
+        std::lock_guard lock(guiMutex_);
+        setDialog(std::string());
+        host_.renewButtons();
+        const auto cancel = host_.addButton(host_.res(&VornRes::get_cancel), 0, [this] {
+            if (runPages_.recallLink()) {
+                setDialog(std::nullopt);
+            }
+        }, std::string("btn btn-outline-gradient  btn-2 "));
+        cancel->setId(std::string("cancel"));
+        setDialog(DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, cancel.get(), nullptr,
+                                       host_.htmlImage(iconData.value_or(Bytes()), "")));
+    }
+    host_.refreshResources();
+}
+
+std::optional<std::string> DialogDesk::confirmGenericTransactionWithSelection() {
+    showAuth(true);
+    return std::nullopt;
+}
+
+bool DialogDesk::isSecretName(std::string_view name) { return AsciiCase::equalsIgnoreCase(name, "password"); }
+
+std::optional<std::string> DialogDesk::getText(const Text& header, const Text& text, const Text& value, bool secret) {
+    BlockingDialog dialog;
+    dialog.log = "getText";
+    dialog.build = [&] {
+        const auto back = host_.addMenuButton(host_.res(&VornRes::get_back), -1, nullptr, std::string());
+        back->setId(std::string("back"));
+        const auto ok = tableButton(host_, &VornRes::get_ok, 1, CARD_CSS);
+        ok->setType(ButtonType::TEXT);
+        // One card, as the other dialogs are: its back link, heading, text and field.
+        std::string out = "<div class='text-dialog__top'>" + escaped(header).value_or(std::string()) + "</div>";
+        out += "<div class=''>" + escaped(text).value_or(std::string()) + "</div>";
+        out += "<div class='vorn-dialog'><div style='margin-bottom: 20px;'><input type='";
+        out += secret ? "password' autocomplete='off" : "url";
+        out += "' class='' id='vorn-text-input' placeholder='' value='" +
+               HtmlText::escape(value.value_or(std::string())) + "'></div>";
+        out += ok->html() + "</div>";
+        return "<div class='home-template'><div class='home-intro bg-white text-dialog'>" + back->html() + out +
+               "</div></div>";
+    };
+    const auto result = runBlocking(dialog);
+    if (result.cancelled || result.answer != 1) {
+        if (!result.cancelled && result.answer == -1) {
+            host_.setScreen(VornCommand::SETTINGS);
+            host_.refreshResources();
+        }
+        return std::nullopt;
+    }
+    return result.answerStr;
+}
+
+}  // namespace vorn
