@@ -231,30 +231,37 @@ constexpr const char* NO_CSS = "btn btn-outline-gradient  btn-1  me-2";
 constexpr const char* OK_CSS = "btn btn-gradient  btn-1  me-2";
 constexpr const char* CARD_CSS = "btn btn-gradient  btn-2 ";
 
+// A question with No (0) and a yes button of the table (1), registered in
+// that order; `markup` lays them out. 0 when it was closed from outside.
+std::int32_t yesOrNo(DialogDesk& desk, DialogDesk::Host& host, DialogDesk::BlockingDialog dialog,
+                     std::optional<std::string> (VornRes::*yes)() const, const char* yesCss,
+                     const std::function<std::string(const HtmlButton* no, const HtmlButton* yes)>& markup) {
+    dialog.build = [&] {
+        const auto noButton = tableButton(host, &VornRes::get_no, 0, NO_CSS);
+        const auto yesButton = tableButton(host, yes, 1, yesCss);
+        return markup(noButton.get(), yesButton.get());
+    };
+    return answerOf(desk.runBlocking(dialog));
+}
+
 }  // namespace
 
 std::int32_t DialogDesk::verifyDialog(const Text& text, const Text& title) {
     BlockingDialog dialog;
     dialog.log = "verifyDialog";
     dialog.setMode = false;
-    dialog.build = [&] {
-        const auto no = tableButton(host_, &VornRes::get_no, 0, NO_CSS);
-        const auto ok = tableButton(host_, &VornRes::get_ok, 1, OK_CSS);
-        return DialogMarkup::dialog(escaped(text), escaped(title), std::nullopt, no.get(), ok.get(), std::nullopt);
-    };
-    return answerOf(runBlocking(dialog));
+    return yesOrNo(*this, host_, dialog, &VornRes::get_ok, OK_CSS, [&](const HtmlButton* no, const HtmlButton* ok) {
+        return DialogMarkup::dialog(escaped(text), escaped(title), std::nullopt, no, ok, std::nullopt);
+    });
 }
 
 std::int32_t DialogDesk::verifyDialog(const Text& dialogText, const Text& dialogTitle, const OptBytes& iconData) {
     BlockingDialog dialog;
     dialog.log = "verifyDialog dialogText dialogTitle iconData";
-    dialog.build = [&] {
-        const auto no = tableButton(host_, &VornRes::get_no, 0, NO_CSS);
-        const auto ok = tableButton(host_, &VornRes::get_ok, 1, OK_CSS);
-        return DialogMarkup::dialog(escaped(dialogTitle), escaped(dialogText), std::nullopt, ok.get(), no.get(),
+    return yesOrNo(*this, host_, dialog, &VornRes::get_ok, OK_CSS, [&](const HtmlButton* no, const HtmlButton* ok) {
+        return DialogMarkup::dialog(escaped(dialogTitle), escaped(dialogText), std::nullopt, ok, no,
                                     host_.htmlImage(iconData.value_or(Bytes()), ""));
-    };
-    return answerOf(runBlocking(dialog));
+    });
 }
 
 std::int32_t DialogDesk::verifyDialog(const Text& text, const Text& title, const Text& firstText,
@@ -279,25 +286,20 @@ std::int32_t DialogDesk::verifyIcon(const Text& text, const OptBytes& iconData) 
     BlockingDialog dialog;
     dialog.log = "verifyIcon iconData";
     dialog.refreshBefore = true;
-    dialog.build = [&] {
-        const auto no = tableButton(host_, &VornRes::get_no, 0, NO_CSS);
-        const auto yes = tableButton(host_, &VornRes::get_yes, 1, "btn btn-gradient  btn-1 ");
-        return DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, no.get(), yes.get(),
-                                    host_.htmlImage(iconData.value_or(Bytes()), ""));
-    };
-    return answerOf(runBlocking(dialog));
+    return yesOrNo(*this, host_, dialog, &VornRes::get_yes, "btn btn-gradient  btn-1 ",
+                   [&](const HtmlButton* no, const HtmlButton* yes) {
+                       return DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, no, yes,
+                                                   host_.htmlImage(iconData.value_or(Bytes()), ""));
+                   });
 }
 
 std::int32_t DialogDesk::verifyHtmlDialog(const Text& html) {
     BlockingDialog dialog;
     dialog.log = "confirmGenericDialog";
-    dialog.build = [&] {
-        const auto no = tableButton(host_, &VornRes::get_no, 0, NO_CSS);
-        const auto ok = tableButton(host_, &VornRes::get_ok, 1, OK_CSS);
+    return yesOrNo(*this, host_, dialog, &VornRes::get_ok, OK_CSS, [&](const HtmlButton* no, const HtmlButton* ok) {
         // The workflow's markup, already filtered to b, i, u, br and p.
-        return DialogMarkup::dialog(std::nullopt, std::nullopt, html, no.get(), ok.get(), std::nullopt);
-    };
-    return answerOf(runBlocking(dialog));
+        return DialogMarkup::dialog(std::nullopt, std::nullopt, html, no, ok, std::nullopt);
+    });
 }
 
 void DialogDesk::displayIconBlockingDialog(const Text& dialogText, const Text& dialogTitle) {
