@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ScreensFixture.h"
+#include "gui/screens/DialogDesk.h"
+
+namespace vorn {
+namespace {
+
+using Result = DialogTicket::Result;
+
+// Never reached in a passing run: no test waits on time.
+constexpr auto WATCHDOG = std::chrono::seconds(20);
+
+// The dialog desk over the headless host: the user sees the open dialog and
+// taps its buttons; each question runs on a thread of its own, as a run's does.
+class DialogDeskTest : public test::ScreensFixture {
+protected:
+    DialogDesk& desk() { return gui->dialogs(); }
+
+    // A blocking question "<name>?" with "No <name>" (0) and "Yes <name>" (1);
+    // `builds` counts the times its markup was built.
+    std::future<Result> ask(const std::string& name, std::atomic<int>* builds = nullptr,
+                            DialogDesk::BlockingDialog dialog = {}) {
+        return background([this, name, builds, dialog]() mutable {
+            dialog.log = "question";
+            dialog.build = [&] {
+                if (builds) {
+                    ++*builds;
+                }
+                const auto no = gui->addButton("No " + name, 0, nullptr, std::nullopt);
+                const auto yes = gui->addButton("Yes " + name, 1, nullptr, std::nullopt);
+                return "<p>" + name + "?</p>" + no->html() + yes->html();
+            };
+            return desk().runBlocking(dialog);
+        });
+    }
+    // Until `count` questions wait behind the open one.
+    bool waitQueued(std::int64_t count) {
+        const auto until = std::chrono::steady_clock::now() + WATCHDOG;
+        while (desk().queuedDialogs() < count) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    // A question the user sees.
+    std::future<Result> askShown(const std::string& name, DialogDesk::BlockingDialog dialog = {}) {
+        user.mark();
+        auto answer = ask(name, nullptr, std::move(dialog));
+        EXPECT_TRUE(user.waitForText(name + "?")) << name;
+        return answer;
+    }
+    // A question that waits behind the open one, `place` in line.
+    std::future<Result> askQueued(const std::string& name, std::int64_t place, std::atomic<int>* builds = nullptr) {
+        auto answer = ask(name, builds);
+        EXPECT_TRUE(waitQueued(place)) << name;
+        return answer;
+    }
+};
+
+TEST_F(DialogDeskTest, WaitingQuestionsTakeTheScreenInTheOrderTheyAskedEachWithItsOwnAnswers) {
+    auto first = askShown("first");
+    std::atomic<int> secondBuilds{0};
+    std::atomic<int> thirdBuilds{0};
+    auto second = askQueued("second", 1, &secondBuilds);
+    auto third = askQueued("third", 2, &thirdBuilds);
+    // Waiting, neither has drawn its dialog or touched the open one's buttons.
+    EXPECT_EQ(secondBuilds.load(), 0);
+    EXPECT_EQ(thirdBuilds.load(), 0);
+    ASSERT_TRUE(desk().getDialog());
+    EXPECT_NE(desk().getDialog()->find("first?"), std::string::npos);
+
+    user.mark();
+    user.tapUrl("http://vorndirective?textresult=typed%20line");
+    const Result a = first.get();
+    EXPECT_FALSE(a.cancelled);
+    EXPECT_EQ(a.answer, 1);
+    EXPECT_EQ(a.answerStr, std::optional<std::string>("typed line"));
+
+    // The one that asked first comes next; the first's text is not its answer.
+    ASSERT_TRUE(user.waitForText("second?"));
+    EXPECT_EQ(secondBuilds.load(), 1);
+    EXPECT_EQ(thirdBuilds.load(), 0);
+    ASSERT_TRUE(user.tapText("No second"));
+    const Result b = second.get();
+    EXPECT_FALSE(b.cancelled);
+    EXPECT_EQ(b.answer, 0);
+    EXPECT_EQ(b.answerStr, std::nullopt);
+
+    ASSERT_TRUE(user.waitForText("third?"));
+    ASSERT_TRUE(user.tapText("Yes third"));
+    const Result c = third.get();
+    EXPECT_FALSE(c.cancelled);
+    EXPECT_EQ(c.answer, 1);
+    EXPECT_EQ(desk().queuedDialogs(), 0);
+}
+
+TEST_F(DialogDeskTest, ACleanupCancelsTheOpenQuestionAndTheNextInLineTakesTheScreen) {
+    auto shown = askShown("shown");
+    auto next = askQueued("next", 1);
+    user.mark();
+    gui->cleanup();
+    EXPECT_TRUE(shown.get().cancelled);
+    ASSERT_TRUE(user.waitForText("next?"));
+    ASSERT_TRUE(user.tapText("Yes next"));
+    const Result answered = next.get();
+    EXPECT_FALSE(answered.cancelled);
+    EXPECT_EQ(answered.answer, 1);
+}
+
+TEST_F(DialogDeskTest, ClosedForGoodTheOpenAndTheWaitingQuestionsEndCancelledWithoutTheUser) {
+    auto shown = askShown("shown");
+    auto second = askQueued("second", 1);
+    auto third = askQueued("third", 2);
+    desk().closeDialogsForGood();
+    for (auto* question : {&shown, &second, &third}) {
+        ASSERT_EQ(question->wait_for(WATCHDOG), std::future_status::ready);
+        EXPECT_TRUE(question->get().cancelled);
+    }
+    EXPECT_EQ(desk().queuedDialogs(), 0);
+    EXPECT_EQ(desk().getDialog(), std::nullopt);
+    // A later question never opens.
+    std::atomic<int> laterBuilds{0};
+    EXPECT_TRUE(ask("later", &laterBuilds).get().cancelled);
+    EXPECT_EQ(laterBuilds.load(), 0);
+}
+
+TEST_F(DialogDeskTest, AQuestionShowsOnTheAuthScreenAndGivesBackTheOneItOpenedOn) {
+    struct Row {
+        const char* name;
+        VornCommand openedOn;
+        bool setMode;
+        bool mainAfterAuth;
+        DisplayMode modeWhileOpen;
+        VornCommand lastWhileOpen;  // the screen a dialog's back leads to
+        VornCommand after;
+    };
+    const std::vector<Row> rows = {
+        {"from the settings", VornCommand::SETTINGS, true, false, DisplayMode::AUTH, VornCommand::SETTINGS,
+         VornCommand::SETTINGS},
+        {"from the settings, mode kept", VornCommand::SETTINGS, false, false, DisplayMode::DEFAULT,
+         VornCommand::SETTINGS, VornCommand::SETTINGS},
+        {"over a dialog's screen", VornCommand::AUTH, true, false, DisplayMode::AUTH, VornCommand::TABS_MOBILE,
+         VornCommand::AUTH},
+        {"over a dialog's screen, then main", VornCommand::AUTH, true, true, DisplayMode::AUTH,
+         VornCommand::TABS_MOBILE, VornCommand::MAIN},
+        {"from the settings, main only after AUTH", VornCommand::SETTINGS, false, true, DisplayMode::DEFAULT,
+         VornCommand::SETTINGS, VornCommand::SETTINGS},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gui->setLastScreen(VornCommand::TABS_MOBILE);
+        gui->setScreen(row.openedOn);
+        gui->setDisplayMode(DisplayMode::DEFAULT);
+        DialogDesk::BlockingDialog dialog;
+        dialog.setMode = row.setMode;
+        dialog.mainAfterAuth = row.mainAfterAuth;
+        auto answer = askShown("screen", dialog);
+        EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH);
+        EXPECT_EQ(gui->getDisplayMode(), row.modeWhileOpen);
+        EXPECT_EQ(gui->getLastScreen(), row.lastWhileOpen);
+        ASSERT_TRUE(user.tapText("Yes screen"));
+        EXPECT_EQ(answer.get().answer, 1);
+        EXPECT_EQ(gui->getScreenType(), row.after);
+    }
+}
+
+TEST_F(DialogDeskTest, APollThatEndsTheQuestionCancelsItAndLeavesTheScreenToTheNext) {
+    std::atomic<bool> gone{false};
+    DialogDesk::BlockingDialog dialog;
+    dialog.poll = [&](const std::shared_ptr<DialogTicket>&) { return gone.load(); };
+    auto polled = askShown("polled", dialog);
+    auto next = askQueued("next", 1);
+    user.mark();
+    gone.store(true);  // what the question waited for went away
+    const Result ended = polled.get();
+    EXPECT_TRUE(ended.cancelled);
+    EXPECT_EQ(ended.answer, 0);
+    ASSERT_TRUE(user.waitForText("next?"));
+    ASSERT_TRUE(user.tapText("Yes next"));
+    EXPECT_EQ(next.get().answer, 1);
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestGui.h"
+#include "platform/run/Sleeper.h"
+
+namespace vorn {
+namespace {
+
+// Never reached in a passing run: no test waits on time.
+constexpr auto WATCHDOG = std::chrono::seconds(20);
+
+class YieldingSleeper : public Sleeper {
+public:
+    void sleepMillis(std::int64_t /*millis*/) override { std::this_thread::yield(); }
+};
+
+// The screens with an NFC reader that waits until a tag is held to it or the
+// reading is cancelled, as the device's reader does.
+class NfcGui : public test::TestGui {
+public:
+    NfcGui() { setDialogSleeper(std::make_shared<YieldingSleeper>()); }
+    ~NfcGui() override {
+        hold(std::nullopt);  // a reader still waiting gives up
+        close();
+    }
+    OptBytes verifyNfc() override {
+        std::unique_lock lock(mutex_);
+        ++reads_;
+        changed_.wait(lock, [this] { return held_; });
+        return tag_;
+    }
+    void cancelVerifyNfc() override {
+        {
+            std::lock_guard lock(mutex_);
+            ++cancels_;
+        }
+        hold(std::nullopt);
+    }
+    // A tag read (or none: the reading ends empty).
+    void hold(OptBytes tag) {
+        {
+            std::lock_guard lock(mutex_);
+            if (held_) {
+                return;
+            }
+            tag_ = std::move(tag);
+            held_ = true;
+        }
+        changed_.notify_all();
+    }
+    int reads() {
+        std::lock_guard lock(mutex_);
+        return reads_;
+    }
+    int cancels() {
+        std::lock_guard lock(mutex_);
+        return cancels_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    OptBytes tag_;
+    int reads_ = 0;
+    int cancels_ = 0;
+};
+
+TEST(FactorPromptsTest, TheNfcPromptGivesTheTagReadAndItsCancelStopsTheReader) {
+    struct Row {
+        const char* name;
+        bool userCancels;
+        OptBytes tag;
+        OptBytes given;
+        int cancels;
+    };
+    const std::vector<Row> rows = {
+        {"a tag is held to the reader", false, Bytes{0x04, 0xA2, 0x19}, Bytes{0x04, 0xA2, 0x19}, 0},
+        {"the user cancels", true, std::nullopt, std::nullopt, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        NfcGui gui;
+        gui.setScreen(VornCommand::SETTINGS);
+        const int before = gui.refreshes();
+        auto given = std::async(std::launch::async, [&] {
+            return gui.prompts().htmlNfc(std::string("Your card"), std::string("Hold it to the phone"));
+        });
+        gui.waitForRefreshAfter(before);
+        ASSERT_TRUE(gui.getDialog());
+        EXPECT_NE(gui.getDialog()->find("Hold it to the phone"), std::string::npos);
+        EXPECT_EQ(gui.getScreenType(), VornCommand::AUTH);
+        if (row.userCancels) {
+            gui.processControlUrl("http://vorndirective?button=0");
+        } else {
+            gui.hold(row.tag);
+        }
+        ASSERT_EQ(given.wait_for(WATCHDOG), std::future_status::ready);
+        EXPECT_EQ(given.get(), row.given);
+        EXPECT_EQ(gui.reads(), 1);  // one reading per prompt
+        EXPECT_EQ(gui.cancels(), row.cancels);
+        EXPECT_EQ(gui.getDialog(), std::nullopt);
+        EXPECT_EQ(gui.getScreenType(), VornCommand::SETTINGS);
+    }
+}
+
+}  // namespace
+}  // namespace vorn
