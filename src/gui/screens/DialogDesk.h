@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "gui/pages/HtmlButton.h"
 #include "gui/screens/DialogQueue.h"
