@@ -346,7 +346,7 @@ std::vector<Case> userCases(Side side) {
                            secondNew);
         return cases;
     }
-    return {
+    std::vector<Case> cases{
         {FailRow{"TheSecondSaysNo", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }},
          secondNew},
         {FailRow{"TheSecondSaysNo", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }},
@@ -360,16 +360,20 @@ std::vector<Case> userCases(Side side) {
         {FailRow{"AWrongCodeOnTheSecond", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters("9999"); },
                  Side::SECONDARY},
          linkedBefore},
-        {FailRow{"TheSecondSaysNo", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }},
-         neitherCode},
-        {FailRow{"TheSecondSaysNo", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }},
-         onlySecondCode},
-        {FailRow{"TheSecondCancelsItsCode", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters(std::nullopt); }},
-         onlySecondCode},
-        {FailRow{"AWrongCodeOnTheSecond", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters("9999"); },
-                 Side::SECONDARY},
-         onlySecondCode},
     };
+    // From a first without a code: the second says no, and where it has a
+    // code of its own it cancels it or enters a wrong one.
+    const FailRow saysNo{"TheSecondSaysNo",
+                         [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }};
+    cases.emplace_back(saysNo, neitherCode);
+    cases.emplace_back(saysNo, onlySecondCode);
+    cases.emplace_back(FailRow{"TheSecondCancelsItsCode",
+                               [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters(std::nullopt); }},
+                       onlySecondCode);
+    cases.emplace_back(FailRow{"AWrongCodeOnTheSecond", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters("9999"); },
+                               Side::SECONDARY},
+                       onlySecondCode);
+    return cases;
 }
 
 // Each side's cases: the user's, then every step of the side failed each
