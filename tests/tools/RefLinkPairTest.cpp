@@ -64,6 +64,15 @@ protected:
         return side->peer().completed() && at.screens->finished().value_or(false) && verdicts.size() > judged &&
                verdicts.back().proved;
     }
+    // A sign-in without a personal code: whether it went through.
+    bool opensPlain(PairInstallation& at) {
+        runOn(at, "open");
+        const bool opened = side->peer().completed() && at.screens->finished().value_or(false);
+        if (!opened) {
+            ADD_FAILURE() << "the open failed: " << side->peer().lastFailure();
+        }
+        return opened;
+    }
 };
 
 // Where the user's personal code is before the link: the first knows it,
@@ -133,11 +142,13 @@ struct FailRow {
 
 // Where the pair starts from: the second new, both already linked once
 // (both hold the first one's personal code), or the second with an identity
-// and a personal code of its own (the code the link asks for there).
+// and a personal code of its own (the code the link asks for there). The
+// first has an identity, with a personal code unless the start says none.
 struct SecondStart {
     const char* name;
     bool linkedBefore;
     const char* ownCode = nullptr;
+    const char* firstCode = "2580";
 };
 
 // The stored factors without the personal code's failure count and time of last attempt.
@@ -155,7 +166,12 @@ class RefLinkFailing : public RefLinkPairTest, public ::testing::WithParamInterf
 
 TEST_P(RefLinkFailing, NeitherSideSaysItWentThroughBothKeepTheirFactorsAndTheCodesOpenAsBefore) {
     const auto& [row, start] = GetParam();
-    withCode(first, "2580");
+    if (start.firstCode) {
+        withCode(first, start.firstCode);
+    } else {
+        runOn(first, "init");
+        ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
+    }
     if (start.linkedBefore) {
         const Linked before = link();
         ASSERT_TRUE(before.second);
@@ -193,7 +209,11 @@ TEST_P(RefLinkFailing, NeitherSideSaysItWentThroughBothKeepTheirFactorsAndTheCod
     }
     // The server keeps no identity made for the link.
     EXPECT_EQ(state["identities"], identitiesBefore) << state.dump();
-    EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
+    if (start.firstCode) {
+        EXPECT_TRUE(opensWithCode(first, start.firstCode)) << first.shown();
+    } else {
+        EXPECT_TRUE(opensPlain(first)) << first.shown();
+    }
     if (start.linkedBefore) {
         EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
     }
@@ -288,12 +308,16 @@ using Case = std::tuple<FailRow, SecondStart>;
 const SecondStart secondNew{"SecondNew", false};
 const SecondStart linkedBefore{"LinkedBefore", true};
 const SecondStart ownCode{"SecondWithItsOwnCode", false, "1379"};
+// The first without a personal code: the second new (the link asks for no
+// code anywhere), or with a code of its own (asked there, as from `ownCode`).
+const SecondStart neitherCode{"NeitherHasACode", false, nullptr, nullptr};
+const SecondStart onlySecondCode{"OnlyTheSecondHasACode", false, "1379", nullptr};
 
 // What the user does at either window. A new second knows no personal code.
 std::vector<Case> userCases(Side side) {
     if (side == Side::PRIMARY) {
         std::vector<Case> cases;
-        for (const SecondStart& start : {secondNew, linkedBefore, ownCode}) {
+        for (const SecondStart& start : {secondNew, linkedBefore, ownCode, neitherCode, onlySecondCode}) {
             cases.emplace_back(FailRow{"TheFirstCancelsWhileItsCodeShows",
                                        [](RefLinkPair& t, RefLinkPair::LinkScript& s) {
                                            s.scans = false;
@@ -322,7 +346,7 @@ std::vector<Case> userCases(Side side) {
                            secondNew);
         return cases;
     }
-    return {
+    std::vector<Case> cases{
         {FailRow{"TheSecondSaysNo", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }},
          secondNew},
         {FailRow{"TheSecondSaysNo", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }},
@@ -337,6 +361,19 @@ std::vector<Case> userCases(Side side) {
                  Side::SECONDARY},
          linkedBefore},
     };
+    // From a first without a code: the second says no, and where it has a
+    // code of its own it cancels it or enters a wrong one.
+    const FailRow saysNo{"TheSecondSaysNo",
+                         [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.screens->confirms = false; }};
+    cases.emplace_back(saysNo, neitherCode);
+    cases.emplace_back(saysNo, onlySecondCode);
+    cases.emplace_back(FailRow{"TheSecondCancelsItsCode",
+                               [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters(std::nullopt); }},
+                       onlySecondCode);
+    cases.emplace_back(FailRow{"AWrongCodeOnTheSecond", [](RefLinkPair& t, RefLinkPair::LinkScript&) { t.second.enters("9999"); },
+                               Side::SECONDARY},
+                       onlySecondCode);
+    return cases;
 }
 
 // Each side's cases: the user's, then every step of the side failed each
@@ -366,6 +403,21 @@ std::vector<Case> casesOf(Side side) {
             // A new second with a code of its own is asked for it as a linked one is.
             if (step.fromNew && step.fromLinked && (!told || step.koForgetsNew)) {
                 cases.emplace_back(row, ownCode);
+            }
+            // It verifies its own code there as a linked one does.
+            if (!step.fromNew && step.fromLinked && (!told || step.koForgetsNew)) {
+                cases.emplace_back(row, ownCode);
+            }
+            // Without a code on the first: a new second's link takes the
+            // steps of a new pair but the first one's code (a step only a new
+            // pair takes on the first), a second with its own code those of
+            // a linked pair.
+            const bool firstsCode = step.side == Side::PRIMARY && step.fromNew && !step.fromLinked;
+            if (step.fromNew && !firstsCode && (!told || step.koForgetsNew)) {
+                cases.emplace_back(row, neitherCode);
+            }
+            if (step.fromLinked && (!told || step.koForgetsNew)) {
+                cases.emplace_back(row, onlySecondCode);
             }
         }
     }

@@ -219,10 +219,10 @@ public:
     virtual void recallLocalFactor(const std::optional<std::string>& /*lfId*/) {}
     // Drops the replica-factor references that were never confirmed.
     virtual void recallReplicaFactor() {}
-    // A failed link: the personal factor it received goes and this
-    // installation's own one, which it had replaced, comes back.
+    // A failed link: the personal factors it received go and this
+    // installation's own one, which one of them had replaced, comes back.
     virtual void putBackReplacedFactor() {}
-    // The link went through: the replaced own factor goes for good.
+    // The link went through: the replaced own factor goes for good, the received ones stay.
     virtual void forgetReplacedFactor() {}
     // The pending references of the replica factor become the confirmed ones, or go.
     virtual void confirmReplicaFactor() {}

@@ -282,8 +282,14 @@ public:
     // A received personal factor (`replacingLfId`) takes the place of the one
     // at `position`: that one is kept, unchanged, until the link ends.
     void keepReplacedFactor(std::int32_t position, const std::optional<std::string>& replacingLfId);
+    // A personal factor a link added beside the own ones (none had its
+    // place): it goes again when the link fails.
+    void keepReceivedFactor(const std::optional<std::string>& lfId);
     void putBackReplacedFactor() override;
-    void forgetReplacedFactor() override { replacedFactor_.reset(); }
+    void forgetReplacedFactor() override {
+        replacedFactor_.reset();
+        receivedFactors_.clear();
+    }
 
     // --- the user-interface calls; a dialog without an answer counts as VORN_RC_NAU
     std::shared_ptr<VornLocalFactorExchange> getNewPersonalFactor();
@@ -444,6 +450,8 @@ private:
         std::optional<std::string> replacingLfId;
     };
     std::optional<ReplacedFactor> replacedFactor_;
+    // The ids of the personal factors a link added, until the link ends.
+    std::vector<std::string> receivedFactors_;
     LocalFactorIndex reallyUsedLF_ = LocalFactorIndex::UNKNOWN;
     bool implicitFailureCounted_ = false;
     VornReturnCode lfUpdateStatus_ = VornReturnCode::VORN_RC_UNKNOWN;

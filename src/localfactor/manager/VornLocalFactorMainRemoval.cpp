@@ -2,6 +2,7 @@
 
 #include "localfactor/manager/VornLocalFactorMain.h"
 
+#include <algorithm>
 #include <exception>
 #include <span>
 #include <string>
@@ -189,7 +190,18 @@ void VornLocalFactorMain::keepReplacedFactor(std::int32_t position, const std::o
     replacedFactor_ = std::move(kept);
 }
 
+void VornLocalFactorMain::keepReceivedFactor(const std::optional<std::string>& lfId) {
+    if (lfId && std::find(receivedFactors_.begin(), receivedFactors_.end(), *lfId) == receivedFactors_.end()) {
+        receivedFactors_.push_back(*lfId);
+    }
+}
+
 void VornLocalFactorMain::putBackReplacedFactor() {
+    const std::vector<std::string> received = std::move(receivedFactors_);
+    receivedFactors_.clear();
+    for (const auto& lfId : received) {
+        recallLocalFactor(lfId);
+    }
     if (!replacedFactor_) {
         return;
     }

@@ -910,6 +910,10 @@ void VornLocalFactorUpdate::newOrRevokedLf(const VornCoreActionRecord& action, V
         }
         factor->addSpRecord(std::move(provider), false);
         newLfIndex_ = appendFactor(std::move(factor));
+        if (link != nullptr) {
+            // The link may still fail: the factor it brought goes then.
+            main_.keepReceivedFactor(lfId);
+        }
         setSyncEvent(action, engine, objectRecord);
     } else if (!action.isActionParameter(ObjParam::VOMP_SYNC_LF_INTERNAL_KEY) &&
                !action.isActionParameter(ObjParam::VOMP_PRIMARY_REPLICA) && !main_.isVornEncryption() && link == nullptr) {
