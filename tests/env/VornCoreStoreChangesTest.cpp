@@ -15,6 +15,7 @@
 #include "core/records/VornCoreExtObjectRecord.h"
 #include "core/records/VornCoreSecurityProfile.h"
 #include "core/records/VornCoreVornManagementRecord.h"
+#include "env/VornSaveLoadInfo.h"
 #include "foundation/records/Serializer.h"
 #include "vocabulary/client/IdRecordStatusType.h"
 
@@ -294,6 +295,83 @@ TEST_F(VornCoreStoreChangesTest, ASaveOfAnUnchangedStoreWritesBothFilesAgain) {
         EXPECT_EQ(rig.store->syncStore(), 1);
         EXPECT_EQ(fs->uses(Call::Rename) - before, 2);
         expectBothFilesHold(storeText(*rig.store));
+    }
+}
+
+// The body of a file, after its first "#".
+std::string bodyOfFile(const std::string& path) {
+    const std::string text = test::readFile(path);
+    return text.substr(text.find('#') + 1);
+}
+
+// The file with its body edited, under a header with the edited body's digest.
+void editBody(StoreRig& rig, const std::string& path, const std::function<void(std::string&)>& edit) {
+    std::string body = bodyOfFile(path);
+    edit(body);
+    VornSaveLoadInfo header(std::string("4.0"), rig.disc->createHash(body, std::string("SHA-256")));
+    test::writeFile(path, Serializer::serialize(header) + "#" + body);
+}
+
+// The first save after a start writes what a full serialisation of the
+// memory writes, whatever layout the file had; it serialises only the
+// identities the file holds otherwise and those changed since the start.
+TEST_F(VornCoreStoreChangesTest, TheFirstSaveAfterAStartIsTheFullSerialisation) {
+    struct Row {
+        const char* label;
+        std::function<void(std::string&)> edit;
+        std::function<void(VornCoreStoreEnv&)> change;
+        std::size_t serialised;
+    };
+    const auto none = [](std::string&) {};
+    const auto unchanged = [](VornCoreStoreEnv&) {};
+    const OptChars shop = VornCoreChars::fromUtf8("shop");
+    const Row rows[] = {
+        {"the file as saved, nothing changed", none, unchanged, 0},
+        {"one identity changed",
+         none,
+         [&](VornCoreStoreEnv& s) {
+             VornCoreMemory(s).findRecord(shop, 2)->setVuxUrl(std::string("https://moved.example/R3"));
+         },
+         1},
+        {"the list handed out", none, [](VornCoreStoreEnv& s) { (void)s.getMemory(); }, 3},
+        {"one identity in an older layout",
+         [](std::string& body) {
+             const std::string spid = ",spid=\"shop\"";
+             body.erase(body.find(spid), spid.size());
+             const std::size_t second = body.find("{memRecord={", body.find("{memRecord={") + 1);
+             body.insert(second + 12, "spid=\"shop\",");
+         },
+         unchanged, 1},
+        {"another writer's spacing between them",
+         [](std::string& body) { body.replace(body.find("}},{"), 4, "}},\n{"); }, unchanged, 1},
+        {"a store of the older version, migrated",
+         [](std::string& body) { body.replace(body.find("\"4.0\""), 5, "\"3.1_NONE\""); }, unchanged, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        dir_ = std::make_unique<TempDirectory>();
+        saveThree();
+        {
+            StoreRig editor(folder());
+            editBody(editor, folder() + "/" + MAIN, row.edit);
+        }
+        const std::string before = bodyOfFile(folder() + "/" + MAIN);
+        StoreRig rig(folder());
+        ASSERT_EQ(rig.store->switchOn(), 1);
+        row.change(*rig.store);
+        ASSERT_EQ(rig.store->syncStore(), 1);
+        EXPECT_EQ(rig.store->serialisedByLastSave(), row.serialised);
+        const std::string full = Serializer::serialize(*rig.store->prepareVornSave());
+        EXPECT_EQ(bodyOfFile(folder() + "/" + MAIN), full);
+        EXPECT_EQ(bodyOfFile(folder() + "/" + SECONDARY), full);
+        if (row.serialised == 0) {
+            // The file's own bytes again, up to what the load itself adds
+            // (a local-factor memory where the file had none).
+            const auto identities = [](const std::string& body) {
+                return body.substr(0, body.find("],lfMemRecord="));
+            };
+            EXPECT_EQ(identities(full), identities(before));
+        }
     }
 }
 
