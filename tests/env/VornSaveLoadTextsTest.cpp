@@ -41,6 +41,14 @@ std::string joined(std::span<std::string_view> parts) {
     return out;
 }
 
+// The identities told they may have changed; every other one is told it has not.
+struct Told {
+    std::vector<const VornCoreIdRecord*> records;
+    bool operator()(const VornCoreIdRecord& record) const {
+        return std::find(records.begin(), records.end(), &record) != records.end();
+    }
+};
+
 VornSaveLoad bodyOf(const VornCoreStoreEnv::IdRecords& records) {
     VornSaveLoad body;
     body.setHashMethod(std::string("SHA-256"));
@@ -159,10 +167,7 @@ TEST(VornSaveLoadTexts, AnIdentityChangedAfterTheLoadIsSerialisedAgain) {
     }
     VornSaveLoadTexts texts;
     ASSERT_EQ(texts.keepFromFile(body, "{version=\"4.0\"}#" + text), 3u);
-    std::vector<const VornCoreIdRecord*> told;
-    const auto mayHaveChanged = [&](const VornCoreIdRecord& record) {
-        return std::find(told.begin(), told.end(), &record) != told.end();
-    };
+    Told told;
     struct Step {
         const char* label;
         std::function<void()> change;
@@ -171,15 +176,15 @@ TEST(VornSaveLoadTexts, AnIdentityChangedAfterTheLoadIsSerialisedAgain) {
     const Step steps[] = {
         {"one changed and told",
          [&] {
-             told = {records[1].get()};
+             told.records = {records[1].get()};
              records[1]->getAnticopyBuffer()[0]->setAuthValue(Bytes(32, 0xEE));
          },
          1},
         {"nothing changed since", [] {}, 0},
-        {"another told, unchanged", [&] { told = {records[2].get()}; }, 1},
+        {"another told, unchanged", [&] { told.records = {records[2].get()}; }, 1},
         {"the last one changed and told",
          [&] {
-             told = {records[0].get()};
+             told.records = {records[0].get()};
              records[0]->setVuxUrl(std::string("https://moved.example/R3"));
          },
          1},
@@ -187,7 +192,7 @@ TEST(VornSaveLoadTexts, AnIdentityChangedAfterTheLoadIsSerialisedAgain) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.label);
         step.change();
-        EXPECT_EQ(joined(texts.compose(body, mayHaveChanged)), Serializer::serialize(body));
+        EXPECT_EQ(joined(texts.compose(body, told)), Serializer::serialize(body));
         EXPECT_EQ(texts.serialised(), step.serialised);
     }
 }
