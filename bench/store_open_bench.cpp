@@ -13,6 +13,10 @@
 // machine's load average is printed with them (load), and what the loaded
 // store of N holds on the heap after its first open (held_MB).
 //
+// BM_StartAndOpenWithStoreOf makes each open after a start of its own, as a
+// command line does: a new store, one load of the file (load_ms), the open
+// with its first save after the load, the same ratios over a store of one.
+//
 // The format's own floor beside them (floor_over_one, floor_ms): what an
 // open on the store of N cannot do without while each of its two saves
 // writes the whole file, both copies, each synced and compared with what
@@ -150,6 +154,7 @@ public:
     struct Measure {
         bool opened = false;
         double seconds = 0;
+        double loadSeconds = 0;  // of a start: the load alone
         double peakBytes = 0;
     };
     Measure open() {
@@ -158,6 +163,23 @@ public:
         peak.store(before);
         const auto start = Clock::now();
         measure.opened = run(store_, VornPeer::Operation::OPEN);
+        measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        measure.peakBytes = static_cast<double>(std::max<std::int64_t>(peak.load() - before, 1));
+        return measure;
+    }
+    // A start of the program and its first open, as a command line makes
+    // them: a new store, one load of the file, the open. The peak counts
+    // the loaded store too.
+    Measure startAndOpen() {
+        store_.reset();
+        Measure measure;
+        const std::int64_t before = inUse.load();
+        peak.store(before);
+        const auto start = Clock::now();
+        store_ = newStore();
+        measure.opened = store_->switchOn() == 1;
+        measure.loadSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        measure.opened = measure.opened && run(store_, VornPeer::Operation::OPEN);
         measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         measure.peakBytes = static_cast<double>(std::max<std::int64_t>(peak.load() - before, 1));
         return measure;
@@ -227,17 +249,25 @@ double median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-void BM_OpenWithStoreOf(benchmark::State& state) {
+// The opens of one benchmark: on a loaded store (`start` false) or each
+// after a start of its own.
+void openOverStores(benchmark::State& state, bool start) {
     VornCoreEngine::install();
     VornCoreMath::sleeper.set(std::make_shared<RecordingSleeper>());
     Installation one(1);
     const std::int64_t before = inUse.load();
     Installation many(state.range(0));
-    (void)many.open();  // the first save after the load makes every identity's text
+    if (!start) {
+        (void)many.open();  // the first save after the load, which a start pays
+    }
     const std::int64_t held = inUse.load() - before;
+    const auto measure = [start](Installation& installation) {
+        return start ? installation.startAndOpen() : installation.open();
+    };
     std::vector<double> times;
     std::vector<double> peaks;
     std::vector<double> seconds;
+    std::vector<double> loadSeconds;
     std::vector<double> peakBytes;
     std::vector<double> floors;
     std::vector<double> floorSeconds;
@@ -245,11 +275,11 @@ void BM_OpenWithStoreOf(benchmark::State& state) {
     for (auto _ : state) {
         Installation::Measure small;
         if (!manyFirst) {
-            small = one.open();
+            small = measure(one);
         }
-        const Installation::Measure big = many.open();
+        const Installation::Measure big = measure(many);
         if (manyFirst) {
-            small = one.open();
+            small = measure(one);
         }
         manyFirst = !manyFirst;
         if (!big.opened || !small.opened) {
@@ -263,6 +293,7 @@ void BM_OpenWithStoreOf(benchmark::State& state) {
         times.push_back(big.seconds / small.seconds);
         peaks.push_back(big.peakBytes / small.peakBytes);
         seconds.push_back(big.seconds);
+        loadSeconds.push_back(big.loadSeconds);
         peakBytes.push_back(big.peakBytes);
     }
     double load[3] = {0, 0, 0};
@@ -270,17 +301,28 @@ void BM_OpenWithStoreOf(benchmark::State& state) {
     state.counters["time_over_one"] = median(times);
     state.counters["peak_over_one"] = median(peaks);
     state.counters["open_ms"] = median(seconds) * 1000;
+    if (start) {
+        state.counters["load_ms"] = median(loadSeconds) * 1000;
+    }
     state.counters["peak_MB"] = median(peakBytes) / (1024.0 * 1024.0);
     state.counters["floor_over_one"] = median(floors);
     state.counters["floor_ms"] = median(floorSeconds) * 1000;
     state.counters["file_MB"] = static_cast<double>(many.fileBytes()) / (1024.0 * 1024.0);
-    state.counters["held_MB"] = static_cast<double>(held) / (1024.0 * 1024.0);
+    if (!start) {
+        state.counters["held_MB"] = static_cast<double>(held) / (1024.0 * 1024.0);
+    }
     state.counters["load"] = load[0];
     VornCoreMath::sleeper.set(nullptr);
     VornCoreRunEngine::ref.set(nullptr);
 }
+
+void BM_OpenWithStoreOf(benchmark::State& state) { openOverStores(state, false); }
+void BM_StartAndOpenWithStoreOf(benchmark::State& state) { openOverStores(state, true); }
+
 BENCHMARK(BM_OpenWithStoreOf)->Arg(1)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(21);
+BENCHMARK(BM_StartAndOpenWithStoreOf)->Arg(1)->Arg(1000)->Arg(10000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(21);
 
 }  // namespace
 }  // namespace vorn

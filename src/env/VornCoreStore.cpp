@@ -5,6 +5,7 @@
 #include "core/VornCoreMath.h"
 #include "core/ports/VornCoreMemory.h"
 #include "core/ports/VornCoreSystemIO.h"
+#include "foundation/bytes/SecureBytes.h"
 #include "foundation/log/ExceptionListener.h"
 #include "foundation/log/Log.h"
 #include "platform/run/Clock.h"
@@ -258,8 +259,13 @@ void VornCoreStore::migrate31(VornCoreIdRecord& record, const LfRecords& lf, std
 
 std::int32_t VornCoreStore::loadLocked(const std::string& fileName) {
     setIsolatedMode(false);
+    // The file's text carries keys: wiped however the load ends.
+    struct WipedText {
+        std::string text;
+        ~WipedText() { SecureBytes::wipe(text); }
+    } file;
     try {
-        const std::shared_ptr<VornSaveLoad> body = disc_->loadVorn(fileName);
+        const std::shared_ptr<VornSaveLoad> body = disc_->loadVorn(fileName, file.text);
         if (!body || !body->getMemVersion()) {
             return -1;
         }
@@ -293,6 +299,12 @@ std::int32_t VornCoreStore::loadLocked(const std::string& fileName) {
         if (!body->isHashValid()) {
             setIsolatedMode(true);
             return -1;
+        }
+        // The next save takes the identities' texts from the file where they
+        // are what it would write; a migrated record is no longer what its
+        // file says.
+        if (!migrate) {
+            texts_.keepFromFile(*body, std::move(file.text));
         }
         return 1;
     } catch (const std::exception& error) {
@@ -397,6 +409,11 @@ std::int32_t VornCoreStore::syncLocked() {
 }
 
 std::int32_t VornCoreStore::switchOff() { return syncStore(); }
+
+std::size_t VornCoreStore::serialisedByLastSave() {
+    std::lock_guard lock(getStoreLock());
+    return texts_.serialised();
+}
 
 bool VornCoreStore::syncMemory() {
     std::lock_guard lock(getStoreLock());

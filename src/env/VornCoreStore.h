@@ -83,6 +83,10 @@ public:
     // 1 written and verified, -9 not, -1 nothing written.
     std::int32_t syncStore() override;
     std::int32_t switchOff();
+    // How many identities the last save serialised anew (the others took
+    // the texts kept from the file or from an earlier save), for tests and
+    // benchmarks.
+    std::size_t serialisedByLastSave();
     bool syncMemory() override;
     bool isStandbyMode() override { return isolatedMode_.load(); }
     void deleteStore();

@@ -41,6 +41,42 @@ void replace(std::string& kept, std::string text) {
     kept = std::move(text);
 }
 
+void wipeRange(std::string& text, std::size_t from, std::size_t to) {
+    if (to > from) {
+        SecureBytes::wipe(std::span(reinterpret_cast<std::uint8_t*>(text.data()) + from, to - from));
+    }
+}
+
+// Just after the "}" that ends the object starting `text`, read as the
+// parser reads it (a backslash takes the character after it); npos where
+// it does not end.
+std::size_t objectEnd(std::string_view text) {
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') {
+                    ++i;
+                }
+            }
+            if (i >= text.size()) {
+                return std::string_view::npos;
+            }
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0) {
+                return std::string_view::npos;
+            }
+            if (--depth == 0) {
+                return i + 1;
+            }
+        }
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 VornSaveLoadTexts::~VornSaveLoadTexts() { clear(); }
@@ -52,11 +88,28 @@ void VornSaveLoadTexts::wipeLoose() {
     loose_.clear();
 }
 
+void VornSaveLoadTexts::dropStored(Kept& kept) {
+    if (kept.stored.empty()) {
+        return;
+    }
+    const auto from = static_cast<std::size_t>(kept.stored.data() - file_.data());
+    wipeRange(file_, from, from + kept.stored.size());
+    kept.stored = {};
+    if (--storedCount_ == 0) {
+        // All of it is wiped by now.
+        std::string().swap(file_);
+    }
+}
+
 void VornSaveLoadTexts::clear() {
     for (auto& [record, kept] : kept_) {
         wipe(kept.text);
+        dropStored(kept);
     }
     kept_.clear();
+    wipe(file_);
+    std::string().swap(file_);
+    storedCount_ = 0;
     wipeLoose();
     wipe(raw_);
     wipe(head_);
@@ -77,13 +130,73 @@ bool sameOwner(const std::weak_ptr<const VornCoreIdRecord>& owner, const std::sh
 
 }  // namespace
 
-const std::string& VornSaveLoadTexts::itemText(const std::shared_ptr<VornCoreIdRecord>& record,
-                                               const ChangeTest& mayHaveChanged) {
+std::size_t VornSaveLoadTexts::keepFromFile(const VornSaveLoad& body, std::string fileText) {
+    clear();
+    file_ = std::move(fileText);
+    try {
+        keepStored(body);
+    } catch (const std::exception&) {
+        // Nothing kept is only slower: the load stands.
+        clear();
+        return 0;
+    }
+    return storedCount_;
+}
+
+void VornSaveLoadTexts::keepStored(const VornSaveLoad& body) {
+    const auto& items = body.getItems();
+    const std::size_t split = file_.find('#');
+    std::size_t wipedTo = 0;  // what comes before is wiped or kept
+    if (items && !items->empty() && split != std::string::npos) {
+        // The body's head as the serialiser writes it, then the identities.
+        std::string head = Serializer::serialize(BodyPart(body, true));
+        head.back() = ',';
+        head += "Items=[";
+        const std::string_view bodyText = std::string_view(file_).substr(split + 1);
+        std::size_t at = bodyText.starts_with(head) ? head.size() : std::string_view::npos;
+        ++composed_;
+        for (std::size_t i = 0; i < items->size() && at != std::string_view::npos; ++i) {
+            const VornSaveLoadItem& item = (*items)[i];
+            const std::string_view rest = bodyText.substr(at);
+            std::size_t length = 0;
+            if (item.getMemRecord() && KSONWriter::startsText(item, rest, length) &&
+                kept_.find(item.getMemRecord().get()) == kept_.end()) {
+                const std::size_t from = split + 1 + at;
+                wipeRange(file_, wipedTo, from);
+                wipedTo = from + length;
+                Kept& kept = kept_[item.getMemRecord().get()];
+                kept.stored = std::string_view(file_).substr(from, length);
+                kept.digestKnown = false;
+                kept.owner = item.getMemRecord();
+                kept.composed = composed_;
+                ++storedCount_;
+            } else {
+                // Written otherwise: the first text makes it anew.
+                length = objectEnd(rest);
+                if (length == std::string_view::npos) {
+                    break;
+                }
+            }
+            at += length;
+            if (at >= bodyText.size() || bodyText[at] != (i + 1 < items->size() ? ',' : ']')) {
+                break;
+            }
+            ++at;
+        }
+    }
+    wipeRange(file_, wipedTo, file_.size());
+    if (storedCount_ == 0) {
+        std::string().swap(file_);
+    }
+}
+
+std::string_view VornSaveLoadTexts::itemText(const std::shared_ptr<VornCoreIdRecord>& record,
+                                             const ChangeTest& mayHaveChanged) {
     if (const auto found = kept_.find(record.get()); found != kept_.end()) {
         Kept& kept = found->second;
         if (kept.composed != 0 && sameOwner(kept.owner, record) && !mayHaveChanged(*record)) {
             kept.composed = composed_;
-            return kept.text;
+            return kept.stored.empty() ? std::string_view(kept.text) : kept.stored;
         }
     }
     ++examined_;
@@ -99,12 +212,14 @@ const std::string& VornSaveLoadTexts::itemText(const std::shared_ptr<VornCoreIdR
         "SHA-256", std::span(reinterpret_cast<const std::uint8_t*>(raw_.data()), raw_.size()), Bytes{});
     std::copy_n(made.begin(), digest.size(), digest.begin());
     Kept& kept = kept_[record.get()];
-    if (kept.composed == 0 || kept.digest != digest || !sameOwner(kept.owner, record)) {
+    if (kept.composed == 0 || !kept.digestKnown || kept.digest != digest || !sameOwner(kept.owner, record)) {
         ++serialised_;
         std::string text = Serializer::serialize(item);
         wipe(kept.text);
+        dropStored(kept);
         kept.text = std::move(text);
         kept.digest = digest;
+        kept.digestKnown = true;
         kept.owner = record;
     }
     kept.composed = composed_;
@@ -185,6 +300,7 @@ std::span<std::string_view> VornSaveLoadTexts::compose(const VornSaveLoad& body,
             ++it;
         } else {
             wipe(it->second.text);
+            dropStored(it->second);
             it = kept_.erase(it);
         }
     }

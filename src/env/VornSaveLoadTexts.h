@@ -24,6 +24,12 @@ namespace vorn {
 //
 // An identity its store tells cannot have changed since its text was made
 // (VornCoreStoreEnv::mayHaveChanged) takes its text without being looked at.
+//
+// A load hands over the file's text (keepFromFile): each identity whose text
+// there is the one the serialiser makes of it keeps that text, so that the
+// first save after a start serialises only what changed since; one written
+// otherwise there (another layout, another writer's spacing) is made anew by
+// the first text, as one of a store that kept nothing.
 class VornSaveLoadTexts {
 public:
     VornSaveLoadTexts() = default;
@@ -41,6 +47,12 @@ public:
     std::span<std::string_view> compose(const VornSaveLoad& body, const ChangeTest& mayHaveChanged);
     // Every kept text goes (a load replaced the identities).
     void clear();
+    // In place of every kept text, the texts of the identities of `body` (the
+    // records a load made of `fileText`, the whole identity file) as they
+    // stand in that file, for each one whose text there is the one compose
+    // would make of it. The file's text is kept only where it is such a
+    // text; the rest of it is wiped at once. How many were kept.
+    std::size_t keepFromFile(const VornSaveLoad& body, std::string fileText);
 
     // How many identities the last text serialised anew, for tests and benchmarks.
     std::size_t serialised() const { return serialised_; }
@@ -58,7 +70,9 @@ private:
     using Digest = std::array<std::uint8_t, 32>;
     struct Kept {
         Digest digest{};
+        bool digestKnown = true;  // not for a text kept from the file
         std::string text;
+        std::string_view stored;  // the text in the file's text instead, while it is there
         // Whose text it is: while this lives, no other identity is at its address.
         std::weak_ptr<const VornCoreIdRecord> owner;
         std::uint64_t composed = 0;  // the last text it was part of
@@ -66,10 +80,17 @@ private:
     using KeptTexts = std::unordered_map<const VornCoreIdRecord*, Kept>;
 
     // The identity's text: the kept one while its raw form is the same.
-    const std::string& itemText(const std::shared_ptr<VornCoreIdRecord>& record, const ChangeTest& mayHaveChanged);
+    std::string_view itemText(const std::shared_ptr<VornCoreIdRecord>& record, const ChangeTest& mayHaveChanged);
     void wipeLoose();
+    // keepFromFile, over the file's text in file_.
+    void keepStored(const VornSaveLoad& body);
+    // The kept text no longer stands in the file's text: that part of it is
+    // wiped, and the whole once no text stands there.
+    void dropStored(Kept& kept);
 
     KeptTexts kept_;
+    std::string file_;             // the file's text, where texts kept from it stand
+    std::size_t storedCount_ = 0;  // how many stand there
     std::deque<std::string> loose_;  // texts of identities without a raw form, for one text
     std::string raw_;                // wiped after each use, its room kept
     std::string head_;

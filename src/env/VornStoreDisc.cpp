@@ -154,15 +154,25 @@ std::int32_t VornStoreDisc::saveVornParts(const VornSaveLoad& body, std::span<st
 }
 
 std::shared_ptr<VornSaveLoad> VornStoreDisc::loadVorn(const std::string& name) {
+    std::string text;
+    auto body = loadVorn(name, text);
+    SecureBytes::wipe(text);
+    return body;
+}
+
+std::shared_ptr<VornSaveLoad> VornStoreDisc::loadVorn(const std::string& name, std::string& fileText) {
     std::lock_guard lock(monitor_);
+    SecureBytes::wipe(fileText);
     if (!ExistsFile(name)) {
         return nullptr;
     }
     try {
-        const auto text = readTxtFile(name);
-        if (!text) {
+        auto read = readTxtFile(name);
+        if (!read) {
             throw IOException("cannot read " + name);
         }
+        fileText = std::move(*read);
+        const std::string* text = &fileText;
         const std::size_t split = text->find('#');
         if (split == std::string::npos) {
             throw IOException("no header in " + name);

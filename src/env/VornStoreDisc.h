@@ -69,6 +69,9 @@ public:
     // The body with its digest verdict, or none when the file does not exist
     // or cannot be read, split or parsed, or names an unknown digest.
     virtual std::shared_ptr<VornSaveLoad> loadVorn(const std::string& name);
+    // The same, with the file's whole text in `fileText` once it was read
+    // (the caller wipes it); empty when it was not.
+    std::shared_ptr<VornSaveLoad> loadVorn(const std::string& name, std::string& fileText);
     // The digest of the text's UTF-8 bytes. Only "SHA-256" and "SHA-1" (any
     // ASCII case) are file digests; another name fails with NoSuchAlgorithmException.
     virtual Bytes createHash(std::string_view text, const std::optional<std::string>& method);

@@ -15,6 +15,7 @@
 #include "core/records/VornCoreExtObjectRecord.h"
 #include "core/records/VornCoreSecurityProfile.h"
 #include "core/records/VornCoreVornManagementRecord.h"
+#include "env/VornSaveLoadInfo.h"
 #include "foundation/records/Serializer.h"
 #include "vocabulary/client/IdRecordStatusType.h"
 
@@ -294,6 +295,106 @@ TEST_F(VornCoreStoreChangesTest, ASaveOfAnUnchangedStoreWritesBothFilesAgain) {
         EXPECT_EQ(rig.store->syncStore(), 1);
         EXPECT_EQ(fs->uses(Call::Rename) - before, 2);
         expectBothFilesHold(storeText(*rig.store));
+    }
+}
+
+// The body of a file, after its first "#".
+std::string bodyOfFile(const std::string& path) {
+    const std::string text = test::readFile(path);
+    return text.substr(text.find('#') + 1);
+}
+
+// The file with its body edited, under a header with the edited body's digest.
+void editBody(StoreRig& rig, const std::string& path, const std::function<void(std::string&)>& edit) {
+    std::string body = bodyOfFile(path);
+    edit(body);
+    VornSaveLoadInfo header(std::string("4.0"), rig.disc->createHash(body, std::string("SHA-256")));
+    test::writeFile(path, Serializer::serialize(header) + "#" + body);
+}
+
+// The first save after a start writes what a full serialisation of the
+// memory writes, whatever layout the file had; it serialises only the
+// identities the file holds otherwise and those changed since the start.
+TEST_F(VornCoreStoreChangesTest, TheFirstSaveAfterAStartIsTheFullSerialisation) {
+    struct Row {
+        const char* label;
+        std::function<void(std::string&)> edit;
+        std::function<void(VornCoreStoreEnv&)> change;
+        bool changes;  // what the memory holds
+        std::size_t serialised;
+    };
+    const auto none = [](std::string&) {};
+    const auto unchanged = [](VornCoreStoreEnv&) {};
+    const OptChars shop = VornCoreChars::fromUtf8("shop");
+    const Row rows[] = {
+        {"the file as saved, nothing changed", none, unchanged, false, 0},
+        {"one identity changed",
+         none,
+         [&](VornCoreStoreEnv& s) {
+             VornCoreMemory(s).findRecord(shop, 2)->setVuxUrl(std::string("https://moved.example/R3"));
+         },
+         true, 1},
+        {"a use counted",
+         none,
+         [&](VornCoreStoreEnv& s) {
+             VornCoreMemory memory(s);
+             const auto copy = std::make_shared<VornCoreIdRecord>(
+                 Serializer::deserialize<VornCoreIdRecord>(Serializer::serialize(*memory.findRecord(shop, 2))));
+             memory.incrementValidityCount(*copy);
+         },
+         true, 1},
+        {"one revoked", none, [&](VornCoreStoreEnv& s) { ASSERT_EQ(VornCoreMemory(s).revokeRecord(shop, 2), 1); },
+         true, 1},
+        {"one's private key wiped",
+         none,
+         [&](VornCoreStoreEnv& s) {
+             VornCoreMemory memory(s);
+             ASSERT_EQ(memory.cleanPrivateKeyInIdRecord(memory.findRecord(shop, 2)), 1);
+         },
+         true, 1},
+        {"one added", none, [](VornCoreStoreEnv& s) { VornCoreMemory(s).addRecord(identity("new")); }, true, 1},
+        {"the list handed out", none, [](VornCoreStoreEnv& s) { (void)s.getMemory(); }, false, 3},
+        {"one identity in an older layout",
+         [](std::string& body) {
+             const std::string spid = ",spid=\"shop\"";
+             body.erase(body.find(spid), spid.size());
+             const std::size_t second = body.find("{memRecord={", body.find("{memRecord={") + 1);
+             body.insert(second + 12, "spid=\"shop\",");
+         },
+         unchanged, false, 1},
+        {"another writer's spacing between them",
+         [](std::string& body) { body.replace(body.find("}},{"), 4, "}},\n{"); }, unchanged, false, 1},
+        {"a store of the older version, migrated",
+         [](std::string& body) { body.replace(body.find("\"4.0\""), 5, "\"3.1_NONE\""); }, unchanged, false, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        dir_ = std::make_unique<TempDirectory>();
+        saveThree();
+        {
+            StoreRig editor(folder());
+            editBody(editor, folder() + "/" + MAIN, row.edit);
+        }
+        const std::string before = bodyOfFile(folder() + "/" + MAIN);
+        StoreRig rig(folder());
+        ASSERT_EQ(rig.store->switchOn(), 1);
+        const std::string loaded = lookedAtText(*rig.store);
+        row.change(*rig.store);
+        EXPECT_EQ(lookedAtText(*rig.store) != loaded, row.changes);
+        ASSERT_EQ(rig.store->syncStore(), 1);
+        EXPECT_EQ(rig.store->serialisedByLastSave(), row.serialised);
+        const std::string full = Serializer::serialize(*rig.store->prepareVornSave());
+        EXPECT_EQ(bodyOfFile(folder() + "/" + MAIN), full);
+        EXPECT_EQ(bodyOfFile(folder() + "/" + SECONDARY), full);
+        // The file's own bytes again where nothing changed, up to what the
+        // load itself adds (a local-factor memory where the file had none).
+        const auto identities = [](const std::string& body) { return body.substr(0, body.find("],lfMemRecord=")); };
+        if (row.serialised == 0) {
+            EXPECT_EQ(identities(full), identities(before));
+        }
+        if (row.changes) {
+            EXPECT_NE(identities(full), identities(before));
+        }
     }
 }
 

@@ -138,6 +138,48 @@ TEST_F(SharedFolder, AStoreTheOtherProgramLeftAloneIsNotReadAgain) {
     EXPECT_EQ(here.store->getMemory().front(), record);
 }
 
+// A program that read the store keeps the identities' texts from the file
+// for its next save; what the other program changed meanwhile reaches that
+// save through the other's file, never from the texts read before it.
+TEST_F(SharedFolder, AnIdentityTheOtherProgramChangedIsNotWrittenFromTheTextReadBefore) {
+    const OptChars bank = VornCoreChars::fromUtf8("bank");
+    const OptChars shop = VornCoreChars::fromUtf8("shop");
+    {
+        StoreRig setup(folder());
+        ASSERT_EQ(setup.store->switchOn(), 0);
+        for (const char* spid : {"bank", "shop", "mail"}) {
+            setup.store->getMemory().push_back(test::identity(spid));
+        }
+        ASSERT_EQ(setup.store->syncStore(), 1);
+    }
+    StoreRig here(folder());
+    ASSERT_EQ(here.store->switchOn(), 1);
+    {
+        StoreRig other(folder());
+        ASSERT_EQ(other.store->switchOn(), 1);
+        const auto held = other.store->holdForRequest();
+        ASSERT_NE(held, nullptr);
+        VornCoreMemory(*other.store).findRecord(shop, 2)->setVuxUrl(std::string("https://other.example/R3"));
+        ASSERT_EQ(other.store->syncStore(), 1);
+        EXPECT_EQ(other.store->serialisedByLastSave(), 1u);
+    }
+    {
+        const auto held = here.store->holdForRequest();
+        ASSERT_NE(held, nullptr);
+        VornCoreMemory(*here.store).findRecord(bank, 2)->setVuxUrl(std::string("https://here.example/R3"));
+        ASSERT_EQ(here.store->syncStore(), 1);
+        EXPECT_EQ(here.store->serialisedByLastSave(), 1u);
+        const std::string text = test::readFile(here.storage->getDirectory() + "/" + MAIN);
+        EXPECT_EQ(text.substr(text.find('#') + 1), Serializer::serialize(*here.store->prepareVornSave()));
+    }
+    StoreRig next(folder());
+    ASSERT_EQ(next.store->switchOn(), 1);
+    VornCoreMemory memory(*next.store);
+    EXPECT_EQ(memory.findRecord(bank, 2)->getVuxUrl(), std::optional<std::string>("https://here.example/R3"));
+    EXPECT_EQ(memory.findRecord(shop, 2)->getVuxUrl(), std::optional<std::string>("https://other.example/R3"));
+    ASSERT_NE(memory.findRecord(VornCoreChars::fromUtf8("mail"), 2), nullptr);
+}
+
 // A save that failed leaves the memory ahead of the file: it stands, so that
 // the next save can bring it there, until the other program replaces the
 // file; then the next request starts from that.

@@ -41,6 +41,14 @@ std::string joined(std::span<std::string_view> parts) {
     return out;
 }
 
+// The identities told they may have changed; every other one is told it has not.
+struct Told {
+    std::vector<const VornCoreIdRecord*> records;
+    bool operator()(const VornCoreIdRecord& record) const {
+        return std::find(records.begin(), records.end(), &record) != records.end();
+    }
+};
+
 VornSaveLoad bodyOf(const VornCoreStoreEnv::IdRecords& records) {
     VornSaveLoad body;
     body.setHashMethod(std::string("SHA-256"));
@@ -83,6 +91,110 @@ TEST(VornSaveLoadTexts, EveryStoredValueOfAnIdentityIsInItsRawForm) {
         EXPECT_NE(rawOf(*other), raw) << "the value at " << at << ": " << changed.substr(open > 30 ? open - 30 : 0, 60);
     }
     EXPECT_GE(reached, 25);
+}
+
+// The place of the `n`th (from 0) `what` in `text`.
+std::size_t nth(const std::string& text, const std::string& what, int n) {
+    std::size_t at = text.find(what);
+    while (n-- > 0 && at != std::string::npos) {
+        at = text.find(what, at + 1);
+    }
+    EXPECT_NE(at, std::string::npos) << what;
+    return at;
+}
+
+void replaceAt(std::string& text, const std::string& what, const std::string& with, int n = 0) {
+    text.replace(nth(text, what, n), what.size(), with);
+}
+
+// Whatever the file's text of three identities holds, the first text after
+// the load is the full serialisation of what the load made of it, with no
+// identity told it may have changed; an identity keeps the file's text only
+// where the serialiser writes it so, the others are serialised for it.
+TEST(VornSaveLoadTexts, AFilesTextsAreKeptOnlyWhereTheSerialiserWritesThem) {
+    struct Row {
+        const char* label;
+        std::function<void(std::string&)> edit;
+        std::size_t kept;
+    };
+    // Each edit is made in the second identity, unless the row says otherwise.
+    const Row rows[] = {
+        {"as the serialiser writes it", [](std::string&) {}, 3},
+        {"another writer's spacing", [](std::string& t) { replaceAt(t, "spid=\"b\"", "spid = \"b\""); }, 2},
+        {"an older order of the members",
+         [](std::string& t) {
+             replaceAt(t, ",spid=\"b\"", "");
+             replaceAt(t, "{memRecord={", "{memRecord={spid=\"b\",", 1);
+         },
+         2},
+        {"a member the serialiser does not write",
+         [](std::string& t) { replaceAt(t, "{memRecord={", "{memRecord={retired=\"yes\",", 1); }, 2},
+        {"a member it writes missing", [](std::string& t) { replaceAt(t, ",swVersion=\"9\"", "", 1); }, 2},
+        {"a number written otherwise", [](std::string& t) { replaceAt(t, "index=\"2\"", "index=\"02\"", 1); }, 2},
+        {"an escape the serialiser does not write",
+         [](std::string& t) { replaceAt(t, "vuxUrl=\"https://b", "vuxUrl=\"\\https://b"); }, 2},
+        {"a status it does not know", [](std::string& t) { replaceAt(t, "idStatus=\"", "idStatus=\"X", 1); }, 2},
+        {"spacing between the first two", [](std::string& t) { replaceAt(t, "}},{memRecord=", "}}, {memRecord="); }, 2},
+        {"an element the load drops before them", [](std::string& t) { replaceAt(t, "Items=[", "Items=[null,"); }, 2},
+        {"the body's head written otherwise", [](std::string& t) { replaceAt(t, "{hashMethod=", "{ hashMethod="); }, 0},
+        {"no identities", [](std::string& t) { t = Serializer::serialize(bodyOf({})); }, 0},
+    };
+    const std::string canonical = Serializer::serialize(bodyOf({identity("a"), identity("b"), identity("c")}));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::string text = canonical;
+        row.edit(text);
+        ASSERT_NE(text == canonical, row.kept != 3);
+        const VornSaveLoad body = Serializer::deserialize<VornSaveLoad>(text);
+        const std::size_t items = body.getItems()->size();
+        VornSaveLoadTexts texts;
+        EXPECT_EQ(texts.keepFromFile(body, "{version=\"4.0\"}#" + text), row.kept);
+        const std::string first = joined(texts.compose(body, [](const VornCoreIdRecord&) { return false; }));
+        EXPECT_EQ(first, Serializer::serialize(body));
+        EXPECT_EQ(texts.serialised(), items - row.kept);
+    }
+}
+
+// A text kept from the file stands only while its identity is as the file
+// has it.
+TEST(VornSaveLoadTexts, AnIdentityChangedAfterTheLoadIsSerialisedAgain) {
+    VornCoreStoreEnv::IdRecords written{identity("a"), identity("b"), identity("c")};
+    const std::string text = Serializer::serialize(bodyOf(written));
+    const VornSaveLoad body = Serializer::deserialize<VornSaveLoad>(text);
+    VornCoreStoreEnv::IdRecords records;
+    for (const auto& item : *body.getItems()) {
+        records.push_back(item.getMemRecord());
+    }
+    VornSaveLoadTexts texts;
+    ASSERT_EQ(texts.keepFromFile(body, "{version=\"4.0\"}#" + text), 3u);
+    Told told;
+    struct Step {
+        const char* label;
+        std::function<void()> change;
+        std::size_t serialised;
+    };
+    const Step steps[] = {
+        {"one changed and told",
+         [&] {
+             told.records = {records[1].get()};
+             records[1]->getAnticopyBuffer()[0]->setAuthValue(Bytes(32, 0xEE));
+         },
+         1},
+        {"nothing changed since", [] {}, 0},
+        {"another told, unchanged", [&] { told.records = {records[2].get()}; }, 1},
+        {"the last one changed and told",
+         [&] {
+             told.records = {records[0].get()};
+             records[0]->setVuxUrl(std::string("https://moved.example/R3"));
+         },
+         1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        step.change();
+        EXPECT_EQ(joined(texts.compose(body, told)), Serializer::serialize(body));
+        EXPECT_EQ(texts.serialised(), step.serialised);
+    }
 }
 
 // Whatever the body holds, its parts are the text Serializer gives it.

@@ -38,6 +38,9 @@ std::uint64_t nameHash(std::string_view name) {
     return h * K;
 }
 
+// While comparing, what is written is compared once it is this long.
+constexpr std::size_t COMPARED_PIECE = 256;
+
 }  // namespace
 
 KSONWriter::~KSONWriter() { SecureBytes::wipe(out_); }
@@ -103,6 +106,34 @@ bool KSONWriter::writeRaw(const Mapable& record, std::string& out) {
     }
     writer.out_.swap(out);
     return written;
+}
+
+bool KSONWriter::startsText(const Mapable& record, std::string_view text, std::size_t& length) {
+    KSONWriter writer;
+    writer.comparing_ = true;
+    writer.expected_ = text;
+    // Compared pieces go as they come: the buffer stays small.
+    writer.out_.reserve(2 * COMPARED_PIECE);
+    try {
+        writer.record(record, 1);
+        writer.compareWritten();
+    } catch (...) {
+        return false;
+    }
+    if (writer.failed_) {
+        return false;
+    }
+    length = writer.matched_;
+    return true;
+}
+
+void KSONWriter::compareWritten() {
+    const std::string_view rest = expected_.substr(matched_);
+    if (rest.size() < out_.size() || rest.compare(0, out_.size(), out_) != 0) {
+        giveUp();
+    }
+    matched_ += out_.size();
+    out_.clear();  // wiped with the buffer at the end
 }
 
 void KSONWriter::rawLeaf(char kind, std::string_view bytes) {
@@ -231,6 +262,9 @@ void KSONWriter::member(std::size_t frame, std::string_view name, const MapValue
     // Only the object written last takes members; a name the reader refuses fails in the tree.
     if (failed_ || frame + 1 != frames_.size() || !KSONStringMapable::isValidName(name)) {
         giveUp();
+    }
+    if (comparing_ && out_.size() >= COMPARED_PIECE) {
+        compareWritten();
     }
     Frame& top = frames_.back();
     const std::uint64_t hash = nameHash(name);

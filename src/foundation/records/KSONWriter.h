@@ -30,6 +30,11 @@ public:
     // text would be the tree's. The raw form carries whatever the record
     // does: the caller wipes it when done.
     static bool writeRaw(const Mapable& record, std::string& out);
+    // Whether `text` starts with the record's text (the one write gives),
+    // whose length then goes to `length`. The text is made and compared a
+    // piece at a time, never whole, and the first piece that differs ends
+    // it. False too where write gives none.
+    static bool startsText(const Mapable& record, std::string_view text, std::size_t& length);
 
     KSONWriter(const KSONWriter&) = delete;
     KSONWriter& operator=(const KSONWriter&) = delete;
@@ -69,7 +74,14 @@ private:
     void rawLeaf(char kind, std::string_view bytes);
     void rawValue(const MapValue& value, std::size_t depth);
 
+    // While comparing: what was written so far matches the first
+    // `matched_` characters of `expected_`; the rest is in `out_`.
+    void compareWritten();
+
     std::string out_;
+    std::string_view expected_;
+    std::size_t matched_ = 0;
+    bool comparing_ = false;
     std::vector<Frame> frames_;
     std::vector<std::uint64_t> hashes_;
     bool failed_ = false;

@@ -161,6 +161,51 @@ TEST(KSONWriterTest, TextsOfOneTypeThatGrowAndShrink) {
     }
 }
 
+// A text starts with the record's text only where every character of that
+// text is there, however far in the first difference is.
+TEST(KSONWriterTest, TellsWhetherATextStartsWithTheRecordsText) {
+    Leaf leaf;
+    leaf.text = std::string(300, 'x') + "\"\\" + std::string(700, 'y');
+    leaf.number = 12;
+    const std::string text = *KSONWriter::write(leaf);
+    ASSERT_GT(text.size(), 1000u);
+    const auto changedAt = [&](std::size_t at) {
+        std::string changed = text;
+        changed[at] = changed[at] == 'x' ? 'z' : 'x';
+        return changed;
+    };
+    struct Row {
+        const char* label;
+        std::string candidate;
+        bool starts;
+    };
+    const Row rows[] = {
+        {"the text itself", text, true},
+        {"the text and more", text + ",{other=\"1\"}]", true},
+        {"the first character changed", changedAt(0), false},
+        {"a character deep inside changed", changedAt(900), false},
+        {"the last character changed", changedAt(text.size() - 1), false},
+        {"one character short", text.substr(0, text.size() - 1), false},
+        {"another writer's escape", std::string(text).replace(text.find('x'), 1, "\\x"), false},
+        {"nothing", "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::size_t length = 0;
+        EXPECT_EQ(KSONWriter::startsText(leaf, row.candidate, length), row.starts);
+        if (row.starts) {
+            EXPECT_EQ(length, text.size());
+        }
+    }
+    // Where the tree decides the text, nothing is vouched for.
+    const Scripted twice([](MappedObject& out) {
+        out.add("a", 1);
+        out.add("a", 2);
+    });
+    std::size_t length = 0;
+    EXPECT_FALSE(KSONWriter::startsText(twice, viaTree(twice), length));
+}
+
 // Where the writer cannot vouch for the text, the tree decides: the same
 // text, or the same error.
 TEST(KSONWriterTest, GivesUpWhereTheTreeMustDecide) {
