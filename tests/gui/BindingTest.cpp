@@ -84,7 +84,7 @@ TEST_F(BindingTest, TheInterfacesTabSetTellsTheViewsBindingOfEveryChange) {
     const auto second = gui.addTab();
     gui.selectTab(first->getIndex());
     gui.closeTab(second->getIndex());
-    const auto shadow = gui.addShadowTab("https://later.example/");
+    const auto shadow = gui.tabStrip().addShadowTab("https://later.example/");
     EXPECT_TRUE(shadow->isShadow());
     EXPECT_EQ(binding->heard, (std::vector<std::string>{"add 1", "add 2", "select 1", "close 2", "add 3"}));
     gui.setTabViewBinding(nullptr);

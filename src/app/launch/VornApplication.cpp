@@ -245,7 +245,7 @@ void VornApplication::applicationDidEnterBackground() {
         device->stopMotionData();
     }
     if (const auto gui = getWebGui()) {
-        gui->storeTabSessions();
+        gui->tabStrip().storeTabSessions();
     }
 }
 
@@ -294,7 +294,7 @@ void VornApplication::applicationWillTerminate() {
     VornCorePublic::cancelAll();
     HttpClient::abortExchangesUnderWay();
     if (gui) {
-        gui->storeTabSessions();
+        gui->tabStrip().storeTabSessions();
     }
     if (const auto tables = getVornPersistence()) {
         tables->stop();
@@ -322,7 +322,7 @@ std::string VornApplication::getWebGuiScreen() {
 
 std::string VornApplication::getWebGuiScreenMainSearch(const std::string& url) {
     const auto gui = getWebGui();
-    return gui ? gui->htmlMainSearch(url) : std::string();
+    return gui ? gui->mainPage().htmlMainSearch(url) : std::string();
 }
 
 std::string VornApplication::getWebGuiFileCss() {

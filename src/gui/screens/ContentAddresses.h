@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@ class RE2;
 }
 
 namespace vorn {
+class ControlAddresses;
 class ServerCommand;
 class ServerMethod;
 class TabControl;
@@ -47,7 +49,6 @@ public:
         // The address bar and the scan.
         virtual void setSearchText(std::string text) = 0;
         virtual std::string getWebSearchPrefix() const = 0;
-        virtual void displayLoading() = 0;
         virtual void startScan() = 0;
         // The content view: its tabs, a load, its cache, a script run in it.
         virtual std::shared_ptr<TabControl> getTabControl() const = 0;
@@ -69,8 +70,10 @@ public:
     // when its tab is no longer the current one.
     static constexpr std::int64_t PRE_AUTH_MILLIS = 10000;
 
-    // The pre-authentication and the certificates are read and changed under the screens' GUI lock.
-    ContentAddresses(Host& host, std::recursive_mutex& guiMutex) : host_(host), guiMutex_(guiMutex) {}
+    // The pre-authentication and the certificates are read and changed under
+    // the screens' GUI lock; a typed address is opened as the control view does.
+    ContentAddresses(Host& host, ControlAddresses& controls, std::recursive_mutex& guiMutex)
+        : host_(host), controls_(controls), guiMutex_(guiMutex) {}
 
     // ---- content views
     WebGuiAction processContentUrl(const std::string& url);
@@ -119,6 +122,8 @@ public:
 
 private:
     WebGuiAction contentDirective(const std::string& url);
+    // The first enabled command with a method that matches; none without one.
+    std::shared_ptr<ServerCommand> commandWith(const std::function<bool(const ServerMethod&)>& matches);
     bool transferAllowed(const std::optional<std::string>& url, CommandType forbidden);
     // Ends a running pre-authentication that is over its time or whose tab
     // is no longer current; true while one is still running.
@@ -129,6 +134,7 @@ private:
     static constexpr std::size_t MAX_PATTERNS = 256;
 
     Host& host_;
+    ControlAddresses& controls_;
     std::recursive_mutex& guiMutex_;
     std::atomic<std::int64_t> preAuthTime_{-1};
     std::atomic<std::int32_t> checkingCertificate_{0};

@@ -235,19 +235,26 @@ void SettingsScreens::removeServer(const std::string& spid) {
     host_.removeProvider(provider);
 }
 
-bool SettingsScreens::personalFactorExists() {
+std::optional<bool> SettingsScreens::storedPersonalFactor() {
     const auto workflow = host_.getWorkflow();
     const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
     if (!env) {
-        return false;
+        return std::nullopt;
     }
     try {
         VornCorePublic core(0, *env);
         return core.isLfAvaible(nullptr);
     } catch (const std::exception& error) {
         Log::e(TAG, std::string("isLfAvaible: ") + error.what());
-        return false;
+        return std::nullopt;
     }
+}
+
+bool SettingsScreens::personalFactorExists() { return storedPersonalFactor().value_or(false); }
+
+bool SettingsScreens::lacksPersonalFactor() {
+    const auto held = storedPersonalFactor();
+    return held && !*held;
 }
 
 void SettingsScreens::setLanguage(const std::optional<std::string>& code) {

@@ -77,8 +77,10 @@ public:
     void runOneTimePassword(const std::string& url);
     // The server's removal from the user's identities, after the user confirms it.
     void removeServer(const std::string& spid);
-    // Whether the identity store holds a personal code (false without a store).
+    // Whether the identity store holds a personal code, resp. holds none
+    // (both false without a store or when it cannot be read).
     bool personalFactorExists();
+    bool lacksPersonalFactor();
 
     // The language of the settings record and of the text table (none: "en"
     // for the table, the record unchanged); re-renders.
@@ -114,6 +116,9 @@ public:
     void updateSecurityLevel(std::int32_t level);
 
 private:
+    // The store's answer; none without a store or when it cannot be read.
+    std::optional<bool> storedPersonalFactor();
+
     Host& host_;
 };
 

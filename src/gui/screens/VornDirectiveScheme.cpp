@@ -130,7 +130,7 @@ WebHost::SchemeAnswer VornDirectiveScheme::answer(WebGuiScreens& gui, const WebH
                          entry(false, gui, static_cast<std::size_t>(route.content) -
                                                static_cast<std::size_t>(Content::IMAGE_0)));
         case Content::SEARCH:
-            return text(route.mimeType, gui.htmlMainSearch(url), true);
+            return text(route.mimeType, gui.mainPage().htmlMainSearch(url), true);
         case Content::SCREEN:
             return text(route.mimeType, gui.renderScreen(), true);
     }

@@ -140,7 +140,7 @@ void WebGuiScreens::readServerCommands() {
             } else if (type == ControlType::PROOFING) {
                 step = 2;
             } else if (type == ControlType::WORKSPACE) {
-                setWorkspaceUrl(command->getUrl());
+                mainPage_.setWorkspaceUrl(command->getUrl());
                 if (step == 0) {
                     step = 1;
                 }
@@ -299,12 +299,6 @@ void WebGuiScreens::loadMyVorn(const std::string& path) {
 std::string WebGuiScreens::beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
                                         const std::string& tab) {
     return content_.startPreAuth(url, method, tab);
-}
-
-std::optional<VornProcessStatus> WebGuiScreens::getProcessStatus() const { return runPages_.getProcessStatus(); }
-
-void WebGuiScreens::setProcessStatus(std::optional<VornProcessStatus> status) {
-    runPages_.setProcessStatus(std::move(status));
 }
 
 std::optional<std::string> WebGuiScreens::getDisplayName() const {

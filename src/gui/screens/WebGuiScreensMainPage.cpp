@@ -132,7 +132,7 @@ std::string WebGuiScreens::renderScreen() {
         screenType_.store(VornCommandId::WELCOME);
     }
     if (getScreenType() == VornCommand::WELCOME && setupStep() <= 1) {
-        if (const auto workspace = getWorkspaceUrl()) {
+        if (const auto workspace = mainPage_.getWorkspaceUrl()) {
             loadPage(*workspace);
         }
     }
@@ -160,7 +160,7 @@ std::string WebGuiScreens::renderScreen() {
     }
     switch (getScreenType()) {
         case VornCommand::MAIN:
-            body += "<div class='app-container'>" + htmlMain() + "</div>";
+            body += "<div class='app-container'>" + mainPage_.htmlMain() + "</div>";
             break;
         case VornCommand::WELCOME:
             body += htmlWelcome();
@@ -189,7 +189,7 @@ std::string WebGuiScreens::renderScreen() {
         case VornCommand::SCAN:
             // A phone's camera covers the page; a desktop window says where the picture is asked for.
             if (!hasPhoneLayout()) {
-                body += htmlScanning();
+                body += codes_.htmlScanning();
             }
             break;
         default:
@@ -236,24 +236,15 @@ void WebGuiScreens::removeProvider(const std::shared_ptr<VornProviderRecord>& pr
 
 // ---- the main page and the first screens (MainPage)
 
-std::string WebGuiScreens::htmlMain() { return mainPage_.htmlMain(); }
-
 std::string WebGuiScreens::htmlMainMenuBookmark() { return mainPage_.htmlMainMenuBookmark(); }
 
 std::string WebGuiScreens::htmlMainMenuIcons() { return mainPage_.htmlMainMenuIcons(); }
 
 std::string WebGuiScreens::htmlMainMenuEmpty() { return mainPage_.htmlMainMenuEmpty(); }
 
-std::string WebGuiScreens::htmlMainSearch(const std::string& url) { return mainPage_.htmlMainSearch(url); }
-
 std::string WebGuiScreens::htmlBookmark(const VornBrowsingEntry& b) { return mainPage_.htmlBookmark(b); }
 
 std::string WebGuiScreens::htmlProdvider(const VornServiceRecord& s) { return mainPage_.htmlProdvider(s); }
-
-void WebGuiScreens::addBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
-                                const std::optional<std::string>& image) {
-    mainPage_.addBookmark(url, description, image);
-}
 
 std::string WebGuiScreens::htmlWelcome() { return mainPage_.htmlWelcome(); }
 
@@ -262,23 +253,5 @@ std::string WebGuiScreens::htmlWorkspace() { return mainPage_.htmlWorkspace(); }
 std::string WebGuiScreens::htmlWorkspaceInput() { return mainPage_.htmlWorkspaceInput(); }
 
 std::string WebGuiScreens::htmlWorkspaceBottom() { return mainPage_.htmlWorkspaceBottom(); }
-
-void WebGuiScreens::welcomeContinue() { mainPage_.welcomeContinue(); }
-
-void WebGuiScreens::workspaceBack() { mainPage_.workspaceBack(); }
-
-void WebGuiScreens::workspaceJoin() { mainPage_.workspaceJoin(); }
-
-bool WebGuiScreens::workspaceJoinFailed(const std::string& host, const std::string& reason) {
-    return mainPage_.workspaceJoinFailed(host, reason);
-}
-
-std::optional<std::string> WebGuiScreens::workspaceJoinAddress(const std::optional<std::string>& name) {
-    return MainPage::workspaceJoinAddress(name);
-}
-
-std::optional<std::string> WebGuiScreens::getWorkspaceUrl() const { return mainPage_.getWorkspaceUrl(); }
-
-void WebGuiScreens::setWorkspaceUrl(std::optional<std::string> url) { mainPage_.setWorkspaceUrl(std::move(url)); }
 
 }  // namespace vorn

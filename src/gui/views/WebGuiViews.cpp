@@ -80,7 +80,7 @@ WebGuiViews::WebGuiViews(const ResourceLoader& resources) {
     setFileLicences(readAsset(resources, "/licences.html").value_or(std::string()));
     // Each tab its own content view: the tab set tells the views' binding
     // (the main form's, once it is attached) of every change.
-    setTabControl(std::make_shared<ViewTabControl>(this, [this] {
+    tabStrip().setTabControl(std::make_shared<ViewTabControl>(this, [this] {
         std::lock_guard lock(hostMutex_);
         return tabViews_;
     }));
@@ -241,7 +241,7 @@ bool WebGuiViews::decideContent(const WebHost::ViewId& view, const WebHost::Navi
 
 void WebGuiViews::useTabViews() {
     setTabViewBinding(std::make_shared<WebHostTabViews>(*this, getHost()));
-    setTabControl(std::make_shared<ViewTabControl>(this, [this] {
+    tabStrip().setTabControl(std::make_shared<ViewTabControl>(this, [this] {
         std::lock_guard lock(hostMutex_);
         return tabViews_;
     }));
@@ -413,7 +413,7 @@ std::string WebGuiViews::loadErrorHtml(const WebHost::LoadError& error) const {
 
 void WebGuiViews::showLoadError(const WebHost::ViewId& view, const WebHost::LoadError& error) {
     Log::d(TAG, "the page did not load: " + LogRedact::url(error.url));
-    if (workspaceJoinFailed(error.host, loadErrorText(error))) {
+    if (mainPage().workspaceJoinFailed(error.host, loadErrorText(error))) {
         return;
     }
     if (const auto host = getHost()) {
@@ -500,7 +500,7 @@ void WebGuiViews::browserBookmark() {
         if (!host || !view) {
             return;
         }
-        addBookmark(host->getUrl(*view), host->getTitle(*view), std::nullopt);
+        mainPage().addBookmark(host->getUrl(*view), host->getTitle(*view), std::nullopt);
     } catch (const std::exception& error) {
         Log::e(TAG, "browserBookmark", error);
     }
