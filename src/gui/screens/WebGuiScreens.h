@@ -454,8 +454,6 @@ public:
 
     // A task the settings started: its result leads back to them.
     void beginSettingsTask() override;
-    // Removes the server and shows how the removal ended; on a worker.
-    void removeProvider(const std::shared_ptr<VornProviderRecord>& provider) override;
     // The user command (UserCommand::getUserCommand).
     std::shared_ptr<ServerCommand> getUserCommand() override;
     // The browsing history and the saved tabs (TabStrip).

@@ -12,7 +12,6 @@
 #include "foundation/text/StringUtils.h"
 #include "foundation/text/URLDecoder.h"
 #include "foundation/lang/VornRes.h"
-#include "transport/LoginProcessor.h"
 #include "gui/pages/PageSecurityPolicy.h"
 #include "vocabulary/base/AsciiCase.h"
 
@@ -212,26 +211,7 @@ void WebGuiScreens::dialogDeleteProvider() {
     if (!provider) {
         return;  // nothing to delete
     }
-    invokeLater([this, provider] { removeProvider(provider); });
-}
-
-void WebGuiScreens::removeProvider(const std::shared_ptr<VornProviderRecord>& provider) {
-    if (const auto processor = getLoginProcessor()) {
-        const bool kept = processor->deleteSP(provider);
-        // The services the removed server pushed go with it.
-        const auto tables = getPersistence1();
-        if (!kept && tables && provider->getName()) {
-            for (const auto& service : tables->getServices()) {
-                if (service && service->getScope() == provider->getName() && service->getName()) {
-                    tables->deleteServiceBySpId(*service->getName());
-                }
-            }
-        }
-        // A removal is no run, so nothing else brings its result up: the
-        // result page shows it until the user leaves it.
-        setScreen(VornCommand::FINISH);
-        refreshResources();
-    }
+    invokeLater([this, provider] { settings_.removeProvider(provider); });
 }
 
 // ---- the main page and the first screens (MainPage)
