@@ -48,8 +48,8 @@ TEST(ScreenStateTest, StartsOnTheMainScreen) {
     EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::nullopt);
     EXPECT_EQ(gui.codes().getStoryTitle(), std::nullopt);
     EXPECT_EQ(gui.codes().getNewFactor(), 0);
-    EXPECT_EQ(gui.getFileCss(), "");
-    EXPECT_EQ(gui.getFileJs(), std::optional<std::string>(""));
+    EXPECT_EQ(gui.assets().getFileCss(), "");
+    EXPECT_EQ(gui.assets().getFileJs(), std::optional<std::string>(""));
 }
 
 TEST(ScreenStateTest, ResetNamesForgetsTheNamesAndClosesTheDialog) {
@@ -164,19 +164,19 @@ TEST(ScreenStateTest, LoadingAPageRecordsItInTheCurrentTab) {
 TEST(ScreenStateTest, WebAssets) {
     TestGui gui;
     gui.setCatalogHost("catalog.example");
-    gui.setFileJs(std::string("var a='CATALOG_ADDRESS'; var b='CATALOG_ADDRESS';"));
-    EXPECT_EQ(gui.getFileJs(), std::optional<std::string>("var a='https://catalog.example/workspace/find?name='; "
+    gui.assets().setFileJs(std::string("var a='CATALOG_ADDRESS'; var b='CATALOG_ADDRESS';"));
+    EXPECT_EQ(gui.assets().getFileJs(), std::optional<std::string>("var a='https://catalog.example/workspace/find?name='; "
                                                           "var b='https://catalog.example/workspace/find?name=';"));
-    gui.setFileJs(std::string("plain"));
-    EXPECT_EQ(gui.getFileJs(), std::optional<std::string>("plain"));
-    gui.setFileJs(std::nullopt);
-    EXPECT_EQ(gui.getFileJs(), std::nullopt);
-    gui.addFileFont(Bytes{1});
-    gui.addFileFont(std::nullopt);
-    gui.addFileFont(Bytes{2});
-    EXPECT_EQ(gui.getFileFont(1), Bytes{2});
-    EXPECT_THROW(gui.getFileFont(2), IndexOutOfBoundsException);
-    EXPECT_THROW(gui.getFileImg(0), IndexOutOfBoundsException);
+    gui.assets().setFileJs(std::string("plain"));
+    EXPECT_EQ(gui.assets().getFileJs(), std::optional<std::string>("plain"));
+    gui.assets().setFileJs(std::nullopt);
+    EXPECT_EQ(gui.assets().getFileJs(), std::nullopt);
+    gui.assets().addFileFont(Bytes{1});
+    gui.assets().addFileFont(std::nullopt);
+    gui.assets().addFileFont(Bytes{2});
+    EXPECT_EQ(gui.assets().getFileFont(1), Bytes{2});
+    EXPECT_THROW(gui.assets().getFileFont(2), IndexOutOfBoundsException);
+    EXPECT_THROW(gui.assets().getFileImg(0), IndexOutOfBoundsException);
     EXPECT_EQ(gui.manageStyle(), "<link rel='stylesheet' href='style.css'>");
     EXPECT_EQ(gui.manageJs(), "<script src='vorn.js' type='text/javascript'></script>");
 }

@@ -141,8 +141,8 @@ void CodeScreens::enterCode() {
 std::string CodeScreens::htmlScanning() {
     host_.cleanButtons();
     return "<div class='home-template'><div class='home-intro'><div class='home-intro__top'>" +
-           host_.res(&VornRes::get_scan_qr_code) + "</div><p class='fs-14'>" + host_.res(&VornRes::get_scan_pick_picture) +
-           "</p></div></div>";
+           host_.res(&VornRes::get_scan_qr_code) + "</div><p class='fs-14'>" +
+           host_.res(&VornRes::get_scan_pick_picture) + "</p></div></div>";
 }
 
 void CodeScreens::takeCode(const std::string&) { Log::d(TAG, "a typed code with no form to take it"); }

@@ -11,8 +11,6 @@
 #include "foundation/text/Base64.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/LogRedact.h"
-#include "foundation/text/StringUtils.h"
-#include "vocabulary/errors/IndexOutOfBoundsException.h"
 
 namespace vorn {
 
@@ -683,41 +681,6 @@ std::string WebGuiScreens::getWebSearchPrefix() const {
 void WebGuiScreens::setWebSearchPrefix(std::string prefix) {
     std::lock_guard lock(guiMutex_);
     webSearchPrefix_ = std::move(prefix);
-}
-
-// ---- web assets
-
-void WebGuiScreens::setFileJs(std::optional<std::string> text) {
-    if (text) {
-        text = StringUtils::replace(*text, "CATALOG_ADDRESS", getCatalogAddress());
-    }
-    fileJs_ = std::move(text);
-}
-
-void WebGuiScreens::addFileFont(OptBytes bytes) {
-    if (bytes) {
-        fileFonts_.push_back(std::move(*bytes));
-    }
-}
-
-const Bytes& WebGuiScreens::getFileFont(std::size_t index) const {
-    if (index >= fileFonts_.size()) {
-        throw IndexOutOfBoundsException("font " + std::to_string(index));
-    }
-    return fileFonts_[index];
-}
-
-void WebGuiScreens::addFileImg(OptBytes bytes) {
-    if (bytes) {
-        fileImgs_.push_back(std::move(*bytes));
-    }
-}
-
-const Bytes& WebGuiScreens::getFileImg(std::size_t index) const {
-    if (index >= fileImgs_.size()) {
-        throw IndexOutOfBoundsException("image " + std::to_string(index));
-    }
-    return fileImgs_[index];
 }
 
 // ---- local tables

@@ -37,6 +37,7 @@
 #include "gui/commands/ServerMethod.h"
 #include "gui/tabs/TabControl.h"
 #include "gui/screens/VornCommand.h"
+#include "gui/screens/WebAssets.h"
 #include "gui/screens/WebGuiBase.h"
 #include "vocabulary/base/Bytes.h"
 #include "vocabulary/protocol/VornFinalActionType.h"
@@ -366,26 +367,9 @@ public:
     void stopBrowserActions() override {}
 
     // ---- web assets
-    const std::string& getFileCss() const { return fileCss_; }
-    void setFileCss(std::string text) { fileCss_ = std::move(text); }
-    const std::optional<std::string>& getFileJs() const { return fileJs_; }
-    // Every "CATALOG_ADDRESS" becomes getCatalogAddress().
-    void setFileJs(std::optional<std::string> text);
-    const std::string& getFilejQuery() const { return filejQuery_; }
-    void setFilejQuery(std::string text) { filejQuery_ = std::move(text); }
-    const std::string& getFileSprite() const { return fileSprite_; }
-    void setFileSprite(std::string text) { fileSprite_ = std::move(text); }
-    // The pages the program ships for the help links: the guide, resp. the
-    // licences of the libraries it uses; empty when not loaded.
-    const std::string& getFileGuide() const { return fileGuide_; }
-    void setFileGuide(std::string text) { fileGuide_ = std::move(text); }
-    const std::string& getFileLicences() const { return fileLicences_; }
-    void setFileLicences(std::string text) { fileLicences_ = std::move(text); }
-    void addFileFont(OptBytes bytes);
-    // IndexOutOfBoundsException outside the list.
-    const Bytes& getFileFont(std::size_t index) const;
-    void addFileImg(OptBytes bytes);
-    const Bytes& getFileImg(std::size_t index) const;
+    // The files the pages load (WebAssets).
+    WebAssets& assets() { return assets_; }
+    const WebAssets& assets() const { return assets_; }
     virtual std::string getFontResource(const std::string& /*name*/) { return std::string(); }
     virtual std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
 
@@ -654,14 +638,7 @@ private:
     ContentAddresses content_{*this, controls_, guiMutex_};
 
     // Set once at start-up, before the object is shared.
-    std::string fileCss_;
-    std::optional<std::string> fileJs_ = std::string();
-    std::string filejQuery_;
-    std::string fileSprite_;
-    std::string fileGuide_;
-    std::string fileLicences_;
-    std::vector<Bytes> fileFonts_;
-    std::vector<Bytes> fileImgs_;
+    WebAssets assets_{[this] { return getCatalogAddress(); }};
 };
 
 }  // namespace vorn
