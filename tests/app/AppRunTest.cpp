@@ -409,7 +409,7 @@ TEST_F(AppRunTest, ANewUsersFirstInitWithTheServersSetUpCommandsLeavesTheWelcome
     EXPECT_NE(types[2].find("BROWSER"), std::string::npos) << types[2];
     // The proofing command moved the set-up to its end: the main page, with bookmarks and history.
     EXPECT_EQ(VornApplication::getPrefs()->getSetup(), 2);
-    EXPECT_EQ(gui->getWorkspaceUrl(), std::optional<std::string>(server.httpsBase() + "/workspace"));
+    EXPECT_EQ(gui->mainPage().getWorkspaceUrl(), std::optional<std::string>(server.httpsBase() + "/workspace"));
     // The run ends on the return page; the user goes home.
     gui->setScreen(VornCommand::MAIN);
     const std::string page = gui->renderScreen();

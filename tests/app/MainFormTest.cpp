@@ -54,7 +54,7 @@ protected:
         VornApplication::setWebHost(host);
         gui = std::make_shared<WebGuiViews>(test::Bundle());
         tabs = std::make_shared<TabControl>(gui.get());
-        gui->setTabControl(tabs);
+        gui->tabStrip().setTabControl(tabs);
         VornApplication::setWebGui(gui);
         form = std::make_shared<Form>();
         form->setName(std::string(HtmlFormController::FORM_NAME));
@@ -225,7 +225,7 @@ protected:
         controller->closeTab(tabs->getCurrent());
         flush();
         own = std::make_shared<ViewTabControl>(gui.get(), [this] { return std::shared_ptr<TabViewBinding>(controller); });
-        gui->setTabControl(own);
+        gui->tabStrip().setTabControl(own);
     }
     std::shared_ptr<ViewTabControl> own;
 };

@@ -84,7 +84,7 @@ TEST_F(BindingTest, TheInterfacesTabSetTellsTheViewsBindingOfEveryChange) {
     const auto second = gui.addTab();
     gui.selectTab(first->getIndex());
     gui.closeTab(second->getIndex());
-    const auto shadow = gui.addShadowTab("https://later.example/");
+    const auto shadow = gui.tabStrip().addShadowTab("https://later.example/");
     EXPECT_TRUE(shadow->isShadow());
     EXPECT_EQ(binding->heard, (std::vector<std::string>{"add 1", "add 2", "select 1", "close 2", "add 3"}));
     gui.setTabViewBinding(nullptr);
@@ -122,12 +122,12 @@ TEST_F(BindingTest, TheThirteenAssetsAreServedUnderTheirNamesWithTheirTypes) {
 TEST_F(BindingTest, AMissingFontOrImageKeepsTheOthersInTheirPlaces) {
     const auto partial = namedAssets({"/poppins_medium.ttf", "/bcg_home_in.jpg", "/style2.css"});
     Binding other(*partial);
-    EXPECT_TRUE(other.getFileFont(0).empty());
-    EXPECT_EQ(text(other.getFileFont(1)), "[/poppins_semibold.ttf]");
-    EXPECT_EQ(text(other.getFileImg(0)), "[/bcg_home_0.jpg]");
-    EXPECT_TRUE(other.getFileImg(1).empty());
-    EXPECT_EQ(text(other.getFileImg(2)), "[/bcg_home_2.png]");
-    EXPECT_EQ(other.getFileCss(), "[/style.css][/style_ios.css]");
+    EXPECT_TRUE(other.assets().getFileFont(0).empty());
+    EXPECT_EQ(text(other.assets().getFileFont(1)), "[/poppins_semibold.ttf]");
+    EXPECT_EQ(text(other.assets().getFileImg(0)), "[/bcg_home_0.jpg]");
+    EXPECT_TRUE(other.assets().getFileImg(1).empty());
+    EXPECT_EQ(text(other.assets().getFileImg(2)), "[/bcg_home_2.png]");
+    EXPECT_EQ(other.assets().getFileCss(), "[/style.css][/style_ios.css]");
 }
 
 TEST_F(BindingTest, ARefreshLoadsExactlyTheControlPageAndTheSchemeAnswersTheScreen) {

@@ -14,7 +14,7 @@ namespace {
 // The generator with its tab set; loadPage records what the current tab opens.
 class TabsGui : public test::TestGui {
 public:
-    TabsGui() : tabs(std::make_shared<TabControl>(this)) { setTabControl(tabs); }
+    TabsGui() : tabs(std::make_shared<TabControl>(this)) { tabStrip().setTabControl(tabs); }
     ~TabsGui() override { close(); }
     std::shared_ptr<TabControl> tabs;
 };
@@ -31,7 +31,7 @@ TEST(BrowserTabsTest, KeysCountUpAndAreNeverReused) {
 
 TEST(BrowserTabsTest, ClosingTheOnlyTabLeavesOneEmptyTabAndTheMainScreen) {
     TabsGui gui;
-    gui.addTab(std::string("https://bank.example/"));
+    gui.tabStrip().addTab(std::string("https://bank.example/"));
     ASSERT_EQ(gui.getScreenType(), VornCommand::BROWSER);
     const auto removed = gui.closeTab("1");
     ASSERT_NE(removed, nullptr);
@@ -43,9 +43,9 @@ TEST(BrowserTabsTest, ClosingTheOnlyTabLeavesOneEmptyTabAndTheMainScreen) {
 
 TEST(BrowserTabsTest, ClosingTheCurrentTabMakesTheLastOneCurrent) {
     TabsGui gui;
-    gui.addTab(std::string("https://a.example/"));
+    gui.tabStrip().addTab(std::string("https://a.example/"));
     gui.addTab();
-    gui.addTab(std::string("https://c.example/"));
+    gui.tabStrip().addTab(std::string("https://c.example/"));
     gui.selectTab("1");
     gui.closeTab("1");
     EXPECT_EQ(gui.tabs->getCurrentTab(), "3");
@@ -61,20 +61,20 @@ TEST(BrowserTabsTest, NextAndPreviousWrapAround) {
     gui.addTab();
     gui.addTab();
     gui.addTab();
-    gui.nextTab();
+    gui.tabStrip().nextTab();
     EXPECT_EQ(gui.tabs->getCurrentTab(), "1");
-    gui.previousTab();
+    gui.tabStrip().previousTab();
     EXPECT_EQ(gui.tabs->getCurrentTab(), "3");
 }
 
 TEST(BrowserTabsTest, SelectingShowsTheTabsPageOrTheMainScreen) {
     TabsGui gui;
     gui.addTab();
-    gui.addTab(std::string("https://b.example/"));
+    gui.tabStrip().addTab(std::string("https://b.example/"));
     gui.setSearchText("typed");
     gui.selectTab("1");
     EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
-    EXPECT_EQ(gui.getSearchText(), "");
+    EXPECT_EQ(gui.topBar().getSearchText(), "");
     gui.selectTab("2");
     EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
     EXPECT_EQ(gui.getDisplayMode(), DisplayMode::BROWSER);
@@ -85,7 +85,7 @@ TEST(BrowserTabsTest, SelectingShowsTheTabsPageOrTheMainScreen) {
 TEST(BrowserTabsTest, AShadowTabLoadsWhenFirstSelectedOnly) {
     TabsGui gui;
     gui.addTab();
-    gui.addShadowTab("https://s.example/");
+    gui.tabStrip().addShadowTab("https://s.example/");
     EXPECT_TRUE(gui.loads.empty());
     gui.selectTab("1");
     gui.selectTab("2");
@@ -98,7 +98,7 @@ TEST(BrowserTabsTest, AShadowTabLoadsWhenFirstSelectedOnly) {
 
 TEST(BrowserTabsTest, BackFromTheFirstPageShowsMainAndForwardReturns) {
     TabsGui gui;
-    gui.addTab(std::string("https://a.example/"));
+    gui.tabStrip().addTab(std::string("https://a.example/"));
     EXPECT_FALSE(gui.canGoForward());
     gui.browserBack();
     EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
@@ -116,15 +116,15 @@ TEST(BrowserTabsTest, BackFromTheFirstPageShowsMainAndForwardReturns) {
 TEST(BrowserTabsTest, BackAndForwardBetweenTwoPages) {
     TabsGui gui;
     // Each page is confirmed once its view has loaded it.
-    gui.addTab(std::string("https://a.example/"));
+    gui.tabStrip().addTab(std::string("https://a.example/"));
     gui.tabs->getCurrent()->addHistory(std::string("A"), std::string("https://a.example/"), true);
     gui.loadPage("https://b.example/");
     gui.tabs->getCurrent()->addHistory(std::string("B"), std::string("https://b.example/"), true);
-    EXPECT_TRUE(gui.canGoBack());
+    EXPECT_TRUE(gui.tabStrip().canGoBack());
     EXPECT_FALSE(gui.canGoForward());
     gui.browserBack();
     EXPECT_EQ(gui.loads.back(), "https://a.example/");
-    EXPECT_FALSE(gui.canGoBack());
+    EXPECT_FALSE(gui.tabStrip().canGoBack());
     EXPECT_TRUE(gui.canGoForward());
     gui.browserForward();
     EXPECT_EQ(gui.loads.back(), "https://b.example/");

@@ -18,7 +18,7 @@ namespace {
 class BrowsingGui : public test::TestGui {
 public:
     BrowsingGui() : tabs(std::make_shared<TabControl>(this)), commands_(std::make_shared<ServerCommands>()) {
-        setTabControl(tabs);
+        tabStrip().setTabControl(tabs);
         setServerCommands(commands_);
     }
     ~BrowsingGui() override { close(); }
@@ -102,7 +102,7 @@ TEST(BrowsingDataTest, SessionsHoldTheUnfilteredTabsWithoutLoginParameters) {
     const auto shop = gui.tabs->addTab(std::optional<std::string>("https://shop.example/r?x=1&LocalLinkSecret=S"));
     gui.tabs->addTab(std::optional<std::string>("https://news.example/"));
     gui.tabs->selectTab(shop->getIndex());
-    gui.storeTabSessions();
+    gui.tabStrip().storeTabSessions();
     const auto& sessions = gui.tables().sessions;
     ASSERT_EQ(sessions.size(), 2u);
     EXPECT_EQ(sessions[0].id, std::optional<std::string>(shop->getIndex()));
@@ -122,7 +122,7 @@ TEST(BrowsingDataTest, RestoringWithoutAnActiveTabLoadsTheLast) {
                              entry(std::string("https://b.example/"), std::string("b")),
                              entry(std::string("https://c.example/"), std::string("c"))};
     const int before = gui.refreshes();
-    gui.restoreTabSessions();
+    gui.tabStrip().restoreTabSessions();
     const auto all = gui.tabs->getTabs();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_TRUE(all[0].second->isShadow());
@@ -150,20 +150,20 @@ TEST(BrowsingDataTest, RestoringAnActiveTabThatNeedsPreAuthenticationLoadsTheRed
     gui.tables().sessions = {entry(std::string("https://a.example/"), std::string("a")),
                              entry(std::string("https://b.example/x"), std::string("b"), true),
                              entry(std::string("https://c.example/"), std::string("c"))};
-    gui.restoreTabSessions();
+    gui.tabStrip().restoreTabSessions();
     const auto all = gui.tabs->getTabs();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(gui.tabs->getCurrentTab(), all[1].first);
     EXPECT_FALSE(all[1].second->isShadow());
     EXPECT_TRUE(all[2].second->isShadow());
     EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://id.example/pre"}));
-    EXPECT_EQ(gui.getPreAuthUrl(), std::optional<std::string>("https://b.example/x"));
+    EXPECT_EQ(gui.contentAddresses().getPreAuthUrl(), std::optional<std::string>("https://b.example/x"));
     EXPECT_EQ(command->getMethods()->getList()[0].getLevel(), 1);
 }
 
 TEST(BrowsingDataTest, WipeRunsItsStepsInOrderAndLeavesOneEmptyTab) {
     BrowsingGui gui;
-    gui.setWorkspaceUrl(std::string("https://ws.example/"));
+    gui.mainPage().setWorkspaceUrl(std::string("https://ws.example/"));
     gui.setSearchText("typed");
     gui.setSearchPosition(4);
     gui.setCurrentProvider(std::make_shared<VornProviderRecord>());
@@ -178,9 +178,9 @@ TEST(BrowsingDataTest, WipeRunsItsStepsInOrderAndLeavesOneEmptyTab) {
     EXPECT_EQ(gui.tables().steps, (std::vector<std::string>{"cache", "sessions", "wipeData"}));
     EXPECT_TRUE(gui.tables().sessions.empty());
     EXPECT_TRUE(gui.commands().getServerCommands().empty());
-    EXPECT_EQ(gui.getWorkspaceUrl(), std::nullopt);
-    EXPECT_EQ(gui.getSearchText(), "");
-    EXPECT_EQ(gui.getSearchPosition(), 0);
+    EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::nullopt);
+    EXPECT_EQ(gui.topBar().getSearchText(), "");
+    EXPECT_EQ(gui.topBar().getSearchPosition(), 0);
     EXPECT_EQ(gui.getCurrentProvider(), nullptr);
     EXPECT_EQ(gui.getCurrentService(), nullptr);
     EXPECT_EQ(gui.prefs().getSetup(), 0);

@@ -138,7 +138,7 @@ TEST(ContentNavigationTest, MainAndScanFromAContentPage) {
     auto tabs = std::make_shared<TabControl>(&gui);
     const auto tab = tabs->addTab(std::string("https://bank.example/"));
     tab->addHistory(std::string("t"), std::string("https://bank.example/a"), true);
-    gui.setTabControl(tabs);
+    gui.tabStrip().setTabControl(tabs);
     gui.setScreen(VornCommand::BROWSER);
     gui.setDisplayMode(DisplayMode::BROWSER);
 
@@ -182,9 +182,9 @@ TEST(ContentNavigationTest, APreAuthenticationRunsFromItsStartToItsCheckPage) {
         const WebGuiAction start = gui.processContentUrl("https://bank.example/account/1");
         EXPECT_EQ(start.getActionType()->toString(), "OPEN");
         EXPECT_EQ(start.getUrl(), "https://idp.example/login");
-        EXPECT_EQ(gui.getPreAuthUrl(), std::optional<std::string>("https://bank.example/account/1"));
-        ASSERT_NE(gui.getPreAuthMethod(), nullptr);
-        EXPECT_EQ(gui.getPreAuthMethod()->getLevel(), 1);
+        EXPECT_EQ(gui.contentAddresses().getPreAuthUrl(), std::optional<std::string>("https://bank.example/account/1"));
+        ASSERT_NE(gui.contentAddresses().getPreAuthMethod(), nullptr);
+        EXPECT_EQ(gui.contentAddresses().getPreAuthMethod()->getLevel(), 1);
         // While it runs, no second one starts.
         EXPECT_EQ(gui.processContentUrl("https://bank.example/account/2").getActionType()->toString(), "PASS");
 
@@ -192,8 +192,8 @@ TEST(ContentNavigationTest, APreAuthenticationRunsFromItsStartToItsCheckPage) {
         const WebGuiAction back = gui.processContentUrl("https://bank.example/back?ok");
         EXPECT_EQ(back.getActionType()->toString(), "NTD");
         EXPECT_EQ(gui.loads, std::vector<std::string>{"https://bank.example/account/1"});
-        EXPECT_EQ(gui.getPreAuthTime(), -1);
-        EXPECT_EQ(gui.getPreAuthMethod(), nullptr);
+        EXPECT_EQ(gui.contentAddresses().getPreAuthTime(), -1);
+        EXPECT_EQ(gui.contentAddresses().getPreAuthMethod(), nullptr);
         // The method in the list is done and never answered again.
         const auto list = gui.getServerCommands()->getServerCommands();
         const ServerMethod& done = list.front()->getMethods()->getList().front();
@@ -214,11 +214,11 @@ TEST(ContentNavigationTest, APreAuthenticationThatNeverComesBackEnds) {
                 {preauth("https://bank\\.example/.*", "https://idp.example/login", "https://bank\\.example/back")});
         ASSERT_EQ(gui.processContentUrl("https://bank.example/a").getActionType()->toString(), "OPEN");
         clock->millis += WebGuiScreens::PRE_AUTH_MILLIS - 1;
-        EXPECT_TRUE(gui.isAfterPreAuth(std::string("https://bank.example/back")));
+        EXPECT_TRUE(gui.contentAddresses().isAfterPreAuth(std::string("https://bank.example/back")));
         clock->millis += 1;
         // Over its time: the check page no longer ends it, and a new one may start.
-        EXPECT_FALSE(gui.isAfterPreAuth(std::string("https://bank.example/back")));
-        EXPECT_EQ(gui.getPreAuthTime(), -1);
+        EXPECT_FALSE(gui.contentAddresses().isAfterPreAuth(std::string("https://bank.example/back")));
+        EXPECT_EQ(gui.contentAddresses().getPreAuthTime(), -1);
         EXPECT_EQ(gui.processContentUrl("https://bank.example/b").getActionType()->toString(), "OPEN");
     }
     VornCoreSystemIO::ref.set(previous);
@@ -228,13 +228,13 @@ TEST(ContentNavigationTest, APreAuthenticationEndsWhenItsTabIsLeft) {
     ContentGui gui;
     auto tabs = std::make_shared<TabControl>(&gui);
     const auto first = tabs->addTab(std::string("https://bank.example/"));
-    gui.setTabControl(tabs);
+    gui.tabStrip().setTabControl(tabs);
     gui.add("bank", ControlType::TEMPLATE,
             {preauth("https://bank\\.example/.*", "https://idp.example/login", "https://bank\\.example/back")});
     ASSERT_EQ(gui.processContentUrl("https://bank.example/a").getActionType()->toString(), "OPEN");
     tabs->addTab(std::string("https://other.example/"));
     ASSERT_NE(tabs->getCurrentTab(), first->getIndex());
-    EXPECT_FALSE(gui.isAfterPreAuth(std::string("https://bank.example/back")));
+    EXPECT_FALSE(gui.contentAddresses().isAfterPreAuth(std::string("https://bank.example/back")));
     EXPECT_TRUE(gui.loads.empty());
 }
 
@@ -254,14 +254,14 @@ TEST(ContentNavigationTest, TheHomeServerPageIsTheOneUnderItsAddress) {
     ContentGui gui;
     gui.home = "Home.Example/vorn";
     gui.contentUrl = "https://home.example/VORN/start";
-    EXPECT_TRUE(gui.isMyvorn());
+    EXPECT_TRUE(gui.contentAddresses().isMyvorn());
     gui.contentUrl = "https://bank.example/";
-    EXPECT_FALSE(gui.isMyvorn());
+    EXPECT_FALSE(gui.contentAddresses().isMyvorn());
     gui.contentUrl = std::nullopt;
-    EXPECT_FALSE(gui.isMyvorn());
+    EXPECT_FALSE(gui.contentAddresses().isMyvorn());
     gui.home = std::nullopt;
     gui.contentUrl = "https://home.example/vorn";
-    EXPECT_FALSE(gui.isMyvorn());
+    EXPECT_FALSE(gui.contentAddresses().isMyvorn());
 }
 
 TEST(ContentNavigationTest, LoadedPagesRunTheirMethodsInOrder) {
@@ -271,7 +271,7 @@ TEST(ContentNavigationTest, LoadedPagesRunTheirMethodsInOrder) {
              method(CommandType::LOGIN, "https://bank.example/login")});
     const std::string page = "https://bank.example/login?step=1";
     gui.contentUrl = page;
-    gui.checkServerCommands(page);
+    gui.contentAddresses().checkServerCommands(page);
     EXPECT_EQ(gui.scripts, std::vector<std::string>{"fill()"});
     EXPECT_EQ(gui.read, std::vector<std::string>{"script-then-login/LOGIN"});
 
@@ -280,7 +280,7 @@ TEST(ContentNavigationTest, LoadedPagesRunTheirMethodsInOrder) {
                    {method(CommandType::LOGIN, "https://bank.example/login"),
                     method(CommandType::SCRIPT, "https://bank.example/login", std::string("fill()"))});
     loginFirst.contentUrl = page;
-    loginFirst.checkServerCommands(page);
+    loginFirst.contentAddresses().checkServerCommands(page);
     EXPECT_TRUE(loginFirst.scripts.empty());
     EXPECT_EQ(loginFirst.read.size(), 1u);
 }
@@ -315,7 +315,7 @@ TEST(ContentNavigationTest, PageChecksMatchOnlyThePagesTheyWereWrittenFor) {
         SCOPED_TRACE(c.name);
         ContentGui gui;
         gui.add("c", c.commandType, {c.m});
-        gui.checkServerCommands(c.page);
+        gui.contentAddresses().checkServerCommands(c.page);
         EXPECT_EQ(gui.read.size(), c.runs ? 1u : 0u);
     }
 }
@@ -324,15 +324,15 @@ TEST(ContentNavigationTest, ScriptsRunOnlyOnTheirPageAndNotDuringACertificateChe
     ContentGui gui;
     gui.add("s", ControlType::BROWSER, {method(CommandType::SCRIPT, "https://bank.example/", std::string("x()"))});
     gui.contentUrl = "https://bank.example/elsewhere";
-    gui.checkServerCommands(std::string("https://bank.example/page"));
+    gui.contentAddresses().checkServerCommands(std::string("https://bank.example/page"));
     EXPECT_TRUE(gui.scripts.empty()) << "the tab moved on before the script ran";
 
     gui.contentUrl = "https://bank.example/page";
-    gui.checkingCertificate().store(1);
-    gui.checkServerCommands(std::string("https://bank.example/page"));
+    gui.contentAddresses().checkingCertificate().store(1);
+    gui.contentAddresses().checkServerCommands(std::string("https://bank.example/page"));
     EXPECT_TRUE(gui.scripts.empty());
-    gui.checkingCertificate().store(0);
-    gui.checkServerCommands(std::string("https://bank.example/page"));
+    gui.contentAddresses().checkingCertificate().store(0);
+    gui.contentAddresses().checkServerCommands(std::string("https://bank.example/page"));
     EXPECT_EQ(gui.scripts, std::vector<std::string>{"x()"});
 }
 
@@ -367,19 +367,19 @@ TEST(ContentNavigationTest, ServiceCommandsByName) {
     disabled->setDisabled(true);
     VornServiceRecord service;
     service.setName(std::string("mail"));
-    EXPECT_EQ(gui.getServerCommand(service), nullptr);
+    EXPECT_EQ(gui.contentAddresses().getServerCommand(service), nullptr);
     auto enabled = gui.add("Mail", ControlType::BROWSER, {});
-    EXPECT_EQ(gui.getServerCommand(service), nullptr) << "names compare exactly";
+    EXPECT_EQ(gui.contentAddresses().getServerCommand(service), nullptr) << "names compare exactly";
     service.setName(std::string("Mail"));
-    EXPECT_EQ(gui.getServerCommand(service), enabled);
+    EXPECT_EQ(gui.contentAddresses().getServerCommand(service), enabled);
 }
 
 TEST(ContentNavigationTest, PatternsThatDoNotCompileMatchNothing) {
     ContentGui gui;
     EXPECT_TRUE(gui.checkRegex("bank", "https://bank.example/"));
-    EXPECT_FALSE(gui.checkWholeRegex("bank", "https://bank.example/"));
+    EXPECT_FALSE(gui.contentAddresses().checkWholeRegex("bank", "https://bank.example/"));
     EXPECT_FALSE(gui.checkRegex("(", "("));
-    EXPECT_FALSE(gui.checkWholeRegex("(", "("));
+    EXPECT_FALSE(gui.contentAddresses().checkWholeRegex("(", "("));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using Type = WebGuiActionType;
 class CommandGui : public test::TestGui {
 public:
     CommandGui() : tabs(std::make_shared<TabControl>(this)), commands_(std::make_shared<ServerCommands>()) {
-        setTabControl(tabs);
+        tabStrip().setTabControl(tabs);
         setServerCommands(commands_);
     }
     ~CommandGui() override { close(); }
@@ -126,8 +126,8 @@ TEST(ControlCommandsTest, TheScannerIsStoppedByEveryCommandButScan) {
 
 TEST(ControlCommandsTest, TabCommands) {
     CommandGui gui;
-    const auto first = gui.addTab("https://a.example/");
-    const auto second = gui.addTab("https://b.example/");
+    const auto first = gui.tabStrip().addTab("https://a.example/");
+    const auto second = gui.tabStrip().addTab("https://b.example/");
     ASSERT_EQ(gui.tabs->getCurrentTab(), second->getIndex());
 
     // No tab switch during an authentication.

@@ -424,7 +424,7 @@ TEST_F(DialogsTest, AMadeStoryIsFourPicturesWithDividersAndEnteringItGivesItBack
     std::vector<std::int32_t> drawn;
     Bytes rest = *story;
     while (!rest.empty()) {
-        const auto at = WebGuiScreens::findArrayDivider(rest, WebGuiScreens::pictureDivider());
+        const auto at = CodeScreens::findArrayDivider(rest, WebGuiScreens::pictureDivider());
         ASSERT_EQ(at, 6);
         drawn.push_back(rest[4]);
         rest.erase(rest.begin(), rest.begin() + 6 + 15);
@@ -455,7 +455,7 @@ TEST(ReplicaDividerTest, FindsTheFirstDividerOnly) {
         std::int32_t at;
     };
     for (const Row& row : std::vector<Row>{{{7, 7, 1}, 0}, {{1, 7, 7, 2, 7, 7}, 1}, {{7}, -1}, {{1, 7, 1}, -1}}) {
-        EXPECT_EQ(WebGuiScreens::findArrayDivider(row.data, d), row.at);
+        EXPECT_EQ(CodeScreens::findArrayDivider(row.data, d), row.at);
     }
 }
 

@@ -150,15 +150,15 @@ TEST(DispatcherTest, AddressBarAndOpenUrl) {
     gui.setScreen(VornCommand::SETTINGS);
     const auto typing = gui.processControlUrl("http://vorndirective?websearch=two%20wor&position=7");
     EXPECT_EQ(typing.getActionType(), WebGuiActionType::NTD);
-    EXPECT_EQ(gui.getSearchText(), "two wor");
-    EXPECT_EQ(gui.getSearchPosition(), 7);
+    EXPECT_EQ(gui.topBar().getSearchText(), "two wor");
+    EXPECT_EQ(gui.topBar().getSearchPosition(), 7);
     EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
     EXPECT_EQ(gui.getLastScreen(), VornCommand::BROWSER);
     gui.processControlUrl("http://vorndirective?websearch=x&position=seven");
-    EXPECT_EQ(gui.getSearchPosition(), 0);
-    EXPECT_EQ(gui.getSearchText(), "x");
+    EXPECT_EQ(gui.topBar().getSearchPosition(), 0);
+    EXPECT_EQ(gui.topBar().getSearchText(), "x");
     gui.processControlUrl("http://vorndirective?command=MAIN");
-    EXPECT_EQ(gui.getSearchPosition(), 0);
+    EXPECT_EQ(gui.topBar().getSearchPosition(), 0);
 }
 
 TEST(DispatcherTest, TypingShowsTheMainPageOnlyWhenItIsNotShownYet) {
@@ -191,8 +191,8 @@ TEST(DispatcherTest, TypingShowsTheMainPageOnlyWhenItIsNotShownYet) {
         const int before = gui.refreshes();
         const auto typing = gui.processControlUrl("http://vorndirective?websearch=por%20t&position=4");
         EXPECT_EQ(typing.getActionType(), WebGuiActionType::NTD);
-        EXPECT_EQ(gui.getSearchText(), "por t");
-        EXPECT_EQ(gui.getSearchPosition(), 4);
+        EXPECT_EQ(gui.topBar().getSearchText(), "por t");
+        EXPECT_EQ(gui.topBar().getSearchPosition(), 4);
         EXPECT_EQ(gui.getLastScreen(), VornCommand::BROWSER);
         EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
         EXPECT_EQ(gui.getDisplayMode(), DisplayMode::DEFAULT);
@@ -206,8 +206,8 @@ TEST(DispatcherTest, TypingShowsTheMainPageOnlyWhenItIsNotShownYet) {
         gui.processControlUrl("http://vorndirective?websearch=por%20ta&position=6");
         gui.processControlUrl("http://vorndirective?websearch=&position=0");
         EXPECT_EQ(gui.refreshes(), shown);
-        EXPECT_EQ(gui.getSearchText(), "");
-        EXPECT_EQ(gui.getSearchPosition(), 0);
+        EXPECT_EQ(gui.topBar().getSearchText(), "");
+        EXPECT_EQ(gui.topBar().getSearchPosition(), 0);
     }
 }
 
@@ -252,7 +252,7 @@ TEST(DispatcherTest, TheFirstParameterInTheOrderDecides) {
         if (effect.rfind("https://", 0) == 0) {
             EXPECT_EQ(action.getUrl(), effect);
         }
-        EXPECT_EQ(gui.getSearchText() == "w", effect == "w");
+        EXPECT_EQ(gui.topBar().getSearchText() == "w", effect == "w");
         gui.cancelDialog(ticket);
     }
 }

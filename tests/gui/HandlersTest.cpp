@@ -24,7 +24,7 @@ const Bytes PAGE_DER = {0x30, 0x03, 0x02, 0x01, 0x2a};
 // The generator with its tasks run inline and the external view recorded.
 class HandlerGui : public test::TestGui {
 public:
-    HandlerGui() : tabs(std::make_shared<TabControl>(this)) { setTabControl(tabs); }
+    HandlerGui() : tabs(std::make_shared<TabControl>(this)) { tabStrip().setTabControl(tabs); }
     ~HandlerGui() override { close(); }
     void invokeLater(std::function<void()> task) override { task(); }
     void openExternalPage(const std::string& url, std::function<void()> closed) override {
@@ -137,12 +137,12 @@ TEST(HandlersTest, ALaunchLinkStartsABackgroundLoginWithThePagesCertificate) {
     EXPECT_FALSE(client->shouldNavigate(launch, clicked(launch)));
     ASSERT_EQ(client->started, (std::vector<std::string>{"kelmar://callback?authId=A&r3Url=https://s.example"}));
     EXPECT_EQ(client->certificates[0], PAGE_DER);
-    EXPECT_FALSE(gui.isAuthCertificate(std::string("https://shop.example/"))) << "no page shown yet";
+    EXPECT_FALSE(gui.contentAddresses().isAuthCertificate(std::string("https://shop.example/"))) << "no page shown yet";
     gui.shownCertificate = PAGE_DER;
-    EXPECT_TRUE(gui.isAuthCertificate(std::string("https://shop.example/")));
+    EXPECT_TRUE(gui.contentAddresses().isAuthCertificate(std::string("https://shop.example/")));
     {
         std::lock_guard lock(gui.guiMutex());
-        EXPECT_EQ(gui.authCertificates().at("shop.example"), Base64::encode(PAGE_DER));
+        EXPECT_EQ(gui.contentAddresses().authCertificates().at("shop.example"), Base64::encode(PAGE_DER));
     }
     EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
     EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://shop.example/done?authId=1"}));
@@ -189,7 +189,7 @@ TEST(HandlersTest, TheOutcomeOfALoginDecidesTheCertificateAndThePage) {
     };
     for (const Row& row : rows) {
         HandlerGui gui;
-        gui.addAuthCertificate(std::string("https://shop.example/"), std::string("old"));
+        gui.contentAddresses().addAuthCertificate(std::string("https://shop.example/"), std::string("old"));
         gui.setScreen(VornCommand::AUTH);
         WebClient client(gui, nullptr, false);
         WebClient::Outcome outcome;
@@ -200,8 +200,8 @@ TEST(HandlersTest, TheOutcomeOfALoginDecidesTheCertificateAndThePage) {
         bool recorded = false;
         {
             std::lock_guard lock(gui.guiMutex());
-            const auto found = gui.authCertificates().find("shop.example");
-            recorded = found != gui.authCertificates().end() && found->second == Base64::encode(PAGE_DER);
+            const auto found = gui.contentAddresses().authCertificates().find("shop.example");
+            recorded = found != gui.contentAddresses().authCertificates().end() && found->second == Base64::encode(PAGE_DER);
         }
         EXPECT_EQ(recorded, row.recorded) << row.name;
         EXPECT_EQ(gui.getScreenType(), row.screen) << row.name;
@@ -213,7 +213,7 @@ TEST(HandlersTest, TheOutcomeOfALoginDecidesTheCertificateAndThePage) {
 TEST(HandlersTest, ARunWhoseOwnEndSaidSuccessNeedsNoReturnAddress) {
     HandlerGui gui;
     gui.setScreen(VornCommand::AUTH);
-    gui.setProcessStatus(VornProcessStatus::Green);
+    gui.runPages().setProcessStatus(VornProcessStatus::Green);
     WebClient client(gui, nullptr, false);
     WebClient::Outcome outcome;
     outcome.hasResult = true;

@@ -63,13 +63,13 @@ const std::vector<Slot>& slots() {
         {"tab title in the strip", false,
          [](TestGui&, const std::string& v) {
              test::ScreenGui screens;
-             screens.addTab(std::string("https://a.example/"))->addHistory(v, std::string("https://a.example/"), true);
+             screens.tabStrip().addTab(std::string("https://a.example/"))->addHistory(v, std::string("https://a.example/"), true);
              return screens.htmlTabs(std::nullopt, true);
          }},
         {"tab title in the list", false,
          [](TestGui&, const std::string& v) {
              test::ScreenGui screens;
-             screens.addTab(std::string("https://a.example/"))->addHistory(v, std::string("https://a.example/"), true);
+             screens.tabStrip().addTab(std::string("https://a.example/"))->addHistory(v, std::string("https://a.example/"), true);
              return screens.htmlTabsMobile();
          }},
         {"typed address text", false,
@@ -90,7 +90,7 @@ const std::vector<Slot>& slots() {
              control->setBcValue(Serializer::serialize(title));
              control->setBcId(std::string("t"));
              screens.controls = {control};
-             screens.addTab(std::string("https://a.example/"));
+             screens.tabStrip().addTab(std::string("https://a.example/"));
              screens.readServerCommands();
              screens.prefs().setSetup(2);
              screens.setScreen(VornCommand::BROWSER);

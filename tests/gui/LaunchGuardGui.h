@@ -69,7 +69,7 @@ public:
         gui_->setPrefsRecord(prefs);
         gui_->setPersistence(std::make_shared<FakeTables>());
         gui_->setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
-        gui_->setTabControl(tabs_);
+        gui_->tabStrip().setTabControl(tabs_);
         gui_->setHost(host_);
         for (int n = 0; n < 2; ++n) {
             const auto tab = tabs_->addTab(std::optional<std::string>("https://shop.example/"));

@@ -114,9 +114,9 @@ TEST_F(MainMenuTest, TheWaitingNoteOffersARefresh) {
     EXPECT_NE(page.byTag("a")[0]->attributes.at("onclick").find("command=BROWSER_RELOAD"), std::string::npos);
     EXPECT_NE(page.bodyText().find("Waiting for admin approval."), std::string::npos);
     // The main page shows the note without services, the grid with them.
-    EXPECT_NE(gui->htmlMain().find("Waiting for admin approval."), std::string::npos);
+    EXPECT_NE(gui->mainPage().htmlMain().find("Waiting for admin approval."), std::string::npos);
     service("one", std::string("https://one.example"), false);
-    EXPECT_NE(gui->htmlMain().find("Workspace Apps"), std::string::npos);
+    EXPECT_NE(gui->mainPage().htmlMain().find("Workspace Apps"), std::string::npos);
 }
 
 }  // namespace

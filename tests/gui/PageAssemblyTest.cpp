@@ -167,7 +167,7 @@ TEST(PageAssemblyTest, ServerCommandsAreReadByTheSetupStep) {
         gui.prefs().setSetup(row.step);
         gui.setScreen(row.screen);
         gui.renderScreen();
-        EXPECT_EQ(gui.getWorkspaceUrl().has_value(), row.read);
+        EXPECT_EQ(gui.mainPage().getWorkspaceUrl().has_value(), row.read);
         EXPECT_EQ(gui.prefs().getSetup(), row.read ? 1 : row.step);
     }
 }
@@ -175,7 +175,7 @@ TEST(PageAssemblyTest, ServerCommandsAreReadByTheSetupStep) {
 TEST(PageAssemblyTest, TheWelcomePageLoadsAKnownWorkspace) {
     TestGui gui;
     gui.prefs().setSetup(1);
-    gui.setWorkspaceUrl(std::string("https://w.example/kelmar-join"));
+    gui.mainPage().setWorkspaceUrl(std::string("https://w.example/kelmar-join"));
     gui.setScreen(VornCommand::WELCOME);
     gui.renderScreen();
     EXPECT_EQ(gui.loads, (std::vector<std::string>{"https://w.example/kelmar-join"}));

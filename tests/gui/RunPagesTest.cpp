@@ -30,7 +30,7 @@ using test::PageDom;
 class RunPagesTest : public test::ScreensFixture {
 protected:
     std::string finishFor(std::optional<VornProcessStatus> status, std::optional<std::string> text) {
-        gui->setProcessStatus(status);
+        gui->runPages().setProcessStatus(status);
         gui->setMainStatus(std::move(text));
         return gui->htmlFinish();
     }
@@ -150,11 +150,11 @@ TEST_F(RunPagesTest, ARunEndsOnTheScreensUnlessItSucceeded) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         gui->setScreen(row.origin);
-        gui->beginRun();
+        gui->runPages().beginRun();
         gui->setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
                           std::nullopt, -1, std::nullopt);
         ASSERT_EQ(gui->getScreenType(), VornCommand::AUTH);
-        gui->setProcessStatus(row.status);
+        gui->runPages().setProcessStatus(row.status);
         gui->setMainStatus(row.mainStatus);
         EXPECT_EQ(gui->endRun(row.end), row.failed);
         EXPECT_EQ(gui->isRunFailed(), row.failed);
@@ -174,7 +174,7 @@ TEST_F(RunPagesTest, ARunEndsOnTheScreensUnlessItSucceeded) {
 TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
     host->loadUrl(WebHost::ViewId(std::string("0")), "https://shop.example/cart");
     gui->setScreen(VornCommand::BROWSER);
-    gui->beginRun();
+    gui->runPages().beginRun();
     gui->setScreen(VornCommand::AUTH);
     // The warning the run showed is the text of its end.
     const std::string message = res(&VornRes::get_connection_error);
@@ -286,12 +286,12 @@ TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
         {"favourite title in the panel",
          [&](const std::string& v) {
              tables->bookmarks = {entry("https://a.example/", v)};
-             return gui->htmlMainSearch("vorn-search");
+             return gui->mainPage().htmlMainSearch("vorn-search");
          }},
         {"history title in the panel",
          [&](const std::string& v) {
              tables->history = {entry("https://a.example/", v)};
-             return gui->htmlMainSearch("vorn-search");
+             return gui->mainPage().htmlMainSearch("vorn-search");
          }},
         {"provider name in the panel",
          [&](const std::string& v) {
@@ -299,12 +299,12 @@ TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
              s->setProviderName(v);
              s->setProviderUrl(std::string("https://a.example/"));
              tables->services = {s};
-             return gui->htmlMainSearch("vorn-search");
+             return gui->mainPage().htmlMainSearch("vorn-search");
          }},
         {"favourite host in the panel",
          [&](const std::string& v) {
              tables->bookmarks = {entry("https://" + v, "t")};
-             return gui->htmlMainSearch("vorn-search");
+             return gui->mainPage().htmlMainSearch("vorn-search");
          }},
         {"provider name in the grid",
          [&](const std::string& v) {

@@ -17,7 +17,7 @@ namespace vorn::test {
 class ScreenGui : public TestGui {
 public:
     ScreenGui() : tabs(std::make_shared<TabControl>(this)) {
-        setTabControl(tabs);
+        tabStrip().setTabControl(tabs);
         setVornRes(VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
     }
     ~ScreenGui() override { close(); }

@@ -164,7 +164,7 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
          "workspace-input", [this] { prefs->setSetup(2); }},
         {"working page of a run",
          [this] {
-             gui->beginRun();
+             gui->runPages().beginRun();
              screen(VornCommand::AUTH);
          },
          "working-cancel", [this] { gui->endRun(WebGuiScreens::RunEnd::of(true, VornFinalActionType::CLOSE_VORN, "x")); }},
@@ -267,7 +267,7 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
             out.push_back(shownTexts(s));
         }
         // The search panel that finds nothing, and a page that did not load.
-        out.push_back(PageDom(gui->htmlMainSearch("vorn-search?q=zebra")).shownTexts());
+        out.push_back(PageDom(gui->mainPage().htmlMainSearch("vorn-search?q=zebra")).shownTexts());
         WebHost::LoadError error;
         error.failure = WebHost::LoadFailure::NAME_NOT_FOUND;
         error.url = "https://nosuchhost.example/";

@@ -27,29 +27,29 @@ public:
 };
 
 TEST(ScreenStateTest, StartsOnTheMainScreen) {
-    const TestGui gui;
+    TestGui gui;
     EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
     EXPECT_EQ(gui.getLastScreen(), VornCommand::MAIN);
     EXPECT_EQ(gui.getDisplayMode(), DisplayMode::DEFAULT);
     EXPECT_EQ(gui.getDialog(), std::nullopt);
     EXPECT_EQ(gui.getAnswer(), 0);
-    EXPECT_EQ(gui.getSearchText(), "");
-    EXPECT_EQ(gui.getSearchPosition(), 0);
-    EXPECT_EQ(gui.getPreAuthTime(), -1);
-    EXPECT_EQ(gui.getPreAuthUrl(), std::nullopt);
-    EXPECT_EQ(gui.getPreAuthMethod(), nullptr);
-    EXPECT_EQ(gui.getProcessStatus(), std::nullopt);
+    EXPECT_EQ(gui.topBar().getSearchText(), "");
+    EXPECT_EQ(gui.topBar().getSearchPosition(), 0);
+    EXPECT_EQ(gui.contentAddresses().getPreAuthTime(), -1);
+    EXPECT_EQ(gui.contentAddresses().getPreAuthUrl(), std::nullopt);
+    EXPECT_EQ(gui.contentAddresses().getPreAuthMethod(), nullptr);
+    EXPECT_EQ(gui.runPages().getProcessStatus(), std::nullopt);
     EXPECT_EQ(FactorPrompts::SELECTOR_POLL_MILLIS, 300);
     EXPECT_EQ(gui.getByteResponse(), std::nullopt);
     EXPECT_EQ(gui.getByteResponseCount(), 0);
     EXPECT_EQ(gui.getAnswerStr(), std::nullopt);
     EXPECT_EQ(gui.getCurrentProvider(), nullptr);
     EXPECT_EQ(gui.getCurrentService(), nullptr);
-    EXPECT_EQ(gui.getWorkspaceUrl(), std::nullopt);
-    EXPECT_EQ(gui.getStoryTitle(), std::nullopt);
-    EXPECT_EQ(gui.getNewFactor(), 0);
-    EXPECT_EQ(gui.getFileCss(), "");
-    EXPECT_EQ(gui.getFileJs(), std::optional<std::string>(""));
+    EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::nullopt);
+    EXPECT_EQ(gui.codes().getStoryTitle(), std::nullopt);
+    EXPECT_EQ(gui.codes().getNewFactor(), 0);
+    EXPECT_EQ(gui.assets().getFileCss(), "");
+    EXPECT_EQ(gui.assets().getFileJs(), std::optional<std::string>(""));
 }
 
 TEST(ScreenStateTest, ResetNamesForgetsTheNamesAndClosesTheDialog) {
@@ -105,7 +105,7 @@ TEST(ScreenStateTest, TransitionTable) {
         EXPECT_EQ(gui.getDialog().has_value(), !row.dialogClosed);
         EXPECT_EQ(gui.loads, row.loads);
         // Only the main screen keeps the address bar's text.
-        EXPECT_EQ(gui.getSearchText(), row.screen == VornCommand::MAIN ? "typed" : "");
+        EXPECT_EQ(gui.topBar().getSearchText(), row.screen == VornCommand::MAIN ? "typed" : "");
         EXPECT_EQ(gui.deleteDialogs, row.screen == VornCommand::DELETE_PROVIDER ? 1 : 0);
         EXPECT_EQ(gui.userCommand->getType(),
                   row.screen == VornCommand::UBC_SHOW_DIALOG ? ControlType::USER : ControlType::BROWSER);
@@ -151,7 +151,7 @@ TEST(ScreenStateTest, LoadingAPageRecordsItInTheCurrentTab) {
     gui.loadPage("https://a.example/");
     EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
     EXPECT_EQ(gui.getDisplayMode(), DisplayMode::BROWSER);
-    gui.setTabControl(std::make_shared<TabControl>(&gui));
+    gui.tabStrip().setTabControl(std::make_shared<TabControl>(&gui));
     gui.getTabControl()->addTab();
     gui.loadPage("https://b.example/");
     const auto tab = gui.getTabControl()->getCurrent();
@@ -164,19 +164,19 @@ TEST(ScreenStateTest, LoadingAPageRecordsItInTheCurrentTab) {
 TEST(ScreenStateTest, WebAssets) {
     TestGui gui;
     gui.setCatalogHost("catalog.example");
-    gui.setFileJs(std::string("var a='CATALOG_ADDRESS'; var b='CATALOG_ADDRESS';"));
-    EXPECT_EQ(gui.getFileJs(), std::optional<std::string>("var a='https://catalog.example/workspace/find?name='; "
+    gui.assets().setFileJs(std::string("var a='CATALOG_ADDRESS'; var b='CATALOG_ADDRESS';"));
+    EXPECT_EQ(gui.assets().getFileJs(), std::optional<std::string>("var a='https://catalog.example/workspace/find?name='; "
                                                           "var b='https://catalog.example/workspace/find?name=';"));
-    gui.setFileJs(std::string("plain"));
-    EXPECT_EQ(gui.getFileJs(), std::optional<std::string>("plain"));
-    gui.setFileJs(std::nullopt);
-    EXPECT_EQ(gui.getFileJs(), std::nullopt);
-    gui.addFileFont(Bytes{1});
-    gui.addFileFont(std::nullopt);
-    gui.addFileFont(Bytes{2});
-    EXPECT_EQ(gui.getFileFont(1), Bytes{2});
-    EXPECT_THROW(gui.getFileFont(2), IndexOutOfBoundsException);
-    EXPECT_THROW(gui.getFileImg(0), IndexOutOfBoundsException);
+    gui.assets().setFileJs(std::string("plain"));
+    EXPECT_EQ(gui.assets().getFileJs(), std::optional<std::string>("plain"));
+    gui.assets().setFileJs(std::nullopt);
+    EXPECT_EQ(gui.assets().getFileJs(), std::nullopt);
+    gui.assets().addFileFont(Bytes{1});
+    gui.assets().addFileFont(std::nullopt);
+    gui.assets().addFileFont(Bytes{2});
+    EXPECT_EQ(gui.assets().getFileFont(1), Bytes{2});
+    EXPECT_THROW(gui.assets().getFileFont(2), IndexOutOfBoundsException);
+    EXPECT_THROW(gui.assets().getFileImg(0), IndexOutOfBoundsException);
     EXPECT_EQ(gui.manageStyle(), "<link rel='stylesheet' href='style.css'>");
     EXPECT_EQ(gui.manageJs(), "<script src='vorn.js' type='text/javascript'></script>");
 }
@@ -279,7 +279,7 @@ TEST(ServerCommandReadingTest, WhatIsKeptAndTheSetupStep) {
         gui.readServerCommands();
         EXPECT_EQ(listed(gui), row.listed);
         EXPECT_EQ(gui.prefs().getSetup(), row.step);
-        EXPECT_EQ(gui.getWorkspaceUrl(), row.workspace);
+        EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), row.workspace);
     }
 }
 
@@ -297,7 +297,7 @@ TEST(ServerCommandReadingTest, TheListIsReadOnceUntilTheControlsChange) {
     gui.init();
     gui.controls = {};
     gui.init();
-    EXPECT_EQ(gui.getWorkspaceUrl(), std::optional<std::string>("https://w.example"));
+    EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::optional<std::string>("https://w.example"));
 }
 
 TEST(ServerCommandReadingTest, ParsingBadTextGivesNoneAndOneLine) {

@@ -86,7 +86,7 @@ protected:
         return "<no row>";
     }
     std::vector<std::string> rowNames(const std::string& url, std::size_t section) {
-        const PageDom page(gui->htmlMainSearch(url));
+        const PageDom page(gui->mainPage().htmlMainSearch(url));
         std::vector<std::string> out;
         for (std::size_t i = 0; i < rows(page, section).size(); ++i) {
             out.push_back(name(page, section, i));
@@ -152,7 +152,7 @@ TEST_F(SearchPanelTest, TheTypedTextArrivesAsTyped) {
     EXPECT_EQ(rowNames("vorn-search?q=my+bank", 0), (std::vector<std::string>{"My Bank"}));
     EXPECT_EQ(rowNames("vorn-search?q=c%2B%2B", 0), (std::vector<std::string>{"C++ Guide"}));
     EXPECT_EQ(rowNames("vorn-search?q=my%2Bbank", 0), (std::vector<std::string>{"My+Bank"}));
-    EXPECT_NO_THROW(gui->htmlMainSearch("vorn-search?q=%zz"));
+    EXPECT_NO_THROW(gui->mainPage().htmlMainSearch("vorn-search?q=%zz"));
 }
 
 TEST_F(SearchPanelTest, ARowLinksItsPageAndNamesItsHost) {
@@ -163,7 +163,7 @@ TEST_F(SearchPanelTest, ARowLinksItsPageAndNamesItsHost) {
     tables->bookmarks.push_back(withImage);
     service("App", "http://app.example/start")->setImage(std::string("iVBORw0KGgo="));
     service("NoIcon", "https://noicon.example");
-    const PageDom page(gui->htmlMainSearch("vorn-search"));
+    const PageDom page(gui->mainPage().htmlMainSearch("vorn-search"));
     const auto favourites = rows(page, 0);
     ASSERT_EQ(favourites.size(), 3u);
     // "http://" goes; the link then loads over https. "https://" stays.
@@ -202,12 +202,12 @@ TEST_F(SearchPanelTest, GoldenPanel) {
     tables->bookmarks = {entry("https://bank.example/login", "Bank", 1)};
     tables->history = {entry("http://news.example/today", "News", 4)};
     service("Tax", "https://tax.example/")->setImage(std::string("iVBORw0KGgo="));
-    test::expectGolden("search-panel.html", gui->htmlMainSearch("vorn-search?q=a"));
+    test::expectGolden("search-panel.html", gui->mainPage().htmlMainSearch("vorn-search?q=a"));
 }
 
 TEST_F(SearchPanelTest, WithoutTablesThePanelIsEmpty) {
     gui->setPersistence(nullptr);
-    const PageDom page(gui->htmlMainSearch("vorn-search"));
+    const PageDom page(gui->mainPage().htmlMainSearch("vorn-search"));
     EXPECT_TRUE(page.byTag("a").empty());
     EXPECT_NE(page.bodyText().find("History"), std::string::npos);
 }
@@ -223,16 +223,16 @@ TEST_F(SearchPanelTest, ATextThatFindsNothingSaysSo) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.lang);
         gui->getVornRes()->setLang(row.lang);
-        const PageDom none(gui->htmlMainSearch("vorn-search?q=zebra"));
+        const PageDom none(gui->mainPage().htmlMainSearch("vorn-search?q=zebra"));
         ASSERT_NE(none.byId("search-nothing"), nullptr);
         EXPECT_EQ(none.byId("search-nothing")->text, row.said);
         EXPECT_EQ(none.bodyText().find("History"), std::string::npos);
-        const PageDom found(gui->htmlMainSearch("vorn-search?q=bank"));
+        const PageDom found(gui->mainPage().htmlMainSearch("vorn-search?q=bank"));
         EXPECT_EQ(found.byId("search-nothing"), nullptr);
         EXPECT_EQ(rowNames("vorn-search?q=bank", 0), (std::vector<std::string>{"Bank"}));
     }
     gui->setPersistence(nullptr);
-    EXPECT_NE(gui->htmlMainSearch("vorn-search?q=x").find("search-nothing"), std::string::npos);
+    EXPECT_NE(gui->mainPage().htmlMainSearch("vorn-search?q=x").find("search-nothing"), std::string::npos);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(TopBarTest, ButtonsPerScreen) {
         SCOPED_TRACE(row.name);
         ScreenGui fresh;
         if (row.withPage) {
-            fresh.addTab(page);
+            fresh.tabStrip().addTab(page);
         } else {
             fresh.addTab();
         }
@@ -168,7 +168,7 @@ TEST_F(TopBarTest, ForwardFollowsTheTabOutsideTheFirstScreens) {
 TEST_F(TopBarTest, TheStarShowsTheBookmarkAndIsClickableOnlyAfterTheSetup) {
     const std::string page = "https://bank.example/start";
     gui.readServerCommands();  // none stored: the reading sets the step, so it is set after
-    gui.addTab(page);
+    gui.tabStrip().addTab(page);
     struct Row {
         const char* name;
         int step;
@@ -218,7 +218,7 @@ TEST_F(TopBarTest, TheAddressBarShowsTheTypedTextTheAddressOrTheFirstTitleComman
         set->setBcId(id);
         return set;
     };
-    gui.addTab(std::string("https://mail.example/inbox?x=1"));
+    gui.tabStrip().addTab(std::string("https://mail.example/inbox?x=1"));
     gui.setScreen(VornCommand::BROWSER);
     const auto value = [this] {
         const PageDom bar(gui.htmlTopBar());
@@ -278,7 +278,7 @@ TEST_F(TopBarTest, TheSearchBoxKeepsTheTypedTextAndCaret) {
 
 TEST_F(TopBarTest, TabLabels) {
     const auto titled = [this](std::optional<std::string> title) {
-        const auto tab = gui.addTab(std::string("https://site.example/"));
+        const auto tab = gui.tabStrip().addTab(std::string("https://site.example/"));
         tab->addHistory(std::move(title), std::string("https://site.example/"), true);
         return tab;
     };
@@ -363,9 +363,9 @@ TEST_F(TopBarTest, TabLabels) {
 // page takes later replaces the address.
 TEST_F(TopBarTest, ATabIsNamedByItsTitleThenItsAddressThenNewTab) {
     const auto empty = gui.addTab();
-    const auto loading = gui.addTab(std::string("https://bank.example/login"));
+    const auto loading = gui.tabStrip().addTab(std::string("https://bank.example/login"));
     loading->addHistory(std::string("https://bank.example/login"), std::string("https://bank.example/login"), false);
-    const auto loaded = gui.addTab(std::string("http://shop.example/"));
+    const auto loaded = gui.tabStrip().addTab(std::string("http://shop.example/"));
     loaded->addHistory(std::string(""), std::string("http://shop.example/"), true);
     gui.setScreen(VornCommand::BROWSER);
     const auto strip = [this] {
@@ -397,7 +397,7 @@ TEST_F(TopBarTest, NoTabsNoStripButTheListStillOffersAdd) {
 }
 
 TEST_F(TopBarTest, InAPhoneLayoutTheBarHidesItsNavigationAndHasNoStrip) {
-    gui.addTab(std::string("https://a.example/"));
+    gui.tabStrip().addTab(std::string("https://a.example/"));
     gui.phone = true;
     gui.setScreen(VornCommand::BROWSER);
     const PageDom bar(gui.htmlTopBar());
@@ -413,7 +413,7 @@ TEST_F(TopBarTest, InAPhoneLayoutTheBarHidesItsNavigationAndHasNoStrip) {
 
 // A desktop scans pictures but keeps the desktop's bar: its strip and its navigation.
 TEST_F(TopBarTest, AScannerAloneKeepsTheStripAndTheNavigation) {
-    gui.addTab(std::string("https://a.example/"));
+    gui.tabStrip().addTab(std::string("https://a.example/"));
     gui.camera = true;
     gui.setScreen(VornCommand::BROWSER);
     const PageDom bar(gui.htmlTopBar());
@@ -426,8 +426,8 @@ TEST_F(TopBarTest, AScannerAloneKeepsTheStripAndTheNavigation) {
 }
 
 TEST_F(TopBarTest, TabImagesAreTheTabsIconsAndNothingElse) {
-    const auto tab = gui.addTab(std::string("https://a.example/"));
-    gui.addTab(std::string("https://b.example/"));
+    const auto tab = gui.tabStrip().addTab(std::string("https://a.example/"));
+    gui.tabStrip().addTab(std::string("https://b.example/"));
     tab->addHistory(std::string("A"), std::string("https://a.example/"), std::string("iVBORw0KGgo="), true);
     gui.setScreen(VornCommand::MAIN);
     const PageDom bar(gui.htmlTopBar());
@@ -469,7 +469,7 @@ TEST(TopBarStoreTest, TheBrowserBarReadsTheCommandsBeforeTakingTheGuiLock) {
 }
 
 TEST_F(TopBarTest, Golden) {
-    const auto tab = gui.addTab(std::string("https://bank.example/start"));
+    const auto tab = gui.tabStrip().addTab(std::string("https://bank.example/start"));
     tab->addHistory(std::string("Bank"), std::string("https://bank.example/start"), true);
     gui.addTab();
     gui.selectTab("1");

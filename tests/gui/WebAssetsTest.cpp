@@ -79,9 +79,9 @@ TEST(WebAssetsTest, TheScriptHasEveryFunctionTheMarkupCallsAndTheCatalogueToken)
     EXPECT_EQ(script->find("eval("), std::string::npos);
     test::TestGui gui;
     gui.setCatalogHost("catalog.example");
-    gui.setFileJs(*script);
-    EXPECT_EQ(gui.getFileJs()->find("CATALOG_ADDRESS"), std::string::npos);
-    EXPECT_NE(gui.getFileJs()->find("'https://catalog.example/workspace/find?name='"), std::string::npos);
+    gui.assets().setFileJs(*script);
+    EXPECT_EQ(gui.assets().getFileJs()->find("CATALOG_ADDRESS"), std::string::npos);
+    EXPECT_NE(gui.assets().getFileJs()->find("'https://catalog.example/workspace/find?name='"), std::string::npos);
 }
 
 TEST(WebAssetsTest, TheStyleSheetsUseTheNamesTheSchemeServes) {

@@ -29,7 +29,7 @@ TEST(WorkspaceJoinAddressTest, EachNameJoinsItsAddress) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.typed.value_or("(none)"));
-        EXPECT_EQ(WebGuiScreens::workspaceJoinAddress(row.typed), row.joined);
+        EXPECT_EQ(MainPage::workspaceJoinAddress(row.typed), row.joined);
     }
 }
 

@@ -239,7 +239,7 @@ void HtmlFormController::afterShow() {
     const std::size_t sessions = tables ? tables->getSessions().size() : 0;
     const auto prefs = VornApplication::getPrefs();
     if (web && restored && sessions >= 1 && prefs && prefs->getSetup() == 2) {
-        web->restoreTabSessions();
+        web->tabStrip().restoreTabSessions();
     }
     VornApplication::setRestoredTabs(false);
     UIUtils::debugComponents(getForm());
@@ -508,8 +508,8 @@ void HtmlFormController::pageLoaded(const std::shared_ptr<CustomBrowserComponent
     if (!web) {
         return;
     }
-    (void)web->checkSiteCertificate(std::optional<std::string>(url));
-    web->checkServerCommands(url);
+    (void)web->contentAddresses().checkSiteCertificate(std::optional<std::string>(url));
+    web->contentAddresses().checkServerCommands(url);
     web->checkHiding(url);
     if (const auto client = view->getWebClient()) {
         client->hideSpinner();
@@ -521,7 +521,7 @@ void HtmlFormController::pageLoaded(const std::shared_ptr<CustomBrowserComponent
         tab->addHistory(view->getTitle(), url, true);
     }
     web->refreshResources();
-    web->storeTabSessions();
+    web->tabStrip().storeTabSessions();
 }
 
 std::shared_ptr<Tab> HtmlFormController::tabOf(WebGuiViews& web, const CustomBrowserComponent& view) {
@@ -556,9 +556,9 @@ void HtmlFormController::pageTitled(const std::shared_ptr<CustomBrowserComponent
     }
     if (const auto tab = tabOf(*web, *view); tab && tab->getCurrent()) {
         tab->setTitle(title);
-        web->titleBrowserHistory(title, tab->getUrl());
+        web->tabStrip().titleBrowserHistory(title, tab->getUrl());
         web->refreshResources();
-        web->storeTabSessions();
+        web->tabStrip().storeTabSessions();
     }
 }
 

@@ -170,7 +170,7 @@ LoginRunner::Outcome LoginRunner::run(std::string_view url, bool qr) {
     auto processor = std::make_shared<LoginProcessorHtml>(*env);
     SecretValue<std::optional<std::string>> returnUrl;  // with the authentication key
     if (const auto web = VornApplication::getWebGui()) {
-        web->beginRun();
+        web->runPages().beginRun();
     }
     {
         ScreenSaverOff awake;

@@ -245,7 +245,7 @@ void VornApplication::applicationDidEnterBackground() {
         device->stopMotionData();
     }
     if (const auto gui = getWebGui()) {
-        gui->storeTabSessions();
+        gui->tabStrip().storeTabSessions();
     }
 }
 
@@ -294,7 +294,7 @@ void VornApplication::applicationWillTerminate() {
     VornCorePublic::cancelAll();
     HttpClient::abortExchangesUnderWay();
     if (gui) {
-        gui->storeTabSessions();
+        gui->tabStrip().storeTabSessions();
     }
     if (const auto tables = getVornPersistence()) {
         tables->stop();
@@ -322,27 +322,27 @@ std::string VornApplication::getWebGuiScreen() {
 
 std::string VornApplication::getWebGuiScreenMainSearch(const std::string& url) {
     const auto gui = getWebGui();
-    return gui ? gui->htmlMainSearch(url) : std::string();
+    return gui ? gui->mainPage().htmlMainSearch(url) : std::string();
 }
 
 std::string VornApplication::getWebGuiFileCss() {
     const auto gui = getWebGui();
-    return gui ? gui->getFileCss() : std::string();
+    return gui ? gui->assets().getFileCss() : std::string();
 }
 
 std::string VornApplication::getWebGuiFileJs() {
     const auto gui = getWebGui();
-    return gui ? gui->getFileJs().value_or(std::string()) : std::string();
+    return gui ? gui->assets().getFileJs().value_or(std::string()) : std::string();
 }
 
 std::string VornApplication::getWebGuiFilejQuery() {
     const auto gui = getWebGui();
-    return gui ? gui->getFilejQuery() : std::string();
+    return gui ? gui->assets().getFilejQuery() : std::string();
 }
 
 std::string VornApplication::getWebGuiFileSprite() {
     const auto gui = getWebGui();
-    return gui ? gui->getFileSprite() : std::string();
+    return gui ? gui->assets().getFileSprite() : std::string();
 }
 
 OptBytes VornApplication::getWebGuiFileFont(std::size_t index) {
@@ -350,7 +350,7 @@ OptBytes VornApplication::getWebGuiFileFont(std::size_t index) {
     if (!gui || index > 3) {
         return std::nullopt;
     }
-    return gui->getFileFont(index);
+    return gui->assets().getFileFont(index);
 }
 
 OptBytes VornApplication::getWebGuiFileImage(std::size_t index) {
@@ -358,7 +358,7 @@ OptBytes VornApplication::getWebGuiFileImage(std::size_t index) {
     if (!gui || index > 2) {
         return std::nullopt;
     }
-    return gui->getFileImg(index);
+    return gui->assets().getFileImg(index);
 }
 
 // ---- the locator

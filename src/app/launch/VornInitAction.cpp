@@ -105,7 +105,7 @@ void VornInitAction::run() {
             gui->setHost(host);
         }
         if (!gui->getTabControl()) {
-            gui->setTabControl(std::make_shared<TabControl>(gui.get()));
+            gui->tabStrip().setTabControl(std::make_shared<TabControl>(gui.get()));
         }
 
         beforeStep(6);

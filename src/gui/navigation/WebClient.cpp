@@ -32,7 +32,7 @@ bool WebClient::shouldNavigate(const std::string& url, const WebHost::Navigation
     Log::d(TAG, ".shouldNavigate, requested url=" + LogRedact::url(url));
     // The classifier acts on these itself: a frame's load, a script and a
     // timer the page arms must not load the tab, scan or clear it.
-    if (WebGuiScreens::isContentDirective(url) && !navigation.linkClicked) {
+    if (ContentAddresses::isContentDirective(url) && !navigation.linkClicked) {
         Log::d(TAG, "directive refused: not a link the user clicked: " + LogRedact::url(url));
         return false;
     }
@@ -80,7 +80,7 @@ bool WebClient::shouldNavigate(const std::string& url, const WebHost::Navigation
                 return false;
             }
             lastLaunch_ = now;
-            webGui_.beginRun();
+            webGui_.runPages().beginRun();
             webGui_.setScreen(VornCommand::AUTH);
             webGui_.refreshResources();
             startBackgroundAuthentication(url, action, std::move(hold));
@@ -182,9 +182,9 @@ void WebClient::handleOutcome(const Outcome& outcome, const OptBytes& certificat
     if (const auto host = WebAddress::host(returnUrl)) {
         const bool secured = outcome.finalAction == VornFinalActionType::OPEN_SECURED_INTERNAL_BROWSER;
         if (secured && certificate && WebAddress::host(pageUrl) == host) {
-            webGui_.addAuthCertificate(returnUrl, Base64::encode(*certificate));
+            webGui_.contentAddresses().addAuthCertificate(returnUrl, Base64::encode(*certificate));
         } else {
-            webGui_.removeAuthCertificate(returnUrl);
+            webGui_.contentAddresses().removeAuthCertificate(returnUrl);
         }
     } else {
         Log::e(TAG, "return url is no web address");

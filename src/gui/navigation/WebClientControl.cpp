@@ -103,7 +103,7 @@ bool WebClientControl::shouldNavigate(const std::string& url) {
                 webGui_.refuseLaunchWhileRunning("control view");
                 return false;
             }
-            webGui_.beginRun();
+            webGui_.runPages().beginRun();
             webGui_.setScreen(VornCommand::AUTH);
             webGui_.refreshResources();
             std::shared_ptr<WebClient> client;

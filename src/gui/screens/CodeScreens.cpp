@@ -4,8 +4,6 @@
 #include <algorithm>
 
 #include "gui/screens/WebGuiScreensInternal.h"
-#include "core/ports/VornCoreEnv.h"
-#include "env/VornCorePublic.h"
 #include "foundation/text/HtmlText.h"
 #include "foundation/log/Log.h"
 #include "foundation/lang/VornRes.h"
@@ -140,24 +138,16 @@ void CodeScreens::enterCode() {
     host_.takeCode(typed->substr(first, typed->find_last_not_of(" \t\r\n") - first + 1));
 }
 
+std::string CodeScreens::htmlScanning() {
+    host_.cleanButtons();
+    return "<div class='home-template'><div class='home-intro'><div class='home-intro__top'>" +
+           host_.res(&VornRes::get_scan_qr_code) + "</div><p class='fs-14'>" +
+           host_.res(&VornRes::get_scan_pick_picture) + "</p></div></div>";
+}
+
 void CodeScreens::takeCode(const std::string&) { Log::d(TAG, "a typed code with no form to take it"); }
 
 // ---- picture keyboards and stories
-
-bool CodeScreens::lacksPersonalFactor() {
-    const auto workflow = host_.getWorkflow();
-    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
-    if (!env) {
-        return false;
-    }
-    try {
-        VornCorePublic core(0, *env);
-        return !core.isLfAvaible(nullptr);
-    } catch (const std::exception& error) {
-        Log::e(TAG, "lacksPersonalFactor", error);
-    }
-    return false;
-}
 
 bool CodeScreens::htmlPictureBoardStoryFirstRun() {
     const auto build = [&] {

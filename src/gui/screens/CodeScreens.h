@@ -83,6 +83,8 @@ public:
     static std::string qrTextMarkup(const Text& qrText);
     void hideQRCode();
     void startScan();
+    // The scan screen of a window without a camera view: where the picture is asked for.
+    std::string htmlScanning();
     // The code's text typed in (or pasted) in place of scanning its picture,
     // blanks around it dropped; asks on the calling thread.
     void enterCode();
@@ -92,7 +94,6 @@ public:
     OptBytes getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                   std::int32_t mode);
     bool htmlPictureBoardStoryFirstRun();
-    bool lacksPersonalFactor();
     // The open picture keyboard records a tapped cell.
     void addRealChosen(std::int32_t answer);
     std::string htmlPersonalCodeDialog();

@@ -1,6 +1,8 @@
 // ContentAddresses: the content-URL filter, pushed commands on content pages, pre-authentication, site certificates.
 #include "gui/screens/ContentAddresses.h"
 
+#include "gui/screens/ControlAddresses.h"
+
 #include "gui/commands/ServerCommands.h"
 #include "gui/commands/ServerMethods.h"
 #include "gui/navigation/DirectiveUrl.h"
@@ -22,7 +24,6 @@
 #include "gui/navigation/MethodUrl.h"
 #include "gui/navigation/WebAddress.h"
 #include "platform/run/Clock.h"
-#include "vocabulary/base/AsciiCase.h"
 
 #include <re2/re2.h>
 
@@ -134,23 +135,7 @@ WebGuiAction ContentAddresses::contentDirective(const std::string& url) {
         return action;
     }
     if (directive->has("openurl")) {
-        host_.setSearchText(std::string());
-        const std::string typed = directive->get("openurl").value_or(std::string());
-        const std::string lower = AsciiCase::lower(typed);
-        if (lower.empty()) {
-            host_.setScreen(VornCommand::MAIN);
-            action.setActionType(WebGuiActionType::REFRESH);
-            return action;
-        }
-        action.setActionType(WebGuiActionType::OPEN);
-        if (lower.find('.') != std::string::npos) {
-            action.setUrl(WebAddress::withScheme(typed));
-            host_.setLastScreen(VornCommand::BROWSER);
-        } else {
-            action.setUrl(host_.getWebSearchPrefix() + URLEncoder::encode(typed));
-        }
-        host_.displayLoading();
-        return action;
+        return controls_.openTyped(directive->get("openurl").value_or(std::string()));
     }
     const std::string text = directive->get("search").value_or(std::string());
     host_.setSearchText(text);
@@ -212,27 +197,34 @@ std::optional<std::string> ContentAddresses::getLastUrl() {
     return tabs ? tabs->getLastUrl() : std::nullopt;
 }
 
+std::shared_ptr<ServerCommand> ContentAddresses::commandWith(const std::function<bool(const ServerMethod&)>& matches) {
+    const auto commands = host_.getServerCommands();
+    if (!commands) {
+        return nullptr;
+    }
+    const ServerCommands::List list = commands->getServerCommands();
+    for (const auto& command : list) {
+        if (!command || command->isDisabled() || !command->getMethods()) {
+            continue;
+        }
+        for (const ServerMethod& method : command->getMethods()->getList()) {
+            if (matches(method)) {
+                return command;
+            }
+        }
+    }
+    return nullptr;
+}
+
 bool ContentAddresses::transferAllowed(const std::optional<std::string>& url, CommandType forbidden) {
     if (!url) {
         return false;
     }
     try {
-        const auto commands = host_.getServerCommands();
-        if (!commands) {
-            return true;
-        }
-        const ServerCommands::List list = commands->getServerCommands();
-        for (const auto& command : list) {
-            if (!command || command->isDisabled() || !command->getMethods()) {
-                continue;
-            }
-            for (const ServerMethod& method : command->getMethods()->getList()) {
-                if (method.getType() == forbidden && method.getUrl() &&
-                    MethodUrl::covers(*method.getUrl(), *url, MethodUrl::PathCase::IGNORED)) {
-                    return false;
-                }
-            }
-        }
+        return !commandWith([&](const ServerMethod& method) {
+            return method.getType() == forbidden && method.getUrl() &&
+                   MethodUrl::covers(*method.getUrl(), *url, MethodUrl::PathCase::IGNORED);
+        });
     } catch (const std::exception& error) {
         Log::e(TAG, std::string("transfer check: ") + error.what());
     }
@@ -483,22 +475,13 @@ bool ContentAddresses::checkSiteCertificate(const std::optional<std::string>& ur
         return true;
     }
     try {
-        const auto commands = host_.getServerCommands();
-        if (!commands) {
-            return true;
-        }
-        const ServerCommands::List list = commands->getServerCommands();
-        for (const auto& command : list) {
-            if (!command || command->isDisabled() || !command->getMethods()) {
-                continue;
-            }
-            for (const ServerMethod& method : command->getMethods()->getList()) {
-                const auto type = method.getType();
-                if ((type == CommandType::VALIDATE || type == CommandType::ENFORCE) && method.getUrl() &&
-                    MethodUrl::covers(*method.getUrl(), *url)) {
-                    return host_.checkCertificate(*url, *command);
-                }
-            }
+        const auto command = commandWith([&](const ServerMethod& method) {
+            const auto type = method.getType();
+            return (type == CommandType::VALIDATE || type == CommandType::ENFORCE) && method.getUrl() &&
+                   MethodUrl::covers(*method.getUrl(), *url);
+        });
+        if (command) {
+            return host_.checkCertificate(*url, *command);
         }
     } catch (const std::exception& error) {
         Log::e(TAG, std::string("checkSiteCertificate: ") + error.what());

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@ class RE2;
 }
 
 namespace vorn {
+class ControlAddresses;
 class ServerCommand;
 class ServerMethod;
 class TabControl;
@@ -47,7 +49,6 @@ public:
         // The address bar and the scan.
         virtual void setSearchText(std::string text) = 0;
         virtual std::string getWebSearchPrefix() const = 0;
-        virtual void displayLoading() = 0;
         virtual void startScan() = 0;
         // The content view: its tabs, a load, its cache, a script run in it.
         virtual std::shared_ptr<TabControl> getTabControl() const = 0;
@@ -69,13 +70,18 @@ public:
     // when its tab is no longer the current one.
     static constexpr std::int64_t PRE_AUTH_MILLIS = 10000;
 
-    // The pre-authentication and the certificates are read and changed under the screens' GUI lock.
-    ContentAddresses(Host& host, std::recursive_mutex& guiMutex) : host_(host), guiMutex_(guiMutex) {}
+    // The pre-authentication and the certificates are read and changed under
+    // the screens' GUI lock; a typed address is opened as the control view does.
+    ContentAddresses(Host& host, ControlAddresses& controls, std::recursive_mutex& guiMutex)
+        : host_(host), controls_(controls), guiMutex_(guiMutex) {}
 
     // ---- content views
     WebGuiAction processContentUrl(const std::string& url);
+    // Whether the classifier acts on the address itself (a directive or a
+    // load link): from a content page only for a link the user clicked.
     static bool isContentDirective(const std::string& url);
     bool processReturnUrl(const std::string& url);
+    // Whether the current content page lies under the home server's address.
     bool isMyvorn();
     std::optional<std::string> getMyVornAddress();
     std::optional<std::string> getLastUrl();
@@ -84,19 +90,28 @@ public:
     static std::int64_t now();
 
     // ---- server-pushed commands applied to content pages
+    // After a content page has loaded: the first login or pre-authentication
+    // method for it reads the provider values; scripts for it run while the
+    // current content page is still that page. Nothing runs while the page's
+    // certificate is being checked.
     void checkServerCommands(const std::optional<std::string>& url);
+    // The first enabled command named like the service.
     std::shared_ptr<ServerCommand> getServerCommand(const VornServiceRecord& service);
     bool isFilteredUrl(const std::optional<std::string>& url);
     bool checkRegex(const std::string& pattern, const std::string& text);
+    // The pattern matches the whole text.
     bool checkWholeRegex(const std::string& pattern, const std::string& text);
 
     // ---- the pre-authentication
     std::shared_ptr<ServerMethod> getPreAauth(const std::optional<std::string>& url);
+    // Whether the page ends the running pre-authentication.
     bool isAfterPreAuth(const std::optional<std::string>& url);
     // Starts the method's pre-authentication for the page in that tab; the
     // address it redirects to.
     std::string startPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
                              std::optional<std::string> tab);
+    // The running pre-authentication: its start (-1 when none runs), the
+    // content address it interrupted and its method.
     std::int64_t getPreAuthTime() const { return preAuthTime_.load(); }
     void setPreAuthTime(std::int64_t millis) { preAuthTime_.store(millis); }
     std::optional<std::string> getPreAuthUrl() const;
@@ -105,8 +120,12 @@ public:
     void setPreAuthMethod(std::shared_ptr<ServerMethod> method);
 
     // ---- site certificates
+    // After a content page has loaded: the first VALIDATE or ENFORCE method
+    // for the page decides; true when none applies or the check passed.
     bool checkSiteCertificate(const std::optional<std::string>& url);
     bool checkCertificate(const std::string& url, const ServerCommand& command);
+    // The certificates accepted, by the host of the address. An address
+    // counts as accepted while the shown page's certificate is the recorded one.
     void addAuthCertificate(const std::optional<std::string>& url, const std::optional<std::string>& certificate);
     void removeAuthCertificate(const std::optional<std::string>& url);
     bool isAuthCertificate(const std::optional<std::string>& url);
@@ -119,6 +138,8 @@ public:
 
 private:
     WebGuiAction contentDirective(const std::string& url);
+    // The first enabled command with a method that matches; none without one.
+    std::shared_ptr<ServerCommand> commandWith(const std::function<bool(const ServerMethod&)>& matches);
     bool transferAllowed(const std::optional<std::string>& url, CommandType forbidden);
     // Ends a running pre-authentication that is over its time or whose tab
     // is no longer current; true while one is still running.
@@ -129,6 +150,7 @@ private:
     static constexpr std::size_t MAX_PATTERNS = 256;
 
     Host& host_;
+    ControlAddresses& controls_;
     std::recursive_mutex& guiMutex_;
     std::atomic<std::int64_t> preAuthTime_{-1};
     std::atomic<std::int32_t> checkingCertificate_{0};

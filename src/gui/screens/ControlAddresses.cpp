@@ -94,23 +94,7 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
         return action;
     }
     if (directive->has("openurl")) {
-        host_.setSearchText(std::string());
-        const std::string typed = directive->get("openurl").value_or(std::string());
-        const std::string lower = AsciiCase::lower(typed);
-        if (lower.empty()) {
-            host_.setScreen(VornCommand::MAIN);
-            action.setActionType(WebGuiActionType::REFRESH);
-        } else if (lower.find('.') != std::string::npos) {
-            action.setUrl(WebAddress::withScheme(typed));
-            action.setActionType(WebGuiActionType::OPEN);
-            host_.setLastScreen(VornCommand::BROWSER);
-            host_.displayLoading();
-        } else {
-            action.setUrl(host_.getWebSearchPrefix() + URLEncoder::encode(typed));
-            action.setActionType(WebGuiActionType::OPEN);
-            host_.displayLoading();
-        }
-        return action;
+        return openTyped(directive->get("openurl").value_or(std::string()));
     }
     if (directive->has("search")) {
         const std::string text = directive->get("search").value_or(std::string());
@@ -155,6 +139,26 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
         return action;
     }
     return dispatchOther(url, std::move(action));
+}
+
+WebGuiAction ControlAddresses::openTyped(const std::string& typed) {
+    WebGuiAction action;
+    host_.setSearchText(std::string());
+    const std::string lower = AsciiCase::lower(typed);
+    if (lower.empty()) {
+        host_.setScreen(VornCommand::MAIN);
+        action.setActionType(WebGuiActionType::REFRESH);
+    } else if (lower.find('.') != std::string::npos) {
+        action.setUrl(WebAddress::withScheme(typed));
+        action.setActionType(WebGuiActionType::OPEN);
+        host_.setLastScreen(VornCommand::BROWSER);
+        host_.displayLoading();
+    } else {
+        action.setUrl(host_.getWebSearchPrefix() + URLEncoder::encode(typed));
+        action.setActionType(WebGuiActionType::OPEN);
+        host_.displayLoading();
+    }
+    return action;
 }
 
 // Launch URLs, load links, outside views, and addresses that are no

@@ -232,22 +232,48 @@ void SettingsScreens::removeServer(const std::string& spid) {
         provider = std::make_shared<VornProviderRecord>();
         provider->setName(spid);
     }
-    host_.removeProvider(provider);
+    removeProvider(provider);
 }
 
-bool SettingsScreens::personalFactorExists() {
+void SettingsScreens::removeProvider(const std::shared_ptr<VornProviderRecord>& provider) {
+    if (const auto processor = host_.getLoginProcessor()) {
+        const bool kept = processor->deleteSP(provider);
+        // The services the removed server pushed go with it.
+        const auto tables = host_.getPersistence1();
+        if (!kept && tables && provider->getName()) {
+            for (const auto& service : tables->getServices()) {
+                if (service && service->getScope() == provider->getName() && service->getName()) {
+                    tables->deleteServiceBySpId(*service->getName());
+                }
+            }
+        }
+        // A removal is no run, so nothing else brings its result up: the
+        // result page shows it until the user leaves it.
+        host_.setScreen(VornCommand::FINISH);
+        host_.refreshResources();
+    }
+}
+
+std::optional<bool> SettingsScreens::storedPersonalFactor() {
     const auto workflow = host_.getWorkflow();
     const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
     if (!env) {
-        return false;
+        return std::nullopt;
     }
     try {
         VornCorePublic core(0, *env);
         return core.isLfAvaible(nullptr);
     } catch (const std::exception& error) {
         Log::e(TAG, std::string("isLfAvaible: ") + error.what());
-        return false;
+        return std::nullopt;
     }
+}
+
+bool SettingsScreens::personalFactorExists() { return storedPersonalFactor().value_or(false); }
+
+bool SettingsScreens::lacksPersonalFactor() {
+    const auto held = storedPersonalFactor();
+    return held && !*held;
 }
 
 void SettingsScreens::setLanguage(const std::optional<std::string>& code) {

@@ -49,7 +49,6 @@ public:
         // the outcome (the mark is cleared).
         virtual void beginSettingsTask() = 0;
         virtual bool takeOutcomeTold() = 0;
-        virtual void removeProvider(const std::shared_ptr<VornProviderRecord>& provider) = 0;
         // The providers go to the synchronisation hook of the local tables.
         virtual void storeProvidersTask() = 0;
     };
@@ -77,8 +76,12 @@ public:
     void runOneTimePassword(const std::string& url);
     // The server's removal from the user's identities, after the user confirms it.
     void removeServer(const std::string& spid);
-    // Whether the identity store holds a personal code (false without a store).
+    // Removes the server and shows how the removal ended; on a worker.
+    void removeProvider(const std::shared_ptr<VornProviderRecord>& provider);
+    // Whether the identity store holds a personal code, resp. holds none
+    // (both false without a store or when it cannot be read).
     bool personalFactorExists();
+    bool lacksPersonalFactor();
 
     // The language of the settings record and of the text table (none: "en"
     // for the table, the record unchanged); re-renders.
@@ -114,6 +117,9 @@ public:
     void updateSecurityLevel(std::int32_t level);
 
 private:
+    // The store's answer; none without a store or when it cannot be read.
+    std::optional<bool> storedPersonalFactor();
+
     Host& host_;
 };
 

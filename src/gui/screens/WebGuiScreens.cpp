@@ -11,8 +11,6 @@
 #include "foundation/text/Base64.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/LogRedact.h"
-#include "foundation/text/StringUtils.h"
-#include "vocabulary/errors/IndexOutOfBoundsException.h"
 
 namespace vorn {
 
@@ -140,7 +138,7 @@ void WebGuiScreens::readServerCommands() {
             } else if (type == ControlType::PROOFING) {
                 step = 2;
             } else if (type == ControlType::WORKSPACE) {
-                setWorkspaceUrl(command->getUrl());
+                mainPage_.setWorkspaceUrl(command->getUrl());
                 if (step == 0) {
                     step = 1;
                 }
@@ -299,12 +297,6 @@ void WebGuiScreens::loadMyVorn(const std::string& path) {
 std::string WebGuiScreens::beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
                                         const std::string& tab) {
     return content_.startPreAuth(url, method, tab);
-}
-
-std::optional<VornProcessStatus> WebGuiScreens::getProcessStatus() const { return runPages_.getProcessStatus(); }
-
-void WebGuiScreens::setProcessStatus(std::optional<VornProcessStatus> status) {
-    runPages_.setProcessStatus(std::move(status));
 }
 
 std::optional<std::string> WebGuiScreens::getDisplayName() const {
@@ -573,41 +565,6 @@ std::string WebGuiScreens::getWebSearchPrefix() const {
 void WebGuiScreens::setWebSearchPrefix(std::string prefix) {
     std::lock_guard lock(guiMutex_);
     webSearchPrefix_ = std::move(prefix);
-}
-
-// ---- web assets
-
-void WebGuiScreens::setFileJs(std::optional<std::string> text) {
-    if (text) {
-        text = StringUtils::replace(*text, "CATALOG_ADDRESS", getCatalogAddress());
-    }
-    fileJs_ = std::move(text);
-}
-
-void WebGuiScreens::addFileFont(OptBytes bytes) {
-    if (bytes) {
-        fileFonts_.push_back(std::move(*bytes));
-    }
-}
-
-const Bytes& WebGuiScreens::getFileFont(std::size_t index) const {
-    if (index >= fileFonts_.size()) {
-        throw IndexOutOfBoundsException("font " + std::to_string(index));
-    }
-    return fileFonts_[index];
-}
-
-void WebGuiScreens::addFileImg(OptBytes bytes) {
-    if (bytes) {
-        fileImgs_.push_back(std::move(*bytes));
-    }
-}
-
-const Bytes& WebGuiScreens::getFileImg(std::size_t index) const {
-    if (index >= fileImgs_.size()) {
-        throw IndexOutOfBoundsException("image " + std::to_string(index));
-    }
-    return fileImgs_[index];
 }
 
 // ---- local tables

@@ -37,6 +37,7 @@
 #include "gui/commands/ServerMethod.h"
 #include "gui/tabs/TabControl.h"
 #include "gui/screens/VornCommand.h"
+#include "gui/screens/WebAssets.h"
 #include "gui/screens/WebGuiBase.h"
 #include "vocabulary/base/Bytes.h"
 #include "vocabulary/protocol/VornFinalActionType.h"
@@ -121,24 +122,10 @@ public:
     void setScreen(std::optional<VornCommand> screen) override;
     void stopScan() override;
     virtual void loadMyVorn(const std::string& path);
-    std::string getSearchText() const;
     void setSearchText(std::string text) override;
-    std::int32_t getSearchPosition() const { return topBar_.getSearchPosition(); }
     void setSearchPosition(std::int32_t position) override { topBar_.setSearchPosition(position); }
-    std::optional<std::string> getWorkspaceUrl() const;
-    void setWorkspaceUrl(std::optional<std::string> url);
-    // The running pre-authentication: its start (-1 when none runs), the
-    // content address it interrupted and its method.
-    std::int64_t getPreAuthTime() const { return content_.getPreAuthTime(); }
-    void setPreAuthTime(std::int64_t millis) { content_.setPreAuthTime(millis); }
-    std::optional<std::string> getPreAuthUrl() const;
-    void setPreAuthUrl(std::optional<std::string> url);
-    std::shared_ptr<ServerMethod> getPreAuthMethod() const;
-    void setPreAuthMethod(std::shared_ptr<ServerMethod> method);
-    // What the display of a process records: its status, the name and the
-    // provider's name (the last two cleared by resetNames).
-    std::optional<VornProcessStatus> getProcessStatus() const;
-    void setProcessStatus(std::optional<VornProcessStatus> status);
+    // The name and the provider's name the display of a process records
+    // (cleared by resetNames).
     std::optional<std::string> getDisplayName() const;
     void setDisplayName(std::optional<std::string> name) override;
     std::optional<std::string> getProviderName() const;
@@ -148,21 +135,8 @@ public:
     void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);
     std::shared_ptr<VornServiceRecord> getCurrentService() const override;
     void setCurrentService(std::shared_ptr<VornServiceRecord> service);
-    // 1 while a site certificate is checked.
-    std::atomic<std::int32_t>& checkingCertificate() { return content_.checkingCertificate(); }
-    // The personal-code dialog's heading and text, and whether a new code is made.
-    std::optional<std::string> getStoryTitle() const;
-    void setStoryTitle(std::optional<std::string> title);
-    std::optional<std::string> getStoryText() const;
-    void setStoryText(std::optional<std::string> text);
-    std::int32_t getNewFactor() const { return codes_.getNewFactor(); }
-    void setNewFactor(std::int32_t newFactor) { codes_.setNewFactor(newFactor); }
-    // The site certificates the user accepted, by host (Base64 of the DER);
-    // read and change it while holding guiMutex().
-    std::map<std::string, std::string>& authCertificates() { return content_.authCertificates(); }
 
     std::shared_ptr<TabControl> getTabControl() const override { return tabStrip_.getTabControl(); }
-    void setTabControl(std::shared_ptr<TabControl> tabs) { tabStrip_.setTabControl(std::move(tabs)); }
 
     // ---- the open dialog, its answers and the blocking dialogs (DialogDesk)
     DialogDesk& dialogs() { return dialogs_; }
@@ -207,9 +181,6 @@ public:
     // ---- a run's end as the screens show it
     // What a run's caller knows once the run has returned (RunPages::RunEnd).
     using RunEnd = RunPages::RunEnd;
-    // Before a run: the screen its failure leads back to (the one shown now,
-    // unless that is a run's own screen) and a clean slate for its status.
-    void beginRun();
     // After a run returned, on any thread: true when it ended without a
     // success. Then the result page shows the failure's text, whether or not
     // the run's own end reached the screens, and leads back to where the run
@@ -249,11 +220,8 @@ public:
 
     // ---- QR codes (CodeScreens)
     void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
-    void displayReplicaQrCode(const Text& qrText, std::function<void()> cancelAction);
     void hideQRCode() override;
     void startScan() override;
-    // The scan screen of a window without a camera view: where the picture is asked for.
-    std::string htmlScanning();
     // The code's text typed in (or pasted) in place of scanning its picture;
     // asks on the calling thread, which must not be the dispatch thread.
     void enterCode() override;
@@ -279,8 +247,6 @@ public:
     OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
                                 const std::vector<OptBytes>& pictures) override;
     void htmlWaitingReplicaDialog(const Text& text, const OptBytes& story, VornScreenPort& workflow) override;
-    // The first place the divider starts at; -1 when it is not there.
-    static std::int32_t findArrayDivider(const Bytes& data, const Bytes& divider);
     virtual std::string htmlPersonalCodeDialog();
     virtual std::string htmlReplica();
     // The devices found so far, each an icon and a name entry (ids by list place).
@@ -325,7 +291,7 @@ public:
 
     // ---- buttons
     std::shared_ptr<HtmlButton> addButton(std::string text, std::int32_t answer, HtmlButton::Action action,
-                                          std::optional<std::string> css);
+                                          std::optional<std::string> css) override;
     std::shared_ptr<HtmlButton> addMenuButton(std::string text, std::int32_t answer, HtmlButton::Action action,
                                               std::optional<std::string> css) override;
     std::shared_ptr<HtmlButton> addPinButton(std::int32_t answer, std::optional<std::string> id, OptBytes value,
@@ -333,7 +299,7 @@ public:
     std::shared_ptr<HtmlButton> getButton(std::int32_t answer) const;
     std::shared_ptr<HtmlButton> getPinButton(std::int32_t answer) const;
     // Empties both registries, unless a dialog is open (its buttons stay).
-    void cleanButtons();
+    void cleanButtons() override;
     std::string createCancelButton(std::string text, HtmlButton::Action action);
     std::string createBackButton(std::string text, HtmlButton::Action action);
 
@@ -344,14 +310,14 @@ public:
     void setCatalogHost(std::string host);
     // The help and licence pages of the settings: the help host + "/support",
     // resp. + "/licences.html", without scheme.
-    std::string getSupportAddress() const;
-    std::string getLicencesAddress() const;
+    std::string getSupportAddress() const override;
+    std::string getLicencesAddress() const override;
     void setSupportHost(std::string host);
     // The web search for a typed text: this address + the text URL-encoded.
     std::string getWebSearchPrefix() const override;
     void setWebSearchPrefix(std::string prefix);
     // The settings record (the binding's); none here.
-    virtual std::shared_ptr<Prefs> getPrefsRecord() { return nullptr; }
+    std::shared_ptr<Prefs> getPrefsRecord() override { return nullptr; }
     std::optional<std::string> getContentUrl() override { return std::nullopt; }
     virtual std::optional<std::string> getGovServerPrefix() { return std::nullopt; }
     void executeSrcipt(const std::string& /*script*/) override {}
@@ -367,26 +333,9 @@ public:
     void stopBrowserActions() override {}
 
     // ---- web assets
-    const std::string& getFileCss() const { return fileCss_; }
-    void setFileCss(std::string text) { fileCss_ = std::move(text); }
-    const std::optional<std::string>& getFileJs() const { return fileJs_; }
-    // Every "CATALOG_ADDRESS" becomes getCatalogAddress().
-    void setFileJs(std::optional<std::string> text);
-    const std::string& getFilejQuery() const { return filejQuery_; }
-    void setFilejQuery(std::string text) { filejQuery_ = std::move(text); }
-    const std::string& getFileSprite() const { return fileSprite_; }
-    void setFileSprite(std::string text) { fileSprite_ = std::move(text); }
-    // The pages the program ships for the help links: the guide, resp. the
-    // licences of the libraries it uses; empty when not loaded.
-    const std::string& getFileGuide() const { return fileGuide_; }
-    void setFileGuide(std::string text) { fileGuide_ = std::move(text); }
-    const std::string& getFileLicences() const { return fileLicences_; }
-    void setFileLicences(std::string text) { fileLicences_ = std::move(text); }
-    void addFileFont(OptBytes bytes);
-    // IndexOutOfBoundsException outside the list.
-    const Bytes& getFileFont(std::size_t index) const;
-    void addFileImg(OptBytes bytes);
-    const Bytes& getFileImg(std::size_t index) const;
+    // The files the pages load (WebAssets).
+    WebAssets& assets() { return assets_; }
+    const WebAssets& assets() const { return assets_; }
     virtual std::string getFontResource(const std::string& /*name*/) { return std::string(); }
     virtual std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
 
@@ -404,16 +353,6 @@ public:
     std::string htmlImage(const Bytes& png, std::string_view css) override;
     // A text that is not Base64 (or none) gives an empty image.
     std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) override;
-    // The main page (MainPage::htmlMain).
-    virtual std::string htmlMain();
-    // The welcome and workspace buttons' tasks (each on its own thread).
-    void welcomeContinue();
-    void workspaceBack();
-    void workspaceJoin();
-    // A content load failed at `host`: when it was the join page's, the
-    // workspace screen shows again with the typed name and the reason, and
-    // the answer is true.
-    bool workspaceJoinFailed(const std::string& host, const std::string& reason);
 
     // ---- screens' hooks (empty here)
     // The screen groups of the main page, the top bar and the tabs.
@@ -422,10 +361,8 @@ public:
     TabStrip& tabStrip() { return tabStrip_; }
     // The bar on top of every page (TopBar::htmlTopBar).
     virtual std::string htmlTopBar();
-    std::optional<VornBrowsingEntry> findBookmark(const std::string& url);
     // The tab strip, the current tab's label and the tab list (TabStrip).
     std::string htmlTabs(const std::optional<std::string>& title, bool clickable) override;
-    std::optional<std::string> shownLabel();
     virtual std::string htmlTabsMobile();
     // The first screens of a new installation: a greeting, then the name of
     // the workspace to join (MainPage).
@@ -433,7 +370,6 @@ public:
     virtual std::string htmlWorkspace();
     std::string htmlWorkspaceInput() override;
     std::string htmlWorkspaceBottom() override;
-    static std::optional<std::string> workspaceJoinAddress(const std::optional<std::string>& name);
     // The settings (SettingsScreens::htmlSettings).
     virtual std::string htmlSettings();
     // The capture dialog (UserCommand::htmlUBCDialog).
@@ -442,7 +378,6 @@ public:
     std::string htmlMainMenuBookmark() override;
     std::string htmlMainMenuIcons() override;
     std::string htmlMainMenuEmpty() override;
-    virtual std::string htmlMainSearch(const std::string& url);
     std::string htmlBookmark(const VornBrowsingEntry& b) override;
     std::string htmlProdvider(const VornServiceRecord& s) override;
     // The spinner shown while a run works (display mode AUTH).
@@ -459,9 +394,6 @@ public:
     // A dialog of a Base64 picture (an empty one when none) and a text.
     virtual std::string htmlProviderDialog(const std::optional<std::string>& image,
                                            const std::optional<std::string>& text);
-    // A new favourite (MainPage::addBookmark).
-    virtual void addBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
-                             const std::optional<std::string>& image);
     // The open dialog's markup with its first placeholder ("/*DIALOG_PF*/",
     // "/*DIALOG_REPLICA*/", "/*BTLIST*/") filled; "" without a dialog or
     // when building fails.
@@ -472,32 +404,22 @@ public:
 
     // A task the settings started: its result leads back to them.
     void beginSettingsTask() override;
-    // Removes the server and shows how the removal ended; on a worker.
-    void removeProvider(const std::shared_ptr<VornProviderRecord>& provider);
     // The user command (UserCommand::getUserCommand).
     std::shared_ptr<ServerCommand> getUserCommand() override;
     // The browsing history and the saved tabs (TabStrip).
     std::optional<std::string> findUrl(const std::string& text) override;
     virtual void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
                                    const std::optional<std::string>& icon);
-    void titleBrowserHistory(const std::string& title, const std::optional<std::string>& url);
-    virtual void storeTabSessions();
-    virtual void restoreTabSessions();
 
     // ---- tabs and browser navigation (TabStrip)
     std::shared_ptr<Tab> addTab() override;
-    virtual std::shared_ptr<Tab> addTab(const std::string& url);
-    virtual std::shared_ptr<Tab> addShadowTab(const std::string& url);
     std::shared_ptr<Tab> selectTab(const std::string& index) override;
     std::shared_ptr<Tab> closeTab(const std::string& index) override;
-    virtual void nextTab();
-    virtual void previousTab();
     void browserForward() override;
     void browserBack() override;
     // The platform binding reloads, resp. bookmarks, the current page.
     void browserReload() override {}
     void browserBookmark() override {}
-    virtual bool canGoBack();
     bool canGoForward() override;
 
     // ---- content views: the decision for each navigation of a tab
@@ -506,9 +428,6 @@ public:
     // other directive from a content page, and the control scheme, is refused
     // (NTD). Launch URLs count at the start or after the last "?INNER_URI=".
     WebGuiAction processContentUrl(const std::string& url) override;
-    // Whether the classifier acts on the address itself (a directive or a
-    // load link): from a content page only for a link the user clicked.
-    static bool isContentDirective(const std::string& url);
 
     // ---- the one login of the program, whatever channel its launch came by
     // (a hand-over, the command line, a scan, a content or the control view):
@@ -524,8 +443,6 @@ public:
     bool launchNoticeShown() const;
     static constexpr std::int64_t NOTICE_MILLIS = 8000;
     bool processReturnUrl(const std::string& url) override;
-    // Whether the current content page lies under the home server's address.
-    virtual bool isMyvorn();
     // The home server's GUI address as the identity store knows it.
     std::optional<std::string> getMyVornAddress() override;
     std::optional<std::string> getLastUrl() override;
@@ -536,44 +453,25 @@ public:
     void processUserCommands() override {}
 
     // ---- server-pushed commands applied to content pages
-    // After a content page has loaded: the first login or pre-authentication
-    // method for it reads the provider values; scripts for it run while the
-    // current content page is still that page. Nothing runs while the page's
-    // certificate is being checked.
-    virtual void checkServerCommands(const std::optional<std::string>& url);
-    // The first enabled command named like the service.
-    std::shared_ptr<ServerCommand> getServerCommand(const VornServiceRecord& service);
     // Whether the page stays out of the browsing history and the sessions.
     bool isFilteredUrl(const std::optional<std::string>& url) override;
     // The pre-authentication method the page calls for: a PREAUTH method,
     // not done, whose address pattern matches the whole page address and
     // which names a web address to redirect to. None while one runs.
     std::shared_ptr<ServerMethod> getPreAauth(const std::optional<std::string>& url) override;
-    // Whether the page ends the running pre-authentication.
-    bool isAfterPreAuth(const std::optional<std::string>& url);
     // The pattern (RE2) matches somewhere in the text; a pattern that does
     // not compile matches nothing.
     bool checkRegex(const std::string& pattern, const std::string& text) override;
-    // The pattern matches the whole text.
-    bool checkWholeRegex(const std::string& pattern, const std::string& text);
     // The provider values for the page (ProviderValues::readProviderValues).
     void readProviderValues(const std::shared_ptr<ServerCommand>& command,
                             const std::shared_ptr<ServerMethod>& method) override;
 
     // ---- site certificates
-    // After a content page has loaded: the first VALIDATE or ENFORCE method
-    // for the page decides; true when none applies or the check passed.
-    virtual bool checkSiteCertificate(const std::optional<std::string>& url);
     // The page's certificate (the platform binding's; none here) against the
     // command's Base64 DER text. A mismatch shows AUTH, clears the content
     // cache and posts the error dialog; checks answer false until it closes.
     bool checkCertificate(const std::string& url, const ServerCommand& command) override;
     OptBytes getBrowserCertificate() override { return std::nullopt; }
-    // The certificates accepted, by the host of the address. An address
-    // counts as accepted while the shown page's certificate is the recorded one.
-    void addAuthCertificate(const std::optional<std::string>& url, const std::optional<std::string>& certificate);
-    void removeAuthCertificate(const std::optional<std::string>& url);
-    bool isAuthCertificate(const std::optional<std::string>& url);
 
     // ---- provider values, kept in the identity store as one browser
     // variable per command, under the command's name
@@ -615,7 +513,7 @@ protected:
         return dialogs_.runBlocking(log, std::move(build), refreshAfter);
     }
     // A text of the table, escaped for markup ("" without a table).
-    std::string res(std::optional<std::string> (VornRes::*getter)() const) const;
+    std::string res(std::optional<std::string> (VornRes::*getter)() const) const override;
     // Empties the page-button registry (not the keys) of the open dialog.
     void clearPageButtons() override;
     // Copies of the identity store's browser controls, in store order, taken
@@ -684,17 +582,10 @@ private:
     FactorPrompts prompts_{*this, dialogs_, guiMutex_};
     CodeScreens codes_{*this, guiMutex_};
     ControlAddresses controls_{*this, settings_, values_, guiMutex_};
-    ContentAddresses content_{*this, guiMutex_};
+    ContentAddresses content_{*this, controls_, guiMutex_};
 
     // Set once at start-up, before the object is shared.
-    std::string fileCss_;
-    std::optional<std::string> fileJs_ = std::string();
-    std::string filejQuery_;
-    std::string fileSprite_;
-    std::string fileGuide_;
-    std::string fileLicences_;
-    std::vector<Bytes> fileFonts_;
-    std::vector<Bytes> fileImgs_;
+    WebAssets assets_{[this] { return getCatalogAddress(); }};
 };
 
 }  // namespace vorn

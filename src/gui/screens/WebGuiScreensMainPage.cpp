@@ -12,7 +12,6 @@
 #include "foundation/text/StringUtils.h"
 #include "foundation/text/URLDecoder.h"
 #include "foundation/lang/VornRes.h"
-#include "transport/LoginProcessor.h"
 #include "gui/pages/PageSecurityPolicy.h"
 #include "vocabulary/base/AsciiCase.h"
 
@@ -133,7 +132,7 @@ std::string WebGuiScreens::renderScreen() {
         screenType_.store(VornCommandId::WELCOME);
     }
     if (getScreenType() == VornCommand::WELCOME && setupStep() <= 1) {
-        if (const auto workspace = getWorkspaceUrl()) {
+        if (const auto workspace = mainPage_.getWorkspaceUrl()) {
             loadPage(*workspace);
         }
     }
@@ -161,7 +160,7 @@ std::string WebGuiScreens::renderScreen() {
     }
     switch (getScreenType()) {
         case VornCommand::MAIN:
-            body += "<div class='app-container'>" + htmlMain() + "</div>";
+            body += "<div class='app-container'>" + mainPage_.htmlMain() + "</div>";
             break;
         case VornCommand::WELCOME:
             body += htmlWelcome();
@@ -190,7 +189,7 @@ std::string WebGuiScreens::renderScreen() {
         case VornCommand::SCAN:
             // A phone's camera covers the page; a desktop window says where the picture is asked for.
             if (!hasPhoneLayout()) {
-                body += htmlScanning();
+                body += codes_.htmlScanning();
             }
             break;
         default:
@@ -213,31 +212,10 @@ void WebGuiScreens::dialogDeleteProvider() {
     if (!provider) {
         return;  // nothing to delete
     }
-    invokeLater([this, provider] { removeProvider(provider); });
-}
-
-void WebGuiScreens::removeProvider(const std::shared_ptr<VornProviderRecord>& provider) {
-    if (const auto processor = getLoginProcessor()) {
-        const bool kept = processor->deleteSP(provider);
-        // The services the removed server pushed go with it.
-        const auto tables = getPersistence1();
-        if (!kept && tables && provider->getName()) {
-            for (const auto& service : tables->getServices()) {
-                if (service && service->getScope() == provider->getName() && service->getName()) {
-                    tables->deleteServiceBySpId(*service->getName());
-                }
-            }
-        }
-        // A removal is no run, so nothing else brings its result up: the
-        // result page shows it until the user leaves it.
-        setScreen(VornCommand::FINISH);
-        refreshResources();
-    }
+    invokeLater([this, provider] { settings_.removeProvider(provider); });
 }
 
 // ---- the main page and the first screens (MainPage)
-
-std::string WebGuiScreens::htmlMain() { return mainPage_.htmlMain(); }
 
 std::string WebGuiScreens::htmlMainMenuBookmark() { return mainPage_.htmlMainMenuBookmark(); }
 
@@ -245,16 +223,9 @@ std::string WebGuiScreens::htmlMainMenuIcons() { return mainPage_.htmlMainMenuIc
 
 std::string WebGuiScreens::htmlMainMenuEmpty() { return mainPage_.htmlMainMenuEmpty(); }
 
-std::string WebGuiScreens::htmlMainSearch(const std::string& url) { return mainPage_.htmlMainSearch(url); }
-
 std::string WebGuiScreens::htmlBookmark(const VornBrowsingEntry& b) { return mainPage_.htmlBookmark(b); }
 
 std::string WebGuiScreens::htmlProdvider(const VornServiceRecord& s) { return mainPage_.htmlProdvider(s); }
-
-void WebGuiScreens::addBookmark(const std::optional<std::string>& url, const std::optional<std::string>& description,
-                                const std::optional<std::string>& image) {
-    mainPage_.addBookmark(url, description, image);
-}
 
 std::string WebGuiScreens::htmlWelcome() { return mainPage_.htmlWelcome(); }
 
@@ -263,23 +234,5 @@ std::string WebGuiScreens::htmlWorkspace() { return mainPage_.htmlWorkspace(); }
 std::string WebGuiScreens::htmlWorkspaceInput() { return mainPage_.htmlWorkspaceInput(); }
 
 std::string WebGuiScreens::htmlWorkspaceBottom() { return mainPage_.htmlWorkspaceBottom(); }
-
-void WebGuiScreens::welcomeContinue() { mainPage_.welcomeContinue(); }
-
-void WebGuiScreens::workspaceBack() { mainPage_.workspaceBack(); }
-
-void WebGuiScreens::workspaceJoin() { mainPage_.workspaceJoin(); }
-
-bool WebGuiScreens::workspaceJoinFailed(const std::string& host, const std::string& reason) {
-    return mainPage_.workspaceJoinFailed(host, reason);
-}
-
-std::optional<std::string> WebGuiScreens::workspaceJoinAddress(const std::optional<std::string>& name) {
-    return MainPage::workspaceJoinAddress(name);
-}
-
-std::optional<std::string> WebGuiScreens::getWorkspaceUrl() const { return mainPage_.getWorkspaceUrl(); }
-
-void WebGuiScreens::setWorkspaceUrl(std::optional<std::string> url) { mainPage_.setWorkspaceUrl(std::move(url)); }
 
 }  // namespace vorn

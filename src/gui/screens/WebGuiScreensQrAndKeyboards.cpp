@@ -13,10 +13,6 @@ void WebGuiScreens::displayQRCode(const Text& qrText, std::function<void()> canc
     codes_.displayQRCode(qrText, std::move(cancelAction));
 }
 
-void WebGuiScreens::displayReplicaQrCode(const Text& qrText, std::function<void()> cancelAction) {
-    codes_.displayReplicaQrCode(qrText, std::move(cancelAction));
-}
-
 void WebGuiScreens::hideQRCode() { codes_.hideQRCode(); }
 
 void WebGuiScreens::startScan() { codes_.startScan(); }
@@ -27,7 +23,7 @@ void WebGuiScreens::takeCode(const std::string& text) { CodeScreens::takeCode(te
 
 // ---- picture keyboards and stories
 
-bool WebGuiScreens::lacksPersonalFactor() { return codes_.lacksPersonalFactor(); }
+bool WebGuiScreens::lacksPersonalFactor() { return settings_.lacksPersonalFactor(); }
 
 bool WebGuiScreens::htmlPictureBoardStoryFirstRun() { return codes_.htmlPictureBoardStoryFirstRun(); }
 
@@ -39,10 +35,6 @@ OptBytes WebGuiScreens::getPictureBoardStory(PictureBoardModelPort& board, const
 void WebGuiScreens::addRealChosen(std::int32_t answer) { codes_.addRealChosen(answer); }
 
 std::string WebGuiScreens::htmlPersonalCodeDialog() { return codes_.htmlPersonalCodeDialog(); }
-
-std::int32_t WebGuiScreens::findArrayDivider(const Bytes& data, const Bytes& divider) {
-    return CodeScreens::findArrayDivider(data, divider);
-}
 
 OptBytes WebGuiScreens::createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
                                            const std::vector<OptBytes>& pictures) {
@@ -59,14 +51,6 @@ OptBytes WebGuiScreens::getReplicaStory(std::int32_t /*sizeA*/, std::int32_t /*s
 }
 
 std::string WebGuiScreens::htmlReplica() { return codes_.htmlReplica(); }
-
-std::optional<std::string> WebGuiScreens::getStoryTitle() const { return codes_.getStoryTitle(); }
-
-void WebGuiScreens::setStoryTitle(std::optional<std::string> title) { codes_.setStoryTitle(std::move(title)); }
-
-std::optional<std::string> WebGuiScreens::getStoryText() const { return codes_.getStoryText(); }
-
-void WebGuiScreens::setStoryText(std::optional<std::string> text) { codes_.setStoryText(std::move(text)); }
 
 // ---- what the code screens take of the others
 

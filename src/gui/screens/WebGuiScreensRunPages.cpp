@@ -32,18 +32,9 @@ void WebGuiScreens::signalReplicaFinish() { runPages_.linkEnded(); }
 
 bool WebGuiScreens::recallLink() { return runPages_.recallLink(); }
 
-void WebGuiScreens::beginRun() { runPages_.beginRun(); }
-
 bool WebGuiScreens::endRun(const RunEnd& end) {
     noticeUntil_.store(0);  // the run it spoke of is over
     return runPages_.endRun(end);
-}
-
-std::string WebGuiScreens::htmlScanning() {
-    cleanButtons();
-    return "<div class='home-template'><div class='home-intro'><div class='home-intro__top'>" +
-           res(&VornRes::get_scan_qr_code) + "</div><p class='fs-14'>" + res(&VornRes::get_scan_pick_picture) +
-           "</p></div></div>";
 }
 
 std::string WebGuiScreens::htmlProviderDialog(const std::optional<std::string>& image,

@@ -12,12 +12,6 @@ using webgui_detail::TAG;
 
 std::string WebGuiScreens::htmlTopBar() { return topBar_.htmlTopBar(); }
 
-std::optional<VornBrowsingEntry> WebGuiScreens::findBookmark(const std::string& url) {
-    return topBar_.findBookmark(url);
-}
-
-std::string WebGuiScreens::getSearchText() const { return topBar_.getSearchText(); }
-
 void WebGuiScreens::setSearchText(std::string text) { topBar_.setSearchText(std::move(text)); }
 
 // ---- the tabs (TabStrip)
@@ -26,29 +20,17 @@ std::string WebGuiScreens::htmlTabs(const std::optional<std::string>& title, boo
     return tabStrip_.htmlTabs(title, clickable);
 }
 
-std::optional<std::string> WebGuiScreens::shownLabel() { return tabStrip_.shownLabel(); }
-
 std::string WebGuiScreens::htmlTabsMobile() { return tabStrip_.htmlTabsMobile(); }
 
 std::shared_ptr<Tab> WebGuiScreens::addTab() { return tabStrip_.addTab(); }
-
-std::shared_ptr<Tab> WebGuiScreens::addTab(const std::string& url) { return tabStrip_.addTab(url); }
-
-std::shared_ptr<Tab> WebGuiScreens::addShadowTab(const std::string& url) { return tabStrip_.addShadowTab(url); }
 
 std::shared_ptr<Tab> WebGuiScreens::selectTab(const std::string& index) { return tabStrip_.selectTab(index); }
 
 std::shared_ptr<Tab> WebGuiScreens::closeTab(const std::string& index) { return tabStrip_.closeTab(index); }
 
-void WebGuiScreens::nextTab() { tabStrip_.nextTab(); }
-
-void WebGuiScreens::previousTab() { tabStrip_.previousTab(); }
-
 void WebGuiScreens::browserForward() { tabStrip_.browserForward(); }
 
 void WebGuiScreens::browserBack() { tabStrip_.browserBack(); }
-
-bool WebGuiScreens::canGoBack() { return tabStrip_.canGoBack(); }
 
 bool WebGuiScreens::canGoForward() { return tabStrip_.canGoForward(); }
 
@@ -57,21 +39,13 @@ void WebGuiScreens::addBrowserHistory(const std::optional<std::string>& title, c
     tabStrip_.addBrowserHistory(title, url, icon);
 }
 
-void WebGuiScreens::titleBrowserHistory(const std::string& title, const std::optional<std::string>& url) {
-    tabStrip_.titleBrowserHistory(title, url);
-}
-
 std::optional<std::string> WebGuiScreens::findUrl(const std::string& text) { return tabStrip_.findUrl(text); }
-
-void WebGuiScreens::storeTabSessions() { tabStrip_.storeTabSessions(); }
-
-void WebGuiScreens::restoreTabSessions() { tabStrip_.restoreTabSessions(); }
 
 // ---- wipe
 
 void WebGuiScreens::wipe() {
     try {
-        setWorkspaceUrl(std::nullopt);
+        mainPage_.setWorkspaceUrl(std::nullopt);
         setSearchText(std::string());
         setSearchPosition(0);
         setCurrentProvider(nullptr);

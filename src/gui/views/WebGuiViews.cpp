@@ -63,24 +63,24 @@ WebGuiViews::WebGuiViews(const ResourceLoader& resources) {
     for (std::size_t i = 0; i < 3; ++i) {
         css += readAsset(resources, names[i]).value_or(std::string());
     }
-    setFileCss(std::move(css));
-    setFilejQuery(readAsset(resources, names[3]).value_or(std::string()));
-    setFileJs(readAsset(resources, names[4]).value_or(std::string()));
+    assets().setFileCss(std::move(css));
+    assets().setFilejQuery(readAsset(resources, names[3]).value_or(std::string()));
+    assets().setFileJs(readAsset(resources, names[4]).value_or(std::string()));
     // A missing font or image keeps its place with an empty entry.
     for (std::size_t i = 5; i < 12; ++i) {
         auto bytes = toBytes(readAsset(resources, names[i]));
         if (i < 9) {
-            addFileFont(bytes ? std::move(bytes) : Bytes());
+            assets().addFileFont(bytes ? std::move(bytes) : Bytes());
         } else {
-            addFileImg(bytes ? std::move(bytes) : Bytes());
+            assets().addFileImg(bytes ? std::move(bytes) : Bytes());
         }
     }
-    setFileSprite(readAsset(resources, names[12]).value_or(std::string()));
-    setFileGuide(readAsset(resources, "/guide.html").value_or(std::string()));
-    setFileLicences(readAsset(resources, "/licences.html").value_or(std::string()));
+    assets().setFileSprite(readAsset(resources, names[12]).value_or(std::string()));
+    assets().setFileGuide(readAsset(resources, "/guide.html").value_or(std::string()));
+    assets().setFileLicences(readAsset(resources, "/licences.html").value_or(std::string()));
     // Each tab its own content view: the tab set tells the views' binding
     // (the main form's, once it is attached) of every change.
-    setTabControl(std::make_shared<ViewTabControl>(this, [this] {
+    tabStrip().setTabControl(std::make_shared<ViewTabControl>(this, [this] {
         std::lock_guard lock(hostMutex_);
         return tabViews_;
     }));
@@ -241,7 +241,7 @@ bool WebGuiViews::decideContent(const WebHost::ViewId& view, const WebHost::Navi
 
 void WebGuiViews::useTabViews() {
     setTabViewBinding(std::make_shared<WebHostTabViews>(*this, getHost()));
-    setTabControl(std::make_shared<ViewTabControl>(this, [this] {
+    tabStrip().setTabControl(std::make_shared<ViewTabControl>(this, [this] {
         std::lock_guard lock(hostMutex_);
         return tabViews_;
     }));
@@ -290,14 +290,14 @@ void WebGuiViews::refreshResources() {
 
 std::string WebGuiViews::manageStyle() {
     if (isSimulator()) {
-        return "<style>" + getFileCss() + "</style>";
+        return "<style>" + assets().getFileCss() + "</style>";
     }
     return WebGuiScreens::manageStyle();
 }
 
 std::string WebGuiViews::manageJs() {
     if (isSimulator()) {
-        return "<script type='text/javascript'>" + getFileJs().value_or(std::string()) + "</script>";
+        return "<script type='text/javascript'>" + assets().getFileJs().value_or(std::string()) + "</script>";
     }
     return WebGuiScreens::manageJs();
 }
@@ -413,7 +413,7 @@ std::string WebGuiViews::loadErrorHtml(const WebHost::LoadError& error) const {
 
 void WebGuiViews::showLoadError(const WebHost::ViewId& view, const WebHost::LoadError& error) {
     Log::d(TAG, "the page did not load: " + LogRedact::url(error.url));
-    if (workspaceJoinFailed(error.host, loadErrorText(error))) {
+    if (mainPage().workspaceJoinFailed(error.host, loadErrorText(error))) {
         return;
     }
     if (const auto host = getHost()) {
@@ -423,8 +423,8 @@ void WebGuiViews::showLoadError(const WebHost::ViewId& view, const WebHost::Load
 }
 
 std::optional<std::string> WebGuiViews::localPage(const std::string& address) const {
-    const std::string& page = address == "https://" + getSupportAddress()    ? getFileGuide()
-                              : address == "https://" + getLicencesAddress() ? getFileLicences()
+    const std::string& page = address == "https://" + getSupportAddress()    ? assets().getFileGuide()
+                              : address == "https://" + getLicencesAddress() ? assets().getFileLicences()
                                                                              : std::string();
     if (page.empty()) {
         return std::nullopt;
@@ -500,7 +500,7 @@ void WebGuiViews::browserBookmark() {
         if (!host || !view) {
             return;
         }
-        addBookmark(host->getUrl(*view), host->getTitle(*view), std::nullopt);
+        mainPage().addBookmark(host->getUrl(*view), host->getTitle(*view), std::nullopt);
     } catch (const std::exception& error) {
         Log::e(TAG, "browserBookmark", error);
     }

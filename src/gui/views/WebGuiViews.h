@@ -103,7 +103,7 @@ public:
     std::string loadErrorText(const WebHost::LoadError& error) const;
     void loadMyVorn(const std::string& path) override;
     std::optional<std::string> getContentUrl() override;
-    void browserReload();
+    void browserReload() override;
     // The page of the current content view becomes a favourite (address and
     // title, no picture); a failure is logged and dropped.
     void browserBookmark() override;

@@ -618,8 +618,8 @@ void VornDesktop::probePages() {
             }
             out << "tabs: " << tabs << "]\n";
             // The address field's text and caret as the client holds them.
-            out << "typed: {\"text\": \"" << HtmlText::scriptString(gui ? gui->getSearchText() : std::string())
-                << "\", \"position\": " << (gui ? gui->getSearchPosition() : 0) << "}\n";
+            out << "typed: {\"text\": \"" << HtmlText::scriptString(gui ? gui->topBar().getSearchText() : std::string())
+                << "\", \"position\": " << (gui ? gui->topBar().getSearchPosition() : 0) << "}\n";
         }
         std::error_code ignored;
         std::filesystem::rename(temporary, *options_.testPage, ignored);

@@ -455,7 +455,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          {{"size('.app-container > svg')", "200x200"}}, "", nullptr},
         {"result",
          [&] {
-             gui_->setProcessStatus(VornProcessStatus::Green);
+             gui_->runPages().setProcessStatus(VornProcessStatus::Green);
              gui_->setMainStatus(text("You are signed in to Example Bank."));
              render(VornCommand::FINISH);
          },
@@ -463,7 +463,7 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
         {"result-failed",
          [this] {
              mainFirst();
-             gui_->beginRun();
+             gui_->runPages().beginRun();
              gui_->endRun(WebGuiScreens::RunEnd{});
          },
          "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Error"}}, "", nullptr},
@@ -933,7 +933,7 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
          nullptr, false, true},
         {"working",
          [&] {
-             gui_->beginRun();
+             gui_->runPages().beginRun();
              render(VornCommand::AUTH);
          },
          "document.getElementById('working-text') !== null",

@@ -76,8 +76,8 @@ TEST(CodeScreensTest, TheStoryAndTheKeyboardAreTheGroupsOwn) {
     CodeGui gui;
     gui.codes().setStoryTitle(std::string("<i>Code</i>"));
     gui.codes().setNewFactor(1);
-    EXPECT_EQ(gui.getStoryTitle(), std::optional<std::string>("<i>Code</i>"));
-    EXPECT_EQ(gui.getNewFactor(), 1);
+    EXPECT_EQ(gui.codes().getStoryTitle(), std::optional<std::string>("<i>Code</i>"));
+    EXPECT_EQ(gui.codes().getNewFactor(), 1);
     // No keyboard is open: a tapped cell and the dialog's markup find none.
     gui.codes().addRealChosen(3);
     EXPECT_EQ(gui.codes().htmlPersonalCodeDialog(), "");

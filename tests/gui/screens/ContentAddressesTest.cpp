@@ -38,8 +38,8 @@ TEST(ContentAddressesTest, APreAuthenticationRunsUntilItComesBackItsTimeEndsOrIt
         EXPECT_EQ(start.getActionType(), std::optional<Type>(Type::OPEN));
         EXPECT_EQ(start.getUrl(), "https://idp.example/start");
         EXPECT_EQ(method.getLevel(), 1);
-        EXPECT_EQ(gui.getPreAuthTime(), gui.clock->millis);
-        EXPECT_EQ(gui.getPreAuthUrl(), std::optional<std::string>("https://bank.example/login?a=1"));
+        EXPECT_EQ(gui.contentAddresses().getPreAuthTime(), gui.clock->millis);
+        EXPECT_EQ(gui.contentAddresses().getPreAuthUrl(), std::optional<std::string>("https://bank.example/login?a=1"));
         // While it runs no second one starts.
         EXPECT_EQ(gui.contentAddresses().getPreAauth(std::string("https://bank.example/login?b=2")), nullptr);
 
@@ -59,9 +59,9 @@ TEST(ContentAddressesTest, APreAuthenticationRunsUntilItComesBackItsTimeEndsOrIt
             EXPECT_EQ(back.getActionType(), std::optional<Type>(Type::PASS));
             EXPECT_EQ(method.getLevel(), 1);
         }
-        EXPECT_EQ(gui.getPreAuthTime(), -1);
-        EXPECT_EQ(gui.getPreAuthUrl(), std::nullopt);
-        EXPECT_EQ(gui.getPreAuthMethod(), nullptr);
+        EXPECT_EQ(gui.contentAddresses().getPreAuthTime(), -1);
+        EXPECT_EQ(gui.contentAddresses().getPreAuthUrl(), std::nullopt);
+        EXPECT_EQ(gui.contentAddresses().getPreAuthMethod(), nullptr);
     }
 }
 

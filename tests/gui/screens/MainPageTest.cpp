@@ -58,7 +58,7 @@ TEST(MainPageTest, TheJoinUnderWayIsTheOnlyOneItsHostsFailureSendsBack) {
         ASSERT_EQ(gui.getTabControl()->getCurrent()->getUrl(), std::optional<std::string>("https://bank.example/kelmar-join"));
         gui.getPrefsRecord()->setSetup(row.setup);
 
-        EXPECT_EQ(gui.workspaceJoinFailed(row.host, "(refused)"), row.sentBack);
+        EXPECT_EQ(gui.mainPage().workspaceJoinFailed(row.host, "(refused)"), row.sentBack);
         if (row.sentBack) {
             // The reason and the name stay for correction; the failed page is not kept.
             EXPECT_EQ(gui.getScreenType(), VornCommand::WORKSPACE);
@@ -68,7 +68,7 @@ TEST(MainPageTest, TheJoinUnderWayIsTheOnlyOneItsHostsFailureSendsBack) {
             EXPECT_EQ(gui.field(), "bank.example");
             EXPECT_EQ(gui.getTabControl()->getCurrent()->getUrl(), std::nullopt);
             // Told once: the join is over.
-            EXPECT_FALSE(gui.workspaceJoinFailed(row.host, "(refused)"));
+            EXPECT_FALSE(gui.mainPage().workspaceJoinFailed(row.host, "(refused)"));
         } else {
             EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
             EXPECT_EQ(gui.error(), std::nullopt);
@@ -79,7 +79,7 @@ TEST(MainPageTest, TheJoinUnderWayIsTheOnlyOneItsHostsFailureSendsBack) {
 
 TEST(MainPageTest, BackFromTheWorkspaceForgetsTheFailureAndANewJoinStartsClean) {
     JoinGui gui;
-    ASSERT_TRUE(gui.workspaceJoinFailed("bank.example", "(refused)"));
+    ASSERT_TRUE(gui.mainPage().workspaceJoinFailed("bank.example", "(refused)"));
     gui.mainPage().workspaceBack();
     EXPECT_EQ(gui.getScreenType(), VornCommand::WELCOME);
     EXPECT_EQ(gui.error(), std::nullopt);
@@ -88,18 +88,18 @@ TEST(MainPageTest, BackFromTheWorkspaceForgetsTheFailureAndANewJoinStartsClean) 
     gui.setAnswerStr(std::string("team.example"));
     gui.mainPage().workspaceJoin();
     EXPECT_EQ(gui.error(), std::nullopt);
-    EXPECT_FALSE(gui.workspaceJoinFailed("bank.example", "(refused)"));
-    EXPECT_TRUE(gui.workspaceJoinFailed("team.example", "(timed out)"));
+    EXPECT_FALSE(gui.mainPage().workspaceJoinFailed("bank.example", "(refused)"));
+    EXPECT_TRUE(gui.mainPage().workspaceJoinFailed("team.example", "(timed out)"));
     EXPECT_EQ(gui.field(), "team.example");
 }
 
 TEST(MainPageTest, TheWorkspacePageTheCommandsNameIsTheGroupsAndAWipeDropsIt) {
     ScreenGui gui;
-    gui.setWorkspaceUrl(std::string("https://ws.example/join"));
+    gui.mainPage().setWorkspaceUrl(std::string("https://ws.example/join"));
     EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::optional<std::string>("https://ws.example/join"));
     gui.WebGuiScreens::wipe();
     EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::nullopt);
-    EXPECT_EQ(gui.getWorkspaceUrl(), std::nullopt);
+    EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::nullopt);
 }
 
 }  // namespace

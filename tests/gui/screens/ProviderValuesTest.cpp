@@ -85,11 +85,11 @@ TEST(SiteCertificateTest, TheFirstMatchingMethodDecides) {
         command->setDisabled(row.disabled);
         gui.pageCertificate = row.page;
         gui.setScreen(VornCommand::BROWSER);
-        EXPECT_EQ(gui.checkSiteCertificate(row.pageUrl), row.passes) << row.name;
-        EXPECT_EQ(gui.isAuthCertificate(row.pageUrl), row.recorded) << row.name;
+        EXPECT_EQ(gui.contentAddresses().checkSiteCertificate(row.pageUrl), row.passes) << row.name;
+        EXPECT_EQ(gui.contentAddresses().isAuthCertificate(row.pageUrl), row.recorded) << row.name;
         EXPECT_EQ(gui.cacheClears, row.passes ? 0 : 1) << row.name;
         EXPECT_EQ(gui.errors.size(), row.passes ? 0u : 1u) << row.name;
-        EXPECT_EQ(gui.checkingCertificate().load(), 0) << row.name;
+        EXPECT_EQ(gui.contentAddresses().checkingCertificate().load(), 0) << row.name;
     }
 }
 
@@ -101,7 +101,7 @@ TEST(SiteCertificateTest, AMismatchShowsAuthThenTheErrorThenMain) {
     gui.pageCertificate = OTHER_DER;
     gui.setScreen(VornCommand::BROWSER);
     gui.setDisplayMode(DisplayMode::BROWSER);
-    EXPECT_FALSE(gui.checkSiteCertificate(std::string("https://bank.example/a")));
+    EXPECT_FALSE(gui.contentAddresses().checkSiteCertificate(std::string("https://bank.example/a")));
     EXPECT_EQ(gui.screenDuringError, VornCommand::AUTH);
     EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
     EXPECT_EQ(gui.getDisplayMode(), DisplayMode::DEFAULT);
@@ -112,9 +112,9 @@ TEST(SiteCertificateTest, FirstOfTwoMatchingCommandsIsChecked) {
     gui.add("one", {method(CommandType::VALIDATE, "https://bank.example/")})->setCertificate(Base64::encode(SERVER_DER));
     gui.add("two", {method(CommandType::VALIDATE, "https://bank.example/")})->setCertificate(Base64::encode(OTHER_DER));
     gui.pageCertificate = SERVER_DER;
-    EXPECT_TRUE(gui.checkSiteCertificate(std::string("https://bank.example/")));
+    EXPECT_TRUE(gui.contentAddresses().checkSiteCertificate(std::string("https://bank.example/")));
     std::lock_guard lock(gui.guiMutex());
-    EXPECT_EQ(gui.authCertificates().at("bank.example"), Base64::encode(SERVER_DER));
+    EXPECT_EQ(gui.contentAddresses().authCertificates().at("bank.example"), Base64::encode(SERVER_DER));
 }
 
 TEST(SiteCertificateTest, AChecksWhileOneIsPendingAnswerFalseAtOnce) {
@@ -122,11 +122,11 @@ TEST(SiteCertificateTest, AChecksWhileOneIsPendingAnswerFalseAtOnce) {
     gui.add("bank", {method(CommandType::VALIDATE, "https://bank.example/")})
         ->setCertificate(Base64::encode(SERVER_DER));
     gui.pageCertificate = SERVER_DER;
-    gui.checkingCertificate().store(1);
-    EXPECT_FALSE(gui.checkSiteCertificate(std::string("https://bank.example/")));
-    EXPECT_FALSE(gui.isAuthCertificate(std::string("https://bank.example/")));
+    gui.contentAddresses().checkingCertificate().store(1);
+    EXPECT_FALSE(gui.contentAddresses().checkSiteCertificate(std::string("https://bank.example/")));
+    EXPECT_FALSE(gui.contentAddresses().isAuthCertificate(std::string("https://bank.example/")));
     EXPECT_TRUE(gui.errors.empty());
-    EXPECT_TRUE(gui.checkSiteCertificate(std::string("https://elsewhere.example/")));  // nothing to check there
+    EXPECT_TRUE(gui.contentAddresses().checkSiteCertificate(std::string("https://elsewhere.example/")));  // nothing to check there
 }
 
 TEST(SiteCertificateTest, NothingRunsOnAPageWhoseCheckFailed) {
@@ -137,14 +137,14 @@ TEST(SiteCertificateTest, NothingRunsOnAPageWhoseCheckFailed) {
         ->setCertificate(Base64::encode(SERVER_DER));
     gui.contentUrl = page;
     gui.pageCertificate = OTHER_DER;
-    EXPECT_FALSE(gui.checkSiteCertificate(page));
-    gui.checkServerCommands(page);
+    EXPECT_FALSE(gui.contentAddresses().checkSiteCertificate(page));
+    gui.contentAddresses().checkServerCommands(page);
     EXPECT_TRUE(gui.scripts.empty());
 
     // The right certificate on the next load lets it run again.
     gui.pageCertificate = SERVER_DER;
-    EXPECT_TRUE(gui.checkSiteCertificate(page));
-    gui.checkServerCommands(page);
+    EXPECT_TRUE(gui.contentAddresses().checkSiteCertificate(page));
+    gui.contentAddresses().checkServerCommands(page);
     EXPECT_EQ(gui.scripts, (std::vector<std::string>{"fill();"}));
 }
 
@@ -290,7 +290,7 @@ TEST(ProviderValuesTest, ReadingAsksForLoginsAndRunsOnTheMatchedPage) {
     gui.questions.clear();
 
     // Stored under the command's name, read back under it (not the display name).
-    gui.checkServerCommands(gui.contentUrl);
+    gui.contentAddresses().checkServerCommands(gui.contentUrl);
     EXPECT_EQ(gui.asked.front(), "sp/shop");
     EXPECT_EQ(gui.questions.size(), 1u);
     ASSERT_EQ(gui.scripts.size(), 1u);
@@ -300,21 +300,21 @@ TEST(ProviderValuesTest, ReadingAsksForLoginsAndRunsOnTheMatchedPage) {
 
     // Within the hour the cached script runs without a question or a read.
     gui.clock->millis += 60'000;
-    gui.checkServerCommands(gui.contentUrl);
+    gui.contentAddresses().checkServerCommands(gui.contentUrl);
     EXPECT_EQ(gui.questions.size(), 1u);
     EXPECT_EQ(gui.reads, 1);
     EXPECT_EQ(gui.scripts.size(), 2u);
 
     // After it, the question again.
     gui.clock->millis += ServerMethod::CACHED_SCRIPT_MILLIS;
-    gui.checkServerCommands(gui.contentUrl);
+    gui.contentAddresses().checkServerCommands(gui.contentUrl);
     EXPECT_EQ(gui.questions.size(), 2u);
     EXPECT_EQ(gui.reads, 2);
 
     // Refused: no script, the browser again.
     gui.values().cleanCachedValues(*service("shop"));
     gui.consent = false;
-    gui.checkServerCommands(gui.contentUrl);
+    gui.contentAddresses().checkServerCommands(gui.contentUrl);
     EXPECT_EQ(gui.scripts.size(), 3u);
     EXPECT_EQ(gui.getScreenType(), VornCommand::BROWSER);
 }
@@ -328,7 +328,7 @@ TEST(ProviderValuesTest, ServerLoginNeedsNoConsentAndACachedScriptWithoutTimeIsN
     auto& first = command->getMethods()->getList()[0];
     first.setCachedScript(std::string("stale();"));
     first.setCachedScriptTime(0);
-    gui.checkServerCommands(gui.contentUrl);
+    gui.contentAddresses().checkServerCommands(gui.contentUrl);
     EXPECT_TRUE(gui.questions.empty());
     ASSERT_EQ(gui.scripts.size(), 1u);
     EXPECT_EQ(assigned(gui.scripts[0], "u"), "alice");
@@ -340,7 +340,7 @@ TEST(ProviderValuesTest, AFailedReadWarnsAndShowsMain) {
     loginCommand(gui, CommandType::SERVER_LOGIN);
     gui.store["sp/shop"] = "x";
     gui.failRead = true;
-    gui.checkServerCommands(gui.contentUrl);
+    gui.contentAddresses().checkServerCommands(gui.contentUrl);
     EXPECT_EQ(gui.errors.size(), 1u);
     EXPECT_EQ(gui.getScreenType(), VornCommand::MAIN);
     EXPECT_TRUE(gui.scripts.empty());

@@ -262,7 +262,7 @@ TEST_F(SettingsScreensTest, ThePersonalCodeItemAsksTheStore) {
 
 TEST_F(SettingsScreensTest, TheBackLinkCarriesTheCurrentPageEncoded) {
     EXPECT_EQ(settingsCalls(PageDom(gui.htmlSettings()))[0], "showSettings(-1, \"null\"); return false");
-    gui.addTab(std::string("https://bank.example/a b?x=1&y='2'"));
+    gui.tabStrip().addTab(std::string("https://bank.example/a b?x=1&y='2'"));
     gui.setScreen(VornCommand::SETTINGS);
     EXPECT_EQ(settingsCalls(PageDom(gui.htmlSettings()))[0],
               "showSettings(-1, \"https%3A%2F%2Fbank.example%2Fa%20b%3Fx%3D1%26y%3D%272%27\"); return false");
@@ -387,10 +387,10 @@ TEST_F(SettingsScreensTest, AnAcceptedCertificateCountsWhileTheShownPageHasIt) {
     const Bytes accepted = {0x30, 0x03, 0x02, 0x01, 0x07};
     const Bytes other = {0x30, 0x03, 0x02, 0x01, 0x08};
     gui.browserCertificate = accepted;
-    EXPECT_FALSE(gui.isAuthCertificate(std::string("https://shop.example/a"))) << "no entry for the host";
-    gui.addAuthCertificate(std::string("https://shop.example/login"), Base64::encode(accepted));
-    gui.addAuthCertificate(std::nullopt, Base64::encode(other));
-    gui.addAuthCertificate(std::string("https://none.example/"), std::nullopt);
+    EXPECT_FALSE(gui.contentAddresses().isAuthCertificate(std::string("https://shop.example/a"))) << "no entry for the host";
+    gui.contentAddresses().addAuthCertificate(std::string("https://shop.example/login"), Base64::encode(accepted));
+    gui.contentAddresses().addAuthCertificate(std::nullopt, Base64::encode(other));
+    gui.contentAddresses().addAuthCertificate(std::string("https://none.example/"), std::nullopt);
     struct Row {
         const char* name;
         std::optional<std::string> url;
@@ -408,11 +408,11 @@ TEST_F(SettingsScreensTest, AnAcceptedCertificateCountsWhileTheShownPageHasIt) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         gui.browserCertificate = row.shown;
-        EXPECT_EQ(gui.isAuthCertificate(row.url), row.accepted);
+        EXPECT_EQ(gui.contentAddresses().isAuthCertificate(row.url), row.accepted);
     }
     gui.browserCertificate = accepted;
-    gui.removeAuthCertificate(std::string("https://shop.example/x"));
-    EXPECT_FALSE(gui.isAuthCertificate(std::string("https://shop.example/")));
+    gui.contentAddresses().removeAuthCertificate(std::string("https://shop.example/x"));
+    EXPECT_FALSE(gui.contentAddresses().isAuthCertificate(std::string("https://shop.example/")));
 }
 
 // The sound item opens a page whose switch shows the stored switch (not

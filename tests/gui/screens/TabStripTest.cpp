@@ -24,9 +24,9 @@ public:
 
 TEST(TabStripTest, NextAndPreviousChooseThroughTheScreensSelection) {
     SelectingGui gui;
-    gui.addTab(std::string("https://one.example/"));
-    gui.addTab(std::string("https://two.example/"));
-    gui.addTab(std::string("https://three.example/"));
+    gui.tabStrip().addTab(std::string("https://one.example/"));
+    gui.tabStrip().addTab(std::string("https://two.example/"));
+    gui.tabStrip().addTab(std::string("https://three.example/"));
     const std::string current = gui.getTabControl()->getCurrentTab();
 
     gui.tabStrip().nextTab();      // from the last tab round to the first
@@ -41,7 +41,7 @@ TEST(TabStripTest, NextAndPreviousChooseThroughTheScreensSelection) {
 TEST(TabStripTest, TheTabSetIsTheStripsAndThePagesLoadIntoItsCurrentTab) {
     test::ScreenGui gui;
     const auto tabs = std::make_shared<TabControl>(&gui);
-    gui.setTabControl(tabs);
+    gui.tabStrip().setTabControl(tabs);
     EXPECT_EQ(gui.tabStrip().getTabControl(), tabs);
     EXPECT_EQ(gui.getTabControl(), tabs);
 
@@ -53,7 +53,7 @@ TEST(TabStripTest, TheTabSetIsTheStripsAndThePagesLoadIntoItsCurrentTab) {
     EXPECT_FALSE(gui.canGoForward());
 
     // Without a tab set nothing changes and no tab comes back.
-    gui.setTabControl(nullptr);
+    gui.tabStrip().setTabControl(nullptr);
     EXPECT_EQ(gui.tabStrip().addTab(), nullptr);
     EXPECT_EQ(gui.tabStrip().selectTab("0"), nullptr);
     EXPECT_EQ(gui.tabStrip().closeTab("0"), nullptr);

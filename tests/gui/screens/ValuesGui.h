@@ -30,7 +30,7 @@ public:
 class ValuesGui : public test::TestGui {
 public:
     ValuesGui() : tabs(std::make_shared<TabControl>(this)), commands_(std::make_shared<ServerCommands>()) {
-        setTabControl(tabs);
+        tabStrip().setTabControl(tabs);
         setServerCommands(commands_);
         previousClock_ = VornCoreSystemIO::ref.get();
         VornCoreSystemIO::ref.set(clock);
