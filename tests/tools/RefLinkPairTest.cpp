@@ -255,8 +255,6 @@ struct Step {
     // them, and the side asks again as after an answer without news
     // (RefLinkWaitsOnKo).
     bool koEnds = true;
-    // A new second's identity is forgotten by the server when a failure status ends the first here.
-    bool koForgetsNew = true;
 };
 
 // The steps of the first installation (the room's primary side) and of the
@@ -269,8 +267,7 @@ const std::vector<Step>& steps() {
         // The wait for the second ends on the room's failure codes; any other status is "nobody entered yet".
         {"FirstAwaitsTheSecond", Side::PRIMARY,
          [](const Sent& s) { return !hasStatus(s) && !carries(s, ObjParam::VOMP_MEETING_ROOM_ID); }, true, true, false},
-        {"FirstProvesTheSecret", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_VSP_VALUE_PK); }, true,
-         true, true, false},
+        {"FirstProvesTheSecret", Side::PRIMARY, [](const Sent& s) { return carries(s, ObjParam::VOMP_VSP_VALUE_PK); }},
         // The wait for the second's objects ends on its own codes; without a secondary status it asks again ("WFC").
         {"FirstConfirmsTheRoom", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "MRR"); }, true, true, false},
         {"FirstAwaitsTheSecondsFactors", Side::PRIMARY, [](const Sent& s) { return statusIs(s, "WFC"); }, true, true,
@@ -393,15 +390,14 @@ std::vector<Case> casesOf(Side side) {
             const FailRow row{names.back().c_str(), [step, failure](RefLinkPair& t, RefLinkPair::LinkScript&) {
                                   t.room->room().injectAt(step.side, step.at, failure.answer());
                               }};
-            const bool told = std::string_view(failure.name) == "IsToldKO";
-            if (step.fromNew && (!told || step.koForgetsNew)) {
+            if (step.fromNew) {
                 cases.emplace_back(row, secondNew);
             }
             if (step.fromLinked) {
                 cases.emplace_back(row, linkedBefore);
             }
             // A new second with a code of its own is asked for it as a linked one is.
-            if (step.fromNew && step.fromLinked && (!told || step.koForgetsNew)) {
+            if (step.fromNew && step.fromLinked) {
                 cases.emplace_back(row, ownCode);
             }
             // It verifies its own code there as a linked one does.

@@ -94,6 +94,11 @@ void PeerMeetingRoom::setScript(Script script) {
     script_ = std::move(script);
 }
 
+void PeerMeetingRoom::setAnswered(Answered answered) {
+    std::lock_guard lock(mutex_);
+    answered_ = std::move(answered);
+}
+
 PeerMeetingRoom::Message PeerMeetingRoom::exchange(Side side, const Message& sent) {
     Message answer;
     {
@@ -112,6 +117,9 @@ PeerMeetingRoom::Message PeerMeetingRoom::exchange(Side side, const Message& sen
             at.erase(hit);
         } else if (script_) {
             answer = script_(side, sent, *this);
+        }
+        if (answered_) {
+            answered_(side, sent, answer);
         }
         logged(side, false, answer.records);
         answer = copyOf(answer);

@@ -101,6 +101,11 @@ public:
 
     // --- the second half
     void setScript(Script script);
+    // Told of each answer the room gives a side, the script's or one put in
+    // its place, under the room's lock: the server learns of the failures it
+    // answered without its script.
+    using Answered = std::function<void(Side side, const Message& sent, const Message& answer)>;
+    void setAnswered(Answered answered);
     Message exchange(Side side, const Message& sent);
     // The room behind a peer: its hook serves the extended-use rounds as the
     // primary's exchanges and the secondary rounds as the other side's, each
@@ -164,6 +169,7 @@ private:
     mutable std::condition_variable_any change_;
     std::uint64_t changes_ = 0;
     Script script_;
+    Answered answered_;
     std::map<Side, std::deque<Message>> injected_;
     struct InjectedAt {
         std::function<bool(const Message&)> at;

@@ -136,6 +136,11 @@ bool endsTheSecond(const std::string& status) {
     return status == "NAU" || status == "BLR" || status == "KO" || status == "LLF";
 }
 
+// The answer to the first one's proof of the secret: any status but "OK" (the
+// secret is exchanged next) or "RHM" (the link moves to the home server) ends
+// the first's link there, and it says nothing more.
+bool endsTheFirstsProof(const std::string& status) { return status != "OK" && status != "RHM"; }
+
 bool isLinkRequest(const PeerMeetingRoom::Records& records) {
     for (const auto& record : records) {
         if (record && record->getAction() == VornObjectMethod::VOM_VORN_LOCAL_LINK) {
@@ -151,6 +156,10 @@ RefMeetingRoom::RefMeetingRoom(std::shared_ptr<RefPeerProtocolSide> side) : side
     room_.setScript([this](Side from, const Message& sent, PeerMeetingRoom& room) {
         std::lock_guard lock(mutex_);
         return from == Side::PRIMARY ? firstAnswer(sent, room) : secondAnswer(sent, room);
+    });
+    room_.setAnswered([this](Side to, const Message& sent, const Message& answer) {
+        std::lock_guard lock(mutex_);
+        answered(to, sent, answer);
     });
     side_->peer().setRoundHook(
         [this, served = room_.hook()](const VornPeer::Round& round) -> std::optional<VornPeer::RoundAnswer> {
@@ -367,6 +376,19 @@ void RefMeetingRoom::failed() {
     side_->peer().leaveUser(*secondUid_);
     if (std::find(keptUids_.begin(), keptUids_.end(), *secondUid_) == keptUids_.end()) {
         side_->peer().forgetIdentity(*secondUid_);
+    }
+}
+
+void RefMeetingRoom::answered(Side to, const Message& sent, const Message& answer) {
+    if (!active_ || to != Side::PRIMARY || firstGone_ || secondGone_ || answer.endWith ||
+        !has(sent.records, ObjParam::VOMP_VSP_VALUE_PK)) {
+        return;
+    }
+    const auto status = statusIn(answer.records);
+    if (status && endsTheFirstsProof(*status)) {
+        // The server ended the first's link by its answer: the second is told, and what the link made goes.
+        firstGone_ = *status;
+        failed();
     }
 }
 

@@ -96,6 +96,10 @@ private:
     void heardOf(Side side);
     // The answer names this server as the replica pair's home server.
     void nameTheHome(VornCoreActionRecord& record) const;
+    // The room answered a side (its script, or a failure put in its place):
+    // an answer that ends the first's link without a further word from it is
+    // the first's end.
+    void answered(Side to, const Message& sent, const Message& answer);
     // The link ended as a failure: the identity the server made for the
     // second installation is forgotten with it, and one it had stays its
     // own user's, with its own personal code.

@@ -237,7 +237,13 @@ bool VornCoreLocalLinkSide::changedSecondaryLocalLink(const std::string& vuxUrl,
             checkBudget(engine);
         } catch (const LinkStopped& stop) {
             recallSecReplica(core, replicaLfIds_.value_or(std::vector<std::string>{}));
-            engine.getActionOutputRecord().addStatusParameter(ObjParam::VOMP_R_STATUS, stop.code);
+            // The end alone, as a round of the moved link sends a status: the
+            // round's own answer (a proof's "OK") would be the status the home reads.
+            auto end = std::make_shared<VornCoreActionRecord>();
+            end->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+            end->addStatusParameter(ObjParam::VOMP_R_STATUS, stop.code);
+            end->setAction(ObjMethod::VOM_VORN_MOVED_LOCAL_LINK);
+            engine.setActionOutputRecord(end);
             engine.setStatusVorn(stop.code);
             replicaEnd(idRecord.getSpid(), engine);
             core.secondaryVuxWaitServiceCall(vuxUrl);

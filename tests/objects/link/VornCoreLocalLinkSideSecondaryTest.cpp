@@ -574,6 +574,60 @@ TEST_F(SecondaryLinkTest, ARedirectionContinuesAtTheReplicaHomeWithTheSameCore) 
     EXPECT_FALSE(link().isSecondaryVorn());
 }
 
+// The moved link at the replica home stops between two rounds, out of rounds
+// or recalled by the user, in the round that would answer the room's proof
+// ("OK"): the home is told the stop alone, as the moved link's rounds send a
+// status. Beside that "OK" the home would read the "OK" and go on.
+TEST_F(SecondaryLinkTest, AMovedLinkThatStopsTellsTheHomeItsEndAlone) {
+    struct Row {
+        const char* name;
+        bool recalls;
+        const char* code;
+    } rows[] = {{"out of rounds", false, "MET"}, {"recalled", true, "NAU"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        workflow().recall = false;
+        // Two rounds: the room's opening, then the proof the room asks for.
+        Rules::setLinkRoundCap(row.recalls ? Rules::DEFAULT_LINK_ROUND_CAP : 2);
+        codeServer({{params({{ObjParam::VOMP_R_STATUS, "RHM"}, {ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "sp.home", kHome},
+                             {ObjParam::VOMP_SECONDARY_REPLICA}})}});
+        const Bytes valueK = sha("SHA-256", sha("SHA-256", secret()));
+        server(kHome, NestedScript()
+                          .provider("sp.home")
+                          .answers({opening({{ObjParam::VO_PAR_WAITING_MESSAGE, "XW"}})})
+                          .waitRounds({{params({{ObjParam::VOMP_R_STATUS, "OK"}})},
+                                       {params({{ObjParam::VOMP_R_STATUS, "OK"},
+                                                {.name = ObjParam::VOMP_VSP_SUCCESSOR_K, .bytes = sha("SHA-256", valueK)}})}})
+                          .onWait([this, recalls = row.recalls](ScriptedRun& r, std::int32_t round) {
+                              if (round == 1) {
+                                  r.engine().verdicts["VPO/LocalLinkK"] = true;
+                                  // The user recalls while the proof's answer is on its way.
+                                  workflow().recall = recalls;
+                              }
+                          }));
+        identity("sp.home", std::string(kHome));
+        EXPECT_TRUE(scan());
+        std::vector<NestedCall> calls;
+        for (const auto& call : waits()) {
+            if (call.url == kHome) {
+                calls.push_back(call);
+            }
+        }
+        // The room's opening, the round that brings the proof's verdict, the end.
+        ASSERT_EQ(calls.size(), 3u);
+        ASSERT_EQ(calls[2].sent.size(), 1u);
+        // The status the home reads.
+        EXPECT_EQ(calls[2].sent.front().getExtObjectStatus(ObjParam::VOMP_R_STATUS),
+                  RetCode::create(std::optional<std::string_view>(row.code)));
+        EXPECT_EQ(dump(calls[2].sent.front()),
+                  (std::vector<std::string>{"VoPar##ObjectType=KELMAR###VORN-MGMT", std::string("Return_Status=") + row.code,
+                                            "VoPar##Method=VornMovedLocalLink"}));
+        EXPECT_EQ(link().getLinkStatus(), RetCode::create(std::optional<std::string_view>(row.code)));
+        EXPECT_EQ(lastSignal(), RetCode::create(std::optional<std::string_view>(row.code)));
+    }
+}
+
 // ---------------------------------------------------------------- the steps, through the fixture's run
 
 class SecondaryStepsTest : public LocalLinkFixture {
