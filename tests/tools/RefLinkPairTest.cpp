@@ -401,7 +401,7 @@ std::vector<Case> casesOf(Side side) {
                 cases.emplace_back(row, ownCode);
             }
             // It verifies its own code there as a linked one does.
-            if (!step.fromNew && step.fromLinked && (!told || step.koForgetsNew)) {
+            if (!step.fromNew && step.fromLinked) {
                 cases.emplace_back(row, ownCode);
             }
             // Without a code on the first: a new second's link takes the
@@ -409,10 +409,10 @@ std::vector<Case> casesOf(Side side) {
             // pair takes on the first), a second with its own code those of
             // a linked pair.
             const bool firstsCode = step.side == Side::PRIMARY && step.fromNew && !step.fromLinked;
-            if (step.fromNew && !firstsCode && (!told || step.koForgetsNew)) {
+            if (step.fromNew && !firstsCode) {
                 cases.emplace_back(row, neitherCode);
             }
-            if (step.fromLinked && (!told || step.koForgetsNew)) {
+            if (step.fromLinked) {
                 cases.emplace_back(row, onlySecondCode);
             }
         }
