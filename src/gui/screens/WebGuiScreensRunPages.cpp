@@ -40,6 +40,12 @@ void WebGuiScreens::cancelReplicaUse() { runPages_.linkEnded(); }
 
 void WebGuiScreens::signalReplicaFinish() { runPages_.linkEnded(); }
 
+void WebGuiScreens::displayOtherCodeWait(bool waiting) {
+    if (runPages_.otherCodeWait(waiting) && getScreenType() == VornCommand::AUTH) {
+        refreshResources();
+    }
+}
+
 bool WebGuiScreens::recallLink() { return runPages_.recallLink(); }
 
 void WebGuiScreens::beginRun() { runPages_.beginRun(); }
