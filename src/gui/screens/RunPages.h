@@ -117,6 +117,7 @@ public:
     // The link waits for the personal code entered on the other device: the
     // working page says so. True when that changed what the page says.
     bool otherCodeWait(bool waiting) { return otherCode_.exchange(waiting) != waiting; }
+    bool isOtherCodeWait() const { return otherCode_.load(); }
     // Recalls the local link under way; false when none is.
     bool recallLink();
 

@@ -711,6 +711,15 @@ private:
 
     // Guarded by guiMutex_.
     std::optional<std::string> dialog_;
+    // The room's picture a link shows while the other side confirms: drawn
+    // again, with the word that the code is entered there, while it is open.
+    struct RoomPicture {
+        Text text;
+        OptBytes icon;
+        std::string markup;
+    };
+    std::optional<RoomPicture> roomPicture_;
+    void drawRoomPicture();
     std::shared_ptr<DialogTicket> openTicket_;
     std::vector<std::shared_ptr<HtmlButton>> buttons_;
     std::vector<std::shared_ptr<HtmlButton>> pinButtons_;

@@ -275,18 +275,25 @@ void WebGuiScreens::displayIconConfirmationNonBlocking(const Text& text, const O
     setDisplayMode(DisplayMode::AUTH);
     {
         std::lock_guard lock(guiMutex_);
-        setDialog(std::string());
-        renewButtons();
-        const auto cancel = addButton(res(&VornRes::get_cancel), 0, [this] {
-            if (recallLink()) {
-                setDialog(std::nullopt);
-            }
-        }, std::string("btn btn-outline-gradient  btn-2 "));
-        cancel->setId(std::string("cancel"));
-        setDialog(DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, cancel.get(), nullptr,
-                                       htmlImage(iconData.value_or(Bytes()), "")));
+        roomPicture_ = RoomPicture{text, iconData, std::string()};
+        drawRoomPicture();
     }
     refreshResources();
+}
+
+void WebGuiScreens::drawRoomPicture() {
+    setDialog(std::string());
+    renewButtons();
+    const auto cancel = addButton(res(&VornRes::get_cancel), 0, [this] {
+        if (recallLink()) {
+            setDialog(std::nullopt);
+        }
+    }, std::string("btn btn-outline-gradient  btn-2 "));
+    cancel->setId(std::string("cancel"));
+    const Text hint = runPages_.isOtherCodeWait() ? Text(res(&VornRes::get_working_other_code)) : std::nullopt;
+    roomPicture_->markup = DialogMarkup::dialog(escaped(roomPicture_->text), std::nullopt, escaped(hint), cancel.get(),
+                                                nullptr, htmlImage(roomPicture_->icon.value_or(Bytes()), ""));
+    setDialog(roomPicture_->markup);
 }
 
 void WebGuiScreens::hideDialog() {

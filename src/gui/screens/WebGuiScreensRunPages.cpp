@@ -41,7 +41,17 @@ void WebGuiScreens::cancelReplicaUse() { runPages_.linkEnded(); }
 void WebGuiScreens::signalReplicaFinish() { runPages_.linkEnded(); }
 
 void WebGuiScreens::displayOtherCodeWait(bool waiting) {
-    if (runPages_.otherCodeWait(waiting) && getScreenType() == VornCommand::AUTH) {
+    if (!runPages_.otherCodeWait(waiting)) {
+        return;
+    }
+    {
+        // The room's picture, while it still shows, says it as the working page does.
+        std::lock_guard lock(guiMutex_);
+        if (roomPicture_ && dialog_ == roomPicture_->markup) {
+            drawRoomPicture();
+        }
+    }
+    if (getScreenType() == VornCommand::AUTH) {
         refreshResources();
     }
 }

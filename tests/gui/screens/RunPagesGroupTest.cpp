@@ -158,5 +158,37 @@ TEST_F(RunPagesGroupTest, TheWorkingPageSaysTheCodeIsEnteredOnTheOtherDeviceWhil
     }
 }
 
+// The first still shows the room's picture while the second confirms and
+// enters its code: the picture's dialog says it too, and keeps its Cancel.
+TEST_F(RunPagesGroupTest, TheRoomsPictureSaysTheCodeIsEnteredOnTheOtherDeviceWhileItShows) {
+    const std::string waiting = res(&VornRes::get_working_other_code);
+    const std::string picture = "Check that both devices show this picture.";
+    const auto shown = [&](bool says) {
+        return user.waitFor([&](const test::PageDom& page) {
+            const std::string text = page.bodyText();
+            return text.find(picture) != std::string::npos && (text.find(waiting) != std::string::npos) == says &&
+                   page.byId("cancel") != nullptr;
+        });
+    };
+    run().beginRun();
+    gui->signalReplicaUse(VornCoreMessageCode::PREPARE_CONFIRMATION);
+    user.mark();
+    gui->displayIconConfirmationNonBlocking(picture, std::nullopt);
+    ASSERT_TRUE(shown(false));
+    user.mark();
+    gui->displayOtherCodeWait(true);
+    ASSERT_TRUE(shown(true));
+    user.mark();
+    gui->displayOtherCodeWait(false);
+    ASSERT_TRUE(shown(false));
+    // Once the picture is gone, the word goes to the working page alone.
+    gui->hideDialog();
+    user.mark();
+    gui->displayOtherCodeWait(true);
+    ASSERT_TRUE(user.waitForText(waiting));
+    EXPECT_EQ(user.dom().bodyText().find(picture), std::string::npos);
+    run().endRun(RunPages::RunEnd{});
+}
+
 }  // namespace
 }  // namespace vorn
