@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             check(Serializer::serialize(back) == written);
             for (const auto& service : gui->getPersistence1()->getServices()) {
-                (void)gui->getServerCommand(*service);
+                (void)gui->contentAddresses().getServerCommand(*service);
             }
         }
     });
@@ -121,18 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)gui->canUpload(page);
             (void)gui->canDownload(page);
             (void)gui->getPreAauth(page);
-            (void)gui->isAfterPreAuth(page);
+            (void)gui->contentAddresses().isAfterPreAuth(page);
             (void)gui->processContentUrl(page);
         });
         rig.host->tap(rig.contentView(), page);
         rig.onUi([&] {
-            (void)gui->checkSiteCertificate(page);
-            gui->checkServerCommands(page);
+            (void)gui->contentAddresses().checkSiteCertificate(page);
+            gui->contentAddresses().checkServerCommands(page);
             gui->addBrowserHistory(std::string("page"), page, std::nullopt);
         });
     }
     rig.onUi([&] {
-        gui->storeTabSessions();
+        gui->tabStrip().storeTabSessions();
         for (const VornCommand screen : {VornCommand::MAIN, VornCommand::BROWSER, VornCommand::UBC_SHOW_DIALOG}) {
             gui->setScreen(screen);
             (void)gui->renderScreen();

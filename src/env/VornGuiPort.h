@@ -107,6 +107,9 @@ public:
     virtual void signalReplicaUse(VornCoreMessageCode code) = 0;
     virtual void cancelReplicaUse() = 0;
     virtual void signalReplicaFinish() = 0;
+    // While the local link waits for the personal code entered on the other
+    // device (true) and once that wait is over (false).
+    virtual void displayOtherCodeWait(bool /*waiting*/) {}
     virtual void enforceHomeVux(const OptChars& providerId, const Text& url) = 0;
 };
 

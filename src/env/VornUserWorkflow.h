@@ -111,6 +111,7 @@ public:
     bool confirmReplica(VornCoreMessageCode code, const OptBytes& shownCode, std::int32_t index,
                         const OptBytes& dialogValue) override;
     void displayUidWait() override;
+    void displayOtherCodeWait(bool waiting) override { guiDisplayOtherCodeWait(waiting); }
     OptBytes getFamiliarizationStory(std::int32_t sizeA, std::int32_t sizeB, const Pictures& pictures) override;
     OptBytes createFamiliarizationStory(std::int32_t sizeA, std::int32_t sizeB, const Pictures& pictures) override;
     std::int32_t getCurrentUserProfile(const OptChars&) override { return 0; }
@@ -195,6 +196,8 @@ public:
     virtual OptBytes getWarningIcon() = 0;
     virtual void guiCancelReplicaUse() = 0;
     virtual void guiSignalReplicaFinish() = 0;
+    // The working display's word that the personal code is entered on the other device.
+    virtual void guiDisplayOtherCodeWait(bool /*waiting*/) {}
     // Blocking page of the workflow's own (already escaped) markup.
     virtual void guiShowPage(const std::string& html) = 0;
     virtual void wipe() = 0;

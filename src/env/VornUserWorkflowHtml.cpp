@@ -269,6 +269,8 @@ void VornUserWorkflowHtml::guiCancelReplicaUse() { gui()->cancelReplicaUse(); }
 
 void VornUserWorkflowHtml::guiSignalReplicaFinish() { gui()->signalReplicaFinish(); }
 
+void VornUserWorkflowHtml::guiDisplayOtherCodeWait(bool waiting) { gui()->displayOtherCodeWait(waiting); }
+
 void VornUserWorkflowHtml::guiShowPage(const std::string& html) { gui()->displayBlockingHtmlDialog(html); }
 
 void VornUserWorkflowHtml::wipe() { gui()->wipe(); }

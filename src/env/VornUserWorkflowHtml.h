@@ -84,6 +84,7 @@ public:
     OptBytes getWarningIcon() override { return std::nullopt; }
     void guiCancelReplicaUse() override;
     void guiSignalReplicaFinish() override;
+    void guiDisplayOtherCodeWait(bool waiting) override;
     void guiShowPage(const std::string& html) override;
     void wipe() override;
 

@@ -37,6 +37,8 @@ Failure = dt.Failure
 # first, while it waits for the second one's answer.
 ASKS_TO_CONFIRM = "Check that both devices show this picture, then confirm the replica."
 SHOWS_THE_PICTURE = "then confirm the replica on the other device."
+# The working page of the side that waits while the code is entered on the other.
+WAITS_FOR_THE_OTHER_CODE = "Enter your personal code on the other device."
 check = dt.check
 wait_until = dt.wait_until
 
@@ -597,12 +599,24 @@ def link_with_code(session, case, holders):
     # when it has one (it confirmed the link, and sends its factors: the
     # first one's own code gives way to its code), else the first.
     program = second if "second" in holders else first
+    wait_until(lambda: keyboard(program) or program.process.poll() is not None, 90,
+               "the keyboard on %s: %s" % (program.name, program.text()[:300]))
+    # Meanwhile the other side's working page says where the code is
+    # entered, when it can tell: with a code on both, the first cannot know
+    # whether the second has one.
+    other = first if program is second else second
+    if len(holders) == 1:
+        other.wait_for(WAITS_FOR_THE_OTHER_CODE, 30)
+        other.shot(shots, "%s-waits-for-the-other-code" % other.name)
     enter_code(program, shots, program.code, "%s-asks-its-code" % program.name)
     for program in (first, second):
         wait_until(lambda: len(program.statuses()) > runs[program.name], 120,
                    "the link's end on the %s: %s" % (program.name, room_state(server)))
     first.shot(shots, "first-after-the-link", settle=2.5)
     second.shot(shots, "second-after-the-link", settle=2.5)
+    for program in (first, second):
+        check(not program.shows(WAITS_FOR_THE_OTHER_CODE),
+              "%s still says the code is entered on the other device" % program.name)
     return server, shots, first, second
 
 

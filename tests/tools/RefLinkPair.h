@@ -150,6 +150,30 @@ public:
         std::lock_guard lock(mutex_);
         return asked_;
     }
+    // The working display's word that the code is entered on the other device.
+    void displayOtherCodeWait(bool waiting) override {
+        ConsoleGui::displayOtherCodeWait(waiting);
+        std::lock_guard lock(mutex_);
+        otherCode_ = waiting;
+        if (waiting) {
+            ++otherCodeTold_;
+        }
+        changed_.notify_all();
+    }
+    bool saysOtherCode() const {
+        std::lock_guard lock(mutex_);
+        return otherCode_;
+    }
+    // How often the word came up.
+    std::int32_t otherCodeTold() const {
+        std::lock_guard lock(mutex_);
+        return otherCodeTold_;
+    }
+    // Waits until the word is up; false when the bound passed first.
+    bool awaitOtherCode() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(kPairBound), [&] { return otherCode_; });
+    }
 
     std::atomic<bool> confirms{true};
     std::atomic<std::int32_t> codesShown{0};
@@ -162,8 +186,11 @@ private:
         return asked_.empty() ? std::nullopt : std::optional<VornCoreMessageCode>(asked_.back());
     }
     mutable std::mutex mutex_;
+    std::condition_variable changed_;
     std::function<void()> cancel_;
     std::vector<VornCoreMessageCode> asked_;
+    bool otherCode_ = false;
+    std::int32_t otherCodeTold_ = 0;
 };
 
 // The installation's workflow: the device's, with a device identifier of

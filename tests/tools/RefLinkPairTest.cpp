@@ -127,6 +127,71 @@ INSTANTIATE_TEST_SUITE_P(Pair, RefLinkWithCode,
                                            CodeRow{"EachItsOwn", "2580", "1379"}),
                          [](const ::testing::TestParamInfo<CodeRow>& info) { return std::string(info.param.name); });
 
+// Where the user enters the personal code during the link, and where the
+// other side waits meanwhile: its working display says the code is entered
+// on the other device. The first cannot tell, until the second's outcome
+// comes, whether the second will ask for a code of the second's own when the
+// first holds one too, so with a code on both it says nothing.
+struct WaitRow {
+    const char* name;
+    std::optional<std::string> first;
+    std::optional<std::string> second;
+    std::optional<PeerMeetingRoom::Side> entersCode;
+    bool otherSays;
+};
+
+class RefLinkWaitsForTheOtherCode : public RefLinkPairTest, public ::testing::WithParamInterface<WaitRow> {};
+
+TEST_P(RefLinkWaitsForTheOtherCode, TheWaitingSideSaysWhereTheCodeIsEnteredWhileItsKeyboardShows) {
+    const WaitRow& row = GetParam();
+    if (row.first) {
+        withCode(first, *row.first);
+    } else {
+        runOn(first, "init");
+    }
+    if (row.second) {
+        withCode(second, *row.second);
+    }
+    const std::string code = row.second.value_or(row.first.value_or(""));
+    first.enters(code);
+    second.enters(code);
+    int keyboards = 0;
+    bool ownSays = false;
+    bool otherSays = false;
+    for (auto* at : {&first, &second}) {
+        PairInstallation* other = at == &first ? &second : &first;
+        at->screens->onKeyboard = [&, at, other] {
+            ++keyboards;
+            EXPECT_EQ(at->side, row.entersCode);
+            ownSays = at->screens->saysOtherCode();
+            // The other side is held in its wait until this one moves on.
+            otherSays = row.otherSays ? other->screens->awaitOtherCode() : other->screens->saysOtherCode();
+        };
+    }
+    const Linked linked = link();
+    ASSERT_TRUE(linked.second);
+    EXPECT_FALSE(pauses->hung);
+    EXPECT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+    EXPECT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+    EXPECT_EQ(keyboards, row.entersCode ? 1 : 0);
+    EXPECT_FALSE(ownSays);
+    EXPECT_EQ(otherSays, row.otherSays);
+    // Only the waiting side ever said it, and the word is gone once the wait is over.
+    for (auto* at : {&first, &second}) {
+        const bool waits = row.otherSays && row.entersCode != at->side;
+        EXPECT_EQ(at->screens->otherCodeTold() > 0, waits) << (at == &first ? "first" : "second");
+        EXPECT_FALSE(at->screens->saysOtherCode()) << (at == &first ? "first" : "second");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pair, RefLinkWaitsForTheOtherCode,
+    ::testing::Values(WaitRow{"OnTheFirst", "2580", std::nullopt, PeerMeetingRoom::Side::PRIMARY, true},
+                      WaitRow{"OnTheSecond", std::nullopt, "2580", PeerMeetingRoom::Side::SECONDARY, true},
+                      WaitRow{"OnBoth", "2580", "2580", PeerMeetingRoom::Side::SECONDARY, false},
+                      WaitRow{"Nowhere", std::nullopt, std::nullopt, std::nullopt, false}),
+    [](const ::testing::TestParamInfo<WaitRow>& info) { return std::string(info.param.name); });
+
 // How a link fails, and where: the user at either window, or the server at
 // one step of either side. Whichever it is, neither installation says the
 // link went through, both keep their local factors as they were before it,

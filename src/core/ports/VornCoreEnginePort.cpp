@@ -80,6 +80,7 @@ std::shared_ptr<VornCoreAuthVectorResult> VornCoreEnginePort::getAuthVectorResul
     unsupported();
 }
 void VornCoreEnginePort::setLfReferenceStatus(VornReturnCode) { unsupported(); }
+VornReturnCode VornCoreEnginePort::getLfReferenceStatus() const { return VornReturnCode::VORN_RC_UNKNOWN; }
 void VornCoreEnginePort::setReplicaRfSync(bool) { unsupported(); }
 void VornCoreEnginePort::doUpdateAllObjects(VornCoreIdRecord&, VornCoreLocalLink*, bool, bool) { unsupported(); }
 void VornCoreEnginePort::doSynchronizeAllObjects(VornCoreIdRecord&, VornCoreLocalLink*) { unsupported(); }

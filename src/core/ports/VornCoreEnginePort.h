@@ -115,6 +115,8 @@ public:
     // The server's verdict on one item of the reference, or none.
     virtual std::shared_ptr<VornCoreAuthVectorResult> getAuthVectorResultItem(AuthVectorType type) const;
     virtual void setLfReferenceStatus(VornReturnCode code);
+    // What the server said of its reference of the user's local factor; unknown when it said nothing.
+    virtual VornReturnCode getLfReferenceStatus() const;
     virtual void setReplicaRfSync(bool flag);
     // Applies the objects' synchronisation records of the answer; sends this identity's.
     virtual void doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalLink* link, bool primary,

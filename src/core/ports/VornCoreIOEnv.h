@@ -66,6 +66,9 @@ public:
     virtual bool confirmReplica(VornCoreMessageCode code, const OptBytes& shownCode, std::int32_t index,
                                 const OptBytes& dialogValue) = 0;
     virtual std::shared_ptr<VornCoreVornId> getVornId() = 0;
+    // The local link waits while the user enters the personal code on the
+    // other device (true), or no longer (false): the working display says so.
+    virtual void displayOtherCodeWait(bool /*waiting*/) {}
     virtual void displayUidWait() = 0;
     // The story the user entered, or none.
     virtual OptBytes getFamiliarizationStory(std::int32_t sizeA, std::int32_t sizeB, const Pictures& pictures) = 0;

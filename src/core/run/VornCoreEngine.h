@@ -141,7 +141,7 @@ public:
     void addSxSpid(const OptChars& spid) override;
     void setMyRevocation(bool flag) { myRevocation_ = flag; }
     bool isMyRevocation() const { return myRevocation_; }
-    VornReturnCode getLfReferenceStatus() const { return lfReferenceStatus_; }
+    VornReturnCode getLfReferenceStatus() const override { return lfReferenceStatus_; }
     void setLfReferenceStatus(VornReturnCode code) override { lfReferenceStatus_ = code; }
     std::int32_t getVuxSwVersion() const { return vuxSwVersion_; }
     const OptBytes& getValueK() const { return valueK_; }

@@ -407,18 +407,32 @@ void DialogDesk::displayIconConfirmationNonBlocking(const Text& text, const OptB
     showAuth(true);
     {
         std::lock_guard lock(guiMutex_);
-        setDialog(std::string());
-        host_.renewButtons();
-        const auto cancel = host_.addButton(host_.res(&VornRes::get_cancel), 0, [this] {
-            if (runPages_.recallLink()) {
-                setDialog(std::nullopt);
-            }
-        }, std::string("btn btn-outline-gradient  btn-2 "));
-        cancel->setId(std::string("cancel"));
-        setDialog(DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, cancel.get(), nullptr,
-                                       host_.htmlImage(iconData.value_or(Bytes()), "")));
+        roomPicture_ = RoomPicture{text, iconData, std::string()};
+        drawRoomPicture();
     }
     host_.refreshResources();
+}
+
+void DialogDesk::drawRoomPicture() {
+    setDialog(std::string());
+    host_.renewButtons();
+    const auto cancel = host_.addButton(host_.res(&VornRes::get_cancel), 0, [this] {
+        if (runPages_.recallLink()) {
+            setDialog(std::nullopt);
+        }
+    }, std::string("btn btn-outline-gradient  btn-2 "));
+    cancel->setId(std::string("cancel"));
+    const Text hint = runPages_.isOtherCodeWait() ? Text(host_.res(&VornRes::get_working_other_code)) : std::nullopt;
+    roomPicture_->markup = DialogMarkup::dialog(escaped(roomPicture_->text), std::nullopt, escaped(hint), cancel.get(),
+                                                nullptr, host_.htmlImage(roomPicture_->icon.value_or(Bytes()), ""));
+    setDialog(roomPicture_->markup);
+}
+
+void DialogDesk::redrawRoomPicture() {
+    std::lock_guard lock(guiMutex_);
+    if (roomPicture_ && dialog_ == roomPicture_->markup) {
+        drawRoomPicture();
+    }
 }
 
 std::optional<std::string> DialogDesk::confirmGenericTransactionWithSelection() {

@@ -131,6 +131,9 @@ public:
     // The room's picture on the side that waits for the other's confirmation,
     // with Cancel (and Escape), which recalls the link.
     void displayIconConfirmationNonBlocking(const Text& text, const OptBytes& iconData);
+    // The room's picture, while it still shows, says as the working page
+    // does whether the code is entered on the other device.
+    void redrawRoomPicture();
     std::optional<std::string> confirmGenericTransactionWithSelection();
     // One line of text; none after back or a close from outside. A secret
     // value is typed into a password field; back leads to the settings.
@@ -154,6 +157,15 @@ private:
     std::shared_ptr<Sleeper> sleeper_;
     std::optional<std::string> dialog_;
     std::shared_ptr<DialogTicket> openTicket_;
+    // The room's picture a link shows while the other side confirms: drawn
+    // again, with the word that the code is entered there, while it is open.
+    struct RoomPicture {
+        Text text;
+        OptBytes icon;
+        std::string markup;
+    };
+    std::optional<RoomPicture> roomPicture_;
+    void drawRoomPicture();
     std::optional<std::string> answerStr_;
     OptBytes byteResponse_;
 };

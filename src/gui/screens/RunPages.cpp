@@ -20,8 +20,10 @@ std::string RunPages::htmlWorking() {
     host_.setDisplayMode(DisplayMode::AUTH);
     // Under the spinner, what it waits for, and the run's Cancel while a
     // login runs (a task of the settings ends by itself).
+    // While a link waits for the user at the other device, the page sends them there.
     std::string below = "<p class='fs-14 text-center mt-3' id='working-text' role='status'>" +
-                        host_.res(&VornRes::get_working_server) + "</p>";
+                        host_.res(otherCode_.load() ? &VornRes::get_working_other_code : &VornRes::get_working_server) +
+                        "</p>";
     if (underway_.load()) {
         const auto cancel = host_.addButton(host_.res(&VornRes::get_cancel), 0, [this] {
             cancelled_.store(true);
@@ -171,6 +173,7 @@ void RunPages::beginRun() {
     settingsTask_.store(false);
     cancelled_.store(false);
     linkUnderway_.store(false);
+    otherCode_.store(false);
     factorGone_.store(false);
     factorBefore_.store(host_.personalFactorExists());
     underway_.store(true);
@@ -181,6 +184,7 @@ void RunPages::beginRun() {
 
 bool RunPages::endRun(const RunEnd& end) {
     underway_.store(false);
+    otherCode_.store(false);
     if (factorBefore_.exchange(false) && !host_.personalFactorExists()) {
         factorGone_.store(true);
     }

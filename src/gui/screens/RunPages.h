@@ -110,7 +110,14 @@ public:
 
     // The local link under way, from its first screen until its run ends.
     void linkStarted() { linkUnderway_.store(true); }
-    void linkEnded() { linkUnderway_.store(false); }
+    void linkEnded() {
+        linkUnderway_.store(false);
+        otherCode_.store(false);
+    }
+    // The link waits for the personal code entered on the other device: the
+    // working page says so. True when that changed what the page says.
+    bool otherCodeWait(bool waiting) { return otherCode_.exchange(waiting) != waiting; }
+    bool isOtherCodeWait() const { return otherCode_.load(); }
     // Recalls the local link under way; false when none is.
     bool recallLink();
 
@@ -128,6 +135,7 @@ private:
     // The user cancelled the run on its working page.
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> linkUnderway_{false};
+    std::atomic<bool> otherCode_{false};
     // The user had a personal code when the run began; the run dropped it
     // (an erase of its last identity), which the next pages say.
     std::atomic<bool> factorBefore_{false};

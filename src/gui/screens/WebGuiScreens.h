@@ -170,6 +170,7 @@ public:
     void signalReplicaUse(VornCoreMessageCode code) override;
     void cancelReplicaUse() override;
     void signalReplicaFinish() override;
+    void displayOtherCodeWait(bool waiting) override;
     void hideDialog() override;
     std::optional<std::string> confirmGenericTransactionWithSelection(const OptChars& spId, const Text& message,
                                                                       const std::vector<std::string>& choices) override;

@@ -30,6 +30,16 @@ void WebGuiScreens::cancelReplicaUse() { runPages_.linkEnded(); }
 
 void WebGuiScreens::signalReplicaFinish() { runPages_.linkEnded(); }
 
+void WebGuiScreens::displayOtherCodeWait(bool waiting) {
+    if (!runPages_.otherCodeWait(waiting)) {
+        return;
+    }
+    dialogs_.redrawRoomPicture();
+    if (getScreenType() == VornCommand::AUTH) {
+        refreshResources();
+    }
+}
+
 bool WebGuiScreens::recallLink() { return runPages_.recallLink(); }
 
 bool WebGuiScreens::endRun(const RunEnd& end) {

@@ -208,6 +208,19 @@ void VornCoreLocalLinkSide::showPreparation(VornCoreEnginePort& engine, bool wor
     state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
 }
 
+bool VornCoreLocalLinkSide::otherEntersCode(VornCoreEnginePort& engine) {
+    return engine.getLfReferenceStatus() == RetCode::VORN_RC_OK &&
+           !engine.getLocalFactorMain().isAvailablePersonalFactor();
+}
+
+void VornCoreLocalLinkSide::showOtherCodeWait(VornCoreEnginePort& engine, bool waiting) {
+    if (waiting == otherCodeShown_) {
+        return;
+    }
+    otherCodeShown_ = waiting;
+    io(engine).displayOtherCodeWait(waiting);
+}
+
 void VornCoreLocalLinkSide::refreshRfProgress(VornCoreEnginePort& engine, bool ack, bool sync) {
     VornCoreLocalFactorPort& lf = engine.getLocalFactorMain();
     if (ack && !rfAckDone_) {

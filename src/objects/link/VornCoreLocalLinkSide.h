@@ -263,6 +263,12 @@ private:
     bool sleepWoken(VornCoreEnginePort& engine, std::int64_t millis);
     // The replica-home redirection of a later step.
     void redirect(VornCoreEnginePort& engine);
+    // The server keeps the user's personal code and this installation holds
+    // none: the code of a verification is entered on the other device.
+    bool otherEntersCode(VornCoreEnginePort& engine);
+    // The working display's word that the link waits for the code entered
+    // there, told once per change.
+    void showOtherCodeWait(VornCoreEnginePort& engine, bool waiting);
     // The working screen (when `working`), the preparation display once, "MRR".
     void showPreparation(VornCoreEnginePort& engine, bool working);
     // The replica factor's acknowledgement and synchronisation, once found, stay found.
@@ -314,6 +320,7 @@ private:
     bool targetVornRf_ = false;
     bool replicaResultReceived_ = false;
     bool interrupted_ = false;
+    bool otherCodeShown_ = false;
     // The object synchronisation's own status went to the server as the
     // verification's outcome (the other side was told so): kept for the round that reads it.
     std::optional<VornReturnCode> syncOutcome_;

@@ -488,6 +488,10 @@ bool VornCoreLocalLinkSide::secondaryCycles(VornCoreRunPort& core, const std::st
             status = engine.getStatusVorn();
         }
         while (loop) {
+            // This side sent its objects without a code of its own: the other
+            // side verifies the user's code now, entered there.
+            showOtherCodeWait(engine,
+                              state_ == ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT && otherEntersCode(engine));
             linkPause(engine, true);
             core.secondaryVuxWaitServiceCall(url);
             automaticDirection(engine);
@@ -507,6 +511,7 @@ bool VornCoreLocalLinkSide::secondaryCycles(VornCoreRunPort& core, const std::st
                 unsupported();
             }
         }
+        showOtherCodeWait(engine, false);
     }
     return secondaryEnd(core, url, index, status);
 }

@@ -131,6 +131,9 @@ void VornCoreLocalLinkSide::primaryLocalLinkWait(VornCoreIdRecord& idRecord, Vor
         default:
             unsupported();
     }
+    if (state_ != ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION) {
+        showOtherCodeWait(engine, false);
+    }
     if (linkStatus_ == RetCode::VORN_RC_RHM) {
         pollReplicaHome(engine);
     }
@@ -662,6 +665,10 @@ void VornCoreLocalLinkSide::takePeerVerificationAndObjects(VornCoreIdRecord& idR
     }
     engine.getLocalFactorMain().updateLfWithLink(shared(idRecord), runEngine(engine), objectAt(idRecord, index),
                                                  engine.getAllActionInputRecords(), this);
+    // Until the other side's first outcome comes, it verifies: with the
+    // code only there, the user is entering it on that device.
+    showOtherCodeWait(engine, !input->isActionParameter(ObjParam::VOMP_R_SECONDARY_STATUS) &&
+                                  syncStatus_ == RetCode::VORN_RC_UNKNOWN && otherEntersCode(engine));
     pauseForWaitDelay(engine);
     if (!input->isActionParameter(ObjParam::VOMP_R_SECONDARY_STATUS)) {
         VornCoreActionRecord& output = engine.getActionOutputRecord();

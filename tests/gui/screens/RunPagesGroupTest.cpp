@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "PageDom.h"
 #include "ScreensFixture.h"
 #include "gui/screens/RunPages.h"
 
@@ -105,6 +107,87 @@ TEST_F(RunPagesGroupTest, ASettingsTaskLeadsBackUntilTheUserShowsAScreenOfTheirO
     run().setProcessStatus(VornProcessStatus::Green);
     showResult();
     leave(VornCommand::MAIN);
+}
+
+// While a link waits for the personal code entered on the other device, the
+// working page says so, and says what it waits for again once that wait
+// ends: by the link's word, its end either way, the run's end or a new run.
+TEST_F(RunPagesGroupTest, TheWorkingPageSaysTheCodeIsEnteredOnTheOtherDeviceWhileTheLinkWaitsForIt) {
+    const auto said = [&] {
+        const auto* text = user.dom().byId("working-text");
+        return text ? text->text : std::string("<none>");
+    };
+    const auto shows = [&](const std::string& expected) {
+        return user.waitFor([&](const test::PageDom& page) {
+            const auto* text = page.byId("working-text");
+            return text && text->text == expected;
+        });
+    };
+    const std::string waiting = res(&VornRes::get_working_other_code);
+    const std::string server = res(&VornRes::get_working_server);
+    struct Row {
+        const char* name;
+        std::function<void(WebGuiScreens&)> ends;
+    };
+    const Row rows[] = {
+        {"the link's word", [](WebGuiScreens& g) { g.displayOtherCodeWait(false); }},
+        {"the link went through", [](WebGuiScreens& g) { g.signalReplicaFinish(); }},
+        {"the link failed", [](WebGuiScreens& g) { g.cancelReplicaUse(); }},
+        {"the run's end", [](WebGuiScreens& g) { g.runPages().endRun(RunPages::RunEnd{}); }},
+        {"a new run", [](WebGuiScreens& g) { g.runPages().beginRun(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gui->setScreen(VornCommand::MAIN);
+        run().beginRun();
+        gui->signalReplicaUse(VornCoreMessageCode::PREPARE_CONFIRMATION);
+        user.mark();
+        gui->setScreen(VornCommand::AUTH);
+        gui->refreshResources();
+        ASSERT_TRUE(shows(server)) << said();
+        // The word alone draws the working page anew.
+        user.mark();
+        gui->displayOtherCodeWait(true);
+        ASSERT_TRUE(shows(waiting)) << said();
+        EXPECT_NE(user.dom().byId("working-cancel"), nullptr);
+        row.ends(*gui);
+        const test::PageDom after(run().htmlWorking());
+        ASSERT_NE(after.byId("working-text"), nullptr);
+        EXPECT_EQ(after.byId("working-text")->text, server);
+        run().endRun(RunPages::RunEnd{});
+    }
+}
+
+// The first still shows the room's picture while the second confirms and
+// enters its code: the picture's dialog says it too, and keeps its Cancel.
+TEST_F(RunPagesGroupTest, TheRoomsPictureSaysTheCodeIsEnteredOnTheOtherDeviceWhileItShows) {
+    const std::string waiting = res(&VornRes::get_working_other_code);
+    const std::string picture = "Check that both devices show this picture.";
+    const auto shown = [&](bool says) {
+        return user.waitFor([&](const test::PageDom& page) {
+            const std::string text = page.bodyText();
+            return text.find(picture) != std::string::npos && (text.find(waiting) != std::string::npos) == says &&
+                   page.byId("cancel") != nullptr;
+        });
+    };
+    run().beginRun();
+    gui->signalReplicaUse(VornCoreMessageCode::PREPARE_CONFIRMATION);
+    user.mark();
+    gui->displayIconConfirmationNonBlocking(picture, std::nullopt);
+    ASSERT_TRUE(shown(false));
+    user.mark();
+    gui->displayOtherCodeWait(true);
+    ASSERT_TRUE(shown(true));
+    user.mark();
+    gui->displayOtherCodeWait(false);
+    ASSERT_TRUE(shown(false));
+    // Once the picture is gone, the word goes to the working page alone.
+    gui->hideDialog();
+    user.mark();
+    gui->displayOtherCodeWait(true);
+    ASSERT_TRUE(user.waitForText(waiting));
+    EXPECT_EQ(user.dom().bodyText().find(picture), std::string::npos);
+    run().endRun(RunPages::RunEnd{});
 }
 
 }  // namespace
