@@ -64,6 +64,23 @@ protected:
         return side->peer().completed() && at.screens->finished().value_or(false) && verdicts.size() > judged &&
                verdicts.back().proved;
     }
+    // Each installation with the code it has before the link (the first
+    // with a plain identity where it has none); both enter the code the pair
+    // keeps, the second one's when it had one, else the first's.
+    std::string codesBeforeTheLink(const std::optional<std::string>& ofFirst, const std::optional<std::string>& ofSecond) {
+        if (ofFirst) {
+            withCode(first, *ofFirst);
+        } else {
+            runOn(first, "init");
+        }
+        if (ofSecond) {
+            withCode(second, *ofSecond);
+        }
+        const std::string code = ofSecond.value_or(ofFirst.value_or(""));
+        first.enters(code);
+        second.enters(code);
+        return code;
+    }
     // A sign-in without a personal code: whether it went through.
     bool opensPlain(PairInstallation& at) {
         runOn(at, "open");
@@ -87,21 +104,11 @@ class RefLinkWithCode : public RefLinkPairTest, public ::testing::WithParamInter
 
 TEST_P(RefLinkWithCode, BothSidesSayTheLinkWentThroughAndTheCodeOpensOnBoth) {
     const CodeRow& row = GetParam();
-    if (row.first) {
-        withCode(first, *row.first);
-    } else {
-        runOn(first, "init");
-    }
-    if (row.second) {
-        withCode(second, *row.second);
-    }
     // The pair keeps one personal code: the second one's when it had one
     // (the second verifies it and sends its factors, the first one's own
     // gives way to them), else the first's. The user enters it wherever the
     // link asks for it.
-    const std::string code = row.second.value_or(row.first.value_or(""));
-    first.enters(code);
-    second.enters(code);
+    const std::string code = codesBeforeTheLink(row.first, row.second);
     const Linked linked = link();
     ASSERT_TRUE(linked.second);
     EXPECT_FALSE(pauses->hung);
@@ -144,17 +151,7 @@ class RefLinkWaitsForTheOtherCode : public RefLinkPairTest, public ::testing::Wi
 
 TEST_P(RefLinkWaitsForTheOtherCode, TheWaitingSideSaysWhereTheCodeIsEnteredWhileItsKeyboardShows) {
     const WaitRow& row = GetParam();
-    if (row.first) {
-        withCode(first, *row.first);
-    } else {
-        runOn(first, "init");
-    }
-    if (row.second) {
-        withCode(second, *row.second);
-    }
-    const std::string code = row.second.value_or(row.first.value_or(""));
-    first.enters(code);
-    second.enters(code);
+    codesBeforeTheLink(row.first, row.second);
     int keyboards = 0;
     bool ownSays = false;
     bool otherSays = false;
