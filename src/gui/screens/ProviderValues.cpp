@@ -1,8 +1,17 @@
 // ProviderValues: the provider values: stored, read back and put into login scripts.
 #include "gui/screens/ProviderValues.h"
 
-#include "gui/screens/WebGuiScreens.h"
+#include "gui/screens/DialogDesk.h"
 #include "gui/screens/WebGuiScreensInternal.h"
+#include "gui/commands/CommandType.h"
+#include "gui/commands/ServerCommands.h"
+#include "gui/commands/ServerMethods.h"
+#include "gui/commands/ServerVars.h"
+#include "gui/tabs/TabControl.h"
+#include "env/VornLocalTablesPort.h"
+#include "env/VornScreenPort.h"
+#include "env/VornServiceRecord.h"
+#include "vocabulary/objects/BrowserVariableVerificationLevel.h"
 #include "core/ports/VornCoreEnv.h"
 #include "env/VornCorePublic.h"
 #include "foundation/text/HtmlText.h"
