@@ -330,7 +330,7 @@ TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
              while (gui->getBtList().empty() && std::chrono::steady_clock::now() < until) {
                  std::this_thread::yield();
              }
-             std::string html = gui->htmlRenderBtList();
+             std::string html = gui->prompts().htmlRenderBtList();
              gui->destroyBtListening();
              return html;
          }},

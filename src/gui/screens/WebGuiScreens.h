@@ -248,10 +248,6 @@ public:
     OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
                                 const std::vector<OptBytes>& pictures) override;
     void htmlWaitingReplicaDialog(const Text& text, const OptBytes& story, VornScreenPort& workflow) override;
-    virtual std::string htmlPersonalCodeDialog();
-    virtual std::string htmlReplica();
-    // The devices found so far, each an icon and a name entry (ids by list place).
-    virtual std::string htmlRenderBtList();
     std::string renderPinButtons() override;
 
     // ---- the prompts of the local factors (FactorPrompts)

@@ -108,8 +108,6 @@ OptBytes WebGuiScreens::htmlBluetoothConfirm(const Text& expectedDigest, const T
     return prompts_.htmlBluetoothConfirm(expectedDigest);
 }
 
-std::string WebGuiScreens::htmlRenderBtList() { return prompts_.htmlRenderBtList(); }
-
 void WebGuiScreens::displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& timeLock) {
     prompts_.displayLockedLf(timeLock);
 }

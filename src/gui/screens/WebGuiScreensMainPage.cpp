@@ -89,18 +89,19 @@ std::string WebGuiScreens::updateDialog() {
         return std::string();
     }
     std::string markup = *open;
-    using Builder = std::string (WebGuiScreens::*)();
+    // Each placeholder is filled by the group whose screen it is.
+    using Builder = std::string (*)(WebGuiScreens&);
     static const std::pair<std::string_view, Builder> kPlaceholders[] = {
-        {"/*DIALOG_PF*/", &WebGuiScreens::htmlPersonalCodeDialog},
-        {"/*DIALOG_REPLICA*/", &WebGuiScreens::htmlReplica},
-        {"/*BTLIST*/", &WebGuiScreens::htmlRenderBtList},
+        {"/*DIALOG_PF*/", [](WebGuiScreens& gui) { return gui.codes_.htmlPersonalCodeDialog(); }},
+        {"/*DIALOG_REPLICA*/", [](WebGuiScreens& gui) { return gui.codes_.htmlReplica(); }},
+        {"/*BTLIST*/", [](WebGuiScreens& gui) { return gui.prompts_.htmlRenderBtList(); }},
     };
     try {
         for (const auto& [token, builder] : kPlaceholders) {
             if (markup.find(token) == std::string::npos) {
                 continue;
             }
-            const std::string content = (this->*builder)();
+            const std::string content = builder(*this);
             for (std::size_t at = markup.find(token); at != std::string::npos;
                  at = markup.find(token, at + content.size())) {
                 markup.replace(at, token.size(), content);

@@ -34,8 +34,6 @@ OptBytes WebGuiScreens::getPictureBoardStory(PictureBoardModelPort& board, const
 
 void WebGuiScreens::addRealChosen(std::int32_t answer) { codes_.addRealChosen(answer); }
 
-std::string WebGuiScreens::htmlPersonalCodeDialog() { return codes_.htmlPersonalCodeDialog(); }
-
 OptBytes WebGuiScreens::createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
                                            const std::vector<OptBytes>& pictures) {
     return codes_.createReplicaStory(sizeA, sizeB, pictures);
@@ -49,8 +47,6 @@ OptBytes WebGuiScreens::getReplicaStory(std::int32_t /*sizeA*/, std::int32_t /*s
                                         const std::vector<OptBytes>& pictures) {
     return codes_.getReplicaStory(pictures);
 }
-
-std::string WebGuiScreens::htmlReplica() { return codes_.htmlReplica(); }
 
 // ---- what the code screens take of the others
 
