@@ -256,15 +256,15 @@ TEST_F(RunPagesTest, GoldenPages) {
     test::expectGolden("working.html", gui->htmlWorking());
     test::expectGolden("finish.html", finishFor(VornProcessStatus::Orange, std::string("Signed in with a warning")));
     test::expectGolden("provider-dialog.html",
-                       gui->htmlProviderDialog(std::string("iVBORw0KGgo="), std::string("Bank of Example")));
+                       gui->runPages().htmlProviderDialog(std::string("iVBORw0KGgo="), std::string("Bank of Example")));
 }
 
 TEST_F(RunPagesTest, TheProviderDialogShowsItsPictureAndText) {
-    const PageDom with(gui->htmlProviderDialog(std::string("iVBORw0KGgo="), std::string("Bank")));
+    const PageDom with(gui->runPages().htmlProviderDialog(std::string("iVBORw0KGgo="), std::string("Bank")));
     ASSERT_EQ(with.byTag("img").size(), 1u);
     EXPECT_EQ(with.byTag("img")[0]->attributes.at("src"), "data:image/png;base64,iVBORw0KGgo=");
     EXPECT_NE(with.bodyText().find("Bank"), std::string::npos);
-    const std::string without = gui->htmlProviderDialog(std::nullopt, std::string("Bank"));
+    const std::string without = gui->runPages().htmlProviderDialog(std::nullopt, std::string("Bank"));
     EXPECT_NE(without.find("<img src='' />"), std::string::npos);
     EXPECT_TRUE(PageDom(without).byTag("a").empty());
 }
@@ -318,7 +318,7 @@ TEST_F(RunPagesTest, HostileTitlesNamesAndMarkupStayText) {
          }},
         {"result title", [&](const std::string& v) { return finishFor(VornProcessStatus::Green, v); }},
         {"provider dialog text",
-         [&](const std::string& v) { return gui->htmlProviderDialog(std::string("iVBORw0KGgo="), v); }},
+         [&](const std::string& v) { return gui->runPages().htmlProviderDialog(std::string("iVBORw0KGgo="), v); }},
         {"device name in the Bluetooth list",
          [&](const std::string& v) {
              gui->setBluetoothDiscovery([v] {

@@ -286,4 +286,10 @@ void RunPages::setProcessStatus(std::optional<VornProcessStatus> status) {
     processStatus_ = std::move(status);
 }
 
+std::string RunPages::htmlProviderDialog(const Text& image, const Text& text) {
+    const std::string img = image ? host_.htmlImage(image, "") : std::string("<img src='' />");
+    const Text top = text ? Text(HtmlText::escape(*text)) : std::nullopt;
+    return DialogMarkup::dialog(top, std::nullopt, std::nullopt, nullptr, nullptr, img);
+}
+
 }  // namespace vorn

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "env/VornProcessStatus.h"
 #include "gui/screens/ScreenHost.h"
@@ -46,6 +47,7 @@ public:
         // registries are emptied, for the failed run's result page.
         virtual void closeOpenDialog(bool answered) = 0;
         virtual void renewButtons() = 0;
+        virtual std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) = 0;
     };
 
     // What a run's caller knows once the run has returned.
@@ -75,6 +77,8 @@ public:
     // The result page's heading: done, not done (a run the user declined) or
     // the error it is.
     std::string finishHeading();
+    // A dialog of a Base64 picture (an empty one when none) and a text.
+    std::string htmlProviderDialog(const Text& image, const Text& text);
     // What the workflow's display of a process says, and its end.
     void setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& providerName,
                       const Text& name);

@@ -388,9 +388,6 @@ public:
     // The result page's heading: done, not done (a run the user declined) or
     // the error it is.
     std::string finishHeading() override;
-    // A dialog of a Base64 picture (an empty one when none) and a text.
-    virtual std::string htmlProviderDialog(const std::optional<std::string>& image,
-                                           const std::optional<std::string>& text);
     // The open dialog's markup with its first placeholder ("/*DIALOG_PF*/",
     // "/*DIALOG_REPLICA*/", "/*BTLIST*/") filled; "" without a dialog or
     // when building fails.

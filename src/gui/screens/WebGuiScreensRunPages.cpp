@@ -2,9 +2,7 @@
 #include "gui/screens/WebGuiScreens.h"
 
 #include "gui/screens/WebGuiScreensInternal.h"
-#include "foundation/text/HtmlText.h"
 #include "foundation/lang/VornRes.h"
-#include "gui/pages/DialogMarkup.h"
 
 namespace vorn {
 
@@ -45,13 +43,6 @@ bool WebGuiScreens::recallLink() { return runPages_.recallLink(); }
 bool WebGuiScreens::endRun(const RunEnd& end) {
     noticeUntil_.store(0);  // the run it spoke of is over
     return runPages_.endRun(end);
-}
-
-std::string WebGuiScreens::htmlProviderDialog(const std::optional<std::string>& image,
-                                                const std::optional<std::string>& text) {
-    const std::string img = image ? htmlImage(image, "") : std::string("<img src='' />");
-    const std::optional<std::string> top = text ? std::optional<std::string>(HtmlText::escape(*text)) : std::nullopt;
-    return DialogMarkup::dialog(top, std::nullopt, std::nullopt, nullptr, nullptr, img);
 }
 
 }  // namespace vorn
