@@ -386,4 +386,23 @@ void SettingsScreens::updateSecurityLevel(std::int32_t level) {
     }
 }
 
+std::vector<std::string> SettingsScreens::removedServers() {
+    std::vector<std::string> out;
+    const auto workflow = host_.getWorkflow();
+    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+    if (!env) {
+        return out;
+    }
+    VornCoreStoreEnv& store = env->getStore();
+    std::lock_guard lock(store.getStoreLock());
+    for (const auto& record : store.peekMemory()) {
+        if (record && record->getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_REMOVED) {
+            if (const auto spid = VornCoreChars::toUtf8(record->getSpid())) {
+                out.push_back(*spid);
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace vorn

@@ -76,6 +76,8 @@ public:
     void runOneTimePassword(const std::string& url);
     // The server's removal from the user's identities, after the user confirms it.
     void removeServer(const std::string& spid);
+    // The servers whose identity the user removed, by spid.
+    std::vector<std::string> removedServers();
     // Removes the server and shows how the removal ended; on a worker.
     void removeProvider(const std::shared_ptr<VornProviderRecord>& provider);
     // Whether the identity store holds a personal code, resp. holds none

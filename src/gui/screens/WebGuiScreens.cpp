@@ -7,7 +7,6 @@
 #include "core/VornCoreChars.h"
 #include "core/ports/VornCoreEnv.h"
 #include "core/ports/VornCoreStoreEnv.h"
-#include "core/records/VornCoreIdRecord.h"
 #include "foundation/text/Base64.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/LogRedact.h"
@@ -92,30 +91,11 @@ std::vector<std::shared_ptr<BrowserControlSet>> WebGuiScreens::storedBrowserCont
     return copies;
 }
 
-std::vector<std::string> WebGuiScreens::removedServers() {
-    std::vector<std::string> out;
-    const auto workflow = getWorkflow();
-    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
-    if (!env) {
-        return out;
-    }
-    VornCoreStoreEnv& store = env->getStore();
-    std::lock_guard lock(store.getStoreLock());
-    for (const auto& record : store.peekMemory()) {
-        if (record && record->getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_REMOVED) {
-            if (const auto spid = VornCoreChars::toUtf8(record->getSpid())) {
-                out.push_back(*spid);
-            }
-        }
-    }
-    return out;
-}
-
 void WebGuiScreens::readServerCommands() {
     auto commands = std::make_shared<ServerCommands>();
     std::int32_t step = 0;
     bool refresh = false;
-    const std::vector<std::string> removed = removedServers();
+    const std::vector<std::string> removed = settings_.removedServers();
     for (const auto& record : storedBrowserControls()) {
         if (!record) {
             continue;

@@ -513,8 +513,6 @@ protected:
     // Copies of the identity store's browser controls, in store order, taken
     // under the store lock (the workflow's core environment); none without one.
     virtual std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls();
-    // The servers whose identity the user removed, by spid.
-    virtual std::vector<std::string> removedServers();
 
 private:
     std::int32_t setupStep() override;
