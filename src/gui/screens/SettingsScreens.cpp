@@ -20,6 +20,27 @@
 
 namespace vorn {
 
+namespace {
+
+// Hands every identity record of the workflow's store to `each`, under the
+// store lock; nothing without a store.
+void forEachIdentity(const std::shared_ptr<VornScreenPort>& workflow,
+                     const std::function<void(const VornCoreIdRecord&)>& each) {
+    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+    if (!env) {
+        return;
+    }
+    VornCoreStoreEnv& store = env->getStore();
+    std::lock_guard guard(store.getStoreLock());
+    for (const auto& record : store.peekMemory()) {
+        if (record) {
+            each(*record);
+        }
+    }
+}
+
+}  // namespace
+
 using webgui_detail::TAG;
 using webgui_detail::resText;
 using webgui_detail::spriteIcon;
@@ -160,22 +181,15 @@ std::string SettingsScreens::htmlSettings() {
 
 std::vector<SettingsScreens::UserServer> SettingsScreens::userServers() {
     std::vector<UserServer> out;
-    const auto workflow = host_.getWorkflow();
-    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
-    if (!env) {
-        return out;
-    }
-    VornCoreStoreEnv& store = env->getStore();
-    std::lock_guard guard(store.getStoreLock());
-    for (const auto& record : store.peekMemory()) {
-        if (!record || record->getIdStatus() != IdRecordStatusType::ID_RECORD_STATUS_ON) {
-            continue;
+    forEachIdentity(host_.getWorkflow(), [&](const VornCoreIdRecord& record) {
+        if (record.getIdStatus() != IdRecordStatusType::ID_RECORD_STATUS_ON) {
+            return;
         }
-        const auto spid = VornCoreChars::toUtf8(record->getSpid());
-        if (spid && record->getVuxUrl()) {
-            out.push_back({*spid, *record->getVuxUrl()});
+        const auto spid = VornCoreChars::toUtf8(record.getSpid());
+        if (spid && record.getVuxUrl()) {
+            out.push_back({*spid, *record.getVuxUrl()});
         }
-    }
+    });
     return out;
 }
 
@@ -388,20 +402,13 @@ void SettingsScreens::updateSecurityLevel(std::int32_t level) {
 
 std::vector<std::string> SettingsScreens::removedServers() {
     std::vector<std::string> out;
-    const auto workflow = host_.getWorkflow();
-    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
-    if (!env) {
-        return out;
-    }
-    VornCoreStoreEnv& store = env->getStore();
-    std::lock_guard lock(store.getStoreLock());
-    for (const auto& record : store.peekMemory()) {
-        if (record && record->getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_REMOVED) {
-            if (const auto spid = VornCoreChars::toUtf8(record->getSpid())) {
+    forEachIdentity(host_.getWorkflow(), [&](const VornCoreIdRecord& record) {
+        if (record.getIdStatus() == IdRecordStatusType::ID_RECORD_STATUS_REMOVED) {
+            if (const auto spid = VornCoreChars::toUtf8(record.getSpid())) {
                 out.push_back(*spid);
             }
         }
-    }
+    });
     return out;
 }
 
