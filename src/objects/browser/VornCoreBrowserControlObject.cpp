@@ -24,11 +24,10 @@
 #include "core/factors/VornLocalFactorExchange.h"
 #include "crypto/ProtocolLabels.h"
 #include "crypto/VornCryptoServices.h"
-#include "foundation/text/NumberFormatException.h"
 #include "foundation/bytes/SecureBytes.h"
-#include "objects/management/VornCoreMgmtObject.h"
 #include "objects/VornCoreExtObjectInitLookup.h"
 #include "objects/VornCoreExtObjectMethods.h"
+#include "objects/VornCoreExtObjectOperations.h"
 #include "objects/VornCoreExtObjectSet.h"
 #include "objects/VornCoreExtObjectInternal.h"
 #include "vocabulary/errors/CoreErrors.h"
@@ -51,39 +50,26 @@ using Stored = std::shared_ptr<VornCoreBrowserVariableRecord>;
 const EOPTypeName kType{ObjType::EOP_TYPE_3_BROWSER_CONTROL};
 constexpr std::int32_t kNoFactor = std::numeric_limits<std::int32_t>::min();
 
+using Operations = VornCoreExtObjectOperations;
+using ext_object_detail::addLockSettings;
+using ext_object_detail::addManagementFirst;
 using ext_object_detail::intOf;
 using ext_object_detail::isPosition;
+using ext_object_detail::newSyncRecord;
+using ext_object_detail::readNumber;
+using ext_object_detail::takeKeySettings;
 using ext_object_detail::textOf;
+using ext_object_detail::Wiped;
 
 std::int64_t vuxTimeOf(const VornCoreActionRecord& record) {
-    try {
-        return record.getVuxTimeStamp();
-    } catch (const NumberFormatException&) {
-        unsupported();
-    }
+    return readNumber([&] { return record.getVuxTimeStamp(); });
 }
 
 std::int64_t longOf(const OptChars& text) {
-    try {
-        return VornCoreDecimal::parseLong(VornCoreChars::toUtf8(text).value_or(""));
-    } catch (const NumberFormatException&) {
-        unsupported();
-    }
+    return readNumber([&] { return VornCoreDecimal::parseLong(VornCoreChars::toUtf8(text).value_or("")); });
 }
 
-struct Wiped {
-    OptBytes bytes;
-    ~Wiped() {
-        if (bytes) {
-            SecureBytes::wipe(*bytes);
-        }
-    }
-};
-
-Bytes ivLabel() {
-    const std::string_view label = ProtocolLabels::BROWSER_VARIABLE_IV;
-    return Bytes(label.begin(), label.end());
-}
+Bytes ivLabel() { return ext_object_detail::labelBytes(ProtocolLabels::BROWSER_VARIABLE_IV); }
 
 bool sameVariable(const VornCoreBrowserVariableRecord& stored, const std::optional<std::string>& name,
                   const OptChars& scope) {
@@ -96,14 +82,6 @@ OptChars serverSpid(VornCoreEnginePort& engine) {
     return engine.getVornCore().isSecondaryVuxCommunication() ? engine.getSecSpid() : engine.getSpid();
 }
 
-void addManagementFirst(VornCoreIdRecord& identity) {
-    if (identity.getLastExtObjectIndex() < 0) {
-        auto management = std::make_shared<VornCoreExtObjectProfile>();
-        management->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
-        identity.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(management));
-    }
-}
-
 // A new object's record and profile from an Init request or a received parameter record.
 void takeParameters(const VornCoreActionRecord& from, VornCoreExtObjectProfile& profile,
                     VornCoreExtObjectRecord& record, VornCoreEnginePort& engine) {
@@ -112,15 +90,7 @@ void takeParameters(const VornCoreActionRecord& from, VornCoreExtObjectProfile& 
     profile.setOffLineLocalEncryptionAlgorithm(localCipher);
     // Without a named value cipher, one that pads, so that values of any length can be written.
     profile.setLocalFactorEncryptionAlgorithm(localCipher);
-    if (from.isActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM)) {
-        profile.setAsymetricKeyAlgorithm(from.getStringActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM));
-    }
-    if (from.isActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE)) {
-        profile.setAsymetricKeySize(intOf(from, ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE));
-    }
-    if (from.isActionParameter(ObjParam::VO_PROF_CIPHER_ALGORITHM)) {
-        profile.setCipherTransformationName(from.getStringActionParameter(ObjParam::VO_PROF_CIPHER_ALGORITHM));
-    }
+    takeKeySettings(from, profile);
     if (from.isActionParameter(ObjParam::VO_PROF_NAME_ALGORITHM)) {
         profile.setLocalFactorEncryptionAlgorithm(from.getStringActionParameter(ObjParam::VO_PROF_NAME_ALGORITHM));
     }
@@ -222,8 +192,7 @@ void VornCoreBrowserControlObject::init(VornCoreIdRecord& idRecord, VornCoreEngi
     }
     objectName_ = request->getObjectName();
     std::int32_t index = Init::find(objectName_, kType, idRecord);
-    if (index == VornCoreMath::EXT_AMBIGUOUS) {
-        engine.setStatusVorn(RetCode::VORN_RC_NEO);
+    if (Operations::isAmbiguousInit(index, engine)) {
         return;
     }
     if (Init::isMissing(index)) {
@@ -239,36 +208,15 @@ void VornCoreBrowserControlObject::init(VornCoreIdRecord& idRecord, VornCoreEngi
         addManagementFirst(idRecord);
         index = Init::add(idRecord, objectName_, kType, std::move(record), std::move(profile));
     }
-    engine.getLocalFactorMain().updateLf(idRecord.shared_from_this(), engine.getVornCore().getEngine(),
-                                         idRecord.getExtObjectRecord(index), engine.getAllActionInputRecords());
-    if (newObject_) {
-        VornCoreExtObjectSet::of(engine.getExtObjects()).management().initMgmtObject(idRecord, engine);
-        const auto record = idRecord.getExtObjectRecord(index);
-        engine.getActionOutputRecord().setObjectName(record->getObjectName());
-        idRecord.setExtObjectRecord(record, index);
-    } else if (!implicit) {
-        engine.setStatusVorn(RetCode::VORN_RC_NTD);
-    }
+    Operations::finishInit(idRecord, engine, index, newObject_, implicit);
 }
 
 void VornCoreBrowserControlObject::read(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    const std::int32_t index = VornCoreMath::findExtObject(engine.getActionInputRecord()->getObjectName(), kType, ObjMethod::VOM_READ, &idRecord);
-    if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RetCode::VORN_RC_NEO);
-        return;
-    }
-    VornCoreActionRecord& reply = engine.getActionOutputRecord();
-    reply.setObjectName(idRecord.getExtObjectRecord(index)->getObjectName());
-    reply.setObjectType(idRecord.getExtObjectProfile(index)->getExtObjectType().value_or(kType));
+    Operations::read(idRecord, engine, kType);
 }
 
 void VornCoreBrowserControlObject::deleteObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    const OptChars name = engine.getActionInputRecord()->getObjectName();
-    if (idRecord.deleteExtObjectRecord(name, kType)) {
-        engine.getActionOutputRecord().setObjectName(name);
-    } else {
-        engine.setStatusVorn(RetCode::VORN_RC_NTD);
-    }
+    Operations::deleteObject(idRecord, engine, kType);
 }
 
 bool VornCoreBrowserControlObject::isBrowserVariable(VornCoreEnginePort& engine, const OptChars& scope, const std::string& name) {
@@ -671,20 +619,14 @@ void VornCoreBrowserControlObject::doSynchronize(VornCoreIdRecord& idRecord, Vor
     }
     const auto record = idRecord.getExtObjectRecord(index);
     const auto profile = idRecord.getExtObjectProfile(index);
-    auto sync = std::make_shared<VornCoreActionRecord>();
-    sync->setObjectType(EOPTypeName(ObjType::IDO_TYPE_XOBJECT_PARAMS));
-    sync->setAction(ObjMethod::EOM_SYNCHRONIZE_XOBJECT);
-    sync->setSyncObjectType(kType);
+    auto sync = newSyncRecord(kType);
     const auto addText = [&](ObjParam name, const std::optional<std::string>& value) {
         if (value) {
             sync->addActionParameter(name, *value);
         }
     };
     addText(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, profile->getSignatureCodingName());
-    sync->addActionParameter(ObjParam::VO_PROF_LF_LOCK_DELAY, profile->getLfLockDelay());
-    sync->addActionParameter(ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT, profile->getLfLockBundleCount());
-    sync->addActionParameter(ObjParam::VO_PROF_LF_BUFFER_TIME, profile->getLfBufferTime());
-    sync->addActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED, profile->isLocalFactorBufferRefreshEnabled());
+    addLockSettings(*sync, *profile);
     addText(ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM, profile->getAsymetricKeyAlgorithm());
     sync->addActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE, profile->getAsymetricKeySize());
     addText(ObjParam::VO_PROF_CIPHER_ALGORITHM, profile->getCipherTransformationName());

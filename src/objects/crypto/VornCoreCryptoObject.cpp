@@ -16,13 +16,11 @@
 #include "core/ports/VornCoreRunPort.h"
 #include "core/records/VornCoreSecurityProfile.h"
 #include "crypto/ProtocolLabels.h"
-#include "foundation/text/NumberFormatException.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "objects/crypto/VornCoreCryptoObjectSettings.h"
-#include "objects/management/VornCoreMgmtObject.h"
 #include "objects/VornCoreExtObjectInitLookup.h"
 #include "objects/VornCoreExtObjectMethods.h"
-#include "objects/VornCoreExtObjectSet.h"
+#include "objects/VornCoreExtObjectOperations.h"
 #include "objects/VornCoreExtObjectInternal.h"
 #include "vocabulary/base/AsciiCase.h"
 #include "vocabulary/errors/CoreErrors.h"
@@ -45,24 +43,18 @@ const EOPTypeName kType{ObjType::EOP_TYPE_1_CRYPTO};
 // every installation writes it into the vector's text.
 constexpr std::int64_t kObjectKeyIvNumber = std::numeric_limits<std::int64_t>::min();
 
+using Operations = VornCoreExtObjectOperations;
+using ext_object_detail::addManagementFirst;
+using ext_object_detail::firstSyncRecord;
 using ext_object_detail::intOf;
 using ext_object_detail::isPosition;
+using ext_object_detail::newSyncRecord;
+using ext_object_detail::readNumber;
+using ext_object_detail::takeKeySettings;
 using ext_object_detail::textOf;
+using ext_object_detail::Wiped;
 
-// Wipes a copy of a secret when the operation ends, however it ends.
-struct Wiped {
-    OptBytes bytes;
-    ~Wiped() {
-        if (bytes) {
-            SecureBytes::wipe(*bytes);
-        }
-    }
-};
-
-Bytes ivLabel() {
-    const std::string_view label = ProtocolLabels::CRYPTO_OBJECT_IV;
-    return Bytes(label.begin(), label.end());
-}
+Bytes ivLabel() { return ext_object_detail::labelBytes(ProtocolLabels::CRYPTO_OBJECT_IV); }
 
 OptBytes localEncrypt(const OptBytes& message, const OptBytes& objectKey, const VornCoreExtObjectProfile& profile) {
     return VornCoreMath::getLocalEncryptMessage(message, objectKey, textOf(profile.getOffLineReferenceHmacAlgorithmName()),
@@ -97,19 +89,6 @@ std::int32_t requestedKeys(VornCoreEnginePort& engine) {
     return input->isActionParameter(ObjParam::VOMP_CRYPTO_GENERATE_KEYS) ? intOf(*input, ObjParam::VOMP_CRYPTO_GENERATE_KEYS) : 0;
 }
 
-// The profile settings that an Init request or a received record carries.
-void takeKeySettings(const VornCoreActionRecord& from, VornCoreExtObjectProfile& profile) {
-    if (from.isActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM)) {
-        profile.setAsymetricKeyAlgorithm(from.getStringActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM));
-    }
-    if (from.isActionParameter(ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE)) {
-        profile.setAsymetricKeySize(intOf(from, ObjParam::VO_PROF_ASYMETRIC_KEY_SIZE));
-    }
-    if (from.isActionParameter(ObjParam::VO_PROF_CIPHER_ALGORITHM)) {
-        profile.setCipherTransformationName(from.getStringActionParameter(ObjParam::VO_PROF_CIPHER_ALGORITHM));
-    }
-}
-
 std::shared_ptr<VornCoreExtObjectProfile> newProfile(VornCoreEnginePort& engine) {
     auto profile = std::make_shared<VornCoreExtObjectProfile>();
     profile->setExtObjectType(kType);
@@ -118,29 +97,11 @@ std::shared_ptr<VornCoreExtObjectProfile> newProfile(VornCoreEnginePort& engine)
     return profile;
 }
 
-// The management object is always an identity's first object: an identity
-// without objects gets it before its first object of another type, so that
-// the management object's initialisation finds it.
-void addManagementFirst(VornCoreIdRecord& identity) {
-    if (identity.getLastExtObjectIndex() < 0) {
-        auto management = std::make_shared<VornCoreExtObjectProfile>();
-        management->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
-        identity.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(management));
-    }
-}
-
 }  // namespace
 
 bool VornCoreCryptoObject::isMethodSupported(VornObjectMethod method) { return VornCoreExtObjectMethods::crypto(method); }
 
-bool VornCoreCryptoObject::isInit(VornCoreEnginePort& engine) {
-    for (const auto& record : engine.getAllActionInputRecords()) {
-        if (record && record->getObjectMethod() == ObjMethod::VOM_INIT && record->getObjectType() == kType) {
-            return true;
-        }
-    }
-    return false;
-}
+bool VornCoreCryptoObject::isInit(VornCoreEnginePort& engine) { return Init::request(engine, kType) != nullptr; }
 
 bool VornCoreCryptoObject::implicitInit(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     if (!isInit(engine)) {
@@ -157,8 +118,7 @@ void VornCoreCryptoObject::init(VornCoreIdRecord& idRecord, VornCoreEnginePort& 
     }
     objectName_ = request->getObjectName();
     std::int32_t index = Init::find(objectName_, kType, idRecord);
-    if (index == VornCoreMath::EXT_AMBIGUOUS) {
-        engine.setStatusVorn(RetCode::VORN_RC_NEO);
+    if (Operations::isAmbiguousInit(index, engine)) {
         return;
     }
     if (Init::isMissing(index)) {
@@ -184,46 +144,26 @@ void VornCoreCryptoObject::init(VornCoreIdRecord& idRecord, VornCoreEnginePort& 
         addManagementFirst(idRecord);
         index = Init::add(idRecord, objectName_, kType, std::move(record), std::move(profile));
     }
-    engine.getLocalFactorMain().updateLf(idRecord.shared_from_this(), engine.getVornCore().getEngine(),
-                                         idRecord.getExtObjectRecord(index), engine.getAllActionInputRecords());
+    Operations::finishInit(idRecord, engine, index, newObject_, implicit);
     if (newObject_) {
-        VornCoreExtObjectSet::of(engine.getExtObjects()).management().initMgmtObject(idRecord, engine);
-        const auto record = idRecord.getExtObjectRecord(index);
-        engine.getActionOutputRecord().setObjectName(record->getObjectName());
-        idRecord.setExtObjectRecord(record, index);
         refreshEncryptionKeys(idRecord, engine);
-    } else if (!implicit) {
-        engine.setStatusVorn(RetCode::VORN_RC_NTD);
     }
 }
 
 void VornCoreCryptoObject::read(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    const std::int32_t index = VornCoreMath::findExtObject(engine.getActionInputRecord()->getObjectName(), kType, ObjMethod::VOM_READ, &idRecord);
-    if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RetCode::VORN_RC_NEO);
-        return;
-    }
-    VornCoreActionRecord& reply = engine.getActionOutputRecord();
-    reply.setObjectName(idRecord.getExtObjectRecord(index)->getObjectName());
-    reply.setObjectType(idRecord.getExtObjectProfile(index)->getExtObjectType().value_or(kType));
+    Operations::read(idRecord, engine, kType);
 }
 
 void VornCoreCryptoObject::deleteObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    const OptChars name = engine.getActionInputRecord()->getObjectName();
-    if (idRecord.deleteExtObjectRecord(name, kType)) {
-        engine.getActionOutputRecord().setObjectName(name);
-    } else {
-        engine.setStatusVorn(RetCode::VORN_RC_NTD);
-    }
+    Operations::deleteObject(idRecord, engine, kType);
 }
 
 void VornCoreCryptoObject::refreshEncryptionKeys(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    const auto input = engine.getActionInputRecord();
-    const std::int32_t index = VornCoreMath::findExtObject(input->getObjectName(), kType, ObjMethod::VOM_READ, &idRecord);
-    if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RetCode::VORN_RC_NEO);
+    const auto found = Operations::locate(idRecord, engine, kType, ObjMethod::VOM_READ);
+    if (!found) {
         return;
     }
+    const std::int32_t index = *found;
     const std::int32_t count = requestedKeys(engine);
     if (count <= 0) {
         return;
@@ -250,11 +190,11 @@ void VornCoreCryptoObject::refreshEncryptionKeys(VornCoreIdRecord& idRecord, Vor
 void VornCoreCryptoObject::decrypt(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     refreshEncryptionKeys(idRecord, engine);
     const auto input = engine.getActionInputRecord();
-    const std::int32_t index = VornCoreMath::findExtObject(input->getObjectName(), kType, ObjMethod::VOM_READ, &idRecord);
-    if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RetCode::VORN_RC_NEO);
+    const auto found = Operations::locate(idRecord, engine, kType, ObjMethod::VOM_READ);
+    if (!found) {
         return;
     }
+    const std::int32_t index = *found;
     const auto record = idRecord.getExtObjectRecord(index);
     const auto profile = idRecord.getExtObjectProfile(index);
     OptBytes ciphertext;
@@ -285,11 +225,11 @@ void VornCoreCryptoObject::decrypt(VornCoreIdRecord& idRecord, VornCoreEnginePor
 
 void VornCoreCryptoObject::readKey(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const auto input = engine.getActionInputRecord();
-    const std::int32_t index = VornCoreMath::findExtObject(input->getObjectName(), kType, ObjMethod::VOM_READ, &idRecord);
-    if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RetCode::VORN_RC_NEO);
+    const auto found = Operations::locate(idRecord, engine, kType, ObjMethod::VOM_READ);
+    if (!found) {
         return;
     }
+    const std::int32_t index = *found;
     const auto record = idRecord.getExtObjectRecord(index);
     const auto profile = idRecord.getExtObjectProfile(index);
     VornCoreActionRecord& reply = engine.getActionOutputRecord();
@@ -330,10 +270,7 @@ void VornCoreCryptoObject::doSynchronize(VornCoreEnginePort& engine) {
                 continue;
             }
             const auto record = identity->getExtObjectRecord(i);
-            auto sync = std::make_shared<VornCoreActionRecord>();
-            sync->setObjectType(EOPTypeName(ObjType::IDO_TYPE_XOBJECT_PARAMS));
-            sync->setAction(ObjMethod::EOM_SYNCHRONIZE_XOBJECT);
-            sync->setSyncObjectType(kType);
+            auto sync = newSyncRecord(kType);
             sync->setObjectName(record->getObjectName());
             sync->addActionParameter(ObjParam::VOMP_REPLICA_REMOTE_VUX, server.getSpid(),
                                      VornCoreChars::fromUtf8(server.getVuxUrl()));
@@ -357,13 +294,7 @@ void VornCoreCryptoObject::doSynchronize(VornCoreEnginePort& engine) {
 void VornCoreCryptoObject::doUpdate(VornCoreEnginePort& engine, const ActionRecords& records) {
     VornCoreLocalFactorPort& factors = engine.getLocalFactorMain();
     factors.verifyVornVersion(records);
-    std::shared_ptr<VornCoreActionRecord> received;
-    for (const auto& record : records) {
-        if (record && record->getObjectType() == ObjType::IDO_TYPE_XOBJECT_PARAMS && record->getSyncObjectType() == kType) {
-            received = record;
-            break;
-        }
-    }
+    const auto received = firstSyncRecord(records, kType);
     if (!received) {
         return;
     }
@@ -395,12 +326,10 @@ void VornCoreCryptoObject::doUpdate(VornCoreEnginePort& engine, const ActionReco
     if (received->isActionParameter(ObjParam::VOMP_SYNC_CRYPTO_VORN_KEY)) {
         std::int64_t secretId = std::numeric_limits<std::int64_t>::min();
         if (received->isActionParameter(ObjParam::VO_PAR_VORN_USED_SECRET_ID)) {
-            try {
-                secretId = VornCoreDecimal::parseLong(
+            secretId = readNumber([&] {
+                return VornCoreDecimal::parseLong(
                     received->getStringActionParameter(ObjParam::VO_PAR_VORN_USED_SECRET_ID).value_or(""));
-            } catch (const NumberFormatException&) {
-                unsupported();
-            }
+            });
         }
         identity->getExtObjectRecord(index)->setCryptoKey(
             factors.doVornDecryption(received->getByteActionParameter(ObjParam::VOMP_SYNC_CRYPTO_VORN_KEY), std::nullopt,

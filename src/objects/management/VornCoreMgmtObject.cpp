@@ -6,12 +6,10 @@
 #include "core/records/VornCoreEventRecord.h"
 #include "core/ports/VornCoreLocalFactorPort.h"
 #include "core/ports/VornCoreMemory.h"
-#include "core/convertors/VornCoreValueConvertor.h"
 #include "core/records/VornCoreWaitControlRecord.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "objects/management/VornCoreMgmtObjectInternal.h"
 #include "objects/VornCoreExtObjectMethods.h"
-#include "protocol/messages/parts/KELMARresponse.h"
 
 namespace vorn {
 
@@ -108,36 +106,18 @@ void VornCoreMgmtObject::asyncInitMgmtObject(VornCoreIdRecord& idRecord, VornCor
 }
 
 void VornCoreMgmtObject::finishCommunication(VornCoreEnginePort& engine, const KELMARresponse& response) {
-    if (!response.getXuwr()) {
-        unsupported();
-    }
-    const RetCode status = VornCoreValueConvertor::ref.doVornStatusSP(response.getXuwr()->getStatusSp());
-    if (status != RetCode::VORN_RC_OK) {
-        return;
-    }
-    const auto wait = engine.getWaitingControl();
-    if (!wait) {
-        unsupported();
-    }
-    wait->setWaitingRequest(false);
-    engine.setStatusVorn(RetCode::VORN_RC_OK);
+    VornCoreExtObjectOperations::finishCommunication(engine, response);
 }
 
 // ------------------------------------------------------------------ synchronisation and update
 
 void VornCoreMgmtObject::doSynchronize(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, std::int32_t index) {
     const auto profile = idRecord.getExtObjectProfile(requirePosition(index, idRecord));
-    auto record = std::make_shared<VornCoreActionRecord>();
-    record->setObjectType(EOPTypeName(ObjType::IDO_TYPE_XOBJECT_PARAMS));
-    record->setAction(ObjMethod::EOM_SYNCHRONIZE_XOBJECT);
-    record->setSyncObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+    auto record = ext_object_detail::newSyncRecord(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
     if (profile->getSignatureCodingName()) {
         record->addActionParameter(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, *profile->getSignatureCodingName());
     }
-    record->addActionParameter(ObjParam::VO_PROF_LF_LOCK_DELAY, profile->getLfLockDelay());
-    record->addActionParameter(ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT, profile->getLfLockBundleCount());
-    record->addActionParameter(ObjParam::VO_PROF_LF_BUFFER_TIME, profile->getLfBufferTime());
-    record->addActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED, profile->isLocalFactorBufferRefreshEnabled());
+    ext_object_detail::addLockSettings(*record, *profile);
     engine.addActionOutputRecord(std::move(record));
     engine.getLocalFactorMain().prepareSyncLfLink(idRecord, engine, index);
 }

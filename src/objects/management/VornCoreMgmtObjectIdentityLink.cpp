@@ -172,7 +172,7 @@ void VornCoreMgmtObject::identityLink(VornCoreIdRecord& idRecord, VornCoreEngine
     linkedIdRecord_ = memory.findRecord(target.getSpid(), engine.getIndex());
     std::int32_t index = findMgmt(idRecord, ObjMethod::VOM_VERIFY_LF);
     if (index == VornCoreMath::EXT_STATIC) {
-        addMgmtObject(idRecord);
+        addManagementObject(idRecord);
         index = findMgmt(idRecord, ObjMethod::VOM_INIT);
     }
     if (usePf_ || useCf_) {

@@ -11,6 +11,7 @@
 #include "foundation/text/NumberFormatException.h"
 #include "objects/management/VornCoreMgmtObject.h"
 #include "objects/VornCoreExtObjectInternal.h"
+#include "objects/VornCoreExtObjectOperations.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
 
@@ -22,9 +23,11 @@ using ObjParam = VornObjectParameter;
 using RetCode = VornReturnCode;
 using Records = VornCoreMgmtObject::ActionRecords;
 
+using ext_object_detail::addManagementObject;
 using ext_object_detail::intOf;
 using ext_object_detail::isPosition;
 using ext_object_detail::readNumber;
+using ext_object_detail::waitingCommandOf;
 
 inline bool isSecondaryCommunicationError(const Exception& error) {
     return error.hasMessage(CoreErrors::SECONDARY_COMMUNICATION_ERROR);
@@ -41,18 +44,12 @@ inline std::int32_t findMgmt(const VornCoreIdRecord& record, ObjMethod method) {
     return VornCoreMath::findExtObject(std::nullopt, ObjType::EOP_TYPE_0_VORN_MGMT, method, &record);
 }
 
-inline void addMgmtObject(VornCoreIdRecord& record) {
-    auto profile = std::make_shared<VornCoreExtObjectProfile>();
-    profile->setExtObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
-    record.addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), std::move(profile));
-}
-
 // Finds the identity's management-object record, creating it when the
 // identity may get one.
 inline std::int32_t findOrCreate(VornCoreIdRecord& record, ObjMethod method) {
     std::int32_t index = findMgmt(record, method);
     if (index == VornCoreMath::EXT_STATIC) {
-        addMgmtObject(record);
+        addManagementObject(record);
         index = findMgmt(record, method);
     }
     return index;
@@ -69,15 +66,6 @@ inline VornReturnCode statusOf(const VornCoreActionRecord& record, ObjParam name
         unsupported();
     }
     return status;
-}
-
-// The waiting message of a request; a missing or unknown one is malformed.
-inline WaitMessage waitingCommandOf(const VornCoreActionRecord& record) {
-    const WaitMessage command = record.getActionWaitingCommand();
-    if (command == WaitMessage::WAIT_MESSAGE_UNKNOWN) {
-        unsupported();
-    }
-    return command;
 }
 
 inline VornCoreRunEngine& runEngine(VornCoreEnginePort& engine) { return engine.getVornCore().getEngine(); }

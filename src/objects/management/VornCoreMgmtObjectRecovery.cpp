@@ -174,11 +174,7 @@ void VornCoreMgmtObject::finishSmsProofing(VornCoreIdRecord& /*idRecord*/, VornC
     if (input->isClearEmpty() || !input->isActionParameter(ObjParam::VOMP_SMS_RECEIVED)) {
         return;
     }
-    const auto wait = engine.getWaitingControl();
-    if (!wait) {
-        unsupported();
-    }
-    wait->setWaitingRequest(false);
+    VornCoreExtObjectOperations::endWaiting(engine);
 }
 
 }  // namespace vorn

@@ -60,13 +60,7 @@ void VornCoreMgmtObject::read(VornCoreIdRecord& idRecord, VornCoreEnginePort& en
         reply.setObjectName(record->getObjectName());
     }
     reply.setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
-    for (std::int32_t i = 0;; ++i) {
-        const OptChars spid = profile->getSpidOfObjectExecuteRight(i);
-        if (!spid) {
-            break;
-        }
-        reply.addObjectAccessRight(spid, profile->getMethodOfObjectExecuteRight(i));
-    }
+    ext_object_detail::addExecuteRights(reply, *profile);
 }
 
 void VornCoreMgmtObject::list(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {

@@ -9,16 +9,15 @@
 #include "core/records/VornCoreIdRecord.h"
 #include "core/ports/VornCoreLocalFactorPort.h"
 #include "core/VornCoreMath.h"
-#include "core/convertors/VornCoreValueConvertor.h"
 #include "core/ports/VornCoreRunPort.h"
 #include "core/records/VornCoreWaitControlRecord.h"
 #include "foundation/text/NumberFormatException.h"
 #include "objects/management/VornCoreMgmtObject.h"
 #include "objects/VornCoreExtObjectInitLookup.h"
 #include "objects/VornCoreExtObjectMethods.h"
+#include "objects/VornCoreExtObjectOperations.h"
 #include "objects/VornCoreExtObjectSet.h"
 #include "objects/VornCoreExtObjectInternal.h"
-#include "protocol/messages/parts/KELMARresponse.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/UnsupportedOperationException.h"
 #include "vocabulary/errors/UnsupportedFeature.h"
@@ -35,16 +34,14 @@ using RetCode = VornReturnCode;
 
 const EOPTypeName kType{ObjType::EOP_TYPE_2_TEMPLATE};
 
+using Operations = VornCoreExtObjectOperations;
+using ext_object_detail::addExecuteRights;
+using ext_object_detail::addLockSettings;
+using ext_object_detail::firstSyncRecord;
 using ext_object_detail::intOf;
 using ext_object_detail::isPosition;
-
-WaitMessage waitingCommandOf(const VornCoreActionRecord& record) {
-    const WaitMessage command = record.getActionWaitingCommand();
-    if (command == WaitMessage::WAIT_MESSAGE_UNKNOWN) {
-        unsupported();
-    }
-    return command;
-}
+using ext_object_detail::newSyncRecord;
+using ext_object_detail::waitingCommandOf;
 
 // The four local-factor settings of the profile that a request or a received record carries.
 void takeSettings(const VornCoreActionRecord& from, VornCoreExtObjectProfile& profile) {
@@ -98,9 +95,7 @@ void VornCoreTemplateObject::takeInitRequest(VornCoreIdRecord& idRecord, VornCor
     if (!request) {
         unsupported();
     }
-    // As for the other objects: an ambiguous name is answered, never made more ambiguous by one more record.
-    if (index == VornCoreMath::EXT_AMBIGUOUS) {
-        engine.setStatusVorn(RetCode::VORN_RC_NEO);
+    if (Operations::isAmbiguousInit(index, engine)) {
         return;
     }
     if (Init::isMissing(index)) {
@@ -132,18 +127,7 @@ void VornCoreTemplateObject::takeInitRequest(VornCoreIdRecord& idRecord, VornCor
 }
 
 void VornCoreTemplateObject::finishCommunication(VornCoreEnginePort& engine, const KELMARresponse& response) {
-    if (!response.getXuwr()) {
-        unsupported();
-    }
-    if (VornCoreValueConvertor::ref.doVornStatusSP(response.getXuwr()->getStatusSp()) != RetCode::VORN_RC_OK) {
-        return;
-    }
-    const auto wait = engine.getWaitingControl();
-    if (!wait) {
-        unsupported();
-    }
-    wait->setWaitingRequest(false);
-    engine.setStatusVorn(RetCode::VORN_RC_OK);
+    Operations::finishCommunication(engine, response);
 }
 
 bool VornCoreTemplateObject::createFactor(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
@@ -196,47 +180,34 @@ void VornCoreTemplateObject::createInitFactors(VornCoreIdRecord& idRecord, VornC
 
 void VornCoreTemplateObject::read(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
     const auto first = engine.getActionInputRecord();
-    const std::int32_t index = VornCoreMath::findExtObject(first->getObjectName(), kType, ObjMethod::VOM_READ, &idRecord);
-    if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RetCode::VORN_RC_NEO);
+    const auto found = Operations::locate(idRecord, engine, kType, ObjMethod::VOM_READ);
+    if (!found) {
         return;
     }
+    const std::int32_t index = *found;
     updateLf(idRecord, engine, index, engine.getAllActionInputRecords(), nullptr);
     const auto profile = idRecord.getExtObjectProfile(index);
     VornCoreActionRecord& reply = engine.getActionOutputRecord();
     reply.setObjectName(idRecord.getExtObjectRecord(index)->getObjectName());
     reply.setObjectType(profile->getExtObjectType().value_or(kType));
-    if (!first->isActionParameter(ObjParam::VOMP_ALL)) {
-        return;
-    }
-    for (std::int32_t i = 0;; ++i) {
-        const OptChars spid = profile->getSpidOfObjectExecuteRight(i);
-        if (!spid) {
-            break;
-        }
-        reply.addObjectAccessRight(spid, profile->getMethodOfObjectExecuteRight(i));
+    if (first->isActionParameter(ObjParam::VOMP_ALL)) {
+        addExecuteRights(reply, *profile);
     }
 }
 
 void VornCoreTemplateObject::deleteObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    const OptChars name = engine.getActionInputRecord()->getObjectName();
-    if (idRecord.deleteExtObjectRecord(name, kType)) {
-        engine.getActionOutputRecord().setObjectName(name);
-    } else {
-        engine.setStatusVorn(RetCode::VORN_RC_NTD);
-    }
+    Operations::deleteObject(idRecord, engine, kType);
 }
 
 void VornCoreTemplateObject::changeExecuteRights(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                                    VornObjectMethod method) {
     const auto first = engine.getActionInputRecord();
-    const std::int32_t index = VornCoreMath::findExtObject(first->getObjectName(), kType, method, &idRecord);
-    if (!isPosition(index, idRecord)) {
-        engine.setStatusVorn(RetCode::VORN_RC_NEO);
+    const auto index = Operations::locate(idRecord, engine, kType, method);
+    if (!index) {
         return;
     }
     const auto rights = first->getObjectAccessRight();
-    const auto profile = idRecord.getExtObjectProfile(index);
+    const auto profile = idRecord.getExtObjectProfile(*index);
     for (const auto& right : rights) {
         if (method == ObjMethod::VOM_SET_EXECUTE_RIGHT) {
             profile->addObjectExecuteRight(right->getEnabledSpid(), right->getEnabledMethod());
@@ -261,28 +232,16 @@ void VornCoreTemplateObject::doSynchronize(VornCoreIdRecord& idRecord, VornCoreE
     }
     const auto record = idRecord.getExtObjectRecord(index);
     const auto profile = idRecord.getExtObjectProfile(index);
-    auto sync = std::make_shared<VornCoreActionRecord>();
-    sync->setObjectType(EOPTypeName(ObjType::IDO_TYPE_XOBJECT_PARAMS));
-    sync->setAction(ObjMethod::EOM_SYNCHRONIZE_XOBJECT);
-    sync->setSyncObjectType(kType);
+    auto sync = newSyncRecord(kType);
     sync->setObjectName(record->getObjectName());
-    sync->addActionParameter(ObjParam::VO_PROF_LF_LOCK_DELAY, profile->getLfLockDelay());
-    sync->addActionParameter(ObjParam::VO_PROF_LF_LOCK_BUNDLE_COUNT, profile->getLfLockBundleCount());
-    sync->addActionParameter(ObjParam::VO_PROF_LF_BUFFER_TIME, profile->getLfBufferTime());
-    sync->addActionParameter(ObjParam::VO_PROF_LF_BUFFER_REFRESH_ENABLED, profile->isLocalFactorBufferRefreshEnabled());
+    addLockSettings(*sync, *profile);
     engine.addActionOutputRecord(std::move(sync));
     engine.getLocalFactorMain().prepareSyncLfLink(idRecord, engine, index);
 }
 
 void VornCoreTemplateObject::doUpdate(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                         const ActionRecords& records, VornCoreLocalLink* localLink) {
-    std::shared_ptr<VornCoreActionRecord> received;
-    for (const auto& record : records) {
-        if (record && record->getObjectType() == ObjType::IDO_TYPE_XOBJECT_PARAMS && record->getSyncObjectType() == kType) {
-            received = record;
-            break;
-        }
-    }
+    const auto received = firstSyncRecord(records, kType);
     if (!received) {
         return;
     }
