@@ -19,6 +19,15 @@ std::shared_ptr<VornCoreActionRecord> VornCoreExtObjectInitLookup::request(VornC
     return found;
 }
 
+std::shared_ptr<VornCoreActionRecord> VornCoreExtObjectInitLookup::requiredRequest(VornCoreEnginePort& engine,
+                                                                                EOPTypeName type) {
+    auto found = request(engine, type);
+    if (!found) {
+        unsupported();
+    }
+    return found;
+}
+
 std::int32_t VornCoreExtObjectInitLookup::find(const OptChars& name, EOPTypeName type, const VornCoreIdRecord& identity) {
     return VornCoreMath::findExtObject(name, type, VornObjectMethod::VOM_INIT, &identity);
 }

@@ -20,6 +20,18 @@ class VornCoreExtObjectInitLookup {
 public:
     // The last input record that inits objects of the type; null when none does.
     static std::shared_ptr<VornCoreActionRecord> request(VornCoreEnginePort& engine, EOPTypeName type);
+    // The request of an Init that the method dispatch started, which must be there.
+    static std::shared_ptr<VornCoreActionRecord> requiredRequest(VornCoreEnginePort& engine, EOPTypeName type);
+    // Runs the object's Init as an implicit one when the run's input inits the
+    // type; true when it ran.
+    template <class Object>
+    static bool runImplicit(Object& object, VornCoreIdRecord& identity, VornCoreEnginePort& engine, EOPTypeName type) {
+        if (!request(engine, type)) {
+            return false;
+        }
+        object.init(identity, engine, true);
+        return true;
+    }
     // The position of the named object of the type an Init reaches, or one of
     // VornCoreMath's markers (none, none yet, ambiguous).
     static std::int32_t find(const OptChars& name, EOPTypeName type, const VornCoreIdRecord& identity);

@@ -178,18 +178,11 @@ bool VornCoreBrowserControlObject::isMethodSupported(VornObjectMethod method) {
 bool VornCoreBrowserControlObject::isInit(VornCoreEnginePort& engine) { return Init::request(engine, kType) != nullptr; }
 
 bool VornCoreBrowserControlObject::implicitInit(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine) {
-    if (!isInit(engine)) {
-        return false;
-    }
-    init(idRecord, engine, true);
-    return true;
+    return Init::runImplicit(*this, idRecord, engine, kType);
 }
 
 void VornCoreBrowserControlObject::init(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool implicit) {
-    const std::shared_ptr<VornCoreActionRecord> request = Init::request(engine, kType);
-    if (!request) {
-        unsupported();
-    }
+    const auto request = Init::requiredRequest(engine, kType);
     objectName_ = request->getObjectName();
     std::int32_t index = Init::find(objectName_, kType, idRecord);
     if (Operations::isAmbiguousInit(index, engine)) {

@@ -192,6 +192,51 @@ TEST_F(BrowserTest, InitMakesTheObjectOnceWithAPaddingValueCipher) {
     expectRefusedBeforeAnything([&] { xu2(ObjMethod::VOM_WRITE_BROWSER_VARIABLES); });
 }
 
+// Requests that name no single object of the type: a Read and a Delete of a
+// missing one, and an Init of a name two objects share, which is answered
+// and never makes a third record of the name; an Init with no Init record of
+// the type in the run is malformed.
+TEST_F(BrowserTest, MissingOrAmbiguousObjects) {
+    struct Row {
+        const char* name;
+        int copies;
+        VornObjectMethod method;
+        VornReturnCode status;
+    };
+    const std::vector<Row> rows = {
+        {"read of no object", 0, ObjMethod::VOM_READ, RetCode::VORN_RC_NEO},
+        {"delete of no object", 0, ObjMethod::VOM_DELETE, RetCode::VORN_RC_NTD},
+        {"init of a name two objects share", 2, ObjMethod::VOM_INIT, RetCode::VORN_RC_NEO},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        setUpIdentity();
+        // An identity with objects, none of them this object unless copies are asked for.
+        auto management = std::make_shared<VornCoreExtObjectProfile>();
+        management->setExtObjectType(MGMT);
+        source->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), management);
+        for (int i = 0; i < row.copies; ++i) {
+            auto record = std::make_shared<VornCoreExtObjectRecord>();
+            record->setObjectName(chars("bc"));
+            auto profile = std::make_shared<VornCoreExtObjectProfile>();
+            profile->setExtObjectType(BROWSER);
+            source->addExtObjectRecord(std::move(record), std::move(profile));
+        }
+        const std::int32_t objects = source->getLastExtObjectIndex();
+        request({browserRequest(row.method, {{ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"}})});
+        xu2(row.method);
+        EXPECT_EQ(engine().getStatusVorn(), row.status);
+        EXPECT_TRUE(reply().isClearEmpty());
+        EXPECT_EQ(source->getLastExtObjectIndex(), objects);
+    }
+    fresh();
+    setUpIdentity();
+    request({browserRequest(ObjMethod::VOM_READ, {{ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"}})});
+    expectRefusedBeforeAnything([&] { xu2(ObjMethod::VOM_INIT); });
+    EXPECT_EQ(source->getLastExtObjectIndex(), -1);
+}
+
 // Written at each level, read back: the key kept clear or under the server's
 // key, the read asking the server (and the factor) from level 1 on.
 TEST_F(BrowserTest, WriteAndReadByLevel) {

@@ -266,6 +266,33 @@ TEST_F(CryptoTest, MissingObjects) {
     EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_NTD);
 }
 
+// An Init of a name two objects share is answered and makes neither a third
+// record of the name nor keys; an Init with no Init record of the type in the
+// run is malformed.
+TEST_F(CryptoTest, InitOfASharedNameAddsNoObject) {
+    auto management = std::make_shared<VornCoreExtObjectProfile>();
+    management->setExtObjectType(MGMT);
+    source->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), management);
+    for (int i = 0; i < 2; ++i) {
+        auto record = std::make_shared<VornCoreExtObjectRecord>();
+        record->setObjectName(chars("keys"));
+        auto profile = std::make_shared<VornCoreExtObjectProfile>();
+        profile->setExtObjectType(CRYPTO);
+        source->addExtObjectRecord(std::move(record), std::move(profile));
+    }
+    initWithKeys("1");
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_NEO);
+    EXPECT_TRUE(reply().isClearEmpty());
+    EXPECT_EQ(source->getLastExtObjectIndex(), 2);
+    EXPECT_FALSE(objects().crypto().isNewObject());
+
+    fresh();
+    source = runIdentity();
+    request({cryptoRequest(ObjMethod::VOM_READ, {{ObjParam::VOMP_CRYPTO_GENERATE_KEYS, "1"}})});
+    expectRefusedBeforeAnything([&] { xu2(ObjMethod::VOM_INIT); });
+    EXPECT_EQ(source->getLastExtObjectIndex(), -1);
+}
+
 // Two installations sharing a shared secret: one's synchronisation record
 // gives the other the same object key, under an identity made for it.
 TEST_F(CryptoTest, TwoInstallationsShareTheObjectKey) {
