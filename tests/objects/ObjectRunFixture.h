@@ -26,6 +26,8 @@
 #include "core/ports/VornCoreEnginePort.h"
 #include "core/ports/VornCoreEnv.h"
 #include "core/ports/VornCoreExtObjectHandlers.h"
+#include "core/records/VornCoreExtObjectProfile.h"
+#include "core/records/VornCoreExtObjectRecord.h"
 #include "core/records/VornCoreIdRecord.h"
 #include "core/ports/VornCoreLocalFactorPort.h"
 #include "core/ports/VornCoreMemory.h"
@@ -90,6 +92,26 @@ inline std::shared_ptr<VornCoreActionRecord> action(EOPTypeName type, VornObject
     }
     return record;
 }
+
+// Stores an object of the type, named when a name is given, in the identity.
+inline void addObject(VornCoreIdRecord& identity, EOPTypeName type, std::optional<std::string_view> name = std::nullopt) {
+    auto record = std::make_shared<VornCoreExtObjectRecord>();
+    if (name) {
+        record->setObjectName(chars(*name));
+    }
+    auto profile = std::make_shared<VornCoreExtObjectProfile>();
+    profile->setExtObjectType(type);
+    identity.addExtObjectRecord(std::move(record), std::move(profile));
+}
+
+// A request that names no single object: how many stored objects share its
+// name, its method and the run status it gets.
+struct UnfoundObjectRow {
+    const char* name;
+    int copies;
+    VornObjectMethod method;
+    VornReturnCode status;
+};
 
 // A record of parameters only (no type, no method).
 inline std::shared_ptr<VornCoreActionRecord> params(std::initializer_list<Param> parameters) {

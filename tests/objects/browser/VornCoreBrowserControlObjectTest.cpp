@@ -197,13 +197,7 @@ TEST_F(BrowserTest, InitMakesTheObjectOnceWithAPaddingValueCipher) {
 // and never makes a third record of the name; an Init with no Init record of
 // the type in the run is malformed.
 TEST_F(BrowserTest, MissingOrAmbiguousObjects) {
-    struct Row {
-        const char* name;
-        int copies;
-        VornObjectMethod method;
-        VornReturnCode status;
-    };
-    const std::vector<Row> rows = {
+    const std::vector<UnfoundObjectRow> rows = {
         {"read of no object", 0, ObjMethod::VOM_READ, RetCode::VORN_RC_NEO},
         {"delete of no object", 0, ObjMethod::VOM_DELETE, RetCode::VORN_RC_NTD},
         {"init of a name two objects share", 2, ObjMethod::VOM_INIT, RetCode::VORN_RC_NEO},
@@ -213,15 +207,9 @@ TEST_F(BrowserTest, MissingOrAmbiguousObjects) {
         fresh();
         setUpIdentity();
         // An identity with objects, none of them this object unless copies are asked for.
-        auto management = std::make_shared<VornCoreExtObjectProfile>();
-        management->setExtObjectType(MGMT);
-        source->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), management);
+        addObject(*source, MGMT);
         for (int i = 0; i < row.copies; ++i) {
-            auto record = std::make_shared<VornCoreExtObjectRecord>();
-            record->setObjectName(chars("bc"));
-            auto profile = std::make_shared<VornCoreExtObjectProfile>();
-            profile->setExtObjectType(BROWSER);
-            source->addExtObjectRecord(std::move(record), std::move(profile));
+            addObject(*source, BROWSER, "bc");
         }
         const std::int32_t objects = source->getLastExtObjectIndex();
         request({browserRequest(row.method, {{ObjParam::VO_PROF_ASYMETRIC_KEY_ALGORITHM, "RSA"}})});

@@ -270,16 +270,9 @@ TEST_F(CryptoTest, MissingObjects) {
 // record of the name nor keys; an Init with no Init record of the type in the
 // run is malformed.
 TEST_F(CryptoTest, InitOfASharedNameAddsNoObject) {
-    auto management = std::make_shared<VornCoreExtObjectProfile>();
-    management->setExtObjectType(MGMT);
-    source->addExtObjectRecord(std::make_shared<VornCoreExtObjectRecord>(), management);
-    for (int i = 0; i < 2; ++i) {
-        auto record = std::make_shared<VornCoreExtObjectRecord>();
-        record->setObjectName(chars("keys"));
-        auto profile = std::make_shared<VornCoreExtObjectProfile>();
-        profile->setExtObjectType(CRYPTO);
-        source->addExtObjectRecord(std::move(record), std::move(profile));
-    }
+    addObject(*source, MGMT);
+    addObject(*source, CRYPTO, "keys");
+    addObject(*source, CRYPTO, "keys");
     initWithKeys("1");
     EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_NEO);
     EXPECT_TRUE(reply().isClearEmpty());

@@ -249,13 +249,7 @@ TEST_F(TemplateTest, ExecuteRightsDecideWhoMayRunAMethod) {
 
 // A lookup that finds no single object is never used as a position.
 TEST_F(TemplateTest, MissingOrAmbiguousObjects) {
-    struct Row {
-        const char* name;
-        int copies;
-        VornObjectMethod method;
-        VornReturnCode status;
-    };
-    const std::vector<Row> rows = {
+    const std::vector<UnfoundObjectRow> rows = {
         {"read of no object", 0, ObjMethod::VOM_READ, RetCode::VORN_RC_NEO},
         {"set right on no object", 0, ObjMethod::VOM_SET_EXECUTE_RIGHT, RetCode::VORN_RC_NEO},
         {"delete of no object", 0, ObjMethod::VOM_DELETE, RetCode::VORN_RC_NTD},
