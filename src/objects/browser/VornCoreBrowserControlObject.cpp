@@ -189,17 +189,7 @@ void VornCoreBrowserControlObject::init(VornCoreIdRecord& idRecord, VornCoreEngi
         return;
     }
     if (Init::isMissing(index)) {
-        if (request->isClearEmpty()) {
-            unsupported();
-        }
-        auto record = std::make_shared<VornCoreExtObjectRecord>();
-        record->setObjectName(objectName_);
-        record->setVuxUrl(engine.getVornCore().getVuxUrl());
-        auto profile = std::make_shared<VornCoreExtObjectProfile>();
-        takeParameters(*request, *profile, *record, engine);
-        newObject_ = true;
-        addManagementFirst(idRecord);
-        index = Init::add(idRecord, objectName_, kType, std::move(record), std::move(profile));
+        index = addObject(idRecord, engine, *request, *request, &newObject_);
     }
     Operations::finishInit(idRecord, engine, index, newObject_, implicit);
 }
@@ -667,22 +657,31 @@ void VornCoreBrowserControlObject::doUpdate(VornCoreIdRecord& idRecord, VornCore
     }
 }
 
+std::int32_t VornCoreBrowserControlObject::addObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
+                                                    const VornCoreActionRecord& request, const VornCoreActionRecord& from,
+                                                    bool* created) {
+    if (request.isClearEmpty()) {
+        unsupported();
+    }
+    auto record = std::make_shared<VornCoreExtObjectRecord>();
+    record->setObjectName(objectName_);
+    record->setVuxUrl(engine.getVornCore().getVuxUrl());
+    auto profile = std::make_shared<VornCoreExtObjectProfile>();
+    takeParameters(from, *profile, *record, engine);
+    if (created != nullptr) {
+        *created = true;
+    }
+    addManagementFirst(idRecord);
+    return Init::add(idRecord, objectName_, kType, std::move(record), std::move(profile));
+}
+
 void VornCoreBrowserControlObject::updateInit(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                                    const VornCoreActionRecord& received) {
     const auto current = engine.getActionInputRecord();
     objectName_ = current->getObjectName();
     std::int32_t index = Init::find(objectName_, kType, idRecord);
     if (Init::isMissing(index)) {
-        if (current->isClearEmpty()) {
-            unsupported();
-        }
-        auto record = std::make_shared<VornCoreExtObjectRecord>();
-        record->setObjectName(objectName_);
-        record->setVuxUrl(engine.getVornCore().getVuxUrl());
-        auto profile = std::make_shared<VornCoreExtObjectProfile>();
-        takeParameters(received, *profile, *record, engine);
-        addManagementFirst(idRecord);
-        index = Init::add(idRecord, objectName_, kType, std::move(record), std::move(profile));
+        index = addObject(idRecord, engine, *current, received, nullptr);
     }
     if (!isPosition(index, idRecord)) {
         unsupported();

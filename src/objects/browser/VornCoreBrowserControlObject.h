@@ -83,6 +83,10 @@ public:
     const std::vector<std::string>& getRequestedNames() const { return requestedNames_; }
 
 private:
+    // Adds the object named objectName_ with the settings that `from` carries;
+    // a `request` without parameters is malformed. Marks it `created`, where given.
+    std::int32_t addObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, const VornCoreActionRecord& request,
+                           const VornCoreActionRecord& from, bool* created);
     void updateInit(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, const VornCoreActionRecord& record);
     void updateBrowserControl(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine,
                               const VornCoreActionRecord& record);
