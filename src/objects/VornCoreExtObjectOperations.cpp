@@ -85,6 +85,17 @@ void VornCoreExtObjectOperations::finishCommunication(VornCoreEnginePort& engine
     engine.setStatusVorn(VornReturnCode::VORN_RC_OK);
 }
 
+void VornCoreExtObjectOperations::startWaiting(VornCoreEnginePort& engine, WaitMessage command, std::int32_t delay,
+                                               EOPTypeName type, VornObjectMethod method) {
+    auto wait = std::make_shared<VornCoreWaitControlRecord>();
+    wait->setCommand(command);
+    wait->setDelay(delay);
+    wait->setWaitingRequest(true);
+    wait->setPersonalObjectType(type);
+    wait->setPersonalObjectMethod(method);
+    engine.setWaitingControl(std::move(wait));
+}
+
 void VornCoreExtObjectOperations::endWaiting(VornCoreEnginePort& engine) {
     const auto wait = engine.getWaitingControl();
     if (!wait) {

@@ -5,6 +5,7 @@
 
 #include "vocabulary/objects/EOPTypeName.h"
 #include "vocabulary/objects/VornObjectMethod.h"
+#include "vocabulary/protocol/WaitMessage.h"
 
 namespace vorn {
 
@@ -36,6 +37,9 @@ public:
                            bool implicit);
     // The server's wait reply: an accepted one ends the wait, any other leaves it.
     static void finishCommunication(VornCoreEnginePort& engine, const KELMARresponse& response);
+    // Starts the run's wait for the object's method, with the message and the delay of its wait rounds.
+    static void startWaiting(VornCoreEnginePort& engine, WaitMessage command, std::int32_t delay, EOPTypeName type,
+                             VornObjectMethod method);
     // Ends the run's wait; a run without one is malformed.
     static void endWaiting(VornCoreEnginePort& engine);
 };

@@ -52,13 +52,7 @@ void VornCoreMgmtObject::postpone(VornCoreEnginePort& engine, VornObjectMethod m
     if (!wait) {
         return;
     }
-    auto record = std::make_shared<VornCoreWaitControlRecord>();
-    record->setCommand(command);
-    record->setDelay(delay);
-    record->setWaitingRequest(true);
-    record->setPersonalObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
-    record->setPersonalObjectMethod(method);
-    engine.setWaitingControl(std::move(record));
+    VornCoreExtObjectOperations::startWaiting(engine, command, delay, EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), method);
 }
 
 void VornCoreMgmtObject::initFactors(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, bool verifyNow) {

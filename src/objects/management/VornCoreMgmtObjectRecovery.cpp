@@ -160,13 +160,8 @@ void VornCoreMgmtObject::sendProofSms(VornCoreIdRecord& /*idRecord*/, VornCoreEn
         engine.setStatusVorn(status);
         return;
     }
-    auto wait = std::make_shared<VornCoreWaitControlRecord>();
-    wait->setCommand(WaitMessage::WAIT_MESSAGE_XW);
-    wait->setDelay(delay);
-    wait->setWaitingRequest(true);
-    wait->setPersonalObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
-    wait->setPersonalObjectMethod(ObjMethod::VOM_SMS_PROOFING);
-    engine.setWaitingControl(std::move(wait));
+    VornCoreExtObjectOperations::startWaiting(engine, WaitMessage::WAIT_MESSAGE_XW, delay,
+                                              EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT), ObjMethod::VOM_SMS_PROOFING);
 }
 
 void VornCoreMgmtObject::finishSmsProofing(VornCoreIdRecord& /*idRecord*/, VornCoreEnginePort& engine) {

@@ -10,7 +10,6 @@
 #include "core/ports/VornCoreLocalFactorPort.h"
 #include "core/VornCoreMath.h"
 #include "core/ports/VornCoreRunPort.h"
-#include "core/records/VornCoreWaitControlRecord.h"
 #include "foundation/text/NumberFormatException.h"
 #include "objects/management/VornCoreMgmtObject.h"
 #include "objects/VornCoreExtObjectInitLookup.h"
@@ -116,13 +115,9 @@ void VornCoreTemplateObject::takeInitRequest(VornCoreIdRecord& idRecord, VornCor
     }
     VornCoreExtObjectSet::of(engine.getExtObjects()).management().initMgmtObject(idRecord, engine);
     engine.setAokPostponedExtObject(kType, ObjMethod::VOM_INIT);
-    auto wait = std::make_shared<VornCoreWaitControlRecord>();
-    wait->setCommand(waitingCommandOf(*request));
-    wait->setDelay(intOf(*request, ObjParam::VO_PAR_WAITING_DELAY));
-    wait->setWaitingRequest(true);
-    wait->setPersonalObjectType(kType);
-    wait->setPersonalObjectMethod(ObjMethod::VOM_INIT);
-    engine.setWaitingControl(std::move(wait));
+    const WaitMessage command = waitingCommandOf(*request);
+    const std::int32_t delay = intOf(*request, ObjParam::VO_PAR_WAITING_DELAY);
+    Operations::startWaiting(engine, command, delay, kType, ObjMethod::VOM_INIT);
     engine.getActionOutputRecord().setObjectName(idRecord.getExtObjectRecord(index)->getObjectName());
 }
 
