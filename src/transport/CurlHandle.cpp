@@ -1,27 +1,23 @@
 #include "transport/CurlHandle.h"
 
-#include <mutex>
+#include <stdexcept>
 #include <utility>
+
+#include "transport/CurlLibrary.h"
 
 namespace vorn {
 
-namespace {
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-}  // namespace
-
 CurlHandle::CurlHandle() {
-    globalInit();
-    handle_ = curl_easy_init();
+    try {
+        handle_ = CurlLibrary::get().easyInit();
+    } catch (const std::runtime_error&) {
+        handle_ = nullptr;  // no libcurl: no handle
+    }
 }
 
 CurlHandle::~CurlHandle() {
     if (handle_ != nullptr) {
-        curl_easy_cleanup(handle_);
+        CurlLibrary::get().easyCleanup(handle_);
     }
 }
 
@@ -30,7 +26,7 @@ CurlHandle::CurlHandle(CurlHandle&& other) noexcept : handle_(std::exchange(othe
 CurlHandle& CurlHandle::operator=(CurlHandle&& other) noexcept {
     if (this != &other) {
         if (handle_ != nullptr) {
-            curl_easy_cleanup(handle_);
+            CurlLibrary::get().easyCleanup(handle_);
         }
         handle_ = std::exchange(other.handle_, nullptr);
     }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "protocol/messages/soap/SOAPUtils.h"
+#include "transport/CurlLibrary.h"
 #include "transport/ServerUrl.h"
 #include "vocabulary/base/AsciiCase.h"
 
@@ -31,14 +32,20 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+const CurlLibrary& libcurl() { return CurlLibrary::get(); }
+
 struct HeaderList {
     curl_slist* list = nullptr;
     HeaderList() = default;
     HeaderList(const HeaderList&) = delete;
     HeaderList& operator=(const HeaderList&) = delete;
-    ~HeaderList() { curl_slist_free_all(list); }
+    ~HeaderList() {
+        if (list != nullptr) {
+            libcurl().slistFreeAll(list);
+        }
+    }
     bool add(const std::string& line) {
-        curl_slist* next = curl_slist_append(list, line.c_str());
+        curl_slist* next = libcurl().slistAppend(list, line.c_str());
         if (next == nullptr) {
             return false;
         }
@@ -66,7 +73,7 @@ struct Transfer {
 void captureLeaf(Transfer& transfer) {
     transfer.certificateSeen = true;
     const curl_tlssessioninfo* info = nullptr;
-    if (curl_easy_getinfo(transfer.curl, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || info == nullptr ||
+    if (libcurl().easyGetinfo(transfer.curl, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || info == nullptr ||
         info->backend != CURLSSLBACKEND_OPENSSL || info->internals == nullptr) {
         return;
     }
@@ -256,7 +263,7 @@ private:
     static std::string systemPath(CURLINFO kind, const char* fallback) {
         CurlHandle probe;
         char* path = nullptr;
-        if (probe && curl_easy_getinfo(probe.get(), kind, &path) == CURLE_OK && path != nullptr) {
+        if (probe && libcurl().easyGetinfo(probe.get(), kind, &path) == CURLE_OK && path != nullptr) {
             return std::string(path);
         }
         return fallback != nullptr ? std::string(fallback) : std::string();
@@ -383,7 +390,7 @@ HttpReply HttpClient::exchange(CurlHandle& handle, const HttpRequest& request) n
             return failed(HttpFailure::OTHER, "no libcurl handle");
         }
         CURL* curl = handle.get();
-        curl_easy_reset(curl);
+        libcurl().easyReset(curl);
 
         HttpReply reply;
         Transfer transfer;
@@ -409,52 +416,52 @@ HttpReply HttpClient::exchange(CurlHandle& handle, const HttpRequest& request) n
         }
 
         const long timeout = static_cast<long>(request.timeoutMillis > 0 ? request.timeoutMillis : 1);
-        curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        libcurl().easySetopt(curl, CURLOPT_URL, request.url.c_str());
+        libcurl().easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        libcurl().easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        libcurl().easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        libcurl().easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+        libcurl().easySetopt(curl, CURLOPT_TIMEOUT_MS, timeout);
+        libcurl().easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+        libcurl().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        libcurl().easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         // The shared store stands in for libcurl's own reading of the bundle.
-        curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Trust::install);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<Trust*>(trust_.get()));
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+        libcurl().easySetopt(curl, CURLOPT_CAINFO, nullptr);
+        libcurl().easySetopt(curl, CURLOPT_CAPATH, nullptr);
+        libcurl().easySetopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Trust::install);
+        libcurl().easySetopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<Trust*>(trust_.get()));
+        libcurl().easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
+        libcurl().easySetopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
+        libcurl().easySetopt(curl, CURLOPT_HEADERDATA, &transfer);
+        libcurl().easySetopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
+        libcurl().easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+        libcurl().easySetopt(curl, CURLOPT_HTTPHEADER, headers.list);
+        libcurl().easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+        libcurl().easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        libcurl().easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
         // Handles are reused: every exchange sets its method afresh.
-        curl_easy_setopt(curl, CURLOPT_NOBODY, request.method == HttpRequest::Method::HEAD ? 1L : 0L);
+        libcurl().easySetopt(curl, CURLOPT_NOBODY, request.method == HttpRequest::Method::HEAD ? 1L : 0L);
         if (request.method == HttpRequest::Method::POST) {
-            curl_easy_setopt(curl, CURLOPT_POST, 1L);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            libcurl().easySetopt(curl, CURLOPT_POST, 1L);
+            libcurl().easySetopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+            libcurl().easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         } else if (request.method == HttpRequest::Method::GET) {
-            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            libcurl().easySetopt(curl, CURLOPT_HTTPGET, 1L);
         }
 
-        const CURLcode code = curl_easy_perform(curl);
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+        const CURLcode code = libcurl().easyPerform(curl);
+        libcurl().easySetopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+        libcurl().easySetopt(curl, CURLOPT_HTTPHEADER, nullptr);
         if (transfer.tooLarge) {
             return failed(HttpFailure::TOO_LARGE,
                           "reply longer than " + std::to_string(transfer.cap) + " bytes");
         }
         if (code != CURLE_OK) {
-            const std::string detail = errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(code);
+            const std::string detail = errorText[0] != '\0' ? std::string(errorText) : libcurl().easyStrerror(code);
             return failed(failureOf(code), detail);
         }
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        libcurl().easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         reply.status = static_cast<std::int32_t>(status);
         return reply;
     } catch (const std::exception&) {
