@@ -91,29 +91,6 @@ public:
     void closeDialogsForGood() { dialogs_.closeDialogsForGood(); }
     void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
 
-    // The base's hooks, which the screen groups reach through their hosts.
-    std::shared_ptr<VornLocalTablesPort> getPersistence1() const override { return WebGuiBase::getPersistence1(); }
-    std::shared_ptr<VornScreenPort> getWorkflow() const override { return WebGuiBase::getWorkflow(); }
-    void invokeLater(std::function<void()> task) override { WebGuiBase::invokeLater(std::move(task)); }
-    bool hasCamera() override { return WebGuiBase::hasCamera(); }
-    bool hasPhoneLayout() override { return WebGuiBase::hasPhoneLayout(); }
-    std::string getVersion() override { return WebGuiBase::getVersion(); }
-    std::optional<std::string> getSyncServer() override { return WebGuiBase::getSyncServer(); }
-    std::shared_ptr<ServerCommands> getServerCommands() override { return WebGuiBase::getServerCommands(); }
-    bool updateProviderFromBrowserControl(const ServerCommand& command,
-                                          const std::optional<std::string>& scope) override {
-        return WebGuiBase::updateProviderFromBrowserControl(command, scope);
-    }
-    void setDisplayMode(DisplayMode mode) override { WebGuiBase::setDisplayMode(mode); }
-    std::optional<std::string> getMainStatus() const override { return WebGuiBase::getMainStatus(); }
-    void setMainStatus(const Text& status, const Text& detail = std::nullopt) override {
-        WebGuiBase::setMainStatus(status, detail);
-    }
-    DisplayMode getDisplayMode() const override { return WebGuiBase::getDisplayMode(); }
-    void clearContentCache() override = 0;
-    void hideBrowser() override { WebGuiBase::hideBrowser(); }
-    std::optional<std::string> getMyVornAddressLink() override { return WebGuiBase::getMyVornAddressLink(); }
-
     // ---- screen state
     VornCommand getScreenType() const override { return screenType_.load(); }
     VornCommand getLastScreen() const override { return lastScreen_.load(); }
