@@ -38,6 +38,7 @@
 #include "gui/tabs/TabControl.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/screens/WebAssets.h"
+#include "gui/screens/ScreenCore.h"
 #include "gui/screens/WebGuiBase.h"
 #include "vocabulary/base/Bytes.h"
 #include "vocabulary/protocol/VornFinalActionType.h"
@@ -61,11 +62,7 @@ namespace vorn {
 // appear together and a render never clears the registry of an open dialog.
 // The hosts are protected bases: the screens a program derives from these
 // destroy them too.
-class WebGuiScreens : public WebGuiBase, protected SettingsScreens::Host, protected ProviderValues::Host,
-                      protected UserCommand::Host, protected MainPage::Host, protected TopBar::Host,
-                      protected TabStrip::Host, protected RunPages::Host, protected CodeScreens::Host,
-                      protected ControlAddresses::Host, protected ContentAddresses::Host,
-                      protected DialogDesk::Host, protected FactorPrompts::Host {
+class WebGuiScreens : public ScreenCore {
 public:
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider() { return CodeScreens::pictureDivider(); }
@@ -75,15 +72,10 @@ public:
 
     // ---- contract
     void init() override;
-    void refreshResources() override {}
     std::string renderScreen() override;
     void loadPage(const std::string& url) override;
     WebGuiAction processControlUrl(const std::string& url) override;
-    void setVornRes(std::shared_ptr<VornRes> res) override;
-    std::shared_ptr<VornRes> getVornRes() const override;
     void readServerCommands() override;
-    // The settings record's name, colour and level (a new record's without one).
-    VornGuiPrefs getPrefs() override;
     // Closes the open dialog (cancelled), renews both registries, re-renders.
     void cleanup() override;
     // The application ends: the open dialog is cancelled and every later one
@@ -92,26 +84,12 @@ public:
     void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
 
     // ---- screen state
-    VornCommand getScreenType() const override { return screenType_.load(); }
-    VornCommand getLastScreen() const override { return lastScreen_.load(); }
-    void setLastScreen(VornCommand screen) override { lastScreen_.store(screen.id()); }
     // No screen (a command text that names none) changes nothing.
     void setScreen(std::optional<VornCommand> screen) override;
     void stopScan() override;
     virtual void loadMyVorn(const std::string& path);
     void setSearchText(std::string text) override;
     void setSearchPosition(std::int32_t position) override { topBar_.setSearchPosition(position); }
-    // The name and the provider's name the display of a process records
-    // (cleared by resetNames).
-    std::optional<std::string> getDisplayName() const;
-    void setDisplayName(std::optional<std::string> name) override;
-    std::optional<std::string> getProviderName() const;
-    void setProviderName(std::optional<std::string> name) override;
-    // The provider and service the provider and service commands act on.
-    std::shared_ptr<VornProviderRecord> getCurrentProvider() const override;
-    void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);
-    std::shared_ptr<VornServiceRecord> getCurrentService() const override;
-    void setCurrentService(std::shared_ptr<VornServiceRecord> service);
 
     std::shared_ptr<TabControl> getTabControl() const override { return tabStrip_.getTabControl(); }
 
@@ -119,12 +97,10 @@ public:
     DialogDesk& dialogs() { return dialogs_; }
     std::optional<std::string> getDialog() const override { return dialogs_.getDialog(); }
     void setDialog(std::optional<std::string> markup) override { dialogs_.setDialog(std::move(markup)); }
-    virtual void resetNames();
     std::shared_ptr<DialogTicket> openDialog(const std::function<std::string()>& build) {
         return dialogs_.openDialog(build);
     }
     void cancelDialog(const std::shared_ptr<DialogTicket>& ticket) { dialogs_.cancelDialog(ticket); }
-    std::recursive_mutex& guiMutex() const { return guiMutex_; }
     void setDialogSleeper(std::shared_ptr<Sleeper> sleeper) { dialogs_.setDialogSleeper(std::move(sleeper)); }
     std::int64_t queuedDialogs() const { return dialogs_.queuedDialogs(); }
     void displayWarning(const Text& heading, const Text& message, const Text& extra) override;
@@ -225,7 +201,6 @@ public:
     OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
                                 const std::vector<OptBytes>& pictures) override;
     void htmlWaitingReplicaDialog(const Text& text, const OptBytes& story, VornScreenPort& workflow) override;
-    std::string renderPinButtons() override;
 
     // ---- the prompts of the local factors (FactorPrompts)
     FactorPrompts& prompts() { return prompts_; }
@@ -264,69 +239,20 @@ public:
     void setPin(std::int32_t answer) override;
 
     // ---- buttons
-    std::shared_ptr<HtmlButton> addButton(std::string text, std::int32_t answer, HtmlButton::Action action,
-                                          std::optional<std::string> css) override;
-    std::shared_ptr<HtmlButton> addMenuButton(std::string text, std::int32_t answer, HtmlButton::Action action,
-                                              std::optional<std::string> css) override;
-    std::shared_ptr<HtmlButton> addPinButton(std::int32_t answer, std::optional<std::string> id, OptBytes value,
-                                             ButtonType type) override;
-    std::shared_ptr<HtmlButton> getButton(std::int32_t answer) const;
-    std::shared_ptr<HtmlButton> getPinButton(std::int32_t answer) const;
     // Empties both registries, unless a dialog is open (its buttons stay).
     void cleanButtons() override;
-    std::string createCancelButton(std::string text, HtmlButton::Action action);
-    std::string createBackButton(std::string text, HtmlButton::Action action);
 
     // ---- addresses and settings
-    std::string getVornDirective() override { return "http://vorndirective"; }
-    // "https://" + the catalogue host + "/workspace/find?name=".
-    virtual std::string getCatalogAddress();
-    void setCatalogHost(std::string host);
-    // The help and licence pages of the settings: the help host + "/support",
-    // resp. + "/licences.html", without scheme.
-    std::string getSupportAddress() const override;
-    std::string getLicencesAddress() const override;
-    void setSupportHost(std::string host);
-    // The web search for a typed text: this address + the text URL-encoded.
-    std::string getWebSearchPrefix() const override;
-    void setWebSearchPrefix(std::string prefix);
-    // The settings record (the binding's); none here.
-    std::shared_ptr<Prefs> getPrefsRecord() override { return nullptr; }
     std::optional<std::string> getContentUrl() override { return std::nullopt; }
     virtual std::optional<std::string> getGovServerPrefix() { return std::nullopt; }
     void executeSrcipt(const std::string& /*script*/) override {}
-    // The text as a 400x400 PNG QR code; none (one log line) when it cannot be encoded.
-    OptBytes generateQRCode(const std::string& text) override;
     void displayLoading() override {}
-    // The alert that calls the user's attention to a question; nothing here.
-    virtual void initSoundPlay() {}
-    virtual void initVibration() {}
-    virtual void cancelSoundPlay() {}
-    virtual void cancelVibration() {}
     virtual void onPageFinished() {}
     void stopBrowserActions() override {}
 
     // ---- web assets
-    // The files the pages load (WebAssets).
-    WebAssets& assets() { return assets_; }
-    const WebAssets& assets() const { return assets_; }
-    virtual std::string getFontResource(const std::string& /*name*/) { return std::string(); }
-    virtual std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
 
     // ---- page assembly and markup
-    virtual std::string manageStyle();
-    virtual std::string manageJs();
-    // " onclick='callVorn(\"<directive>?command=NAME\"); return true;' "
-    std::string htmlCall(VornCommand command) override;
-    // The same with "event.stopPropagation(); " first and "&VALUE=" and the
-    // value (URL-encoded) after the name.
-    std::string htmlCall(VornCommand command, std::string_view value) override;
-    // " href='https://load?" + the address + "' "; an address that is not
-    // http(s) (or a host without scheme) gives an empty target.
-    std::string htmlHref(std::string_view url) override;
-    std::string htmlImage(const Bytes& png, std::string_view css) override;
-    // A text that is not Base64 (or none) gives an empty image.
-    std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) override;
 
     // ---- screens' hooks (empty here)
     // The screen groups of the main page, the top bar and the tabs.
@@ -483,10 +409,6 @@ protected:
                                      bool refreshAfter) override {
         return dialogs_.runBlocking(log, std::move(build), refreshAfter);
     }
-    // A text of the table, escaped for markup ("" without a table).
-    std::string res(std::optional<std::string> (VornRes::*getter)() const) const override;
-    // Empties the page-button registry (not the keys) of the open dialog.
-    void clearPageButtons() override;
     // Copies of the identity store's browser controls, in store order, taken
     // under the store lock (the workflow's core environment); none without one.
     virtual std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls();
@@ -496,65 +418,31 @@ private:
     bool personalFactorExists() override { return settings_.personalFactorExists(); }
     bool takeOutcomeTold() override { return runPages_.takeOutcomeTold(); }
     void closeOpenDialog(bool answered) override { dialogs_.closeOpenDialog(answered); }
-    // A renewal of the registries: the buttons of the page on the screen
-    // stay findable for presses until the new registry's page is built.
-    void renewButtons() override;
-    void buttonsBuilt() override;
-    void clearPinButtons() override;
-    // The pressed button: the registry's, else, during a renewal, the shown page's.
-    std::shared_ptr<HtmlButton> pressedButton(std::int32_t answer,
-                                              const std::vector<std::shared_ptr<HtmlButton>>& registry,
-                                              const std::vector<std::shared_ptr<HtmlButton>>& shown) const;
-    // A button made by a group joins the registry as it is.
-    void keepButton(std::shared_ptr<HtmlButton> button) override;
-    void startAlerts() override;
-    void stopAlerts() override;
     void showTabScreen();
-    std::int64_t now() const override;
     // A pre-authentication starts for the page in that tab; the address to load.
     std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
                              const std::string& tab) override;
-    void setScreenType(VornCommand screen) override { screenType_.store(screen.id()); }
 
-    mutable std::recursive_mutex guiMutex_;
     // Shared with the hold, which may outlive this object in a task.
     std::shared_ptr<std::atomic<bool>> login_ = std::make_shared<std::atomic<bool>>(false);
     // Until when (Clock) the refused launch's notice shows; 0: not shown.
     std::atomic<std::int64_t> noticeUntil_{0};
-    std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};
-    std::atomic<VornCommandId> lastScreen_{VornCommandId::MAIN};
 
-    // Guarded by guiMutex_.
-    std::vector<std::shared_ptr<HtmlButton>> buttons_;
-    std::vector<std::shared_ptr<HtmlButton>> pinButtons_;
-    std::vector<std::shared_ptr<HtmlButton>> shownButtons_;
-    std::vector<std::shared_ptr<HtmlButton>> shownPinButtons_;
-    bool renewing_ = false;
-    std::optional<std::string> displayName_;
-    std::optional<std::string> providerName_;
-    std::shared_ptr<VornProviderRecord> currentProvider_;
-    std::shared_ptr<VornServiceRecord> currentService_;
-    std::string catalogHost_ = "catalog.invalid";
-    std::string supportHost_ = "help.invalid";
-    std::string webSearchPrefix_ = "https://www.google.com/search?q=";
-    std::shared_ptr<VornRes> vornRes_;
 
     // The screen groups; each reaches the others only through its host.
     SettingsScreens settings_{*this};
     ProviderValues values_{*this};
-    UserCommand userCommand_{*this, values_, guiMutex_};
-    MainPage mainPage_{*this, guiMutex_};
-    TopBar topBar_{*this, guiMutex_};
-    TabStrip tabStrip_{*this, guiMutex_};
-    RunPages runPages_{*this, guiMutex_};
-    DialogDesk dialogs_{*this, runPages_, guiMutex_};
-    FactorPrompts prompts_{*this, dialogs_, guiMutex_};
-    CodeScreens codes_{*this, guiMutex_};
-    ControlAddresses controls_{*this, settings_, values_, guiMutex_};
-    ContentAddresses content_{*this, controls_, guiMutex_};
+    UserCommand userCommand_{*this, values_, guiMutex()};
+    MainPage mainPage_{*this, guiMutex()};
+    TopBar topBar_{*this, guiMutex()};
+    TabStrip tabStrip_{*this, guiMutex()};
+    RunPages runPages_{*this, guiMutex()};
+    DialogDesk dialogs_{*this, runPages_, guiMutex()};
+    FactorPrompts prompts_{*this, dialogs_, guiMutex()};
+    CodeScreens codes_{*this, guiMutex()};
+    ControlAddresses controls_{*this, settings_, values_, guiMutex()};
+    ContentAddresses content_{*this, controls_, guiMutex()};
 
-    // Set once at start-up, before the object is shared.
-    WebAssets assets_{[this] { return getCatalogAddress(); }};
 };
 
 }  // namespace vorn

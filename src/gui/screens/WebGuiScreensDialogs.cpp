@@ -12,18 +12,7 @@ using webgui_detail::TAG;
 
 // ---- what every group takes of the screens
 
-std::string WebGuiScreens::res(std::optional<std::string> (VornRes::*getter)() const) const {
-    const auto table = getVornRes();
-    if (!table) {
-        return std::string();
-    }
-    return HtmlText::escape(((*table).*getter)().value_or(std::string()));
-}
 
-void WebGuiScreens::clearPageButtons() {
-    std::lock_guard lock(guiMutex_);
-    buttons_.clear();
-}
 
 // ---- the questions and cards (DialogDesk)
 

@@ -23,67 +23,10 @@ using webgui_detail::spriteIcon;
 
 // ---- page assembly and markup
 
-std::string WebGuiScreens::manageStyle() { return "<link rel='stylesheet' href='style.css'>"; }
 
-std::string WebGuiScreens::manageJs() { return "<script src='vorn.js' type='text/javascript'></script>"; }
-
-std::string WebGuiScreens::htmlCall(VornCommand command) {
-    return " onclick='callVorn(\"" + getVornDirective() + "?command=" + command.toString() +
-           "\"); return true;' ";
-}
-
-std::string WebGuiScreens::htmlCall(VornCommand command, std::string_view value) {
-    return " onclick='event.stopPropagation(); callVorn(\"" + getVornDirective() + "?command=" + command.toString() +
-           "&VALUE=" + HtmlText::handlerString(HtmlText::queryValue(value)) + "\"); return true;' ";
-}
-
-namespace {
-
-// Whether the text names a scheme of its own ("mailto:", "javascript:"),
-// rather than starting with a host and its port ("127.0.0.1:8443/portal",
-// "localhost:8080").
-bool namesScheme(std::string_view url) {
-    const std::size_t colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0 || colon > url.find_first_of("/?#")) {
-        return false;
-    }
-    const auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (!alpha(url[0])) {
-        return false;
-    }
-    for (const char c : url.substr(0, colon)) {
-        if (!alpha(c) && !digit(c) && c != '+' && c != '-' && c != '.') {
-            return false;
-        }
-    }
-    const std::string_view after = url.substr(colon + 1);
-    const std::string_view port = after.substr(0, after.find_first_of("/?#"));
-    return port.empty() || !std::all_of(port.begin(), port.end(), digit);
-}
-
-}  // namespace
-
-std::string WebGuiScreens::htmlHref(std::string_view url) {
-    std::optional<std::string> target = HtmlText::httpUrl(url);
-    if (!target && !namesScheme(url)) {
-        // A host without scheme loads over https all the same.
-        target = HtmlText::httpUrl("https://" + std::string(url));
-    }
-    return " href='https://load?" + HtmlText::escape(target.value_or(std::string())) + "' ";
-}
-
-std::string WebGuiScreens::htmlImage(const Bytes& png, std::string_view css) {
-    return "<img class='" + HtmlText::escape(css) + "' src='data:image/png;base64," + Base64::encode(png) + "' />";
-}
-
-std::string WebGuiScreens::htmlImage(const std::optional<std::string>& base64, std::string_view css) {
-    return "<img class='" + HtmlText::escape(css) + "' src='data:image/png;base64," +
-           HtmlText::base64(base64.value_or(std::string())) + "' />";
-}
 
 std::string WebGuiScreens::updateDialog() {
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(guiMutex());
     const std::optional<std::string> open = dialogs_.getDialog();
     if (!open) {
         return std::string();
@@ -130,7 +73,7 @@ std::string WebGuiScreens::renderScreen() {
         readServerCommands();
     }
     if (setupStep() <= 1 && getScreenType() == VornCommand::MAIN) {
-        screenType_.store(VornCommandId::WELCOME);
+        setScreenType(VornCommand::WELCOME);
     }
     if (getScreenType() == VornCommand::WELCOME && setupStep() <= 1) {
         if (const auto workspace = mainPage_.getWorkspaceUrl()) {
@@ -140,7 +83,7 @@ std::string WebGuiScreens::renderScreen() {
     if (getScreenType() == VornCommand::BROWSER) {
         (void)getServerCommands();  // the bar's page-title commands, read from the store first
     }
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(guiMutex());
     std::string head = "<html><head><meta charset=\"UTF-8\" />";
     std::string rest =
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, minimum-scale=1.0, "

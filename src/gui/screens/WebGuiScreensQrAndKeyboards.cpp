@@ -7,7 +7,6 @@ namespace vorn {
 
 // ---- QR codes
 
-OptBytes WebGuiScreens::generateQRCode(const std::string& text) { return CodeScreens::generateQRCode(text); }
 
 void WebGuiScreens::displayQRCode(const Text& qrText, std::function<void()> cancelAction) {
     codes_.displayQRCode(qrText, std::move(cancelAction));
@@ -50,27 +49,6 @@ OptBytes WebGuiScreens::getReplicaStory(std::int32_t /*sizeA*/, std::int32_t /*s
 
 // ---- what the code screens take of the others
 
-void WebGuiScreens::keepButton(std::shared_ptr<HtmlButton> button) {
-    std::lock_guard lock(guiMutex_);
-    buttons_.push_back(std::move(button));
-}
 
-std::string WebGuiScreens::renderPinButtons() {
-    std::lock_guard lock(guiMutex_);
-    if (pinButtons_.empty()) {
-        return std::string();
-    }
-    std::string out = "<div class='code-layout mb-4'>";
-    for (const auto& key : pinButtons_) {
-        out += "<a class=''  href='" + getVornDirective() + "?pin=" + std::to_string(key->getAnswer()) + "'" +
-               " onclick='changePin();'";
-        if (key->getId()) {
-            out += " id='" + HtmlText::escape(*key->getId()) + "'";
-        }
-        out += ">" + htmlImage(key->getValue().value_or(Bytes()), "code-item") + "</a>   ";
-    }
-    out += "</div>";
-    return out;
-}
 
 }  // namespace vorn

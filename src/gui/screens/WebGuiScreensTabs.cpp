@@ -61,8 +61,8 @@ void WebGuiScreens::wipe() {
             tables->storeSessionEntries({});
             tables->wipeData();
         }
-        screenType_.store(VornCommandId::WELCOME);
-        lastScreen_.store(VornCommandId::WELCOME);
+        setScreenType(VornCommand::WELCOME);
+        setLastScreen(VornCommand::WELCOME);
         if (const auto tabs = getTabControl()) {
             for (const auto& [key, tab] : tabs->getTabs()) {
                 closeTab(key);
