@@ -29,7 +29,6 @@ void WebGuiScreens::init() { readServerCommands(); }
 
 std::string WebGuiScreens::htmlSettings() { return settings_.htmlSettings(); }
 
-void WebGuiScreens::beginSettingsTask() { runPages_.beginSettingsTask(); }
 
 void WebGuiScreens::readProviderValues(const std::shared_ptr<ServerCommand>& command,
                                        const std::shared_ptr<ServerMethod>& method) {
@@ -139,7 +138,7 @@ void WebGuiScreens::setScreen(std::optional<VornCommand> screen) {
     cancelSoundPlay();
     cancelVibration();
     setScreenType(*screen);
-    runPages_.screenShown(*screen);
+    runPages().screenShown(*screen);
     switch (*screen) {
         case VornCommand::MAIN:
             setDisplayMode(DisplayMode::DEFAULT);
@@ -271,58 +270,14 @@ std::string WebGuiScreens::beginPreAuth(const std::string& url, const std::share
 
 // ---- dialog state
 
-void WebGuiScreens::cleanup() {
-    {
-        std::lock_guard lock(guiMutex());
-        dialogs_.closeOpenDialog(false);
-        renewButtons();
-    }
-    refreshResources();
-}
 
 
 // ---- answers
 
 
 
-void WebGuiScreens::processButton(std::int32_t answer) {
-    std::lock_guard lock(guiMutex());
-    const auto button = pressedButton(answer, false);
-    if (button && button->getAction()) {
-        invokeLater(button->getAction());
-        return;
-    }
-    dialogs_.closeOpenDialog(true);
-}
 
-void WebGuiScreens::processSelection(std::int32_t answer) {
-    std::lock_guard lock(guiMutex());
-    const auto button = pressedButton(answer, true);
-    if (!button) {
-        dialogs_.closeOpenDialog(true);
-        return;
-    }
-    dialogs_.setByteResponse(button->getValue());
-    if (button->getAction()) {
-        invokeLater(button->getAction());
-    } else {
-        dialogs_.closeOpenDialog(true);
-    }
-}
 
-void WebGuiScreens::setPin(std::int32_t answer) {
-    std::lock_guard lock(guiMutex());
-    const auto button = pressedButton(answer, true);
-    if (!button) {
-        Log::d(TAG, "setPin: no key " + std::to_string(answer));
-        return;
-    }
-    if (button->getType() == ButtonType::KEYBOARD) {
-        addRealChosen(button->getAnswer());
-        return;
-    }
-    dialogs_.addByteAnswer(button->getValue());
-}
 
 // ---- buttons
 
@@ -335,14 +290,6 @@ void WebGuiScreens::setPin(std::int32_t answer) {
 
 
 
-void WebGuiScreens::cleanButtons() {
-    std::lock_guard lock(guiMutex());
-    if (dialogs_.getDialog()) {
-        Log::d(TAG, "cleanButtons: a dialog is open, its buttons stay");
-        return;
-    }
-    renewButtons();
-}
 
 
 

@@ -39,6 +39,7 @@
 #include "gui/screens/VornCommand.h"
 #include "gui/screens/WebAssets.h"
 #include "gui/screens/ScreenCore.h"
+#include "gui/screens/ScreenDialogs.h"
 #include "gui/screens/WebGuiBase.h"
 #include "vocabulary/base/Bytes.h"
 #include "vocabulary/protocol/VornFinalActionType.h"
@@ -62,7 +63,7 @@ namespace vorn {
 // appear together and a render never clears the registry of an open dialog.
 // The hosts are protected bases: the screens a program derives from these
 // destroy them too.
-class WebGuiScreens : public ScreenCore {
+class WebGuiScreens : public ScreenDialogs {
 public:
     // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
     static const Bytes& pictureDivider() { return CodeScreens::pictureDivider(); }
@@ -76,11 +77,6 @@ public:
     void loadPage(const std::string& url) override;
     WebGuiAction processControlUrl(const std::string& url) override;
     void readServerCommands() override;
-    // Closes the open dialog (cancelled), renews both registries, re-renders.
-    void cleanup() override;
-    // The application ends: the open dialog is cancelled and every later one
-    // answers cancel at once, so no run waits for a user who is gone.
-    void closeDialogsForGood() { dialogs_.closeDialogsForGood(); }
     void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
 
     // ---- screen state
@@ -94,43 +90,6 @@ public:
     std::shared_ptr<TabControl> getTabControl() const override { return tabStrip_.getTabControl(); }
 
     // ---- the open dialog, its answers and the blocking dialogs (DialogDesk)
-    DialogDesk& dialogs() { return dialogs_; }
-    std::optional<std::string> getDialog() const override { return dialogs_.getDialog(); }
-    void setDialog(std::optional<std::string> markup) override { dialogs_.setDialog(std::move(markup)); }
-    std::shared_ptr<DialogTicket> openDialog(const std::function<std::string()>& build) {
-        return dialogs_.openDialog(build);
-    }
-    void cancelDialog(const std::shared_ptr<DialogTicket>& ticket) { dialogs_.cancelDialog(ticket); }
-    void setDialogSleeper(std::shared_ptr<Sleeper> sleeper) { dialogs_.setDialogSleeper(std::move(sleeper)); }
-    std::int64_t queuedDialogs() const { return dialogs_.queuedDialogs(); }
-    void displayWarning(const Text& heading, const Text& message, const Text& extra) override;
-    void displayRunFailure(const Text& heading, const Text& message) override;
-    void displayOneTimePassword(const Text& title, const Text& loginName, const Text& password) override;
-    void errorBlockingDialog(const Text& message) override;
-    std::int32_t verifyHtmlDialog(const Text& html) override;
-    std::int32_t verifyDialog(const Text& text, const Text& title) override;
-    std::int32_t verifyDialog(const Text& text, const Text& title, const Text& firstText,
-                              const Text& secondText) override;
-    std::int32_t verifyIcon(const Text& text, const OptBytes& iconData) override;
-    std::int32_t verifyDialog(const Text& dialogText, const Text& dialogTitle, const OptBytes& iconData) override;
-    void displayIconBlockingDialog(const Text& dialogText, const Text& dialogTitle) override;
-    void displayBlockingHtmlDialog(const Text& html) override;
-    void displayNonBlockingDialog(const Text& text, const Text& extra) override;
-    void displayIconConfirmationNonBlocking(const Text& text, const OptBytes& iconData) override;
-    // A local link is under way from its first screen on until its run
-    // ends: the working page's Cancel then recalls the link, so that the
-    // other side is told, instead of cutting the run off.
-    void signalReplicaUse(VornCoreMessageCode code) override;
-    void cancelReplicaUse() override;
-    void signalReplicaFinish() override;
-    void displayOtherCodeWait(bool waiting) override;
-    void hideDialog() override;
-    std::optional<std::string> confirmGenericTransactionWithSelection(const OptChars& spId, const Text& message,
-                                                                      const std::vector<std::string>& choices) override;
-    void setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& picture,
-                      const Text& providerName, const Text& name, std::int32_t securityLevel,
-                      const Text& guiControl) override;
-    void authenticationFinished(const Text& guiControl) override;
 
     // ---- a run's end as the screens show it
     // What a run's caller knows once the run has returned (RunPages::RunEnd).
@@ -140,15 +99,6 @@ public:
     // the run's own end reached the screens, and leads back to where the run
     // started; a success is left as the run left it.
     bool endRun(const RunEnd& end);
-    // The result page is that of a failed run.
-    bool isRunFailed() const override { return runPages_.isRunFailed(); }
-    // Where the failed run's result page leads back to.
-    VornCommand getRunOrigin() const override { return runPages_.getRunOrigin(); }
-    // The working and result pages and the run's end (the run pages group).
-    RunPages& runPages() { return runPages_; }
-    // One line of text (DialogDesk::getText).
-    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override;
-    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret) override;
 
     // ---- the external view: a page the filter wants seen outside the tabs;
     // `closed` runs once the user has closed it. Nothing here (one log line).
@@ -221,26 +171,8 @@ public:
     void cancelVerifyNfc() override {}
 
     // ---- answers (the dispatcher's side, DialogDesk's)
-    void setAnswer(std::int32_t answer) override { dialogs_.setAnswer(answer); }
-    std::int32_t getAnswer() const { return dialogs_.getAnswer(); }
-    void setAnswerStr(std::optional<std::string> text) override { dialogs_.setAnswerStr(std::move(text)); }
-    std::optional<std::string> getAnswerStr() const override { return dialogs_.getAnswerStr(); }
-    OptBytes getByteResponse() const { return dialogs_.getByteResponse(); }
-    std::int32_t getByteResponseCount() const override { return dialogs_.getByteResponseCount(); }
-    void resetByteResponse() override { dialogs_.resetByteResponse(); }
-    // A button with an action runs it on its own thread and the dialog stays
-    // open; otherwise (no such button, or none with an action) the open
-    // dialog is answered.
-    void processButton(std::int32_t answer) override;
-    void processSelection(std::int32_t answer) override;
-    // A keyboard cell is recorded by the open picture keyboard; any other key
-    // adds its value and the divider to the byte answer. An unknown key does
-    // nothing (one log line).
-    void setPin(std::int32_t answer) override;
 
     // ---- buttons
-    // Empties both registries, unless a dialog is open (its buttons stay).
-    void cleanButtons() override;
 
     // ---- addresses and settings
     std::optional<std::string> getContentUrl() override { return std::nullopt; }
@@ -280,17 +212,6 @@ public:
     std::string htmlMainMenuEmpty() override;
     std::string htmlBookmark(const VornBrowsingEntry& b) override;
     std::string htmlProdvider(const VornServiceRecord& s) override;
-    // The spinner shown while a run works (display mode AUTH).
-    virtual std::string htmlWorking();
-    // Recalls the local link under way; false when none is.
-    bool recallLink();
-    // The result of a run: a check mark for Green and Orange, else an
-    // exclamation mark; the main status as title; Done goes back to MAIN,
-    // after a failed run to where the run started.
-    virtual std::string htmlFinish();
-    // The result page's heading: done, not done (a run the user declined) or
-    // the error it is.
-    std::string finishHeading() override;
     // The open dialog's markup with its first placeholder ("/*DIALOG_PF*/",
     // "/*DIALOG_REPLICA*/", "/*BTLIST*/") filled; "" without a dialog or
     // when building fails.
@@ -299,8 +220,6 @@ public:
     // processor delete the current provider (it asks the user first).
     virtual void dialogDeleteProvider();
 
-    // A task the settings started: its result leads back to them.
-    void beginSettingsTask() override;
     // The user command (UserCommand::getUserCommand).
     std::shared_ptr<ServerCommand> getUserCommand() override;
     // The browsing history and the saved tabs (TabStrip).
@@ -403,12 +322,7 @@ protected:
     // Whether a script matched for that page and tab may still run there.
     bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) override;
     // The open picture keyboard records a tapped cell.
-    virtual void addRealChosen(std::int32_t answer);
-    // A blocking dialog of the default kind (DialogDesk::runBlocking).
-    DialogTicket::Result runBlocking(std::string_view log, std::function<std::string()> build,
-                                     bool refreshAfter) override {
-        return dialogs_.runBlocking(log, std::move(build), refreshAfter);
-    }
+    void addRealChosen(std::int32_t answer) override;
     // Copies of the identity store's browser controls, in store order, taken
     // under the store lock (the workflow's core environment); none without one.
     virtual std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls();
@@ -416,8 +330,6 @@ protected:
 private:
     std::int32_t setupStep() override;
     bool personalFactorExists() override { return settings_.personalFactorExists(); }
-    bool takeOutcomeTold() override { return runPages_.takeOutcomeTold(); }
-    void closeOpenDialog(bool answered) override { dialogs_.closeOpenDialog(answered); }
     void showTabScreen();
     // A pre-authentication starts for the page in that tab; the address to load.
     std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
@@ -436,9 +348,7 @@ private:
     MainPage mainPage_{*this, guiMutex()};
     TopBar topBar_{*this, guiMutex()};
     TabStrip tabStrip_{*this, guiMutex()};
-    RunPages runPages_{*this, guiMutex()};
-    DialogDesk dialogs_{*this, runPages_, guiMutex()};
-    FactorPrompts prompts_{*this, dialogs_, guiMutex()};
+    FactorPrompts prompts_{*this, dialogs(), guiMutex()};
     CodeScreens codes_{*this, guiMutex()};
     ControlAddresses controls_{*this, settings_, values_, guiMutex()};
     ContentAddresses content_{*this, controls_, guiMutex()};

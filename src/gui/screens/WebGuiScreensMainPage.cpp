@@ -27,7 +27,7 @@ using webgui_detail::spriteIcon;
 
 std::string WebGuiScreens::updateDialog() {
     std::lock_guard lock(guiMutex());
-    const std::optional<std::string> open = dialogs_.getDialog();
+    const std::optional<std::string> open = dialogs().getDialog();
     if (!open) {
         return std::string();
     }
@@ -97,7 +97,7 @@ std::string WebGuiScreens::renderScreen() {
                 "<p class='fs-12 mb-1 mt-2 fw-bold'>" +
                 res(&VornRes::get_login_running) + "</p></div>";
     }
-    if (runPages_.factorGone()) {
+    if (runPages().factorGone()) {
         body += "<div id='vorn-factor-notice' role='status' class='p-2 bg-dark2 rounded-3 text-center mb-4'>"
                 "<p class='fs-12 mb-1 mt-2'>" +
                 res(&VornRes::get_pf_removed_with_identity) + "</p></div>";
@@ -119,7 +119,7 @@ std::string WebGuiScreens::renderScreen() {
             body += htmlTabsMobile();
             break;
         case VornCommand::AUTH:
-            body += dialogs_.getDialog() ? updateDialog() : htmlWorking();
+            body += dialogs().getDialog() ? updateDialog() : htmlWorking();
             break;
         case VornCommand::WORKING:
             body += htmlWorking();
