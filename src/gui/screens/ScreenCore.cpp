@@ -284,9 +284,7 @@ void ScreenCore::clearPageButtons() {
     buttons_.clear();
 }
 
-std::string ScreenCore::manageStyle() { return "<link rel='stylesheet' href='style.css'>"; }
 
-std::string ScreenCore::manageJs() { return "<script src='vorn.js' type='text/javascript'></script>"; }
 
 std::string ScreenCore::htmlCall(VornCommand command) {
     return " onclick='callVorn(\"" + getVornDirective() + "?command=" + command.toString() +
@@ -316,7 +314,6 @@ std::string ScreenCore::htmlImage(const std::optional<std::string>& base64, std:
            HtmlText::base64(base64.value_or(std::string())) + "' />";
 }
 
-OptBytes ScreenCore::generateQRCode(const std::string& text) { return CodeScreens::generateQRCode(text); }
 
 void ScreenCore::keepButton(std::shared_ptr<HtmlButton> button) {
     std::lock_guard lock(guiMutex_);

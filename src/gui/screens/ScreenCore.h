@@ -113,8 +113,6 @@ public:
     virtual std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
 
     // ---- markup
-    virtual std::string manageStyle();
-    virtual std::string manageJs();
     // " onclick='callVorn(\"<directive>?command=NAME\"); return true;' "
     std::string htmlCall(VornCommand command) override;
     // The same with "event.stopPropagation(); " first and "&VALUE=" and the
@@ -126,8 +124,6 @@ public:
     std::string htmlImage(const Bytes& png, std::string_view css) override;
     // A text that is not Base64 (or none) gives an empty image.
     std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) override;
-    // The text as a 400x400 PNG QR code; none (one log line) when it cannot be encoded.
-    OptBytes generateQRCode(const std::string& text) override;
 
     // ---- the alert that calls the user's attention to a question; nothing here
     virtual void initSoundPlay() {}

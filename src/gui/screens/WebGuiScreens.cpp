@@ -99,7 +99,7 @@ void WebGuiScreens::readServerCommands() {
             } else if (type == ControlType::PROOFING) {
                 step = 2;
             } else if (type == ControlType::WORKSPACE) {
-                mainPage_.setWorkspaceUrl(command->getUrl());
+                mainPage().setWorkspaceUrl(command->getUrl());
                 if (step == 0) {
                     step = 1;
                 }
@@ -234,7 +234,7 @@ void WebGuiScreens::stopScan() {
 
 void WebGuiScreens::loadPage(const std::string& url) {
     Log::d(TAG, "loadPage: " + LogRedact::url(url));
-    if (const auto tabs = tabStrip_.getTabControl()) {
+    if (const auto tabs = tabStrip().getTabControl()) {
         if (const auto tab = tabs->getCurrent()) {
             tab->addHistory(url, url, false);
         }
@@ -301,6 +301,8 @@ std::string WebGuiScreens::beginPreAuth(const std::string& url, const std::share
 
 
 
+
+bool WebGuiScreens::lacksPersonalFactor() { return settings_.lacksPersonalFactor(); }
 
 // ---- local tables
 

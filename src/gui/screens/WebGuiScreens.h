@@ -40,6 +40,7 @@
 #include "gui/screens/WebAssets.h"
 #include "gui/screens/ScreenCore.h"
 #include "gui/screens/ScreenDialogs.h"
+#include "gui/screens/ScreenPages.h"
 #include "gui/screens/WebGuiBase.h"
 #include "vocabulary/base/Bytes.h"
 #include "vocabulary/protocol/VornFinalActionType.h"
@@ -63,10 +64,8 @@ namespace vorn {
 // appear together and a render never clears the registry of an open dialog.
 // The hosts are protected bases: the screens a program derives from these
 // destroy them too.
-class WebGuiScreens : public ScreenDialogs {
+class WebGuiScreens : public ScreenPages {
 public:
-    // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
-    static const Bytes& pictureDivider() { return CodeScreens::pictureDivider(); }
 
     WebGuiScreens();
     ~WebGuiScreens() override;
@@ -84,10 +83,7 @@ public:
     void setScreen(std::optional<VornCommand> screen) override;
     void stopScan() override;
     virtual void loadMyVorn(const std::string& path);
-    void setSearchText(std::string text) override;
-    void setSearchPosition(std::int32_t position) override { topBar_.setSearchPosition(position); }
 
-    std::shared_ptr<TabControl> getTabControl() const override { return tabStrip_.getTabControl(); }
 
     // ---- the open dialog, its answers and the blocking dialogs (DialogDesk)
 
@@ -112,6 +108,10 @@ public:
     // A hook without behaviour: a capture starts.
     void editControls() override {}
 
+    // Whether the workflow's identity store holds no personal code yet
+    // (false without a workflow).
+    bool lacksPersonalFactor() override;
+
     // ---- local tables
     // The picture becomes the provider's Base64 image; the tables are
     // written off the calling thread.
@@ -123,52 +123,13 @@ public:
     void wipe() override;
 
     // ---- QR codes (CodeScreens)
-    void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
-    void hideQRCode() override;
-    void startScan() override;
-    // The code's text typed in (or pasted) in place of scanning its picture;
-    // asks on the calling thread, which must not be the dispatch thread.
-    void enterCode() override;
-    // Where the typed text goes: here nowhere (no form), the binding hands it to its form.
-    void takeCode(const std::string& text) override;
-    CodeScreens& codes() { return codes_; }
     // The control view's addresses and the content views' (their groups).
     ControlAddresses& controlAddresses() { return controls_; }
     ContentAddresses& contentAddresses() { return content_; }
 
     // ---- picture keyboards and stories (CodeScreens)
-    // For a new code (mode 1) of a user without a personal code, the hint
-    // that one is made now comes first; either of its buttons leads on to
-    // the keyboard, a close from outside ends the entry with none.
-    OptBytes getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
-                                  const Text& factorName, std::int32_t mode) override;
-    // The hint; true when the user closed it (cancel or continue).
-    bool htmlPictureBoardStoryFirstRun() override;
-    // Whether the workflow's identity store holds no personal code yet
-    // (false without a workflow).
-    bool lacksPersonalFactor() override;
-    OptBytes getReplicaStory(std::int32_t sizeA, std::int32_t sizeB, const std::vector<OptBytes>& pictures) override;
-    OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
-                                const std::vector<OptBytes>& pictures) override;
-    void htmlWaitingReplicaDialog(const Text& text, const OptBytes& story, VornScreenPort& workflow) override;
 
     // ---- the prompts of the local factors (FactorPrompts)
-    FactorPrompts& prompts() { return prompts_; }
-    std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorTechnologySelector(
-        const Text& title, const Text& text, const Text& detail,
-        const std::vector<LocalFactorTechnology>& technologies) override;
-    OptBytes htmlBluetoothSelector() override;
-    OptBytes htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
-                                  const Text& factorName) override;
-    // Bluetooth listening; nothing is found here (the binding listens).
-    void initBtListening() override {}
-    void destroyBtListening() override {}
-    std::vector<std::shared_ptr<DeviceInfo>> getBtList() const override { return {}; }
-    void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& timeLock) override;
-    std::int32_t htmlFingerprintTouchId(const Text& title, const Text& text, const Text& factorName) override;
-    OptBytes htmlNfc(const Text& title, const Text& text, const Text& factorName) override;
-    OptBytes verifyNfc() override { return std::nullopt; }
-    void cancelVerifyNfc() override {}
 
     // ---- answers (the dispatcher's side, DialogDesk's)
 
@@ -187,56 +148,18 @@ public:
     // ---- page assembly and markup
 
     // ---- screens' hooks (empty here)
-    // The screen groups of the main page, the top bar and the tabs.
-    MainPage& mainPage() { return mainPage_; }
-    TopBar& topBar() { return topBar_; }
-    TabStrip& tabStrip() { return tabStrip_; }
-    // The bar on top of every page (TopBar::htmlTopBar).
-    virtual std::string htmlTopBar();
-    // The tab strip, the current tab's label and the tab list (TabStrip).
-    std::string htmlTabs(const std::optional<std::string>& title, bool clickable) override;
-    virtual std::string htmlTabsMobile();
-    // The first screens of a new installation: a greeting, then the name of
-    // the workspace to join (MainPage).
-    virtual std::string htmlWelcome();
-    virtual std::string htmlWorkspace();
-    std::string htmlWorkspaceInput() override;
-    std::string htmlWorkspaceBottom() override;
     // The settings (SettingsScreens::htmlSettings).
     virtual std::string htmlSettings();
     // The capture dialog (UserCommand::htmlUBCDialog).
     virtual std::string htmlUBCDialog();
-    // The main page's halves, its search panel and the panel's rows (MainPage).
-    std::string htmlMainMenuBookmark() override;
-    std::string htmlMainMenuIcons() override;
-    std::string htmlMainMenuEmpty() override;
-    std::string htmlBookmark(const VornBrowsingEntry& b) override;
-    std::string htmlProdvider(const VornServiceRecord& s) override;
-    // The open dialog's markup with its first placeholder ("/*DIALOG_PF*/",
-    // "/*DIALOG_REPLICA*/", "/*BTLIST*/") filled; "" without a dialog or
-    // when building fails.
-    virtual std::string updateDialog();
     // Drops the open dialog and, on a task of its own, has the login
     // processor delete the current provider (it asks the user first).
     virtual void dialogDeleteProvider();
 
     // The user command (UserCommand::getUserCommand).
     std::shared_ptr<ServerCommand> getUserCommand() override;
-    // The browsing history and the saved tabs (TabStrip).
-    std::optional<std::string> findUrl(const std::string& text) override;
-    virtual void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
-                                   const std::optional<std::string>& icon);
 
     // ---- tabs and browser navigation (TabStrip)
-    std::shared_ptr<Tab> addTab() override;
-    std::shared_ptr<Tab> selectTab(const std::string& index) override;
-    std::shared_ptr<Tab> closeTab(const std::string& index) override;
-    void browserForward() override;
-    void browserBack() override;
-    // The platform binding reloads, resp. bookmarks, the current page.
-    void browserReload() override {}
-    void browserBookmark() override {}
-    bool canGoForward() override;
 
     // ---- content views: the decision for each navigation of a tab
     // A content page may use only its own few directives (MAIN, SCAN,
@@ -321,8 +244,6 @@ protected:
     VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) override;
     // Whether a script matched for that page and tab may still run there.
     bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) override;
-    // The open picture keyboard records a tapped cell.
-    void addRealChosen(std::int32_t answer) override;
     // Copies of the identity store's browser controls, in store order, taken
     // under the store lock (the workflow's core environment); none without one.
     virtual std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls();
@@ -345,11 +266,6 @@ private:
     SettingsScreens settings_{*this};
     ProviderValues values_{*this};
     UserCommand userCommand_{*this, values_, guiMutex()};
-    MainPage mainPage_{*this, guiMutex()};
-    TopBar topBar_{*this, guiMutex()};
-    TabStrip tabStrip_{*this, guiMutex()};
-    FactorPrompts prompts_{*this, dialogs(), guiMutex()};
-    CodeScreens codes_{*this, guiMutex()};
     ControlAddresses controls_{*this, settings_, values_, guiMutex()};
     ContentAddresses content_{*this, controls_, guiMutex()};
 

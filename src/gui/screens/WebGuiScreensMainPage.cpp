@@ -25,38 +25,6 @@ using webgui_detail::spriteIcon;
 
 
 
-std::string WebGuiScreens::updateDialog() {
-    std::lock_guard lock(guiMutex());
-    const std::optional<std::string> open = dialogs().getDialog();
-    if (!open) {
-        return std::string();
-    }
-    std::string markup = *open;
-    // Each placeholder is filled by the group whose screen it is.
-    using Builder = std::string (*)(WebGuiScreens&);
-    static const std::pair<std::string_view, Builder> kPlaceholders[] = {
-        {"/*DIALOG_PF*/", [](WebGuiScreens& gui) { return gui.codes_.htmlPersonalCodeDialog(); }},
-        {"/*DIALOG_REPLICA*/", [](WebGuiScreens& gui) { return gui.codes_.htmlReplica(); }},
-        {"/*BTLIST*/", [](WebGuiScreens& gui) { return gui.prompts_.htmlRenderBtList(); }},
-    };
-    try {
-        for (const auto& [token, builder] : kPlaceholders) {
-            if (markup.find(token) == std::string::npos) {
-                continue;
-            }
-            const std::string content = builder(*this);
-            for (std::size_t at = markup.find(token); at != std::string::npos;
-                 at = markup.find(token, at + content.size())) {
-                markup.replace(at, token.size(), content);
-            }
-            break;
-        }
-    } catch (const std::exception& error) {
-        Log::e(TAG, std::string("updateDialog: ") + error.what());
-        return std::string();
-    }
-    return markup;
-}
 
 std::int32_t WebGuiScreens::setupStep() {
     const auto prefs = getPrefsRecord();
@@ -76,7 +44,7 @@ std::string WebGuiScreens::renderScreen() {
         setScreenType(VornCommand::WELCOME);
     }
     if (getScreenType() == VornCommand::WELCOME && setupStep() <= 1) {
-        if (const auto workspace = mainPage_.getWorkspaceUrl()) {
+        if (const auto workspace = mainPage().getWorkspaceUrl()) {
             loadPage(*workspace);
         }
     }
@@ -104,7 +72,7 @@ std::string WebGuiScreens::renderScreen() {
     }
     switch (getScreenType()) {
         case VornCommand::MAIN:
-            body += "<div class='app-container'>" + mainPage_.htmlMain() + "</div>";
+            body += "<div class='app-container'>" + mainPage().htmlMain() + "</div>";
             break;
         case VornCommand::WELCOME:
             body += htmlWelcome();
@@ -133,7 +101,7 @@ std::string WebGuiScreens::renderScreen() {
         case VornCommand::SCAN:
             // A phone's camera covers the page; a desktop window says where the picture is asked for.
             if (!hasPhoneLayout()) {
-                body += codes_.htmlScanning();
+                body += codes().htmlScanning();
             }
             break;
         default:
@@ -161,22 +129,13 @@ void WebGuiScreens::dialogDeleteProvider() {
 
 // ---- the main page and the first screens (MainPage)
 
-std::string WebGuiScreens::htmlMainMenuBookmark() { return mainPage_.htmlMainMenuBookmark(); }
 
-std::string WebGuiScreens::htmlMainMenuIcons() { return mainPage_.htmlMainMenuIcons(); }
 
-std::string WebGuiScreens::htmlMainMenuEmpty() { return mainPage_.htmlMainMenuEmpty(); }
 
-std::string WebGuiScreens::htmlBookmark(const VornBrowsingEntry& b) { return mainPage_.htmlBookmark(b); }
 
-std::string WebGuiScreens::htmlProdvider(const VornServiceRecord& s) { return mainPage_.htmlProdvider(s); }
 
-std::string WebGuiScreens::htmlWelcome() { return mainPage_.htmlWelcome(); }
 
-std::string WebGuiScreens::htmlWorkspace() { return mainPage_.htmlWorkspace(); }
 
-std::string WebGuiScreens::htmlWorkspaceInput() { return mainPage_.htmlWorkspaceInput(); }
 
-std::string WebGuiScreens::htmlWorkspaceBottom() { return mainPage_.htmlWorkspaceBottom(); }
 
 }  // namespace vorn
