@@ -106,15 +106,6 @@ void ScreenCore::setCurrentService(std::shared_ptr<VornServiceRecord> service) {
     currentService_ = std::move(service);
 }
 
-void ScreenCore::resetNames() {
-    {
-        std::lock_guard lock(guiMutex_);
-        displayName_.reset();
-        providerName_.reset();
-    }
-    cleanup();
-}
-
 void ScreenCore::startAlerts() {
     initSoundPlay();
     initVibration();
@@ -336,6 +327,11 @@ std::string ScreenCore::renderPinButtons() {
     }
     out += "</div>";
     return out;
+}
+
+std::int32_t ScreenCore::setupStep() {
+    const auto prefs = getPrefsRecord();
+    return prefs ? prefs->getSetup() : 0;
 }
 
 }  // namespace vorn

@@ -57,6 +57,8 @@ public:
     VornGuiPrefs getPrefs() override;
     // The settings record (the binding's); none here.
     std::shared_ptr<Prefs> getPrefsRecord() override { return nullptr; }
+    // The record's set-up step (0 without a record).
+    std::int32_t setupStep() override;
 
     // ---- screen state
     VornCommand getScreenType() const override { return screenType_.load(); }
@@ -68,10 +70,6 @@ public:
     void setDisplayName(std::optional<std::string> name) override;
     std::optional<std::string> getProviderName() const;
     void setProviderName(std::optional<std::string> name) override;
-    // Clears both names, then the open dialog (cleanup).
-    virtual void resetNames();
-    // Closes the open dialog (cancelled), renews both registries, re-renders.
-    void cleanup() override = 0;
     // The provider and service the provider and service commands act on.
     std::shared_ptr<VornProviderRecord> getCurrentProvider() const override;
     void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);

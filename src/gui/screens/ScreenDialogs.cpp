@@ -166,4 +166,13 @@ void ScreenDialogs::displayOtherCodeWait(bool waiting) {
 
 bool ScreenDialogs::recallLink() { return runPages_.recallLink(); }
 
+void ScreenDialogs::resetNames() {
+    {
+        std::lock_guard lock(guiMutex());
+        setDisplayName(std::nullopt);
+        setProviderName(std::nullopt);
+    }
+    cleanup();
+}
+
 }  // namespace vorn

@@ -30,6 +30,8 @@ class ScreenDialogs : public ScreenCore {
 public:
     // Closes the open dialog (cancelled), renews both registries, re-renders.
     void cleanup() override;
+    // Clears the names a process's display records, then the open dialog (cleanup).
+    virtual void resetNames();
     // The application ends: the open dialog is cancelled and every later one
     // answers cancel at once, so no run waits for a user who is gone.
     void closeDialogsForGood() { dialogs_.closeDialogsForGood(); }

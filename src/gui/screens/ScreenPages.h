@@ -102,6 +102,10 @@ public:
     std::shared_ptr<Tab> closeTab(const std::string& index) override;
     void browserForward() override;
     void browserBack() override;
+    // The page events the platform binding fills in; nothing here.
+    void displayLoading() override {}
+    virtual void onPageFinished() {}
+    void stopBrowserActions() override {}
     // The platform binding reloads, resp. bookmarks, the current page.
     void browserReload() override {}
     void browserBookmark() override {}

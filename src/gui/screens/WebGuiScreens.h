@@ -139,9 +139,6 @@ public:
     std::optional<std::string> getContentUrl() override { return std::nullopt; }
     virtual std::optional<std::string> getGovServerPrefix() { return std::nullopt; }
     void executeSrcipt(const std::string& /*script*/) override {}
-    void displayLoading() override {}
-    virtual void onPageFinished() {}
-    void stopBrowserActions() override {}
 
     // ---- web assets
 
@@ -249,9 +246,7 @@ protected:
     virtual std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls();
 
 private:
-    std::int32_t setupStep() override;
     bool personalFactorExists() override { return settings_.personalFactorExists(); }
-    void showTabScreen();
     // A pre-authentication starts for the page in that tab; the address to load.
     std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
                              const std::string& tab) override;

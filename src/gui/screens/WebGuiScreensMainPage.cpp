@@ -26,10 +26,6 @@ using webgui_detail::spriteIcon;
 
 
 
-std::int32_t WebGuiScreens::setupStep() {
-    const auto prefs = getPrefsRecord();
-    return prefs ? prefs->getSetup() : 0;
-}
 
 std::string WebGuiScreens::renderScreen() {
     Log::d(TAG, "Render screen, screenType=" + getScreenType().toString() +
