@@ -53,11 +53,14 @@ class Sleeper;
 
 namespace vorn {
 
-// The HTML user interface: the screen state, the page of the current screen
-// (rebuilt on every request), the buttons of that page, and the dispatcher
-// that turns the addresses the views are about to load into actions and
-// answers. Screens other than the skeleton come through the html... hooks,
-// which the screens' code fills; the platform binding fills the view hooks.
+// The HTML user interface, the top of the screens' chain (ScreenCore <-
+// ScreenDialogs <- ScreenPages <- this): the page of the current screen
+// (rebuilt on every request), the navigation (the control and the content
+// addresses, the provider values, the user's own command, the settings) and
+// the one-login slot. Each call of the port is handed to the screen group
+// that owns it; the levels below hold the state, dialogs and pages. Screens
+// other than the skeleton come through the html... hooks, which the screens'
+// code fills; the platform binding fills the view hooks.
 //
 // One GUI lock (guiMutex) covers rendering, the button registries, the open
 // dialog and its answer (DialogDesk's), so a dialog's buttons and markup
@@ -66,7 +69,6 @@ namespace vorn {
 // destroy them too.
 class WebGuiScreens : public ScreenPages {
 public:
-
     WebGuiScreens();
     ~WebGuiScreens() override;
 
@@ -84,8 +86,6 @@ public:
     void stopScan() override;
     virtual void loadMyVorn(const std::string& path);
 
-
-    // ---- the open dialog, its answers and the blocking dialogs (DialogDesk)
 
     // ---- a run's end as the screens show it
     // What a run's caller knows once the run has returned (RunPages::RunEnd).
@@ -107,7 +107,6 @@ public:
     SettingsScreens& settings() { return settings_; }
     // A hook without behaviour: a capture starts.
     void editControls() override {}
-
     // Whether the workflow's identity store holds no personal code yet
     // (false without a workflow).
     bool lacksPersonalFactor() override;
@@ -122,29 +121,16 @@ public:
     // even when a step fails.
     void wipe() override;
 
-    // ---- QR codes (CodeScreens)
     // The control view's addresses and the content views' (their groups).
     ControlAddresses& controlAddresses() { return controls_; }
     ContentAddresses& contentAddresses() { return content_; }
 
-    // ---- picture keyboards and stories (CodeScreens)
-
-    // ---- the prompts of the local factors (FactorPrompts)
-
-    // ---- answers (the dispatcher's side, DialogDesk's)
-
-    // ---- buttons
-
-    // ---- addresses and settings
+    // ---- the content view's hooks (the binding's; none here)
     std::optional<std::string> getContentUrl() override { return std::nullopt; }
     virtual std::optional<std::string> getGovServerPrefix() { return std::nullopt; }
     void executeSrcipt(const std::string& /*script*/) override {}
 
-    // ---- web assets
-
-    // ---- page assembly and markup
-
-    // ---- screens' hooks (empty here)
+    // ---- the screens of the settings and the user command
     // The settings (SettingsScreens::htmlSettings).
     virtual std::string htmlSettings();
     // The capture dialog (UserCommand::htmlUBCDialog).
@@ -155,8 +141,6 @@ public:
 
     // The user command (UserCommand::getUserCommand).
     std::shared_ptr<ServerCommand> getUserCommand() override;
-
-    // ---- tabs and browser navigation (TabStrip)
 
     // ---- content views: the decision for each navigation of a tab
     // A content page may use only its own few directives (MAIN, SCAN,
@@ -256,14 +240,12 @@ private:
     // Until when (Clock) the refused launch's notice shows; 0: not shown.
     std::atomic<std::int64_t> noticeUntil_{0};
 
-
     // The screen groups; each reaches the others only through its host.
     SettingsScreens settings_{*this};
     ProviderValues values_{*this};
     UserCommand userCommand_{*this, values_, guiMutex()};
     ControlAddresses controls_{*this, settings_, values_, guiMutex()};
     ContentAddresses content_{*this, controls_, guiMutex()};
-
 };
 
 }  // namespace vorn
