@@ -35,7 +35,6 @@ public:
     public:
         // The screen the shown one leads back to, and the workflow.
         virtual VornCommand getLastScreen() const = 0;
-        virtual std::shared_ptr<VornScreenPort> getWorkflow() const = 0;
         // The open dialog and its buttons: a button made here joins the
         // registry as it is; the pin registry is rendered as the keyboard.
         virtual void setDialog(std::optional<std::string> markup) = 0;

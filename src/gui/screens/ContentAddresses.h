@@ -52,12 +52,8 @@ public:
         virtual void startScan() = 0;
         // The content view: its tabs, a load, its cache, a script run in it.
         virtual std::shared_ptr<TabControl> getTabControl() const = 0;
-        virtual void hideBrowser() = 0;
         virtual void loadPage(const std::string& url) = 0;
-        virtual void clearContentCache() = 0;
         virtual void executeSrcipt(const std::string& script) = 0;
-        virtual std::shared_ptr<VornScreenPort> getWorkflow() const = 0;
-        virtual std::optional<std::string> getMyVornAddressLink() = 0;
         // The hooks a binding or a test overrides; their defaults are this class's own.
         virtual OptBytes getBrowserCertificate() = 0;
         virtual void processUserCommands() = 0;

@@ -34,7 +34,6 @@ public:
     class Host : public virtual ScreenHost {
     public:
         // The display mode and the open dialog.
-        virtual DisplayMode getDisplayMode() const = 0;
         virtual std::optional<std::string> getDialog() const = 0;
         // The address bar and the main page's search.
         virtual void setSearchText(std::string text) = 0;
@@ -63,7 +62,6 @@ public:
         virtual void browserBookmark() = 0;
         virtual void stopBrowserActions() = 0;
         virtual void loadPage(const std::string& url) = 0;
-        virtual void clearContentCache() = 0;
         // The user's own command and its capture.
         virtual std::shared_ptr<ServerCommand> getUserCommand() = 0;
         virtual void editControls() = 0;

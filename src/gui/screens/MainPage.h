@@ -41,9 +41,6 @@ public:
         virtual std::string htmlProdvider(const VornServiceRecord& s) = 0;
         virtual std::string htmlWorkspaceInput() = 0;
         virtual std::string htmlWorkspaceBottom() = 0;
-        // The shown screen changes, and nothing else happens.
-        virtual void setScreenType(VornCommand screen) = 0;
-        virtual void setDisplayMode(DisplayMode mode) = 0;
         // The join's page opens in the content view, its address the text answer.
         virtual void loadPage(const std::string& url) = 0;
         virtual void setAnswerStr(std::optional<std::string> text) = 0;

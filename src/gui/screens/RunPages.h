@@ -32,13 +32,7 @@ public:
     // and status the run's display shows.
     class Host : public virtual ScreenHost {
     public:
-        virtual std::shared_ptr<VornScreenPort> getWorkflow() const = 0;
-        virtual VornCommand getScreenType() const = 0;
         virtual VornCommand getLastScreen() const = 0;
-        virtual void setDisplayMode(DisplayMode mode) = 0;
-        // The main status the run's display shows.
-        virtual std::optional<std::string> getMainStatus() const = 0;
-        virtual void setMainStatus(const Text& status, const Text& detail) = 0;
         virtual void setDisplayName(std::optional<std::string> name) = 0;
         virtual void setProviderName(std::optional<std::string> name) = 0;
         virtual bool personalFactorExists() = 0;

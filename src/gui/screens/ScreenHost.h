@@ -11,15 +11,18 @@
 #include "gui/views/DisplayMode.h"
 
 namespace vorn {
+class ServerCommand;
 class ServerCommands;
 class VornLocalTablesPort;
 class VornRes;
+class VornScreenPort;
 
 // What every screen group takes of the screens, by the screens' own names:
 // the text table, the local tables and pushed commands, the worker pool, the
 // shown screen and its mode, the addresses of the home server and the content view, and
 // the button registry with its text answer. A group's own `Host` adds what
-// only it needs; `WebGuiScreens` implements them all.
+// only it needs. It is a virtual base of `WebGuiBase` and of every `Host`, so
+// what the base implements here serves every group without a re-declaration.
 class ScreenHost {
 public:
     virtual ~ScreenHost() = default;
@@ -27,6 +30,7 @@ public:
     // A text of the table, escaped for markup ("" without a table).
     virtual std::string res(std::optional<std::string> (VornRes::*getter)() const) const = 0;
     virtual std::shared_ptr<VornLocalTablesPort> getPersistence1() const = 0;
+    virtual std::shared_ptr<VornScreenPort> getWorkflow() const = 0;
     virtual std::shared_ptr<ServerCommands> getServerCommands() = 0;
     virtual void invokeLater(std::function<void()> task) = 0;
     virtual void setScreen(std::optional<VornCommand> screen) = 0;
@@ -35,9 +39,22 @@ public:
     virtual VornCommand getScreenType() const = 0;
     virtual void setScreenType(VornCommand screen) = 0;
     virtual void setLastScreen(VornCommand screen) = 0;
+    virtual DisplayMode getDisplayMode() const = 0;
     virtual void setDisplayMode(DisplayMode mode) = 0;
+    virtual void hideBrowser() = 0;
+    virtual void clearContentCache() = 0;
+    virtual std::optional<std::string> getMainStatus() const = 0;
+    virtual void setMainStatus(const std::optional<std::string>& status, const std::optional<std::string>& detail) = 0;
+    // What the device offers and the program's version.
+    virtual bool hasCamera() = 0;
+    virtual bool hasPhoneLayout() = 0;
+    virtual std::string getVersion() = 0;
+    // Keeps the local service of a pushed command in step with it; true when one was created.
+    virtual bool updateProviderFromBrowserControl(const ServerCommand& command,
+                                                  const std::optional<std::string>& scope) = 0;
     virtual void refreshResources() = 0;
     virtual std::optional<std::string> getMyVornAddress() = 0;
+    virtual std::optional<std::string> getMyVornAddressLink() = 0;
     virtual std::optional<std::string> getSyncServer() = 0;
     virtual std::optional<std::string> getContentUrl() = 0;
     virtual std::optional<std::string> getLastUrl() = 0;

@@ -32,16 +32,12 @@ public:
         // The settings record (the binding's), the workflow and its login
         // processor; any may be none.
         virtual std::shared_ptr<Prefs> getPrefsRecord() = 0;
-        virtual std::shared_ptr<VornScreenPort> getWorkflow() const = 0;
         virtual std::shared_ptr<LoginProcessor> getLoginProcessor() const = 0;
         // Calls of the page script and links.
         virtual std::string htmlCall(VornCommand command) = 0;
         virtual std::string htmlCall(VornCommand command, std::string_view value) = 0;
         virtual std::string htmlHref(std::string_view url) = 0;
         // What the program is and where its pages lie.
-        virtual bool hasCamera() = 0;
-        virtual bool hasPhoneLayout() = 0;
-        virtual std::string getVersion() = 0;
         virtual std::string getSupportAddress() const = 0;
         virtual std::string getLicencesAddress() const = 0;
         virtual std::int32_t setupStep() = 0;

@@ -26,7 +26,6 @@ public:
     public:
         // The shown screen, the open dialog's markup and a run's result heading,
         // which name the current tab while a screen of the program shows.
-        virtual VornCommand getScreenType() const = 0;
         virtual std::optional<std::string> getDialog() const = 0;
         virtual std::string finishHeading() = 0;
         // The page kit.
@@ -35,7 +34,6 @@ public:
         virtual std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) = 0;
         // Each change of the tab set clears the address bar's text.
         virtual void setSearchText(std::string text) = 0;
-        virtual void setDisplayMode(DisplayMode mode) = 0;
         virtual void loadPage(const std::string& url) = 0;
         // The screens' hook, which defaults to this class's own.
         virtual std::shared_ptr<Tab> selectTab(const std::string& index) = 0;

@@ -24,11 +24,9 @@ public:
     class Host : public virtual ScreenHost {
     public:
         // The shown screen; a failed run's result page and where it leads back to.
-        virtual VornCommand getScreenType() const = 0;
         virtual bool isRunFailed() const = 0;
         virtual VornCommand getRunOrigin() const = 0;
         virtual std::int32_t setupStep() = 0;
-        virtual bool hasPhoneLayout() = 0;
         // The page kit.
         virtual std::string getVornDirective() = 0;
         virtual std::string htmlCall(VornCommand command) = 0;

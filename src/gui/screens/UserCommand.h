@@ -27,8 +27,6 @@ public:
     public:
         // The user command (the screens' hook, which defaults to this class's own).
         virtual std::shared_ptr<ServerCommand> getUserCommand() = 0;
-        virtual bool updateProviderFromBrowserControl(const ServerCommand& command,
-                                                      const std::optional<std::string>& scope) = 0;
         // The content view: its page's icon, a load, a reload.
         virtual std::optional<std::string> getBrowserIcon() = 0;
         virtual void loadPage(const std::string& url) = 0;

@@ -29,7 +29,6 @@ void WebGuiScreens::init() { readServerCommands(); }
 
 std::string WebGuiScreens::htmlSettings() { return settings_.htmlSettings(); }
 
-void WebGuiScreens::beginSettingsTask() { runPages_.beginSettingsTask(); }
 
 void WebGuiScreens::readProviderValues(const std::shared_ptr<ServerCommand>& command,
                                        const std::shared_ptr<ServerMethod>& method) {
@@ -53,26 +52,8 @@ std::string WebGuiScreens::htmlUBCDialog() { return userCommand_.htmlUBCDialog()
 
 std::shared_ptr<ServerCommand> WebGuiScreens::getUserCommand() { return userCommand_.getUserCommand(); }
 
-void WebGuiScreens::setVornRes(std::shared_ptr<VornRes> res) {
-    std::lock_guard lock(guiMutex_);
-    vornRes_ = std::move(res);
-}
 
-std::shared_ptr<VornRes> WebGuiScreens::getVornRes() const {
-    std::lock_guard lock(guiMutex_);
-    return vornRes_;
-}
 
-VornGuiPrefs WebGuiScreens::getPrefs() {
-    const auto record = getPrefsRecord();
-    const Prefs fresh;
-    const Prefs& prefs = record ? *record : fresh;
-    VornGuiPrefs out;
-    out.appName = prefs.getAppName();
-    out.realColor = prefs.getRealColor();
-    out.securityLevel = prefs.getSecurityLevel();
-    return out;
-}
 
 std::vector<std::shared_ptr<BrowserControlSet>> WebGuiScreens::storedBrowserControls() {
     std::vector<std::shared_ptr<BrowserControlSet>> copies;
@@ -118,7 +99,7 @@ void WebGuiScreens::readServerCommands() {
             } else if (type == ControlType::PROOFING) {
                 step = 2;
             } else if (type == ControlType::WORKSPACE) {
-                mainPage_.setWorkspaceUrl(command->getUrl());
+                mainPage().setWorkspaceUrl(command->getUrl());
                 if (step == 0) {
                     step = 1;
                 }
@@ -156,8 +137,8 @@ void WebGuiScreens::setScreen(std::optional<VornCommand> screen) {
     Log::d(TAG, "SetScreenType: " + screen->toString());
     cancelSoundPlay();
     cancelVibration();
-    screenType_.store(screen->id());
-    runPages_.screenShown(*screen);
+    setScreenType(*screen);
+    runPages().screenShown(*screen);
     switch (*screen) {
         case VornCommand::MAIN:
             setDisplayMode(DisplayMode::DEFAULT);
@@ -253,7 +234,7 @@ void WebGuiScreens::stopScan() {
 
 void WebGuiScreens::loadPage(const std::string& url) {
     Log::d(TAG, "loadPage: " + LogRedact::url(url));
-    if (const auto tabs = tabStrip_.getTabControl()) {
+    if (const auto tabs = tabStrip().getTabControl()) {
         if (const auto tab = tabs->getCurrent()) {
             tab->addHistory(url, url, false);
         }
@@ -279,273 +260,49 @@ std::string WebGuiScreens::beginPreAuth(const std::string& url, const std::share
     return content_.startPreAuth(url, method, tab);
 }
 
-std::optional<std::string> WebGuiScreens::getDisplayName() const {
-    std::lock_guard lock(guiMutex_);
-    return displayName_;
-}
 
-void WebGuiScreens::setDisplayName(std::optional<std::string> name) {
-    std::lock_guard lock(guiMutex_);
-    displayName_ = std::move(name);
-}
 
-std::optional<std::string> WebGuiScreens::getProviderName() const {
-    std::lock_guard lock(guiMutex_);
-    return providerName_;
-}
 
-void WebGuiScreens::setProviderName(std::optional<std::string> name) {
-    std::lock_guard lock(guiMutex_);
-    providerName_ = std::move(name);
-}
 
-std::shared_ptr<VornProviderRecord> WebGuiScreens::getCurrentProvider() const {
-    std::lock_guard lock(guiMutex_);
-    return currentProvider_;
-}
 
-void WebGuiScreens::setCurrentProvider(std::shared_ptr<VornProviderRecord> provider) {
-    std::lock_guard lock(guiMutex_);
-    currentProvider_ = std::move(provider);
-}
 
-std::shared_ptr<VornServiceRecord> WebGuiScreens::getCurrentService() const {
-    std::lock_guard lock(guiMutex_);
-    return currentService_;
-}
 
-void WebGuiScreens::setCurrentService(std::shared_ptr<VornServiceRecord> service) {
-    std::lock_guard lock(guiMutex_);
-    currentService_ = std::move(service);
-}
 
 // ---- dialog state
 
-void WebGuiScreens::cleanup() {
-    {
-        std::lock_guard lock(guiMutex_);
-        dialogs_.closeOpenDialog(false);
-        renewButtons();
-    }
-    refreshResources();
-}
 
-void WebGuiScreens::resetNames() {
-    {
-        std::lock_guard lock(guiMutex_);
-        displayName_.reset();
-        providerName_.reset();
-    }
-    cleanup();
-}
 
 // ---- answers
 
-void WebGuiScreens::startAlerts() {
-    initSoundPlay();
-    initVibration();
-}
 
-void WebGuiScreens::stopAlerts() {
-    cancelSoundPlay();
-    cancelVibration();
-}
 
-void WebGuiScreens::processButton(std::int32_t answer) {
-    std::lock_guard lock(guiMutex_);
-    const auto button = pressedButton(answer, buttons_, shownButtons_);
-    if (button && button->getAction()) {
-        invokeLater(button->getAction());
-        return;
-    }
-    dialogs_.closeOpenDialog(true);
-}
 
-void WebGuiScreens::processSelection(std::int32_t answer) {
-    std::lock_guard lock(guiMutex_);
-    const auto button = pressedButton(answer, pinButtons_, shownPinButtons_);
-    if (!button) {
-        dialogs_.closeOpenDialog(true);
-        return;
-    }
-    dialogs_.setByteResponse(button->getValue());
-    if (button->getAction()) {
-        invokeLater(button->getAction());
-    } else {
-        dialogs_.closeOpenDialog(true);
-    }
-}
 
-void WebGuiScreens::setPin(std::int32_t answer) {
-    std::lock_guard lock(guiMutex_);
-    const auto button = pressedButton(answer, pinButtons_, shownPinButtons_);
-    if (!button) {
-        Log::d(TAG, "setPin: no key " + std::to_string(answer));
-        return;
-    }
-    if (button->getType() == ButtonType::KEYBOARD) {
-        addRealChosen(button->getAnswer());
-        return;
-    }
-    dialogs_.addByteAnswer(button->getValue());
-}
 
 // ---- buttons
 
-std::shared_ptr<HtmlButton> WebGuiScreens::addButton(std::string text, std::int32_t answer,
-                                                       HtmlButton::Action action, std::optional<std::string> css) {
-    auto button = std::make_shared<HtmlButton>();
-    button->setAnswer(answer);
-    button->setText(std::move(text));
-    button->setAction(std::move(action));
-    if (css) {
-        button->setCss(std::move(*css));
-    }
-    std::lock_guard lock(guiMutex_);
-    buttons_.push_back(button);
-    return button;
-}
 
-std::shared_ptr<HtmlButton> WebGuiScreens::addMenuButton(std::string text, std::int32_t answer,
-                                                           HtmlButton::Action action, std::optional<std::string> css) {
-    auto button = addButton(std::move(text), answer, std::move(action), std::move(css));
-    button->setType(ButtonType::NAVIGATION);
-    return button;
-}
 
-std::shared_ptr<HtmlButton> WebGuiScreens::addPinButton(std::int32_t answer, std::optional<std::string> id,
-                                                          OptBytes value, ButtonType type) {
-    auto button = std::make_shared<HtmlButton>();
-    button->setValue(std::move(value));
-    button->setAnswer(answer);
-    button->setType(type);
-    button->setId(std::move(id));
-    std::lock_guard lock(guiMutex_);
-    pinButtons_.push_back(button);
-    return button;
-}
 
-std::shared_ptr<HtmlButton> WebGuiScreens::getButton(std::int32_t answer) const {
-    std::lock_guard lock(guiMutex_);
-    for (const auto& button : buttons_) {
-        if (button->getAnswer() == answer) {
-            return button;
-        }
-    }
-    return nullptr;
-}
 
-std::shared_ptr<HtmlButton> WebGuiScreens::getPinButton(std::int32_t answer) const {
-    std::lock_guard lock(guiMutex_);
-    for (const auto& button : pinButtons_) {
-        if (button->getAnswer() == answer) {
-            return button;
-        }
-    }
-    return nullptr;
-}
 
-void WebGuiScreens::renewButtons() {
-    std::lock_guard lock(guiMutex_);
-    // The page on the screen offers the old buttons until the page of the
-    // new registry is built: a press meanwhile finds them.
-    if (!renewing_) {
-        shownButtons_ = std::move(buttons_);
-        shownPinButtons_ = std::move(pinButtons_);
-        renewing_ = true;
-    }
-    buttons_.clear();
-    pinButtons_.clear();
-}
 
-void WebGuiScreens::clearPinButtons() {
-    std::lock_guard lock(guiMutex_);
-    pinButtons_.clear();
-}
 
-void WebGuiScreens::buttonsBuilt() {
-    std::lock_guard lock(guiMutex_);
-    renewing_ = false;
-    shownButtons_.clear();
-    shownPinButtons_.clear();
-}
 
-std::shared_ptr<HtmlButton> WebGuiScreens::pressedButton(
-    std::int32_t answer, const std::vector<std::shared_ptr<HtmlButton>>& registry,
-    const std::vector<std::shared_ptr<HtmlButton>>& shown) const {
-    std::lock_guard lock(guiMutex_);
-    for (const auto* buttons : {&registry, renewing_ ? &shown : nullptr}) {
-        if (!buttons) {
-            continue;
-        }
-        for (const auto& button : *buttons) {
-            if (button->getAnswer() == answer) {
-                return button;
-            }
-        }
-    }
-    return nullptr;
-}
 
-void WebGuiScreens::cleanButtons() {
-    std::lock_guard lock(guiMutex_);
-    if (dialogs_.getDialog()) {
-        Log::d(TAG, "cleanButtons: a dialog is open, its buttons stay");
-        return;
-    }
-    renewButtons();
-}
 
-std::string WebGuiScreens::createCancelButton(std::string text, HtmlButton::Action action) {
-    return addButton(std::move(text), 0, std::move(action), std::string())->html();
-}
 
-std::string WebGuiScreens::createBackButton(std::string /*text*/, HtmlButton::Action action) {
-    HtmlButton::Action task;
-    if (action) {
-        task = [action = std::move(action)]() { action(); };
-    }
-    auto button = addButton(std::string(), 0, std::move(task), std::string("app-button "));
-    button->setIcon(TrustedMarkup::spriteIcon("chevron-left"));
-    return button->html();
-}
 
 // ---- addresses and settings
 
-std::string WebGuiScreens::getCatalogAddress() {
-    std::lock_guard lock(guiMutex_);
-    return "https://" + catalogHost_ + "/workspace/find?name=";
-}
 
-void WebGuiScreens::setCatalogHost(std::string host) {
-    std::lock_guard lock(guiMutex_);
-    catalogHost_ = std::move(host);
-}
 
-std::string WebGuiScreens::getSupportAddress() const {
-    std::lock_guard lock(guiMutex_);
-    return supportHost_ + "/support";
-}
 
-std::string WebGuiScreens::getLicencesAddress() const {
-    std::lock_guard lock(guiMutex_);
-    return supportHost_ + "/licences.html";
-}
 
-void WebGuiScreens::setSupportHost(std::string host) {
-    std::lock_guard lock(guiMutex_);
-    supportHost_ = std::move(host);
-}
 
-std::string WebGuiScreens::getWebSearchPrefix() const {
-    std::lock_guard lock(guiMutex_);
-    return webSearchPrefix_;
-}
 
-void WebGuiScreens::setWebSearchPrefix(std::string prefix) {
-    std::lock_guard lock(guiMutex_);
-    webSearchPrefix_ = std::move(prefix);
-}
+
+bool WebGuiScreens::lacksPersonalFactor() { return settings_.lacksPersonalFactor(); }
 
 // ---- local tables
 

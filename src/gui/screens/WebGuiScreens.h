@@ -38,6 +38,9 @@
 #include "gui/tabs/TabControl.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/screens/WebAssets.h"
+#include "gui/screens/ScreenCore.h"
+#include "gui/screens/ScreenDialogs.h"
+#include "gui/screens/ScreenPages.h"
 #include "gui/screens/WebGuiBase.h"
 #include "vocabulary/base/Bytes.h"
 #include "vocabulary/protocol/VornFinalActionType.h"
@@ -50,134 +53,39 @@ class Sleeper;
 
 namespace vorn {
 
-// The HTML user interface: the screen state, the page of the current screen
-// (rebuilt on every request), the buttons of that page, and the dispatcher
-// that turns the addresses the views are about to load into actions and
-// answers. Screens other than the skeleton come through the html... hooks,
-// which the screens' code fills; the platform binding fills the view hooks.
+// The HTML user interface, the top of the screens' chain (ScreenCore <-
+// ScreenDialogs <- ScreenPages <- this): the page of the current screen
+// (rebuilt on every request), the navigation (the control and the content
+// addresses, the provider values, the user's own command, the settings) and
+// the one-login slot. Each call of the port is handed to the screen group
+// that owns it; the levels below hold the state, dialogs and pages. Screens
+// other than the skeleton come through the html... hooks, which the screens'
+// code fills; the platform binding fills the view hooks.
 //
 // One GUI lock (guiMutex) covers rendering, the button registries, the open
 // dialog and its answer (DialogDesk's), so a dialog's buttons and markup
 // appear together and a render never clears the registry of an open dialog.
 // The hosts are protected bases: the screens a program derives from these
 // destroy them too.
-class WebGuiScreens : public WebGuiBase, protected SettingsScreens::Host, protected ProviderValues::Host,
-                      protected UserCommand::Host, protected MainPage::Host, protected TopBar::Host,
-                      protected TabStrip::Host, protected RunPages::Host, protected CodeScreens::Host,
-                      protected ControlAddresses::Host, protected ContentAddresses::Host,
-                      protected DialogDesk::Host, protected FactorPrompts::Host {
+class WebGuiScreens : public ScreenPages {
 public:
-    // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
-    static const Bytes& pictureDivider() { return CodeScreens::pictureDivider(); }
-
     WebGuiScreens();
     ~WebGuiScreens() override;
 
     // ---- contract
     void init() override;
-    void refreshResources() override {}
     std::string renderScreen() override;
     void loadPage(const std::string& url) override;
     WebGuiAction processControlUrl(const std::string& url) override;
-    void setVornRes(std::shared_ptr<VornRes> res) override;
-    std::shared_ptr<VornRes> getVornRes() const override;
     void readServerCommands() override;
-    // The settings record's name, colour and level (a new record's without one).
-    VornGuiPrefs getPrefs() override;
-    // Closes the open dialog (cancelled), renews both registries, re-renders.
-    void cleanup() override;
-    // The application ends: the open dialog is cancelled and every later one
-    // answers cancel at once, so no run waits for a user who is gone.
-    void closeDialogsForGood() { dialogs_.closeDialogsForGood(); }
     void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
 
-    // The base's hooks, which the screen groups reach through their hosts.
-    std::shared_ptr<VornLocalTablesPort> getPersistence1() const override { return WebGuiBase::getPersistence1(); }
-    std::shared_ptr<VornScreenPort> getWorkflow() const override { return WebGuiBase::getWorkflow(); }
-    void invokeLater(std::function<void()> task) override { WebGuiBase::invokeLater(std::move(task)); }
-    bool hasCamera() override { return WebGuiBase::hasCamera(); }
-    bool hasPhoneLayout() override { return WebGuiBase::hasPhoneLayout(); }
-    std::string getVersion() override { return WebGuiBase::getVersion(); }
-    std::optional<std::string> getSyncServer() override { return WebGuiBase::getSyncServer(); }
-    std::shared_ptr<ServerCommands> getServerCommands() override { return WebGuiBase::getServerCommands(); }
-    bool updateProviderFromBrowserControl(const ServerCommand& command,
-                                          const std::optional<std::string>& scope) override {
-        return WebGuiBase::updateProviderFromBrowserControl(command, scope);
-    }
-    void setDisplayMode(DisplayMode mode) override { WebGuiBase::setDisplayMode(mode); }
-    std::optional<std::string> getMainStatus() const override { return WebGuiBase::getMainStatus(); }
-    void setMainStatus(const Text& status, const Text& detail = std::nullopt) override {
-        WebGuiBase::setMainStatus(status, detail);
-    }
-    DisplayMode getDisplayMode() const override { return WebGuiBase::getDisplayMode(); }
-    void clearContentCache() override = 0;
-    void hideBrowser() override { WebGuiBase::hideBrowser(); }
-    std::optional<std::string> getMyVornAddressLink() override { return WebGuiBase::getMyVornAddressLink(); }
-
     // ---- screen state
-    VornCommand getScreenType() const override { return screenType_.load(); }
-    VornCommand getLastScreen() const override { return lastScreen_.load(); }
-    void setLastScreen(VornCommand screen) override { lastScreen_.store(screen.id()); }
     // No screen (a command text that names none) changes nothing.
     void setScreen(std::optional<VornCommand> screen) override;
     void stopScan() override;
     virtual void loadMyVorn(const std::string& path);
-    void setSearchText(std::string text) override;
-    void setSearchPosition(std::int32_t position) override { topBar_.setSearchPosition(position); }
-    // The name and the provider's name the display of a process records
-    // (cleared by resetNames).
-    std::optional<std::string> getDisplayName() const;
-    void setDisplayName(std::optional<std::string> name) override;
-    std::optional<std::string> getProviderName() const;
-    void setProviderName(std::optional<std::string> name) override;
-    // The provider and service the provider and service commands act on.
-    std::shared_ptr<VornProviderRecord> getCurrentProvider() const override;
-    void setCurrentProvider(std::shared_ptr<VornProviderRecord> provider);
-    std::shared_ptr<VornServiceRecord> getCurrentService() const override;
-    void setCurrentService(std::shared_ptr<VornServiceRecord> service);
 
-    std::shared_ptr<TabControl> getTabControl() const override { return tabStrip_.getTabControl(); }
-
-    // ---- the open dialog, its answers and the blocking dialogs (DialogDesk)
-    DialogDesk& dialogs() { return dialogs_; }
-    std::optional<std::string> getDialog() const override { return dialogs_.getDialog(); }
-    void setDialog(std::optional<std::string> markup) override { dialogs_.setDialog(std::move(markup)); }
-    virtual void resetNames();
-    std::shared_ptr<DialogTicket> openDialog(const std::function<std::string()>& build) {
-        return dialogs_.openDialog(build);
-    }
-    void cancelDialog(const std::shared_ptr<DialogTicket>& ticket) { dialogs_.cancelDialog(ticket); }
-    std::recursive_mutex& guiMutex() const { return guiMutex_; }
-    void setDialogSleeper(std::shared_ptr<Sleeper> sleeper) { dialogs_.setDialogSleeper(std::move(sleeper)); }
-    std::int64_t queuedDialogs() const { return dialogs_.queuedDialogs(); }
-    void displayWarning(const Text& heading, const Text& message, const Text& extra) override;
-    void displayRunFailure(const Text& heading, const Text& message) override;
-    void displayOneTimePassword(const Text& title, const Text& loginName, const Text& password) override;
-    void errorBlockingDialog(const Text& message) override;
-    std::int32_t verifyHtmlDialog(const Text& html) override;
-    std::int32_t verifyDialog(const Text& text, const Text& title) override;
-    std::int32_t verifyDialog(const Text& text, const Text& title, const Text& firstText,
-                              const Text& secondText) override;
-    std::int32_t verifyIcon(const Text& text, const OptBytes& iconData) override;
-    std::int32_t verifyDialog(const Text& dialogText, const Text& dialogTitle, const OptBytes& iconData) override;
-    void displayIconBlockingDialog(const Text& dialogText, const Text& dialogTitle) override;
-    void displayBlockingHtmlDialog(const Text& html) override;
-    void displayNonBlockingDialog(const Text& text, const Text& extra) override;
-    void displayIconConfirmationNonBlocking(const Text& text, const OptBytes& iconData) override;
-    // A local link is under way from its first screen on until its run
-    // ends: the working page's Cancel then recalls the link, so that the
-    // other side is told, instead of cutting the run off.
-    void signalReplicaUse(VornCoreMessageCode code) override;
-    void cancelReplicaUse() override;
-    void signalReplicaFinish() override;
-    void displayOtherCodeWait(bool waiting) override;
-    void hideDialog() override;
-    std::optional<std::string> confirmGenericTransactionWithSelection(const OptChars& spId, const Text& message,
-                                                                      const std::vector<std::string>& choices) override;
-    void setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& picture,
-                      const Text& providerName, const Text& name, std::int32_t securityLevel,
-                      const Text& guiControl) override;
-    void authenticationFinished(const Text& guiControl) override;
 
     // ---- a run's end as the screens show it
     // What a run's caller knows once the run has returned (RunPages::RunEnd).
@@ -187,15 +95,6 @@ public:
     // the run's own end reached the screens, and leads back to where the run
     // started; a success is left as the run left it.
     bool endRun(const RunEnd& end);
-    // The result page is that of a failed run.
-    bool isRunFailed() const override { return runPages_.isRunFailed(); }
-    // Where the failed run's result page leads back to.
-    VornCommand getRunOrigin() const override { return runPages_.getRunOrigin(); }
-    // The working and result pages and the run's end (the run pages group).
-    RunPages& runPages() { return runPages_; }
-    // One line of text (DialogDesk::getText).
-    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value) override;
-    std::optional<std::string> getText(const Text& header, const Text& text, const Text& value, bool secret) override;
 
     // ---- the external view: a page the filter wants seen outside the tabs;
     // `closed` runs once the user has closed it. Nothing here (one log line).
@@ -208,6 +107,9 @@ public:
     SettingsScreens& settings() { return settings_; }
     // A hook without behaviour: a capture starts.
     void editControls() override {}
+    // Whether the workflow's identity store holds no personal code yet
+    // (false without a workflow).
+    bool lacksPersonalFactor() override;
 
     // ---- local tables
     // The picture becomes the provider's Base64 image; the tables are
@@ -219,202 +121,26 @@ public:
     // even when a step fails.
     void wipe() override;
 
-    // ---- QR codes (CodeScreens)
-    void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
-    void hideQRCode() override;
-    void startScan() override;
-    // The code's text typed in (or pasted) in place of scanning its picture;
-    // asks on the calling thread, which must not be the dispatch thread.
-    void enterCode() override;
-    // Where the typed text goes: here nowhere (no form), the binding hands it to its form.
-    void takeCode(const std::string& text) override;
-    CodeScreens& codes() { return codes_; }
     // The control view's addresses and the content views' (their groups).
     ControlAddresses& controlAddresses() { return controls_; }
     ContentAddresses& contentAddresses() { return content_; }
 
-    // ---- picture keyboards and stories (CodeScreens)
-    // For a new code (mode 1) of a user without a personal code, the hint
-    // that one is made now comes first; either of its buttons leads on to
-    // the keyboard, a close from outside ends the entry with none.
-    OptBytes getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
-                                  const Text& factorName, std::int32_t mode) override;
-    // The hint; true when the user closed it (cancel or continue).
-    bool htmlPictureBoardStoryFirstRun() override;
-    // Whether the workflow's identity store holds no personal code yet
-    // (false without a workflow).
-    bool lacksPersonalFactor() override;
-    OptBytes getReplicaStory(std::int32_t sizeA, std::int32_t sizeB, const std::vector<OptBytes>& pictures) override;
-    OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
-                                const std::vector<OptBytes>& pictures) override;
-    void htmlWaitingReplicaDialog(const Text& text, const OptBytes& story, VornScreenPort& workflow) override;
-    std::string renderPinButtons() override;
-
-    // ---- the prompts of the local factors (FactorPrompts)
-    FactorPrompts& prompts() { return prompts_; }
-    std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorTechnologySelector(
-        const Text& title, const Text& text, const Text& detail,
-        const std::vector<LocalFactorTechnology>& technologies) override;
-    OptBytes htmlBluetoothSelector() override;
-    OptBytes htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
-                                  const Text& factorName) override;
-    // Bluetooth listening; nothing is found here (the binding listens).
-    void initBtListening() override {}
-    void destroyBtListening() override {}
-    std::vector<std::shared_ptr<DeviceInfo>> getBtList() const override { return {}; }
-    void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& timeLock) override;
-    std::int32_t htmlFingerprintTouchId(const Text& title, const Text& text, const Text& factorName) override;
-    OptBytes htmlNfc(const Text& title, const Text& text, const Text& factorName) override;
-    OptBytes verifyNfc() override { return std::nullopt; }
-    void cancelVerifyNfc() override {}
-
-    // ---- answers (the dispatcher's side, DialogDesk's)
-    void setAnswer(std::int32_t answer) override { dialogs_.setAnswer(answer); }
-    std::int32_t getAnswer() const { return dialogs_.getAnswer(); }
-    void setAnswerStr(std::optional<std::string> text) override { dialogs_.setAnswerStr(std::move(text)); }
-    std::optional<std::string> getAnswerStr() const override { return dialogs_.getAnswerStr(); }
-    OptBytes getByteResponse() const { return dialogs_.getByteResponse(); }
-    std::int32_t getByteResponseCount() const override { return dialogs_.getByteResponseCount(); }
-    void resetByteResponse() override { dialogs_.resetByteResponse(); }
-    // A button with an action runs it on its own thread and the dialog stays
-    // open; otherwise (no such button, or none with an action) the open
-    // dialog is answered.
-    void processButton(std::int32_t answer) override;
-    void processSelection(std::int32_t answer) override;
-    // A keyboard cell is recorded by the open picture keyboard; any other key
-    // adds its value and the divider to the byte answer. An unknown key does
-    // nothing (one log line).
-    void setPin(std::int32_t answer) override;
-
-    // ---- buttons
-    std::shared_ptr<HtmlButton> addButton(std::string text, std::int32_t answer, HtmlButton::Action action,
-                                          std::optional<std::string> css) override;
-    std::shared_ptr<HtmlButton> addMenuButton(std::string text, std::int32_t answer, HtmlButton::Action action,
-                                              std::optional<std::string> css) override;
-    std::shared_ptr<HtmlButton> addPinButton(std::int32_t answer, std::optional<std::string> id, OptBytes value,
-                                             ButtonType type) override;
-    std::shared_ptr<HtmlButton> getButton(std::int32_t answer) const;
-    std::shared_ptr<HtmlButton> getPinButton(std::int32_t answer) const;
-    // Empties both registries, unless a dialog is open (its buttons stay).
-    void cleanButtons() override;
-    std::string createCancelButton(std::string text, HtmlButton::Action action);
-    std::string createBackButton(std::string text, HtmlButton::Action action);
-
-    // ---- addresses and settings
-    std::string getVornDirective() override { return "http://vorndirective"; }
-    // "https://" + the catalogue host + "/workspace/find?name=".
-    virtual std::string getCatalogAddress();
-    void setCatalogHost(std::string host);
-    // The help and licence pages of the settings: the help host + "/support",
-    // resp. + "/licences.html", without scheme.
-    std::string getSupportAddress() const override;
-    std::string getLicencesAddress() const override;
-    void setSupportHost(std::string host);
-    // The web search for a typed text: this address + the text URL-encoded.
-    std::string getWebSearchPrefix() const override;
-    void setWebSearchPrefix(std::string prefix);
-    // The settings record (the binding's); none here.
-    std::shared_ptr<Prefs> getPrefsRecord() override { return nullptr; }
+    // ---- the content view's hooks (the binding's; none here)
     std::optional<std::string> getContentUrl() override { return std::nullopt; }
     virtual std::optional<std::string> getGovServerPrefix() { return std::nullopt; }
     void executeSrcipt(const std::string& /*script*/) override {}
-    // The text as a 400x400 PNG QR code; none (one log line) when it cannot be encoded.
-    OptBytes generateQRCode(const std::string& text) override;
-    void displayLoading() override {}
-    // The alert that calls the user's attention to a question; nothing here.
-    virtual void initSoundPlay() {}
-    virtual void initVibration() {}
-    virtual void cancelSoundPlay() {}
-    virtual void cancelVibration() {}
-    virtual void onPageFinished() {}
-    void stopBrowserActions() override {}
 
-    // ---- web assets
-    // The files the pages load (WebAssets).
-    WebAssets& assets() { return assets_; }
-    const WebAssets& assets() const { return assets_; }
-    virtual std::string getFontResource(const std::string& /*name*/) { return std::string(); }
-    virtual std::string getCsstResource(const std::string& /*name*/) { return std::string(); }
-
-    // ---- page assembly and markup
-    virtual std::string manageStyle();
-    virtual std::string manageJs();
-    // " onclick='callVorn(\"<directive>?command=NAME\"); return true;' "
-    std::string htmlCall(VornCommand command) override;
-    // The same with "event.stopPropagation(); " first and "&VALUE=" and the
-    // value (URL-encoded) after the name.
-    std::string htmlCall(VornCommand command, std::string_view value) override;
-    // " href='https://load?" + the address + "' "; an address that is not
-    // http(s) (or a host without scheme) gives an empty target.
-    std::string htmlHref(std::string_view url) override;
-    std::string htmlImage(const Bytes& png, std::string_view css) override;
-    // A text that is not Base64 (or none) gives an empty image.
-    std::string htmlImage(const std::optional<std::string>& base64, std::string_view css) override;
-
-    // ---- screens' hooks (empty here)
-    // The screen groups of the main page, the top bar and the tabs.
-    MainPage& mainPage() { return mainPage_; }
-    TopBar& topBar() { return topBar_; }
-    TabStrip& tabStrip() { return tabStrip_; }
-    // The bar on top of every page (TopBar::htmlTopBar).
-    virtual std::string htmlTopBar();
-    // The tab strip, the current tab's label and the tab list (TabStrip).
-    std::string htmlTabs(const std::optional<std::string>& title, bool clickable) override;
-    virtual std::string htmlTabsMobile();
-    // The first screens of a new installation: a greeting, then the name of
-    // the workspace to join (MainPage).
-    virtual std::string htmlWelcome();
-    virtual std::string htmlWorkspace();
-    std::string htmlWorkspaceInput() override;
-    std::string htmlWorkspaceBottom() override;
+    // ---- the screens of the settings and the user command
     // The settings (SettingsScreens::htmlSettings).
     virtual std::string htmlSettings();
     // The capture dialog (UserCommand::htmlUBCDialog).
     virtual std::string htmlUBCDialog();
-    // The main page's halves, its search panel and the panel's rows (MainPage).
-    std::string htmlMainMenuBookmark() override;
-    std::string htmlMainMenuIcons() override;
-    std::string htmlMainMenuEmpty() override;
-    std::string htmlBookmark(const VornBrowsingEntry& b) override;
-    std::string htmlProdvider(const VornServiceRecord& s) override;
-    // The spinner shown while a run works (display mode AUTH).
-    virtual std::string htmlWorking();
-    // Recalls the local link under way; false when none is.
-    bool recallLink();
-    // The result of a run: a check mark for Green and Orange, else an
-    // exclamation mark; the main status as title; Done goes back to MAIN,
-    // after a failed run to where the run started.
-    virtual std::string htmlFinish();
-    // The result page's heading: done, not done (a run the user declined) or
-    // the error it is.
-    std::string finishHeading() override;
-    // The open dialog's markup with its first placeholder ("/*DIALOG_PF*/",
-    // "/*DIALOG_REPLICA*/", "/*BTLIST*/") filled; "" without a dialog or
-    // when building fails.
-    virtual std::string updateDialog();
     // Drops the open dialog and, on a task of its own, has the login
     // processor delete the current provider (it asks the user first).
     virtual void dialogDeleteProvider();
 
-    // A task the settings started: its result leads back to them.
-    void beginSettingsTask() override;
     // The user command (UserCommand::getUserCommand).
     std::shared_ptr<ServerCommand> getUserCommand() override;
-    // The browsing history and the saved tabs (TabStrip).
-    std::optional<std::string> findUrl(const std::string& text) override;
-    virtual void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
-                                   const std::optional<std::string>& icon);
-
-    // ---- tabs and browser navigation (TabStrip)
-    std::shared_ptr<Tab> addTab() override;
-    std::shared_ptr<Tab> selectTab(const std::string& index) override;
-    std::shared_ptr<Tab> closeTab(const std::string& index) override;
-    void browserForward() override;
-    void browserBack() override;
-    // The platform binding reloads, resp. bookmarks, the current page.
-    void browserReload() override {}
-    void browserBookmark() override {}
-    bool canGoForward() override;
 
     // ---- content views: the decision for each navigation of a tab
     // A content page may use only its own few directives (MAIN, SCAN,
@@ -499,85 +225,27 @@ protected:
     VornReturnCode writeStoredValues(const std::vector<VornCoreBrowserVariable>& variables) override;
     // Whether a script matched for that page and tab may still run there.
     bool mayRunOn(const std::optional<std::string>& page, const std::optional<std::string>& tab) override;
-    // The open picture keyboard records a tapped cell.
-    virtual void addRealChosen(std::int32_t answer);
-    // A blocking dialog of the default kind (DialogDesk::runBlocking).
-    DialogTicket::Result runBlocking(std::string_view log, std::function<std::string()> build,
-                                     bool refreshAfter) override {
-        return dialogs_.runBlocking(log, std::move(build), refreshAfter);
-    }
-    // A text of the table, escaped for markup ("" without a table).
-    std::string res(std::optional<std::string> (VornRes::*getter)() const) const override;
-    // Empties the page-button registry (not the keys) of the open dialog.
-    void clearPageButtons() override;
     // Copies of the identity store's browser controls, in store order, taken
     // under the store lock (the workflow's core environment); none without one.
     virtual std::vector<std::shared_ptr<BrowserControlSet>> storedBrowserControls();
 
 private:
-    std::int32_t setupStep() override;
     bool personalFactorExists() override { return settings_.personalFactorExists(); }
-    bool takeOutcomeTold() override { return runPages_.takeOutcomeTold(); }
-    void closeOpenDialog(bool answered) override { dialogs_.closeOpenDialog(answered); }
-    // A renewal of the registries: the buttons of the page on the screen
-    // stay findable for presses until the new registry's page is built.
-    void renewButtons() override;
-    void buttonsBuilt() override;
-    void clearPinButtons() override;
-    // The pressed button: the registry's, else, during a renewal, the shown page's.
-    std::shared_ptr<HtmlButton> pressedButton(std::int32_t answer,
-                                              const std::vector<std::shared_ptr<HtmlButton>>& registry,
-                                              const std::vector<std::shared_ptr<HtmlButton>>& shown) const;
-    // A button made by a group joins the registry as it is.
-    void keepButton(std::shared_ptr<HtmlButton> button) override;
-    void startAlerts() override;
-    void stopAlerts() override;
-    void showTabScreen();
-    std::int64_t now() const override;
     // A pre-authentication starts for the page in that tab; the address to load.
     std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
                              const std::string& tab) override;
-    void setScreenType(VornCommand screen) override { screenType_.store(screen.id()); }
 
-    mutable std::recursive_mutex guiMutex_;
     // Shared with the hold, which may outlive this object in a task.
     std::shared_ptr<std::atomic<bool>> login_ = std::make_shared<std::atomic<bool>>(false);
     // Until when (Clock) the refused launch's notice shows; 0: not shown.
     std::atomic<std::int64_t> noticeUntil_{0};
-    std::atomic<VornCommandId> screenType_{VornCommandId::MAIN};
-    std::atomic<VornCommandId> lastScreen_{VornCommandId::MAIN};
-
-    // Guarded by guiMutex_.
-    std::vector<std::shared_ptr<HtmlButton>> buttons_;
-    std::vector<std::shared_ptr<HtmlButton>> pinButtons_;
-    std::vector<std::shared_ptr<HtmlButton>> shownButtons_;
-    std::vector<std::shared_ptr<HtmlButton>> shownPinButtons_;
-    bool renewing_ = false;
-    std::optional<std::string> displayName_;
-    std::optional<std::string> providerName_;
-    std::shared_ptr<VornProviderRecord> currentProvider_;
-    std::shared_ptr<VornServiceRecord> currentService_;
-    std::string catalogHost_ = "catalog.invalid";
-    std::string supportHost_ = "help.invalid";
-    std::string webSearchPrefix_ = "https://www.google.com/search?q=";
-    std::shared_ptr<VornRes> vornRes_;
 
     // The screen groups; each reaches the others only through its host.
     SettingsScreens settings_{*this};
     ProviderValues values_{*this};
-    UserCommand userCommand_{*this, values_, guiMutex_};
-    MainPage mainPage_{*this, guiMutex_};
-    TopBar topBar_{*this, guiMutex_};
-    TabStrip tabStrip_{*this, guiMutex_};
-    RunPages runPages_{*this, guiMutex_};
-    DialogDesk dialogs_{*this, runPages_, guiMutex_};
-    FactorPrompts prompts_{*this, dialogs_, guiMutex_};
-    CodeScreens codes_{*this, guiMutex_};
-    ControlAddresses controls_{*this, settings_, values_, guiMutex_};
-    ContentAddresses content_{*this, controls_, guiMutex_};
-
-    // Set once at start-up, before the object is shared.
-    WebAssets assets_{[this] { return getCatalogAddress(); }};
+    UserCommand userCommand_{*this, values_, guiMutex()};
+    ControlAddresses controls_{*this, settings_, values_, guiMutex()};
+    ContentAddresses content_{*this, controls_, guiMutex()};
 };
 
 }  // namespace vorn

@@ -36,7 +36,6 @@ bool WebGuiScreens::launchNoticeShown() const {
 
 // ---- content views
 
-std::int64_t WebGuiScreens::now() const { return ContentAddresses::now(); }
 
 WebGuiAction WebGuiScreens::processContentUrl(const std::string& url) { return content_.processContentUrl(url); }
 

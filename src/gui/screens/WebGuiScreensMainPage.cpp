@@ -23,102 +23,9 @@ using webgui_detail::spriteIcon;
 
 // ---- page assembly and markup
 
-std::string WebGuiScreens::manageStyle() { return "<link rel='stylesheet' href='style.css'>"; }
 
-std::string WebGuiScreens::manageJs() { return "<script src='vorn.js' type='text/javascript'></script>"; }
 
-std::string WebGuiScreens::htmlCall(VornCommand command) {
-    return " onclick='callVorn(\"" + getVornDirective() + "?command=" + command.toString() +
-           "\"); return true;' ";
-}
 
-std::string WebGuiScreens::htmlCall(VornCommand command, std::string_view value) {
-    return " onclick='event.stopPropagation(); callVorn(\"" + getVornDirective() + "?command=" + command.toString() +
-           "&VALUE=" + HtmlText::handlerString(HtmlText::queryValue(value)) + "\"); return true;' ";
-}
-
-namespace {
-
-// Whether the text names a scheme of its own ("mailto:", "javascript:"),
-// rather than starting with a host and its port ("127.0.0.1:8443/portal",
-// "localhost:8080").
-bool namesScheme(std::string_view url) {
-    const std::size_t colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0 || colon > url.find_first_of("/?#")) {
-        return false;
-    }
-    const auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (!alpha(url[0])) {
-        return false;
-    }
-    for (const char c : url.substr(0, colon)) {
-        if (!alpha(c) && !digit(c) && c != '+' && c != '-' && c != '.') {
-            return false;
-        }
-    }
-    const std::string_view after = url.substr(colon + 1);
-    const std::string_view port = after.substr(0, after.find_first_of("/?#"));
-    return port.empty() || !std::all_of(port.begin(), port.end(), digit);
-}
-
-}  // namespace
-
-std::string WebGuiScreens::htmlHref(std::string_view url) {
-    std::optional<std::string> target = HtmlText::httpUrl(url);
-    if (!target && !namesScheme(url)) {
-        // A host without scheme loads over https all the same.
-        target = HtmlText::httpUrl("https://" + std::string(url));
-    }
-    return " href='https://load?" + HtmlText::escape(target.value_or(std::string())) + "' ";
-}
-
-std::string WebGuiScreens::htmlImage(const Bytes& png, std::string_view css) {
-    return "<img class='" + HtmlText::escape(css) + "' src='data:image/png;base64," + Base64::encode(png) + "' />";
-}
-
-std::string WebGuiScreens::htmlImage(const std::optional<std::string>& base64, std::string_view css) {
-    return "<img class='" + HtmlText::escape(css) + "' src='data:image/png;base64," +
-           HtmlText::base64(base64.value_or(std::string())) + "' />";
-}
-
-std::string WebGuiScreens::updateDialog() {
-    std::lock_guard lock(guiMutex_);
-    const std::optional<std::string> open = dialogs_.getDialog();
-    if (!open) {
-        return std::string();
-    }
-    std::string markup = *open;
-    // Each placeholder is filled by the group whose screen it is.
-    using Builder = std::string (*)(WebGuiScreens&);
-    static const std::pair<std::string_view, Builder> kPlaceholders[] = {
-        {"/*DIALOG_PF*/", [](WebGuiScreens& gui) { return gui.codes_.htmlPersonalCodeDialog(); }},
-        {"/*DIALOG_REPLICA*/", [](WebGuiScreens& gui) { return gui.codes_.htmlReplica(); }},
-        {"/*BTLIST*/", [](WebGuiScreens& gui) { return gui.prompts_.htmlRenderBtList(); }},
-    };
-    try {
-        for (const auto& [token, builder] : kPlaceholders) {
-            if (markup.find(token) == std::string::npos) {
-                continue;
-            }
-            const std::string content = builder(*this);
-            for (std::size_t at = markup.find(token); at != std::string::npos;
-                 at = markup.find(token, at + content.size())) {
-                markup.replace(at, token.size(), content);
-            }
-            break;
-        }
-    } catch (const std::exception& error) {
-        Log::e(TAG, std::string("updateDialog: ") + error.what());
-        return std::string();
-    }
-    return markup;
-}
-
-std::int32_t WebGuiScreens::setupStep() {
-    const auto prefs = getPrefsRecord();
-    return prefs ? prefs->getSetup() : 0;
-}
 
 std::string WebGuiScreens::renderScreen() {
     Log::d(TAG, "Render screen, screenType=" + getScreenType().toString() +
@@ -130,17 +37,17 @@ std::string WebGuiScreens::renderScreen() {
         readServerCommands();
     }
     if (setupStep() <= 1 && getScreenType() == VornCommand::MAIN) {
-        screenType_.store(VornCommandId::WELCOME);
+        setScreenType(VornCommand::WELCOME);
     }
     if (getScreenType() == VornCommand::WELCOME && setupStep() <= 1) {
-        if (const auto workspace = mainPage_.getWorkspaceUrl()) {
+        if (const auto workspace = mainPage().getWorkspaceUrl()) {
             loadPage(*workspace);
         }
     }
     if (getScreenType() == VornCommand::BROWSER) {
         (void)getServerCommands();  // the bar's page-title commands, read from the store first
     }
-    std::lock_guard lock(guiMutex_);
+    std::lock_guard lock(guiMutex());
     std::string head = "<html><head><meta charset=\"UTF-8\" />";
     std::string rest =
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1, minimum-scale=1.0, "
@@ -154,14 +61,14 @@ std::string WebGuiScreens::renderScreen() {
                 "<p class='fs-12 mb-1 mt-2 fw-bold'>" +
                 res(&VornRes::get_login_running) + "</p></div>";
     }
-    if (runPages_.factorGone()) {
+    if (runPages().factorGone()) {
         body += "<div id='vorn-factor-notice' role='status' class='p-2 bg-dark2 rounded-3 text-center mb-4'>"
                 "<p class='fs-12 mb-1 mt-2'>" +
                 res(&VornRes::get_pf_removed_with_identity) + "</p></div>";
     }
     switch (getScreenType()) {
         case VornCommand::MAIN:
-            body += "<div class='app-container'>" + mainPage_.htmlMain() + "</div>";
+            body += "<div class='app-container'>" + mainPage().htmlMain() + "</div>";
             break;
         case VornCommand::WELCOME:
             body += htmlWelcome();
@@ -176,7 +83,7 @@ std::string WebGuiScreens::renderScreen() {
             body += htmlTabsMobile();
             break;
         case VornCommand::AUTH:
-            body += dialogs_.getDialog() ? updateDialog() : htmlWorking();
+            body += dialogs().getDialog() ? updateDialog() : htmlWorking();
             break;
         case VornCommand::WORKING:
             body += htmlWorking();
@@ -190,7 +97,7 @@ std::string WebGuiScreens::renderScreen() {
         case VornCommand::SCAN:
             // A phone's camera covers the page; a desktop window says where the picture is asked for.
             if (!hasPhoneLayout()) {
-                body += codes_.htmlScanning();
+                body += codes().htmlScanning();
             }
             break;
         default:
@@ -218,22 +125,13 @@ void WebGuiScreens::dialogDeleteProvider() {
 
 // ---- the main page and the first screens (MainPage)
 
-std::string WebGuiScreens::htmlMainMenuBookmark() { return mainPage_.htmlMainMenuBookmark(); }
 
-std::string WebGuiScreens::htmlMainMenuIcons() { return mainPage_.htmlMainMenuIcons(); }
 
-std::string WebGuiScreens::htmlMainMenuEmpty() { return mainPage_.htmlMainMenuEmpty(); }
 
-std::string WebGuiScreens::htmlBookmark(const VornBrowsingEntry& b) { return mainPage_.htmlBookmark(b); }
 
-std::string WebGuiScreens::htmlProdvider(const VornServiceRecord& s) { return mainPage_.htmlProdvider(s); }
 
-std::string WebGuiScreens::htmlWelcome() { return mainPage_.htmlWelcome(); }
 
-std::string WebGuiScreens::htmlWorkspace() { return mainPage_.htmlWorkspace(); }
 
-std::string WebGuiScreens::htmlWorkspaceInput() { return mainPage_.htmlWorkspaceInput(); }
 
-std::string WebGuiScreens::htmlWorkspaceBottom() { return mainPage_.htmlWorkspaceBottom(); }
 
 }  // namespace vorn

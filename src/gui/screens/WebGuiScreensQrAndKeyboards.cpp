@@ -7,70 +7,23 @@ namespace vorn {
 
 // ---- QR codes
 
-OptBytes WebGuiScreens::generateQRCode(const std::string& text) { return CodeScreens::generateQRCode(text); }
 
-void WebGuiScreens::displayQRCode(const Text& qrText, std::function<void()> cancelAction) {
-    codes_.displayQRCode(qrText, std::move(cancelAction));
-}
 
-void WebGuiScreens::hideQRCode() { codes_.hideQRCode(); }
 
-void WebGuiScreens::startScan() { codes_.startScan(); }
 
-void WebGuiScreens::enterCode() { codes_.enterCode(); }
 
-void WebGuiScreens::takeCode(const std::string& text) { CodeScreens::takeCode(text); }
 
 // ---- picture keyboards and stories
 
-bool WebGuiScreens::lacksPersonalFactor() { return settings_.lacksPersonalFactor(); }
 
-bool WebGuiScreens::htmlPictureBoardStoryFirstRun() { return codes_.htmlPictureBoardStoryFirstRun(); }
 
-OptBytes WebGuiScreens::getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
-                                             const Text& /*factorName*/, std::int32_t mode) {
-    return codes_.getPictureBoardStory(board, title, text, mode);
-}
 
-void WebGuiScreens::addRealChosen(std::int32_t answer) { codes_.addRealChosen(answer); }
 
-OptBytes WebGuiScreens::createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
-                                           const std::vector<OptBytes>& pictures) {
-    return codes_.createReplicaStory(sizeA, sizeB, pictures);
-}
 
-void WebGuiScreens::htmlWaitingReplicaDialog(const Text& /*text*/, const OptBytes& story, VornScreenPort& workflow) {
-    codes_.htmlWaitingReplicaDialog(story, workflow);
-}
 
-OptBytes WebGuiScreens::getReplicaStory(std::int32_t /*sizeA*/, std::int32_t /*sizeB*/,
-                                        const std::vector<OptBytes>& pictures) {
-    return codes_.getReplicaStory(pictures);
-}
 
 // ---- what the code screens take of the others
 
-void WebGuiScreens::keepButton(std::shared_ptr<HtmlButton> button) {
-    std::lock_guard lock(guiMutex_);
-    buttons_.push_back(std::move(button));
-}
 
-std::string WebGuiScreens::renderPinButtons() {
-    std::lock_guard lock(guiMutex_);
-    if (pinButtons_.empty()) {
-        return std::string();
-    }
-    std::string out = "<div class='code-layout mb-4'>";
-    for (const auto& key : pinButtons_) {
-        out += "<a class=''  href='" + getVornDirective() + "?pin=" + std::to_string(key->getAnswer()) + "'" +
-               " onclick='changePin();'";
-        if (key->getId()) {
-            out += " id='" + HtmlText::escape(*key->getId()) + "'";
-        }
-        out += ">" + htmlImage(key->getValue().value_or(Bytes()), "code-item") + "</a>   ";
-    }
-    out += "</div>";
-    return out;
-}
 
 }  // namespace vorn

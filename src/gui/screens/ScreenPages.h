@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "env/DeviceInfo.h"
+#include "env/VornBrowsingEntry.h"
+#include "env/VornServiceRecord.h"
+#include "gui/screens/CodeScreens.h"
+#include "gui/screens/FactorPrompts.h"
+#include "gui/screens/MainPage.h"
+#include "gui/screens/ScreenDialogs.h"
+#include "gui/screens/TabStrip.h"
+#include "gui/screens/TopBar.h"
+#include "gui/tabs/TabControl.h"
+#include "vocabulary/base/Bytes.h"
+
+namespace vorn {
+
+// The pages over the dialogs: the QR codes and picture keyboards
+// (CodeScreens) and the local factors' prompts (FactorPrompts), which fill
+// the open dialog's placeholders, and the page kit around every screen: the
+// main page, the top bar and the tabs (MainPage, TopBar, TabStrip).
+class ScreenPages : public ScreenDialogs {
+public:
+    // The 15 bytes of "PICTURE_DIVIDER" that separate the parts of a byte answer.
+    static const Bytes& pictureDivider() { return CodeScreens::pictureDivider(); }
+    void setSearchText(std::string text) override;
+    void setSearchPosition(std::int32_t position) override { topBar_.setSearchPosition(position); }
+    std::shared_ptr<TabControl> getTabControl() const override { return tabStrip_.getTabControl(); }
+    void displayQRCode(const Text& qrText, std::function<void()> cancelAction) override;
+    void hideQRCode() override;
+    void startScan() override;
+    // The code's text typed in (or pasted) in place of scanning its picture;
+    // asks on the calling thread, which must not be the dispatch thread.
+    void enterCode() override;
+    // Where the typed text goes: here nowhere (no form), the binding hands it to its form.
+    void takeCode(const std::string& text) override;
+    CodeScreens& codes() { return codes_; }
+    // For a new code (mode 1) of a user without a personal code, the hint
+    // that one is made now comes first; either of its buttons leads on to
+    // the keyboard, a close from outside ends the entry with none.
+    OptBytes getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
+                                  const Text& factorName, std::int32_t mode) override;
+    // The hint; true when the user closed it (cancel or continue).
+    bool htmlPictureBoardStoryFirstRun() override;
+    OptBytes getReplicaStory(std::int32_t sizeA, std::int32_t sizeB, const std::vector<OptBytes>& pictures) override;
+    OptBytes createReplicaStory(std::int32_t sizeA, std::int32_t sizeB,
+                                const std::vector<OptBytes>& pictures) override;
+    void htmlWaitingReplicaDialog(const Text& text, const OptBytes& story, VornScreenPort& workflow) override;
+    FactorPrompts& prompts() { return prompts_; }
+    std::shared_ptr<VornLocalFactorExchange> invokeLocalFactorTechnologySelector(
+        const Text& title, const Text& text, const Text& detail,
+        const std::vector<LocalFactorTechnology>& technologies) override;
+    OptBytes htmlBluetoothSelector() override;
+    OptBytes htmlBluetoothConfirm(const Text& expectedDigest, const Text& title, const Text& text,
+                                  const Text& factorName) override;
+    // Bluetooth listening; nothing is found here (the binding listens).
+    void initBtListening() override {}
+    void destroyBtListening() override {}
+    std::vector<std::shared_ptr<DeviceInfo>> getBtList() const override { return {}; }
+    void displayLockedLf(const std::shared_ptr<VornLocalFactorTimeLock>& timeLock) override;
+    std::int32_t htmlFingerprintTouchId(const Text& title, const Text& text, const Text& factorName) override;
+    OptBytes htmlNfc(const Text& title, const Text& text, const Text& factorName) override;
+    OptBytes verifyNfc() override { return std::nullopt; }
+    void cancelVerifyNfc() override {}
+    // The screen groups of the main page, the top bar and the tabs.
+    MainPage& mainPage() { return mainPage_; }
+    TopBar& topBar() { return topBar_; }
+    TabStrip& tabStrip() { return tabStrip_; }
+    // The bar on top of every page (TopBar::htmlTopBar).
+    virtual std::string htmlTopBar();
+    // The tab strip, the current tab's label and the tab list (TabStrip).
+    std::string htmlTabs(const std::optional<std::string>& title, bool clickable) override;
+    virtual std::string htmlTabsMobile();
+    // The first screens of a new installation: a greeting, then the name of
+    // the workspace to join (MainPage).
+    virtual std::string htmlWelcome();
+    virtual std::string htmlWorkspace();
+    std::string htmlWorkspaceInput() override;
+    std::string htmlWorkspaceBottom() override;
+    // The main page's halves, its search panel and the panel's rows (MainPage).
+    std::string htmlMainMenuBookmark() override;
+    std::string htmlMainMenuIcons() override;
+    std::string htmlMainMenuEmpty() override;
+    std::string htmlBookmark(const VornBrowsingEntry& b) override;
+    std::string htmlProdvider(const VornServiceRecord& s) override;
+    // The open dialog's markup with its first placeholder ("/*DIALOG_PF*/",
+    // "/*DIALOG_REPLICA*/", "/*BTLIST*/") filled; "" without a dialog or
+    // when building fails.
+    virtual std::string updateDialog();
+    // The browsing history and the saved tabs (TabStrip).
+    std::optional<std::string> findUrl(const std::string& text) override;
+    virtual void addBrowserHistory(const std::optional<std::string>& title, const std::optional<std::string>& url,
+                                   const std::optional<std::string>& icon);
+    std::shared_ptr<Tab> addTab() override;
+    std::shared_ptr<Tab> selectTab(const std::string& index) override;
+    std::shared_ptr<Tab> closeTab(const std::string& index) override;
+    void browserForward() override;
+    void browserBack() override;
+    // The page events the platform binding fills in; nothing here.
+    void displayLoading() override {}
+    virtual void onPageFinished() {}
+    void stopBrowserActions() override {}
+    // The platform binding reloads, resp. bookmarks, the current page.
+    void browserReload() override {}
+    void browserBookmark() override {}
+    bool canGoForward() override;
+    virtual std::string manageStyle();
+    virtual std::string manageJs();
+    // The text as a 400x400 PNG QR code; none (one log line) when it cannot be encoded.
+    OptBytes generateQRCode(const std::string& text) override;
+
+protected:
+    // The open picture keyboard records a tapped cell.
+    void addRealChosen(std::int32_t answer) override;
+
+private:
+    MainPage mainPage_{*this, guiMutex()};
+    TopBar topBar_{*this, guiMutex()};
+    TabStrip tabStrip_{*this, guiMutex()};
+    FactorPrompts prompts_{*this, dialogs(), guiMutex()};
+    CodeScreens codes_{*this, guiMutex()};
+};
+
+}  // namespace vorn
