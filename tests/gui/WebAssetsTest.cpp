@@ -94,5 +94,68 @@ TEST(WebAssetsTest, TheStyleSheetsUseTheNamesTheSchemeServes) {
     }
 }
 
+// The family a TrueType file names itself (name 1), from its Windows or Mac
+// record; empty when the file holds none.
+std::string familyOf(const std::string& font) {
+    const auto u16 = [&](std::size_t at) {
+        return at + 2 <= font.size() ? static_cast<unsigned>(static_cast<unsigned char>(font[at])) << 8 |
+                                           static_cast<unsigned char>(font[at + 1])
+                                     : 0U;
+    };
+    const auto u32 = [&](std::size_t at) { return static_cast<std::size_t>(u16(at)) << 16 | u16(at + 2); };
+    for (std::size_t table = 0; table < u16(4); ++table) {
+        const std::size_t entry = 12 + 16 * table;
+        if (font.compare(entry, 4, "name") != 0) {
+            continue;
+        }
+        const std::size_t start = u32(entry + 8);
+        const std::size_t strings = start + u16(start + 4);
+        for (std::size_t record = 0; record < u16(start + 2); ++record) {
+            const std::size_t at = start + 6 + 12 * record;
+            const unsigned platform = u16(at);
+            if (u16(at + 6) != 1 || (platform != 1 && platform != 3)) {
+                continue;
+            }
+            const std::size_t length = u16(at + 8);
+            const std::size_t offset = strings + u16(at + 10);
+            // Windows names are UTF-16BE; the family names here are ASCII.
+            const std::size_t step = platform == 3 ? 2 : 1;
+            std::string name;
+            for (std::size_t i = step - 1; i < length && offset + i < font.size(); i += step) {
+                name += font[offset + i];
+            }
+            return name;
+        }
+    }
+    return {};
+}
+
+// Each face is taken from the system where the face it is a copy of is
+// installed, and from its copy elsewhere: the name it asks for first must
+// be the copy's own family, or the screens would look different on machines
+// that have it.
+TEST(WebAssetsTest, EachFaceAsksForTheInstalledFamilyItsCopyIs) {
+    const auto css = asset("style.css");
+    ASSERT_TRUE(css.has_value());
+    std::size_t faces = 0;
+    for (std::size_t at = css->find("@font-face"); at != std::string::npos; at = css->find("@font-face", at + 1)) {
+        const std::string rule = css->substr(at, css->find('}', at) - at);
+        SCOPED_TRACE(rule);
+        ++faces;
+        const std::size_t local = rule.find("src: local('");
+        const std::size_t url = rule.find("url('");
+        ASSERT_NE(local, std::string::npos);
+        ASSERT_NE(url, std::string::npos);
+        EXPECT_LT(local, url);
+        const std::size_t nameAt = local + std::string("src: local('").size();
+        const std::string family = rule.substr(nameAt, rule.find('\'', nameAt) - nameAt);
+        const std::size_t fileAt = url + std::string("url('").size();
+        const auto copy = asset(rule.substr(fileAt, rule.find('\'', fileAt) - fileAt));
+        ASSERT_TRUE(copy.has_value());
+        EXPECT_EQ(familyOf(*copy), family);
+    }
+    EXPECT_EQ(faces, 4U);
+}
+
 }  // namespace
 }  // namespace vorn
