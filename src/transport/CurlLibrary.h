@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <type_traits>
+
 namespace vorn {
 
 // libcurl, loaded on first use rather than with the program: loading it and
@@ -14,21 +16,50 @@ public:
     // its functions is missing.
     static const CurlLibrary& get();
 
-    CURLcode (*globalInit)(long flags) = nullptr;
-    CURL* (*easyInit)() = nullptr;
-    void (*easyCleanup)(CURL* handle) = nullptr;
-    void (*easyReset)(CURL* handle) = nullptr;
-    CURLcode (*easySetopt)(CURL* handle, CURLoption option, ...) = nullptr;
-    CURLcode (*easyGetinfo)(CURL* handle, CURLINFO info, ...) = nullptr;
-    CURLcode (*easyPerform)(CURL* handle) = nullptr;
-    const char* (*easyStrerror)(CURLcode code) = nullptr;
-    curl_slist* (*slistAppend)(curl_slist* list, const char* text) = nullptr;
-    void (*slistFreeAll)(curl_slist* list) = nullptr;
-    CURLU* (*url)() = nullptr;
-    void (*urlCleanup)(CURLU* url) = nullptr;
-    CURLUcode (*urlSet)(CURLU* url, CURLUPart part, const char* content, unsigned int flags) = nullptr;
-    CURLUcode (*urlGet)(const CURLU* url, CURLUPart part, char** content, unsigned int flags) = nullptr;
-    void (*freeMemory)(void* pointer) = nullptr;
+    // The types are libcurl's own declarations.
+    decltype(&::curl_global_init) globalInit = nullptr;
+    decltype(&::curl_easy_init) easyInit = nullptr;
+    decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&::curl_easy_reset) easyReset = nullptr;
+    decltype(&::curl_easy_setopt) easySetopt = nullptr;
+    decltype(&::curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&::curl_easy_perform) easyPerform = nullptr;
+    decltype(&::curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&::curl_slist_append) slistAppend = nullptr;
+    decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
+    decltype(&::curl_url) url = nullptr;
+    decltype(&::curl_url_cleanup) urlCleanup = nullptr;
+    decltype(&::curl_url_set) urlSet = nullptr;
+    decltype(&::curl_url_get) urlGet = nullptr;
+    decltype(&::curl_free) freeMemory = nullptr;
+
+    // One option through `easySetopt`, its value checked against the
+    // option's kind at compile time: the checks libcurl's header puts on its
+    // own call do not reach a call through a pointer, and a value of the
+    // wrong width in the variable arguments is read as garbage.
+    template <CURLoption Option, typename Value>
+    CURLcode setOption(CURL* handle, Value value) const {
+        constexpr long kind = Option / 10000 * 10000;
+        if constexpr (kind == CURLOPTTYPE_LONG) {
+            static_assert(std::is_same_v<Value, long>, "this option takes a long");
+        } else if constexpr (kind == CURLOPTTYPE_OFF_T) {
+            static_assert(std::is_same_v<Value, curl_off_t>, "this option takes a curl_off_t");
+        } else if constexpr (kind == CURLOPTTYPE_FUNCTIONPOINT) {
+            static_assert(std::is_pointer_v<Value> && std::is_function_v<std::remove_pointer_t<Value>>,
+                          "this option takes a function");
+            if constexpr (Option == CURLOPT_WRITEFUNCTION || Option == CURLOPT_HEADERFUNCTION) {
+                static_assert(std::is_same_v<Value, curl_write_callback>, "not a write callback");
+            } else if constexpr (Option == CURLOPT_XFERINFOFUNCTION) {
+                static_assert(std::is_same_v<Value, curl_xferinfo_callback>, "not a progress callback");
+            } else if constexpr (Option == CURLOPT_SSL_CTX_FUNCTION) {
+                static_assert(std::is_same_v<Value, curl_ssl_ctx_callback>, "not a TLS context callback");
+            }
+        } else {
+            static_assert(kind == CURLOPTTYPE_OBJECTPOINT, "an option of a kind not used here");
+            static_assert(std::is_pointer_v<Value> || std::is_null_pointer_v<Value>, "this option takes a pointer");
+        }
+        return easySetopt(handle, Option, value);
+    }
 
 private:
     CurlLibrary();

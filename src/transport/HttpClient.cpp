@@ -416,42 +416,42 @@ HttpReply HttpClient::exchange(CurlHandle& handle, const HttpRequest& request) n
         }
 
         const long timeout = static_cast<long>(request.timeoutMillis > 0 ? request.timeoutMillis : 1);
-        libcurl().easySetopt(curl, CURLOPT_URL, request.url.c_str());
-        libcurl().easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        libcurl().easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        libcurl().easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-        libcurl().easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-        libcurl().easySetopt(curl, CURLOPT_TIMEOUT_MS, timeout);
-        libcurl().easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout);
-        libcurl().easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        libcurl().easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        libcurl().setOption<CURLOPT_URL>(curl, request.url.c_str());
+        libcurl().setOption<CURLOPT_PROTOCOLS_STR>(curl, "http,https");
+        libcurl().setOption<CURLOPT_REDIR_PROTOCOLS_STR>(curl, "http,https");
+        libcurl().setOption<CURLOPT_FOLLOWLOCATION>(curl, 0L);
+        libcurl().setOption<CURLOPT_NOSIGNAL>(curl, 1L);
+        libcurl().setOption<CURLOPT_TIMEOUT_MS>(curl, timeout);
+        libcurl().setOption<CURLOPT_CONNECTTIMEOUT_MS>(curl, timeout);
+        libcurl().setOption<CURLOPT_SSL_VERIFYPEER>(curl, 1L);
+        libcurl().setOption<CURLOPT_SSL_VERIFYHOST>(curl, 2L);
         // The shared store stands in for libcurl's own reading of the bundle.
-        libcurl().easySetopt(curl, CURLOPT_CAINFO, nullptr);
-        libcurl().easySetopt(curl, CURLOPT_CAPATH, nullptr);
-        libcurl().easySetopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Trust::install);
-        libcurl().easySetopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<Trust*>(trust_.get()));
-        libcurl().easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
-        libcurl().easySetopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
-        libcurl().easySetopt(curl, CURLOPT_HEADERDATA, &transfer);
-        libcurl().easySetopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
-        libcurl().easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
-        libcurl().easySetopt(curl, CURLOPT_HTTPHEADER, headers.list);
-        libcurl().easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
-        libcurl().easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
-        libcurl().easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
+        libcurl().setOption<CURLOPT_CAINFO>(curl, nullptr);
+        libcurl().setOption<CURLOPT_CAPATH>(curl, nullptr);
+        libcurl().setOption<CURLOPT_SSL_CTX_FUNCTION>(curl, &Trust::install);
+        libcurl().setOption<CURLOPT_SSL_CTX_DATA>(curl, const_cast<Trust*>(trust_.get()));
+        libcurl().setOption<CURLOPT_ERRORBUFFER>(curl, errorText);
+        libcurl().setOption<CURLOPT_HEADERFUNCTION>(curl, &onHeader);
+        libcurl().setOption<CURLOPT_HEADERDATA>(curl, &transfer);
+        libcurl().setOption<CURLOPT_WRITEFUNCTION>(curl, &onBody);
+        libcurl().setOption<CURLOPT_WRITEDATA>(curl, &transfer);
+        libcurl().setOption<CURLOPT_HTTPHEADER>(curl, headers.list);
+        libcurl().setOption<CURLOPT_NOPROGRESS>(curl, 0L);
+        libcurl().setOption<CURLOPT_XFERINFOFUNCTION>(curl, &onProgress);
+        libcurl().setOption<CURLOPT_XFERINFODATA>(curl, &transfer);
         // Handles are reused: every exchange sets its method afresh.
-        libcurl().easySetopt(curl, CURLOPT_NOBODY, request.method == HttpRequest::Method::HEAD ? 1L : 0L);
+        libcurl().setOption<CURLOPT_NOBODY>(curl, request.method == HttpRequest::Method::HEAD ? 1L : 0L);
         if (request.method == HttpRequest::Method::POST) {
-            libcurl().easySetopt(curl, CURLOPT_POST, 1L);
-            libcurl().easySetopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-            libcurl().easySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            libcurl().setOption<CURLOPT_POST>(curl, 1L);
+            libcurl().setOption<CURLOPT_POSTFIELDS>(curl, request.body.data());
+            libcurl().setOption<CURLOPT_POSTFIELDSIZE_LARGE>(curl, static_cast<curl_off_t>(request.body.size()));
         } else if (request.method == HttpRequest::Method::GET) {
-            libcurl().easySetopt(curl, CURLOPT_HTTPGET, 1L);
+            libcurl().setOption<CURLOPT_HTTPGET>(curl, 1L);
         }
 
         const CURLcode code = libcurl().easyPerform(curl);
-        libcurl().easySetopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-        libcurl().easySetopt(curl, CURLOPT_HTTPHEADER, nullptr);
+        libcurl().setOption<CURLOPT_ERRORBUFFER>(curl, nullptr);
+        libcurl().setOption<CURLOPT_HTTPHEADER>(curl, nullptr);
         if (transfer.tooLarge) {
             return failed(HttpFailure::TOO_LARGE,
                           "reply longer than " + std::to_string(transfer.cap) + " bytes");
