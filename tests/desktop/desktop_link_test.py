@@ -602,12 +602,11 @@ def link_with_code(session, case, holders):
     wait_until(lambda: keyboard(program) or program.process.poll() is not None, 90,
                "the keyboard on %s: %s" % (program.name, program.text()[:300]))
     # Meanwhile the other side's working page says where the code is
-    # entered, when it can tell: with a code on both, the first cannot know
-    # whether the second has one.
+    # entered: with a code on both, the server tells the first that the
+    # second verifies with its own.
     other = first if program is second else second
-    if len(holders) == 1:
-        other.wait_for(WAITS_FOR_THE_OTHER_CODE, 30)
-        other.shot(shots, "%s-waits-for-the-other-code" % other.name)
+    other.wait_for(WAITS_FOR_THE_OTHER_CODE, 30)
+    other.shot(shots, "%s-waits-for-the-other-code" % other.name)
     enter_code(program, shots, program.code, "%s-asks-its-code" % program.name)
     for program in (first, second):
         wait_until(lambda: len(program.statuses()) > runs[program.name], 120,

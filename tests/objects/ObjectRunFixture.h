@@ -404,6 +404,7 @@ public:
         return result;
     }
     void setLfReferenceStatus(VornReturnCode code) override { lfReferenceStatus = code; }
+    VornReturnCode getLfReferenceStatus() const override { return lfReferenceStatus; }
     // The objects' updates and synchronisations the link asked for: "update sp", "synchronize sp".
     std::vector<std::string> objectCalls;
     void doUpdateAllObjects(VornCoreIdRecord& record, VornCoreLocalLink*, bool, bool) override {
@@ -790,6 +791,7 @@ protected:
         world.workflow->recallSettings.clear();
         world.workflow->localCommunicationsFinished = 0;
         world.workflow->storyQuestions = 0;
+        world.workflow->otherCodeWaits.clear();
         world.finalSignals.clear();
         run = std::make_unique<ScriptedRun>(world);
     }

@@ -104,6 +104,9 @@ public:
         ++storyQuestions;
         return story;
     }
+    // Each change of the working display's word that the code is entered on the other device.
+    std::vector<bool> otherCodeWaits;
+    void displayOtherCodeWait(bool waiting) override { otherCodeWaits.push_back(waiting); }
     void startLocalCommunication(const VornCoreInput& input) override { codes.push_back(input); }
     void finishLocalCommunication() override { ++localCommunicationsFinished; }
 

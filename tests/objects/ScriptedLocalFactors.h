@@ -38,6 +38,8 @@ struct LocalFactorScript {
     // Buffer indexes of the two factors; NONE when the user has no such factor.
     std::int32_t personalIndex = 0;
     std::int32_t comfortIndex = 1;
+    // The installation holds a personal code of its own (the user can enter it here).
+    bool personalFactorAvailable = false;
     // Answers of verification and creation by kind ("PF", "CF"); OK when not named.
     std::map<std::string, std::optional<VornReturnCode>> verify;
     std::map<std::string, std::optional<VornReturnCode>> create;
@@ -161,6 +163,7 @@ public:
 
     // --- factors and buffer
     bool hasPersonalFactor() override { return script_.personalIndex != VornLocalFactorIndex::NONE; }
+    bool isAvailablePersonalFactor() override { return script_.personalFactorAvailable; }
     std::int32_t getPersonalFactorIndex() override { return script_.personalIndex; }
     std::int32_t getComfortFactorIndex() override { return script_.comfortIndex; }
     VornLocalFactorIndex getLocalFactorIndexByMethod(VornObjectParameter method, const OptChars&) override {

@@ -390,6 +390,65 @@ TEST_F(LocalLinkStepsTest, TheObjectStepBySecondaryStatus) {
     }
 }
 
+// While the other side verifies, this side's working display says the code
+// is entered there: when the code is only there (the server keeps the user's
+// code, this installation holds none), or when the server said the other side
+// verifies with a code of its own. What the link sends is the same either way,
+// and the word goes with the other side's outcome.
+TEST_F(LocalLinkStepsTest, TheFirstSaysTheCodeIsEnteredOnTheOtherDeviceWhileThatSideVerifies) {
+    struct Row {
+        const char* name;
+        bool otherUsesItsOwn;  // the server's "UseSecondaryPersonalFactor"
+        bool serverKeepsCode;
+        bool codeHere;
+        bool says;
+    };
+    const std::vector<Row> rows = {
+        {"a code on both, the other verifies with its own", true, true, true, true},
+        {"a code on both, nothing said", false, true, true, false},
+        {"the code only on the other side", false, true, false, true},
+        {"no code kept, the other verifies with its own", true, false, false, true},
+        {"no code anywhere", false, false, false, false},
+    };
+    const std::string method = "VoPar##Method=VornLocalLink";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        again();
+        factors().personalFactorAvailable = row.codeHere;
+        engine().lfReferenceStatus = row.serverKeepsCode ? RetCode::VORN_RC_OK : RetCode::VORN_RC_UNKNOWN;
+        std::vector<Param> roles = {{ObjParam::VOMP_R_STATUS, "OK"}, {ObjParam::VOMP_SECONDARY_REPLICA}};
+        if (row.otherUsesItsOwn) {
+            roles.push_back({ObjParam::VOMP_USE_SECONDARY_PERSONAL_FACTOR});
+        }
+        at(State::OIS_CONFIRM_MEETING_ROOM, ObjParam::VOMP_PRIMARY_REPLICA, roles, false);
+        link().setConfirmationIcon(Bytes{5});
+        link().settleLinkDirection(me(), engine());
+        EXPECT_EQ(link().isUseSecondaryPersonalFactor(), row.otherUsesItsOwn);
+        // The flag asks nothing of this side: the same answer, no factor of its own to verify.
+        EXPECT_EQ(lines(), (std::vector<std::string>{kType, "Return_Status=MRR"}));
+        EXPECT_EQ(link().getState(), State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION);
+        EXPECT_FALSE(mgmt().isUsePf());
+        EXPECT_TRUE(workflow().otherCodeWaits.empty());
+        // A round before the other side's outcome.
+        answer({paramsOf({{ObjParam::VOMP_R_STATUS, "OK"}})});
+        link().takePeerVerificationAndObjects(me(), engine());
+        EXPECT_EQ(lines(), (std::vector<std::string>{method, kType, "Return_Status=WFC"}));
+        EXPECT_EQ(link().getState(), State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION);
+        EXPECT_TRUE(waiting());
+        EXPECT_EQ(workflow().otherCodeWaits, row.says ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_FALSE(logged("verifyLocalFactor PF sp.source"));
+        // Another one says it no second time.
+        answer({paramsOf({{ObjParam::VOMP_R_STATUS, "OK"}})});
+        link().takePeerVerificationAndObjects(me(), engine());
+        EXPECT_EQ(workflow().otherCodeWaits, row.says ? std::vector<bool>{true} : std::vector<bool>{});
+        // The other side's outcome (here its user's refusal) ends the word.
+        answer({paramsOf({{ObjParam::VOMP_R_SECONDARY_STATUS, "NAU"}})});
+        link().takePeerVerificationAndObjects(me(), engine());
+        EXPECT_EQ(link().getState(), State::OIS_FINISHED);
+        EXPECT_EQ(workflow().otherCodeWaits, row.says ? (std::vector<bool>{true, false}) : std::vector<bool>{});
+    }
+}
+
 TEST_F(LocalLinkStepsTest, AReplicaReplacesTheObjectsAndSendsTheReplicaFactor) {
     for (const std::optional<std::string>& lf : {std::optional<std::string>(), std::optional<std::string>("SLS")}) {
         SCOPED_TRACE(lf.value_or("no status"));

@@ -136,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Pair, RefLinkWithCode,
 
 // Where the user enters the personal code during the link, and where the
 // other side waits meanwhile: its working display says the code is entered
-// on the other device. The first cannot tell, until the second's outcome
-// comes, whether the second will ask for a code of the second's own when the
-// first holds one too, so with a code on both it says nothing.
+// on the other device while the keyboard shows there, and does not say it
+// again once the code was entered. With a code on both the second verifies
+// with its own, and the server tells the first so.
 struct WaitRow {
     const char* name;
     std::optional<std::string> first;
@@ -155,6 +155,8 @@ TEST_P(RefLinkWaitsForTheOtherCode, TheWaitingSideSaysWhereTheCodeIsEnteredWhile
     int keyboards = 0;
     bool ownSays = false;
     bool otherSays = false;
+    // How often the waiting side had said it when the keyboard showed.
+    std::int32_t toldAtKeyboard = 0;
     for (auto* at : {&first, &second}) {
         PairInstallation* other = at == &first ? &second : &first;
         at->screens->onKeyboard = [&, at, other] {
@@ -163,6 +165,7 @@ TEST_P(RefLinkWaitsForTheOtherCode, TheWaitingSideSaysWhereTheCodeIsEnteredWhile
             ownSays = at->screens->saysOtherCode();
             // The other side is held in its wait until this one moves on.
             otherSays = row.otherSays ? other->screens->awaitOtherCode() : other->screens->saysOtherCode();
+            toldAtKeyboard = other->screens->otherCodeTold();
         };
     }
     const Linked linked = link();
@@ -178,6 +181,9 @@ TEST_P(RefLinkWaitsForTheOtherCode, TheWaitingSideSaysWhereTheCodeIsEnteredWhile
         const bool waits = row.otherSays && row.entersCode != at->side;
         EXPECT_EQ(at->screens->otherCodeTold() > 0, waits) << (at == &first ? "first" : "second");
         EXPECT_FALSE(at->screens->saysOtherCode()) << (at == &first ? "first" : "second");
+        if (waits) {
+            EXPECT_EQ(at->screens->otherCodeTold(), toldAtKeyboard) << "said again after the code was entered";
+        }
     }
 }
 
@@ -185,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
     Pair, RefLinkWaitsForTheOtherCode,
     ::testing::Values(WaitRow{"OnTheFirst", "2580", std::nullopt, PeerMeetingRoom::Side::PRIMARY, true},
                       WaitRow{"OnTheSecond", std::nullopt, "2580", PeerMeetingRoom::Side::SECONDARY, true},
-                      WaitRow{"OnBoth", "2580", "2580", PeerMeetingRoom::Side::SECONDARY, false},
+                      WaitRow{"OnBoth", "2580", "2580", PeerMeetingRoom::Side::SECONDARY, true},
                       WaitRow{"Nowhere", std::nullopt, std::nullopt, std::nullopt, false}),
     [](const ::testing::TestParamInfo<WaitRow>& info) { return std::string(info.param.name); });
 

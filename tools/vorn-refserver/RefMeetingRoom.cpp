@@ -369,6 +369,24 @@ void RefMeetingRoom::nameTheHome(VornCoreActionRecord& record) const {
     record.addActionParameter(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_GUI_URL, homeGuiUrl_);
 }
 
+bool RefMeetingRoom::secondHasOwnCode() const {
+    if (!secondUid_) {
+        return false;
+    }
+    const auto& identities = side_->peer().identities();
+    const auto second = std::find_if(identities.begin(), identities.end(),
+                                     [&](const PeerIdentity& id) { return id.uid == *secondUid_; });
+    if (second == identities.end()) {
+        return false;
+    }
+    // Its user's own code, not one the setup gives every identity: a new
+    // identity made for the link has none.
+    const auto& references = side_->peer().setup().factorReferences;
+    return std::any_of(references.begin(), references.end(), [&](const PeerFactorReference& r) {
+        return r.item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR && r.owner && *r.owner == second->userKey();
+    });
+}
+
 void RefMeetingRoom::failed() {
     if (!secondUid_) {
         return;
@@ -511,6 +529,10 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
             // Both proved the secret: the roles, and the picture both sides show.
             auto record = PeerMeetingRoom::status("OK");
             record->addActionParameter(ObjParam::VOMP_SECONDARY_REPLICA);
+            if (secondHasOwnCode()) {
+                // The second verifies with its own personal code, the first's gives way.
+                record->addActionParameter(ObjParam::VOMP_USE_SECONDARY_PERSONAL_FACTOR);
+            }
             record->addActionParameter(ObjParam::VOMP_R_CONFIRMATION_ICON, OptBytes(confirmationIcon(roomId_)));
             nameTheHome(*record);
             firstPhase_ = 2;

@@ -96,6 +96,9 @@ private:
     void heardOf(Side side);
     // The answer names this server as the replica pair's home server.
     void nameTheHome(VornCoreActionRecord& record) const;
+    // The second installation's identity has a personal code of its own
+    // here: it verifies the link with that code.
+    bool secondHasOwnCode() const;
     // The room answered a side (its script, or a failure put in its place):
     // an answer that ends the first's link without a further word from it is
     // the first's end.

@@ -309,6 +309,14 @@ bool VornCoreLocalLinkSide::secondaryAsPrimarySyncRound(VornCoreRunPort& seconda
         }
         return whenNone;
     };
+    // Until the other side tells its outcome, it verifies: with the code
+    // only there, the user is entering it on that device. Any outcome, or
+    // this side's own step, ends the word.
+    const bool outcome = isOneOf(status, {RetCode::VORN_RC_AU, RetCode::VORN_RC_COR, RetCode::VORN_RC_RLI, RetCode::VORN_RC_BLR,
+                                          RetCode::VORN_RC_URM, RetCode::VORN_RC_LLF, RetCode::VORN_RC_NAU, RetCode::VORN_RC_GRR,
+                                          RetCode::VORN_RC_DGR, RetCode::VORN_RC_RHE, RetCode::VUX_RC_MCT, RetCode::VORN_RC_DSV,
+                                          RetCode::VORN_RC_FLS});
+    showOtherCodeWait(engine, !outcome && otherEntersCode(engine));
     switch (status) {
         case RetCode::VORN_RC_AU:
         case RetCode::VORN_RC_COR:
@@ -399,6 +407,7 @@ bool VornCoreLocalLinkSide::secondaryAsPrimarySyncRound(VornCoreRunPort& seconda
         }
         default:
             if (env.getIO().confirmReplica(Msg::RECALL_LOCAL_LINK, std::nullopt, engine.getIndex(), std::nullopt)) {
+                showOtherCodeWait(engine, false);
                 answerStatus(engine, RetCode::VORN_RC_NAU);
                 secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
                 // A recalled link ends as the recall, never as the round's "OK".

@@ -441,6 +441,8 @@ bool VornCoreLocalLinkSide::secondaryCycles(VornCoreRunPort& core, const std::st
                 owner_.syncVornMaps(engine);
             }
         }
+        // However the rounds ended, nothing waits for the other side's code any more.
+        showOtherCodeWait(engine, false);
         if (isOneOf(engine.getStatusVorn(), {RetCode::VORN_RC_BLR, RetCode::VORN_RC_URM, RetCode::VORN_RC_LLF, RetCode::VORN_RC_ULF,
                                               RetCode::VORN_RC_NAU, RetCode::VORN_RC_KO, RetCode::VORN_RC_GRR, RetCode::VORN_RC_DGR,
                                               RetCode::VORN_RC_RHE, RetCode::VUX_RC_MCT})) {

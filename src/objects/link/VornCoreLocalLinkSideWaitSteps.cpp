@@ -666,9 +666,11 @@ void VornCoreLocalLinkSide::takePeerVerificationAndObjects(VornCoreIdRecord& idR
     engine.getLocalFactorMain().updateLfWithLink(shared(idRecord), runEngine(engine), objectAt(idRecord, index),
                                                  engine.getAllActionInputRecords(), this);
     // Until the other side's first outcome comes, it verifies: with the
-    // code only there, the user is entering it on that device.
+    // code only there, or when the server said it verifies with its own
+    // code, the user is entering it on that device.
     showOtherCodeWait(engine, !input->isActionParameter(ObjParam::VOMP_R_SECONDARY_STATUS) &&
-                                  syncStatus_ == RetCode::VORN_RC_UNKNOWN && otherEntersCode(engine));
+                                  syncStatus_ == RetCode::VORN_RC_UNKNOWN &&
+                                  (otherEntersCode(engine) || useSecondaryPersonalFactor_));
     pauseForWaitDelay(engine);
     if (!input->isActionParameter(ObjParam::VOMP_R_SECONDARY_STATUS)) {
         VornCoreActionRecord& output = engine.getActionOutputRecord();

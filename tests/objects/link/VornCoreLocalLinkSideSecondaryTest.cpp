@@ -348,6 +348,62 @@ TEST_F(SecondaryLinkTest, ABreakFromTheOtherSideEndsThePrimarySideRoundsAndRecal
     }
 }
 
+// The whole secondary side in the primary-side role, with the user's code
+// kept by the server and none here: the other side verifies it first, and
+// while this side waits its working display says the code is entered on the
+// other device; the word goes when the rounds end, however they end.
+TEST_F(SecondaryLinkTest, WaitingInThePrimarySideRoundsSaysTheCodeIsEnteredOnTheOtherDevice) {
+    const auto ok = [] { return params({{ObjParam::VOMP_R_STATUS, "OK"}}); };
+    struct Row {
+        const char* name;
+        std::vector<NestedScript::Records> rounds;  // after the answer to the proof
+        // The wait after which the user recalls the link (the answer to the proof is 0).
+        std::optional<std::int32_t> recallAfter = std::nullopt;
+        bool codeHere = false;
+        bool serverKeepsCode = true;
+        std::vector<bool> told{true, false};
+        bool linked = false;
+    };
+    const std::vector<Row> rows = {
+        {"the other side verified", {{ok()}, {params({{ObjParam::VOMP_R_STATUS, "COR"}})}, {ok()}, {}}, std::nullopt, false,
+         true, {true, false}, true},
+        {"the other side failed", {{ok()}, {ok()}, {params({{ObjParam::VOMP_R_STATUS, "BLR"}})}, {}}},
+        {"the other side broke the link", {{ok()}, {ok(), paramsOf({{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "BLR"}})}, {}}},
+        {"the user recalled", {{ok()}, {ok()}, {}}, 2},
+        {"a code of its own", {{ok()}, {ok()}, {params({{ObjParam::VOMP_R_STATUS, "BLR"}})}, {}}, std::nullopt, true, true, {}},
+        {"no code kept", {{ok()}, {ok()}, {params({{ObjParam::VOMP_R_STATUS, "BLR"}})}, {}}, std::nullopt, false, false, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        factors().rfAck = true;
+        factors().personalFactorAvailable = row.codeHere;
+        workflow().recall = false;
+        std::vector<NestedScript::Records> rounds = {{params({{ObjParam::VOMP_R_STATUS, "OK"}, {ObjParam::VOMP_PRIMARY_REPLICA}})}};
+        rounds.insert(rounds.end(), row.rounds.begin(), row.rounds.end());
+        std::vector<std::shared_ptr<VornCoreActionRecord>> first = {opening()};
+        if (row.serverKeepsCode) {
+            first = {opening({{ObjParam::VO_PROF_LF_STATUS, "OK"}})};
+        }
+        server(kA, NestedScript()
+                       .provider("sp.link")
+                       .answers(std::move(first))
+                       .waitRounds(std::move(rounds))
+                       .onExchange([](ScriptedRun& r) {
+                           r.engine().verdicts["VPO/LocalLinkPK"] = true;
+                           r.engine().objectUpdateStatus = RetCode::VORN_RC_OK;
+                       })
+                       .onWait([this, at = row.recallAfter](ScriptedRun&, std::int32_t wait) {
+                           if (at && wait == *at) {
+                               workflow().recall = true;
+                           }
+                       }));
+        EXPECT_TRUE(scan());
+        EXPECT_EQ(workflow().otherCodeWaits, row.told);
+        EXPECT_EQ(lastSignal() == RetCode::VORN_RC_OK, row.linked) << lastSignal().getValue();
+    }
+}
+
 TEST_F(SecondaryLinkTest, AnObjectSynchronisationThatAnswersForTheVerificationEndsAsWhatItTold) {
     struct Row {
         const char* sync;
@@ -809,6 +865,56 @@ TEST_F(SecondaryStepsTest, ThePrimarySideRoundsByTheRelayedStatus) {
         EXPECT_EQ(link().getState(), row.after);
         EXPECT_EQ(factorLog(), row.log);
         EXPECT_EQ(engine().getStatusVorn(), row.engineStatus);
+    }
+}
+
+// In the primary-side rounds the other side verifies first: while its
+// outcome has not come, and the code is only there (the server keeps the
+// user's code, this installation holds none), the working display says the
+// code is entered on the other device. The other side's outcome, whichever,
+// or the user's recall ends the word.
+TEST_F(SecondaryStepsTest, ThePrimarySideRoundsSayTheCodeIsEnteredThereUntilTheOtherSideTells) {
+    struct Row {
+        const char* status;
+        bool recall;
+        bool says;  // after the round
+    } rows[] = {
+        {"OK", false, true},    {"WFC", false, true},   {"KO", false, true},    {"OK", true, false},
+        {"BLR", false, false},  {"URM", false, false},  {"NAU", false, false},  {"MCT", false, false},
+        {"DSV", false, false},  {"FLS", false, false},
+    };
+    // (The outcomes that start this side's own verification, "AU", "COR" and
+    // "RLI", are the whole run's below.)
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.status) + (row.recall ? " recalled" : ""));
+        fresh();
+        identity_ = runIdentity("sp.source");
+        engine().setActSecIdRecord(mePtr());
+        engine().lfReferenceStatus = RetCode::VORN_RC_OK;
+        factors().rfAck = true;
+        workflow().recall = false;
+        // A round without the other side's outcome: the word comes up.
+        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, ObjParam::VOMP_PRIMARY_REPLICA, {{ObjParam::VOMP_R_STATUS, "OK"}});
+        EXPECT_TRUE(link().secondaryAsPrimarySyncRound(*run, RetCode::VORN_RC_OK, kA, world.env));
+        ASSERT_EQ(workflow().otherCodeWaits, std::vector<bool>{true});
+        workflow().recall = row.recall;
+        link().setState(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION);
+        engine().clearExchange();
+        request({params({{ObjParam::VOMP_R_STATUS, row.status}})});
+        link().secondaryAsPrimarySyncRound(*run, RetCode::create(std::string_view(row.status)), kA, world.env);
+        EXPECT_EQ(workflow().otherCodeWaits, row.says ? std::vector<bool>{true} : (std::vector<bool>{true, false}));
+    }
+    // With a code of its own, or none kept by the server, this side has nothing to say.
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "a code of its own" : "no code kept");
+        fresh();
+        identity_ = runIdentity("sp.source");
+        engine().setActSecIdRecord(mePtr());
+        engine().lfReferenceStatus = own ? RetCode::VORN_RC_OK : RetCode::VORN_RC_UNKNOWN;
+        factors().personalFactorAvailable = own;
+        at(State::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION, ObjParam::VOMP_PRIMARY_REPLICA, {{ObjParam::VOMP_R_STATUS, "OK"}});
+        EXPECT_TRUE(link().secondaryAsPrimarySyncRound(*run, RetCode::VORN_RC_OK, kA, world.env));
+        EXPECT_TRUE(workflow().otherCodeWaits.empty());
     }
 }
 
