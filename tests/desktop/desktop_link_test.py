@@ -862,6 +862,7 @@ ENDS = {
                                                 OTHER_CANCELLED),
     "link-cancel-second-working": (("first",), "working", "second", "Cancel", OTHER_CANCELLED, NOT_ACCEPTED),
     "link-second-closed": (("first",), "working", "second", "kill", ROOM_TIMED_OUT, None),
+    "link-first-closed": (("second",), "keyboard", "first", "kill", None, ROOM_TIMED_OUT),
     "link-cancel-second-keyboard-both": (("first", "second"), "keyboard", "second", "Cancel", OTHER_CANCELLED,
                                          NOT_ACCEPTED),
 }
