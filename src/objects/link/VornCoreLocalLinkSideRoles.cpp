@@ -309,18 +309,14 @@ bool VornCoreLocalLinkSide::secondaryAsPrimarySyncRound(VornCoreRunPort& seconda
         }
         return whenNone;
     };
-    // Until the other side tells its outcome, it verifies: with the code
-    // only there, the user is entering it on that device. Any outcome, or
-    // this side's own step, ends the word.
-    const bool outcome = isOneOf(status, {RetCode::VORN_RC_AU, RetCode::VORN_RC_COR, RetCode::VORN_RC_RLI, RetCode::VORN_RC_BLR,
-                                          RetCode::VORN_RC_URM, RetCode::VORN_RC_LLF, RetCode::VORN_RC_NAU, RetCode::VORN_RC_GRR,
-                                          RetCode::VORN_RC_DGR, RetCode::VORN_RC_RHE, RetCode::VUX_RC_MCT, RetCode::VORN_RC_DSV,
-                                          RetCode::VORN_RC_FLS});
-    showOtherCodeWait(engine, !outcome && otherEntersCode(engine));
+    // A status of its own is the other side's outcome (or this side's own
+    // step): nothing is entered there any more.
+    const auto told = [&] { showOtherCodeWait(engine, false); };
     switch (status) {
         case RetCode::VORN_RC_AU:
         case RetCode::VORN_RC_COR:
         case RetCode::VORN_RC_RLI: {
+            told();
             replicaLfIds_ = getSecReplicaLfList(secondaryCore);
             syncOutcome_.reset();
             const RetCode r1 = takeObjectsAndVerifyLf(idRecord, engine, false, vuxUrl, *replicaLfIds_);
@@ -378,16 +374,19 @@ bool VornCoreLocalLinkSide::secondaryAsPrimarySyncRound(VornCoreRunPort& seconda
         case RetCode::VORN_RC_DGR:
         case RetCode::VORN_RC_RHE:
         case RetCode::VUX_RC_MCT:
+            told();
             recallAll();
             engine.setStatusVorn(status);
             showEnd(engine);
             engine.setFinalGuiSignals(RetCode::VORN_RC_ERR);
             return false;
         case RetCode::VORN_RC_DSV:
+            told();
             state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION;
             answerStatus(engine, RetCode::VORN_RC_DSV);
             return true;
         case RetCode::VORN_RC_FLS: {
+            told();
             bool found = false;
             for (const auto& record : engine.getAllActionInputRecords()) {
                 if (record && record->getObjectType() == ObjType::IDO_TYPE_LOCAL_FACTOR_SYNCHRO) {
@@ -406,8 +405,11 @@ bool VornCoreLocalLinkSide::secondaryAsPrimarySyncRound(VornCoreRunPort& seconda
             return sendRecords(false);
         }
         default:
+            // Until the other side tells its outcome, it verifies: with the
+            // code only there, the user is entering it on that device.
+            showOtherCodeWait(engine, otherEntersCode(engine));
             if (env.getIO().confirmReplica(Msg::RECALL_LOCAL_LINK, std::nullopt, engine.getIndex(), std::nullopt)) {
-                showOtherCodeWait(engine, false);
+                told();
                 answerStatus(engine, RetCode::VORN_RC_NAU);
                 secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
                 // A recalled link ends as the recall, never as the round's "OK".
