@@ -2,7 +2,10 @@
 """Start-up time and memory of the desktop program beside a bare WebKitGTK window.
 
 Starts the program (on a fresh data folder each time) and the bare window
-alternately, several times each, and takes for each start the time from the
+alternately, several times each, first each start with caches of its own, as
+on a machine where neither ever ran (GTK's renderer compiles its shaders
+then), then with one cache folder for all starts, warmed by one start of
+each, as every later start on a machine is. It takes for each start the time from the
 process's start to its own signal that the first screen is shown with its
 text visible ("first screen shown <ms>" on standard error, asked for with
 VORN_FIRST_SCREEN=1), then the memory of the process and its web processes
@@ -197,28 +200,32 @@ class Bench:
         self.root = tempfile.mkdtemp(prefix="vorn-desktop-start-")
         self.count = 0
 
-    def environment(self, name):
+    def environment(self, name, cache=None):
+        """A start's own folders; cache names a cache folder to share instead
+        of a new one."""
         root = os.path.join(self.root, name)
         env = dict(os.environ)
         for variable, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
                               ("XDG_CACHE_HOME", "cache"), ("XDG_STATE_HOME", "state")):
             path = os.path.join(root, sub)
+            if sub == "cache" and cache is not None:
+                path = os.path.join(self.root, cache)
             os.makedirs(path, exist_ok=True)
             env[variable] = path
         env["VORN_FIRST_SCREEN"] = "1"
         return root, env
 
-    def start(self, kind, extra=()):
+    def start(self, kind, extra=(), cache=None):
         self.count += 1
-        root, env = self.environment("%s-%d" % (kind, self.count))
+        root, env = self.environment("%s-%d" % (kind, self.count), cache)
         if kind == "vorn":
             command = [self.args.program, "--store", os.path.join(root, "store"), *extra]
         else:
             command = [self.args.bare]
         return Started(command, env, os.path.join(root, "log.txt")), root, env
 
-    def one_start(self, kind):
-        started, _, _ = self.start(kind)
+    def one_start(self, kind, cache=None):
+        started, _, _ = self.start(kind, cache=cache)
         try:
             shown = started.wait_shown()
             time.sleep(self.args.settle)
@@ -284,6 +291,68 @@ class Bench:
             shutil.rmtree(self.root, ignore_errors=True)
 
 
+def compare(bench, args, caches):
+    """The alternated starts of both, with caches of each start's own
+    ("fresh": a first start on the machine, GTK's renderer compiling its
+    shaders) or one cache folder for all, warmed by one start of each first
+    ("warm": every later start)."""
+    shared = None
+    print()
+    if caches == "warm":
+        shared = "shared-cache"
+        for kind in ("vorn", "bare"):
+            bench.one_start(kind, shared)
+        print("later starts: one cache folder for all, warmed by one start of each first")
+    else:
+        print("first starts: each start with a cache folder of its own (GTK's renderer compiles its shaders)")
+    results = {"vorn": [], "bare": []}
+    steps = {"vorn": [], "bare": []}
+    processor = {"vorn": [], "bare": []}
+    for index in range(args.starts):
+        # Which goes first changes, so that neither always meets the other's leftovers.
+        for kind in ("vorn", "bare") if index % 2 == 0 else ("bare", "vorn"):
+            shown, memory, spent, reached = bench.one_start(kind, shared)
+            results[kind].append((shown, memory))
+            processor[kind].append(spent)
+            steps[kind].append(reached)
+            print("%-4s start %d: first screen %5.2f s, processor %4.2f s  %s  (load %s)"
+                  % (kind, index + 1, shown, spent, memory.text(), load_average()))
+            sys.stdout.flush()
+    medians = {}
+    if args.starts > 0:
+        print()
+    for kind in ("vorn", "bare") if args.starts > 0 else ():
+        times = [shown for shown, _ in results[kind]]
+        rss = [memory.rss / 1024 for _, memory in results[kind]]
+        pss = [memory.pss / 1024 for _, memory in results[kind]]
+        medians[kind] = (statistics.median(times), statistics.median(rss), statistics.median(pss))
+        print("%-4s median: first screen %5.2f s (%.2f-%.2f)  memory after start %4.0f MB RSS (%.0f-%.0f), "
+              "%4.0f MB PSS" % (kind, medians[kind][0], min(times), max(times), medians[kind][1], min(rss),
+                                max(rss), medians[kind][2]))
+    if medians:
+        names = []
+        for kind in ("vorn", "bare"):
+            for reached in steps[kind]:
+                names += [name for name in reached if name not in names]
+        names.sort(key=lambda name: statistics.median(
+            [reached[name] for kind in ("vorn", "bare") for reached in steps[kind] if name in reached]))
+        print()
+        print("steps, median ms since the process began:   vorn    bare")
+        for name in names:
+            cells = []
+            for kind in ("vorn", "bare"):
+                seen = [reached[name] for reached in steps[kind] if name in reached]
+                cells.append("%7.0f" % statistics.median(seen) if seen else "      -")
+            print("  %-40s %s %s" % (name, cells[0], cells[1]))
+        print()
+        pairs = [vorn[0] / bare[0] for vorn, bare in zip(results["vorn"], results["bare"])]
+        print("ratio first screen (vorn / bare), %s caches: %.2f (median of the pairs %.2f)"
+              % (caches, medians["vorn"][0] / medians["bare"][0], statistics.median(pairs)))
+        print("ratio processor time to the first screen (vorn / bare): %.2f"
+              % (statistics.median(processor["vorn"]) / statistics.median(processor["bare"])))
+        print("ratio memory after start (vorn / bare): %.2f" % (medians["vorn"][1] / medians["bare"][1]))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True)
@@ -294,6 +363,8 @@ def main():
     parser.add_argument("--starts", type=int, default=5, help="starts of each")
     parser.add_argument("--tab-runs", type=int, default=10, help="runs against the reference server")
     parser.add_argument("--settle", type=float, default=1.0, help="seconds before memory is taken")
+    parser.add_argument("--caches", choices=("fresh", "warm", "both"), default="both",
+                        help="starts with caches of their own, with one warmed cache folder, or both in turn")
     parser.add_argument("--keep", action="store_true", help="keep the logs and data folders")
     args = parser.parse_args()
 
@@ -303,52 +374,8 @@ def main():
               "load average %s on %d processors" % (args.build or "unknown", args.starts, args.settle,
                                                      load_average(), os.cpu_count()))
         print("renderer: GSK_RENDERER=%s" % os.environ.get("GSK_RENDERER", "(not set)"))
-        results = {"vorn": [], "bare": []}
-        steps = {"vorn": [], "bare": []}
-        processor = {"vorn": [], "bare": []}
-        for index in range(args.starts):
-            # Which goes first changes, so that neither always meets the other's leftovers.
-            for kind in ("vorn", "bare") if index % 2 == 0 else ("bare", "vorn"):
-                shown, memory, spent, reached = bench.one_start(kind)
-                results[kind].append((shown, memory))
-                processor[kind].append(spent)
-                steps[kind].append(reached)
-                print("%-4s start %d: first screen %5.2f s, processor %4.2f s  %s  (load %s)"
-                      % (kind, index + 1, shown, spent, memory.text(), load_average()))
-                sys.stdout.flush()
-        medians = {}
-        if args.starts > 0:
-            print()
-        for kind in ("vorn", "bare") if args.starts > 0 else ():
-            times = [shown for shown, _ in results[kind]]
-            rss = [memory.rss / 1024 for _, memory in results[kind]]
-            pss = [memory.pss / 1024 for _, memory in results[kind]]
-            medians[kind] = (statistics.median(times), statistics.median(rss), statistics.median(pss))
-            print("%-4s median: first screen %5.2f s (%.2f-%.2f)  memory after start %4.0f MB RSS (%.0f-%.0f), "
-                  "%4.0f MB PSS" % (kind, medians[kind][0], min(times), max(times), medians[kind][1], min(rss),
-                                    max(rss), medians[kind][2]))
-        if medians:
-            names = []
-            for kind in ("vorn", "bare"):
-                for reached in steps[kind]:
-                    names += [name for name in reached if name not in names]
-            names.sort(key=lambda name: statistics.median(
-                [reached[name] for kind in ("vorn", "bare") for reached in steps[kind] if name in reached]))
-            print()
-            print("steps, median ms since the process began:   vorn    bare")
-            for name in names:
-                cells = []
-                for kind in ("vorn", "bare"):
-                    seen = [reached[name] for reached in steps[kind] if name in reached]
-                    cells.append("%7.0f" % statistics.median(seen) if seen else "      -")
-                print("  %-40s %s %s" % (name, cells[0], cells[1]))
-            print()
-            pairs = [vorn[0] / bare[0] for vorn, bare in zip(results["vorn"], results["bare"])]
-            print("ratio first screen (vorn / bare):      %.2f (median of the pairs %.2f)"
-                  % (medians["vorn"][0] / medians["bare"][0], statistics.median(pairs)))
-            print("ratio processor time to the first screen (vorn / bare): %.2f"
-                  % (statistics.median(processor["vorn"]) / statistics.median(processor["bare"])))
-            print("ratio memory after start (vorn / bare): %.2f" % (medians["vorn"][1] / medians["bare"][1]))
+        for caches in ("fresh", "warm") if args.caches == "both" else (args.caches,):
+            compare(bench, args, caches)
         if args.tab_runs > 0:
             print()
             print("vorn against the reference server (one init, then opens; test hooks answer the screens):")

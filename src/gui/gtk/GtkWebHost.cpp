@@ -196,14 +196,15 @@ public:
         // The keyboard starts in the screens: Tab goes through their controls.
         gtk_window_set_focus(window_, GTK_WIDGET(control.widget));
         applyLayout();
-        if (options_.showWindow) {
-            gtk_window_present(window_);
-        }
-        // Once the window is up: the process's start would hold its first
-        // drawing back, and the program wires itself meanwhile.
+        // Before the window is shown: the process starts on other cores
+        // while GTK sets up the window's first drawing, and the program
+        // wires itself meanwhile.
         if (View* shown = find(std::string(CONTROL_VIEW)); shown != nullptr && shown->warming) {
             shown->htmlPending = true;
             webkit_web_view_load_html(shown->widget, "", nullptr);
+        }
+        if (options_.showWindow) {
+            gtk_window_present(window_);
         }
     }
 

@@ -59,7 +59,7 @@ public:
         // A content view's load that has not finished by then fails as timed
         // out; zero: never.
         std::chrono::milliseconds loadTimeout = std::chrono::seconds(30);
-        // The control view's engine process is started as soon as the window
+        // The control view's engine process is started just before the window
         // is shown, by an empty page that no listener hears of, instead of by
         // the first page the program asks for: its start then runs while the
         // program wires itself. A page asked for meanwhile is loaded once the

@@ -319,8 +319,8 @@ void VornDesktop::start() {
         hostOptions.loadTimeout = std::chrono::milliseconds(std::stol(*timeout));
     }
 #endif
-    // The control view's engine process starts once the window is shown,
-    // while the application wires itself, not after it.
+    // The control view's engine process starts with the window, while the
+    // application wires itself, not after it.
     hostOptions.startControlEngineEarly = true;
     host_ = std::make_shared<GtkWebHost>(hostOptions);
     StartupSteps::reached("window");
