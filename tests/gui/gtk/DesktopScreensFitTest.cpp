@@ -76,7 +76,7 @@ window.vornFit = (function () {
                     bad.push(name(e) + ' at ' + [b.l, b.t, b.r, b.b].map(Math.round).join(','));
                 }
             });
-            return bad.join('; ');
+            return bad.length ? bad.join('; ') + ' (the page ' + innerWidth + 'x' + innerHeight + ')' : '';
         },
         overlaps: function () {
             var list = controls(), bad = [];
@@ -282,6 +282,13 @@ protected:
         ASSERT_TRUE(waitForPage("!window.vornBefore && (" + condition + ")")) << "the screen never showed: " << condition;
         ASSERT_TRUE(waitForPage("document.fonts.status === 'loaded' && Array.prototype.every.call("
                                 "document.images, function (i) { return i.complete; })"));
+        if (host_->getLayout().controlScrolls()) {
+            // The control view has the whole window once the view is resized,
+            // which comes on its own, after a screen beside a tab's page.
+            ASSERT_TRUE(waitForPage("innerWidth === " + std::to_string(GetParam().width) +
+                                    " && innerHeight === " + std::to_string(GetParam().height)))
+                << "the page never had the window's size";
+        }
         ASSERT_EQ(host_->evaluate(CONTROL, LAYOUT_SCRIPT), std::optional<std::string>("ok"));
     }
 
@@ -673,13 +680,12 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
              show("document.querySelector(\"a[href*='button=1']\") !== null");
              host_->executeScript(CONTROL, BUTTON_ONE);
              show("document.getElementById('workspace-input') !== null");
-             host_->executeScript(CONTROL, "document.getElementById('workspace-input').value = 'nosuchworkspace.invalid';"
-                                           " confirmWorkspace();");
-             const auto deadline = std::chrono::steady_clock::now() + 30s;
-             while (gui_->getAnswerStr().value_or("").find("kelmar-join") == std::string::npos &&
-                    std::chrono::steady_clock::now() < deadline) {
-                 (void)host_->evaluate(CONTROL, "0", 1s);  // a round trip lets the join task go on
-             }
+             // The join that the field's confirm starts, run here to its end, so that
+             // its pages and the tab's layout are asked for before the failure
+             // comes: a load's failure only ever follows the load.
+             gui_->setAnswerStr(std::string("nosuchworkspace.invalid"));
+             gui_->mainPage().workspaceJoin();
+             ASSERT_EQ(gui_->getAnswerStr(), std::optional<std::string>("https://nosuchworkspace.invalid/kelmar-join"));
              WebHost::LoadError error;
              error.failure = WebHost::LoadFailure::NAME_NOT_FOUND;
              error.url = "https://nosuchworkspace.invalid/kelmar-join";
