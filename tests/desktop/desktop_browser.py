@@ -288,7 +288,8 @@ def case_three_tabs(session):
     b.type_address("nosuchhost.invalid")
     b.wait(lambda p: "nosuchhost.invalid" in p["shown"].get("text", "") and p["shown"].get("title") ==
            "This page could not be shown", "tab 2's error page")
-    check(b.bar_address() == "https://nosuchhost.invalid", "the bar after the failure: %r" % b.bar_address())
+    # The bar is a page of its own, drawn in turn after the failure's.
+    b.wait(lambda p: (p.get("search") or {}).get("value") == "https://nosuchhost.invalid", "the bar after the failure")
     shot(session, "tabs-three-error")
     b.click_tab(0)
     b.wait(lambda p: p["shown"].get("title") == licences, "tab 1 still on the licences")
@@ -704,9 +705,10 @@ def case_keyboard(session):
     shot(session, "keyboard-workspace-checked")
     b.keys("Return")
     # A name that does not answer: back on the workspace screen, the name kept, the reason told.
-    b.wait(lambda p: "could not be reached" in p["text"] and "nosuchworkspace.invalid" in p["text"],
-           "the failed join's message", 60)
-    check(focused(b).get("id") == "workspace-input", "the focus after the failed join: %s" % focused(b))
+    # The page's script, which puts the focus in the field, comes after its text.
+    b.wait(lambda p: "could not be reached" in p["text"] and "nosuchworkspace.invalid" in p["text"] and
+           (p.get("focus") or {}).get("id") == "workspace-input", "the failed join's message, the focus in the field",
+           60)
     shot(session, "keyboard-workspace-failed")
     # Corrected to a name that answers, the join page loads.
     b.keys("ctrl+a")

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../core/CoreTestSupport.h"
 #include "../../localfactor/PictureBoardFixture.h"
 #include "../TestGui.h"
 #include "EngineGui.h"
@@ -280,8 +281,8 @@ protected:
     void show(const std::string& condition) {
         // A page of its own, never the one shown before the screen was asked for.
         ASSERT_TRUE(waitForPage("!window.vornBefore && (" + condition + ")")) << "the screen never showed: " << condition;
-        ASSERT_TRUE(waitForPage("document.fonts.status === 'loaded' && Array.prototype.every.call("
-                                "document.images, function (i) { return i.complete; })"));
+        ASSERT_TRUE(waitForPage("document.readyState === 'complete' && document.fonts.status === 'loaded' && "
+                                "Array.prototype.every.call(document.images, function (i) { return i.complete; })"));
         if (host_->getLayout().controlScrolls()) {
             // The control view has the whole window once the view is resized,
             // which comes on its own, after a screen beside a tab's page.
@@ -306,6 +307,19 @@ protected:
         // Text shows in a fallback face until a web font is in.
         EXPECT_EQ(ask("fontsShownAtOnce()"), "");
         EXPECT_TRUE(host_->saveSnapshot(CONTROL, png(screen)));
+    }
+
+    // A lock after one wrong code, its clock held still until the row ends: the
+    // countdown draws its page again each time its time moves, which would
+    // change the page under the checks.
+    std::shared_ptr<VornLocalFactorTimeLock> stillLock() {
+        still_.emplace(5'000'000);
+        auto lock = std::make_shared<VornLocalFactorTimeLock>();
+        lock->setImplicitFailure();
+        (void)lock->isLocked(false, VornLocalFactorBaseRecord(), VornCoreChars::fromUtf8(std::string_view("sp")),
+                             std::nullopt, false);
+        still_->clock().set(5'001'500);  // a moment later: the countdown has begun
+        return lock;
     }
 
     void render(VornCommand screen) {
@@ -342,6 +356,7 @@ protected:
     test::BoardPlace place_;
     std::shared_ptr<PictureBoardModel> board_;
     std::future<void> waiting_;
+    std::optional<test::ClockScope> still_;
     // The workflow a shown story's buttons report to.
     class Flow : public VornScreenPort {
     public:
@@ -617,17 +632,11 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          "document.querySelector(\"a[href*='button=0']\") !== null", {}, BUTTON_ZERO, nullptr},
         // Too many wrong codes: the lock and the time it still holds.
         {"locked",
-         overMain([&] {
-             auto lock = std::make_shared<VornLocalFactorTimeLock>();
-             lock->setImplicitFailure();
-             (void)lock->isLocked(false, VornLocalFactorBaseRecord(), VornCoreChars::fromUtf8(std::string_view("sp")),
-                                  std::nullopt, false);
-             gui_->displayLockedLf(lock);
-         }),
+         overMain([&] { gui_->displayLockedLf(stillLock()); }),
          // In the frame of the other run screens, its time in a place of its own.
          "document.querySelector('.home-template .home-intro #unlock-time') !== null && "
          "/^\\d+:5[89]:\\d+$/.test(document.getElementById('unlock-time').textContent)",
-         {}, BUTTON_ZERO, nullptr},
+         {}, BUTTON_ZERO, [this] { still_.reset(); }},
         // An off-line login: one card with the login name and the one-time password.
         {"one-time-password",
          overMain([&] {
@@ -655,9 +664,10 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
              error.failure = WebHost::LoadFailure::NAME_NOT_FOUND;
              error.url = "https://nosuchhost.invalid/";
              error.host = "nosuchhost.invalid";
+             // The load asks for the browser screen's page itself: one page, not two
+             // that would both answer the screen's condition.
              gui_->loadPage(error.url);
              host_->showErrorPage("1", error.url, gui_->loadErrorHtml(error));
-             render(VornCommand::BROWSER);
          },
          "document.body.id === 'vorn-browser'", {}, "",
          [this] {
@@ -887,15 +897,10 @@ TEST_P(DesktopScreensFitTest, EachScreenTellsWhatHappenedInTheUsersLanguage) {
          },
          "", nullptr},
         {"lock-time",
-         card([&] {
-             auto lock = std::make_shared<VornLocalFactorTimeLock>();
-             lock->setImplicitFailure();
-             (void)lock->isLocked(false, VornLocalFactorBaseRecord(), VornCoreChars::fromUtf8(std::string_view("sp")),
-                                  std::nullopt, false);
-             gui_->displayLockedLf(lock);
-         }),
+         card([&] { gui_->displayLockedLf(stillLock()); }),
          "document.getElementById('unlock-time') !== null",
-         [&] { return Answers{{"matches('#unlock-time', '^\\\\d+:\\\\d\\\\d:\\\\d\\\\d$')", ""}}; }, BUTTON_ZERO, nullptr},
+         [&] { return Answers{{"matches('#unlock-time', '^\\\\d+:\\\\d\\\\d:\\\\d\\\\d$')", ""}}; }, BUTTON_ZERO,
+         [this] { still_.reset(); }},
         {"servers-page", [this] { openSettingsPage(SettingsScreens::SERVERS_PAGE); },
          "!document.getElementById('settings-page-6').classList.contains('hidden')",
          [&] {
