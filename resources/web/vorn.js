@@ -529,6 +529,19 @@
         }
     }
 
+    // A control the keyboard reached keeps the focus when the page is drawn
+    // again, as the bar is after each load, so that a key pressed on it then
+    // is not lost. A mouse press leaves the focus to the page that follows.
+    var keyboardFocus = false;
+
+    function keepKeyboardFocus() {
+        var element = document.activeElement;
+        if (keyboardFocus && element && element !== document.body && element.matches &&
+            element.matches(NATIVE + ', [tabindex]') && !element.matches('input, select, textarea')) {
+            rememberFocus(element);
+        }
+    }
+
     function restoreFocus() {
         var store = storage();
         var kept = null;
@@ -548,6 +561,7 @@
         for (var i = 0; i < all.length; i++) {
             if (focusKey(all[i]) === kept.key && !isOff(all[i])) {
                 all[i].focus();
+                keyboardFocus = true;
                 return;
             }
         }
@@ -625,9 +639,17 @@
         });
     }
 
+    document.addEventListener('mousedown', function () {
+        keyboardFocus = false;
+    }, true);
+    if (window.addEventListener) {
+        window.addEventListener('pagehide', keepKeyboardFocus);
+    }
+
     document.addEventListener('keydown', function (event) {
         var target = event.target;
         if (event.key === 'Tab' && !event.altKey && !event.ctrlKey) {
+            keyboardFocus = true;
             // Past the last control Tab comes round to the first (and back
             // from the first to the last), never out of the screens.
             var all = stops();

@@ -55,7 +55,9 @@ function page(elements, store, fetched, base) {
     const byId = {};
     for (const e of elements) byId[e.id] = e;
     const sent = [];
+    const windowListeners = {};
     const window = {
+        addEventListener: (type, handler) => { (windowListeners[type] = windowListeners[type] || []).push(handler); },
         location: {
             set href(url) { sent.push(url); },
             get href() { return 'vorndirective://vorndirective'; },
@@ -77,7 +79,9 @@ function page(elements, store, fetched, base) {
         addEventListener: (base && base.addEventListener) || (() => {}),
     });
     vm.runInNewContext(source, {window, document, encodeURIComponent, parseInt, String, Array, JSON});
-    return {window, byId, sent};
+    // The page goes: another is drawn in its place.
+    const hide = () => (windowListeners.pagehide || []).forEach((handler) => handler({}));
+    return {window, byId, sent, hide};
 }
 
 const D = 'http://vorndirective?';
@@ -339,6 +343,42 @@ for (const [name, keys, rendered, holds, told] of rows) {
     assert.deepStrictEqual(clicked, ['pin-2']);
     // Other keys (Tab, Enter on the link) are the page's own.
     assert.ok(!press('Tab'));
+}
+
+// A bar button the keyboard reached keeps the focus on the page drawn again
+// in its place, so that Enter pressed then uses it; after a mouse press the
+// next page's focus starts afresh.
+{
+    const CONTROLS = 'a[href], button, input, select, textarea, summary, [tabindex]';
+    const link = (document, command) => element('', {
+        tagName: 'A',
+        attributes: {href: D + 'command=' + command},
+        matches: (selector) => selector.split(',').map((s) => s.trim()).includes('a[href]'),
+        focus() { document.activeElement = this; },
+    });
+    const drawn = (store) => {
+        const document = {handlers: {}};
+        document.addEventListener = (type, handler) => { document.handlers[type] = handler; };
+        const back = link(document, 'BROWSER_BACK');
+        const forward = link(document, 'BROWSER_FORWARD');
+        document.all = {[CONTROLS]: [back, forward]};
+        const p = page([], store, undefined, document);
+        return {document, back, forward, hide: p.hide};
+    };
+    const store = sessionStore();
+    const first = drawn(store);
+    first.document.handlers.keydown({key: 'Tab', target: first.document.body, preventDefault() {}});
+    first.document.activeElement = first.forward;
+    first.hide();
+    const second = drawn(store);
+    assert.strictEqual(second.document.activeElement, second.forward);
+    // Drawn once more: the focus stays, though no key was pressed on this page.
+    second.hide();
+    const third = drawn(store);
+    assert.strictEqual(third.document.activeElement, third.forward);
+    third.document.handlers.mousedown({});
+    third.hide();
+    assert.strictEqual(drawn(store).document.activeElement, undefined);
 }
 
 // The page's own control links go out unchanged.
