@@ -370,6 +370,10 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             if (level > 2) {
                 level = 0;
             }
+            const auto held = host_.holdStore();
+            if (!held) {
+                return;
+            }
             provider->setSecurityLevel(level);
             refresh();
             if (const auto tables = host_.getPersistence1()) {
@@ -383,9 +387,11 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             if (!service) {
                 return;
             }
-            service->setVisibility(service->getVisibility() > 0 ? 0 : 1);
-            if (const auto tables = host_.getPersistence1()) {
-                tables->insertOrUpdateService(service);
+            if (const auto held = host_.holdStore()) {
+                service->setVisibility(service->getVisibility() > 0 ? 0 : 1);
+                if (const auto tables = host_.getPersistence1()) {
+                    tables->insertOrUpdateService(service);
+                }
             }
             host_.invokeLater([this] { host_.storeProvidersTask(); });
             refresh();
@@ -405,7 +411,8 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
                 host_.invokeLater([this, service] {
                     values_.cleanCachedValues(*service);
                     values_.removeServiceValues(*service);
-                    if (const auto tables = host_.getPersistence1(); tables && service->getName()) {
+                    const auto held = host_.holdStore();
+                    if (const auto tables = host_.getPersistence1(); held && tables && service->getName()) {
                         tables->deleteServiceBySpId(*service->getName());
                     }
                     host_.refreshResources();
@@ -417,7 +424,9 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             const std::string target = directive.get("target").value_or(std::string());
             Log::d(TAG, "GUI SWAP" + source + " " + target);
             if (const auto tables = host_.getPersistence1()) {
-                tables->swapProviders(source, target);
+                if (const auto held = host_.holdStore()) {
+                    tables->swapProviders(source, target);
+                }
             }
             host_.refreshResources();
             return;

@@ -108,7 +108,8 @@ std::optional<std::vector<VornCoreBrowserVariable>> ProviderValues::storeProvide
             const VornReturnCode code = host_.writeStoredValues(*result);
             if (code == VornReturnCode::VORN_RC_OK) {
                 host_.setScreen(VornCommand::FINISH);
-                if (const auto tables = host_.getPersistence1()) {
+                const auto tables = host_.getPersistence1();
+                if (const auto held = tables ? host_.holdStore() : nullptr) {
                     tables->insertOrUpdateService(service);
                     host_.invokeLater([this, tables] { tables->storeServices(host_.getSyncServer()); });
                 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/ports/VornCoreStoreEnv.h"
 #include "gui/pages/HtmlButton.h"
 #include "gui/screens/VornCommand.h"
 #include "gui/views/DisplayMode.h"
@@ -32,6 +33,11 @@ public:
     virtual std::shared_ptr<VornLocalTablesPort> getPersistence1() const = 0;
     virtual std::shared_ptr<VornScreenPort> getWorkflow() const = 0;
     virtual std::shared_ptr<ServerCommands> getServerCommands() = 0;
+    // The identity store for a screens' change of the local tables, which
+    // another program on the store's folder may change too: from before the
+    // tables are read to the change's last write. None when that program
+    // kept the store past its bounded wait; the user has been told.
+    virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() = 0;
     virtual void invokeLater(std::function<void()> task) = 0;
     virtual void setScreen(std::optional<VornCommand> screen) = 0;
     // The screen and its mode; setScreenType changes the shown screen and

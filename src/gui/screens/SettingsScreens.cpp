@@ -252,9 +252,11 @@ void SettingsScreens::removeServer(const std::string& spid) {
 void SettingsScreens::removeProvider(const std::shared_ptr<VornProviderRecord>& provider) {
     if (const auto processor = host_.getLoginProcessor()) {
         const bool kept = processor->deleteSP(provider);
-        // The services the removed server pushed go with it.
+        // The services the removed server pushed go with it, under the
+        // store's hold as the removal was: its own has ended.
         const auto tables = host_.getPersistence1();
-        if (!kept && tables && provider->getName()) {
+        const auto held = !kept && tables && provider->getName() ? host_.holdStore() : nullptr;
+        if (held) {
             for (const auto& service : tables->getServices()) {
                 if (service && service->getScope() == provider->getName() && service->getName()) {
                     tables->deleteServiceBySpId(*service->getName());
@@ -396,7 +398,9 @@ void SettingsScreens::setSoundAlertOn(bool on) {
 
 void SettingsScreens::updateSecurityLevel(std::int32_t level) {
     if (const auto tables = host_.getPersistence1()) {
-        tables->updateSecurityLevel(level);
+        if (const auto held = host_.holdStore()) {
+            tables->updateSecurityLevel(level);
+        }
     }
 }
 

@@ -50,6 +50,10 @@ void UserCommand::saveUserCommand(const std::string& action, const std::optional
         } else if (action == "DELETE") {
             const auto tables = host_.getPersistence1();
             const auto name = user->getName();
+            const auto held = host_.holdStore();
+            if (!held) {
+                return;
+            }
             if (tables && name) {
                 if (const auto service = tables->getServiceBySpId(*name)) {
                     values_.cleanCachedValues(*service);
@@ -63,7 +67,9 @@ void UserCommand::saveUserCommand(const std::string& action, const std::optional
         } else {
             editMethod(method, action, element, attribute);
         }
-        host_.updateProviderFromBrowserControl(*user, user->getSpid());
+        if (const auto held = host_.holdStore()) {
+            host_.updateProviderFromBrowserControl(*user, user->getSpid());
+        }
         commands->insertOrUpdate(user);
         return;
     }
@@ -93,7 +99,9 @@ void UserCommand::saveUserCommand(const std::string& action, const std::optional
         variables.getList().push_back(std::move(variable));
     }
     command->setVariables(std::move(variables));
-    host_.updateProviderFromBrowserControl(*command, command->getSpid());
+    if (const auto held = host_.holdStore()) {
+        host_.updateProviderFromBrowserControl(*command, command->getSpid());
+    }
     commands->insertOrUpdate(command);
 }
 

@@ -1,5 +1,7 @@
 #include "gui/screens/WebGuiBase.h"
 
+#include "core/ports/VornCoreEnv.h"
+#include "foundation/lang/VornRes.h"
 #include "foundation/log/Log.h"
 #include "foundation/records/Serializer.h"
 
@@ -42,6 +44,21 @@ std::shared_ptr<VornScreenPort> WebGuiBase::getWorkflow() const {
 void WebGuiBase::setUserWorkflow(std::shared_ptr<VornScreenPort> workflow) {
     std::lock_guard lock(baseMutex_);
     workflow_ = std::move(workflow);
+}
+
+std::unique_ptr<VornCoreStoreEnv::Hold> WebGuiBase::holdStore() {
+    const auto workflow = getWorkflow();
+    const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+    if (!env) {
+        return std::make_unique<VornCoreStoreEnv::Hold>();
+    }
+    auto hold = env->getStore().holdForRequest();
+    if (!hold) {
+        Log::d("WebGui", "the identity store is in use by another program; the change is not made");
+        const auto texts = getVornRes();
+        displayRunFailure(texts ? texts->get_error() : std::nullopt, texts ? texts->get_store_in_use() : std::nullopt);
+    }
+    return hold;
 }
 
 std::optional<std::string> WebGuiBase::getMyVornAddressLink() {

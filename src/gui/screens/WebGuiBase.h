@@ -42,6 +42,8 @@ public:
     virtual void setPersistence(std::shared_ptr<VornLocalTablesPort> tables);
     std::shared_ptr<VornScreenPort> getWorkflow() const override;
     virtual void setUserWorkflow(std::shared_ptr<VornScreenPort> workflow);
+    // The workflow's store; without one the tables are nobody else's.
+    std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override;
 
     virtual void init() = 0;
     virtual std::string renderScreen() { return std::string(); }

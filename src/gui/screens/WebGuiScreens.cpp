@@ -314,7 +314,9 @@ void WebGuiScreens::storeProvider(const std::shared_ptr<VornProviderRecord>& pro
         provider->setImage(Base64::encode(*picture));
     }
     invokeLater([this, provider] {
-        if (const auto tables = getPersistence1()) {
+        // The run that brought the provider may have let the store go by now.
+        const auto tables = getPersistence1();
+        if (const auto held = tables ? holdStore() : nullptr) {
             tables->insertOrUpdateProvider(provider);
         }
     });

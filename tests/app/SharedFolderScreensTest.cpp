@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screens/ValuesGui.h"
+#include "app/tables/VornPersistenceFile.h"
+#include "core/ports/VornCoreEnv.h"
+#include "env/VornBuildParamsInstalled.h"
+#include "gui/commands/ServerMethod.h"
+#include "gui/commands/ServerVars.h"
+#include "env/VornCoreStore.h"
+#include "env/VornScreenPort.h"
+#include "env/VornStoreDiscPlatform.h"
+#include "foundation/lang/VornRes.h"
+#include "platform/run/Clock.h"
+#include "platform/run/FakeClock.h"
+#include "platform/storage/MemoryStorage.h"
+#include "platform/storage/ResourceLoader.h"
+
+namespace vorn {
+namespace {
+
+// One program on a store folder: its store and the tables beside it, shared
+// as the programs share them.
+struct Program {
+    explicit Program(const std::shared_ptr<MemoryStorage>& storage)
+        : disc(std::make_shared<VornStoreDiscPlatform>(params, storage)),
+          tables(std::make_shared<VornPersistenceFile>(disc)),
+          store(std::make_shared<VornCoreStore>(disc, nullptr, params, nullptr)) {
+        store->shareWith(tables);
+        EXPECT_GE(store->switchOn(), 0);
+    }
+    ~Program() { tables->stop(); }
+
+    std::shared_ptr<VornBuildParamsInstalled> params = std::make_shared<VornBuildParamsInstalled>();
+    std::shared_ptr<VornStoreDiscPlatform> disc;
+    std::shared_ptr<VornPersistenceFile> tables;
+    std::shared_ptr<VornCoreStore> store;
+};
+
+class StoreWorkflow : public VornScreenPort {
+public:
+    explicit StoreWorkflow(std::shared_ptr<VornCoreEnv> env) : env_(std::move(env)) {}
+    std::optional<VornTechnology> getVornTechnology() override { return std::nullopt; }
+    void setRecallConfirmReplica(bool) override {}
+    bool getRecallConfirmReplica() override { return false; }
+    std::shared_ptr<VornCoreEnv> getVornCoreEnv() override { return env_; }
+
+private:
+    std::shared_ptr<VornCoreEnv> env_;
+};
+
+std::shared_ptr<VornProviderRecord> provider(const std::string& name, std::int32_t level) {
+    auto record = std::make_shared<VornProviderRecord>();
+    record->setName(name);
+    record->setSecurityLevel(level);
+    return record;
+}
+
+std::shared_ptr<VornServiceRecord> service(const std::string& name, const std::string& scope) {
+    auto record = std::make_shared<VornServiceRecord>();
+    record->setName(name);
+    record->setScope(scope);
+    record->setVisibility(1);
+    return record;
+}
+
+// The screens of the desktop program over one store folder, which another
+// program (the command line) changes in runs of its own.
+struct Desktop {
+    Desktop() {
+        {
+            Program setup(storage);
+            setup.tables->insertOrUpdateProvider(provider("bank", 1));
+            setup.tables->insertOrUpdateProvider(provider("post", 0));
+            setup.tables->insertOrUpdateService(service("mail", "bank"));
+        }
+        here = std::make_unique<Program>(storage);
+        gui = std::make_shared<test::ValuesGui>();
+        gui->setVornRes(
+            VornRes::fromResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res")));
+        gui->setPersistence(here->tables);
+        gui->setUserWorkflow(std::make_shared<StoreWorkflow>(std::make_shared<VornCoreEnv>(here->store, nullptr)));
+    }
+    ~Desktop() { gui->close(); }
+
+    // The tables as a program that starts now reads them: each provider with
+    // its level in stored order, then each service with its visibility.
+    std::string onFile() {
+        here->tables->flush();
+        Program reader(storage);
+        std::string text;
+        for (const auto& record : reader.tables->getProviders()) {
+            text += record->getName().value_or("?") + ":" + std::to_string(record->getSecurityLevel()) + " ";
+        }
+        text += "|";
+        for (const auto& record : reader.tables->getServices()) {
+            text += " " + record->getName().value_or("?") + ":" + std::to_string(record->getVisibility());
+        }
+        return text;
+    }
+
+    std::shared_ptr<MemoryStorage> storage = std::make_shared<MemoryStorage>();
+    std::unique_ptr<Program> here;
+    std::shared_ptr<test::ValuesGui> gui;
+};
+
+// What the other program's run adds: a server and the service it pushed.
+void otherRun(Program& other) {
+    other.tables->insertOrUpdateProvider(provider("shop", 0));
+    other.tables->insertOrUpdateService(service("docs", "shop"));
+}
+
+// The screens' changes of the tables outside a run, with what the page
+// showed when the user made them.
+struct Change {
+    const char* label;
+    std::function<void(Desktop&)> shown;
+    std::function<void(Desktop&)> made;
+    std::string expected;  // on file once both programs made their changes
+};
+
+std::function<void(Desktop&)> directive(std::string url) {
+    return [url](Desktop& d) { (void)d.gui->controlAddresses().processControlUrl(url); };
+}
+
+// The values of the service's login: a command of its name that asks two.
+void loginValues(Desktop& d) {
+    ServerMethod login;
+    login.setType(CommandType::LOGIN);
+    login.setUrl(std::string("https://mail.example/login"));
+    const auto command = d.gui->add("mail", {login});
+    ServerVars variables;
+    for (const char* name : {"login", "password"}) {
+        ServerVar variable;
+        variable.setName(std::string(name));
+        variable.setText(std::string(name));
+        variables.getList().push_back(variable);
+    }
+    command->setVariables(variables);
+    d.gui->answers = {std::string("alice"), std::string("s3cret")};
+}
+
+std::vector<Change> changes() {
+    const auto bank = [](Desktop& d) { d.gui->setCurrentProvider(d.here->tables->getProviderBySpId("bank")); };
+    const auto mail = [](Desktop& d) { d.gui->setCurrentService(d.here->tables->getServiceBySpId("mail")); };
+    const auto nothing = [](Desktop&) {};
+    return {
+        {"every provider's confirmation level", nothing,
+         directive("http://vorndirective?command=CONFIRMATION&VALUE=2"), "bank:2 post:2 shop:2 | mail:1 docs:1"},
+        {"one provider's level", bank, directive("http://vorndirective?command=CHANGE_PROVIDER_LEVEL"),
+         "bank:2 post:0 shop:0 | mail:1 docs:1"},
+        {"the providers' order", nothing, directive("http://vorndirective?command=POSITION&src=bank&target=post"),
+         "post:0 bank:1 shop:0 | mail:1 docs:1"},
+        {"a service's visibility", mail, directive("http://vorndirective?command=CHANGE_SERVICE_VISIBILITY"),
+         "bank:1 post:0 shop:0 | mail:0 docs:1"},
+        {"a service's removal", mail, directive("http://vorndirective?command=DELETE_SERVICE_VALUES"),
+         "bank:1 post:0 shop:0 | docs:1"},
+        {"a service's login values stored", loginValues,
+         [](Desktop& d) {
+             auto shown = std::make_shared<VornServiceRecord>(*d.here->tables->getServiceBySpId("mail"));
+             shown->setVisibility(0);
+             (void)d.gui->values().storeProviderValues(shown, false);
+         },
+         "bank:1 post:0 shop:0 | mail:0 docs:1"},
+    };
+}
+
+// The waits for the store go on a fake clock.
+class ScreensOnASharedFolder : public ::testing::Test {
+protected:
+    ScreensOnASharedFolder() {
+        Clock::ref.set(clock_);
+        VornCoreStore::sleeper.set(sleeper_);
+    }
+    ~ScreensOnASharedFolder() override {
+        VornCoreStore::sleeper.set(nullptr);
+        Clock::ref.set(nullptr);
+    }
+
+    std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>(1000);
+    std::shared_ptr<AdvancingSleeper> sleeper_ = std::make_shared<AdvancingSleeper>(clock_);
+};
+
+// The page was drawn before the other program's run; the change made on it
+// afterwards starts from the tables that run left, so what it added stays.
+TEST_F(ScreensOnASharedFolder, AChangeKeepsWhatTheOtherProgramAddedSinceThePageWasDrawn) {
+    for (const Change& change : changes()) {
+        SCOPED_TRACE(change.label);
+        Desktop desktop;
+        change.shown(desktop);
+        {
+            Program other(desktop.storage);
+            const auto held = other.store->holdForRequest();
+            ASSERT_NE(held, nullptr);
+            otherRun(other);
+        }
+        change.made(desktop);
+        EXPECT_EQ(desktop.onFile(), change.expected);
+        EXPECT_EQ(desktop.gui->errors, std::vector<std::string>());
+    }
+}
+
+// While the other program's run holds the store the change waits for it,
+// a bounded time; one the run outlasts is not made, and the user is told.
+TEST_F(ScreensOnASharedFolder, AChangeIsNotWrittenIntoTheOtherProgramsRun) {
+    for (const Change& change : changes()) {
+        SCOPED_TRACE(change.label);
+        Desktop desktop;
+        change.shown(desktop);
+        const std::string before = desktop.onFile();
+        Program other(desktop.storage);
+        auto held = other.store->holdForRequest();
+        ASSERT_NE(held, nullptr);
+        const std::int64_t waited = sleeper_->total();
+        change.made(desktop);
+        EXPECT_GE(sleeper_->total() - waited, VornCoreStore::LOCK_WAIT_MILLIS);
+        EXPECT_EQ(desktop.onFile(), before);
+        EXPECT_EQ(desktop.gui->errors,
+                  std::vector<std::string>{"warning The identity store is in use by another program."});
+        // Once the run is over nothing of the refused change follows it.
+        otherRun(other);
+        held.reset();
+        EXPECT_EQ(desktop.onFile(), "bank:1 post:0 shop:0 | mail:1 docs:1");
+    }
+}
+
+}  // namespace
+}  // namespace vorn
