@@ -71,19 +71,26 @@ void VornCoreStore::showWarnings() {
 std::int32_t VornCoreStore::switchOn() {
     std::int32_t result = 0;
     try {
-        std::lock_guard lock(getStoreLock());
-        setIsolatedMode(false);
-        // What an interrupted write left is never read.
-        disc_->removeLeftovers();
-        if (!disc_->ExistsAnyFile(mainFileName_, secondaryFileName_)) {
-            noteFileLocked();
-            return 0;
+        {
+            std::lock_guard lock(getStoreLock());
+            setIsolatedMode(false);
+            // What an interrupted write left is never read.
+            disc_->removeLeftovers();
+            if (!disc_->ExistsAnyFile(mainFileName_, secondaryFileName_)) {
+                noteFileLocked();
+                return 0;
+            }
+            result = loadFilesLocked();
         }
-        result = loadFilesLocked();
         // Only a store that was read knows which picture keyboards its
         // factors use; after a failed load every keyboard would look unused.
+        // A keyboard another program's run has just set up is used by no
+        // identity file yet: the clean-up waits for no run and, while one
+        // holds the store, is left to a later start.
         if (result == 1 && boards_ && workflow_) {
-            boards_->checkUnused(disc_, *this, *workflow_);
+            if (const auto hold = takeHold(false)) {
+                boards_->checkUnused(disc_, *this, *workflow_);
+            }
         }
     } catch (...) {
         showWarnings();
@@ -157,11 +164,13 @@ void VornCoreStore::setLockWaitMillis(std::int64_t millis) {
     lockWaitMillis_ = millis;
 }
 
-std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::holdForRequest() {
+std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::holdForRequest() { return takeHold(true); }
+
+std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::takeHold(bool wait) {
     {
         std::lock_guard hold(holdMutex_);
         if (holders_ == 0) {
-            if (!takeFileLock()) {
+            if (!takeFileLock(wait)) {
                 return nullptr;
             }
             // What another program wrote while this one did not hold the
@@ -191,7 +200,7 @@ std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::holdForRequest() {
     return std::make_unique<RequestHold>(*this);
 }
 
-bool VornCoreStore::takeFileLock() {
+bool VornCoreStore::takeFileLock(bool wait) {
     const std::string name = mainFileName_ + std::string(LOCK_SUFFIX);
     const std::shared_ptr<Clock> clock = Clock::get();
     const std::int64_t deadline = clock->nowMillis() + lockWaitMillis_;
@@ -208,7 +217,7 @@ bool VornCoreStore::takeFileLock() {
         if (fileLock_) {
             return true;
         }
-        if (clock->nowMillis() >= deadline) {
+        if (!wait || clock->nowMillis() >= deadline) {
             Log::d(TAG, "the store stayed in use by another program");
             return false;
         }

@@ -117,8 +117,10 @@ private:
     // What the main file's header names now, noted as what the memory holds.
     void noteFileLocked();
     bool fileChangedLocked();
+    // The store's hold; without `wait` none at once while another program has it.
+    std::unique_ptr<Hold> takeHold(bool wait);
     // Waits, bounded, for the lock file; false when another program kept it.
-    bool takeFileLock();
+    bool takeFileLock(bool wait);
     void leaveRequest();
     std::int32_t syncLocked();
     std::shared_ptr<VornSaveLoad> prepareLocked();

@@ -22,6 +22,8 @@ using test::TempDirectory;
 
 constexpr const char* MAIN = "KELMAR-VORN.dat";
 constexpr const char* SECONDARY = "KELMAR-VORN.sec";
+// The store's lock file, there once a start or a run took the store.
+constexpr const char* LOCK = "KELMAR-VORN.dat.lock";
 
 std::string nameOf(std::size_t i) { return "id-" + std::to_string(i); }
 
@@ -83,7 +85,7 @@ TEST(VornCoreStoreCrash, AProcessKilledWhileSavingLeavesACompleteStore) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
 
         const auto before = TempDirectory::names(directory);
-        interrupted += before.size() > 2 ? 1 : 0;
+        interrupted += before.size() > (before.count(LOCK) + 2) ? 1 : 0;
         StoreRig next(directory);
         ASSERT_EQ(next.store->switchOn(), 1) << "round " << round;
         EXPECT_TRUE(next.workflow->warnings().empty()) << "round " << round;
@@ -93,7 +95,7 @@ TEST(VornCoreStoreCrash, AProcessKilledWhileSavingLeavesACompleteStore) {
         for (std::size_t i = 0; i < spids.size(); ++i) {
             ASSERT_EQ(spids[i], nameOf(i)) << "round " << round;
         }
-        EXPECT_EQ(TempDirectory::names(directory), (std::set<std::string>{MAIN, SECONDARY}));
+        EXPECT_EQ(TempDirectory::names(directory), (std::set<std::string>{MAIN, SECONDARY, LOCK}));
         known = spids.size();
     }
     RecordProperty("saves interrupted mid-write", interrupted);

@@ -248,5 +248,53 @@ TEST_F(SharedFolder, TheTablesAreReadAgainAtTheFirstHoldAndWrittenAtTheLast) {
     EXPECT_EQ(tables->writes, 1);
 }
 
+// The start-up clean-up removes the picture keyboards no identity uses; one
+// another program's run has just set up is used by no identity file yet.
+// The clean-up runs under the store's hold, then lets it go; while a run
+// holds it the start waits for nothing and leaves the clean-up to a later
+// start.
+TEST_F(SharedFolder, TheStartUpKeyboardCleanUpLeavesARunningProgramsKeyboardsAlone) {
+    class LockProbingBoards : public test::CountingBoards {
+    public:
+        explicit LockProbingBoards(std::shared_ptr<VornStoreDisc> probe) : probe_(std::move(probe)) {}
+        void checkUnused(std::shared_ptr<VornStoreDisc> disc, VornCoreStoreEnv& store, VornCoreIOEnv& io) override {
+            CountingBoards::checkUnused(std::move(disc), store, io);
+            heldMeanwhile = probe_->tryLock(std::string(MAIN) + std::string(VornCoreStore::LOCK_SUFFIX)) == nullptr;
+        }
+        bool heldMeanwhile = false;
+
+    private:
+        std::shared_ptr<VornStoreDisc> probe_;
+    };
+    {
+        StoreRig setup(folder());
+        setup.addIdentity("bank");
+        ASSERT_EQ(setup.store->syncStore(), 1);
+    }
+    StoreRig probe(folder());
+    const auto start = [&] {
+        StoreRig rig(folder());
+        auto boards = std::make_shared<LockProbingBoards>(probe.disc);
+        VornCoreStore store(rig.disc, rig.workflow, rig.params, boards);
+        EXPECT_EQ(store.switchOn(), 1);
+        return boards;
+    };
+    {
+        StoreRig other(folder());
+        ASSERT_EQ(other.store->switchOn(), 1);
+        const auto held = other.store->holdForRequest();
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(start()->checks, 0);
+        EXPECT_EQ(waited(), 0);
+    }
+    const auto boards = start();
+    EXPECT_EQ(boards->checks, 1);
+    EXPECT_TRUE(boards->heldMeanwhile);
+    EXPECT_EQ(waited(), 0);
+    // The start let the store go.
+    EXPECT_NE(probe.store->holdForRequest(), nullptr);
+    EXPECT_EQ(waited(), 0);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -20,6 +20,8 @@ using Code = VornCoreMessageCode;
 
 constexpr const char* MAIN = "KELMAR-VORN.dat";
 constexpr const char* SECONDARY = "KELMAR-VORN.sec";
+// The store's lock file, there once a start or a run took the store.
+constexpr const char* LOCK = "KELMAR-VORN.dat.lock";
 
 class VornCoreStoreTest : public ::testing::Test {
 public:
@@ -296,7 +298,7 @@ TEST_F(VornCoreStoreTest, AFailedSaveKeepsBothFilesAsTheyWere) {
         fs->heal();
         EXPECT_EQ(content(MAIN), mainBefore) << c.label;
         EXPECT_EQ(content(SECONDARY), secondaryBefore) << c.label;
-        EXPECT_EQ(TempDirectory::names(dir_->sub("store")), (std::set<std::string>{MAIN, SECONDARY})) << c.label;
+        EXPECT_EQ(TempDirectory::names(dir_->sub("store")), (std::set<std::string>{MAIN, SECONDARY, LOCK})) << c.label;
         EXPECT_EQ(rig.store->syncStore(), 1) << c.label;  // the next save goes through
     }
 }
@@ -306,7 +308,7 @@ TEST_F(VornCoreStoreTest, LeftoversOfAnInterruptedSaveAreRemovedUnread) {
     test::writeFile(dir_->sub("store/.tmp-00112233445566778899"), "{version=\"4.0\"}#{half");
     StoreRig rig(dir_->sub("store"));
     EXPECT_EQ(rig.store->switchOn(), 1);
-    EXPECT_EQ(TempDirectory::names(dir_->sub("store")), (std::set<std::string>{MAIN, SECONDARY}));
+    EXPECT_EQ(TempDirectory::names(dir_->sub("store")), (std::set<std::string>{MAIN, SECONDARY, LOCK}));
 }
 
 TEST_F(VornCoreStoreTest, WarningsAreShownWithoutTheStoreLockHeld) {
