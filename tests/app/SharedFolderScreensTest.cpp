@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "StoreWorkflow.h"
 #include "screens/ValuesGui.h"
 #include "app/tables/VornPersistenceFile.h"
 #include "core/ports/VornCoreEnv.h"
 #include "env/VornBuildParamsInstalled.h"
+#include "env/VornCoreStore.h"
+#include "env/VornStoreDiscPlatform.h"
 #include "gui/commands/ServerMethod.h"
 #include "gui/commands/ServerVars.h"
-#include "env/VornCoreStore.h"
-#include "env/VornScreenPort.h"
-#include "env/VornStoreDiscPlatform.h"
 #include "foundation/lang/VornRes.h"
 #include "platform/run/Clock.h"
 #include "platform/run/FakeClock.h"
@@ -41,17 +41,7 @@ struct Program {
     std::shared_ptr<VornCoreStore> store;
 };
 
-class StoreWorkflow : public VornScreenPort {
-public:
-    explicit StoreWorkflow(std::shared_ptr<VornCoreEnv> env) : env_(std::move(env)) {}
-    std::optional<VornTechnology> getVornTechnology() override { return std::nullopt; }
-    void setRecallConfirmReplica(bool) override {}
-    bool getRecallConfirmReplica() override { return false; }
-    std::shared_ptr<VornCoreEnv> getVornCoreEnv() override { return env_; }
-
-private:
-    std::shared_ptr<VornCoreEnv> env_;
-};
+using test::StoreWorkflow;
 
 std::shared_ptr<VornProviderRecord> provider(const std::string& name, std::int32_t level) {
     auto record = std::make_shared<VornProviderRecord>();

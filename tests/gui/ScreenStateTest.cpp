@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../foundation/LogCapture.h"
+#include "StoreWorkflow.h"
 #include "TestGui.h"
 #include "core/VornCoreChars.h"
 #include "core/ports/VornCoreEnv.h"
@@ -428,17 +429,7 @@ public:
     bool isStandbyMode() override { return false; }
 };
 
-class StoreWorkflow : public VornScreenPort {
-public:
-    explicit StoreWorkflow(std::shared_ptr<VornCoreEnv> env) : env_(std::move(env)) {}
-    std::optional<VornTechnology> getVornTechnology() override { return std::nullopt; }
-    void setRecallConfirmReplica(bool) override {}
-    bool getRecallConfirmReplica() override { return false; }
-    std::shared_ptr<VornCoreEnv> getVornCoreEnv() override { return env_; }
-
-private:
-    std::shared_ptr<VornCoreEnv> env_;
-};
+using test::StoreWorkflow;
 
 // The generator itself, reading the real store (not the tests' stand-in list).
 class StoreGui : public TestGui {

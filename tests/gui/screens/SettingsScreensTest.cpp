@@ -11,6 +11,7 @@
 #include "ScreenGui.h"
 #include "ScreensFixture.h"
 #include "ScriptedUser.h"
+#include "StoreWorkflow.h"
 #include "foundation/text/Base64.h"
 #include "transport/LoginProcessor.h"
 #include "core/run/VornCoreEngine.h"
@@ -119,17 +120,7 @@ private:
     bool exists_;
 };
 
-class StoreWorkflow : public VornScreenPort {
-public:
-    explicit StoreWorkflow(std::shared_ptr<VornCoreEnv> env) : env_(std::move(env)) {}
-    std::optional<VornTechnology> getVornTechnology() override { return std::nullopt; }
-    void setRecallConfirmReplica(bool) override {}
-    bool getRecallConfirmReplica() override { return false; }
-    std::shared_ptr<VornCoreEnv> getVornCoreEnv() override { return env_; }
-
-private:
-    std::shared_ptr<VornCoreEnv> env_;
-};
+using test::StoreWorkflow;
 
 class SettingsScreensTest : public ::testing::Test {
 protected:
