@@ -796,6 +796,24 @@ TEST_F(RunEndTexts, EachFailedEndSaysItsOwnTextInEveryLanguage) {
     }
 }
 
+// Every message code the core hands the workflow has its text in every
+// language: a warning or a result page is never left empty by a key the
+// table lacks.
+TEST_F(RunEndTexts, EveryMessageCodeHasATextInEveryLanguage) {
+    for (const std::string lang : {"en", "cz", "sk"}) {
+        gui->getVornRes()->setLang(lang);
+        for (const VornCoreMessageCode code : VornCoreMessageCode::values()) {
+            if (code == VornCoreMessageCode::UNKNOWN) {
+                continue;
+            }
+            SCOPED_TRACE(lang + ": " + code.toString());
+            const auto said = workflow->getVornCoreMessageText(code);
+            ASSERT_TRUE(said);
+            expectAText(*said);
+        }
+    }
+}
+
 // Keeps the peer's next answer, once armed, until the test lets it go: the
 // client waits for it on the working page.
 class HeldAnswer : public Sleeper {
