@@ -796,6 +796,52 @@ TEST_F(RunEndTexts, EachFailedEndSaysItsOwnTextInEveryLanguage) {
     }
 }
 
+// Neither copy of the identity file reads: the store warns of it and stands
+// by, and a run then is refused without its question. Its end says the
+// operation was not done, in each language.
+TEST_F(RunEndTexts, ARunWhileTheStoreStandsBySaysItWasNotDone) {
+    std::shared_ptr<LoginProcessor> processor;
+    run(server.newLaunch(RefProtocolSide::Run::INIT, true).callback, 1, processor);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    for (const auto& [name, bytes] : storeFiles()) {
+        if (name.starts_with("KELMAR-VORN.")) {
+            std::ofstream(directory.sub("store") + "/" + name, std::ios::binary | std::ios::trunc) << "broken";
+        }
+    }
+    user.mark();
+    auto switched = std::async(std::launch::async, [this] { return store->switchOn(); });
+    ASSERT_TRUE(user.waitForText(text(&VornRes::get_message_mre))) << user.dom().bodyText();
+    ASSERT_TRUE(user.tapText(text(&VornRes::get_ok)));
+    switched.get();
+    ASSERT_TRUE(store->isStandbyMode());
+    for (const std::string lang : {"en", "cz", "sk"}) {
+        SCOPED_TRACE(lang);
+        gui->getVornRes()->setLang(lang);
+        // A new identity: the store has lost the old one with its files.
+        peer->peer().setup().spid = "standby-" + lang + ".example";
+        const std::string launch = server.newLaunch(RefProtocolSide::Run::INIT, true).callback;
+        user.mark();
+        auto done = login(launch, VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA);
+        std::vector<std::string> dialogs;
+        const auto ended = [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; };
+        while (!ended()) {
+            ASSERT_TRUE(user.waitFor([&](const PageDom& page) { return linked(page, text(&VornRes::get_ok)) || ended(); }));
+            if (!ended()) {
+                dialogs.push_back(user.dom().bodyText());
+                ASSERT_TRUE(user.tapText(text(&VornRes::get_ok)));
+            }
+        }
+        // Unasked: the only dialog is the store's own warning, which says why.
+        ASSERT_EQ(dialogs.size(), 1u) << ::testing::PrintToString(dialogs);
+        EXPECT_NE(dialogs[0].find(tableText(lang, "message_mre")), std::string::npos) << dialogs[0];
+        EXPECT_EQ(done.get(), 1);
+        const Result shown = resultPage();
+        EXPECT_EQ(shown.message, tableText(lang, "reason_failure_not_accept_user")) << shown.page;
+        EXPECT_EQ(shown.heading, tableText(lang, "declined")) << shown.page;
+        EXPECT_FALSE(peer->peer().completed());
+    }
+}
+
 // Every message code the core hands the workflow has its text in every
 // language: a warning or a result page is never left empty by a key the
 // table lacks.
