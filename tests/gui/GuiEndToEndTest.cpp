@@ -622,7 +622,6 @@ TEST_F(GuiEndToEnd, AFailedRunSaysWhatFailedOnItsResultPage) {
     }
 }
 
-
 // The program's own texts in the workflow as on the screens, in the language
 // the user chose. Each launch goes through the steps the login thread takes
 // around it: the run pages before, the run, and its end handed back to them.
@@ -634,6 +633,7 @@ protected:
     }
     ~RunEndTexts() override { LoginProcessor::setVornStatus(true); }
 
+    // A launch on a thread of its own; 1 when the run pages took it as failed.
     std::future<std::int32_t> login(const std::string& launch, VornInputType type) {
         auto processor = gui->getLoginProcessor();
         return std::async(std::launch::async, [this, launch, type, processor] {
