@@ -317,7 +317,9 @@ TEST_F(ExtendedUseTest, ACancelEndsTheRunAtItsNextWaitAndNothingMoreIsSent) {
     EXPECT_TRUE(core().isCancelled());
     EXPECT_EQ(sender->count(), 5u);
     EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::NOTHING_TO_DO));
-    EXPECT_TRUE(io->has("displayEmergencyWarning NETWORK_ERROR"));
+    // A cancel broke no connection: the run ends without that warning.
+    EXPECT_FALSE(io->has("displayEmergencyWarning NETWORK_ERROR"));
+    EXPECT_EQ(engine().getStatusVorn(), RetCode::VORN_RC_NAU);
 }
 
 TEST_F(ExtendedUseTest, ACancelledRunSendsNoErrorReport) {

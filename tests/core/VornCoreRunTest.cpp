@@ -413,6 +413,37 @@ TEST_F(RunTest, ATransportFailureShowsTheNetworkErrorAndSendsNothingMore) {
     EXPECT_EQ(scope.listener->count(), 1u);
 }
 
+// The run's end is told from its status: a break after a good step leaves
+// no OK behind, and the user's own cancel is not warned of as a broken
+// connection.
+TEST_F(RunTest, ABrokenRunNeverEndsWithTheOkOfItsLastGoodStep) {
+    struct Row {
+        const char* name;
+        bool cancel;
+        bool warned;  // of a broken connection
+        RetCode status;
+    };
+    const Row rows[] = {
+        {"the connection breaks", false, true, RetCode::VORN_RC_NTE},
+        {"the user cancels", true, false, RetCode::VORN_RC_NAU},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunBench bench(scope);
+        bench.engine().setStatusVorn(RetCode::VORN_RC_OK);
+        bench.sender->thenParts(version("1.9") + "<ii1/>");
+        bench.sender->thenFailure();
+        if (row.cancel) {
+            bench.core().cancel();
+        }
+        (void)bench.start();
+        EXPECT_EQ(bench.io->has("displayEmergencyWarning NETWORK_ERROR"), row.warned);
+        EXPECT_EQ(bench.engine().getStatusVorn(), row.status);
+        EXPECT_EQ(bench.engine().finalSignals, (std::vector<VornReturnCode>{RetCode::VORN_RC_NTE}));
+        EXPECT_EQ(bench.sender->errorReports(), 0u);
+    }
+}
+
 TEST_F(RunTest, NoAnswerAtAllIsATransportFailure) {
     sender->thenNothing();
     const auto result = start();

@@ -170,7 +170,8 @@ TEST_F(PublicTest, ACancelFromAnotherThreadEndsTheRunAndFreesTheLock) {
     run.join();
     EXPECT_EQ(ended.getVornFinalAction(), std::optional<FinalActType>(FinalActType::NOTHING_TO_DO));
     EXPECT_EQ(sender->count(), 2u);
-    EXPECT_TRUE(io->has("displayEmergencyWarning NETWORK_ERROR"));
+    // Cancelled, not broken: no warning of a broken connection.
+    EXPECT_FALSE(io->has("displayEmergencyWarning NETWORK_ERROR"));
     EXPECT_FALSE(VornCorePublic::isAuthLocked());
     entry.cancel();  // nothing under way: nothing happens
 }

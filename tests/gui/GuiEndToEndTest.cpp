@@ -4,11 +4,13 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <fstream>
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -33,6 +35,7 @@
 #include "core/factors/VornLocalFactorProviderRecord.h"
 #include "core/factors/VornLocalFactorTimeLock.h"
 #include "env/VornCoreStore.h"
+#include "foundation/lang/LangTables.h"
 #include "foundation/text/Base64.h"
 #include "foundation/util/CoreUtils.h"
 #include "gui/views/HeadlessWebHost.h"
@@ -616,6 +619,343 @@ TEST_F(GuiEndToEnd, AFailedRunSaysWhatFailedOnItsResultPage) {
         EXPECT_NE(shown.find(row.shown), std::string::npos) << shown;
         EXPECT_NE(shown.find(text(&VornRes::get_error)), std::string::npos) << shown;
         EXPECT_EQ(gui->getMainStatus(), std::optional<std::string>(row.shown));
+    }
+}
+
+// The program's own texts in the workflow as on the screens, in the language
+// the user chose. Each launch goes through the steps the login thread takes
+// around it: the run pages before, the run, and its end handed back to them.
+class RunEndTexts : public GuiEndToEnd {
+protected:
+    RunEndTexts() {
+        workflow->setVornRes(gui->getVornRes());
+        ConnectionManager::ref.set(std::make_shared<HeadlessConnectionManager>());
+    }
+    ~RunEndTexts() override { LoginProcessor::setVornStatus(true); }
+
+    // A launch on a thread of its own; 1 when the run pages took it as failed.
+    std::future<std::int32_t> login(const std::string& launch, VornInputType type) {
+        auto processor = gui->getLoginProcessor();
+        return std::async(std::launch::async, [this, launch, type, processor] {
+            gui->runPages().beginRun();
+            (void)processor->startAuthentication(launch, type);
+            const auto& result = processor->getResult();
+            const bool failed = gui->endRun(WebGuiScreens::RunEnd::of(
+                result != nullptr, result ? result->getVornFinalAction() : std::nullopt, processor->getReturnUrl()));
+            return std::int32_t{failed ? 1 : 0};
+        });
+    }
+
+    // The shipped table of a language, read on its own: what the screens
+    // must show for a key.
+    std::string tableText(const std::string& lang, const std::string& key) {
+        const auto table = shipped.getLangTable(lang);
+        const auto found = table->get(key);
+        EXPECT_TRUE(found && !found->empty()) << lang << " has no text for " << key;
+        return found.value_or("<no text for " + key + ">");
+    }
+
+    struct Result {
+        std::string heading;
+        std::string message;
+        std::string page;
+    };
+    // The result page the user is left on: its heading and its message.
+    Result resultPage() {
+        Result shown;
+        const bool finished = user.waitFor([&](const PageDom& page) { return page.byId("vorn-finish") != nullptr; });
+        const PageDom page = user.dom();
+        shown.page = page.bodyText();
+        EXPECT_TRUE(finished) << shown.page;
+        for (const auto& element : page.elements()) {
+            const auto css = element.attributes.find("class");
+            if (css != element.attributes.end() && css->second.find("home-intro__top") != std::string::npos) {
+                shown.heading = element.text;
+            }
+        }
+        const auto titles = page.byTag("h4");
+        if (!titles.empty()) {
+            shown.message = titles.front()->text;
+        }
+        return shown;
+    }
+
+    // What no result page may say: nothing, a placeholder left unfilled, a
+    // key in place of its text, a text of the fakes.
+    static void expectAText(const std::string& said) {
+        EXPECT_FALSE(said.empty());
+        for (const char* unfilled : {"{0}", "{1}", "%s", "%d", "T(", "null"}) {
+            EXPECT_EQ(said.find(unfilled), std::string::npos) << said;
+        }
+        bool keyLike = !said.empty();
+        for (const char c : said) {
+            keyLike = keyLike && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+        }
+        EXPECT_FALSE(keyLike) << said;
+    }
+
+    // Every protocol request after the opening one meets the fault.
+    void faultAfterTheFirstRequest(RefFault::Kind kind) {
+        RefFault fault;
+        fault.kind = kind;
+        fault.target = RefFault::Target::REQUEST;
+        fault.skip = 1;
+        fault.count = 0;
+        server.addFault(fault);
+    }
+
+    const LangTables shipped =
+        LangTables::loadResource(DirectoryResourceLoader(std::string(VORN_SOURCE_DIR) + "/src/foundation/res"));
+};
+
+// Each way a run ends badly leaves the user on its result page with the text
+// its outcome has in the chosen language, headed as an error, or as not done
+// where the operation was refused; never the success's words.
+TEST_F(RunEndTexts, EachFailedEndSaysItsOwnTextInEveryLanguage) {
+    struct Row {
+        const char* name;
+        std::function<void()> setup;  // undone by the next row's start
+        VornPeer::Operation operation;  // what the peer asks for
+        int answer;                     // to every question: 1 OK, 0 No
+        bool identity;                  // an init at the peer first
+        VornInputType channel;
+        const char* key;
+        const char* heading;
+    };
+    const auto refuseChange = [this](const char* status) {
+        return [this, status] { peer->peer().setup().refuseChangeWith = std::string(status); };
+    };
+    const auto uri = VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA;
+    const std::vector<Row> rows = {
+        {"the user declines the open", nullptr, VornPeer::Operation::OPEN, 0, true, uri, "reason_failure_not_accept_user",
+         "declined"},
+        {"the server refuses at once", [this] { peer->peer().setup().refuseWith = std::string("ERR"); },
+         VornPeer::Operation::OPEN, 1, true, uri, "reason_failure_general_error", "error"},
+        {"the server's message fails its check", [this] {
+             peer->peer().setup().tamper.insert(PeerSetup::Tamper::IU2_SY);
+         },
+         VornPeer::Operation::OPEN, 1, true, uri, "reason_failure_general_error", "error"},
+        {"an unknown user", refuseChange("UU"), VornPeer::Operation::CHANGE, 1, true, uri, "message_unknown_user", "error"},
+        {"a locked identity", refuseChange("LI"), VornPeer::Operation::CHANGE, 1, true, uri, "message_locked_id", "error"},
+        {"the server's process timed out", refuseChange("PTO"), VornPeer::Operation::CHANGE, 1, true, uri,
+         "reason_failure_timeout_expires", "error"},
+        {"a duplicate replica", refuseChange("DR"), VornPeer::Operation::CHANGE, 1, true, uri,
+         "reason_failure_duplicate_replica", "error"},
+        {"a duplicate identity", refuseChange("DI"), VornPeer::Operation::CHANGE, 1, true, uri, "message_duplicit_identity",
+         "error"},
+        {"an unknown meeting room", refuseChange("UMR"), VornPeer::Operation::CHANGE, 1, true, uri,
+         "message_unknown_meeting_room", "error"},
+        {"a change of an identity this device does not hold", nullptr, VornPeer::Operation::CHANGE, 1, false, uri,
+         "message_usp", "error"},
+        // The opening exchange went through; the next one breaks, or the
+        // server fails it: the run ends as a broken connection, after its
+        // warning.
+        {"the connection drops in the middle of the open", [this] { faultAfterTheFirstRequest(RefFault::Kind::DROPPED); },
+         VornPeer::Operation::OPEN, 1, true, uri, "reason_failure_comm_error", "error"},
+        {"the server fails the open's second exchange", [this] { faultAfterTheFirstRequest(RefFault::Kind::ERROR_STATUS); },
+         VornPeer::Operation::OPEN, 1, true, uri, "reason_failure_comm_error", "error"},
+        {"no network", [] {
+             ConnectionManager::ref.set(std::make_shared<HeadlessConnectionManager>(false));
+         },
+         VornPeer::Operation::INIT, 1, false, uri, "connection_error", "error"},
+        {"a scanned code while the client is switched off", [] { LoginProcessor::setVornStatus(false); },
+         VornPeer::Operation::INIT, 1, false, VornInputType::VORN_INP_TYPE_IOS_QR_CODE, "reason_failure_vorn_off", "error"},
+    };
+    const PeerSetup fresh = peer->peer().setup();
+    int serial = 0;
+    for (const std::string lang : {"en", "cz", "sk"}) {
+        gui->getVornRes()->setLang(lang);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(lang + ": " + row.name);
+            peer->peer().setup() = fresh;
+            peer->peer().setup().spid = "peer-" + std::to_string(serial++) + ".example";
+            LoginProcessor::setVornStatus(true);
+            ConnectionManager::ref.set(std::make_shared<HeadlessConnectionManager>());
+            server.clearFaults();
+            std::shared_ptr<LoginProcessor> processor;
+            if (row.identity) {
+                run(server.newLaunch(RefProtocolSide::Run::INIT, true).callback, 1, processor);
+                ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+            }
+            if (row.setup) {
+                row.setup();
+            }
+            const std::string launch = server.newLaunch(RefProtocolSide::Run::OPEN, true).callback;
+            peer->peer().expect(row.operation);
+            user.mark();
+            auto done = login(launch, row.channel);
+            (void)answerUntilEnd(done, row.answer, {});
+            EXPECT_EQ(done.get(), 1);
+            const Result shown = resultPage();
+            EXPECT_EQ(shown.message, tableText(lang, row.key)) << shown.page;
+            EXPECT_EQ(shown.heading, tableText(lang, row.heading)) << shown.page;
+            expectAText(shown.message);
+            EXPECT_EQ(shown.page.find(tableText(lang, "success")), std::string::npos) << shown.page;
+            EXPECT_EQ(user.dom().byTag("h4").size(), 1u) << "a dialog left over the result: " << shown.page;
+        }
+    }
+}
+
+// Neither copy of the identity file reads: the store warns of it and stands
+// by, and a run then is refused without its question. Its end says the
+// operation was not done, in each language.
+TEST_F(RunEndTexts, ARunWhileTheStoreStandsBySaysItWasNotDone) {
+    std::shared_ptr<LoginProcessor> processor;
+    run(server.newLaunch(RefProtocolSide::Run::INIT, true).callback, 1, processor);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    for (const auto& [name, bytes] : storeFiles()) {
+        if (name.starts_with("KELMAR-VORN.")) {
+            std::ofstream(directory.sub("store") + "/" + name, std::ios::binary | std::ios::trunc) << "broken";
+        }
+    }
+    user.mark();
+    auto switched = std::async(std::launch::async, [this] { return store->switchOn(); });
+    ASSERT_TRUE(user.waitForText(text(&VornRes::get_message_mre))) << user.dom().bodyText();
+    ASSERT_TRUE(user.tapText(text(&VornRes::get_ok)));
+    switched.get();
+    ASSERT_TRUE(store->isStandbyMode());
+    for (const std::string lang : {"en", "cz", "sk"}) {
+        SCOPED_TRACE(lang);
+        gui->getVornRes()->setLang(lang);
+        // A new identity: the store has lost the old one with its files.
+        peer->peer().setup().spid = "standby-" + lang + ".example";
+        const std::string launch = server.newLaunch(RefProtocolSide::Run::INIT, true).callback;
+        user.mark();
+        auto done = login(launch, VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA);
+        std::vector<std::string> dialogs;
+        const auto ended = [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; };
+        while (!ended()) {
+            ASSERT_TRUE(user.waitFor([&](const PageDom& page) { return linked(page, text(&VornRes::get_ok)) || ended(); }));
+            if (!ended()) {
+                dialogs.push_back(user.dom().bodyText());
+                ASSERT_TRUE(user.tapText(text(&VornRes::get_ok)));
+            }
+        }
+        // Unasked: the only dialog is the store's own warning, which says why.
+        ASSERT_EQ(dialogs.size(), 1u) << ::testing::PrintToString(dialogs);
+        EXPECT_NE(dialogs[0].find(tableText(lang, "message_mre")), std::string::npos) << dialogs[0];
+        EXPECT_EQ(done.get(), 1);
+        const Result shown = resultPage();
+        EXPECT_EQ(shown.message, tableText(lang, "reason_failure_not_accept_user")) << shown.page;
+        EXPECT_EQ(shown.heading, tableText(lang, "declined")) << shown.page;
+        EXPECT_FALSE(peer->peer().completed());
+    }
+}
+
+// Every message code the core hands the workflow has its text in every
+// language: a warning or a result page is never left empty by a key the
+// table lacks.
+TEST_F(RunEndTexts, EveryMessageCodeHasATextInEveryLanguage) {
+    for (const std::string lang : {"en", "cz", "sk"}) {
+        gui->getVornRes()->setLang(lang);
+        for (const VornCoreMessageCode code : VornCoreMessageCode::values()) {
+            if (code == VornCoreMessageCode::UNKNOWN) {
+                continue;
+            }
+            SCOPED_TRACE(lang + ": " + code.toString());
+            const auto said = workflow->getVornCoreMessageText(code);
+            ASSERT_TRUE(said);
+            expectAText(*said);
+        }
+    }
+}
+
+// Keeps the peer's next answer, once armed, until the test lets it go: the
+// client waits for it on the working page.
+class HeldAnswer : public Sleeper {
+public:
+    void sleepMillis(std::int64_t /*millis*/) override {
+        std::unique_lock lock(mutex_);
+        if (!armed_) {
+            return;
+        }
+        armed_ = false;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+    }
+    void arm() {
+        std::lock_guard lock(mutex_);
+        armed_ = true;
+    }
+    void waitUntilHeld() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return held_; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool armed_ = false;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+// The user cancels a run on its working page while the server is still to
+// answer: its end says what was not done, in each language, and no warning
+// of a broken connection (the user broke nothing) comes between.
+TEST_F(RunEndTexts, ARunTheUserCancelsIsNotDoneWithoutAConnectionWarning) {
+    const PeerSetup fresh = peer->peer().setup();
+    int serial = 0;
+    for (const std::string lang : {"en", "cz", "sk"}) {
+        SCOPED_TRACE(lang);
+        gui->getVornRes()->setLang(lang);
+        peer->peer().setup() = fresh;
+        peer->peer().setup().spid = "cancelled-" + std::to_string(serial++) + ".example";
+        std::shared_ptr<LoginProcessor> processor;
+        run(server.newLaunch(RefProtocolSide::Run::INIT, true).callback, 1, processor);
+        ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+
+        HeldAnswer held;
+        peer->peer().setup().delayMillis = 1;
+        peer->peer().setup().sleeper = &held;
+        const std::string launch = server.newLaunch(RefProtocolSide::Run::OPEN, true).callback;
+        peer->peer().expect(VornPeer::Operation::OPEN);
+        user.mark();
+        auto done = login(launch, VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA);
+        // A failure here leaves no run waiting for a user who is gone.
+        struct Release {
+            HeldAnswer& held;
+            std::future<std::int32_t>& done;
+            WebGuiViews& gui;
+            ~Release() {
+                held.release();
+                if (done.valid() && done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+                    gui.closeDialogsForGood();
+                }
+            }
+        } release{held, done, *gui};
+        // The open's question; the answer to its reply is kept.
+        ASSERT_TRUE(user.waitForText(text(&VornRes::get_id_use))) << user.dom().bodyText();
+        held.arm();
+        ASSERT_TRUE(user.tapText(text(&VornRes::get_ok)));
+        held.waitUntilHeld();
+        // The answered question stays up until the page is drawn again.
+        gui->refreshResources();
+        ASSERT_TRUE(user.waitForId("working-cancel")) << user.dom().bodyText();
+        ASSERT_TRUE(user.tapId("working-cancel"));
+        held.release();
+
+        const std::string connection = tableText(lang, "reason_failure_comm_error");
+        ASSERT_TRUE(user.waitFor([&](const PageDom& page) {
+            return page.byId("vorn-finish") != nullptr || page.bodyText().find(connection) != std::string::npos;
+        }));
+        EXPECT_EQ(user.dom().bodyText().find(connection), std::string::npos)
+            << "told as a broken connection: " << user.dom().bodyText();
+        if (user.dom().byId("vorn-finish") == nullptr) {
+            EXPECT_TRUE(user.tapText(text(&VornRes::get_ok)));  // the warning, so that the run ends
+        }
+        EXPECT_EQ(done.get(), 1);
+        peer->peer().setup().sleeper = nullptr;
+        const Result shown = resultPage();
+        EXPECT_EQ(shown.message, tableText(lang, "reason_failure_not_accept_user")) << shown.page;
+        EXPECT_EQ(shown.heading, tableText(lang, "declined")) << shown.page;
+        EXPECT_FALSE(peer->peer().completed());
     }
 }
 

@@ -385,7 +385,17 @@ VornCoreResult VornCore::handleFailure(const std::exception& error, const VornCo
             return errend(response_.get());
         }
         // A transport failure, a timeout or a cancel: nothing more is sent.
-        getIO().displayEmergencyWarning(VornCoreMessageCode::NETWORK_ERROR);
+        // The run's status may still be the OK of its last good step, and its
+        // end is told from that status: never a success here. The user's own
+        // cancel broke no connection and is not warned of one.
+        const bool cancelled = isCancelled();
+        if (!cancelled) {
+            getIO().displayEmergencyWarning(VornCoreMessageCode::NETWORK_ERROR);
+        }
+        const RetCode status = engine_->getStatusVorn();
+        if (status == RetCode::VORN_RC_OK || status == RetCode::VORN_RC_UNKNOWN) {
+            engine_->setStatusVorn(cancelled ? RetCode::VORN_RC_NAU : RetCode::VORN_RC_NTE);
+        }
         engine_->setFinalGuiSignals(RetCode::VORN_RC_NTE);
         return emptyResult(input);
     }
