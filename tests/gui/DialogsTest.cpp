@@ -118,6 +118,51 @@ TEST_F(DialogsTest, EachBlockingDialogShowsItsButtonsInOrderAndAnswersTheTappedO
     }
 }
 
+// A run's question, once answered, leaves the page at once: while the run
+// goes on to its server the user sees its working page, never the question
+// with buttons that no longer count.
+TEST_F(DialogsTest, AnAnsweredDialogLeavesThePageAtOnce) {
+    struct Row {
+        const char* name;
+        std::function<void(WebGuiViews&)> open;
+        std::string tap;
+    };
+    const Bytes icon = {0x89, 'P', 'N', 'G'};
+    const std::vector<Row> rows = {
+        {"verifyDialog(text, title)", [](WebGuiViews& g) { (void)g.verifyDialog(Text("Remove it?"), Text("h")); },
+         "1"},
+        {"verifyDialog(text, title) no", [](WebGuiViews& g) { (void)g.verifyDialog(Text("Remove it?"), Text("h")); },
+         "0"},
+        {"verifyDialog with an icon",
+         [&](WebGuiViews& g) { (void)g.verifyDialog(Text("Remove it?"), Text("h"), OptBytes(icon)); }, "1"},
+        {"verifyDialog with custom buttons",
+         [](WebGuiViews& g) { (void)g.verifyDialog(Text("Remove it?"), Text("h"), Text("Delete"), Text("Keep")); },
+         "1"},
+        {"verifyIcon", [&](WebGuiViews& g) { (void)g.verifyIcon(Text("Remove it?"), OptBytes(icon)); }, "1"},
+        {"verifyHtmlDialog", [](WebGuiViews& g) { (void)g.verifyHtmlDialog(Text("<b>Remove it?</b>")); }, "1"},
+        {"displayIconBlockingDialog", [](WebGuiViews& g) { g.displayIconBlockingDialog(Text("Remove it?"), Text("h")); },
+         "1"},
+        {"displayBlockingHtmlDialog", [](WebGuiViews& g) { g.displayBlockingHtmlDialog(Text("<p>Remove it?</p>")); },
+         "0"},
+        {"displayWarning", [](WebGuiViews& g) { g.displayWarning(Text("Warning"), Text("Remove it?"), std::nullopt); },
+         "1"},
+        {"errorBlockingDialog", [](WebGuiViews& g) { g.errorBlockingDialog(Text("Remove it?")); }, "0"},
+    };
+    const auto asked = [](const PageDom& page) { return page.bodyText().find("Remove it?") != std::string::npos; };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gui->setScreen(VornCommand::AUTH);  // the run's working page
+        user.mark();
+        auto shown = background([&] { row.open(*gui); });
+        ASSERT_TRUE(user.waitFor(asked));
+        user.tapUrl("http://vorndirective?button=" + row.tap);
+        shown.get();
+        // Nothing else draws the page here: the dialog's own end does.
+        ASSERT_TRUE(user.waitFor([&](const PageDom& page) { return !asked(page); })) << user.dom().bodyText();
+        EXPECT_TRUE(buttons(user.dom()).empty()) << user.dom().bodyText();
+    }
+}
+
 TEST_F(DialogsTest, TheFramesAreAsDrawnBefore) {
     HtmlButton first("OK", 1, ButtonType::NUMBER, "btn btn-gradient  btn-2 ");
     HtmlButton second("No", 0, ButtonType::NUMBER, "btn btn-outline-gradient  btn-1  me-2");

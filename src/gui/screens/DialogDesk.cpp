@@ -155,11 +155,14 @@ DialogTicket::Result DialogDesk::runBlocking(const BlockingDialog& dialog) {
     } else {
         host_.setScreenType(saved);
     }
-    if (dialog.refreshAfter) {
+    DialogTicket::Result result = ticket->await();
+    // An answered question leaves the page at once: while the run goes on
+    // its buttons would still look as if they counted.
+    if (dialog.refreshAfter || (!dialog.refreshBefore && !result.cancelled)) {
         host_.refreshResources();
     }
     host_.stopAlerts();
-    return ticket->await();
+    return result;
 }
 
 DialogTicket::Result DialogDesk::runBlocking(std::string_view log, std::function<std::string()> build,

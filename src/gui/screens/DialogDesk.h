@@ -61,6 +61,8 @@ public:
         std::int64_t pollMillis = 100;
         bool mainAfterAuth = false;  // back to MAIN when it opened on AUTH
         bool refreshBefore = false;  // redrawn while still on AUTH, before the screen is given back
+        // Redrawn once the screen is given back; without either flag only
+        // when answered (a cancel's closer draws what follows).
         bool refreshAfter = false;
     };
 
@@ -96,7 +98,8 @@ public:
     // Blocking dialogs waiting for their turn behind the open one.
     std::int64_t queuedDialogs() const { return queue_.waiting(); }
     DialogTicket::Result runBlocking(const BlockingDialog& dialog);
-    // A dialog of the default kind, redrawn after it closed when `refreshAfter`.
+    // A dialog of the default kind, redrawn after it closed when `refreshAfter`
+    // or answered.
     DialogTicket::Result runBlocking(std::string_view log, std::function<std::string()> build, bool refreshAfter);
 
     // ---- answers (the dispatcher's side)
