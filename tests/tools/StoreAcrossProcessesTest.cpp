@@ -72,6 +72,15 @@ protected:
         ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
         EXPECT_EQ(WEXITSTATUS(*status), code) << contentOf(output) << contentOf(output + ".err");
     }
+    // The protocol's requests the server had so far; the connection test a
+    // program makes before it takes the store is none of them.
+    std::size_t protocolRequests() const {
+        std::size_t count = 0;
+        for (const auto& request : server.requests()) {
+            count += request.operation == "KELMARrequest" || request.operation == "KELMARbinding" ? 1 : 0;
+        }
+        return count;
+    }
     void theIdentityOpens() {
         EXPECT_EQ(inProcess(openLaunch()), VornCli::SUCCESS) << err.str() << " / " << peer->peer().lastFailure();
     }
@@ -84,13 +93,13 @@ protected:
 TEST_F(StoreAcrossProcesses, TwoOpensAtOnceTakeTurns) {
     const std::string later = scannedOpen();  // before the first is under way
     ASSERT_TRUE(startHeldOpen());
-    const std::size_t whileHeld = server.requests().size();
+    const std::size_t whileHeld = protocolRequests();
     const std::string output = directory.sub("second.txt");
     std::ofstream(output + ".err", std::ios::trunc).flush();  // watched before the program writes it
     const pid_t second = test::startCli(arguments(later, {"--store-wait", "120"}), output);
     ASSERT_GT(second, 0);
     const bool waiting = test::awaitText(output + ".err", WAITING);
-    const std::size_t sentMeanwhile = server.requests().size() - whileHeld;
+    const std::size_t sentMeanwhile = protocolRequests() - whileHeld;
     letTheFirstGo();
     endedWith(test::awaitCliEnd(first), VornCli::SUCCESS, directory.sub("first.txt"));
     endedWith(test::awaitCliEnd(second), VornCli::SUCCESS, output);
@@ -104,12 +113,12 @@ TEST_F(StoreAcrossProcesses, TwoOpensAtOnceTakeTurns) {
 TEST_F(StoreAcrossProcesses, AnOpenThatCannotWaitEndsBeforeAnythingIsSent) {
     const std::string later = scannedOpen();
     ASSERT_TRUE(startHeldOpen());
-    const std::size_t whileHeld = server.requests().size();
+    const std::size_t whileHeld = protocolRequests();
     const std::string output = directory.sub("second.txt");
     const pid_t second = test::startCli(arguments(later, {"--store-wait", "1"}), output);
     ASSERT_GT(second, 0);
     const std::optional<int> status = test::awaitCliEnd(second);
-    const std::size_t sentMeanwhile = server.requests().size() - whileHeld;
+    const std::size_t sentMeanwhile = protocolRequests() - whileHeld;
     letTheFirstGo();
     endedWith(status, VornCli::STORE_IN_USE, output);
     EXPECT_EQ(sentMeanwhile, 0u);
@@ -143,8 +152,8 @@ TEST_F(StoreAcrossProcesses, AHolderKilledWithSigkillFreesTheStore) {
 // desktop program and command lines are: each has its turn, none runs from
 // records another one has replaced, and the identity opens after every round.
 TEST_F(StoreAcrossProcesses, ManyOpensAtOnceRoundAfterRoundLoseNothing) {
-    constexpr int ROUNDS = 3;
-    constexpr int PROGRAMS = 5;
+    constexpr int ROUNDS = 5;
+    constexpr int PROGRAMS = 8;
     for (int round = 0; round < ROUNDS; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::vector<std::string> launches;
@@ -171,13 +180,6 @@ TEST_F(StoreAcrossProcesses, APlantedLockNameEndsTheRunBeforeAnythingIsSent) {
     std::filesystem::remove(lock);
     std::filesystem::create_directory(lock);
     const std::string before = contentOf(directory.sub("store") + "/KELMAR-VORN.dat");
-    const auto protocolRequests = [this] {
-        std::size_t count = 0;
-        for (const auto& request : server.requests()) {
-            count += request.operation == "KELMARrequest" || request.operation == "KELMARbinding" ? 1 : 0;
-        }
-        return count;
-    };
     const std::size_t sent = protocolRequests();
     EXPECT_EQ(inProcess(openLaunch()), VornCli::REFUSED);
     EXPECT_EQ(protocolRequests(), sent);
