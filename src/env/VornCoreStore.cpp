@@ -8,6 +8,7 @@
 #include "foundation/bytes/SecureBytes.h"
 #include "foundation/log/ExceptionListener.h"
 #include "foundation/log/Log.h"
+#include "foundation/text/MessageFormat.h"
 #include "platform/run/Clock.h"
 #include "platform/run/ThreadSleeper.h"
 #include "vocabulary/errors/CoreErrors.h"
@@ -77,7 +78,7 @@ std::int32_t VornCoreStore::switchOn() {
             // What an interrupted write left is never read.
             disc_->removeLeftovers();
             if (!disc_->ExistsAnyFile(mainFileName_, secondaryFileName_)) {
-                noteFileLocked();
+                noteLocked(std::nullopt, false);
                 return 0;
             }
             result = loadFilesLocked();
@@ -118,11 +119,12 @@ void VornCoreStore::rereadLocked() {
     }
     // Another program's reset took the files: the store is empty.
     eraseLocked();
-    noteFileLocked();
+    noteLocked(std::nullopt, false);
 }
 
 std::int32_t VornCoreStore::loadFilesLocked() {
-    std::int32_t result = loadLocked(mainFileName_);
+    FileSeen main;
+    std::int32_t result = loadLocked(mainFileName_, &main);
     if (result <= 0) {
         eraseLocked();
         result = loadLocked(secondaryFileName_);
@@ -132,22 +134,32 @@ std::int32_t VornCoreStore::loadFilesLocked() {
             setIsolatedMode(true);
         }
     }
-    noteFileLocked();
+    // Whatever another program wrote since, the memory is what these bytes
+    // were; a main file that could not be read is not known at all.
+    try {
+        noteLocked(main.digest, main.read || disc_->ExistsFile(mainFileName_));
+    } catch (const std::exception& error) {
+        Log::d(TAG, error.what());
+        noteLocked(std::nullopt, true);
+    }
     return result;
 }
 
-void VornCoreStore::noteFileLocked() {
-    try {
-        knownDigest_ = disc_->readVornDigest(mainFileName_);
-        inStep_ = knownDigest_.has_value() || !disc_->ExistsFile(mainFileName_);
-    } catch (const std::exception& error) {
-        Log::d(TAG, error.what());
-        knownDigest_.reset();
-        inStep_ = false;
-    }
+void VornCoreStore::noteLocked(const std::optional<Bytes>& digest, bool present) {
+    knownDigest_ = digest;
+    knownPresent_ = present;
+    inStep_ = digest.has_value() || !present;
 }
 
-bool VornCoreStore::fileChangedLocked() { return !inStep_ || disc_->readVornDigest(mainFileName_) != knownDigest_; }
+bool VornCoreStore::sameAsKnownLocked() {
+    const std::optional<Bytes> now = disc_->readVornDigest(mainFileName_);
+    if (now != knownDigest_) {
+        return false;
+    }
+    return now.has_value() || disc_->ExistsFile(mainFileName_) == knownPresent_;
+}
+
+bool VornCoreStore::fileChangedLocked() { return !inStep_ || !sameAsKnownLocked(); }
 
 void VornCoreStore::shareWith(std::shared_ptr<VornLocalTablesPort> tables) {
     std::lock_guard hold(holdMutex_);
@@ -166,70 +178,124 @@ void VornCoreStore::setLockWaitMillis(std::int64_t millis) {
 
 std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::holdForRequest() { return takeHold(true); }
 
-std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::takeHold(bool wait) {
-    {
-        std::lock_guard hold(holdMutex_);
-        if (holders_ == 0) {
-            if (!takeFileLock(wait)) {
+std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::holdOrLockProblem(std::optional<LockProblem>& problem) {
+    problem.reset();
+    return takeHold(true, &problem);
+}
+
+std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::takeHold(bool wait, std::optional<LockProblem>* problem) {
+    const std::shared_ptr<Clock> clock = Clock::get();
+    std::optional<std::int64_t> deadline;
+    bool told = false;
+    for (;;) {
+        std::function<void()> notice;
+        {
+            std::lock_guard hold(holdMutex_);
+            if (holders_ > 0) {
+                ++holders_;
+                break;
+            }
+            const LockTry look = takeFileLock(problem);
+            if (look == LockTry::Taken) {
+                catchUpLocked();
+                ++holders_;
+                break;
+            }
+            if (look == LockTry::Unusable) {
                 return nullptr;
             }
-            // What another program wrote while this one did not hold the
-            // store: the identities first, then the tables beside them.
-            try {
-                std::lock_guard lock(getStoreLock());
-                if (fileChangedLocked()) {
-                    Log::d(TAG, "the identity file changed since it was read; reading it again");
-                    rereadLocked();
-                }
-            } catch (const std::exception& error) {
-                Log::e(TAG, "the identity file could not be checked", error);
-                std::lock_guard lock(getStoreLock());
-                inStep_ = false;
+            if (!deadline) {
+                deadline = clock->nowMillis() + lockWaitMillis_;
             }
-            if (const auto tables = tables_.lock()) {
-                try {
-                    tables->rereadChangedFiles();
-                } catch (const std::exception& error) {
-                    Log::e(TAG, "the local tables could not be checked", error);
-                }
+            if (!wait || clock->nowMillis() >= *deadline) {
+                Log::d(TAG, "the store stayed in use by another program");
+                return nullptr;
+            }
+            if (!told) {
+                told = true;
+                Log::d(TAG, "the store is in use by another program; waiting");
+                notice = waitNotice_;
             }
         }
-        ++holders_;
+        // The other threads of this program reach the store meanwhile.
+        if (notice) {
+            notice();
+        }
+        pollSleeper()->sleepMillis(LOCK_POLL_MILLIS);
     }
     showWarnings();
     return std::make_unique<RequestHold>(*this);
 }
 
-bool VornCoreStore::takeFileLock(bool wait) {
-    const std::string name = mainFileName_ + std::string(LOCK_SUFFIX);
-    const std::shared_ptr<Clock> clock = Clock::get();
-    const std::int64_t deadline = clock->nowMillis() + lockWaitMillis_;
-    bool told = false;
-    for (;;) {
-        try {
-            fileLock_ = disc_->tryLock(name);
-        } catch (const std::exception& error) {
-            // A folder in which no lock file can be made cannot be written
-            // either: what a lock would guard never happens there.
-            Log::e(TAG, "no lock file for the store", error);
-            fileLock_ = std::make_unique<Storage::Lock>();
+void VornCoreStore::catchUpLocked() {
+    // The identities first, then the tables beside them.
+    try {
+        std::lock_guard lock(getStoreLock());
+        if (fileChangedLocked()) {
+            Log::d(TAG, "the identity file changed since it was read; reading it again");
+            rereadLocked();
         }
-        if (fileLock_) {
-            return true;
-        }
-        if (!wait || clock->nowMillis() >= deadline) {
-            Log::d(TAG, "the store stayed in use by another program");
-            return false;
-        }
-        if (!told) {
-            told = true;
-            Log::d(TAG, "the store is in use by another program; waiting");
-            if (waitNotice_) {
-                waitNotice_();
-            }
-        }
-        pollSleeper()->sleepMillis(LOCK_POLL_MILLIS);
+    } catch (const std::exception& error) {
+        Log::e(TAG, "the identity file could not be checked", error);
+        std::lock_guard lock(getStoreLock());
+        inStep_ = false;
     }
+    if (const auto tables = tables_.lock()) {
+        try {
+            tables->rereadChangedFiles();
+        } catch (const std::exception& error) {
+            Log::e(TAG, "the local tables could not be checked", error);
+        }
+    }
+}
+
+VornCoreStore::LockTry VornCoreStore::takeFileLock(std::optional<LockProblem>* problem) {
+    const std::string name = mainFileName_ + std::string(LOCK_SUFFIX);
+    LockProblem found;
+    try {
+        fileLock_ = disc_->tryLock(name);
+        fileLockHeld_.store(fileLock_ != nullptr);
+        return fileLock_ ? LockTry::Taken : LockTry::Busy;
+    } catch (const Storage::LockError& error) {
+        Log::e(TAG, "the store's lock file cannot be used", error);
+        found = LockProblem{error.fault(), error.path()};
+    } catch (const std::exception& error) {
+        Log::e(TAG, "the store's lock file cannot be used", error);
+        found = LockProblem{Storage::LockFault::CannotLock, name};
+    }
+    // No lock is no turn: what it would guard does not go on.
+    fileLock_.reset();
+    fileLockHeld_.store(false);
+    if (problem) {
+        *problem = std::move(found);
+    }
+    return LockTry::Unusable;
+}
+
+std::string VornCoreStore::lockProblemText(const VornRes& res, const LockProblem& problem) {
+    std::optional<std::string> what;
+    switch (problem.fault) {
+        case Storage::LockFault::Folder:
+            what = res.get_store_lock_folder();
+            break;
+        case Storage::LockFault::Link:
+            what = res.get_store_lock_link();
+            break;
+        case Storage::LockFault::NotPlain:
+            what = res.get_store_lock_not_plain();
+            break;
+        case Storage::LockFault::ReadOnly:
+            what = res.get_store_lock_read_only();
+            break;
+        case Storage::LockFault::CannotMake:
+            what = res.get_store_lock_cannot_make();
+            break;
+        case Storage::LockFault::CannotLock:
+            what = res.get_store_lock_cannot_lock();
+            break;
+    }
+    return MessageFormat::format(res.get_store_lock_error().value_or("{0}: {1}"),
+                                 {problem.lockFile, what.value_or("")});
 }
 
 void VornCoreStore::leaveRequest() {
@@ -245,6 +311,7 @@ void VornCoreStore::leaveRequest() {
             Log::e(TAG, "the local tables could not be written", error);
         }
     }
+    fileLockHeld_.store(false);
     fileLock_.reset();
 }
 
@@ -266,7 +333,7 @@ void VornCoreStore::migrate31(VornCoreIdRecord& record, const LfRecords& lf, std
     }
 }
 
-std::int32_t VornCoreStore::loadLocked(const std::string& fileName) {
+std::int32_t VornCoreStore::loadLocked(const std::string& fileName, FileSeen* seen) {
     setIsolatedMode(false);
     // The file's text carries keys: wiped however the load ends.
     struct WipedText {
@@ -275,6 +342,10 @@ std::int32_t VornCoreStore::loadLocked(const std::string& fileName) {
     } file;
     try {
         const std::shared_ptr<VornSaveLoad> body = disc_->loadVorn(fileName, file.text);
+        if (seen && !file.text.empty()) {
+            seen->read = true;
+            seen->digest = VornStoreDisc::digestOfText(file.text);
+        }
         if (!body || !body->getMemVersion()) {
             return -1;
         }
@@ -390,6 +461,13 @@ std::int32_t VornCoreStore::syncStore() {
 std::int32_t VornCoreStore::syncLocked() {
     try {
         const auto body = prepareLocked();
+        // Under the lock only this program writes: a file another one put
+        // there behind it is read, never replaced by older records.
+        if (fileLockHeld_.load() && !sameAsKnownLocked()) {
+            Log::e(TAG, "the identity file was replaced behind the store's lock; reading it again, not writing");
+            rereadLocked();
+            throw StoreException(-9);
+        }
         std::span<std::string_view> parts;
         try {
             parts = texts_.compose(*body, [this](const VornCoreIdRecord& record) { return mayHaveChanged(&record); });
@@ -404,8 +482,7 @@ std::int32_t VornCoreStore::syncLocked() {
         if (result < 0) {
             throw StoreException(-9);
         }
-        knownDigest_ = digest;
-        inStep_ = digest.has_value();
+        noteLocked(digest, true);
         return result;
     } catch (const StoreException& error) {
         // The memory goes on with what the server holds; while no other
@@ -433,7 +510,7 @@ void VornCoreStore::deleteStore() {
     std::lock_guard lock(getStoreLock());
     disc_->deleteFile(mainFileName_);
     disc_->deleteFile(secondaryFileName_);
-    noteFileLocked();
+    noteLocked(std::nullopt, disc_->ExistsFile(mainFileName_));
 }
 
 }  // namespace vorn

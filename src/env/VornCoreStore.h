@@ -17,6 +17,7 @@
 #include "env/VornSaveLoadTexts.h"
 #include "env/VornLocalTablesPort.h"
 #include "env/VornStoreDisc.h"
+#include "foundation/lang/VornRes.h"
 #include "platform/run/Sleeper.h"
 #include "vocabulary/base/Installed.h"
 #include "vocabulary/errors/Exception.h"
@@ -40,7 +41,11 @@ namespace vorn {
 // in this process reads the identity file again when another program wrote
 // it since this store last read or wrote it (the digest its header names
 // tells), then the local tables whose files changed; the last holder writes
-// the tables' pending changes before it lets the lock go.
+// the tables' pending changes before it lets the lock go. The digest kept is
+// the one of the very bytes read or written, never one read apart from them.
+// A save under the lock never replaces a file another program wrote behind
+// it: it reads that file instead and fails. A lock file that cannot be used
+// refuses the hold, as another program keeping the store does.
 class VornCoreStore : public VornCoreStoreEnv {
 public:
     // How long a request waits for another program to let the store go,
@@ -93,6 +98,9 @@ public:
     const std::shared_ptr<VornStoreDisc>& getVornStoreDisc() const { return disc_; }
 
     std::unique_ptr<Hold> holdForRequest() override;
+    std::unique_ptr<Hold> holdOrLockProblem(std::optional<LockProblem>& problem) override;
+    // What the user is told of a lock file that cannot be used.
+    static std::string lockProblemText(const VornRes& res, const LockProblem& problem);
     // The local tables kept beside the store, read again and written with it.
     void shareWith(std::shared_ptr<VornLocalTablesPort> tables);
     // Called once a request finds the store held by another program and
@@ -109,18 +117,30 @@ public:
 private:
     class RequestHold;
 
-    std::int32_t loadLocked(const std::string& fileName);
-    // The main file, else the secondary copy; the main file's digest is noted.
+    // What a load saw of the file it read.
+    struct FileSeen {
+        bool read = false;  // its bytes were read
+        std::optional<Bytes> digest;  // the digest their header names
+    };
+    std::int32_t loadLocked(const std::string& fileName, FileSeen* seen = nullptr);
+    // The main file, else the secondary copy; the digest of the main file's
+    // bytes as they were read is noted.
     std::int32_t loadFilesLocked();
     // The store as its files are now: an empty one where there are none.
     void rereadLocked();
-    // What the main file's header names now, noted as what the memory holds.
-    void noteFileLocked();
+    // What the memory matches: the main file with this digest, or none.
+    void noteLocked(const std::optional<Bytes>& digest, bool present);
+    // Whether the main file is still the one last read or written.
+    bool sameAsKnownLocked();
     bool fileChangedLocked();
-    // The store's hold; without `wait` none at once while another program has it.
-    std::unique_ptr<Hold> takeHold(bool wait);
-    // Waits, bounded, for the lock file; false when another program kept it.
-    bool takeFileLock(bool wait);
+    // The store's hold; without `wait` none at once while another program
+    // has it; none at once, with the problem, when the lock file cannot be used.
+    std::unique_ptr<Hold> takeHold(bool wait, std::optional<LockProblem>* problem = nullptr);
+    enum class LockTry { Taken, Busy, Unusable };
+    // One look at the lock file, under the hold mutex.
+    LockTry takeFileLock(std::optional<LockProblem>* problem);
+    // What another program wrote while this one did not hold the store.
+    void catchUpLocked();
     void leaveRequest();
     std::int32_t syncLocked();
     std::shared_ptr<VornSaveLoad> prepareLocked();
@@ -140,6 +160,7 @@ private:
     // The main file's digest when the memory last matched it (read or
     // written); not in step when its header could not be read.
     std::optional<Bytes> knownDigest_;  // under the store lock
+    bool knownPresent_ = false;         // under the store lock
     bool inStep_ = true;                // under the store lock
     // The identities' texts from one save to the next.
     VornSaveLoadTexts texts_;  // under the store lock
@@ -147,6 +168,7 @@ private:
     std::mutex holdMutex_;  // the holders, the lock file, the tables and the notice
     std::int32_t holders_ = 0;
     std::unique_ptr<Storage::Lock> fileLock_;
+    std::atomic<bool> fileLockHeld_{false};  // read by saves, which do not take the hold mutex
     std::weak_ptr<VornLocalTablesPort> tables_;
     std::function<void()> waitNotice_;
     std::int64_t lockWaitMillis_ = LOCK_WAIT_MILLIS;

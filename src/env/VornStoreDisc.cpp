@@ -212,14 +212,22 @@ std::optional<Bytes> VornStoreDisc::readVornDigest(const std::string& name) {
         if (!start) {
             return std::nullopt;
         }
-        const std::string_view text(reinterpret_cast<const char*>(start->data()), start->size());
-        const std::size_t split = text.find('#');
+        return digestOfText(std::string_view(reinterpret_cast<const char*>(start->data()), start->size()));
+    } catch (const std::exception& error) {
+        Log::d(TAG, std::string("no digest in the header of ") + name + ": " + error.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<Bytes> VornStoreDisc::digestOfText(std::string_view fileText) {
+    try {
+        const std::size_t split = fileText.substr(0, HEADER_LIMIT).find('#');
         if (split == std::string_view::npos) {
             return std::nullopt;
         }
-        return Serializer::deserialize<VornSaveLoadInfo>(text.substr(0, split)).getHash();
+        return Serializer::deserialize<VornSaveLoadInfo>(fileText.substr(0, split)).getHash();
     } catch (const std::exception& error) {
-        Log::d(TAG, std::string("no digest in the header of ") + name + ": " + error.what());
+        Log::d(TAG, std::string("no digest in the header: ") + error.what());
         return std::nullopt;
     }
 }

@@ -83,6 +83,9 @@ public:
     // the file alone; none when the file is missing or its start holds no
     // header with a digest.
     std::optional<Bytes> readVornDigest(const std::string& name);
+    // The digest the header at the start of an identity file's text names;
+    // none when it holds no header with a digest.
+    static std::optional<Bytes> digestOfText(std::string_view fileText);
     // The first `limit` bytes of the file, or none for a missing or
     // unreadable one.
     virtual OptBytes readFileStart(const std::string& name, std::size_t limit);

@@ -133,14 +133,27 @@ void LoginProcessor::showNetworkError(std::optional<std::string> (VornRes::*key)
 }
 
 std::unique_ptr<VornCoreStoreEnv::Hold> LoginProcessor::holdStore(bool tell) {
-    auto hold = coreEnv_.getStore().holdForRequest();
+    std::optional<VornCoreStoreEnv::LockProblem> problem;
+    auto hold = coreEnv_.getStore().holdOrLockProblem(problem);
     if (!hold) {
-        Log::d(kTag, "the identity store is in use by another program");
+        const std::shared_ptr<VornRes> res = workflow_->getVornRes();
+        if (problem) {
+            Log::d(kTag, "the identity store's lock file cannot be used");
+            refusal_ = res ? std::optional(VornCoreStore::lockProblemText(*res, *problem)) : std::nullopt;
+        } else {
+            Log::d(kTag, "the identity store is in use by another program");
+            refusal_ = text(&VornRes::get_store_in_use);
+        }
         if (tell) {
-            showGeneralError(&VornRes::get_store_in_use);
+            workflow_->guiSetupDisplayGeneralError(refusal_);
         }
     }
     return hold;
+}
+
+void LoginProcessor::showRefusal() {
+    workflow_->guiSetupDisplay(refusal_, VornProcessStatus::Red, std::nullopt, std::nullopt, std::nullopt, -1,
+                               std::nullopt);
 }
 
 // --- requests
@@ -187,14 +200,15 @@ std::int32_t LoginProcessor::requestSteps(std::string_view text, const std::vect
         input->setTlsBindingCert(tlsBindingCert);
     }
     vuxUrl_ = input->getVuxUrl();
-    // From here to the run's last write no other program works on the store;
-    // one that keeps it ends the request before anything is sent.
-    const auto hold = holdStore(true);
-    if (!hold) {
-        return 0;
-    }
     if (!hasVuxConnection(vuxUrl_)) {
         showNetworkError(vuxCertificateRefused() ? &VornRes::get_certificate_error : &VornRes::get_connection_error);
+        return 0;
+    }
+    // From here to the run's last write no other program works on the store;
+    // one that keeps it ends the request before anything is sent. Taken once
+    // the server answers, so a server that does not keeps nobody waiting.
+    const auto hold = holdStore(true);
+    if (!hold) {
         return 0;
     }
     if (isQrChannel(inputType) && !getVornStatus()) {
@@ -426,7 +440,7 @@ bool LoginProcessor::changeLf() {
     workflow_->startDisplayActivity(std::nullopt);
     const auto hold = holdStore(true);
     if (!hold) {
-        showColoured(&VornRes::get_store_in_use, VornProcessStatus::Red);
+        showRefusal();
         return false;
     }
     if (coreEnv_.getStore().getLf().empty()) {
@@ -492,7 +506,7 @@ bool LoginProcessor::recoverPersonalFactor() {
     }
     const auto hold = holdStore(true);
     if (!hold) {
-        showColoured(&VornRes::get_store_in_use, VornProcessStatus::Red);
+        showRefusal();
         return false;
     }
     // Only a recovery the core reports as done may empty the container: a
@@ -525,7 +539,7 @@ bool LoginProcessor::recoveryVorn() {
     }
     const auto hold = holdStore(true);
     if (!hold) {
-        showColoured(&VornRes::get_store_in_use, VornProcessStatus::Red);
+        showRefusal();
         return false;
     }
     auto* store = dynamic_cast<VornCoreStore*>(&coreEnv_.getStore());
@@ -565,7 +579,7 @@ bool LoginProcessor::deleteSP(const std::shared_ptr<VornProviderRecord>& provide
     }
     const auto hold = holdStore(true);
     if (!hold) {
-        showColoured(&VornRes::get_store_in_use, VornProcessStatus::Red);
+        showRefusal();
         return true;
     }
     VornCoreRemovalReport report;
@@ -601,7 +615,7 @@ bool LoginProcessor::isLfAvaible() {
 bool LoginProcessor::addComfortFactor() {
     const auto hold = holdStore(true);
     if (!hold) {
-        showColoured(&VornRes::get_store_in_use, VornProcessStatus::Red);
+        showRefusal();
         return false;
     }
     VornReturnCode code = VornReturnCode::VORN_RC_UNKNOWN;
@@ -631,7 +645,7 @@ bool LoginProcessor::removeComfortFactor() {
     }
     const auto hold = holdStore(true);
     if (!hold) {
-        showColoured(&VornRes::get_store_in_use, VornProcessStatus::Red);
+        showRefusal();
         return false;
     }
     bool ok = false;

@@ -142,8 +142,11 @@ private:
     std::int32_t requestSteps(std::string_view text, const std::vector<std::string>& repeated,
                               VornInputType inputType, const OptBytes& tlsBindingCert);
     // The store for one request or operation (VornCoreStoreEnv::holdForRequest);
-    // none when another program keeps it, which the user is told when `tell`.
+    // none when another program keeps it or its lock file cannot be used,
+    // which the user is told when `tell`.
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStore(bool tell);
+    // Why the last hold was refused, as the run's red status.
+    void showRefusal();
     std::optional<std::string> text(std::optional<std::string> (VornRes::*key)() const) const;
     void showColoured(std::optional<std::string> (VornRes::*key)() const, VornProcessStatus status);
     void showGeneralError(std::optional<std::string> (VornRes::*key)() const);
@@ -166,6 +169,7 @@ private:
     std::shared_ptr<VornCoreInput> input_;
     SecretValue<std::optional<std::string>> returnUrl_;
     std::shared_ptr<VornCoreResult> result_;
+    std::optional<std::string> refusal_;  // why the last hold was refused
     std::optional<VornCorePublic::RunLock> runLock_;
 };
 

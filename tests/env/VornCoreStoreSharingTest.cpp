@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "StoreTestSupport.h"
@@ -58,6 +59,42 @@ TEST_F(SharedFolder, OneProgramAtATimeAndTheOtherWaitsABoundedTime) {
     EXPECT_NE(second.store->holdForRequest(), nullptr);
     EXPECT_EQ(waited(), before);
     EXPECT_EQ(notices, 1);
+}
+
+// While one thread waits for the other program, the store's other doors
+// stay open to this program's other threads: the wait sleeps with nothing
+// of the store held.
+TEST_F(SharedFolder, AWaitForTheOtherProgramKeepsNoOtherThreadOut) {
+    class ProbingSleeper : public Sleeper {
+    public:
+        ProbingSleeper(std::shared_ptr<FakeClock> clock, std::function<void()> probe)
+            : clock_(std::move(clock)), probe_(std::move(probe)) {}
+        void sleepMillis(std::int64_t millis) override {
+            // Another thread of this program reaches the store meanwhile.
+            std::thread(probe_).join();
+            ++probes;
+            clock_->advance(millis);
+        }
+        int probes = 0;
+
+    private:
+        std::shared_ptr<FakeClock> clock_;
+        std::function<void()> probe_;
+    };
+    StoreRig first(folder());
+    StoreRig second(folder());
+    int notices = 0;
+    const auto sleeper = std::make_shared<ProbingSleeper>(clock_, [&] {
+        second.store->setWaitNotice([&notices] { ++notices; });
+        second.store->shareWith(nullptr);
+    });
+    VornCoreStore::sleeper.set(sleeper);
+    const auto held = first.store->holdForRequest();
+    ASSERT_NE(held, nullptr);
+    second.store->setLockWaitMillis(3 * VornCoreStore::LOCK_POLL_MILLIS);
+    EXPECT_EQ(second.store->holdForRequest(), nullptr);
+    EXPECT_GE(sleeper->probes, 3);
+    EXPECT_EQ(notices, 0);  // set after the wait was told
 }
 
 TEST_F(SharedFolder, RequestsOfOneProgramShareItsHold) {

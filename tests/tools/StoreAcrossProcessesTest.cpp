@@ -3,7 +3,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <optional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,6 +72,15 @@ protected:
         ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << (WIFSIGNALED(*status) ? WTERMSIG(*status) : 0);
         EXPECT_EQ(WEXITSTATUS(*status), code) << contentOf(output) << contentOf(output + ".err");
     }
+    // The protocol's requests the server had so far; the connection test a
+    // program makes before it takes the store is none of them.
+    std::size_t protocolRequests() const {
+        std::size_t count = 0;
+        for (const auto& request : server.requests()) {
+            count += request.operation == "KELMARrequest" || request.operation == "KELMARbinding" ? 1 : 0;
+        }
+        return count;
+    }
     void theIdentityOpens() {
         EXPECT_EQ(inProcess(openLaunch()), VornCli::SUCCESS) << err.str() << " / " << peer->peer().lastFailure();
     }
@@ -82,13 +93,13 @@ protected:
 TEST_F(StoreAcrossProcesses, TwoOpensAtOnceTakeTurns) {
     const std::string later = scannedOpen();  // before the first is under way
     ASSERT_TRUE(startHeldOpen());
-    const std::size_t whileHeld = server.requests().size();
+    const std::size_t whileHeld = protocolRequests();
     const std::string output = directory.sub("second.txt");
     std::ofstream(output + ".err", std::ios::trunc).flush();  // watched before the program writes it
     const pid_t second = test::startCli(arguments(later, {"--store-wait", "120"}), output);
     ASSERT_GT(second, 0);
     const bool waiting = test::awaitText(output + ".err", WAITING);
-    const std::size_t sentMeanwhile = server.requests().size() - whileHeld;
+    const std::size_t sentMeanwhile = protocolRequests() - whileHeld;
     letTheFirstGo();
     endedWith(test::awaitCliEnd(first), VornCli::SUCCESS, directory.sub("first.txt"));
     endedWith(test::awaitCliEnd(second), VornCli::SUCCESS, output);
@@ -102,12 +113,12 @@ TEST_F(StoreAcrossProcesses, TwoOpensAtOnceTakeTurns) {
 TEST_F(StoreAcrossProcesses, AnOpenThatCannotWaitEndsBeforeAnythingIsSent) {
     const std::string later = scannedOpen();
     ASSERT_TRUE(startHeldOpen());
-    const std::size_t whileHeld = server.requests().size();
+    const std::size_t whileHeld = protocolRequests();
     const std::string output = directory.sub("second.txt");
     const pid_t second = test::startCli(arguments(later, {"--store-wait", "1"}), output);
     ASSERT_GT(second, 0);
     const std::optional<int> status = test::awaitCliEnd(second);
-    const std::size_t sentMeanwhile = server.requests().size() - whileHeld;
+    const std::size_t sentMeanwhile = protocolRequests() - whileHeld;
     letTheFirstGo();
     endedWith(status, VornCli::STORE_IN_USE, output);
     EXPECT_EQ(sentMeanwhile, 0u);
@@ -134,6 +145,49 @@ TEST_F(StoreAcrossProcesses, AHolderKilledWithSigkillFreesTheStore) {
     const std::string output = directory.sub("second.txt");
     endedWith(test::awaitCliEnd(test::startCli(arguments(scannedOpen()), output)), VornCli::SUCCESS, output);
     EXPECT_EQ(contentOf(output + ".err").find(WAITING), std::string::npos) << contentOf(output + ".err");
+    theIdentityOpens();
+}
+
+// Programs started at once on one store, round after round, as a user's
+// desktop program and command lines are: each has its turn, none runs from
+// records another one has replaced, and the identity opens after every round.
+TEST_F(StoreAcrossProcesses, ManyOpensAtOnceRoundAfterRoundLoseNothing) {
+    constexpr int ROUNDS = 5;
+    constexpr int PROGRAMS = 8;
+    for (int round = 0; round < ROUNDS; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::string> launches;
+        for (int n = 0; n < PROGRAMS; ++n) {
+            launches.push_back(scannedOpen());
+        }
+        std::vector<std::pair<pid_t, std::string>> programs;
+        for (int n = 0; n < PROGRAMS; ++n) {
+            const std::string output = directory.sub("r" + std::to_string(round) + "p" + std::to_string(n) + ".txt");
+            programs.emplace_back(test::startCli(arguments(launches[n], {"--store-wait", "120"}), output), output);
+        }
+        for (const auto& [pid, output] : programs) {
+            ASSERT_GT(pid, 0);
+            endedWith(test::awaitCliEnd(pid), VornCli::SUCCESS, output);
+        }
+        theIdentityOpens();
+    }
+}
+
+// A lock file that cannot be one ends the run before anything is sent,
+// naming the file and what is wrong with it; the store is not touched.
+TEST_F(StoreAcrossProcesses, APlantedLockNameEndsTheRunBeforeAnythingIsSent) {
+    const std::string lock = directory.sub("store") + "/KELMAR-VORN.dat.lock";
+    std::filesystem::remove(lock);
+    std::filesystem::create_directory(lock);
+    const std::string before = contentOf(directory.sub("store") + "/KELMAR-VORN.dat");
+    const std::size_t sent = protocolRequests();
+    EXPECT_EQ(inProcess(openLaunch()), VornCli::REFUSED);
+    EXPECT_EQ(protocolRequests(), sent);
+    EXPECT_NE(err.str().find(lock), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("a folder stands in its place"), std::string::npos) << err.str();
+    EXPECT_EQ(contentOf(directory.sub("store") + "/KELMAR-VORN.dat"), before);
+    EXPECT_TRUE(std::filesystem::is_directory(lock));
+    std::filesystem::remove(lock);
     theIdentityOpens();
 }
 

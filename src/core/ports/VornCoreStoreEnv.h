@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "core/ports/VornCoreIOEnv.h"
 #include "core/records/VornCoreIdRecord.h"
 #include "core/factors/VornLocalFactorMemRecord.h"
+#include "platform/storage/Storage.h"
 
 namespace vorn {
 
@@ -115,6 +118,18 @@ public:
     // files past the store's bounded wait. A store without files shares
     // nothing and grants it at once.
     virtual std::unique_ptr<Hold> holdForRequest() { return std::make_unique<Hold>(); }
+    // A lock file that cannot serve as one: which, and what is wrong with it.
+    struct LockProblem {
+        Storage::LockFault fault = Storage::LockFault::CannotLock;
+        std::string lockFile;
+    };
+    // holdForRequest; when none is given, `problem` tells a lock file that cannot
+    // be used (then no other program is kept off, and nothing may go on)
+    // from another program keeping the store (no problem).
+    virtual std::unique_ptr<Hold> holdOrLockProblem(std::optional<LockProblem>& problem) {
+        problem.reset();
+        return holdForRequest();
+    }
     // In standby the store writes nothing and servers' operations are refused.
     virtual bool isStandbyMode() = 0;
 

@@ -229,6 +229,13 @@
     X(servers_text) \
     X(settings) \
     X(store_in_use) \
+    X(store_lock_cannot_lock) \
+    X(store_lock_cannot_make) \
+    X(store_lock_error) \
+    X(store_lock_folder) \
+    X(store_lock_link) \
+    X(store_lock_not_plain) \
+    X(store_lock_read_only) \
     X(store_values_error) \
     X(store_values_for) \
     X(success) \

@@ -1,6 +1,7 @@
 #include "gui/screens/WebGuiBase.h"
 
 #include "core/ports/VornCoreEnv.h"
+#include "env/VornCoreStore.h"
 #include "foundation/lang/VornRes.h"
 #include "foundation/log/Log.h"
 #include "foundation/records/Serializer.h"
@@ -52,11 +53,15 @@ std::unique_ptr<VornCoreStoreEnv::Hold> WebGuiBase::holdStore() {
     if (!env) {
         return std::make_unique<VornCoreStoreEnv::Hold>();
     }
-    auto hold = env->getStore().holdForRequest();
+    std::optional<VornCoreStoreEnv::LockProblem> problem;
+    auto hold = env->getStore().holdOrLockProblem(problem);
     if (!hold) {
-        Log::d("WebGui", "the identity store is in use by another program; the change is not made");
+        Log::d("WebGui", "the identity store cannot be had; the change is not made");
         const auto texts = getVornRes();
-        displayRunFailure(texts ? texts->get_error() : std::nullopt, texts ? texts->get_store_in_use() : std::nullopt);
+        const std::optional<std::string> why =
+            !texts ? std::nullopt
+                   : problem ? std::optional(VornCoreStore::lockProblemText(*texts, *problem)) : texts->get_store_in_use();
+        displayRunFailure(texts ? texts->get_error() : std::nullopt, why);
     }
     return hold;
 }

@@ -213,16 +213,56 @@ std::optional<std::string> DirectoryStorage::revision(std::string_view name) {
 
 std::unique_ptr<Storage::Lock> DirectoryStorage::tryLock(std::string_view name) {
     const std::string path = pathOf(name);
-    Descriptor fd(*fs_, fs_->open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, FILE_MODE));
+    const auto refuse = [&path](LockFault fault, int error) {
+        throw LockError(fault, path, "cannot lock " + path + ": " + std::strerror(error));
+    };
+    // Never through a link, never blocking on a pipe: whatever stands under
+    // the name must be the plain file a lock is.
+    constexpr int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int opened = fs_->open(path, flags | O_CREAT | O_EXCL, FILE_MODE);
+    const bool made = opened >= 0;
+    if (!made && errno == EEXIST) {
+        opened = fs_->open(path, flags, 0);
+    }
+    const int openError = errno;
+    Descriptor fd(*fs_, opened);
+    // A new one is the store's own, whatever the umask left of its mode.
+    if (made && fs_->fchmod(fd.get(), FILE_MODE) != 0) {
+        refuse(LockFault::CannotMake, errno);
+    }
     if (fd.get() < 0) {
-        fail("cannot open", path, errno);
+        const int error = openError;
+        struct stat there {};
+        const bool present = fs_->lstat(path, &there) == 0;
+        if (present && S_ISDIR(there.st_mode)) {
+            refuse(LockFault::Folder, error);
+        }
+        if (present && S_ISLNK(there.st_mode)) {
+            refuse(LockFault::Link, error);
+        }
+        if (present && S_ISREG(there.st_mode) && (error == EACCES || error == EPERM || error == EROFS)) {
+            refuse(LockFault::ReadOnly, error);
+        }
+        refuse(present ? LockFault::NotPlain : LockFault::CannotMake, error);
+    }
+    struct stat info {};
+    if (fs_->fstat(fd.get(), &info) != 0) {
+        refuse(LockFault::CannotLock, errno);
+    }
+    // One another user or program left there, under a second name or made
+    // read-only, is no lock of this store's: refused, never trusted.
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1) {
+        refuse(LockFault::NotPlain, EINVAL);
+    }
+    if ((info.st_mode & S_IWUSR) == 0) {
+        refuse(LockFault::ReadOnly, EACCES);
     }
     const int error = lockAtOnce(*fs_, fd.get());
     if (error == EWOULDBLOCK) {
         return nullptr;
     }
     if (error != 0) {
-        fail("cannot lock", path, error);
+        refuse(LockFault::CannotLock, error);
     }
     return std::make_unique<FileLock>(fs_, fd.release());
 }

@@ -10,6 +10,7 @@
 
 #include "vocabulary/base/Bytes.h"
 #include "vocabulary/base/Installed.h"
+#include "vocabulary/errors/IOException.h"
 
 namespace vorn {
 
@@ -52,9 +53,30 @@ public:
     public:
         virtual ~Lock() = default;
     };
+    // What is wrong with a lock name that cannot serve as a lock.
+    enum class LockFault : std::uint8_t {
+        Folder,      // a directory stands there
+        Link,        // a symbolic link stands there
+        NotPlain,    // no plain file of this user (a pipe, a device, another's, more names than one)
+        ReadOnly,    // its owner may not write it
+        CannotMake,  // the folder cannot hold it
+        CannotLock,  // the system does not lock it
+    };
+    // The IOException of a lock that cannot be made, with the lock file and its fault.
+    class LockError : public IOException {
+    public:
+        LockError(LockFault fault, std::string path, const std::string& detail)
+            : IOException(detail), fault_(fault), path_(std::move(path)) {}
+        LockFault fault() const noexcept { return fault_; }
+        const std::string& path() const noexcept { return path_; }
+
+    private:
+        LockFault fault_;
+        std::string path_;
+    };
     // The named lock, at once or not at all: none while another holder has
-    // it, in another program or in this one. IOException when the lock
-    // cannot be made at all.
+    // it, in another program or in this one. LockError when the lock
+    // cannot be made at all, or its name holds something no lock can be.
     virtual std::unique_ptr<Lock> tryLock(std::string_view name) = 0;
 
     // The installed store; an in-memory one when nothing is installed.
