@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cassert>
 #include <condition_variable>
 #include <cstdio>
@@ -225,11 +226,22 @@ VornReturnCode VornCorePublic::recoverPersonalFactor(const std::shared_ptr<VornS
 }
 
 VornReturnCode VornCorePublic::removeTheVux(const std::string& spId, const std::shared_ptr<VornSender>& sender,
-                                            VornCoreRemovalReport* report) {
+                                            VornCoreRemovalReport* report, const std::function<bool()>& forgetKept) {
     return factorOperation(sender, REMOVE_THE_VUX, [&](VornCoreLocalFactorPort& m, VornCore&) {
-        const VornReturnCode code = m.removeTheVux(VornCoreChars::fromUtf8(std::string_view(spId)));
+        const OptChars spid = VornCoreChars::fromUtf8(std::string_view(spId));
+        VornReturnCode code = m.removeTheVux(spid);
+        const VornCoreRemovalReport done = m.getRemovalReport();
         if (report != nullptr) {
-            *report = m.getRemovalReport();
+            *report = done;
+        }
+        // The user proved presence and the server itself kept the identity:
+        // asked, it goes from this device alone, in the same operation.
+        const auto named = [&](const std::vector<std::string>& spids) {
+            return std::find(spids.begin(), spids.end(), spId) != spids.end();
+        };
+        if (code != VornReturnCode::VORN_RC_OK && (named(done.getRefused()) || named(done.getUnreachable())) &&
+            forgetKept && forgetKept()) {
+            code = m.forgetTheVux(spid);
         }
         return code;
     });

@@ -87,8 +87,11 @@ public:
     VornReturnCode changePersonalFactor(const std::shared_ptr<VornSender>& sender);
     VornReturnCode recoverPersonalFactor(const std::shared_ptr<VornSender>& sender);
     // The report, when asked for, says server by server what the removal did.
+    // A server that kept the identity (refused or not reached) leaves it here
+    // unless `forgetKept` says to remove it from this device all the same.
     VornReturnCode removeTheVux(const std::string& spId, const std::shared_ptr<VornSender>& sender,
-                                VornCoreRemovalReport* report = nullptr);
+                                VornCoreRemovalReport* report = nullptr,
+                                const std::function<bool()>& forgetKept = nullptr);
     VornReturnCode addComfortFactor(const std::shared_ptr<VornSender>& sender);
     VornReturnCode removeComfortFactor(const std::shared_ptr<VornSender>& sender);
     std::optional<std::vector<VornCoreBrowserVariable>> readBrowserVariables(const std::shared_ptr<VornSender>& sender,

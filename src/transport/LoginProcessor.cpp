@@ -583,7 +583,17 @@ bool LoginProcessor::deleteSP(const std::shared_ptr<VornProviderRecord>& provide
         return true;
     }
     VornCoreRemovalReport report;
-    const bool removed = vornCorePublic_->removeTheVux(name, getVornSender(""), &report) == VornReturnCode::VORN_RC_OK;
+    // A server that kept the identity (it may no longer know it) would leave
+    // it here for good, and no new registration with that server: the user
+    // may remove it from this device alone.
+    const auto forgetKept = [&] {
+        const std::string kept =
+            StringUtils::replace(text(&VornRes::get_delete_sp_kept_named).value_or("{0}"), "{0}", shown);
+        return workflow_->guiVerifyAction(kept, text(&VornRes::get_delete_sp), text(&VornRes::get_delete_sp_here),
+                                          text(&VornRes::get_cancel)) == 1;
+    };
+    const bool removed =
+        vornCorePublic_->removeTheVux(name, getVornSender(""), &report, forgetKept) == VornReturnCode::VORN_RC_OK;
     // The servers that refused their part, or were not reached, are named.
     std::string message = text(removed ? &VornRes::get_delete_sp_ok : &VornRes::get_delete_sp_ko).value_or("");
     const auto append = [&](std::optional<std::string> (VornRes::*key)() const, const std::vector<std::string>& spids) {

@@ -345,28 +345,40 @@ TEST(ServerRemovalReport, TheScreenNamesTheServersThatRefusedOrWereNotReached) {
         std::string text;
         const char* colour;
         bool deleted;
+        // Whether the user is asked to remove it from this device alone, and says yes.
+        bool asked = false;
+        bool forget = false;
     };
     const Row rows[] = {
         {"removed everywhere", RetCode::VORN_RC_OK, {"sp.example"}, {}, {}, T("delete_sp_ok"), "Green", true},
         {"removed, the home server keeps it on its map", RetCode::VORN_RC_OK, {"sp.example"}, {"home.example"}, {},
          T("delete_sp_ok") + " " + T("delete_sp_refused") + " home.example", "Green", true},
         {"the server refused the removal", RetCode::VORN_RC_ERR, {}, {"sp.example"}, {},
-         T("delete_sp_ko") + " " + T("delete_sp_refused") + " sp.example", "Red", false},
+         T("delete_sp_ko") + " " + T("delete_sp_refused") + " sp.example", "Red", false, true},
         {"the server was not reached", RetCode::VORN_RC_SCE, {}, {}, {"sp.example"},
-         T("delete_sp_ko") + " " + T("delete_sp_unreachable") + " sp.example", "Red", false},
+         T("delete_sp_ko") + " " + T("delete_sp_unreachable") + " sp.example", "Red", false, true},
         {"removed, the home server not reached", RetCode::VORN_RC_SCE, {"sp.example"}, {}, {"home.example"},
          T("delete_sp_ko") + " " + T("delete_sp_unreachable") + " home.example", "Red", false},
+        // The way back from an identity the server no longer takes: removed here alone.
+        {"the server refused, removed from this device", RetCode::VORN_RC_ERR, {}, {"sp.example"}, {},
+         T("delete_sp_ok") + " " + T("delete_sp_refused") + " sp.example", "Green", true, true, true},
+        {"the server not reached, removed from this device", RetCode::VORN_RC_SCE, {}, {}, {"sp.example"},
+         T("delete_sp_ok") + " " + T("delete_sp_unreachable") + " sp.example", "Green", true, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         LoginRig rig;
-        rig.scriptFactors(row.code).reportRemoval(row.removed, row.refused, row.unreachable);
-        rig.gui->answers = {1};
+        FactorScript& script = rig.scriptFactors(row.code);
+        script.reportRemoval(row.removed, row.refused, row.unreachable);
+        rig.gui->answers = {1, row.forget ? 1 : 0};
         auto provider = std::make_shared<VornProviderRecord>();
         provider->setName(std::string("sp.example"));
         EXPECT_EQ(rig.processor()->deleteSP(provider), !row.deleted);
         EXPECT_TRUE(shows(rig.calls(), row.text, row.colour)) << ::testing::PrintToString(rig.calls());
         EXPECT_EQ(rig.tables->deleted.empty(), !row.deleted);
+        // The second question, when asked, took its answer; none was asked otherwise.
+        EXPECT_EQ(rig.gui->answers.size(), row.asked ? 0U : 1U);
+        EXPECT_EQ(script.forgotten, row.forget ? 1 : 0);
     }
 }
 

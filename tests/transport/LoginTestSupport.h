@@ -75,6 +75,7 @@ struct FactorScript {
     bool allowComfortFactor = false;
     VornCoreRemovalReport removal;  // what a removal reports
     int calls = 0;
+    int forgotten = 0;  // removals from this device alone
 
     // The removal reports these servers as removed, refused and not reached.
     void reportRemoval(const std::vector<std::string>& removed, const std::vector<std::string>& refused,
@@ -102,6 +103,10 @@ public:
     VornReturnCode recoverPersonalFactor() override { return answer(); }
     VornReturnCode removeTheVux(const OptChars&) override { return answer(); }
     VornCoreRemovalReport getRemovalReport() const override { return script_.removal; }
+    VornReturnCode forgetTheVux(const OptChars&) override {
+        ++script_.forgotten;
+        return VornReturnCode::VORN_RC_OK;
+    }
     VornReturnCode addComfortFactor(VornCoreRunPort&) override { return answer(); }
     VornReturnCode removeComfortFactor(VornCoreRunPort&) override { return answer(); }
     bool isAvailablePersonalFactor() override { return script_.personalFactor; }

@@ -10,7 +10,9 @@ namespace vorn {
 struct CliArguments {
     static constexpr const char* PIN = "--pin";
     static constexpr const char* STORE_WAIT = "--store-wait";
-    static constexpr const char* const VALUE_OPTIONS[] = {"--store", STORE_WAIT, "--ca-file", PIN, nullptr};
+    static constexpr const char* REMOVE_SERVER = "--remove-server";
+    static constexpr const char* const VALUE_OPTIONS[] = {"--store", STORE_WAIT, "--ca-file", PIN, REMOVE_SERVER,
+                                                          nullptr};
     static constexpr const char* const SECRET_OPTIONS[] = {PIN, nullptr};
     static constexpr ProgramEntry::Arguments RULES{VALUE_OPTIONS, SECRET_OPTIONS};
 };

@@ -58,6 +58,7 @@ namespace {
 
 constexpr std::string_view PIN = CliArguments::PIN;
 constexpr std::string_view STORE_WAIT = CliArguments::STORE_WAIT;
+constexpr std::string_view REMOVE_SERVER = CliArguments::REMOVE_SERVER;
 // In place of the launch text: its first line of standard input.
 constexpr std::string_view FROM_INPUT = "-";
 // The longest wait for another program that has the store.
@@ -81,6 +82,8 @@ struct Options {
     std::optional<std::string> pin;
     std::int64_t storeWaitMillis = VornCoreStore::LOCK_WAIT_MILLIS;
     std::string launch;
+    // In place of a launch: the server whose identity leaves this store.
+    std::optional<std::string> removeServer;
 };
 
 // Whole seconds from 0 to the longest wait.
@@ -95,6 +98,8 @@ std::optional<std::int64_t> secondsOf(const std::string& text) {
 
 void usage(std::ostream& err) {
     err << "usage: vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH|-\n"
+           "       vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE]\n"
+           "                --remove-server SPID\n"
            "  LAUNCH         a \"kelmar://callback?...\" launch text or its https link, at most 8192 bytes\n"
            "  -              the launch text is the first line of standard input (on a terminal, not echoed),\n"
            "                 so that it is in no process's arguments; the answers follow it there\n"
@@ -104,6 +109,10 @@ void usage(std::ostream& err) {
            "  --yes          answer every question yes\n"
            "  --pin CODE     the personal code (PIN keyboard) when the server asks for it;\n"
            "                 without it the code is read from standard input (on a terminal, not echoed)\n"
+           "  --remove-server SPID  remove the server SPID and your identity there, as Settings > Servers does\n"
+           "                 (asked first); when the server does not take it (it may no longer know the\n"
+           "                 identity) you are asked whether to remove it from this store alone, after which\n"
+           "                 a new registration with that server works\n"
            "exit status: 0 success, 2 bad launch text, 3 server unreachable, its certificate not trusted or\n"
            "             transport failed, 4 run refused (or the store cannot be used),\n"
            "             75 the identity store is in use by another program (nothing sent; try again),\n"
@@ -128,6 +137,8 @@ std::optional<Options> parse(std::vector<std::string>& args) {
             options.caFile = args[++i];
         } else if (arg == "--yes") {
             options.yes = true;
+        } else if (arg == REMOVE_SERVER && hasValue && !options.removeServer) {
+            options.removeServer = args[++i];
         } else if (arg == PIN && hasValue) {
             options.pin = args[++i];
             SecureBytes::wipe(args[i]);
@@ -139,7 +150,8 @@ std::optional<Options> parse(std::vector<std::string>& args) {
             return std::nullopt;
         }
     }
-    return haveLaunch ? std::optional<Options>(options) : std::nullopt;
+    // One thing to do: a launch, or a removal.
+    return haveLaunch != options.removeServer.has_value() ? std::optional<Options>(options) : std::nullopt;
 }
 
 // The store folder: a missing one is made by the storage, private to the
@@ -304,6 +316,23 @@ VornCli::RunObserver runObserver() {
     return observerSlot();
 }
 
+// The removal of one server's identity, as the settings' servers list makes it.
+int removeServer(const std::string& spid, const VornCoreEnv& env, const std::shared_ptr<AppPersistenceFile>& tables,
+                 std::ostream& out) {
+    std::shared_ptr<VornProviderRecord> provider = tables->getProviderBySpId(spid);
+    if (!provider) {
+        provider = std::make_shared<VornProviderRecord>();
+        provider->setName(spid);
+    }
+    const auto processor = std::make_shared<LoginProcessorHtml>(env);
+    LoginProcessor::setVornStatus(true);
+    const bool kept = processor->deleteSP(provider);
+    tables->stop();
+    const int code = kept ? VornCli::REFUSED : VornCli::SUCCESS;
+    out << "status: " << statusText(code) << "\n" << std::flush;
+    return code;
+}
+
 }  // namespace
 
 void VornCli::setRunObserver(RunObserver observer) {
@@ -408,6 +437,9 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
             return REFUSED;
         }
 
+        if (options->removeServer) {
+            return removeServer(*options->removeServer, env, tables, out);
+        }
         const SecretText text(LaunchChannel::normalized(options->launch));
         SecureBytes::wipe(options->launch);
         const VornInputType channel = LaunchChannel::of(text.view(), false);

@@ -18,7 +18,9 @@ class LoginProcessor;
 // login processor and the SOAP sender, with the client wired as the program
 // wires it (engine, extension objects, local factors), shows progress on the
 // error stream (each exchange's server and part names) and ends with the
-// status, the final action and the return URL on the output stream.
+// status, the final action and the return URL on the output stream. With
+// --remove-server SPID in place of the launch it removes that server's
+// identity as the settings' servers list does, and prints the status.
 class VornCli {
 public:
     static constexpr int SUCCESS = 0;

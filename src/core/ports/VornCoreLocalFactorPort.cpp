@@ -31,6 +31,7 @@ Installed<const VornCoreLocalFactorPort::Factory> VornCoreLocalFactorPort::ref;
 VornReturnCode VornCoreLocalFactorPort::changePersonalFactor() { unsupported(); }
 VornReturnCode VornCoreLocalFactorPort::recoverPersonalFactor() { unsupported(); }
 VornReturnCode VornCoreLocalFactorPort::removeTheVux(const OptChars&) { unsupported(); }
+VornReturnCode VornCoreLocalFactorPort::forgetTheVux(const OptChars&) { unsupported(); }
 VornReturnCode VornCoreLocalFactorPort::addComfortFactor(VornCoreRunPort&) { unsupported(); }
 VornReturnCode VornCoreLocalFactorPort::removeComfortFactor(VornCoreRunPort&) { unsupported(); }
 

@@ -323,6 +323,9 @@ public:
     // the broadcast's code) only when the server made the removal, else the
     // server's refusal. The report says server by server what was done.
     virtual VornReturnCode removeTheVux(const OptChars& spId);
+    // The identity at the provider leaves this device alone, for a server that
+    // kept it at its removal (it may no longer know it): VORN_RC_NTD without one.
+    virtual VornReturnCode forgetTheVux(const OptChars& spId);
     virtual VornCoreRemovalReport getRemovalReport() const { return {}; }
     virtual VornReturnCode addComfortFactor(VornCoreRunPort& core);
     virtual VornReturnCode removeComfortFactor(VornCoreRunPort& core);

@@ -272,6 +272,9 @@ private:
     // Whether the primary run's engine erases its own identity.
     bool primaryMyRevocation() const;
     void verifyRevocationAtHome(const VornCoreActionRecord& input);
+    // The personal factor's revocation at the user's other servers when the
+    // erasing server held this installation's replica, after the erase's write.
+    void revokeAtTheOtherServers();
     // The first reply of a change or re-change (an Ic1R; a status reply in the
     // re-change's own part).
     Request openChange(const KELMARresponse& response, const std::optional<std::string>& spId,

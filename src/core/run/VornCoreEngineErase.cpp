@@ -10,6 +10,7 @@
 #include "core/convertors/VornCoreValueConvertor.h"
 #include "core/ports/VornCoreRunPort.h"
 #include "core/ports/VornCoreStoreSnapshot.h"
+#include "foundation/log/Log.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/client/IdRecordStatusType.h"
 
@@ -124,6 +125,9 @@ VornCoreEngine::Request VornCoreEngine::ie2(const KELMARresponse& response) {
     // the checks above settled with other servers (their runs wrote it) stays.
     VornCoreStoreSnapshot before(vornCore_->getStore(), actIdRecord_);
     Request request;
+    // The erasing server holds this installation's replica: the user's other
+    // servers hear of the revocation, but only once the erase is on file.
+    bool revokeElsewhere = false;
     try {
         if (version >= 6) {
             if (enforcedDelete_) {
@@ -141,10 +145,7 @@ VornCoreEngine::Request VornCoreEngine::ie2(const KELMARresponse& response) {
                             allActionInputRecords_);
             }
             const OptChars replica = lf.getReplicaVuxSpid();
-            if (!lf.isHomeVux() && replica && *replica == spid_) {
-                lf.doRecoverPersonalFactor(true, {*spid_});
-                lf.resetLocalReplica();
-            }
+            revokeElsewhere = !lf.isHomeVux() && replica && *replica == spid_;
             if (version < 10) {
                 lf.removeServiceProvider(*actIdRecord_);
                 lf.removeTheVuxLfs(actIdRecord_->getSpid());
@@ -177,8 +178,26 @@ VornCoreEngine::Request VornCoreEngine::ie2(const KELMARresponse& response) {
         before.restore();
         throw;
     }
+    if (revokeElsewhere) {
+        revokeAtTheOtherServers();
+    }
     vornCore_->getIO().deleteDisplaySP(spid_, index_);
     return request;
+}
+
+// After the erase's own write: the other servers' exchanges write the store
+// with the identity already gone, and nothing of what they acted on is put
+// back. The erase stands whatever happens here, so the reply still goes.
+void VornCoreEngine::revokeAtTheOtherServers() {
+    VornCoreLocalFactorPort& lf = *localFactorMain_;
+    try {
+        lf.doRecoverPersonalFactor(true, {*spid_});
+        lf.resetLocalReplica();
+    } catch (const Exception& error) {
+        Log::e("VornCoreEngine", "the revocation at the other servers stopped", error);
+    }
+    // A write that fails leaves the change in memory for the run's last write.
+    (void)vornCore_->getStore().isSaved(vornCore_->getStore().syncStore(), vornCore_->getIO());
 }
 
 bool VornCoreEngine::primaryMyRevocation() const {

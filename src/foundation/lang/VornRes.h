@@ -20,6 +20,8 @@
     X(copy) \
     X(declined) \
     X(delete_sp_named) \
+    X(delete_sp_kept_named) \
+    X(delete_sp_here) \
     X(lf_change_new_code) \
     X(nothing_found) \
     X(pf_removed_with_identity) \

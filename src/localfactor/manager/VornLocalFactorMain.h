@@ -276,6 +276,9 @@ public:
     VornReturnCode removeTheVux(const OptChars& spId) override;
     VornReturnCode removeTheVux(const std::shared_ptr<VornCoreIdRecord>& record, const OptChars& spid,
                                 const std::shared_ptr<VornLocalFactorExchange>& factor);
+    // Only after a removal the server did not take: the identity goes here as
+    // an erase takes it, with its factors, and the store is written.
+    VornReturnCode forgetTheVux(const OptChars& spId) override;
     // What the last removal did, server by server.
     VornCoreRemovalReport getRemovalReport() const override { return removalReport_; }
     void recallLocalFactor(const std::optional<std::string>& lfId) override;

@@ -161,6 +161,26 @@ VornReturnCode VornLocalFactorMain::removeTheVux(const std::shared_ptr<VornCoreI
     return rc;
 }
 
+VornReturnCode VornLocalFactorMain::forgetTheVux(const OptChars& spId) {
+    const auto record = findRecord(spId);
+    if (!record) {
+        io_.deleteDisplaySP(spId, lfUserIndex_);
+        return VornReturnCode::VORN_RC_NTD;
+    }
+    getEngine().setAsked();
+    removeTheVuxLfs(spId);
+    record->deleteIdRecord(*this);
+    io_.deleteDisplaySP(spId, lfUserIndex_);
+    if (memory_.isEmpty(index_)) {
+        utils_->removeAllRf();
+        utils_->doRecoverPersonalFactor(false, {});
+    }
+    finalLfUpdate(record);
+    const std::int32_t saved = syncStore();
+    getEngine().resetAsked();
+    return saved >= 0 ? VornReturnCode::VORN_RC_OK : VornReturnCode::VORN_RC_ERR;
+}
+
 void VornLocalFactorMain::recallLocalFactor(const std::optional<std::string>& lfId) {
     if (!lfId) {
         return;
