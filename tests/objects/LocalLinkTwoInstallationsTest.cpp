@@ -92,7 +92,10 @@ public:
         }
         SleepInterrupt wake;
         interrupt.forwardTo(wake);
-        const bool moved = room_.waitForOther(*side, wake, kBound);
+        // A held side's pause ends only by its own wake-up: however slow the
+        // thread that raises it, the other side cannot run out its rounds first.
+        const bool held = holdsUntilWoken && holdsUntilWoken(*side);
+        const bool moved = held ? wake.waitFor(kBound) : room_.waitForOther(*side, wake, kBound);
         interrupt.stopForwarding(wake);
         if (!moved && !interrupt.isRaised()) {
             hung = true;
@@ -101,6 +104,8 @@ public:
     }
 
     std::atomic<bool> hung{false};
+    // Set before the sides start.
+    std::function<bool(Side)> holdsUntilWoken;
     std::vector<std::int64_t> pauses;
 
 private:
@@ -551,6 +556,11 @@ TEST_F(LocalLinkTwoInstallationsInProcess, TheCodeOpenedAsALaunchUrlIsRefusedBef
 TEST_F(LocalLinkTwoInstallationsInProcess, ARecallFromAnotherThreadEndsBothSides) {
     holdPrimary_ = true;
     second_.world.workflow->recallWakes = true;
+    // Once waiting for the room's confirmation, the second installation
+    // pauses until the user's recall wakes it.
+    sleeper_->holdsUntilWoken = [this](Side side) {
+        return side == Side::SECONDARY && room_.sent(Side::SECONDARY) >= 5;
+    };
     primaryStart();
     const VornCoreInput code = shownCode();
     std::atomic<bool> linked{false};

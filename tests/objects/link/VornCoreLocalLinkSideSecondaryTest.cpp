@@ -324,6 +324,12 @@ TEST_F(SecondaryLinkTest, ABreakFromTheOtherSideEndsThePrimarySideRoundsAndRecal
     } rows[] = {
         {"BLR", {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "BLR"}}, {}, RetCode::VORN_RC_BLR, 0},
         {"another code", {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "ULF"}}, {}, RetCode::VORN_RC_ULF, 0},
+        // A break is never a success: a code that would say one ends it as broken.
+        {"OK", {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "OK"}}, {}, RetCode::VORN_RC_BLR, 0},
+        {"AU", {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "AU"}}, {}, RetCode::VORN_RC_BLR, 0},
+        {"COR", {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "COR"}}, {}, RetCode::VORN_RC_BLR, 0},
+        {"FLS", {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "FLS"}}, {}, RetCode::VORN_RC_BLR, 0},
+        {"RLI", {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "RLI"}}, {}, RetCode::VORN_RC_BLR, 0},
         // A break that names no code ends nothing: the rounds go on, and the
         // other side's end in the next answer ends them as its failure.
         {"no code", {{ObjParam::VOMP_BREAK_REPLICA}}, {{ObjParam::VOMP_BREAK_REPLICA}, {ObjParam::VOMP_R_STATUS, "BLR"}},
