@@ -1,6 +1,8 @@
 // WebGuiScreens: the control view's addresses and the login operations its commands start, handed to ControlAddresses.
 #include "gui/screens/WebGuiScreens.h"
 
+#include "foundation/lang/VornRes.h"
+
 namespace vorn {
 
 WebGuiAction WebGuiScreens::processControlUrl(const std::string& url) { return controls_.processControlUrl(url); }
@@ -13,7 +15,39 @@ void WebGuiScreens::openExternalPage(const std::string& url, std::function<void(
     ControlAddresses::openExternalPage(url);
 }
 
-void WebGuiScreens::runLocalFactorTask(VornCommand command) { controls_.runLocalFactorTask(command); }
+void WebGuiScreens::runLocalFactorTask(VornCommand command) {
+    // A task of the settings: its end leads back to them, under the task's name.
+    std::optional<std::string> (VornRes::*heading)() const = nullptr;
+    switch (command) {
+        case VornCommand::CHANGE_PF:
+            heading = &VornRes::get_lf_change;
+            break;
+        case VornCommand::RECOVER_PF:
+            heading = &VornRes::get_lf_recovery;
+            break;
+        case VornCommand::RECOVER_VORN:
+            heading = &VornRes::get_vorn_recovery;
+            break;
+        case VornCommand::ADD_CF:
+            heading = &VornRes::get_cf_create;
+            break;
+        case VornCommand::REMOVE_CF:
+            heading = &VornRes::get_cf_remove_comfort_factor;
+            break;
+        default:
+            break;
+    }
+    runPages().beginSettingsTask(heading ? std::optional<std::string>(res(heading)) : std::nullopt);
+    controls_.runLocalFactorTask(command);
+    // Left on the task's own working page (its end said nothing there, or
+    // only in a dialog now answered): the result page tells it and leads back.
+    const VornCommand now = getScreenType();
+    if (!runPages().takeOutcomeTold() && !dialogs().getDialog() &&
+        (now == VornCommand::AUTH || now == VornCommand::WORKING)) {
+        setScreen(VornCommand::FINISH);
+        refreshResources();
+    }
+}
 
 bool WebGuiScreens::allowComfortFactorChange(bool add) { return controls_.allowComfortFactorChange(add); }
 
