@@ -303,6 +303,53 @@ TEST_F(RunPagesTest, AFailedRunFromTheScanLeadsHome) {
     EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
 }
 
+// Every way a run's result page is reached leads on: from every screen the
+// commands name (a new one is covered) and with every status a run's display
+// sets, Done leaves for a screen of the user's own, never a run's own page or
+// the scan's, whose chooser a run has closed.
+TEST_F(RunPagesTest, EveryResultPageLeadsOnToAScreenOfTheUsers) {
+    const auto runsOwn = [](VornCommand screen) {
+        return screen == VornCommand::AUTH || screen == VornCommand::WORKING || screen == VornCommand::FINISH ||
+               screen == VornCommand::SCAN;
+    };
+    const auto endFrom = [&](VornCommand origin, std::optional<VornProcessStatus> status, bool settingsTask) {
+        gui->setScreen(origin);
+        gui->runPages().beginRun();
+        if (settingsTask) {
+            gui->runPages().beginSettingsTask(std::nullopt);
+        }
+        gui->setScreen(VornCommand::AUTH);
+        gui->setupDisplay(std::string("the end"), status, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
+        user.mark();
+        if (!gui->endRun(WebGuiScreens::RunEnd{})) {
+            gui->setScreen(VornCommand::FINISH);  // a success ends on it, as its end tells it
+            gui->refreshResources();
+        }
+        ASSERT_TRUE(user.waitForText(res(&VornRes::get_done)));
+        ASSERT_EQ(gui->getScreenType(), VornCommand::FINISH);
+        user.mark();
+        ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
+        ASSERT_TRUE(user.waitFor([](const PageDom&) { return true; }));
+        EXPECT_FALSE(runsOwn(gui->getScreenType())) << gui->getScreenType().toString();
+    };
+    for (const auto& row : VornCommand::table()) {
+        const auto origin = VornCommand::create(row.name);
+        ASSERT_TRUE(origin.has_value()) << row.name;
+        SCOPED_TRACE(std::string(row.name));
+        endFrom(*origin, VornProcessStatus::Red, false);
+        endFrom(*origin, VornProcessStatus::Green, true);
+    }
+    std::vector<std::optional<VornProcessStatus>> statuses{std::nullopt};
+    for (const auto& row : VornProcessStatus::table()) {
+        statuses.push_back(VornProcessStatus::valueOf(row.name));
+    }
+    for (const auto& status : statuses) {
+        SCOPED_TRACE(status ? status->toString() : std::string("no status"));
+        endFrom(VornCommand::MAIN, status, false);
+        endFrom(VornCommand::SETTINGS, status, true);
+    }
+}
+
 TEST_F(RunPagesTest, AMissingStatusBecomesEmptyAndStaysSo) {
     finishFor(VornProcessStatus::Red, std::nullopt);
     EXPECT_EQ(gui->getMainStatus(), std::optional<std::string>(""));
