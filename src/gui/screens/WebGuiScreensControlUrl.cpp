@@ -1,6 +1,8 @@
 // WebGuiScreens: the control view's addresses and the login operations its commands start, handed to ControlAddresses.
 #include "gui/screens/WebGuiScreens.h"
 
+#include <utility>
+
 #include "foundation/lang/VornRes.h"
 
 namespace vorn {
@@ -17,25 +19,19 @@ void WebGuiScreens::openExternalPage(const std::string& url, std::function<void(
 
 void WebGuiScreens::runLocalFactorTask(VornCommand command) {
     // A task of the settings: its end leads back to them, under the task's name.
-    std::optional<std::string> (VornRes::*heading)() const = nullptr;
-    switch (command) {
-        case VornCommand::CHANGE_PF:
-            heading = &VornRes::get_lf_change;
-            break;
-        case VornCommand::RECOVER_PF:
-            heading = &VornRes::get_lf_recovery;
-            break;
-        case VornCommand::RECOVER_VORN:
-            heading = &VornRes::get_vorn_recovery;
-            break;
-        case VornCommand::ADD_CF:
-            heading = &VornRes::get_cf_create;
-            break;
-        case VornCommand::REMOVE_CF:
-            heading = &VornRes::get_cf_remove_comfort_factor;
-            break;
-        default:
-            break;
+    using Getter = std::optional<std::string> (VornRes::*)() const;
+    static const std::pair<VornCommandId, Getter> kHeadings[] = {
+        {VornCommandId::CHANGE_PF, &VornRes::get_lf_change},
+        {VornCommandId::RECOVER_PF, &VornRes::get_lf_recovery},
+        {VornCommandId::RECOVER_VORN, &VornRes::get_vorn_recovery},
+        {VornCommandId::ADD_CF, &VornRes::get_cf_create},
+        {VornCommandId::REMOVE_CF, &VornRes::get_cf_remove_comfort_factor},
+    };
+    Getter heading = nullptr;
+    for (const auto& [id, getter] : kHeadings) {
+        if (command == VornCommand(id)) {
+            heading = getter;
+        }
     }
     runPages().beginSettingsTask(heading ? std::optional<std::string>(res(heading)) : std::nullopt);
     controls_.runLocalFactorTask(command);
