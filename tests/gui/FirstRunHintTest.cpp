@@ -4,6 +4,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../localfactor/PictureBoardFixture.h"
 #include "FakeTables.h"
@@ -92,15 +93,6 @@ TEST_F(FirstRunHintTest, ANewCodeWithoutOneStartsWithTheHintAndContinueLeadsToTh
     test::expectGolden("first-run-hint.html", *gui->getDialog());
     user.mark();
     ASSERT_TRUE(user.tapText(res(&VornRes::get_continueKey)));
-    cancelKeyboard(code);
-    EXPECT_EQ(gui->asked.load(), 1);
-}
-
-TEST_F(FirstRunHintTest, ItsCancelLeadsToTheKeyboardToo) {
-    auto code = entry(1);
-    ASSERT_TRUE(hintShown());
-    user.mark();
-    ASSERT_TRUE(user.tapId("cancel"));
     ASSERT_TRUE(user.waitForId("pin-box"));
     // The keyboard of a new code: a code tapped there is the answer.
     for (const int j : {1, 2, 3, 4}) {
@@ -110,6 +102,38 @@ TEST_F(FirstRunHintTest, ItsCancelLeadsToTheKeyboardToo) {
     const auto entered = code.get();
     ASSERT_TRUE(entered.has_value());
     EXPECT_FALSE(entered->empty());
+    EXPECT_EQ(gui->asked.load(), 1);
+}
+
+// The hint's cancel cancels, by a tap and by Escape (the page's script
+// takes the shown link answering 0): no keyboard follows and no code is made.
+TEST_F(FirstRunHintTest, ItsCancelAndEscapeEndTheEntryWithoutAKeyboard) {
+    const struct {
+        const char* name;
+        bool escape;
+    } rows[] = {{"a tap on cancel", false}, {"Escape", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto code = entry(1);
+        ASSERT_TRUE(hintShown());
+        std::string id = "cancel";
+        if (row.escape) {
+            std::vector<std::string> cancels;
+            for (const auto& element : user.dom().elements()) {
+                const auto link = test::ScriptedUser::linkOf(element);
+                if (link && link->size() >= 9 && link->compare(link->size() - 9, 9, "?button=0") == 0) {
+                    cancels.push_back(element.attributes.count("id") ? element.attributes.at("id") : "<no id>");
+                }
+            }
+            ASSERT_EQ(cancels, std::vector<std::string>{"cancel"}) << "Escape takes the one link answering 0";
+            id = cancels.front();
+        }
+        user.mark();
+        ASSERT_TRUE(user.tapId(id));
+        EXPECT_EQ(code.get(), std::nullopt);
+        EXPECT_EQ(gui->getDialog(), std::nullopt) << "no keyboard after it";
+    }
+    EXPECT_EQ(gui->asked.load(), 2);
 }
 
 TEST_F(FirstRunHintTest, NoHintForARepeatedEntryOrAUserWhoHasACode) {

@@ -232,14 +232,14 @@ protected:
 
     // A new personal code from the workflow, entered twice on the keyboard.
     // The store has no personal code yet: the hint comes first, and its
-    // cancel leads to the keyboard as well.
+    // Continue leads to the keyboard.
     void makePersonalCode(const std::vector<int>& code, std::shared_ptr<VornLocalFactorExchange>& factor) {
         auto made = std::async(std::launch::async,
                                [&] { return workflow->getNewPersonalFactor(VornLocalSecurityProfile(), 0); });
         ASSERT_TRUE(user.waitForText(text(&VornRes::get_pc_create_now_text)));
         EXPECT_EQ(user.dom().byId("pin-box"), nullptr);
         user.mark();
-        ASSERT_TRUE(user.tapId("cancel"));
+        ASSERT_TRUE(user.tapId("create-now"));
         for (int entry = 0; entry < 2; ++entry) {
             ASSERT_TRUE(user.waitForId("pin-box")) << entry;
             tapCode(code);

@@ -217,6 +217,139 @@ TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
         << "the page is kept";
 }
 
+// The card that tells an outcome nobody waits for (the change of the
+// personal code's success) is headed like every card, and its Done leads
+// on: to where a settings task began, else as a result page's Done does.
+TEST_F(RunPagesTest, AnOutcomesCardIsHeadedAndItsDoneLeadsOn) {
+    const std::string told = res(&VornRes::get_lf_change_success);
+    const struct {
+        const char* name;
+        bool settingsTask;
+        VornProcessStatus status;
+        std::string heading;
+        VornCommand after;
+        std::string afterId;
+    } rows[] = {
+        {"the change of the code, a task of the settings", true, VornProcessStatus::Green, res(&VornRes::get_lf_change),
+         VornCommand::SETTINGS, "settings-left"},
+        {"a run's card", false, VornProcessStatus::Red, res(&VornRes::get_error), VornCommand::MAIN, "main-normal"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gui->setScreen(VornCommand::SETTINGS);
+        if (row.settingsTask) {
+            gui->runPages().beginSettingsTask(res(&VornRes::get_lf_change));
+        } else {
+            gui->runPages().beginRun();
+        }
+        // As the login processor tells it: working, the card, then its status.
+        gui->setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
+                          std::nullopt, -1, std::nullopt);
+        if (!row.settingsTask) {
+            gui->setupDisplay(told, row.status, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
+        }
+        user.mark();
+        gui->displayNonBlockingDialog(told, std::nullopt);
+        if (row.settingsTask) {
+            gui->setupDisplay(told, row.status, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
+        }
+        ASSERT_TRUE(user.waitForId("card-done"));
+        EXPECT_NE(user.dom().bodyText().find(told), std::string::npos);
+        EXPECT_EQ(headingOf(user.html()), row.heading);
+        EXPECT_EQ(gui->runPages().takeOutcomeTold(), row.settingsTask) << "the task's own card told it";
+        user.mark();
+        ASSERT_TRUE(user.tapId("card-done"));
+        ASSERT_TRUE(user.waitForId(row.afterId)) << user.dom().bodyText().substr(0, 300);
+        EXPECT_EQ(gui->getScreenType(), row.after);
+        EXPECT_EQ(gui->getDialog(), std::nullopt);
+        if (!row.settingsTask) {
+            gui->endRun(WebGuiScreens::RunEnd{});
+        }
+    }
+}
+
+// A task of the settings whose end said nothing on its screen (here: no
+// login processor to run it) ends on a result page that leads back to them.
+TEST_F(RunPagesTest, ASettingsTaskLeftOnItsWorkingPageEndsOnAResultThatLeadsBack) {
+    const std::string failed = res(&VornRes::get_lf_change_failed);
+    gui->setScreen(VornCommand::SETTINGS);
+    gui->setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
+                      std::nullopt, -1, std::nullopt);
+    gui->setupDisplay(failed, VornProcessStatus::Red, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
+    ASSERT_EQ(gui->getScreenType(), VornCommand::AUTH);
+    user.mark();
+    user.tapUrl("http://vorndirective?command=CHANGE_PF");
+    ASSERT_TRUE(user.waitForText(failed));
+    EXPECT_EQ(gui->getScreenType(), VornCommand::FINISH);
+    EXPECT_EQ(headingOf(user.html()), res(&VornRes::get_error));
+    user.mark();
+    ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
+    ASSERT_TRUE(user.waitForId("settings-left"));
+    EXPECT_EQ(gui->getScreenType(), VornCommand::SETTINGS);
+}
+
+// A run begun on the scan's screen (a QR code from a picture) goes home
+// when it fails: that screen's chooser is gone, nothing there leads on.
+TEST_F(RunPagesTest, AFailedRunFromTheScanLeadsHome) {
+    gui->setScreen(VornCommand::SCAN);
+    gui->runPages().beginRun();
+    gui->setScreen(VornCommand::AUTH);
+    user.mark();
+    ASSERT_TRUE(gui->endRun(WebGuiScreens::RunEnd{}));
+    ASSERT_TRUE(user.waitForText(res(&VornRes::get_done)));
+    user.mark();
+    ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
+    ASSERT_TRUE(user.waitForId("main-normal"));
+    EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+}
+
+// Every way a run's result page is reached leads on: from every screen the
+// commands name (a new one is covered) and with every status a run's display
+// sets, Done leaves for a screen of the user's own, never a run's own page or
+// the scan's, whose chooser a run has closed.
+TEST_F(RunPagesTest, EveryResultPageLeadsOnToAScreenOfTheUsers) {
+    const auto runsOwn = [](VornCommand screen) {
+        return screen == VornCommand::AUTH || screen == VornCommand::WORKING || screen == VornCommand::FINISH ||
+               screen == VornCommand::SCAN;
+    };
+    const auto endFrom = [&](VornCommand origin, std::optional<VornProcessStatus> status, bool settingsTask) {
+        gui->setScreen(origin);
+        gui->runPages().beginRun();
+        if (settingsTask) {
+            gui->runPages().beginSettingsTask(std::nullopt);
+        }
+        gui->setScreen(VornCommand::AUTH);
+        gui->setupDisplay(std::string("the end"), status, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
+        user.mark();
+        if (!gui->endRun(WebGuiScreens::RunEnd{})) {
+            gui->setScreen(VornCommand::FINISH);  // a success ends on it, as its end tells it
+            gui->refreshResources();
+        }
+        ASSERT_TRUE(user.waitForText(res(&VornRes::get_done)));
+        ASSERT_EQ(gui->getScreenType(), VornCommand::FINISH);
+        user.mark();
+        ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
+        ASSERT_TRUE(user.waitFor([](const PageDom&) { return true; }));
+        EXPECT_FALSE(runsOwn(gui->getScreenType())) << gui->getScreenType().toString();
+    };
+    for (const auto& row : VornCommand::table()) {
+        const auto origin = VornCommand::create(row.name);
+        ASSERT_TRUE(origin.has_value()) << row.name;
+        SCOPED_TRACE(std::string(row.name));
+        endFrom(*origin, VornProcessStatus::Red, false);
+        endFrom(*origin, VornProcessStatus::Green, true);
+    }
+    std::vector<std::optional<VornProcessStatus>> statuses{std::nullopt};
+    for (const auto& row : VornProcessStatus::table()) {
+        statuses.push_back(VornProcessStatus::valueOf(row.name));
+    }
+    for (const auto& status : statuses) {
+        SCOPED_TRACE(status ? status->toString() : std::string("no status"));
+        endFrom(VornCommand::MAIN, status, false);
+        endFrom(VornCommand::SETTINGS, status, true);
+    }
+}
+
 TEST_F(RunPagesTest, AMissingStatusBecomesEmptyAndStaysSo) {
     finishFor(VornProcessStatus::Red, std::nullopt);
     EXPECT_EQ(gui->getMainStatus(), std::optional<std::string>(""));

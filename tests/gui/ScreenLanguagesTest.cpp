@@ -225,7 +225,7 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
          },
          "cancel", [this] {
              user.mark();
-             EXPECT_TRUE(user.tapId("cancel"));
+             EXPECT_TRUE(user.tapId("create-now"));
              ASSERT_TRUE(user.waitForId("pin-box"));
          }},
         {"the keyboard", nullptr, "pin-box", [this] { answered("cancel"); }},

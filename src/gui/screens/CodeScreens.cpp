@@ -152,15 +152,18 @@ void CodeScreens::takeCode(const std::string&) { Log::d(TAG, "a typed code with 
 bool CodeScreens::htmlPictureBoardStoryFirstRun() {
     const auto build = [&] {
         // Neither button has an action: a tap answers the dialog. Both sit
-        // in the card's row of buttons, styled as buttons.
-        const auto cancel = host_.addMenuButton(host_.res(&VornRes::get_cancel), -1, nullptr,
+        // in the card's row of buttons, styled as buttons. Cancel answers 0,
+        // as every dialog's cancel does (Escape takes that one).
+        const auto cancel = host_.addMenuButton(host_.res(&VornRes::get_cancel), 0, nullptr,
                                           std::string("btn btn-outline-gradient  btn-2  me-2"));
         cancel->setId(std::string("cancel"));
-        const auto next = host_.addButton(host_.res(&VornRes::get_continueKey), 0, nullptr, std::string("btn btn-gradient  btn-2 "));
+        const auto next = host_.addButton(host_.res(&VornRes::get_continueKey), 1, nullptr, std::string("btn btn-gradient  btn-2 "));
+        next->setId(std::string("create-now"));
         return DialogMarkup::dialog(host_.res(&VornRes::get_pc_create_now), std::nullopt,
                                     host_.res(&VornRes::get_pc_create_now_text), cancel.get(), next.get(), std::nullopt);
     };
-    return !host_.runBlocking("htmlPictureBoardStoryFirstRun", build, false).cancelled;
+    const auto answer = host_.runBlocking("htmlPictureBoardStoryFirstRun", build, false);
+    return !answer.cancelled && answer.answer == 1;
 }
 
 OptBytes CodeScreens::getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,

@@ -399,9 +399,16 @@ void DialogDesk::displayNonBlockingDialog(const Text& text, const Text& extra) {
         std::lock_guard lock(guiMutex_);
         setDialog(std::string());  // takes the screen: an open dialog ends
         host_.renewButtons();
-        const auto done = tableButton(host_, &VornRes::get_done, 1, CARD_CSS);
-        setDialog(DialogMarkup::dialog(escaped(text), std::nullopt, std::nullopt, done.get(), nullptr, std::nullopt));
+        // Nobody waits for this card: its Done leaves it as a result page's does.
+        const auto done = host_.addButton(host_.res(&VornRes::get_done), 1, [this] {
+            setDialog(std::nullopt);
+            runPages_.leaveResult();
+        }, std::string(CARD_CSS));
+        done->setId(std::string("card-done"));
+        setDialog(DialogMarkup::dialog(escaped(runPages_.cardHeading()), escaped(text), std::nullopt, done.get(),
+                                       nullptr, std::nullopt));
     }
+    runPages_.cardShown();
     host_.refreshResources();
 }
 

@@ -79,13 +79,8 @@ std::string RunPages::htmlFinish() {
     if (!host_.getMainStatus()) {
         host_.setMainStatus(std::string(), std::nullopt);
     }
-    const VornCommand after =
-        isRunFailed() || settingsTask_.load() ? getRunOrigin() : VornCommand(VornCommand::MAIN);
-    const auto done = host_.addButton(host_.res(&VornRes::get_done), 0, [this, after] {
-        settingsTask_.store(false);
-        host_.setScreen(after);
-        host_.refreshResources();
-    }, std::string("btn btn-gradient  btn-2 "));
+    const auto done =
+        host_.addButton(host_.res(&VornRes::get_done), 0, [this] { leaveResult(); }, std::string("btn btn-gradient  btn-2 "));
     // A run that went wrong is headed as the error it is, not as done.
     const std::string message = host_.getMainStatus().value_or("");
     const std::string top = finishHeading();
@@ -166,7 +161,11 @@ bool RunPages::recallLink() {
 
 void RunPages::beginRun() {
     const VornCommand now = host_.getScreenType();
-    if (!runScreen(now)) {
+    if (now == VornCommand::SCAN) {
+        // The scan's chooser or camera closed as its code was taken: a way
+        // back there would show its hint with nothing to choose from.
+        origin_.store(VornCommandId::MAIN);
+    } else if (!runScreen(now)) {
         origin_.store(now.id());
     }
     failed_.store(false);
@@ -230,7 +229,35 @@ bool RunPages::endRun(const RunEnd& end) {
     return true;
 }
 
-void RunPages::beginSettingsTask() {
+void RunPages::leaveResult() {
+    const VornCommand after =
+        isRunFailed() || settingsTask_.load() ? getRunOrigin() : VornCommand(VornCommand::MAIN);
+    settingsTask_.store(false);
+    host_.setScreen(after);
+    host_.refreshResources();
+}
+
+std::string RunPages::cardHeading() {
+    {
+        std::lock_guard lock(guiMutex_);
+        if (settingsTask_.load() && taskHeading_) {
+            return *taskHeading_;
+        }
+    }
+    return finishHeading();
+}
+
+void RunPages::cardShown() {
+    if (settingsTask_.load()) {
+        outcomeTold_.store(true);
+    }
+}
+
+void RunPages::beginSettingsTask(Text heading) {
+    {
+        std::lock_guard lock(guiMutex_);
+        taskHeading_ = std::move(heading);
+    }
     origin_.store(VornCommandId::SETTINGS);
     failed_.store(false);
     outcomeTold_.store(false);

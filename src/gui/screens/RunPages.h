@@ -84,8 +84,15 @@ public:
     // After a run returned, on any thread: true when it ended without a
     // success (RunEnd as the facade documents it).
     bool endRun(const RunEnd& end);
-    // A task the settings started: its result leads back to them.
-    void beginSettingsTask();
+    // A task the settings started: its result leads back to them. A
+    // heading names the task on the card that tells its outcome.
+    void beginSettingsTask(Text heading = std::nullopt);
+    // The card that tells a result (its text, Done): headed by the settings
+    // task it ends, else as a result page is; once shown, the task's outcome
+    // is told. Its Done leaves as the result page's does.
+    std::string cardHeading();
+    void cardShown();
+    void leaveResult();
     // Whether the settings task's own screen told the outcome (cleared).
     bool takeOutcomeTold() { return outcomeTold_.exchange(false); }
     // The settings task's one-time password was shown: Done leads back to
@@ -142,6 +149,7 @@ private:
     // Guarded by guiMutex_.
     std::optional<VornProcessStatus> processStatus_;
     std::optional<std::string> runMessage_;  // the last warning or error a run showed
+    std::optional<std::string> taskHeading_;  // the settings task's name
 };
 
 }  // namespace vorn
