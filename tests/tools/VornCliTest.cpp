@@ -124,13 +124,13 @@ TEST_F(VornCliTest, TheExchangesAreTracedOnlyWhenAskedFor) {
             EXPECT_TRUE(l.starts_with("vorn-cli: ")) << l;
         }
     }
-    // A server gone: the failed exchange is told without --verbose, and only it.
-    RefServer gone(RefServerOptions{.http = false});
-    gone.start();
-    const std::string closed = gone.newLaunch(RefProtocolSide::Run::INIT, true).callback;
-    gone.stop();
-    EXPECT_EQ(cli(closed), VornCli::NO_CONNECTION) << err.str();
-    EXPECT_NE(err.str().find(" failed: "), std::string::npos) << err.str();
+    // A request cut off halfway: the failed exchange is told without --verbose, and only it.
+    RefFault cut;
+    cut.kind = RefFault::Kind::TRUNCATED;
+    cut.target = RefFault::Target::REQUEST;
+    server.addFault(cut);
+    EXPECT_EQ(cli(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::NO_CONNECTION) << err.str();
+    EXPECT_NE(err.str().find(" KELMARrequest failed: "), std::string::npos) << err.str();
     EXPECT_FALSE(traced(err.str())) << err.str();
     for (const std::string& l : lines(err.str())) {
         EXPECT_TRUE(l.starts_with("vorn-cli: ")) << l;
