@@ -58,6 +58,10 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
             }
             continue;
         }
+        if (arg == "--help" || arg == "--version") {
+            (arg == "--help" ? options.help : options.version) = true;
+            continue;
+        }
         if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
             error = "unknown option " + arg;
             return std::nullopt;
@@ -87,13 +91,16 @@ void DesktopOptions::wipeLaunch() noexcept {
 
 std::string DesktopOptions::usage() {
     return "usage: vorn [--instance NAME] [--store DIR] [--ca-file PEM] [LAUNCH]\n"
-           "  --instance NAME  a program of its own beside the default one (each with its own\n"
-           "                 store): a launch goes to the running program of the same instance\n"
-           "  --store DIR    the client's identity file and tables (default ~/.local/share/vorn)\n"
-           "  --ca-file PEM  a certificate authority trusted besides the system's, in the web views\n"
-           "                 for loopback hosts only\n"
-           "  LAUNCH         a launch URL of at most 8192 bytes; a running program takes it over\n";
+           "       vorn --version | --help\n"
+           "  --instance NAME  a program of its own beside the default one, with its own store\n"
+           "  --store DIR      the client's identity file and tables (default ~/.local/share/vorn)\n"
+           "  --ca-file PEM    a certificate authority trusted besides the system's (web views: loopback only)\n"
+           "  --version        the version and build number\n"
+           "  --help           these lines\n"
+           "  LAUNCH           a launch URL of at most 8192 bytes; a running program takes it over\n";
 }
+
+std::string DesktopOptions::versionLine() { return "vorn " VORN_VERSION " (build " VORN_BUILD_NUMBER ")\n"; }
 
 std::string DesktopOptions::defaultStore(const std::optional<std::string>& xdgDataHome,
                                          const std::optional<std::string>& home) {

@@ -7,7 +7,7 @@
 namespace vorn {
 
 // The desktop program's command line: `vorn [--instance NAME] [--store DIR]
-// [--ca-file PEM] [LAUNCH]`, and in a test-hooks build `--test-script FILE`,
+// [--ca-file PEM] [LAUNCH]` or `vorn --version | --help`, and in a test-hooks build `--test-script FILE`,
 // `--test-result FILE` and `--test-page FILE`. A launch text must be a launch URL within the launch
 // text's bound (UriHelper::LAUNCH_TEXT_BOUND): anything else is refused before it reaches a running
 // program.
@@ -33,6 +33,9 @@ public:
     std::optional<std::string> store;
     std::optional<std::string> caFile;
     std::optional<std::string> launch;
+    // Print the usage or the version and build number, and end.
+    bool help = false;
+    bool version = false;
     // A script run in the control view after each load, and the file the
     // run's outcome is written to (test-hooks builds only).
     std::optional<std::string> testScript;
@@ -45,6 +48,8 @@ public:
     // they cannot be used.
     static std::optional<DesktopOptions> parse(const std::vector<std::string>& args, std::string& error);
     static std::string usage();
+    // "vorn VERSION (build NUMBER)\n", from the build's settings.
+    static std::string versionLine();
     // Where the data lives without --store: the user's data directory + "/vorn".
     static std::string defaultStore(const std::optional<std::string>& xdgDataHome, const std::optional<std::string>& home);
     // The store a start names, as an absolute path: --store read from the

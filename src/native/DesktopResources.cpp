@@ -1,7 +1,5 @@
 #include "native/DesktopResources.h"
 
-#include <system_error>
-
 #include "localfactor/boards/ImageProcessorHtml.h"
 
 namespace vorn {
@@ -18,13 +16,8 @@ DesktopResources DesktopResources::locate(const std::filesystem::path& program,
                                           const std::filesystem::path& builtTexts,
                                           const std::filesystem::path& builtAssets,
                                           std::optional<std::filesystem::path> builtPictures) {
-    const std::filesystem::path bin = program.parent_path();
-    if (bin.filename() == "bin") {
-        const std::filesystem::path shared = bin.parent_path() / "share" / "vorn";
-        std::error_code error;
-        if (std::filesystem::is_regular_file(shared / "res.dat", error)) {
-            return DesktopResources(shared, shared / "web", shared);
-        }
+    if (const std::optional<std::filesystem::path> shared = DirectoryResourceLoader::installedBeside(program)) {
+        return DesktopResources(*shared, *shared / "web", *shared);
     }
     return DesktopResources(builtTexts, builtAssets, std::move(builtPictures));
 }

@@ -1,23 +1,27 @@
 #include "transport/CurlHandle.h"
 
-#include <stdexcept>
 #include <utility>
-
-#include "transport/CurlLibrary.h"
 
 namespace vorn {
 
+namespace {
+
+// Once, before the first handle, whichever thread makes it.
+void initialiseLibcurl() {
+    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    static_cast<void>(initialised);
+}
+
+}  // namespace
+
 CurlHandle::CurlHandle() {
-    try {
-        handle_ = CurlLibrary::get().easyInit();
-    } catch (const std::runtime_error&) {
-        handle_ = nullptr;  // no libcurl: no handle
-    }
+    initialiseLibcurl();
+    handle_ = curl_easy_init();
 }
 
 CurlHandle::~CurlHandle() {
     if (handle_ != nullptr) {
-        CurlLibrary::get().easyCleanup(handle_);
+        curl_easy_cleanup(handle_);
     }
 }
 
@@ -26,7 +30,7 @@ CurlHandle::CurlHandle(CurlHandle&& other) noexcept : handle_(std::exchange(othe
 CurlHandle& CurlHandle::operator=(CurlHandle&& other) noexcept {
     if (this != &other) {
         if (handle_ != nullptr) {
-            CurlLibrary::get().easyCleanup(handle_);
+            curl_easy_cleanup(handle_);
         }
         handle_ = std::exchange(other.handle_, nullptr);
     }

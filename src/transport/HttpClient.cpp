@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "protocol/messages/soap/SOAPUtils.h"
-#include "transport/CurlLibrary.h"
 #include "transport/ServerUrl.h"
 #include "vocabulary/base/AsciiCase.h"
 
@@ -32,8 +31,6 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-const CurlLibrary& libcurl() { return CurlLibrary::get(); }
-
 struct HeaderList {
     curl_slist* list = nullptr;
     HeaderList() = default;
@@ -41,11 +38,11 @@ struct HeaderList {
     HeaderList& operator=(const HeaderList&) = delete;
     ~HeaderList() {
         if (list != nullptr) {
-            libcurl().slistFreeAll(list);
+            curl_slist_free_all(list);
         }
     }
     bool add(const std::string& line) {
-        curl_slist* next = libcurl().slistAppend(list, line.c_str());
+        curl_slist* next = curl_slist_append(list, line.c_str());
         if (next == nullptr) {
             return false;
         }
@@ -73,7 +70,7 @@ struct Transfer {
 void captureLeaf(Transfer& transfer) {
     transfer.certificateSeen = true;
     const curl_tlssessioninfo* info = nullptr;
-    if (libcurl().easyGetinfo(transfer.curl, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || info == nullptr ||
+    if (curl_easy_getinfo(transfer.curl, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || info == nullptr ||
         info->backend != CURLSSLBACKEND_OPENSSL || info->internals == nullptr) {
         return;
     }
@@ -263,7 +260,7 @@ private:
     static std::string systemPath(CURLINFO kind, const char* fallback) {
         CurlHandle probe;
         char* path = nullptr;
-        if (probe && libcurl().easyGetinfo(probe.get(), kind, &path) == CURLE_OK && path != nullptr) {
+        if (probe && curl_easy_getinfo(probe.get(), kind, &path) == CURLE_OK && path != nullptr) {
             return std::string(path);
         }
         return fallback != nullptr ? std::string(fallback) : std::string();
@@ -390,7 +387,7 @@ HttpReply HttpClient::exchange(CurlHandle& handle, const HttpRequest& request) n
             return failed(HttpFailure::OTHER, "no libcurl handle");
         }
         CURL* curl = handle.get();
-        libcurl().easyReset(curl);
+        curl_easy_reset(curl);
 
         HttpReply reply;
         Transfer transfer;
@@ -416,52 +413,52 @@ HttpReply HttpClient::exchange(CurlHandle& handle, const HttpRequest& request) n
         }
 
         const long timeout = static_cast<long>(request.timeoutMillis > 0 ? request.timeoutMillis : 1);
-        libcurl().setOption<CURLOPT_URL>(curl, request.url.c_str());
-        libcurl().setOption<CURLOPT_PROTOCOLS_STR>(curl, "http,https");
-        libcurl().setOption<CURLOPT_REDIR_PROTOCOLS_STR>(curl, "http,https");
-        libcurl().setOption<CURLOPT_FOLLOWLOCATION>(curl, 0L);
-        libcurl().setOption<CURLOPT_NOSIGNAL>(curl, 1L);
-        libcurl().setOption<CURLOPT_TIMEOUT_MS>(curl, timeout);
-        libcurl().setOption<CURLOPT_CONNECTTIMEOUT_MS>(curl, timeout);
-        libcurl().setOption<CURLOPT_SSL_VERIFYPEER>(curl, 1L);
-        libcurl().setOption<CURLOPT_SSL_VERIFYHOST>(curl, 2L);
+        curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         // The shared store stands in for libcurl's own reading of the bundle.
-        libcurl().setOption<CURLOPT_CAINFO>(curl, nullptr);
-        libcurl().setOption<CURLOPT_CAPATH>(curl, nullptr);
-        libcurl().setOption<CURLOPT_SSL_CTX_FUNCTION>(curl, &Trust::install);
-        libcurl().setOption<CURLOPT_SSL_CTX_DATA>(curl, const_cast<Trust*>(trust_.get()));
-        libcurl().setOption<CURLOPT_ERRORBUFFER>(curl, errorText);
-        libcurl().setOption<CURLOPT_HEADERFUNCTION>(curl, &onHeader);
-        libcurl().setOption<CURLOPT_HEADERDATA>(curl, &transfer);
-        libcurl().setOption<CURLOPT_WRITEFUNCTION>(curl, &onBody);
-        libcurl().setOption<CURLOPT_WRITEDATA>(curl, &transfer);
-        libcurl().setOption<CURLOPT_HTTPHEADER>(curl, headers.list);
-        libcurl().setOption<CURLOPT_NOPROGRESS>(curl, 0L);
-        libcurl().setOption<CURLOPT_XFERINFOFUNCTION>(curl, &onProgress);
-        libcurl().setOption<CURLOPT_XFERINFODATA>(curl, &transfer);
+        curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &Trust::install);
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<Trust*>(trust_.get()));
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &onHeader);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &onBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
         // Handles are reused: every exchange sets its method afresh.
-        libcurl().setOption<CURLOPT_NOBODY>(curl, request.method == HttpRequest::Method::HEAD ? 1L : 0L);
+        curl_easy_setopt(curl, CURLOPT_NOBODY, request.method == HttpRequest::Method::HEAD ? 1L : 0L);
         if (request.method == HttpRequest::Method::POST) {
-            libcurl().setOption<CURLOPT_POST>(curl, 1L);
-            libcurl().setOption<CURLOPT_POSTFIELDS>(curl, request.body.data());
-            libcurl().setOption<CURLOPT_POSTFIELDSIZE_LARGE>(curl, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         } else if (request.method == HttpRequest::Method::GET) {
-            libcurl().setOption<CURLOPT_HTTPGET>(curl, 1L);
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         }
 
-        const CURLcode code = libcurl().easyPerform(curl);
-        libcurl().setOption<CURLOPT_ERRORBUFFER>(curl, nullptr);
-        libcurl().setOption<CURLOPT_HTTPHEADER>(curl, nullptr);
+        const CURLcode code = curl_easy_perform(curl);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         if (transfer.tooLarge) {
             return failed(HttpFailure::TOO_LARGE,
                           "reply longer than " + std::to_string(transfer.cap) + " bytes");
         }
         if (code != CURLE_OK) {
-            const std::string detail = errorText[0] != '\0' ? std::string(errorText) : libcurl().easyStrerror(code);
+            const std::string detail = errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(code);
             return failed(failureOf(code), detail);
         }
         long status = 0;
-        libcurl().easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         reply.status = static_cast<std::int32_t>(status);
         return reply;
     } catch (const std::exception&) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
-#include <stdexcept>
 
-#include "transport/CurlLibrary.h"
+#include <curl/curl.h>
+
 #include "vocabulary/base/AsciiCase.h"
 
 namespace vorn {
@@ -13,11 +13,11 @@ namespace vorn {
 namespace {
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const noexcept { CurlLibrary::get().urlCleanup(url); }
+    void operator()(CURLU* url) const noexcept { curl_url_cleanup(url); }
 };
 
 struct PartDeleter {
-    void operator()(char* part) const noexcept { CurlLibrary::get().freeMemory(part); }
+    void operator()(char* part) const noexcept { curl_free(part); }
 };
 
 using Part = std::unique_ptr<char, PartDeleter>;
@@ -25,7 +25,7 @@ using Part = std::unique_ptr<char, PartDeleter>;
 // The part, or none when the URL has none.
 std::optional<std::string> part(CURLU* url, CURLUPart which, unsigned int flags = 0) {
     char* raw = nullptr;
-    if (CurlLibrary::get().urlGet(url, which, &raw, flags) != CURLUE_OK || raw == nullptr) {
+    if (curl_url_get(url, which, &raw, flags) != CURLUE_OK || raw == nullptr) {
         return std::nullopt;
     }
     Part held(raw);
@@ -62,18 +62,12 @@ std::optional<ServerUrl> ServerUrl::parse(std::string_view text) {
     if (text.empty() || hasControlOrBlank(text)) {
         return std::nullopt;
     }
-    const CurlLibrary* libcurl = nullptr;
-    try {
-        libcurl = &CurlLibrary::get();
-    } catch (const std::runtime_error&) {
-        return std::nullopt;  // no libcurl: nothing is reached by this URL
-    }
-    std::unique_ptr<CURLU, UrlDeleter> url(libcurl->url());
+    std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
     if (!url) {
         return std::nullopt;
     }
     const std::string copy(text);
-    if (libcurl->urlSet(url.get(), CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    if (curl_url_set(url.get(), CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
         return std::nullopt;
     }
     std::optional<std::string> scheme = part(url.get(), CURLUPART_SCHEME);

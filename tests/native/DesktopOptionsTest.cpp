@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,7 +70,7 @@ TEST(DesktopOptionsTest, RefusesWhatCannotBeUsed) {
         {{"--store", ""}, "option --store needs a value"},
         {{"--ca-file"}, "option --ca-file needs a value"},
         {{"--data-dir", "/tmp"}, "unknown option --data-dir"},
-        {{"--help"}, "unknown option --help"},
+        {{"--usage"}, "unknown option --usage"},
         {{"--instance"}, "option --instance needs a value"},
         {{"--instance", "second.one"}, kBadInstance},
         {{"--instance", "2nd"}, kBadInstance},
@@ -81,6 +83,34 @@ TEST(DesktopOptionsTest, RefusesWhatCannotBeUsed) {
         EXPECT_FALSE(DesktopOptions::parse(c.args, error)) << c.args.front();
         EXPECT_EQ(error, c.error) << c.args.front();
     }
+}
+
+// Asked anywhere on the line, beside other options or a launch text; the
+// version comes from the build's settings and the usage names each option
+// on a line of its own.
+TEST(DesktopOptionsTest, HelpAndVersionAreAskedForAnywhere) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"--help"}, {"--version"}, {"--store", "/tmp/s", "--help"}, {LAUNCH, "--version"}, {"--version", "--help"}};
+    for (const auto& line : lines) {
+        std::string error;
+        const auto options = DesktopOptions::parse(line, error);
+        ASSERT_TRUE(options) << error;
+        const bool help = std::find(line.begin(), line.end(), "--help") != line.end();
+        EXPECT_EQ(options->help, help) << line.back();
+        EXPECT_EQ(options->version, std::find(line.begin(), line.end(), "--version") != line.end()) << line.back();
+    }
+    EXPECT_EQ(DesktopOptions::versionLine(), "vorn " VORN_VERSION " (build " VORN_BUILD_NUMBER ")\n");
+    std::istringstream usage(DesktopOptions::usage());
+    std::vector<std::string> options;
+    for (std::string line; std::getline(usage, line);) {
+        if (line.starts_with("  -")) {
+            options.push_back(line.substr(2, line.find(' ', 2) - 2));
+        }
+    }
+    EXPECT_EQ(options, (std::vector<std::string>{"--instance", "--store", "--ca-file", "--version", "--help"}));
+    std::string error;
+    EXPECT_FALSE(DesktopOptions::parse({"--help", "https://bank.example/login"}, error));
+    EXPECT_EQ(error, "not a launch URL");
 }
 
 TEST(DesktopOptionsTest, TheTestHooksExistOnlyInATestHooksBuild) {

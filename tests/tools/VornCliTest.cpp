@@ -73,7 +73,7 @@ TEST_F(VornCliTest, InitThenTwoOpensOverHttpsWithTheReplicaFactor) {
     std::string previous;
     for (int use = 1; use <= 2; ++use) {
         SCOPED_TRACE(use);
-        ASSERT_EQ(cli(server.newLaunch(RefProtocolSide::Run::OPEN, true).link), VornCli::SUCCESS)
+        ASSERT_EQ(cli(server.newLaunch(RefProtocolSide::Run::OPEN, true).link, {"--verbose"}), VornCli::SUCCESS)
             << err.str() << " / " << peer->peer().lastFailure();
         EXPECT_EQ(line("final action: "), "BACK_TO_CALLER");
         url = line("return URL: ");
@@ -83,11 +83,82 @@ TEST_F(VornCliTest, InitThenTwoOpensOverHttpsWithTheReplicaFactor) {
         EXPECT_NE(url, previous);
         previous = url;
     }
-    // Progress names servers and parts; no key or QR text reaches it.
+    // The trace (--verbose) names servers and parts; no key or QR text reaches it.
     EXPECT_NE(err.str().find("KELMARbinding [version bindingId"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("KELMARrequest [authId iu1r]"), std::string::npos) << err.str();
     EXPECT_EQ(err.str().find("authKey"), std::string::npos);
     EXPECT_EQ(err.str().find(url.substr(key + 9)), std::string::npos);
+}
+
+// The screens' words go to the error stream under the program's own name;
+// the exchanges' trace only when asked for, a failed exchange always. The
+// result is on the output stream either way.
+TEST_F(VornCliTest, TheExchangesAreTracedOnlyWhenAskedFor) {
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> all;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) {
+            all.push_back(l);
+        }
+        return all;
+    };
+    const auto traced = [](const std::string& text) {
+        return text.find("KELMARbinding [") != std::string::npos && text.find("KELMARrequest [") != std::string::npos;
+    };
+    struct Row {
+        RefProtocolSide::Run run;
+        std::vector<std::string> extra;
+        bool trace;
+    } rows[] = {
+        {RefProtocolSide::Run::INIT, {}, false},
+        {RefProtocolSide::Run::OPEN, {"--verbose"}, true},
+        {RefProtocolSide::Run::OPEN, {}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.trace);
+        ASSERT_EQ(cli(server.newLaunch(row.run, true).callback, row.extra), VornCli::SUCCESS) << err.str();
+        EXPECT_EQ(line("status: "), "OK");
+        EXPECT_EQ(traced(err.str()), row.trace) << err.str();
+        EXPECT_FALSE(lines(err.str()).empty());
+        for (const std::string& l : lines(err.str())) {
+            EXPECT_TRUE(l.starts_with("vorn-cli: ")) << l;
+        }
+    }
+    // A request cut off halfway: the failed exchange is told without --verbose, and only it.
+    RefFault cut;
+    cut.kind = RefFault::Kind::TRUNCATED;
+    cut.target = RefFault::Target::REQUEST;
+    server.addFault(cut);
+    EXPECT_EQ(cli(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback), VornCli::NO_CONNECTION) << err.str();
+    EXPECT_NE(err.str().find(" KELMARrequest failed: "), std::string::npos) << err.str();
+    EXPECT_FALSE(traced(err.str())) << err.str();
+    for (const std::string& l : lines(err.str())) {
+        EXPECT_TRUE(l.starts_with("vorn-cli: ")) << l;
+    }
+}
+
+// --version and --help answer on the output stream and run nothing; --help
+// names every option on a line of its own.
+TEST_F(VornCliTest, VersionAndHelp) {
+    const std::size_t requests = server.requests().size();
+    EXPECT_EQ(cli("--version"), VornCli::SUCCESS) << err.str();
+    EXPECT_EQ(out.str(), "vorn-cli " VORN_VERSION " (build " VORN_BUILD_NUMBER ")\n");
+    std::istringstream in;
+    out.str("");
+    err.str("");
+    ASSERT_EQ(VornCli::run({"--help"}, in, out, err), VornCli::SUCCESS) << err.str();
+    EXPECT_TRUE(out.str().starts_with("usage: vorn-cli ")) << out.str();
+    EXPECT_TRUE(err.str().empty()) << err.str();
+    std::vector<std::string> options;
+    std::istringstream usage(out.str());
+    for (std::string l; std::getline(usage, l);) {
+        if (l.starts_with("  -")) {
+            options.push_back(l.substr(2, l.find(' ', 2) - 2));
+        }
+    }
+    EXPECT_EQ(options, (std::vector<std::string>{"-", "--store", "--store-wait", "--ca-file", "--yes", "--pin",
+                                                 "--verbose", "--version", "--help"}));
+    EXPECT_EQ(server.requests().size(), requests) << "nothing was run";
 }
 
 TEST_F(VornCliTest, ExitStatusOfEachWayToFail) {
@@ -136,6 +207,21 @@ TEST_F(VornCliTest, ExitStatusOfEachWayToFail) {
     std::istringstream in;
     EXPECT_EQ(VornCli::run({"--store"}, in, out, err), VornCli::BAD_LAUNCH);
     EXPECT_NE(err.str().find("usage: vorn-cli"), std::string::npos);
+}
+
+// A store folder named by a link is refused, saying so, and nothing is run.
+TEST_F(VornCliTest, AStoreFolderGivenAsASymlinkIsRefusedSayingSo) {
+    ASSERT_EQ(cli(server.newLaunch(RefProtocolSide::Run::INIT, true).callback), VornCli::SUCCESS) << err.str();
+    const std::size_t requests = server.requests().size();
+    std::filesystem::create_directory_symlink(directory.sub("store"), directory.sub("link"));
+    std::istringstream in;
+    out.str("");
+    err.str("");
+    const std::vector<std::string> args = {"--store", directory.sub("link"), "--ca-file", caFile, "--yes",
+                                           server.newLaunch(RefProtocolSide::Run::OPEN, true).callback};
+    EXPECT_EQ(VornCli::run(args, in, out, err), VornCli::REFUSED);
+    EXPECT_NE(err.str().find("vorn-cli: " + directory.sub("link") + " is a symlink"), std::string::npos) << err.str();
+    EXPECT_EQ(server.requests().size(), requests) << "nothing was run";
 }
 
 // A store folder the user made read-only is theirs: refused with a message

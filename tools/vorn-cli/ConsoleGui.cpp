@@ -44,7 +44,7 @@ std::optional<bool> ConsoleGui::finished() const {
 
 void ConsoleGui::line(const std::string& text) {
     std::lock_guard lock(mutex_);
-    err_ << "vorn: " << text << std::endl;
+    err_ << "vorn-cli: " << text << std::endl;
 }
 
 std::int32_t ConsoleGui::ask(const std::string& question) {
@@ -53,7 +53,7 @@ std::int32_t ConsoleGui::ask(const std::string& question) {
         return 1;
     }
     std::lock_guard lock(mutex_);
-    err_ << "vorn: " << question << " [y/N] " << std::flush;
+    err_ << "vorn-cli: " << question << " [y/N] " << std::flush;
     const std::optional<std::string> answer = in_.line();
     if (!answer) {
         return 0;
@@ -75,7 +75,7 @@ std::optional<SecureBytes> ConsoleGui::personalCode(const std::string& question)
         return given;
     }
     std::lock_guard lock(mutex_);
-    err_ << "vorn: " << question << ": " << std::flush;
+    err_ << "vorn-cli: " << question << ": " << std::flush;
     std::optional<std::string> entered = in_.secretLine();
     // The line the user ended is not echoed either.
     err_ << std::endl;

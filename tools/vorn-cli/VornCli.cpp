@@ -84,6 +84,10 @@ struct Options {
     std::string launch;
     // In place of a launch: the server whose identity leaves this store.
     std::optional<std::string> removeServer;
+    // The exchanges' trace on the error stream.
+    bool verbose = false;
+    bool help = false;
+    bool version = false;
 };
 
 // Whole seconds from 0 to the longest wait.
@@ -97,22 +101,26 @@ std::optional<std::int64_t> secondsOf(const std::string& text) {
 }
 
 void usage(std::ostream& err) {
-    err << "usage: vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH|-\n"
-           "       vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE]\n"
+    err << "usage: vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE] [--verbose] "
+           "LAUNCH|-\n"
+           "       vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE] [--verbose]\n"
            "                --remove-server SPID\n"
-           "  LAUNCH         a \"kelmar://callback?...\" launch text or its https link, at most 8192 bytes\n"
-           "  -              the launch text is the first line of standard input (on a terminal, not echoed),\n"
-           "                 so that it is in no process's arguments; the answers follow it there\n"
-           "  --store DIR    the client's identity file and tables (default ~/.local/share/vorn-cli)\n"
-           "  --store-wait SECONDS  how long to wait while another program uses the store (default 5, at most 600)\n"
-           "  --ca-file PEM  certificate authorities trusted besides the system's\n"
-           "  --yes          answer every question yes\n"
-           "  --pin CODE     the personal code (PIN keyboard) when the server asks for it;\n"
-           "                 without it the code is read from standard input (on a terminal, not echoed)\n"
-           "  --remove-server SPID  remove the server SPID and your identity there, as Settings > Servers does\n"
-           "                 (asked first); when the server does not take it (it may no longer know the\n"
-           "                 identity) you are asked whether to remove it from this store alone, after which\n"
-           "                 a new registration with that server works\n"
+           "       vorn-cli --version | --help\n"
+           "  LAUNCH               a \"kelmar://callback?...\" launch text or its https link, at most 8192 bytes\n"
+           "  -                    the launch text is the first line of standard input (not echoed), in no "
+           "process's arguments\n"
+           "  --store DIR          the client's identity file and tables (default ~/.local/share/vorn-cli)\n"
+           "  --store-wait SECONDS how long to wait while another program uses the store (default 5, at most 600)\n"
+           "  --ca-file PEM        certificate authorities trusted besides the system's\n"
+           "  --yes                answer every question yes\n"
+           "  --pin CODE           the personal code when the server asks for it (else read from standard input)\n"
+           "  --remove-server SPID remove the server SPID and your identity there, as Settings > Servers does\n"
+           "                       (asked first); when the server does not take it (it may no longer know the\n"
+           "                       identity) you are asked whether to remove it from this store alone, after\n"
+           "                       which a new registration with that server works\n"
+           "  --verbose            each exchange's address and parameter names on the error stream\n"
+           "  --version            the version and build number\n"
+           "  --help               these lines\n"
            "exit status: 0 success, 2 bad launch text, 3 server unreachable, its certificate not trusted or\n"
            "             transport failed, 4 run refused (or the store cannot be used),\n"
            "             75 the identity store is in use by another program (nothing sent; try again),\n"
@@ -139,6 +147,12 @@ std::optional<Options> parse(std::vector<std::string>& args) {
             options.yes = true;
         } else if (arg == REMOVE_SERVER && hasValue && !options.removeServer) {
             options.removeServer = args[++i];
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else if (arg == "--help") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == PIN && hasValue) {
             options.pin = args[++i];
             SecureBytes::wipe(args[i]);
@@ -149,6 +163,9 @@ std::optional<Options> parse(std::vector<std::string>& args) {
         } else {
             return std::nullopt;
         }
+    }
+    if (options.help || options.version) {
+        return options;
     }
     // One thing to do: a launch, or a removal.
     return haveLaunch != options.removeServer.has_value() ? std::optional<Options>(options) : std::nullopt;
@@ -191,18 +208,26 @@ std::string defaultStore() {
     return ".vorn-cli";
 }
 
-// Each exchange as one progress line: server, what went and what came back.
+// Each exchange as one line, server, what went and what came back, when
+// asked for (--verbose); a failed one always.
 class ProgressPrinter : public ExchangeObserver {
 public:
-    explicit ProgressPrinter(std::ostream& err) : err_(err) {}
+    ProgressPrinter(std::ostream& err, bool verbose) : err_(err), verbose_(verbose) {}
 
     void onExchange(const ExchangeReport& report) override {
         std::lock_guard lock(mutex_);
-        err_ << "vorn: " << report.url << " " << report.operation << " [" << join(report.sent) << "]";
+        if (!report.ok) {
+            failed_ = true;
+        } else if (!verbose_) {
+            return;
+        }
+        err_ << "vorn-cli: " << report.url << " " << report.operation;
+        if (verbose_) {
+            err_ << " [" << join(report.sent) << "]";
+        }
         if (report.ok) {
             err_ << " -> [" << join(report.received) << "]";
         } else {
-            failed_ = true;
             err_ << " failed: " << report.failure.value_or("no reply");
         }
         err_ << std::endl;
@@ -223,6 +248,7 @@ private:
 
     mutable std::mutex mutex_;
     std::ostream& err_;
+    const bool verbose_;
     bool failed_ = false;
 };
 
@@ -304,6 +330,21 @@ const char* statusText(int code) {
     }
 }
 
+// The text table's and the pictures' folders: the installed programs', else the build tree's.
+struct ResourceFolders {
+    std::filesystem::path texts;
+    std::filesystem::path pictures;
+};
+
+ResourceFolders resourceFolders() {
+    std::error_code noPath;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", noPath);
+    if (const std::optional<std::filesystem::path> shared = DirectoryResourceLoader::installedBeside(program)) {
+        return {*shared, *shared};
+    }
+    return {VORN_RESOURCE_DIR, VORN_PICTURE_DIR};
+}
+
 std::mutex observerMutex;
 
 VornCli::RunObserver& observerSlot() {
@@ -356,6 +397,14 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         usage(err);
         return BAD_LAUNCH;
     }
+    if (options->help) {
+        usage(out);
+        return SUCCESS;
+    }
+    if (options->version) {
+        out << "vorn-cli " VORN_VERSION " (build " VORN_BUILD_NUMBER ")\n";
+        return SUCCESS;
+    }
     // SIGTERM and SIGINT end the run as the user's recall does: the run's own
     // cancel, the exchange it waits on is dropped and a wait for the user's
     // answer ends unanswered; the store is then written as the run left it.
@@ -371,8 +420,9 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
     });
     // The text table is the longest read before the first request and needs
     // nothing else: it is read while the rest is set up.
-    std::future<std::shared_ptr<VornRes>> texts = std::async(std::launch::async, [] {
-        return VornRes::fromResource(DirectoryResourceLoader(VORN_RESOURCE_DIR));
+    const ResourceFolders folders = resourceFolders();
+    std::future<std::shared_ptr<VornRes>> texts = std::async(std::launch::async, [&folders] {
+        return VornRes::fromResource(DirectoryResourceLoader(folders.texts));
     });
     if (options->launch == FROM_INPUT) {
         // Given this way, the text is in no process's arguments.
@@ -403,7 +453,7 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         auto settings = std::make_shared<TransportSettings>();
         settings->caFile = options->caFile;
         const auto storage = std::make_shared<DirectoryStorage>(directory);
-        const auto progress = std::make_shared<ProgressPrinter>(err);
+        const auto progress = std::make_shared<ProgressPrinter>(err, options->verbose);
         const Installation installation(settings, storage, progress);
 
         const auto params = std::make_shared<VornBuildParamsInstalled>();
@@ -412,7 +462,7 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         tables->load();
         std::shared_ptr<VornRes> res = texts.get();
         if (!res) {
-            err << "vorn-cli: the text table cannot be read from " << VORN_RESOURCE_DIR << "\n";
+            err << "vorn-cli: the text table cannot be read from " << folders.texts.string() << "\n";
             return REFUSED;
         }
         const auto gui = std::make_shared<ConsoleGui>(err, in, options->yes, tables, std::move(options->pin));
@@ -421,14 +471,14 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         }
         // The keyboards' built-in pictures, for a personal factor on the PIN keyboard.
         const auto pictures = std::make_shared<ImageProcessorHtml>(
-            std::make_shared<DirectoryResourceLoader>(VORN_PICTURE_DIR), disc);
+            std::make_shared<DirectoryResourceLoader>(folders.pictures), disc);
         const auto boards = std::make_shared<PictureBoards>(pictures);
         const auto workflow = std::make_shared<VornUserWorkflowDevice>(gui, boards, disc, tables, res);
         const auto store = std::make_shared<VornCoreStore>(disc, workflow, params, boards);
         store->shareWith(tables);
         store->setLockWaitMillis(options->storeWaitMillis);
         store->setWaitNotice(
-            [&err] { err << "vorn: the identity store is in use by another program; waiting" << std::endl; });
+            [&err] { err << "vorn-cli: the identity store is in use by another program; waiting" << std::endl; });
         const VornCoreEnv env(store, workflow);
         workflow->setVornCoreEnv(env);
         workflow->setLaunchText([](const VornCoreInput& input) { return LaunchTexts::inputToString(input); });

@@ -12,15 +12,17 @@ namespace vorn {
 class ConsoleInput;
 class LoginProcessor;
 
-// vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE] LAUNCH|-:
+// vorn-cli [--store DIR] [--store-wait SECONDS] [--ca-file PEM] [--yes] [--pin CODE] [--verbose] LAUNCH|-:
 // runs one launch text ("kelmar://callback?..." or its https link; "-" reads
 // it from the first line of the input, before any answer) through the
 // login processor and the SOAP sender, with the client wired as the program
-// wires it (engine, extension objects, local factors), shows progress on the
-// error stream (each exchange's server and part names) and ends with the
-// status, the final action and the return URL on the output stream. With
-// --remove-server SPID in place of the launch it removes that server's
-// identity as the settings' servers list does, and prints the status.
+// wires it (engine, extension objects, local factors), shows the screens'
+// words on the error stream (with --verbose each exchange's server and part
+// names too; a failed exchange always) and ends with the status, the final
+// action and the return URL on the output stream. With --remove-server SPID
+// in place of the launch it removes that server's identity as the settings'
+// servers list does, and prints the status. --version and --help print on
+// the output stream and end.
 class VornCli {
 public:
     static constexpr int SUCCESS = 0;

@@ -148,6 +148,11 @@ int VornDesktop::main(int argc, char** argv) {
         std::cerr << "vorn: " << error << "\n" << DesktopOptions::usage();
         return DesktopOptions::EXIT_USAGE;
     }
+    // Answered here, by this process alone: nothing starts, nothing reaches a running program.
+    if (options->help || options->version) {
+        std::cout << (options->help ? DesktopOptions::usage() : DesktopOptions::versionLine());
+        return DesktopOptions::EXIT_OK;
+    }
     VornDesktop desktop(std::move(*options));
     return desktop.run(arguments.argc(), arguments.argv());
 }

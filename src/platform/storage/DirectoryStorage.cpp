@@ -92,6 +92,11 @@ DirectoryStorage::DirectoryStorage(std::string directory, std::shared_ptr<FileSy
     if (fs_->lstat(directory_, &info) != 0) {
         fail("cannot inspect", directory_, errno);
     }
+    // A link could lead the store elsewhere behind the user's back: the
+    // folder itself is named, or another one.
+    if (S_ISLNK(info.st_mode)) {
+        throw IOException(directory_ + " is a symlink, not a folder: name the folder itself");
+    }
     if (!S_ISDIR(info.st_mode)) {
         fail("not a directory", directory_, ENOTDIR);
     }
@@ -101,9 +106,41 @@ DirectoryStorage::DirectoryStorage(std::string directory, std::shared_ptr<FileSy
     if (!made && (info.st_mode & DIRECTORY_MODE) != DIRECTORY_MODE) {
         fail("cannot use, and leaves as it is, a folder its owner may not read, write or enter:", directory_, EACCES);
     }
-    // The umask may have narrowed the mode of a new directory; an old one may be wider.
-    if ((info.st_mode & 07777) != DIRECTORY_MODE && fs_->chmod(directory_, DIRECTORY_MODE) != 0) {
-        fail("cannot restrict", directory_, errno);
+    // The umask may have narrowed the mode of a new directory; an old one may
+    // be wider, and so may the files written into it before.
+    if ((info.st_mode & 07777) != DIRECTORY_MODE) {
+        if (fs_->chmod(directory_, DIRECTORY_MODE) != 0) {
+            fail("cannot restrict", directory_, errno);
+        }
+        if (!made) {
+            narrowFiles();
+        }
+    }
+}
+
+void DirectoryStorage::narrowFiles() {
+    std::vector<std::string> names;
+    if (fs_->list(directory_, names) != 0) {
+        fail("cannot list", directory_, errno);
+    }
+    for (const std::string& name : names) {
+        const std::string path = directory_ + "/" + name;
+        // Links are not followed (they have no mode of their own), nor are
+        // other kinds opened for more than their mode.
+        Descriptor fd(*fs_, fs_->open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+        if (fd.get() < 0) {
+            if (errno == ELOOP || errno == ENOENT || errno == ENXIO) {
+                continue;
+            }
+            fail("cannot restrict", path, errno);
+        }
+        struct stat file {};
+        if (fs_->fstat(fd.get(), &file) != 0) {
+            fail("cannot inspect", path, errno);
+        }
+        if (S_ISREG(file.st_mode) && (file.st_mode & 077) != 0 && fs_->fchmod(fd.get(), file.st_mode & 0700) != 0) {
+            fail("cannot restrict", path, errno);
+        }
     }
 }
 

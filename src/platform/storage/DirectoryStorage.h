@@ -23,8 +23,9 @@ namespace vorn {
 class DirectoryStorage : public Storage {
 public:
     // Creates the directory when it is missing; IOException when it cannot,
-    // and for one there already that its owner may not read, write or enter
-    // (left as it is; one that others may enter is narrowed to 0700).
+    // for a symlink, and for one there already that its owner may not read,
+    // write or enter (left as it is; one that others may enter is narrowed
+    // to 0700, and its files to their owner alone).
     explicit DirectoryStorage(std::string directory, std::shared_ptr<FileSystem> fileSystem = FileSystem::posix());
 
     Bytes read(std::string_view name) override;
@@ -58,6 +59,8 @@ private:
     // The temporary file filled by `fill`, flushed and renamed over the entry.
     void replace(std::string_view name, const std::function<void(int fd, const std::string& path)>& fill);
     void syncDirectory();
+    // Takes group's and others' rights from the directory's regular files.
+    void narrowFiles();
     [[noreturn]] static void fail(std::string_view what, const std::string& path, int error);
 
     std::string directory_;

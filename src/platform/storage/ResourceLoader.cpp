@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace vorn {
 
@@ -72,6 +73,19 @@ std::optional<std::string> MemoryResourceLoader::read(std::string_view name) con
         return std::nullopt;
     }
     return found->second;
+}
+
+std::optional<std::filesystem::path> DirectoryResourceLoader::installedBeside(const std::filesystem::path& program) {
+    const std::filesystem::path bin = program.parent_path();
+    if (bin.filename() != "bin") {
+        return std::nullopt;
+    }
+    std::filesystem::path shared = bin.parent_path() / "share" / "vorn";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(shared / "res.dat", error)) {
+        return std::nullopt;
+    }
+    return shared;
 }
 
 }  // namespace vorn

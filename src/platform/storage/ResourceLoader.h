@@ -30,6 +30,11 @@ public:
     explicit DirectoryResourceLoader(std::filesystem::path root) : root_(std::move(root)) {}
     std::optional<std::string> read(std::string_view name) const override;
 
+    // The installed programs' resources: "<prefix>/share/vorn" when the
+    // program sits in "<prefix>/bin" and that directory holds the text table
+    // ("res.dat"); none for a program run from its build tree.
+    static std::optional<std::filesystem::path> installedBeside(const std::filesystem::path& program);
+
 private:
     std::filesystem::path root_;
 };

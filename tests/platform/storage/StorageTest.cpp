@@ -219,6 +219,62 @@ TEST(DirectoryStorage, DirectoryAndFilesArePrivateWhateverTheUmask) {
     EXPECT_EQ(modeOf(dir.sub("wide")), 0700u);
 }
 
+// A folder others could enter kept its files open to them too: both are
+// narrowed to the owner, and nothing outside the folder is touched.
+TEST(DirectoryStorage, AWideFolderIsNarrowedWithTheFilesWrittenBefore) {
+    TempDirectory dir;
+    const std::string wide = dir.sub("wide");
+    ASSERT_EQ(::mkdir(wide.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(wide.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((wide + "/inner").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((wide + "/inner").c_str(), 0755), 0);
+    struct File {
+        const char* name;
+        mode_t before;
+        mode_t after;
+    } files[] = {
+        {"KELMAR-VORN.dat", 0644, 0600}, {"tables", 0640, 0600}, {"others", 0604, 0600},
+        {"run", 0755, 0700},             {"kept", 0600, 0600},   {"read-only", 0444, 0400},
+    };
+    for (const File& file : files) {
+        { std::ofstream(wide + "/" + file.name) << "x"; }
+        ASSERT_EQ(::chmod((wide + "/" + file.name).c_str(), file.before), 0) << file.name;
+    }
+    { std::ofstream(dir.sub("outside")) << "outside"; }
+    ASSERT_EQ(::chmod(dir.sub("outside").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(dir.sub("outside").c_str(), (wide + "/link").c_str()), 0);
+
+    DirectoryStorage storage(wide);
+    EXPECT_EQ(modeOf(wide), 0700u);
+    for (const File& file : files) {
+        EXPECT_EQ(modeOf(wide + "/" + file.name), file.after) << file.name;
+    }
+    EXPECT_EQ(modeOf(dir.sub("outside")), 0644u) << "a link's target is not the store's";
+    EXPECT_EQ(modeOf(wide + "/inner"), 0755u) << "only the files are narrowed";
+    EXPECT_EQ(storage.read("KELMAR-VORN.dat"), bytesOf("x"));
+}
+
+// A store folder named by a link is refused as one: a link could lead the
+// store elsewhere. Neither the link nor the folder it leads to is touched.
+TEST(DirectoryStorage, AFolderGivenAsASymlinkIsRefusedAsOne) {
+    TempDirectory dir;
+    ASSERT_EQ(::mkdir(dir.sub("real").c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.sub("real").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(dir.sub("real").c_str(), dir.sub("link").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.sub("nowhere").c_str(), dir.sub("dangling").c_str()), 0);
+    for (const std::string name : {"link", "link/", "dangling"}) {
+        try {
+            DirectoryStorage storage(dir.sub(name));
+            ADD_FAILURE() << name << " was taken";
+        } catch (const IOException& error) {
+            EXPECT_NE(std::string(error.what()).find("is a symlink"), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(modeOf(dir.sub("real")), 0755u);
+    EXPECT_FALSE(std::filesystem::exists(dir.sub("nowhere")));
+    EXPECT_NO_THROW(DirectoryStorage(dir.sub("real")));
+}
+
 // A directory there already that its owner made read-only (or closed) is
 // refused and left as it is, whoever runs the program (root too).
 TEST(DirectoryStorage, AnOldDirectoryItsOwnerMayNotWriteIsRefusedAndLeftAsItIs) {
