@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -159,7 +160,14 @@ TEST(GtkScanPictureSourceTest, APastedPictureIsHandedOverAsItsBytesUndecoded) {
     }
     argv.push_back(nullptr);
     pid_t xclip = 0;
-    ASSERT_EQ(posix_spawnp(&xclip, "xclip", nullptr, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    // Its talk of waiting for requests is no part of the test's output.
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&xclip, "xclip", &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    ASSERT_EQ(spawned, 0);
     // Ended with the test, however it ends.
     struct Ended {
         pid_t pid;
