@@ -2,8 +2,11 @@
 
 #include <filesystem>
 
+#include "app/launch/LaunchChannel.h"
+#include "foundation/bytes/SecretText.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "foundation/text/UriHelper.h"
+#include "transport/LaunchTexts.h"
 
 namespace vorn {
 namespace {
@@ -75,6 +78,12 @@ std::optional<DesktopOptions> DesktopOptions::parse(const std::vector<std::strin
             error = arg.size() > UriHelper::LAUNCH_TEXT_BOUND
                         ? "not a launch URL: longer than " + std::to_string(UriHelper::LAUNCH_TEXT_BOUND) + " bytes"
                         : "not a launch URL";
+            return std::nullopt;
+        }
+        // One the login would refuse as a bad launch text is refused here,
+        // as the command line refuses it.
+        if (!LaunchTexts::isRequest(SecretText(LaunchChannel::normalized(arg)).view())) {
+            error = "a bad launch text: it names nothing, or gives twice where to connect or what it proves";
             return std::nullopt;
         }
         options.launch = arg;

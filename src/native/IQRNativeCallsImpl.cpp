@@ -127,6 +127,11 @@ void IQRNativeCallsImpl::State::decode(std::uint64_t scan, const ScanPictureSour
             end(scan, NO_CODE, std::nullopt);
             return;
         }
+    } else if (picture.bytes.size() > MAX_FILE_BYTES) {
+        // A pasted picture has a chosen file's bound.
+        Log::e(TAG, "The picture is larger than a picture file may be");
+        end(scan, NO_CODE, std::nullopt);
+        return;
     } else {
         bytes = picture.bytes;
     }

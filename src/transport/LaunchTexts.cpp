@@ -1,8 +1,11 @@
 #include "transport/LaunchTexts.h"
 
+#include <utility>
+
 #include "foundation/bytes/SecretText.h"
 #include "foundation/bytes/SecretValue.h"
 #include "foundation/text/Base64.h"
+#include "foundation/text/URLDecoder.h"
 #include "foundation/text/URLEncoder.h"
 #include "foundation/text/UriHelper.h"
 #include "protocol/messages/parts/LocalParameterType.h"
@@ -76,6 +79,22 @@ private:
 // says two things and is refused.
 constexpr std::string_view kNotRepeated[] = {"r3Url", "url", "authId", "id", "bindingId", "bindingKey"};
 
+// A name and its other name: given both, they must say the same (old links
+// give both, with one value).
+constexpr std::pair<const char*, const char*> kOtherNames[] = {{"authId", "id"}, {"r3Url", "url"}};
+
+// A name of the return URL's pairs that the client appends itself, as
+// written or percent-encoded.
+bool isAppendedName(std::string_view name) {
+    std::string plain(name);
+    try {
+        plain = URLDecoder::decode(name);
+    } catch (const std::exception&) {
+        // Kept as written.
+    }
+    return plain == "authId" || plain == "authKey";
+}
+
 }  // namespace
 
 std::shared_ptr<VornCoreInput> LaunchTexts::prepareRequest(std::string_view text, const CoreUtils::Params& params,
@@ -85,6 +104,13 @@ std::shared_ptr<VornCoreInput> LaunchTexts::prepareRequest(std::string_view text
             if (name == refused) {
                 unsupported();
             }
+        }
+    }
+    for (const auto& [name, other] : kOtherNames) {
+        const std::string* first = find(params, name);
+        const std::string* second = find(params, other);
+        if (first != nullptr && second != nullptr && *first != *second) {
+            unsupported();
         }
     }
     auto input = std::make_shared<VornCoreInput>();
@@ -130,6 +156,27 @@ std::shared_ptr<VornCoreInput> LaunchTexts::prepareRequest(std::string_view text
     }
     input->setVersion(std::string("1.0"));
     return input;
+}
+
+bool LaunchTexts::isRequest(std::string_view text) {
+    if (text.size() > UriHelper::LAUNCH_TEXT_BOUND ||
+        !(text.starts_with("kelmar://") || text.starts_with("http://") || text.starts_with("https://"))) {
+        return false;
+    }
+    // Read as the login processor reads it.
+    const SecretText replaced(CoreUtils::replaceAll(text, "%25", "%"));
+    std::vector<std::string> repeated;
+    CoreUtils::Params params = CoreUtils::retrieveURLParams(replaced.view(), &repeated);
+    bool usable = !params.empty();
+    if (usable) {
+        try {
+            prepareRequest(replaced.view(), params, repeated)->wipeSecrets();
+        } catch (const std::exception&) {
+            usable = false;
+        }
+    }
+    CoreUtils::wipe(params);
+    return usable;
 }
 
 std::string LaunchTexts::createQRString(const VornCoreInput& input, const OptBytes& bindingKey,
@@ -192,13 +239,33 @@ std::optional<std::string> LaunchTexts::buildUrl(const VornCoreResult* result,
     if (!target) {
         return std::nullopt;
     }
+    // The pairs go into the query, before any fragment: a fragment never
+    // reaches the service. Pairs of the base under the names appended here
+    // are left out, so that the service reads the run's own, once.
+    const std::string_view whole(*base);
+    const std::size_t hash = whole.find('#');
+    const std::string_view head = whole.substr(0, hash);
+    const std::string_view fragment = hash == std::string_view::npos ? std::string_view() : whole.substr(hash);
+    const std::size_t mark = head.find('?');
     KeyedText url;
-    url.plain(*base).plain(base->find('?') != std::string::npos ? "&" : "?").plain("authId=").plain(encoded(authId));
+    url.plain(head.substr(0, mark)).plain("?");
+    if (mark != std::string_view::npos) {
+        std::string_view query = head.substr(mark + 1);
+        while (!query.empty()) {
+            const std::size_t end = query.find('&');
+            const std::string_view pair = query.substr(0, end);
+            query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+            if (!pair.empty() && !isAppendedName(pair.substr(0, pair.find('=')))) {
+                url.plain(pair).plain("&");
+            }
+        }
+    }
+    url.plain("authId=").plain(encoded(authId));
     const bool keyMayGo = target->isHttps() || target->isLoopback() || authKeyOverPlainHttp;
     if (authKey.get() && *authKey.get() != "null" && keyMayGo) {
         url.plain("&authKey=").secret(encoded(authKey.get()));
     }
-    return url.text();
+    return url.plain(fragment).text();
 }
 
 }  // namespace vorn

@@ -9,6 +9,7 @@ import socket
 import struct
 import sys
 import time
+import urllib.parse
 
 import desktop_test as dt
 import launch_bound_test as lb
@@ -123,8 +124,53 @@ def case_error_page(session):
     dt.check(primary.wait(60) == 0, "SIGTERM after the runs:\n" + session.log_text()[-4000:])
 
 
+def case_refused_texts(session):
+    """A text the command line refuses as a bad launch text (exit 2) is
+    refused alike by a second start and by the running program over the bus:
+    one naming nothing, or giving twice where to connect or what it proves
+    (under one name, or under its two names with two values). Neither starts
+    a login or sends a request; a value under both of its names with one
+    value runs, as old links give it."""
+    server = dt.RefServer(session)
+    primary = session.start_primary(["--ca-file", server.ca, "--test-script", dt.ANSWERS,
+                                     "--test-page", session.path("page.txt")])
+    launch = server.control("POST", "/control/launch?op=init&scheme=https")["launch"]
+    query = urllib.parse.parse_qs(urllib.parse.urlsplit(launch).query)
+    auth_id = urllib.parse.quote(query["authId"][0], safe="")
+    r3_url = urllib.parse.quote(query["r3Url"][0], safe="")
+    refused = [
+        "kelmar://callback?",
+        launch + "&authId=" + auth_id,
+        launch + "&r3Url=" + r3_url,
+        launch + "&id=QUJD",
+        launch + "&url=" + urllib.parse.quote(query["r3Url"][0] + "/elsewhere", safe=""),
+    ]
+    bus = Bus()
+    session.closers.append(bus.close)
+    path = "/" + session.args.app_id.replace(".", "/").replace("-", "_")
+    for text in refused:
+        started = session.run([session.args.program, text])
+        dt.check(started.returncode == 2, "a second start of %s exited %d:\n%s"
+                 % (text[:60], started.returncode, started.stderr))
+        bus.call(path, "org.gtk.Application", "CommandLine", session.args.app_id, "oaaya{sv}",
+                 lb.SessionBus.command_line([session.args.program, text]))
+        status = bus.exit_status(120)
+        dt.check(status == 2, "a hand-over of %s was answered with %d" % (text[:60], status))
+    session.args.tell("refused on both channels: %d texts" % len(refused))
+    dt.check(primary.poll() is None, "the program ended:\n" + session.log_text()[-4000:])
+    dt.check(lb.processed_logins(session) == 0, "a login started:\n" + session.log_text()[-4000:])
+    dt.check(requests_seen(server) == [], "requests reached the server: %s" % requests_seen(server))
+
+    dt.hand_over(session, launch + "&id=" + auth_id + "&url=" + r3_url)
+    dt.wait_until(lambda: session.statuses(), 90, "the run with both names")
+    dt.check(session.statuses() == ["status: OK"], "the runs: %s" % session.statuses())
+    primary.send_signal(signal.SIGTERM)
+    dt.check(primary.wait(60) == 0, "SIGTERM after the runs:\n" + session.log_text()[-4000:])
+
+
 CASES = {
     "over-the-bound": case_over_the_bound,
+    "refused-texts": case_refused_texts,
     "error-page": case_error_page,
 }
 

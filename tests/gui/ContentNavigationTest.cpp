@@ -105,6 +105,11 @@ TEST(ContentNavigationTest, EachNavigationOfAContentViewGetsItsDecision) {
          "http://intranet"},
         {"search host gets https", "http://vorndirective?search=bank.example", Type::OPEN, "https://bank.example"},
         {"empty search", "http://vorndirective?search=", Type::REFRESH, std::nullopt},
+        // A launch text is a launch link of the page, never an address of the host "kelmar".
+        {"search a launch text", "http://vorndirective?search=kelmar%3A%2F%2Fcallback%3Fid%3D1.2", Type::KELMAR,
+         "kelmar://callback?id=1.2"},
+        {"open a launch text", "http://vorndirective?openurl=kelmar%3A%2F%2Fcallback%3Fid%3D1.2", Type::KELMAR,
+         "kelmar://callback?id=1.2"},
         {"other command refused", "http://vorndirective?command=SETTINGS", Type::NTD, std::nullopt},
         {"answer refused", "http://vorndirective?button=1", Type::NTD, std::nullopt},
         {"typed answer refused", "http://vorndirective?textresult=yes", Type::NTD, std::nullopt},

@@ -141,6 +141,18 @@ TEST(DispatcherTest, AddressBarAndOpenUrl) {
          std::nullopt},
         {"empty search leaves the screen for the main one", "http://vorndirective?search=", Type::REFRESH,
          std::nullopt, VornCommand::MAIN},
+        // A launch text in the bar is a launch, never "https://" + it (a
+        // look-up of the host "kelmar") nor a web search for its keys.
+        {"a launch text searched", "http://vorndirective?search=kelmar%3A%2F%2Fcallback%3FauthId%3DQUJD%26r3Url%3Dhttps%253A%252F%252Fs.example",
+         Type::KELMAR, "kelmar://callback?authId=QUJD&r3Url=https%3A%2F%2Fs.example", VornCommand::AUTH},
+        {"a launch text opened", "http://vorndirective?openurl=kelmar%3A%2F%2Fcallback%3FauthId%3DQUJD", Type::KELMAR,
+         "kelmar://callback?authId=QUJD", VornCommand::AUTH},
+        {"a pasted launch text with blanks", "http://vorndirective?search=%20%20kelmar%3A%2F%2Fcallback%3Fid%3D1%0A",
+         Type::KELMAR, "kelmar://callback?id=1", VornCommand::AUTH},
+        {"a launch text in capitals", "http://vorndirective?search=KELMAR%3A%2F%2Fcallback%3Fid%3D1.2", Type::KELMAR,
+         "KELMAR://callback?id=1.2", VornCommand::AUTH},
+        {"a launch behind the marker", "http://vorndirective?search=https%3A%2F%2Fa.example%2F%3FINNER_URI%3Dkelmar%3A%2F%2Fcallback%3Fid%3D1",
+         Type::KELMAR, "kelmar://callback?id=1", VornCommand::AUTH},
     }, VornCommand::SETTINGS);
     run({{"empty search in the browser stays", "http://vorndirective?search=", Type::REFRESH, std::nullopt,
           VornCommand::BROWSER}},

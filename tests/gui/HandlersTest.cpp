@@ -9,11 +9,13 @@
 
 #include "TestGui.h"
 #include "foundation/text/Base64.h"
+#include "foundation/text/URLEncoder.h"
 #include "gui/views/CustomBrowserComponent.h"
 #include "gui/views/HeadlessWebHost.h"
 #include "gui/tabs/Tab.h"
 #include "gui/tabs/ViewTabControl.h"
 #include "gui/navigation/WebClient.h"
+#include "gui/navigation/WebAddress.h"
 #include "gui/navigation/WebClientControl.h"
 
 namespace vorn {
@@ -279,6 +281,45 @@ TEST(HandlersTest, ALaunchLinkOnAScreenRunsTheCurrentTabsLogin) {
     EXPECT_EQ(gui.getScreenType(), VornCommand::FINISH);
     EXPECT_TRUE(gui.isRunFailed());
     EXPECT_EQ(gui.getRunOrigin(), VornCommand::MAIN);
+}
+
+// A launch text typed or pasted into the address bar runs as a launch the
+// user followed: the current tab's login starts it, with no certificate of
+// the page the tab shows (the text came from none), and no view is asked to
+// load an address of the host "kelmar" or a web search holding its keys.
+TEST(HandlersTest, ALaunchTextInTheAddressBarRunsWithoutALookUp) {
+    ShownPage shown;
+    HandlerGui gui;
+    const auto tab = gui.tabs->addTab(std::optional<std::string>("https://shop.example/cart"));
+    auto client = std::make_shared<ScriptedClient>(gui, shown.browser, false);
+    shown.browser->setWebClient(client);
+    tab->setBrowser(shown.browser);
+    WebClientControl control(gui, true);
+    const std::string launch = "kelmar://callback?authId=QUJD&r3Url=https%3A%2F%2Fs.example%2FR3";
+    const std::string typed = URLEncoder::encode(launch);
+    const std::string rows[] = {
+        "http://vorndirective?search=" + typed,
+        "http://vorndirective/?openurl=" + typed,
+        "https://vorndirective?search=%20" + typed + "%0A",
+    };
+    for (const std::string& row : rows) {
+        SCOPED_TRACE(row);
+        gui.setScreen(VornCommand::BROWSER);
+        gui.topBar().setSearchText(launch);
+        const std::size_t before = client->started.size();
+        EXPECT_FALSE(control.shouldNavigate(row));
+        ASSERT_EQ(client->started.size(), before + 1);
+        EXPECT_EQ(client->started.back(), launch);
+        EXPECT_EQ(client->certificates.back(), std::nullopt);
+        EXPECT_EQ(gui.topBar().getSearchText(), "");
+    }
+    for (const std::string& load : gui.loads) {
+        EXPECT_NE(WebAddress::host(load), std::optional<std::string>("kelmar")) << load;
+        EXPECT_EQ(load.find("QUJD"), std::string::npos) << load;
+    }
+    // A launch link the control view follows is still its page's.
+    EXPECT_FALSE(control.shouldNavigate(launch));
+    EXPECT_EQ(client->certificates.back(), PAGE_DER);
 }
 
 // ---- the tab set and its views

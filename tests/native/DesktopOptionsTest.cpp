@@ -11,7 +11,7 @@
 namespace vorn {
 namespace {
 
-const std::string LAUNCH = "kelmar://callback?authId=A1&authKey=K1";
+const std::string LAUNCH = "kelmar://callback?authId=QUJD&authKey=K1";
 
 TEST(DesktopOptionsTest, TakesTheStoreTheAuthorityFileAndOneLaunchUrl) {
     std::string error;
@@ -30,10 +30,12 @@ TEST(DesktopOptionsTest, TakesTheStoreTheAuthorityFileAndOneLaunchUrl) {
 
 TEST(DesktopOptionsTest, AKelmarLinkDeepInAnAddressStillCountsAsTheKeeperReadsIt) {
     // The keeper keeps any text holding the callback prefix; the second start
-    // must not refuse what the primary would take.
+    // must not refuse what the primary would run.
     std::string error;
-    const auto options = DesktopOptions::parse({"https://bank.example/x?INNER_URI=" + LAUNCH}, error);
+    const auto options = DesktopOptions::parse({"https://bank.example/x?u=kelmar://callback&authId=QUJD"}, error);
     ASSERT_TRUE(options) << error;
+    // Blanks around it are dropped, as the login drops them.
+    EXPECT_TRUE(DesktopOptions::parse({" " + LAUNCH + "\n"}, error)) << error;
 }
 
 // The command line and a start handed over on the bus are parsed alike:
@@ -53,6 +55,9 @@ TEST(LaunchTextBounds, TheDesktopsCommandLineRefusesALaunchTextOverTheBound) {
     }
 }
 
+const std::string kBadLaunch =
+    "a bad launch text: it names nothing, or gives twice where to connect or what it proves";
+
 const std::string kBadInstance =
     "an instance is named by 1 to 32 letters, digits or underscores, starting with a letter";
 
@@ -66,6 +71,13 @@ TEST(DesktopOptionsTest, RefusesWhatCannotBeUsed) {
         {{"kelmar://other"}, "not a launch URL"},
         {{""}, "not a launch URL"},
         {{LAUNCH, LAUNCH}, "only one launch text may be given"},
+        // What the login would refuse as a bad launch text.
+        {{"kelmar://callback?"}, kBadLaunch},
+        {{"kelmar://callback"}, kBadLaunch},
+        {{LAUNCH + "&authId=QUJD"}, kBadLaunch},
+        {{LAUNCH + "&id=WFla"}, kBadLaunch},
+        // Two "?": no parameters are read from it.
+        {{"https://bank.example/x?INNER_URI=" + LAUNCH}, kBadLaunch},
         {{"--store"}, "option --store needs a value"},
         {{"--store", ""}, "option --store needs a value"},
         {{"--ca-file"}, "option --ca-file needs a value"},

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "LargePictures.h"
 #include "TempDirectory.h"
 #include "app/devices/QRNativeAction.h"
 #include "gui/pages/QRGenerator.h"
@@ -228,6 +229,45 @@ TEST_F(QRScannerTest, APastedPictureIsReadFromItsBytes) {
     auto junk = scanner(std::make_shared<PastedPictureSource>(Bytes{1, 2, 3}));
     ASSERT_TRUE(junk->initView(100, 100));
     EXPECT_EQ(junk->getStatus(), IQRNativeCalls::NO_CODE);
+}
+
+// A pasted picture has the cap of a chosen file: its size is read from its
+// header before anything is unpacked (a small file may claim gigapixels), and
+// the pasted bytes have the file's bound. The same bytes get the same answer
+// on both ways.
+TEST_F(QRScannerTest, APastedPictureHasTheCapsOfAChosenFile) {
+    struct Row {
+        const char* name;
+        Bytes bytes;
+        std::int32_t status;
+    };
+    const std::vector<Row> rows = {
+        {"a PNG of 16000 x 16000", test::largePng(16000, 16000), IQRNativeCalls::NO_CODE},
+        {"a PNG one pixel over the cap", test::largePng(8000, 5001), IQRNativeCalls::NO_CODE},
+        {"a JPEG claiming 16000 x 16000", test::jpegClaiming(16000, 16000), IQRNativeCalls::NO_CODE},
+        {"a code", png(qrPixels(kLaunchUrl)), IQRNativeCalls::DECODED},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The header check itself: over the cap the picture is not read at all.
+        EXPECT_EQ(IQRNativeCallsImpl::read(row.bytes, IQRNativeCallsImpl::DEFAULT_MAX_PIXELS).kind,
+                  row.status == IQRNativeCalls::DECODED ? IQRNativeCallsImpl::Reading::Kind::CODE
+                                                        : IQRNativeCallsImpl::Reading::Kind::UNREADABLE);
+        auto pasted = scanner(std::make_shared<PastedPictureSource>(row.bytes));
+        ASSERT_TRUE(pasted->initView(100, 100));
+        auto chosen = scanner(std::make_shared<FileScanPictureSource>(file("chosen", row.bytes)));
+        ASSERT_TRUE(chosen->initView(100, 100));
+        EXPECT_EQ(pasted->getStatus(), row.status);
+        EXPECT_EQ(chosen->getStatus(), row.status);
+    }
+    // Past a picture file's bound the pasted bytes are refused unread, as such a file is.
+    Bytes tooLarge = png(qrPixels(kLaunchUrl));
+    tooLarge.resize(IQRNativeCallsImpl::MAX_FILE_BYTES + 1, 0);
+    EXPECT_EQ(IQRNativeCallsImpl::read(tooLarge, IQRNativeCallsImpl::DEFAULT_MAX_PIXELS).kind,
+              IQRNativeCallsImpl::Reading::Kind::CODE);
+    auto pasted = scanner(std::make_shared<PastedPictureSource>(std::move(tooLarge)));
+    ASSERT_TRUE(pasted->initView(100, 100));
+    EXPECT_EQ(pasted->getStatus(), IQRNativeCalls::NO_CODE);
 }
 
 TEST_F(QRScannerTest, WithoutAPictureSourceTheScannerIsNotSupported) {

@@ -30,8 +30,10 @@
 #include "foundation/text/URLDecoder.h"
 #include "foundation/text/URLEncoder.h"
 #include "foundation/text/UriHelper.h"
+#include "foundation/util/CoreUtils.h"
 #include "localfactor/boards/ImageProcessorHtml.h"
 #include "localfactor/boards/PictureBoardModel.h"
+#include "native/DesktopOptions.h"
 #include "platform/storage/DirectoryStorage.h"
 #include "platform/storage/ResourceLoader.h"
 
@@ -293,6 +295,57 @@ TEST_F(LaunchTextBounds, BadLaunchTextsExitTwoAndReachNoServer) {
     EXPECT_TRUE(server.requests().empty());
 
     EXPECT_EQ(cli(padded(UriHelper::LAUNCH_TEXT_BOUND)), VornCli::SUCCESS) << err.str();
+}
+
+// One answer on both front ends: a text the command line refuses as a bad
+// launch text (exit 2, nothing sent) the desktop program's start and its
+// hand-over refuse too (their exit 2), and one it runs they take. A value
+// under both of its names is taken when the two say the same.
+TEST_F(LaunchTextBounds, BothFrontEndsGiveOneAnswer) {
+    const std::string elsewhere = URLEncoder::encode(server.r3Url(true) + "/elsewhere");
+    const auto value = [](const std::string& launch, const char* name) {
+        return URLEncoder::encode(CoreUtils::retrieveURLParams(launch).at(name));
+    };
+    struct Row {
+        const char* name;
+        std::function<std::string(const std::string&)> text;
+        bool bad;
+    };
+    const Row rows[] = {
+        {"names nothing", [](const std::string&) { return std::string("kelmar://"); }, true},
+        {"no parameters", [](const std::string&) { return std::string("kelmar://callback?"); }, true},
+        {"the key's name twice, one value", [&](const std::string& l) { return l + "&authId=" + value(l, "authId"); },
+         true},
+        {"the server's name twice, one value", [&](const std::string& l) { return l + "&r3Url=" + value(l, "r3Url"); },
+         true},
+        {"the binding key twice", [&](const std::string& l) { return l + "&bindingKey=" + value(l, "bindingKey"); },
+         true},
+        {"the key under its other name, another value", [](const std::string& l) { return l + "&id=QUJD"; }, true},
+        {"the server under its other name, another one", [&](const std::string& l) { return l + "&url=" + elsewhere; },
+         true},
+        {"the key under both names, one value", [&](const std::string& l) { return l + "&id=" + value(l, "authId"); },
+         false},
+        {"the server under both names, one value", [&](const std::string& l) { return l + "&url=" + value(l, "r3Url"); },
+         false},
+    };
+    int store = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string text = row.text(server.newLaunch(RefProtocolSide::Run::INIT, true).callback);
+        std::string error;
+        EXPECT_EQ(DesktopOptions::parse({text}, error).has_value(), !row.bad) << error;
+        const std::size_t sent = server.requests().size();
+        std::istringstream in;
+        out.str("");
+        err.str("");
+        const std::vector<std::string> args = {"--store", directory.sub("store" + std::to_string(++store)),
+                                               "--ca-file", caFile, "--yes", text};
+        EXPECT_EQ(VornCli::run(args, in, out, err), row.bad ? VornCli::BAD_LAUNCH : VornCli::SUCCESS) << err.str();
+        if (row.bad) {
+            EXPECT_EQ(line("status: "), "bad launch text");
+            EXPECT_EQ(server.requests().size(), sent);
+        }
+    }
 }
 
 // The launch text and the authentication key in the command line's run:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text/Base64.h"
+#include "foundation/text/UriHelper.h"
 #include "foundation/util/CoreUtils.h"
 #include "transport/LaunchTexts.h"
 #include "vocabulary/errors/Exception.h"
@@ -24,7 +25,9 @@ TEST(LaunchTexts, LaunchTextParameters) {
         {"kelmar://callback?authId=QUJD&r3Url=https%3A%2F%2Fvux.example%2FVUX%2Fservices%2FR3", kAbc,
          "https://vux.example/VUX/services/R3"},
         {"kelmar://callback?id=QUJD&url=http://vux.example:8080/R3", kAbc, "http://vux.example:8080/R3"},
-        {"kelmar://callback?authId=QUJD&id=WFla", kAbc, std::nullopt},
+        // Old links give a value under both of its names.
+        {"kelmar://callback?authId=QUJD&id=QUJD&r3Url=http://vux.example/R3&url=http%3A%2F%2Fvux.example%2FR3", kAbc,
+         "http://vux.example/R3"},
         // The endpoint from the link's own host, in the link's scheme.
         {"https://shop.example/login/start?authId=QUJD", kAbc, "https://shop.example/VUX/services/R3"},
         {"http://shop.example:8080/p?authId=QUJD", kAbc, "http://shop.example:8080/VUX/services/R3"},
@@ -71,9 +74,48 @@ TEST(LaunchTexts, BadValuesEndThePreparation) {
                              // A server URL given must be one the transport accepts.
                              "kelmar://callback?r3Url=ftp%3A%2F%2Fvux.example%2FR3",
                              "kelmar://callback?r3Url=https%3A%2F%2Fu%3Ap%40vux.example%2FR3",
-                             "kelmar://callback?url=javascript:alert(1)"}) {
+                             "kelmar://callback?url=javascript:alert(1)",
+                             // Two names of one parameter that say two things.
+                             "kelmar://callback?authId=QUJD&id=WFla",
+                             "kelmar://callback?id=QUJD&authId=WFla",
+                             "kelmar://callback?r3Url=https%3A%2F%2Fa.example%2FR3&url=https%3A%2F%2Fb.example%2FR3"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(prepare(text), Exception);
+    }
+}
+
+// What every front end refuses before it hands a text on, as the login
+// processor would refuse it.
+TEST(LaunchTexts, TextsTakenAsRequests) {
+    const std::string server = "&r3Url=https%3A%2F%2Fvux.example%2FR3";
+    const std::string launch = "kelmar://callback?authId=QUJD" + server;
+    struct Row {
+        std::string text;
+        bool request;
+    };
+    const Row rows[] = {
+        {launch, true},
+        {"https://shop.example/login?authId=QUJD", true},
+        {"kelmar://callback?authId=QUJD", true},
+        {launch + "&id=QUJD&url=https://vux.example/R3", true},
+        {launch + "&pad=" + std::string(UriHelper::LAUNCH_TEXT_BOUND - launch.size() - 5, 'p'), true},
+        {launch + "&pad=" + std::string(UriHelper::LAUNCH_TEXT_BOUND - launch.size() - 4, 'p'), false},
+        {"kelmar://", false},
+        {"kelmar://callback?", false},
+        {"kelmar://callback", false},
+        {"ftp://vux.example/x?authId=QUJD", false},
+        {"", false},
+        {launch + "&authId=QUJD", false},
+        {launch + server, false},
+        {launch + "&bindingKey=AQID&bindingKey=AQID", false},
+        {launch + "&bindingId=AQID&bindingId=AQIE", false},
+        {launch + "&id=WFla", false},
+        {launch + "&url=https%3A%2F%2Fother.example%2FR3", false},
+        {"kelmar://callback?authId=Q*JD", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 120));
+        EXPECT_EQ(LaunchTexts::isRequest(row.text), row.request);
     }
 }
 
@@ -149,6 +191,25 @@ TEST(LaunchTexts, ReturnUrl) {
         {"a base that is no web URL", result("myapp://back", kAbc, key), std::nullopt, false, std::nullopt},
         {"a base with user information", result("https://u@sp.example/", kAbc, key), std::nullopt, false,
          std::nullopt},
+        // The pairs go into the query, which the service receives, never
+        // into the fragment, which stays in the browser.
+        {"an empty query", result("https://sp.example/x?", kAbc, key), std::nullopt, false,
+         "https://sp.example/x?authId=QUJD&authKey=%2B%2B8%3D"},
+        {"a fragment", result("https://sp.example/x#f", kAbc, key), std::nullopt, false,
+         "https://sp.example/x?authId=QUJD&authKey=%2B%2B8%3D#f"},
+        {"a query and a fragment", result("https://sp.example/x?a=1#f", kAbc, key), std::nullopt, false,
+         "https://sp.example/x?a=1&authId=QUJD&authKey=%2B%2B8%3D#f"},
+        {"a question mark in the fragment only", result("https://sp.example/x#f?a=1", kAbc, key), std::nullopt,
+         false, "https://sp.example/x?authId=QUJD&authKey=%2B%2B8%3D#f?a=1"},
+        {"a fragment of the default", result(std::nullopt, kAbc, std::nullopt), "https://d.example/x?a=1#frag",
+         false, "https://d.example/x?a=1&authId=QUJD#frag"},
+        // The service reads the run's own pairs, once: those of the base go.
+        {"a key already present", result("https://sp.example/x?authId=WFla&a=1&authKey=old#f", kAbc, key),
+         std::nullopt, false, "https://sp.example/x?a=1&authId=QUJD&authKey=%2B%2B8%3D#f"},
+        {"a key already present, encoded", result("https://sp.example/x?auth%4Bey=old&b=2", kAbc, std::nullopt),
+         std::nullopt, false, "https://sp.example/x?b=2&authId=QUJD"},
+        {"a key kept back over plain http", result("http://sp.example/x?authKey=old", kAbc, key), std::nullopt,
+         false, "http://sp.example/x?authId=QUJD"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

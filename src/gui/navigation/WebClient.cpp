@@ -103,9 +103,9 @@ bool WebClient::shouldNavigate(const std::string& url, const WebHost::Navigation
 }
 
 void WebClient::startBackgroundAuthentication(const std::string& requestedUrl, const WebGuiAction& action,
-                                              std::shared_ptr<void> hold) {
+                                              std::shared_ptr<void> hold, bool fromPage) {
     // Taken now, from the page the launch URL was followed from.
-    const auto browser = getBrowser();
+    const auto browser = fromPage ? getBrowser() : nullptr;
     const OptBytes certificate = browser ? browser->getCertificate() : std::nullopt;
     const std::optional<std::string> pageUrl = browser ? browser->getURL() : std::nullopt;
     // The launch texts carry the request's keys: held wiped, and wiped once used.

@@ -62,9 +62,11 @@ public:
     // is taken now and kept by the task until its outcome has been applied;
     // so is `hold` (a claimed login slot), which goes with the task. The task
     // keeps the launch text in a self-wiping buffer, wiped once its outcome
-    // has been applied.
+    // has been applied. A launch that comes from no page (`fromPage` false:
+    // typed into the address bar) takes neither the page's certificate nor
+    // its address.
     void startBackgroundAuthentication(const std::string& requestedUrl, const WebGuiAction& action,
-                                       std::shared_ptr<void> hold = nullptr);
+                                       std::shared_ptr<void> hold = nullptr, bool fromPage = true);
     // Runs the whole login on the calling thread.
     void runBackgroundAuthentication(const std::string& requestedUrl, const std::string& startUrl,
                                      const OptBytes& certificate, const std::optional<std::string>& pageUrl);

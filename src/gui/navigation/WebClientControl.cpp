@@ -6,6 +6,7 @@
 #include "gui/views/CustomBrowserComponent.h"
 #include "gui/tabs/Tab.h"
 #include "gui/tabs/TabControl.h"
+#include "gui/navigation/DirectiveUrl.h"
 #include "gui/navigation/WebAddress.h"
 #include "gui/navigation/WebClient.h"
 #include "gui/screens/WebGuiScreens.h"
@@ -115,7 +116,10 @@ bool WebClientControl::shouldNavigate(const std::string& url) {
             if (!client) {
                 client = std::make_shared<WebClient>(webGui_, nullptr, false);
             }
-            client->startBackgroundAuthentication(url, action, std::move(hold));
+            // A launch text typed into the bar comes from no page: the
+            // current tab's certificate is not its page's.
+            const bool typed = DirectiveUrl::isDirective(url);
+            client->startBackgroundAuthentication(url, action, std::move(hold), !typed);
             return false;
         }
         case WebGuiActionType::XOPEN:

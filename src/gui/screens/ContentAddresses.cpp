@@ -33,6 +33,7 @@ using webgui_detail::TAG;
 using webgui_detail::startsWithIgnoreCase;
 using webgui_detail::loadTarget;
 using webgui_detail::launchUrl;
+using webgui_detail::typedLaunchUrl;
 
 // ---- content views
 
@@ -138,6 +139,13 @@ WebGuiAction ContentAddresses::contentDirective(const std::string& url) {
         return controls_.openTyped(directive->get("openurl").value_or(std::string()));
     }
     const std::string text = directive->get("search").value_or(std::string());
+    if (const auto launch = typedLaunchUrl(text)) {
+        // As a launch link of the page: the view starts it only for a click.
+        host_.setSearchText(std::string());
+        action.setActionType(WebGuiActionType::KELMAR);
+        action.setUrl(*launch);
+        return action;
+    }
     host_.setSearchText(text);
     if (text.empty()) {
         host_.setSearchText(std::string());

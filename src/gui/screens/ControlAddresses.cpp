@@ -26,6 +26,7 @@ namespace vorn {
 using webgui_detail::TAG;
 using webgui_detail::loadTarget;
 using webgui_detail::launchUrl;
+using webgui_detail::typedLaunchUrl;
 
 // ---- dispatcher
 
@@ -93,6 +94,19 @@ WebGuiAction ControlAddresses::processControlUrl(const std::string& url) {
         host_.refreshResources();
         return action;
     }
+    if (directive->has("openurl") || directive->has("search")) {
+        const std::string text = directive->get(directive->has("openurl") ? "openurl" : "search").value_or("");
+        // A launch text in the bar runs as one the user followed; it is
+        // never made an address whose host would be looked up, nor searched for.
+        if (const auto launch = typedLaunchUrl(text)) {
+            host_.setSearchText(std::string());
+            action.setActionType(WebGuiActionType::KELMAR);
+            action.setUrl(*launch);
+            host_.setScreen(VornCommand::AUTH);
+            host_.setDisplayMode(DisplayMode::AUTH);
+            return action;
+        }
+    }
     if (directive->has("openurl")) {
         return openTyped(directive->get("openurl").value_or(std::string()));
     }
@@ -145,7 +159,11 @@ WebGuiAction ControlAddresses::openTyped(const std::string& typed) {
     WebGuiAction action;
     host_.setSearchText(std::string());
     const std::string lower = AsciiCase::lower(typed);
-    if (lower.empty()) {
+    if (const auto launch = typedLaunchUrl(typed)) {
+        // The view that asked decides whether it starts the login.
+        action.setActionType(WebGuiActionType::KELMAR);
+        action.setUrl(*launch);
+    } else if (lower.empty()) {
         host_.setScreen(VornCommand::MAIN);
         action.setActionType(WebGuiActionType::REFRESH);
     } else if (lower.find('.') != std::string::npos) {

@@ -82,8 +82,9 @@ public:
 
     // The decision for an address the control view is about to load.
     WebGuiAction processControlUrl(const std::string& url);
-    // A typed text ("openurl", from either view): an address when it holds
-    // a dot, else a web search for it; none shows the main page again.
+    // A typed text ("openurl", from either view): a launch URL when it is
+    // one (KELMAR), an address when it holds a dot, else a web search for
+    // it; none shows the main page again.
     WebGuiAction openTyped(const std::string& typed);
     // The command branch: the search position reset, the scanner stopped
     // unless the command is SCAN, then the command. Every command that names

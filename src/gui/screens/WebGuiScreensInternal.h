@@ -51,6 +51,16 @@ inline std::optional<std::string> launchUrl(std::string_view url) {
     return std::nullopt;
 }
 
+// A launch text typed or pasted into an address bar, blanks around it
+// dropped: the launch URL it is, else none.
+inline std::optional<std::string> typedLaunchUrl(std::string_view typed) {
+    const std::size_t first = typed.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return launchUrl(typed.substr(first, typed.find_last_not_of(" \t\r\n") - first + 1));
+}
+
 inline std::string resText(const std::shared_ptr<VornRes>& res, std::optional<std::string> (VornRes::*get)() const) {
     return res ? ((*res).*get)().value_or("") : std::string();
 }

@@ -10,6 +10,7 @@
 #include "foundation/log/Log.h"
 #include "foundation/lang/VornRes.h"
 #include "gui/gtk/GtkUiThread.h"
+#include "native/IQRNativeCallsImpl.h"
 
 namespace vorn {
 namespace {
@@ -73,11 +74,6 @@ struct GtkScanPictureSource::State {
 
 namespace {
 
-struct Pending {
-    std::weak_ptr<GtkScanPictureSource::State> state;
-    std::uint64_t generation;
-};
-
 void onChosen(GtkNativeDialog* dialog, int response, gpointer data) {
     auto* state = static_cast<GtkScanPictureSource::State*>(data);
     std::optional<ScanPictureSource::Picture> picture;
@@ -118,31 +114,101 @@ void chooseFile(const std::shared_ptr<GtkScanPictureSource::State>& state) {
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(state->chooser));
 }
 
-void onTexture(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+// The picture types the scanner reads, as the clipboard offers them. They
+// are read as bytes, never as a texture: the toolkit would decode the whole
+// picture before anything could look at its size, and a small file can
+// claim gigapixels. The scanner checks the size from the header, as for a
+// chosen file.
+const char* PICTURE_TYPES[] = {"image/png", "image/jpeg", nullptr};
+constexpr gsize CHUNK_BYTES = 64 * 1024;
+
+bool offersPicture(GdkClipboard* clipboard) {
+    GdkContentFormats* formats = gdk_clipboard_get_formats(clipboard);
+    if (formats == nullptr) {
+        return false;
+    }
+    // A picture this program put there is offered as what it can be written as.
+    GdkContentFormats* all = gdk_content_formats_union_serialize_mime_types(gdk_content_formats_ref(formats));
+    bool offered = false;
+    for (const char* const* type = PICTURE_TYPES; *type != nullptr; ++type) {
+        offered = offered || gdk_content_formats_contain_mime_type(all, *type);
+    }
+    gdk_content_formats_unref(all);
+    return offered;
+}
+
+// A read of the clipboard's bytes under way.
+struct Reading {
+    std::weak_ptr<GtkScanPictureSource::State> state;
+    std::uint64_t generation;
+    GInputStream* stream = nullptr;
+    Bytes bytes;
+
+    Reading(std::weak_ptr<GtkScanPictureSource::State> of, std::uint64_t request)
+        : state(std::move(of)), generation(request) {}
+    ~Reading() {
+        if (stream != nullptr) {
+            g_object_unref(stream);
+        }
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+    void finish(std::optional<ScanPictureSource::Picture> picture) {
+        if (auto source = state.lock()) {
+            source->answer(generation, std::move(picture));
+        }
+    }
+};
+
+void onChunk(GObject* source, GAsyncResult* result, gpointer data);
+
+void readMore(std::unique_ptr<Reading> reading) {
+    GInputStream* stream = reading->stream;
+    g_input_stream_read_bytes_async(stream, CHUNK_BYTES, G_PRIORITY_DEFAULT, nullptr, &onChunk, reading.release());
+}
+
+void onChunk(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Reading> reading(static_cast<Reading*>(data));
     GError* error = nullptr;
-    GdkTexture* texture = gdk_clipboard_read_texture_finish(GDK_CLIPBOARD(source), result, &error);
-    auto state = pending->state.lock();
-    if (texture == nullptr) {
+    GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+    if (chunk == nullptr) {
+        Log::i(TAG, std::string("the clipboard's picture could not be read: ") +
+                        (error != nullptr ? error->message : "no reason given"));
+        if (error != nullptr) {
+            g_error_free(error);
+        }
+        reading->finish(std::nullopt);
+        return;
+    }
+    gsize size = 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &size));
+    reading->bytes.insert(reading->bytes.end(), bytes, bytes + size);
+    g_bytes_unref(chunk);
+    // At its end, or past the bound of a picture file: the scanner refuses
+    // one over the bound as it refuses such a file, and reads no further.
+    if (size == 0 || reading->bytes.size() > IQRNativeCallsImpl::MAX_FILE_BYTES) {
+        ScanPictureSource::Picture picture;
+        picture.bytes = std::move(reading->bytes);
+        reading->finish(std::move(picture));
+        return;
+    }
+    readMore(std::move(reading));
+}
+
+void onStream(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Reading> reading(static_cast<Reading*>(data));
+    GError* error = nullptr;
+    reading->stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(source), result, nullptr, &error);
+    if (reading->stream == nullptr) {
         if (error != nullptr) {
             Log::i(TAG, std::string("the clipboard gave no picture: ") + error->message);
             g_error_free(error);
         }
-        if (state) {
-            state->answer(pending->generation, std::nullopt);
-        }
+        reading->finish(std::nullopt);
         return;
     }
-    GBytes* png = gdk_texture_save_to_png_bytes(texture);
-    g_object_unref(texture);
-    ScanPictureSource::Picture picture;
-    gsize size = 0;
-    const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(png, &size));
-    picture.bytes.assign(bytes, bytes + size);
-    g_bytes_unref(png);
-    if (state) {
-        state->answer(pending->generation, std::move(picture));
-    }
+    readMore(std::move(reading));
 }
 
 }  // namespace
@@ -176,8 +242,7 @@ void GtkScanPictureSource::requestPicture(Picked picked) {
             }
         }
         GdkClipboard* clipboard = gdk_display_get_clipboard(gdk_display_get_default());
-        GdkContentFormats* formats = gdk_clipboard_get_formats(clipboard);
-        if (formats != nullptr && gdk_content_formats_contain_gtype(formats, GDK_TYPE_TEXTURE)) {
+        if (offersPicture(clipboard)) {
             GtkModalDialog dialog;
             const std::string title = state->text(&VornRes::get_scan_paste_title, "Scan a code");
             const std::string question =
@@ -185,7 +250,8 @@ void GtkScanPictureSource::requestPicture(Picked picked) {
             const std::string paste = state->text(&VornRes::get_scan_paste, "Paste");
             const std::string fileLabel = state->text(&VornRes::get_scan_choose_file, "Choose a file");
             if (dialog.show(title, question, paste, std::string_view(fileLabel))) {
-                gdk_clipboard_read_texture_async(clipboard, nullptr, &onTexture, new Pending{state, generation});
+                gdk_clipboard_read_async(clipboard, PICTURE_TYPES, G_PRIORITY_DEFAULT, nullptr, &onStream,
+                                         new Reading(state, generation));
                 return;
             }
             std::lock_guard lock(state->mutex);
