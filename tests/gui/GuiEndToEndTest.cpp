@@ -959,5 +959,66 @@ TEST_F(RunEndTexts, ARunTheUserCancelsIsNotDoneWithoutAConnectionWarning) {
     }
 }
 
+// An identity the server no longer takes (a change committed at the server
+// alone): opens are refused, and so is a new init, by the client itself. The
+// way back on the screens: Settings, Servers, its Remove; the server refuses
+// the removal, and the user removes the identity from this device alone.
+// Then a new init at that server succeeds.
+class WayBackFromAForgottenIdentity : public GuiEndToEnd {
+protected:
+    WayBackFromAForgottenIdentity() {
+        workflow->setVornRes(gui->getVornRes());
+        VornCoreExtObjectSet::install();
+        VornLocalFactorMain::install();
+        // As the program's server does, with the factors wired.
+        peer->peer().setup().nameReplicaFactorReference();
+    }
+};
+
+TEST_F(WayBackFromAForgottenIdentity, TheServersRemovalOnTheSettingsScreenLetsANewInitSucceed) {
+    std::shared_ptr<LoginProcessor> processor;
+    run(server.newLaunch(RefProtocolSide::Run::INIT, true).callback, 1, processor);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    auto& held = const_cast<PeerIdentity&>(peer->peer().identities().at(0));
+    ASSERT_FALSE(held.anticopy.empty());
+    for (Bytes& value : held.anticopy) {
+        value.front() ^= 0x5A;
+    }
+    run(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback, 1, processor);
+    EXPECT_FALSE(peer->peer().completed());
+    EXPECT_FALSE(processor->getResult() && processor->getResult()->getAuthKey());
+    run(server.newLaunch(RefProtocolSide::Run::INIT, true).callback, 1, processor);
+    EXPECT_FALSE(peer->peer().completed());
+    ASSERT_EQ(store->getMemory().size(), 1U);
+    EXPECT_EQ(store->getMemory().at(0)->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_ON);
+
+    user.mark();
+    gui->setScreen(VornCommand::SETTINGS);
+    ASSERT_TRUE(user.waitForId("remove-0")) << user.html();
+    user.mark();
+    ASSERT_TRUE(user.tapId("remove-0"));
+    ASSERT_TRUE(user.waitForText(text(&VornRes::get_delete_sp))) << user.html();
+    user.mark();
+    ASSERT_TRUE(user.tapText(text(&VornRes::get_server_remove))) << user.html();
+    // The server kept it: the second question names it and offers the removal here alone.
+    ASSERT_TRUE(user.waitForText(text(&VornRes::get_delete_sp_here))) << user.html();
+    EXPECT_NE(user.dom().bodyText().find("did not take the removal"), std::string::npos) << user.dom().bodyText();
+    user.mark();
+    ASSERT_TRUE(user.tapText(text(&VornRes::get_delete_sp_here))) << user.html();
+    ASSERT_TRUE(user.waitForText(text(&VornRes::get_delete_sp_ok))) << test::PageDom(user.html()).bodyText();
+    EXPECT_NE(user.dom().bodyText().find(text(&VornRes::get_delete_sp_refused)), std::string::npos);
+    EXPECT_EQ(store->getMemory().at(0)->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
+    EXPECT_EQ(tables->getProviderBySpId(peer->peer().setup().spid), nullptr);
+    user.mark();
+    ASSERT_TRUE(user.tapText(text(&VornRes::get_done)));
+
+    run(server.newLaunch(RefProtocolSide::Run::INIT, true).callback, 1, processor);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    run(server.newLaunch(RefProtocolSide::Run::OPEN, true).callback, 1, processor);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    ASSERT_NE(processor->getResult(), nullptr);
+    EXPECT_EQ(processor->getResult()->getAuthKey(), server.expectedAuthKey());
+}
+
 }  // namespace
 }  // namespace vorn

@@ -86,6 +86,14 @@ TEST_F(ServerRemovalReportScreen, TheResultNamesTheServersThatRefusedOrWereNotRe
         EXPECT_FALSE(user.tapText(res(&VornRes::get_ok)));
         user.mark();
         ASSERT_TRUE(user.tapText(res(&VornRes::get_server_remove))) << user.html();
+        if (row.kept) {
+            // The server kept the identity: the user may remove it from this device alone, and declines.
+            ASSERT_TRUE(user.waitForText(res(&VornRes::get_delete_sp_here))) << user.html();
+            EXPECT_NE(user.dom().bodyText().find("sp.example did not take the removal"), std::string::npos)
+                << user.dom().bodyText();
+            user.mark();
+            ASSERT_TRUE(user.tapText(res(&VornRes::get_cancel))) << user.html();
+        }
         ASSERT_TRUE(user.waitForText(row.shown)) << test::PageDom(user.html()).bodyText();
         // A removal that did not happen is headed as an error, never as done.
         EXPECT_EQ(user.dom().bodyText().find(res(&VornRes::get_error)) != std::string::npos, row.kept);

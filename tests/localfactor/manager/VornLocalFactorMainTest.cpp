@@ -824,6 +824,27 @@ TEST_F(Removal, WithoutFactorOrSharedSecretNothingIsAskedOrSentAndTheLastServerT
     EXPECT_FALSE(memoryRecord().getReplicaVuxSpid());
 }
 
+// After a removal the server kept: the identity leaves this device alone,
+// with its factors' entries for that server, and nothing is sent or asked.
+TEST_F(Removal, AKeptIdentityForgottenHereLeavesTheOthersAndTheirFactors) {
+    const std::int32_t saves = store->getSyncCount();
+    EXPECT_EQ(manager->forgetTheVux(chars("target")), VornReturnCode::VORN_RC_OK);
+    EXPECT_EQ(target->getIdStatus(), IdRecordStatusType::ID_RECORD_STATUS_REMOVED);
+    EXPECT_EQ(io->providersDropped, std::vector<OptChars>{chars("target")});
+    EXPECT_EQ(io->questions, 0);
+    EXPECT_TRUE(workers->broadcasts.empty());
+    EXPECT_EQ(workers->recoveries, 0);
+    ASSERT_EQ(memoryRecord().getLFRecord().size(), 1u);
+    const auto& providers = memoryRecord().getLFRecord()[0]->getSpRecordList();
+    ASSERT_EQ(providers.size(), 1u);
+    EXPECT_EQ(providers[0]->getSpid(), chars("home"));
+    EXPECT_EQ(memoryRecord().getHomeSpid(), chars("home"));
+    EXPECT_EQ(store->getSyncCount(), saves + 1);
+    EXPECT_FALSE(run().engine().isAsked());
+    // Nothing to forget for a server without an identity.
+    EXPECT_EQ(manager->forgetTheVux(chars("nobody")), VornReturnCode::VORN_RC_NTD);
+}
+
 TEST_F(Removal, ARemovalThatRaisesStillStoresTheEnteredAttempt) {
     io->answers = {FactorIO::entered({5})};
     workers->verdicts = {VornReturnCode::VORN_RC_OK};
