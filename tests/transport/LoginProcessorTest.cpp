@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "../platform/TempDirectory.h"
 #include "LoginTestSupport.h"
+#include "platform/storage/DirectoryStorage.h"
 #include "foundation/text/Base64.h"
 #include "foundation/text/UriHelper.h"
 #include "platform/run/FakeClock.h"
@@ -484,20 +488,24 @@ TEST(LoginProcessor, QueriesAndTheSwitch) {
 
 // Another program keeps the store beyond the wait: the request and every
 // screens' operation end before anything is sent or any factor is touched,
-// and the screen says why.
+// and the screen says why. A launch has looked whether its server answers
+// first (a connection test, none of the protocol).
 TEST(LoginProcessor, WhileAnotherProgramKeepsTheStoreNothingStarts) {
     struct Row {
         const char* name;
         std::function<void(TestLoginProcessor&)> act;
+        std::vector<std::string> tested;
     };
     const Row rows[] = {
         {"a launch",
          [](TestLoginProcessor& p) {
              EXPECT_EQ(p.startAuthentication(launch(), VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA), 0);
-         }},
-        {"a change of the personal factor", [](TestLoginProcessor& p) { EXPECT_FALSE(p.changeLf()); }},
-        {"a new comfort factor", [](TestLoginProcessor& p) { EXPECT_FALSE(p.addComfortFactor()); }},
-        {"a one-time password", [](TestLoginProcessor& p) { EXPECT_FALSE(p.legacyOTP("vux.example").getAuthKey()); }},
+         },
+         {"https://vux.example/VUX/services/R3"}},
+        {"a change of the personal factor", [](TestLoginProcessor& p) { EXPECT_FALSE(p.changeLf()); }, {}},
+        {"a new comfort factor", [](TestLoginProcessor& p) { EXPECT_FALSE(p.addComfortFactor()); }, {}},
+        {"a one-time password", [](TestLoginProcessor& p) { EXPECT_FALSE(p.legacyOTP("vux.example").getAuthKey()); },
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -514,13 +522,51 @@ TEST(LoginProcessor, WhileAnotherProgramKeepsTheStoreNothingStarts) {
         auto processor = rig.processor();
         row.act(*processor);
         EXPECT_EQ(rig.workflow->errors, std::vector<std::string>{"general " + T("store_in_use")});
-        EXPECT_TRUE(processor->tested.empty()) << "a connectivity test was made";
+        EXPECT_EQ(processor->tested, row.tested);
         EXPECT_TRUE(processor->sender->requests.empty());
         EXPECT_EQ(script.calls, 0);
         EXPECT_GE(clock->nowMillis(), VornCoreStore::LOCK_WAIT_MILLIS);
         VornCoreStore::sleeper.set(nullptr);
         Clock::ref.set(nullptr);
     }
+}
+
+// A launch whose server does not answer ends with the connection error at
+// once, without waiting for (or keeping) the store another program has.
+TEST(LoginProcessor, AnUnreachableServerWaitsForNoStore) {
+    LoginRig rig;
+    const auto clock = std::make_shared<FakeClock>();
+    Clock::ref.set(clock);
+    VornCoreStore::sleeper.set(std::make_shared<AdvancingSleeper>(clock));
+    addIdentity(rig, "sp.example", "https://vux.example/R3");
+    const auto other = rig.storage->tryLock(std::string("KELMAR-VORN.dat") + std::string(VornCoreStore::LOCK_SUFFIX));
+    ASSERT_NE(other, nullptr);
+    auto processor = rig.processor();
+    processor->down = {"https://vux.example/VUX/services/R3"};
+    EXPECT_EQ(processor->startAuthentication(launch(), VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA), 0);
+    EXPECT_EQ(rig.workflow->errors, std::vector<std::string>{"network " + T("connection_error")});
+    EXPECT_EQ(clock->nowMillis(), 0);
+    EXPECT_TRUE(processor->sender->requests.empty());
+    VornCoreStore::sleeper.set(nullptr);
+    Clock::ref.set(nullptr);
+}
+
+// A lock file that cannot be one ends the request and the screens'
+// operations before anything is sent, with the text that names it.
+TEST(LoginProcessor, ALockFileThatCannotBeUsedEndsTheRequestWithItsText) {
+    test::TempDirectory dir;
+    const std::string folder = dir.sub("store");
+    LoginRig rig(std::make_shared<DirectoryStorage>(folder));
+    addIdentity(rig, "sp.example", "https://vux.example/R3");
+    const std::string lock = folder + "/KELMAR-VORN.dat.lock";
+    std::filesystem::create_directory(lock);
+    const std::string text = VornCoreStore::lockProblemText(*rig.res, {Storage::LockFault::Folder, lock});
+    auto processor = rig.processor();
+    EXPECT_EQ(processor->startAuthentication(launch(), VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA), 0);
+    EXPECT_FALSE(processor->changeLf());
+    EXPECT_EQ(rig.workflow->errors, (std::vector<std::string>{"general " + text, "general " + text}));
+    EXPECT_TRUE(processor->sender->requests.empty());
+    EXPECT_TRUE(std::filesystem::is_directory(lock));
 }
 
 }  // namespace
