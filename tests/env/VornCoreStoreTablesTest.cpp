@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "TablesStandIn.h"
 #include "platform/run/FakeClock.h"
 
 namespace vorn {
@@ -17,7 +18,7 @@ constexpr const char* MAIN = "KELMAR-VORN.dat";
 
 // Tables whose write looks, through another program's storage of the same
 // folder, whether the store's lock file is still held while it writes.
-class LockProbingTables : public VornLocalTablesPort {
+class LockProbingTables : public test::TablesStandIn {
 public:
     explicit LockProbingTables(std::shared_ptr<VornStoreDisc> probe) : probe_(std::move(probe)) {}
 
@@ -27,19 +28,6 @@ public:
     }
     int writes = 0;
     bool heldWhileWriting = false;
-
-    std::shared_ptr<VornProviderRecord> getProviderBySpId(const std::string&) override { return nullptr; }
-    std::shared_ptr<VornProviderRecord> newProvider() override { return nullptr; }
-    void insertOrUpdateProvider(const std::shared_ptr<VornProviderRecord>&) override {}
-    void deleteProviderBySpId(const std::string&) override {}
-    void insertOrUpdate(const VornProviderHistoryEntry&) override {}
-    std::int32_t getProviderHistoryLastId() override { return -1; }
-    void wipeData() override {}
-    std::vector<std::shared_ptr<VornServiceRecord>> getServices() override { return {}; }
-    std::shared_ptr<VornServiceRecord> getServiceBySpId(const std::string&) override { return nullptr; }
-    std::shared_ptr<VornServiceRecord> newService() override { return nullptr; }
-    void insertOrUpdateService(const std::shared_ptr<VornServiceRecord>&) override {}
-    void deleteServiceBySpId(const std::string&) override {}
 
 private:
     std::shared_ptr<VornStoreDisc> probe_;
