@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "StoreTestSupport.h"
+#include "TablesStandIn.h"
 #include "platform/run/FakeClock.h"
 
 namespace vorn {
@@ -253,24 +254,12 @@ TEST_F(SharedFolder, AfterAFailedSaveTheMemoryStandsUntilTheOtherProgramWrites) 
 // The tables beside the store are looked at when a program takes it and
 // written out before it lets it go, once for all its requests.
 TEST_F(SharedFolder, TheTablesAreReadAgainAtTheFirstHoldAndWrittenAtTheLast) {
-    class CountingTables : public VornLocalTablesPort {
+    class CountingTables : public test::TablesStandIn {
     public:
         int rereads = 0;
         int writes = 0;
         void rereadChangedFiles() override { ++rereads; }
         void writePending() override { ++writes; }
-        std::shared_ptr<VornProviderRecord> getProviderBySpId(const std::string&) override { return nullptr; }
-        std::shared_ptr<VornProviderRecord> newProvider() override { return nullptr; }
-        void insertOrUpdateProvider(const std::shared_ptr<VornProviderRecord>&) override {}
-        void deleteProviderBySpId(const std::string&) override {}
-        void insertOrUpdate(const VornProviderHistoryEntry&) override {}
-        std::int32_t getProviderHistoryLastId() override { return -1; }
-        void wipeData() override {}
-        std::vector<std::shared_ptr<VornServiceRecord>> getServices() override { return {}; }
-        std::shared_ptr<VornServiceRecord> getServiceBySpId(const std::string&) override { return nullptr; }
-        std::shared_ptr<VornServiceRecord> newService() override { return nullptr; }
-        void insertOrUpdateService(const std::shared_ptr<VornServiceRecord>&) override {}
-        void deleteServiceBySpId(const std::string&) override {}
     };
     auto tables = std::make_shared<CountingTables>();
     StoreRig here(folder());

@@ -1,5 +1,7 @@
 #include "PeerFactorVerdicts.h"
 
+#include <algorithm>
+
 #include "PeerCrypto.h"
 #include "core/protocol/VornCoreTextCoding.h"
 #include "core/records/VornCoreSecurityProfile.h"
@@ -46,6 +48,23 @@ PeerParameter PeerFactorVerdicts::statusParameter(const Verdict& verdict) {
     const std::string status = verdict.locked ? "LLF" : verdict.proved ? "OK" : "KO";
     const std::string item(verdict.item.getValue().value_or(""));
     return {name, Bytes(status.begin(), status.end()), Bytes(item.begin(), item.end())};
+}
+
+std::optional<std::string> PeerFactorVerdicts::refusal(const std::vector<Verdict>& verdicts, const Bytes& authId) {
+    const auto last = std::find_if(verdicts.rbegin(), verdicts.rend(),
+                                   [&](const Verdict& v) { return v.authId == authId; });
+    if (last == verdicts.rend() || last->proved) {
+        return std::nullopt;
+    }
+    // A locked report entered no code: it is not counted as a wrong one.
+    if (last->locked) {
+        return std::string("The personal code is locked on the device after too many wrong codes.");
+    }
+    std::int32_t inRow = 0;
+    for (auto v = last; v != verdicts.rend() && !v->proved; ++v) {
+        inRow += v->referenceId == last->referenceId && !v->locked ? 1 : 0;
+    }
+    return "The personal code is wrong. Wrong codes in a row: " + std::to_string(inRow) + ".";
 }
 
 }  // namespace vorn

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "PeerSetup.h"
@@ -39,6 +41,11 @@ public:
     // The verdict as the wait answer tells it: the factor status
     // ("OK", "KO" or "LLF") with the item.
     static PeerParameter statusParameter(const Verdict& verdict);
+    // What the server tells of the exchange `authId` whose factor did not
+    // prove: locked, or wrong with how many wrong codes for its reference
+    // came in a row since the last proof (locked reports not counted).
+    // None for an exchange that proved or sent no factor.
+    static std::optional<std::string> refusal(const std::vector<Verdict>& verdicts, const Bytes& authId);
 };
 
 }  // namespace vorn

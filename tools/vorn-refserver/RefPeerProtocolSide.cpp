@@ -170,21 +170,7 @@ std::optional<std::string> RefPeerProtocolSide::refusal(const std::string& authI
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    const auto& verdicts = peer_.factorVerdicts();
-    const auto last = std::find_if(verdicts.rbegin(), verdicts.rend(),
-                                   [&](const PeerFactorVerdicts::Verdict& v) { return v.authId == id; });
-    if (last == verdicts.rend() || last->proved) {
-        return std::nullopt;
-    }
-    // A locked report entered no code: it is not counted as a wrong one.
-    if (last->locked) {
-        return std::string("The personal code is locked on the device after too many wrong codes.");
-    }
-    std::int32_t inRow = 0;
-    for (auto v = last; v != verdicts.rend() && !v->proved; ++v) {
-        inRow += v->referenceId == last->referenceId && !v->locked ? 1 : 0;
-    }
-    return "The personal code is wrong. Wrong codes in a row: " + std::to_string(inRow) + ".";
+    return PeerFactorVerdicts::refusal(peer_.factorVerdicts(), id);
 }
 
 std::string RefPeerProtocolSide::stateJson() const {

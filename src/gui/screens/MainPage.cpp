@@ -265,6 +265,9 @@ void MainPage::addBookmark(const std::optional<std::string>& url, const std::opt
 // ---- the welcome and workspace screens
 
 std::string MainPage::htmlWelcome() {
+    // The registry is renewed and the page's buttons made and set up under
+    // one hold: a press meanwhile never finds a button half made.
+    std::lock_guard lock(guiMutex_);
     host_.cleanButtons();
     std::string out = "<div class='home-template bg-abstract-primary-2'>";
     out += "<div class='home-intro bg-abstract-primary-in mb-4'>";
@@ -283,6 +286,7 @@ std::string MainPage::htmlWelcome() {
 }
 
 std::string MainPage::htmlWorkspace() {
+    std::lock_guard lock(guiMutex_);  // as the greeting's
     host_.cleanButtons();
     std::string out = "<div class='home-template bg-abstract-primary-2'>";
     out += "<div class='home-intro bg-abstract-primary-in mb-4'>";
@@ -293,11 +297,7 @@ std::string MainPage::htmlWorkspace() {
     out += "<div id='workspace-div'>";
     out += "<p class='text-e fs-14 text-center'>What\u2019s the name of the workspace you want to join?</p>";
     out += host_.htmlWorkspaceInput();
-    std::optional<std::string> failure;
-    {
-        std::lock_guard lock(guiMutex_);
-        failure = joinFailure_;
-    }
+    const std::optional<std::string> failure = joinFailure_;
     if (failure) {
         out += "<p class='text-danger fs-14 text-center mt-2' id='workspace-error' role='alert'>" +
                HtmlText::escape(*failure) + "</p>";
