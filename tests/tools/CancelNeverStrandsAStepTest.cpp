@@ -15,7 +15,6 @@
 #include "VornPeerSender.h"
 #include "core/run/VornCore.h"
 #include "platform/run/ExchangeShield.h"
-#include "platform/storage/PosixFileSystem.h"
 #include "vocabulary/errors/Exception.h"
 #include "vocabulary/errors/NetworkOperationException.h"
 
@@ -104,20 +103,11 @@ public:
     }
 };
 
-class PointFileSystem : public PosixFileSystem {
-public:
-    explicit PointFileSystem(Points& points) : points_(points) {}
-    int rename(const std::string& from, const std::string& to) override {
-        const std::string name = fs::path(to).filename().string();
-        points_.point(Point::Kind::STORE_BEFORE, name);
-        const int result = PosixFileSystem::rename(from, to);
-        points_.point(Point::Kind::STORE_AFTER, name);
-        return result;
-    }
-
-private:
-    Points& points_;
-};
+std::shared_ptr<FileSystem> pointFileSystem(Points& points) {
+    return std::make_shared<test::RenameWatchingFileSystem>([&points](bool renamed, const std::string& name) {
+        points.point(renamed ? Point::Kind::STORE_AFTER : Point::Kind::STORE_BEFORE, name);
+    });
+}
 
 class PointSleeper : public RecordingSleeper {
 public:
@@ -180,7 +170,7 @@ public:
             EXPECT_TRUE(opened(client.run(peer, VornPeer::Operation::INIT), peer));
             EXPECT_TRUE(opened(client.run(peer, VornPeer::Operation::OPEN), peer));
         }
-        client.start(std::make_shared<PointFileSystem>(points));
+        client.start(pointFileSystem(points));
         if (kind_.operation == VornPeer::Operation::RECHANGE) {
             // Four uses left: out of the range in which it is simply used.
             client.identity()->getSecurityProfile()->setValidityCount(4);
