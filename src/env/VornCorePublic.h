@@ -74,7 +74,9 @@ public:
 
     // The entry's text form, the start of its owner tags.
     std::string toString() const;
-    // Ends the run this entry has under way (start or legacy run), from any thread.
+    // Ends the run this entry has under way (start or legacy run), from any
+    // thread; a step of it the server has not seen yet still sends its
+    // request first (VornCore).
     void cancel();
     // Ends the runs of every entry under way now, from any thread (the
     // application ends). Runs that start later are not touched.

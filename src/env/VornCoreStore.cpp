@@ -1,6 +1,9 @@
 #include "env/VornCoreStore.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <set>
 
 #include "core/VornCoreMath.h"
 #include "core/ports/VornCoreMemory.h"
@@ -31,9 +34,53 @@ std::shared_ptr<Sleeper> pollSleeper() {
     return installed ? installed : thread;
 }
 
+// The waits for another program's hold under way, for endWaitsUnderWay.
+struct StoreWaits {
+    std::mutex mutex;
+    std::set<SleepInterrupt*> waits;
+    std::atomic<std::uint64_t> ended{0};
+};
+
+StoreWaits& storeWaits() {
+    static StoreWaits waits;
+    return waits;
+}
+
+// One wait's wake-up, listed while the wait lasts.
+class ListedWait {
+public:
+    ListedWait() : ended_(storeWaits().ended.load()) {
+        std::lock_guard lock(storeWaits().mutex);
+        storeWaits().waits.insert(&interrupt);
+    }
+    ~ListedWait() {
+        std::lock_guard lock(storeWaits().mutex);
+        storeWaits().waits.erase(&interrupt);
+    }
+    ListedWait(const ListedWait&) = delete;
+    ListedWait& operator=(const ListedWait&) = delete;
+
+    // Ended since it began, also by an end that came before it was listed.
+    bool isEnded() const { return interrupt.isRaised() || storeWaits().ended.load() != ended_; }
+
+    SleepInterrupt interrupt;
+
+private:
+    std::uint64_t ended_;
+};
+
 }  // namespace
 
 Installed<Sleeper> VornCoreStore::sleeper;
+
+void VornCoreStore::endWaitsUnderWay() {
+    auto& waits = storeWaits();
+    std::lock_guard lock(waits.mutex);
+    waits.ended.fetch_add(1);
+    for (SleepInterrupt* wait : waits.waits) {
+        wait->raise();
+    }
+}
 
 // One request's share of the store's hold; the last one to go lets the lock file go.
 class VornCoreStore::RequestHold : public VornCoreStoreEnv::Hold {
@@ -187,6 +234,7 @@ std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::takeHold(bool wait, std::
     const std::shared_ptr<Clock> clock = Clock::get();
     std::optional<std::int64_t> deadline;
     bool told = false;
+    ListedWait listed;
     for (;;) {
         std::function<void()> notice;
         {
@@ -211,6 +259,10 @@ std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::takeHold(bool wait, std::
                 Log::d(TAG, "the store stayed in use by another program");
                 return nullptr;
             }
+            if (listed.isEnded()) {
+                Log::d(TAG, "the wait for the store was ended");
+                return nullptr;
+            }
             if (!told) {
                 told = true;
                 Log::d(TAG, "the store is in use by another program; waiting");
@@ -221,7 +273,7 @@ std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::takeHold(bool wait, std::
         if (notice) {
             notice();
         }
-        pollSleeper()->sleepMillis(LOCK_POLL_MILLIS);
+        pollSleeper()->sleepInterruptibly(LOCK_POLL_MILLIS, listed.interrupt);
     }
     showWarnings();
     return std::make_unique<RequestHold>(*this);

@@ -57,6 +57,10 @@ public:
     // The waits between looks go through this sleeper (the thread's own when
     // none is installed); the wait is measured on the installed clock.
     static Installed<Sleeper> sleeper;
+    // Ends every wait for another program's hold under way now, from any
+    // thread (a signal, the application's end): each gives up at once, as
+    // when the store stayed in use. Later waits wait as usual.
+    static void endWaitsUnderWay();
 
     // The store's own failure, with -1 (standby, or the save could not be
     // prepared) or -9 (the main file was not written and verified). It never

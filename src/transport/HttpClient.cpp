@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/run/ExchangeShield.h"
 #include "protocol/messages/soap/SOAPUtils.h"
 #include "transport/ServerUrl.h"
 #include "vocabulary/base/AsciiCase.h"
@@ -61,6 +62,8 @@ std::atomic<std::uint64_t>& abortGeneration() {
 struct Transfer {
     CURL* curl = nullptr;
     std::uint64_t generation = 0;
+    // Started under an ExchangeShield: no abort ends it.
+    bool shielded = false;
     std::size_t cap = 0;
     HttpReply* reply = nullptr;
     bool tooLarge = false;
@@ -134,7 +137,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
 // libcurl asks at least once a second, also while nothing arrives.
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     const auto& transfer = *static_cast<const Transfer*>(user);
-    return abortGeneration().load() != transfer.generation ? 1 : 0;
+    return !transfer.shielded && abortGeneration().load() != transfer.generation ? 1 : 0;
 }
 
 HttpFailure failureOf(CURLcode code) {
@@ -396,6 +399,7 @@ HttpReply HttpClient::exchange(CurlHandle& handle, const HttpRequest& request) n
         transfer.cap = SOAPUtils::maxReplyBytes();
         transfer.reply = &reply;
         transfer.generation = abortGeneration().load();
+        transfer.shielded = ExchangeShield::isUp();
         char errorText[CURL_ERROR_SIZE] = {};
 
         HeaderList headers;

@@ -37,7 +37,8 @@ public:
     static std::shared_ptr<HttpClient> shared();
     // Ends every exchange of every client under way now, from any thread
     // (the application ends): each fails within about a second. Later
-    // exchanges run as usual.
+    // exchanges run as usual, and so do those started under an
+    // ExchangeShield (the request a saved step waits for).
     static void abortExchangesUnderWay();
 
 private:

@@ -8,6 +8,7 @@
 #include "RunFakes.h"
 #include "core/run/VornCore.h"
 #include "core/ports/VornCoreMemory.h"
+#include "platform/run/ExchangeShield.h"
 #include "vocabulary/errors/NetworkOperationException.h"
 #include "vocabulary/errors/VornSecondarySecurityException.h"
 #include "vocabulary/errors/UnsupportedFeature.h"
@@ -308,6 +309,71 @@ TEST_F(RunTest, AnEnforcedHomeServerWithoutAKnownPageKeepsTheStatusAction) {
     EXPECT_EQ(result.getVornFinalAction(), std::optional<FinalActType>(FinalActType::BACK_TO_READER));
     EXPECT_FALSE(result.getVornReturnName());
     EXPECT_FALSE(io->has("enforceHomeVux "));
+}
+
+// A cancel waits while the run holds a step its server has not seen yet:
+// from the step (commitToNextRequest) until the step's request has gone out,
+// which goes shielded from an abort of the exchanges under way, as do the
+// exchanges of nested runs in between; the answer is still taken in, and the
+// run ends at its next request. A cancel that came before the step ends the
+// run at the step, before anything changed.
+TEST_F(RunTest, ACancelWaitsForTheRequestOfAStepTheServerHasNotSeen) {
+    struct Row {
+        const char* name;
+        bool cancelFirst;
+        bool nested;  // a nested run's exchange and a pause inside the step
+        std::vector<std::string> answers;
+        std::vector<std::string> handled;
+        std::vector<bool> shielded;  // each request sent
+        std::optional<FinalActType> action;
+    };
+    const Row rows[] = {
+        {"before the step", true, false, {"<iu2/>"}, {"iu1", "iu2"}, {false, false}, FinalActType::NOTHING_TO_DO},
+        {"inside the step, whose answer ends the run",
+         false,
+         true,
+         {"<iu2/>", "<xu1/>", aokWith("CC_OUR")},
+         {"iu1", "iu2", "aok"},
+         {false, false, true, true},
+         FinalActType::OPEN_URL},
+        {"inside the step, whose answer asks for more",
+         false,
+         false,
+         {"<iu2/>", "<ii1/>"},
+         {"iu1", "iu2", "ii1"},
+         {false, false, true},
+         FinalActType::NOTHING_TO_DO},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunBench bench(scope);
+        bench.engine().setStatusVorn(RetCode::VORN_RC_OK);
+        bench.sender->thenParts(version("1.9") + "<iu1/>");
+        for (const auto& answer : row.answers) {
+            bench.sender->thenParts(answer);
+        }
+        std::vector<bool> shielded;
+        bench.sender->onSend([&shielded](std::size_t) { shielded.push_back(ExchangeShield::isUp()); });
+        bench.engine().on("iu2", [&bench, &row](const KELMARresponse&) {
+            if (row.cancelFirst) {
+                bench.core().cancel();
+            }
+            bench.core().commitToNextRequest();
+            bench.core().cancel();
+            if (row.nested) {
+                const auto nested = bench.core().newVornCore();
+                KELMARrequest request;
+                (void)nested->doRequestTheVUX(request, "https://other.test/VUX/services/R3");
+                bench.core().waitDelay(500);
+            }
+            return ScriptedEngine::marked("iu2");
+        });
+        const auto result = bench.start();
+        EXPECT_EQ(bench.handled(), row.handled);
+        EXPECT_EQ(shielded, row.shielded);
+        EXPECT_EQ(result.getVornFinalAction(), row.action);
+        EXPECT_FALSE(bench.io->has("displayEmergencyWarning NETWORK_ERROR"));
+    }
 }
 
 // ---------------------------------------------------------------- identity operations

@@ -98,6 +98,44 @@ TEST_F(SharedFolder, AWaitForTheOtherProgramKeepsNoOtherThreadOut) {
     EXPECT_EQ(notices, 0);  // set after the wait was told
 }
 
+// A signal, or the program's end, ends a wait for the other program at once
+// (here in its third pause, from another thread), and only the waits under
+// way: the next request waits its whole time again.
+TEST_F(SharedFolder, AnEndOfTheWaitsEndsTheWaitUnderWayAtOnce) {
+    class EndingSleeper : public AdvancingSleeper {
+    public:
+        using AdvancingSleeper::AdvancingSleeper;
+        std::int32_t endAt = 3;
+        void sleepMillis(std::int64_t millis) override {
+            AdvancingSleeper::sleepMillis(millis);
+            if (++pauses_ == endAt) {
+                std::thread([] { VornCoreStore::endWaitsUnderWay(); }).join();
+            }
+        }
+
+    private:
+        std::int32_t pauses_ = 0;
+    };
+    const auto ending = std::make_shared<EndingSleeper>(clock_);
+    VornCoreStore::sleeper.set(ending);
+    StoreRig first(folder());
+    StoreRig second(folder());
+    second.store->setLockWaitMillis(600000);
+    auto held = first.store->holdForRequest();
+    ASSERT_NE(held, nullptr);
+
+    EXPECT_EQ(second.store->holdForRequest(), nullptr);
+    EXPECT_EQ(ending->total(), 3 * VornCoreStore::LOCK_POLL_MILLIS);
+
+    // An end before a wait begins leaves that wait alone.
+    VornCoreStore::endWaitsUnderWay();
+    second.store->setLockWaitMillis(1000);
+    EXPECT_EQ(second.store->holdForRequest(), nullptr);
+    EXPECT_GE(ending->total() - 3 * VornCoreStore::LOCK_POLL_MILLIS, 1000);
+    held.reset();
+    EXPECT_NE(second.store->holdForRequest(), nullptr);
+}
+
 TEST_F(SharedFolder, RequestsOfOneProgramShareItsHold) {
     StoreRig first(folder());
     StoreRig second(folder());

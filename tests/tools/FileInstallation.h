@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +27,7 @@
 #include "objects/VornCoreExtObjectSet.h"
 #include "platform/run/RecordingSleeper.h"
 #include "platform/storage/DirectoryStorage.h"
+#include "platform/storage/PosixFileSystem.h"
 
 namespace vorn::test {
 
@@ -48,6 +51,24 @@ inline std::shared_ptr<VornLocalFactorProviderRecord> replicaReferenceIn(VornCor
     }
     return nullptr;
 }
+
+// Tells of each store file renamed into place, before and after the rename
+// (where a run is cut or met from outside).
+class RenameWatchingFileSystem : public PosixFileSystem {
+public:
+    using Watch = std::function<void(bool renamed, const std::string& name)>;
+    explicit RenameWatchingFileSystem(Watch watch) : watch_(std::move(watch)) {}
+    int rename(const std::string& from, const std::string& to) override {
+        const std::string name = std::filesystem::path(to).filename().string();
+        watch_(false, name);
+        const int result = PosixFileSystem::rename(from, to);
+        watch_(true, name);
+        return result;
+    }
+
+private:
+    Watch watch_;
+};
 
 // The client as the program wires it, over an identity file in a directory
 // of its own; a run through the public entry, the store written after it as

@@ -12,7 +12,6 @@
 #include "FileInstallation.h"
 #include "VornPeer.h"
 #include "VornPeerSender.h"
-#include "platform/storage/PosixFileSystem.h"
 #include "vocabulary/errors/NetworkOperationException.h"
 
 namespace vorn {
@@ -86,20 +85,11 @@ private:
     std::string directory_;
 };
 
-class CuttingFileSystem : public PosixFileSystem {
-public:
-    explicit CuttingFileSystem(Cutter& cutter) : cutter_(cutter) {}
-    int rename(const std::string& from, const std::string& to) override {
-        const std::string name = fs::path(to).filename().string();
-        cutter_.point(Cut::Kind::STORE_BEFORE, name);
-        const int result = PosixFileSystem::rename(from, to);
-        cutter_.point(Cut::Kind::STORE_AFTER, name);
-        return result;
-    }
-
-private:
-    Cutter& cutter_;
-};
+std::shared_ptr<FileSystem> cuttingFileSystem(Cutter& cutter) {
+    return std::make_shared<test::RenameWatchingFileSystem>([&cutter](bool renamed, const std::string& name) {
+        cutter.point(renamed ? Cut::Kind::STORE_AFTER : Cut::Kind::STORE_BEFORE, name);
+    });
+}
 
 class CuttingSender : public VornPeerSender {
 public:
@@ -226,7 +216,7 @@ TEST_P(EraseSavedBeforeReply, AtEveryCutTheNextStartAndTheServerAgree) {
         ASSERT_TRUE(opened(client.run(peer, VornPeer::Operation::INIT), peer));
         ASSERT_TRUE(opened(client.run(peer, VornPeer::Operation::OPEN), peer));
 
-        client.start(std::make_shared<CuttingFileSystem>(cutter));
+        client.start(cuttingFileSystem(cutter));
         cutter.cutAt = at;
         client.run(peer, VornPeer::Operation::ERASE, std::make_shared<CuttingSender>(peer, cutter));
         if (!cutter.dead()) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <utility>
 #include <sstream>
@@ -125,6 +126,30 @@ TEST_F(StoreAcrossProcesses, AnOpenThatCannotWaitEndsBeforeAnythingIsSent) {
     EXPECT_NE(contentOf(output).find("status: store in use"), std::string::npos) << contentOf(output);
     EXPECT_NE(contentOf(output + ".err").find("The identity store is in use by another program."), std::string::npos)
         << contentOf(output + ".err");
+    endedWith(test::awaitCliEnd(first), VornCli::SUCCESS, directory.sub("first.txt"));
+    theIdentityOpens();
+}
+
+// One signal ends a program that waits for the store at once, however long
+// it would wait, before it sends anything.
+TEST_F(StoreAcrossProcesses, ASignalEndsAWaitForTheStoreAtOnce) {
+    const std::string later = scannedOpen();
+    ASSERT_TRUE(startHeldOpen());
+    const std::size_t whileHeld = protocolRequests();
+    const std::string output = directory.sub("second.txt");
+    std::ofstream(output + ".err", std::ios::trunc).flush();  // watched before the program writes it
+    const pid_t second = test::startCli(arguments(later, {"--store-wait", "600"}), output);
+    ASSERT_GT(second, 0);
+    const bool waiting = test::awaitText(output + ".err", WAITING);
+    ::kill(second, SIGTERM);
+    const std::optional<int> status = test::awaitCliEnd(second);
+    const std::size_t sentMeanwhile = protocolRequests() - whileHeld;
+    letTheFirstGo();
+    ASSERT_TRUE(waiting) << contentOf(output + ".err");
+    endedWith(status, VornCli::SIGNALLED + SIGTERM, output);
+    EXPECT_EQ(sentMeanwhile, 0u);
+    EXPECT_NE(contentOf(output).find("status: ended by signal " + std::to_string(SIGTERM)), std::string::npos)
+        << contentOf(output);
     endedWith(test::awaitCliEnd(first), VornCli::SUCCESS, directory.sub("first.txt"));
     theIdentityOpens();
 }

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "TransportTestSupport.h"
+#include "platform/run/ExchangeShield.h"
 #include "protocol/messages/parts/KELMARrequest.h"
 #include "protocol/messages/soap/SOAPUtils.h"
 #include "transport/HttpClient.h"
@@ -251,6 +252,32 @@ TEST_F(HttpClientTest, AnAbortEndsTheExchangesUnderWayAndNoLaterOne) {
     server().releaseSlow();
     const HttpReply later = client.exchange(post(server().r3Url(true)));
     EXPECT_TRUE(later.ok()) << later.reason;
+}
+
+// An exchange begun under an ExchangeShield (the request a saved step waits
+// for) runs to its answer through an abort, while one beside it without a
+// shield ends.
+TEST_F(HttpClientTest, AnAbortLeavesAShieldedExchangeToItsAnswer) {
+    HttpClient client(std::make_shared<const TransportSettings>(trusting()));
+    RefFault fault;
+    fault.kind = RefFault::Kind::SLOW;
+    fault.count = 2;
+    server().addFault(fault);
+    HttpReply shielded;
+    HttpReply plain;
+    std::thread first([&] {
+        const ExchangeShield shield;
+        shielded = client.exchange(post(server().r3Url(true), 600000));
+    });
+    ASSERT_TRUE(server().waitForRequests(1, std::chrono::seconds(20)));
+    std::thread second([&] { plain = client.exchange(post(server().r3Url(true), 600000)); });
+    ASSERT_TRUE(server().waitForRequests(2, std::chrono::seconds(20)));
+    HttpClient::abortExchangesUnderWay();
+    second.join();
+    server().releaseSlow();
+    first.join();
+    EXPECT_FALSE(plain.ok());
+    EXPECT_TRUE(shielded.ok()) << shielded.reason;
 }
 
 }  // namespace

@@ -406,9 +406,11 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         return SUCCESS;
     }
     // SIGTERM and SIGINT end the run as the user's recall does: the run's own
-    // cancel, the exchange it waits on is dropped and a wait for the user's
-    // answer ends unanswered; the store is then written as the run left it.
-    // A second signal ends the process at once.
+    // cancel, the exchange it waits on is dropped, a wait for the store or for
+    // the user's answer ends unanswered; the store is then written as the run
+    // left it. A step the server has not seen yet still sends its request
+    // first (the run's cancel waits for it). A second signal ends the process
+    // at once.
     std::atomic<int> signalled{0};
     const TerminationSignals signals([&signalled, &in](int number) {
         if (signalled.exchange(number) != 0) {
@@ -416,6 +418,7 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         }
         VornCorePublic::cancelAll();
         HttpClient::abortExchangesUnderWay();
+        VornCoreStore::endWaitsUnderWay();
         in.interrupt();
     });
     // The text table is the longest read before the first request and needs

@@ -283,7 +283,8 @@ void VornApplication::applicationWillTerminate() {
     // A desktop ends without going to the background first: the open tabs
     // are saved here too, and every table write still pending is done. A run
     // waiting for an answer gets cancel, so its thread can end; so does a
-    // run waiting for its server, and the exchange it waits on.
+    // run waiting for its server, and the exchange it waits on, and a wait
+    // for the store.
     const auto gui = getWebGui();
     if (gui) {
         gui->closeDialogsForGood();
@@ -293,6 +294,7 @@ void VornApplication::applicationWillTerminate() {
     }
     VornCorePublic::cancelAll();
     HttpClient::abortExchangesUnderWay();
+    VornCoreStore::endWaitsUnderWay();
     if (gui) {
         gui->tabStrip().storeTabSessions();
     }

@@ -91,6 +91,12 @@ public:
     virtual void waitDelay(std::int64_t millis) = 0;
     // What wakes the run's own pauses: a cancel raises it. None when the run has none.
     virtual SleepInterrupt* getSleepInterrupt() { return nullptr; }
+    // Called where a step is about to change what the server has not seen yet
+    // and only the step's next request shows it: a cancel that came before
+    // ends the run here (NetworkOperationException, nothing changed); one that
+    // comes later waits until that request has gone out. A run without a
+    // cancel has nothing to do.
+    virtual void commitToNextRequest() {}
 
     // --- nested runs and the run's own small operations
     // A new run with this run's index, environment and sender, for another server.

@@ -15,6 +15,7 @@
 #include "foundation/log/ExceptionListener.h"
 #include "foundation/log/Log.h"
 #include "platform/run/Clock.h"
+#include "platform/run/ExchangeShield.h"
 #include "platform/run/ThreadSleeper.h"
 #include "vocabulary/errors/CoreErrors.h"
 #include "vocabulary/errors/Exception.h"
@@ -129,22 +130,28 @@ private:
 }  // namespace
 
 VornCore::VornCore(std::int32_t index, VornCoreEnv env, std::shared_ptr<VornSender> sender)
-    : VornCore(index, std::move(env), std::move(sender), std::make_shared<Control>()) {}
+    : VornCore(index, std::move(env), std::move(sender), std::make_shared<Control>(), 0) {}
 
 VornCore::VornCore(std::int32_t index, VornCoreEnv env, std::shared_ptr<VornSender> sender,
-                   std::shared_ptr<Control> control)
+                   std::shared_ptr<Control> control, std::int32_t depth)
     : index_(index),
       env_(std::move(env)),
       memory_(env_.getStore()),
       sender_(std::move(sender)),
-      control_(std::move(control)) {
+      control_(std::move(control)),
+      depth_(depth) {
     if (control_->deadline.load() == 0) {
         control_->deadline.store(Clock::get()->nowMillis() + getRunDeadlineMillis());
     }
     engine_ = VornCoreRunEngine::create(*this, index_);
 }
 
-VornCore::~VornCore() = default;
+VornCore::~VornCore() {
+    if (control_->owner == this) {
+        control_->owner = nullptr;
+        control_->answering = false;
+    }
+}
 
 std::int32_t VornCore::getCompatibleVersion(const std::optional<std::string>& version) {
     return VornCoreConstants::getCompatibleVersion(version);
@@ -165,13 +172,61 @@ void VornCore::throwIfCancelled() const {
     }
 }
 
+bool VornCore::cancelHeldOff() const {
+    Control& control = *control_;
+    if (!control.owner) {
+        return false;
+    }
+    if (depth_ > control.ownerDepth || (control.owner == this && !control.answering)) {
+        return true;
+    }
+    control.owner = nullptr;
+    control.answering = false;
+    return false;
+}
+
+void VornCore::commitToNextRequest() {
+    if (cancelHeldOff()) {
+        return;  // the window open now covers this step too
+    }
+    throwIfCancelled();
+    control_->owner = this;
+    control_->ownerDepth = depth_;
+    control_->answering = false;
+}
+
+std::shared_ptr<KELMARresponse> VornCore::sendOne(
+    const std::function<std::shared_ptr<KELMARresponse>()>& transport, const std::optional<std::string>& url) {
+    const bool owed = control_->owner == this && !control_->answering;
+    const bool held = cancelHeldOff();
+    if (!held) {
+        throwIfCancelled();
+    }
+    std::shared_ptr<KELMARresponse> answer;
+    {
+        const ExchangeShield shield(held);
+        try {
+            answer = transport();
+        } catch (...) {
+            if (owed) {
+                control_->answering = true;  // the request was tried: its step is done with
+            }
+            throw;
+        }
+    }
+    if (owed) {
+        control_->answering = true;
+    }
+    return checked(std::move(answer), url);
+}
+
 void VornCore::pause(std::int64_t millis, bool raise) {
     const auto clock = Clock::get();
     const auto sleep = sleeper();
     std::int64_t remaining = millis;
     for (;;) {
         const std::int64_t left = control_->deadline.load() - clock->nowMillis();
-        if (control_->cancelled.load() || left <= 0) {
+        if ((control_->cancelled.load() && !cancelHeldOff()) || left <= 0) {
             if (raise) {
                 throw NetworkOperationException();
             }
@@ -202,13 +257,11 @@ VornCore::Answer VornCore::checked(std::shared_ptr<KELMARresponse> answer, const
 }
 
 std::shared_ptr<KELMARresponse> VornCore::doRequestVUX(const KELMARrequest& request) {
-    throwIfCancelled();
-    return checked(sender_->transportXML(request), std::nullopt);
+    return sendOne([&] { return sender_->transportXML(request); }, std::nullopt);
 }
 
 std::shared_ptr<KELMARresponse> VornCore::doRequestTheVUX(const KELMARrequest& request, const std::string& url) {
-    throwIfCancelled();
-    return checked(sender_->transportXML(request, url), url);
+    return sendOne([&] { return sender_->transportXML(request, url); }, url);
 }
 
 bool VornCore::isVORN2Ready() { return sender_->isVORN2Ready(); }
@@ -216,7 +269,7 @@ bool VornCore::isVORN2Ready() { return sender_->isVORN2Ready(); }
 void VornCore::doRequestVORN2Async(const LocalRequestType& request) { sender_->localTtransportAsync(request); }
 
 std::unique_ptr<VornCoreRunPort> VornCore::newVornCore() {
-    return std::unique_ptr<VornCoreRunPort>(new VornCore(index_, env_, sender_, control_));
+    return std::unique_ptr<VornCoreRunPort>(new VornCore(index_, env_, sender_, control_, depth_ + 1));
 }
 
 void VornCore::addSxSpid(const OptChars& spId) {

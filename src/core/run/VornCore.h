@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,15 @@ class VornCoreWaitControlRecord;
 // before error reports) is bounded by the run's deadline and ends at once on
 // `cancel()`; both end the run as a transport failure. Nested runs share the
 // deadline and the cancel of the run that made them.
+//
+// A cancel never leaves the identity out of step with its server: from the
+// point where a step changes what the server has not seen yet (the anti-copy
+// advance, the erase, the change taking the old identity's place) until the
+// request that shows the server that step has gone out, the cancel waits (see
+// `commitToNextRequest`); that request and the exchanges of nested runs in
+// between are shielded from an abort of the exchanges under way. The answer
+// to it is still taken in, with the nested runs it needs; the cancel then ends
+// the run at its next request, wait or such step.
 class VornCore : public VornCoreRunPort {
 public:
     // The deadline of a run from its start, unless changed by setRunDeadlineMillis.
@@ -115,6 +125,7 @@ public:
     bool isVORN2Ready() override;
     void doRequestVORN2Async(const LocalRequestType& request) override;
     void waitDelay(std::int64_t millis) override { pause(millis, true); }
+    void commitToNextRequest() override;
     SleepInterrupt* getSleepInterrupt() override { return &control_->interrupt; }
     std::unique_ptr<VornCoreRunPort> newVornCore() override;
     VornReturnCode secondaryVuxCommunication(VornCoreRunEngine* callingEngine, const std::string& url,
@@ -129,15 +140,22 @@ private:
     using Answer = std::shared_ptr<KELMARresponse>;
     using Request = VornCoreRunEngine::Request;
 
-    // The deadline and the cancel of a run, shared with its nested runs.
+    // The deadline and the cancel of a run, shared with its nested runs, and
+    // the window in which a cancel waits. The window is the run thread's
+    // alone: a cancel from another thread only raises the flag.
     struct Control {
         std::atomic<bool> cancelled{false};
         std::atomic<std::int64_t> deadline{0};
         SleepInterrupt interrupt;
+        // The run whose step the server has not seen yet, and how deep it is nested.
+        const VornCore* owner = nullptr;
+        std::int32_t ownerDepth = 0;
+        // Its request went out: the answer is being taken in.
+        bool answering = false;
     };
 
     VornCore(std::int32_t index, VornCoreEnv env, std::shared_ptr<VornSender> sender,
-             std::shared_ptr<Control> control);
+             std::shared_ptr<Control> control, std::int32_t depth);
 
     VornCoreResult run(const VornCoreInput& input);
     VornCoreResult handleFailure(const std::exception& error, const VornCoreInput& input);
@@ -152,6 +170,16 @@ private:
     // it raises when `raise`, else it just stops sleeping.
     void pause(std::int64_t millis, bool raise);
     void throwIfCancelled() const;
+    // Whether a cancel waits for now, for what this run is about to do. This
+    // run's own step that owes its request holds it off, and so does any step
+    // of a run nested deeper than the window's; a run at the window's depth or
+    // above that sends or waits once the request went out (or that acts while
+    // the request never went) closes the window.
+    bool cancelHeldOff() const;
+    // One exchange of this run, through `transport`: refused on a cancel
+    // unless held off, shielded when held off.
+    std::shared_ptr<KELMARresponse> sendOne(const std::function<std::shared_ptr<KELMARresponse>()>& transport,
+                                            const std::optional<std::string>& url);
     Answer checked(std::shared_ptr<KELMARresponse> answer, const std::optional<std::string>& url);
 
     // The operations of a run.
@@ -181,6 +209,8 @@ private:
     VornCoreMemory memory_;
     std::shared_ptr<VornSender> sender_;
     std::shared_ptr<Control> control_;
+    // 0 for a run of its own, one more for each run it is nested in.
+    std::int32_t depth_ = 0;
     std::unique_ptr<VornCoreRunEngine> engine_;
 
     SecretValue<OptBytes> authKey_;

@@ -190,6 +190,8 @@ VornCoreEngine::Request VornCoreEngine::ic3(const KELMARresponse& response) {
         unsupported();
     }
     requireVariant(apType_);
+    // The server takes the new identity with the reply made here.
+    vornCore_->commitToNextRequest();
     auto request = authProtocol_->ic3(*actIdRecord_, getStatusVorn(), response);
     // The new identity takes the old one's place only when the server confirmed
     // it and every check of the exchange held.

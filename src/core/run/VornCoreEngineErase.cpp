@@ -172,6 +172,7 @@ VornCoreEngine::Request VornCoreEngine::ie2(const KELMARresponse& response) {
         // The server forgets the identity when it takes this reply: the file
         // holds the erase, whole, before the reply leaves. Written once here,
         // never with the factors gone and the identity still on.
+        vornCore_->commitToNextRequest();
         actIdRecord_->deleteIdRecord(lf);
         requireSaved(vornCore_->getStore().syncStore());
     } catch (...) {

@@ -26,6 +26,9 @@ void VornCoreEngine::prepareAnticopy(VornCoreIdRecord& record, const Bytes& key)
     if (version <= 3 && secondary <= 4) {
         return;
     }
+    // The advance goes on file before the server moves on with it: the
+    // step's request must follow it.
+    vornCore_->commitToNextRequest();
     auto& buffer = record.getAnticopyBuffer();
     // The values as the file holds them: the memory keeps them when the save fails.
     VornCoreIdRecord::AuthVectors kept;
