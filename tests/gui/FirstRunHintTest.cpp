@@ -131,6 +131,12 @@ TEST_F(FirstRunHintTest, ItsCancelAndEscapeEndTheEntryWithoutAKeyboard) {
         }
         user.mark();
         ASSERT_TRUE(user.tapId(id));
+        ASSERT_TRUE(user.waitFor([](const PageDom&) { return true; }));
+        if (user.dom().byId("pin-box") != nullptr) {
+            ADD_FAILURE() << "a keyboard after the hint's cancel";
+            user.mark();
+            ASSERT_TRUE(user.tapId("cancel"));  // ends the entry all the same
+        }
         EXPECT_EQ(code.get(), std::nullopt);
         EXPECT_EQ(gui->getDialog(), std::nullopt) << "no keyboard after it";
     }
