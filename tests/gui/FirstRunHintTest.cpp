@@ -119,7 +119,8 @@ TEST_F(FirstRunHintTest, ItsCancelAndEscapeEndTheEntryWithoutAKeyboard) {
         std::string id = "cancel";
         if (row.escape) {
             std::vector<std::string> cancels;
-            for (const auto& element : user.dom().elements()) {
+            const PageDom page = user.dom();
+            for (const auto& element : page.elements()) {
                 const auto link = test::ScriptedUser::linkOf(element);
                 if (link && link->size() >= 9 && link->compare(link->size() - 9, 9, "?button=0") == 0) {
                     cancels.push_back(element.attributes.count("id") ? element.attributes.at("id") : "<no id>");
@@ -130,6 +131,12 @@ TEST_F(FirstRunHintTest, ItsCancelAndEscapeEndTheEntryWithoutAKeyboard) {
         }
         user.mark();
         ASSERT_TRUE(user.tapId(id));
+        ASSERT_TRUE(user.waitFor([](const PageDom&) { return true; }));
+        if (user.dom().byId("pin-box") != nullptr) {
+            ADD_FAILURE() << "a keyboard after the hint's cancel";
+            user.mark();
+            ASSERT_TRUE(user.tapId("cancel"));  // ends the entry all the same
+        }
         EXPECT_EQ(code.get(), std::nullopt);
         EXPECT_EQ(gui->getDialog(), std::nullopt) << "no keyboard after it";
     }
