@@ -166,6 +166,8 @@ void VornCoreStore::setLockWaitMillis(std::int64_t millis) {
 
 std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::holdForRequest() { return takeHold(true); }
 
+std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::holdIfFree() { return takeHold(false); }
+
 std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::takeHold(bool wait) {
     {
         std::lock_guard hold(holdMutex_);

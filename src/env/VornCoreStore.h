@@ -93,6 +93,7 @@ public:
     const std::shared_ptr<VornStoreDisc>& getVornStoreDisc() const { return disc_; }
 
     std::unique_ptr<Hold> holdForRequest() override;
+    std::unique_ptr<Hold> holdIfFree() override;
     // The local tables kept beside the store, read again and written with it.
     void shareWith(std::shared_ptr<VornLocalTablesPort> tables);
     // Called once a request finds the store held by another program and

@@ -115,6 +115,9 @@ public:
     // files past the store's bounded wait. A store without files shares
     // nothing and grants it at once.
     virtual std::unique_ptr<Hold> holdForRequest() { return std::make_unique<Hold>(); }
+    // The same hold without the wait: none at once while another program
+    // keeps the files, for a caller that must not wait (the window's thread).
+    virtual std::unique_ptr<Hold> holdIfFree() { return std::make_unique<Hold>(); }
     // In standby the store writes nothing and servers' operations are refused.
     virtual bool isStandbyMode() = 0;
 

@@ -46,17 +46,43 @@ void WebGuiBase::setUserWorkflow(std::shared_ptr<VornScreenPort> workflow) {
     workflow_ = std::move(workflow);
 }
 
-std::unique_ptr<VornCoreStoreEnv::Hold> WebGuiBase::holdStore() {
-    const auto workflow = getWorkflow();
+namespace {
+
+// The workflow's store for a change of the tables; without one the tables
+// are nobody else's.
+std::unique_ptr<VornCoreStoreEnv::Hold> takeStoreHold(const WebGuiBase& gui, bool wait) {
+    const auto workflow = gui.getWorkflow();
     const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
     if (!env) {
         return std::make_unique<VornCoreStoreEnv::Hold>();
     }
-    auto hold = env->getStore().holdForRequest();
+    auto hold = wait ? env->getStore().holdForRequest() : env->getStore().holdIfFree();
     if (!hold) {
         Log::d("WebGui", "the identity store is in use by another program; the change is not made");
-        const auto texts = getVornRes();
-        displayRunFailure(texts ? texts->get_error() : std::nullopt, texts ? texts->get_store_in_use() : std::nullopt);
+    }
+    return hold;
+}
+
+void tellStoreInUse(WebGuiBase& gui) {
+    const auto texts = gui.getVornRes();
+    gui.displayRunFailure(texts ? texts->get_error() : std::nullopt, texts ? texts->get_store_in_use() : std::nullopt);
+}
+
+}  // namespace
+
+std::unique_ptr<VornCoreStoreEnv::Hold> WebGuiBase::holdStore() {
+    auto hold = takeStoreHold(*this, true);
+    if (!hold) {
+        tellStoreInUse(*this);
+    }
+    return hold;
+}
+
+std::unique_ptr<VornCoreStoreEnv::Hold> WebGuiBase::holdStoreAtOnce() {
+    auto hold = takeStoreHold(*this, false);
+    if (!hold) {
+        // The card waits for the user's answer: not on the window's thread.
+        invokeLater([this] { tellStoreInUse(*this); });
     }
     return hold;
 }
