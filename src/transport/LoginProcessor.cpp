@@ -133,7 +133,19 @@ void LoginProcessor::showNetworkError(std::optional<std::string> (VornRes::*key)
 }
 
 std::unique_ptr<VornCoreStoreEnv::Hold> LoginProcessor::holdStore(bool tell) {
-    auto hold = coreEnv_.getStore().holdForRequest();
+    auto hold = coreEnv_.getStore().holdIfFree();
+    if (!hold && tell) {
+        // The wait may be long: the working page says what the run waits
+        // for. A run the user cancelled meanwhile ends before anything is sent.
+        (void)workflow_->guiDisplayStoreWait(true);
+        hold = coreEnv_.getStore().holdForRequest();
+        if (workflow_->guiDisplayStoreWait(false) && hold) {
+            Log::d(kTag, "the run was cancelled while it waited for the identity store");
+            return nullptr;
+        }
+    } else if (!hold) {
+        hold = coreEnv_.getStore().holdForRequest();
+    }
     if (!hold) {
         Log::d(kTag, "the identity store is in use by another program");
         if (tell) {

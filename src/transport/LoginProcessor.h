@@ -142,7 +142,8 @@ private:
     std::int32_t requestSteps(std::string_view text, const std::vector<std::string>& repeated,
                               VornInputType inputType, const OptBytes& tlsBindingCert);
     // The store for one request or operation (VornCoreStoreEnv::holdForRequest);
-    // none when another program keeps it, which the user is told when `tell`.
+    // none when another program keeps it, which the user is told when `tell`,
+    // and the working page during the wait, or when they cancelled the run then.
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStore(bool tell);
     std::optional<std::string> text(std::optional<std::string> (VornRes::*key)() const) const;
     void showColoured(std::optional<std::string> (VornRes::*key)() const, VornProcessStatus status);
