@@ -76,6 +76,9 @@ std::string RunPages::finishHeading() {
 
 std::string RunPages::htmlFinish() {
     host_.cleanButtons();
+    // The card has the window, as a dialog has: beside a tab's page the
+    // control view is a strip that would cut it and its Done off.
+    host_.setDisplayMode(DisplayMode::AUTH);
     const bool passed = passedStatus(getProcessStatus());
     const std::string icon = passed ? "<svg><use xlink:href='sprite.svg#icon-checkmark-circle'></use></svg>"
                                     : "<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>";

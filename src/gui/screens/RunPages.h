@@ -64,7 +64,8 @@ public:
     // The spinner shown while a run works (display mode AUTH), with the
     // run's Cancel while a login runs.
     std::string htmlWorking();
-    // The result of a run: a check mark for Green and Orange, else an
+    // The result of a run, with the window to itself (display mode AUTH),
+    // also over a tab's page: a check mark for Green and Orange, else an
     // exclamation mark; the main status as title; Done goes back to MAIN,
     // after a failed run or a settings task to where the run started.
     std::string htmlFinish();

@@ -489,6 +489,16 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
              gui_->endRun(WebGuiScreens::RunEnd{});
          },
          "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Error"}}, "", nullptr},
+        // A run's result over a tab's page: the card has the window, Done in view.
+        {"result-over-a-page",
+         [this] {
+             host_->loadHtml("1", "<html><body><h1>A page of the tab</h1></body></html>");
+             render(VornCommand::BROWSER);
+             show("document.body.id === 'vorn-browser'");
+             gui_->runPages().beginRun();
+             gui_->endRun(WebGuiScreens::RunEnd{});
+         },
+         "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Error"}}, "", nullptr},
         // The question dialogs.
         {"dialog",
          overMain([&] { EXPECT_EQ(gui_->verifyDialog(text("Pay 10 EUR?"), text("Shop")), 1); }),
