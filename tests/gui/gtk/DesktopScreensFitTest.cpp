@@ -489,16 +489,6 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
              gui_->endRun(WebGuiScreens::RunEnd{});
          },
          "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Error"}}, "", nullptr},
-        // A run's result over a tab's page: the card has the window, Done in view.
-        {"result-over-a-page",
-         [this] {
-             host_->loadHtml("1", "<html><body><h1>A page of the tab</h1></body></html>");
-             render(VornCommand::BROWSER);
-             show("document.body.id === 'vorn-browser'");
-             gui_->runPages().beginRun();
-             gui_->endRun(WebGuiScreens::RunEnd{});
-         },
-         "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Error"}}, "", nullptr},
         // The question dialogs.
         {"dialog",
          overMain([&] { EXPECT_EQ(gui_->verifyDialog(text("Pay 10 EUR?"), text("Shop")), 1); }),
@@ -769,6 +759,13 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          "document.body.id === 'vorn-browser' && (function () { var r = document.createRange();"
          " r.selectNodeContents(document.body); return innerHeight - r.getBoundingClientRect().bottom <= 1; })()",
          {{"filled()", ""}}, "", nullptr},
+        // A run's result over that page: the card has the window, Done in view.
+        {"result-over-a-page",
+         [this] {
+             gui_->runPages().beginRun();
+             gui_->endRun(WebGuiScreens::RunEnd{});
+         },
+         "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Error"}}, "", nullptr},
     };
     // The page has the window's whole size.
     render(VornCommand::MAIN);
