@@ -225,6 +225,13 @@ void VornCoreStore::setLockWaitMillis(std::int64_t millis) {
 
 std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::holdForRequest() { return takeHold(true); }
 
+std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::holdIfFree(std::optional<LockProblem>* problem) {
+    if (problem) {
+        problem->reset();
+    }
+    return takeHold(false, problem);
+}
+
 std::unique_ptr<VornCoreStoreEnv::Hold> VornCoreStore::holdOrLockProblem(std::optional<LockProblem>& problem) {
     problem.reset();
     return takeHold(true, &problem);

@@ -105,6 +105,7 @@ public:
     std::unique_ptr<Hold> holdOrLockProblem(std::optional<LockProblem>& problem) override;
     // What the user is told of a lock file that cannot be used.
     static std::string lockProblemText(const VornRes& res, const LockProblem& problem);
+    std::unique_ptr<Hold> holdIfFree(std::optional<LockProblem>* problem = nullptr) override;
     // The local tables kept beside the store, read again and written with it.
     void shareWith(std::shared_ptr<VornLocalTablesPort> tables);
     // Called once a request finds the store held by another program and

@@ -110,6 +110,10 @@ public:
     // While the local link waits for the personal code entered on the other
     // device (true) and once that wait is over (false).
     virtual void displayOtherCodeWait(bool /*waiting*/) {}
+    // While a request waits for another program to let the store go (true)
+    // and once it no longer does (false), which answers whether the user
+    // cancelled the run during the wait.
+    virtual bool displayStoreWait(bool /*waiting*/) { return false; }
     virtual void enforceHomeVux(const OptChars& providerId, const Text& url) = 0;
 };
 

@@ -198,6 +198,10 @@ public:
     virtual void guiSignalReplicaFinish() = 0;
     // The working display's word that the personal code is entered on the other device.
     virtual void guiDisplayOtherCodeWait(bool /*waiting*/) {}
+    // The working display while a request waits for another program to let
+    // the store go (true) and once that wait is over (false); the second
+    // answers whether the user cancelled the run meanwhile.
+    virtual bool guiDisplayStoreWait(bool /*waiting*/) { return false; }
     // Blocking page of the workflow's own (already escaped) markup.
     virtual void guiShowPage(const std::string& html) = 0;
     virtual void wipe() = 0;

@@ -271,6 +271,8 @@ void VornUserWorkflowHtml::guiSignalReplicaFinish() { gui()->signalReplicaFinish
 
 void VornUserWorkflowHtml::guiDisplayOtherCodeWait(bool waiting) { gui()->displayOtherCodeWait(waiting); }
 
+bool VornUserWorkflowHtml::guiDisplayStoreWait(bool waiting) { return gui()->displayStoreWait(waiting); }
+
 void VornUserWorkflowHtml::guiShowPage(const std::string& html) { gui()->displayBlockingHtmlDialog(html); }
 
 void VornUserWorkflowHtml::wipe() { gui()->wipe(); }

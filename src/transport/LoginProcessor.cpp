@@ -134,7 +134,19 @@ void LoginProcessor::showNetworkError(std::optional<std::string> (VornRes::*key)
 
 std::unique_ptr<VornCoreStoreEnv::Hold> LoginProcessor::holdStore(bool tell) {
     std::optional<VornCoreStoreEnv::LockProblem> problem;
-    auto hold = coreEnv_.getStore().holdOrLockProblem(problem);
+    auto hold = coreEnv_.getStore().holdIfFree(&problem);
+    if (!hold && !problem && tell) {
+        // The wait may be long: the working page says what the run waits
+        // for. A run the user cancelled meanwhile ends before anything is sent.
+        (void)workflow_->guiDisplayStoreWait(true);
+        hold = coreEnv_.getStore().holdOrLockProblem(problem);
+        if (workflow_->guiDisplayStoreWait(false) && hold) {
+            Log::d(kTag, "the run was cancelled while it waited for the identity store");
+            return nullptr;
+        }
+    } else if (!hold && !problem) {
+        hold = coreEnv_.getStore().holdOrLockProblem(problem);
+    }
     if (!hold) {
         const std::shared_ptr<VornRes> res = workflow_->getVornRes();
         if (problem) {

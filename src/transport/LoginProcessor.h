@@ -143,7 +143,8 @@ private:
                               VornInputType inputType, const OptBytes& tlsBindingCert);
     // The store for one request or operation (VornCoreStoreEnv::holdForRequest);
     // none when another program keeps it or its lock file cannot be used,
-    // which the user is told when `tell`.
+    // which the user is told when `tell`, and the working page during the
+    // wait; none too when they cancelled the run then.
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStore(bool tell);
     // Why the last hold was refused, as the run's red status.
     void showRefusal();

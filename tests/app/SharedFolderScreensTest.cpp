@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +114,7 @@ struct Change {
     std::function<void(Desktop&)> shown;
     std::function<void(Desktop&)> made;
     std::string expected;  // on file once both programs made their changes
+    bool onWindow;         // made on the window's thread, where nothing may wait
 };
 
 std::function<void(Desktop&)> directive(std::string url) {
@@ -140,22 +144,22 @@ std::vector<Change> changes() {
     const auto nothing = [](Desktop&) {};
     return {
         {"every provider's confirmation level", nothing,
-         directive("http://vorndirective?command=CONFIRMATION&VALUE=2"), "bank:2 post:2 shop:2 | mail:1 docs:1"},
+         directive("http://vorndirective?command=CONFIRMATION&VALUE=2"), "bank:2 post:2 shop:2 | mail:1 docs:1", true},
         {"one provider's level", bank, directive("http://vorndirective?command=CHANGE_PROVIDER_LEVEL"),
-         "bank:2 post:0 shop:0 | mail:1 docs:1"},
+         "bank:2 post:0 shop:0 | mail:1 docs:1", true},
         {"the providers' order", nothing, directive("http://vorndirective?command=POSITION&src=bank&target=post"),
-         "post:0 bank:1 shop:0 | mail:1 docs:1"},
+         "post:0 bank:1 shop:0 | mail:1 docs:1", true},
         {"a service's visibility", mail, directive("http://vorndirective?command=CHANGE_SERVICE_VISIBILITY"),
-         "bank:1 post:0 shop:0 | mail:0 docs:1"},
+         "bank:1 post:0 shop:0 | mail:0 docs:1", true},
         {"a service's removal", mail, directive("http://vorndirective?command=DELETE_SERVICE_VALUES"),
-         "bank:1 post:0 shop:0 | docs:1"},
+         "bank:1 post:0 shop:0 | docs:1", false},
         {"a service's login values stored", loginValues,
          [](Desktop& d) {
              auto shown = std::make_shared<VornServiceRecord>(*d.here->tables->getServiceBySpId("mail"));
              shown->setVisibility(0);
              (void)d.gui->values().storeProviderValues(shown, false);
          },
-         "bank:1 post:0 shop:0 | mail:0 docs:1"},
+         "bank:1 post:0 shop:0 | mail:0 docs:1", false},
     };
 }
 
@@ -194,8 +198,9 @@ TEST_F(ScreensOnASharedFolder, AChangeKeepsWhatTheOtherProgramAddedSinceThePageW
     }
 }
 
-// While the other program's run holds the store the change waits for it,
-// a bounded time; one the run outlasts is not made, and the user is told.
+// While the other program's run holds the store a change of a background
+// task waits for it, a bounded time, and one made on the window's thread
+// waits for nothing; one the run outlasts is not made, and the user is told.
 TEST_F(ScreensOnASharedFolder, AChangeIsNotWrittenIntoTheOtherProgramsRun) {
     for (const Change& change : changes()) {
         SCOPED_TRACE(change.label);
@@ -207,7 +212,11 @@ TEST_F(ScreensOnASharedFolder, AChangeIsNotWrittenIntoTheOtherProgramsRun) {
         ASSERT_NE(held, nullptr);
         const std::int64_t waited = sleeper_->total();
         change.made(desktop);
-        EXPECT_GE(sleeper_->total() - waited, VornCoreStore::LOCK_WAIT_MILLIS);
+        if (change.onWindow) {
+            EXPECT_EQ(sleeper_->total(), waited);
+        } else {
+            EXPECT_GE(sleeper_->total() - waited, VornCoreStore::LOCK_WAIT_MILLIS);
+        }
         EXPECT_EQ(desktop.onFile(), before);
         EXPECT_EQ(desktop.gui->errors,
                   std::vector<std::string>{"warning The identity store is in use by another program."});
@@ -215,6 +224,79 @@ TEST_F(ScreensOnASharedFolder, AChangeIsNotWrittenIntoTheOtherProgramsRun) {
         otherRun(other);
         held.reset();
         EXPECT_EQ(desktop.onFile(), "bank:1 post:0 shop:0 | mail:1 docs:1");
+    }
+}
+
+// A sleeper that notes on which thread each wait for the store went.
+class ThreadNotingSleeper : public Sleeper {
+public:
+    explicit ThreadNotingSleeper(std::shared_ptr<FakeClock> clock) : clock_(std::move(clock)) {}
+    void sleepMillis(std::int64_t millis) override {
+        {
+            std::lock_guard lock(mutex_);
+            threads_.push_back(std::this_thread::get_id());
+        }
+        clock_->advance(millis);
+    }
+    std::size_t sleepsOn(std::thread::id thread) {
+        std::lock_guard lock(mutex_);
+        return static_cast<std::size_t>(std::count(threads_.begin(), threads_.end(), thread));
+    }
+    std::size_t sleeps() {
+        std::lock_guard lock(mutex_);
+        return threads_.size();
+    }
+
+private:
+    std::shared_ptr<FakeClock> clock_;
+    std::mutex mutex_;
+    std::vector<std::thread::id> threads_;
+};
+
+// The same changes as the window's thread hands them over, each through the
+// control view's address; the login values' goes through its directive too.
+std::vector<Change> windowChanges() {
+    auto out = changes();
+    out.back().shown = [](Desktop& d) {
+        loginValues(d);
+        d.gui->setCurrentService(d.here->tables->getServiceBySpId("mail"));
+    };
+    out.back().made = directive("http://vorndirective?command=CHANGE_SERVICE_VALUES");
+    return out;
+}
+
+// While the other program holds the store the window's thread never sleeps
+// for it: what is made there is refused at once, and the card that says so
+// comes from a background task, which alone may wait.
+TEST_F(ScreensOnASharedFolder, TheWindowsThreadNeverWaitsForTheStore) {
+    const auto noting = std::make_shared<ThreadNotingSleeper>(clock_);
+    VornCoreStore::sleeper.set(noting);
+    for (const Change& change : windowChanges()) {
+        SCOPED_TRACE(change.label);
+        Desktop desktop;
+        desktop.gui->deferTasks = true;
+        change.shown(desktop);
+        const std::string before = desktop.onFile();
+        Program other(desktop.storage);
+        auto held = other.store->holdForRequest();
+        ASSERT_NE(held, nullptr);
+        change.made(desktop);
+        EXPECT_EQ(noting->sleepsOn(std::this_thread::get_id()), 0u);
+        EXPECT_EQ(desktop.gui->errors, std::vector<std::string>());
+        EXPECT_EQ(desktop.onFile(), before);
+
+        const std::size_t sleptBefore = noting->sleeps();
+        std::thread worker([&desktop] { desktop.gui->runTasks(); });
+        worker.join();
+        EXPECT_EQ(noting->sleepsOn(std::this_thread::get_id()), 0u);
+        if (change.onWindow) {
+            EXPECT_EQ(noting->sleeps(), sleptBefore);
+        } else {
+            EXPECT_GT(noting->sleeps(), sleptBefore);
+        }
+        EXPECT_EQ(desktop.gui->errors,
+                  std::vector<std::string>{"warning The identity store is in use by another program."});
+        EXPECT_EQ(desktop.onFile(), before);
     }
 }
 

@@ -15,6 +15,8 @@ import desktop_test as dt
 from desktop_test import check, wait_until
 
 IN_USE = "The identity store is in use by another program."
+# The working page's words while a run waits for the store.
+WAITING = IN_USE + " Waiting until it is free."
 # vorn-cli's exit status for a store another program kept.
 STORE_IN_USE = 75
 
@@ -123,10 +125,19 @@ def case_at_once(session):
     held("vorn-cli's held open")
     count = j.runs_ended() + 1
     j.hand_over(refused)
-    j.wait_text(IN_USE, seconds=30)
+    # While it waits, the working page says for what, with the run's Cancel.
+    page = j.wait_text(WAITING, seconds=30)
+    check(page.get("working") and j.target(page, ident="working-cancel"),
+          "the wait's working page: %s" % [(t["id"], t["text"]) for t in page.get("targets") or []])
+    j.shot("desktop-waits-for-the-store")
     status = j.wait_run_end(count, "the desktop's open while vorn-cli has the store")
     check(status == "status: refused", "the desktop's open while vorn-cli has the store: " + status)
     dj.end_screen(j, "desktop-store-in-use")
+    # The result card over the tab's page has the window: its Done in view.
+    page = j.wait_text(IN_USE)
+    done = j.target(page, text="Done")
+    check(WAITING not in page["text"] and done and 0 < done["y"] < page["height"] and page["height"] > 400,
+          "the result card: %r, Done %s in a view %s high" % (page["text"][:300], done, page.get("height")))
     j.server.control("POST", "/control/release")
     code, (told, err) = cli.finish(process, out, "the held open")
     check(code == 0 and "status: OK" in told, "vorn-cli's held open: exit %d\n%s\n%s" % (code, told, err))

@@ -130,6 +130,15 @@ public:
         problem.reset();
         return holdForRequest();
     }
+    // The same hold without the wait, for a caller that must not wait (the
+    // window's thread): none at once while another program keeps the files;
+    // `problem`, when given, tells a lock file that cannot be used.
+    virtual std::unique_ptr<Hold> holdIfFree(std::optional<LockProblem>* problem = nullptr) {
+        if (problem) {
+            problem->reset();
+        }
+        return std::make_unique<Hold>();
+    }
     // In standby the store writes nothing and servers' operations are refused.
     virtual bool isStandbyMode() = 0;
 

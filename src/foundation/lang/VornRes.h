@@ -263,6 +263,7 @@
     X(working) \
     X(working_other_code) \
     X(working_server) \
+    X(working_store) \
     X(workspace_name_missing) \
     X(workspace_not_reached) \
     X(yes)

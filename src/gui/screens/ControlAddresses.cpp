@@ -372,9 +372,12 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             return;
         case VornCommand::CONFIRMATION: {
             std::int32_t level = 0;
+            // The settings and every provider take the level, or none does.
             if (parseNumber(directive, "VALUE", level)) {
-                settings_.setSecurityLevel(level);
-                settings_.updateSecurityLevel(level);
+                if (const auto held = host_.holdStoreAtOnce()) {
+                    settings_.setSecurityLevel(level);
+                    settings_.updateSecurityLevel(level);
+                }
             }
             ntd();
             return;
@@ -388,7 +391,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             if (level > 2) {
                 level = 0;
             }
-            const auto held = host_.holdStore();
+            const auto held = host_.holdStoreAtOnce();
             if (!held) {
                 return;
             }
@@ -405,7 +408,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             if (!service) {
                 return;
             }
-            if (const auto held = host_.holdStore()) {
+            if (const auto held = host_.holdStoreAtOnce()) {
                 service->setVisibility(service->getVisibility() > 0 ? 0 : 1);
                 if (const auto tables = host_.getPersistence1()) {
                     tables->insertOrUpdateService(service);
@@ -442,7 +445,7 @@ void ControlAddresses::processCommand(const DirectiveUrl& directive, WebGuiActio
             const std::string target = directive.get("target").value_or(std::string());
             Log::d(TAG, "GUI SWAP" + source + " " + target);
             if (const auto tables = host_.getPersistence1()) {
-                if (const auto held = host_.holdStore()) {
+                if (const auto held = host_.holdStoreAtOnce()) {
                     tables->swapProviders(source, target);
                 }
             }

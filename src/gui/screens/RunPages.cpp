@@ -21,9 +21,12 @@ std::string RunPages::htmlWorking() {
     // Under the spinner, what it waits for, and the run's Cancel while a
     // login runs (a task of the settings ends by itself).
     // While a link waits for the user at the other device, the page sends them there.
-    std::string below = "<p class='fs-14 text-center mt-3' id='working-text' role='status'>" +
-                        host_.res(otherCode_.load() ? &VornRes::get_working_other_code : &VornRes::get_working_server) +
-                        "</p>";
+    // While another program holds the store, the page says so.
+    const auto words = storeWait_.load()   ? &VornRes::get_working_store
+                       : otherCode_.load() ? &VornRes::get_working_other_code
+                                           : &VornRes::get_working_server;
+    std::string below =
+        "<p class='fs-14 text-center mt-3' id='working-text' role='status'>" + host_.res(words) + "</p>";
     if (underway_.load()) {
         const auto cancel = host_.addButton(host_.res(&VornRes::get_cancel), 0, [this] {
             cancelled_.store(true);
@@ -73,6 +76,9 @@ std::string RunPages::finishHeading() {
 
 std::string RunPages::htmlFinish() {
     host_.cleanButtons();
+    // The card has the window, as a dialog has: beside a tab's page the
+    // control view is a strip that would cut it and its Done off.
+    host_.setDisplayMode(DisplayMode::AUTH);
     const bool passed = passedStatus(getProcessStatus());
     const std::string icon = passed ? "<svg><use xlink:href='sprite.svg#icon-checkmark-circle'></use></svg>"
                                     : "<svg><use xlink:href='sprite.svg#icon-exclamation-circle'></use></svg>";
@@ -173,6 +179,7 @@ void RunPages::beginRun() {
     cancelled_.store(false);
     linkUnderway_.store(false);
     otherCode_.store(false);
+    storeWait_.store(false);
     factorGone_.store(false);
     factorBefore_.store(host_.personalFactorExists());
     underway_.store(true);

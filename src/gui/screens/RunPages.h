@@ -64,7 +64,8 @@ public:
     // The spinner shown while a run works (display mode AUTH), with the
     // run's Cancel while a login runs.
     std::string htmlWorking();
-    // The result of a run: a check mark for Green and Orange, else an
+    // The result of a run, with the window to itself (display mode AUTH),
+    // also over a tab's page: a check mark for Green and Orange, else an
     // exclamation mark; the main status as title; Done goes back to MAIN,
     // after a failed run or a settings task to where the run started.
     std::string htmlFinish();
@@ -123,6 +124,11 @@ public:
     // working page says so. True when that changed what the page says.
     bool otherCodeWait(bool waiting) { return otherCode_.exchange(waiting) != waiting; }
     bool isOtherCodeWait() const { return otherCode_.load(); }
+    // A request waits for another program to let the store go: the working
+    // page says so. True when that changed what the page says.
+    bool storeWait(bool waiting) { return storeWait_.exchange(waiting) != waiting; }
+    // The user cancelled the run on its working page.
+    bool isCancelled() const { return cancelled_.load(); }
     // Recalls the local link under way; false when none is.
     bool recallLink();
 
@@ -141,6 +147,7 @@ private:
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> linkUnderway_{false};
     std::atomic<bool> otherCode_{false};
+    std::atomic<bool> storeWait_{false};
     // The user had a personal code when the run began; the run dropped it
     // (an erase of its last identity), which the next pages say.
     std::atomic<bool> factorBefore_{false};

@@ -164,6 +164,20 @@ void ScreenDialogs::displayOtherCodeWait(bool waiting) {
     }
 }
 
+bool ScreenDialogs::displayStoreWait(bool waiting) {
+    if (!runPages_.storeWait(waiting)) {
+        return runPages_.isCancelled();
+    }
+    // The wait may last: the working page says for what, with the run's Cancel.
+    if (waiting) {
+        setScreen(VornCommand::AUTH);
+    }
+    if (getScreenType() == VornCommand::AUTH) {
+        refreshResources();
+    }
+    return runPages_.isCancelled();
+}
+
 bool ScreenDialogs::recallLink() { return runPages_.recallLink(); }
 
 void ScreenDialogs::resetNames() {

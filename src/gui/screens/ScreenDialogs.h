@@ -65,6 +65,7 @@ public:
     void cancelReplicaUse() override;
     void signalReplicaFinish() override;
     void displayOtherCodeWait(bool waiting) override;
+    bool displayStoreWait(bool waiting) override;
     void hideDialog() override;
     std::optional<std::string> confirmGenericTransactionWithSelection(const OptChars& spId, const Text& message,
                                                                       const std::vector<std::string>& choices) override;

@@ -37,7 +37,12 @@ public:
     // another program on the store's folder may change too: from before the
     // tables are read to the change's last write. None when that program
     // kept the store past its bounded wait; the user has been told.
+    // It may wait: for a background task only.
     virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() = 0;
+    // The same without the wait, for a change made on the window's thread:
+    // none at once while the other program holds the store, and the user is
+    // told from a background task, so that the window waits for nothing.
+    virtual std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() = 0;
     virtual void invokeLater(std::function<void()> task) = 0;
     virtual void setScreen(std::optional<VornCommand> screen) = 0;
     // The screen and its mode; setScreenType changes the shown screen and

@@ -398,9 +398,7 @@ void SettingsScreens::setSoundAlertOn(bool on) {
 
 void SettingsScreens::updateSecurityLevel(std::int32_t level) {
     if (const auto tables = host_.getPersistence1()) {
-        if (const auto held = host_.holdStore()) {
-            tables->updateSecurityLevel(level);
-        }
+        tables->updateSecurityLevel(level);
     }
 }
 

@@ -111,7 +111,7 @@ public:
     // preferences.
     bool isSoundSwitch();
     void setSoundAlertOn(bool on);
-    // Every provider of the local tables gets the level.
+    // Every provider of the local tables gets the level; the caller holds the store.
     void updateSecurityLevel(std::int32_t level);
 
 private:

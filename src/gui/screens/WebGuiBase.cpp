@@ -47,21 +47,49 @@ void WebGuiBase::setUserWorkflow(std::shared_ptr<VornScreenPort> workflow) {
     workflow_ = std::move(workflow);
 }
 
-std::unique_ptr<VornCoreStoreEnv::Hold> WebGuiBase::holdStore() {
-    const auto workflow = getWorkflow();
+namespace {
+
+// The workflow's store for a change of the tables; without one the tables
+// are nobody else's.
+std::unique_ptr<VornCoreStoreEnv::Hold> takeStoreHold(const WebGuiBase& gui, bool wait,
+                                                      std::optional<VornCoreStoreEnv::LockProblem>& problem) {
+    const auto workflow = gui.getWorkflow();
     const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
     if (!env) {
         return std::make_unique<VornCoreStoreEnv::Hold>();
     }
-    std::optional<VornCoreStoreEnv::LockProblem> problem;
-    auto hold = env->getStore().holdOrLockProblem(problem);
+    auto hold = wait ? env->getStore().holdOrLockProblem(problem) : env->getStore().holdIfFree(&problem);
     if (!hold) {
         Log::d("WebGui", "the identity store cannot be had; the change is not made");
-        const auto texts = getVornRes();
-        const std::optional<std::string> why =
-            !texts ? std::nullopt
-                   : problem ? std::optional(VornCoreStore::lockProblemText(*texts, *problem)) : texts->get_store_in_use();
-        displayRunFailure(texts ? texts->get_error() : std::nullopt, why);
+    }
+    return hold;
+}
+
+void tellStoreRefused(WebGuiBase& gui, const std::optional<VornCoreStoreEnv::LockProblem>& problem) {
+    const auto texts = gui.getVornRes();
+    const std::optional<std::string> why =
+        !texts ? std::nullopt
+               : problem ? std::optional(VornCoreStore::lockProblemText(*texts, *problem)) : texts->get_store_in_use();
+    gui.displayRunFailure(texts ? texts->get_error() : std::nullopt, why);
+}
+
+}  // namespace
+
+std::unique_ptr<VornCoreStoreEnv::Hold> WebGuiBase::holdStore() {
+    std::optional<VornCoreStoreEnv::LockProblem> problem;
+    auto hold = takeStoreHold(*this, true, problem);
+    if (!hold) {
+        tellStoreRefused(*this, problem);
+    }
+    return hold;
+}
+
+std::unique_ptr<VornCoreStoreEnv::Hold> WebGuiBase::holdStoreAtOnce() {
+    std::optional<VornCoreStoreEnv::LockProblem> problem;
+    auto hold = takeStoreHold(*this, false, problem);
+    if (!hold) {
+        // The card waits for the user's answer: not on the window's thread.
+        invokeLater([this, problem] { tellStoreRefused(*this, problem); });
     }
     return hold;
 }

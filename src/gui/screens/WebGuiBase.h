@@ -44,6 +44,7 @@ public:
     virtual void setUserWorkflow(std::shared_ptr<VornScreenPort> workflow);
     // The workflow's store; without one the tables are nobody else's.
     std::unique_ptr<VornCoreStoreEnv::Hold> holdStore() override;
+    std::unique_ptr<VornCoreStoreEnv::Hold> holdStoreAtOnce() override;
 
     virtual void init() = 0;
     virtual std::string renderScreen() { return std::string(); }

@@ -759,6 +759,13 @@ TEST_P(DesktopScreensFitTest, EveryScreenAndDialogFitsTheWindow) {
          "document.body.id === 'vorn-browser' && (function () { var r = document.createRange();"
          " r.selectNodeContents(document.body); return innerHeight - r.getBoundingClientRect().bottom <= 1; })()",
          {{"filled()", ""}}, "", nullptr},
+        // A run's result over that page: the card has the window, Done in view.
+        {"result-over-a-page",
+         [this] {
+             gui_->runPages().beginRun();
+             gui_->endRun(WebGuiScreens::RunEnd{});
+         },
+         "document.body.id === 'vorn-finish'", {{"textOf('.home-intro__top')", "Error"}}, "", nullptr},
     };
     // The page has the window's whole size.
     render(VornCommand::MAIN);

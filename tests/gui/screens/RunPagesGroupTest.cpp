@@ -76,6 +76,19 @@ TEST_F(RunPagesGroupTest, AFailedRunTellsTheStrongestTextItHas) {
     }
 }
 
+// A result shown while a tab's page is in view has the window, as a dialog
+// has, not the strip above the page; its Done leads back to that page.
+TEST_F(RunPagesGroupTest, TheResultOverATabsPageHasTheWindow) {
+    gui->setScreen(VornCommand::BROWSER);
+    ASSERT_EQ(gui->getDisplayMode(), DisplayMode::BROWSER);
+    run().beginRun();
+    (void)gui->endRun(WebGuiScreens::RunEnd{});
+    showResult();
+    EXPECT_EQ(gui->getDisplayMode(), DisplayMode::AUTH);
+    leave(VornCommand::BROWSER);
+    EXPECT_EQ(gui->getDisplayMode(), DisplayMode::BROWSER);
+}
+
 TEST_F(RunPagesGroupTest, AFailureIsOnlyNotedWhileARunIsUnderway) {
     EXPECT_FALSE(run().noteFailureDuringRun(std::string("before")));
     run().beginRun();

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "LoginTestSupport.h"
+#include "PageDom.h"
+#include "StoreScreens.h"
+#include "env/VornCoreStore.h"
+#include "platform/run/Clock.h"
+#include "platform/run/FakeClock.h"
+
+namespace vorn {
+namespace {
+
+// The store's wait for another program, held at its first look until the
+// test lets it go on: the waits are on a fake clock, and the test sees the
+// screens while the run waits.
+class GateSleeper : public Sleeper {
+public:
+    explicit GateSleeper(std::shared_ptr<FakeClock> clock) : clock_(std::move(clock)) {}
+    void sleepMillis(std::int64_t millis) override {
+        std::unique_lock lock(mutex_);
+        waiting_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+        clock_->advance(millis);
+    }
+    void awaitWaiter() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return waiting_; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::shared_ptr<FakeClock> clock_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool waiting_ = false;
+    bool open_ = false;
+};
+
+// A run handed to the desktop while another program holds the store: the
+// real workflow, store and login processor over the headless host, the
+// other program's hold taken on the same storage.
+class RunWhileAnotherProgramHoldsTheStore : public test::StoreScreens {
+protected:
+    RunWhileAnotherProgramHoldsTheStore() {
+        VornCoreEngine::install();
+        Clock::ref.set(clock);
+        VornCoreStore::sleeper.set(gate);
+        store->switchOn();
+    }
+    ~RunWhileAnotherProgramHoldsTheStore() override {
+        gate->open();
+        if (run.joinable()) {
+            run.join();
+        }
+        gui->close();
+        VornCoreStore::sleeper.set(nullptr);
+        Clock::ref.set(nullptr);
+        VornCoreRunEngine::ref.set(nullptr);
+    }
+
+    // As the desktop's login thread starts it.
+    void startRun() {
+        gui->runPages().beginRun();
+        run = std::thread([this] {
+            (void)processor->startAuthentication(
+                "kelmar://callback?authId=QUJD&r3Url=https%3A%2F%2Fvux.example%2FVUX%2Fservices%2FR3",
+                VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA);
+        });
+    }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(1000);
+    std::shared_ptr<GateSleeper> gate = std::make_shared<GateSleeper>(clock);
+    std::shared_ptr<test::TestLoginProcessor> processor = std::make_shared<test::TestLoginProcessor>(*env);
+    std::thread run;
+};
+
+// While the run waits, the working page says for what, with the run's
+// Cancel; once the other program lets the store go, the run goes on.
+TEST_F(RunWhileAnotherProgramHoldsTheStore, TheWorkingPageSaysTheWaitAndTheRunGoesOnAfterIt) {
+    auto other = disc->tryLock(std::string("KELMAR-VORN.dat") + std::string(VornCoreStore::LOCK_SUFFIX));
+    ASSERT_NE(other, nullptr);
+    user.mark();
+    startRun();
+    gate->awaitWaiter();
+    ASSERT_TRUE(user.waitForText(res(&VornRes::get_working_store))) << user.html();
+    EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH);
+    EXPECT_NE(user.dom().byId("working-cancel"), nullptr) << user.html();
+    EXPECT_TRUE(processor->tested.empty()) << "nothing goes out while the store is held";
+
+    user.mark();
+    other.reset();
+    gate->open();
+    run.join();
+    EXPECT_EQ(processor->tested, std::vector<std::string>{"https://vux.example/VUX/services/R3"});
+    EXPECT_TRUE(user.waitFor([this](const test::PageDom& page) {
+        return page.bodyText().find(res(&VornRes::get_working_store)) == std::string::npos;
+    })) << user.html();
+}
+
+// A Cancel during the wait ends the run once the wait is over, before
+// anything is sent.
+TEST_F(RunWhileAnotherProgramHoldsTheStore, ACancelDuringTheWaitSendsNothing) {
+    auto other = disc->tryLock(std::string("KELMAR-VORN.dat") + std::string(VornCoreStore::LOCK_SUFFIX));
+    ASSERT_NE(other, nullptr);
+    user.mark();
+    startRun();
+    gate->awaitWaiter();
+    ASSERT_TRUE(user.waitForId("working-cancel")) << user.html();
+    ASSERT_TRUE(user.tapId("working-cancel"));
+    // The button's action runs as a task: its mark is on before the wait ends.
+    while (!gui->runPages().isCancelled()) {
+        std::this_thread::yield();
+    }
+    other.reset();
+    gate->open();
+    run.join();
+    EXPECT_TRUE(processor->tested.empty());
+    EXPECT_TRUE(processor->sender->requests.empty());
+}
+
+}  // namespace
+}  // namespace vorn
