@@ -34,6 +34,7 @@
 #include "core/factors/VornLocalFactorMemRecord.h"
 #include "core/factors/VornLocalFactorProviderRecord.h"
 #include "core/factors/VornLocalFactorTimeLock.h"
+#include "env/VornCorePublic.h"
 #include "env/VornCoreStore.h"
 #include "foundation/lang/LangTables.h"
 #include "foundation/text/Base64.h"
@@ -939,6 +940,12 @@ TEST_F(RunEndTexts, ARunTheUserCancelsIsNotDoneWithoutAConnectionWarning) {
         gui->refreshResources();
         ASSERT_TRUE(user.waitForId("working-cancel")) << user.dom().bodyText();
         ASSERT_TRUE(user.tapId("working-cancel"));
+        // The button's action runs as a task: the cancel is in before the
+        // server answers (the one it would send next is then never sent).
+        while (!gui->runPages().isCancelled()) {
+            std::this_thread::yield();
+        }
+        VornCorePublic::cancelAll();
         held.release();
 
         const std::string connection = tableText(lang, "reason_failure_comm_error");

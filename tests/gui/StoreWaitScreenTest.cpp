@@ -97,20 +97,24 @@ TEST_F(RunWhileAnotherProgramHoldsTheStore, TheWorkingPageSaysTheWaitAndTheRunGo
     ASSERT_TRUE(user.waitForText(res(&VornRes::get_working_store))) << user.html();
     EXPECT_EQ(gui->getScreenType(), VornCommand::AUTH);
     EXPECT_NE(user.dom().byId("working-cancel"), nullptr) << user.html();
-    EXPECT_TRUE(processor->tested.empty()) << "nothing goes out while the store is held";
+    // The server is found reachable before the store is asked for; nothing
+    // more goes out while the store is held.
+    const std::vector<std::string> reached{"https://vux.example/VUX/services/R3"};
+    EXPECT_EQ(processor->tested, reached);
+    EXPECT_TRUE(processor->sender->requests.empty()) << "nothing goes out while the store is held";
 
     user.mark();
     other.reset();
     gate->open();
     run.join();
-    EXPECT_EQ(processor->tested, std::vector<std::string>{"https://vux.example/VUX/services/R3"});
+    EXPECT_EQ(processor->tested, reached);
     EXPECT_TRUE(user.waitFor([this](const test::PageDom& page) {
         return page.bodyText().find(res(&VornRes::get_working_store)) == std::string::npos;
     })) << user.html();
 }
 
 // A Cancel during the wait ends the run once the wait is over, before
-// anything is sent.
+// anything but the connection test is sent.
 TEST_F(RunWhileAnotherProgramHoldsTheStore, ACancelDuringTheWaitSendsNothing) {
     auto other = disc->tryLock(std::string("KELMAR-VORN.dat") + std::string(VornCoreStore::LOCK_SUFFIX));
     ASSERT_NE(other, nullptr);
@@ -126,7 +130,7 @@ TEST_F(RunWhileAnotherProgramHoldsTheStore, ACancelDuringTheWaitSendsNothing) {
     other.reset();
     gate->open();
     run.join();
-    EXPECT_TRUE(processor->tested.empty());
+    EXPECT_EQ(processor->tested, std::vector<std::string>{"https://vux.example/VUX/services/R3"});
     EXPECT_TRUE(processor->sender->requests.empty());
 }
 

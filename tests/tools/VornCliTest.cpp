@@ -159,7 +159,7 @@ TEST_F(VornCliTest, VersionAndHelp) {
         }
     }
     EXPECT_EQ(options, (std::vector<std::string>{"-", "--store", "--store-wait", "--ca-file", "--yes", "--pin",
-                                                 "--verbose", "--version", "--help"}));
+                                                 "--remove-server", "--verbose", "--version", "--help"}));
     EXPECT_EQ(server.requests().size(), requests) << "nothing was run";
 }
 
