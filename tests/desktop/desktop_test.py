@@ -267,7 +267,9 @@ def case_instance(session):
     refused = session.run([session.args.program, "https://bank.example/login"])
     check(refused.returncode == 2, "a text that is no launch URL gave %d" % refused.returncode)
     check("not a launch URL" in refused.stderr, "no message for a text that is no launch URL: " + refused.stderr)
-    handed = session.run([session.args.program, LAUNCH_PREFIX + "?authId=second"])
+    # A launch text both front ends take (its server is not there: the run
+    # the primary starts ends on its connection failure).
+    handed = session.run([session.args.program, LAUNCH_PREFIX + "?authId=QUJD&r3Url=https%3A%2F%2F127.0.0.1%3A1%2Fx"])
     check(handed.returncode == 0, "the second start gave %d: %s" % (handed.returncode, handed.stderr))
     check(primary.poll() is None, "the primary ended")
     # Still one primary: a third start is handed over as well, and ends.
