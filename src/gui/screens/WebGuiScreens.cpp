@@ -314,6 +314,14 @@ void WebGuiScreens::storeProvider(const std::shared_ptr<VornProviderRecord>& pro
         provider->setImage(Base64::encode(*picture));
     }
     invokeLater([this, provider] {
+        // A store that stands by keeps nothing a run brought: taking it would
+        // only read its unreadable files again and warn of them once more,
+        // over the end of the run that told it already.
+        const auto workflow = getWorkflow();
+        const auto env = workflow ? workflow->getVornCoreEnv() : nullptr;
+        if (env && env->getStore().isStandbyMode()) {
+            return;
+        }
         // The run that brought the provider may have let the store go by now.
         const auto tables = getPersistence1();
         if (const auto held = tables ? holdStore() : nullptr) {
