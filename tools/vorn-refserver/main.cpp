@@ -141,19 +141,25 @@ int main(int argc, char** argv) {
             vorn::RefServerOptions secondOptions;
             second = std::make_unique<vorn::RefServer>(secondOptions, secondSide);
             second->start();
-            setup.returnName = second->httpsBase() + std::string(vorn::RefServer::SIGNED_IN_PATH);
-            secondSide->setReturnPages(*setup.returnName, second->httpsBase() + std::string(vorn::RefServer::ERASED_PATH));
-            side->setSecond(secondSide, std::string(SECOND_SPID));
+            // The listeners run already: what they read changes under their lock.
+            second->changeProtocolSide([&] {
+                setup.returnName = second->httpsBase() + std::string(vorn::RefServer::SIGNED_IN_PATH);
+                secondSide->setReturnPages(*setup.returnName,
+                                           second->httpsBase() + std::string(vorn::RefServer::ERASED_PATH));
+            });
+            server.changeProtocolSide([&] { side->setSecond(secondSide, std::string(SECOND_SPID)); });
         }
-        // A page of its own, so that a completed run ends on something the user can read.
-        if (!returnUrl) {
-            side->peer().setup().returnName = server.httpsBase() + std::string(vorn::RefServer::SIGNED_IN_PATH);
-        }
-        side->setReturnPages(*side->peer().setup().returnName,
-                             returnUrl ? *returnUrl : server.httpsBase() + std::string(vorn::RefServer::ERASED_PATH));
-        if (setupCommands) {
-            side->pushSetupCommands(server.httpsBase());
-        }
+        server.changeProtocolSide([&] {
+            // A page of its own, so that a completed run ends on something the user can read.
+            if (!returnUrl) {
+                side->peer().setup().returnName = server.httpsBase() + std::string(vorn::RefServer::SIGNED_IN_PATH);
+            }
+            side->setReturnPages(*side->peer().setup().returnName,
+                                 returnUrl ? *returnUrl : server.httpsBase() + std::string(vorn::RefServer::ERASED_PATH));
+            if (setupCommands) {
+                side->pushSetupCommands(server.httpsBase());
+            }
+        });
         if (caOut) {
             std::ofstream out(*caOut, std::ios::trunc);
             out << server.certificates().authorityPem();
