@@ -36,7 +36,9 @@ class LaunchSender : public ReplySender {
 public:
     explicit LaunchSender(bool qr) : ReplySender({}) {
         if (qr) {
-            side.script(RefBindingSide::Kind::BIND, {RefBindingStep{.statusSp = "DLQ"}});
+            RefBindingStep step;
+            step.statusSp = "DLQ";
+            side.script(RefBindingSide::Kind::BIND, {step});
         }
     }
 
