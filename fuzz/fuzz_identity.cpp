@@ -4,16 +4,15 @@
 // keyboards' housekeeping), and a picture keyboard's id list, record and
 // picture, read as the keyboard and as the backup another installation gets,
 // which is rebuilt there. A store that loaded is written back and read again
-// by the next start, with the same identities.
+// by the next start, with the same identities; a store of the older version
+// is migrated by that load and written in the current one.
 //
-// Input: the first byte picks the file the first block goes to, each later
-// block goes to the next one; blocks are separated by lines "--".
+// Input: as IdentityRig.h's storeOf reads it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,20 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    const auto files = identityFiles();
-    auto storage = std::make_shared<MemoryStorage>();
-    std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-    for (std::size_t file = data[0];; ++file) {
-        const std::size_t at = input.find("\n--\n");
-        const std::string_view block = input.substr(0, at);
-        storage->write(files[file % files.size()],
-                       std::span(reinterpret_cast<const std::uint8_t*>(block.data()), block.size()));
-        if (at == std::string_view::npos) {
-            break;
-        }
-        input.remove_prefix(at + 4);
-    }
-
+    const auto storage = storeOf(std::span(data, size));
     IdentityStart start(storage);
     const std::int32_t loaded = start.store->switchOn();
     check(loaded >= -1 && loaded <= 1);

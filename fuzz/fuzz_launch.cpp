@@ -1,11 +1,13 @@
 // Arbitrary text as a launch text and as a server's return name: the channel
 // flags, the parameters, the run input, the QR and local-link texts made from
-// it, the server URL check, and the login processor's entry (whose servers
-// never answer, so nothing is sent and nothing is recorded).
+// it, the server URL check, and the login processor's request on to the
+// proxy binding and the run (LaunchRig.h).
 //
-// Input: the first byte picks the channel and the final action; the rest up
-// to the first newline is the launch text, what follows the return name
-// (the launch text again without a newline).
+// Input: the first byte picks the channel (low two bits), the final action
+// (the next two), the channel test's flag (0x10) and whether the binding
+// answers with a QR code (0x20) instead of a local run; the rest up to the
+// first newline is the launch text, what follows the return name (the
+// launch text again without a newline).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "../tests/env/WorkflowFakes.h"
+#include "LaunchRig.h"
 #include "app/launch/LaunchChannel.h"
 #include "core/run/VornCoreInput.h"
 #include "core/run/VornCoreResult.h"
@@ -29,20 +31,6 @@
 namespace {
 
 using namespace vorn;
-
-// Every server is down: a launch text stops at the connection test.
-class OfflineProcessor : public LoginProcessorHtml {
-public:
-    using LoginProcessorHtml::LoginProcessorHtml;
-    bool hasVuxConnection(const std::optional<std::string>&) override { return false; }
-    std::shared_ptr<VornSender> getVornSender(const std::string&) override { return nullptr; }
-    void doRequest(const KELMARrequest&, const std::string&) override {}
-};
-
-const VornInputType kChannels[] = {
-    VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA, VornInputType::VORN_INP_TYPE_IOS_QR_CODE,
-    VornInputType::VORN_INP_TYPE_INTERNAL_BROWSER, VornInputType::VORN_INP_TYPE_IOS_PUSH_NOTIFICATION,
-};
 
 const VornFinalActionType kActions[] = {
     VornFinalActionType::OPEN_URL, VornFinalActionType::BACK_TO_READER, VornFinalActionType::BACK_TO_CALLER,
@@ -115,26 +103,12 @@ void parseLaunch(const std::string& text) {
     }
 }
 
-// One installation over memory: the device workflow, its store and the
-// login processor.
-struct Rig {
-    std::shared_ptr<test::RecordingGui> gui = std::make_shared<test::RecordingGui>();
-    std::shared_ptr<VornBuildParamsInstalled> params = std::make_shared<VornBuildParamsInstalled>();
-    std::shared_ptr<VornStoreDiscPlatform> disc =
-        std::make_shared<VornStoreDiscPlatform>(params, std::make_shared<MemoryStorage>());
-    std::shared_ptr<VornUserWorkflowDevice> workflow = std::make_shared<VornUserWorkflowDevice>(
-        gui, std::make_shared<test::FakeBoards>(), disc, std::make_shared<test::FakeTables>(),
-        std::make_shared<test::KeyRes>());
-    std::shared_ptr<VornCoreStore> store = std::make_shared<VornCoreStore>(disc, workflow, params, nullptr);
-    VornCoreEnv env{store, workflow};
-    Rig() { workflow->setVornCoreEnv(env); }
-};
-
-void login(const std::string& text, VornInputType channel, VornFinalActionType action, const std::string& name) {
-    Rig rig;
-    const auto processor = std::make_shared<OfflineProcessor>(rig.env);
-    check(processor->startAuthentication(text, channel) == 0);
-    check(!LoginProcessor::hasBeenRequested(text));
+void login(const std::string& text, VornInputType channel, VornFinalActionType action, const std::string& name,
+           bool qr) {
+    fuzz::LaunchInstallation installation(qr);
+    const auto& processor = installation.processor;
+    const std::int32_t started = processor->startAuthentication(text, channel);
+    check(started == 0 || started == 1);
 
     auto result = std::make_shared<VornCoreResult>();
     result->setVornReturnName(name);
@@ -149,6 +123,7 @@ void login(const std::string& text, VornInputType channel, VornFinalActionType a
         const auto built = LaunchTexts::buildUrl(result.get(), name, plain);
         check(!built || !ServerUrl::isAcceptable(name) || ServerUrl::isAcceptable(*built));
     }
+    processor->endRun();
 }
 
 }  // namespace
@@ -167,6 +142,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)LaunchChannel::of(normalized, (pick & 0x10) != 0);
     parseLaunch(normalized);
     parseLaunch(CoreUtils::replaceAll(normalized, "%25", "%"));
-    login(normalized, kChannels[pick % 4], kActions[(pick >> 2) % 4], name);
+    login(normalized, fuzz::kLaunchChannels[pick % 4], kActions[(pick >> 2) % 4], name, (pick & 0x20) != 0);
     return 0;
 }

@@ -265,6 +265,18 @@ void writeIdentitySeeds(const std::filesystem::path& dir) {
     write(dir / "store_and_board", all);
     // The copy alone, as after a main file that was lost.
     write(dir / "copy_only", std::string(1, '\1') + read(files[1]));
+    // The main file as the older version wrote it, which a load migrates, and
+    // the copy edited after it was sealed, as the main file: fuzz_identity
+    // seals both anew.
+    const auto edited = [](std::string text, std::string_view from, std::string_view to) {
+        const std::size_t at = text.find(from);
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    write(dir / "older_version",
+          std::string(1, '\0') + edited(edited(read(files[0]), "{version=\"4.0\"", "{version=\"3.1_NONE\""),
+                                         "memVersion=\"4.0\"", "memVersion=\"3.1_NONE\""));
+    write(dir / "edited_body",
+          std::string(1, '\0') + edited(read(files[1]), "vornName=\"My phone\"", "vornName=\"Second phone\""));
     std::printf("identity: %zu identities, saved %d, peer %s\n", start.store->getMemory().size(), saved,
                 peer.completed() ? "completed" : "refused");
 }
