@@ -91,6 +91,8 @@ struct ScriptSeed {
     std::vector<std::function<ObjectUse(VornPeer&)>> uses;
     std::vector<VornCoreBrowserVariable> variables;
     std::vector<std::string> codes = {};
+    // The peer must have judged a factor value the user's code opened, and found it right.
+    bool proves = false;
 };
 
 int writeObjectSeeds(const std::filesystem::path& dir) {
@@ -169,7 +171,8 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                          return u;
                      }},
                      {},
-                     {"1234"}});
+                     {"1234"},
+                     true});
     // The primary side of a local link and the room a story opens, as far as
     // one installation goes: the room opened, then the server's wait answers.
     const std::vector<PeerParameter> linkSettings = {param(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
@@ -256,6 +259,13 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                                         .c_str());
             // A seed that stops short of its end seeds only the refusal.
             refused = refused || !completed;
+        }
+        if (seed.proves) {
+            const auto& verdicts = input.client.peer.factorVerdicts();
+            const bool proved = !verdicts.empty() && verdicts.back().proved;
+            std::printf("objects %s: %zu factor verdicts, the last %s\n", seed.name.c_str(), verdicts.size(),
+                        proved ? "proved" : "not proved");
+            refused = refused || !proved;
         }
         if (refused) {
             ++failed;
