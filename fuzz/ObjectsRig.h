@@ -3,30 +3,44 @@
 // Extended uses of the extension objects against the test peer, whose
 // requests a script gives: one use per "use" line (the method and the
 // object's name the server asks for), the parameters of its second message,
-// of its wait answers and of its final acknowledgement, and how many wait
-// rounds it keeps the client. Then browser variables are written and read
-// back as the provider-values screen does. The peer proves every message
-// honestly, so what the script sets reaches the objects.
+// of its wait answers, of its final acknowledgement and of an erase the
+// server asks for instead, the vectors and factor references its wait
+// answers judge, and how many wait rounds it keeps the client. The user
+// enters the script's codes on the keyboard when the real factor manager
+// asks. Then browser variables are written and read back as the
+// provider-values screen does. The peer proves every message honestly, so
+// what the script sets reaches the objects.
 //
 // Script lines:
 //   use METHOD [OBJECT]
 //   rounds N
-//   xu2|xuwr|aok NAME=VALUE[|SECONDARY]     (values with %HH escapes)
+//   xu2|xuwr|aok|erase NAME=VALUE[|SECONDARY]   (values with %HH escapes)
+//   xuv ITEM OUTCOME=REFERENCE                  (OUTCOME: 0 success, 1 locked, 2 failure)
+//   ref ITEM ID=INITSECRET
+//   code VALUE
 //   var NAME LEVEL=VALUE
-// Every run starts on fresh randomness, so a script the seed writer made
-// against the peer (a decrypt of what the client's key pair of an earlier
-// use enciphers) means the same when the fuzzer plays it.
+// One init with the peer serves every input: each starts on a copy of the
+// store and of the peer's identities as that init left them, and on fresh
+// randomness, so a script the seed writer made against the peer (a decrypt
+// of what the client's key pair of an earlier use enciphers) means the same
+// when the fuzzer plays it, and no input leaves anything to the next.
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "PeerFactorSetup.h"
 #include "RunRig.h"
-#include "ScriptedLocalFactors.h"
-#include "core/ports/VornCoreLocalFactorPort.h"
+#include "core/factors/VornLocalFactorExchange.h"
+#include "core/factors/VornLocalFactorMemRecord.h"
 #include "core/records/VornCoreBrowserVariable.h"
+#include "core/records/VornCoreIdRecord.h"
+#include "foundation/records/Serializer.h"
+#include "localfactor/manager/VornLocalFactorMain.h"
 
 namespace vorn::fuzz {
 
@@ -34,11 +48,15 @@ struct ObjectUse {
     std::string method;
     std::optional<std::string> object;
     std::int32_t rounds = 1;
-    std::vector<PeerParameter> xu2, xuwr, aok;
+    std::vector<PeerParameter> xu2, xuwr, aok, erase;
+    std::vector<PeerSetup::ReturnedVector> vectors;
+    std::vector<PeerFactorReference> references;
 };
 struct ObjectScript {
     std::vector<ObjectUse> uses;
     std::vector<VornCoreBrowserVariable> variables;
+    // What the user enters, one per question of the factor manager.
+    std::vector<Bytes> codes;
 };
 
 inline std::string escapeValue(const Bytes& value) {
@@ -85,6 +103,37 @@ inline std::string scriptLine(std::string_view kind, const PeerParameter& q) {
     return line + "\n";
 }
 
+inline std::string scriptLine(const PeerSetup::ReturnedVector& v) {
+    return "xuv " + std::string(v.type.getValue().value_or("")) + " " + std::to_string(static_cast<int>(v.outcome)) + "=" +
+           escapeValue(v.reference) + "\n";
+}
+
+inline std::string scriptLine(const PeerFactorReference& r) {
+    return "ref " + std::string(r.item.getValue().value_or("")) + " " + std::to_string(r.referenceId) + "=" +
+           escapeValue(r.initSecret) + "\n";
+}
+
+// The script's text of one use.
+inline std::string scriptText(const ObjectUse& u) {
+    std::string text = "use " + u.method + (u.object ? " " + *u.object : "") + "\n";
+    text += "rounds " + std::to_string(u.rounds) + "\n";
+    for (const auto& q : u.xu2) text += scriptLine("xu2", q);
+    for (const auto& q : u.xuwr) text += scriptLine("xuwr", q);
+    for (const auto& q : u.aok) text += scriptLine("aok", q);
+    for (const auto& q : u.erase) text += scriptLine("erase", q);
+    for (const auto& v : u.vectors) text += scriptLine(v);
+    for (const auto& r : u.references) text += scriptLine(r);
+    return text;
+}
+
+inline std::int32_t smallNumber(std::string_view text) {
+    std::int32_t n = 0;
+    for (const char c : text.substr(0, 4)) {
+        n = c >= '0' && c <= '9' ? n * 10 + (c - '0') : n;
+    }
+    return n;
+}
+
 inline ObjectScript parseScript(std::string_view text) {
     ObjectScript script;
     while (!text.empty()) {
@@ -97,6 +146,10 @@ inline ObjectScript parseScript(std::string_view text) {
         }
         const std::string_view kind = line.substr(0, space);
         const std::string_view rest = line.substr(space + 1);
+        if (kind == "code") {
+            script.codes.push_back(unescapeValue(rest));
+            continue;
+        }
         if (kind == "use") {
             ObjectUse use;
             const std::size_t gap = rest.find(' ');
@@ -111,11 +164,7 @@ inline ObjectScript parseScript(std::string_view text) {
             continue;
         }
         if (kind == "rounds") {
-            std::int32_t n = 0;
-            for (const char c : rest.substr(0, 2)) {
-                n = c >= '0' && c <= '9' ? n * 10 + (c - '0') : n;
-            }
-            script.uses.back().rounds = n;
+            script.uses.back().rounds = smallNumber(rest.substr(0, 2));
             continue;
         }
         const std::size_t equals = rest.find('=');
@@ -137,6 +186,21 @@ inline ObjectScript parseScript(std::string_view text) {
             script.variables.push_back(std::move(variable));
             continue;
         }
+        if (kind == "xuv" || kind == "ref") {
+            const std::size_t gap = rest.find(' ');
+            if (gap == std::string_view::npos || gap > equals) {
+                continue;
+            }
+            const AuthVectorType item = AuthVectorType::create(std::optional<std::string_view>(rest.substr(0, gap)));
+            const std::int32_t number = smallNumber(rest.substr(gap + 1, equals - gap - 1));
+            if (kind == "xuv") {
+                script.uses.back().vectors.push_back(
+                    {item, unescapeValue(value), static_cast<PeerSetup::Outcome>(number % 3)});
+            } else {
+                script.uses.back().references.push_back({item, number, unescapeValue(value)});
+            }
+            continue;
+        }
         PeerParameter q;
         q.name = std::string(rest.substr(0, equals));
         const std::size_t bar = value.find('|');
@@ -150,50 +214,163 @@ inline ObjectScript parseScript(std::string_view text) {
             script.uses.back().xuwr.push_back(std::move(q));
         } else if (kind == "aok") {
             script.uses.back().aok.push_back(std::move(q));
+        } else if (kind == "erase") {
+            script.uses.back().erase.push_back(std::move(q));
         }
     }
     return script;
 }
 
-// The user's local factors as the objects meet them: a personal and a
-// comfort factor that verify, answered by a script (the factor code itself
-// is fuzzed by fuzz_update_lf). Fresh for every input.
-class ScriptedFactors {
+// The user's keyboard: each question of the factor manager or of a meeting
+// room takes the script's next code; without one the user cancels.
+class KeyboardIO : public test::RecordingIOEnv {
 public:
-    static void install() {
-        class Factory : public VornCoreLocalFactorPort::Factory {
-        public:
-            std::unique_ptr<VornCoreLocalFactorPort> create(VornCoreRunPort& core, std::int32_t, std::int32_t,
-                                                            const VornCoreEnv&) const override {
-                return std::make_unique<test::ScriptedLocalFactors>(core, script(), log());
-            }
-        };
-        VornCoreLocalFactorPort::ref.set(std::make_shared<const Factory>());
-    }
-    static void reset() {
-        script() = test::LocalFactorScript{};
-        log().clear();
-    }
+    std::deque<Bytes> codes;
+    std::int32_t questions = 0;
 
-private:
-    static test::LocalFactorScript& script() {
-        static test::LocalFactorScript value;
-        return value;
+    std::shared_ptr<VornLocalFactorExchange> next() {
+        ++questions;
+        auto exchange = std::make_shared<VornLocalFactorExchange>();
+        if (codes.empty()) {
+            exchange->setReturnCode(VornReturnCode::VORN_RC_NAU);
+            return exchange;
+        }
+        exchange->setReturnCode(VornReturnCode::VORN_RC_OK);
+        exchange->setLocalFactorTechnologyIndex(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD);
+        exchange->setLocalFactorSecret(codes.front());
+        codes.pop_front();
+        return exchange;
     }
-    static std::vector<std::string>& log() {
-        static std::vector<std::string> value;
-        return value;
+    std::shared_ptr<VornLocalFactorExchange> getPersonalFactor(const std::shared_ptr<VornLocalFactorBaseRecord>&,
+                                                               std::int32_t) override {
+        return next();
+    }
+    std::shared_ptr<VornLocalFactorExchange> getComfortFactor(const std::shared_ptr<VornLocalFactorBaseRecord>&,
+                                                              const std::shared_ptr<VornLocalFactorBaseRecord>&,
+                                                              std::int32_t) override {
+        return next();
+    }
+    std::shared_ptr<VornLocalFactorExchange> getNewPersonalFactor(const VornCoreLocalSecurityProfile&,
+                                                                  std::int32_t) override {
+        return next();
+    }
+    // A meeting room's story, made or entered on the same keyboard.
+    OptBytes story() {
+        ++questions;
+        if (codes.empty()) {
+            return std::nullopt;
+        }
+        Bytes code = codes.front();
+        codes.pop_front();
+        return code;
+    }
+    OptBytes getFamiliarizationStory(std::int32_t, std::int32_t, const Pictures&) override { return story(); }
+    OptBytes createFamiliarizationStory(std::int32_t, std::int32_t, const Pictures&) override { return story(); }
+};
+
+// The user's personal factor on the picture keyboard: "1234", with its
+// reference at the peer under this id and init secret (the peer judges it
+// once a script's "ref" line gives the peer that reference).
+inline constexpr std::string_view kFactorId = "pf-0001";
+inline constexpr std::int32_t kFactorReference = 7;
+inline Bytes factorInitSecret() { return Bytes{0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F}; }
+
+// The identity one init with the peer left: as the store keeps it, and as the peer does.
+struct SharedInit {
+    std::vector<std::string> records;
+    std::vector<PeerIdentity> identities;
+    std::string spid;
+    // The server's objects, whose browser key pair every input's peer takes.
+    std::shared_ptr<const PeerObjects> objects;
+
+    // Made once, with the core's stand-in for the factors (the init makes
+    // none); none when the init failed.
+    static const SharedInit* get() {
+        static const std::optional<SharedInit> made = []() -> std::optional<SharedInit> {
+            installRunPorts();
+            FuzzRandom::restart();
+            RunClient client{honestSetup()};
+            if (!client.init()) {
+                return std::nullopt;
+            }
+            SharedInit init;
+            for (const auto& record : client.store->getMemory()) {
+                init.records.push_back(Serializer::serialize(*record));
+            }
+            init.identities = client.peer.identities();
+            init.spid = client.peer.setup().spid;
+            FuzzRandom::As server(FuzzRandom::Side::SERVER);
+            init.objects = std::make_shared<const PeerObjects>();
+            return init;
+        }();
+        return made ? &*made : nullptr;
     }
 };
 
-// The peer's setup for one use.
-inline void applyUse(PeerSetup& setup, const ObjectUse& use) {
-    setup.xuMethod = use.method;
-    setup.xuObjectName = use.object;
-    setup.waitRounds = use.rounds;
-    setup.xu2Parameters = use.xu2;
-    setup.xuwrParameters = use.xuwr;
-    setup.aokParameters = use.aok;
-}
+// One input's run: a fresh client and peer as the shared init left them,
+// the user's factor in the store, the real factor manager, the script's codes
+// on the keyboard.
+struct ObjectsRun {
+    ObjectsRun(const SharedInit& init, const ObjectScript& script) : client(honestSetup()) {
+        // `sender` keeps `this`: an input's run stays where it was made.
+        for (const auto& text : init.records) {
+            client.store->getMemory().push_back(
+                std::make_shared<VornCoreIdRecord>(Serializer::deserialize<VornCoreIdRecord>(text)));
+        }
+        client.peer.adoptIdentities(init.identities);
+        auto memory = std::make_shared<VornLocalFactorMemRecord>();
+        const std::string code = "1234";
+        memory->getLFRecord().push_back(test::personalFactorAt(
+            init.spid, kFactorId, *VornCoreMath::getLocalFactorSecret(Bytes(code.begin(), code.end()), "SHA-256"),
+            factorInitSecret(), kFactorReference));
+        client.store->getLf().push_back(memory);
+        keyboard->codes.assign(script.codes.begin(), script.codes.end());
+        client.io = keyboard;
+        FuzzRandom::restart();
+        // The server's objects hear the client's answers from the first use on.
+        (void)client.peer.objects(PeerObjects::SameKeys{*init.objects});
+        // A server that keeps the client past this many requests stops
+        // answering: an input's run stays short, whatever it asks for.
+        sender = std::make_shared<TextSender>([this](const std::string& request) -> std::optional<std::string> {
+            if (++requests > kMaxRequests) {
+                return std::nullopt;
+            }
+            FuzzRandom::As server(FuzzRandom::Side::SERVER);
+            return client.peer.answerText(request);
+        });
+    }
+    static constexpr std::int32_t kMaxRequests = 48;
+    // The process-wide ports and the shared init, then the real factor manager.
+    static void install() {
+        static const bool installed = [] {
+            (void)SharedInit::get();
+            VornLocalFactorMain::install();
+            return true;
+        }();
+        (void)installed;
+    }
+    // One use: the peer asks for it, the client runs it; true when the peer's side completed.
+    bool play(const ObjectUse& use) {
+        PeerSetup& setup = client.peer.setup();
+        setup.xuMethod = use.method;
+        setup.xuObjectName = use.object;
+        setup.waitRounds = use.rounds;
+        setup.xu2Parameters = use.xu2;
+        setup.xuwrParameters = use.xuwr;
+        setup.aokParameters = use.aok;
+        setup.ie2Parameters = use.erase;
+        setup.eraseInsteadOfNext = !use.erase.empty();
+        setup.xuwrVectors = use.vectors;
+        setup.factorReferences = use.references;
+        client.peer.expect(VornPeer::Operation::EXUSE);
+        client.run(sender);
+        return client.peer.completed();
+    }
+
+    std::shared_ptr<KeyboardIO> keyboard = std::make_shared<KeyboardIO>();
+    RunClient client;
+    std::shared_ptr<TextSender> sender;
+    std::int32_t requests = 0;
+};
 
 }  // namespace vorn::fuzz

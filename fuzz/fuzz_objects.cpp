@@ -1,8 +1,9 @@
 // The extension objects as a server drives them: extended uses against the
-// test peer whose requests the input scripts (ObjectsRig.h): management
-// operations and server maps, the crypto object's key pairs, the template
-// object, the browser-control object's pushed controls and encrypted
-// variables. After the uses, the script's browser variables are written and
+// test peer whose requests the input scripts (ObjectsRig.h), after one init
+// shared by every input: management operations with the real factor
+// manager, the local link and meeting rooms, the crypto object's key pairs,
+// the template object, the browser-control object's pushed controls and
+// encrypted variables. After the uses, the script's browser variables are written and
 // read back through the public entry, and each value read is taken apart
 // as the provider-values screen does.
 #include <cstddef>
@@ -17,35 +18,23 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vorn;
     using namespace vorn::fuzz;
-    installRunPorts();
-    static const bool factors = (ScriptedFactors::install(), true);
-    (void)factors;
+    ObjectsRun::install();
+    const SharedInit* init = SharedInit::get();
     const ObjectScript script = parseScript(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (script.uses.empty() || script.uses.size() > 4 || script.variables.size() > 4) {
+    if (init == nullptr || script.uses.empty() || script.uses.size() > 4 || script.variables.size() > 4 ||
+        script.codes.size() > 4) {
         return 0;
     }
-    FuzzRandom::restart();
-    ScriptedFactors::reset();
-    RunClient client{honestSetup()};
-    if (!client.init()) {
-        return 0;
-    }
-    // The server's objects hear the client's answers from the first use on.
-    {
-        FuzzRandom::As server(FuzzRandom::Side::SERVER);
-        {
-            FuzzRandom::As server(FuzzRandom::Side::SERVER);
-            (void)client.peer.objects();
-        }
-    }
-    const auto sender = peerSender(client.peer);
     for (const ObjectUse& use : script.uses) {
         if (use.rounds > 4) {
             return 0;
         }
-        applyUse(client.peer.setup(), use);
-        client.peer.expect(VornPeer::Operation::EXUSE);
-        client.run(sender);
+    }
+    ObjectsRun input(*init, script);
+    RunClient& client = input.client;
+    const auto& sender = input.sender;
+    for (const ObjectUse& use : script.uses) {
+        input.play(use);
     }
     if (script.variables.empty()) {
         return 0;

@@ -90,6 +90,9 @@ struct ScriptSeed {
     std::string name;
     std::vector<std::function<ObjectUse(VornPeer&)>> uses;
     std::vector<VornCoreBrowserVariable> variables;
+    std::vector<std::string> codes = {};
+    // The peer must have judged a factor value the user's code opened, and found it right.
+    bool proves = false;
 };
 
 int writeObjectSeeds(const std::filesystem::path& dir) {
@@ -156,18 +159,57 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                                      PeerObjects::request(tpl, "tpl", ObjMethod::VOM_READ, {param(ObjParam::VOMP_ALL, "")}));
                       }},
                      {}});
-    seeds.push_back({"management_maps",
+    // The user's personal factor, asked for and proved in a wait round and
+    // verified by the factor manager at the acknowledgement.
+    seeds.push_back({"management_verify_personal_factor",
+                     {[&](VornPeer& peer) {
+                         PeerSetup setup;
+                         setup.spid = peer.setup().spid;
+                         test::askForThePersonalFactor(setup, factorInitSecret(), kFactorReference);
+                         auto u = use(ObjMethod::VOM_VERIFY_LF, std::nullopt, setup.xu2Parameters);
+                         u.references = setup.factorReferences;
+                         return u;
+                     }},
+                     {},
+                     {"1234"},
+                     true});
+    // The primary side of a local link and the room a story opens, as far as
+    // one installation goes: the room opened, then the server's wait answers.
+    const std::vector<PeerParameter> linkSettings = {param(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
+                                                     param(ObjParam::VO_PAR_WAITING_DELAY, "3"),
+                                                     param(ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256"),
+                                                     param(ObjParam::VO_PROF_LOCAL_KEY_SIZE, "32"),
+                                                     param(ObjParam::VO_PROF_NAME_ALGORITHM, "HmacSHA256"),
+                                                     param(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8")};
+    const std::vector<PeerParameter> roomSettings = {param(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
+                                                     param(ObjParam::VO_PAR_WAITING_DELAY, "2"),
+                                                     param(ObjParam::VO_PAR_STORY_KEY, "0"),
+                                                     param(ObjParam::VO_PAR_STORY_KEY, "1"),
+                                                     param(ObjParam::VO_PAR_STORY_KEYBOARD_SIZE_X, "2"),
+                                                     param(ObjParam::VO_PAR_STORY_KEYBOARD_SIZE_Y, "1"),
+                                                     param(ObjParam::VO_PAR_STORY_KEYBOARD_HMAC, "HmacSHA256"),
+                                                     param(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8"),
+                                                     param(ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256")};
+    const auto linkUse = [&](ObjMethod m, const std::vector<PeerParameter>& settings) {
+        return [&, m, settings](VornPeer& peer) {
+            std::vector<PeerParameter> xu2 = {param(ObjParam::VO_PAR_OBJECT_OWNER_NAME, peer.setup().spid),
+                                              param(ObjParam::VO_PAR_OBJECT_TYPE, *mgmt.getValue())};
+            xu2.insert(xu2.end(), settings.begin(), settings.end());
+            return use(m, std::nullopt, xu2, 2);
+        };
+    };
+    seeds.push_back({"local_link_primary", {linkUse(ObjMethod::VOM_VORN_LOCAL_LINK, linkSettings)}, {}});
+    seeds.push_back(
+        {"meeting_room_create", {linkUse(ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY, roomSettings)}, {}, {"story-01"}});
+    // The server erases the identity in place of the use's next step, with parameters of its own.
+    seeds.push_back({"erase_instead",
                      {[&](VornPeer&) {
-                          return use(ObjMethod::VOM_LIST_MY_MAPPED_VUXS, std::nullopt,
-                                     PeerObjects::request(mgmt, "mgmt", ObjMethod::VOM_LIST_MY_MAPPED_VUXS));
-                      },
-                      [&](VornPeer&) {
-                          return use(ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP, std::nullopt,
-                                     PeerObjects::request(mgmt, "mgmt", ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP,
-                                                          {param(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, "peer.example",
-                                                                 std::string(kRunUrl)),
-                                                           param(ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "v-peer")}));
-                      }},
+                         auto u = use(ObjMethod::VOM_INIT, "tpl",
+                                      PeerObjects::request(tpl, "tpl", ObjMethod::VOM_INIT,
+                                                           {param(ObjParam::VO_PAR_WAITING_MESSAGE, "XW")}));
+                         u.erase = {param(ObjParam::VOMP_R_STATUS, "OK")};
+                         return u;
+                     }},
                      {}});
     seeds.push_back({"management_verify_waits",
                      {[&](VornPeer&) {
@@ -180,48 +222,54 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                      }},
                      {}});
 
-    // From here on the local factors are the objects target's script.
-    ScriptedFactors::install();
+    ObjectsRun::install();
+    const SharedInit* init = SharedInit::get();
+    if (init == nullptr) {
+        std::printf("objects: no identity\n");
+        return 1;
+    }
     int failed = 0;
     for (const auto& seed : seeds) {
-        FuzzRandom::restart();
-        ScriptedFactors::reset();
-        RunClient client{honestSetup()};
-        if (!client.init()) {
-            std::printf("objects %s: no identity\n", seed.name.c_str());
-            ++failed;
-            continue;
+        ObjectScript script;
+        for (const auto& code : seed.codes) {
+            script.codes.emplace_back(code.begin(), code.end());
         }
-        // The server's objects hear the client's answers from the first use on.
-    {
-        FuzzRandom::As server(FuzzRandom::Side::SERVER);
-        {
-            FuzzRandom::As server(FuzzRandom::Side::SERVER);
-            (void)client.peer.objects();
-        }
-    }
-    const auto sender = peerSender(client.peer);
+        ObjectsRun input(*init, script);
         std::string text;
+        for (const auto& code : script.codes) {
+            text += "code " + escapeValue(code) + "\n";
+        }
+        bool refused = false;
         for (const auto& make : seed.uses) {
             ObjectUse u;
             try {
-                u = make(client.peer);
+                u = make(input.client.peer);
             } catch (const std::exception& error) {
                 std::printf("objects %s: %s\n", seed.name.c_str(), error.what());
-                ++failed;
+                refused = true;
                 break;
             }
-            text += "use " + u.method + (u.object ? " " + *u.object : "") + "\n";
-            text += "rounds " + std::to_string(u.rounds) + "\n";
-            for (const auto& q : u.xu2) text += scriptLine("xu2", q);
-            for (const auto& q : u.xuwr) text += scriptLine("xuwr", q);
-            for (const auto& q : u.aok) text += scriptLine("aok", q);
-            applyUse(client.peer.setup(), u);
-            client.peer.expect(VornPeer::Operation::EXUSE);
-            client.run(sender);
-            std::printf("objects %s %s: %s\n", seed.name.c_str(), u.method.c_str(),
-                        client.peer.completed() ? "completed" : ("refused: " + client.peer.lastFailure() + " " +
-                                                                 client.peer.clientStatus().value_or("")).c_str());
+            text += scriptText(u);
+            // A run the request cap cut short did not reach its end either.
+            const bool completed = input.play(u) && input.requests <= ObjectsRun::kMaxRequests;
+            std::printf("objects %s %s, %d requests: %s\n", seed.name.c_str(), u.method.c_str(), input.requests,
+                        completed ? "completed"
+                                  : ("refused: " + input.client.peer.lastFailure() + " " +
+                                     input.client.peer.clientStatus().value_or(""))
+                                        .c_str());
+            // A seed that stops short of its end seeds only the refusal.
+            refused = refused || !completed;
+        }
+        if (seed.proves) {
+            const auto& verdicts = input.client.peer.factorVerdicts();
+            const bool proved = !verdicts.empty() && verdicts.back().proved;
+            std::printf("objects %s: %zu factor verdicts, the last %s\n", seed.name.c_str(), verdicts.size(),
+                        proved ? "proved" : "not proved");
+            refused = refused || !proved;
+        }
+        if (refused) {
+            ++failed;
+            continue;
         }
         for (const auto& v : seed.variables) {
             text += "var " + v.getVariableName().value_or("") + " " +

@@ -52,6 +52,9 @@ PeerObjects::PeerObjects() {
     browserPrivate_ = pair.getEncodedPrivateKey().value_or(Bytes());
 }
 
+PeerObjects::PeerObjects(SameKeys keys)
+    : browserPublic_(keys.as.browserPublic_), browserPrivate_(keys.as.browserPrivate_) {}
+
 PeerObjects::~PeerObjects() {
     SecureBytes::wipe(browserPrivate_);
     if (sentPlain_) {

@@ -24,6 +24,12 @@ namespace vorn {
 class PeerObjects {
 public:
     PeerObjects();
+    // With the browser-control object's key pair of another peer's objects,
+    // made once (a run target's inputs each get a new peer, none a new pair).
+    struct SameKeys {
+        const PeerObjects& as;
+    };
+    explicit PeerObjects(SameKeys keys);
     ~PeerObjects();
     PeerObjects(const PeerObjects&) = delete;
     PeerObjects& operator=(const PeerObjects&) = delete;

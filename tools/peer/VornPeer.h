@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "PeerFactorVerdicts.h"
@@ -120,6 +121,9 @@ public:
     // The server forgets the identity of that uid: its next use is refused as
     // that of an erased one.
     void forgetIdentity(const Bytes& uid);
+    // A new peer takes over the identities another one made, as they stand
+    // (a run target shares one init among its inputs this way).
+    void adoptIdentities(std::vector<PeerIdentity> identities) { identities_ = std::move(identities); }
     // A link makes the identity of `uid` a replica of the identity of
     // `ofUid`. While it goes on, the factor values the identity sends are
     // judged against its own user's references, then against the other
@@ -151,6 +155,11 @@ public:
     // the client's objects answer in an extended use and answer the key
     // requests of its secondary exchanges.
     PeerObjects& objects();
+    // The server's objects made now, with the browser key pair of `keys`.
+    PeerObjects& objects(PeerObjects::SameKeys keys) {
+        objects_ = std::make_unique<PeerObjects>(keys);
+        return *objects_;
+    }
 
 private:
     struct Exchange;
