@@ -130,6 +130,17 @@ class Journey:
         """Keys to the window that has the focus (a click on the window gave it)."""
         self.session.run(["xdotool", "key", "--clearmodifiers", *names])
 
+    def by_enter(self, ident):
+        """The control of that id reached with Tab, then Return."""
+        for _ in range(40):
+            before = self.page().get("focused")
+            if before == ident:
+                break
+            self.key("Tab")
+            self.wait(lambda p, before=before: p.get("focused") != before, "the focus to move on", 10)
+        check(self.page().get("focused") == ident, "Tab does not reach " + ident)
+        self.key("Return")
+
     def shot(self, name):
         """The window as the user sees it now, once the page drawn is the one read."""
         if not self.shots:
@@ -222,14 +233,7 @@ class Journey:
         for position, picture in enumerate(code):
             ident = "pin-%d" % picture
             if position in typed:
-                for _ in range(40):
-                    before = self.page().get("focused")
-                    if before == ident:
-                        break
-                    self.key("Tab")
-                    self.wait(lambda p, before=before: p.get("focused") != before, "the focus to move on", 10)
-                check(self.page().get("focused") == ident, "Tab does not reach the picture " + ident)
-                self.key("Return")
+                self.by_enter(ident)
             else:
                 self.click(ident)
             # One more dot is filled before the next picture.
@@ -670,6 +674,165 @@ def case_change_pin(session):
     j.stop()
 
 
+def key_digests(journey):
+    """The digests of the keys the program took from its runs, in order."""
+    return [line.split(": ", 1)[1] for line in journey.session.results().splitlines()
+            if line.startswith("auth key sha256: ")]
+
+
+def escape(journey):
+    """Escape to the window's page, which has the focus once a click beside every control gave it."""
+    journey.session.run(["xdotool", "windowfocus", "--sync", journey.window])
+    journey.session.run(["xdotool", "mousemove", "--window", journey.window, "12", "300", "click", "1"])
+    journey.key("Escape")
+
+
+def leads_on(journey, page, name, how="mouse"):
+    """The end screen's Done, by a click or by Enter, leads to a screen of the
+    user's own: no run's page, no result left, controls to go on with."""
+    done = journey.target(page, "card-done") or journey.target(page, text="Done")
+    check(done, "the end screen %r has no Done: %s" % (page["text"][:300], [t["text"] for t in page["targets"]]))
+    if how == "Enter":
+        # The card's Done has an id for the focus to be told by.
+        journey.by_enter(done["id"])
+    else:
+        journey.click(done["id"] or None, None if done["id"] else "Done", what="the end screen's Done")
+    after = journey.wait(lambda p: not journey.target(p, done["id"] or None, None if done["id"] else "Done") and
+                         not p.get("working") and p.get("targets"), "a screen after the Done")
+    journey.shot(name)
+    check("Choose the picture" not in after["text"] and not journey.keyboard_shown(after),
+          "Done led to %r" % after["text"][:300])
+    journey.session.args.tell("%s: Done (%s) led to %r" % (name, how, re.sub(r"\s+", " ", after["text"])[:200]))
+    return after
+
+
+def to_the_offer(journey, launch, what):
+    """The launch handed over and its questions answered, up to the offer of a
+    personal code, which an installation without one gets."""
+    count = journey.runs_ended() + 1
+    journey.hand_over(launch)
+    while True:
+        page = journey.wait(lambda p: "Create a personal code now" in (p.get("text") or "") or
+                            any(t["text"] in ("OK", "Yes") for t in p.get("targets") or []), "the offer of a code")
+        if "Create a personal code now" in page["text"]:
+            journey.shot("offer-of-a-code")
+            return count
+        go_on = next(t for t in page["targets"] if t["text"] in ("OK", "Yes"))
+        journey.click(text=go_on["text"], what="the question's " + go_on["text"])
+        journey.wait(lambda p, before=page["text"]: p["text"] != before, "the next screen")
+
+
+# How a user declines the code the server's open asks for, on an installation without one.
+DECLINES = (
+    ("cancel-on-the-offer", "the offer", "mouse"),
+    ("escape-on-the-offer", "the offer", "Escape"),
+    ("cancel-on-the-keyboard", "the keyboard", "mouse"),
+)
+
+
+def declined_open(journey, name, where, how):
+    """An open whose code the user declines to create ends "Not done": the
+    server completes nothing and holds no key of it, the program takes none."""
+    keys = key_digests(journey)
+    count = to_the_offer(journey, journey.launch("open-pin"), name)
+    if where == "the keyboard":
+        journey.click("create-now", what="the offer's Continue")
+        journey.wait(journey.fresh_keyboard, "the keyboard for the new code")
+        journey.shot(name + "-keyboard")
+    if how == "Escape":
+        escape(journey)
+    else:
+        journey.click("cancel", what="the Cancel of " + where)
+    status = journey.wait_run_end(count, name)
+    page = journey.wait_text("Not done", "The operation was not accepted.")
+    journey.shot(name)
+    check(status != "status: OK" and "Signed in" not in page["text"] and "Error" not in page["text"],
+          "%s: %s, the screen %r" % (name, status, page["text"][:400]))
+    state = journey.state()
+    check(not state["completed"] and state["authKey"] is None and state["clientStatus"] == "NAU" and
+          not state["personalCode"], "%s: the server %s" % (name, state))
+    check(key_digests(journey) == keys, "%s: the program took a key" % name)
+    journey.session.args.tell("%s: %s, Not done, the server completed nothing" % (name, status))
+    return page
+
+
+def changed_code(journey, old, new, name):
+    """The code changed from Settings: the old one, the new one twice; the card that says so."""
+    journey.server.control("POST", "/control/launch?op=change-pin")
+    # The menu button leaves the settings when they show.
+    if "Vorn setup" not in journey.text():
+        journey.settings(name + "-settings")
+    journey.click(text="Manage the personal code")
+    journey.wait(lambda p: journey.target(p, text="Change the personal code") is not None, "the personal code's page")
+    journey.click(text="Change the personal code")
+    for code in (old, new, new):
+        journey.wait(journey.fresh_keyboard, "the change's keyboard")
+        journey.tap_code(code)
+        journey.wait(lambda p: not journey.keyboard_shown(p) or journey.fresh_keyboard(p), "the entry's end")
+    page = journey.wait(lambda p: journey.target(p, "card-done") is not None, "the change's card")
+    journey.shot(name)
+    check("The personal code has been changed." in page["text"], "the change's card: %r" % page["text"][:300])
+    return page
+
+
+# The end statuses a run's display sets (src/env/VornProcessStatus.h), each
+# with a run that ends in it; the others are no end. A status added there
+# and missing here fails the row.
+END_RUNS = {"Green": ("open", {}), "Orange": ("open", {}), "Red": ("rechange", {"refuse": "ERR"})}
+NO_END = {"Working": "a run under way", "NA": "produced by nothing", "KO": "produced by nothing"}
+
+
+def process_statuses(source):
+    with open(os.path.join(source, "src", "env", "VornProcessStatus.h"), encoding="utf-8") as header:
+        return re.findall(r"^\s*X\((\w+)\)", header.read(), re.M)
+
+
+def case_run_ends(session):
+    """every end of a run leads on: an open whose code the user declines to
+    create (Cancel or Escape on the offer, Cancel on its keyboard) ends "Not
+    done" with nothing completed at the server; the code's change ends on a
+    card whose Done, by a click and by Enter, leads on; so does the end of a
+    run in each end status the program knows"""
+    j = Journey(session, "run-ends")
+    new_user(j)
+    plain_init(j, uses=3)
+    for name, where, how in DECLINES:
+        page = declined_open(j, name, where, how)
+        leads_on(j, page, name + "-left")
+    # The code made after all: the open signs in with it.
+    count = to_the_offer(j, j.launch("open-pin"), "the open that makes the code")
+    j.click("create-now", what="the offer's Continue")
+    for entry in ("new", "again"):
+        j.wait(j.fresh_keyboard, "the keyboard for the %s code" % entry)
+        j.tap_code(CODE)
+        j.wait(lambda p: not j.keyboard_shown(p) or j.fresh_keyboard(p), "the entry's end")
+    status = j.wait_run_end(count, "the open that makes the code")
+    check(status == "status: OK", "the open that makes the code: %s" % status)
+    j.check_key(j.state(), "the open that makes the code")
+    end_screen(j, "code-made")
+    leads_on(j, changed_code(j, CODE, NEW_CODE, "code-changed"), "code-changed-left", "mouse")
+    leads_on(j, changed_code(j, NEW_CODE, CODE, "code-changed-again"), "code-changed-again-left", "Enter")
+    statuses = process_statuses(session.args.source)
+    unknown = [s for s in statuses if s not in END_RUNS and s not in NO_END]
+    check(statuses and not unknown, "end statuses without a run here: %s of %s" % (unknown, statuses))
+    for status_name in statuses:
+        if status_name not in END_RUNS:
+            continue
+        op, values = END_RUNS[status_name]
+        status, met = drive(j, j.launch(op, **values), CODE, "the %s for %s" % (op, status_name))
+        page = j.wait(lambda p: not p.get("working") and p.get("progress") == "hidden" and
+                      (j.target(p, "card-done") or j.target(p, text="Done") or "/signed-in" in p.get("content", "")),
+                      "the end of the %s" % op)
+        j.shot("end-%s" % status_name.lower())
+        if j.target(page, "card-done") or j.target(page, text="Done"):
+            leads_on(j, page, "end-%s-left" % status_name.lower())
+        else:
+            # A success ends on the server's page, in the content view with its bar.
+            check(page.get("barSpots"), "the end of the %s: no bar to go on with" % op)
+        session.args.tell("%s: the %s ended %s" % (status_name, op, status))
+    j.stop()
+
+
 def servers_page(journey, name):
     if "Vorn setup" not in journey.text():
         journey.settings("settings")
@@ -776,6 +939,7 @@ CASES = {
     "change-pin": case_change_pin,
     "remove": case_remove,
     "recover": case_recover,
+    "run-ends": case_run_ends,
 }
 
 

@@ -783,6 +783,12 @@ def case_link_recall(session):
     wait_until(lambda: len(first.statuses()) > runs, 60, "the link's end on the first installation")
     shots.take("first-after-recall")
     wait_until(lambda: "not accepted" in first.text(), 30, "the recall's words: " + first.text()[:300])
+    # The link began on the scan's screen, whose chooser is gone: Done leads home.
+    first.click(text="Done", what="the result's Done")
+    wait_until(lambda: "not accepted" not in first.text(), 30, "a screen after the Done: " + first.text()[:300])
+    shots.take("first-after-done")
+    check("Choose the picture" not in first.text() and any(c.get("command") == "SETTINGS" for c in first.controls()),
+          "Done after the failed link led to %r, controls %s" % (first.text()[:300], first.controls()))
     check(set(first.stored()) == set(first_before), "the recall changed the first store's files")
     check(second.stored() == second_before, "the recall changed the second store")
     room = server.control("GET", "/control/room")

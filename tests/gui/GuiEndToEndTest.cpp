@@ -635,8 +635,13 @@ protected:
     ~RunEndTexts() override { LoginProcessor::setVornStatus(true); }
 
     // A launch on a thread of its own; 1 when the run pages took it as failed.
-    std::future<std::int32_t> login(const std::string& launch, VornInputType type) {
+    // `used`, when given, gets the login processor that runs it.
+    std::future<std::int32_t> login(const std::string& launch, VornInputType type,
+                                    std::shared_ptr<LoginProcessor>* used = nullptr) {
         auto processor = gui->getLoginProcessor();
+        if (used != nullptr) {
+            *used = processor;
+        }
         return std::async(std::launch::async, [this, launch, type, processor] {
             gui->runPages().beginRun();
             (void)processor->startAuthentication(launch, type);
@@ -1025,6 +1030,121 @@ TEST_F(WayBackFromAForgottenIdentity, TheServersRemovalOnTheSettingsScreenLetsAN
     ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
     ASSERT_NE(processor->getResult(), nullptr);
     EXPECT_EQ(processor->getResult()->getAuthKey(), server.expectedAuthKey());
+}
+
+// An installation that holds an identity at the server but no personal
+// code, as after an init without one: the server's open asks for the code,
+// and the client offers to create it.
+class DeclinedCode : public RunEndTexts {
+protected:
+    DeclinedCode() {
+        VornCoreExtObjectSet::install();
+        VornLocalFactorMain::install();
+        peer->peer().setup().nameReplicaFactorReference();
+    }
+
+    // The link the page's script takes for Escape: the first answering 0.
+    bool escape() {
+        const PageDom page = user.dom();
+        for (const auto& element : page.elements()) {
+            const auto link = test::ScriptedUser::linkOf(element);
+            if (link && link->size() >= 9 && link->compare(link->size() - 9, 9, "?button=0") == 0) {
+                user.tapUrl(*link);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// However the user declines to create the code (Cancel or Escape on the
+// question that offers it, Cancel or Escape on its keyboard), the run ends
+// "Not done": the server is told so and completes nothing, no key comes of
+// it, and no code is kept. A code made instead ends signed in.
+TEST_F(DeclinedCode, ACodeTheUserDeclinesToCreateEndsTheOpenNotDoneWithoutAKey) {
+    const std::vector<int> code = {5, 0, 12, 7};
+    const struct Row {
+        const char* name;
+        bool continues;  // Continue on the question, to the keyboard
+        bool byEscape;
+        bool makesIt;
+    } rows[] = {
+        {"Cancel on the question", false, false, false},
+        {"Escape on the question", false, true, false},
+        {"Cancel on the keyboard", true, false, false},
+        {"Escape on the keyboard", true, true, false},
+        {"the code made", true, false, true},
+    };
+    std::shared_ptr<LoginProcessor> processor;
+    run(server.newLaunch(RefProtocolSide::Run::INIT, true).callback, 1, processor);
+    ASSERT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+    ASSERT_FALSE(gui->settings().personalFactorExists());
+    test::askForThePersonalFactor(peer->peer().setup(), factorInit, 7);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string launch = server.newLaunch(RefProtocolSide::Run::OPEN, true).callback;
+        peer->peer().expect(VornPeer::Operation::EXUSE);
+        user.mark();
+        auto done = login(launch, VornInputType::VORN_INP_TYPE_IOS_URI_SCHEMA, &processor);
+        const std::shared_ptr<void> closeAtExit(nullptr, [&](void*) {
+            if (done.valid() && done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+                gui->closeDialogsForGood();
+            }
+        });
+        const std::string offer = text(&VornRes::get_pc_create_now_text);
+        const std::string ok = text(&VornRes::get_ok);
+        // The open's question first, then the offer of a code.
+        for (;;) {
+            bool offered = false;
+            ASSERT_TRUE(user.waitFor([&](const PageDom& page) {
+                offered = page.bodyText().find(offer) != std::string::npos;
+                return offered || linked(page, ok);
+            })) << user.dom().bodyText();
+            if (offered) {
+                break;
+            }
+            user.mark();
+            ASSERT_TRUE(user.tapText(ok));
+        }
+        user.mark();
+        if (!row.continues) {
+            ASSERT_TRUE(row.byEscape ? escape() : user.tapId("cancel"));
+        } else {
+            ASSERT_TRUE(user.tapId("create-now"));
+            ASSERT_TRUE(user.waitForId("pin-box"));
+            if (row.makesIt) {
+                for (int entry = 0; entry < 2; ++entry) {
+                    ASSERT_TRUE(user.waitForId("pin-box")) << entry;
+                    user.mark();
+                    tapCode(code);
+                }
+            } else {
+                user.mark();
+                ASSERT_TRUE(row.byEscape ? escape() : user.tapId("cancel"));
+            }
+        }
+        const bool failed = done.get() == 1;
+        const Result shown = resultPage();
+        const auto& result = processor->getResult();
+        if (row.makesIt) {
+            EXPECT_FALSE(failed);
+            EXPECT_TRUE(peer->peer().completed()) << peer->peer().lastFailure();
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result->getAuthKey(), server.expectedAuthKey());
+            EXPECT_TRUE(gui->settings().personalFactorExists());
+            continue;
+        }
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(shown.heading, tableText("en", "declined")) << shown.page;
+        EXPECT_EQ(shown.message, tableText("en", "reason_failure_not_accept_user")) << shown.page;
+        EXPECT_FALSE(peer->peer().completed());
+        EXPECT_EQ(peer->peer().clientStatus(), std::optional<std::string>("NAU"));
+        EXPECT_EQ(server.expectedAuthKey(), std::nullopt) << "the server holds a key of the declined run";
+        EXPECT_FALSE(result && result->getAuthKey()) << "the program holds a key of the declined run";
+        EXPECT_FALSE(gui->settings().personalFactorExists());
+        user.mark();
+        ASSERT_TRUE(user.tapText(text(&VornRes::get_done)));
+    }
 }
 
 }  // namespace

@@ -210,6 +210,56 @@ TEST_F(VerifyTest, FailedPersonalCreationStopsTheInit) {
     EXPECT_EQ(reply().getObjectType(), MGMT);
 }
 
+// A factor the user declines to create (NAU from its creation) ends the run
+// not done, whichever factor it is and whatever the server answers to the
+// wait message that tells it so; a creation that fails otherwise leaves the
+// run's status to the server's answer.
+TEST_F(VerifyTest, ADeclinedCreationEndsTheRunNotDoneWhateverTheServerAnswers) {
+    const struct Row {
+        const char* name;
+        ObjMethod method;
+        std::optional<RetCode> personal;
+        std::optional<RetCode> comfort;
+        const char* serverSays;
+        std::vector<std::string> told;
+        RetCode ends;
+    } rows[] = {
+        {"personal declined, server ends the wait", ObjMethod::VOM_INIT, RetCode::VORN_RC_NAU, std::nullopt, "OK",
+         {"NAU"}, RetCode::VORN_RC_NAU},
+        {"personal declined, server refuses", ObjMethod::VOM_INIT, RetCode::VORN_RC_NAU, std::nullopt, "NAU", {"NAU"},
+         RetCode::VORN_RC_NAU},
+        {"personal declined in an open's verification", ObjMethod::VOM_VERIFY_LF, RetCode::VORN_RC_NAU, std::nullopt,
+         "OK", {"NAU"}, RetCode::VORN_RC_NAU},
+        {"comfort declined after the personal", ObjMethod::VOM_INIT, std::nullopt, RetCode::VORN_RC_NAU, "OK",
+         {"OK", "NAU"}, RetCode::VORN_RC_NAU},
+        {"personal failed, not declined", ObjMethod::VOM_INIT, RetCode::VORN_RC_WLF, std::nullopt, "OK", {"WLF"},
+         RetCode::VORN_RC_OK},
+        {"both made", ObjMethod::VOM_INIT, std::nullopt, std::nullopt, "OK", {"OK", "OK"}, RetCode::VORN_RC_OK},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        run->outVersion = 8;
+        source = runIdentity();
+        factors().create["PF"] = row.personal;
+        factors().create["CF"] = row.comfort;
+        request({action(MGMT, row.method,
+                        {{ObjParam::VOMP_USE_PERSONAL_FACTOR}, {ObjParam::VOMP_USE_COMFORT_FACTOR},
+                         {ObjParam::VO_PAR_WAITING_MESSAGE, "XW"}, {ObjParam::VO_PAR_WAITING_DELAY, "1"}})});
+        xu2(row.method);
+        aok(row.method);
+        EXPECT_EQ(statusesOf(reply(), ObjParam::VO_PROF_LF_STATUS), row.told);
+        // The wait message carries the run's status: the server learns of the decline there too.
+        const bool declined = row.ends == RetCode::VORN_RC_NAU;
+        EXPECT_EQ(engine().getStatusVorn() == RetCode::VORN_RC_NAU, declined);
+        request({params({{ObjParam::VOMP_R_STATUS, row.serverSays}})});
+        xuwr(row.method, waitAnswer(row.serverSays));
+        EXPECT_EQ(engine().getStatusVorn(), row.ends);
+        ASSERT_NE(engine().getWaitingControl(), nullptr);
+        EXPECT_EQ(engine().getWaitingControl()->isWaitingRequest(), std::string(row.serverSays) != "OK");
+    }
+}
+
 // As the central replica with a replica factor, the existing factors are
 // verified; a missing comfort factor is replaced by the personal one.
 TEST_F(VerifyTest, CentralReplicaVerifiesAndSubstitutesThePersonalFactor) {

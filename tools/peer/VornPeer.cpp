@@ -88,6 +88,12 @@ std::shared_ptr<KELMARresponse> VornPeer::clientRefused(const std::optional<std:
     return refuse("the client answered " + *clientStatus_, *clientStatus_);
 }
 
+std::shared_ptr<KELMARresponse> VornPeer::declined() {
+    completed_ = false;
+    expectedAuthKey_.reset();
+    return clientRefused(std::string(VornReturnCode(VornReturnCode::VORN_RC_NAU).getValue()));
+}
+
 std::shared_ptr<KELMARresponse> VornPeer::answer(const KELMARrequest& request) {
     ++requests_;
     delay();

@@ -254,6 +254,9 @@ private:
     // Notes a failed check; true when the peer stops there.
     bool failed(std::string reason);
     std::shared_ptr<KELMARresponse> clientRefused(const std::optional<std::string>& status);
+    // The client's user declined a factor the server asked for: the sign-in
+    // is not completed, and the key an acknowledgement named is withdrawn.
+    std::shared_ptr<KELMARresponse> declined();
 
     std::shared_ptr<Ii1Type> firstInit();
     template <class Part>

@@ -118,6 +118,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onXu2R(const KELMARrequest& request) {
     if (served && served->endWith) {
         return refuse(std::string(), *served->endWith);
     }
+    if (!served && declinesAFactor(std::nullopt, clientParameters_)) {
+        return declined();
+    }
     auto r = reply();
     auto aok = finalAcknowledgement(x.serverY, part.getSZ(), served ? &served->parameters : nullptr);
     x.sySent = aok->getSY().value_or(Bytes());
@@ -164,6 +167,12 @@ std::shared_ptr<KELMARresponse> VornPeer::onXuw(const KELMARrequest& request) {
         if (served && served->endWith) {
             return refuse(std::string(), *served->endWith);
         }
+    }
+
+    // A sign-in the server asked to secure with a factor the user declined
+    // is not completed: the key its acknowledgement named is withdrawn.
+    if (!served && declinesAFactor(part.getStatusVorn(), deciphered)) {
+        return declined();
     }
 
     // The answer: still waiting until the last round, with the vectors to

@@ -1,13 +1,20 @@
 // VornPeer: the exchange's state and the helpers its definition files share.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "PeerCrypto.h"
+#include "PeerObjects.h"
 #include "VornPeer.h"
 #include "crypto/curves/EcCurve.h"
 #include "core/records/VornCoreEncryptedVornManagementRecord.h"
 #include "core/records/VornCoreExtObjectEncryptedMethodParameter.h"
+#include "vocabulary/objects/VornObjectParameter.h"
+#include "vocabulary/protocol/VornReturnCode.h"
 
 namespace vorn::peer_detail {
 
@@ -25,6 +32,21 @@ inline std::shared_ptr<PubKeyType> pubKey(const Bytes& key) {
     auto p = std::make_shared<PubKeyType>();
     p->setKeyValue(key);
     return p;
+}
+
+// The client's user declined a factor the server asked for: the client's
+// status, or a factor status it sends, says "NAU".
+inline bool declinesAFactor(const std::optional<std::string>& status,
+                            const std::optional<std::vector<PeerParameter>>& parameters) {
+    const std::string declined(VornReturnCode(VornReturnCode::VORN_RC_NAU).getValue());
+    if (status == declined) {
+        return true;
+    }
+    const std::string factorStatus(*VornObjectParameter(VornObjectParameter::VO_PROF_LF_STATUS).getValue());
+    const Bytes value(declined.begin(), declined.end());
+    return parameters && std::any_of(parameters->begin(), parameters->end(), [&](const PeerParameter& q) {
+               return PeerObjects::plainName(q.name) == factorStatus && q.value == value;
+           });
 }
 
 inline Bytes keyOf(const std::shared_ptr<PubKeyType>& p) { return p && p->getKeyValue() ? *p->getKeyValue() : Bytes(); }

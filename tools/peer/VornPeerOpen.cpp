@@ -96,6 +96,9 @@ std::shared_ptr<KELMARresponse> VornPeer::onIu2R(const KELMARrequest& request) {
     if (!readClientSecrets(client) || !clientVersionNamed()) {
         return refuse(lastFailure_, "ERR");
     }
+    if (declinesAFactor(std::nullopt, clientParameters_)) {
+        return declined();
+    }
     advanceAnticopy(id);
     ++id.opens;
     if (auto renewal = initInstead(PeerSetup::InitInstead::AFTER_SECOND_REPLY, client.status)) {

@@ -101,6 +101,10 @@ void VornCoreMgmtObject::asyncInitMgmtObject(VornCoreIdRecord& idRecord, VornCor
 
 void VornCoreMgmtObject::finishCommunication(VornCoreEnginePort& engine, const KELMARresponse& response) {
     VornCoreExtObjectOperations::finishCommunication(engine, response);
+    // A server that ends the wait all the same does not make a declined factor a success.
+    if (factorDeclined_) {
+        engine.setStatusVorn(VornReturnCode::VORN_RC_NAU);
+    }
 }
 
 // ------------------------------------------------------------------ synchronisation and update

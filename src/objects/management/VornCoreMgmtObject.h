@@ -59,7 +59,8 @@ public:
     // --- state, dispatch support and initialisation
     void initMgmtObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine);
     void asyncInitMgmtObject(VornCoreIdRecord& idRecord, VornCoreEnginePort& engine, VornCoreRunPort* secondaryCore);
-    // Ends a wait when the server's wait status is VORN_RC_OK.
+    // Ends a wait when the server's wait status is VORN_RC_OK; a run whose
+    // factor the user declined to create stays VORN_RC_NAU.
     void finishCommunication(VornCoreEnginePort& engine, const KELMARresponse& response);
     bool isLfSyncConfirmed() const { return lfSyncConfirmed_; }
     void setLfSyncIsConfirmed() { lfSyncConfirmed_ = true; }
@@ -198,6 +199,8 @@ private:
     bool linkFactorRequested_ = false;
     bool linkMessageConfirmed_ = false;
     VornReturnCode pfInitStatus_ = VornReturnCode::VORN_RC_UNKNOWN;
+    // The user declined to create a factor of the run: it ends not done.
+    bool factorDeclined_ = false;
     std::optional<std::string> smsReceiverPhoneNumber_;
     // Inside the personal-factor step of takeVerifyLfRequest, which may come back to it.
     bool inPersonalFactorStep_ = false;

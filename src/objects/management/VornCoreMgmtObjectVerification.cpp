@@ -214,6 +214,12 @@ void VornCoreMgmtObject::verifyOrCreateLfOnAck(VornCoreIdRecord& idRecord, VornC
             pfInitStatus_ = factor.getStatus();
         }
         reply.addStatusParameter(ObjParam::VO_PROF_LF_STATUS, factor.getStatus());
+        if (factor.getStatus() == RetCode::VORN_RC_NAU) {
+            // The user declined the factor the server asked for: the run was
+            // not done, and its wait message tells the server so.
+            factorDeclined_ = true;
+            engine.setStatusVorn(RetCode::VORN_RC_NAU);
+        }
         return factor.getStatus() == RetCode::VORN_RC_OK;
     };
     if (usePf_ && !create(ObjParam::VOMP_USE_PERSONAL_FACTOR, AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, true)) {
