@@ -137,11 +137,17 @@ std::unique_ptr<VornCoreStoreEnv::Hold> LoginProcessor::holdStore(bool tell) {
     auto hold = coreEnv_.getStore().holdIfFree(&problem);
     if (!hold && !problem && tell) {
         // The wait may be long: the working page says what the run waits
-        // for. A run the user cancelled meanwhile ends before anything is sent.
-        (void)workflow_->guiDisplayStoreWait(true);
-        hold = coreEnv_.getStore().holdOrLockProblem(problem);
-        if (workflow_->guiDisplayStoreWait(false) && hold) {
+        // for, and its Cancel ends the wait at once. A run the user
+        // cancelled ends before anything is sent, told as cancelled, not as
+        // a store in use.
+        bool cancelled = workflow_->guiDisplayStoreWait(true);
+        if (!cancelled) {
+            hold = coreEnv_.getStore().holdOrLockProblem(problem);
+        }
+        cancelled = workflow_->guiDisplayStoreWait(false) || cancelled;
+        if (cancelled) {
             Log::d(kTag, "the run was cancelled while it waited for the identity store");
+            refusal_ = text(&VornRes::get_reason_failure_not_accept_user);
             return nullptr;
         }
     } else if (!hold && !problem) {
@@ -620,8 +626,15 @@ bool LoginProcessor::deleteSP(const std::shared_ptr<VornProviderRecord>& provide
     append(&VornRes::get_delete_sp_refused, report.getRefused());
     append(&VornRes::get_delete_sp_unreachable, report.getUnreachable());
     if (removed) {
-        if (workflow_->getVornPersistence()) {
-            workflow_->getVornPersistence()->deleteProviderBySpId(name);
+        if (const auto& tables = workflow_->getVornPersistence()) {
+            tables->deleteProviderBySpId(name);
+            // The services the server pushed go with it, under this hold:
+            // left behind, they would lead to a server that no longer knows us.
+            for (const auto& service : tables->getServices()) {
+                if (!name.empty() && service && service->getScope() == name && service->getName()) {
+                    tables->deleteServiceBySpId(*service->getName());
+                }
+            }
         }
         workflow_->deleteDisplaySP(VornCoreChars::fromUtf8(std::string_view(name)), 0);
     }

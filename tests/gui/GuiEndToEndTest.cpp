@@ -191,9 +191,13 @@ protected:
         const std::string label = answer == 1 ? text(&VornRes::get_ok) : text(&VornRes::get_no);
         while (!ended()) {
             bool keyboard = false;
+            bool question = false;
+            // The result page is the run's last: the run returns after it, and
+            // no page follows to end a wait on the return alone.
             const bool shown = user.waitFor([&](const PageDom& page) {
                 keyboard = !code.empty() && page.byId("pin-box") != nullptr;
-                return keyboard || linked(page, label) || ended();
+                question = linked(page, label);
+                return keyboard || question || page.byId("vorn-finish") != nullptr || ended();
             });
             if (!shown || ended()) {
                 break;
@@ -201,7 +205,7 @@ protected:
             if (keyboard) {
                 tapCode(code);
                 ++asked.keyboards;
-            } else {
+            } else if (question) {
                 EXPECT_TRUE(user.tapText(label));
                 ++asked.questions;
             }
@@ -831,8 +835,14 @@ TEST_F(RunEndTexts, ARunWhileTheStoreStandsBySaysItWasNotDone) {
         std::vector<std::string> dialogs;
         const auto ended = [&] { return done.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; };
         while (!ended()) {
-            ASSERT_TRUE(user.waitFor([&](const PageDom& page) { return linked(page, text(&VornRes::get_ok)) || ended(); }));
-            if (!ended()) {
+            bool asked = false;
+            // The result page is the run's last: the run returns after it, and
+            // no page follows to end a wait on the return alone.
+            ASSERT_TRUE(user.waitFor([&](const PageDom& page) {
+                asked = linked(page, text(&VornRes::get_ok));
+                return asked || page.byId("vorn-finish") != nullptr || ended();
+            }));
+            if (asked && !ended()) {
                 dialogs.push_back(user.dom().bodyText());
                 ASSERT_TRUE(user.tapText(text(&VornRes::get_ok)));
             }

@@ -13,6 +13,7 @@
 #include "env/VornCoreStore.h"
 #include "platform/run/Clock.h"
 #include "platform/run/FakeClock.h"
+#include "platform/run/SleepInterrupt.h"
 
 namespace vorn {
 namespace {
@@ -46,6 +47,58 @@ private:
     std::condition_variable changed_;
     bool waiting_ = false;
     bool open_ = false;
+};
+
+// The store's wait, whose every look ends only when the wait's wake-up is
+// raised (or the test lets it go): the clock moves on for a look that was
+// not woken, so a wait nothing ends runs out at once on the fake clock.
+class WakeSleeper : public Sleeper {
+public:
+    explicit WakeSleeper(std::shared_ptr<FakeClock> clock) : clock_(std::move(clock)) {}
+    void sleepMillis(std::int64_t millis) override { clock_->advance(millis); }
+    bool sleepInterruptibly(std::int64_t millis, SleepInterrupt& interrupt) override {
+        {
+            std::lock_guard lock(mutex_);
+            ++looks_;
+            changed_.notify_all();
+        }
+        interrupt.forwardTo(gate_);
+        // Only a bound for a fault that would leave the run waiting for good:
+        // past it, no look waits any more.
+        if (!gate_.waitFor(WATCHDOG_MILLIS)) {
+            gate_.raise();
+        }
+        interrupt.stopForwarding(gate_);
+        const bool woken = interrupt.isRaised();
+        if (!woken) {
+            clock_->advance(millis);
+        }
+        std::lock_guard lock(mutex_);
+        woken_ += woken ? 1 : 0;
+        return woken;
+    }
+    void awaitWaiter() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return looks_ > 0; });
+    }
+    void release() { gate_.raise(); }
+    int looks() const {
+        std::lock_guard lock(mutex_);
+        return looks_;
+    }
+    int woken() const {
+        std::lock_guard lock(mutex_);
+        return woken_;
+    }
+
+private:
+    static constexpr std::int64_t WATCHDOG_MILLIS = 60000;
+    std::shared_ptr<FakeClock> clock_;
+    SleepInterrupt gate_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int looks_ = 0;
+    int woken_ = 0;
 };
 
 // A run handed to the desktop while another program holds the store: the
@@ -132,6 +185,35 @@ TEST_F(RunWhileAnotherProgramHoldsTheStore, ACancelDuringTheWaitSendsNothing) {
     run.join();
     EXPECT_EQ(processor->tested, std::vector<std::string>{"https://vux.example/VUX/services/R3"});
     EXPECT_TRUE(processor->sender->requests.empty());
+}
+
+// The working page's Cancel ends the wait for the store at once, however
+// long the run would wait and while the other program still holds it: the
+// run ends as cancelled, with nothing but the connection test sent and no
+// word of a store in use.
+TEST_F(RunWhileAnotherProgramHoldsTheStore, TheWorkingPagesCancelEndsTheWaitAtOnce) {
+    const auto waker = std::make_shared<WakeSleeper>(clock);
+    VornCoreStore::sleeper.set(waker);
+    store->setLockWaitMillis(600000);
+    auto other = disc->tryLock(std::string("KELMAR-VORN.dat") + std::string(VornCoreStore::LOCK_SUFFIX));
+    ASSERT_NE(other, nullptr);
+    user.mark();
+    startRun();
+    waker->awaitWaiter();
+    ASSERT_TRUE(user.waitForId("working-cancel")) << user.html();
+    ASSERT_TRUE(user.tapId("working-cancel"));
+    run.join();
+    waker->release();
+    EXPECT_EQ(waker->looks(), 1) << "the wait went on after the Cancel";
+    EXPECT_EQ(waker->woken(), 1);
+    EXPECT_EQ(processor->tested, std::vector<std::string>{"https://vux.example/VUX/services/R3"});
+    EXPECT_TRUE(processor->sender->requests.empty());
+
+    user.mark();
+    ASSERT_TRUE(gui->endRun(WebGuiScreens::RunEnd{}));
+    ASSERT_TRUE(user.waitForText(res(&VornRes::get_reason_failure_not_accept_user))) << user.html();
+    EXPECT_EQ(user.dom().bodyText().find(res(&VornRes::get_store_in_use)), std::string::npos)
+        << user.dom().bodyText();
 }
 
 }  // namespace

@@ -72,6 +72,25 @@ TEST_P(PeerRunDriverGenerations, InitOpenChangeAndEraseEndWithTheServersFinalAct
     EXPECT_TRUE(io->warnings.empty());
 }
 
+// A re-change at every generation: the server takes its first reply only
+// with the input type from generation 7, and the renewed identity opens.
+TEST_P(PeerRunDriverGenerations, AReChangeGoesThroughAndTheRenewedIdentityOpens) {
+    VornPeer peer(setupAt(GetParam()));
+    run(peer, VornPeer::Operation::INIT);
+    ASSERT_TRUE(peer.completed()) << peer.lastFailure();
+    ASSERT_EQ(store->getMemory().size(), 1u);
+    const Bytes uid = *store->getMemory()[0]->getUid();
+    // Four uses left: out of the range in which it is simply used.
+    store->getMemory()[0]->getSecurityProfile()->setValidityCount(4);
+    const auto rechange = run(peer, VornPeer::Operation::RECHANGE);
+    EXPECT_TRUE(peer.completed()) << peer.lastFailure();
+    EXPECT_EQ(rechange.getVornFinalAction(), std::optional<VornFinalActionType>(FinalActType::BACK_TO_CALLER));
+    EXPECT_NE(*store->getMemory()[0]->getUid(), uid);
+    const auto open = run(peer, VornPeer::Operation::OPEN);
+    EXPECT_TRUE(peer.completed()) << peer.lastFailure();
+    EXPECT_EQ(open.getAuthKey(), peer.expectedAuthKey());
+}
+
 TEST_P(PeerRunDriverGenerations, AnExThatDoesNotOpenEndsTheRunAsAnError) {
     PeerSetup setup = setupAt(GetParam());
     setup.variant = APTypeName::AP_4_UKP;

@@ -154,6 +154,36 @@ TEST_F(StoreAcrossProcesses, ASignalEndsAWaitForTheStoreAtOnce) {
     theIdentityOpens();
 }
 
+// A removal of the server while another program runs on the store ends as
+// a launch does: with "try again" (75) once its wait is over, at once on a
+// signal; it sends nothing, and the identity stays.
+TEST_F(StoreAcrossProcesses, ARemovalWhileAnotherProgramHoldsTheStoreIsTriedAgainLater) {
+    const auto removal = [this](const std::string& wait) {
+        return std::vector<std::string>{"--store", directory.sub("store"), "--ca-file", caFile, "--yes", "--store-wait",
+                                        wait, "--remove-server", peer->peer().setup().spid};
+    };
+    ASSERT_TRUE(startHeldOpen());
+    const std::size_t whileHeld = protocolRequests();
+    const std::string output = directory.sub("removal.txt");
+    const std::optional<int> refused = test::awaitCliEnd(test::startCli(removal("1"), output));
+    const std::string signalled = directory.sub("signalled.txt");
+    std::ofstream(signalled + ".err", std::ios::trunc).flush();  // watched before the program writes it
+    const pid_t waiting = test::startCli(removal("600"), signalled);
+    ASSERT_GT(waiting, 0);
+    const bool waited = test::awaitText(signalled + ".err", WAITING);
+    ::kill(waiting, SIGTERM);
+    const std::optional<int> ended = test::awaitCliEnd(waiting);
+    const std::size_t sentMeanwhile = protocolRequests() - whileHeld;
+    letTheFirstGo();
+    endedWith(refused, VornCli::STORE_IN_USE, output);
+    EXPECT_NE(contentOf(output).find("status: store in use"), std::string::npos) << contentOf(output);
+    ASSERT_TRUE(waited) << contentOf(signalled + ".err");
+    endedWith(ended, VornCli::SIGNALLED + SIGTERM, signalled);
+    EXPECT_EQ(sentMeanwhile, 0u);
+    endedWith(test::awaitCliEnd(first), VornCli::SUCCESS, directory.sub("first.txt"));
+    theIdentityOpens();
+}
+
 // The system lets a killed holder's lock go: the next program has the store
 // at once.
 TEST_F(StoreAcrossProcesses, AHolderKilledWithSigkillFreesTheStore) {

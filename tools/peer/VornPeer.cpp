@@ -32,6 +32,7 @@ VornPeer::ChangeOpening VornPeer::openingOf(const Part& part) {
     out.dhpuk1 = part.getDhpuk1();
     out.vornCommit = part.getVornCommit();
     out.newVornCommit = part.getNewVornCommit();
+    out.inputType = part.getVornInputType();
     return out;
 }
 

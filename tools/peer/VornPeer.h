@@ -203,6 +203,7 @@ private:
         OptBytes uid, rs2;
         std::shared_ptr<PubKeyType> dhpuk1;
         OptBytes vornCommit, newVornCommit;
+        std::optional<std::string> inputType;
     };
     template <class Part>
     static ChangeOpening openingOf(const Part& part);

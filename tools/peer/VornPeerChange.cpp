@@ -39,6 +39,10 @@ std::shared_ptr<KELMARresponse> VornPeer::onChangeOpening(Operation kind, const 
     if (!part.sParn) {
         return refuse("the client sent no security parameters", "ERR");
     }
+    // From generation 7 the first reply of both names the request's channel.
+    if (setup_.outVersion >= 7 && !part.inputType) {
+        return refuse("the first change reply names no input type", "ERR");
+    }
     x.agreed = id.profile;
     x.fromClient = 0;
     x.toClient = 0;

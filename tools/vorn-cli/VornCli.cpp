@@ -282,9 +282,8 @@ public:
     Installation& operator=(const Installation&) = delete;
 };
 
-// The exit status from what the user was told and what came back.
-int outcomeOf(std::int32_t started, const ConsoleGui& gui, const ProgressPrinter& progress, const VornRes& res,
-              const LoginProcessor& processor) {
+// The exit status a warning the user was told decides, if any.
+std::optional<int> warnedStatus(const ConsoleGui& gui, const VornRes& res) {
     const auto is = [&](const std::string& warning, std::optional<std::string> (VornRes::*key)() const) {
         const std::optional<std::string> text = (res.*key)();
         return text && *text == warning;
@@ -302,6 +301,15 @@ int outcomeOf(std::int32_t started, const ConsoleGui& gui, const ProgressPrinter
             is(warning, &VornRes::get_certificate_error)) {
             return VornCli::NO_CONNECTION;
         }
+    }
+    return std::nullopt;
+}
+
+// The exit status from what the user was told and what came back.
+int outcomeOf(std::int32_t started, const ConsoleGui& gui, const ProgressPrinter& progress, const VornRes& res,
+              const LoginProcessor& processor) {
+    if (const std::optional<int> warned = warnedStatus(gui, res)) {
+        return *warned;
     }
     if (started == 0) {
         return gui.warnings().empty() ? VornCli::BAD_LAUNCH : VornCli::REFUSED;
@@ -359,7 +367,7 @@ VornCli::RunObserver runObserver() {
 
 // The removal of one server's identity, as the settings' servers list makes it.
 int removeServer(const std::string& spid, const VornCoreEnv& env, const std::shared_ptr<AppPersistenceFile>& tables,
-                 std::ostream& out) {
+                 const ConsoleGui& gui, const VornRes& res, const std::atomic<int>& signalled, std::ostream& out) {
     std::shared_ptr<VornProviderRecord> provider = tables->getProviderBySpId(spid);
     if (!provider) {
         provider = std::make_shared<VornProviderRecord>();
@@ -369,7 +377,14 @@ int removeServer(const std::string& spid, const VornCoreEnv& env, const std::sha
     LoginProcessor::setVornStatus(true);
     const bool kept = processor->deleteSP(provider);
     tables->stop();
-    const int code = kept ? VornCli::REFUSED : VornCli::SUCCESS;
+    if (const int number = signalled.load(); number != 0) {
+        out << "status: ended by signal " << number << "\n" << std::flush;
+        return VornCli::SIGNALLED + number;
+    }
+    // A store another program holds is tried again, as for a launch; a
+    // removal the user declined or the server refused is not.
+    const int code = kept ? (warnedStatus(gui, res) == VornCli::STORE_IN_USE ? VornCli::STORE_IN_USE : VornCli::REFUSED)
+                          : VornCli::SUCCESS;
     out << "status: " << statusText(code) << "\n" << std::flush;
     return code;
 }
@@ -491,7 +506,7 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         }
 
         if (options->removeServer) {
-            return removeServer(*options->removeServer, env, tables, out);
+            return removeServer(*options->removeServer, env, tables, *gui, *res, signalled, out);
         }
         const SecretText text(LaunchChannel::normalized(options->launch));
         SecureBytes::wipe(options->launch);

@@ -2,6 +2,7 @@
 #include "gui/screens/RunPages.h"
 
 #include "env/VornCorePublic.h"
+#include "env/VornCoreStore.h"
 #include "env/VornScreenPort.h"
 #include "foundation/lang/VornRes.h"
 #include "foundation/log/Log.h"
@@ -30,6 +31,11 @@ std::string RunPages::htmlWorking() {
     if (underway_.load()) {
         const auto cancel = host_.addButton(host_.res(&VornRes::get_cancel), 0, [this] {
             cancelled_.store(true);
+            // A wait for another program's store ends now, as a signal ends it,
+            // not when the other program lets go; the run then sends nothing.
+            if (storeWait_.load()) {
+                VornCoreStore::endWaitsUnderWay();
+            }
             if (!recallLink()) {
                 VornCorePublic::cancelAll();
             }

@@ -251,18 +251,8 @@ void SettingsScreens::removeServer(const std::string& spid) {
 
 void SettingsScreens::removeProvider(const std::shared_ptr<VornProviderRecord>& provider) {
     if (const auto processor = host_.getLoginProcessor()) {
-        const bool kept = processor->deleteSP(provider);
-        // The services the removed server pushed go with it, under the
-        // store's hold as the removal was: its own has ended.
-        const auto tables = host_.getPersistence1();
-        const auto held = !kept && tables && provider->getName() ? host_.holdStore() : nullptr;
-        if (held) {
-            for (const auto& service : tables->getServices()) {
-                if (service && service->getScope() == provider->getName() && service->getName()) {
-                    tables->deleteServiceBySpId(*service->getName());
-                }
-            }
-        }
+        // The services the removed server pushed go with it (under the removal's hold).
+        (void)processor->deleteSP(provider);
         // A removal is no run, so nothing else brings its result up: the
         // result page shows it until the user leaves it.
         host_.setScreen(VornCommand::FINISH);
