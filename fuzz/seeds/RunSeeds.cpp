@@ -1,12 +1,14 @@
 // Writes the seeds of the targets that read what a server controls, from
-// runs against the test peer: fuzz_run gets each operation's replies (each
-// run is played back from its replies at once, and a seed is written only
-// when the playback ends as the peer's run did), fuzz_response one reply of
-// each server message type, fuzz_objects the scripts of extended uses that
+// runs against the test peer: fuzz_run gets the plans of runs over the wire
+// that reach their end (RunWireSeeds.h), fuzz_response one reply of each
+// server message type (from each operation's run, played back from its
+// replies at once, and kept only when the playback ends as the peer's run did), fuzz_objects the scripts of extended uses that
 // the peer served, fuzz_identity the store's files after a run and a stored
 // keyboard, fuzz_pictures a launch text's QR code as PNG and JPEG.
 //
-// Usage: vorn-fuzz-seeds CORPUS_DIR (the fuzz/corpus folder).
+// Usage: vorn-fuzz-seeds CORPUS_DIR (the fuzz/corpus folder), or
+// vorn-fuzz-seeds --check-run RUN_DIR: plays each of the run target's seeds
+// and fails when one does not reach its end.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,7 @@
 #include "gui/commands/ServerVar.h"
 #include "gui/commands/ServerVars.h"
 #include "localfactor/boards/PictureBoardModel.h"
+#include "seeds/RunWireSeeds.h"
 #include "seeds/SeedPictures.h"
 
 namespace {
@@ -332,8 +335,9 @@ void writeIdentitySeeds(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+    const bool check = argc == 3 && std::string_view(argv[1]) == "--check-run";
+    if (argc != 2 && !check) {
+        std::fprintf(stderr, "usage: %s CORPUS_DIR | --check-run RUN_DIR\n", argv[0]);
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -341,6 +345,9 @@ int main(int argc, char** argv) {
         LogSink::ref.set(std::make_shared<StreamLogSink>());
         Log::setImpl(std::make_shared<PlatformLog>());
         Log::setDebug(true);
+    }
+    if (check) {
+        return checkRunSeeds(argv[2]) == 0 ? 0 : 1;
     }
     const std::filesystem::path corpus = argv[1];
     installRunPorts();
@@ -352,10 +359,6 @@ int main(int argc, char** argv) {
         RunClient recorded(runSetup(op));
         const bool held = recorded.play(op, peerSender(recorded.peer, &replies, recorded.url()));
         const bool completed = held && recorded.peer.completed();
-        std::string seed = std::string(op.name) + "\n";
-        for (std::size_t i = 0; i < replies.size(); ++i) {
-            seed += (i ? "\n--\n" : "") + replies[i];
-        }
         // The same run played back from the replies.
         std::vector<std::string_view> views(replies.begin(), replies.end());
         FuzzRandom::restart();
@@ -384,7 +387,6 @@ int main(int argc, char** argv) {
             ++failed;
             continue;
         }
-        write(corpus / "run" / std::string(op.name), seed);
         for (const auto& reply : replies) {
             for (const auto& type : partsOf(reply)) {
                 byType.emplace(type, reply);
@@ -410,6 +412,9 @@ int main(int argc, char** argv) {
         write(corpus / "response" / (type + ".xml"), reply);
     }
     std::printf("%zu message types\n", byType.size());
+    failed += writeRunSeeds(corpus / "run");
+    // The objects' seeds run over their own scripted factors.
+    VornCoreLocalFactorPort::ref.set(nullptr);
     failed += writeObjectSeeds(corpus / "objects");
     writeIdentitySeeds(corpus / "identity");
     writePictureSeeds(corpus / "pictures");
