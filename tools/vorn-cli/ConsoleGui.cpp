@@ -42,9 +42,22 @@ std::optional<bool> ConsoleGui::finished() const {
     return finished_;
 }
 
+void ConsoleGui::setTexts(std::shared_ptr<const VornRes> texts) {
+    std::lock_guard lock(mutex_);
+    texts_ = std::move(texts);
+}
+
+void ConsoleGui::flushHeading() { line(std::string()); }
+
 void ConsoleGui::line(const std::string& text) {
     std::lock_guard lock(mutex_);
-    err_ << "vorn-cli: " << text << std::endl;
+    if (heading_) {
+        err_ << "vorn-cli: " << *heading_ << std::endl;
+        heading_.reset();
+    }
+    if (!text.empty()) {
+        err_ << "vorn-cli: " << text << std::endl;
+    }
 }
 
 std::int32_t ConsoleGui::ask(const std::string& question) {
@@ -94,9 +107,17 @@ VornGuiPrefs ConsoleGui::getPrefs() {
 }
 
 void ConsoleGui::setMainStatus(const Text& status, const Text& /*detail*/) {
-    if (status) {
-        line(*status);
+    if (!status) {
+        return;
     }
+    {
+        std::lock_guard lock(mutex_);
+        if (texts_ && status == texts_->get_error() && !heading_) {
+            heading_ = status;
+            return;
+        }
+    }
+    line(*status);
 }
 
 void ConsoleGui::setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& /*picture*/,
@@ -112,7 +133,17 @@ void ConsoleGui::setupDisplay(const Text& text, std::optional<VornProcessStatus>
     if (providerName) {
         line("provider " + *providerName);
     }
-    if (text) {
+    bool declined = false;
+    {
+        std::lock_guard lock(mutex_);
+        declined = texts_ && texts_->saysDeclined(text);
+        if (declined && heading_) {
+            heading_ = texts_->get_declined();
+        }
+    }
+    if (declined) {
+        line(*text);
+    } else if (text) {
         line(*text + (status ? " (" + status->toString() + ")" : ""));
     }
 }
