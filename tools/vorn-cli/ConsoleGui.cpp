@@ -49,9 +49,9 @@ void ConsoleGui::setTexts(std::shared_ptr<const VornRes> texts) {
 
 void ConsoleGui::flushHeading() { line(std::string()); }
 
-void ConsoleGui::line(const std::string& text) {
+void ConsoleGui::line(const std::string& text, bool headingFirst) {
     std::lock_guard lock(mutex_);
-    if (heading_) {
+    if (heading_ && headingFirst) {
         err_ << "vorn-cli: " << *heading_ << std::endl;
         heading_.reset();
     }
@@ -130,9 +130,6 @@ void ConsoleGui::setupDisplay(const Text& text, std::optional<VornProcessStatus>
         std::lock_guard lock(mutex_);
         finished_ = false;
     }
-    if (providerName) {
-        line("provider " + *providerName);
-    }
     bool declined = false;
     {
         std::lock_guard lock(mutex_);
@@ -140,6 +137,9 @@ void ConsoleGui::setupDisplay(const Text& text, std::optional<VornProcessStatus>
         if (declined && heading_) {
             heading_ = texts_->get_declined();
         }
+    }
+    if (providerName) {
+        line("provider " + *providerName, false);  // the heading goes with its text
     }
     if (declined) {
         line(*text);

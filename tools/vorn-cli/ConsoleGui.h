@@ -92,7 +92,8 @@ public:
     void enforceHomeVux(const OptChars& providerId, const Text& url) override;
 
 private:
-    void line(const std::string& text);
+    // One line of text; the run's end heading still held goes before it, unless not `headingFirst`.
+    void line(const std::string& text, bool headingFirst = true);
     std::int32_t ask(const std::string& question);
     // The code given in advance, else a line of the input; none when there is none.
     std::optional<SecureBytes> personalCode(const std::string& question);
