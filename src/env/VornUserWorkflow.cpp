@@ -312,6 +312,18 @@ void VornUserWorkflow::displayEmergencyWarning(VornCoreMessageCode code) {
     }
 }
 
+void VornUserWorkflow::displayReinitWarning(bool dropsPersonalCode) {
+    if (!dropsPersonalCode) {
+        displayEmergencyWarning(Code::POSSIBLY_FAKED_SERVICE_PROVIDER);
+        return;
+    }
+    // One warning: the user answers it knowing that the code goes too.
+    Log::d(TAG, "displayReinitWarning, the personal code goes with the identity");
+    const Text warning = getVornCoreMessageText(Code::POSSIBLY_FAKED_SERVICE_PROVIDER);
+    const Text drops = res("reinit_drops_code");
+    guiDisplayEmergencyWarning(warning && drops ? Text(*warning + " " + *drops) : warning ? warning : drops);
+}
+
 void VornUserWorkflow::writeHistory(const std::shared_ptr<VornProviderRecord>& record, VornCoreMessageCode code,
                                     bool success, bool orange) {
     try {

@@ -108,6 +108,7 @@ public:
     std::int32_t verifyAction(AOType operation, VornObjectMethod method, const OptChars& spId,
                               std::int32_t index) override;
     void displayEmergencyWarning(VornCoreMessageCode code) override;
+    void displayReinitWarning(bool dropsPersonalCode) override;
     bool confirmReplica(VornCoreMessageCode code, const OptBytes& shownCode, std::int32_t index,
                         const OptBytes& dialogValue) override;
     void displayUidWait() override;

@@ -29,6 +29,8 @@ PLACES = (
     "share/vorn/res.dat",
     "share/vorn/web/licences.html",
     "share/vorn/web/guide.html",
+    "share/vorn/web/guide-cz.html",
+    "share/vorn/web/guide-sk.html",
     "share/vorn/web/vorn.js",
     "share/vorn/keyboard",
 )

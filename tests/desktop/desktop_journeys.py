@@ -906,6 +906,10 @@ def case_recover(session):
     met = []
     for question in ("Recovery of the personal code", "Confirmation of the recovery"):
         page = j.wait_text(question)
+        if question.startswith("Recovery"):
+            # It says what goes: the code and every identity, not the code alone.
+            check("every identity on this device will be removed" in page["text"],
+                  "the recovery's question hides what it removes: %r" % page["text"][:400])
         j.shot("question")
         met.append(question)
         go_on = next(t for t in page["targets"] if t["text"].upper() in ("RESET", "YES"))
@@ -920,6 +924,66 @@ def case_recover(session):
         j.text()[:300], state))
     check("Synchronize##MyRevocation" in state["clientActions"] and not state["personalCode"],
           "the server was not told of the revoked code: %s" % state)
+    j.stop()
+
+
+# Words the program writes in English that a Czech screen must not show
+# (the server's pages are in the content view, not among them).
+ENGLISH = ("Authenticating", "Settings", "Personal code", "personal code", "Warning", "Working", "Cancel",
+           "Reset", "Done", "Error", "Not done", "may not be genuine", "Guide", "Language")
+
+
+def in_czech(journey, what, *texts):
+    """The screen shown holds `texts` and none of the program's English words."""
+    page = journey.wait_text(*texts)
+    text = page.get("text") or ""
+    left = [word for word in ENGLISH if re.search(r"\b%s\b" % re.escape(word), text)]
+    check(not left, "%s shows English %s: %r" % (what, left, text[:800]))
+    return page
+
+
+def case_czech(session):
+    """a Czech walk by clicks and keys: the language chosen in Settings, the guide, an open with the code on the
+    keyboard, and a re-init whose warning says the code goes with the identity, as it then does"""
+    j = Journey(session, "czech")
+    new_user(j)
+    init_with_code(j)
+    j.settings("settings-in-english")
+    j.click(text="Language")
+    j.click("set-lang-cz")
+    in_czech(j, "the settings", "Nastavení Vornu", "Správa osobního kódu")
+    j.shot("settings-in-czech")
+    j.click(text="Průvodce")
+    in_czech(j, "the guide's tab", "Průvodce")
+    j.wait(lambda p: "/support" in (j.target(p, "vorn-search") or {}).get("text", ""), "the guide's address in the bar")
+    j.shot("guide-in-czech")
+    # The code on the keyboard: its second picture reached with Tab and taken with Return.
+    count = j.runs_ended() + 1
+    j.hand_over(j.launch("open-pin"))
+    j.wait(j.fresh_keyboard, "the keyboard of the open")
+    in_czech(j, "the keyboard", "Osobní kód")
+    j.shot("keyboard-in-czech")
+    j.tap_code(CODE, typed=(1,))
+    check(j.wait_run_end(count, "the open") == "status: OK", "the open in Czech: %s" % j.session.statuses())
+    end_screen(j, "signed-in")
+    count = j.runs_ended() + 1
+    j.hand_over(j.launch("reinit"))
+    in_czech(j, "the re-init's warning", "Poskytovatel služby možná není pravý.",
+             "Obnovením identity se odstraní i váš osobní kód: žádná jiná identita ho nepoužívá.")
+    j.shot("reinit-warning-in-czech")
+    j.click(text="OK")
+    j.wait_run_end(count, "the re-init")
+    end_screen(j, "after-reinit")
+    in_czech(j, "the page after the re-init", "Osobní kód byl také odebrán: už ho nepoužívá žádná identita.")
+    state = j.state()
+    check(state["completed"], "the server did not complete the re-init: %s" % state)
+    j.click_bar(4, "menu button")
+    j.wait(lambda p: "Nastavení Vornu" in (p.get("text") or "") or j.target(p, text="Nastavení"),
+           "the menu or the settings")
+    if "Nastavení Vornu" not in j.text():
+        j.click(text="Nastavení")
+    in_czech(j, "the settings after the re-init", "Nastavení Vornu", "Osobní kód není vytvořen")
+    j.shot("settings-without-code")
     j.stop()
 
 
@@ -940,6 +1004,7 @@ CASES = {
     "remove": case_remove,
     "recover": case_recover,
     "run-ends": case_run_ends,
+    "czech": case_czech,
 }
 
 

@@ -522,6 +522,12 @@ def case_alone(session):
 # each change of the activity indicator: the page's text, whether each of
 # the bar's five buttons leads anywhere, the content view's address and
 # whether the window's activity indicator is up.
+def run_shown(text):
+    """A run's working page is in the window: the tab named by it ("Working…"),
+    or a tab on a server's sign-in page."""
+    return "Working\u2026" in text or "Authenticating" in text
+
+
 def shown(session):
     try:
         with open(session.path("page.txt")) as f:
@@ -582,7 +588,7 @@ def check_failed_end(session, primary, text, content):
     and the bound leaves room for a loaded one."""
     def ended():
         page = shown(session)
-        return (page is not None and text in page["text"] and "Authenticating" not in page["text"]
+        return (page is not None and text in page["text"] and not run_shown(page["text"])
                 and page["bar"][:1] == [True] and page["bar"][2:] == [True, True, True]
                 and page["progress"] == "hidden")
     try:
@@ -610,7 +616,7 @@ def case_duplicate_init(session):
     primary = start_on_a_page(session, server)
     hand_over(session, server.control("POST", "/control/launch?op=init&scheme=https")["launch"])
     wait_until(lambda: "status: OK" in session.results(), 60, "the first init")
-    wait_until(lambda: "Authenticating" not in ((shown(session) or {}).get("text") or "Authenticating"), 30,
+    wait_until(lambda: not run_shown((shown(session) or {}).get("text") or "Authenticating"), 30,
                "the first init's end on the screen")
     # The first init returns the user to the server's own page: the page the second run must keep.
     wait_until(lambda: "/signed-in" in ((shown(session) or {}).get("content") or ""), 30, "the first init's page")

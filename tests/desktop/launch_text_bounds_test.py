@@ -101,7 +101,7 @@ def case_error_page(session):
     def ended():
         page = dt.shown(session)
         return (page is not None and "A communication error occurred." in page["text"]
-                and "Authenticating" not in page["text"] and page["progress"] == "hidden")
+                and not dt.run_shown(page["text"]) and page["progress"] == "hidden")
     try:
         dt.wait_until(ended, dt.RUN_END_BOUND, "the failed run's result page")
     except dt.Failure:

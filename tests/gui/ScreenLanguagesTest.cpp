@@ -46,9 +46,11 @@ const std::set<std::string> KEPT = {
     "Hello", "What\u2019s the name of the workspace you want to join?", "Proceed", "LOCK", "New tab", "Add tab",
     "Favorites", "Show All", "Hide", "Workspace Apps", "History", "Workspace apps", "Reference server",
     "Reference portal", "Bank", "ref-user", "EKGg2931", "Capture password", "Almost there!",
-    "Waiting for admin approval.", "Refresh", "Authenticating ...",
+    "Waiting for admin approval.", "Refresh",
     // The table's texts that read the same in every language.
-    "OK", "English", "\u010Ce\u0161tina", "Face ID", "Touch ID"};
+    "OK", "English", "\u010Ce\u0161tina", "Face ID", "Touch ID",
+    // The names on the keys the guide tells of.
+    "Tab", "Enter", "Escape"};
 
 bool wordy(const std::string& text) {
     int letters = 0;
@@ -273,6 +275,11 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
         error.url = "https://nosuchhost.example/";
         error.host = "nosuchhost.example";
         out.push_back(PageDom(gui->loadErrorHtml(error)).shownTexts());
+        // The local pages of the settings' links: the guide, and the
+        // licences' own words (their list and texts are the packages').
+        out.push_back(PageDom(gui->localPage("https://" + gui->getSupportAddress()).value_or("")).shownTexts());
+        const std::string licences = gui->localPage("https://" + gui->getLicencesAddress()).value_or("");
+        out.push_back(PageDom(licences.substr(0, licences.find("<ul>"))).shownTexts());
         return out;
     };
     const auto english = allTexts("en");
@@ -288,6 +295,9 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
         for (const auto& [key, text] : inEnglish) {
             const auto found = inLanguage.find(key);
             EXPECT_TRUE(found != inLanguage.end() && !found->second.empty()) << "no text " << key;
+            // A text the language holds as English does is one left in English.
+            EXPECT_TRUE(found == inLanguage.end() || found->second != text || !wordy(text) || KEPT.count(text))
+                << key << " reads as in English: " << text;
         }
         std::set<std::string> own;
         for (const auto& [key, text] : tables.getLangTable(lang)->getHashTable()) {
@@ -299,7 +309,8 @@ TEST_F(ScreenLanguages, EveryScreenSpeaksTheChosenLanguage) {
         const auto translated = allTexts(lang);
         ASSERT_EQ(translated.size(), english.size());
         for (std::size_t i = 0; i < translated.size(); ++i) {
-            const std::string name = i < screens.size() ? screens[i].name : i == screens.size() ? "search" : "error page";
+            const std::vector<std::string> pages = {"search", "error page", "guide", "licences"};
+            const std::string name = i < screens.size() ? screens[i].name : pages.at(i - screens.size());
             const std::set<std::string> before(english[i].begin(), english[i].end());
             std::vector<std::string> untranslated;
             for (const auto& text : translated[i]) {

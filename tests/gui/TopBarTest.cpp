@@ -310,7 +310,7 @@ TEST_F(TopBarTest, TabLabels) {
         {"its page", VornCommand::BROWSER, "Bank", true},
         {"main", VornCommand::MAIN, gui.text(&VornRes::get_main_page), true},
         {"settings", VornCommand::SETTINGS, gui.text(&VornRes::get_settings), true},
-        {"authenticating", VornCommand::AUTH, "Authenticating ...", false},
+        {"authenticating", VornCommand::AUTH, gui.text(&VornRes::get_working), false},
         {"the greeting", VornCommand::WELCOME, "Hello", true},
         {"the workspace question", VornCommand::WORKSPACE, gui.text(&VornRes::get_join_workspace), true},
     };

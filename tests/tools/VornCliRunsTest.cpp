@@ -208,5 +208,47 @@ TEST_F(VornCliRuns, TheExtendedUseTakesTheCodeThroughItsWaitRounds) {
     });
 }
 
+// A re-init takes the personal code with the identity where no other server
+// uses it, so its warning says so before the run goes on; a re-init at a
+// server the code does not hold, or once the code is gone, warns of the
+// server alone.
+TEST_F(VornCliRuns, TheReinitWarnsWhereThePersonalCodeGoesWithIt) {
+    const std::string genuine = "The service provider may not be genuine.";
+    const std::string drops = "The re-init removes your personal code as well: no other identity uses it.";
+    const auto warned = [this, genuine, drops](bool dropped) {
+        return [this, genuine, drops, dropped](const VornPeer&) {
+            EXPECT_NE(err.str().find(genuine), std::string::npos) << err.str();
+            EXPECT_EQ(err.str().find(drops) != std::string::npos, dropped) << err.str();
+        };
+    };
+    runRows({
+        {"init", {}, false, {}, VornCli::SUCCESS, [](const VornPeer&) {}},
+        initWithCode(),
+        {"reinit", {}, false, {}, VornCli::REFUSED, warned(false)},
+        {"reinit", {}, true, {}, VornCli::REFUSED, warned(true)},
+        {"reinit", {}, true, {}, VornCli::REFUSED, warned(false)},
+    });
+}
+
+// A question answered no ends the run as the window ends it: "Not done" and
+// the reason, no error and no colour; the result line stays the program's.
+TEST_F(VornCliRuns, ADeclinedRunIsNotDoneAsInTheWindow) {
+    runRows({{"init", {}, false, {}, VornCli::SUCCESS, [](const VornPeer&) {}}});
+    const auto launch = firstServer.newLaunch("erase", {}, true);
+    ASSERT_TRUE(launch);
+    std::istringstream in("n\n");
+    out.str("");
+    err.str("");
+    EXPECT_EQ(VornCli::run({"--store", directory.sub("store"), "--ca-file", caFile, launch->callback}, in, out, err),
+              VornCli::REFUSED);
+    EXPECT_NE(err.str().find("vorn-cli: Not done\nvorn-cli: The operation was not accepted.\n"), std::string::npos)
+        << err.str();
+    EXPECT_EQ(err.str().find("vorn-cli: Error"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("(Red)"), std::string::npos) << err.str();
+    EXPECT_NE(out.str().find("status: refused\n"), std::string::npos) << out.str();
+    ASSERT_EQ(first->peer().identities().size(), 1U);
+    EXPECT_FALSE(first->peer().identities()[0].erased);
+}
+
 }  // namespace
 }  // namespace vorn

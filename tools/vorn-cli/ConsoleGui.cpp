@@ -42,9 +42,22 @@ std::optional<bool> ConsoleGui::finished() const {
     return finished_;
 }
 
-void ConsoleGui::line(const std::string& text) {
+void ConsoleGui::setTexts(std::shared_ptr<const VornRes> texts) {
     std::lock_guard lock(mutex_);
-    err_ << "vorn-cli: " << text << std::endl;
+    texts_ = std::move(texts);
+}
+
+void ConsoleGui::flushHeading() { line(std::string()); }
+
+void ConsoleGui::line(const std::string& text, bool headingFirst) {
+    std::lock_guard lock(mutex_);
+    if (heading_ && headingFirst) {
+        err_ << "vorn-cli: " << *heading_ << std::endl;
+        heading_.reset();
+    }
+    if (!text.empty()) {
+        err_ << "vorn-cli: " << text << std::endl;
+    }
 }
 
 std::int32_t ConsoleGui::ask(const std::string& question) {
@@ -94,9 +107,17 @@ VornGuiPrefs ConsoleGui::getPrefs() {
 }
 
 void ConsoleGui::setMainStatus(const Text& status, const Text& /*detail*/) {
-    if (status) {
-        line(*status);
+    if (!status) {
+        return;
     }
+    {
+        std::lock_guard lock(mutex_);
+        if (texts_ && status == texts_->get_error() && !heading_) {
+            heading_ = status;
+            return;
+        }
+    }
+    line(*status);
 }
 
 void ConsoleGui::setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& /*picture*/,
@@ -109,10 +130,20 @@ void ConsoleGui::setupDisplay(const Text& text, std::optional<VornProcessStatus>
         std::lock_guard lock(mutex_);
         finished_ = false;
     }
-    if (providerName) {
-        line("provider " + *providerName);
+    bool declined = false;
+    {
+        std::lock_guard lock(mutex_);
+        declined = texts_ && texts_->saysDeclined(text);
+        if (declined && heading_) {
+            heading_ = texts_->get_declined();
+        }
     }
-    if (text) {
+    if (providerName) {
+        line("provider " + *providerName, false);  // the heading goes with its text
+    }
+    if (declined) {
+        line(*text);
+    } else if (text) {
         line(*text + (status ? " (" + status->toString() + ")" : ""));
     }
 }

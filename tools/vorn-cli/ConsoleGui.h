@@ -12,6 +12,7 @@
 #include "env/VornGuiPort.h"
 #include "env/VornLocalTablesPort.h"
 #include "foundation/bytes/SecureBytes.h"
+#include "foundation/lang/VornRes.h"
 
 namespace vorn {
 
@@ -36,6 +37,11 @@ public:
     std::vector<std::string> warnings() const;
     // Whether the last run ended well, when one ended.
     std::optional<bool> finished() const;
+    // The program's texts, by which a run's end that the user declined is
+    // headed as the window heads it ("Not done"), not as an error.
+    void setTexts(std::shared_ptr<const VornRes> texts);
+    // Writes the run's end heading still held for its text; nothing when none is.
+    void flushHeading();
 
     VornGuiPrefs getPrefs() override;
     void setMainStatus(const Text& status, const Text& detail) override;
@@ -86,7 +92,8 @@ public:
     void enforceHomeVux(const OptChars& providerId, const Text& url) override;
 
 private:
-    void line(const std::string& text);
+    // One line of text; the run's end heading still held goes before it, unless not `headingFirst`.
+    void line(const std::string& text, bool headingFirst = true);
     std::int32_t ask(const std::string& question);
     // The code given in advance, else a line of the input; none when there is none.
     std::optional<SecureBytes> personalCode(const std::string& question);
@@ -99,6 +106,9 @@ private:
     std::shared_ptr<VornLocalTablesPort> tables_;
     std::vector<std::string> warnings_;
     std::optional<bool> finished_;
+    std::shared_ptr<const VornRes> texts_;
+    // The run's end heading, held until its text tells whether it was declined.
+    std::optional<std::string> heading_;
 };
 
 }  // namespace vorn

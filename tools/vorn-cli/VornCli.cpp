@@ -484,6 +484,7 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
             return REFUSED;
         }
         const auto gui = std::make_shared<ConsoleGui>(err, in, options->yes, tables, std::move(options->pin));
+        gui->setTexts(res);
         if (options->pin) {
             SecureBytes::wipe(*options->pin);  // what the move left
         }
@@ -515,6 +516,7 @@ int VornCli::run(std::vector<std::string> args, ConsoleInput& in, std::ostream& 
         LoginProcessor::setVornStatus(true);
         const std::int32_t started = signalled.load() == 0 ? processor->startAuthentication(text.view(), channel) : 0;
         tables->stop();
+        gui->flushHeading();
 
         if (const int number = signalled.load(); number != 0) {
             out << "status: ended by signal " << number << "\n";

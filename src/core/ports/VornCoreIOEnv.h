@@ -57,6 +57,12 @@ public:
     virtual std::int32_t verifyAction(AOType operation, VornObjectMethod method, const OptChars& spId,
                                       std::int32_t index) = 0;
     virtual void displayEmergencyWarning(VornCoreMessageCode code) = 0;
+    // The warning before a re-init; `dropsPersonalCode` when the re-init
+    // takes the personal code with it (no other server uses it), which the
+    // user is told there too.
+    virtual void displayReinitWarning(bool /*dropsPersonalCode*/) {
+        displayEmergencyWarning(VornCoreMessageCode::POSSIBLY_FAKED_SERVICE_PROVIDER);
+    }
     virtual void setRecallConfirmReplica(bool recall) = 0;
     // Raised while the user's recall of the local link is set, so that the
     // link's pauses end at once; none when the workflow has no such wake-up.

@@ -72,6 +72,9 @@ public:
     virtual ReplicaType getReplicaType() { return ReplicaType::REPLICA_TYPE_UNKNOWN; }
     // The user's personal factor already holds this provider.
     virtual bool isPersonalFactor(const OptChars& /*spId*/) { return false; }
+    // The user's personal factor holds this provider alone: removing the
+    // provider from the factors removes the personal factor with it.
+    virtual bool isPersonalFactorOnlyAt(const OptChars& /*spId*/) { return false; }
     // The replica factor's provider record for a provider: its reference id,
     // the id of a revoked factor (each INT_MIN when absent) and the reference
     // value. None when there is no replica factor or no record for the provider.

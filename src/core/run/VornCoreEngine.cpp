@@ -254,7 +254,10 @@ bool VornCoreEngine::isRefused(AOType type) {
                 answer = vornCore_->getIO().verifyAction(type, oMethod_, spid_, index_);
                 break;
             case AoType::AO_REINIT:
-                vornCore_->getIO().displayEmergencyWarning(VornCoreMessageCode::POSSIBLY_FAKED_SERVICE_PROVIDER);
+                // The re-init removes this server from the factors (ri3): the code goes with it
+                // where no other server holds it.
+                vornCore_->getIO().displayReinitWarning(localFactorMain_ &&
+                                                        localFactorMain_->isPersonalFactorOnlyAt(spid_));
                 answer = vornCore_->getIO().verifyAction(type, VornObjectMethod::VOM_UNKNOWN, spid_, index_);
                 break;
             default:

@@ -8,6 +8,10 @@ std::shared_ptr<VornRes> VornRes::fromResource(const ResourceLoader& loader) {
     return res;
 }
 
+bool VornRes::saysDeclined(const std::optional<std::string>& text) const {
+    return text && (get_reason_failure_not_accept_user() == text || get_link_other_cancelled() == text);
+}
+
 const std::vector<std::string_view>& VornRes::keys() {
 #define VORN_RES_KEY_NAME(key) #key,
     static const std::vector<std::string_view> all{VORN_RES_KEYS(VORN_RES_KEY_NAME)};

@@ -216,6 +216,7 @@
     X(reason_failure_vorn_off) \
     X(reason_failure_wrong_personal_factor) \
     X(rechange_not_due) \
+    X(reinit_drops_code) \
     X(replica_title) \
     X(reset) \
     X(restore_tab) \
@@ -288,6 +289,10 @@ public:
 
     // Every text key, in ascending order.
     static const std::vector<std::string_view>& keys();
+
+    // Whether a run's end text tells of a decline, the user's or the other
+    // device's of a link: no error, told by `get_declined` on every front end.
+    bool saysDeclined(const std::optional<std::string>& text) const;
 };
 
 }  // namespace vorn

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view kTop = "<div class='home-intro__top'>";
 constexpr std::string_view kHeader = "<div class='modal-header'>";
+constexpr std::string_view kTextTop = "<div class='text-dialog__top'>";
 
 }  // namespace
 
@@ -84,7 +85,7 @@ std::string DialogMarkup::tiny(const Part& top, const Part& title, const Part& t
 }
 
 std::string DialogMarkup::headingOf(std::string_view markup) {
-    std::size_t start = std::min(markup.find(kTop), markup.find(kHeader));
+    std::size_t start = std::min({markup.find(kTop), markup.find(kHeader), markup.find(kTextTop)});
     if (start == std::string_view::npos) {
         return std::string();
     }

@@ -26,7 +26,7 @@ public:
                             const HtmlButton* second, const Part& image);
 
     // The heading of the first frame in `markup` (the full dialog's top
-    // area, the small box's header) as the user reads it: its markup
+    // area, the small box's header, the text field card's top) as the user reads it: its markup
     // without tags, entities kept, blanks trimmed. "" without one.
     static std::string headingOf(std::string_view markup);
 

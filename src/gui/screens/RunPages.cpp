@@ -74,9 +74,7 @@ std::string RunPages::finishHeading() {
     // One the user declined (here or on the other device of a link) is no
     // error: it says what was not done, neutrally.
     const auto table = host_.getVornRes();
-    const std::string said = host_.getMainStatus().value_or("");
-    const bool declined = table && (table->get_reason_failure_not_accept_user() == said ||
-                                    table->get_link_other_cancelled() == said);
+    const bool declined = table && table->saysDeclined(host_.getMainStatus().value_or(""));
     return host_.res(declined ? &VornRes::get_declined : &VornRes::get_error);
 }
 

@@ -116,6 +116,7 @@ public:
     OptBytes generateQRCode(const std::string& text) override;
 
 protected:
+    std::optional<std::string> keyboardHeading() override { return codes_.getStoryTitle(); }
     // The open picture keyboard records a tapped cell.
     void addRealChosen(std::int32_t answer) override;
 

@@ -46,8 +46,8 @@ bool blankText(const std::string& text) {
 
 std::optional<std::string> TabStrip::shownLabel() {
     std::lock_guard lock(guiMutex_);
-    // The run's own label, as the strip names a tab on a sign-in page.
-    const std::string running = "Authenticating ...";
+    // The working page: its own word, in the user's language.
+    const std::string working = host_.res(&VornRes::get_working);
     switch (host_.getScreenType()) {
         case VornCommand::MAIN:
             return host_.res(&VornRes::get_main_page);
@@ -60,14 +60,17 @@ std::optional<std::string> TabStrip::shownLabel() {
         case VornCommand::SCAN:
             return host_.res(&VornRes::get_scan_qr_code);
         case VornCommand::AUTH:
-            // A question or card, by its heading; one without, or the working page: the run's.
+            // A question or card by its heading, a keyboard by its own; the working page by its word.
             if (const auto dialog = host_.getDialog()) {
                 std::string heading = DialogMarkup::headingOf(*dialog);
-                return heading.empty() ? running : heading;
+                if (heading.empty() && dialog->find("/*DIALOG_") != std::string::npos) {
+                    heading = HtmlText::escape(host_.keyboardHeading().value_or(std::string()));
+                }
+                return heading.empty() ? working : heading;
             }
-            return running;
+            return working;
         case VornCommand::WORKING:
-            return running;
+            return working;
         case VornCommand::FINISH:
             return host_.finishHeading();
         default:

@@ -28,6 +28,9 @@ public:
         // which name the current tab while a screen of the program shows.
         virtual std::optional<std::string> getDialog() const = 0;
         virtual std::string finishHeading() = 0;
+        // The heading of the open picture keyboard (its story's title), which
+        // fills a dialog with no heading of its own; none without one.
+        virtual std::optional<std::string> keyboardHeading() = 0;
         // The page kit.
         virtual std::string htmlCall(VornCommand command) = 0;
         virtual std::string htmlCall(VornCommand command, std::string_view value) = 0;

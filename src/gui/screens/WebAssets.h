@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,11 +32,15 @@ public:
     const std::string& getFileSprite() const { return fileSprite_; }
     void setFileSprite(std::string text) { fileSprite_ = std::move(text); }
     // The pages the program ships for the help links: the guide, resp. the
-    // licences of the libraries it uses; empty when not loaded.
-    const std::string& getFileGuide() const { return fileGuide_; }
+    // licences of the libraries it uses; empty when not loaded. Each is
+    // written in every language of the text table ("en", "cz", "sk"); a
+    // language without its own page gets the English one.
+    const std::string& getFileGuide(std::string_view language = "en") const;
     void setFileGuide(std::string text) { fileGuide_ = std::move(text); }
-    const std::string& getFileLicences() const { return fileLicences_; }
+    void setFileGuide(std::string_view language, std::string text);
+    const std::string& getFileLicences(std::string_view language = "en") const;
     void setFileLicences(std::string text) { fileLicences_ = std::move(text); }
+    void setFileLicences(std::string_view language, std::string text);
     void addFileFont(OptBytes bytes);
     // IndexOutOfBoundsException outside the list.
     const Bytes& getFileFont(std::size_t index) const;
@@ -48,6 +54,14 @@ private:
     std::string filejQuery_;
     std::string fileSprite_;
     std::string fileGuide_;
+    using Translations = std::map<std::string, std::string, std::less<>>;
+    // The page in that language, else the English one.
+    static const std::string& inLanguage(const std::string& english, const Translations& pages,
+                                         std::string_view language);
+    static void setInLanguage(std::string& english, Translations& pages, std::string_view language,
+                              std::string text);
+    Translations translatedGuides_;
+    Translations translatedLicences_;
     std::string fileLicences_;
     std::vector<Bytes> fileFonts_;
     std::vector<Bytes> fileImgs_;

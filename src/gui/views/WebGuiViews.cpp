@@ -39,6 +39,21 @@ std::optional<std::string> readAsset(const ResourceLoader& resources, const std:
     return bytes;
 }
 
+// The languages besides English that the local pages are written in, as the text table names them.
+constexpr std::string_view TRANSLATED_LANGUAGES[] = {"cz", "sk"};
+
+// The language of the table's current texts; English when it is none of the pages'.
+std::string_view languageOf(const std::shared_ptr<VornRes>& texts) {
+    const auto current = texts ? texts->getLangTable() : nullptr;
+    const auto tables = texts ? texts->getLangTables() : nullptr;
+    for (const std::string_view language : TRANSLATED_LANGUAGES) {
+        if (current && tables && tables->getLangTable(language) == current) {
+            return language;
+        }
+    }
+    return "en";
+}
+
 OptBytes toBytes(const std::optional<std::string>& text) {
     if (!text) {
         return std::nullopt;
@@ -77,6 +92,11 @@ WebGuiViews::WebGuiViews(const ResourceLoader& resources) {
     }
     assets().setFileSprite(readAsset(resources, names[12]).value_or(std::string()));
     assets().setFileGuide(readAsset(resources, "/guide.html").value_or(std::string()));
+    for (const std::string_view language : TRANSLATED_LANGUAGES) {
+        const std::string suffix = "-" + std::string(language) + ".html";
+        assets().setFileGuide(language, readAsset(resources, "/guide" + suffix).value_or(std::string()));
+        assets().setFileLicences(language, readAsset(resources, "/licences" + suffix).value_or(std::string()));
+    }
     assets().setFileLicences(readAsset(resources, "/licences.html").value_or(std::string()));
     // Each tab its own content view: the tab set tells the views' binding
     // (the main form's, once it is attached) of every change.
@@ -423,8 +443,9 @@ void WebGuiViews::showLoadError(const WebHost::ViewId& view, const WebHost::Load
 }
 
 std::optional<std::string> WebGuiViews::localPage(const std::string& address) const {
-    const std::string& page = address == "https://" + getSupportAddress()    ? assets().getFileGuide()
-                              : address == "https://" + getLicencesAddress() ? assets().getFileLicences()
+    const std::string_view language = languageOf(getVornRes());
+    const std::string& page = address == "https://" + getSupportAddress()    ? assets().getFileGuide(language)
+                              : address == "https://" + getLicencesAddress() ? assets().getFileLicences(language)
                                                                              : std::string();
     if (page.empty()) {
         return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include "localfactor/manager/VornLocalFactorMain.h"
 
+#include <algorithm>
+
 #include "core/ports/VornCoreEnv.h"
 #include "core/ports/VornCoreRunPort.h"
 #include "core/ports/VornCoreStoreEnv.h"
@@ -307,6 +309,18 @@ bool VornLocalFactorMain::isPersonalFactor(const OptChars& spid) {
         }
     }
     return false;
+}
+
+bool VornLocalFactorMain::isPersonalFactorOnlyAt(const OptChars& spid) {
+    const auto record = getPersonalFactorRecord();
+    if (!record) {
+        return false;
+    }
+    Lock guard = lock();
+    const auto& providers = record->getSpRecordList();
+    return !providers.empty() && std::all_of(providers.begin(), providers.end(), [&spid](const auto& provider) {
+        return provider->getSpid() == spid;
+    });
 }
 
 bool VornLocalFactorMain::isPersonalFactor(std::int32_t lfIndex) {

@@ -149,6 +149,7 @@ public:
     bool isPersonalFactor();
     bool hasPersonalFactor() override { return isPersonalFactor(); }
     bool isPersonalFactor(const OptChars& spid) override;
+    bool isPersonalFactorOnlyAt(const OptChars& spid) override;
     bool isPersonalFactor(std::int32_t lfIndex);
     bool isVornEncryption() override;
     std::shared_ptr<VornCoreIdRecord> findRecord(const OptChars& spid) override;

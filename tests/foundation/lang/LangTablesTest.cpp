@@ -266,7 +266,7 @@ TEST_F(ShippedResourceTest, EveryKeyInEveryLanguage) {
     const LangTables tables = LangTables::loadResource(loader);
     EXPECT_EQ(tables.getCount(), 3);
     ASSERT_EQ(tables.size(), 3u);
-    ASSERT_EQ(VornRes::keys().size(), 256u);
+    ASSERT_EQ(VornRes::keys().size(), 257u);
     const std::set<std::string_view> expected(VornRes::keys().begin(), VornRes::keys().end());
     for (std::size_t lang = 0; lang < 3; ++lang) {
         SCOPED_TRACE(lang);

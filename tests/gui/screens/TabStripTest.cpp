@@ -60,5 +60,40 @@ TEST(TabStripTest, TheTabSetIsTheStripsAndThePagesLoadIntoItsCurrentTab) {
     EXPECT_EQ(gui.tabStrip().htmlTabs(std::nullopt, true), "");
 }
 
+// The current tab is named by what shows in its place, in the user's
+// language: the working page by its word, a keyboard and a card by their
+// headings; the strip's other tabs keep their pages' titles.
+TEST(TabStripTest, TheCurrentTabIsNamedByWhatShowsInItsPlace) {
+    test::ScreenGui gui;
+    gui.tabStrip().addTab(std::string("https://mail.example/inbox"));
+    gui.codes().setStoryTitle(std::string("Personal code <1>"));
+    struct Row {
+        const char* name;
+        VornCommand screen;
+        std::optional<std::string> dialog;
+        std::string label;
+    };
+    const std::vector<Row> rows = {
+        {"the working page", VornCommand::AUTH, std::nullopt, gui.text(&VornRes::get_working)},
+        {"the working screen", VornCommand::WORKING, std::nullopt, gui.text(&VornRes::get_working)},
+        {"a keyboard", VornCommand::AUTH, std::string("/*DIALOG_PF*/"), "Personal code &lt;1&gt;"},
+        {"the typed code's card", VornCommand::AUTH,
+         std::string("<div class='home-template'><div class='home-intro bg-white text-dialog'>"
+                     "<div class='text-dialog__top'>Enter a code</div><div class=''>Its text</div></div></div>"),
+         "Enter a code"},
+        {"a dialog without a heading", VornCommand::AUTH, std::string("<p>Remove the bank?</p>"),
+         gui.text(&VornRes::get_working)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        gui.setScreen(row.screen);
+        gui.setDialog(row.dialog);
+        const std::string strip = gui.tabStrip().htmlTabs(std::nullopt, false);
+        EXPECT_NE(strip.find("<span>" + row.label + "</span>"), std::string::npos) << strip;
+        EXPECT_EQ(strip.find("Authenticating"), std::string::npos) << strip;
+    }
+    gui.setDialog(std::nullopt);
+}
+
 }  // namespace
 }  // namespace vorn

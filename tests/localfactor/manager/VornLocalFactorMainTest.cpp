@@ -135,6 +135,39 @@ TEST_F(Manager, LookupsAnswerTheFactorOnlyWhereItHasAReference) {
     EXPECT_EQ(manager->getReferenceId(0, chars("a"), true), NF);
 }
 
+// The personal factor is held by one server alone exactly when every one of
+// its provider records is that server's: only then does the server's removal
+// (an erase, a re-init) take the factor with it. Other factors do not count.
+TEST_F(Manager, ThePersonalFactorIsOneServersAloneWhenEveryRecordIsItsOwn) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> personal;  // none: no personal factor
+        bool atA;
+    };
+    const std::vector<Case> cases = {
+        {"no personal factor", {}, false},
+        {"one record of the server", {"a"}, true},
+        {"two records of the server", {"a", "a"}, true},
+        {"the server and another", {"a", "b"}, false},
+        {"another server only", {"b"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->getLf().clear();
+        if (!c.personal.empty()) {
+            const auto personal = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD, "pf");
+            for (const char* spid : c.personal) {
+                addProvider(*personal, spid);
+            }
+            // A comfort factor of another server never keeps the personal factor.
+            addProvider(*addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_BT_DEVICE), "c");
+        }
+        const auto manager = newManager();
+        EXPECT_EQ(manager->isPersonalFactorOnlyAt(chars("a")), c.atA);
+        EXPECT_FALSE(manager->isPersonalFactorOnlyAt(chars("c")));
+    }
+}
+
 TEST_F(Manager, TheTemporaryComfortEntryIsFoundByItsKind) {
     addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD);
     addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_UNKNOWN);
