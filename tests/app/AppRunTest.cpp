@@ -23,6 +23,7 @@
 #include "core/VornCoreMath.h"
 #include "env/VornCorePublic.h"
 #include "env/VornCoreStore.h"
+#include "env/VornUserWorkflowDevice.h"
 #include "foundation/bytes/SecretText.h"
 #include "foundation/text/Base64.h"
 #include "foundation/text/UriHelper.h"
@@ -432,6 +433,7 @@ public:
     explicit UntilTheRunEnds(Latch& ended) : ended_(ended) {}
     void sleepMillis(std::int64_t) override {
         ++looks;
+        looked.open();
         ended_.wait();
     }
     bool sleepInterruptibly(std::int64_t millis, SleepInterrupt& interrupt) override {
@@ -439,6 +441,7 @@ public:
         return interrupt.isRaised();
     }
     std::atomic<int> looks{0};
+    Latch looked;
 
 private:
     Latch& ended_;
@@ -480,6 +483,10 @@ protected:
                     std::this_thread::yield();
                 }
                 told = workflow->getRecallConfirmReplica();
+                if (told) {
+                    // Its round with the room takes a while: the end waits for it.
+                    looks->looked.wait();
+                }
             }
             ended.open();
         });

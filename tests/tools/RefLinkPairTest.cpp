@@ -210,8 +210,8 @@ TEST_P(RefLinkEndedWhileAsking, TheLookThatFindsTheFirstsCancelEndsTheSecondAndN
     EXPECT_NE(second.shown().find("The other device cancelled."), std::string::npos) << second.shown();
     // No code of this link reached the server, and none counted against the lock.
     EXPECT_EQ(side->peer().factorVerdicts().size(), verdicts);
-    EXPECT_EQ(byValue(first.factors()), byValue(firstBefore));
-    EXPECT_EQ(byValue(second.factors()), byValue(secondBefore));
+    EXPECT_EQ(first.factors(), firstBefore);
+    EXPECT_EQ(second.factors(), secondBefore);
     EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
     EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
 }
