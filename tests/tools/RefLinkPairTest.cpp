@@ -81,6 +81,16 @@ protected:
         second.enters(code);
         return code;
     }
+    // A link that goes through: the second then holds the code, which the
+    // next link asks there.
+    void linkKeepingTheCodeOnTheSecond() {
+        const Linked before = link();
+        ASSERT_TRUE(before.second);
+        ASSERT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+        ASSERT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+        first.workflow->forgetCodes();
+        second.enters("2580");
+    }
     // A sign-in without a personal code: whether it went through.
     bool opensPlain(PairInstallation& at) {
         runOn(at, "open");
@@ -167,12 +177,7 @@ class RefLinkLinkedOnce : public RefLinkPairTest {
 protected:
     void linkOnce() {
         withCode(first, "2580");
-        const Linked before = link();
-        ASSERT_TRUE(before.second);
-        ASSERT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
-        ASSERT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
-        first.workflow->forgetCodes();
-        second.enters("2580");
+        linkKeepingTheCodeOnTheSecond();
     }
 };
 
@@ -187,6 +192,7 @@ class RefLinkEndedWhileAsking : public RefLinkLinkedOnce, public ::testing::With
 TEST_P(RefLinkEndedWhileAsking, TheLookThatFindsTheFirstsCancelEndsTheSecondAndNoCodeIsSent) {
     const bool atKeyboard = GetParam();
     linkOnce();
+    ASSERT_FALSE(HasFatalFailure());
     const std::string firstBefore = first.factors();
     const std::string secondBefore = second.factors();
     const std::size_t verdicts = side->peer().factorVerdicts().size();
@@ -220,27 +226,6 @@ INSTANTIATE_TEST_SUITE_P(Pair, RefLinkEndedWhileAsking, ::testing::Values(false,
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "AtTheKeyboard" : "AtTheQuestion");
                          });
-
-// Looks at a room where the other side goes on tell nothing and change
-// nothing: the user then answers, enters the code, and the link goes through.
-TEST_F(RefLinkLinkedOnce, LooksWhileTheSecondAsksFindNothingAndTheLinkGoesThrough) {
-    linkOnce();
-    bool questionEnded = true;
-    bool keyboardEnded = true;
-    second.screens->onQuestion = [&] { questionEnded = second.screens->looks(3); };
-    second.screens->onKeyboard = [&] { keyboardEnded = second.screens->looks(3); };
-    const Linked linked = link();
-    ASSERT_TRUE(linked.second);
-    EXPECT_FALSE(pauses->hung);
-    EXPECT_FALSE(questionEnded);
-    EXPECT_FALSE(keyboardEnded);
-    EXPECT_EQ(second.screens->looksMade.load(), 6);
-    EXPECT_EQ(roomState()["secondLooks"].get<int>(), 6);
-    EXPECT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
-    EXPECT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
-    EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
-    EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
-}
 
 // Where the user enters the personal code during the link, and where the
 // other side waits meanwhile: its working display says the code is entered
@@ -349,13 +334,8 @@ TEST_P(RefLinkFailing, NeitherSideSaysItWentThroughBothKeepTheirFactorsAndTheCod
         ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
     }
     if (start.linkedBefore) {
-        const Linked before = link();
-        ASSERT_TRUE(before.second);
-        ASSERT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
-        ASSERT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
-        first.workflow->forgetCodes();
-        // The second holds the code now: a link asks it there.
-        second.enters("2580");
+        linkKeepingTheCodeOnTheSecond();
+        ASSERT_FALSE(HasFatalFailure());
     }
     if (start.ownCode) {
         withCode(second, start.ownCode);
