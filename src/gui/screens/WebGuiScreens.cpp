@@ -76,7 +76,6 @@ void WebGuiScreens::readServerCommands() {
     auto commands = std::make_shared<ServerCommands>();
     std::int32_t step = 0;
     bool refresh = false;
-    bool workspace = false;
     const std::vector<std::string> removed = settings_.removedServers();
     for (const auto& record : storedBrowserControls()) {
         if (!record) {
@@ -100,7 +99,6 @@ void WebGuiScreens::readServerCommands() {
             } else if (type == ControlType::PROOFING) {
                 step = 2;
             } else if (type == ControlType::WORKSPACE) {
-                workspace = true;
                 mainPage().setWorkspaceUrl(command->getUrl());
                 if (step == 0) {
                     step = 1;
@@ -116,10 +114,6 @@ void WebGuiScreens::readServerCommands() {
         }
     }
     setServerCommands(std::move(commands));
-    if (!workspace) {
-        // Its command went (a failed link withdrew the identity it came with).
-        mainPage().setWorkspaceUrl(std::nullopt);
-    }
     if (const auto prefs = getPrefsRecord()) {
         Log::d(TAG, "Setup: " + std::to_string(prefs->getSetup()) + " > " + std::to_string(step));
         prefs->setSetup(step);

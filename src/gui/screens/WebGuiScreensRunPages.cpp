@@ -7,6 +7,7 @@
 #include "core/records/BrowserControlSet.h"
 #include "core/VornCoreChars.h"
 #include "env/VornLocalTablesPort.h"
+#include "gui/commands/ServerCommand.h"
 #include "env/VornServiceRecord.h"
 #include "foundation/lang/VornRes.h"
 #include "foundation/log/Log.h"
@@ -32,10 +33,17 @@ bool WebGuiScreens::endRun(const RunEnd& end) {
 void WebGuiScreens::forgetServicesOfGoneServers() {
     const std::vector<std::string> brought = runPages().servicesBroughtByTheRun();
     std::vector<std::string> scopes;
+    bool workspace = false;
     for (const auto& control : storedBrowserControls()) {
         if (const auto spid = control ? VornCoreChars::toUtf8(control->getBcSpid()) : std::nullopt) {
             scopes.push_back(*spid);
         }
+        const auto command = control ? parseCommand(control->getBcValue()) : nullptr;
+        workspace = workspace || (command && command->getType() == ControlType::WORKSPACE);
+    }
+    if (!workspace && mainPage().getWorkspaceUrl()) {
+        // Its command went with the identity the failed link withdrew.
+        mainPage().setWorkspaceUrl(std::nullopt);
     }
     bool dropped = false;
     if (const auto tables = brought.empty() ? nullptr : getPersistence1()) {
