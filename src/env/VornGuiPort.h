@@ -110,6 +110,10 @@ public:
     // While the local link waits for the personal code entered on the other
     // device (true) and once that wait is over (false).
     virtual void displayOtherCodeWait(bool /*waiting*/) {}
+    // While the local link asks its user, `ended` is called about every
+    // `everyMillis` as long as a blocking dialog waits; its true cancels that
+    // dialog. An empty one stops the watch.
+    virtual void watchLinkWait(std::function<bool()> /*ended*/, std::int64_t /*everyMillis*/) {}
     // While a request waits for another program to let the store go (true)
     // and once it no longer does (false), which answers whether the user
     // cancelled the run during the wait.

@@ -113,6 +113,9 @@ public:
                         const OptBytes& dialogValue) override;
     void displayUidWait() override;
     void displayOtherCodeWait(bool waiting) override { guiDisplayOtherCodeWait(waiting); }
+    void watchLinkWait(std::function<bool()> ended, std::int64_t everyMillis) override {
+        guiWatchLinkWait(std::move(ended), everyMillis);
+    }
     OptBytes getFamiliarizationStory(std::int32_t sizeA, std::int32_t sizeB, const Pictures& pictures) override;
     OptBytes createFamiliarizationStory(std::int32_t sizeA, std::int32_t sizeB, const Pictures& pictures) override;
     std::int32_t getCurrentUserProfile(const OptChars&) override { return 0; }
@@ -199,6 +202,8 @@ public:
     virtual void guiSignalReplicaFinish() = 0;
     // The working display's word that the personal code is entered on the other device.
     virtual void guiDisplayOtherCodeWait(bool /*waiting*/) {}
+    // The link's watch of the other side while its question or keyboard asks.
+    virtual void guiWatchLinkWait(std::function<bool()> /*ended*/, std::int64_t /*everyMillis*/) {}
     // The working display while a request waits for another program to let
     // the store go (true) and once that wait is over (false); the second
     // answers whether the user cancelled the run meanwhile.

@@ -271,6 +271,10 @@ void VornUserWorkflowHtml::guiSignalReplicaFinish() { gui()->signalReplicaFinish
 
 void VornUserWorkflowHtml::guiDisplayOtherCodeWait(bool waiting) { gui()->displayOtherCodeWait(waiting); }
 
+void VornUserWorkflowHtml::guiWatchLinkWait(std::function<bool()> ended, std::int64_t everyMillis) {
+    gui()->watchLinkWait(std::move(ended), everyMillis);
+}
+
 bool VornUserWorkflowHtml::guiDisplayStoreWait(bool waiting) { return gui()->displayStoreWait(waiting); }
 
 void VornUserWorkflowHtml::guiShowPage(const std::string& html) { gui()->displayBlockingHtmlDialog(html); }

@@ -85,6 +85,7 @@ public:
     void guiCancelReplicaUse() override;
     void guiSignalReplicaFinish() override;
     void guiDisplayOtherCodeWait(bool waiting) override;
+    void guiWatchLinkWait(std::function<bool()> ended, std::int64_t everyMillis) override;
     bool guiDisplayStoreWait(bool waiting) override;
     void guiShowPage(const std::string& html) override;
     void wipe() override;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../platform/Latch.h"
@@ -22,6 +23,7 @@
 #include "core/VornCoreMath.h"
 #include "env/VornCorePublic.h"
 #include "env/VornCoreStore.h"
+#include "env/VornUserWorkflowDevice.h"
 #include "foundation/bytes/SecretText.h"
 #include "foundation/text/Base64.h"
 #include "foundation/text/UriHelper.h"
@@ -34,6 +36,8 @@
 #include "platform/interfaces/IQRNativeCalls.h"
 #include "platform/interfaces/NativeLookup.h"
 #include "platform/display/PeerComponent.h"
+#include "platform/run/SleepInterrupt.h"
+#include "platform/run/Sleeper.h"
 #include "transport/LoginProcessor.h"
 #include "transport/TransportSettings.h"
 
@@ -421,6 +425,87 @@ TEST_F(AppRunTest, ANewUsersFirstInitWithTheServersSetUpCommandsLeavesTheWelcome
     EXPECT_NE(page.find("Workspace Apps"), std::string::npos);
     EXPECT_NE(page.find(">Reference portal</div>"), std::string::npos);
     EXPECT_NE(page.find("href='https://load?" + server.httpsBase() + "/portal'"), std::string::npos) << page;
+}
+
+// Looks of a wait that each wait until the run they look for has ended.
+class UntilTheRunEnds : public Sleeper {
+public:
+    explicit UntilTheRunEnds(Latch& ended) : ended_(ended) {}
+    void sleepMillis(std::int64_t) override {
+        ++looks;
+        looked.open();
+        ended_.wait();
+    }
+    bool sleepInterruptibly(std::int64_t millis, SleepInterrupt& interrupt) override {
+        sleepMillis(millis);
+        return interrupt.isRaised();
+    }
+    std::atomic<int> looks{0};
+    Latch looked;
+
+private:
+    Latch& ended_;
+};
+
+// A program that ends while a link is under way tells the room as the
+// link's Cancel does: the link is recalled, and the end waits for its run,
+// which tells the room at its next round, before it cancels the runs. A
+// program that ends with no link under way cancels its run at once.
+class AppEndTest : public AppRunTest {
+protected:
+    // Whether the run under way when the program ended saw the recall
+    // before the end went on, and whether the end waited for it.
+    std::pair<bool, bool> endWhileARunHoldsTheLock(bool linking) {
+        launchToMainForm();
+        const auto gui = VornApplication::getWebGui();
+        const auto workflow = VornApplication::getWorkflow();
+        EXPECT_TRUE(gui && workflow);
+        if (!gui || !workflow) {
+            return {false, false};
+        }
+        Latch started;
+        Latch ended;
+        const auto looks = std::make_shared<UntilTheRunEnds>(ended);
+        VornCorePublic::sleeper.set(looks);
+        std::atomic<bool> stop{false};
+        std::atomic<bool> told{false};
+        // The run: it holds the run lock and looks at the recall at each
+        // round, as the link does; a recall it sees is what it tells the room.
+        std::thread run([&] {
+            {
+                const auto held = VornCorePublic::acquire("link");
+                workflow->setRecallConfirmReplica(false);
+                if (linking) {
+                    gui->signalReplicaUse(VornCoreMessageCode::START_SECONDARY_VORN);
+                }
+                started.open();
+                while (!stop.load() && !workflow->getRecallConfirmReplica()) {
+                    std::this_thread::yield();
+                }
+                told = workflow->getRecallConfirmReplica();
+                if (told) {
+                    // Its round with the room takes a while: the end waits for it.
+                    looks->looked.wait();
+                }
+            }
+            ended.open();
+        });
+        started.wait();
+        onEdt([this] { app->applicationWillTerminate(); });
+        const std::pair<bool, bool> out{told.load(), looks->looks.load() > 0};
+        stop = true;
+        run.join();
+        VornCorePublic::sleeper.set(sleeper);
+        return out;
+    }
+};
+
+TEST_F(AppEndTest, AProgramEndingMidLinkRecallsTheLinkAndLetsItsRunTellTheRoomFirst) {
+    EXPECT_EQ(endWhileARunHoldsTheLock(true), std::make_pair(true, true));
+}
+
+TEST_F(AppEndTest, AProgramEndingWithoutALinkWaitsForNoRun) {
+    EXPECT_EQ(endWhileARunHoldsTheLock(false), std::make_pair(false, false));
 }
 
 // One login at a time whatever the channel: while the server holds the

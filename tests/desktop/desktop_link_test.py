@@ -437,8 +437,14 @@ def case_link_replica(session):
     server, first, second = linked_pair(session, "link-replica", shots)
     runs = len(first.statuses())
     confirmed_on_the_second(first, second, server, shots)
-    wait_until(lambda: "final action: BACK_TO_READER" in second.results(), 120,
-               "the link's end on the second: %s" % room_state(server))
+    # No code is asked anywhere: neither side sends the user to the other device for one.
+    told = []
+
+    def linked_on_the_second():
+        told.extend(p.name for p in (first, second) if p.shows(WAITS_FOR_THE_OTHER_CODE))
+        return "final action: BACK_TO_READER" in second.results()
+    wait_until(linked_on_the_second, 120, "the link's end on the second: %s" % room_state(server))
+    check(not told, "without a code, %s said the code is entered on the other device" % sorted(set(told)))
     second.wait_for("Success", 30)
     second.shot(shots, "linked", settle=2.5)
     wait_until(lambda: len(first.statuses()) > runs, 120, "the link's end on the first: %s" % room_state(server))
@@ -689,8 +695,15 @@ def case_link_wrong_code(session):
     check(store_state(first) == first_before, "the first store changed: %s %s" % (store_state(first), first_before))
     after = store_state(second)
     check(after["replica"] is None and after["secret"] is None, "the second store after the failure: %s" % after)
+    # The new second is as it was: its welcome, none of the server's workspace.
+    second.click(text="Done", what="the result's Done on the second")
+    wait_until(lambda: "Hello" in second.text() and "Continue" in second.text(), 30,
+               "the welcome of the second: " + second.text()[:300])
+    second.shot(shots, "second-welcome-after-the-failure", settle=2.5)
+    check("Workspace Apps" not in second.text() and "Reference portal" not in second.text(),
+          "the second lists the server's workspace: " + second.text()[:300])
     opens_with_code(first, server, shots, "first-opens-with-its-code", marks)
-    session.args.tell("link-wrong-code: both ended; the first opens with its code")
+    session.args.tell("link-wrong-code: both ended; the new second shows its welcome; the first opens with its code")
 
 
 def case_link_recall_second(session):
@@ -817,6 +830,11 @@ def end_by(program, how, shots, what):
         program.process.kill()
         program.process.wait(30)
         return
+    if how == "close":
+        # The user closes the window, as its close button does: the program ends.
+        dt.close_window(int(program.window()))
+        program.process.wait(30)
+        return
     if how == "Escape":
         # Keys go to the focused window, once its page has the focus: a click
         # beside everything first.
@@ -855,8 +873,10 @@ def at_the_screen(first, second, server, shots, at):
 
 # Where a link is ended and how: the holders of a personal code, the screen,
 # the side whose user ends it and the control or key; then the words each
-# side ends on (None: that side takes no part yet). A side whose keyboard
-# still asks once the other ended enters its code, and learns of the end then.
+# side ends on (None: that side takes no part yet). A question or keyboard
+# of the second that still asks once the first ended closes by itself at its
+# next look at the room; the first's keyboard, and any once the other side's
+# program was killed (its room cannot know), is answered.
 ENDS = {
     "link-escape-first-code": (("first",), "code", "first", "Escape", NOT_ACCEPTED, None),
     "link-cancel-first-picture": (("first",), "picture", "first", "Cancel", NOT_ACCEPTED, OTHER_CANCELLED),
@@ -869,6 +889,7 @@ ENDS = {
     "link-cancel-second-working": (("first",), "working", "second", "Cancel", OTHER_CANCELLED, NOT_ACCEPTED),
     "link-second-closed": (("first",), "working", "second", "kill", ROOM_TIMED_OUT, None),
     "link-first-closed": (("second",), "keyboard", "first", "kill", None, ROOM_TIMED_OUT),
+    "link-first-window-closed": (("second",), "keyboard", "first", "close", None, OTHER_CANCELLED),
     "link-cancel-second-keyboard-both": (("first", "second"), "keyboard", "second", "Cancel", OTHER_CANCELLED,
                                          NOT_ACCEPTED),
 }
@@ -911,6 +932,7 @@ def link_ended(session, case):
     before = {name: store_state(p) for name, p in programs.items()}
     runs = {name: len(p.statuses()) for name, p in programs.items()}
     at_the_screen(first, second, server, shots, at)
+    verdicts = len(server.control("GET", "/control/state").get("factorVerdicts") or [])
     actor = programs[side]
     if at == "question":
         end_by(second, how, shots, "the-question")
@@ -920,12 +942,19 @@ def link_ended(session, case):
         end_by(actor, how, shots, "its-keyboard")
     else:
         end_by(actor, how, shots, at)
-    # A question or keyboard that still asks on the other side is answered:
-    # its side goes on and learns of the end.
     holder = second if second.code else first
-    if at == "picture":
-        second.click(text="Yes", what="the confirmation's Yes")
-    if at in ("working",) or (at == "keyboard" and side != holder.name):
+    # The second's question or keyboard that asks while the first ended the
+    # link closes by itself; nothing the user enters there reaches the server.
+    closes = side == "first" and how != "kill" and (at == "picture" or (at == "keyboard" and holder is second))
+    if closes:
+        wait_until(lambda: second.process.poll() is not None or not (keyboard(second, fresh=False) or
+                                                                        second.shows(ASKS_TO_CONFIRM)), 30,
+                   "what asks on the second to close: " + second.text()[:300])
+        second.shot(shots, "second-closed-what-asked")
+    # The first's keyboard, which asks no room meanwhile, is answered: its
+    # side goes on and learns of the end; so is the second's once the
+    # first was killed.
+    if at == "working" or (at == "keyboard" and side != holder.name and how == "kill"):
         enter_code(holder, shots, holder.code, "%s-enters-its-code" % holder.name)
     for name, words in (("first", first_words), ("second", second_words)):
         program = programs[name]
@@ -937,7 +966,10 @@ def link_ended(session, case):
         program.shot(shots, name + "-after-the-end", settle=2.5)
         # Its screen tells the end (the first's run, an open, may itself have gone through).
         check("Success" not in program.text(), "%s says Success: %s" % (name, program.text()[:300]))
-    gone = programs[side] if how == "kill" else None
+    if closes:
+        after = server.control("GET", "/control/state").get("factorVerdicts") or []
+        check(len(after) == verdicts, "the server judged a code after the first ended the link: %s" % after)
+    gone = programs[side] if how in ("kill", "close") else None
 
     def kept(state):
         # A store written anew without a secret holds the empty secret's id.

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../platform/TempDirectory.h"
@@ -112,27 +113,52 @@ public:
     }
     std::int32_t verifyDialog(const Text& text, const Text& title, const OptBytes& icon) override {
         if (lastAsked() == VornCoreMessageCode::CONFIRM_REPLICA) {
-            return confirms ? 1 : 0;
+            return confirmation();
         }
         return ConsoleGui::verifyDialog(text, title, icon);
     }
     std::int32_t verifyIcon(const Text& text, const OptBytes& icon) override {
         if (lastAsked() == VornCoreMessageCode::CONFIRM_REPLICA) {
-            return confirms ? 1 : 0;
+            return confirmation();
         }
         return ConsoleGui::verifyIcon(text, icon);
     }
     OptBytes getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                   const Text& factorName, std::int32_t mode) override {
-        std::function<void()> once;
-        {
-            std::lock_guard lock(mutex_);
-            once.swap(onKeyboard);
-        }
-        if (once) {
-            once();
+        if (runOnce(onKeyboard)) {
+            return std::nullopt;  // closed by a look that found the link ended
         }
         return ConsoleGui::getPictureBoardStory(board, title, text, factorName, mode);
+    }
+    // The link's watch while its question or keyboard asks.
+    void watchLinkWait(std::function<bool()> ended, std::int64_t everyMillis) override {
+        std::lock_guard lock(mutex_);
+        watch_ = std::move(ended);
+        if (watch_) {
+            watchMillis = everyMillis;
+        }
+    }
+    // While the question or keyboard asks: up to `most` looks of the link's
+    // watch, one each waiting delay as the screens make them; true when one
+    // found the link ended (what asks is then closed as cancelled).
+    bool looks(int most) {
+        for (int look = 0; look < most; ++look) {
+            std::function<bool()> watch;
+            {
+                std::lock_guard lock(mutex_);
+                watch = watch_;
+            }
+            if (!watch) {
+                return false;
+            }
+            ++looksMade;
+            if (watch()) {
+                std::lock_guard lock(mutex_);
+                closedByLook_ = true;
+                return true;
+            }
+        }
+        return false;
     }
     // The user cancels the code's screen.
     bool cancelCode() {
@@ -179,8 +205,32 @@ public:
     std::atomic<std::int32_t> codesShown{0};
     // Once, while the personal-code keyboard shows, before the code is entered.
     std::function<void()> onKeyboard;
+    // Once, while the link's question asks, before it is answered.
+    std::function<void()> onQuestion;
+    std::atomic<std::int64_t> watchMillis{0};
+    std::atomic<int> looksMade{0};
 
 private:
+    // Runs the hook once; whether a look meanwhile closed what asks.
+    bool runOnce(std::function<void()>& hook) {
+        std::function<void()> once;
+        {
+            std::lock_guard lock(mutex_);
+            once.swap(hook);
+            closedByLook_ = false;
+        }
+        if (once) {
+            once();
+        }
+        std::lock_guard lock(mutex_);
+        return std::exchange(closedByLook_, false);
+    }
+    std::int32_t confirmation() {
+        if (runOnce(onQuestion)) {
+            return 0;
+        }
+        return confirms ? 1 : 0;
+    }
     std::optional<VornCoreMessageCode> lastAsked() const {
         std::lock_guard lock(mutex_);
         return asked_.empty() ? std::nullopt : std::optional<VornCoreMessageCode>(asked_.back());
@@ -188,6 +238,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::function<void()> cancel_;
+    std::function<bool()> watch_;
+    bool closedByLook_ = false;
     std::vector<VornCoreMessageCode> asked_;
     bool otherCode_ = false;
     std::int32_t otherCodeTold_ = 0;

@@ -81,6 +81,16 @@ protected:
         second.enters(code);
         return code;
     }
+    // A link that goes through: the second then holds the code, which the
+    // next link asks there.
+    void linkKeepingTheCodeOnTheSecond() {
+        const Linked before = link();
+        ASSERT_TRUE(before.second);
+        ASSERT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+        ASSERT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+        first.workflow->forgetCodes();
+        second.enters("2580");
+    }
     // A sign-in without a personal code: whether it went through.
     bool opensPlain(PairInstallation& at) {
         runOn(at, "open");
@@ -133,6 +143,89 @@ INSTANTIATE_TEST_SUITE_P(Pair, RefLinkWithCode,
                                            CodeRow{"OnBoth", "2580", "2580"},
                                            CodeRow{"EachItsOwn", "2580", "1379"}),
                          [](const ::testing::TestParamInfo<CodeRow>& info) { return std::string(info.param.name); });
+
+// A failed link leaves a new second as it was: the server made it an
+// identity in place for the link, and its set-up commands (the workspace,
+// the proofing, the portal) came with that identity and go with it; the
+// first keeps its own.
+TEST_F(RefLinkPairTest, AFailedLinkLeavesANewSecondWithoutTheServersSetUpCommands) {
+    side->pushSetupCommands(server.httpsBase());
+    withCode(first, "2580");
+    const auto commandsOf = [](PairInstallation& at) {
+        std::lock_guard lock(at.store->getStoreLock());
+        return at.store->getBrowserControl().size();
+    };
+    const std::size_t firstsCommands = commandsOf(first);
+    ASSERT_EQ(firstsCommands, 3U);
+    first.enters("9999");
+    const Linked linked = link();
+    ASSERT_TRUE(linked.second);
+    EXPECT_FALSE(pauses->hung);
+    EXPECT_NE(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+    EXPECT_NE(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+    EXPECT_EQ(commandsOf(second), 0U);
+    EXPECT_EQ(commandsOf(first), firstsCommands);
+    // Nor does the stored container hold them.
+    second.store->switchOff();
+    second.store->switchOn();
+    EXPECT_EQ(commandsOf(second), 0U);
+}
+
+// A pair linked once: the second holds the personal code, which the next
+// link asks there.
+class RefLinkLinkedOnce : public RefLinkPairTest {
+protected:
+    void linkOnce() {
+        withCode(first, "2580");
+        linkKeepingTheCodeOnTheSecond();
+    }
+};
+
+// The other side's end reaches the question or the keyboard that asks on
+// the second: while its user answers, the second looks at the room each
+// waiting delay, and the look that finds the first one's cancel closes what
+// asks and ends the link as that cancel. What the user would have entered
+// is never sent: the server judges no code of this link, nothing counts
+// against the code's lock, both keep their factors and open as before.
+class RefLinkEndedWhileAsking : public RefLinkLinkedOnce, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RefLinkEndedWhileAsking, TheLookThatFindsTheFirstsCancelEndsTheSecondAndNoCodeIsSent) {
+    const bool atKeyboard = GetParam();
+    linkOnce();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string firstBefore = first.factors();
+    const std::string secondBefore = second.factors();
+    const std::size_t verdicts = side->peer().factorVerdicts().size();
+    bool closed = false;
+    bool roomTold = false;
+    (atKeyboard ? second.screens->onKeyboard : second.screens->onQuestion) = [&] {
+        // The user cancels on the first (its Cancel recalls the link) and its next round tells the room.
+        first.workflow->setRecallConfirmReplica(true);
+        roomTold = awaitRoom([](const nlohmann::json& r) { return r["firstGone"] == "NAU"; });
+        closed = second.screens->looks(3);
+    };
+    const Linked linked = link();
+    ASSERT_TRUE(linked.second);
+    EXPECT_FALSE(pauses->hung);
+    EXPECT_TRUE(roomTold) << roomState().dump();
+    EXPECT_TRUE(closed) << second.shown();
+    EXPECT_EQ(second.screens->looksMade.load(), 1);
+    EXPECT_EQ(second.screens->watchMillis.load(), 1000);
+    EXPECT_NE(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+    EXPECT_NE(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+    EXPECT_NE(second.shown().find("The other device cancelled."), std::string::npos) << second.shown();
+    // No code of this link reached the server, and none counted against the lock.
+    EXPECT_EQ(side->peer().factorVerdicts().size(), verdicts);
+    EXPECT_EQ(first.factors(), firstBefore);
+    EXPECT_EQ(second.factors(), secondBefore);
+    EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
+    EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pair, RefLinkEndedWhileAsking, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AtTheKeyboard" : "AtTheQuestion");
+                         });
 
 // Where the user enters the personal code during the link, and where the
 // other side waits meanwhile: its working display says the code is entered
@@ -241,13 +334,8 @@ TEST_P(RefLinkFailing, NeitherSideSaysItWentThroughBothKeepTheirFactorsAndTheCod
         ASSERT_TRUE(side->peer().completed()) << side->peer().lastFailure();
     }
     if (start.linkedBefore) {
-        const Linked before = link();
-        ASSERT_TRUE(before.second);
-        ASSERT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
-        ASSERT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
-        first.workflow->forgetCodes();
-        // The second holds the code now: a link asks it there.
-        second.enters("2580");
+        linkKeepingTheCodeOnTheSecond();
+        ASSERT_FALSE(HasFatalFailure());
     }
     if (start.ownCode) {
         withCode(second, start.ownCode);

@@ -141,6 +141,17 @@ bool endsTheSecond(const std::string& status) {
 // the first's link there, and it says nothing more.
 bool endsTheFirstsProof(const std::string& status) { return status != "OK" && status != "RHM"; }
 
+// A wait of the link that tells the room nothing: the second looks whether
+// the link still stands while its user answers a question or its keyboard.
+bool isLook(const PeerMeetingRoom::Records& records) {
+    for (const auto& record : records) {
+        if (record && record->getAction() == VornObjectMethod::VOM_VORN_LOCAL_LINK_WAIT) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isLinkRequest(const PeerMeetingRoom::Records& records) {
     for (const auto& record : records) {
         if (record && record->getAction() == VornObjectMethod::VOM_VORN_LOCAL_LINK) {
@@ -256,6 +267,7 @@ void RefMeetingRoom::prepareLink(const std::string& r3Url, const std::string& gu
     firstPhase_ = 0;
     firstRounds_ = 0;
     secondRounds_ = 0;
+    secondLooks_ = 0;
     holdFirst_ = false;
     firstConfirming_ = false;
     secondRelayed_ = false;
@@ -554,7 +566,25 @@ RefMeetingRoom::Message RefMeetingRoom::firstAnswer(const Message& sent, PeerMee
     }
 }
 
+RefMeetingRoom::Message RefMeetingRoom::firstsEnd() const {
+    // With the outcome of the first one's factor when it sent one.
+    auto record = PeerMeetingRoom::status(*firstGone_);
+    PeerMeetingRoom::relay(*record, firstGoneWith_, {wire(ObjParam::VO_PROF_LF_STATUS)});
+    if (firstCodeWrong_ && !record->isActionParameter(ObjParam::VO_PROF_LF_STATUS)) {
+        record->addStatusParameter(ObjParam::VO_PROF_LF_STATUS, VornReturnCode(VornReturnCode::VORN_RC_KO));
+    }
+    record->addActionParameter(ObjParam::VOMP_BREAK_REPLICA);
+    return one(record);
+}
+
 RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMeetingRoom& room) {
+    if (isLook(sent.records)) {
+        // Its user answers there, however long: the look counts as no round
+        // of the link, passes nothing on and takes nothing kept for it.
+        heardOf(Side::SECONDARY);
+        ++secondLooks_;
+        return firstGone_ ? firstsEnd() : one(std::make_shared<VornCoreActionRecord>());
+    }
     if (auto ended = ranOn(secondRounds_, Side::SECONDARY)) {
         return *ended;
     }
@@ -569,15 +599,8 @@ RefMeetingRoom::Message RefMeetingRoom::secondAnswer(const Message& sent, PeerMe
         return one(std::make_shared<VornCoreActionRecord>());
     }
     if (firstGone_) {
-        // The first installation recalled the link: the second is told to
-        // end, with the outcome of the first one's factor when it sent one.
-        auto record = PeerMeetingRoom::status(*firstGone_);
-        PeerMeetingRoom::relay(*record, firstGoneWith_, {wire(ObjParam::VO_PROF_LF_STATUS)});
-        if (firstCodeWrong_ && !record->isActionParameter(ObjParam::VO_PROF_LF_STATUS)) {
-            record->addStatusParameter(ObjParam::VO_PROF_LF_STATUS, VornReturnCode(VornReturnCode::VORN_RC_KO));
-        }
-        record->addActionParameter(ObjParam::VOMP_BREAK_REPLICA);
-        return one(record);
+        // The first installation recalled the link: the second is told to end.
+        return firstsEnd();
     }
     if (const auto id = roomIdIn(sent.records)) {
         Bytes claimed;
@@ -693,6 +716,7 @@ std::string RefMeetingRoom::stateJson() const {
                           {"clientStatus", text(side_->peer().clientStatus())},
                           {"firstRounds", firstRounds_},
                           {"secondRounds", secondRounds_},
+                          {"secondLooks", secondLooks_},
                           {"relay", nlohmann::json::parse(relay_.stateJson())},
                           {"messages", messages}}
         .dump();

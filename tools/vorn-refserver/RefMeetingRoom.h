@@ -83,6 +83,8 @@ private:
     bool ofTheLink(const VornPeer::Round& round);
     Message firstAnswer(const Message& sent, PeerMeetingRoom& room);
     Message secondAnswer(const Message& sent, PeerMeetingRoom& room);
+    // The second is told to end as the first ended the link.
+    Message firstsEnd() const;
     // Once both sides know their roles, what a side sends goes to the other.
     void keepForOther(Side from, const Message& sent);
     // The answer to the first installation once the link is relayed: the
@@ -131,6 +133,8 @@ private:
     std::int32_t firstPhase_ = 0;
     std::int32_t firstRounds_ = 0;
     std::int32_t secondRounds_ = 0;
+    // Its looks while its user answered there.
+    std::int32_t secondLooks_ = 0;
     bool firstConfirming_ = false;
     bool holdFirst_ = false;
     // The second installation was shown the room's picture: from then on the room relays.

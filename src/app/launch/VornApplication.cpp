@@ -32,6 +32,7 @@
 #include "platform/display/Display.h"
 #include "platform/display/ModalDialog.h"
 #include "platform/log/ReleaseFlag.h"
+#include "platform/run/ThreadSleeper.h"
 #include "platform/storage/ResourceLoader.h"
 #include "platform/storage/Storage.h"
 #include "transport/HttpClient.h"
@@ -42,6 +43,30 @@ namespace {
 std::string onEdt() {
     auto display = Display::ref.get();
     return display && display->isEdt() ? "true" : "false";
+}
+
+// How long an ending program lets a link under way tell its room that it
+// ends, and how often it looks whether the link's run is over.
+constexpr std::int64_t FAREWELL_MILLIS = 5000;
+constexpr std::int64_t FAREWELL_LOOK_MILLIS = 50;
+
+// Waits, off the dispatch thread (which keeps serving the run's screens),
+// until no run holds the run lock or the bound has passed.
+void awaitTheRunsEnd() {
+    const auto wait = [] {
+        const auto installed = VornCorePublic::sleeper.get();
+        ThreadSleeper own;
+        Sleeper& sleeper = installed ? *installed : own;
+        for (std::int64_t waited = 0; VornCorePublic::isAuthLocked() && waited < FAREWELL_MILLIS;
+             waited += FAREWELL_LOOK_MILLIS) {
+            sleeper.sleepMillis(FAREWELL_LOOK_MILLIS);
+        }
+    };
+    if (const auto display = Display::ref.get()) {
+        display->invokeAndBlock(wait);
+    } else {
+        wait();
+    }
 }
 
 std::string keptForLog() {
@@ -286,11 +311,20 @@ void VornApplication::applicationWillTerminate() {
     // run waiting for its server, and the exchange it waits on, and a wait
     // for the store.
     const auto gui = getWebGui();
+    // A link under way is recalled as its Cancel recalls it: its next round
+    // tells the room, so the other device ends at its next look instead of
+    // waiting out the room's silence. Its open question or keyboard answers
+    // cancel below, which the link tells the room too.
+    const bool linking = gui && gui->runPages().recallLink();
     if (gui) {
         gui->closeDialogsForGood();
     }
     if (const auto dialog = ModalDialog::ref.get()) {
         dialog->closeForGood();
+    }
+    if (linking) {
+        Log::d(TAG, "ApplicationWillTerminate: the link under way tells its room");
+        awaitTheRunsEnd();
     }
     VornCorePublic::cancelAll();
     HttpClient::abortExchangesUnderWay();

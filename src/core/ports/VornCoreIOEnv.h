@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,10 @@ public:
     // The local link waits while the user enters the personal code on the
     // other device (true), or no longer (false): the working display says so.
     virtual void displayOtherCodeWait(bool /*waiting*/) {}
+    // While the local link asks its user (its question, the code's keyboard),
+    // the screens call `ended` about every `everyMillis`; its true closes what
+    // asks as cancelled (the other side ended the link). An empty one stops.
+    virtual void watchLinkWait(std::function<bool()> /*ended*/, std::int64_t /*everyMillis*/) {}
     virtual void displayUidWait() = 0;
     // The story the user entered, or none.
     virtual OptBytes getFamiliarizationStory(std::int32_t sizeA, std::int32_t sizeB, const Pictures& pictures) = 0;

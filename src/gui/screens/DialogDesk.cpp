@@ -141,10 +141,26 @@ DialogTicket::Result DialogDesk::runBlocking(const BlockingDialog& dialog) {
     if (closed_.load()) {
         cancelDialog(ticket);  // closed for good while this one opened
     }
+    std::int64_t sinceWatched = 0;
     while (!ticket->isClosed()) {
         sleeper->sleepMillis(dialog.pollMillis);
         if (dialog.poll && !ticket->isClosed() && dialog.poll(ticket)) {
             cancelDialog(ticket);
+        }
+        sinceWatched += dialog.pollMillis;
+        std::function<bool()> watch;
+        {
+            std::lock_guard lock(guiMutex_);
+            if (linkWatch_ && sinceWatched >= linkWatchMillis_) {
+                watch = linkWatch_;
+            }
+        }
+        // The link's other side ended it: what asks here is answered for nobody.
+        if (watch && !ticket->isClosed()) {
+            sinceWatched = 0;
+            if (watch()) {
+                cancelDialog(ticket);
+            }
         }
     }
     if (dialog.refreshBefore) {
@@ -163,6 +179,12 @@ DialogTicket::Result DialogDesk::runBlocking(const BlockingDialog& dialog) {
     }
     host_.stopAlerts();
     return result;
+}
+
+void DialogDesk::watchLinkWait(std::function<bool()> ended, std::int64_t everyMillis) {
+    std::lock_guard lock(guiMutex_);
+    linkWatch_ = std::move(ended);
+    linkWatchMillis_ = everyMillis;
 }
 
 DialogTicket::Result DialogDesk::runBlocking(std::string_view log, std::function<std::string()> build,

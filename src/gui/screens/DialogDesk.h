@@ -97,6 +97,10 @@ public:
     void setDialogSleeper(std::shared_ptr<Sleeper> sleeper);
     // Blocking dialogs waiting for their turn behind the open one.
     std::int64_t queuedDialogs() const { return queue_.waiting(); }
+    // While a link asks its user: every blocking dialog also calls `ended`
+    // about every `everyMillis` while it waits, and its true cancels the
+    // dialog. An empty one stops the watch.
+    void watchLinkWait(std::function<bool()> ended, std::int64_t everyMillis);
     DialogTicket::Result runBlocking(const BlockingDialog& dialog);
     // A dialog of the default kind, redrawn after it closed when `refreshAfter`
     // or answered.
@@ -158,6 +162,9 @@ private:
     std::atomic<std::int32_t> byteResponseCount_{0};
     // Guarded by guiMutex_.
     std::shared_ptr<Sleeper> sleeper_;
+    // The link's watch of the other side (called on the waiting thread).
+    std::function<bool()> linkWatch_;
+    std::int64_t linkWatchMillis_ = 0;
     std::optional<std::string> dialog_;
     std::shared_ptr<DialogTicket> openTicket_;
     // The room's picture a link shows while the other side confirms: drawn

@@ -65,6 +65,9 @@ public:
     void cancelReplicaUse() override;
     void signalReplicaFinish() override;
     void displayOtherCodeWait(bool waiting) override;
+    void watchLinkWait(std::function<bool()> ended, std::int64_t everyMillis) override {
+        dialogs_.watchLinkWait(std::move(ended), everyMillis);
+    }
     bool displayStoreWait(bool waiting) override;
     void hideDialog() override;
     std::optional<std::string> confirmGenericTransactionWithSelection(const OptChars& spId, const Text& message,

@@ -231,6 +231,9 @@ protected:
 
 private:
     bool personalFactorExists() override { return settings_.personalFactorExists(); }
+    // After a failed run: the services it brought whose server holds no
+    // command in the store any more go, and the set-up follows the commands left.
+    void forgetServicesOfGoneServers();
     // A pre-authentication starts for the page in that tab; the address to load.
     std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
                              const std::string& tab) override;

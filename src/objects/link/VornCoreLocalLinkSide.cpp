@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/records/VornCoreWaitControlRecord.h"
+#include "foundation/log/Log.h"
 #include "objects/link/VornCoreLocalLinkSideInternal.h"
 #include "platform/run/Clock.h"
 #include "platform/run/Sleeper.h"
@@ -218,6 +219,10 @@ void VornCoreLocalLinkSide::showOtherCodeWait(VornCoreEnginePort& engine, bool w
         return;
     }
     otherCodeShown_ = waiting;
+    Log::d("VornCoreLocalLinkSide", std::string("the code is entered on the other device: ") + (waiting ? "yes" : "no") +
+                                        ", reference " + engine.getLfReferenceStatus().toString() + ", own code " +
+                                        (engine.getLocalFactorMain().isAvailablePersonalFactor() ? "yes" : "no") +
+                                        ", the other's own " + (useSecondaryPersonalFactor_ ? "yes" : "no"));
     io(engine).displayOtherCodeWait(waiting);
 }
 
@@ -296,13 +301,19 @@ void VornCoreLocalLinkSide::checkBudget(VornCoreEnginePort& engine) {
     }
 }
 
-void VornCoreLocalLinkSide::linkPause(VornCoreEnginePort& engine, bool millis) {
+std::int64_t VornCoreLocalLinkSide::linkPauseMillis(VornCoreEnginePort& engine, bool millis) {
     const auto wait = engine.getWaitingControl();
     const std::int32_t delay = wait ? wait->getDelay() : 0;
-    if (delay >= 1) {
-        const bool inMillis = millis || engine.getVornCore().getSecondaryOutVersion() >= 7;
-        std::int64_t pause = inMillis ? std::int64_t{delay} : std::int64_t{delay} * 1000;
-        pause = std::min(pause, Rules::getLinkPauseCapMillis());
+    if (delay < 1) {
+        return 0;
+    }
+    const bool inMillis = millis || engine.getVornCore().getSecondaryOutVersion() >= 7;
+    const std::int64_t pause = inMillis ? std::int64_t{delay} : std::int64_t{delay} * 1000;
+    return std::min(pause, Rules::getLinkPauseCapMillis());
+}
+
+void VornCoreLocalLinkSide::linkPause(VornCoreEnginePort& engine, bool millis) {
+    if (const std::int64_t pause = linkPauseMillis(engine, millis); pause > 0) {
         sleepWoken(engine, pause);
     }
     checkBudget(engine);

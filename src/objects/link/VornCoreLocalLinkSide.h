@@ -10,6 +10,7 @@
 
 #include "core/VornCoreChars.h"
 #include "core/ports/VornCoreLocalLink.h"
+#include "core/records/BrowserControlSet.h"
 #include "core/records/VornCoreVuxIdRecord.h"
 #include "foundation/bytes/SecureBytes.h"
 #include "vocabulary/objects/VornObjectInternalStatus.h"
@@ -164,6 +165,15 @@ public:
     bool secondaryLocalLinkSharedSecret(VornCoreRunPort& secondaryCore);
     // Polls until the room is confirmed, checking the shared secret each time, then verifies the factor here.
     bool secondaryConfirmRoom(VornCoreRunPort& secondaryCore, const std::string& vuxUrl, const VornCoreEnv& env);
+    // Runs `ask` (this side's question or keyboard) while the screens look at
+    // the room every waiting delay: true when the other side ended the link
+    // meanwhile; its answer is then the round's input, and what this side
+    // gathered since is dropped, never sent.
+    bool askWatchingTheRoom(VornCoreRunPort& secondaryCore, const std::string& vuxUrl, const std::function<void()>& ask);
+    // One look at the room while this side asks its user: true when the
+    // other side ended the link (its answer kept as the input); otherwise
+    // what this side gathered for its next round is as it was.
+    bool lookAtTheRoom(VornCoreRunPort& secondaryCore, const std::string& vuxUrl);
     // A round that waits for the result of the object synchronisation.
     bool secondaryAwaitSyncResult(VornCoreRunPort& secondaryCore);
     bool secondaryLocalLinkEnd(VornCoreRunPort& secondaryCore);
@@ -258,6 +268,8 @@ private:
     // milliseconds, through the interruptible sleeper; then the link's budget:
     // past its deadline or round cap, or recalled by the user, the link stops.
     void linkPause(VornCoreEnginePort& engine, bool millis);
+    // The pause between the link's rounds in milliseconds (0: none).
+    std::int64_t linkPauseMillis(VornCoreEnginePort& engine, bool millis);
     void checkBudget(VornCoreEnginePort& engine);
     // Sleeps woken by the run's interrupt and by the user's recall; true when woken.
     bool sleepWoken(VornCoreEnginePort& engine, std::int64_t millis);
@@ -310,6 +322,9 @@ private:
     bool prepareConfirmationShown_ = false;
     // The identity the server made for the secondary side is withdrawn once.
     bool identityWithdrawn_ = false;
+    // The store's browser controls before the secondary side's first
+    // exchange: those the server gave the identity it made go with it.
+    std::vector<std::shared_ptr<BrowserControlSet>> controlsBefore_;
     std::unique_ptr<VornCoreRunPort> secondaryCore_;
     std::int32_t maxWaitRounds_;
     bool noSharedSecretSent_ = false;
@@ -321,6 +336,8 @@ private:
     bool replicaResultReceived_ = false;
     bool interrupted_ = false;
     bool otherCodeShown_ = false;
+    // A look at the room while this side asked its user found the link ended.
+    bool otherEnded_ = false;
     // The object synchronisation's own status went to the server as the
     // verification's outcome (the other side was told so): kept for the round that reads it.
     std::optional<VornReturnCode> syncOutcome_;

@@ -1,6 +1,7 @@
 // VornCoreLocalLinkSide: the secondary run's rounds in the secondary-side and the primary-side role.
 #include "objects/link/VornCoreLocalLinkSide.h"
 
+#include <exception>
 #include <limits>
 
 #include "core/convertors/VornCoreDecimal.h"
@@ -22,6 +23,80 @@ void answerStatus(VornCoreEnginePort& engine, RetCode code) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- asking the user while the room goes on
+
+bool VornCoreLocalLinkSide::lookAtTheRoom(VornCoreRunPort& secondaryCore, const std::string& vuxUrl) {
+    VornCoreEnginePort& engine = engineOf(secondaryCore);
+    const auto gathered = runEngine(engine).getAllActionOutputRecords();
+    const auto received = engine.getAllActionInputRecords();
+    const RetCode status = engine.getStatusVorn();
+    // The look goes alone: a wait of the link that tells the room nothing new.
+    engine.cleanOutputActionRecord();
+    auto look = std::make_shared<VornCoreActionRecord>();
+    look->setObjectType(EOPTypeName(ObjType::EOP_TYPE_0_VORN_MGMT));
+    look->setAction(ObjMethod::VOM_VORN_LOCAL_LINK_WAIT);
+    engine.addActionOutputRecord(look);
+    secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
+    const auto input = inputOf(engine);
+    const RetCode peer = readPeerStatus(engine, RetCode::VORN_RC_UNKNOWN);
+    engine.cleanOutputActionRecord();
+    if (input->isActionParameter(ObjParam::VOMP_BREAK_REPLICA) ||
+        isOneOf(peer, {RetCode::VORN_RC_NAU, RetCode::VORN_RC_BLR, RetCode::VORN_RC_KO, RetCode::VORN_RC_LLF,
+                       RetCode::VORN_RC_ULF, RetCode::VORN_RC_ERR, RetCode::VUX_RC_MET, RetCode::VUX_RC_MCT,
+                       RetCode::VORN_RC_URM, RetCode::VORN_RC_DGR, RetCode::VORN_RC_GRR, RetCode::VORN_RC_RHE,
+                       RetCode::VORN_RC_EOP})) {
+        return true;
+    }
+    for (const auto& record : gathered) {
+        engine.addActionOutputRecord(record);
+    }
+    engine.setActionInputRecord(received.empty() ? std::make_shared<VornCoreActionRecord>() : received.front());
+    for (std::size_t i = 1; i < received.size(); ++i) {
+        engine.addActionInputRecord(received[i]);
+    }
+    engine.setStatusVorn(status);
+    return false;
+}
+
+bool VornCoreLocalLinkSide::askWatchingTheRoom(VornCoreRunPort& secondaryCore, const std::string& vuxUrl,
+                                               const std::function<void()>& ask) {
+    VornCoreEnginePort& engine = engineOf(secondaryCore);
+    VornCoreIOEnv& screens = io(engine);
+    otherEnded_ = false;
+    std::exception_ptr failed;
+    if (const std::int64_t every = linkPauseMillis(engine, false); every > 0) {
+        // The screens call it on this thread, while what asks waits.
+        screens.watchLinkWait(
+            [&]() -> bool {
+                if (!otherEnded_ && !failed) {
+                    try {
+                        otherEnded_ = lookAtTheRoom(secondaryCore, vuxUrl);
+                    } catch (...) {
+                        // The round that follows would fail alike: it does, once the asking has ended.
+                        failed = std::current_exception();
+                    }
+                }
+                return otherEnded_ || static_cast<bool>(failed);
+            },
+            every);
+    }
+    struct Unwatch {
+        VornCoreIOEnv& screens;
+        ~Unwatch() { screens.watchLinkWait(nullptr, 0); }
+    } unwatch{screens};
+    ask();
+    if (failed) {
+        std::rethrow_exception(failed);
+    }
+    if (otherEnded_) {
+        // What the user answered after the other side ended the link is
+        // never sent: the look's answer is the round's.
+        engine.cleanOutputActionRecord();
+        hearOtherSide(engine);
+    }
+    return otherEnded_;
+}
 
 // ---------------------------------------------------------------- the secondary-side role
 
@@ -125,12 +200,20 @@ bool VornCoreLocalLinkSide::secondaryConfirmRoom(VornCoreRunPort& secondaryCore,
     }
     engine.setActionInputRecord(std::make_shared<VornCoreActionRecord>());
     peer = RetCode::VORN_RC_UNKNOWN;
-    confirmLinkAndVerifyLf(idRecord, engine, false);
+    // While the question and the keyboard ask, the other side's end reaches
+    // them: the link then ends as a round would have told it.
+    const bool otherEnded = askWatchingTheRoom(secondaryCore, vuxUrl, [&] { confirmLinkAndVerifyLf(idRecord, engine, false); });
     const auto finishHere = [&] {
         showEnd(engine);
         takeSecSpid(engine);
     };
-    if (state_ == ObjStatus::OIS_VERIFY_LOCAL_FACTOR) {
+    if (otherEnded) {
+        // The other side's end, as its break: no answer of this side follows it.
+        peer = readPeerStatus(engine, RetCode::VORN_RC_BLR);
+        if (!isOneOf(peer, {RetCode::VORN_RC_BLR, RetCode::VORN_RC_LLF, RetCode::VORN_RC_NAU, RetCode::VORN_RC_KO})) {
+            peer = RetCode::VORN_RC_BLR;
+        }
+    } else if (state_ == ObjStatus::OIS_VERIFY_LOCAL_FACTOR) {
         linkAction(engine);
         secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
         automaticDirection(engine);
@@ -146,15 +229,17 @@ bool VornCoreLocalLinkSide::secondaryConfirmRoom(VornCoreRunPort& secondaryCore,
         finishReplicaLfVerification(idRecord, engine, false);
         state_ = ObjStatus::OIS_WAIT_FOR_OBJECT_SYNCHRONIZATION_RESULT;
     }
-    engine.getActionOutputRecord().setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
-    sendReplicaFactorRecords(idRecord, engine);
-    peer = readPeerStatus(engine, peer);
-    if (peer == RetCode::VORN_RC_AU) {
-        return true;
+    if (!otherEnded) {
+        engine.getActionOutputRecord().setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
+        sendReplicaFactorRecords(idRecord, engine);
+        peer = readPeerStatus(engine, peer);
+        if (peer == RetCode::VORN_RC_AU) {
+            return true;
+        }
+        secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
+        automaticDirection(engine);
+        peer = readPeerStatus(engine, peer);
     }
-    secondaryCore.secondaryVuxWaitServiceCall(vuxUrl);
-    automaticDirection(engine);
-    peer = readPeerStatus(engine, peer);
     switch (peer) {
         case RetCode::VORN_RC_BLR:
         case RetCode::VORN_RC_LLF:

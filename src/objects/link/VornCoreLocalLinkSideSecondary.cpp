@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/ports/VornCoreStoreEnv.h"
 #include "core/protocol/VornCoreAuthVectorResult.h"
+#include "core/records/BrowserControlSet.h"
 #include "core/run/VornCoreInput.h"
 #include "core/records/VornCoreWaitControlRecord.h"
 #include "foundation/text/Base64.h"
@@ -97,6 +99,10 @@ bool VornCoreLocalLinkSide::secondaryLocalLink(const std::string& vuxUrl, std::i
         record->setAction(ObjMethod::VOM_VORN_LOCAL_LINK);
         return record;
     }()};
+    {
+        std::lock_guard lock(core.getStore().getStoreLock());
+        controlsBefore_ = core.getStore().getBrowserControl();
+    }
     try {
         core.secondaryVuxCommunication(&core.getEngine(), vuxUrl, OptChars(CharArray{}), &records, 1,
                                        vornCommunication, true);
@@ -342,6 +348,23 @@ void VornCoreLocalLinkSide::withdrawIdentity(VornCoreRunPort& core, std::int32_t
     }
     // Nor the replica factor's record that only this identity gave a server.
     lf.recallReplicaFactor();
+    // Nor what the server set up with it (its workspace, services, proofing).
+    bool dropped = false;
+    {
+        VornCoreStoreEnv& store = core.getStore();
+        std::lock_guard lock(store.getStoreLock());
+        auto& controls = store.getBrowserControl();
+        const auto brought = [&](const std::shared_ptr<BrowserControlSet>& control) {
+            return control && VornCoreMath::isSpidEqual(control->getBcSpid(), idRecord.getSpid()) &&
+                   std::find(controlsBefore_.begin(), controlsBefore_.end(), control) == controlsBefore_.end();
+        };
+        const auto kept = std::remove_if(controls.begin(), controls.end(), brought);
+        dropped = kept != controls.end();
+        controls.erase(kept, controls.end());
+    }
+    if (dropped) {
+        core.getIO().updateBrowserControl(idRecord.getSpid(), std::nullopt, std::nullopt, std::nullopt, index);
+    }
 }
 
 bool VornCoreLocalLinkSide::secondaryClose(VornCoreRunPort& core, const std::string& url, VornReturnCode code,

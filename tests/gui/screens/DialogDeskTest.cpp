@@ -191,5 +191,45 @@ TEST_F(DialogDeskTest, APollThatEndsTheQuestionCancelsItAndLeavesTheScreenToTheN
     EXPECT_EQ(next.get().answer, 1);
 }
 
+// While a link asks its user, the waiting question looks through the link's
+// watch about once each waiting delay (here every third poll): the look
+// that finds the link ended cancels it. Once the watch stops, a question
+// waits for its user alone.
+TEST_F(DialogDeskTest, TheLinksWatchCancelsTheWaitingQuestionAtTheLookThatFindsTheLinkEnded) {
+    std::atomic<int> looks{0};
+    std::atomic<int> polls{0};
+    std::atomic<int> pollsAtLooks{0};
+    std::atomic<bool> ended{false};
+    desk().watchLinkWait(
+        [&] {
+            pollsAtLooks.store(polls.load());
+            return ++looks >= 2 && ended.load();
+        },
+        300);
+    DialogDesk::BlockingDialog dialog;
+    dialog.poll = [&](const std::shared_ptr<DialogTicket>&) {
+        ++polls;
+        return false;
+    };
+    auto watched = askShown("watched", dialog);
+    const auto until = std::chrono::steady_clock::now() + WATCHDOG;
+    while (looks.load() < 2 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+    }
+    ASSERT_GE(looks.load(), 2);
+    ended.store(true);
+    const Result result = watched.get();
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.answer, 0);
+    EXPECT_EQ(pollsAtLooks.load() % 3, 0) << pollsAtLooks.load();
+    desk().watchLinkWait(nullptr, 0);
+    const int seen = looks.load();
+    user.mark();
+    auto alone = askShown("alone");
+    ASSERT_TRUE(user.tapText("Yes alone"));
+    EXPECT_EQ(alone.get().answer, 1);
+    EXPECT_EQ(looks.load(), seen);
+}
+
 }  // namespace
 }  // namespace vorn
