@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzKeyboard.h"
 #include "PeerFactorSetup.h"
 #include "RunRig.h"
 #include "core/factors/VornLocalFactorExchange.h"
@@ -221,59 +222,6 @@ inline ObjectScript parseScript(std::string_view text) {
     return script;
 }
 
-// The user's keyboard: each question of the factor manager or of a meeting
-// room takes the script's next code; without one the user cancels.
-class KeyboardIO : public test::RecordingIOEnv {
-public:
-    std::deque<Bytes> codes;
-    std::int32_t questions = 0;
-
-    std::shared_ptr<VornLocalFactorExchange> next() {
-        ++questions;
-        auto exchange = std::make_shared<VornLocalFactorExchange>();
-        if (codes.empty()) {
-            exchange->setReturnCode(VornReturnCode::VORN_RC_NAU);
-            return exchange;
-        }
-        exchange->setReturnCode(VornReturnCode::VORN_RC_OK);
-        exchange->setLocalFactorTechnologyIndex(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD);
-        exchange->setLocalFactorSecret(codes.front());
-        codes.pop_front();
-        return exchange;
-    }
-    std::shared_ptr<VornLocalFactorExchange> getPersonalFactor(const std::shared_ptr<VornLocalFactorBaseRecord>&,
-                                                               std::int32_t) override {
-        return next();
-    }
-    std::shared_ptr<VornLocalFactorExchange> getComfortFactor(const std::shared_ptr<VornLocalFactorBaseRecord>&,
-                                                              const std::shared_ptr<VornLocalFactorBaseRecord>&,
-                                                              std::int32_t) override {
-        return next();
-    }
-    std::shared_ptr<VornLocalFactorExchange> getNewPersonalFactor(const VornCoreLocalSecurityProfile&,
-                                                                  std::int32_t) override {
-        return next();
-    }
-    // A meeting room's story, made or entered on the same keyboard.
-    OptBytes story() {
-        ++questions;
-        if (codes.empty()) {
-            return std::nullopt;
-        }
-        Bytes code = codes.front();
-        codes.pop_front();
-        return code;
-    }
-    OptBytes getFamiliarizationStory(std::int32_t, std::int32_t, const Pictures&) override { return story(); }
-    OptBytes createFamiliarizationStory(std::int32_t, std::int32_t, const Pictures&) override { return story(); }
-};
-
-// The user's personal factor on the picture keyboard: "1234", with its
-// reference at the peer under this id and init secret (the peer judges it
-// once a script's "ref" line gives the peer that reference).
-inline constexpr std::string_view kFactorId = "pf-0001";
-inline constexpr std::int32_t kFactorReference = 7;
-inline Bytes factorInitSecret() { return Bytes{0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F}; }
 
 // The identity one init with the peer left: as the store keeps it, and as the peer does.
 struct SharedInit {

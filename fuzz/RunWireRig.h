@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "FuzzKeyboard.h"
 #include "LoopbackHttp.h"
 #include "PeerFactorSetup.h"
 #include "RunRig.h"
@@ -232,58 +233,14 @@ inline std::optional<RunPlan> parsePlan(std::string_view text) {
     return plan;
 }
 
-// The keyboard: each entry the manager asks for gets the next code typed,
-// as the picture keyboard hands it over; an entry past the last is cancelled.
-class KeyboardIO : public test::RecordingIOEnv {
-public:
-    std::vector<std::string> typed;
-    std::size_t next = 0;
-
-    std::shared_ptr<VornLocalFactorExchange> entry() {
-        auto exchange = std::make_shared<VornLocalFactorExchange>();
-        if (next >= typed.size()) {
-            exchange->setReturnCode(VornReturnCode::VORN_RC_NAU);
-            return exchange;
-        }
-        exchange->setReturnCode(VornReturnCode::VORN_RC_OK);
-        exchange->setLocalFactorTechnologyIndex(LocalFactorTechnology::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD);
-        exchange->setLocalFactorSecret(bytesOf(typed[next++]));
-        return exchange;
-    }
-    std::shared_ptr<VornLocalFactorExchange> getPersonalFactor(const std::shared_ptr<VornLocalFactorBaseRecord>&,
-                                                               std::int32_t) override {
-        return entry();
-    }
-    std::shared_ptr<VornLocalFactorExchange> getComfortFactor(const std::shared_ptr<VornLocalFactorBaseRecord>&,
-                                                              const std::shared_ptr<VornLocalFactorBaseRecord>&,
-                                                              std::int32_t) override {
-        return entry();
-    }
-    std::shared_ptr<VornLocalFactorExchange> getNewPersonalFactor(const VornCoreLocalSecurityProfile&,
-                                                                  std::int32_t) override {
-        return entry();
-    }
-    std::shared_ptr<VornLocalFactorExchange> getNewComfortFactor(const std::vector<LocalFactorTechnology>&,
-                                                                 const VornCoreLocalSecurityProfile&,
-                                                                 std::int32_t) override {
-        return entry();
-    }
-};
-
-// The factor the peer asks for: its id, its init secret and reference id at the peer.
-inline constexpr std::string_view kFactorId = "pf-0001";
-inline const Bytes& factorInitSecret() {
-    static const Bytes init{0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87,
-                            0x98, 0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F};
-    return init;
-}
-inline constexpr std::int32_t kFactorReference = 7;
 
 // One input's run over the wire.
 class WireRun {
 public:
     explicit WireRun(RunPlan plan) : plan_(std::move(plan)), client_(plan_.setup) {
-        io_->typed = plan_.typed;
+        for (const std::string& code : plan_.typed) {
+            io_->codes.push_back(bytesOf(code));
+        }
         client_.io = io_;
         if (plan_.factorCode) {
             test::askForThePersonalFactor(client_.peer.setup(), factorInitSecret(), kFactorReference);
