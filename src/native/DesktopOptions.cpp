@@ -102,7 +102,7 @@ std::string DesktopOptions::usage() {
     return "usage: vorn [--instance NAME] [--store DIR] [--ca-file PEM] [LAUNCH]\n"
            "       vorn --version | --help\n"
            "  --instance NAME  a program of its own beside the default one, with its own store\n"
-           "  --store DIR      the client's identity file and tables (default ~/.local/share/vorn)\n"
+           "  --store DIR      the store folder (default $XDG_DATA_HOME/vorn, else ~/.local/share/vorn)\n"
            "  --ca-file PEM    a certificate authority trusted besides the system's (web views: loopback only)\n"
            "  --version        the version and build number\n"
            "  --help           these lines\n"

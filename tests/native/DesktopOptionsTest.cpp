@@ -99,7 +99,7 @@ TEST(DesktopOptionsTest, RefusesWhatCannotBeUsed) {
 
 // Asked anywhere on the line, beside other options or a launch text; the
 // version comes from the build's settings and the usage names each option
-// on a line of its own.
+// on a line of its own, each told in that one line.
 TEST(DesktopOptionsTest, HelpAndVersionAreAskedForAnywhere) {
     const std::vector<std::vector<std::string>> lines = {
         {"--help"}, {"--version"}, {"--store", "/tmp/s", "--help"}, {LAUNCH, "--version"}, {"--version", "--help"}};
@@ -114,7 +114,13 @@ TEST(DesktopOptionsTest, HelpAndVersionAreAskedForAnywhere) {
     EXPECT_EQ(DesktopOptions::versionLine(), "vorn " VORN_VERSION " (build " VORN_BUILD_NUMBER ")\n");
     std::istringstream usage(DesktopOptions::usage());
     std::vector<std::string> options;
+    bool inOptions = false;
     for (std::string line; std::getline(usage, line);) {
+        if (line.starts_with("  ") && line.size() > 2 && line[2] != ' ') {
+            inOptions = true;
+        } else {
+            EXPECT_FALSE(inOptions) << "an option told on more than one line: " << line;
+        }
         if (line.starts_with("  -")) {
             options.push_back(line.substr(2, line.find(' ', 2) - 2));
         }

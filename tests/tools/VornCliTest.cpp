@@ -140,7 +140,7 @@ TEST_F(VornCliTest, TheExchangesAreTracedOnlyWhenAskedFor) {
 }
 
 // --version and --help answer on the output stream and run nothing; --help
-// names every option on a line of its own.
+// names every option on a line of its own, each told in that one line.
 TEST_F(VornCliTest, VersionAndHelp) {
     const std::size_t requests = server.requests().size();
     EXPECT_EQ(cli("--version"), VornCli::SUCCESS) << err.str();
@@ -153,7 +153,15 @@ TEST_F(VornCliTest, VersionAndHelp) {
     EXPECT_TRUE(err.str().empty()) << err.str();
     std::vector<std::string> options;
     std::istringstream usage(out.str());
+    bool inOptions = false;
     for (std::string l; std::getline(usage, l);) {
+        if (l.starts_with("  ") && l.size() > 2 && l[2] != ' ') {
+            inOptions = true;
+        } else if (l.starts_with("exit status:")) {
+            inOptions = false;
+        } else {
+            EXPECT_FALSE(inOptions) << "an option told on more than one line: " << l;
+        }
         if (l.starts_with("  -")) {
             options.push_back(l.substr(2, l.find(' ', 2) - 2));
         }
@@ -211,19 +219,30 @@ TEST_F(VornCliTest, ExitStatusOfEachWayToFail) {
     EXPECT_NE(err.str().find("usage: vorn-cli"), std::string::npos);
 }
 
-// A store folder named by a link is refused, saying so, and nothing is run.
+// A store folder named by a link is refused, saying so, whatever the link
+// leads to (the store, a folder its user may not write, nothing), and
+// nothing is run.
 TEST_F(VornCliTest, AStoreFolderGivenAsASymlinkIsRefusedSayingSo) {
     ASSERT_EQ(cli(server.newLaunch(RefProtocolSide::Run::INIT, true).callback), VornCli::SUCCESS) << err.str();
     const std::size_t requests = server.requests().size();
-    std::filesystem::create_directory_symlink(directory.sub("store"), directory.sub("link"));
-    std::istringstream in;
-    out.str("");
-    err.str("");
-    const std::vector<std::string> args = {"--store", directory.sub("link"), "--ca-file", caFile, "--yes",
-                                           server.newLaunch(RefProtocolSide::Run::OPEN, true).callback};
-    EXPECT_EQ(VornCli::run(args, in, out, err), VornCli::REFUSED);
-    EXPECT_NE(err.str().find("vorn-cli: " + directory.sub("link") + " is a symlink"), std::string::npos) << err.str();
-    EXPECT_EQ(server.requests().size(), requests) << "nothing was run";
+    std::filesystem::create_directory(directory.sub("read-only"));
+    std::filesystem::permissions(directory.sub("read-only"), std::filesystem::perms::owner_read |
+                                                                 std::filesystem::perms::owner_exec);
+    for (const std::string target : {"store", "read-only", "nowhere"}) {
+        SCOPED_TRACE(target);
+        const std::string link = directory.sub("link-to-" + target);
+        std::filesystem::create_directory_symlink(directory.sub(target), link);
+        std::istringstream in;
+        out.str("");
+        err.str("");
+        const std::vector<std::string> args = {"--store", link, "--ca-file", caFile, "--yes",
+                                               server.newLaunch(RefProtocolSide::Run::OPEN, true).callback};
+        EXPECT_EQ(VornCli::run(args, in, out, err), VornCli::REFUSED);
+        EXPECT_NE(err.str().find("vorn-cli: " + link + " is a symlink"), std::string::npos) << err.str();
+        EXPECT_EQ(server.requests().size(), requests) << "nothing was run";
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory.sub("nowhere")));
+    std::filesystem::permissions(directory.sub("read-only"), std::filesystem::perms::owner_all);
 }
 
 // A store folder the user made read-only is theirs: refused with a message

@@ -109,15 +109,12 @@ void usage(std::ostream& err) {
            "  LAUNCH               a \"kelmar://callback?...\" launch text or its https link, at most 8192 bytes\n"
            "  -                    the launch text is the first line of standard input (not echoed), in no "
            "process's arguments\n"
-           "  --store DIR          the client's identity file and tables (default ~/.local/share/vorn-cli)\n"
+           "  --store DIR          the store folder (default $XDG_DATA_HOME/vorn-cli, else ~/.local/share/vorn-cli)\n"
            "  --store-wait SECONDS how long to wait while another program uses the store (default 5, at most 600)\n"
            "  --ca-file PEM        certificate authorities trusted besides the system's\n"
            "  --yes                answer every question yes\n"
            "  --pin CODE           the personal code when the server asks for it (else read from standard input)\n"
-           "  --remove-server SPID remove the server SPID and your identity there, as Settings > Servers does\n"
-           "                       (asked first); when the server does not take it (it may no longer know the\n"
-           "                       identity) you are asked whether to remove it from this store alone, after\n"
-           "                       which a new registration with that server works\n"
+           "  --remove-server SPID in place of LAUNCH: remove your identity at server SPID (asked first)\n"
            "  --verbose            each exchange's address and parameter names on the error stream\n"
            "  --version            the version and build number\n"
            "  --help               these lines\n"
@@ -182,6 +179,10 @@ std::optional<std::string> prepareStore(const std::string& directory) {
         path = path.parent_path();
     }
     std::error_code missing;
+    // A link is the storage's to refuse as one, whatever folder it leads to.
+    if (std::filesystem::is_symlink(path, missing)) {
+        return std::nullopt;
+    }
     if (!std::filesystem::exists(path, missing)) {
         if (path.has_parent_path()) {
             std::filesystem::create_directories(path.parent_path());
