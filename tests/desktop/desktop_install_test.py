@@ -78,8 +78,10 @@ def case_installed(session):
     check("The installed table says the connection failed." in told.stderr,
           "vorn-cli did not read the installed text table: %d %r" % (told.returncode, told.stderr))
 
-    # The desktop program's welcome screen, in the installed table's words.
+    # The desktop program's welcome screen, in the installed table's words;
+    # its first frame drawn is kept as a picture where one is asked for.
     session.args.program = program
+    session.env["VORN_FIRST_SCREEN"] = "1"
     primary = session.start_primary(["--test-script", dt.answer_script(session), "--test-page", session.path("page.txt")])
 
     def text():
@@ -89,6 +91,12 @@ def case_installed(session):
         wait_until(lambda: "Hello" in text() and "Continue from the prefix" in text(), 30, "the welcome screen")
     except dt.Failure:
         raise dt.Failure("the installed program's screen: %r\n%s" % (text(), session.log_text()))
+    if session.args.shots:
+        wait_until(lambda: "first screen shown" in session.log_text(), 30, "the first screen's frame")
+        os.makedirs(session.args.shots, exist_ok=True)
+        shot = os.path.join(session.args.shots, "installed-welcome.png")
+        dt.screenshot(shot)
+        session.args.tell("screenshot: " + shot)
     primary.terminate()
     check(primary.wait(60) == 0, "SIGTERM:\n" + session.log_text())
 
