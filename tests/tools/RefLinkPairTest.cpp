@@ -392,6 +392,32 @@ std::string lookRowName(const ::testing::TestParamInfo<LookRow>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Pair, RefLinkActsAroundTheLooks, ::testing::ValuesIn(lookRows()), lookRowName);
 
+// Nobody acts: the look finds the link standing, the user then answers, and
+// the link goes on from where the look left it, through on both.
+class RefLinkLooksAndGoesOn : public RefLinkLinkedOnce, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RefLinkLooksAndGoesOn, ALookThatFindsTheLinkStandingLeavesItsRoundAsItWas) {
+    const bool atKeyboard = GetParam();
+    linkOnce();
+    ASSERT_FALSE(HasFatalFailure());
+    bool closed = true;
+    (atKeyboard ? second.screens->onKeyboard : second.screens->onQuestion) = [&] { closed = second.screens->looks(1); };
+    const Linked linked = link();
+    ASSERT_TRUE(linked.second);
+    EXPECT_FALSE(pauses->hung);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(second.screens->looksMade.load(), 1);
+    EXPECT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+    EXPECT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+    EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
+    EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pair, RefLinkLooksAndGoesOn, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AtTheKeyboard" : "AtTheQuestion");
+                         });
+
 // Where the user enters the personal code during the link, and where the
 // other side waits meanwhile: its working display says the code is entered
 // on the other device while the keyboard shows there, and does not say it
