@@ -806,5 +806,32 @@ std::vector<Step> stepsWaitingOnKo() {
 INSTANTIATE_TEST_SUITE_P(Pair, RefLinkWaitsOnKo, ::testing::ValuesIn(stepsWaitingOnKo()),
                          [](const ::testing::TestParamInfo<Step>& info) { return std::string(info.param.name); });
 
+// The first of a new pair asks for the personal code, and its keyboard has
+// no look at the room: the second's cancel meanwhile reaches the first only
+// with the round after the code. That round ends the first as the second's
+// cancel; the second stays new, and the first keeps its factors (the code's
+// failure count and time of last attempt aside: the first sends the code
+// entered there, as nothing told its keyboard of the cancel).
+TEST_F(RefLinkPairTest, TheSecondsCancelWhileTheFirstsKeyboardShowsEndsTheFirstAtItsNextRound) {
+    withCode(first, "2580");
+    const std::string firstBefore = first.factors();
+    bool roomTold = false;
+    first.screens->onKeyboard = [&] {
+        second.workflow->setRecallConfirmReplica(true);
+        roomTold = awaitRoom([](const nlohmann::json& r) { return r["secondGone"] == "NAU"; });
+    };
+    const Linked linked = link();
+    ASSERT_TRUE(linked.second);
+    EXPECT_FALSE(pauses->hung);
+    EXPECT_TRUE(roomTold) << roomState().dump();
+    EXPECT_NE(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+    EXPECT_NE(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+    EXPECT_NE(first.shown().find("The other device cancelled."), std::string::npos) << first.shown();
+    EXPECT_EQ(second.shown().find("The other device cancelled."), std::string::npos) << second.shown();
+    EXPECT_EQ(byValue(withoutTimeLocks(first.factors())), byValue(withoutTimeLocks(firstBefore)));
+    EXPECT_EQ(second.factors(), "");
+    EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
+}
+
 }  // namespace
 }  // namespace vorn::test
