@@ -112,12 +112,18 @@ public:
         asked_.push_back(code);
     }
     std::int32_t verifyDialog(const Text& text, const Text& title, const OptBytes& icon) override {
+        if (closedForGood) {
+            return 0;
+        }
         if (lastAsked() == VornCoreMessageCode::CONFIRM_REPLICA) {
             return confirmation();
         }
         return ConsoleGui::verifyDialog(text, title, icon);
     }
     std::int32_t verifyIcon(const Text& text, const OptBytes& icon) override {
+        if (closedForGood) {
+            return 0;
+        }
         if (lastAsked() == VornCoreMessageCode::CONFIRM_REPLICA) {
             return confirmation();
         }
@@ -125,8 +131,8 @@ public:
     }
     OptBytes getPictureBoardStory(PictureBoardModelPort& board, const Text& title, const Text& text,
                                   const Text& factorName, std::int32_t mode) override {
-        if (runOnce(onKeyboard)) {
-            return std::nullopt;  // closed by a look that found the link ended
+        if (runOnce(onKeyboard) || closedForGood) {
+            return std::nullopt;  // closed by a look that found the link ended, or with the program
         }
         return ConsoleGui::getPictureBoardStory(board, title, text, factorName, mode);
     }
@@ -202,6 +208,8 @@ public:
     }
 
     std::atomic<bool> confirms{true};
+    // The program is ending: what asks, now or later, answers as cancelled.
+    std::atomic<bool> closedForGood{false};
     std::atomic<std::int32_t> codesShown{0};
     // Once, while the personal-code keyboard shows, before the code is entered.
     std::function<void()> onKeyboard;
@@ -226,7 +234,7 @@ private:
         return std::exchange(closedByLook_, false);
     }
     std::int32_t confirmation() {
-        if (runOnce(onQuestion)) {
+        if (runOnce(onQuestion) || closedForGood) {
             return 0;
         }
         return confirms ? 1 : 0;

@@ -14,6 +14,7 @@
 
 #include "RefLinkPair.h"
 #include "core/records/VornCoreActionRecord.h"
+#include "vocabulary/objects/VornObjectMethod.h"
 #include "vocabulary/objects/VornObjectParameter.h"
 #include "foundation/log/Log.h"
 #include "foundation/log/PlatformLog.h"
@@ -223,6 +224,196 @@ TEST_P(RefLinkEndedWhileAsking, TheLookThatFindsTheFirstsCancelEndsTheSecondAndN
 }
 
 INSTANTIATE_TEST_SUITE_P(Pair, RefLinkEndedWhileAsking, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AtTheKeyboard" : "AtTheQuestion");
+                         });
+
+// Where, around the second's looks at the room while its question or
+// keyboard asks, the user acts: before any look is sent, while a look's
+// answer is still at the server, once a look found the link standing, or
+// once one found it ended by the first one's cancel.
+enum class LookPoint : std::uint8_t { BEFORE_A_LOOK, WHILE_A_LOOK_IS_OUT, AFTER_A_LOOK_SAYS_IT_LIVES, AFTER_A_LOOK_SAYS_IT_ENDED };
+
+// What the user does there: Cancel on either side (the first's recalls the
+// link, the second's answers what asks), or the program ends on either side
+// (it recalls the link and closes every question and keyboard of its
+// screens for good, as the desktop does when it is told to end).
+struct LookAct {
+    const char* name;
+    PeerMeetingRoom::Side side;
+    bool programEnds;
+};
+
+struct LookRow {
+    LookPoint point;
+    LookAct act;
+    bool atKeyboard;
+};
+
+class RefLinkActsAroundTheLooks : public RefLinkLinkedOnce, public ::testing::WithParamInterface<LookRow> {
+protected:
+    // The act, on its side.
+    void act(const LookAct& what, bool atKeyboard) {
+        PairInstallation& at = what.side == PeerMeetingRoom::Side::PRIMARY ? first : second;
+        if (what.side == PeerMeetingRoom::Side::PRIMARY || what.programEnds) {
+            at.workflow->setRecallConfirmReplica(true);
+        }
+        if (what.programEnds) {
+            at.screens->closedForGood = true;
+        } else if (what.side == PeerMeetingRoom::Side::SECONDARY) {
+            // The second's user cancels what asks there.
+            if (atKeyboard) {
+                at.enters(std::nullopt);
+            } else {
+                at.screens->confirms = false;
+            }
+        }
+    }
+    // The first's recall reached the room.
+    bool roomHeardTheFirst() {
+        return awaitRoom([](const nlohmann::json& r) { return r["firstGone"] == "NAU"; });
+    }
+    // While the second's next look is at the server (its answer not yet
+    // made), `then` runs, once.
+    void whileTheNextLookIsOut(std::function<void()> then) {
+        auto once = std::make_shared<std::function<void()>>(std::move(then));
+        room->room().injectAt(
+            PeerMeetingRoom::Side::SECONDARY,
+            [once](const PeerMeetingRoom::Message& sent) {
+                const bool look = std::any_of(sent.records.begin(), sent.records.end(), [](const std::shared_ptr<VornCoreActionRecord>& record) {
+                    return record && record->getAction() == VornObjectMethod::VOM_VORN_LOCAL_LINK_WAIT;
+                });
+                if (look && *once) {
+                    std::exchange(*once, nullptr)();
+                }
+                return false;  // the room answers it as it stands
+            },
+            PeerMeetingRoom::Message());
+    }
+};
+
+TEST_P(RefLinkActsAroundTheLooks, BothSidesEndAsTheFirstActSaysAndNeitherStoreChanges) {
+    const LookRow& row = GetParam();
+    linkOnce();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string firstBefore = first.factors();
+    const std::string secondBefore = second.factors();
+    const std::size_t verdicts = side->peer().factorVerdicts().size();
+    const bool byTheFirst = row.act.side == PeerMeetingRoom::Side::PRIMARY;
+    // The first one's end is what the second hears first where a look found
+    // it before the act, or where the act is the first one's.
+    const bool firstEndsIt = byTheFirst || row.point == LookPoint::AFTER_A_LOOK_SAYS_IT_ENDED;
+    bool heard = true;
+    std::vector<bool> found;
+    (row.atKeyboard ? second.screens->onKeyboard : second.screens->onQuestion) = [&] {
+        switch (row.point) {
+            case LookPoint::BEFORE_A_LOOK: act(row.act, row.atKeyboard); break;
+            case LookPoint::WHILE_A_LOOK_IS_OUT:
+                whileTheNextLookIsOut([&] { act(row.act, row.atKeyboard); });
+                found.push_back(second.screens->looks(1));
+                break;
+            case LookPoint::AFTER_A_LOOK_SAYS_IT_LIVES:
+                found.push_back(second.screens->looks(1));
+                act(row.act, row.atKeyboard);
+                break;
+            case LookPoint::AFTER_A_LOOK_SAYS_IT_ENDED:
+                first.workflow->setRecallConfirmReplica(true);
+                heard = roomHeardTheFirst();
+                found.push_back(second.screens->looks(1));
+                act(row.act, row.atKeyboard);
+                return;
+        }
+        if (byTheFirst) {
+            // The screens go on looking while the question or keyboard stays.
+            heard = roomHeardTheFirst();
+            found.push_back(second.screens->looks(1));
+        }
+    };
+    const Linked linked = link();
+    ASSERT_TRUE(linked.second);
+    EXPECT_FALSE(pauses->hung);
+    EXPECT_TRUE(heard) << roomState().dump();
+    // Each look before the first one's end reached the room found the link
+    // standing; the one after it found it ended, and no look followed.
+    std::vector<bool> expected;
+    if (row.point != LookPoint::BEFORE_A_LOOK && row.point != LookPoint::AFTER_A_LOOK_SAYS_IT_ENDED) {
+        expected.push_back(false);
+    }
+    if (firstEndsIt) {
+        expected.push_back(true);
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(second.screens->looksMade.load(), static_cast<int>(expected.size()));
+    // Neither says the link went through; the side that did not end it says the other did.
+    EXPECT_NE(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+    EXPECT_NE(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+    const auto saysTheOtherCancelled = [](const PairInstallation& at) {
+        return at.shown().find("The other device cancelled.") != std::string::npos;
+    };
+    EXPECT_EQ(saysTheOtherCancelled(second), firstEndsIt) << second.shown();
+    EXPECT_EQ(saysTheOtherCancelled(first), !firstEndsIt) << first.shown();
+    // No code of this link reached the server; both stores are as before and the code opens on both.
+    EXPECT_EQ(side->peer().factorVerdicts().size(), verdicts);
+    EXPECT_EQ(first.factors(), firstBefore);
+    EXPECT_EQ(second.factors(), secondBefore);
+    for (auto* at : {&first, &second}) {
+        at->screens->closedForGood = false;
+        at->workflow->setRecallConfirmReplica(false);
+    }
+    EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
+    EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
+}
+
+std::vector<LookRow> lookRows() {
+    const std::vector<LookAct> acts{
+        {"TheFirstCancels", PeerMeetingRoom::Side::PRIMARY, false},
+        {"TheFirstsProgramEnds", PeerMeetingRoom::Side::PRIMARY, true},
+        {"TheSecondCancels", PeerMeetingRoom::Side::SECONDARY, false},
+        {"TheSecondsProgramEnds", PeerMeetingRoom::Side::SECONDARY, true},
+    };
+    std::vector<LookRow> rows;
+    for (const LookPoint point : {LookPoint::BEFORE_A_LOOK, LookPoint::WHILE_A_LOOK_IS_OUT, LookPoint::AFTER_A_LOOK_SAYS_IT_LIVES,
+                                  LookPoint::AFTER_A_LOOK_SAYS_IT_ENDED}) {
+        for (const LookAct& what : acts) {
+            for (const bool atKeyboard : {false, true}) {
+                rows.push_back({point, what, atKeyboard});
+            }
+        }
+    }
+    return rows;
+}
+
+std::string lookRowName(const ::testing::TestParamInfo<LookRow>& info) {
+    static const char* const points[] = {"BeforeALook", "WhileALooksAnswerIsOut", "AfterALookSaysItLives",
+                                         "AfterALookSaysItEnded"};
+    return std::string(points[static_cast<int>(info.param.point)]) + "_" + info.param.act.name + "_" +
+           (info.param.atKeyboard ? "AtTheKeyboard" : "AtTheQuestion");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pair, RefLinkActsAroundTheLooks, ::testing::ValuesIn(lookRows()), lookRowName);
+
+// Nobody acts: the look finds the link standing, the user then answers, and
+// the link goes on from where the look left it, through on both.
+class RefLinkLooksAndGoesOn : public RefLinkLinkedOnce, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RefLinkLooksAndGoesOn, ALookThatFindsTheLinkStandingLeavesItsRoundAsItWas) {
+    const bool atKeyboard = GetParam();
+    linkOnce();
+    ASSERT_FALSE(HasFatalFailure());
+    bool closed = true;
+    (atKeyboard ? second.screens->onKeyboard : second.screens->onQuestion) = [&] { closed = second.screens->looks(1); };
+    const Linked linked = link();
+    ASSERT_TRUE(linked.second);
+    EXPECT_FALSE(pauses->hung);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(second.screens->looksMade.load(), 1);
+    EXPECT_EQ(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+    EXPECT_EQ(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+    EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
+    EXPECT_TRUE(opensWithCode(second, "2580")) << second.shown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pair, RefLinkLooksAndGoesOn, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "AtTheKeyboard" : "AtTheQuestion");
                          });
@@ -614,6 +805,33 @@ std::vector<Step> stepsWaitingOnKo() {
 
 INSTANTIATE_TEST_SUITE_P(Pair, RefLinkWaitsOnKo, ::testing::ValuesIn(stepsWaitingOnKo()),
                          [](const ::testing::TestParamInfo<Step>& info) { return std::string(info.param.name); });
+
+// The first of a new pair asks for the personal code, and its keyboard has
+// no look at the room: the second's cancel meanwhile reaches the first only
+// with the round after the code. That round ends the first as the second's
+// cancel; the second stays new, and the first keeps its factors (the code's
+// failure count and time of last attempt aside: the first sends the code
+// entered there, as nothing told its keyboard of the cancel).
+TEST_F(RefLinkPairTest, TheSecondsCancelWhileTheFirstsKeyboardShowsEndsTheFirstAtItsNextRound) {
+    withCode(first, "2580");
+    const std::string firstBefore = first.factors();
+    bool roomTold = false;
+    first.screens->onKeyboard = [&] {
+        second.workflow->setRecallConfirmReplica(true);
+        roomTold = awaitRoom([](const nlohmann::json& r) { return r["secondGone"] == "NAU"; });
+    };
+    const Linked linked = link();
+    ASSERT_TRUE(linked.second);
+    EXPECT_FALSE(pauses->hung);
+    EXPECT_TRUE(roomTold) << roomState().dump();
+    EXPECT_NE(first.screens->finished(), std::optional<bool>(true)) << first.shown();
+    EXPECT_NE(second.screens->finished(), std::optional<bool>(true)) << second.shown();
+    EXPECT_NE(first.shown().find("The other device cancelled."), std::string::npos) << first.shown();
+    EXPECT_EQ(second.shown().find("The other device cancelled."), std::string::npos) << second.shown();
+    EXPECT_EQ(byValue(withoutTimeLocks(first.factors())), byValue(withoutTimeLocks(firstBefore)));
+    EXPECT_EQ(second.factors(), "");
+    EXPECT_TRUE(opensWithCode(first, "2580")) << first.shown();
+}
 
 }  // namespace
 }  // namespace vorn::test
