@@ -90,10 +90,10 @@ class Journey:
 
     def settled(self, find, what):
         """Where `find` places a control once the page has stopped moving:
-        the same place in two looks half a second apart (the page's text is
-        there before its styles and fonts have laid it out)."""
+        laid out, and the same place in two probes half a second apart (the
+        page's text is there before its styles and fonts have laid it out)."""
         self.wait(lambda p: find(p) is not None, what)
-        return dt.settled(lambda: find(self.page()), what)
+        return dt.settled(self.page, find, what)
 
     def click_at(self, spot):
         self.session.run(["xdotool", "mousemove", "--window", self.window, str(int(spot["x"])), str(int(spot["y"])),
