@@ -90,10 +90,10 @@ class Journey:
 
     def settled(self, find, what):
         """Where `find` places a control once the page has stopped moving:
-        the same place in two looks half a second apart (the page's text is
-        there before its styles and fonts have laid it out)."""
+        laid out, and the same place in two probes half a second apart (the
+        page's text is there before its styles and fonts have laid it out)."""
         self.wait(lambda p: find(p) is not None, what)
-        return dt.settled(lambda: find(self.page()), what)
+        return dt.settled(self.page, find, what)
 
     def click_at(self, spot):
         self.session.run(["xdotool", "mousemove", "--window", self.window, str(int(spot["x"])), str(int(spot["y"])),
@@ -893,6 +893,83 @@ def case_remove(session):
     j.stop()
 
 
+# The ways the server moves on from the identity held here (how= of its
+# "move-on" run), what its refusal of the open says, and whether it then
+# refuses the removal: one that no longer knows the identity says so, which
+# ends the removal; one that knows it under another history refuses, and the
+# user removes the identity from this device alone. Either way the server
+# removes nothing of its own.
+MOVED_ON = (("reinit", "The user is unknown.", False), ("change", "An error occurred.", True))
+
+
+def refused_run(journey, launch, what, told, name):
+    """A run the server or the program refuses: it ends on a card that says
+    `told`, whose Done leads on."""
+    status, met = drive(journey, launch, what=what)
+    check(status == "status: refused", "%s: %s %s" % (what, status, met))
+    page = journey.wait(lambda p: told in (p.get("text") or "") and journey.target(p, text="Done") is not None and
+                        not p.get("working") and p.get("progress") == "hidden", "the end of " + what)
+    journey.shot(name)
+    journey.session.args.tell("%s: %r" % (what, re.sub(r"\s+", " ", page["text"])[:300]))
+    journey.click(text="Done")
+    journey.wait(lambda p: told not in (p.get("text") or ""), "the card of %s closed" % what)
+
+
+def case_way_back(session):
+    """an identity the server no longer takes, by each way the server moves on: its open refused and a new init
+    refused by the program; then Settings, Servers: the server removed once the user confirms it (where the server
+    refuses the removal, confirmed again for this device alone); a new init handed to the running program and an
+    open afterwards succeed"""
+    j = Journey(session, "way-back")
+    new_user(j)
+    plain_init(j)
+    for how, told, refuses in MOVED_ON:
+        j.launch("move-on", how=how)
+        refused_run(j, j.launch("open"), "the open after the server moved on (%s)" % how, told,
+                    "%s-open-refused" % how)
+        refused_run(j, j.launch("init"), "the init over the identity held (%s)" % how,
+                    "This identity already exists.", "%s-init-refused" % how)
+        j.server.control("POST", "/control/launch?op=remove")
+        page = servers_page(j, "%s-servers" % how)
+        check("Reference server" in page["text"], "the servers page lists no server: %r" % page["text"])
+        j.click("remove-0")
+        page = j.wait_text("Remove the service provider", "Reference server and your identity there are removed")
+        check(j.target(page, text="Remove") and j.target(page, text="Cancel"),
+              "the removal's buttons: %s" % [t["text"] for t in page["targets"]])
+        j.shot("%s-removal-question" % how)
+        j.click(text="Remove", what="the question's Remove")
+        kept = "Reference server did not take the removal: it may no longer know your identity there."
+        page = j.wait(lambda p: kept in (p.get("text") or "") or
+                      "The service provider has been removed." in (p.get("text") or ""), "the removal's next screen")
+        check((kept in page["text"]) == refuses, "the removal %s: %r" % (
+            "not refused" if refuses else "refused", page["text"][:600]))
+        if refuses:
+            check(j.target(page, text="Remove from this device") and j.target(page, text="Cancel"),
+                  "the second question's buttons: %s" % [t["text"] for t in page["targets"]])
+            j.shot("%s-removal-here-question" % how)
+            j.click(text="Remove from this device")
+        j.wait_text("The service provider has been removed.")
+        end_screen(j, "%s-removal-result" % how)
+        state = j.state()
+        check(not any(i["removed"] for i in state["identities"]),
+              "the server's identities after the removal: %s" % state["identities"])
+        j.click(text="Done")
+        j.wait(lambda p: "The servers that hold an identity of yours." in (p.get("text") or "") and
+               j.target(p, "remove-0") is None and "No server holds an identity of yours yet." in p["text"],
+               "the servers page after the removal")
+        j.shot("%s-servers-after-removal" % how)
+        # The way back: a new init, and the identity it makes opens.
+        plain_init(j)
+        end_screen(j, "%s-init-again" % how)
+        status, met = drive(j, j.launch("open"), what="the open after the new init (%s)" % how)
+        check(status == "status: OK", "the open after the new init: %s %s" % (status, met))
+        j.check_key(j.state(), "the open after the new init (%s)" % how)
+        end_screen(j, "%s-signed-in" % how)
+        check(j.identities() == {"peer.example": "ID_RECORD_STATUS_ON"}, "the store after the way back: %s" %
+              j.identities())
+    j.stop()
+
+
 def case_recover(session):
     """recovery of the personal code from Settings: two confirmations, the server's part, the container emptied"""
     j = Journey(session, "recover")
@@ -1002,6 +1079,7 @@ CASES = {
     "wrong-pin-lock": case_wrong_pin_lock,
     "change-pin": case_change_pin,
     "remove": case_remove,
+    "way-back": case_way_back,
     "recover": case_recover,
     "run-ends": case_run_ends,
     "czech": case_czech,

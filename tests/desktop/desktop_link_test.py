@@ -65,6 +65,8 @@ class Program(dt.ProgramFiles):
                 lines = dict(line.rstrip("\n").split(": ", 1) for line in f if ": " in line)
             page = json.loads(lines.get("page", "null"))
             page = json.loads(page) if isinstance(page, str) else page
+            if isinstance(page, dict):
+                page["probe"] = lines.get("probe")
             return page if isinstance(page, dict) else {}
         except (FileNotFoundError, ValueError):
             return {}
@@ -86,16 +88,17 @@ class Program(dt.ProgramFiles):
 
     def click(self, command=None, text=None, what=None, id=None):
         """A click on the control that runs `command`, shows `text` or has the `id`."""
-        def found():
-            for control in self.page().get("controls") or []:
+        def found(page):
+            for control in page.get("controls") or []:
                 if ((command and control.get("command") == command) or (text and control.get("text") == text) or
                         (id and control.get("id") == id)):
                     return control
             return None
-        wait_until(found, 30, "%s on %s: %s" % (what or command or text, self.name, self.text()[:300]))
+        wait_until(lambda: found(self.page()), 30, "%s on %s: %s" % (what or command or text, self.name,
+                                                                    self.text()[:300]))
         # Where it is once the page stopped moving: a click during the layout
         # lands beside it.
-        spot = dt.settled(found, "%s on %s" % (what or command or text, self.name))
+        spot = dt.settled(self.page, found, "%s on %s" % (what or command or text, self.name))
         self.raise_window()
         self.session.run(["xdotool", "mousemove", "--window", self.window(), str(int(spot["x"])), str(int(spot["y"])),
                           "click", "1"])

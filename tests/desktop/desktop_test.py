@@ -110,19 +110,29 @@ def check(condition, message):
         raise Failure(message)
 
 
-def settled(look, what, seconds=20):
-    """Where `look` places a control once the page has stopped moving: the
-    same place in two looks half a second apart (the page's text is there
-    before its styles and fonts have laid it out)."""
-    spot = look()
+def settled(read, find, what, seconds=20):
+    """Where `find` places a control on the page `read` gives, once the page
+    has stopped moving: laid out for good (its styles and fonts are in), and
+    the same place in two probes of the page half a second apart or more. A
+    page file not written anew between two looks tells nothing of a move."""
+    def look():
+        page = read() or {}
+        spot = find(page) if page.get("ready") else None
+        return (page.get("probe"), spot) if spot is not None else None
+
+    before = look()
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         time.sleep(0.5)
-        again = look()
-        if again is not None and spot is not None and (again["x"], again["y"]) == (spot["x"], spot["y"]):
-            return spot
-        spot = again or spot
-    raise Failure("%s keeps moving" % what)
+        now = look()
+        if now is None or before is None:
+            before = now
+        elif now[0] != before[0]:
+            if (now[1]["x"], now[1]["y"]) == (before[1]["x"], before[1]["y"]):
+                return now[1]
+            before = now
+        # The same probe as before: the next look waits for a newer one.
+    raise Failure("%s keeps moving or the page is never laid out" % what)
 
 
 def wait_until(predicate, seconds, what):
@@ -540,6 +550,7 @@ def shown(session):
     if not isinstance(page, dict):
         return None
     page["content"] = lines.get("content", "")
+    page["probe"] = lines.get("probe")
     page["progress"] = lines.get("progress", "")
     page["window"] = lines.get("window", "")
     page["typed"] = json.loads(lines.get("typed", "null"))

@@ -17,7 +17,7 @@ TEST(RefRunCatalogue, EachRunHasOneRowAndAnAddedRowJoinsThem) {
         EXPECT_FALSE(row.summary.empty()) << row.name;
     }
     for (const char* run : {"init", "init-pin", "open", "open-pin", "reinit", "change", "rechange", "erase", "exuse",
-                            "identity-link", "remove", "recover", "change-pin", "otp"}) {
+                            "identity-link", "move-on", "remove", "recover", "change-pin", "otp"}) {
         EXPECT_EQ(names.count(run), 1U) << run;
     }
     EXPECT_FALSE(RefRunCatalogue::find("a-later-run"));
@@ -85,6 +85,47 @@ TEST(RefRunCatalogue, ValuesThatDoNotFitPrepareNothing) {
     EXPECT_EQ(side.prepareNamed("no-such-run", {}, std::nullopt), std::nullopt);
     // Without a second server an identity link needs the server it names.
     EXPECT_EQ(side.prepareNamed("identity-link", {}, std::nullopt), std::optional<bool>(false));
+}
+
+// The server moves on from the live identity it holds, one way or the
+// other; an erased one stays as it was, and with no live identity, or a way
+// it does not know, nothing changes.
+TEST(RefRunCatalogue, MovingOnLeavesTheServerWithAnotherIdentityOrAnotherHistory) {
+    PeerIdentity live;
+    live.uid = Bytes{1, 2, 3};
+    live.anticopy = {Bytes{4, 5}, Bytes{6}};
+    PeerIdentity erased = live;
+    erased.uid = Bytes{9, 9};
+    erased.erased = true;
+    struct Row {
+        RefProtocolSide::Values values;
+        Bytes uid;
+        std::vector<Bytes> anticopy;
+    };
+    const Row rows[] = {
+        {{}, Bytes{1, 2, 3 ^ 0x5A}, {Bytes{4, 5}, Bytes{6}}},
+        {{{"how", "reinit"}}, Bytes{1, 2, 3 ^ 0x5A}, {Bytes{4, 5}, Bytes{6}}},
+        {{{"how", "change"}}, Bytes{1, 2, 3}, {Bytes{4 ^ 0x5A, 5}, Bytes{6 ^ 0x5A}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.values));
+        RefPeerProtocolSide side;
+        side.peer().adoptIdentities({live, erased});
+        ASSERT_EQ(side.prepareNamed("move-on", row.values, Bytes{1}), std::optional<bool>(true));
+        ASSERT_EQ(side.peer().identities().size(), 2U);
+        EXPECT_EQ(side.peer().identities()[0].uid, row.uid);
+        EXPECT_EQ(side.peer().identities()[0].anticopy, row.anticopy);
+        EXPECT_EQ(side.peer().identities()[1].uid, erased.uid);
+        EXPECT_EQ(side.peer().identities()[1].anticopy, erased.anticopy);
+        EXPECT_FALSE(side.peer().setup().bindingKey);
+    }
+    RefPeerProtocolSide side;
+    side.peer().adoptIdentities({live});
+    EXPECT_EQ(side.prepareNamed("move-on", {{"how", "erase"}}, std::nullopt), std::optional<bool>(false));
+    EXPECT_EQ(side.peer().identities()[0].uid, live.uid);
+    side.peer().adoptIdentities({erased});
+    EXPECT_EQ(side.prepareNamed("move-on", {}, std::nullopt), std::optional<bool>(false));
+    EXPECT_EQ(side.peer().identities()[0].uid, erased.uid);
 }
 
 TEST(RefRunCatalogue, ASignInIsRefusedOnlyForARunWhoseCodeWasWrong) {

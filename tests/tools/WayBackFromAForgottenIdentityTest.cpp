@@ -79,6 +79,8 @@ TEST_P(WayBackFromAForgottenIdentity, TheRemovalOfTheServersIdentityLetsANewInit
     EXPECT_EQ(removeServer(), VornCli::SUCCESS) << err.str();
     EXPECT_NE(out.str().find("status: OK"), std::string::npos) << out.str();
     EXPECT_NE(err.str().find("The service provider has been removed."), std::string::npos) << err.str();
+    // The server did not take the removal: the identity it holds is not marked removed.
+    EXPECT_FALSE(peer->peer().identities().at(0).removed);
     ASSERT_EQ(cli(launch(RefProtocolSide::Run::INIT)), VornCli::SUCCESS) << err.str() << peer->peer().lastFailure();
     EXPECT_EQ(cli(launch(RefProtocolSide::Run::OPEN)), VornCli::SUCCESS) << err.str() << peer->peer().lastFailure();
 }

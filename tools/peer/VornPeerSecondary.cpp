@@ -149,20 +149,6 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
     if (!readClientSecrets(client)) {
         return refuse(lastFailure_, "ERR");
     }
-    if (asksForRemoval(clientParameters_)) {
-        id.removed = true;
-    }
-    if (revokesThePersonalFactor(clientParameters_)) {
-        // The user recovers the personal code: the one kept here proves nothing any more.
-        auto& kept = setup_.factorReferences;
-        const Bytes owner = id.userKey();
-        kept.erase(std::remove_if(kept.begin(), kept.end(),
-                                  [&](const PeerFactorReference& r) {
-                                      return r.item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR &&
-                                             (!r.owner || r.owner == owner);
-                                  }),
-                   kept.end());
-    }
     // The flag counts in whichever record it came: a reply of several records
     // names each parameter with its record's position after "@@@".
     const bool dynamic = std::none_of(clientParameters_.begin(), clientParameters_.end(), [](const PeerParameter& q) {
@@ -187,6 +173,22 @@ std::shared_ptr<KELMARresponse> VornPeer::onSx3(const KELMARrequest& request) {
     if (!clientSignatureHolds(z.getY(), *part.getSZ(), id.clientKey, setup_.variant, p, x.commit) &&
         failed("the client's secondary signature does not hold")) {
         return refuse(lastFailure_, "ERR");
+    }
+    // What the client asks for counts only once its reply holds: a refused
+    // reply removes and revokes nothing.
+    if (asksForRemoval(clientParameters_)) {
+        id.removed = true;
+    }
+    if (revokesThePersonalFactor(clientParameters_)) {
+        // The user recovers the personal code: the one kept here proves nothing any more.
+        auto& kept = setup_.factorReferences;
+        const Bytes owner = id.userKey();
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](const PeerFactorReference& r) {
+                                      return r.item == AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR &&
+                                             (!r.owner || r.owner == owner);
+                                  }),
+                   kept.end());
     }
     if (dynamic && setup_.outVersion >= 5) {
         advanceAnticopy(id);

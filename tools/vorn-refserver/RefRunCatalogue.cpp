@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <vector>
 
+#include "PeerIdentity.h"
 #include "PeerObjects.h"
 #include "vocabulary/objects/EOPTypeName.h"
 #include "vocabulary/objects/VornObjectMethod.h"
@@ -105,6 +107,43 @@ bool changed(RefRunCatalogue::Context& context, Op operation) {
         context.peer.setup().refuseChangeWith = code;
     }
     context.peer.expect(operation);
+    return true;
+}
+
+// how=reinit (the default): the server holds another identity under the
+// user's name, as a re-init it applied alone leaves it; how=change: it holds
+// the identity with another anti-copy history, as a change committed on its
+// side alone does. Either way the identity the client holds is refused from
+// then on; nothing is prepared while the server holds no live identity.
+bool movedOn(RefRunCatalogue::Context& context) {
+    const auto how = context.values.find("how");
+    const std::string kind = how == context.values.end() ? std::string("reinit") : how->second;
+    if (kind != "reinit" && kind != "change") {
+        return false;
+    }
+    std::vector<PeerIdentity> identities = context.peer.identities();
+    bool moved = false;
+    for (PeerIdentity& identity : identities) {
+        if (identity.erased || identity.removed || identity.uid.empty()) {
+            continue;
+        }
+        if (kind == "reinit") {
+            identity.uid.back() ^= 0x5A;
+            moved = true;
+        }
+        for (Bytes& value : identity.anticopy) {
+            if (kind == "change" && !value.empty()) {
+                value.front() ^= 0x5A;
+                moved = true;
+            }
+        }
+    }
+    if (!moved) {
+        return false;
+    }
+    context.peer.adoptIdentities(std::move(identities));
+    // No run of the client's goes with it.
+    context.peer.setup().bindingKey.reset();
     return true;
 }
 
@@ -209,6 +248,12 @@ std::vector<RefRunCatalogue::Row> builtIn() {
                 }
                 return true;
             }},
+        Row{"move-on",
+            "the server moves on from the identity the user holds here: how=reinit (another identity under the "
+            "name, as a re-init applied at the server alone) or how=change (another anti-copy history, as a "
+            "change committed at the server alone); every later open is refused, the way back is the removal "
+            "of this server in the program (Settings, Servers) and a new init",
+            [](Context& c) { return movedOn(c); }},
         Row{"remove", "the removal of this server, started by the user in the program (Settings, Servers)",
             [](Context& c) { return userStarted(c, std::nullopt); }},
         Row{"recover", "the recovery of the personal code, started by the user in the program (Settings)",

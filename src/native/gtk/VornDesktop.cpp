@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -497,8 +498,9 @@ void VornDesktop::probePages() {
     // The page's text, whether each of the bar's five buttons leads anywhere
     // and where it is drawn, the address field's text, focus and centre, how
     // wide and high the page is laid out, where each link, button and field is
-    // drawn (its id, text, title and centre) and which element has the focus. Also written every quarter second, since typing changes the page
-    // without a load.
+    // drawn (its id, text, title and centre), which element has the focus and
+    // whether the page is laid out for good, numbered. Also written every
+    // quarter second, since typing changes the page without a load.
     static const std::string script =
         "(function () {"
         "  var bar = [];"
@@ -561,6 +563,8 @@ void VornDesktop::probePages() {
         "      return {top: r.top, bottom: r.bottom}; })(document.querySelector('.bg-black')),"
         "    targets: targets, barSpots: barSpots,"
         "    working: !!document.querySelector('.loading-bar__circle'),"
+        // Laid out for good: its styles, pictures and fonts are in.
+        "    ready: document.readyState === 'complete' && (!document.fonts || document.fonts.status === 'loaded'),"
         "    focused: !active || active === document.body ? '' : active.id ||"
         "      (function (r) { return active.tagName + '@' + Math.round(r.left) + ',' + Math.round(r.top); })"
         "      (active.getBoundingClientRect()),"
@@ -570,6 +574,8 @@ void VornDesktop::probePages() {
         "  });"
         "})()";
     const std::shared_ptr<GtkWebHost> host = host_;
+    // Tells a reader whether two looks saw one probe or two.
+    std::uint64_t written = 0;
     for (;;) {
         {
             std::unique_lock lock(probeMutex_);
@@ -609,7 +615,7 @@ void VornDesktop::probePages() {
             std::ofstream out(temporary, std::ios::trunc);
             out << "content: " << url.value_or("") << "\nprogress: " << (progress ? "shown" : "hidden")
                 << "\nwindow: " << width << "x" << height << "\nallocated: " << allocatedWidth << "x" << allocatedHeight
-                << "\npage: " << *page << "\n";
+                << "\nprobe: " << ++written << "\npage: " << *page << "\n";
             out << "shown: " << shownContent.value_or("null") << "\n";
             // The tabs as the interface holds them, in their order.
             std::string tabs = "[";
