@@ -314,7 +314,7 @@ void VornUserWorkflow::displayEmergencyWarning(VornCoreMessageCode code) {
 
 void VornUserWorkflow::displayReinitWarning(bool dropsPersonalCode) {
     if (!dropsPersonalCode) {
-        displayEmergencyWarning(Code::POSSIBLY_FAKED_SERVICE_PROVIDER);
+        VornCoreIOEnv::displayReinitWarning(false);
         return;
     }
     // One warning: the user answers it knowing that the code goes too.

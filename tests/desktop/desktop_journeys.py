@@ -116,6 +116,17 @@ class Journey:
         self.shot(name)
         return page
 
+    def tab_page(self, name):
+        """A click on the current tab of the strip (left of its close button): its page in the content view."""
+        def tab(page):
+            found = next((c for c in page.get("controls") or [] if "tabsbar__tab--active" in c["cls"]), None)
+            return dict(found, x=found["x"] - found["w"] / 4) if found else None
+        self.click_at(self.settled(tab, "the current tab"))
+        page = self.wait(lambda p: "Workspace Apps" not in (p.get("text") or "") and "/signed-in" in p.get("content", ""),
+                         "the tab's page")
+        self.shot(name)
+        return page
+
     def settings(self, name):
         """The menu button, then Settings when the menu lists it."""
         self.click_bar(4, "menu button")
@@ -706,6 +717,15 @@ def leads_on(journey, page, name, how="mouse"):
     return after
 
 
+def leads_home(journey, page, name):
+    """As leads_on, to the main page: a run that ends on no page of its own
+    leaves the tab's page (another run's end) in the tab."""
+    leads_on(journey, page, name)
+    after = journey.wait(lambda p: "Workspace Apps" in (p.get("text") or ""), "the main page after the Done", 10)
+    check("Signed in" not in after["text"], "%s: the main page says signed in: %r" % (name, after["text"][:300]))
+    return after
+
+
 def to_the_offer(journey, launch, what):
     """The launch handed over and its questions answered, up to the offer of a
     personal code, which an installation without one gets."""
@@ -790,15 +810,19 @@ def process_statuses(source):
 def case_run_ends(session):
     """every end of a run leads on: an open whose code the user declines to
     create (Cancel or Escape on the offer, Cancel on its keyboard) ends "Not
-    done" with nothing completed at the server; the code's change ends on a
+    done" with nothing completed at the server, and its Done leads to the main
+    page, not to the tab's page that the last run left; the code's change ends on a
     card whose Done, by a click and by Enter, leads on; so does the end of a
     run in each end status the program knows"""
     j = Journey(session, "run-ends")
     new_user(j)
     plain_init(j, uses=3)
-    for name, where, how in DECLINES:
+    for index, (name, where, how) in enumerate(DECLINES):
+        if index:
+            # Each decline begins over the last run's "signed in" page.
+            j.tab_page(name + "-over-the-tab")
         page = declined_open(j, name, where, how)
-        leads_on(j, page, name + "-left")
+        leads_home(j, page, name + "-left")
     # The code made after all: the open signs in with it.
     count = to_the_offer(j, j.launch("open-pin"), "the open that makes the code")
     j.click("create-now", what="the offer's Continue")

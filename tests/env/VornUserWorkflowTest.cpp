@@ -283,6 +283,25 @@ TEST(VornUserWorkflowMessages, WarningsGoToTheirDialogs) {
                                 }));
 }
 
+// The warning before a re-init says the personal code goes too only when
+// no other identity uses it.
+TEST(VornUserWorkflowMessages, TheReinitWarningTellsOfTheCodeOnlyWhenItGoes) {
+    const struct {
+        bool drops;
+        std::string said;
+    } rows[] = {
+        {false, T("message_pfsp")},
+        {true, T("message_pfsp") + " " + T("reinit_drops_code")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.drops);
+        WorkflowRig rig;
+        rig.workflow->displayReinitWarning(row.drops);
+        EXPECT_EQ(rig.gui->calls(),
+                  (std::vector<std::string>{"displayWarning(" + T("warning") + "|" + row.said + "|null)"}));
+    }
+}
+
 // --- providers
 
 TEST(VornUserWorkflowProviders, NewProvidersGetTheDefaultLevelAndAPicture) {

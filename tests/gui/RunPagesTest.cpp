@@ -54,6 +54,22 @@ protected:
         }
         return "<none>";
     }
+    // Where the top bar's five buttons lead as the user sees them: back,
+    // forward, reload, tabs, menu; empty for one that is disabled.
+    std::vector<std::string> barLinks() {
+        std::vector<std::string> links;
+        const PageDom page = user.dom();
+        for (const auto& element : page.elements()) {
+            const auto found = element.attributes.find("class");
+            if (found != element.attributes.end() && found->second.find("app-button") != std::string::npos &&
+                links.size() < 5) {
+                const bool disabled = element.attributes.count("disabled") > 0 ||
+                                      found->second.find("disabled") != std::string::npos;
+                links.push_back(disabled ? std::string() : test::ScriptedUser::linkOf(element).value_or(""));
+            }
+        }
+        return links;
+    }
     // The card's heading, above the status text.
     static std::string headingOf(const std::string& html) {
         const PageDom page(html);
@@ -150,7 +166,8 @@ TEST_F(RunPagesTest, ARunEndsOnTheScreensUnlessItSucceeded) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         gui->setScreen(row.origin);
-        gui->runPages().beginRun();
+        // On a tab's page, as its launch link starts a run.
+        gui->runPages().beginRun(row.origin == VornCommand::BROWSER);
         gui->setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
                           std::nullopt, -1, std::nullopt);
         ASSERT_EQ(gui->getScreenType(), VornCommand::AUTH);
@@ -174,7 +191,7 @@ TEST_F(RunPagesTest, ARunEndsOnTheScreensUnlessItSucceeded) {
 TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
     host->loadUrl(WebHost::ViewId(std::string("0")), "https://shop.example/cart");
     gui->setScreen(VornCommand::BROWSER);
-    gui->runPages().beginRun();
+    gui->runPages().beginRun(true);  // the page's launch link
     gui->setScreen(VornCommand::AUTH);
     // The warning the run showed is the text of its end.
     const std::string message = res(&VornRes::get_connection_error);
@@ -189,17 +206,7 @@ TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
     ASSERT_TRUE(gui->endRun(WebGuiScreens::RunEnd{}));
     ASSERT_TRUE(user.waitForText(message));
     // Every button of the bar but forward leads somewhere; back goes to the page.
-    const auto bar = user.dom();
-    std::vector<std::string> links;
-    for (const auto& element : bar.elements()) {
-        const auto found = element.attributes.find("class");
-        if (found != element.attributes.end() && found->second.find("app-button") != std::string::npos &&
-            links.size() < 5) {
-            const bool disabled = element.attributes.count("disabled") > 0 ||
-                                  found->second.find("disabled") != std::string::npos;
-            links.push_back(disabled ? std::string() : test::ScriptedUser::linkOf(element).value_or(""));
-        }
-    }
+    const auto links = barLinks();
     ASSERT_EQ(links.size(), 5u);
     EXPECT_EQ(links[0], "http://vorndirective?command=BROWSER");
     EXPECT_EQ(links[1], "");
@@ -215,6 +222,86 @@ TEST_F(RunPagesTest, AFailedRunsPageLeadsBackToThePageTheRunStartedFrom) {
     EXPECT_FALSE(gui->isRunFailed());
     EXPECT_EQ(host->getUrl(WebHost::ViewId(std::string("0"))), std::optional<std::string>("https://shop.example/cart"))
         << "the page is kept";
+}
+
+// A run that ends without success over a tab's page that did not start it
+// (a launch from outside, or one begun on the result of a run from that page)
+// has no page of its own there: the tab holds the last run's "signed in".
+// The result's Done, as the bar's back, leads home; the tab keeps its page.
+TEST_F(RunPagesTest, ARunNotStartedByTheTabsPageLeadsHomeFromItsEnd) {
+    using End = WebGuiScreens::RunEnd;
+    const std::string declinedText = res(&VornRes::get_reason_failure_not_accept_user);
+    const std::string duplicate = "This identity exists already.";
+    const struct {
+        const char* name;
+        bool afterAFailedRunFromThePage;
+        bool cancelled;  // the working page's Cancel
+        std::optional<VornProcessStatus> status;  // what the run's own end said
+        std::optional<std::string> said;
+        End end;
+        std::string text;
+        std::string heading;
+    } rows[] = {
+        {"declined by the working page's Cancel", false, true, std::nullopt, std::nullopt, End{}, declinedText,
+         res(&VornRes::get_declined)},
+        {"declined in a question of the run", false, false, VornProcessStatus::Red, declinedText,
+         End{true, VornFinalActionType::ERROR_PROCESSOR_CONTROL, false}, declinedText, res(&VornRes::get_declined)},
+        {"an error the run told", false, false, VornProcessStatus::Red, duplicate,
+         End{true, VornFinalActionType::ERROR_PROCESSOR_CONTROL, false}, duplicate, res(&VornRes::get_error)},
+        {"no result at all", false, false, std::nullopt, std::nullopt, End{},
+         res(&VornRes::get_reason_failure_general_error), res(&VornRes::get_error)},
+        {"begun on the result of a failed run from the page", true, false, VornProcessStatus::Red, declinedText,
+         End{true, VornFinalActionType::ERROR_PROCESSOR_CONTROL, false}, declinedText, res(&VornRes::get_declined)},
+    };
+    const std::string signedIn = "https://bank.example/signed-in";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t seen = host->pageCount("0");
+        host->loadUrl(WebHost::ViewId(std::string("0")), signedIn);
+        host->waitForPageAfter("0", seen);
+        // The page's look-up of the server's commands finds no store here,
+        // hence no set-up; the installation's is finished.
+        gui->getPrefsRecord()->setSetup(2);
+        gui->setScreen(VornCommand::BROWSER);
+        if (row.afterAFailedRunFromThePage) {
+            gui->runPages().beginRun(true);
+            ASSERT_TRUE(gui->endRun(End{}));
+            ASSERT_EQ(gui->getScreenType(), VornCommand::FINISH);
+        }
+        gui->runPages().beginRun();
+        user.mark();
+        gui->setupDisplay(res(&VornRes::get_working), VornProcessStatus::Working, std::nullopt, std::nullopt,
+                          std::nullopt, -1, std::nullopt);
+        ASSERT_TRUE(user.waitForId("working-text"));
+        if (row.cancelled) {
+            ASSERT_TRUE(user.tapId("working-cancel"));
+            // The button's action runs as a task.
+            while (!gui->runPages().isCancelled()) {
+                std::this_thread::yield();
+            }
+        }
+        if (row.status) {
+            gui->setupDisplay(row.said, row.status, std::nullopt, std::nullopt, std::nullopt, -1, std::nullopt);
+        }
+        user.mark();
+        ASSERT_TRUE(gui->endRun(row.end));
+        ASSERT_TRUE(user.waitForText(row.text));
+        EXPECT_EQ(headingOf(user.html()), row.heading);
+        EXPECT_EQ(gui->getRunOrigin(), VornCommand::MAIN);
+        // The bar's back leads where Done does.
+        const auto links = barLinks();
+        ASSERT_FALSE(links.empty());
+        EXPECT_EQ(links[0], "http://vorndirective?command=MAIN");
+
+        user.mark();
+        ASSERT_TRUE(user.tapText(res(&VornRes::get_done)));
+        ASSERT_TRUE(user.waitForId("main-normal")) << user.dom().bodyText().substr(0, 300);
+        EXPECT_EQ(gui->getScreenType(), VornCommand::MAIN);
+        EXPECT_EQ(gui->getDisplayMode(), DisplayMode::DEFAULT);
+        EXPECT_FALSE(gui->isRunFailed());
+        EXPECT_EQ(host->getUrl(WebHost::ViewId(std::string("0"))), std::optional<std::string>(signedIn))
+            << "the tab keeps its page";
+    }
 }
 
 // The card that tells an outcome nobody waits for (the change of the

@@ -123,16 +123,14 @@ void ConsoleGui::setMainStatus(const Text& status, const Text& /*detail*/) {
 void ConsoleGui::setupDisplay(const Text& text, std::optional<VornProcessStatus> status, const Text& /*picture*/,
                               const Text& providerName, const Text& /*name*/, std::int32_t /*securityLevel*/,
                               const Text& /*guiControl*/) {
-    if (status == VornProcessStatus::Green || status == VornProcessStatus::Orange) {
-        std::lock_guard lock(mutex_);
-        finished_ = true;
-    } else if (status == VornProcessStatus::Red || status == VornProcessStatus::KO) {
-        std::lock_guard lock(mutex_);
-        finished_ = false;
-    }
     bool declined = false;
     {
         std::lock_guard lock(mutex_);
+        if (status == VornProcessStatus::Green || status == VornProcessStatus::Orange) {
+            finished_ = true;
+        } else if (status == VornProcessStatus::Red || status == VornProcessStatus::KO) {
+            finished_ = false;
+        }
         declined = texts_ && texts_->saysDeclined(text);
         if (declined && heading_) {
             heading_ = texts_->get_declined();

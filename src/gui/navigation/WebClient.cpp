@@ -80,7 +80,7 @@ bool WebClient::shouldNavigate(const std::string& url, const WebHost::Navigation
                 return false;
             }
             lastLaunch_ = now;
-            webGui_.runPages().beginRun();
+            webGui_.runPages().beginRun(true);  // the tab's page started it
             webGui_.setScreen(VornCommand::AUTH);
             webGui_.refreshResources();
             startBackgroundAuthentication(url, action, std::move(hold));

@@ -149,7 +149,7 @@ DialogTicket::Result DialogDesk::runBlocking(const BlockingDialog& dialog) {
         }
         sinceWatched += dialog.pollMillis;
         std::function<bool()> watch;
-        {
+        if (linkWatched_.load()) {
             std::lock_guard lock(guiMutex_);
             if (linkWatch_ && sinceWatched >= linkWatchMillis_) {
                 watch = linkWatch_;
@@ -185,6 +185,7 @@ void DialogDesk::watchLinkWait(std::function<bool()> ended, std::int64_t everyMi
     std::lock_guard lock(guiMutex_);
     linkWatch_ = std::move(ended);
     linkWatchMillis_ = everyMillis;
+    linkWatched_.store(static_cast<bool>(linkWatch_));
 }
 
 DialogTicket::Result DialogDesk::runBlocking(std::string_view log, std::function<std::string()> build,

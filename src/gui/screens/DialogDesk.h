@@ -160,6 +160,8 @@ private:
     std::atomic<bool> closed_{false};
     std::atomic<std::int32_t> answer_{0};
     std::atomic<std::int32_t> byteResponseCount_{0};
+    // Whether linkWatch_ is set: a wait's tick without one takes no lock.
+    std::atomic<bool> linkWatched_{false};
     // Guarded by guiMutex_.
     std::shared_ptr<Sleeper> sleeper_;
     // The link's watch of the other side (called on the waiting thread).

@@ -78,7 +78,7 @@ std::string RunPages::finishHeading() {
     // One the user declined (here or on the other device of a link) is no
     // error: it says what was not done, neutrally.
     const auto table = host_.getVornRes();
-    const bool declined = table && table->saysDeclined(host_.getMainStatus().value_or(""));
+    const bool declined = table && table->saysDeclined(host_.getMainStatus());
     return host_.res(declined ? &VornRes::get_declined : &VornRes::get_error);
 }
 
@@ -173,15 +173,18 @@ bool RunPages::recallLink() {
     return true;
 }
 
-void RunPages::beginRun() {
+void RunPages::beginRun(bool fromTabsPage) {
     const VornCommand now = host_.getScreenType();
-    if (now == VornCommand::SCAN) {
-        // The scan's chooser or camera closed as its code was taken: a way
-        // back there would show its hint with nothing to choose from.
-        origin_.store(VornCommandId::MAIN);
-    } else if (!runScreen(now)) {
-        origin_.store(now.id());
+    // Begun on a run's own screen, it leads back where the run before would have.
+    VornCommand origin = runScreen(now) ? getRunOrigin() : now;
+    // The scan's chooser or camera closed as its code was taken: a way back
+    // there would show its hint with nothing to choose from. The tab's page is
+    // this run's only when its launch link started it; else it is the user's
+    // or the last run's page (its "signed in"), which this run's end is not.
+    if (origin == VornCommand::SCAN || (origin == VornCommand::BROWSER && !fromTabsPage)) {
+        origin = VornCommand(VornCommand::MAIN);
     }
+    origin_.store(origin.id());
     failed_.store(false);
     settingsTask_.store(false);
     cancelled_.store(false);

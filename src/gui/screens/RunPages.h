@@ -68,7 +68,8 @@ public:
     // The result of a run, with the window to itself (display mode AUTH),
     // also over a tab's page: a check mark for Green and Orange, else an
     // exclamation mark; the main status as title; Done goes back to MAIN,
-    // after a failed run or a settings task to where the run started.
+    // after a failed run or a settings task to where the run started (see
+    // beginRun).
     std::string htmlFinish();
     // The result page's heading: done, not done (a run the user declined) or
     // the error it is.
@@ -82,7 +83,9 @@ public:
 
     // Before a run: the screen its failure leads back to (the one shown now,
     // unless that is a run's own screen) and a clean slate for its status.
-    void beginRun();
+    // The tab's page is led back to only `fromTabsPage`, when a launch link
+    // on it started the run; any other run that fails there leads home.
+    void beginRun(bool fromTabsPage = false);
     // After a run returned, on any thread: true when it ended without a
     // success (RunEnd as the facade documents it).
     bool endRun(const RunEnd& end);

@@ -46,8 +46,9 @@ bool blankText(const std::string& text) {
 
 std::optional<std::string> TabStrip::shownLabel() {
     std::lock_guard lock(guiMutex_);
-    // The working page: its own word, in the user's language.
-    const std::string working = host_.res(&VornRes::get_working);
+    // The working page: its own word, in the user's language now (looked up
+    // only where it names the tab).
+    const auto working = [this] { return host_.res(&VornRes::get_working); };
     switch (host_.getScreenType()) {
         case VornCommand::MAIN:
             return host_.res(&VornRes::get_main_page);
@@ -66,11 +67,11 @@ std::optional<std::string> TabStrip::shownLabel() {
                 if (heading.empty() && dialog->find("/*DIALOG_") != std::string::npos) {
                     heading = HtmlText::escape(host_.keyboardHeading().value_or(std::string()));
                 }
-                return heading.empty() ? working : heading;
+                return heading.empty() ? working() : heading;
             }
-            return working;
+            return working();
         case VornCommand::WORKING:
-            return working;
+            return working();
         case VornCommand::FINISH:
             return host_.finishHeading();
         default:

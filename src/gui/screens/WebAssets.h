@@ -36,10 +36,8 @@ public:
     // written in every language of the text table ("en", "cz", "sk"); a
     // language without its own page gets the English one.
     const std::string& getFileGuide(std::string_view language = "en") const;
-    void setFileGuide(std::string text) { fileGuide_ = std::move(text); }
     void setFileGuide(std::string_view language, std::string text);
     const std::string& getFileLicences(std::string_view language = "en") const;
-    void setFileLicences(std::string text) { fileLicences_ = std::move(text); }
     void setFileLicences(std::string_view language, std::string text);
     void addFileFont(OptBytes bytes);
     // IndexOutOfBoundsException outside the list.

@@ -91,13 +91,13 @@ WebGuiViews::WebGuiViews(const ResourceLoader& resources) {
         }
     }
     assets().setFileSprite(readAsset(resources, names[12]).value_or(std::string()));
-    assets().setFileGuide(readAsset(resources, "/guide.html").value_or(std::string()));
+    assets().setFileGuide("en", readAsset(resources, "/guide.html").value_or(std::string()));
     for (const std::string_view language : TRANSLATED_LANGUAGES) {
         const std::string suffix = "-" + std::string(language) + ".html";
         assets().setFileGuide(language, readAsset(resources, "/guide" + suffix).value_or(std::string()));
         assets().setFileLicences(language, readAsset(resources, "/licences" + suffix).value_or(std::string()));
     }
-    assets().setFileLicences(readAsset(resources, "/licences.html").value_or(std::string()));
+    assets().setFileLicences("en", readAsset(resources, "/licences.html").value_or(std::string()));
     // Each tab its own content view: the tab set tells the views' binding
     // (the main form's, once it is attached) of every change.
     tabStrip().setTabControl(std::make_shared<ViewTabControl>(this, [this] {

@@ -81,7 +81,7 @@ TEST_F(RunPagesGroupTest, AFailedRunTellsTheStrongestTextItHas) {
 TEST_F(RunPagesGroupTest, TheResultOverATabsPageHasTheWindow) {
     gui->setScreen(VornCommand::BROWSER);
     ASSERT_EQ(gui->getDisplayMode(), DisplayMode::BROWSER);
-    run().beginRun();
+    run().beginRun(true);  // the page's launch link
     (void)gui->endRun(WebGuiScreens::RunEnd{});
     showResult();
     EXPECT_EQ(gui->getDisplayMode(), DisplayMode::AUTH);

@@ -95,5 +95,35 @@ TEST(TabStripTest, TheCurrentTabIsNamedByWhatShowsInItsPlace) {
     gui.setDialog(std::nullopt);
 }
 
+// A change of language renames the tab of a screen shown already, the
+// working page's by its word included.
+TEST(TabStripTest, TheCurrentTabsLabelFollowsTheLanguage) {
+    test::ScreenGui gui;
+    gui.tabStrip().addTab(std::string("https://mail.example/inbox"));
+    const auto table = gui.getVornRes();
+    ASSERT_NE(table, nullptr);
+    const struct {
+        VornCommand screen;
+        std::optional<std::string> (VornRes::*word)() const;
+    } screens[] = {
+        {VornCommand::AUTH, &VornRes::get_working},
+        {VornCommand::WORKING, &VornRes::get_working},
+        {VornCommand::MAIN, &VornRes::get_main_page},
+    };
+    for (const auto& shown : screens) {
+        gui.setScreen(shown.screen);
+        std::vector<std::string> labels;
+        for (const char* lang : {"en", "cz", "en"}) {
+            SCOPED_TRACE(std::string(shown.screen.name()) + " in " + lang);
+            table->setLang(lang);
+            const std::string label = gui.text(shown.word);
+            labels.push_back(label);
+            EXPECT_EQ(gui.tabStrip().shownLabel(), std::optional<std::string>(label));
+        }
+        EXPECT_NE(labels[0], labels[1]) << "the word differs in the other language";
+    }
+    table->setLang("en");
+}
+
 }  // namespace
 }  // namespace vorn
