@@ -60,9 +60,11 @@ inline std::vector<std::pair<std::string, std::string>> runPlans() {
     // and what it keeps and shows meets the changed values.
     add("init_edit_shown", "op init\nedit ii1.displayNameSp set Pe\xc3\xa9r<&>\nedit ii1.displayIconSp hex ffd8ffe000104a46\n"
                            "edit ii1.homeUrl set https://peer.example/other?a=%00\n");
-    add("init_edit_final", "op init\nedit ii3.returnStatus set CC_BCL\nedit ii3.vornReturnName add #frag\n"
+    add("init_edit_final", "op init\nedit ii3.returnStatus set CC_OUR\nedit ii3.vornReturnName add #frag\n"
                            "edit aok.vornReturnName cut 8\n");
-    add("open_edit_aok", "op open\nedit aok.returnStatus set CC_BCL\nedit aok.vornReturnName set peer:back\n");
+    add("open_edit_aok", "op open\nedit aok.returnStatus set CC_CVG\nedit aok.vornReturnName set peer:back\n");
+    // The open's acknowledgement is the sixth exchange (three for the init first).
+    add("open_edit_at", "op open\nedit@5 aok.returnStatus set CC_OIB\nedit@2 aok.vornReturnName set https://peer.example/init\n");
     add("exuse_edit_aok", "op exuse\nedit aok.vornReturnName flip 3\n");
     add("open_one_escaped", "op open\nhttp@3 escape\nhttp@3 header content-type: Application/SOAP+XML ; charset=utf-8\n");
     return plans;
