@@ -9,7 +9,9 @@
 // with its own signatures, and how each reply goes over HTTP (status line,
 // headers, length, line feeds written as the two characters "\n"): the
 // client's checks see content that differs from one input to the next and
-// still holds, so the code behind them runs on it.
+// still holds, so the code behind them runs on it. Fields of the replies can
+// be changed before the peer signs them, so that what the client does past
+// a signature that holds meets odd content too.
 //
 // A plan is text, one setting a line ("key value"); unknown lines are
 // skipped. See `applyLine` for the keys.
@@ -30,6 +32,7 @@
 #include "PeerFactorSetup.h"
 #include "RunRig.h"
 #include "core/factors/VornLocalFactorExchange.h"
+#include "core/run/VornCoreEngineSettings.h"
 #include "localfactor/manager/VornLocalFactorMain.h"
 #include "transport/HttpClient.h"
 #include "transport/TransportSettings.h"
@@ -51,6 +54,18 @@ struct WirePlan {
     std::string trailer;
 };
 
+// A change of one field of the peer's replies before the peer signs them:
+// the message and field ("ii3.returnStatus"), and what becomes of the value:
+// "set TEXT", "hex HEX", "add TEXT" (appended), "cut N" (its first N bytes),
+// "flip N" (one bit of the byte at N, counted round the value).
+struct FieldEdit {
+    std::optional<std::int32_t> at;  // this exchange only; none: every one
+    std::string message;
+    std::string field;
+    std::string how;
+    std::string with;
+};
+
 struct RunPlan {
     const RunOperation* op = nullptr;
     PeerSetup setup;
@@ -63,6 +78,10 @@ struct RunPlan {
     WirePlan wire;
     // By exchange, counted from 0 over the whole input (the init first).
     std::map<std::int32_t, WirePlan> wireAt;
+    std::vector<FieldEdit> edits;
+    // The client takes the first variant without a key agreement, which it
+    // refuses by default (its session key would go in the clear).
+    bool plainSessionKey = false;
 };
 
 inline std::optional<Bytes> fromHex(std::string_view text) {
@@ -121,6 +140,34 @@ inline void applyWire(WirePlan& wire, std::string_view key, std::string_view val
     }
 }
 
+inline void applyEdit(const FieldEdit& edit, Bytes& value) {
+    if (edit.how == "set") {
+        value = bytesOf(edit.with);
+    } else if (edit.how == "hex") {
+        if (auto bytes = fromHex(edit.with)) value = std::move(*bytes);
+    } else if (edit.how == "add") {
+        value.insert(value.end(), edit.with.begin(), edit.with.end());
+    } else if (edit.how == "cut") {
+        if (const auto n = numberIn(edit.with); n && static_cast<std::size_t>(*n) < value.size()) value.resize(static_cast<std::size_t>(*n));
+    } else if (edit.how == "flip") {
+        if (const auto n = numberIn(edit.with); n && !value.empty()) value[static_cast<std::size_t>(*n) % value.size()] ^= 0x01;
+    }
+}
+
+// "edit MESSAGE.FIELD HOW [WITH]" (see FieldEdit).
+inline std::optional<FieldEdit> editOf(std::optional<std::int32_t> at, std::string_view value) {
+    const std::size_t dot = value.find('.');
+    const std::size_t a = value.find(' ');
+    if (dot == std::string_view::npos || a == std::string_view::npos || dot > a) {
+        return std::nullopt;
+    }
+    const std::string_view rest = value.substr(a + 1);
+    const std::size_t b = rest.find(' ');
+    return FieldEdit{at, std::string(value.substr(0, dot)), std::string(value.substr(dot + 1, a - dot - 1)),
+                     std::string(rest.substr(0, b)),
+                     b == std::string_view::npos ? std::string() : std::string(rest.substr(b + 1))};
+}
+
 // The parameter lists of the peer's messages by the name a plan gives them.
 inline std::vector<PeerParameter>* parameterList(PeerSetup& setup, std::string_view list) {
     if (list == "xu2") return &setup.xu2Parameters;
@@ -138,7 +185,10 @@ inline std::vector<PeerParameter>* parameterList(PeerSetup& setup, std::string_v
 // "binding HEX", "r3 HEX", "aok|ii3|ri3|ic3 STATUS", "final [STATUS]",
 // "return [TEXT]", "name TEXT", "method TEXT", "object [TEXT]", "waits N",
 // "param LIST NAME [VALUE]", "localindex TEXT", "factor CODE", "type CODE",
-// "http KEY VALUE" and "http@N KEY VALUE" (see applyWire).
+// "http KEY VALUE" and "http@N KEY VALUE" (see applyWire), "edit ..." and
+// "edit@N ..." (see FieldEdit), "plain" (see RunPlan). A final status "OK"
+// ("final OK", or "final" alone, which takes the third message's status) is
+// refused by a client of generation 6 or more, as no such server sends it.
 inline void applyLine(RunPlan& plan, std::string_view line) {
     const std::size_t space = line.find(' ');
     const std::string_view key = line.substr(0, space);
@@ -196,12 +246,20 @@ inline void applyLine(RunPlan& plan, std::string_view line) {
                              b == std::string_view::npos ? std::nullopt : OptBytes(bytesOf(rest.substr(b + 1))),
                              std::nullopt});
         }
+    } else if (key == "plain") {
+        plan.plainSessionKey = true;
     } else if (key == "localindex") {
         plan.localIndex = std::string(value);
     } else if (key == "factor") {
         plan.factorCode = std::string(value);
     } else if (key == "type") {
         if (plan.typed.size() < 16) plan.typed.emplace_back(value);
+    } else if (key == "edit" || key.starts_with("edit@")) {
+        std::optional<std::int32_t> at;
+        if (key != "edit" && !(at = numberIn(key.substr(5)))) {
+            return;
+        }
+        if (auto edit = editOf(at, value); edit && plan.edits.size() < 16) plan.edits.push_back(std::move(*edit));
     } else if (key == "http" || key.starts_with("http@")) {
         WirePlan* wire = &plan.wire;
         if (key != "http") {
@@ -242,6 +300,15 @@ public:
             io_->codes.push_back(bytesOf(code));
         }
         client_.io = io_;
+        if (!plan_.edits.empty()) {
+            client_.peer.setFieldHook([this](std::string_view message, std::string_view field, Bytes& value) {
+                for (const FieldEdit& edit : plan_.edits) {
+                    if ((!edit.at || *edit.at == answering_) && edit.message == message && edit.field == field) {
+                        applyEdit(edit, value);
+                    }
+                }
+            });
+        }
         if (plan_.factorCode) {
             test::askForThePersonalFactor(client_.peer.setup(), factorInitSecret(), kFactorReference);
         }
@@ -273,8 +340,16 @@ public:
     bool play() {
         current() = this;
         struct Done {
-            ~Done() { current() = nullptr; }
+            ~Done() {
+                current() = nullptr;
+                VornCoreEngineSettings::ref.set(nullptr);
+            }
         } done;
+        if (plan_.plainSessionKey) {
+            VornCoreEngineSettings settings;
+            settings.allowPlainSessionKey = true;
+            VornCoreEngineSettings::ref.set(std::make_shared<const VornCoreEngineSettings>(settings));
+        }
         FuzzRandom::restart();
         const RunOperation& op = *plan_.op;
         if (op.needsIdentity && !run(VornPeer::Operation::INIT, false)) {
@@ -361,6 +436,7 @@ private:
     // (drawn from the server's stream) written as the plan says.
     std::string reply(std::string_view line, const std::string& body) {
         const std::int32_t n = exchanges_++;
+        answering_ = n;
         if (line.starts_with("HEAD ") || line.starts_with("GET ")) {
             return "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
         }
@@ -416,6 +492,8 @@ private:
     std::shared_ptr<KeyboardIO> io_ = std::make_shared<KeyboardIO>();
     std::shared_ptr<HttpClient> http_;
     std::int32_t exchanges_ = 0;
+    // The exchange the peer answers now, for edits made at one.
+    std::int32_t answering_ = -1;
 };
 
 }  // namespace vorn::fuzz

@@ -4,7 +4,8 @@
 // take to their end, one for each operation, then others that vary one
 // thing each: the generation, the variant and its key agreement, a binding
 // key, a server certificate, the statuses and names, the wire, a local
-// index, and a personal factor typed on the keyboard. `checkRunSeeds` plays
+// index, a personal factor typed on the keyboard, and fields the peer
+// changes before it signs them. `checkRunSeeds` plays
 // every plan of a corpus folder and names those that do not reach their end.
 
 #include <cstdio>
@@ -31,6 +32,10 @@ inline std::vector<std::pair<std::string, std::string>> runPlans() {
     }
     add("init_ucp2", "op init\nvariant UCP2\n");
     add("open_ucp2", "op open\nvariant UCP2\n");
+    add("init_ucp_plain", "op init\nvariant UCP\nagreement\nplain\n");
+    add("open_ucp_plain", "op open\nvariant UCP\nagreement\nplain\n");
+    add("init_v5_final_ok", "op init\nversion 5\nfinal OK\n");
+    add("init_v4_ucp_dh", "op init\nversion 4\nvariant UCP\nagreement DH/AES/CBC/PKCS5Padding\n");
     add("init_ucp_dh", "op init\nvariant UCP\nagreement DH/AES/CBC/PKCS5Padding\n");
     add("open_ucp_ecdh", "op open\nvariant UCP\nagreement ECDH/AES/CBC/PKCS5Padding\n");
     add("change_to_ucp", "op change\nchangeto UCP\n");
@@ -51,6 +56,16 @@ inline std::vector<std::pair<std::string, std::string>> runPlans() {
     add("open_chunked", "op open\nhttp length chunked\nhttp header Content-Type: application/xml\n");
     add("open_close_ended", "op open\nhttp length none\n");
     add("init_escaped", "op init\nhttp escape\n");
+    // Fields changed before the peer signs them: the client's checks hold,
+    // and what it keeps and shows meets the changed values.
+    add("init_edit_shown", "op init\nedit ii1.displayNameSp set Pe\xc3\xa9r<&>\nedit ii1.displayIconSp hex ffd8ffe000104a46\n"
+                           "edit ii1.homeUrl set https://peer.example/other?a=%00\n");
+    add("init_edit_final", "op init\nedit ii3.returnStatus set CC_OUR\nedit ii3.vornReturnName add #frag\n"
+                           "edit aok.vornReturnName cut 8\n");
+    add("open_edit_aok", "op open\nedit aok.returnStatus set CC_CVG\nedit aok.vornReturnName set peer:back\n");
+    // The open's acknowledgement is the sixth exchange (three for the init first).
+    add("open_edit_at", "op open\nedit@5 aok.returnStatus set CC_OIB\nedit@2 aok.vornReturnName set https://peer.example/init\n");
+    add("exuse_edit_aok", "op exuse\nedit aok.vornReturnName flip 3\n");
     add("open_one_escaped", "op open\nhttp@3 escape\nhttp@3 header content-type: Application/SOAP+XML ; charset=utf-8\n");
     return plans;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PeerEntryRun.h"
@@ -99,6 +101,60 @@ TEST_F(PeerRunThroughTheEntry, ASecondInitForAHeldIdentityEndsWithTheDuplicateMe
         EXPECT_FALSE(again.getAuthKey());
         EXPECT_EQ(io->finished, (std::vector<VornCoreMessageCode>{VornCoreMessageCode::DUPLICIT_IDENTITY}));
         EXPECT_EQ(store->getMemory().size(), 1u);
+    }
+}
+
+// Fields the peer's hook changes before the peer signs the reply: the
+// client's checks hold, and the run ends on the changed values.
+TEST_F(PeerRunThroughTheEntry, FieldsChangedBeforeTheSignatureReachTheResult) {
+    using Op = VornPeer::Operation;
+    using Action = VornFinalActionType;
+    const std::string name = "https://peer.example/elsewhere?x=%00#y";
+    struct Case {
+        Op operation;
+        std::string message, field, value;
+        Action action;
+        std::optional<std::string> returnName;  // the setup's when unchanged
+        bool key;
+    } cases[] = {
+        {Op::INIT, "ii1", "displayNameSp", "Other \xe2\x80\x93 <Name>", Action::BACK_TO_CALLER, std::nullopt, true},
+        {Op::INIT, "ii1", "displayIconSp", "\xff\xd8\xff", Action::BACK_TO_CALLER, std::nullopt, true},
+        // The init's acknowledgement names the run's return name after the third message.
+        {Op::INIT, "ii3", "vornReturnName", name, Action::BACK_TO_CALLER, std::nullopt, true},
+        {Op::INIT, "aok", "vornReturnName", name, Action::BACK_TO_CALLER, name, true},
+        {Op::INIT, "ii3", "returnStatus", "CC_OUR", Action::OPEN_URL, std::nullopt, true},
+        {Op::OPEN, "aok", "vornReturnName", name, Action::BACK_TO_CALLER, name, true},
+        {Op::OPEN, "aok", "returnStatus", "CC_CVG", Action::USE_VORN_GUI, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message + "." + c.field);
+        const PeerSetup setup = PeerSetup::backToCaller();
+        VornPeer peer(setup);
+        bool armed = false;  // only in the run under test
+        bool changed = false;
+        peer.setFieldHook([&](std::string_view message, std::string_view field, Bytes& value) {
+            if (armed && message == c.message && field == c.field) {
+                value.assign(c.value.begin(), c.value.end());
+                changed = true;
+            }
+        });
+        auto held = std::make_shared<VornCoreInMemoryStore>();
+        if (c.operation != Op::INIT) {
+            test::runThroughTheEntry(peer, Op::INIT, held, io);
+            ASSERT_TRUE(peer.completed()) << peer.lastFailure();
+        }
+        armed = true;
+        const auto result = test::runThroughTheEntry(peer, c.operation, held, io);
+        EXPECT_TRUE(changed);
+        ASSERT_TRUE(peer.completed()) << peer.lastFailure();
+        EXPECT_FALSE(peer.clientStatus());
+        EXPECT_EQ(held->getMemory().size(), 1u);
+        EXPECT_EQ(result.getVornFinalAction(), std::optional<Action>(c.action));
+        if (c.action != Action::USE_VORN_GUI) {
+            EXPECT_EQ(result.getVornReturnName(), c.returnName ? c.returnName : setup.returnName);
+        }
+        ASSERT_EQ(result.getAuthKey().has_value(), c.key);
+        EXPECT_EQ(result.getAuthKey(), peer.expectedAuthKey());
     }
 }
 

@@ -84,6 +84,12 @@ public:
     // Told the authId of each exchange the server ends with its error.
     using RefusalHook = std::function<void(const OptBytes& authId)>;
     void setRefusalHook(RefusalHook hook) { refusalHook_ = std::move(hook); }
+    // Changes a field of a reply before the peer signs it: the message ("ii1",
+    // "ii2", "ri2", "ii3", "ri3", "aok"), the field's element name and its
+    // value. What the hook leaves is what the peer sends and signs, so the
+    // client's checks hold and what follows them meets the changed value.
+    using FieldHook = std::function<void(std::string_view message, std::string_view field, Bytes& value)>;
+    void setFieldHook(FieldHook hook) { fieldHook_ = std::move(hook); }
 
     explicit VornPeer(PeerSetup setup = {});
     ~VornPeer();
@@ -178,6 +184,7 @@ private:
     };
     struct SecondAnswer {
         std::optional<std::string> failure;
+        std::string spId;
         OptBytes uidSp, eX, sY, schnorrE, dhpuk2;
     };
     // A vector the client must send: its MAC over the value, or no value at all.
@@ -260,6 +267,9 @@ private:
     std::shared_ptr<KELMARresponse> declined();
 
     std::shared_ptr<Ii1Type> firstInit();
+    // A reply's value as the field hook leaves it (as it is without a hook).
+    std::string field(std::string_view message, std::string_view name, std::string value) const;
+    Bytes field(std::string_view message, std::string_view name, Bytes value) const;
     template <class Part>
     static ClientReply initReply(Part& part);
     template <class Part>
@@ -381,6 +391,7 @@ private:
     RoundHook roundHook_;
     OpenHook openHook_;
     RefusalHook refusalHook_;
+    FieldHook fieldHook_;
     std::vector<PeerIdentity> identities_;
     // The identities in a link, by uid: the key of the user each links to.
     std::map<Bytes, Bytes> linking_;

@@ -213,16 +213,19 @@ std::shared_ptr<AokType> VornPeer::finalAcknowledgement(VornCoreUkpY& y, const O
                                                         const std::vector<PeerParameter>* sent) {
     Exchange& x = *ex_;
     const VornCoreSecurityProfile& p = x.agreed;
+    const std::string status = field("aok", "returnStatus", setup_.aokStatus);
+    const std::optional<std::string> returnName =
+        setup_.returnName ? std::optional<std::string>(field("aok", "vornReturnName", *setup_.returnName)) : std::nullopt;
     auto aok = std::make_shared<AokType>();
-    aok->setReturnStatus(setup_.aokStatus);
-    aok->setVornReturnName(setup_.returnName);
-    if (setup_.returnName) {
-        y.update(std::string_view(*setup_.returnName), p);
+    aok->setReturnStatus(status);
+    aok->setVornReturnName(returnName);
+    if (returnName) {
+        y.update(std::string_view(*returnName), p);
     }
     const auto parameters = encipherParameters(sent != nullptr ? *sent : setup_.aokParameters);
     aok->setExtObject(parameters);
     if (setup_.outVersion >= 6) {
-        y.updateStatus(VornReturnCode::create(std::optional<std::string_view>(setup_.aokStatus)), p);
+        y.updateStatus(VornReturnCode::create(std::optional<std::string_view>(status)), p);
     }
     y.update(x.sentParameters);
     // Signed from generation 3; below only a return name or parameters ask for a signature.

@@ -47,7 +47,7 @@ VornPeer::ClientReply VornPeer::initReply(Part& part) {
 template <class Part>
 std::shared_ptr<Part> VornPeer::secondPart(const SecondAnswer& second) const {
     auto part = std::make_shared<Part>();
-    part->setSpId(setup_.spid);
+    part->setSpId(second.spId);
     part->setStatusSp(std::string(kOk));
     part->setUidSp(second.uidSp);
     part->setSppuk(pubKey(ex_->provider.publicKey()));
@@ -60,13 +60,32 @@ std::shared_ptr<Part> VornPeer::secondPart(const SecondAnswer& second) const {
 
 // ------------------------------------------------------------------ init and re-init
 
+std::string VornPeer::field(std::string_view message, std::string_view name, std::string value) const {
+    if (!fieldHook_) {
+        return value;
+    }
+    Bytes bytes(value.begin(), value.end());
+    fieldHook_(message, name, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Bytes VornPeer::field(std::string_view message, std::string_view name, Bytes value) const {
+    if (fieldHook_) {
+        fieldHook_(message, name, value);
+    }
+    return value;
+}
+
 std::shared_ptr<Ii1Type> VornPeer::firstInit() {
+    const std::string_view message = ex_->kind == Operation::REINIT ? "ri1" : "ii1";
+    ex_->shownName = field(message, "displayNameSp", setup_.shownName());
+    ex_->displayIcon = field(message, "displayIconSp", setup_.displayIcon);
     auto ii1 = std::make_shared<Ii1Type>();
-    ii1->setSpId(setup_.spid);
+    ii1->setSpId(field(message, "spId", setup_.spid));
     ii1->setSPar(PeerProfile::element(ex_->offered, setup_));
-    ii1->setDisplayIconSp(setup_.displayIcon);
-    ii1->setDisplayNameSp(setup_.shownName());
-    ii1->setHomeUrl(setup_.homeUrl);
+    ii1->setDisplayIconSp(ex_->displayIcon);
+    ii1->setDisplayNameSp(ex_->shownName);
+    ii1->setHomeUrl(field(message, "homeUrl", setup_.homeUrl));
     if (setup_.variant == APTypeName::AP_4_UKP && PeerCrypto::hasKeyAgreement(ex_->offered)) {
         VornCoreSecurityProfile crypto = ex_->offered;
         crypto.setECGenParameterSpec(setup_.curve);
@@ -187,15 +206,18 @@ VornPeer::SecondAnswer VornPeer::secondAnswer(const std::shared_ptr<SecurityPara
             return out;
     }
     x.serverPart = VornCryptoServices::generateRandom(p.getIdentificatorLength() / 2);
-    x.uidSp = PeerCrypto::initEncrypt(x.serverPart, x.dhSecret, p);
+    const std::string_view message = x.kind == Operation::REINIT ? "ri2" : "ii2";
+    x.uidSp = field(message, "uidSp", PeerCrypto::initEncrypt(x.serverPart, x.dhSecret, p));
     out.uidSp = x.uidSp;
+    out.spId = field(message, "spId", setup_.spid);
+    x.sentSpId = out.spId;
 
     VornCoreUkpY& y = x.serverY;
     y = VornCoreUkpY();
     y.update(x.label, p);
     y.update(x.authId);
     y.updateStatus(VornReturnCode::VORN_RC_OK, p);
-    y.update(std::string_view(setup_.spid), p);
+    y.update(std::string_view(out.spId), p);
     if (setup_.outVersion >= 10) {
         y.update(&x.offered, p);
     } else {
@@ -203,8 +225,8 @@ VornPeer::SecondAnswer VornPeer::secondAnswer(const std::shared_ptr<SecurityPara
     }
     y.update(x.uidSp);
     y.update(x.provider.publicKey());
-    y.update(std::string_view(setup_.shownName()), p);
-    y.update(setup_.displayIcon);
+    y.update(std::string_view(x.shownName), p);
+    y.update(x.displayIcon);
     appendVariant(y);
     if (setup_.variant == APTypeName::AP_6_UKP3) {
         const auto signature = PeerCrypto::schnorrSign(y.getY(), x.k, x.provider.scalar(), *curve, p);
@@ -272,7 +294,7 @@ bool VornPeer::checkInitReply(const ClientReply& reply) {
     z.update(x.label, p);
     z.update(x.authId);
     z.updateStatus(VornReturnCode::create(std::optional<std::string_view>(reply.status)), p);
-    z.update(std::string_view(setup_.spid), p);
+    z.update(std::string_view(x.sentSpId), p);
     z.update(reply.encryptedUid);
     if (setup_.outVersion >= 10) {
         z.update(&x.clients, p);
@@ -326,15 +348,19 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
     Exchange& x = *ex_;
     const VornCoreSecurityProfile& p = x.agreed;
     const bool reinit = x.kind == Operation::REINIT;
+    const std::string_view message = reinit ? "ri3" : "ii3";
     VornCoreUkpY& y = x.serverY;
-    const VornReturnCode code = VornReturnCode::create(std::optional<std::string_view>(status));
-    const std::string returnStatus = setup_.finalReturnStatus.value_or(status);
+    const std::string statusSp = field(message, "statusSp", status);
+    const VornReturnCode code = VornReturnCode::create(std::optional<std::string_view>(statusSp));
+    const std::string returnStatus = field(message, "returnStatus", setup_.finalReturnStatus.value_or(status));
+    const std::optional<std::string> returnName =
+        setup_.returnName ? std::optional<std::string>(field(message, "vornReturnName", *setup_.returnName)) : std::nullopt;
     if (setup_.outVersion >= 6) {
         y.updateStatus(VornReturnCode::create(std::optional<std::string_view>(returnStatus)), p);
     }
     y.updateStatus(code, p);
-    if (setup_.returnName) {
-        y.update(std::string_view(*setup_.returnName), p);
+    if (returnName) {
+        y.update(std::string_view(*returnName), p);
     }
     // The replica factor's id: a re-init names it in its third message, an
     // init in its final acknowledgement.
@@ -357,9 +383,9 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
     if (reinit) {
         auto ri3 = std::make_shared<Ri3Type>();
         ri3->setReturnStatus(returnStatus);
-        ri3->setStatusSp(status);
-        ri3->setSpId(setup_.spid);
-        ri3->setVornReturnName(setup_.returnName);
+        ri3->setStatusSp(statusSp);
+        ri3->setSpId(field(message, "spId", setup_.spid));
+        ri3->setVornReturnName(returnName);
         ri3->setSY(sY);
         ri3->setExtObject(std::move(reinitParameters));
         r->setRi3(std::move(ri3));
@@ -370,9 +396,9 @@ std::shared_ptr<KELMARresponse> VornPeer::finishInit(const std::string& status, 
     } else {
         auto ii3 = std::make_shared<Ii3Type>();
         ii3->setReturnStatus(returnStatus);
-        ii3->setStatusSp(status);
-        ii3->setSpId(setup_.spid);
-        ii3->setVornReturnName(setup_.returnName);
+        ii3->setStatusSp(statusSp);
+        ii3->setSpId(field(message, "spId", setup_.spid));
+        ii3->setVornReturnName(returnName);
         ii3->setSY(sY);
         r->setIi3(std::move(ii3));
         r->setAok(finalAcknowledgement(y, clientSignature));

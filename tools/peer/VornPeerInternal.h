@@ -113,6 +113,11 @@ struct VornPeer::Exchange {
     Bytes uidSp;
     Bytes sySent;
     VornCoreUkpY serverY;
+    // The name and icon the first init message showed, which the second signs.
+    std::string shownName;
+    Bytes displayIcon;
+    // The provider id the second init message named, which the client's reply signs.
+    std::string sentSpId;
     std::int32_t ii1Repeats = 0;
     std::size_t identity = 0;  // the stored identity an open or re-init works on
     // The session counters, mirrored: what the client enciphers and deciphers.
