@@ -186,6 +186,10 @@ public:
         log_->push_back(secret ? "setCurrentVornSharedSecret" : "setCurrentVornSharedSecret:none");
     }
     void setCurrentVornSharedSecretId(std::int64_t) override { log_->push_back("setCurrentVornSharedSecretId"); }
+    // No shared secret, personal factor or confirmation to hand on.
+    bool isVornEncryption() override { return false; }
+    bool isPersonalFactorOnlyAt(const OptChars&) override { return false; }
+    std::shared_ptr<VornCoreActionRecord> getLfConfirmation() override { return nullptr; }
     void doRecoverPersonalFactor(bool others, const std::vector<CharArray>& spIds) override {
         std::string entry = std::string("doRecoverPersonalFactor:") + (others ? "others" : "these");
         for (const auto& spid : spIds) {

@@ -236,6 +236,8 @@ private:
         }
         VornReturnCode addComfortFactor(VornCoreRunPort&) override { return owner_.work(); }
         VornReturnCode removeComfortFactor(VornCoreRunPort&) override { return owner_.work(); }
+        // The removal's report is none of these tests' concern.
+        VornCoreRemovalReport getRemovalReport() const override { return {}; }
 
     private:
         const ThrowingFactors& owner_;

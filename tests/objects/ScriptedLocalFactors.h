@@ -564,6 +564,19 @@ public:
         log("prepareSyncLfLink " + text(record.getSpid()) + " " + std::to_string(position));
     }
 
+    // --- what the scripted runs leave alone: no replica factor is made, its
+    // references stay, no confirmation, home address or buffered secret is
+    // kept, and no replaced factor waits for the link's end.
+    std::optional<ReplicaReference> getReplicaReference(const OptChars&) override { return std::nullopt; }
+    void createReplicaFactor(VornCoreIdRecord&, VornCoreRunEngine&, bool) override {}
+    void confirmRfChangeSuccess(VornCoreIdRecord&, VornCoreRunEngine&) override {}
+    void resetVornSharedSecret() override {}
+    std::shared_ptr<VornCoreActionRecord> getLfConfirmation() override { return nullptr; }
+    std::optional<std::string> getMyHomeVuxGuiUrl() override { return std::nullopt; }
+    std::int32_t getLocalFactorBufferTime(std::int32_t) override { return 0; }
+    void putBackReplacedFactor() override {}
+    void forgetReplacedFactor() override {}
+
 private:
     // Logs each synchronisation record ("takes Synchronize##Object lf-7 picture",
     // "takes SynchronizeReplica##RF rf0 sp.home") and acknowledges the replica

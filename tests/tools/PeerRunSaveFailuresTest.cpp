@@ -37,6 +37,22 @@ public:
     VornCoreMemory& getCoreMemory() override { return core_.getMemory(); }
     const VornCoreLocalSecurityProfile& getLocalSecurityProfile() const override { return profile_; }
     std::int32_t syncStore() override { return core_.getStore().syncStore(); }
+    // No factor, home server, replica or shared secret: the run's factor steps have nothing to do.
+    void finalLfUpdate(const std::shared_ptr<VornCoreIdRecord>&) override {}
+    bool isHomeVux() override { return false; }
+    bool isMyHomeVux(const std::optional<std::string>&) override { return false; }
+    bool isVornEncryption() override { return false; }
+    bool isCurrentVornSharedSecretEmpty() override { return true; }
+    OptChars getReplicaVuxSpid() override { return std::nullopt; }
+    std::optional<ReplicaReference> getReplicaReference(const OptChars&) override { return std::nullopt; }
+    void createReplicaFactor(VornCoreIdRecord&, VornCoreRunEngine&, bool) override {}
+    void confirmRfChangeSuccess(VornCoreIdRecord&, VornCoreRunEngine&) override {}
+    void resetVornSharedSecret() override {}
+    void removeRF(const OptChars&) override {}
+    void removeTheVuxLfs(const OptChars&) override {}
+    void removeServiceProvider(VornCoreIdRecord&) override {}
+    void setCurrentDummyVornSharedSecret() override {}
+    void clearCurrentVornSharedSecretArchive() override {}
 
 private:
     VornCoreRunPort& core_;
