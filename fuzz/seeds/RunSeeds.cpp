@@ -176,6 +176,21 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                      {},
                      {"1234"},
                      true});
+    // A server of generation 7 asks for the personal factor: the factor
+    // manager verifies it at the acknowledgement, and the server judges it.
+    seeds.push_back({"management_verify_on_ack",
+                     {[&](VornPeer& peer) {
+                         PeerSetup setup;
+                         setup.spid = peer.setup().spid;
+                         test::askForThePersonalFactor(setup, factorInitSecret(), kFactorReference);
+                         auto u = use(ObjMethod::VOM_VERIFY_LF, std::nullopt, setup.xu2Parameters);
+                         u.version = 7;
+                         u.references = setup.factorReferences;
+                         return u;
+                     }},
+                     {},
+                     {"1234"},
+                     true});
     // The primary side of a local link and the room a story opens, as far as
     // one installation goes: the room opened, then the server's wait answers.
     const std::vector<PeerParameter> linkSettings = {param(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
@@ -202,6 +217,18 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
         };
     };
     seeds.push_back({"local_link_primary", {linkUse(ObjMethod::VOM_VORN_LOCAL_LINK, linkSettings)}, {}});
+    // The server's wait answers of a local link carry a map update for the
+    // user's identity at a server, which the client hands on to that server.
+    seeds.push_back({"management_maps",
+                     {[&](VornPeer& peer) {
+                         auto u = linkUse(ObjMethod::VOM_VORN_LOCAL_LINK, linkSettings)(peer);
+                         u.xuwr = {param(ObjParam::VO_PAR_ACTION, *VornObjectMethod(ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP).getValue()),
+                                   param(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, peer.setup().spid),
+                                   param(ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "vorn-1"),
+                                   param(ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE, "signed-map")};
+                         return u;
+                     }},
+                     {}});
     seeds.push_back(
         {"meeting_room_create", {linkUse(ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY, roomSettings)}, {}, {"story-01"}});
     // The server erases the identity in place of the use's next step, with parameters of its own.
@@ -222,6 +249,43 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                                      {std::string(*ObjParam(ObjParam::VO_PAR_WAITING_DELAY).getValue()) + "@@@0", Bytes{'1'},
                                       std::nullopt}},
                                     3);
+                     }},
+                     {}});
+
+    // The server asks to link the identity with the user's identity at a
+    // server it names (here its own), and answers the nested exchange.
+    seeds.push_back({"identity_link",
+                     {[&](VornPeer& peer) {
+                         return use(ObjMethod::VOM_IDENTITY_LINK, std::nullopt,
+                                    {param(ObjParam::VO_PAR_OBJECT_OWNER_NAME, peer.setup().spid),
+                                     param(ObjParam::VO_PAR_OBJECT_TYPE, *mgmt.getValue()),
+                                     param(ObjParam::VOMP_REMOTE_VUX, peer.setup().spid),
+                                     param(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
+                                     param(ObjParam::VO_PAR_WAITING_DELAY, "1")});
+                     }},
+                     {}});
+    // The user removes the server after entering the personal code; the
+    // server hears it in a nested exchange and answers it.
+    seeds.push_back({"server_removal",
+                     {[&](VornPeer&) {
+                         ObjectUse u;
+                         u.method = std::string(ObjectsRun::kRemove);
+                         // The server judges the code the user entered against its reference.
+                         u.references = {{AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, kFactorReference, factorInitSecret()}};
+                         u.sx3 = {param(ObjParam::VOMP_R_STATUS, "OK")};
+                         return u;
+                     }},
+                     {},
+                     {"1234"}});
+    // A fix code for the server's address: the nested exchange, then its
+    // wait answer with the address to open.
+    seeds.push_back({"fix_code",
+                     {[&](VornPeer&) {
+                         ObjectUse u;
+                         u.method = std::string(ObjectsRun::kFixCode);
+                         u.sxwr = {param(ObjParam::VOMP_R_STATUS, "OK"),
+                                   param(ObjParam::VOMP_R_RETURN_URI, "https://peer.example/fixed")};
+                         return u;
                      }},
                      {}});
 
