@@ -47,6 +47,7 @@
 #include "core/run/VornCoreLocalServer.h"
 #include "foundation/records/Serializer.h"
 #include "localfactor/manager/VornLocalFactorMain.h"
+#include "platform/run/FakeClock.h"
 
 namespace vorn::fuzz {
 
@@ -313,15 +314,26 @@ struct ObjectsRun {
         });
     }
     static constexpr std::int32_t kMaxRequests = 48;
-    // The process-wide ports and the shared init, then the real factor manager.
+    // The process-wide ports and the shared init, then the real factor
+    // manager. From here on each wait of a run moves the run's clock on by
+    // its length: a server that keeps the client waiting (wait answers
+    // without end, a link the other side never joins) runs it into its
+    // deadline as the real waits would, instead of spinning until that much
+    // real time has gone by.
     static void install() {
         static const bool installed = [] {
             (void)SharedInit::get();
             VornLocalFactorMain::install();
+            static const auto clock = std::make_shared<FakeClock>(1'000'000);
+            Clock::ref.set(clock);
+            VornCoreMath::sleeper.set(std::make_shared<AdvancingSleeper>(clock));
+            VornCore::setRunDeadlineMillis(kRunDeadlineMillis);
             return true;
         }();
         (void)installed;
     }
+    // An input's run has this much of the rig's time.
+    static constexpr std::int64_t kRunDeadlineMillis = 60'000;
     static constexpr std::string_view kRemove = "@remove";
     static constexpr std::string_view kFixCode = "@fix";
     // One use: the peer asks for it, the client runs it; true when the peer's

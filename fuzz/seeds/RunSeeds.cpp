@@ -231,6 +231,13 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                      {}});
     seeds.push_back(
         {"meeting_room_create", {linkUse(ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY, roomSettings)}, {}, {"story-01"}});
+    // The entering side of a meeting room: the user enters the story the
+    // other installation showed; no other side joins the room, so the
+    // server's wait answers keep the client until the run's deadline.
+    std::vector<PeerParameter> enterSettings = roomSettings;
+    enterSettings[1] = param(ObjParam::VO_PAR_WAITING_DELAY, "5000");
+    seeds.push_back(
+        {"meeting_room_enter", {linkUse(ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY, enterSettings)}, {}, {"story-01"}});
     // The server erases the identity in place of the use's next step, with parameters of its own.
     seeds.push_back({"erase_instead",
                      {[&](VornPeer&) {
