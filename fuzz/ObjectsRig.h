@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FuzzKeyboard.h"
@@ -229,20 +230,15 @@ inline ObjectScript parseScript(std::string_view text) {
         if (bar != std::string_view::npos) {
             q.secondary = unescapeValue(value.substr(bar + 1));
         }
-        if (kind == "xu2") {
-            script.uses.back().xu2.push_back(std::move(q));
-        } else if (kind == "xuwr") {
-            script.uses.back().xuwr.push_back(std::move(q));
-        } else if (kind == "aok") {
-            script.uses.back().aok.push_back(std::move(q));
-        } else if (kind == "erase") {
-            script.uses.back().erase.push_back(std::move(q));
-        } else if (kind == "sx2") {
-            script.uses.back().sx2.push_back(std::move(q));
-        } else if (kind == "sx3") {
-            script.uses.back().sx3.push_back(std::move(q));
-        } else if (kind == "sxwr") {
-            script.uses.back().sxwr.push_back(std::move(q));
+        using List = std::vector<PeerParameter> ObjectUse::*;
+        static constexpr std::pair<std::string_view, List> lists[] = {
+            {"xu2", &ObjectUse::xu2}, {"xuwr", &ObjectUse::xuwr}, {"aok", &ObjectUse::aok}, {"erase", &ObjectUse::erase},
+            {"sx2", &ObjectUse::sx2}, {"sx3", &ObjectUse::sx3},   {"sxwr", &ObjectUse::sxwr}};
+        for (const auto& [name, list] : lists) {
+            if (kind == name) {
+                (script.uses.back().*list).push_back(std::move(q));
+                break;
+            }
         }
     }
     return script;

@@ -163,34 +163,22 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                       }},
                      {}});
     // The user's personal factor, asked for and proved in a wait round and
-    // verified by the factor manager at the acknowledgement.
-    seeds.push_back({"management_verify_personal_factor",
-                     {[&](VornPeer& peer) {
-                         PeerSetup setup;
-                         setup.spid = peer.setup().spid;
-                         test::askForThePersonalFactor(setup, factorInitSecret(), kFactorReference);
-                         auto u = use(ObjMethod::VOM_VERIFY_LF, std::nullopt, setup.xu2Parameters);
-                         u.references = setup.factorReferences;
-                         return u;
-                     }},
-                     {},
-                     {"1234"},
-                     true});
-    // A server of generation 7 asks for the personal factor: the factor
-    // manager verifies it at the acknowledgement, and the server judges it.
-    seeds.push_back({"management_verify_on_ack",
-                     {[&](VornPeer& peer) {
-                         PeerSetup setup;
-                         setup.spid = peer.setup().spid;
-                         test::askForThePersonalFactor(setup, factorInitSecret(), kFactorReference);
-                         auto u = use(ObjMethod::VOM_VERIFY_LF, std::nullopt, setup.xu2Parameters);
-                         u.version = 7;
-                         u.references = setup.factorReferences;
-                         return u;
-                     }},
-                     {},
-                     {"1234"},
-                     true});
+    // verified by the factor manager at the acknowledgement, by a server of
+    // the given generation; the server judges it.
+    const auto askForThePersonalFactor = [&](std::int32_t version) {
+        return [&, version](VornPeer& peer) {
+            PeerSetup setup;
+            setup.spid = peer.setup().spid;
+            test::askForThePersonalFactor(setup, factorInitSecret(), kFactorReference);
+            auto u = use(ObjMethod::VOM_VERIFY_LF, std::nullopt, setup.xu2Parameters);
+            u.version = version;
+            u.references = setup.factorReferences;
+            return u;
+        };
+    };
+    seeds.push_back({"management_verify_personal_factor", {askForThePersonalFactor(10)}, {}, {"1234"}, true});
+    // Generation 7 verifies it in the factor manager's own step at the acknowledgement.
+    seeds.push_back({"management_verify_on_ack", {askForThePersonalFactor(7)}, {}, {"1234"}, true});
     // The primary side of a local link and the room a story opens, as far as
     // one installation goes: the room opened, then the server's wait answers.
     const std::vector<PeerParameter> linkSettings = {param(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
