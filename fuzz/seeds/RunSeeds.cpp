@@ -96,6 +96,8 @@ struct ScriptSeed {
     std::vector<std::string> codes = {};
     // The peer must have judged a factor value the user's code opened, and found it right.
     bool proves = false;
+    // ... and found it wrong.
+    bool disproves = false;
 };
 
 int writeObjectSeeds(const std::filesystem::path& dir) {
@@ -179,6 +181,8 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
     seeds.push_back({"management_verify_personal_factor", {askForThePersonalFactor(10)}, {}, {"1234"}, true});
     // Generation 7 verifies it in the factor manager's own step at the acknowledgement.
     seeds.push_back({"management_verify_on_ack", {askForThePersonalFactor(7)}, {}, {"1234"}, true});
+    // A wrong code there: the server finds it wrong, and the new off-line reference goes.
+    seeds.push_back({"management_verify_on_ack_wrong_code", {askForThePersonalFactor(7)}, {}, {"9999"}, false, true});
     // The primary side of a local link and the room a story opens, as far as
     // one installation goes: the room opened, then the server's wait answers.
     const std::vector<PeerParameter> linkSettings = {param(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
@@ -322,12 +326,13 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
             // A seed that stops short of its end seeds only the refusal.
             refused = refused || !completed;
         }
-        if (seed.proves) {
+        if (seed.proves || seed.disproves) {
             const auto& verdicts = input.client.peer.factorVerdicts();
-            const bool proved = !verdicts.empty() && verdicts.back().proved;
+            const bool judged = !verdicts.empty();
+            const bool proved = judged && verdicts.back().proved;
             std::printf("objects %s: %zu factor verdicts, the last %s\n", seed.name.c_str(), verdicts.size(),
                         proved ? "proved" : "not proved");
-            refused = refused || !proved;
+            refused = refused || !judged || proved != seed.proves;
         }
         if (refused) {
             ++failed;
