@@ -12,9 +12,12 @@
 // what the script sets reaches the objects.
 //
 // Script lines:
-//   use METHOD [OBJECT]
+//   use METHOD [OBJECT]   (METHOD "@remove": the user removes the server;
+//                          "@fix": a fix code for the server's address)
 //   rounds N
+//   version N   (the generation the server speaks in this use, 5 to 10)
 //   xu2|xuwr|aok|erase NAME=VALUE[|SECONDARY]   (values with %HH escapes)
+//   sx2|sx3|sxwr NAME=VALUE[|SECONDARY]         (the nested exchanges the use makes)
 //   xuv ITEM OUTCOME=REFERENCE                  (OUTCOME: 0 success, 1 locked, 2 failure)
 //   ref ITEM ID=INITSECRET
 //   code VALUE
@@ -25,12 +28,14 @@
 // of what the client's key pair of an earlier use enciphers) means the same
 // when the fuzzer plays it, and no input leaves anything to the next.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FuzzKeyboard.h"
@@ -40,8 +45,10 @@
 #include "core/factors/VornLocalFactorMemRecord.h"
 #include "core/records/VornCoreBrowserVariable.h"
 #include "core/records/VornCoreIdRecord.h"
+#include "core/run/VornCoreLocalServer.h"
 #include "foundation/records/Serializer.h"
 #include "localfactor/manager/VornLocalFactorMain.h"
+#include "platform/run/FakeClock.h"
 
 namespace vorn::fuzz {
 
@@ -49,7 +56,10 @@ struct ObjectUse {
     std::string method;
     std::optional<std::string> object;
     std::int32_t rounds = 1;
+    std::int32_t version = 10;
     std::vector<PeerParameter> xu2, xuwr, aok, erase;
+    // The server's answers to the nested exchanges the use makes with it.
+    std::vector<PeerParameter> sx2, sx3, sxwr;
     std::vector<PeerSetup::ReturnedVector> vectors;
     std::vector<PeerFactorReference> references;
 };
@@ -118,10 +128,16 @@ inline std::string scriptLine(const PeerFactorReference& r) {
 inline std::string scriptText(const ObjectUse& u) {
     std::string text = "use " + u.method + (u.object ? " " + *u.object : "") + "\n";
     text += "rounds " + std::to_string(u.rounds) + "\n";
+    if (u.version != 10) {
+        text += "version " + std::to_string(u.version) + "\n";
+    }
     for (const auto& q : u.xu2) text += scriptLine("xu2", q);
     for (const auto& q : u.xuwr) text += scriptLine("xuwr", q);
     for (const auto& q : u.aok) text += scriptLine("aok", q);
     for (const auto& q : u.erase) text += scriptLine("erase", q);
+    for (const auto& q : u.sx2) text += scriptLine("sx2", q);
+    for (const auto& q : u.sx3) text += scriptLine("sx3", q);
+    for (const auto& q : u.sxwr) text += scriptLine("sxwr", q);
     for (const auto& v : u.vectors) text += scriptLine(v);
     for (const auto& r : u.references) text += scriptLine(r);
     return text;
@@ -168,6 +184,11 @@ inline ObjectScript parseScript(std::string_view text) {
             script.uses.back().rounds = smallNumber(rest.substr(0, 2));
             continue;
         }
+        if (kind == "version") {
+            const std::int32_t version = smallNumber(rest.substr(0, 2));
+            script.uses.back().version = version >= 5 && version <= 10 ? version : 10;
+            continue;
+        }
         const std::size_t equals = rest.find('=');
         if (equals == std::string_view::npos) {
             continue;
@@ -209,14 +230,15 @@ inline ObjectScript parseScript(std::string_view text) {
         if (bar != std::string_view::npos) {
             q.secondary = unescapeValue(value.substr(bar + 1));
         }
-        if (kind == "xu2") {
-            script.uses.back().xu2.push_back(std::move(q));
-        } else if (kind == "xuwr") {
-            script.uses.back().xuwr.push_back(std::move(q));
-        } else if (kind == "aok") {
-            script.uses.back().aok.push_back(std::move(q));
-        } else if (kind == "erase") {
-            script.uses.back().erase.push_back(std::move(q));
+        using List = std::vector<PeerParameter> ObjectUse::*;
+        static constexpr std::pair<std::string_view, List> lists[] = {
+            {"xu2", &ObjectUse::xu2}, {"xuwr", &ObjectUse::xuwr}, {"aok", &ObjectUse::aok}, {"erase", &ObjectUse::erase},
+            {"sx2", &ObjectUse::sx2}, {"sx3", &ObjectUse::sx3},   {"sxwr", &ObjectUse::sxwr}};
+        for (const auto& [name, list] : lists) {
+            if (kind == name) {
+                (script.uses.back().*list).push_back(std::move(q));
+                break;
+            }
         }
     }
     return script;
@@ -288,21 +310,36 @@ struct ObjectsRun {
         });
     }
     static constexpr std::int32_t kMaxRequests = 48;
-    // The process-wide ports and the shared init, then the real factor manager.
+    // The process-wide ports and the shared init, then the real factor
+    // manager. From here on each wait of a run moves the run's clock on by
+    // its length: a server that keeps the client waiting (wait answers
+    // without end, a link the other side never joins) runs it into its
+    // deadline as the real waits would, instead of spinning until that much
+    // real time has gone by.
     static void install() {
         static const bool installed = [] {
             (void)SharedInit::get();
             VornLocalFactorMain::install();
+            static const auto clock = std::make_shared<FakeClock>(1'000'000);
+            Clock::ref.set(clock);
+            VornCoreMath::sleeper.set(std::make_shared<AdvancingSleeper>(clock));
+            VornCore::setRunDeadlineMillis(kRunDeadlineMillis);
             return true;
         }();
         (void)installed;
     }
-    // One use: the peer asks for it, the client runs it; true when the peer's side completed.
+    // An input's run has this much of the rig's time.
+    static constexpr std::int64_t kRunDeadlineMillis = 60'000;
+    static constexpr std::string_view kRemove = "@remove";
+    static constexpr std::string_view kFixCode = "@fix";
+    // One use: the peer asks for it, the client runs it; true when the peer's
+    // side completed (a removal: the peer took it; a fix code: its wait round came).
     bool play(const ObjectUse& use) {
         PeerSetup& setup = client.peer.setup();
         setup.xuMethod = use.method;
         setup.xuObjectName = use.object;
         setup.waitRounds = use.rounds;
+        setup.outVersion = use.version;
         setup.xu2Parameters = use.xu2;
         setup.xuwrParameters = use.xuwr;
         setup.aokParameters = use.aok;
@@ -310,6 +347,27 @@ struct ObjectsRun {
         setup.eraseInsteadOfNext = !use.erase.empty();
         setup.xuwrVectors = use.vectors;
         setup.factorReferences = use.references;
+        setup.sx2Parameters = use.sx2;
+        setup.sx3Parameters = use.sx3;
+        setup.sxwrParameters = use.sxwr;
+        if (use.method == kRemove) {
+            // The user removes the server, which hears it in a nested exchange.
+            VornCorePublic entry(0, VornCoreEnv(client.store, client.io));
+            entry.removeTheVux(setup.spid, sender);
+            const auto& identities = client.peer.identities();
+            return std::any_of(identities.begin(), identities.end(), [](const PeerIdentity& id) { return id.removed; });
+        }
+        if (use.method == kFixCode) {
+            // A fix code for the server's address, as a scanned code hands it over.
+            VornCorePublic entry(0, VornCoreEnv(client.store, client.io));
+            VornCoreInput input;
+            input.setLocalIndex(std::string(VornCoreLocalServer::FIX_CODE_INDEX));
+            input.setVuxUrl(client.url());
+            const std::int32_t rounds = client.peer.waitRounds();
+            entry.start(sender, input, VornInputType::VORN_INP_TYPE_QR_CODE);
+            // The fix code's second step is the wait round after the exchange.
+            return client.peer.completed() && client.peer.waitRounds() > rounds;
+        }
         client.peer.expect(VornPeer::Operation::EXUSE);
         client.run(sender);
         return client.peer.completed();

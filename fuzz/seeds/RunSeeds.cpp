@@ -96,6 +96,8 @@ struct ScriptSeed {
     std::vector<std::string> codes = {};
     // The peer must have judged a factor value the user's code opened, and found it right.
     bool proves = false;
+    // ... and found it wrong.
+    bool disproves = false;
 };
 
 int writeObjectSeeds(const std::filesystem::path& dir) {
@@ -163,19 +165,24 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                       }},
                      {}});
     // The user's personal factor, asked for and proved in a wait round and
-    // verified by the factor manager at the acknowledgement.
-    seeds.push_back({"management_verify_personal_factor",
-                     {[&](VornPeer& peer) {
-                         PeerSetup setup;
-                         setup.spid = peer.setup().spid;
-                         test::askForThePersonalFactor(setup, factorInitSecret(), kFactorReference);
-                         auto u = use(ObjMethod::VOM_VERIFY_LF, std::nullopt, setup.xu2Parameters);
-                         u.references = setup.factorReferences;
-                         return u;
-                     }},
-                     {},
-                     {"1234"},
-                     true});
+    // verified by the factor manager at the acknowledgement, by a server of
+    // the given generation; the server judges it.
+    const auto askForThePersonalFactor = [&](std::int32_t version) {
+        return [&, version](VornPeer& peer) {
+            PeerSetup setup;
+            setup.spid = peer.setup().spid;
+            test::askForThePersonalFactor(setup, factorInitSecret(), kFactorReference);
+            auto u = use(ObjMethod::VOM_VERIFY_LF, std::nullopt, setup.xu2Parameters);
+            u.version = version;
+            u.references = setup.factorReferences;
+            return u;
+        };
+    };
+    seeds.push_back({"management_verify_personal_factor", {askForThePersonalFactor(10)}, {}, {"1234"}, true});
+    // Generation 7 verifies it in the factor manager's own step at the acknowledgement.
+    seeds.push_back({"management_verify_on_ack", {askForThePersonalFactor(7)}, {}, {"1234"}, true});
+    // A wrong code there: the server finds it wrong, and the new off-line reference goes.
+    seeds.push_back({"management_verify_on_ack_wrong_code", {askForThePersonalFactor(7)}, {}, {"9999"}, false, true});
     // The primary side of a local link and the room a story opens, as far as
     // one installation goes: the room opened, then the server's wait answers.
     const std::vector<PeerParameter> linkSettings = {param(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
@@ -202,8 +209,27 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
         };
     };
     seeds.push_back({"local_link_primary", {linkUse(ObjMethod::VOM_VORN_LOCAL_LINK, linkSettings)}, {}});
+    // The server's wait answers of a local link carry a map update for the
+    // user's identity at a server, which the client hands on to that server.
+    seeds.push_back({"management_maps",
+                     {[&](VornPeer& peer) {
+                         auto u = linkUse(ObjMethod::VOM_VORN_LOCAL_LINK, linkSettings)(peer);
+                         u.xuwr = {param(ObjParam::VO_PAR_ACTION, *VornObjectMethod(ObjMethod::VOM_SYNCHRONIZE_UPDATE_VORN_MAP).getValue()),
+                                   param(ObjParam::VOMP_SYNC_VORN_MAP_TARGET_VUX_ID, peer.setup().spid),
+                                   param(ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "vorn-1"),
+                                   param(ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE, "signed-map")};
+                         return u;
+                     }},
+                     {}});
     seeds.push_back(
         {"meeting_room_create", {linkUse(ObjMethod::VOM_CREATE_MEETING_ROOM_BY_STORY, roomSettings)}, {}, {"story-01"}});
+    // The entering side of a meeting room: the user enters the story the
+    // other installation showed; no other side joins the room, so the
+    // server's wait answers keep the client until the run's deadline.
+    std::vector<PeerParameter> enterSettings = roomSettings;
+    enterSettings[1] = param(ObjParam::VO_PAR_WAITING_DELAY, "5000");
+    seeds.push_back(
+        {"meeting_room_enter", {linkUse(ObjMethod::VOM_ENTER_MEETING_ROOM_BY_STORY, enterSettings)}, {}, {"story-01"}});
     // The server erases the identity in place of the use's next step, with parameters of its own.
     seeds.push_back({"erase_instead",
                      {[&](VornPeer&) {
@@ -222,6 +248,43 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                                      {std::string(*ObjParam(ObjParam::VO_PAR_WAITING_DELAY).getValue()) + "@@@0", Bytes{'1'},
                                       std::nullopt}},
                                     3);
+                     }},
+                     {}});
+
+    // The server asks to link the identity with the user's identity at a
+    // server it names (here its own), and answers the nested exchange.
+    seeds.push_back({"identity_link",
+                     {[&](VornPeer& peer) {
+                         return use(ObjMethod::VOM_IDENTITY_LINK, std::nullopt,
+                                    {param(ObjParam::VO_PAR_OBJECT_OWNER_NAME, peer.setup().spid),
+                                     param(ObjParam::VO_PAR_OBJECT_TYPE, *mgmt.getValue()),
+                                     param(ObjParam::VOMP_REMOTE_VUX, peer.setup().spid),
+                                     param(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
+                                     param(ObjParam::VO_PAR_WAITING_DELAY, "1")});
+                     }},
+                     {}});
+    // The user removes the server after entering the personal code; the
+    // server hears it in a nested exchange and answers it.
+    seeds.push_back({"server_removal",
+                     {[&](VornPeer&) {
+                         ObjectUse u;
+                         u.method = std::string(ObjectsRun::kRemove);
+                         // The server judges the code the user entered against its reference.
+                         u.references = {{AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, kFactorReference, factorInitSecret()}};
+                         u.sx3 = {param(ObjParam::VOMP_R_STATUS, "OK")};
+                         return u;
+                     }},
+                     {},
+                     {"1234"}});
+    // A fix code for the server's address: the nested exchange, then its
+    // wait answer with the address to open.
+    seeds.push_back({"fix_code",
+                     {[&](VornPeer&) {
+                         ObjectUse u;
+                         u.method = std::string(ObjectsRun::kFixCode);
+                         u.sxwr = {param(ObjParam::VOMP_R_STATUS, "OK"),
+                                   param(ObjParam::VOMP_R_RETURN_URI, "https://peer.example/fixed")};
+                         return u;
                      }},
                      {}});
 
@@ -263,12 +326,13 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
             // A seed that stops short of its end seeds only the refusal.
             refused = refused || !completed;
         }
-        if (seed.proves) {
+        if (seed.proves || seed.disproves) {
             const auto& verdicts = input.client.peer.factorVerdicts();
-            const bool proved = !verdicts.empty() && verdicts.back().proved;
+            const bool judged = !verdicts.empty();
+            const bool proved = judged && verdicts.back().proved;
             std::printf("objects %s: %zu factor verdicts, the last %s\n", seed.name.c_str(), verdicts.size(),
                         proved ? "proved" : "not proved");
-            refused = refused || !proved;
+            refused = refused || !judged || proved != seed.proves;
         }
         if (refused) {
             ++failed;
