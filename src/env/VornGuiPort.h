@@ -103,6 +103,11 @@ public:
     // written to the local tables off the calling thread.
     virtual void storeProvider(const std::shared_ptr<VornProviderRecord>& provider, const OptBytes& picture) = 0;
     virtual void updateBrowserControl(const OptChars& spId, const Text& value, const Text& url) = 0;
+    // The commands that server pushed with an identity a run withdrew left
+    // the store; the screens read those left.
+    virtual void browserControlsWithdrawn(const OptChars& spId) {
+        updateBrowserControl(spId, std::nullopt, std::nullopt);
+    }
     virtual void wipe() = 0;
     virtual void signalReplicaUse(VornCoreMessageCode code) = 0;
     virtual void cancelReplicaUse() = 0;

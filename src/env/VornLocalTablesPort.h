@@ -54,6 +54,9 @@ public:
     virtual void insertOrUpdateService(const std::shared_ptr<VornServiceRecord>& service) = 0;
     // Removes the service with that key; nothing when unknown.
     virtual void deleteServiceBySpId(const std::string& name) = 0;
+    // Removes the services a server pushed (those of its scope): they would
+    // lead to a server that no longer knows this device. True when any went.
+    bool deleteServicesOfScope(const std::string& scope);
     // Hands the services to the synchronisation server; nothing in this system.
     virtual void storeServices(const std::optional<std::string>& /*syncServer*/) {}
     // Hands the providers to the synchronisation server; nothing in this system.

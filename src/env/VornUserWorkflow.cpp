@@ -442,6 +442,13 @@ void VornUserWorkflow::deleteDisplaySP(const OptChars& spId, std::int32_t) {
     }
 }
 
+void VornUserWorkflow::browserControlsWithdrawn(const OptChars& spId, bool lastOfServer, std::int32_t) {
+    const auto scope = VornCoreChars::toUtf8(spId);
+    if (lastOfServer && scope && tables_) {
+        (void)tables_->deleteServicesOfScope(*scope);
+    }
+}
+
 std::shared_ptr<VornCoreSecurityProfile> VornUserWorkflow::getSecurityParameters(APTypeName methodIndex) {
     auto profile = std::make_shared<VornCoreSecurityProfile>();
     profile->setMethodIndex(methodIndex);

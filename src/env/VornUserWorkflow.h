@@ -104,6 +104,7 @@ public:
     void changeDisplaySP(const OptBytes& icon, const OptChars& displayName, const OptChars& spId,
                          const OptChars& homeUrl, std::int32_t index) override;
     void deleteDisplaySP(const OptChars& spId, std::int32_t index) override;
+    void browserControlsWithdrawn(const OptChars& spId, bool lastOfServer, std::int32_t index) override;
     void showDisplay(const OptChars& spId, const Text& guiControl, std::int32_t index) override;
     std::int32_t verifyAction(AOType operation, VornObjectMethod method, const OptChars& spId,
                               std::int32_t index) override;

@@ -140,6 +140,12 @@ void VornUserWorkflowHtml::updateBrowserControl(const OptChars& spId, const Text
     gui()->updateBrowserControl(spId, value, url);
 }
 
+void VornUserWorkflowHtml::browserControlsWithdrawn(const OptChars& spId, bool lastOfServer, std::int32_t index) {
+    // The services first: the screens' reading of the commands left finds none of them.
+    VornUserWorkflow::browserControlsWithdrawn(spId, lastOfServer, index);
+    gui()->browserControlsWithdrawn(spId);
+}
+
 void VornUserWorkflowHtml::enforceHomeVux(const OptChars& spId, const Text& guiUrl, std::int32_t) {
     gui()->enforceHomeVux(spId, guiUrl);
 }

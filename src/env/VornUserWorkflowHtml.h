@@ -38,6 +38,7 @@ public:
                                                 const std::vector<std::string>& choices) override;
     void updateBrowserControl(const OptChars& spId, const Text& value, const Text& id, const Text& url,
                               std::int32_t index) override;
+    void browserControlsWithdrawn(const OptChars& spId, bool lastOfServer, std::int32_t index) override;
     void enforceHomeVux(const OptChars& spId, const Text& guiUrl, std::int32_t index) override;
 
     // --- the gui layer

@@ -628,13 +628,8 @@ bool LoginProcessor::deleteSP(const std::shared_ptr<VornProviderRecord>& provide
     if (removed) {
         if (const auto& tables = workflow_->getVornPersistence()) {
             tables->deleteProviderBySpId(name);
-            // The services the server pushed go with it, under this hold:
-            // left behind, they would lead to a server that no longer knows us.
-            for (const auto& service : tables->getServices()) {
-                if (!name.empty() && service && service->getScope() == name && service->getName()) {
-                    tables->deleteServiceBySpId(*service->getName());
-                }
-            }
+            // The services the server pushed go with it, under this hold.
+            (void)tables->deleteServicesOfScope(name);
         }
         workflow_->deleteDisplaySP(VornCoreChars::fromUtf8(std::string_view(name)), 0);
     }

@@ -109,6 +109,7 @@ public:
         return std::nullopt;
     }
     void updateBrowserControl(const OptChars&, const Text&, const Text&, const Text&, std::int32_t) override {}
+    void browserControlsWithdrawn(const OptChars&, bool, std::int32_t) override {}
     void enforceHomeVux(const OptChars&, const Text&, std::int32_t) override {}
     VornReturnCode sendSms(const Text&, const Text&, std::int32_t) override { return VornReturnCode::VORN_RC_ERR; }
 

@@ -248,6 +248,7 @@ public:
         return std::nullopt;
     }
     void updateBrowserControl(const OptChars&, const Text&, const Text&, const Text&, std::int32_t) override {}
+    void browserControlsWithdrawn(const OptChars&, bool, std::int32_t) override {}
     void enforceHomeVux(const OptChars&, const Text& url, std::int32_t) override {
         note("enforceHomeVux " + url.value_or(""));
     }

@@ -176,6 +176,9 @@ public:
     void updateBrowserControl(const OptChars& spId, const Text& value, const Text& url) override {
         record("updateBrowserControl(" + show(spId) + "|" + show(value) + "|" + show(url) + ")");
     }
+    void browserControlsWithdrawn(const OptChars& spId) override {
+        record("browserControlsWithdrawn(" + show(spId) + ")");
+    }
     void wipe() override { record("wipe()"); }
     void signalReplicaUse(VornCoreMessageCode code) override { record("signalReplicaUse(" + code.toString() + ")"); }
     void cancelReplicaUse() override { record("cancelReplicaUse()"); }

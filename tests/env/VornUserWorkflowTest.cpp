@@ -349,6 +349,32 @@ TEST(VornUserWorkflowProviders, AKnownProviderKeepsItsLevelAndVisibility) {
     EXPECT_EQ(rig.tables->deleted, std::vector<std::string>{"shop"});
 }
 
+// The commands a withdrawn identity's server pushed left the store: when
+// they were the last of that server, the services of its scope go with
+// them, and only those; either way the screens are told, after the tables.
+TEST(VornUserWorkflowProviders, AWithdrawnServersLastCommandsTakeOnlyItsServicesAlong) {
+    struct Row {
+        const char* name;
+        bool lastOfServer;
+        std::vector<std::string> left;
+    } rows[] = {
+        {"the last of the server", true, {"b-mail", "unscoped"}},
+        {"the server keeps commands", false, {"a-mail", "a-shop", "b-mail", "unscoped"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        WorkflowRig rig;
+        rig.tables->addService("a-mail", "sp.a");
+        rig.tables->addService("a-shop", "sp.a");
+        rig.tables->addService("b-mail", "sp.b");
+        rig.tables->services.push_back(std::make_shared<VornServiceRecord>());
+        rig.tables->services.back()->setName(std::string("unscoped"));
+        rig.workflow->browserControlsWithdrawn(chars("sp.a"), row.lastOfServer, 0);
+        EXPECT_EQ(rig.tables->serviceNames(), row.left);
+        EXPECT_EQ(rig.gui->calls(), std::vector<std::string>{"browserControlsWithdrawn(sp.a)"});
+    }
+}
+
 TEST(VornUserWorkflowProviders, SecurityParametersFromTheBuildParameters) {
     WorkflowRig rig;
     const auto profile = rig.workflow->getSecurityParameters(APTypeName::AP_6_UKP3);

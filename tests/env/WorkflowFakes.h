@@ -44,6 +44,7 @@ public:
     std::map<std::string, std::shared_ptr<VornProviderRecord>> providers;
     std::vector<VornProviderHistoryEntry> history;
     std::vector<std::string> deleted;
+    std::vector<std::shared_ptr<VornServiceRecord>> services;
     int wipes = 0;
 
     std::shared_ptr<VornProviderRecord> getProviderBySpId(const std::string& spId) override {
@@ -73,11 +74,33 @@ public:
         std::lock_guard lock(mutex_);
         ++wipes;
     }
-    std::vector<std::shared_ptr<VornServiceRecord>> getServices() override { return {}; }
+    std::vector<std::shared_ptr<VornServiceRecord>> getServices() override {
+        std::lock_guard lock(mutex_);
+        return services;
+    }
     std::shared_ptr<VornServiceRecord> getServiceBySpId(const std::string&) override { return nullptr; }
     std::shared_ptr<VornServiceRecord> newService() override { return std::make_shared<VornServiceRecord>(); }
     void insertOrUpdateService(const std::shared_ptr<VornServiceRecord>&) override {}
-    void deleteServiceBySpId(const std::string&) override {}
+    void deleteServiceBySpId(const std::string& name) override {
+        std::lock_guard lock(mutex_);
+        std::erase_if(services, [&](const auto& service) { return service->getName() == name; });
+    }
+    // A service pushed by the server `scope`.
+    void addService(const std::string& name, const std::string& scope) {
+        auto service = std::make_shared<VornServiceRecord>();
+        service->setName(name);
+        service->setScope(scope);
+        std::lock_guard lock(mutex_);
+        services.push_back(std::move(service));
+    }
+    std::vector<std::string> serviceNames() {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> names;
+        for (const auto& service : services) {
+            names.push_back(service->getName().value_or(""));
+        }
+        return names;
+    }
 
     std::shared_ptr<VornProviderRecord> add(const std::string& spId, std::int32_t level, const char* image = nullptr) {
         auto record = std::make_shared<VornProviderRecord>();

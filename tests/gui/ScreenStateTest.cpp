@@ -301,6 +301,52 @@ TEST(ServerCommandReadingTest, TheListIsReadOnceUntilTheControlsChange) {
     EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), std::optional<std::string>("https://w.example"));
 }
 
+// A failed run leaves the services as they are: only a link's withdrawal of
+// the identity it made takes a server's services (the workflow does, before
+// the screens hear of it). A pushed service of a server that holds no
+// command here stays after an ordinary run failed.
+TEST(ServerCommandReadingTest, AFailedRunKeepsThePushedServices) {
+    TestGui gui;
+    gui.runPages().beginRun();
+    auto pushed = std::make_shared<VornServiceRecord>();
+    pushed->setName(std::string("mail"));
+    pushed->setScope(std::string("other.example"));
+    gui.tables().insertOrUpdateService(pushed);
+    ASSERT_TRUE(gui.endRun(WebGuiScreens::RunEnd{}));
+    ASSERT_EQ(gui.tables().getServices().size(), 1u);
+    EXPECT_EQ(gui.tables().getServices().front()->getName(), std::optional<std::string>("mail"));
+}
+
+// Once a withdrawal took a server's commands, the screens read those left:
+// the set-up step follows them, and the workspace goes when no workspace
+// command is left (unlike a plain reading, which keeps it).
+TEST(ServerCommandReadingTest, AWithdrawalLeavesTheWorkspaceOfTheCommandsLeft) {
+    struct Row {
+        const char* name;
+        std::vector<std::shared_ptr<BrowserControlSet>> left;
+        int step;
+        std::optional<std::string> workspace;
+    };
+    const std::vector<Row> rows = {
+        {"none left", {}, 0, std::nullopt},
+        {"another server's workspace", {control("{type=\"WORKSPACE\",url=\"https://b.example\"}", "w", "sp.b")}, 1,
+         "https://b.example"},
+        {"another server's proofing", {control("{type=\"PROOFING\"}", "p", "sp.b")}, 2, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestGui gui;
+        gui.controls = {control("{type=\"PROOFING\"}", "p", "sp.a"),
+                        control("{type=\"WORKSPACE\",url=\"https://a.example\"}", "w", "sp.a")};
+        gui.readServerCommands();
+        ASSERT_EQ(gui.mainPage().getWorkspaceUrl(), std::optional<std::string>("https://a.example"));
+        gui.controls = row.left;
+        gui.browserControlsWithdrawn(VornCoreChars::fromUtf8(std::string_view("sp.a")));
+        EXPECT_EQ(gui.prefs().getSetup(), row.step);
+        EXPECT_EQ(gui.mainPage().getWorkspaceUrl(), row.workspace);
+    }
+}
+
 TEST(ServerCommandReadingTest, ParsingBadTextGivesNoneAndOneLine) {
     TestGui gui;
     test::LogCapture log;

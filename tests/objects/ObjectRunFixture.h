@@ -781,6 +781,7 @@ protected:
         world.store->getEvent().clear();
         world.store->getBrowserControl().clear();
         world.workflow->browserControls.clear();
+        world.workflow->withdrawnControls.clear();
         world.calls.clear();
         world.servers.clear();
         world.factorLog.clear();

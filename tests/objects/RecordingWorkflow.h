@@ -45,6 +45,8 @@ public:
     std::vector<std::string> shownProviders;
     // Pushed browser controls: "spid id value url".
     std::vector<std::string> browserControls;
+    // Withdrawn servers' commands: "spid", with " last" when none of the server's stays.
+    std::vector<std::string> withdrawnControls;
 
     static std::string spidText(const OptChars& spId) { return VornCoreChars::toUtf8(spId).value_or("(none)"); }
 
@@ -120,6 +122,9 @@ public:
                               std::int32_t /*index*/) override {
         browserControls.push_back(spidText(spId) + " " + id.value_or("") + " " + value.value_or("") + " " +
                                   url.value_or(""));
+    }
+    void browserControlsWithdrawn(const OptChars& spId, bool lastOfServer, std::int32_t /*index*/) override {
+        withdrawnControls.push_back(spidText(spId) + (lastOfServer ? " last" : ""));
     }
 };
 

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "RefLinkPair.h"
+#include "core/VornCoreChars.h"
 #include "core/records/VornCoreActionRecord.h"
+#include "core/records/VornCoreIdRecord.h"
+#include "env/VornServiceRecord.h"
 #include "vocabulary/objects/VornObjectMethod.h"
 #include "vocabulary/objects/VornObjectParameter.h"
 #include "foundation/log/Log.h"
@@ -158,6 +161,22 @@ TEST_F(RefLinkPairTest, AFailedLinkLeavesANewSecondWithoutTheServersSetUpCommand
     };
     const std::size_t firstsCommands = commandsOf(first);
     ASSERT_EQ(firstsCommands, 3U);
+    // The services the second keeps of that server, and of another one.
+    std::string serverSpid;
+    {
+        std::lock_guard lock(first.store->getStoreLock());
+        ASSERT_FALSE(first.store->getMemory().empty());
+        serverSpid = VornCoreChars::toUtf8(first.store->getMemory().front()->getSpid()).value_or("");
+    }
+    ASSERT_FALSE(serverSpid.empty());
+    const auto service = [&](const std::string& name, const std::string& scope) {
+        auto record = second.tables->newService();
+        record->setName(name);
+        record->setScope(scope);
+        second.tables->insertOrUpdateService(record);
+    };
+    service("portal", serverSpid);
+    service("elsewhere", "other.example");
     first.enters("9999");
     const Linked linked = link();
     ASSERT_TRUE(linked.second);
@@ -166,6 +185,12 @@ TEST_F(RefLinkPairTest, AFailedLinkLeavesANewSecondWithoutTheServersSetUpCommand
     EXPECT_NE(second.screens->finished(), std::optional<bool>(true)) << second.shown();
     EXPECT_EQ(commandsOf(second), 0U);
     EXPECT_EQ(commandsOf(first), firstsCommands);
+    // The withdrawn server's services went with its commands; another server's stay.
+    std::vector<std::string> services;
+    for (const auto& kept : second.tables->getServices()) {
+        services.push_back(kept->getName().value_or(""));
+    }
+    EXPECT_EQ(services, std::vector<std::string>{"elsewhere"});
     // Nor does the stored container hold them.
     second.store->switchOff();
     second.store->switchOn();

@@ -328,6 +328,8 @@ TEST(LoginProcessor, RemovingAProvider) {
         rig.gui->answers = {row.answer};
         auto provider = std::make_shared<VornProviderRecord>();
         provider->setName(std::string("sp.example"));
+        rig.tables->addService("mail", "sp.example");
+        rig.tables->addService("shop", "other.example");
         auto processor = rig.processor();
         EXPECT_EQ(processor->deleteSP(provider), row.result);
         EXPECT_TRUE(shows(rig.calls(), row.text, row.colour)) << ::testing::PrintToString(rig.calls());
@@ -335,6 +337,10 @@ TEST(LoginProcessor, RemovingAProvider) {
         for (const std::string& spid : rig.tables->deleted) {
             EXPECT_EQ(spid, "sp.example");
         }
+        // The services the removed server pushed go with it; another server's stay.
+        const std::vector<std::string> left =
+            row.deleted ? std::vector<std::string>{"shop"} : std::vector<std::string>{"mail", "shop"};
+        EXPECT_EQ(rig.tables->serviceNames(), left);
     }
     LoginRig rig;
     EXPECT_FALSE(rig.processor()->deleteSP(nullptr));

@@ -129,6 +129,12 @@ public:
                                                         const std::vector<std::string>& choices) = 0;
     virtual void updateBrowserControl(const OptChars& spId, const Text& value, const Text& id, const Text& url,
                                       std::int32_t index) = 0;
+    // An identity this run made and withdrew took the commands its server
+    // pushed with it out of the store; `lastOfServer` when none of that
+    // server's commands stays. What they set up here goes too: the services
+    // of the server's scope when it was the last, and the screens follow
+    // the commands left.
+    virtual void browserControlsWithdrawn(const OptChars& spId, bool lastOfServer, std::int32_t index) = 0;
     virtual void enforceHomeVux(const OptChars& spId, const Text& guiUrl, std::int32_t index) = 0;
     virtual VornReturnCode sendSms(const Text& phoneNumber, const Text& text, std::int32_t index) = 0;
 };

@@ -21,6 +21,11 @@ void BrowserControlSet::unmap(const MappedObject& node) {
     index_ = node.getInt("index", index_).value_or(index_);
 }
 
+bool BrowserControlSet::operator==(const BrowserControlSet& other) const {
+    return bcValue_ == other.bcValue_ && bcId_ == other.bcId_ && bcUrl_ == other.bcUrl_ && bcSpid_ == other.bcSpid_ &&
+           index_ == other.index_;
+}
+
 std::string BrowserControlSet::toString() const {
     std::string out = bcValue_ ? "BrowserControlSet [bcValue(length)=" +
                                      std::to_string(MappingUtils::toUtf16(*bcValue_).size())

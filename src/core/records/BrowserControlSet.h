@@ -32,6 +32,9 @@ public:
     // A missing key keeps the field's current value.
     void unmap(const MappedObject& node) override;
 
+    // Every field equal: the store's reading of its file gives equal copies.
+    bool operator==(const BrowserControlSet& other) const;
+
     // The command text itself is never shown, only its length in UTF-16 units.
     std::string toString() const;
 

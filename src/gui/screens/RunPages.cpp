@@ -1,12 +1,8 @@
 // RunPages: the working and result pages of a run and how its end is shown.
 #include "gui/screens/RunPages.h"
 
-#include <algorithm>
-
 #include "env/VornCorePublic.h"
 #include "env/VornCoreStore.h"
-#include "env/VornLocalTablesPort.h"
-#include "env/VornServiceRecord.h"
 #include "env/VornScreenPort.h"
 #include "foundation/lang/VornRes.h"
 #include "foundation/log/Log.h"
@@ -194,34 +190,9 @@ void RunPages::beginRun(bool fromTabsPage) {
     factorGone_.store(false);
     factorBefore_.store(host_.personalFactorExists());
     underway_.store(true);
-    std::vector<std::string> services;
-    if (const auto tables = host_.getPersistence1()) {
-        for (const auto& service : tables->getServices()) {
-            if (service && service->getName()) {
-                services.push_back(*service->getName());
-            }
-        }
-    }
     std::lock_guard lock(guiMutex_);
     processStatus_.reset();
     runMessage_.reset();
-    servicesBefore_ = std::move(services);
-}
-
-std::vector<std::string> RunPages::servicesBroughtByTheRun() const {
-    std::vector<std::string> brought;
-    const auto tables = host_.getPersistence1();
-    if (!tables) {
-        return brought;
-    }
-    std::lock_guard lock(guiMutex_);
-    for (const auto& service : tables->getServices()) {
-        if (service && service->getName() &&
-            std::find(servicesBefore_.begin(), servicesBefore_.end(), *service->getName()) == servicesBefore_.end()) {
-            brought.push_back(*service->getName());
-        }
-    }
-    return brought;
 }
 
 bool RunPages::endRun(const RunEnd& end) {

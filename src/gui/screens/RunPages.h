@@ -135,9 +135,6 @@ public:
     bool isCancelled() const { return cancelled_.load(); }
     // Recalls the local link under way; false when none is.
     bool recallLink();
-    // The names of the workspace's services the run under way (or the last
-    // one) added to the tables, which held them not when it began.
-    std::vector<std::string> servicesBroughtByTheRun() const;
 
 private:
     Host& host_;
@@ -164,7 +161,6 @@ private:
     std::optional<VornProcessStatus> processStatus_;
     std::optional<std::string> runMessage_;  // the last warning or error a run showed
     std::optional<std::string> taskHeading_;  // the settings task's name
-    std::vector<std::string> servicesBefore_;  // the services' names when the run began
 };
 
 }  // namespace vorn

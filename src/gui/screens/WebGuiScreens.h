@@ -78,6 +78,7 @@ public:
     void loadPage(const std::string& url) override;
     WebGuiAction processControlUrl(const std::string& url) override;
     void readServerCommands() override;
+    void browserControlsWithdrawn(const OptChars& spId) override;
     void enforceHomeVux(const OptChars& /*providerId*/, const Text& /*url*/) override {}
 
     // ---- screen state
@@ -231,9 +232,6 @@ protected:
 
 private:
     bool personalFactorExists() override { return settings_.personalFactorExists(); }
-    // After a failed run: the services it brought whose server holds no
-    // command in the store any more go, and the set-up follows the commands left.
-    void forgetServicesOfGoneServers();
     // A pre-authentication starts for the page in that tab; the address to load.
     std::string beginPreAuth(const std::string& url, const std::shared_ptr<ServerMethod>& method,
                              const std::string& tab) override;

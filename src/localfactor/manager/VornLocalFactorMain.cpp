@@ -317,6 +317,9 @@ bool VornLocalFactorMain::isPersonalFactorOnlyAt(const OptChars& spid) {
         return false;
     }
     Lock guard = lock();
+    // Placeholders count too, as the server's removal counts them: one of
+    // another server keeps the factor (with its time lock there), so the
+    // factor goes with this server only when every record is its own.
     const auto& providers = record->getSpRecordList();
     return !providers.empty() && std::all_of(providers.begin(), providers.end(), [&spid](const auto& provider) {
         return provider->getSpid() == spid;

@@ -350,20 +350,28 @@ void VornCoreLocalLinkSide::withdrawIdentity(VornCoreRunPort& core, std::int32_t
     lf.recallReplicaFactor();
     // Nor what the server set up with it (its workspace, services, proofing).
     bool dropped = false;
+    bool lastOfServer = false;
     {
         VornCoreStoreEnv& store = core.getStore();
         std::lock_guard lock(store.getStoreLock());
         auto& controls = store.getBrowserControl();
-        const auto brought = [&](const std::shared_ptr<BrowserControlSet>& control) {
-            return control && VornCoreMath::isSpidEqual(control->getBcSpid(), idRecord.getSpid()) &&
-                   std::find(controlsBefore_.begin(), controlsBefore_.end(), control) == controlsBefore_.end();
+        const auto ofServer = [&](const std::shared_ptr<BrowserControlSet>& control) {
+            return control && VornCoreMath::isSpidEqual(control->getBcSpid(), idRecord.getSpid());
         };
-        const auto kept = std::remove_if(controls.begin(), controls.end(), brought);
+        // By value: a store that read its file again holds equal copies of what it had.
+        const auto heldBefore = [&](const BrowserControlSet& control) {
+            return std::any_of(controlsBefore_.begin(), controlsBefore_.end(),
+                               [&](const auto& before) { return before && *before == control; });
+        };
+        const auto kept = std::remove_if(controls.begin(), controls.end(), [&](const auto& control) {
+            return ofServer(control) && !heldBefore(*control);
+        });
         dropped = kept != controls.end();
         controls.erase(kept, controls.end());
+        lastOfServer = std::none_of(controls.begin(), controls.end(), ofServer);
     }
     if (dropped) {
-        core.getIO().updateBrowserControl(idRecord.getSpid(), std::nullopt, std::nullopt, std::nullopt, index);
+        core.getIO().browserControlsWithdrawn(idRecord.getSpid(), lastOfServer, index);
     }
 }
 

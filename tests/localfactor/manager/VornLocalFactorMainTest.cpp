@@ -168,6 +168,47 @@ TEST_F(Manager, ThePersonalFactorIsOneServersAloneWhenEveryRecordIsItsOwn) {
     }
 }
 
+// A placeholder record (a server at which the factor holds no reference,
+// kept for its time lock there) counts as the server's removal counts it:
+// the server's own goes with it, another server's keeps the factor. So the
+// check says the factor is the server's alone exactly when removing the
+// server from the factors (a re-init) takes the factor with it.
+TEST_F(Manager, ThePersonalFactorIsOneServersAloneExactlyWhenItsRemovalTakesTheFactor) {
+    struct Record {
+        const char* spid;
+        bool placeholder;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Record> personal;
+        bool atA;
+    };
+    const std::vector<Case> cases = {
+        {"one record of the server", {{"a", false}}, true},
+        {"the server's record and its placeholder", {{"a", false}, {"a", true}}, true},
+        {"the server's placeholder alone", {{"a", true}}, true},
+        {"the server's record and another server's placeholder", {{"a", false}, {"b", true}}, false},
+        {"the server's record and another server's", {{"a", false}, {"b", false}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->getLf().clear();
+        const auto personal = addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD, "pf");
+        for (const auto& record : c.personal) {
+            const auto provider = addProvider(*personal, record.spid, record.placeholder ? OptBytes() : OptBytes(Bytes{1}));
+            if (record.placeholder) {
+                provider->setAuthVectorType(AuthVectorType::AUTH_VECTOR_UNUSED);
+            }
+        }
+        const auto manager = newManager();
+        EXPECT_EQ(manager->isPersonalFactorOnlyAt(chars("a")), c.atA);
+        const auto identity = VornCoreIdRecord::newIdRecord();
+        identity->setSpid(chars("a"));
+        manager->removeServiceProvider(*identity);
+        EXPECT_EQ(manager->isPersonalFactor(), !c.atA) << "what the removal left";
+    }
+}
+
 TEST_F(Manager, TheTemporaryComfortEntryIsFoundByItsKind) {
     addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_PICTURE_KEYBOARD);
     addFactor(Tech::LOCAL_FACTOR_TECHNOLOGY_UNKNOWN);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LocalLinkFixture.h"
+#include "core/records/BrowserControlSet.h"
 #include "core/records/VornCoreExtObjectProfile.h"
 #include "core/records/VornCoreExtObjectRecord.h"
 #include "core/VornCoreMath.h"
@@ -506,6 +507,71 @@ TEST_F(SecondaryLinkTest, TheFinalFactorUpdateFollowsOnlyARunThatHasAnIdentity) 
     EXPECT_FALSE(secondary().getActSecIdRecord());
     for (const auto& line : world.factorLog) {
         EXPECT_NE(line.rfind("finalLfUpdate", 0), 0u) << line;
+    }
+}
+
+// A link whose identity the server made in place and that then fails
+// withdraws that identity with the commands its server pushed during the
+// link, and tells the workflow which server's went and whether they were
+// the last of it (then its services go too). What the store held before
+// stays: another server's, and the server's own, also as the equal copies a
+// store holds once it read its file again.
+TEST_F(SecondaryLinkTest, AFailedLinkWithdrawsOnlyTheCommandsItsServerPushedDuringIt) {
+    const auto control = [](const char* spid, const char* id) {
+        auto set = std::make_shared<BrowserControlSet>();
+        set->setBcSpid(chars(spid));
+        set->setBcId(std::string(id));
+        set->setBcValue(std::string("{type=\"WORKSPACE\",url=\"https://w.example\"}"));
+        return set;
+    };
+    struct Row {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> before;  // spid, id
+        bool readAgain;  // the store reads its file during the link
+        std::vector<std::string> told;
+    } rows[] = {
+        {"nothing before", {}, false, {"sp.link last"}},
+        {"another server's before", {{"other.example", "w"}}, false, {"sp.link last"}},
+        {"its own before", {{"sp.link", "old"}}, false, {"sp.link"}},
+        {"its own before, read again", {{"sp.link", "old"}}, true, {"sp.link"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fresh();
+        std::vector<std::string> expected;
+        for (const auto& [spid, id] : row.before) {
+            world.store->getBrowserControl().push_back(control(spid, id));
+            expected.push_back(std::string(spid) + " " + id);
+        }
+        const bool readAgain = row.readAgain;
+        server(kA, NestedScript()
+                       .provider("sp.link")
+                       .answers({opening()})
+                       .waitRounds({{paramsOf({{ObjParam::VOMP_R_STATUS, "UMR"}})}, {}})
+                       .onExchange([&, readAgain](ScriptedRun& r) {
+                           // The server made the identity in place: it joined the store.
+                           r.directInit = true;
+                           if (const auto made = r.engine().getActSecIdRecord();
+                               made && !r.getMemory().findRecord(made->getSpid(), world.index)) {
+                               r.getMemory().addRecord(made);
+                           }
+                           r.engine().verdicts["VPO/LocalLinkPK"] = true;
+                           auto& controls = world.store->getBrowserControl();
+                           if (readAgain) {
+                               for (auto& held : controls) {
+                                   held = std::make_shared<BrowserControlSet>(*held);
+                               }
+                           }
+                           controls.push_back(control("sp.link", "new"));
+                       }));
+        EXPECT_TRUE(scan());
+        EXPECT_EQ(secondary().getStatusVorn(), RetCode::VUX_RC_UMR);
+        std::vector<std::string> left;
+        for (const auto& held : world.store->getBrowserControl()) {
+            left.push_back(VornCoreChars::toUtf8(held->getBcSpid()).value_or("") + " " + held->getBcId().value_or(""));
+        }
+        EXPECT_EQ(left, expected);
+        EXPECT_EQ(workflow().withdrawnControls, row.told);
     }
 }
 
