@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "crypto/curves/EcPoint.h"
-#include "foundation/bytes/SecureBytes.h"
+#include "foundation/bytes/SecretValue.h"
 #include "vocabulary/base/Bytes.h"
 
 namespace vorn {
@@ -14,22 +14,15 @@ public:
     // The session key derived from the server's signature and the recomputed point t_v.
     class KDF {
     public:
-        KDF() = default;
-        KDF(const KDF&) = default;
-        KDF& operator=(const KDF&) = default;
-        ~KDF() {
-            if (sessionKey_) {
-                SecureBytes::wipe(*sessionKey_);
-            }
-        }
-
-        const OptBytes& getSessionKey() const { return sessionKey_; }
-        void setSessionKey(OptBytes key) { sessionKey_ = std::move(key); }
+        const OptBytes& getSessionKey() const { return sessionKey_.get(); }
+        // The key it held is wiped, not merely given back.
+        void setSessionKey(OptBytes key) { sessionKey_ = SecretValue<OptBytes>(std::move(key)); }
         const std::optional<EcPoint>& getT_v() const { return tV_; }
         void setT_v(std::optional<EcPoint> point) { tV_ = std::move(point); }
 
     private:
-        OptBytes sessionKey_;
+        // Wiped when replaced, also by an assignment of the whole result.
+        SecretValue<OptBytes> sessionKey_;
         std::optional<EcPoint> tV_;
     };
 };
