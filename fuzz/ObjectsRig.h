@@ -13,11 +13,19 @@
 //
 // Script lines:
 //   use METHOD [OBJECT]   (METHOD "@remove": the user removes the server;
-//                          "@fix": a fix code for the server's address)
+//                          "@fix": a fix code for the server's address;
+//                          "@scan": another installation of the user, with
+//                          a store of its own, scans the code the last local
+//                          link showed and enters its room as the secondary)
 //   rounds N
 //   version N   (the generation the server speaks in this use, 5 to 10)
 //   xu2|xuwr|aok|erase NAME=VALUE[|SECONDARY]   (values with %HH escapes)
-//   sx2|sx3|sxwr NAME=VALUE[|SECONDARY]         (the nested exchanges the use makes)
+//   sx2|sx3|sxwr NAME=VALUE[|SECONDARY]         (the nested exchanges the use makes;
+//                                                of "@scan": its opening, and the
+//                                                answer to its proof in the room)
+//   room NAME=VALUE[|SECONDARY]   (of "@scan": the room's answer to each later
+//                                  round, up to "rounds" of them; then the
+//                                  server tells it the other side left)
 //   xuv ITEM OUTCOME=REFERENCE                  (OUTCOME: 0 success, 1 locked, 2 failure)
 //   ref ITEM ID=INITSECRET
 //   code VALUE
@@ -40,6 +48,7 @@
 
 #include "FuzzKeyboard.h"
 #include "PeerFactorSetup.h"
+#include "PeerMeetingRoom.h"
 #include "RunRig.h"
 #include "core/factors/VornLocalFactorExchange.h"
 #include "core/factors/VornLocalFactorMemRecord.h"
@@ -47,6 +56,7 @@
 #include "core/records/VornCoreIdRecord.h"
 #include "core/run/VornCoreLocalServer.h"
 #include "foundation/records/Serializer.h"
+#include "foundation/text/Base64.h"
 #include "localfactor/manager/VornLocalFactorMain.h"
 #include "platform/run/FakeClock.h"
 
@@ -60,6 +70,8 @@ struct ObjectUse {
     std::vector<PeerParameter> xu2, xuwr, aok, erase;
     // The server's answers to the nested exchanges the use makes with it.
     std::vector<PeerParameter> sx2, sx3, sxwr;
+    // The room's answers to a scanning installation's rounds after its proof.
+    std::vector<PeerParameter> room;
     std::vector<PeerSetup::ReturnedVector> vectors;
     std::vector<PeerFactorReference> references;
 };
@@ -138,6 +150,7 @@ inline std::string scriptText(const ObjectUse& u) {
     for (const auto& q : u.sx2) text += scriptLine("sx2", q);
     for (const auto& q : u.sx3) text += scriptLine("sx3", q);
     for (const auto& q : u.sxwr) text += scriptLine("sxwr", q);
+    for (const auto& q : u.room) text += scriptLine("room", q);
     for (const auto& v : u.vectors) text += scriptLine(v);
     for (const auto& r : u.references) text += scriptLine(r);
     return text;
@@ -233,7 +246,8 @@ inline ObjectScript parseScript(std::string_view text) {
         using List = std::vector<PeerParameter> ObjectUse::*;
         static constexpr std::pair<std::string_view, List> lists[] = {
             {"xu2", &ObjectUse::xu2}, {"xuwr", &ObjectUse::xuwr}, {"aok", &ObjectUse::aok}, {"erase", &ObjectUse::erase},
-            {"sx2", &ObjectUse::sx2}, {"sx3", &ObjectUse::sx3},   {"sxwr", &ObjectUse::sxwr}};
+            {"sx2", &ObjectUse::sx2}, {"sx3", &ObjectUse::sx3},   {"sxwr", &ObjectUse::sxwr},
+            {"room", &ObjectUse::room}};
         for (const auto& [name, list] : lists) {
             if (kind == name) {
                 (script.uses.back().*list).push_back(std::move(q));
@@ -308,6 +322,7 @@ struct ObjectsRun {
             FuzzRandom::As server(FuzzRandom::Side::SERVER);
             return client.peer.answerText(request);
         });
+        client.peer.setRoundHook([this](const VornPeer::Round& round) { return linkRound(round); });
     }
     static constexpr std::int32_t kMaxRequests = 48;
     // The process-wide ports and the shared init, then the real factor
@@ -332,6 +347,7 @@ struct ObjectsRun {
     static constexpr std::int64_t kRunDeadlineMillis = 60'000;
     static constexpr std::string_view kRemove = "@remove";
     static constexpr std::string_view kFixCode = "@fix";
+    static constexpr std::string_view kScan = "@scan";
     // One use: the peer asks for it, the client runs it; true when the peer's
     // side completed (a removal: the peer took it; a fix code: its wait round came).
     bool play(const ObjectUse& use) {
@@ -368,15 +384,146 @@ struct ObjectsRun {
             // The fix code's second step is the wait round after the exchange.
             return client.peer.completed() && client.peer.waitRounds() > rounds;
         }
+        if (use.method == kScan) {
+            return scan(use);
+        }
         client.peer.expect(VornPeer::Operation::EXUSE);
+        const std::size_t shown = keyboard->shown.size();
         client.run(sender);
+        if (keyboard->shown.size() > shown) {
+            linkHash = hashOf(use.xu2);
+        }
         return client.peer.completed();
+    }
+
+    // The server's side of a local link's room. The primary's round that
+    // names its room opens it, judged by the link item that round carries;
+    // the secondary's round that names a room enters it with the proof value
+    // it claims, and its answer carries the server's verdict on the
+    // secondary's own item. The script answers everything else.
+    std::optional<VornPeer::RoundAnswer> linkRound(const VornPeer::Round& round) {
+        using ObjParam = VornObjectParameter;
+        PeerMeetingRoom::Records records;
+        try {
+            records = PeerMeetingRoom::recordsOf(round.parameters);
+        } catch (const std::exception&) {
+            return std::nullopt;  // no record positions a server reads
+        }
+        const bool primary =
+            round.kind == VornPeer::Round::Kind::EXUSE_REPLY || round.kind == VornPeer::Round::Kind::EXUSE_WAIT;
+        const bool named = std::any_of(records.begin(), records.end(), [](const auto& record) {
+            return record && record->isActionParameter(ObjParam::VOMP_MEETING_ROOM_ID);
+        });
+        if (!named && entered && round.kind == VornPeer::Round::Kind::SECONDARY_WAIT) {
+            // After its proof: the room's answer, until the other side, whose
+            // run is over, is found gone.
+            VornPeer::RoundAnswer answer;
+            if (roomRounds-- <= 0) {
+                answer.endWith = "MET";
+            } else {
+                answer.parameters = roomAnswer;
+            }
+            return answer;
+        }
+        for (const auto& record : records) {
+            if (!record || !record->isActionParameter(ObjParam::VOMP_MEETING_ROOM_ID)) {
+                continue;
+            }
+            OptBytes id;
+            try {
+                id = Base64::decode(record->getStringActionParameter(ObjParam::VOMP_MEETING_ROOM_ID).value_or(""));
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+            if (primary) {
+                const auto carries = round.carries;
+                (void)room.open(*id, [carries](const Bytes& valueK) {
+                    return carries && carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, valueK);
+                });
+                return std::nullopt;
+            }
+            if (round.kind != VornPeer::Round::Kind::SECONDARY_WAIT) {
+                return std::nullopt;
+            }
+            const auto claimed =
+                room.enterClaiming(*id, record->getByteActionParameter(ObjParam::VOMP_VSP_VALUE_K).value_or(Bytes()));
+            VornPeer::RoundAnswer answer;
+            if (claimed.status != "OK") {
+                answer.parameters = PeerMeetingRoom::parametersOf({PeerMeetingRoom::status(claimed.status)});
+                return answer;
+            }
+            entered = true;
+            // The verdict on the entrant's item needs the primary's proof
+            // value, which the primary sends once someone entered: here the
+            // rig sends it for the primary, made from the code it showed.
+            const auto polled = room.poll(*id);
+            const Bytes proof = firstProof.value_or(Bytes());
+            const bool proved = firstProof && polled.valueK &&
+                                VornCoreMath::getValueK(firstProof, linkHash) == polled.valueK;
+            answer.parameters = client.peer.setup().sxwrParameters;
+            answer.verdicts.push_back({AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_PK, proof, proved});
+            entrantProved = entrantProved || proved;
+            return answer;
+        }
+        return std::nullopt;
+    }
+
+    // The hash algorithm a use's request names for the link's values.
+    static std::string hashOf(const std::vector<PeerParameter>& parameters) {
+        const std::string name(*VornObjectParameter(VornObjectParameter::VO_PROF_HASH_ALGORITHM).getValue());
+        for (const auto& q : parameters) {
+            if (PeerObjects::plainName(q.name) == name && q.value) {
+                return std::string(q.value->begin(), q.value->end());
+            }
+        }
+        return "SHA-256";
+    }
+
+    // Another installation of the user scans the last code shown: its own
+    // store and keyboard (the codes left), a scanned code's run. The server
+    // makes it an identity of its own in place of the exchange's first step.
+    // True when the server found its proof of the link secret right.
+    bool scan(const ObjectUse& use) {
+        if (keyboard->shown.empty()) {
+            return false;
+        }
+        roomAnswer = use.room;
+        roomRounds = use.rounds;
+        const VornCoreInput code = keyboard->shown.back();
+        if (const auto text = VornCoreMath::getLocalLinkSecretText(code.getLocalParameters().get())) {
+            try {
+                firstProof = VornCoreMath::getValueK(Base64::decode(*text), linkHash);
+            } catch (const std::exception&) {
+                firstProof.reset();
+            }
+        }
+        PeerSetup& setup = client.peer.setup();
+        setup.initInsteadOfNext = PeerSetup::InitInstead::AFTER_FIRST_REPLY;
+        // It came with no launch, so without a binding; the init's
+        // confirmation names the replica factor's reference, as a server of
+        // the current generation does.
+        setup.bindingKey.reset();
+        setup.nameReplicaFactorReference();
+        auto other = std::make_shared<KeyboardIO>();
+        other->codes.swap(keyboard->codes);
+        VornCorePublic entry(0, VornCoreEnv(std::make_shared<VornCoreInMemoryStore>(), other));
+        entry.start(sender, code, VornInputType::VORN_INP_TYPE_QR_CODE);
+        return entrantProved;
     }
 
     std::shared_ptr<KeyboardIO> keyboard = std::make_shared<KeyboardIO>();
     RunClient client;
     std::shared_ptr<TextSender> sender;
     std::int32_t requests = 0;
+    PeerMeetingRoom room;
+    // The hash of the last local link's values, and the primary's proof value.
+    std::string linkHash = "SHA-256";
+    OptBytes firstProof;
+    bool entrantProved = false;
+    // The scanning installation entered the room; the room's answers after that.
+    bool entered = false;
+    std::vector<PeerParameter> roomAnswer;
+    std::int32_t roomRounds = 0;
 };
 
 }  // namespace vorn::fuzz

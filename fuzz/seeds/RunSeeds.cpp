@@ -209,6 +209,57 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
         };
     };
     seeds.push_back({"local_link_primary", {linkUse(ObjMethod::VOM_VORN_LOCAL_LINK, linkSettings)}, {}});
+    // Both sides of a local link: the primary opens the room and shows its
+    // code; another installation scans it, gets an identity of its own in
+    // place of the exchange's first step, takes the link's profile from the
+    // server and proves the secret in the room; the server's answer to the
+    // proof names its role.
+    const auto scanUse = [&](std::vector<PeerParameter> sxwr, std::vector<PeerParameter> room,
+                             std::string_view roomName = "HmacSHA256") {
+        return [&, sxwr, room, roomName](VornPeer&) {
+            ObjectUse u;
+            u.method = std::string(ObjectsRun::kScan);
+            u.rounds = 2;
+            u.sx3 = {param(ObjParam::VO_PAR_OBJECT_TYPE, *mgmt.getValue()),
+                     param(ObjParam::VO_PAR_ACTION, method(ObjMethod::VOM_VORN_LOCAL_LINK)),
+                     param(ObjParam::VO_PROF_HASH_ALGORITHM, "SHA-256"),
+                     param(ObjParam::VO_PAR_WAITING_DELAY, "1"),
+                     param(ObjParam::VO_PROF_NAME_ALGORITHM, roomName),
+                     param(ObjParam::VO_PROF_SIGNATURE_CODING_NAME, "UTF-8")};
+            u.sxwr = sxwr;
+            u.room = room;
+            return u;
+        };
+    };
+    const auto linkPair = [&](std::string name, std::vector<PeerParameter> sxwr, std::vector<PeerParameter> room,
+                              std::string_view roomName = "HmacSHA256") {
+        seeds.push_back({std::move(name),
+                         {linkUse(ObjMethod::VOM_VORN_LOCAL_LINK, linkSettings), scanUse(sxwr, room, roomName)},
+                         {},
+                         {"1234"}});
+    };
+    const PeerParameter ok = param(ObjParam::VOMP_R_STATUS, "OK");
+    const std::vector<PeerParameter> confirmed = {param(ObjParam::VOMP_R_STATUS, "MRR"),
+                                                  param(ObjParam::VOMP_R_CONFIRMATION_ICON, "icon")};
+    // The server names the scanning side the primary of the replica pair.
+    linkPair("local_link_secondary", {ok, param(ObjParam::VOMP_PRIMARY_REPLICA, "")}, confirmed);
+    // ... the secondary, which confirms the room's picture.
+    linkPair("local_link_secondary_replica", {ok, param(ObjParam::VOMP_SECONDARY_REPLICA, "")}, confirmed);
+    // ... the side whose code verifies the link, or the other's.
+    linkPair("local_link_secondary_verifies",
+             {ok, param(ObjParam::VOMP_SECONDARY_VERIFICATION, ""), param(ObjParam::VOMP_USE_SECONDARY_PERSONAL_FACTOR, "")},
+             confirmed);
+    linkPair("local_link_primary_verifies", {ok, param(ObjParam::VOMP_PRIMARY_VERIFICATION, "")}, confirmed);
+    // No role: the link ends as it went through.
+    linkPair("local_link_secondary_no_role", {ok}, {});
+    // The server sends the link to the user's home server, here itself.
+    linkPair("local_link_secondary_redirected",
+             {param(ObjParam::VOMP_R_STATUS, "RHM"),
+              param(ObjParam::VOMP_SYNC_REPLICA_HOME_VUX_SPID, "peer.example", std::string_view(kRunUrl))},
+             {});
+    // The room breaks the link off after the proof.
+    linkPair("local_link_secondary_broken", {ok, param(ObjParam::VOMP_PRIMARY_REPLICA, "")},
+             {param(ObjParam::VOMP_R_STATUS, "KO"), param(ObjParam::VOMP_BREAK_REPLICA, "")});
     // The server's wait answers of a local link carry a map update for the
     // user's identity at a server, which the client hands on to that server.
     seeds.push_back({"management_maps",
