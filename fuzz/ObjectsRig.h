@@ -26,6 +26,11 @@
 //   room NAME=VALUE[|SECONDARY]   (of "@scan": the room's answer to each later
 //                                  round, up to "rounds" of them; then the
 //                                  server tells it the other side left)
+//   hsx3|hsxwr NAME=VALUE[|SECONDARY]   (the home server's answers to the
+//                                        nested exchanges the use makes there)
+//   home on   (the user has a home server, "home.example", whose identity the
+//              store holds beside the server's, as an init with a home server
+//              in active mode leaves them)
 //   xuv ITEM OUTCOME=REFERENCE                  (OUTCOME: 0 success, 1 locked, 2 failure)
 //   ref ITEM ID=INITSECRET
 //   code VALUE
@@ -72,6 +77,8 @@ struct ObjectUse {
     std::vector<PeerParameter> sx2, sx3, sxwr;
     // The room's answers to a scanning installation's rounds after its proof.
     std::vector<PeerParameter> room;
+    // The home server's answers to the nested exchanges the use makes there.
+    std::vector<PeerParameter> hsx3, hsxwr;
     std::vector<PeerSetup::ReturnedVector> vectors;
     std::vector<PeerFactorReference> references;
 };
@@ -80,6 +87,7 @@ struct ObjectScript {
     std::vector<VornCoreBrowserVariable> variables;
     // What the user enters, one per question of the factor manager.
     std::vector<Bytes> codes;
+    bool home = false;
 };
 
 inline std::string escapeValue(const Bytes& value) {
@@ -151,6 +159,8 @@ inline std::string scriptText(const ObjectUse& u) {
     for (const auto& q : u.sx3) text += scriptLine("sx3", q);
     for (const auto& q : u.sxwr) text += scriptLine("sxwr", q);
     for (const auto& q : u.room) text += scriptLine("room", q);
+    for (const auto& q : u.hsx3) text += scriptLine("hsx3", q);
+    for (const auto& q : u.hsxwr) text += scriptLine("hsxwr", q);
     for (const auto& v : u.vectors) text += scriptLine(v);
     for (const auto& r : u.references) text += scriptLine(r);
     return text;
@@ -178,6 +188,10 @@ inline ObjectScript parseScript(std::string_view text) {
         const std::string_view rest = line.substr(space + 1);
         if (kind == "code") {
             script.codes.push_back(unescapeValue(rest));
+            continue;
+        }
+        if (kind == "home") {
+            script.home = rest == "on";
             continue;
         }
         if (kind == "use") {
@@ -247,7 +261,7 @@ inline ObjectScript parseScript(std::string_view text) {
         static constexpr std::pair<std::string_view, List> lists[] = {
             {"xu2", &ObjectUse::xu2}, {"xuwr", &ObjectUse::xuwr}, {"aok", &ObjectUse::aok}, {"erase", &ObjectUse::erase},
             {"sx2", &ObjectUse::sx2}, {"sx3", &ObjectUse::sx3},   {"sxwr", &ObjectUse::sxwr},
-            {"room", &ObjectUse::room}};
+            {"room", &ObjectUse::room}, {"hsx3", &ObjectUse::hsx3}, {"hsxwr", &ObjectUse::hsxwr}};
         for (const auto& [name, list] : lists) {
             if (kind == name) {
                 (script.uses.back().*list).push_back(std::move(q));
@@ -259,11 +273,33 @@ inline ObjectScript parseScript(std::string_view text) {
 }
 
 
+// The user's home server.
+inline PeerSetup homeSetup() {
+    PeerSetup setup = honestSetup();
+    setup.spid = "home.example";
+    return setup;
+}
+
+// A transport to the server and, for the home server's address, to the home server.
+class HomeRoutingSender : public TextSender {
+public:
+    HomeRoutingSender(Answer answer, std::shared_ptr<TextSender> home) : TextSender(std::move(answer)), home_(std::move(home)) {}
+    std::shared_ptr<KELMARresponse> transportXML(const KELMARrequest& request, const std::string& url) override {
+        return url == kHomeUrl ? home_->transportXML(request) : TextSender::transportXML(request);
+    }
+
+private:
+    std::shared_ptr<TextSender> home_;
+};
+
 // The identity one init with the peer left: as the store keeps it, and as the peer does.
 struct SharedInit {
     std::vector<std::string> records;
     std::vector<PeerIdentity> identities;
     std::string spid;
+    // The identity a second init, with the home server, added to the store.
+    std::vector<std::string> homeRecords;
+    std::vector<PeerIdentity> homeIdentities;
     // The server's objects, whose browser key pair every input's peer takes.
     std::shared_ptr<const PeerObjects> objects;
 
@@ -283,8 +319,25 @@ struct SharedInit {
             }
             init.identities = client.peer.identities();
             init.spid = client.peer.setup().spid;
-            FuzzRandom::As server(FuzzRandom::Side::SERVER);
-            init.objects = std::make_shared<const PeerObjects>();
+            {
+                FuzzRandom::As server(FuzzRandom::Side::SERVER);
+                init.objects = std::make_shared<const PeerObjects>();
+            }
+            // Then an init with the home server, in the same store.
+            RunClient home{homeSetup()};
+            home.store = client.store;
+            home.io = client.io;
+            home.peer.expect(VornPeer::Operation::INIT);
+            home.run(peerSender(home.peer, nullptr, home.url()));
+            if (!home.peer.completed() || client.store->getMemory().size() != 2) {
+                return std::nullopt;
+            }
+            for (const auto& record : client.store->getMemory()) {
+                if (VornCoreMath::isSpidEqual(record->getSpid(), VornCoreChars::fromUtf8(std::string_view(home.peer.setup().spid)))) {
+                    init.homeRecords.push_back(Serializer::serialize(*record));
+                }
+            }
+            init.homeIdentities = home.peer.identities();
             return init;
         }();
         return made ? &*made : nullptr;
@@ -295,18 +348,30 @@ struct SharedInit {
 // the user's factor in the store, the real factor manager, the script's codes
 // on the keyboard.
 struct ObjectsRun {
-    ObjectsRun(const SharedInit& init, const ObjectScript& script) : client(honestSetup()) {
+    ObjectsRun(const SharedInit& init, const ObjectScript& script) : client(honestSetup()), home(homeSetup()) {
         // `sender` keeps `this`: an input's run stays where it was made.
         for (const auto& text : init.records) {
             client.store->getMemory().push_back(
                 std::make_shared<VornCoreIdRecord>(Serializer::deserialize<VornCoreIdRecord>(text)));
         }
         client.peer.adoptIdentities(init.identities);
+        if (script.home) {
+            for (const auto& text : init.homeRecords) {
+                client.store->getMemory().push_back(
+                    std::make_shared<VornCoreIdRecord>(Serializer::deserialize<VornCoreIdRecord>(text)));
+            }
+            home.adoptIdentities(init.homeIdentities);
+        }
         auto memory = std::make_shared<VornLocalFactorMemRecord>();
         const std::string code = "1234";
         memory->getLFRecord().push_back(test::personalFactorAt(
             init.spid, kFactorId, *VornCoreMath::getLocalFactorSecret(Bytes(code.begin(), code.end()), "SHA-256"),
             factorInitSecret(), kFactorReference));
+        if (script.home) {
+            // What an init with a home server in active mode keeps of it.
+            memory->setHomeSpid(VornCoreChars::fromUtf8(std::string_view(home.setup().spid)));
+            memory->setHomeVuxR3Url(std::string(kHomeUrl));
+        }
         client.store->getLf().push_back(memory);
         keyboard->codes.assign(script.codes.begin(), script.codes.end());
         client.io = keyboard;
@@ -315,13 +380,17 @@ struct ObjectsRun {
         (void)client.peer.objects(PeerObjects::SameKeys{*init.objects});
         // A server that keeps the client past this many requests stops
         // answering: an input's run stays short, whatever it asks for.
-        sender = std::make_shared<TextSender>([this](const std::string& request) -> std::optional<std::string> {
-            if (++requests > kMaxRequests) {
-                return std::nullopt;
-            }
-            FuzzRandom::As server(FuzzRandom::Side::SERVER);
-            return client.peer.answerText(request);
-        });
+        const auto answerer = [this](VornPeer& peer) {
+            return [this, &peer](const std::string& request) -> std::optional<std::string> {
+                if (++requests > kMaxRequests) {
+                    return std::nullopt;
+                }
+                FuzzRandom::As server(FuzzRandom::Side::SERVER);
+                return peer.answerText(request);
+            };
+        };
+        sender = std::make_shared<HomeRoutingSender>(answerer(client.peer),
+                                                     std::make_shared<TextSender>(answerer(home), std::string(kHomeUrl)));
         client.peer.setRoundHook([this](const VornPeer::Round& round) { return linkRound(round); });
     }
     static constexpr std::int32_t kMaxRequests = 48;
@@ -366,6 +435,8 @@ struct ObjectsRun {
         setup.sx2Parameters = use.sx2;
         setup.sx3Parameters = use.sx3;
         setup.sxwrParameters = use.sxwr;
+        home.setup().sx3Parameters = use.hsx3;
+        home.setup().sxwrParameters = use.hsxwr;
         if (use.method == kRemove) {
             // The user removes the server, which hears it in a nested exchange.
             VornCorePublic entry(0, VornCoreEnv(client.store, client.io));
@@ -513,6 +584,8 @@ struct ObjectsRun {
 
     std::shared_ptr<KeyboardIO> keyboard = std::make_shared<KeyboardIO>();
     RunClient client;
+    // The user's home server, when the script gives the user one.
+    VornPeer home;
     std::shared_ptr<TextSender> sender;
     std::int32_t requests = 0;
     PeerMeetingRoom room;

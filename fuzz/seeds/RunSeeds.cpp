@@ -98,6 +98,8 @@ struct ScriptSeed {
     bool proves = false;
     // ... and found it wrong.
     bool disproves = false;
+    // The user has a home server, and the uses must have asked it.
+    bool home = false;
 };
 
 int writeObjectSeeds(const std::filesystem::path& dir) {
@@ -314,6 +316,28 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                                      param(ObjParam::VO_PAR_WAITING_DELAY, "1")});
                      }},
                      {}});
+    // The same with a home server, which gives the list of the servers'
+    // replicas and the maps of the servers named.
+    seeds.push_back({"identity_link_home",
+                     {[&](VornPeer& peer) {
+                         auto u = use(ObjMethod::VOM_IDENTITY_LINK, std::nullopt,
+                                      {param(ObjParam::VO_PAR_OBJECT_OWNER_NAME, peer.setup().spid),
+                                       param(ObjParam::VO_PAR_OBJECT_TYPE, *mgmt.getValue()),
+                                       param(ObjParam::VOMP_REMOTE_VUX, peer.setup().spid),
+                                       param(ObjParam::VO_PAR_WAITING_MESSAGE, "XW"),
+                                       param(ObjParam::VO_PAR_WAITING_DELAY, "1")});
+                         u.hsx3 = {param(ObjParam::VOMP_R_STATUS, "OK"),
+                                   param(ObjParam::VOMP_REPLICA_REMOTE_VUX, "other.example",
+                                         std::string_view("https://other.example/VUX/services/R3")),
+                                   param(ObjParam::VOMP_SYNC_VORN_MAP_VORN_ID, "vorn-1"),
+                                   param(ObjParam::VOMP_SYNC_VORN_MAP_SIGNATURE, "signed-map")};
+                         return u;
+                     }},
+                     {},
+                     {},
+                     false,
+                     false,
+                     true});
     // The user removes the server after entering the personal code; the
     // server hears it in a nested exchange and answers it.
     seeds.push_back({"server_removal",
@@ -327,6 +351,21 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                      }},
                      {},
                      {"1234"}});
+    // ... and with a home server, whose map of the removed server goes too.
+    seeds.push_back({"server_removal_home",
+                     {[&](VornPeer&) {
+                         ObjectUse u;
+                         u.method = std::string(ObjectsRun::kRemove);
+                         u.references = {{AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, kFactorReference, factorInitSecret()}};
+                         u.sx3 = {param(ObjParam::VOMP_R_STATUS, "OK")};
+                         u.hsx3 = {param(ObjParam::VOMP_R_STATUS, "OK")};
+                         return u;
+                     }},
+                     {},
+                     {"1234"},
+                     false,
+                     false,
+                     true});
     // A fix code for the server's address: the nested exchange, then its
     // wait answer with the address to open.
     seeds.push_back({"fix_code",
@@ -351,8 +390,9 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
         for (const auto& code : seed.codes) {
             script.codes.emplace_back(code.begin(), code.end());
         }
+        script.home = seed.home;
         ObjectsRun input(*init, script);
-        std::string text;
+        std::string text = seed.home ? "home on\n" : "";
         for (const auto& code : script.codes) {
             text += "code " + escapeValue(code) + "\n";
         }
@@ -384,6 +424,11 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
             std::printf("objects %s: %zu factor verdicts, the last %s\n", seed.name.c_str(), verdicts.size(),
                         proved ? "proved" : "not proved");
             refused = refused || !judged || proved != seed.proves;
+        }
+        if (seed.home) {
+            const bool asked = input.home.completed();
+            std::printf("objects %s: the home server %s\n", seed.name.c_str(), asked ? "answered" : "was not asked");
+            refused = refused || !asked;
         }
         if (refused) {
             ++failed;
