@@ -18,6 +18,9 @@
 //                          a store of its own, scans the code the last local
 //                          link showed and enters its room as the secondary)
 //   rounds N
+//   enters N   (of a local link: on the primary's Nth wait round the other
+//               installation enters its room with the proof its code gives;
+//               "rounds" rounds later the server finds it gone)
 //   version N   (the generation the server speaks in this use, 5 to 10)
 //   xu2|xuwr|aok|erase NAME=VALUE[|SECONDARY]   (values with %HH escapes)
 //   sx2|sx3|sxwr NAME=VALUE[|SECONDARY]         (the nested exchanges the use makes;
@@ -72,6 +75,7 @@ struct ObjectUse {
     std::optional<std::string> object;
     std::int32_t rounds = 1;
     std::int32_t version = 10;
+    std::int32_t enters = 0;
     std::vector<PeerParameter> xu2, xuwr, aok, erase;
     // The server's answers to the nested exchanges the use makes with it.
     std::vector<PeerParameter> sx2, sx3, sxwr;
@@ -151,6 +155,9 @@ inline std::string scriptText(const ObjectUse& u) {
     if (u.version != 10) {
         text += "version " + std::to_string(u.version) + "\n";
     }
+    if (u.enters > 0) {
+        text += "enters " + std::to_string(u.enters) + "\n";
+    }
     for (const auto& q : u.xu2) text += scriptLine("xu2", q);
     for (const auto& q : u.xuwr) text += scriptLine("xuwr", q);
     for (const auto& q : u.aok) text += scriptLine("aok", q);
@@ -209,6 +216,10 @@ inline ObjectScript parseScript(std::string_view text) {
         }
         if (kind == "rounds") {
             script.uses.back().rounds = smallNumber(rest.substr(0, 2));
+            continue;
+        }
+        if (kind == "enters") {
+            script.uses.back().enters = smallNumber(rest.substr(0, 2));
             continue;
         }
         if (kind == "version") {
@@ -460,11 +471,18 @@ struct ObjectsRun {
         }
         client.peer.expect(VornPeer::Operation::EXUSE);
         const std::size_t shown = keyboard->shown.size();
+        useHash = hashOf(use.xu2);
+        entersAt = use.enters;
+        joinedRounds = use.rounds;
+        primaryRounds = 0;
+        joined = false;
+        openedRoom.reset();
         client.run(sender);
         if (keyboard->shown.size() > shown) {
             linkHash = hashOf(use.xu2);
         }
-        return client.peer.completed();
+        // A link the other installation joined: its end is the room's verdict.
+        return use.enters > 0 ? joined : client.peer.completed();
     }
 
     // The server's side of a local link's room. The primary's round that
@@ -496,6 +514,10 @@ struct ObjectsRun {
             }
             return answer;
         }
+        if (!named && openedRoom && round.kind == VornPeer::Round::Kind::EXUSE_WAIT && entersAt > 0 &&
+            ++primaryRounds >= entersAt) {
+            return primaryPoll();
+        }
         for (const auto& record : records) {
             if (!record || !record->isActionParameter(ObjParam::VOMP_MEETING_ROOM_ID)) {
                 continue;
@@ -508,9 +530,11 @@ struct ObjectsRun {
             }
             if (primary) {
                 const auto carries = round.carries;
-                (void)room.open(*id, [carries](const Bytes& valueK) {
-                    return carries && carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, valueK);
-                });
+                if (room.open(*id, [carries](const Bytes& valueK) {
+                        return carries && carries(AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, valueK);
+                    }).status == "OK") {
+                    openedRoom = *id;
+                }
                 return std::nullopt;
             }
             if (round.kind != VornPeer::Round::Kind::SECONDARY_WAIT) {
@@ -537,6 +561,44 @@ struct ObjectsRun {
             return answer;
         }
         return std::nullopt;
+    }
+
+    // The primary's wait round once the other installation is due: it
+    // enters the room with the proof the shown code gives (the value its
+    // scan of the code would send), and the room's answer tells the primary
+    // whether it proved the secret, with the successor value and the
+    // verdict on the primary's item; the script's wait parameters follow.
+    VornPeer::RoundAnswer primaryPoll() {
+        using ObjParam = VornObjectParameter;
+        VornPeer::RoundAnswer answer;
+        if (primaryRounds >= entersAt + joinedRounds) {
+            answer.endWith = "MET";  // the other installation's run is over
+            return answer;
+        }
+        if (primaryRounds == entersAt && !keyboard->shown.empty()) {
+            if (const auto text = VornCoreMath::getLocalLinkSecretText(keyboard->shown.back().getLocalParameters().get())) {
+                try {
+                    if (const auto valuePK = VornCoreMath::getValueK(Base64::decode(*text), useHash)) {
+                        (void)room.enter(*openedRoom, *valuePK);
+                    }
+                } catch (const std::exception&) {
+                    // a code whose secret does not decode: nobody enters
+                }
+            }
+        }
+        const auto polled = room.poll(*openedRoom);
+        auto record = PeerMeetingRoom::status(polled.status);
+        if (polled.successor) {
+            record->addActionParameter(ObjParam::VOMP_VSP_SUCCESSOR_K, polled.successor);
+        }
+        answer.parameters = PeerMeetingRoom::parametersOf({record});
+        const auto& more = client.peer.setup().xuwrParameters;
+        answer.parameters.insert(answer.parameters.end(), more.begin(), more.end());
+        if (polled.linkK) {
+            answer.verdicts.push_back({AuthVectorType::AUTH_VECTOR_ITEM_LOCAL_LINK_K, polled.valueK.value_or(Bytes()), *polled.linkK});
+            joined = joined || *polled.linkK;
+        }
+        return answer;
     }
 
     // The hash algorithm a use's request names for the link's values.
@@ -597,6 +659,15 @@ struct ObjectsRun {
     bool entered = false;
     std::vector<PeerParameter> roomAnswer;
     std::int32_t roomRounds = 0;
+    // The room the primary of the current use opened, the wait round the
+    // other installation enters it on, the primary's wait rounds so far, and
+    // the hash of the use's link values.
+    std::optional<Bytes> openedRoom;
+    std::int32_t entersAt = 0;
+    std::int32_t joinedRounds = 0;
+    std::int32_t primaryRounds = 0;
+    bool joined = false;
+    std::string useHash = "SHA-256";
 };
 
 }  // namespace vorn::fuzz

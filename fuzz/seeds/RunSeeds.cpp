@@ -211,6 +211,23 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
         };
     };
     seeds.push_back({"local_link_primary", {linkUse(ObjMethod::VOM_VORN_LOCAL_LINK, linkSettings)}, {}});
+    // The primary's side once the other installation entered its room: the
+    // room's answer proves the secret, and the server names the roles.
+    const auto joinedUse = [&](std::vector<PeerParameter> xuwr) {
+        return [&, xuwr](VornPeer& peer) {
+            auto u = linkUse(ObjMethod::VOM_VORN_LOCAL_LINK, linkSettings)(peer);
+            u.enters = 1;
+            u.rounds = 3;
+            u.xuwr = xuwr;
+            return u;
+        };
+    };
+    seeds.push_back({"local_link_primary_joined", {joinedUse({param(ObjParam::VOMP_PRIMARY_REPLICA, "")})}, {}});
+    seeds.push_back({"local_link_primary_joined_verifies",
+                     {joinedUse({param(ObjParam::VOMP_SECONDARY_VERIFICATION, ""),
+                                 param(ObjParam::VOMP_R_CONFIRMATION_ICON, "icon")})},
+                     {},
+                     {"1234"}});
     // Both sides of a local link: the primary opens the room and shows its
     // code; another installation scans it, gets an identity of its own in
     // place of the exchange's first step, takes the link's profile from the
