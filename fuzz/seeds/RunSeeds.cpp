@@ -356,33 +356,23 @@ int writeObjectSeeds(const std::filesystem::path& dir) {
                      false,
                      true});
     // The user removes the server after entering the personal code; the
-    // server hears it in a nested exchange and answers it.
-    seeds.push_back({"server_removal",
-                     {[&](VornPeer&) {
-                         ObjectUse u;
-                         u.method = std::string(ObjectsRun::kRemove);
-                         // The server judges the code the user entered against its reference.
-                         u.references = {{AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, kFactorReference, factorInitSecret()}};
-                         u.sx3 = {param(ObjParam::VOMP_R_STATUS, "OK")};
-                         return u;
-                     }},
-                     {},
-                     {"1234"}});
-    // ... and with a home server, whose map of the removed server goes too.
-    seeds.push_back({"server_removal_home",
-                     {[&](VornPeer&) {
-                         ObjectUse u;
-                         u.method = std::string(ObjectsRun::kRemove);
-                         u.references = {{AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, kFactorReference, factorInitSecret()}};
-                         u.sx3 = {param(ObjParam::VOMP_R_STATUS, "OK")};
-                         u.hsx3 = {param(ObjParam::VOMP_R_STATUS, "OK")};
-                         return u;
-                     }},
-                     {},
-                     {"1234"},
-                     false,
-                     false,
-                     true});
+    // server hears it in a nested exchange and answers it. With a home
+    // server, the server's map there goes too.
+    const auto removal = [&](bool home) {
+        return [&, home](VornPeer&) {
+            ObjectUse u;
+            u.method = std::string(ObjectsRun::kRemove);
+            // The server judges the code the user entered against its reference.
+            u.references = {{AuthVectorType::AUTH_VECTOR_ITEM_PERSONAL_FACTOR, kFactorReference, factorInitSecret()}};
+            u.sx3 = {param(ObjParam::VOMP_R_STATUS, "OK")};
+            if (home) {
+                u.hsx3 = {param(ObjParam::VOMP_R_STATUS, "OK")};
+            }
+            return u;
+        };
+    };
+    seeds.push_back({"server_removal", {removal(false)}, {}, {"1234"}});
+    seeds.push_back({"server_removal_home", {removal(true)}, {}, {"1234"}, false, false, true});
     // A fix code for the server's address: the nested exchange, then its
     // wait answer with the address to open.
     seeds.push_back({"fix_code",
